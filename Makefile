@@ -1,0 +1,34 @@
+# The two commands of the README, and a few conveniences.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps release test run bench clean
+
+all: release
+
+deps:
+	@bash scripts/install-deps.sh
+
+build/release/build.ninja: | deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
+release: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+build/test/build.ninja: | deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON
+
+test: deps build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: release
+	@echo "There is no program to start yet: the navigation program arrives with a later release."
+	@echo "The foundation libraries, the registry tool (build/release/tools/velmor-reg) and the"
+	@echo "language resource files (build/release/bin/) are built."
+
+bench: release
+	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,1 @@
+// System errors; filled in with the structured-exception translation.
