@@ -31,9 +31,10 @@ void Exception_t::WalkFramePointers()
     SetTrace(pal::WalkFrames(__builtin_frame_address(0), kMaxStackTrace));
 }
 
-void Exception_t::CaptureStackTraceFrom(const void*)
+void Exception_t::CaptureStackTraceFrom(StackTrace_t walked)
 {
-    CaptureStackTrace();
+    SetTrace(std::move(walked));
+    if (trace_.empty()) WalkFramePointers();
 }
 
 Assert_t::Assert_t(const char* sourceFile, unsigned line) : Exception_t(sourceFile, line, {}, {})

@@ -34,8 +34,9 @@ public:
     void CaptureStackTrace();
     // Fills the trace by following saved frame pointers from the caller's frame.
     void WalkFramePointers();
-    // Fills the trace from a processor fault's context (see win::ExceptionPointers_t).
-    void CaptureStackTraceFrom(const void* exceptionPointers);
+    // Takes the trace a fault's own stack walk produced (win::WalkStack); falls back to the
+    // frame-pointer walk when that walk found nothing.
+    void CaptureStackTraceFrom(StackTrace_t walked);
 
 protected:
     void SetMessage(std::string message) { message_ = std::move(message); }

@@ -15,15 +15,27 @@ std::vector<std::uintptr_t> CaptureStack(std::size_t max)
     if (max == 0) return {};
     // backtrace() is not safe for concurrent first use (it loads the unwinder).
     static std::mutex lock;
-    std::vector<void*> frames(max + 1);
+    std::vector<void*> frames(max + 4);
     int count;
     {
         std::lock_guard<std::mutex> guard(lock);
         count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
     }
+    // Leave out this function itself (and, under a sanitizer, the interceptor before it).
+    Dl_info self{};
+    ::dladdr(reinterpret_cast<void*>(&CaptureStack), &self);
+    int first = 0;
+    while (first < count && first < 3) {
+        Dl_info info{};
+        if (::dladdr(frames[first], &info) != 0 && info.dli_saddr == self.dli_saddr) {
+            ++first;
+            break;
+        }
+        ++first;
+    }
+    if (first >= count) first = 0;
     std::vector<std::uintptr_t> out;
-    // Frame 0 is this function.
-    for (int i = 1; i < count && out.size() < max; ++i)
+    for (int i = first; i < count && out.size() < max; ++i)
         out.push_back(reinterpret_cast<std::uintptr_t>(frames[i]));
     return out;
 }
