@@ -32,8 +32,32 @@ Error_t::Error_t(const char* sourceFile, unsigned line, std::uint32_t code)
 Error_t::Error_t(const char* sourceFile, unsigned line, std::uint32_t code, std::string message)
     : glo::Exception_t(sourceFile, line, std::move(message), std::to_string(code)), code_(code) {}
 
+std::string FormatRegistryErrorMessage(std::uint32_t code)
+{
+    // The registry store reports the registry's own code numbers, which are not errno values.
+    static const struct {
+        std::uint32_t code;
+        const char* text;
+    } texts[] = {
+        {2, "No such file or directory"},
+        {5, "Access denied"},
+        {14, "Not enough memory"},
+        {87, "Invalid parameter"},
+        {170, "The settings store is in use by another program"},
+        {259, "No more items"},
+        {1009, "The settings database is damaged"},
+        {1011, "The settings key cannot be opened"},
+        {1012, "The settings key cannot be read"},
+        {1013, "The settings key cannot be written"},
+        {1018, "The settings key has been deleted"},
+    };
+    for (const auto& t : texts)
+        if (t.code == code) return "Windows Error Code: " + std::to_string(code) + "\n" + t.text + "\n";
+    return FormatErrorMessage(code);
+}
+
 RegError_t::RegError_t(const char* sourceFile, unsigned line, std::string name, std::uint32_t code)
-    : Error_t(sourceFile, line, code, FormatErrorMessage(code) + "; Reg name: " + name),
+    : Error_t(sourceFile, line, code, FormatRegistryErrorMessage(code) + "; Reg name: " + name),
       name_(std::move(name)) {}
 
 void ThrowSystemError(const char* sourceFile, unsigned line, int code)

@@ -14,6 +14,10 @@ namespace win {
 // here), followed by a line break; nothing after the first line break when there is no text.
 std::string FormatErrorMessage(std::uint32_t code);
 
+// The same for the codes of the registry store (registry numbering: 5 access denied,
+// 87 invalid parameter, 259 no more items, 1009 damaged database ...).
+std::string FormatRegistryErrorMessage(std::uint32_t code);
+
 class Error_t : public glo::Exception_t {
 public:
     // Takes the calling thread's last error (errno) at construction.

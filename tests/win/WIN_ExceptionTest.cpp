@@ -36,6 +36,14 @@ TEST(RegError, NamesTheValue)
     EXPECT_THROW(throw e, win::Error_t);
 }
 
+// Registry codes are the registry's own numbers, not errno values (5 would read "Input/output error").
+TEST(RegError, RegistryCodesHaveTheirOwnTexts)
+{
+    EXPECT_STREQ(win::RegError_t("f", 1, "Key", 5).what(), "Windows Error Code: 5\nAccess denied\n; Reg name: Key");
+    EXPECT_STREQ(win::RegError_t("f", 1, "K", 1009).what(),
+                 "Windows Error Code: 1009\nThe settings database is damaged\n; Reg name: K");
+}
+
 // Expected texts follow the fault table of the error report.
 TEST(StructuredException, MessagesByCode)
 {

@@ -1,0 +1,60 @@
+#ifndef BIN_FILESTREAM_H
+#define BIN_FILESTREAM_H
+// BIN_FileStream.h - byte streams over files. An output file that is not opened for appending is
+// written to a temporary file beside it and renamed into place only when closed in a good state,
+// so a failed or interrupted write never damages the file that was there.
+
+#include "bin/BIN_Stream.h"
+
+#include <fstream>
+#include <string>
+
+namespace bin {
+
+class basic_ifstream : public basic_istream {
+public:
+    basic_ifstream();
+    // Input and binary are always added to mode. A file that cannot be opened leaves the stream failed.
+    explicit basic_ifstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::in);
+    basic_ifstream(const basic_ifstream&) = delete;
+    basic_ifstream& operator=(const basic_ifstream&) = delete;
+
+    void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in);
+    bool is_open() const { return buffer_.is_open(); }
+    void close();
+
+private:
+    std::filebuf buffer_;
+};
+
+class basic_ofstream : public basic_ostream {
+public:
+    basic_ofstream();
+    // Output and binary are always added to mode. Without std::ios_base::app the file is replaced
+    // as a whole on close (see above); with it, bytes are appended to the file in place.
+    // A file that cannot be opened leaves the stream failed.
+    explicit basic_ofstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::out);
+    // Commits like close when the stream is good and no exception is unwinding through the
+    // owner's scope; otherwise the target is left as it was.
+    ~basic_ofstream() override;
+    basic_ofstream(const basic_ofstream&) = delete;
+    basic_ofstream& operator=(const basic_ofstream&) = delete;
+
+    void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::out);
+    bool is_open() const { return buffer_.is_open(); }
+    // Flushes, writes the data to disk and renames the temporary file into place; any failure
+    // sets the failed state and leaves the target as it was.
+    void close();
+    // Drops what was written; the target is left as it was.
+    void discard();
+
+private:
+    std::filebuf buffer_;
+    std::string target_;
+    std::string temporary_;  // empty when writing in place
+    int uncaught_ = 0;
+};
+
+} // namespace bin
+
+#endif

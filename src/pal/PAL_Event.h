@@ -1,0 +1,44 @@
+#ifndef PAL_EVENT_H
+#define PAL_EVENT_H
+// PAL_Event.h - events as the system's threads use them: manual or automatic reset, a timed wait,
+// and a wait for the first of several events. An Event_t is a handle: copies share one event,
+// which lives as long as any copy.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pal {
+
+// Milliseconds: waits without a limit.
+constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+
+class Event_t {
+public:
+    // A manual-reset event stays signalled until Reset; an automatic one releases one waiter
+    // and resets itself.
+    Event_t(bool manualReset, bool initiallySignalled);
+
+    void Set();
+    void Reset();
+    // True when the event was signalled within milliseconds (0 tests without waiting).
+    bool Wait(std::uint32_t milliseconds) const;
+    // Shows the state without consuming an automatic reset.
+    bool IsSignalled() const;
+
+    bool operator==(const Event_t& other) const { return state_ == other.state_; }
+
+    struct State_t;
+
+private:
+    friend int WaitAny(const std::vector<Event_t>&, std::uint32_t);
+    std::shared_ptr<State_t> state_;
+};
+
+// The index of the first signalled event (the lowest index when several are), consuming it
+// when it resets automatically; -1 when the time ran out. An empty list times out.
+int WaitAny(const std::vector<Event_t>& events, std::uint32_t milliseconds);
+
+} // namespace pal
+
+#endif

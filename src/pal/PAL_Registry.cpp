@@ -1,0 +1,699 @@
+#include "pal/PAL_Registry.h"
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+
+#ifndef VELMOR_MACHINE_REGISTRY_DIR
+#define VELMOR_MACHINE_REGISTRY_DIR "/etc/velmor"
+#endif
+
+// Database layout (user_version 1). The root key is the row with id 1 and no parent; every
+// other key names its parent, and values belong to a key. Deleting a key deletes everything
+// below it through the foreign keys. "fold" is FoldRegistryName of "name": the unique lookup
+// and sort column, so that the original spelling survives for enumeration. AUTOINCREMENT
+// keeps ids of deleted keys from coming back; a new value's id is above every existing one,
+// which is all the creation order needs.
+//   keys(id, parent -> keys.id, name, fold)          UNIQUE(parent, fold)
+//   vals(id, key -> keys.id, name, fold, type, data)  UNIQUE(key, fold); id gives creation order
+
+namespace pal {
+namespace {
+
+constexpr int kFormatVersion = 1;
+constexpr int kApplicationId = 0x564C5247;   // "VLRG"
+constexpr int kBusyTimeoutMs = 10000;
+
+const char* const kSchema =
+    "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
+    " name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold));"
+    "CREATE TABLE vals(id INTEGER PRIMARY KEY,"
+    " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+    " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+    " UNIQUE(key, fold));"
+    "INSERT INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '');";
+
+enum Sql_t : std::size_t {
+    kFindKey, kKeyExists, kInsertKey, kKeyInfo, kValueInfo, kEnumKey, kEnumValue,
+    kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kSqlCount
+};
+
+// A child is never the root (id 1) nor its own parent: as every key has one parent, what is
+// reachable from the root is then a finite tree, whatever a damaged file holds.
+const std::array<const char*, kSqlCount> kSql = {
+    "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2 AND id <> ?1 AND id > 1",
+    "SELECT 1 FROM keys WHERE id = ?1",
+    "INSERT OR IGNORE INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
+    "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys"
+    " WHERE parent = ?1 AND id <> ?1 AND id > 1",
+    "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0),"
+    " coalesce(max(length(CAST(data AS BLOB))), 0) FROM vals WHERE key = ?1",
+    "SELECT name FROM keys WHERE parent = ?1 AND id <> ?1 AND id > 1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    // One row when the key exists; type and data are NULL when the value does not.
+    "SELECT v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1",
+    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
+    "DELETE FROM keys WHERE id = ?1 AND id <> 1"
+    " AND NOT EXISTS(SELECT 1 FROM keys WHERE parent = ?1 AND id <> ?1)",
+    "DELETE FROM keys WHERE id = ?1 AND id <> 1",
+};
+
+std::uint32_t CodeOf(int sqliteCode, bool writing)
+{
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kRegBusy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return kRegAccessDenied;
+    case SQLITE_NOMEM: return kRegOutOfMemory;
+    case SQLITE_CANTOPEN: return kRegCantOpen;
+    case SQLITE_IOERR:
+    case SQLITE_FULL: return writing ? kRegCantWrite : kRegCantRead;
+    case SQLITE_CONSTRAINT:
+        return sqliteCode == SQLITE_CONSTRAINT_FOREIGNKEY ? kRegKeyDeleted : kRegBadDatabase;
+    default: return kRegBadDatabase;
+    }
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void MakeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            throw RegistryError_t(kRegCantWrite,
+                                  "registry folder " + folder + ": " + std::strerror(errno));
+    }
+}
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+void CheckName(const std::string& name, std::size_t maxBytes, bool isKey)
+{
+    const bool bad = name.size() > maxBytes || name.find('\0') != std::string::npos ||
+                     (isKey && (name.empty() || name.find('\\') != std::string::npos));
+    if (bad) throw RegistryError_t(kRegInvalidParameter, "invalid registry name \"" + name + "\"");
+}
+
+// One decoded UTF-8 sequence starting at s[i]; returns its length, 0 when malformed.
+std::size_t DecodeUtf8(const std::string& s, std::size_t i, char32_t& cp)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+void EncodeUtf8(char32_t cp, std::string& out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+locale_t Utf8Locale()
+{
+    // Passed to each call; the process-wide locale stays untouched.
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+std::string FoldAscii(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+} // namespace
+
+RegistryError_t::RegistryError_t(std::uint32_t code, const std::string& what)
+    : std::runtime_error(what), code_(code) {}
+
+std::string FoldRegistryName(const std::string& name)
+{
+    const locale_t locale = Utf8Locale();
+    if (locale == static_cast<locale_t>(0)) return FoldAscii(name);
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t cp = 0;
+        const std::size_t len = DecodeUtf8(name, i, cp);
+        if (len == 0) return FoldAscii(name);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 'a' + 'A' : cp);
+        } else {
+            const wint_t upper = ::towupper_l(static_cast<wint_t>(cp), locale);
+            EncodeUtf8(upper <= 0x10FFFF ? static_cast<char32_t>(upper) : cp, out);
+        }
+        i += len;
+    }
+    return out;
+}
+
+// One connection with its prepared statements.
+class Registry_t::Db_t {
+public:
+    Db_t(const std::string& path, bool create, bool wal) : path_(path), wal_(wal)
+    {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
+                          SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::uint32_t code = CodeOf(rc, create);
+            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw RegistryError_t(code, "registry " + path + ": " + message);
+        }
+        try {
+            Configure();
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+
+    ~Db_t() { Close(); }
+
+    // Another program may have created the tables since this connection found the file empty.
+    bool HasSchema()
+    {
+        if (!hasSchema_) LoadSchema();
+        return hasSchema_;
+    }
+    bool ReadOnly() const noexcept { return sqlite3_db_readonly(db_, "main") == 1; }
+
+    [[noreturn]] void Fail(int rc, bool writing) const
+    {
+        throw RegistryError_t(CodeOf(rc, writing), "registry " + path_ + ": " + sqlite3_errmsg(db_));
+    }
+
+    void Exec(const char* sql, bool writing)
+    {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) Fail(rc, writing);
+    }
+
+    bool InTransaction() const noexcept { return sqlite3_get_autocommit(db_) == 0; }
+
+    void CreateSchema()
+    {
+        if (ReadOnly()) throw RegistryError_t(kRegAccessDenied, "registry " + path_ + " is read-only");
+        if (wal_) Exec("PRAGMA journal_mode=WAL", true);
+        Exec("BEGIN IMMEDIATE", true);
+        try {
+            if (UserVersion() == 0) {
+                if (CountSchemaObjects("1") != 0) NotOurs();
+                Exec(kSchema, true);
+                Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
+                      "; PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str(), true);
+            } else {
+                CheckSchema();
+            }
+            Exec("COMMIT", true);
+        } catch (...) {
+            if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        hasSchema_ = true;
+    }
+
+    // A statement bound for one use; reset when the guard ends.
+    class Stmt_t {
+    public:
+        Stmt_t(Db_t& db, Sql_t which, bool writing) : db_(db), writing_(writing)
+        {
+            sqlite3_stmt*& slot = db.stmts_[which];
+            if (slot == nullptr) {
+                const int rc = sqlite3_prepare_v3(db.db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT,
+                                                  &slot, nullptr);
+                if (rc != SQLITE_OK) db.Fail(rc, writing);
+            }
+            stmt_ = slot;
+        }
+        ~Stmt_t()
+        {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        Stmt_t(const Stmt_t&) = delete;
+        Stmt_t& operator=(const Stmt_t&) = delete;
+
+        Stmt_t& Bind(int i, std::int64_t v) { return Check(sqlite3_bind_int64(stmt_, i, v)); }
+        Stmt_t& Bind(int i, const std::string& text)
+        {
+            return Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
+                                           SQLITE_STATIC));
+        }
+        Stmt_t& BindBlob(int i, const void* data, std::size_t size)
+        {
+            // A null pointer would bind SQL NULL; an empty value is an empty blob.
+            return Check(size == 0 ? sqlite3_bind_zeroblob(stmt_, i, 0)
+                                   : sqlite3_bind_blob(stmt_, i, data, static_cast<int>(size),
+                                                       SQLITE_STATIC));
+        }
+        // True when a row is ready.
+        bool Step()
+        {
+            const int rc = sqlite3_step(stmt_);
+            if (rc == SQLITE_ROW) return true;
+            if (rc == SQLITE_DONE) return false;
+            db_.Fail(rc, writing_);
+        }
+        std::int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
+        bool IsNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+        std::string Bytes(int col)
+        {
+            const void* p = sqlite3_column_blob(stmt_, col);
+            const int n = sqlite3_column_bytes(stmt_, col);
+            if (p == nullptr && n > 0) db_.Fail(SQLITE_NOMEM, writing_);
+            return n > 0 ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+        }
+        int Changes() const { return sqlite3_changes(db_.db_); }
+
+    private:
+        Stmt_t& Check(int rc)
+        {
+            if (rc != SQLITE_OK) db_.Fail(rc, writing_);
+            return *this;
+        }
+        Db_t& db_;
+        sqlite3_stmt* stmt_ = nullptr;
+        bool writing_;
+    };
+
+    bool KeyExists(RegKeyId_t key)
+    {
+        Db_t::Stmt_t stmt(*this, kKeyExists, false);
+        return stmt.Bind(1, key).Step();
+    }
+
+    // After a lookup found nothing: was the key itself deleted?
+    void CheckKey(RegKeyId_t key)
+    {
+        if (!KeyExists(key)) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+    }
+
+    std::optional<RegKeyId_t> FindKey(RegKeyId_t parent, const std::string& fold)
+    {
+        Db_t::Stmt_t stmt(*this, kFindKey, false);
+        if (!stmt.Bind(1, parent).Bind(2, fold).Step()) return std::nullopt;
+        return stmt.Int(0);
+    }
+
+private:
+    void Configure()
+    {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // A damaged or hostile file cannot make a read allocate more than this.
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(2 * kMaxValueBytes + 4096));
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        // Under WAL a commit is atomic without an fsync; only checkpoints sync. A crash of the
+        // machine may lose the last commits, never tear one.
+        Exec(wal_ ? "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON"
+                  : "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", false);
+        LoadSchema();
+    }
+
+    void LoadSchema()
+    {
+        const int version = UserVersion();
+        if (version == kFormatVersion) {
+            CheckSchema();
+            hasSchema_ = true;
+        } else if (version != 0 || CountSchemaObjects("1") != 0) {
+            NotOurs();
+        }
+    }
+
+    int UserVersion()
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) Fail(rc, false);
+        rc = sqlite3_step(stmt);
+        const int version = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) Fail(rc, false);
+        return version;
+    }
+
+    std::int64_t CountSchemaObjects(const std::string& condition)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT count(*) FROM sqlite_schema WHERE " + condition;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) Fail(rc, false);
+        rc = sqlite3_step(stmt);
+        const std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) Fail(rc, false);
+        return n;
+    }
+
+    // Only our two tables with their automatic indexes: no triggers or views that would run
+    // code of the file's author on our writes.
+    void CheckSchema()
+    {
+        if (CountSchemaObjects("type IN ('trigger', 'view')") != 0 ||
+            CountSchemaObjects("type = 'table' AND name IN ('keys', 'vals')") != 2)
+            NotOurs();
+        for (std::size_t i = 0; i < kSqlCount; ++i) Stmt_t(*this, static_cast<Sql_t>(i), false);
+    }
+
+    [[noreturn]] void NotOurs() const
+    {
+        throw RegistryError_t(kRegBadDatabase, "registry " + path_ + ": not a registry database");
+    }
+
+    void Close() noexcept
+    {
+        for (sqlite3_stmt*& stmt : stmts_) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    std::string path_;
+    bool wal_;
+    sqlite3* db_ = nullptr;
+    std::array<sqlite3_stmt*, kSqlCount> stmts_{};
+    bool hasSchema_ = false;
+};
+
+Registry_t::Registry_t(std::string path, bool wal) : path_(std::move(path)), wal_(wal) {}
+
+Registry_t::~Registry_t()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (db_ && batchDepth_ > 0 && db_->InTransaction())
+        try { db_->Exec("ROLLBACK", true); } catch (...) {}
+}
+
+std::string Registry_t::HivePath(Hive_t hive)
+{
+    const char* const file = hive == Hive_t::User ? "user-registry.db" : "machine-registry.db";
+    std::string folder = EnvOr("VELMOR_REGISTRY_DIR", "");
+    if (folder.empty() && hive == Hive_t::Machine)
+        folder = EnvOr("VELMOR_MACHINE_REGISTRY_DIR", VELMOR_MACHINE_REGISTRY_DIR);
+    if (folder.empty()) {
+        const std::string home = EnvOr("HOME", "");
+        folder = EnvOr("XDG_CONFIG_HOME", home.empty() ? std::string(".config") : home + "/.config") +
+                 "/velmor";
+    }
+    return folder + "/" + file;
+}
+
+std::shared_ptr<Registry_t> Registry_t::ForHive(Hive_t hive)
+{
+    static std::mutex mutex;
+    static std::shared_ptr<Registry_t> stores[2];
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<Registry_t>& store = stores[hive == Hive_t::User ? 0 : 1];
+    if (!store) store = std::make_shared<Registry_t>(HivePath(hive), hive == Hive_t::User);
+    return store;
+}
+
+Registry_t::Db_t* Registry_t::Reader()
+{
+    if (!db_) {
+        if (!FileExists(path_)) return nullptr;
+        db_ = std::make_unique<Db_t>(path_, false, wal_);
+    }
+    return db_->HasSchema() ? db_.get() : nullptr;
+}
+
+Registry_t::Db_t& Registry_t::Writer()
+{
+    if (!db_) {
+        MakeFolders(path_);
+        db_ = std::make_unique<Db_t>(path_, true, wal_);
+    }
+    if (!db_->HasSchema()) db_->CreateSchema();
+    if (db_->ReadOnly()) throw RegistryError_t(kRegAccessDenied, "registry " + path_ + " is read-only");
+    return *db_;
+}
+
+namespace {
+
+[[noreturn]] void NotFound(const std::string& what)
+{
+    throw RegistryError_t(kRegNotFound, "registry: " + what + " not found");
+}
+
+} // namespace
+
+RegKeyId_t Registry_t::OpenKey(RegKeyId_t parent, const std::string& name)
+{
+    CheckName(name, kMaxKeyNameBytes, true);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Db_t* db = Reader();
+    if (db == nullptr) NotFound("key \"" + name + "\"");
+    if (const auto id = db->FindKey(parent, FoldRegistryName(name))) return *id;
+    db->CheckKey(parent);
+    NotFound("key \"" + name + "\"");
+}
+
+RegKeyId_t Registry_t::CreateKey(RegKeyId_t parent, const std::string& name)
+{
+    CheckName(name, kMaxKeyNameBytes, true);
+    const std::string fold = FoldRegistryName(name);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (Db_t* db = Reader())
+        if (const auto id = db->FindKey(parent, fold)) return *id;
+    Db_t& db = Writer();
+    {
+        Db_t::Stmt_t insert(db, kInsertKey, true);
+        insert.Bind(1, parent).Bind(2, name).Bind(3, fold).Step();
+    }
+    if (const auto id = db.FindKey(parent, fold)) return *id;
+    db.CheckKey(parent);
+    NotFound("key \"" + name + "\"");
+}
+
+RegKeyInfo_t Registry_t::QueryInfo(RegKeyId_t key)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    RegKeyInfo_t info;
+    Db_t* db = Reader();
+    if (db == nullptr) {
+        // No file yet: only the root exists.
+        if (key != kRootKey) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+        return info;
+    }
+    const auto clamp = [](std::int64_t v) {
+        return static_cast<std::uint32_t>(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v);
+    };
+    {
+        Db_t::Stmt_t stmt(*db, kKeyInfo, false);
+        stmt.Bind(1, key).Step();
+        info.subKeys = clamp(stmt.Int(0));
+        info.maxSubKeyLen = clamp(stmt.Int(1));
+    }
+    {
+        Db_t::Stmt_t stmt(*db, kValueInfo, false);
+        stmt.Bind(1, key).Step();
+        info.values = clamp(stmt.Int(0));
+        info.maxValueNameLen = clamp(stmt.Int(1));
+        info.maxValueLen = clamp(stmt.Int(2));
+    }
+    if (info.subKeys == 0 && info.values == 0) db->CheckKey(key);
+    return info;
+}
+
+std::string Registry_t::EnumKey(RegKeyId_t key, std::uint32_t index)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (Db_t* db = Reader()) {
+        Db_t::Stmt_t stmt(*db, kEnumKey, false);
+        if (stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step()) return stmt.Bytes(0);
+        db->CheckKey(key);
+    }
+    throw RegistryError_t(kRegNoMoreItems, "registry: no sub-key at index " + std::to_string(index));
+}
+
+std::string Registry_t::EnumValue(RegKeyId_t key, std::uint32_t index)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (Db_t* db = Reader()) {
+        Db_t::Stmt_t stmt(*db, kEnumValue, false);
+        if (stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step()) return stmt.Bytes(0);
+        db->CheckKey(key);
+    }
+    throw RegistryError_t(kRegNoMoreItems, "registry: no value at index " + std::to_string(index));
+}
+
+std::optional<RegData_t> Registry_t::QueryValue(RegKeyId_t key, const std::string& name)
+{
+    CheckName(name, kMaxValueNameBytes, false);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Db_t* db = Reader();
+    if (db == nullptr) return std::nullopt;
+    Db_t::Stmt_t stmt(*db, kQueryValue, false);
+    if (!stmt.Bind(1, key).Bind(2, FoldRegistryName(name)).Step())
+        throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+    if (stmt.IsNull(0)) return std::nullopt;
+    const std::int64_t type = stmt.Int(0);
+    if (type < 0 || type > UINT32_MAX) db->Fail(SQLITE_CORRUPT, false);
+    return RegData_t{static_cast<std::uint32_t>(type), stmt.Bytes(1)};
+}
+
+void Registry_t::SetValue(RegKeyId_t key, const std::string& name, std::uint32_t type,
+                          const void* data, std::size_t size)
+{
+    CheckName(name, kMaxValueNameBytes, false);
+    if (size > kMaxValueBytes)
+        throw RegistryError_t(kRegInvalidParameter, "registry value \"" + name + "\" too large");
+    const std::string fold = FoldRegistryName(name);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Db_t::Stmt_t stmt(Writer(), kUpsertValue, true);
+    stmt.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, static_cast<std::int64_t>(type));
+    stmt.BindBlob(5, data, size).Step();
+}
+
+void Registry_t::DeleteValue(RegKeyId_t key, const std::string& name)
+{
+    CheckName(name, kMaxValueNameBytes, false);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Asked first, so that a missing value is "not found" in a read-only hive too.
+    if (!QueryValue(key, name)) NotFound("value \"" + name + "\"");
+    Db_t::Stmt_t stmt(Writer(), kDeleteValue, true);
+    stmt.Bind(1, key).Bind(2, FoldRegistryName(name)).Step();
+}
+
+void Registry_t::DeleteKey(RegKeyId_t parent, const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const RegKeyId_t key = OpenKey(parent, name);
+    Db_t::Stmt_t stmt(Writer(), kDeleteLeaf, true);
+    stmt.Bind(1, key).Step();
+    if (stmt.Changes() > 0) return;
+    if (!Writer().KeyExists(key)) NotFound("key \"" + name + "\"");
+    throw RegistryError_t(kRegAccessDenied, "registry: key \"" + name + "\" has sub-keys");
+}
+
+bool Registry_t::DeleteTree(RegKeyId_t parent, const std::string& name)
+{
+    CheckName(name, kMaxKeyNameBytes, true);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Db_t* db = Reader();
+    if (db == nullptr) return false;
+    const auto key = db->FindKey(parent, FoldRegistryName(name));
+    if (!key) {
+        db->CheckKey(parent);
+        return false;
+    }
+    // The foreign keys cascade through the whole tree within this one statement.
+    Db_t::Stmt_t stmt(Writer(), kDeleteKey, true);
+    stmt.Bind(1, *key).Step();
+    return stmt.Changes() > 0;
+}
+
+void Registry_t::Begin()
+{
+    if (batchDepth_ == 0) {
+        Writer().Exec("BEGIN IMMEDIATE", true);
+        batchFailed_ = false;
+    }
+    ++batchDepth_;
+}
+
+void Registry_t::End(bool commit)
+{
+    if (!commit) batchFailed_ = true;
+    if (--batchDepth_ > 0) return;
+    if (!db_ || !db_->InTransaction()) {
+        // SQLite ended the transaction itself after a failed statement.
+        if (commit)
+            throw RegistryError_t(kRegCantWrite, "registry " + path_ + ": batch was rolled back");
+        return;
+    }
+    if (batchFailed_) {
+        try { db_->Exec("ROLLBACK", true); } catch (...) {}
+        // An inner batch gave up: the outer one must not report its writes as done.
+        if (commit) throw RegistryError_t(kRegCantWrite, "registry " + path_ + ": batch was rolled back");
+        return;
+    }
+    try {
+        db_->Exec("COMMIT", true);
+    } catch (...) {
+        if (db_->InTransaction()) try { db_->Exec("ROLLBACK", true); } catch (...) {}
+        throw;
+    }
+}
+
+Registry_t::Batch_t::Batch_t(Registry_t& store) : store_(store), lock_(store.mutex_)
+{
+    store_.Begin();
+}
+
+Registry_t::Batch_t::~Batch_t()
+{
+    if (!committed_) try { store_.End(false); } catch (...) {}
+}
+
+void Registry_t::Batch_t::Commit()
+{
+    if (committed_) return;
+    committed_ = true;
+    // The store is free for other threads once the batch is over, also while this object lives on.
+    struct Unlock_t {
+        std::unique_lock<std::recursive_mutex>& lock;
+        ~Unlock_t() { lock.unlock(); }
+    } unlock{lock_};
+    store_.End(true);
+}
+
+} // namespace pal

@@ -1,0 +1,153 @@
+#ifndef PAL_REGISTRY_H
+#define PAL_REGISTRY_H
+// PAL_Registry.h - the registry store: one SQLite database per hive holding a tree of keys with
+// typed values. Keys compare without regard to case; sub-keys enumerate sorted, values in creation order.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pal {
+
+// Codes as the Windows registry reports them; they travel unchanged into win::RegError_t.
+enum RegistryCode_t : std::uint32_t {
+    kRegOk = 0,
+    kRegNotFound = 2,            // ERROR_FILE_NOT_FOUND
+    kRegAccessDenied = 5,        // ERROR_ACCESS_DENIED (read-only hive or handle, key with sub-keys)
+    kRegOutOfMemory = 14,        // ERROR_OUTOFMEMORY
+    kRegInvalidParameter = 87,   // ERROR_INVALID_PARAMETER (bad name, oversized data)
+    kRegBusy = 170,              // ERROR_BUSY (another program held the hive past the busy timeout)
+    kRegNoMoreItems = 259,       // ERROR_NO_MORE_ITEMS (enumeration index past the end)
+    kRegBadDatabase = 1009,      // ERROR_BADDB (damaged or foreign database file)
+    kRegCantOpen = 1011,         // ERROR_CANTOPEN
+    kRegCantRead = 1012,         // ERROR_CANTREAD
+    kRegCantWrite = 1013,        // ERROR_CANTWRITE
+    kRegKeyDeleted = 1018,       // ERROR_KEY_DELETED (the key behind a handle is gone)
+};
+
+// Value types as the registry numbers them; the store keeps any 32-bit type it is given.
+enum RegType_t : std::uint32_t {
+    kRegNone = 0,
+    kRegString = 1,   // REG_SZ: text and a terminating NUL
+    kRegBinary = 3,   // REG_BINARY
+    kRegDword = 4,    // REG_DWORD: 4 bytes, little-endian
+};
+
+constexpr std::size_t kMaxKeyNameBytes = 255;
+constexpr std::size_t kMaxValueNameBytes = 16383;
+constexpr std::size_t kMaxValueBytes = 1 << 20;
+
+class RegistryError_t : public std::runtime_error {
+public:
+    RegistryError_t(std::uint32_t code, const std::string& what);
+    std::uint32_t Code() const noexcept { return code_; }
+
+private:
+    std::uint32_t code_;
+};
+
+enum class Hive_t { User, Machine };
+
+// A key inside one store; the root is kRootKey. Ids are never reused, so a handle to a deleted
+// key reports kRegKeyDeleted instead of reaching a newer key.
+using RegKeyId_t = std::int64_t;
+constexpr RegKeyId_t kRootKey = 1;
+
+struct RegKeyInfo_t {
+    std::uint32_t subKeys = 0;
+    std::uint32_t maxSubKeyLen = 0;     // bytes, without a terminator
+    std::uint32_t values = 0;
+    std::uint32_t maxValueNameLen = 0;  // bytes
+    std::uint32_t maxValueLen = 0;      // bytes of data
+};
+
+struct RegData_t {
+    std::uint32_t type = kRegNone;
+    std::string bytes;
+};
+
+// The key-name folding used for comparison and sort order: upper case, by Unicode code point for
+// valid UTF-8 (C.UTF-8 rules), byte by byte (ASCII only) for anything else.
+std::string FoldRegistryName(const std::string& name);
+
+class Registry_t {
+public:
+    // durable: WAL journal with synchronous=NORMAL (the user hive). Otherwise a rollback journal,
+    // which readers without write access to the folder can still open (the machine hive).
+    explicit Registry_t(std::string path, bool wal = true);
+    ~Registry_t();
+    Registry_t(const Registry_t&) = delete;
+    Registry_t& operator=(const Registry_t&) = delete;
+
+    // The process-wide store of a hive, opened on first use at HivePath.
+    static std::shared_ptr<Registry_t> ForHive(Hive_t hive);
+    // VELMOR_REGISTRY_DIR points both hives at one folder. Otherwise the user hive lives in
+    // $XDG_CONFIG_HOME/velmor (default ~/.config/velmor), the machine hive in
+    // $VELMOR_MACHINE_REGISTRY_DIR or the folder configured at build time.
+    static std::string HivePath(Hive_t hive);
+
+    const std::string& Path() const noexcept { return path_; }
+
+    RegKeyId_t OpenKey(RegKeyId_t parent, const std::string& name);
+    // Opens the sub-key, creating it when missing.
+    RegKeyId_t CreateKey(RegKeyId_t parent, const std::string& name);
+    RegKeyInfo_t QueryInfo(RegKeyId_t key);
+    // Sub-key names in sorted order and value names in creation order; kRegNoMoreItems past the end.
+    std::string EnumKey(RegKeyId_t key, std::uint32_t index);
+    std::string EnumValue(RegKeyId_t key, std::uint32_t index);
+
+    // Empty when the value does not exist.
+    std::optional<RegData_t> QueryValue(RegKeyId_t key, const std::string& name);
+    // Replaces type and data; a replaced value keeps its place in the enumeration order.
+    void SetValue(RegKeyId_t key, const std::string& name, std::uint32_t type, const void* data,
+                  std::size_t size);
+    void DeleteValue(RegKeyId_t key, const std::string& name);
+    // Deletes a sub-key that has no sub-keys of its own (kRegAccessDenied otherwise).
+    void DeleteKey(RegKeyId_t parent, const std::string& name);
+    // Deletes a sub-key with everything below it in one transaction; false when it did not exist.
+    bool DeleteTree(RegKeyId_t parent, const std::string& name);
+
+    // Groups writes into one transaction: all of them or none reach the file. Nested batches join
+    // the outermost one. Without Commit the outermost batch rolls back when it ends. Until Commit
+    // or the end, the store is locked for the thread that holds the batch, and other programs
+    // wait for it (busy timeout).
+    class Batch_t {
+    public:
+        explicit Batch_t(Registry_t& store);
+        ~Batch_t();
+        Batch_t(const Batch_t&) = delete;
+        Batch_t& operator=(const Batch_t&) = delete;
+        void Commit();
+
+    private:
+        Registry_t& store_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        bool committed_ = false;
+    };
+
+private:
+    class Db_t;
+
+    Db_t* Reader();   // null while the file does not exist: the hive is empty
+    Db_t& Writer();   // creates folder, file and tables when missing
+    void Begin();
+    void End(bool commit);
+
+    std::string path_;
+    bool wal_;
+    std::recursive_mutex mutex_;
+    std::unique_ptr<Db_t> db_;
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;
+};
+
+} // namespace pal
+
+#endif

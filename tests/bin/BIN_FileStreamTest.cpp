@@ -1,0 +1,103 @@
+// Byte file streams: a file being replaced is never damaged by a failed or interrupted write.
+
+#include "bin/BIN_FileStream.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+int CountEntries(const std::string& folder)
+{
+    int count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* e = readdir(dir))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++count;
+    closedir(dir);
+    return count;
+}
+
+TEST(BinFileStream, WritesAndReadsBack)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "data.udb";
+    {
+        bin::basic_ofstream out(path, std::ios_base::trunc);
+        ASSERT_TRUE(out.is_open());
+        bin::WriteZString(out, "payload");
+    }
+    bin::basic_ifstream in(path);
+    std::string text;
+    bin::ReadZString(in, text);
+    EXPECT_EQ(text, "payload");
+    EXPECT_EQ(CountEntries(dir.Path()), 1) << "no temporary file is left";
+}
+
+TEST(BinFileStream, ReplacesOnlyOnSuccess)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "data.udb";
+    support::WriteFile(path, "original");
+    ::chmod(path.c_str(), 0640);
+
+    {
+        bin::basic_ofstream out(path);
+        out.write("partial", 7);
+        EXPECT_EQ(support::ReadFile(path), "original") << "nothing is visible before close";
+        out.setstate(std::ios_base::badbit);
+    }
+    EXPECT_EQ(support::ReadFile(path), "original") << "a failed stream is discarded";
+
+    try {
+        bin::basic_ofstream out(path);
+        out.write("half", 4);
+        throw std::runtime_error("writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(support::ReadFile(path), "original") << "an exception unwinding the writer discards it";
+
+    {
+        bin::basic_ofstream out(path);
+        out.write("new", 3);
+        out.close();
+        EXPECT_TRUE(out.good());
+    }
+    EXPECT_EQ(support::ReadFile(path), "new");
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
+TEST(BinFileStream, AppendWritesInPlace)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "log.bin";
+    support::WriteFile(path, "ab");
+    {
+        bin::basic_ofstream out(path, std::ios_base::app);
+        out.write("cd", 2);
+    }
+    EXPECT_EQ(support::ReadFile(path), "abcd");
+}
+
+TEST(BinFileStream, UnopenableFilesFailTheStream)
+{
+    support::TempDir_t dir;
+    bin::basic_ifstream in(dir / "missing");
+    EXPECT_TRUE(in.fail());
+    bin::basic_ofstream out(dir / "no/such/folder/file");
+    EXPECT_TRUE(out.fail());
+
+    bin::basic_ofstream raising;
+    raising.exceptions(std::ios_base::failbit);
+    EXPECT_THROW(raising.open(dir / "no/such/file"), std::ios_base::failure);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// Events: manual and automatic reset, timed waits, and the wait for the first of several.
+
+#include "pal/PAL_Event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PalEvent, ManualResetStaysSignalledUntilReset)
+{
+    pal::Event_t event(true, false);
+    EXPECT_FALSE(event.Wait(0));
+    event.Set();
+    EXPECT_TRUE(event.Wait(0));
+    EXPECT_TRUE(event.Wait(0));
+    event.Reset();
+    EXPECT_FALSE(event.Wait(0));
+}
+
+TEST(PalEvent, AutoResetReleasesOneWaitOnly)
+{
+    pal::Event_t event(false, true);
+    EXPECT_TRUE(event.IsSignalled());
+    EXPECT_TRUE(event.Wait(0));
+    EXPECT_FALSE(event.Wait(0));
+}
+
+TEST(PalEvent, TimedWaitTimesOutAndWakesOnSet)
+{
+    pal::Event_t event(true, false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(event.Wait(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+    std::thread setter([copy = event]() mutable {
+        std::this_thread::sleep_for(20ms);
+        copy.Set();
+    });
+    EXPECT_TRUE(event.Wait(pal::kInfinite)) << "a copy is a handle of the same event";
+    setter.join();
+}
+
+TEST(PalEvent, WaitAnyGivesTheLowestSignalledIndex)
+{
+    pal::Event_t a(true, false), b(false, false), c(true, false);
+    EXPECT_EQ(pal::WaitAny({a, b, c}, 0), -1);
+    EXPECT_EQ(pal::WaitAny({}, 10), -1);
+    c.Set();
+    b.Set();
+    EXPECT_EQ(pal::WaitAny({a, b, c}, 0), 1);
+    EXPECT_FALSE(b.IsSignalled()) << "the automatic event was consumed";
+    EXPECT_EQ(pal::WaitAny({a, b, c}, 0), 2);
+    EXPECT_TRUE(c.IsSignalled()) << "the manual event stays set";
+}
+
+TEST(PalEvent, WaitAnyWakesForAnEventSetLater)
+{
+    pal::Event_t reply(true, false), terminate(true, false);
+    std::thread setter([terminate]() mutable {
+        std::this_thread::sleep_for(20ms);
+        terminate.Set();
+    });
+    EXPECT_EQ(pal::WaitAny({reply, terminate}, 5000), 1);
+    setter.join();
+}
+
+// Several threads wait on one automatic event; each Set releases exactly one of them.
+TEST(PalEvent, AutoResetHandsEachSetToOneWaiter)
+{
+    pal::Event_t event(false, false);
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (event.Wait(5000)) ++released;
+        });
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(5ms);
+        event.Set();
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (released < i + 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(released.load(), i + 1);
+    }
+    for (auto& t : waiters) t.join();
+    EXPECT_FALSE(event.IsSignalled());
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Folders: creating them without ever touching a file in the way, and where the user's
+// folders are found.
+
+#include "pal/PAL_Error.h"
+#include "pal/PAL_Folders.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TEST(Folders, EnsureFolderCreatesOnceAndLeavesAFileInTheWayAlone)
+{
+    support::TempDir_t dir;
+    EXPECT_TRUE(pal::EnsureFolder(dir / "new/"));
+    EXPECT_FALSE(pal::EnsureFolder(dir / "new/"));
+    EXPECT_FALSE(pal::EnsureFolder(dir / "new"));
+    EXPECT_TRUE(IsFolder(dir / "new"));
+
+    support::WriteFile(dir / "Tarvik", "the user's own file");
+    try {
+        pal::EnsureFolder(dir / "Tarvik/");
+        ADD_FAILURE() << "a file was taken for a folder";
+    } catch (const pal::SystemError_t& e) {
+        EXPECT_EQ(e.Code(), EEXIST);
+        EXPECT_NE(std::string(e.what()).find(dir / "Tarvik"), std::string::npos);
+    }
+    EXPECT_EQ(support::ReadFile(dir / "Tarvik"), "the user's own file");
+
+    EXPECT_THROW(pal::EnsureFolder(dir / "missing/parent/"), pal::SystemError_t);
+    EXPECT_THROW(pal::EnsureFolder(""), pal::SystemError_t);
+}
+
+TEST(Folders, EnsureFolderTreeCreatesEveryLevel)
+{
+    support::TempDir_t dir;
+    pal::EnsureFolderTree(dir / "a/b/c/");
+    EXPECT_TRUE(IsFolder(dir / "a/b/c"));
+    pal::EnsureFolderTree(dir / "a/b/c");
+    support::WriteFile(dir / "a/file", "x");
+    EXPECT_THROW(pal::EnsureFolderTree(dir / "a/file/d"), pal::SystemError_t);
+}
+
+TEST(Folders, UserFoldersFollowTheEnvironment)
+{
+    support::TempDir_t dir;
+    {
+        support::ScopedEnv_t data("XDG_DATA_HOME", dir / "data");
+        EXPECT_EQ(pal::UserDataFolder(), dir / "data/");
+    }
+    {
+        // A relative value is not a usable folder: the default applies.
+        support::ScopedEnv_t home("HOME", dir.Path());
+        support::ScopedEnv_t data("XDG_DATA_HOME", "relative/data");
+        EXPECT_EQ(pal::UserDataFolder(), dir / ".local/share/");
+    }
+    {
+        support::ScopedEnv_t tmp("TMPDIR", dir / "tmp");
+        EXPECT_EQ(pal::TempFolder(), dir / "tmp/");
+    }
+    {
+        support::ScopedEnv_t tmp("TMPDIR", "");
+        EXPECT_EQ(pal::TempFolder(), "/tmp/");
+    }
+}
+
+TEST(Folders, DocumentsFromTheUserDirsFile)
+{
+    support::TempDir_t dir;
+    support::ScopedEnv_t home("HOME", dir.Path());
+    support::ScopedEnv_t config("XDG_CONFIG_HOME", dir / "config");
+    support::ScopedEnv_t docs("XDG_DOCUMENTS_DIR", "");
+    EXPECT_EQ(pal::UserDocumentsFolder(), dir / "Documents/");
+
+    pal::EnsureFolder(dir / "config");
+    support::WriteFile(dir / "config/user-dirs.dirs",
+                       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(pal::UserDocumentsFolder(), dir / "Dokumente/");
+
+    // "$HOME/" alone switches the folder off; other variables are not expanded.
+    support::WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(pal::UserDocumentsFolder(), dir / "Documents/");
+    support::WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$OTHER/x\"\n");
+    EXPECT_EQ(pal::UserDocumentsFolder(), dir / "Documents/");
+
+    support::ScopedEnv_t direct("XDG_DOCUMENTS_DIR", dir / "direct");
+    EXPECT_EQ(pal::UserDocumentsFolder(), dir / "direct/");
+}
+
+TEST(Folders, ProgramPathAndDiskSpace)
+{
+    const std::string program = pal::ProgramPath();
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program[0], '/');
+    EXPECT_EQ(pal::FolderOf(program) + program.substr(program.rfind('/') + 1), program);
+    EXPECT_EQ(pal::FolderOf("name"), "");
+
+    support::TempDir_t dir;
+    const pal::DiskSpace_t space = pal::GetDiskSpace(dir.Path());
+    EXPECT_GT(space.totalBytes, 0u);
+    EXPECT_LE(space.availableBytes, space.totalBytes);
+    EXPECT_THROW(pal::GetDiskSpace(dir / "missing"), pal::SystemError_t);
+}
+
+} // namespace

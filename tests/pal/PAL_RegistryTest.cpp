@@ -1,0 +1,455 @@
+#include "pal/PAL_Registry.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using pal::Registry_t;
+using pal::RegKeyId_t;
+using pal::kRootKey;
+
+// The registry code a call fails with; 0 when it succeeds.
+std::uint32_t CodeOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const pal::RegistryError_t& e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+void SetBinary(Registry_t& store, RegKeyId_t key, const std::string& name, const std::string& bytes)
+{
+    store.SetValue(key, name, pal::kRegBinary, bytes.data(), bytes.size());
+}
+
+std::vector<std::string> SubKeys(Registry_t& store, RegKeyId_t key)
+{
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < store.QueryInfo(key).subKeys; ++i) names.push_back(store.EnumKey(key, i));
+    return names;
+}
+
+std::vector<std::string> ValueNames(Registry_t& store, RegKeyId_t key)
+{
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < store.QueryInfo(key).values; ++i) names.push_back(store.EnumValue(key, i));
+    return names;
+}
+
+// Runs SQL on the file behind the store's back, as a damaged or foreign writer would.
+void RawSql(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::string IntegrityCheck(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open";
+    }
+    std::string result;
+    sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** row, char**) {
+        *static_cast<std::string*>(out) += row[0] ? row[0] : "";
+        return 0;
+    }, &result, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+class RegistryStore : public ::testing::Test {
+protected:
+    support::TempDir_t dir_;
+    std::string path_ = dir_ / "user-registry.db";
+    Registry_t store_{path_};
+};
+
+TEST_F(RegistryStore, AnEmptyHiveReadsAsEmptyAndCreatesNoFile)
+{
+    EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Software"); }), pal::kRegNotFound);
+    EXPECT_FALSE(store_.QueryValue(kRootKey, "x").has_value());
+    EXPECT_EQ(store_.QueryInfo(kRootKey).subKeys, 0u);
+    EXPECT_EQ(CodeOf([&] { store_.EnumKey(kRootKey, 0); }), pal::kRegNoMoreItems);
+    EXPECT_EQ(CodeOf([&] { store_.DeleteValue(kRootKey, "x"); }), pal::kRegNotFound);
+    EXPECT_FALSE(store_.DeleteTree(kRootKey, "Software"));
+    struct stat st;
+    EXPECT_NE(::stat(path_.c_str(), &st), 0);
+}
+
+TEST_F(RegistryStore, KeysMatchWithoutRegardToCaseAndKeepTheirSpelling)
+{
+    const RegKeyId_t software = store_.CreateKey(kRootKey, "Software");
+    EXPECT_EQ(store_.CreateKey(kRootKey, "SOFTWARE"), software);
+    EXPECT_EQ(store_.OpenKey(kRootKey, "software"), software);
+    const RegKeyId_t umlaut = store_.CreateKey(software, "Ärger Maps");
+    EXPECT_EQ(store_.OpenKey(software, "äRGER MAPS"), umlaut);
+    EXPECT_EQ(SubKeys(store_, kRootKey), std::vector<std::string>{"Software"});
+    EXPECT_EQ(SubKeys(store_, software), std::vector<std::string>{"Ärger Maps"});
+}
+
+TEST(RegistryFold, FoldsAsciiAndUtf8AndLeavesMalformedTextBytewise)
+{
+    struct Row_t { const char* label; std::string name; std::string folded; };
+    const Row_t rows[] = {
+        {"ascii", "Velmor v3.02", "VELMOR V3.02"},
+        {"latin", "stra\xC3\x9F" "e \xC3\xA4\xC3\xB6", "STRA\xC3\x9F" "E \xC3\x84\xC3\x96"},  // sharp s has no single upper case
+        {"greek", "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92"},
+        {"malformed", "ab\xFF" "c\xC3\xA4", "AB\xFF" "C\xC3\xA4"},  // not UTF-8: ASCII letters only
+        {"truncated", "x\xC3", "X\xC3"},
+        {"empty", "", ""},
+    };
+    for (const Row_t& row : rows) EXPECT_EQ(pal::FoldRegistryName(row.name), row.folded) << row.label;
+}
+
+TEST_F(RegistryStore, SubKeysEnumerateSortedAndValuesInCreationOrder)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Order");
+    for (const char* name : {"delta", "Alpha", "charlie", "A_b", "Bravo", "Ab"}) store_.CreateKey(key, name);
+    // Sorted by upper case, as the Windows registry sorts: "AB" < "ALPHA" < "A_B" (upper-case letters sort before "_").
+    EXPECT_EQ(SubKeys(store_, key),
+              (std::vector<std::string>{"Ab", "Alpha", "A_b", "Bravo", "charlie", "delta"}));
+
+    for (const char* name : {"zulu", "Yankee", "xray"}) SetBinary(store_, key, name, "1");
+    SetBinary(store_, key, "YANKEE", "22");  // replaced: keeps its place and its first spelling
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"zulu", "Yankee", "xray"}));
+    EXPECT_EQ(store_.QueryValue(key, "yankee")->bytes, "22");
+    store_.DeleteValue(key, "zulu");
+    SetBinary(store_, key, "zulu", "3");
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"Yankee", "xray", "zulu"}));
+    EXPECT_EQ(CodeOf([&] { store_.EnumValue(key, 3); }), pal::kRegNoMoreItems);
+}
+
+TEST_F(RegistryStore, KeepsExactTypeAndSize)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Types");
+    struct Row_t { const char* name; std::uint32_t type; std::string bytes; };
+    const Row_t rows[] = {
+        {"text", pal::kRegString, std::string("abc\0", 4)},
+        {"unterminated", pal::kRegString, "abc"},
+        {"inner NUL", pal::kRegBinary, std::string("a\0b", 3)},
+        {"empty", pal::kRegBinary, ""},
+        {"dword", pal::kRegDword, std::string("\x01\x00\x00\x80", 4)},
+        {"other type", 7, std::string("x\0\0", 3)},
+        {"", pal::kRegString, std::string("default\0", 8)},
+    };
+    for (const Row_t& row : rows) store_.SetValue(key, row.name, row.type, row.bytes.data(), row.bytes.size());
+    Registry_t reopened(path_);
+    for (const Row_t& row : rows) {
+        const auto data = reopened.QueryValue(key, row.name);
+        ASSERT_TRUE(data.has_value()) << row.name;
+        EXPECT_EQ(data->type, row.type) << row.name;
+        EXPECT_EQ(data->bytes, row.bytes) << row.name;
+    }
+}
+
+TEST_F(RegistryStore, QueryInfoCountsAndMeasuresInBytes)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Info");
+    store_.CreateKey(key, "ab");
+    store_.CreateKey(key, "\xC3\xA4\xC3\xA4\xC3\xA4");  // 3 characters, 6 bytes
+    SetBinary(store_, key, "v", std::string(300, 'x'));
+    SetBinary(store_, key, "value", "1");
+    const pal::RegKeyInfo_t info = store_.QueryInfo(key);
+    EXPECT_EQ(info.subKeys, 2u);
+    EXPECT_EQ(info.maxSubKeyLen, 6u);
+    EXPECT_EQ(info.values, 2u);
+    EXPECT_EQ(info.maxValueNameLen, 5u);
+    EXPECT_EQ(info.maxValueLen, 300u);
+}
+
+TEST_F(RegistryStore, DeletesKeysAndTrees)
+{
+    const RegKeyId_t a = store_.CreateKey(kRootKey, "A");
+    const RegKeyId_t b = store_.CreateKey(a, "B");
+    const RegKeyId_t c = store_.CreateKey(b, "C");
+    SetBinary(store_, c, "deep", "1");
+    SetBinary(store_, a, "top", "1");
+    store_.CreateKey(kRootKey, "Sibling");
+
+    EXPECT_EQ(CodeOf([&] { store_.DeleteKey(kRootKey, "A"); }), pal::kRegAccessDenied);
+    EXPECT_EQ(CodeOf([&] { store_.DeleteKey(kRootKey, "missing"); }), pal::kRegNotFound);
+    EXPECT_TRUE(store_.DeleteTree(kRootKey, "a"));
+    EXPECT_FALSE(store_.DeleteTree(kRootKey, "A"));
+    EXPECT_EQ(SubKeys(store_, kRootKey), std::vector<std::string>{"Sibling"});
+    // Handles of the deleted keys now fail instead of reaching other keys.
+    EXPECT_EQ(CodeOf([&] { SetBinary(store_, c, "deep", "2"); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(CodeOf([&] { store_.CreateKey(b, "D"); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(CodeOf([&] { store_.QueryInfo(a); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(CodeOf([&] { store_.QueryValue(c, "deep"); }), pal::kRegKeyDeleted);
+    EXPECT_GT(store_.CreateKey(kRootKey, "A"), c);
+    EXPECT_EQ(store_.QueryInfo(store_.OpenKey(kRootKey, "A")).values, 0u);
+
+    store_.DeleteKey(kRootKey, "SIBLING");
+    EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Sibling"); }), pal::kRegNotFound);
+}
+
+TEST_F(RegistryStore, RejectsBadNamesAndOversizedData)
+{
+    const std::string big(pal::kMaxValueBytes + 1, 'x');
+    const std::function<void()> calls[] = {
+        [&] { store_.CreateKey(kRootKey, ""); },
+        [&] { store_.CreateKey(kRootKey, "a\\b"); },
+        [&] { store_.CreateKey(kRootKey, std::string(256, 'k')); },
+        [&] { store_.CreateKey(kRootKey, std::string("a\0b", 3)); },
+        [&] { SetBinary(store_, kRootKey, std::string(16384, 'v'), "1"); },
+        [&] { SetBinary(store_, kRootKey, "big", big); },
+    };
+    for (const auto& call : calls) EXPECT_EQ(CodeOf(call), pal::kRegInvalidParameter);
+    EXPECT_EQ(CodeOf([&] { store_.CreateKey(kRootKey, std::string(255, 'k')); }), 0u);
+}
+
+TEST_F(RegistryStore, BatchCommitsAllOrNothing)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Batch");
+    {
+        Registry_t::Batch_t batch(store_);
+        SetBinary(store_, key, "kept", "1");
+        batch.Commit();
+    }
+    {
+        Registry_t::Batch_t batch(store_);
+        SetBinary(store_, key, "dropped", "1");
+    }
+    {
+        Registry_t::Batch_t outer(store_);
+        SetBinary(store_, key, "outer", "1");
+        {
+            Registry_t::Batch_t inner(store_);
+            SetBinary(store_, key, "inner", "1");
+        }
+        EXPECT_EQ(CodeOf([&] { outer.Commit(); }), pal::kRegCantWrite);
+    }
+    Registry_t other(path_);
+    EXPECT_EQ(ValueNames(other, key), std::vector<std::string>{"kept"});
+}
+
+TEST_F(RegistryStore, DamagedFileGivesErrorAndStaysUntouched)
+{
+    std::string garbage(8192, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) & 0xFF);
+    support::WriteFile(path_, garbage);
+    EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Software"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(CodeOf([&] { store_.CreateKey(kRootKey, "Software"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(CodeOf([&] { SetBinary(store_, kRootKey, "x", "1"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(support::ReadFile(path_), garbage);
+}
+
+TEST_F(RegistryStore, RefusesForeignAndTamperedDatabases)
+{
+    support::TempDir_t other;
+    const std::string foreign = other / "foreign.db";
+    RawSql(foreign, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+    Registry_t foreignStore(foreign);
+    EXPECT_EQ(CodeOf([&] { foreignStore.CreateKey(kRootKey, "A"); }), pal::kRegBadDatabase);
+
+    store_.CreateKey(kRootKey, "A");
+    RawSql(path_, "CREATE TRIGGER wipe AFTER INSERT ON vals BEGIN DELETE FROM keys WHERE id > 1; END;");
+    Registry_t tampered(path_);
+    EXPECT_EQ(CodeOf([&] { tampered.OpenKey(kRootKey, "A"); }), pal::kRegBadDatabase);
+}
+
+TEST_F(RegistryStore, ADamagedTreeCannotMakeAWalkLoop)
+{
+    const RegKeyId_t a = store_.CreateKey(kRootKey, "A");
+    const RegKeyId_t b = store_.CreateKey(a, "B");
+    // The root hung below its own child, and a key that is its own parent.
+    RawSql(path_, "UPDATE keys SET parent = " + std::to_string(a) + " WHERE id = 1;"
+                  "INSERT INTO keys(id, parent, name, fold) VALUES(100, 100, 'Self', 'SELF');"
+                  "UPDATE keys SET parent = 100 WHERE id = " + std::to_string(b) + ";");
+    Registry_t reopened(path_);
+    EXPECT_EQ(SubKeys(reopened, a), std::vector<std::string>{});
+    EXPECT_EQ(CodeOf([&] { reopened.OpenKey(a, ""); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(SubKeys(reopened, 100), std::vector<std::string>{"B"});
+    EXPECT_EQ(CodeOf([&] { reopened.OpenKey(100, "self"); }), pal::kRegNotFound);
+}
+
+TEST_F(RegistryStore, OversizedStoredDataIsAnErrorNotAnAllocation)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Big");
+    SetBinary(store_, key, "v", "1");
+    RawSql(path_, "UPDATE vals SET data = zeroblob(8000000)");
+    Registry_t reopened(path_);
+    EXPECT_EQ(CodeOf([&] { reopened.QueryValue(key, "v"); }), pal::kRegBadDatabase);
+}
+
+TEST_F(RegistryStore, AReaderSeesAHiveThatAnotherProgramCreatesLater)
+{
+    EXPECT_EQ(store_.QueryInfo(kRootKey).subKeys, 0u);
+    support::WriteFile(path_, "");  // an empty file is an empty hive
+    EXPECT_EQ(store_.QueryInfo(kRootKey).subKeys, 0u);
+    Registry_t writer(path_);
+    writer.CreateKey(kRootKey, "Created");
+    EXPECT_EQ(SubKeys(store_, kRootKey), std::vector<std::string>{"Created"});
+}
+
+TEST_F(RegistryStore, TwoStoresOnOneFileSeeEachOtherAndWaitForABatch)
+{
+    Registry_t second(path_);
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Shared");
+    SetBinary(second, second.OpenKey(kRootKey, "shared"), "from second", "2");
+    EXPECT_EQ(store_.QueryValue(key, "From Second")->bytes, "2");
+
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        Registry_t::Batch_t batch(store_);
+        SetBinary(store_, key, "held", "1");
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        batch.Commit();
+    });
+    while (!holding) std::this_thread::yield();
+    SetBinary(second, key, "after", "1");  // waits for the batch instead of failing
+    holder.join();
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"from second", "held", "after"}));
+}
+
+// Each child process writes its own values and one shared value into the same hive at once.
+TEST_F(RegistryStore, TwoProcessesWriteOneHive)
+{
+    store_.CreateKey(kRootKey, "Shared");
+    constexpr int kChildren = 2, kWrites = 150;
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Registry_t mine(path_);
+                const RegKeyId_t key = mine.OpenKey(kRootKey, "Shared");
+                for (int i = 0; i < kWrites; ++i) {
+                    SetBinary(mine, key, "c" + std::to_string(c) + "." + std::to_string(i), "x");
+                    SetBinary(mine, key, "last", std::to_string(c));
+                }
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const RegKeyId_t key = store_.OpenKey(kRootKey, "Shared");
+    EXPECT_EQ(store_.QueryInfo(key).values, static_cast<std::uint32_t>(kChildren * kWrites + 1));
+    const std::string last = store_.QueryValue(key, "last")->bytes;
+    EXPECT_TRUE(last == "0" || last == "1") << last;
+}
+
+// A child rewrites 40 values in rounds; each round is one batch whose values all carry the round
+// number in every byte, with a size that depends on the round. Killed at a random moment, the
+// file must hold one complete round: never a mix, never a torn value.
+TEST_F(RegistryStore, KilledWriterLeavesOldOrNewValues)
+{
+    constexpr int kValues = 40;
+    const auto sizeOf = [](int round) { return static_cast<std::size_t>(16 + (round * 37) % 200); };
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Burst");
+    for (int i = 0; i < kValues; ++i) SetBinary(store_, key, "v" + std::to_string(i), std::string(sizeOf(0), '\0'));
+
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            Registry_t mine(path_);
+            for (int round = 1;; ++round) {
+                Registry_t::Batch_t batch(mine);
+                for (int i = 0; i < kValues; ++i)
+                    SetBinary(mine, key, "v" + std::to_string(i),
+                              std::string(sizeOf(round), static_cast<char>(round & 0xFF)));
+                batch.Commit();
+                if (round == 3) (void)!::write(pipeFds[1], "r", 1);
+            }
+        }
+        ::close(pipeFds[1]);
+        char ready = 0;
+        ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
+        ::close(pipeFds[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 1700 * attempt));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Registry_t reopened(path_);
+        int round = -1;
+        for (int i = 0; i < kValues; ++i) {
+            const auto data = reopened.QueryValue(key, "v" + std::to_string(i));
+            ASSERT_TRUE(data.has_value());
+            ASSERT_FALSE(data->bytes.empty());
+            const int r = static_cast<unsigned char>(data->bytes[0]);
+            if (round < 0) round = r;
+            ASSERT_EQ(r, round) << "value " << i << " is from another round";
+            ASSERT_EQ(data->bytes, std::string(data->bytes.size(), static_cast<char>(r)));
+            ASSERT_EQ(data->bytes.size() % 256, sizeOf(r) % 256);
+        }
+        EXPECT_EQ(IntegrityCheck(path_), "ok");
+    }
+}
+
+TEST(RegistryHivePath, FollowsTheEnvironment)
+{
+    struct Row_t { const char* label; const char* dir; const char* xdg; const char* machineDir;
+                   std::string user; std::string machine; };
+    const Row_t rows[] = {
+        {"one folder", "/r", "/x", "/m", "/r/user-registry.db", "/r/machine-registry.db"},
+        {"xdg", "", "/x", "/m", "/x/velmor/user-registry.db", "/m/machine-registry.db"},
+        {"home", "", "", "", "/home/u/.config/velmor/user-registry.db", ""},  // machine: build default
+    };
+    for (const Row_t& row : rows) {
+        support::ScopedEnv_t dir("VELMOR_REGISTRY_DIR", row.dir);
+        support::ScopedEnv_t xdg("XDG_CONFIG_HOME", row.xdg);
+        support::ScopedEnv_t machine("VELMOR_MACHINE_REGISTRY_DIR", row.machineDir);
+        support::ScopedEnv_t home("HOME", "/home/u");
+        EXPECT_EQ(Registry_t::HivePath(pal::Hive_t::User), row.user) << row.label;
+        const std::string machinePath = Registry_t::HivePath(pal::Hive_t::Machine);
+        if (row.machine.empty())
+            EXPECT_EQ(machinePath.rfind("/machine-registry.db"), machinePath.size() - 20) << row.label;
+        else
+            EXPECT_EQ(machinePath, row.machine) << row.label;
+    }
+}
+
+TEST(RegistryMachineHive, UsesARollbackJournalAndCreatesItsFolder)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "etc/velmor/machine-registry.db";
+    Registry_t machine(path, false);
+    machine.SetValue(machine.CreateKey(kRootKey, "Software"), "v", pal::kRegDword, "\1\0\0\0", 4);
+    struct stat st;
+    EXPECT_NE(::stat((path + "-wal").c_str(), &st), 0);
+    EXPECT_EQ(Registry_t(path, false).QueryValue(machine.OpenKey(kRootKey, "software"), "V")->type,
+              pal::kRegDword);
+}
+
+} // namespace

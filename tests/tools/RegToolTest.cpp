@@ -1,0 +1,243 @@
+#include "RegText.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using pal::kRootKey;
+using pal::Registry_t;
+
+// Every key path with every value, read straight from the store.
+using Dump_t = std::map<std::string, std::vector<std::tuple<std::string, std::uint32_t, std::string>>>;
+
+void DumpKey(Registry_t& store, pal::RegKeyId_t key, const std::string& path, Dump_t& dump)
+{
+    auto& values = dump[path];
+    const pal::RegKeyInfo_t info = store.QueryInfo(key);
+    for (std::uint32_t i = 0; i < info.values; ++i) {
+        const std::string name = store.EnumValue(key, i);
+        const auto data = store.QueryValue(key, name);
+        values.emplace_back(name, data->type, data->bytes);
+    }
+    for (std::uint32_t i = 0; i < info.subKeys; ++i) {
+        const std::string name = store.EnumKey(key, i);
+        DumpKey(store, store.OpenKey(key, name), path + "\\" + name, dump);
+    }
+}
+
+Dump_t Dump(Registry_t& store)
+{
+    Dump_t dump;
+    DumpKey(store, kRootKey, "", dump);
+    return dump;
+}
+
+void Import(Registry_t& store, const std::string& text)
+{
+    std::vector<regtool::ParseError_t> errors;
+    const auto ops = regtool::Parse(text, errors);
+    ASSERT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+    regtool::Apply(store, ops);
+}
+
+class RegText : public ::testing::Test {
+protected:
+    support::TempDir_t dir_;
+    Registry_t source_{dir_ / "source.db"};
+    Registry_t target_{dir_ / "target.db"};
+
+    void Set(pal::RegKeyId_t key, const std::string& name, std::uint32_t type, const std::string& bytes)
+    {
+        source_.SetValue(key, name, type, bytes.data(), bytes.size());
+    }
+};
+
+// Values that a naive text form would lose: odd types and sizes, bytes that are not text,
+// quotes and line breaks in names, names that look like syntax.
+TEST_F(RegText, ExportThenImportGivesBackEveryKeyTypeAndByte)
+{
+    const auto products = source_.CreateKey(source_.CreateKey(kRootKey, "Software"), "Products");
+    const auto orbalis = source_.CreateKey(products, "Orbalis v3.02");
+    Set(orbalis, "InstallDir", pal::kRegString, std::string("/opt/maps/\xC3\xA4rger \"x\"\\y\0", 23));
+    Set(orbalis, "Inner NUL", pal::kRegString, std::string("a\0b\0", 4));
+    Set(orbalis, "Unterminated", pal::kRegString, "abc");
+    Set(orbalis, "Not UTF-8", pal::kRegString, std::string("\xFF\xC3\n\t\r\x01\0", 7));
+    Set(orbalis, "ID", pal::kRegDword, std::string("\x1F\0\0\x80", 4));
+    Set(orbalis, "Short DWORD", pal::kRegDword, "\x01\x02");
+    Set(orbalis, "Logo", pal::kRegBinary, std::string("\x89PNG\0\xFF", 6));
+    Set(orbalis, "Empty", pal::kRegBinary, "");
+    Set(orbalis, "Multi", 7, std::string("a\0b\0\0", 5));
+    Set(orbalis, "", pal::kRegString, std::string("default\0", 8));
+    Set(orbalis, "name with \"quotes\"\nand = signs", pal::kRegBinary, "1");
+    for (const char* odd : {"-[not a deletion]", "# not a comment", " spaced ", "]bracket[", "\xC3\x9F"})
+        Set(source_.CreateKey(products, odd), odd, pal::kRegBinary, "2");
+    Set(kRootKey, "at the root", pal::kRegDword, std::string("\0\0\0\0", 4));
+
+    const std::string text = regtool::Export(source_, {}, "# header\n");
+    Import(target_, text);
+    EXPECT_EQ(Dump(target_), Dump(source_)) << text;
+    EXPECT_EQ(regtool::Export(target_, {}, "# header\n"), text);
+
+    const std::string part = regtool::Export(source_, {"SOFTWARE", "products", "orbalis v3.02"}, "");
+    EXPECT_EQ(part.find("[Software\\Products\\Orbalis v3.02]\n"), 1u) << part;
+    EXPECT_EQ(part.find("-[not"), std::string::npos);
+    EXPECT_NE(part.find("\"ID\" = dword:2147483679\n"), std::string::npos);
+    EXPECT_NE(part.find("\"Short DWORD\" = hex(4):01 02\n"), std::string::npos);
+    EXPECT_NE(part.find("\"Unterminated\" = hex(1):61 62 63\n"), std::string::npos);
+    EXPECT_NE(part.find("\"Not UTF-8\" = string:\"\\xff\\xc3\\n\\t\\r\\x01\"\n"), std::string::npos);
+}
+
+TEST_F(RegText, DeletionsAndTheReadableForm)
+{
+    Import(target_,
+           "; registering a product\r\n"
+           "[Software\\Velmor\\Dovenhall\\Products\\Orbalis]\r\n"
+           "\"InstallDir\"=string:\"/opt/maps\"\r\n"
+           "  \"ID\" = dword:0x1F  \r\n"
+           "\"Old\" = binary:01,02 03\n"
+           "\"Old\" = -\n"
+           "\"Never there\" = -\n"
+           "[Software\\Velmor\\Gone\\Deep]\n"
+           "-[Software\\Velmor\\Gone]\n"
+           "-[Software\\Nothing\\Here]\n");
+    const Dump_t dump = Dump(target_);
+    const auto& values = dump.at("\\Software\\Velmor\\Dovenhall\\Products\\Orbalis");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], std::make_tuple(std::string("InstallDir"), std::uint32_t(pal::kRegString),
+                                         std::string("/opt/maps\0", 10)));
+    EXPECT_EQ(values[1], std::make_tuple(std::string("ID"), std::uint32_t(pal::kRegDword),
+                                         std::string("\x1F\0\0\0", 4)));
+    EXPECT_EQ(dump.count("\\Software\\Velmor\\Gone"), 0u);
+    EXPECT_EQ(dump.count("\\Software\\Nothing"), 0u);
+}
+
+TEST_F(RegText, BadLinesAreReportedByNumber)
+{
+    struct Row_t { const char* text; int line; const char* message; };
+    const Row_t rows[] = {
+        {"\"x\" = dword:1\n", 1, "before the first key line"},
+        {"[A]\n\"x\" = dword:4294967296\n", 2, "dword: needs a number"},
+        {"[A]\n\"x\" = dword:-1\n", 2, "dword: needs a number"},
+        {"[A]\n\"x\" = binary:1 2\n", 2, "pairs of hex digits"},
+        {"[A]\n\"x\" = binary:0g\n", 2, "pairs of hex digits"},
+        {"[A]\n\"x\" = hex(q):00\n", 2, "hex(N)"},
+        {"[A]\n\"x\" = text:\"a\"\n", 2, "unknown value type"},
+        {"[A]\n\"x\" = string:\"a\" b\n", 2, "after the closing quote"},
+        {"[A]\n\"x\" = string:\"a\n", 2, "missing closing quote"},
+        {"[A]\n\"x\\q\" = dword:1\n", 2, "unknown escape"},
+        {"[A]\n\"x\\x4\" = dword:1\n", 2, "two hex digits"},
+        {"[A]\n\"a\\x00b\" = dword:1\n", 2, "no NUL"},
+        {"[A]\n\"x\" dword:1\n", 2, "expected '='"},
+        {"[A]\n\"x\" = 1\n", 2, "expected string:"},
+        {"\n\n[A\n", 3, "must end with ']'"},
+        {"[A\\\\B]\n", 1, "empty key name"},
+        {"[A\\]\n", 1, "empty key name"},
+        {"-[]\n", 1, "root cannot be deleted"},
+        {"-[A]\n\"x\" = dword:1\n", 2, "below a deleted key"},
+        {"[A]\nx = dword:1\n", 2, "expected [key]"},
+    };
+    for (const Row_t& row : rows) {
+        std::vector<regtool::ParseError_t> errors;
+        regtool::Parse(row.text, errors);
+        ASSERT_EQ(errors.size(), 1u) << row.text;
+        EXPECT_EQ(errors[0].line, row.line) << row.text;
+        EXPECT_NE(errors[0].message.find(row.message), std::string::npos) << row.text << errors[0].message;
+    }
+    std::vector<regtool::ParseError_t> errors;
+    regtool::Parse("[" + std::string(256, 'k') + "]\n[A]\n\"v\" = binary:" + std::string(3 << 20, '0') + "\n", errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].line, 3);
+}
+
+TEST_F(RegText, AFailedImportWritesNothing)
+{
+    Import(target_, "[Keep]\n\"v\" = dword:1\n");
+    std::vector<regtool::ParseError_t> errors;
+    auto ops = regtool::Parse("[New]\n\"a\" = dword:2\n[Keep]\n\"v\" = dword:3\n", errors);
+    regtool::Op_t bad;  // a key name the store refuses, as a store failure stands for any
+    bad.kind = regtool::Op_t::kKey;
+    bad.line = 5;
+    bad.path = {std::string(300, 'k')};
+    ops.push_back(bad);
+    try {
+        regtool::Apply(target_, ops);
+        FAIL() << "import of a bad key";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("line 5: ", 0), 0u) << e.what();
+    }
+    const Dump_t dump = Dump(target_);
+    EXPECT_EQ(dump.count("\\New"), 0u);
+    EXPECT_EQ(std::get<2>(dump.at("\\Keep").at(0)), std::string("\1\0\0\0", 4));
+}
+
+// The tool itself ------------------------------------------------------------------------------
+
+struct Run_t {
+    int status = -1;
+    std::string err;
+};
+
+Run_t RunTool(const std::vector<std::string>& args, const support::TempDir_t& dir)
+{
+    std::vector<std::string> all = {VELMOR_REG_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errPath = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Run_t run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = support::ReadFile(errPath);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+TEST(RegTool, ImportsExportsAndRefusesBadInput)
+{
+    support::TempDir_t dir;
+    support::ScopedEnv_t hives("VELMOR_REGISTRY_DIR", dir.Path());
+    const std::string machine = Registry_t::HivePath(pal::Hive_t::Machine);
+
+    support::WriteFile(dir / "bad.txt", "[Software\\Velmor]\n\"ok\" = dword:1\n\"bad\" = dword:x\n");
+    Run_t run = RunTool({"import", "--hive", "machine", dir / "bad.txt"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("bad.txt:3: dword:"), std::string::npos) << run.err;
+    struct stat st;
+    EXPECT_NE(::stat(machine.c_str(), &st), 0) << "nothing may be written";
+
+    support::WriteFile(dir / "good.txt", "[Software\\Velmor\\Dovenhall]\n\"Version\" = string:\"1.0\"\n");
+    EXPECT_EQ(RunTool({"import", "--hive", "machine", dir / "good.txt"}, dir).status, 0);
+    run = RunTool({"export", "--hive", "machine", "-o", dir / "out.txt", "Software\\Velmor"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string out = support::ReadFile(dir / "out.txt");
+    EXPECT_NE(out.find("[Software\\Velmor\\Dovenhall]\n\"Version\" = string:\"1.0\"\n"), std::string::npos) << out;
+
+    EXPECT_EQ(RunTool({"export", "--hive", "machine", "Software\\Missing"}, dir).status, 1);
+    EXPECT_EQ(RunTool({"export", "Software"}, dir).status, 2);
+    EXPECT_EQ(RunTool({"import", "--hive", "nowhere", dir / "good.txt"}, dir).status, 2);
+    EXPECT_EQ(RunTool({"import", "--hive", "user", dir / "absent.txt"}, dir).status, 1);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// Debug text logs: silent while off, one banner per run, a time prefix per line.
+
+#include "support/TestSupport.h"
+#include "win/WIN_DebugServer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBanner = "***************** New Run ****************************";
+
+class DebugLog : public ::testing::Test {
+protected:
+    void SetUp() override { win::DebugLoggingOn = true; }
+    void TearDown() override { win::DebugLoggingOn = false; }
+
+    std::vector<std::string> Lines(const std::string& path)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(support::ReadFile(path));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    support::TempDir_t dir_;
+};
+
+TEST_F(DebugLog, SwitchedOffWritesNoFile)
+{
+    win::DebugLoggingOn = false;
+    const std::string path = dir_ / "NavDbg.txt";
+    {
+        win::DebugServer_t log(path);
+        log.Write("text\n");
+        log.Write(std::string("more")).Write(7u);
+    }
+    EXPECT_FALSE(::access(path.c_str(), F_OK) == 0);
+}
+
+// The banner leaves the line started: the first text follows it without a prefix of its own,
+// and the line after starts with the time.
+TEST_F(DebugLog, BannerThenLinesWithTimePrefixes)
+{
+    const std::string path = dir_ / "Sim.txt";
+    {
+        win::DebugServer_t log(path);
+        log.Write("first ");
+        log.Write("second\n");
+        log.Write(std::string("n=")).Write(std::int32_t(-3)).Write(std::string(" x=")).Write(1.5);
+        log.Write("\n");
+    }
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::regex time("^[0-9]{2}:[0-9]{2}:[0-9]{2}:");
+    EXPECT_TRUE(std::regex_search(lines[0], time)) << lines[0];
+    EXPECT_NE(lines[0].find(kBanner), std::string::npos);
+    EXPECT_EQ(lines[0].substr(lines[0].size() - kBanner.size()), kBanner);
+    EXPECT_EQ(lines[1], "first second");
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("^[0-9]{2}:[0-9]{2}:[0-9]{2}:n=-3 x=1.5$"))) << lines[2];
+}
+
+TEST_F(DebugLog, EachRunAppendsItsBanner)
+{
+    const std::string path = dir_ / "PowerMgmt_Debug.txt";
+    for (int run = 0; run < 2; ++run) {
+        win::DebugServer_t log(path);
+        log.Write("line\n");
+    }
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find(kBanner), std::string::npos);
+    EXPECT_EQ(lines[1], "line");
+    EXPECT_NE(lines[2].find(kBanner), std::string::npos);
+    EXPECT_EQ(lines[3], "line");
+}
+
+class ReceiverTimeLog_t : public win::DebugServer_t {
+public:
+    using DebugServer_t::DebugServer_t;
+
+protected:
+    void WritePrefix() override
+    {
+        if (IsLineStarted() || GetStream() == nullptr) return;
+        *GetStream() << "[fix]";
+        SetLineStarted(true);
+    }
+};
+
+TEST_F(DebugLog, DerivedLogsReplaceThePrefix)
+{
+    const std::string path = dir_ / "MMP_debug.txt";
+    {
+        ReceiverTimeLog_t log(path);
+        log.Write("a\n");
+        log.Write("b\n");
+    }
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("[fix]", 0), 0u);
+    EXPECT_EQ(lines[2], "[fix]b");
+}
+
+TEST_F(DebugLog, UnopenableFileDisturbsNothing)
+{
+    win::DebugServer_t log(dir_ / "no/such/folder/log.txt");
+    EXPECT_NO_THROW(log.Write("text\n"));
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#ifndef REGTOOL_REGTEXT_H
+#define REGTOOL_REGTEXT_H
+// RegText.h - the readable text form of a registry hive: parse it into operations, apply them
+// in one transaction, and export a key with everything below it. The form is described in main.cpp.
+
+#include "pal/PAL_Registry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace regtool {
+
+struct Op_t {
+    enum Kind_t { kKey, kDeleteKey, kValue, kDeleteValue };
+    Kind_t kind = kKey;
+    int line = 0;
+    std::vector<std::string> path;   // key components below the hive root (kKey, kDeleteKey)
+    std::string name;                // value name (kValue, kDeleteValue)
+    std::uint32_t type = 0;
+    std::string data;
+};
+
+struct ParseError_t {
+    int line;
+    std::string message;
+};
+
+// Parses the whole text. Errors carry their line number; when there is any, ops is unusable.
+std::vector<Op_t> Parse(const std::string& text, std::vector<ParseError_t>& errors);
+
+// Applies the operations in one batch: all of them, or (on failure) none. Throws
+// std::runtime_error naming the line whose operation failed.
+void Apply(pal::Registry_t& store, const std::vector<Op_t>& ops);
+
+// The text form of the key at path (empty: the whole hive) with everything below it.
+// Throws std::runtime_error when the key is missing or a key name cannot be written.
+std::string Export(pal::Registry_t& store, const std::vector<std::string>& path, const std::string& header);
+
+// A key path written with backslashes ("Software\Velmor"); empty components are an error.
+bool SplitKeyPath(const std::string& text, std::vector<std::string>& path, std::string& error);
+
+// A quoted string with \\, \", \n, \r, \t and \xHH escapes; bytes that are not printable
+// ASCII or valid UTF-8 are escaped.
+std::string Quote(const std::string& bytes);
+
+} // namespace regtool
+
+#endif
