@@ -2,14 +2,19 @@
 
 #include "glo/GLO_Exception.h"
 #include "mat/MAT_StringIds.h"
-#include "win/WIN_Locale.h"
 
 #include <ios>
 #include <sstream>
 
 namespace mat {
 
-const std::locale& UserNumberLocale() { return glo::GetUserLocale(); }
+// Unit texts are written and read with a point as the decimal separator whatever the user's
+// language, so that a value reads back the same on every machine.
+const std::locale& UnitNumberLocale()
+{
+    static const std::locale classic = std::locale::classic();
+    return classic;
+}
 
 std::string FormatNumberText(double value, bool fixed, std::int32_t digits, const std::locale& locale)
 {
@@ -25,7 +30,7 @@ std::string FormatNumberText(double value, bool fixed, std::int32_t digits, cons
 
 std::string FormatNumberText(double value, bool fixed, std::int32_t digits)
 {
-    return FormatNumberText(value, fixed, digits, UserNumberLocale());
+    return FormatNumberText(value, fixed, digits, UnitNumberLocale());
 }
 
 double ParseNumber(const std::string& text, const std::locale& locale)
@@ -41,7 +46,7 @@ double ParseNumber(const std::string& text, const std::locale& locale)
 
 double ParseNumber(const std::string& text)
 {
-    return ParseNumber(text, UserNumberLocale());
+    return ParseNumber(text, UnitNumberLocale());
 }
 
 } // namespace mat

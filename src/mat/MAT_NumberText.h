@@ -1,7 +1,7 @@
 #ifndef MAT_NUMBERTEXT_H
 #define MAT_NUMBERTEXT_H
-// MAT_NumberText.h - numbers as text and back: in the user's locale for what users see and type,
-// in an explicit locale (glo::UsEnglishLocale) for numbers in files and map data.
+// MAT_NumberText.h - numbers as text and back: in the classic locale by default (the form unit texts
+// are shown and typed in), or in an explicit locale.
 // Numbers are never grouped, so that every text written here reads back.
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 
 namespace mat {
 
-// The locale of numbers shown to and typed by the user.
-const std::locale& UserNumberLocale();
+// The locale of unit texts: the classic one.
+const std::locale& UnitNumberLocale();
 
 // Fixed: fixed-point notation with that many digits after the decimal point. Not fixed: the
 // stream's general notation with six significant digits (digits is not used).

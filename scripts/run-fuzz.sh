@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang into build/fuzz and runs each one for a bounded
+# time over its seed corpus (fuzz/corpus/<name>/). Exits non-zero when a target crashes.
+#
+#   scripts/run-fuzz.sh [seconds per target] [target name ...]
+#   FUZZ_SECONDS (default 20), FUZZ_JOBS (build jobs, default 4), FUZZ_BUILD_DIR (default build/fuzz)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-${FUZZ_SECONDS:-20}}
+[ $# -gt 0 ] && shift
+build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
+jobs=${FUZZ_JOBS:-4}
+
+case "$seconds" in
+  ''|*[!0-9]*) echo "run-fuzz.sh: the time per target must be a whole number of seconds" >&2; exit 2 ;;
+esac
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j "$jobs"
+
+if [ $# -gt 0 ]; then
+  targets=()
+  for name in "$@"; do targets+=("$build/bin/fuzz_$name"); done
+else
+  targets=("$build"/bin/fuzz_*)
+fi
+
+failed=()
+for target in "${targets[@]}"; do
+  [ -x "$target" ] || { echo "run-fuzz.sh: no fuzz target $target" >&2; exit 2; }
+  name=$(basename "$target"); name=${name#fuzz_}
+  seeds="$root/fuzz/corpus/$name"
+  # New inputs go to a working corpus in the build tree, never into the seed folder.
+  work="$build/corpus/$name"
+  artifacts="$build/artifacts/$name"
+  mkdir -p "$work" "$artifacts"
+  corpora=("$work")
+  [ -d "$seeds" ] && corpora+=("$seeds")
+  echo "== fuzz_$name: ${seconds} s"
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}"; then
+    failed+=("$name")
+    echo "run-fuzz.sh: fuzz_$name failed; the input is in $artifacts/" >&2
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "run-fuzz.sh: failing targets: ${failed[*]}" >&2
+  exit 1
+fi
+echo "run-fuzz.sh: every target ran ${seconds} s without a failure"

@@ -1,0 +1,60 @@
+#include "xml/XML_DomErrorHandler.h"
+
+#include "glo/GLO_Exception.h"
+#include "xml/XML_Exception.h"
+#include "xml/XML_String.h"
+
+#include <xercesc/dom/DOMError.hpp>
+#include <xercesc/dom/DOMLocator.hpp>
+
+namespace xml {
+
+std::string DomErrorHandler_t::FormatMessage(Severity_t severity, const std::string& uri, std::uint64_t line,
+                                             std::uint64_t column, const std::string& message)
+{
+    std::string detail;
+    if (!uri.empty())
+        detail += "\nFile Path: " + uri + ", line: " + std::to_string(line) + ", char: " + std::to_string(column);
+    if (!message.empty()) detail += "\nMessage: " + message;
+    return (severity == Severity_t::kFatalError ? "Fatal Error: " : "Error: ") + detail;
+}
+
+bool DomErrorHandler_t::handleError(const xercesc::DOMError& error)
+{
+    Severity_t severity;
+    switch (error.getSeverity()) {
+    case xercesc::DOMError::DOM_SEVERITY_WARNING: return true;
+    case xercesc::DOMError::DOM_SEVERITY_ERROR: severity = Severity_t::kError; break;
+    case xercesc::DOMError::DOM_SEVERITY_FATAL_ERROR: severity = Severity_t::kFatalError; break;
+    default: severity = Severity_t::kFatalError; break;
+    }
+    if (!failed_) {
+        std::string uri;
+        std::uint64_t line = 0;
+        std::uint64_t column = 0;
+        if (const xercesc::DOMLocator* location = error.getLocation()) {
+            uri = ToNarrow(location->getURI());
+            line = location->getLineNumber();
+            column = location->getColumnNumber();
+        }
+        message_ = FormatMessage(severity, uri, line, column, ToNarrow(error.getMessage()));
+        failed_ = true;
+    }
+    return false;
+}
+
+void DomErrorHandler_t::ThrowIfFailed()
+{
+    if (!failed_) return;
+    std::string message = std::move(message_);
+    Reset();
+    throw Exception_t(__FILE__, __LINE__, std::move(message));
+}
+
+void DomErrorHandler_t::Reset() noexcept
+{
+    failed_ = false;
+    message_.clear();
+}
+
+} // namespace xml

@@ -1,0 +1,168 @@
+#include "xml/XML_LSParser.h"
+
+#include "xml/XML_Exception.h"
+#include "xml/XML_IStream.h"
+#include "xml/XML_String.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+
+namespace xml {
+
+using xercesc::XMLUni;
+
+xercesc::DOMLSInput* LSResourceResolver_t::resolveResource(const XMLCh*, const XMLCh*, const XMLCh*, const XMLCh*,
+                                                           const XMLCh*)
+{
+    static const XMLByte kNothing[] = {0};
+    static const XMLCh kEmptyId[] = {0};
+    return new xercesc::Wrapper4InputSource(new xercesc::MemBufInputSource(kNothing, 0, kEmptyId, false));
+}
+
+LSParser_t::LSParser_t()
+{
+    securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
+    static const XMLCh kLS[] = {u'L', u'S', 0};
+    xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kLS);
+    if (!implementation) throw Exception_t(__FILE__, __LINE__, "Dom LS API not supported");
+    try {
+        parser_ = static_cast<xercesc::DOMImplementationLS*>(implementation)
+                      ->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr,
+                                       xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
+    } catch (const xercesc::XMLException& e) {
+        ThrowXmlException(e, "");
+    } catch (const xercesc::DOMException& e) {
+        ThrowDomException(e, "");
+    }
+    glo::Assert(parser_ != nullptr, __FILE__, __LINE__);
+    try {
+        SetProperty(XMLUni::fgDOMErrorHandler, static_cast<xercesc::DOMErrorHandler*>(&errorHandler_));
+        SetProperty(XMLUni::fgDOMResourceResolver, static_cast<xercesc::DOMLSResourceResolver*>(&resolver_));
+        SetFeature(XMLUni::fgDOMComments, false);
+        // A document type can declare external entities and entities that expand to gigabytes;
+        // no document of the system carries one.
+        SetFeature(XMLUni::fgDOMDisallowDoctype, true);
+        SetFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        // Schemas come from the resources alone. Asking the resolver for the schema locations a
+        // document names would feed the parser an empty schema and fail every document that names
+        // one for a namespace outside the map (GPX files list their extensions' schemas).
+        SetFeature(XMLUni::fgXercesLoadSchema, false);
+        SetFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        SetProperty(XMLUni::fgXercesSecurityManager, &securityManager_);
+    } catch (...) {
+        parser_->release();
+        throw;
+    }
+}
+
+LSParser_t::~LSParser_t()
+{
+    try {
+        parser_->release();
+    } catch (...) {
+    }
+}
+
+void LSParser_t::SetFeature(const XMLCh* name, bool value)
+{
+    try {
+        parser_->getDomConfig()->setParameter(name, value);
+    } catch (const xercesc::DOMException& e) {
+        ThrowDomException(e, "");
+    }
+}
+
+void LSParser_t::SetProperty(const XMLCh* name, const void* value)
+{
+    try {
+        parser_->getDomConfig()->setParameter(name, value);
+    } catch (const xercesc::DOMException& e) {
+        ThrowDomException(e, "");
+    }
+}
+
+void LSParser_t::SetValidation(int mode)
+{
+    switch (mode) {
+    case 0: SetFeature(XMLUni::fgDOMValidate, false); break;
+    case 1: SetFeature(XMLUni::fgDOMValidate, true); break;
+    case 2: SetFeature(XMLUni::fgDOMValidateIfSchema, true); break;
+    default: glo::Assert(false, __FILE__, __LINE__);
+    }
+}
+
+void LSParser_t::ResetDocumentPool()
+{
+    try {
+        parser_->resetDocumentPool();
+    } catch (const xercesc::DOMException& e) {
+        ThrowDomException(e, "");
+    }
+}
+
+void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
+{
+    SetFeature(XMLUni::fgDOMValidate, true);
+    SetFeature(XMLUni::fgXercesSchema, true);
+    SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
+    SetFeature(XMLUni::fgDOMElementContentWhitespace, false);
+    SetFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
+    SetFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
+    SetFeature(XMLUni::fgDOMDatatypeNormalization, true);
+    parser_->resetCachedGrammarPool();
+
+    static const XMLCh kEmpty[] = {0};
+    for (const auto& entry : namespaces) {
+        IResourceStream_t schema(entry.second.schemaId, "XSD");
+        errorHandler_.Reset();
+        xercesc::Grammar* grammar = nullptr;
+        try {
+            grammar = parser_->loadGrammar(schema.GetInputSource(), xercesc::Grammar::SchemaGrammarType, true);
+        } catch (const xercesc::XMLException& e) {
+            errorHandler_.ThrowIfFailed();
+            ThrowXmlException(e, "");
+        } catch (const xercesc::DOMException& e) {
+            errorHandler_.ThrowIfFailed();
+            ThrowDomException(e, "");
+        }
+        errorHandler_.ThrowIfFailed();
+        if (!grammar)
+            throw Exception_t(__FILE__, __LINE__,
+                              "Error: \nMessage: schema " + std::to_string(entry.second.schemaId) + " could not be loaded");
+        // Any non-null location makes the parser use the cached grammar of the empty namespace,
+        // so documents without a namespace are validated although they name no schema.
+        if (entry.first.empty()) SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, kEmpty);
+    }
+}
+
+xercesc::DOMDocument* LSParser_t::Parse(xercesc::DOMLSInput* input)
+{
+    errorHandler_.Reset();
+    xercesc::DOMDocument* document = nullptr;
+    try {
+        document = parser_->parse(input);
+    } catch (const xercesc::OutOfMemoryException&) {
+        throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
+    } catch (const xercesc::XMLException& e) {
+        errorHandler_.ThrowIfFailed();
+        ThrowXmlException(e, "");
+    } catch (const xercesc::DOMException& e) {
+        errorHandler_.ThrowIfFailed();
+        ThrowDomException(e, "");
+    } catch (const xercesc::SAXException& e) {
+        errorHandler_.ThrowIfFailed();
+        ThrowSaxException(e, "");
+    }
+    errorHandler_.ThrowIfFailed();
+    if (!document || !document->getDocumentElement())
+        throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: the document has no root element");
+    return document;
+}
+
+} // namespace xml

@@ -1,0 +1,66 @@
+#ifndef XML_LSPARSER_H
+#define XML_LSPARSER_H
+// XML_LSParser.h - the DOM load-and-save parser, set up for XML Schema validation against schemas
+// from the resource file, and hardened against hostile documents.
+
+#include "glo/GLO_NonCopyable.h"
+#include "xml/XML_DomErrorHandler.h"
+#include "xml/XML_NamespaceMap.h"
+#include "xml/XML_XercesUser.h"
+
+#include <xercesc/dom/DOMLSResourceResolver.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+class DOMLSInput;
+class DOMLSParser;
+XERCES_CPP_NAMESPACE_END
+
+namespace xml {
+
+// Answers every request for an external resource (DTD, entity, schema location) with an empty
+// document: nothing a document names is fetched.
+class LSResourceResolver_t : public xercesc::DOMLSResourceResolver {
+public:
+    ~LSResourceResolver_t() override = default;
+    xercesc::DOMLSInput* resolveResource(const XMLCh* resourceType, const XMLCh* namespaceUri,
+                                         const XMLCh* publicId, const XMLCh* systemId,
+                                         const XMLCh* baseUri) override;
+};
+
+// Most entity expansions a document may make (a second guard: document types are refused).
+constexpr XMLSize_t kEntityExpansionLimit = 1000;
+
+class LSParser_t : public glo::NonCopyable_t {
+public:
+    LSParser_t();
+    virtual ~LSParser_t();
+
+    // The parser's configuration parameters; an unknown name or a refused value throws
+    // xml::DomException_t.
+    void SetFeature(const XMLCh* name, bool value);
+    void SetProperty(const XMLCh* name, const void* value);
+    // 0 no validation, 1 validation, 2 validation only where the document brings a grammar.
+    void SetValidation(int mode);
+
+    // Releases every document the parser has built.
+    void ResetDocumentPool();
+    // Loads the schema of every entry, in key order, into the parser's grammar cache.
+    void LoadSchemas(const NamespaceMap_t& namespaces);
+
+    // The parsed document, owned by the parser. A malformed or invalid document throws
+    // xml::Exception_t with its line and column.
+    xercesc::DOMDocument* Parse(xercesc::DOMLSInput* input);
+
+private:
+    XercesUser_t user_;
+    DomErrorHandler_t errorHandler_;
+    LSResourceResolver_t resolver_;
+    xercesc::SecurityManager securityManager_;
+    xercesc::DOMLSParser* parser_ = nullptr;
+};
+
+} // namespace xml
+
+#endif

@@ -1,0 +1,18 @@
+#include "xml/XML_Reader.h"
+
+#include <xercesc/util/XMLUni.hpp>
+
+namespace xml {
+
+Reader_t::Reader_t(xercesc::DOMLSInput* input, const NamespaceMap_t& namespaces)
+{
+    parser_.ResetDocumentPool();
+    parser_.SetFeature(xercesc::XMLUni::fgDOMNamespaces, true);
+    if (namespaces.empty())
+        parser_.SetValidation(2);
+    else
+        parser_.LoadSchemas(namespaces);
+    document_ = std::make_unique<DomDocument_t>(parser_.Parse(input), false);
+}
+
+} // namespace xml
