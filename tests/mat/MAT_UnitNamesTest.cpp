@@ -5,11 +5,16 @@
 #include "mat/MAT_TemperatureUnits.h"
 #include "mat/MAT_UnitConverterTable.h"
 
+#include "pal/PAL_Folders.h"
+#include "pal/PAL_ResourceFile.h"
+#include "win/WIN_Resource.h"
+
 #include "MAT_TestStrings.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +206,42 @@ TEST(MatUnitNames, ConverterEntriesCarryTheirLabels)
     for (const auto& r : rows) {
         EXPECT_EQ(r.entry.GetSmallName(), mattest::LoadTestString(r.small)) << r.label;
         EXPECT_EQ(r.entry.GetLargeName(), mattest::LoadTestString(r.large)) << r.label;
+    }
+}
+
+// The tests above run on a table of their own; the programs load the real language files, built
+// beside this test. A unit name missing there shows as "#8014" after every number, and two units
+// of one choice with the same name make the first lookup of that table an assertion failure;
+// two labels alike would show two units as one.
+TEST(MatUnitNames, EveryLanguageFileNamesEachUnitOnce)
+{
+    const std::vector<std::vector<std::uint32_t>> tables = {
+        {8005, 8006, 8007, 8038}, // unit systems
+        {8010, 8011, 8012, 8013}, // area choices
+        {8000, 8001, 8002}, // depth choices
+        {8000, 8001}, // elevation choices
+        {8031, 8032}, // temperature choices
+        {8000, 8003, 8001, 8004, 8002}, // chart depth codes
+        {8014, 8021, 8015, 8017, 8019}, // distance labels
+        {8022, 8018, 8020}, // speed labels
+        {8023, 8024, 8025, 8026, 8027, 8028}, // area labels
+        {8014, 8015, 8016}, // depth labels
+        {8029, 8030}, // temperature labels
+        {8008, 8009}, // number messages
+    };
+    const std::string folder = pal::FolderOf(win::GetModuleFileName(win::GetModuleHandle()));
+    for (const char* program : {"Tarvik", "Moravel"}) {
+        SCOPED_TRACE(program);
+        const pal::ResourceFile_t file = pal::ResourceFile_t::Load(folder + program + "_LANG.res");
+        for (const auto& ids : tables) {
+            std::set<std::string> texts;
+            for (const std::uint32_t id : ids) {
+                const auto text = file.FindString(id);
+                ASSERT_TRUE(text.has_value()) << id;
+                EXPECT_FALSE(text->empty()) << id;
+                EXPECT_TRUE(texts.insert(std::string(*text)).second) << id << " repeats \"" << *text << "\"";
+            }
+        }
     }
 }
 

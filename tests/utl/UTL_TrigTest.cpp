@@ -67,6 +67,54 @@ TEST(SemicircleTrig, ExactValues)
     }
 }
 
+// Bit patterns of an independent model of the integer recipes (a Python transcription, with its
+// own 64-bit products and shifts), which agreed with these functions on 100 000 random arguments.
+// Libm agreement within a few units would not notice a step that rounds differently; the engine
+// shares these kernels and compares results exactly.
+TEST(SemicircleTrig, BitsOfTheRecipe)
+{
+    struct SineRow_t {
+        std::uint32_t angle;
+        std::uint32_t sine;
+        std::uint32_t cosine;
+    };
+    const SineRow_t sines[] = {
+        {0x1FFFFFFF, 0x5A827997, 0x5A82799D},  // last angle of the sine series
+        {0x5FFFFFFF, 0x5A82799D, 0xA57D8669},  // last angle of the cosine kernel
+        {0x60000000, 0x5A82799A, 0xA57D8666},
+        {0x9FFFFFFF, 0xA57D8669, 0xA57D8663},
+        {0xE0000000, 0xA57D8666, 0x5A82799A},
+        {0x0000CAFE, 0x00027DB7, 0x7FFFFFFA},
+        {0xDEADBEEF, 0xA29A6D86, 0x5787030B},
+        {0x1E7EA419, 0x571ACE27, 0x5DCA854F},
+        {0x51C9BC70, 0x73FE684F, 0xC9E02BDA},
+        {0x80A4DF5A, 0xFDFA0F38, 0x800417F7},
+        {0xF38B2FFC, 0xD9796146, 0x7A10875D},
+    };
+    for (const SineRow_t& row : sines) {
+        EXPECT_EQ(utl::SinSemicircle(S32(row.angle)), S32(row.sine)) << std::hex << row.angle;
+        EXPECT_EQ(utl::CosSemicircle(S32(row.angle)), S32(row.cosine)) << std::hex << row.angle;
+    }
+    struct AtanRow_t {
+        std::int32_t x, y;
+        std::uint32_t angle;
+    };
+    const AtanRow_t atans[] = {
+        {1000, 250, 0x09FB385B},        // ratio 1/4, the first reduction
+        {1000, 750, 0x1A37F5C5},        // ratio 3/4, the second
+        {-123456, 789, 0x7FBD574B},
+        {7, -100000, 0xC000BAE9},
+        {2147483647, std::numeric_limits<std::int32_t>::min(), 0xE0000000},
+        {-75161614, -3888295, 0x821B1BC7},
+        {-862, -12404, 0xBD2C515B},
+        {6891, -59270, 0xC4B74355},
+        {-4080, 14800692, 0x4002E011},
+        {154210914, 1931252818, 0x3CC0E54A},
+    };
+    for (const AtanRow_t& row : atans)
+        EXPECT_EQ(utl::Atan2Semicircle(row.x, row.y), S32(row.angle)) << row.x << ", " << row.y;
+}
+
 // Against libm: within three units of 2^-31 over the whole circle and at every quadrant edge,
 // where the sine series and the cosine kernel take over from each other.
 TEST(SemicircleTrig, SineAndCosineFollowLibm)
