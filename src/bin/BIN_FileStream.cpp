@@ -39,6 +39,15 @@ bool SyncFile(const std::string& path)
     return ok;
 }
 
+// A FIFO or socket where a file is expected makes the open wait for the other end, and a
+// character device (/dev/zero, a terminal) may never end or may block: none is a file of ours.
+bool IsStreamDevice(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 void SyncFolderOf(const std::string& path)
 {
     const std::size_t cut = path.find_last_of('/');
@@ -64,7 +73,8 @@ basic_ifstream::basic_ifstream(const std::string& path, std::ios_base::openmode 
 
 void basic_ifstream::open(const std::string& path, std::ios_base::openmode mode)
 {
-    if (buffer_.open(path, mode | std::ios_base::in | std::ios_base::binary) == nullptr)
+    if (IsStreamDevice(path) ||
+        buffer_.open(path, mode | std::ios_base::in | std::ios_base::binary) == nullptr)
         setstate(std::ios_base::failbit);
     else
         clear();
@@ -108,6 +118,10 @@ void basic_ofstream::open(const std::string& path, std::ios_base::openmode mode)
     target_ = path;
     temporary_.clear();
     std::string name = path;
+    if ((mode & std::ios_base::app) != 0 && IsStreamDevice(path)) {
+        setstate(std::ios_base::failbit);
+        return;
+    }
     if ((mode & std::ios_base::app) == 0) {
         temporary_ = MakeTemporary(path);
         if (temporary_.empty()) {

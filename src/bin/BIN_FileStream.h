@@ -14,7 +14,8 @@ namespace bin {
 class basic_ifstream : public basic_istream {
 public:
     basic_ifstream();
-    // Input and binary are always added to mode. A file that cannot be opened leaves the stream failed.
+    // Input and binary are always added to mode. A file that cannot be opened leaves the stream
+    // failed, and so does a FIFO, socket or character device (it would block or never end).
     explicit basic_ifstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::in);
     basic_ifstream(const basic_ifstream&) = delete;
     basic_ifstream& operator=(const basic_ifstream&) = delete;
@@ -32,7 +33,8 @@ public:
     basic_ofstream();
     // Output and binary are always added to mode. Without std::ios_base::app the file is replaced
     // as a whole on close (see above); with it, bytes are appended to the file in place.
-    // A file that cannot be opened leaves the stream failed.
+    // A file that cannot be opened leaves the stream failed; so does appending to a FIFO, socket
+    // or character device.
     explicit basic_ofstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::out);
     // Commits like close when the stream is good and no exception is unwinding through the
     // owner's scope; otherwise the target is left as it was.

@@ -58,6 +58,10 @@ TimeSpan_t::Split_t TimeSpan_t::Split() const
 
 std::string TimeSpan_t::Format(int dayStyle, int secondsStyle, bool hideZeroHours) const
 {
+    // Rounding the seconds into the minutes of the split form would show 59 minutes 36 seconds
+    // as "0:60": round the span itself to whole minutes, so that the carry reaches the hours and days.
+    if (secondsStyle == 1 && seconds_ >= 0)
+        return TimeSpan_t(std::floor(seconds_ / 60 + 0.5) * 60).Format(dayStyle, 2, hideZeroHours);
     const Split_t s = Split();
     std::string out;
     long long hours = s.hours;
@@ -150,7 +154,7 @@ std::tm Time_t::GetUtcTm(double offsetSeconds) const
 {
     // The C library's 64-bit time covers every sum, including those before 1970 and after 2038.
     if (!std::isfinite(offsetSeconds) || std::fabs(offsetSeconds) > 1e15) throw OutOfRange_t(__FILE__, __LINE__);
-    return UtcTm(seconds_ + static_cast<std::int64_t>(std::trunc(offsetSeconds)));
+    return UtcTm(static_cast<std::int64_t>(std::trunc(seconds_ + offsetSeconds)));
 }
 
 TimeSpan_t LocalUtcOffset()

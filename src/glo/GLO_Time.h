@@ -44,7 +44,8 @@ public:
     Split_t Split() const;
 
     // Day style 0: "<days> <day word> " when days > 0; 1: days folded into the hours; other: days
-    // dropped. Seconds style 0: ":ss"; 1: seconds rounded into the minutes; 2: seconds dropped.
+    // dropped. Seconds style 0: ":ss"; 1: seconds rounded into the minutes (carrying into hours
+    // and days); 2: seconds dropped.
     // hideZeroHours leaves out "h:" when no hours (and no counted days) are left.
     std::string Format(int dayStyle, int secondsStyle, bool hideZeroHours) const;
     std::string ToString() const { return Format(0, 0, false); }
@@ -85,7 +86,7 @@ public:
     // a - b.
     static TimeSpan_t Difference(Time_t a, Time_t b);
 
-    // UTC calendar time of the time plus offset seconds (the fraction is truncated).
+    // UTC calendar time of the time plus offset seconds (the fraction of the sum is truncated).
     std::tm GetUtcTm(double offsetSeconds) const;
 
     std::int32_t GetSeconds() const noexcept { return seconds_; }

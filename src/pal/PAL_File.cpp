@@ -49,11 +49,18 @@ File_t::File_t(const std::string& path, std::uint32_t access, Disposition_t disp
     const bool truncate = disposition == Disposition_t::CreateAlways
                           || disposition == Disposition_t::TruncateExisting;
     if (truncate && (access & kAccessWrite) == 0) Fail(EACCES, "open " + path);
+    // Non-blocking only while opening: a FIFO or a terminal at the path must not hang the open.
     int fd;
     do {
-        fd = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+        fd = ::open(path.c_str(), OpenFlags(access, disposition) | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) ThrowLastError("open " + path);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int code = errno;
+        ::close(fd);
+        Fail(code, "open " + path);
+    }
 
     struct stat st{};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -138,6 +138,17 @@ const NameTables_t& Names()
     return tables;
 }
 
+// The country a language is most often used in ("de" gives "DE"); empty when none is known.
+std::string LikelyCountry(const std::string& lang)
+{
+    char buf[ULOC_FULLNAME_CAPACITY];
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t n = uloc_addLikelySubtags(lang.c_str(), buf, sizeof buf, &e);
+    if (U_FAILURE(e) || n <= 0 || n >= static_cast<int32_t>(sizeof buf)) return {};
+    const std::string country = CountryOf(std::string(buf, static_cast<std::size_t>(n)));
+    return Names().countries.count(Lower(country)) != 0 ? country : std::string();
+}
+
 // Collators of the calling thread, by locale id.
 struct Collators_t {
     ~Collators_t()
@@ -233,8 +244,14 @@ std::string UserLocaleId()
     if (name.empty() || name == "C" || name == "POSIX") return "en_US";
     const std::string lang = LanguageOf(name);
     if (lang.empty() || Names().languages.count(Lower(lang)) == 0) return "en_US";
-    const std::string country = CountryOf(name);
-    return country.empty() ? lang : lang + "_" + country;
+    // A system locale always has a country, and the system locale key (abbreviated language,
+    // English country name) must name a locale again: a missing or unknown country becomes the
+    // language's usual one, and an id that still does not resolve gives US English.
+    std::string country = CountryOf(name);
+    if (country.empty() || Names().countries.count(Lower(country)) == 0) country = LikelyCountry(lang);
+    if (country.empty()) return "en_US";
+    const std::string id = lang + "_" + country;
+    return ResolveLocale(AbbreviatedLanguageName(id), EnglishCountryName(id)).empty() ? "en_US" : id;
 }
 
 std::string LocaleIdForLcid(std::uint32_t lcid)

@@ -12,7 +12,8 @@
 namespace pal {
 
 // The user's locale id: LC_ALL, else LANG ("de_DE.UTF-8@euro" gives "de_DE"); "C", "POSIX",
-// unset or unknown gives "en_US". Read on every call.
+// unset or unknown gives "en_US". Always with a country: a missing or unknown one becomes the
+// language's usual country ("de" gives "de_DE"). Read on every call.
 std::string UserLocaleId();
 
 // The id of a Windows locale number (0x0409 gives "en_US"); empty when unknown.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
+#include <vector>
 
 #ifndef VELMOR_MACHINE_REGISTRY_DIR
 #define VELMOR_MACHINE_REGISTRY_DIR "/etc/velmor"
@@ -110,6 +112,27 @@ std::string EnvOr(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+// XDG_CONFIG_HOME and HOME count only when absolute: a relative one would move the settings
+// with the current folder.
+std::string AbsoluteEnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
+}
+
+std::string HomeFolder()
+{
+    std::string home = AbsoluteEnvOr("HOME", "");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        home = found->pw_dir;
+    return home;
 }
 
 void CheckName(const std::string& name, std::size_t maxBytes, bool isKey)
@@ -449,9 +472,12 @@ std::string Registry_t::HivePath(Hive_t hive)
     if (folder.empty() && hive == Hive_t::Machine)
         folder = EnvOr("VELMOR_MACHINE_REGISTRY_DIR", VELMOR_MACHINE_REGISTRY_DIR);
     if (folder.empty()) {
-        const std::string home = EnvOr("HOME", "");
-        folder = EnvOr("XDG_CONFIG_HOME", home.empty() ? std::string(".config") : home + "/.config") +
-                 "/velmor";
+        folder = AbsoluteEnvOr("XDG_CONFIG_HOME", "");
+        if (folder.empty()) {
+            const std::string home = HomeFolder();
+            folder = home.empty() ? std::string(".config") : home + "/.config";
+        }
+        folder += "/velmor";
     }
     return folder + "/" + file;
 }

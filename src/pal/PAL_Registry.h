@@ -89,8 +89,9 @@ public:
     // The process-wide store of a hive, opened on first use at HivePath.
     static std::shared_ptr<Registry_t> ForHive(Hive_t hive);
     // VELMOR_REGISTRY_DIR points both hives at one folder. Otherwise the user hive lives in
-    // $XDG_CONFIG_HOME/velmor (default ~/.config/velmor), the machine hive in
-    // $VELMOR_MACHINE_REGISTRY_DIR or the folder configured at build time.
+    // $XDG_CONFIG_HOME/velmor (default ~/.config/velmor; a relative XDG_CONFIG_HOME or HOME is
+    // ignored), the machine hive in $VELMOR_MACHINE_REGISTRY_DIR or the folder configured at
+    // build time.
     static std::string HivePath(Hive_t hive);
 
     const std::string& Path() const noexcept { return path_; }

@@ -86,22 +86,48 @@ void OnFault(int sig, siginfo_t* info, void* context)
 
 } // namespace
 
+namespace {
+
+// The alternate stack of one thread, released when the thread ends.
+class AltStack_t {
+public:
+    AltStack_t()
+    {
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+        const std::size_t size = 64 * 1024;
+        memory_ = std::malloc(size);
+        if (memory_ == nullptr) return;
+        stack_t ss{};
+        ss.ss_sp = memory_;
+        ss.ss_size = size;
+        ss.ss_flags = 0;
+        if (sigaltstack(&ss, nullptr) != 0) {
+            std::free(memory_);
+            memory_ = nullptr;
+        }
+    }
+    ~AltStack_t()
+    {
+        if (memory_ == nullptr) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        std::free(memory_);
+    }
+    AltStack_t(const AltStack_t&) = delete;
+    AltStack_t& operator=(const AltStack_t&) = delete;
+
+private:
+    void* memory_ = nullptr;
+};
+
+} // namespace
+
 void EnsureAltStack()
 {
-    thread_local bool done = false;
-    if (done) return;
-    done = true;
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-    // Kept for the thread's life: a thread may fault at any time until it ends.
-    const std::size_t size = 64 * 1024;
-    void* memory = std::malloc(size);
-    if (memory == nullptr) return;
-    stack_t ss{};
-    ss.ss_sp = memory;
-    ss.ss_size = size;
-    ss.ss_flags = 0;
-    if (sigaltstack(&ss, nullptr) != 0) std::free(memory);
+    thread_local AltStack_t stack;
+    (void)stack;
 }
 
 FaultHandler_t InstallFaultHandler(FaultHandler_t handler)

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -98,6 +104,39 @@ TEST(BinFileStream, UnopenableFilesFailTheStream)
     bin::basic_ofstream raising;
     raising.exceptions(std::ios_base::failbit);
     EXPECT_THROW(raising.open(dir / "no/such/file"), std::ios_base::failure);
+}
+
+// A FIFO given as a user-data file fails the stream at once instead of waiting for a writer
+// (or, when appending, for a reader); so does a character device.
+TEST(BinFileStream, PipesAndDevicesFailTheStreamWithoutWaiting)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "pipe.udb";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::function<bool()> opens[] = {
+        [&] { return bin::basic_ifstream(path).fail(); },
+        [&] { return bin::basic_ofstream(path, std::ios_base::app).fail(); },
+    };
+    for (const auto& open : opens) {
+        std::promise<bool> failed;
+        std::thread opener([&] { failed.set_value(open()); });
+        auto result = failed.get_future();
+        const bool finished = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!finished) {
+            // Release the blocked open (either end) so that the test can end.
+            const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            opener.join();
+            if (reader >= 0) ::close(reader);
+            if (writer >= 0) ::close(writer);
+        } else {
+            opener.join();
+        }
+        ASSERT_TRUE(finished) << "the open waited for the other end of the FIFO";
+        EXPECT_TRUE(result.get());
+    }
+    // Endless input: a reader of records would never reach the end.
+    EXPECT_TRUE(bin::basic_ifstream("/dev/zero").fail());
 }
 
 } // namespace

@@ -113,6 +113,10 @@ TEST(GloTime, UtcTmCarriesOffsetsBeyondTheRange)
     EXPECT_EQ(TmText(glo::Time_t::FromSeconds(86400 * 40).GetUtcTm(-86400.0 * 60)), "1969-12-12 00:00:00");
     EXPECT_EQ(TmText(glo::Time_t::FromSeconds(2147483647).GetUtcTm(3600)), "2038-01-19 04:14:07");
     EXPECT_EQ(TmText(glo::Time_t::FromSeconds(0).GetUtcTm(0.9)), "1970-01-01 00:00:00");
+    // The sum is truncated, not the offset: 10 - 0.5 is 9.5 seconds, shown as 9.
+    EXPECT_EQ(TmText(glo::Time_t::FromSeconds(10).GetUtcTm(-0.5)), "1970-01-01 00:00:09");
+    EXPECT_EQ(TmText(glo::Time_t::FromSeconds(0).GetUtcTm(-0.5)), "1970-01-01 00:00:00");
+    EXPECT_EQ(TmText(glo::Time_t::FromSeconds(0).GetUtcTm(-1.5)), "1969-12-31 23:59:59");
     EXPECT_EQ(TmText(glo::Time_t::FromSeconds(946684800).GetUtcTm(19800)), "2000-01-01 05:30:00");
 }
 
@@ -224,6 +228,12 @@ const FormatCase_t kFormatCases[] = {
     {86404, 0, 0, true, "1 day 0:00:04"},
     {86404, 2, 0, true, "0:00:04"},
     {184.9, 0, 2, false, "0:03"},
+    // Seconds rounded into the minutes carry into the hours and days, never showing 60 minutes.
+    {3599.6, 0, 1, false, "1:00"},
+    {3570, 0, 1, true, "1:00"},
+    {86399.5, 0, 1, false, "1 day 0:00"},
+    {86399.5, 1, 1, false, "24:00"},
+    {3629.9, 0, 1, false, "1:00"},
 };
 
 TEST(GloTimeSpan, Formats)

@@ -1,6 +1,7 @@
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_Locale.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,30 @@ TEST(PalLocale, ResolvesNamesAndGivesLocaleData)
     EXPECT_LT(pal::CollateUtf8("de_DE", u8"är", "zu"), 0);
     EXPECT_GT(pal::CollateUtf8("sv_SE", u8"är", "zu"), 0);
     EXPECT_LT(pal::CollationKeyUtf8("de_DE", u8"är"), pal::CollationKeyUtf8("de_DE", "zu"));
+}
+
+// The user's locale stands in for the system locale, which always has a country.
+TEST(PalLocale, UserLocaleAlwaysHasAKnownCountry)
+{
+    const struct {
+        const char* lcAll;
+        const char* lang;
+        const char* id;
+    } cases[] = {
+        {"", "de_AT.UTF-8", "de_AT"},
+        {"pl_PL.UTF-8", "de_AT.UTF-8", "pl_PL"},  // LC_ALL wins
+        {"", "de", "de_DE"},
+        {"", "ja.UTF-8@x", "ja_JP"},
+        {"", "fr_XX", "fr_FR"},
+        {"", "xx_YY", "en_US"},
+        {"", "POSIX", "en_US"},
+        {"", "", "en_US"},
+    };
+    for (const auto& c : cases) {
+        support::ScopedEnv_t all("LC_ALL", c.lcAll);
+        support::ScopedEnv_t lang("LANG", c.lang);
+        EXPECT_EQ(pal::UserLocaleId(), c.id) << c.lcAll << " " << c.lang;
+    }
 }
 
 } // namespace

@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +127,42 @@ TEST(PalFile, PathQueries)
     EXPECT_FALSE(pal::IsDirectory(dir / "f"));
     EXPECT_GT(pal::GetLastWriteTime(dir / "f"), 0);
     EXPECT_EQ(CodeOf([&] { pal::GetLastWriteTime(dir / "g"); }), ENOENT);
+}
+
+// A FIFO where a file is expected (a path from the registry or the command line) gives an empty
+// file for reading and an error for writing, never an open that waits for the other end.
+TEST(PalFile, AFifoAtThePathDoesNotHangTheOpen)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "pipe";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const auto shareAll = pal::kShareRead | pal::kShareWrite;
+    struct Outcome_t {
+        int code = -1;
+        std::size_t bytes = 1;
+    };
+    std::promise<Outcome_t> done;
+    std::thread opener([&] {
+        Outcome_t outcome;
+        outcome.code = CodeOf([&] {
+            pal::File_t f(path, pal::kAccessRead, pal::Disposition_t::OpenExisting, shareAll);
+            char buffer[4];
+            outcome.bytes = f.Read(buffer, sizeof buffer);
+        });
+        done.set_value(outcome);
+    });
+    auto result = done.get_future();
+    const bool finished = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) {
+        // Release the blocked open so that the test can end.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    opener.join();
+    ASSERT_TRUE(finished) << "open of a FIFO waited for a writer";
+    EXPECT_EQ(result.get().code, 0);
+    EXPECT_EQ(CodeOf([&] { pal::File_t f(path, pal::kAccessWrite, pal::Disposition_t::OpenExisting, shareAll); }),
+              ENXIO);
 }
 
 TEST(PalMapping, ViewsAtAnyOffset)

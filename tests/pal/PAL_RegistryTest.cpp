@@ -425,6 +425,8 @@ TEST(RegistryHivePath, FollowsTheEnvironment)
         {"one folder", "/r", "/x", "/m", "/r/user-registry.db", "/r/machine-registry.db"},
         {"xdg", "", "/x", "/m", "/x/velmor/user-registry.db", "/m/machine-registry.db"},
         {"home", "", "", "", "/home/u/.config/velmor/user-registry.db", ""},  // machine: build default
+        {"relative xdg is ignored", "", "rel/x", "/m", "/home/u/.config/velmor/user-registry.db",
+         "/m/machine-registry.db"},
     };
     for (const Row_t& row : rows) {
         support::ScopedEnv_t dir("VELMOR_REGISTRY_DIR", row.dir);
@@ -438,6 +440,13 @@ TEST(RegistryHivePath, FollowsTheEnvironment)
         else
             EXPECT_EQ(machinePath, row.machine) << row.label;
     }
+    // A relative HOME gives way to the account's home folder.
+    support::ScopedEnv_t dir("VELMOR_REGISTRY_DIR", "");
+    support::ScopedEnv_t xdg("XDG_CONFIG_HOME", "");
+    support::ScopedEnv_t home("HOME", "rel");
+    const std::string user = Registry_t::HivePath(pal::Hive_t::User);
+    EXPECT_EQ(user.front(), '/') << user;
+    EXPECT_NE(user.find("/.config/velmor/user-registry.db"), std::string::npos) << user;
 }
 
 TEST(RegistryMachineHive, UsesARollbackJournalAndCreatesItsFolder)

@@ -48,3 +48,4 @@ TEST(SystemError, CarriesTheCodeAndText)
 }
 
 } // namespace
+

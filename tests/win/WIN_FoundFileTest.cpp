@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,18 @@ TEST(WinFoundFile, EmptyIterations)
     EXPECT_TRUE(Names(dir / "no/such/folder/*.img").empty());
     EXPECT_TRUE(Names(dir / "plain/*.img").empty());
     EXPECT_TRUE(Names(dir / "*.none").empty());
+}
+
+// Only a missing folder or no match is an empty iteration; another failure is reported.
+TEST(WinFoundFile, OtherFailuresThrowWithTheirCode)
+{
+    const std::string tooLong = std::string(5000, 'a') + "/*.img";
+    try {
+        win::FoundFile_t found(tooLong);
+        FAIL() << "a folder name over the system's limit was taken for a missing folder";
+    } catch (const win::Error_t& e) {
+        EXPECT_EQ(e.GetCode(), static_cast<std::uint32_t>(ENAMETOOLONG));
+    }
 }
 
 TEST(WinFoundFile, LastMatchClosesTheSearch)

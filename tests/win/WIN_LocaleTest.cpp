@@ -80,6 +80,42 @@ TEST(WinLocale, LocaleItemsOfTheUserAndOfLocaleNumbers)
     EXPECT_THROW(win::GetLocaleInfoString(win::LOCALE_USER_DEFAULT, 0x7777), win::Error_t);
 }
 
+// The system locale key is built from the environment; whatever LANG holds, the key must name a
+// locale that exists and that keeps the system's code page (a Windows system locale always has a
+// country; LANG may not, or may name one nobody knows).
+TEST(WinLocale, EveryEnvironmentGivesAUsableSystemLocaleKey)
+{
+    const struct {
+        const char* lang;
+        const char* country;  // expected English country name
+    } cases[] = {
+        {"de_DE.UTF-8", "Germany"},
+        {"de", "Germany"},             // no country: the language's usual one
+        {"fr.UTF-8", "France"},
+        {"de_XX.UTF-8", "Germany"},    // unknown country: as if none were given
+        {"ja_JP", "Japan"},
+        {"sr_Latn_RS", "Serbia"},
+        {"tlh_AQ", "United States"},   // unknown language: US English
+        {"C", "United States"},
+    };
+    for (const auto& c : cases) {
+        support::ScopedEnv_t all("LC_ALL", "");
+        support::ScopedEnv_t lang("LANG", c.lang);
+        win::SystemLocaleKey_t key;
+        key.codePage = static_cast<std::uint32_t>(win::ParseLocaleNumber(
+            win::GetLocaleInfoString(win::LOCALE_SYSTEM_DEFAULT, win::LOCALE_IDEFAULTANSICODEPAGE)));
+        key.language = win::GetLocaleInfoString(win::LOCALE_SYSTEM_DEFAULT, win::LOCALE_SABBREVLANGNAME);
+        key.country = win::GetLocaleInfoString(win::LOCALE_SYSTEM_DEFAULT, win::LOCALE_SENGCOUNTRY);
+        EXPECT_EQ(key.country, c.country) << c.lang;
+        try {
+            const std::locale& l = glo::MakeLocale(key.language, key.country, key.codePage);
+            EXPECT_EQ(win::GetLocaleCodePage(l), 65001u) << c.lang;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.lang << ": " << e.what();
+        }
+    }
+}
+
 TEST(WinLocale, ParsesLocaleNumbers)
 {
     EXPECT_EQ(win::ParseLocaleNumber("1252"), 1252);

@@ -140,15 +140,15 @@ std::string HexBytes(const std::string& bytes)
 }
 
 // The data part of a value line: "string:...", "dword:...", "binary:...", "hex(N):...".
-bool ParseData(const std::string& spec, Op_t& op, std::string& error)
+bool ParseData(const std::string& typed, Op_t& op, std::string& error)
 {
-    const std::size_t colon = spec.find(':');
+    const std::size_t colon = typed.find(':');
     if (colon == std::string::npos) {
         error = "expected string:, dword:, binary: or hex(N): after '='";
         return false;
     }
-    const std::string kind = spec.substr(0, colon);
-    const std::string rest = Trim(spec.substr(colon + 1));
+    const std::string kind = typed.substr(0, colon);
+    const std::string rest = Trim(typed.substr(colon + 1));
     if (kind == "string") {
         std::size_t pos = 0;
         if (rest.empty() || rest[0] != '"') {
@@ -204,13 +204,13 @@ bool ParseValueLine(const std::string& line, Op_t& op, std::string& error)
         error = "expected '=' after the value name";
         return false;
     }
-    const std::string spec = Trim(rest.substr(1));
-    if (spec == "-") {
+    const std::string typed = Trim(rest.substr(1));
+    if (typed == "-") {
         op.kind = Op_t::kDeleteValue;
         return true;
     }
     op.kind = Op_t::kValue;
-    return ParseData(spec, op, error);
+    return ParseData(typed, op, error);
 }
 
 std::string KeyLine(const std::vector<std::string>& path)

@@ -402,11 +402,11 @@ private:
     }
 
     // Ctrl+Shift+O, Alt+F4, Delete ...
-    bool KeySpec(const Line_t& line, const std::string& spec, pal::Accelerator_t& a)
+    bool KeySpec(const Line_t& line, const std::string& keyText, pal::Accelerator_t& a)
     {
         std::size_t from = 0;
-        for (std::size_t plus; (plus = spec.find('+', from)) != std::string::npos; from = plus + 1) {
-            const std::string mod = spec.substr(from, plus - from);
+        for (std::size_t plus; (plus = keyText.find('+', from)) != std::string::npos; from = plus + 1) {
+            const std::string mod = keyText.substr(from, plus - from);
             if (mod == "Ctrl") a.modifiers |= pal::kModCtrl;
             else if (mod == "Shift") a.modifiers |= pal::kModShift;
             else if (mod == "Alt") a.modifiers |= pal::kModAlt;
@@ -415,7 +415,7 @@ private:
                 return false;
             }
         }
-        a.key = spec.substr(from);
+        a.key = keyText.substr(from);
         if (!pal::IsKnownKeyName(a.key)) {
             Error(line, "unknown key " + a.key);
             return false;
