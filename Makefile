@@ -10,7 +10,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build/release/build.ninja: | deps
-	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF
 
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
@@ -31,7 +31,7 @@ fuzz: deps
 
 run: release
 	@echo "There is no program to start yet: the navigation program arrives with a later release."
-	@echo "The foundation libraries, the registry tool (build/release/tools/velmor-reg) and the"
+	@echo "The foundation libraries, the settings tool (build/release/bin/velmor-reg) and the"
 	@echo "language resource files (build/release/bin/) are built."
 
 bench: release
