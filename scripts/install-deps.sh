@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libicu-dev libxerces-c-dev
   clang libclang-rt-dev
+  tzdata
 )
 
 missing=()
