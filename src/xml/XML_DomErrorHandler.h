@@ -2,10 +2,16 @@
 #define XML_DOMERRORHANDLER_H
 // XML_DomErrorHandler.h - turns the parser's and the writer's errors into xml::Exception_t.
 
+#include "xml/XML_Exception.h"
+
 #include <xercesc/dom/DOMErrorHandler.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace xml {
 
@@ -23,6 +29,34 @@ public:
     // Throws the kept error as xml::Exception_t and forgets it; does nothing without one.
     void ThrowIfFailed();
     void Reset() noexcept;
+
+    // Runs a call into Xerces and returns its result. An error the handler kept wins over the
+    // exception Xerces threw for it; either way the caller gets xml::Exception_t.
+    template <class Call>
+    auto Guard(Call&& call) -> decltype(call())
+    {
+        Reset();
+        try {
+            if constexpr (std::is_void_v<decltype(call())>) {
+                call();
+                ThrowIfFailed();
+                return;
+            } else {
+                auto result = call();
+                ThrowIfFailed();
+                return result;
+            }
+        } catch (const xercesc::XMLException& e) {
+            ThrowIfFailed();
+            ThrowXmlException(e, "");
+        } catch (const xercesc::DOMException& e) {
+            ThrowIfFailed();
+            ThrowDomException(e, "");
+        } catch (const xercesc::SAXException& e) {
+            ThrowIfFailed();
+            ThrowSaxException(e, "");
+        }
+    }
 
     // "Error: " or "Fatal Error: ", then "\nFile Path: <uri>, line: <l>, char: <c>" when the
     // location has a URI, then "\nMessage: <message>" when there is one.

@@ -120,18 +120,9 @@ void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
     static const XMLCh kEmpty[] = {0};
     for (const auto& entry : namespaces) {
         IResourceStream_t schema(entry.second.schemaId, "XSD");
-        errorHandler_.Reset();
-        xercesc::Grammar* grammar = nullptr;
-        try {
-            grammar = parser_->loadGrammar(schema.GetInputSource(), xercesc::Grammar::SchemaGrammarType, true);
-        } catch (const xercesc::XMLException& e) {
-            errorHandler_.ThrowIfFailed();
-            ThrowXmlException(e, "");
-        } catch (const xercesc::DOMException& e) {
-            errorHandler_.ThrowIfFailed();
-            ThrowDomException(e, "");
-        }
-        errorHandler_.ThrowIfFailed();
+        xercesc::Grammar* grammar = errorHandler_.Guard([&] {
+            return parser_->loadGrammar(schema.GetInputSource(), xercesc::Grammar::SchemaGrammarType, true);
+        });
         if (!grammar)
             throw Exception_t(__FILE__, __LINE__,
                               "Error: \nMessage: schema " + std::to_string(entry.second.schemaId) + " could not be loaded");
@@ -143,23 +134,12 @@ void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
 
 xercesc::DOMDocument* LSParser_t::Parse(xercesc::DOMLSInput* input)
 {
-    errorHandler_.Reset();
     xercesc::DOMDocument* document = nullptr;
     try {
-        document = parser_->parse(input);
+        document = errorHandler_.Guard([&] { return parser_->parse(input); });
     } catch (const xercesc::OutOfMemoryException&) {
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
-    } catch (const xercesc::XMLException& e) {
-        errorHandler_.ThrowIfFailed();
-        ThrowXmlException(e, "");
-    } catch (const xercesc::DOMException& e) {
-        errorHandler_.ThrowIfFailed();
-        ThrowDomException(e, "");
-    } catch (const xercesc::SAXException& e) {
-        errorHandler_.ThrowIfFailed();
-        ThrowSaxException(e, "");
     }
-    errorHandler_.ThrowIfFailed();
     if (!document || !document->getDocumentElement())
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: the document has no root element");
     return document;

@@ -61,21 +61,12 @@ void Writer_t::Write(OStream_t& stream, const xercesc::DOMDocument* document)
 {
     glo::Assert(document != nullptr, __FILE__, __LINE__);
     static const XMLCh kUtf8[] = {u'U', u'T', u'F', u'-', u'8', 0};
-    errorHandler_.Reset();
-    bool written = false;
-    try {
+    const bool written = errorHandler_.Guard([&] {
         std::unique_ptr<xercesc::DOMLSOutput, OutputReleaser_t> output(implementation_->createLSOutput());
         output->setByteStream(stream.GetFormatTarget());
         output->setEncoding(kUtf8);
-        written = serializer_->write(document, output.get());
-    } catch (const xercesc::XMLException& e) {
-        errorHandler_.ThrowIfFailed();
-        ThrowXmlException(e, "");
-    } catch (const xercesc::DOMException& e) {
-        errorHandler_.ThrowIfFailed();
-        ThrowDomException(e, "");
-    }
-    errorHandler_.ThrowIfFailed();
+        return serializer_->write(document, output.get());
+    });
     if (!written) throw Exception_t(__FILE__, __LINE__, "Error: \nMessage: the document could not be written");
     stream.Complete();
 }
