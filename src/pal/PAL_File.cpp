@@ -40,6 +40,29 @@ int LockFor(std::uint32_t share)
     throw SystemError_t(code, what);
 }
 
+// Repeats a partial transfer until count bytes moved. step(done) moves some of the rest; a read
+// that returns 0 has met the end of the file.
+template <typename Step_t>
+std::size_t Transfer(std::size_t count, const char* what, bool reading, Step_t step)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = step(done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowLastError(what);
+        }
+        if (n == 0 && reading) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void CheckOffset(std::uint64_t offset, const char* what)
+{
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) Fail(EINVAL, what);
+}
+
 } // namespace
 
 File_t::File_t(const std::string& path, std::uint32_t access, Disposition_t disposition,
@@ -113,65 +136,31 @@ int File_t::Release() noexcept
 std::size_t File_t::Read(void* buffer, std::size_t count)
 {
     auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd_, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowLastError("read");
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Transfer(count, "read", true, [&](std::size_t done) { return ::read(fd_, out + done, count - done); });
 }
 
 std::size_t File_t::Write(const void* buffer, std::size_t count)
 {
     const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowLastError("write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Transfer(count, "write", false, [&](std::size_t done) { return ::write(fd_, in + done, count - done); });
 }
 
 std::size_t File_t::ReadAt(std::uint64_t offset, void* buffer, std::size_t count)
 {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) Fail(EINVAL, "read");
+    CheckOffset(offset, "read");
     auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowLastError("read");
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Transfer(count, "read", true, [&](std::size_t done) {
+        return ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+    });
 }
 
 std::size_t File_t::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count)
 {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) Fail(EINVAL, "write");
+    CheckOffset(offset, "write");
     const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowLastError("write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Transfer(count, "write", false, [&](std::size_t done) {
+        return ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+    });
 }
 
 std::uint64_t File_t::Seek(std::int64_t offset, Origin_t origin)

@@ -1,11 +1,14 @@
 #include "pal/PAL_Registry.h"
 
+#include "pal/PAL_CodePage.h"
+
 #include <sqlite3.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -142,42 +145,6 @@ void CheckName(const std::string& name, std::size_t maxBytes, bool isKey)
     if (bad) throw RegistryError_t(kRegInvalidParameter, "invalid registry name \"" + name + "\"");
 }
 
-// One decoded UTF-8 sequence starting at s[i]; returns its length, 0 when malformed.
-std::size_t DecodeUtf8(const std::string& s, std::size_t i, char32_t& cp)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? lead : lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-void EncodeUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 locale_t Utf8Locale()
 {
     // Passed to each call; the process-wide locale stays untouched.
@@ -200,20 +167,21 @@ RegistryError_t::RegistryError_t(std::uint32_t code, const std::string& what)
 std::string FoldRegistryName(const std::string& name)
 {
     const locale_t locale = Utf8Locale();
-    if (locale == static_cast<locale_t>(0)) return FoldAscii(name);
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || locale == static_cast<locale_t>(0)) return FoldAscii(name);
     std::string out;
     out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size();) {
-        char32_t cp = 0;
-        const std::size_t len = DecodeUtf8(name, i, cp);
-        if (len == 0) return FoldAscii(name);
+    for (std::string_view rest(name); !rest.empty();) {
+        const DecodedChar_t d = DecodeChar(kUtf8CodePage, rest);
+        if (d.length == 0) return FoldAscii(name);
+        const char32_t cp = d.ch;
         if (cp < 0x80) {
             out += static_cast<char>(cp >= 'a' && cp <= 'z' ? cp - 'a' + 'A' : cp);
         } else {
             const wint_t upper = ::towupper_l(static_cast<wint_t>(cp), locale);
-            EncodeUtf8(upper <= 0x10FFFF ? static_cast<char32_t>(upper) : cp, out);
+            if (!EncodeChar(kUtf8CodePage, static_cast<char32_t>(upper), out)) EncodeChar(kUtf8CodePage, cp, out);
         }
-        i += len;
+        rest.remove_prefix(d.length);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "pal/PAL_ResourceFile.h"
 
+#include "pal/PAL_CodePage.h"
 #include "pal/PAL_ResourceBytes.h"
 #include "pal/PAL_ResourceError.h"
 
@@ -128,7 +129,7 @@ void ResourceFile_t::ReadTable(std::uint32_t count, std::uint32_t tableOffset)
         } else if (e.typeSize != 0) {
             throw Damaged("is damaged (" + where + ": type name on a standard resource)");
         }
-        if (k == ResourceKind_t::kString && !detail::IsValidUtf8(Bytes(e.offset, e.size)))
+        if (k == ResourceKind_t::kString && !IsValidText(kUtf8CodePage, Bytes(e.offset, e.size)))
             throw Damaged("is damaged (string " + std::to_string(e.id) + " is not UTF-8)");
         if (k == ResourceKind_t::kVersion) {
             if (haveVersion) throw Damaged("is damaged (two version blocks)");

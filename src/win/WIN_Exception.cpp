@@ -1,6 +1,7 @@
 #include "win/WIN_Exception.h"
 
 #include "pal/PAL_Error.h"
+#include "pal/PAL_Registry.h"
 #include "pal/PAL_Signals.h"
 #include "pal/PAL_StackTrace.h"
 
@@ -39,17 +40,17 @@ std::string FormatRegistryErrorMessage(std::uint32_t code)
         std::uint32_t code;
         const char* text;
     } texts[] = {
-        {2, "No such file or directory"},
-        {5, "Access denied"},
-        {14, "Not enough memory"},
-        {87, "Invalid parameter"},
-        {170, "The settings store is in use by another program"},
-        {259, "No more items"},
-        {1009, "The settings database is damaged"},
-        {1011, "The settings key cannot be opened"},
-        {1012, "The settings key cannot be read"},
-        {1013, "The settings key cannot be written"},
-        {1018, "The settings key has been deleted"},
+        {pal::kRegNotFound, "No such file or directory"},
+        {pal::kRegAccessDenied, "Access denied"},
+        {pal::kRegOutOfMemory, "Not enough memory"},
+        {pal::kRegInvalidParameter, "Invalid parameter"},
+        {pal::kRegBusy, "The settings store is in use by another program"},
+        {pal::kRegNoMoreItems, "No more items"},
+        {pal::kRegBadDatabase, "The settings database is damaged"},
+        {pal::kRegCantOpen, "The settings key cannot be opened"},
+        {pal::kRegCantRead, "The settings key cannot be read"},
+        {pal::kRegCantWrite, "The settings key cannot be written"},
+        {pal::kRegKeyDeleted, "The settings key has been deleted"},
     };
     for (const auto& t : texts)
         if (t.code == code) return "Windows Error Code: " + std::to_string(code) + "\n" + t.text + "\n";

@@ -41,6 +41,16 @@ bool IsPlainFileName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+// The file the program's "ResourceFilename" names, beside the program.
+std::string ResourcePathOf(const std::string& program, const FileMetaData_t& meta)
+{
+    const std::string name = meta.GetString("ResourceFilename");
+    if (!IsPlainFileName(name))
+        throw EnvironmentError_t(__FILE__, __LINE__, EINVAL,
+                                 "The program file " + program + " names no valid language resource file.");
+    return pal::FolderOf(program) + name;
+}
+
 std::string ModuleText(const ResourceModule_t& module, std::uint32_t id)
 {
     if (auto text = module.GetFile().FindString(id); text && !text->empty()) return std::string(*text);
@@ -57,11 +67,7 @@ std::unique_ptr<ResourceModule_t> LoadResourceModule()
     try {
         const FileMetaData_t meta(program);
         version = meta.GetVersion();
-        const std::string name = meta.GetString("ResourceFilename");
-        if (!IsPlainFileName(name))
-            throw EnvironmentError_t(__FILE__, __LINE__, EINVAL,
-                                     "The program file " + program + " names no valid language resource file.");
-        path = pal::FolderOf(program) + name;
+        path = ResourcePathOf(program, meta);
     } catch (const EnvironmentError_t& e) {
         throw EnvironmentError_t(__FILE__, __LINE__, e.GetCode(),
                                  "The language resource file cannot be found: " + e.GetText());
@@ -113,11 +119,7 @@ std::uint16_t ResourceModule_t::GetCodePage() const
 std::string GetResourceModulePath()
 {
     const std::string program = GetModuleFileName(GetModuleHandle());
-    const std::string name = FileMetaData_t(program).GetString("ResourceFilename");
-    if (!IsPlainFileName(name))
-        throw EnvironmentError_t(__FILE__, __LINE__, EINVAL,
-                                 "The program file " + program + " names no valid language resource file.");
-    return pal::FolderOf(program) + name;
+    return ResourcePathOf(program, FileMetaData_t(program));
 }
 
 const ResourceModule_t& GetResourceModule()

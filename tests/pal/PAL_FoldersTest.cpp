@@ -2,20 +2,13 @@
 // folders are found.
 
 #include "pal/PAL_Error.h"
+#include "pal/PAL_File.h"
 #include "pal/PAL_Folders.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 TEST(Folders, EnsureFolderCreatesOnceAndLeavesAFileInTheWayAlone)
 {
@@ -23,7 +16,7 @@ TEST(Folders, EnsureFolderCreatesOnceAndLeavesAFileInTheWayAlone)
     EXPECT_TRUE(pal::EnsureFolder(dir / "new/"));
     EXPECT_FALSE(pal::EnsureFolder(dir / "new/"));
     EXPECT_FALSE(pal::EnsureFolder(dir / "new"));
-    EXPECT_TRUE(IsFolder(dir / "new"));
+    EXPECT_TRUE(pal::IsDirectory(dir / "new"));
 
     support::WriteFile(dir / "Tarvik", "the user's own file");
     try {
@@ -43,7 +36,7 @@ TEST(Folders, EnsureFolderTreeCreatesEveryLevel)
 {
     support::TempDir_t dir;
     pal::EnsureFolderTree(dir / "a/b/c/");
-    EXPECT_TRUE(IsFolder(dir / "a/b/c"));
+    EXPECT_TRUE(pal::IsDirectory(dir / "a/b/c"));
     pal::EnsureFolderTree(dir / "a/b/c");
     support::WriteFile(dir / "a/file", "x");
     EXPECT_THROW(pal::EnsureFolderTree(dir / "a/file/d"), pal::SystemError_t);

@@ -151,6 +151,8 @@ TEST_F(Compile_t, ReportsEachFaultWithItsLine)
         {"dangling join", "strings\n1 \"a\" +\nend\n", "src.vrc:2: \"+\" must join two texts"},
         {"unclosed quote", "strings\n1 \"a\nend\n", "src.vrc:2: text without its closing quote"},
         {"id out of range", "strings\n4294967296 \"a\"\nend\n", "src.vrc:2: string id 4294967296 out of range"},
+        {"text not UTF-8", "strings\n1 \"ok\"\n2 \"a\xC3(\"\nend\n", "src.vrc:3: string text is not UTF-8"},
+        {"overlong UTF-8", "dialog 5 10 10 \"\xC0\xAF\"\nend\n", "src.vrc:1: caption is not UTF-8"},
         {"unknown statement", "stringz\n", "src.vrc:1: unknown statement stringz"},
         {"duplicate dialog", "dialog 5 10 10 \"a\"\nend\ndialog 5 10 10 \"b\"\nend\n", "src.vrc:3: duplicate dialog id 5"},
         {"duplicate control", "dialog 5 10 10 \"a\"\nedit 9 \"\" 0 0 1 1\nedit 9 \"\" 0 0 1 1\nend\n",

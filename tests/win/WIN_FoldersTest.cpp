@@ -1,5 +1,6 @@
 // Folders, free disk space, libraries and the desktop rectangle.
 
+#include "pal/PAL_File.h"
 #include "win/WIN_EnvironmentError.h"
 #include "win/WIN_Environment.h"
 #include "win/WIN_Folders.h"
@@ -10,15 +11,7 @@
 
 #include <cstring>
 
-#include <sys/stat.h>
-
 namespace {
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 TEST(Folders, EnsureFolderReportsAFileInTheWayAndKeepsIt)
 {
@@ -44,7 +37,7 @@ TEST(Folders, AppDataFolderIsCreatedOnceUnderTheMakersFolder)
     support::ScopedEnv_t data("XDG_DATA_HOME", dir / "share");
     const std::string folder = win::GetAppDataFolder("Tarvik");
     EXPECT_EQ(folder, dir / "share/VELMOR/Tarvik/");
-    EXPECT_TRUE(IsFolder(folder));
+    EXPECT_TRUE(pal::IsDirectory(folder));
     support::WriteFile(folder + "settings", "kept");
     EXPECT_EQ(win::GetAppDataFolder("Tarvik"), folder);
     EXPECT_EQ(support::ReadFile(folder + "settings"), "kept");
@@ -68,14 +61,14 @@ TEST(Folders, DocumentsFolderUsesTheResourceFilesName)
     support::ScopedEnv_t docs("XDG_DOCUMENTS_DIR", dir / "Documents");
     EXPECT_EQ(win::GetDocumentsFolder(""), dir / "Documents/Velmor/");
     EXPECT_EQ(win::GetDocumentsFolder("Routes"), dir / "Documents/Velmor/Routes/");
-    EXPECT_TRUE(IsFolder(dir / "Documents/Velmor/Routes"));
+    EXPECT_TRUE(pal::IsDirectory(dir / "Documents/Velmor/Routes"));
 }
 
 TEST(Folders, TempWindowsAndDrivers)
 {
     const std::string temp = win::GetTempPath();
     EXPECT_EQ(temp.back(), '/');
-    EXPECT_TRUE(IsFolder(temp));
+    EXPECT_TRUE(pal::IsDirectory(temp));
 
     char small[2];
     const std::uint32_t needed = win::GetWindowsDirectory(small, sizeof small);

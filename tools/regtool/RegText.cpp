@@ -1,5 +1,7 @@
 #include "RegText.h"
 
+#include "pal/PAL_CodePage.h"
+
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -22,23 +24,6 @@ int HexValue(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Length of a valid multi-byte UTF-8 sequence at s[i], 0 when there is none.
-std::size_t Utf8Length(const std::string& s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    const std::size_t len = (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    std::uint32_t cp = lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static const std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
 }
 
 bool HasControlCharacter(const std::string& s)
@@ -245,7 +230,7 @@ std::string Quote(const std::string& bytes)
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
-            if (const std::size_t len = Utf8Length(bytes, i)) {
+            if (const std::size_t len = pal::DecodeChar(pal::kUtf8CodePage, std::string_view(bytes).substr(i)).length) {
                 out.append(bytes, i, len);
                 i += len;
                 continue;

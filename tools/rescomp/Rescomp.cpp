@@ -1,6 +1,6 @@
 #include "rescomp/Rescomp.h"
 
-#include "pal/PAL_ResourceBytes.h"
+#include "pal/PAL_CodePage.h"
 #include "pal/PAL_ResourceTemplates.h"
 
 #include <cstdio>
@@ -155,7 +155,7 @@ private:
             return false;
         }
         out = line.tokens[index].text;
-        if (!pal::detail::IsValidUtf8(out) || out.size() > 0xFFFF) {
+        if (!pal::IsValidText(pal::kUtf8CodePage, out) || out.size() > 0xFFFF) {
             Error(line, std::string(what) + " is not UTF-8 or is too long");
             return false;
         }
