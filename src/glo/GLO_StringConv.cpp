@@ -11,25 +11,30 @@ namespace {
 
 using Codecvt_t = std::codecvt<wchar_t, char, std::mbstate_t>;
 
-std::string ToMultiByte(const wchar_t* from, const wchar_t* end, const std::locale& locale)
+// Walks the text with one of the facet's conversions (out or in) through a 64-unit buffer.
+// unconverted casts a unit through when the facet does not convert; unknown stands for a unit
+// that does not convert.
+template <class From_t, class To_t, class Convert_t, class Unconverted_t>
+std::basic_string<To_t> Convert(const From_t* from, const From_t* end, Convert_t convert,
+                                Unconverted_t unconverted, To_t unknown)
 {
-    const Codecvt_t& cvt = std::use_facet<Codecvt_t>(locale);
-    std::string out;
-    char buffer[64];
+    std::basic_string<To_t> out;
+    To_t buffer[64];
     std::mbstate_t state{};
     while (from < end) {
-        const wchar_t* fromNext = from;
-        char* toNext = buffer;
-        const auto r = cvt.out(state, from, end, fromNext, buffer, buffer + sizeof buffer, toNext);
+        const From_t* fromNext = from;
+        To_t* toNext = buffer;
+        const auto r = convert(state, from, end, fromNext, buffer, buffer + 64, toNext);
         out.append(buffer, static_cast<std::size_t>(toNext - buffer));
         if (r == Codecvt_t::noconv) {
-            for (; from < end; ++from) out += static_cast<char>(*from);
+            for (; from < end; ++from) out += unconverted(*from);
             break;
         }
         Assert(r == Codecvt_t::ok || r == Codecvt_t::partial || r == Codecvt_t::error, __FILE__, __LINE__);
-        // A result without progress is treated as an error too, so that the loop always advances.
+        // A result without progress is treated as an error too, so that the loop always advances:
+        // a multibyte character cut off at the end of the text gives "partial" that way.
         if (r == Codecvt_t::error || (fromNext == from && toNext == buffer)) {
-            out += '?';
+            out += unknown;
             fromNext = fromNext + 1;
             state = std::mbstate_t{};
         }
@@ -38,32 +43,20 @@ std::string ToMultiByte(const wchar_t* from, const wchar_t* end, const std::loca
     return out;
 }
 
+std::string ToMultiByte(const wchar_t* from, const wchar_t* end, const std::locale& locale)
+{
+    const Codecvt_t& cvt = std::use_facet<Codecvt_t>(locale);
+    return Convert(
+        from, end, [&cvt](auto&&... args) { return cvt.out(args...); },
+        [](wchar_t c) { return static_cast<char>(c); }, '?');
+}
+
 std::wstring ToWide(const char* from, const char* end, const std::locale& locale)
 {
     const Codecvt_t& cvt = std::use_facet<Codecvt_t>(locale);
-    std::wstring out;
-    wchar_t buffer[64];
-    std::mbstate_t state{};
-    while (from < end) {
-        const char* fromNext = from;
-        wchar_t* toNext = buffer;
-        const auto r = cvt.in(state, from, end, fromNext, buffer, buffer + 64, toNext);
-        out.append(buffer, static_cast<std::size_t>(toNext - buffer));
-        if (r == Codecvt_t::noconv) {
-            for (; from < end; ++from) out += static_cast<wchar_t>(static_cast<unsigned char>(*from));
-            break;
-        }
-        Assert(r == Codecvt_t::ok || r == Codecvt_t::partial || r == Codecvt_t::error, __FILE__, __LINE__);
-        // A character cut off at the end of the text gives "partial" without progress: it is
-        // undecodable, like an error, and must not stop the loop from advancing.
-        if (r == Codecvt_t::error || (fromNext == from && toNext == buffer)) {
-            out += L'?';
-            fromNext = fromNext + 1;
-            state = std::mbstate_t{};
-        }
-        from = fromNext;
-    }
-    return out;
+    return Convert(
+        from, end, [&cvt](auto&&... args) { return cvt.in(args...); },
+        [](char c) { return static_cast<wchar_t>(static_cast<unsigned char>(c)); }, L'?');
 }
 
 } // namespace

@@ -25,6 +25,25 @@ xercesc::DOMLSInput* LSResourceResolver_t::resolveResource(const XMLCh*, const X
     return new xercesc::Wrapper4InputSource(new xercesc::MemBufInputSource(kNothing, 0, kEmptyId, false));
 }
 
+DepthLimitFilter_t::FilterAction DepthLimitFilter_t::startElement(xercesc::DOMElement*)
+{
+    if (++depth_ <= kElementDepthLimit) return FILTER_ACCEPT;
+    exceeded_ = true;
+    return FILTER_INTERRUPT;
+}
+
+// Called once an element is complete.
+DepthLimitFilter_t::FilterAction DepthLimitFilter_t::acceptNode(xercesc::DOMNode*)
+{
+    if (depth_ > 0) --depth_;
+    return FILTER_ACCEPT;
+}
+
+xercesc::DOMNodeFilter::ShowType DepthLimitFilter_t::getWhatToShow() const
+{
+    return xercesc::DOMNodeFilter::SHOW_ELEMENT;
+}
+
 LSParser_t::LSParser_t()
 {
     securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
@@ -42,6 +61,7 @@ LSParser_t::LSParser_t()
     }
     glo::Assert(parser_ != nullptr, __FILE__, __LINE__);
     try {
+        parser_->setFilter(&depthFilter_);
         SetProperty(XMLUni::fgDOMErrorHandler, static_cast<xercesc::DOMErrorHandler*>(&errorHandler_));
         SetProperty(XMLUni::fgDOMResourceResolver, static_cast<xercesc::DOMLSResourceResolver*>(&resolver_));
         SetFeature(XMLUni::fgDOMComments, false);
@@ -135,10 +155,16 @@ void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
 xercesc::DOMDocument* LSParser_t::Parse(xercesc::DOMLSInput* input)
 {
     xercesc::DOMDocument* document = nullptr;
+    depthFilter_.Reset();
     try {
         document = errorHandler_.Guard([&] { return parser_->parse(input); });
     } catch (const xercesc::OutOfMemoryException&) {
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
+    } catch (const Exception_t&) {
+        if (!depthFilter_.Exceeded()) throw;
+        throw Exception_t(__FILE__, __LINE__,
+                          "Fatal Error: \nMessage: elements nested more than " +
+                              std::to_string(kElementDepthLimit) + " deep");
     }
     if (!document || !document->getDocumentElement())
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: the document has no root element");

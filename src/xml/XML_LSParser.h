@@ -8,6 +8,7 @@
 #include "xml/XML_NamespaceMap.h"
 #include "xml/XML_XercesUser.h"
 
+#include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMLSResourceResolver.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
@@ -31,6 +32,26 @@ public:
 
 // Most entity expansions a document may make (a second guard: document types are refused).
 constexpr XMLSize_t kEntityExpansionLimit = 1000;
+
+// Deepest nesting of elements a document may have. The parser's time grows with the square of
+// the depth (a few megabytes of nested elements take minutes); no document of the system nests
+// more than a few dozen levels.
+constexpr unsigned kElementDepthLimit = 1000;
+
+// Stops the parse at an element nested deeper than kElementDepthLimit; every node is kept.
+class DepthLimitFilter_t : public xercesc::DOMLSParserFilter {
+public:
+    FilterAction acceptNode(xercesc::DOMNode* node) override;
+    FilterAction startElement(xercesc::DOMElement* element) override;
+    xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
+
+    void Reset() noexcept { depth_ = 0, exceeded_ = false; }
+    bool Exceeded() const noexcept { return exceeded_; }
+
+private:
+    unsigned depth_ = 0;
+    bool exceeded_ = false;
+};
 
 class LSParser_t : public glo::NonCopyable_t {
 public:
@@ -57,6 +78,7 @@ private:
     XercesUser_t user_;
     DomErrorHandler_t errorHandler_;
     LSResourceResolver_t resolver_;
+    DepthLimitFilter_t depthFilter_;
     xercesc::SecurityManager securityManager_;
     xercesc::DOMLSParser* parser_ = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,10 +46,16 @@ TEST(ThrProgress, ClockRunsUntilStopped)
 {
     thr::Progress_t progress(1);
     EXPECT_TRUE(progress.IsRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(progress.GetElapsedMilliseconds(), 25u) << "the clock runs from construction";
     progress.Stop();
     const std::uint32_t frozen = progress.GetElapsedMilliseconds();
     EXPECT_FALSE(progress.IsRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    progress.Stop();  // a second stop does not move the frozen time
     EXPECT_EQ(progress.GetElapsedMilliseconds(), frozen);
+    progress.Start();
+    EXPECT_TRUE(progress.IsRunning());
 }
 
 enum class Phase_t { Connect, Send, Done };

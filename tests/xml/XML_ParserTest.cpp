@@ -115,6 +115,26 @@ TEST(XmlParser, HostileDocumentsAreRefusedAndFetchNothing)
     }
 }
 
+// The parser's time grows with the square of the nesting depth: half a million nested elements
+// would take it many minutes, so the parse stops at the limit.
+TEST(XmlParser, NestingIsLimitedInDepth)
+{
+    const auto nested = [](std::size_t depth, const std::string& inner) {
+        std::string s;
+        for (std::size_t i = 0; i < depth; ++i) s += "<a>";
+        s += inner;
+        for (std::size_t i = 0; i < depth; ++i) s += "</a>";
+        return s;
+    };
+    EXPECT_EQ(ReadError(nested(xml::kElementDepthLimit, "text")), "");
+    // Siblings at the deepest level do not add to the depth.
+    EXPECT_EQ(ReadError(nested(xml::kElementDepthLimit - 1, "<b/><b/><b/>")), "");
+    for (std::size_t depth : {std::size_t{xml::kElementDepthLimit} + 1, std::size_t{500000}}) {
+        const std::string message = ReadError(nested(depth, ""));
+        EXPECT_TRUE(StartsWith(message, "Fatal Error: \nMessage: elements nested more than")) << message;
+    }
+}
+
 TEST(XmlParser, AWarningDoesNotStopTheParse)
 {
     // The declared encoding contradicts the bytes: the parser warns and reads them as UTF-8.
