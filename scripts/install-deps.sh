@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libicu-dev libxerces-c-dev
   clang libclang-rt-dev
   tzdata
+  libproj-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "glo/GLO_Exception.h"
+#include "glo/GLO_String.h"
 
 #include "pal/PAL_StackTrace.h"
 
@@ -61,9 +62,17 @@ InvalidInput_t::InvalidInput_t(std::string text, const char* sourceFile, unsigne
 InvalidInput_t::InvalidInput_t(std::uint32_t stringId, const char* sourceFile, unsigned line)
     : Exception_t(sourceFile, line, {}, {}), stringId_(stringId) {}
 
+InvalidInput_t::InvalidInput_t(std::uint32_t stringId, std::vector<std::string> args, const char* sourceFile,
+                               unsigned line)
+    : Exception_t(sourceFile, line, {}, {}), stringId_(stringId), args_(std::move(args)) {}
+
 std::string InvalidInput_t::GetText() const
 {
-    return stringId_ != 0 ? LoadString(stringId_) : text_;
+    if (stringId_ == 0) return text_;
+    std::string text = LoadString(stringId_);
+    // Without a resource file ids stand as "#<id>", which holds no placeholder to fill.
+    if (!args_.empty() && text.find('%') != std::string::npos) StringReplace(text, args_, GetSourceFile(), GetLine());
+    return text;
 }
 
 FileError_t::FileError_t(const char* sourceFile, unsigned line, std::string path)

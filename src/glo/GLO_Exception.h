@@ -96,15 +96,19 @@ class InvalidInput_t : public Exception_t {
 public:
     InvalidInput_t(std::string text, const char* sourceFile, unsigned line);
     InvalidInput_t(std::uint32_t stringId, const char* sourceFile, unsigned line);
+    // A string id whose "%0".. placeholders GetText fills with args.
+    InvalidInput_t(std::uint32_t stringId, std::vector<std::string> args, const char* sourceFile, unsigned line);
 
     // The user-visible text: the given one, or the string loaded by id.
     std::string GetText() const;
     // The string id, or 0 when the exception was built from a text.
     std::uint32_t GetStringId() const noexcept { return stringId_; }
+    const std::vector<std::string>& GetArgs() const noexcept { return args_; }
 
 private:
     std::string text_;
     std::uint32_t stringId_ = 0;
+    std::vector<std::string> args_;
 };
 
 class FileError_t : public Exception_t {

@@ -1,0 +1,134 @@
+#include "geo/GEO_UtmBase.h"
+
+#include "geo/GEO_Datum.h"
+#include "geo/GEO_GridMath.h"
+#include "glo/GLO_Exception.h"
+
+#include <cmath>
+
+namespace geo {
+
+namespace {
+
+// The ellipsoid figures the series need.
+struct Shape_t {
+    explicit Shape_t(const Ellipsoid_t& ellipsoid)
+        : a(ellipsoid.a), e2(grid::EccentricitySquared(ellipsoid)), ep2(e2 / (1 - e2))
+    {
+        const double n = ellipsoid.f / (2 - ellipsoid.f);
+        const double n2 = n * n;
+        arc0 = a / (1 + n) * (1 + n2 / 4 + n2 * n2 / 64);
+        arc2 = a / (1 + n) * 1.5 * n * (1 - n2 / 8);
+        arc4 = a / (1 + n) * (15.0 / 16.0) * n2 * (1 - n2 / 4);
+    }
+
+    // sin 2phi and sin 4phi from the sine and cosine of phi.
+    double Arc(double phi, double s, double c) const
+    {
+        const double sin2 = 2 * s * c;
+        const double cos2 = c * c - s * s;
+        return arc0 * phi - arc2 * sin2 + arc4 * 2 * sin2 * cos2;
+    }
+    double Arc(double phi) const { return Arc(phi, std::sin(phi), std::cos(phi)); }
+
+    double a, e2, ep2;
+    double arc0 = 0, arc2 = 0, arc4 = 0;
+};
+
+} // namespace
+
+double UtmBase_t::MeridianArc(const Ellipsoid_t& ellipsoid, double latitude) { return Shape_t(ellipsoid).Arc(latitude); }
+
+TransverseMercator_t UtmBase_t::ToTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double latitude,
+                                                     double deltaLongitude)
+{
+    const Shape_t shape(ellipsoid);
+    const double s = std::sin(latitude);
+    const double c = std::cos(latitude);
+    const double nu = shape.a / std::sqrt(1 - shape.e2 * s * s);
+    const double A = deltaLongitude * c;
+    const double t = s / c;
+    const double T = t * t;
+    const double C = shape.ep2 * c * c;
+    const double S = shape.ep2 * s * s;
+    const double A2 = A * A;
+    const double A3 = A2 * A;
+    const double A4 = A2 * A2;
+
+    TransverseMercator_t out;
+    out.x = k0 * nu * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 14 * C - 58 * S) * A4 * A / 120);
+    out.y = k0 * shape.Arc(latitude, s, c) +
+            k0 * nu * t *
+                (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
+                 (61 - 58 * T + T * T + 270 * C - 330 * S) * A4 * A2 / 720);
+    return out;
+}
+
+EastNorth_t UtmBase_t::ToTransverseMercatorRounded(const Ellipsoid_t& ellipsoid, double k0, double latitude,
+                                                   double deltaLongitude)
+{
+    const TransverseMercator_t xy = ToTransverseMercator(ellipsoid, k0, latitude, deltaLongitude);
+    return EastNorth_t{grid::Round(xy.x, __FILE__, __LINE__), grid::Round(xy.y, __FILE__, __LINE__)};
+}
+
+RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double x, double y)
+{
+    const Shape_t shape(ellipsoid);
+    const double m = y / k0;
+    const double b = ellipsoid.a * (1 - ellipsoid.f);
+    double phi1 = m / b;
+    for (int evaluations = 1;; ++evaluations) {
+        const double r = m - shape.Arc(phi1);
+        phi1 += r / b;
+        if (std::fabs(r) < 0.5 || evaluations >= 10) break;
+    }
+    const double s = std::sin(phi1);
+    const double c = std::cos(phi1);
+    const double nu = shape.a / std::sqrt(1 - shape.e2 * s * s);
+    const double D = x / (k0 * nu);
+    const double t = s / c;
+    const double T = t * t;
+    const double C = shape.ep2 * c * c;
+    const double S = shape.ep2 * s * s;
+    const double D2 = D * D;
+    const double D4 = D2 * D2;
+
+    RadianPosition_t out;
+    out.latitude = phi1 - (1 + C) * t *
+                              (D2 / 2 - (5 + 3 * T + C - 4 * C * C - 9 * S) * D4 / 24 +
+                               (61 + 90 * T + 45 * T * T + 46 * C - 252 * S - 3 * C * C) * D4 * D2 / 720);
+    out.longitude =
+        (D - (1 + 2 * T + C) * D2 * D / 6 + (5 + 28 * T + 24 * T * T + 6 * C + 8 * S) * D4 * D / 120) / c;
+    return out;
+}
+
+const std::string& UtmBase_t::Alphabet()
+{
+    static const std::string alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    return alphabet;
+}
+
+char UtmBase_t::LetterAt(int position)
+{
+    if (position < 1 || position > 24) throw glo::OutOfRange_t(__FILE__, __LINE__);
+    return Alphabet()[static_cast<std::size_t>(position - 1)];
+}
+
+int UtmBase_t::LetterIndex(char letter)
+{
+    const std::size_t at = Alphabet().find(letter);
+    if (at == std::string::npos || letter == '\0')
+        throw glo::InvalidInput_t(grid::kNotInAlphabet, {std::string(1, letter)}, __FILE__, __LINE__);
+    return static_cast<int>(at);
+}
+
+double GridConvergence(double deltaLongitude, double latitude)
+{
+    const double dl = grid::Normalize(deltaLongitude);
+    const double c = std::cos(latitude);
+    const double t = std::tan(latitude);
+    const double E = dl * dl * c * c;
+    return dl * std::sin(latitude) * (1 + E / 3 + E * E * (2 - t * t) / 15) * kRadiansToDegrees;
+}
+
+} // namespace geo
