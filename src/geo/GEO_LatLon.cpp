@@ -25,7 +25,10 @@ enum : std::uint32_t {
     kNoHemisphere = 5285,
 };
 
-[[noreturn]] void Fail(std::uint32_t id) { throw glo::InvalidInput_t(id, "GEO_LatLon", 0); }
+[[noreturn]] void Fail(std::uint32_t id, unsigned line = __builtin_LINE())
+{
+    throw glo::InvalidInput_t(id, "GEO_LatLon", line);
+}
 
 bool IsHemisphere(char c) { return c == 'N' || c == 'S' || c == 'E' || c == 'W'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

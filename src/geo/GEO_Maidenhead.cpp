@@ -9,7 +9,10 @@ namespace geo {
 
 namespace {
 
-[[noreturn]] void Fail(std::uint32_t id) { throw glo::InvalidInput_t(id, "GEO_Maidenhead", 0); }
+[[noreturn]] void Fail(std::uint32_t id, unsigned line = __builtin_LINE())
+{
+    throw glo::InvalidInput_t(id, "GEO_Maidenhead", line);
+}
 
 bool InRange(char c, char first, char last) { return c >= first && c <= last; }
 

@@ -63,6 +63,47 @@ TEST(GeoDatum, Nad27ConusShiftAndReturn)
     EXPECT_NEAR((p.longitude - start.longitude) * 6378137 * std::cos(start.latitude), 0, 0.01);
 }
 
+TEST(GeoDatum, ShiftsAgreeWithProj)
+{
+    // Reference values: PROJ 9.1 cct, "+proj=molodensky +ellps=WGS84 +abridged" with the datum's
+    // da, df, dx, dy, dz (which shifts from WGS 84 to the datum as FromWgs84 does).
+    struct Row_t {
+        std::int32_t id;
+        double lat, lon;        // WGS 84, degrees
+        double datumLat, datumLon;
+    };
+    const Row_t rows[] = {
+        {75, 40, -100, 39.999991739704, -99.999582380142},
+        {75, 52, -1, 52.001024421707, -1.002327324246},
+        {75, -21, 55.5, -21.003334037666, 55.499064945347},
+        {75, 35.7, 139.7, 35.701320440256, 139.701291132919},
+        {75, -60, 170, -60.002916391849, 170.002798925639},
+        {95, 40, -100, 39.996588681425, -100.004550419303},
+        {95, 52, -1, 51.999602333253, -0.998479303164},
+        {95, -21, 55.5, -21.003553009401, 55.503577156659},
+        {95, 35.7, 139.7, 35.694295655033, 139.701744564767},
+        {95, -60, 170, -59.998305873139, 169.999207964288},
+        {105, 40, -100, 40.014827243183, -100.003011813851},
+        {105, 52, -1, 52.008562391971, -0.986222445801},
+        {105, -21, 55.5, -20.987554343464, 55.505909575871},
+        {105, 35.7, 139.7, 35.706415348919, 139.692683066099},
+        {105, -60, 170, -59.993047361173, 169.983561383597},
+        {119, 40, -100, 39.992215575812, -99.997545723155},
+        {119, 52, -1, 51.994780230743, -1.006970102817},
+        {119, -21, 55.5, -21.006245440543, 55.496365027472},
+        {119, 35.7, 139.7, 35.696721672818, 139.703138585777},
+        {119, -60, 170, -60.004092099745, 170.008090780461},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " at " << row.lat << " " << row.lon);
+        RadianPosition_t p(row.lat / kDeg, row.lon / kDeg);
+        Builtin(row.id).FromWgs84(p);
+        // 1e-8 degrees is about a millimetre.
+        EXPECT_NEAR(p.latitude * kDeg, row.datumLat, 1e-8);
+        EXPECT_NEAR(p.longitude * kDeg, row.datumLon, 1e-8);
+    }
+}
+
 TEST(GeoDatum, Wgs84ChangesNothingAndIdenticalEllipsoidsOnlyWrap)
 {
     const RadianPosition_t start(0.7, 3.5, 10.0);  // longitude beyond pi: WGS 84 leaves it alone

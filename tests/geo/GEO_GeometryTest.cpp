@@ -51,6 +51,35 @@ TEST(GeoVector, BearingsAndDistancesOfSimpleCases)
     }
 }
 
+TEST(GeoVector, AgreesWithGeographicLib)
+{
+    // Reference values: GeographicLib 2.1 GeodSolve -i, the initial azimuth on the sphere of
+    // radius 6378137 m ("-e 6378137 0") and the distance on WGS 84. The bearing is spherical; the
+    // distance's first-order flattening term keeps it within about 1e-5 of the ellipsoid's.
+    struct Row_t {
+        double lat1, lon1, lat2, lon2;
+        double sphereAzimuth;
+        double wgs84Distance;
+    };
+    const Row_t rows[] = {
+        {47.5, 8.25, 40.7, -74.0, -64.07482743363806, 6315336.374009},
+        {-33.9, 151.2, 51.5, -0.1, -40.90719733315915, 16990083.880122},
+        {10, 170, -10, -170, 134.56145141325769, 3130218.198436},
+        {60, 10, 60.3, 10.5, 39.46083928630897, 43457.397515},
+        {-45, -60, 30, 100, 126.83767985870917, 17598526.383100},
+        {89, 0, 89, 180, 0.0, 223387.729828},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.lat1 << " " << row.lon1 << " to " << row.lat2 << " " << row.lon2);
+        const Vector_t v(PositionPair_t(Deg(row.lat1, row.lon1), Deg(row.lat2, row.lon2)));
+        // Positions are rounded to semicircles (about 1 cm).
+        EXPECT_NEAR(std::remainder(v.GetBearing() - row.sphereAzimuth, 360.0), 0.0, 1e-5);
+        EXPECT_NEAR(v.GetDistance(), row.wgs84Distance, row.wgs84Distance * 2e-5);
+        EXPECT_GE(v.GetBearing(), 0.0);
+        EXPECT_LT(v.GetBearing(), 360.0);
+    }
+}
+
 TEST(GeoVector, FlatteningTermStartsBeyondAboutEighteenKilometres)
 {
     // 10 km along a meridian: the plain spherical arc.
