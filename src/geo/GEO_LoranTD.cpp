@@ -253,6 +253,8 @@ RadianPosition_t LoranTD_t::PositionFromTimeDifferences(double td1, double td2) 
         const double dLambda = FoldFull((e2 * j22_ + e1 * j21_) * 4.698731657267558e-05);
         phi = FoldHalf(phi + dPhi);
         lambda = FoldFull(lambda + dLambda);
+        // Time differences far beyond any the chain gives throw the estimate off the sphere.
+        if (!(std::fabs(phi) <= kHalfPi) || !(std::fabs(lambda) <= kPi)) grid::ThrowInvalid(grid::kLoranNoFix, __FILE__, __LINE__);
     }
 }
 

@@ -19,6 +19,20 @@ bool IsPolarBand(char c) { return c == 'A' || c == 'B' || c == 'Y' || c == 'Z'; 
 double BandSouth(char band) { return -80 + 8.0 * (UtmBase_t::LetterIndex(band) - 2); }
 double BandNorth(char band) { return band == 'X' ? 84 : BandSouth(band) + 8; }
 
+// The lowest 100 km row a band reaches, southern rows counted from the 10000 km false northing:
+// the row of the band's southern edge on the central meridian in the north, and at the edge of a
+// zone in the south, where the northings of a parallel are lowest. (Eight degrees as a flat
+// 889.56 km puts the southern edge of bands W and X one row too high, and the first rows of
+// those bands would read 2000 km further north.)
+int LowestRow(const Ellipsoid_t& ellipsoid, char band)
+{
+    const double south = grid::Radians(BandSouth(band));
+    if (band >= 'N')
+        return static_cast<int>(std::floor(Utm_t::kScale * UtmBase_t::MeridianArc(ellipsoid, south) / 100000));
+    const TransverseMercator_t edge = UtmBase_t::ToTransverseMercator(ellipsoid, Utm_t::kScale, south, grid::Radians(3));
+    return static_cast<int>(std::floor((edge.y + 10000000) / 100000));
+}
+
 } // namespace
 
 int Mgrs_t::RowLetterOffset(const Datum_t& datum, int zone)
@@ -113,15 +127,12 @@ Position_t Mgrs_t::Parse(const PositionText_t& text, const Datum_t& datum) const
     RadianPosition_t radians;
     if (band >= 'C' && band <= 'X') {
         if (zone == 0) grid::ThrowInvalid(grid::kMgrsZoneRange, __FILE__, __LINE__);
-        const int bandIndex = LetterIndex(band);
         const int g = LetterIndex(column);
         // Zones 1, 4, 7 ... use columns A to H, zones 2, 5, 8 ... J to R, zones 3, 6, 9 ... S to Z.
         if (g / 8 != (zone - 1) % 3) grid::ThrowInvalid(grid::kSquareMismatch, __FILE__, __LINE__);
         const double easting = (g % 8 + 1) * 100000.0 + e;
 
-        const int h = bandIndex - 12;
-        const double m = h * 8.8956;
-        const int o = band > 'M' ? static_cast<int>(m) : static_cast<int>(m) + 99;
+        const int o = LowestRow(datum.ellipsoid, band);
         const int r = LetterIndex(row);
         if (r >= 20) grid::ThrowInvalid(grid::kSquareMismatch, __FILE__, __LINE__);
         int u = r + o - o % 20 - RowLetterOffset(datum, zone);

@@ -44,7 +44,9 @@ UpsCoordinate_t Ups_t::ToUps(const RadianPosition_t& position)
     UpsCoordinate_t out;
     out.easting = grid::Round(easting, __FILE__, __LINE__);
     out.northing = grid::Round(northing, __FILE__, __LINE__);
-    if (easting - kFalseOrigin < 0)
+    // From the rounded easting: on the meridian through the pole a sine of -1e-16 must not pick
+    // the western letter for an easting written as 2000000.
+    if (out.easting < kFalseOrigin)
         out.letter = north ? 'Y' : 'A';
     else
         out.letter = north ? 'Z' : 'B';

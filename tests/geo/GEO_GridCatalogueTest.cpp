@@ -165,6 +165,7 @@ TEST(GeoLoran, RefusesMismatchedTextAndTimeDifferencesWithoutAFix)
         {"8970 " + w + " " + y + " 1 -1", 5252},
         // Far beyond anything the chain can produce.
         {"8970 " + w + " " + y + " 900000 1", 5316},
+        {"8970 " + w + " " + y + " 4399999999999999999999 4399999999999999999999", 5316},
     };
     for (const Case_t& c : cases) EXPECT_EQ(ParseFailure(grid, c.text), c.id) << c.text;
 }

@@ -185,8 +185,9 @@ TEST(GeoMgrs, SquaresDigitsAndTheOlderLettering)
 TEST(GeoMgrs, RowsAreFoundFromTheBandsSouthernEdge)
 {
     const geo::Mgrs_t mgrs;
-    // Band M just south of the equator, band X whose rows repeat within the band.
-    for (const double lat : {-0.3, -7.9, -4.0, 72.1, 76.0, 79.5, 83.5, 8.1, -79.9, 55.9, 56.1}) {
+    // Band M just south of the equator, band X whose rows repeat within the band, and the first
+    // kilometres of bands W and X, whose southern edges lie just below a 100 km row.
+    for (const double lat : {-0.3, -7.9, -4.0, 72.01, 72.1, 76.0, 79.5, 83.5, 64.005, 8.1, -79.9, -79.99, -31.99, 55.9, 56.1}) {
         for (const double lon : {-177.0, 3.1, 9.5, 20.5, 100.0}) {
             const std::string text = Text(mgrs, lat, lon);
             const geo::Position_t back = mgrs.Parse(geo::PositionText_t(text), Wgs84());
@@ -209,6 +210,11 @@ TEST(GeoMgrs, PolarReferencesReadBackWhatTheyWrite)
                 EXPECT_EQ(Text(mgrs, back.GetLatitudeDegrees(), back.GetLongitudeDegrees()), text) << form;
             }
         }
+    }
+    // On the meridian through the pole (180 degrees) the easting is 2000000 and the letter Z.
+    for (const char* text : {"ZAH0000090000", "BAN0000000000", "BAM0000090000"}) {
+        const geo::Position_t p = mgrs.Parse(geo::PositionText_t(text), Wgs84());
+        EXPECT_EQ(mgrs.Format(p, Wgs84()).text, text);
     }
     // West of the poles every column letter reads back to the easting it stands for.
     for (const char column : geo::Mgrs_t::PolarAlphabet()) {
