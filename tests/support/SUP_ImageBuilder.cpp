@@ -15,6 +15,7 @@ std::string BuildImage(const std::vector<ImageFile_t>& files, const ImageOptions
 {
     std::vector<std::uint32_t> sizes;
     for (const ImageFile_t& f : files) sizes.push_back(static_cast<std::uint32_t>(f.bytes.size()));
+    sizes.insert(sizes.end(), options.spareRecords, 0);
     dsk::PartitionParams_t params = options.blockExponent < 0
                                         ? dsk::PartitionParams_t::ChooseBest(sizes)
                                         : dsk::PartitionParams_t::ForExponent(sizes, static_cast<std::uint8_t>(options.blockExponent));

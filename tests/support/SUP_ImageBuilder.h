@@ -19,6 +19,7 @@ struct ImageOptions_t {
     bool dsdSignature = false;        // "DSDIMG" instead of "DSKIMG"
     int blockExponent = -1;           // -1: the best for the files
     std::uint32_t spareBlocks = 0;    // free blocks beyond what the files need
+    std::uint32_t spareRecords = 0;   // room in the root directory for more files
     std::string description = "TEST IMAGE";
 };
 
