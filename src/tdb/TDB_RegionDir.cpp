@@ -37,10 +37,10 @@ RegionDir_t::~RegionDir_t()
 void RegionDir_t::Read(bin::basic_istream& stream)
 {
     owning_ = true;
+    bin::oldrecord_t record;
     for (;;) {
         const auto next = stream.peek();
         if (next != 'B' && next != 'L') return;
-        bin::oldrecord_t record;
         bin::ReadOldRecord(stream, record);
         if (stream.bad())
             detail::ThrowBadRecord(__FILE__, __LINE__, "a region record runs past the end of the product file");
