@@ -5,6 +5,7 @@
 #include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FirstImageSector.h"
+#include "DSK_TestImages.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_ImageMedia.h"
 
@@ -15,25 +16,11 @@
 
 namespace {
 
+using dsktest::FailingUnit;
+using dsktest::Put16;
 using support::MemoryMedia_t;
 
 std::string SmallImage() { return support::BuildImage({{"A.TRE", "hello"}}); }
-
-// The file of the check that threw, e.g. "DSK_PartitionRecord".
-std::string FailingUnit(const std::string& image)
-{
-    MemoryMedia_t media(image, true);
-    try {
-        dsk::Disk_t disk(media, 8);
-        disk.GetPartition(0);
-    } catch (const dsk::BadStream_t& e) {
-        std::string file = e.GetSourceFile();
-        const auto slash = file.find_last_of('/');
-        file = file.substr(slash + 1);
-        return file.substr(0, file.find('.'));
-    }
-    return "accepted";
-}
 
 TEST(DskFormat, RecognisesTheMask)
 {
@@ -70,12 +57,6 @@ struct Patch_t {
     std::function<void(std::string&)> patch;
     const char* unit;   // the unit whose check fails, or "accepted"
 };
-
-void Put16(std::string& s, std::size_t at, std::uint16_t v)
-{
-    s[at] = static_cast<char>(v);
-    s[at + 1] = static_cast<char>(v >> 8);
-}
 
 TEST(DskFormat, FirstSectorChecks)
 {
