@@ -11,7 +11,7 @@ Disk_t::Disk_t(Media_t& media, std::uint32_t capacity, const Geometry_t& geometr
 {
 }
 
-Disk_t::~Disk_t() = default;
+Disk_t::~Disk_t() noexcept = default;
 
 Partition_t& Disk_t::GetPartition(unsigned index) { return impl_->GetPartition(index); }
 PrivPartition_t& Disk_t::GetPrivPartition(unsigned index) { return impl_->GetPartition(index); }

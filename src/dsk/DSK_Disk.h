@@ -29,7 +29,7 @@ public:
     Disk_t(Media_t& media, std::uint32_t capacity, const Geometry_t& geometry,
            const CreationTime_t& created = CreationTime_t::Now());
     // Closes when Close was not called, swallowing every failure: call Close to learn of them.
-    ~Disk_t() override;
+    ~Disk_t() noexcept override;
 
     // The partition of a table entry in use, opened on first use. An image without any
     // partition throws dsk::BadStream_t; an index past the entries in use is an assertion.

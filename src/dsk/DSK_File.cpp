@@ -26,7 +26,7 @@ File_t::File_t(const std::string& name, Directory_t& directory, int mode)
     Open(*state, mode);
 }
 
-File_t::~File_t()
+File_t::~File_t() noexcept
 {
     try {
         Close();

@@ -52,7 +52,7 @@ public:
     // created for writing. Opening for writing never shortens a file.
     File_t(const std::string& name, Directory_t& directory, int mode);
     // Closes, swallowing every failure: call Close to learn of them.
-    ~File_t() override;
+    ~File_t() noexcept override;
 
     std::uint32_t GetSize() const override;
     bool IsOpen() const override { return open_; }

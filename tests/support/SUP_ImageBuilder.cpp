@@ -7,9 +7,16 @@
 #include "support/SUP_ImageMedia.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace support {
+
+dsk::Geometry_t GeometryFor(const dsk::PartitionParams_t& params)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(params.GetSectors()) * 512;
+    return dsk::GeometryFromSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes + bytes / 32 + 65536, 0xFFFFFFFFu)));
+}
 
 std::string BuildImage(const std::vector<ImageFile_t>& files, const ImageOptions_t& options)
 {
@@ -30,7 +37,9 @@ std::string BuildImage(const std::vector<ImageFile_t>& files, const ImageOptions
         when.month = 5;
         when.day = 17;
         when.hour = 12;
-        dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(size.GetSectors() * 512u), when);
+        dsk::PartitionParams_t wanted = params;
+        wanted.totalBlocks = size.count;
+        dsk::Disk_t disk(media, 32, GeometryFor(wanted), when);
         dsk::Partition_t& partition = disk.CreatePartition(options.description, size);
         partition.Format(params.rootBlocks);
         for (const ImageFile_t& f : files) {

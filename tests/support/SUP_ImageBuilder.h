@@ -3,6 +3,9 @@
 // SUP_ImageBuilder.h - map image fixtures made with the image writer: a partition holding the
 // given files, sized to fit them, optionally masked or carrying the other signature.
 
+#include "dsk/DSK_Geometry.h"
+#include "dsk/DSK_PartitionParams.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +25,10 @@ struct ImageOptions_t {
     std::uint32_t spareRecords = 0;   // room in the root directory for more files
     std::string description = "TEST IMAGE";
 };
+
+// A geometry with room for a partition of these params: a geometry for a size rounds down to
+// whole tracks, so some slack goes with it.
+dsk::Geometry_t GeometryFor(const dsk::PartitionParams_t& params);
 
 // The bytes of an image holding the files in partition 0.
 std::string BuildImage(const std::vector<ImageFile_t>& files, const ImageOptions_t& options = {});
