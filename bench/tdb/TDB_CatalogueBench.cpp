@@ -75,6 +75,14 @@ void BM_OpenCatalogueOf50Products(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCatalogueOf50Products)->Unit(benchmark::kMillisecond);
 
+// The registry's share of opening the catalogue.
+void BM_ReadRegistryEntriesOf50Products(benchmark::State& state)
+{
+    const tdb::Registry_t& registry = *Installed().registry;
+    for (auto _ : state) benchmark::DoNotOptimize(registry.ReadProductEntries().size());
+}
+BENCHMARK(BM_ReadRegistryEntriesOf50Products)->Unit(benchmark::kMillisecond);
+
 void BM_ReadProductFileOf20000Maps(benchmark::State& state)
 {
     const std::string bytes = support::ReadFile(Installed().large);
