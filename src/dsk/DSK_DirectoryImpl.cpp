@@ -81,6 +81,7 @@ void DirectoryImpl_t::Read()
             }
             const DirectoryRecord_t record(partition.GetBlockData(blocks[k]) + (pos & blockMask));
             if (!record.IsInUse()) continue;
+            usedSlots_ = static_cast<std::size_t>((pos - RecordStart(file_)) / kRecordSize) + 1;
             const std::string stored = record.GetName();
             // The root's own records were taken when the partition was opened.
             if (stored.empty()) continue;
@@ -203,7 +204,7 @@ void DirectoryImpl_t::Flush()
         }
     }
     const std::size_t records = CountRecords();
-    const std::size_t length = root ? file_.GetSize() - start : records * kRecordSize;
+    const std::size_t length = (root ? std::max(records, usedSlots_) : records) * kRecordSize;
     buffer.assign(length, 0);
     std::uint8_t* out = buffer.data();
     for (const auto& [key, file] : entries_) {
@@ -223,6 +224,7 @@ void DirectoryImpl_t::Flush()
     file_.Write(buffer.data(), static_cast<std::uint32_t>(buffer.size()), start);
     if (!root && file_.GetSize() > length) file_.Truncate(static_cast<std::uint32_t>(length));
     open.Close();
+    usedSlots_ = records;
 }
 
 } // namespace dsk

@@ -43,6 +43,9 @@ private:
     FileBuffer_t& file_;
     Directory_t& owner_;
     unsigned depth_;
+    // Record slots from the first one that may hold a record in use; the root directory's slots
+    // beyond it hold unused records already and are not written again.
+    std::size_t usedSlots_ = 0;
 };
 
 } // namespace dsk
