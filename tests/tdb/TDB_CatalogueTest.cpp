@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 namespace {
 
 using support::ProductFile_t;
@@ -52,7 +55,7 @@ TEST_F(Catalogue, ReadsTheInstalledProductsInCodeOrder)
     ASSERT_EQ(products.Count(), 3u);
     auto it = products.begin();
     EXPECT_EQ(it->first, 0u);
-    EXPECT_EQ(it->second.GetName(), "#10505");  // the built-in product's name string
+    EXPECT_EQ(it->second.GetName(), glo::LoadString(tdb::Product_t::kDefaultNameId));
     EXPECT_EQ((++it)->first, 0x00030002u);
     EXPECT_EQ((++it)->first, 0x00050001u);
 
@@ -225,6 +228,31 @@ TEST_F(Catalogue, PicturesMustBeTexts)
     const std::uint32_t number = 500;
     startup.SetValue("Picture", win::kRegDword, &number, 4);
     EXPECT_THROW(tdb::ProductDir_t{Registry()}, win::RegError_t);
+}
+
+} // namespace
+
+namespace {
+
+// The process-wide directory over the standard hives (VELMOR_REGISTRY_DIR): a failed build keeps
+// nothing, and the next call reads the installation again. No other test of this program uses
+// the standard hives.
+TEST(CatalogueInstance, AFailedBuildIsTriedAgain)
+{
+    static support::TempDir_t hives;
+    const support::ScopedEnv_t registryDir("VELMOR_REGISTRY_DIR", hives.Path());
+    support::ProductInstallation_t install(hives.Path(), win::LocalMachineKey(), win::CurrentUserKey());
+    auto values = install.AddProduct("Roads", SignedProduct(0x00070001));
+    const std::string bytes = support::ReadFile(*values.tdb);
+    ASSERT_EQ(std::remove(values.tdb->c_str()), 0);
+
+    EXPECT_THROW(tdb::ProductDir_t::Instance(), tdb::ProductDir_t::TdbFileError_t);
+    support::WriteFile(*values.tdb, bytes);
+    const tdb::ProductDir_t& products = tdb::ProductDir_t::Instance();
+    EXPECT_EQ(&products, &tdb::ProductDir_t::Instance());
+    ASSERT_EQ(products.Count(), 2u);
+    EXPECT_EQ(products.begin()->second.GetName(), glo::LoadString(tdb::Product_t::kDefaultNameId));
+    EXPECT_EQ(products.GetProduct(0x00070001).GetName(), "Roads");
 }
 
 } // namespace
