@@ -114,6 +114,13 @@ TEST(DskCache, ChecksumByteKeepsTheImageSum)
         ASSERT_EQ(media.Bytes().size(), image.size());
         EXPECT_NE(media.Bytes(), image);
         EXPECT_EQ(UnmaskedSum(media.Bytes(), mask), UnmaskedSum(image, mask)) << int(mask);
+
+        MemoryMedia_t reread(media.Bytes(), true);
+        dsk::Disk_t disk(reread, 8);
+        dsk::File_t file("A.TRE", disk.GetPartition(0).GetRootDirectory(), dsk::File_t::kRead);
+        std::string bytes(3000, '\0');
+        file.Read(reinterpret_cast<std::uint8_t*>(&bytes[0]), 3000);
+        EXPECT_EQ(bytes, support::PatternBytes(3000, 2));
     }
 }
 

@@ -7,10 +7,12 @@
 #include "dsk/DSK_FileBuffer.h"
 #include "dsk/DSK_FileMedia.h"
 #include "dsk/DSK_PartitionParams.h"
+#include "dsk/DSK_PrivPartition.h"
 #include "DSK_TestImages.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_ImageMedia.h"
 #include "support/TestSupport.h"
+#include "thr/THR_Event.h"
 #include "pal/PAL_File.h"
 #include "win/WIN_Exception.h"
 
@@ -128,6 +130,26 @@ TEST(DskTransfer, HostFileMediumReportsAFullDisk)
     } catch (const win::Error_t& e) {
         EXPECT_EQ(e.GetCode(), static_cast<std::uint32_t>(ENOSPC));
     }
+}
+
+TEST(DskTransfer, HostFileMediumStopsWhenAskedTo)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "big.img";
+    const std::string content = support::PatternBytes(200000, 5);
+    support::ImageOptions_t options;
+    options.blockExponent = 7;
+    support::WriteImage(path, {{"BIG.DAT", content}}, options);
+    thr::Event_t stop;
+    dsk::FileMedia_t media(path, true, &stop);
+    dsk::Disk_t disk(media, 8);
+    EXPECT_EQ(disk.GetPrivPartition(0).GetBlockSize(), 65536u);
+    dsk::File_t file("BIG.DAT", disk.GetPartition(0).GetRootDirectory(), dsk::File_t::kRead);
+    EXPECT_EQ(ReadAll(file), content);
+    stop.Set();
+    file.SeekAbsolute(0);
+    std::uint8_t byte;
+    EXPECT_THROW(file.Read(&byte, 1), glo::Terminate_t);
 }
 
 class DskCopy : public ::testing::Test {
