@@ -52,7 +52,7 @@ struct MDB_overview_type {
 struct MDB_cursor_type {
     std::uint32_t start = 0;
     std::uint32_t position = 0;
-    std::uint16_t length = 0;
+    std::uint32_t length = 0;
     std::uint16_t index = 1;  // 1-based index of the next object
 };
 
