@@ -143,6 +143,39 @@ Bytes_t SubfileHeader(const std::string& kind, std::uint16_t length, std::uint16
     return h;
 }
 
+Bytes_t HuffTable(std::uint8_t k, std::uint8_t e, std::uint8_t w, bool packed, const std::vector<HuffRecord_t>& records,
+                  const std::vector<HuffLookup_t>& lookup, const std::vector<std::uint32_t>& symbols)
+{
+    const unsigned eBytes = (e + 7) / 8, wBytes = (w + 7) / 8;
+    Bytes_t t = {static_cast<std::uint8_t>(k | (packed ? 0x10 : 0)), e, static_cast<std::uint8_t>(records.size()), w, 0x01};
+    for (const HuffRecord_t& r : records) {
+        PutLe(t, t.size(), r.first, eBytes);
+        t.push_back(r.length);
+        t.push_back(static_cast<std::uint8_t>(r.symbolIndex));
+    }
+    for (const HuffLookup_t& l : lookup) {
+        t.push_back(static_cast<std::uint8_t>((l.complete ? 1 : 0) | (l.lengthOrLow << 1)));
+        PutLe(t, t.size(), l.symbolOrHigh, wBytes);
+    }
+    if (packed) {
+        BitWriter_t bits;
+        for (std::uint32_t sym : symbols) bits.Put(sym, w);
+        t.insert(t.end(), bits.bytes.begin(), bits.bytes.end());
+    } else {
+        for (std::uint32_t sym : symbols) PutLe(t, t.size(), sym, wBytes);
+    }
+    // Length field: 1 byte up to 127, else 2 bytes.
+    Bytes_t out;
+    if (t.size() < 0x80) {
+        out.push_back(static_cast<std::uint8_t>((t.size() << 1) | 1));
+    } else {
+        out.push_back(static_cast<std::uint8_t>((t.size() << 2) | 2));
+        out.push_back(static_cast<std::uint8_t>(t.size() >> 6));
+    }
+    out.insert(out.end(), t.begin(), t.end());
+    return out;
+}
+
 Bytes_t EncodeStream(const MapShape_t& shape)
 {
     std::vector<std::int32_t> dl, da;
@@ -361,8 +394,15 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
         Bytes_t h = SubfileHeader("RGN", desc.rgnHeaderLength, 1, desc.year);
         PutLe(h, 0x15, base + desc.rgnHeaderLength, 4);
         PutLe(h, 0x19, dataEnd, 4);
+        Bytes_t tables;
+        for (const Bytes_t& t : desc.tables) tables.insert(tables.end(), t.begin(), t.end());
+        if (desc.rgnHeaderLength >= 0x79) {
+            PutLe(h, 0x71, tables.empty() ? 0 : base + desc.rgnHeaderLength + dataEnd, 4);
+            PutLe(h, 0x75, static_cast<std::uint32_t>(tables.size()), 4);
+        }
         h.resize(desc.rgnHeaderLength);
         h.insert(h.end(), data.begin(), data.end());
+        h.insert(h.end(), tables.begin(), tables.end());
         return h;
     };
     auto buildLbl = [&](std::uint32_t base) {

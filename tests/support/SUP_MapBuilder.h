@@ -74,6 +74,8 @@ struct MapDesc_t {
     bool withNod = false;
     // Map box in map units; all zero: taken from the coarsest subdivisions.
     std::int32_t north = 0, east = 0, south = 0, west = 0;
+    // Huffman tables of the RGN table section, each with its length field.
+    std::vector<Bytes_t> tables;
     // Raw subfile bytes that replace what the builder would write (LBL, NET, NOD, DEM ...),
     // keyed by extension without the dot; a container rebases nothing in them.
     std::map<std::string, Bytes_t> raw;
@@ -91,6 +93,23 @@ BuiltMap_t BuildMap(const MapDesc_t& desc);
 // A common subfile header of the given length: "VELMOR <kind>", flag word, date.
 Bytes_t SubfileHeader(const std::string& kind, std::uint16_t length, std::uint16_t flagWord = 1,
                       std::uint16_t year = 2005);
+
+// A Huffman table as the RGN table section stores it (length field first), from its parts:
+// k lookup bits, longest code e, symbol width w, bit-packed symbols; code records of (first
+// code left-aligned to e bits, code length, first symbol index); lookup entries of
+// (complete, length or lowest record, symbol or highest record); the symbols.
+struct HuffRecord_t {
+    std::uint32_t first;
+    std::uint8_t length;
+    std::uint32_t symbolIndex;
+};
+struct HuffLookup_t {
+    bool complete;
+    std::uint8_t lengthOrLow;
+    std::uint32_t symbolOrHigh;
+};
+Bytes_t HuffTable(std::uint8_t k, std::uint8_t e, std::uint8_t w, bool packed, const std::vector<HuffRecord_t>& records,
+                  const std::vector<HuffLookup_t>& lookup, const std::vector<std::uint32_t>& symbols);
 
 // The coordinate stream of a shape (base byte and bit stream) as the map stores it.
 Bytes_t EncodeStream(const MapShape_t& shape);

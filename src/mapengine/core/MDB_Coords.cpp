@@ -8,6 +8,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Readers.h"
 
 #include <mutex>
@@ -240,4 +241,161 @@ int MDB_coord_refine(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* 
     points->resize(both);
     MDB_points_box(*points, &rd->box);
     return static_cast<int>(both);
+}
+
+namespace {
+
+// Most-significant-first bits of a byte array.
+struct MsbBits_t {
+    const std::uint8_t* bytes;
+    std::uint32_t length;
+    std::uint64_t bit = 0;
+
+    std::uint64_t Left() const { return std::uint64_t{length} * 8 - bit; }
+
+    bool Take(unsigned n, std::uint32_t* v)
+    {
+        if (n > Left() || n > 32) return false;
+        *v = n == 0 ? 0 : Window() >> (32 - n);
+        bit += n;
+        return true;
+    }
+
+    // The next 32 bits, zeros past the end.
+    std::uint32_t Window() const
+    {
+        std::uint64_t w = 0;
+        const std::uint32_t first = static_cast<std::uint32_t>(bit / 8);
+        for (std::uint32_t i = 0; i < 5; ++i)
+            w = (w << 8) | (first + i < length ? bytes[first + i] : 0u);
+        return static_cast<std::uint32_t>(w >> (8 - bit % 8));
+    }
+
+    bool Symbol(const MDB_huff_table_type* table, std::uint32_t* symbol, int* status)
+    {
+        std::uint32_t len = 0;
+        if (Left() == 0) return false;
+        if (MDB_huff_decode_symbol(table, Window(), symbol, &len) != MDB_OK) {
+            *status = MDB_BAD_DATA;
+            return false;
+        }
+        if (len > Left()) return false;
+        bit += len;
+        return true;
+    }
+};
+
+} // namespace
+
+int MDB_coord_table_stream(MDB_map_type* map, const MDB_table_stream_type* stream, MDB_position_type first,
+                           std::vector<MDB_position_type>* points, MDB_box_type* box)
+{
+    const MDB_huff_table_type* table = stream->table;
+    if (!table || !table->loaded) return MDB_BAD_DATA;
+    const unsigned used = std::uint32_t{stream->level_bits} + stream->extra_bits;
+    if (used == 0 || used > 32) return MDB_BAD_DATA;
+    const unsigned s = 32 - used;
+    // The stream lies in the RGN file, which bounds its length.
+    if (stream->length > map->rgn.file->size) return MDB_BAD_DATA;
+    std::vector<std::uint8_t>& bytes = map->rgn.scratch;
+    bytes.resize(stream->length);
+    int status = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(stream->position), bytes.data(), stream->length);
+    if (status != MDB_OK) return status;
+    MsbBits_t in{bytes.data(), stream->length};
+    std::uint32_t b = 0;
+    bool lonFixed, lonNeg = false, latFixed, latNeg = false;
+    if (in.Left() < 4) return MDB_BAD_DATA;
+    in.Take(1, &b);
+    lonFixed = b;
+    if (lonFixed && in.Take(1, &b)) lonNeg = b;
+    if (!in.Take(1, &b)) return MDB_BAD_DATA;
+    latFixed = b;
+    if (latFixed) {
+        if (!in.Take(1, &b)) return MDB_BAD_DATA;
+        latNeg = b;
+    }
+    bool hasExtra = false, presence = false, extraSymbols = false;
+    unsigned extraCount = 0;
+    if (in.Take(1, &b) && b) {
+        hasExtra = true;
+        if (!in.Take(1, &b)) return MDB_BAD_DATA;
+        presence = b;
+        if (!in.Take(1, &b)) return MDB_BAD_DATA;
+        if (b) {
+            if (!in.Take(1, &b)) return MDB_BAD_DATA;
+            if (b) extraSymbols = true;
+            else if (in.Take(3, &b)) extraCount = b + 1;
+            else return MDB_BAD_DATA;
+        } else {
+            extraCount = ((map->rgn.flags >> 5) & 7) + 1;
+            if (extraCount == 8) extraSymbols = true;
+        }
+    }
+    const bool keepFlags = (stream->detail & 0x8000) != 0;
+    // One extra value: symbol or bits; false at the end of the stream.
+    auto extraValue = [&](std::uint32_t* v, bool* present) {
+        *v = 0;
+        *present = true;
+        if (presence) {
+            std::uint32_t p;
+            if (!in.Take(1, &p)) return false;
+            *present = p != 0;
+            if (!*present) return true;
+        }
+        return extraSymbols ? in.Symbol(table, v, &status) : in.Take(extraCount, v);
+    };
+    auto fits = [&](std::uint32_t v) { return s >= 32 || (v >> s) == 0; };
+
+    MDB_position_type pos = first;
+    if (stream->extra_bits > 0) {
+        std::uint32_t u = 0, v = 0;
+        if (in.Symbol(table, &u, &status) && in.Symbol(table, &v, &status)) {
+            pos.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos.lon) | (s >= 32 ? 0 : u << s));
+            pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos.lat) | (s >= 32 ? 0 : v << s));
+        }
+        if (status != MDB_OK) return status;
+    }
+    if (hasExtra) {
+        std::uint32_t v;
+        bool present;
+        if (extraValue(&v, &present) && present && keepFlags) {
+            if (!fits(v)) return MDB_BAD_DATA;
+            pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos.lat) | (v & 0xFF));
+        }
+        if (status != MDB_OK) return status;
+    }
+    points->clear();
+    points->push_back(pos);
+    *box = {pos.lat, pos.lon, pos.lat, pos.lon};
+    const std::size_t repeats = stream->area ? 2 : 1;
+    auto signedDelta = [&](bool fixed, bool negative, std::uint32_t magnitude, std::int64_t* d) {
+        bool neg = negative;
+        if (magnitude != 0 && !fixed) {
+            std::uint32_t sign;
+            if (!in.Take(1, &sign)) return false;
+            neg = sign != 0;
+        }
+        *d = neg ? -static_cast<std::int64_t>(magnitude) : magnitude;
+        return true;
+    };
+    while ((stream->detail & 0x7FFF) >= 2 && in.Left() > 0) {
+        std::uint32_t u, v;
+        std::int64_t dlon, dlat;
+        if (!in.Symbol(table, &u, &status) || !signedDelta(lonFixed, lonNeg, u, &dlon)) break;
+        if (!in.Symbol(table, &v, &status) || !signedDelta(latFixed, latNeg, v, &dlat)) break;
+        if (u == 0 && v == 0 && points->size() > repeats) break;
+        pos.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos.lon) + Shifted(dlon, used));
+        pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos.lat) + Shifted(dlat, used));
+        if (hasExtra) {
+            std::uint32_t x;
+            bool present;
+            if (extraValue(&x, &present) && present && keepFlags) {
+                if (!fits(x)) return MDB_BAD_DATA;
+                pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos.lat) | x);
+            }
+        }
+        points->push_back(pos);
+        MDB_box_extend(box, pos.lat, pos.lon);
+    }
+    return status;
 }

@@ -49,6 +49,23 @@ int MDB_coord_stream_read(MDB_coord_reader_type* rd, std::vector<MDB_position_ty
 // rd->bytes_left the list. Returns the points refined; the list is cut to them.
 int MDB_coord_refine(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* points);
 
+// A table-coded stream of an extended line or area: every difference and extra value is a
+// symbol of a Huffman table; bits are read most significant first.
+struct MDB_table_stream_type {
+    const MDB_huff_table_type* table = nullptr;
+    std::uint32_t position = 0;  // first byte of the stream in the RGN file
+    std::uint32_t length = 0;    // its bytes
+    std::uint8_t level_bits = 0;
+    std::uint8_t extra_bits = 0;  // extra-precision bit count e of the subdivision
+    std::uint32_t detail = 0;
+    bool area = false;
+};
+
+// Decodes the stream into points (the first point given), and their box. 0, or 1 for a stream
+// shorter than its sign bits, an extra value wider than the free low bits or a bad table.
+int MDB_coord_table_stream(MDB_map_type* map, const MDB_table_stream_type* stream, MDB_position_type first,
+                           std::vector<MDB_position_type>* points, MDB_box_type* box);
+
 // Box of a point list (north, east, south, west), longitudes around the first.
 void MDB_points_box(const std::vector<MDB_position_type>& points, MDB_box_type* box);
 
