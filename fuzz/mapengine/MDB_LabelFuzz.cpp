@@ -1,0 +1,62 @@
+// Fuzz target: label reading over an LBL subfile made of the input, in every encoding, with
+// and without the multilingual form, and collation over a sort table made of the input.
+//
+// Input: byte 0 the label encoding, byte 1 the code page selector, then the LBL subfile (its
+// header gives the sections); the same bytes serve as a sort table file.
+
+#include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Srt.h"
+
+#include "support/SUP_MapFiles.h"
+#include "FUZZ_Check.h"
+
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3) return 0;
+    static const std::uint16_t kCodePages[4] = {1252, 932, 950, 1250};
+    const std::uint8_t encoding = data[0] % 14;
+    const std::uint16_t codePage = kCodePages[data[1] & 3];
+    auto image = std::make_shared<support::MemImage_t>(1 + data[1] % 31);
+    const support::Bytes_t file(data + 2, data + size);
+    image->Put("FUZZ.LBL", file);
+    image->Put("FUZZ.RGN", file);
+    image->Put("FUZZ.SRT", file);
+    MDB_map_type map;
+    std::strcpy(map.name, "FUZZ");
+    map.location = support::MemImage_t::Location(image);
+    if (MDB_read_lbl_hdr(&map) == MDB_OK) {
+        map.lbl.encoding = encoding;
+        map.lbl.code_page = codePage;
+        MDB_file_open(map.location, &map.rgn.file, "FUZZ.RGN");
+        char text[64];
+        for (std::uint32_t offset : {1u, 2u, 7u, 0x80000000u | 3u}) {
+            for (std::uint32_t flags : {0u, 0x1u, std::uint32_t{MDB_LBLF_MULTILINGUAL}, 0x4u | 0x2u}) {
+                std::uint32_t end = 0;
+                std::memset(text, 0x55, sizeof text);
+                const int st = MDB_lbl_read_text(&map, offset, text, sizeof text, flags, &end);
+                fuzzsupport::Require(st >= 0 && st <= 3, "status in range");
+                fuzzsupport::Require(std::memchr(text, 0, sizeof text) != nullptr, "text terminated");
+            }
+            std::uint32_t off = offset;
+            MDB_read_label(&map, &off, MDB_LBL_KIND_OFFSET, text, 10, MDB_LBLF_UI_TEXT);
+            fuzzsupport::Require(std::memchr(text, 0, 10) != nullptr, "short buffer terminated");
+        }
+    }
+    MDB_srt_type srt;
+    if (MDB_srt_open_at(&srt, map.location, "FUZZ.SRT", data[0], data[1]) == MDB_OK) {
+        const char* a = "ab\x82\xA0" "ch";
+        const char* b = "a\xE9" "b chx";
+        const int r = MDB_srt_strncmp(&srt, a, b, 16, 8);
+        fuzzsupport::Require(r >= -1 && r <= 1, "comparison result in range");
+        MDB_srt_strncmp(&srt, b, a, 16, 0);
+        MDB_lbl_strlen(&srt, b);
+        MDB_srt_strstr(&srt, b, "b c");
+        MDB_srt_base_char(&srt, 0xE9);
+    }
+    MDB_close_map(&map);
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "mapengine/core/MDB_Files.h"
+
+#include <algorithm>
+
+bool MDB_file_is_open(const MDB_file_ptr& file)
+{
+    return file && file->source;
+}
+
+bool MDB_file_exists(const std::string& name, const MDB_map_location& location)
+{
+    return location.image && location.image->HasFile(name);
+}
+
+int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const std::string& name)
+{
+    if (!file || *file || !location.image) return 1;
+    std::shared_ptr<const MDB_file_source> source = location.image->OpenFile(name);
+    if (!source) return 1;
+    auto obj = std::make_shared<MDB_file_obj>();
+    obj->size = source->Size();
+    obj->source = std::move(source);
+    *file = std::move(obj);
+    return 0;
+}
+
+int MDB_file_read_at(const MDB_file_ptr& file, std::int32_t position, void* dst, std::uint32_t count)
+{
+    if (!MDB_file_is_open(file)) return 1;
+    MDB_file_obj& f = *file;
+    if (position >= 0) f.position = static_cast<std::uint32_t>(position);
+    if (count == 0) return 0;
+    if (f.position > f.size || count > f.size - f.position) return 1;
+    if (!f.source->ReadAt(f.position, dst, count)) return 1;
+    f.position += count;
+    return 0;
+}
+
+std::int32_t MDB_file_seek(const MDB_file_ptr& file, std::int32_t offset, int mode)
+{
+    if (!MDB_file_is_open(file)) return -1;
+    MDB_file_obj& f = *file;
+    std::int64_t target;
+    switch (mode) {
+    case 0:
+        if (offset < 0) return -1;
+        target = offset;
+        break;
+    case 1:
+        target = static_cast<std::int64_t>(f.position) + offset;
+        break;
+    case 2:
+        if (offset < 0) return -1;
+        target = static_cast<std::int64_t>(f.size) - offset;
+        break;
+    default:
+        return -1;
+    }
+    if (target < 0 || target > INT32_MAX) return -1;
+    f.position = static_cast<std::uint32_t>(target);
+    return static_cast<std::int32_t>(target);
+}
+
+std::int32_t MDB_file_tell(const MDB_file_ptr& file)
+{
+    if (!MDB_file_is_open(file)) return 0;
+    return static_cast<std::int32_t>(file->position);
+}
+
+std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data, std::uint32_t* before)
+{
+    if (!MDB_file_is_open(file)) return 0;
+    MDB_file_obj& f = *file;
+    if (f.position >= f.size) return 0;
+    const bool held = f.block_length > 0 && f.position >= f.block_start &&
+                      f.position - f.block_start < f.block_length;
+    if (!held) {
+        const std::uint32_t blockSize = std::max<std::uint32_t>(1, f.source->BlockSize());
+        const std::uint32_t start = f.position - f.position % blockSize;
+        const std::uint32_t length = std::min(blockSize, f.size - start);
+        if (f.block.size() < length) f.block.resize(length);
+        f.block_length = 0;
+        if (!f.source->ReadAt(start, f.block.data(), length)) return 0;
+        f.block_start = start;
+        f.block_length = length;
+    }
+    const std::uint32_t at = f.position - f.block_start;
+    if (data) *data = f.block.data() + at;
+    if (before) *before = at + 1;
+    return f.block_length - at;
+}
+
+int MDB_file_release(MDB_file_ptr* file)
+{
+    if (!file || !*file) return 1;
+    file->reset();
+    return 0;
+}
+
+MDB_file_ptr MDB_file_private_copy(const MDB_file_ptr& file)
+{
+    if (!file) return nullptr;
+    auto obj = std::make_shared<MDB_file_obj>();
+    obj->source = file->source;
+    obj->size = file->size;
+    obj->position = file->position;
+    return obj;
+}

@@ -1,0 +1,89 @@
+#ifndef MDB_FILES_H
+#define MDB_FILES_H
+// MDB_Files.h - the file services every byte of a map reaches the engine through: a map image
+// holds named files, a file handle is a counted reference to one open file with its own position
+// and block buffer. The map product library implements the image and file sources.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The bytes of one file of a map image. Shared by every handle opened on that file, so reads
+// are positional and must be safe to call from several threads at once. A source may throw
+// (a removable medium that went away); the engine lets such exceptions pass unchanged.
+class MDB_file_source {
+public:
+    virtual ~MDB_file_source() = default;
+    virtual std::uint32_t Size() const = 0;
+    // Reads exactly n bytes at pos into dst; false when that many bytes are not there.
+    virtual bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const = 0;
+    // The block size of the peek operation (MDB_file_read); at least 1.
+    virtual std::uint32_t BlockSize() const = 0;
+};
+
+// The files of one map image, found by name.
+class MDB_map_image {
+public:
+    virtual ~MDB_map_image() = default;
+    // The named file, or none when the image has no file of that name.
+    virtual std::shared_ptr<const MDB_file_source> OpenFile(const std::string& name) const = 0;
+    virtual bool HasFile(const std::string& name) const { return OpenFile(name) != nullptr; }
+};
+
+// Where a map image lives. The engine copies it and hands it on; it never looks inside.
+struct MDB_map_location {
+    std::shared_ptr<const MDB_map_image> image;
+    std::uint16_t number = 0;
+};
+
+// One open file: a shared source with this object's own position and block buffer. Handles
+// copied inside one record share the object (a reader positions the record's file); a record
+// copied for another thread gets objects of its own (MDB_copy_map_rec).
+struct MDB_file_obj {
+    std::shared_ptr<const MDB_file_source> source;
+    std::uint32_t size = 0;
+    std::uint32_t position = 0;
+    std::uint32_t block_start = 0;
+    std::uint32_t block_length = 0;  // 0: the buffer holds no block
+    std::vector<std::uint8_t> block;
+};
+
+using MDB_file_ptr = std::shared_ptr<MDB_file_obj>;
+
+bool MDB_file_is_open(const MDB_file_ptr& file);
+
+// True when the image named by the location holds a file of that name (a VMP container of
+// the map, when the engine asks for "<map>.VMP").
+bool MDB_file_exists(const std::string& name, const MDB_map_location& location);
+
+// Opens the named file of the image into *file: 0, or 1 when file is null, already holds a
+// file, or the image has no such file.
+int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const std::string& name);
+
+// Reads exactly count bytes; a position of 0 or more positions the file first, -1 reads at the
+// current position. 0, or 1 when the handle is empty or the read falls short.
+int MDB_file_read_at(const MDB_file_ptr& file, std::int32_t position, void* dst, std::uint32_t count);
+
+// Mode 0 from the start, 1 from the current position, 2 from the end (size minus offset). The
+// new position, or -1 for an empty handle, a negative mode-0/2 offset or another mode.
+std::int32_t MDB_file_seek(const MDB_file_ptr& file, std::int32_t offset, int mode);
+
+// The current position, or 0 for an empty handle.
+std::int32_t MDB_file_tell(const MDB_file_ptr& file);
+
+// Peek: loads the block that holds the current position into the file object's buffer, stores
+// the address of the byte at the position in *data and, when given, the number of bytes from
+// the block's start up to and including it in *before. Result: the bytes from that byte to the
+// block's (or file's) end; 0 with nothing stored at the end of the file or for an empty handle.
+// The position does not move; the pointer stays valid until the object loads another block.
+std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data, std::uint32_t* before);
+
+// Drops the handle's reference and empties it: 0, or 1 when file is null or already empty.
+int MDB_file_release(MDB_file_ptr* file);
+
+// A new file object over the same source at the same position, with an empty block buffer:
+// what a handle becomes in a record copied for another thread. Empty for an empty handle.
+MDB_file_ptr MDB_file_private_copy(const MDB_file_ptr& file);
+
+#endif

@@ -1,0 +1,555 @@
+// Subfile headers. Every subfile starts with a common header:
+//   0 u16 header length, 2 ten bytes "VELMOR XXX", 12 u16 flag word, 14 u16 year,
+//   16 month, 17 day, 18 hour, 19 minute, 20 second.
+// A field is taken only when the header length reaches it; the tables below say which.
+#include "mapengine/core/MDB_Map.h"
+
+#include "mapengine/core/MDB_Bytes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kTreBlock = 202;
+constexpr std::uint32_t kRgnMax = 125;
+constexpr std::uint32_t kNetMax = 100;
+constexpr std::uint32_t kNodMax = 128;
+
+bool MagicIs(const std::uint8_t* header, const char* letters)
+{
+    char magic[11] = "VELMOR ";
+    std::memcpy(magic + 7, letters, 3);
+    return std::memcmp(header + 2, magic, 10) == 0;
+}
+
+std::string Join(const char* name, const char* ext)
+{
+    return std::string(name) + ext;
+}
+
+// Reads up to max bytes of a header whose 16-bit length comes first; the rest of buf stays 0.
+// Returns the header length through *length.
+int ReadHeader(const MDB_file_ptr& file, std::uint32_t offset, std::uint8_t* buf, std::uint32_t max,
+               std::uint16_t* length)
+{
+    std::uint8_t lenBytes[2];
+    int status = MDB_file_read_at(file, static_cast<std::int32_t>(offset), lenBytes, 2);
+    if (status != MDB_OK) return status;
+    *length = MDB_le16(lenBytes);
+    if (*length < 14) return MDB_BAD_DATA;
+    std::memset(buf, 0, max);
+    return MDB_file_read_at(file, static_cast<std::int32_t>(offset), buf, std::min<std::uint32_t>(*length, max));
+}
+
+// count := length / record size as signed numbers; unusable values leave the section empty.
+std::int32_t SignedCount(std::uint32_t length, std::uint16_t recSize)
+{
+    if (recSize == 0) return 0;
+    const auto l = static_cast<std::int32_t>(length);
+    return l < 0 ? 0 : l / static_cast<std::int32_t>(recSize);
+}
+
+bool Overview(const std::uint8_t* h, std::uint32_t at, MDB_overview_type* section)
+{
+    section->offset = MDB_le32(h + at);
+    section->rec_size = MDB_le16(h + at + 8);
+    const std::int32_t count = SignedCount(MDB_le32(h + at + 4), section->rec_size);
+    if (count > 0xFFFF) return false;
+    section->count = static_cast<std::uint16_t>(count);
+    return true;
+}
+
+int OpenTreLevels(MDB_map_type* map, const std::uint8_t* h)
+{
+    MDB_tre_info_type& tre = map->tre;
+    const std::uint32_t bytes = MDB_le32(h + 0x25) & 0xFFFF;
+    const std::uint32_t records = bytes / 4;
+    if (records > MDB_LEVELS) return MDB_BAD_DATA;
+    std::uint8_t levels[MDB_LEVELS * 4];
+    if (records > 0) {
+        const int status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(MDB_le32(h + 0x21)), levels, records * 4);
+        if (status != MDB_OK) return status;
+    }
+    std::uint32_t total = 0;
+    for (std::uint32_t i = 0; i < records; ++i) {
+        const std::uint8_t* r = levels + 4 * i;
+        const unsigned number = r[0] & 0x7F;
+        if (number >= MDB_LEVELS) return MDB_BAD_DATA;
+        const std::uint16_t count = MDB_le16(r + 2);
+        total += count;
+        tre.first_subdiv[number] = count;
+        tre.coord_bits[number] = r[1];
+        tre.select_bits[number] = r[1];
+        if (!(r[0] & 0x80)) tre.hidden_mask = static_cast<std::uint16_t>(tre.hidden_mask & ~(1u << number));
+        tre.lowest_level = static_cast<std::uint8_t>(std::min<unsigned>(tre.lowest_level, number));
+        tre.highest_level = static_cast<std::uint8_t>(std::max<unsigned>(tre.highest_level, number));
+    }
+    std::uint32_t running = 1;
+    for (int number = MDB_LEVELS - 1; number >= 0; --number) {
+        const std::uint32_t count = tre.first_subdiv[number];
+        if (count == 0) continue;
+        tre.first_subdiv[number] = static_cast<std::uint16_t>(running);
+        running += count;
+    }
+    // Subdivision numbers are 16 bits wide in object ids; one more record closes the table.
+    if (running > 0xFFFF) return MDB_BAD_DATA;
+    tre.total_subdivs = static_cast<std::uint16_t>(total);
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_open_subfile(MDB_file_ptr* file, const char* name, const char* ext, MDB_map_location location,
+                     std::uint32_t* hdr_offset)
+{
+    *hdr_offset = 0;
+    // Each map of an image is asked by name, so an image may mix containers and separate files.
+    const std::string container = Join(name, ".VMP");
+    const bool inContainer = MDB_file_exists(container, location);
+    int status = MDB_file_open(location, file, inContainer ? container : Join(name, ext));
+    if (status != MDB_OK) return status;
+    if (!inContainer) return MDB_OK;
+
+    struct ReleaseOnFail_t {
+        MDB_file_ptr* file;
+        bool armed = true;
+        ~ReleaseOnFail_t()
+        {
+            if (armed) MDB_file_release(file);
+        }
+    } guard{file};
+
+    const char* letters = ext[0] == '.' ? ext + 1 : ext;
+    std::uint32_t slot;
+    switch (std::toupper(static_cast<unsigned char>(letters[0]))) {
+    case 'D': slot = 45; break;
+    case 'L': slot = 33; break;
+    case 'N': slot = std::toupper(static_cast<unsigned char>(letters[1])) == 'O' ? 41 : 37; break;
+    case 'R': slot = 29; break;
+    case 'T': slot = 25; break;
+    default: return MDB_BAD_DATA;
+    }
+    std::uint8_t word[4];
+    if ((status = MDB_file_read_at(*file, 12, word, 2)) != MDB_OK) return status;
+    if ((MDB_le16(word) & 0x7FFF) != 1) return MDB_BAD_DATA;
+    if ((status = MDB_file_read_at(*file, 21, word, 4)) != MDB_OK) return status;
+    if ((MDB_le32(word) & 7) > 1) return MDB_BAD_DATA;
+    if ((status = MDB_file_read_at(*file, static_cast<std::int32_t>(slot), word, 4)) != MDB_OK) return status;
+    *hdr_offset = MDB_le32(word);
+    if (*hdr_offset == 0) return MDB_BAD_DATA;
+    guard.armed = false;
+    return MDB_OK;
+}
+
+std::uint32_t MDB_map_id_from_name(const char* name, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
+                                   std::uint8_t minute)
+{
+    const char* colon = std::strchr(name, ':');
+    const char* text = colon ? colon + 1 : name;
+    bool digits = true;
+    std::uint64_t number = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') {
+            digits = false;
+            break;
+        }
+        number = (number * 10 + static_cast<unsigned>(*p - '0')) & 0xFFFFFFFFFFull;
+    }
+    if (digits && (colon || *text != '\0'))
+        return static_cast<std::uint32_t>(number & 0x3FFFF) + (static_cast<std::uint32_t>(month & 3) << 18);
+    const std::uint32_t minutes =
+        (((static_cast<std::uint32_t>(month) - 1) * 31 + day - 1) * 24 + hour) * 60 + minute;
+    const std::uint32_t id = minutes & 0xFFFF;
+    return id == 0 ? 0xFFFF : id;
+}
+
+int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header)
+{
+    MDB_tre_info_type& tre = map->tre;
+    *long_header = false;
+    int status = MDB_open_subfile(&tre.file, map->name, ".TRE", map->location, &tre.hdr_offset);
+    if (status != MDB_OK) return status;
+
+    // The header is read as one block; a small file may end before the block does.
+    std::uint8_t h[kTreBlock] = {};
+    const std::uint32_t size = tre.file->size;
+    if (tre.hdr_offset >= size) return MDB_BAD_DATA;
+    const std::uint32_t n = std::min(kTreBlock, size - tre.hdr_offset);
+    if ((status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(tre.hdr_offset), h, n)) != MDB_OK) return status;
+    const std::uint16_t len = MDB_le16(h);
+    const std::uint16_t flagWord = MDB_le16(h + 12);
+    if (n < 21 || len < 21 || len > n || !MagicIs(h, "TRE") || (flagWord != 1 && flagWord != 0x8001))
+        return MDB_BAD_DATA;
+    tre.hdr_length = len;
+
+    if ((status = OpenTreLevels(map, h)) != MDB_OK) return status;
+
+    map->box.north = MDB_map_units(MDB_le24s(h + 0x15));
+    map->box.east = MDB_map_units(MDB_le24s(h + 0x18));
+    map->box.south = MDB_map_units(MDB_le24s(h + 0x1B));
+    map->box.west = MDB_map_units(MDB_le24s(h + 0x1E));
+    if (map->box.west == map->box.east)
+        map->box.east = static_cast<std::int32_t>(static_cast<std::uint32_t>(map->box.east) - 1);
+
+    const std::uint16_t year = MDB_le16(h + 14);
+    const std::uint8_t month = h[16], day = h[17], hour = h[18], minute = h[19];
+    *map_id = len > 116 ? (MDB_le32(h + 0x74) & 0x0FFFFFFF) : MDB_map_id_from_name(map->name, month, day, hour, minute);
+    tre.date_rule = month == 2 && day == 2 && year == 2001 && MDB_le32(h + 0x74) != 2125566 && MDB_le16(h + 0x45) == 11;
+    tre.subdiv_offset = MDB_le32(h + 0x29);
+
+    if (len > 63) tre.flags = MDB_le32(h + 0x3F);
+    struct OverviewAt_t {
+        std::uint32_t minLength, at, roomAt;
+    };
+    static constexpr OverviewAt_t kOverviews[3] = {{74, 0x4A, 0x54}, {88, 0x58, 0x62}, {112, 0x66, 0x70}};
+    for (int i = 0; i < 3; ++i) {
+        if (len <= kOverviews[i].minLength) continue;
+        if (!Overview(h, kOverviews[i].at, &tre.overview[i])) return MDB_BAD_DATA;
+        tre.class_room[i] = h[kOverviews[i].roomAt] & 0x3F;
+    }
+
+    if (year >= 2001 && len > 134) {
+        tre.ext_offset = MDB_le32(h + 0x7C);
+        tre.ext_rec_size = MDB_le16(h + 0x84);
+        tre.ext_flags = MDB_le32(h + 0x86);
+        if (tre.ext_rec_size != 0) {
+            const std::int32_t records = SignedCount(MDB_le32(h + 0x80), tre.ext_rec_size);
+            if (records > 0) {
+                if (records - 1 > tre.total_subdivs) return MDB_BAD_DATA;
+                tre.ext_count = static_cast<std::uint16_t>(records - 1);
+                tre.ext_first = static_cast<std::uint16_t>(tre.total_subdivs - tre.ext_count + 1);
+            }
+        }
+    }
+    if (year >= 2001 && len > 148) {
+        const std::uint16_t recSize = MDB_le16(h + 0x92);
+        std::uint32_t at = MDB_le32(h + 0x8A);
+        for (int i = 0; i < 3; ++i) {
+            tre.ext_overview[i].offset = at;
+            tre.ext_overview[i].rec_size = recSize;
+            tre.ext_overview[i].count = MDB_le16(h + 0x94 + 2 * i) & 0x0FFF;
+            at += static_cast<std::uint32_t>(tre.ext_overview[i].count) * recSize;
+        }
+    }
+    if (len > 170) *long_header = true;
+    if (len > 198) {
+        const std::uint32_t offset = MDB_le32(h + 0xBC);
+        const std::uint32_t length = MDB_le32(h + 0xC0);
+        const std::uint16_t recSize = MDB_le16(h + 0xC4);
+        std::uint32_t entries = recSize == 0 ? length : length / recSize;
+        if (tre.highest_level >= tre.lowest_level)
+            entries = std::min<std::uint32_t>(entries, tre.highest_level - tre.lowest_level + 1u);
+        else
+            entries = 0;
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            std::uint8_t bits;
+            status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(offset + i * recSize), &bits, 1);
+            if (status != MDB_OK) return status;
+            if (bits != 0) tre.select_bits[tre.lowest_level + i] = bits;
+        }
+    }
+    if (year >= 2001 && !*long_header) return MDB_BAD_DATA;
+    return MDB_OK;
+}
+
+int MDB_read_rgn_hdr(MDB_map_type* map)
+{
+    MDB_rgn_info_type& rgn = map->rgn;
+    int status = MDB_open_subfile(&rgn.file, map->name, ".RGN", map->location, &rgn.hdr_offset);
+    if (status != MDB_OK) return status;
+    std::uint8_t h[kRgnMax];
+    std::uint16_t len = 0;
+    if ((status = ReadHeader(rgn.file, rgn.hdr_offset, h, kRgnMax, &len)) != MDB_OK) return status;
+    if (!MagicIs(h, "RGN") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
+    rgn.hdr_length = len;
+    rgn.data_offset = MDB_le32(h + 0x15);
+    rgn.data_size = MDB_le32(h + 0x19);
+    for (int i = 0; i < 4; ++i) {
+        rgn.huff_cache[i].clear();
+        rgn.huff_stale[i] = 0;
+    }
+    rgn.stream_table = MDB_huff_table_type{};
+    rgn.address_table = MDB_huff_table_type{};
+    rgn.cursor_subdiv = 0;
+    if (len >= 105)
+        for (int k = 0; k < 3; ++k)
+            for (int w = 0; w < 7; ++w) rgn.ext[k][w] = MDB_le32(h + 0x1D + 28 * k + 4 * w);
+    if (len >= 113) {
+        rgn.word71 = MDB_le32(h + 0x71);
+        rgn.word75 = MDB_le32(h + 0x75);
+        rgn.flags = MDB_le32(h + 0x79);
+    }
+    if (rgn.flags & 1) {
+        if (len > kRgnMax) return MDB_BAD_DATA;
+        std::uint8_t block[14] = {};
+        const auto at = static_cast<std::int32_t>(rgn.hdr_offset + len);
+        if ((status = MDB_file_read_at(rgn.file, at, block, 2)) != MDB_OK) return status;
+        const std::uint32_t blockLen = std::min<std::uint32_t>(MDB_le16(block), sizeof block);
+        if (blockLen > 2 && (status = MDB_file_read_at(rgn.file, at + 2, block + 2, blockLen - 2)) != MDB_OK)
+            return status;
+        rgn.extra_area = MDB_le32(block + 2);
+        rgn.extra_unused = MDB_le32(block + 6);
+        rgn.refine_form = MDB_le32(block + 10);
+    }
+    return MDB_OK;
+}
+
+namespace {
+
+// A section descriptor: offset, length, record size, last word.
+void LblDescriptor(const std::uint8_t* b, MDB_lbl_section_type* s)
+{
+    s->offset = MDB_le32(b);
+    const std::uint32_t length = MDB_le32(b + 4);
+    s->rec_size = MDB_le16(b + 8);
+    s->count = SignedCount(length, s->rec_size);
+    s->length = length;
+    s->word = MDB_le32(b + 10);
+}
+
+int ReadLblBlocks(MDB_lbl_info_type& lbl, std::uint16_t len)
+{
+    struct Block_t {
+        std::uint16_t at;
+        std::uint8_t size;
+        int section;  // -1: a block of its own form
+    };
+    static constexpr Block_t kBlocks[] = {
+        {0x15, 10, -1},
+        {0x1F, 14, MDB_LBL_COUNTRIES},
+        {0x2D, 14, MDB_LBL_REGIONS},
+        {0x3B, 14, MDB_LBL_CITIES},
+        {0x49, 14, MDB_LBL_POINT_INDEX},
+        {0x57, 13, -1},
+        {0x64, 14, MDB_LBL_POINT_TYPES},
+        {0x72, 14, MDB_LBL_POSTAL_CODES},
+        {0x80, 14, MDB_LBL_HIGHWAYS},
+        {0x8E, 14, MDB_LBL_EXITS},
+        {0x9C, 14, MDB_LBL_HIGHWAY_DATA},
+        {0xAA, 22, -1},
+        {0xC0, 4, -1},
+        {0xC4, 12, -1},
+        {0xD0, 14, MDB_LBL_MARINE},
+        {0xDE, 14, MDB_LBL_TEXT_ENTITIES},
+        {0xEC, 14, MDB_LBL_PREFECTURES},
+        {0xFA, 14, MDB_LBL_JP_CITIES},
+        {0x108, 14, MDB_LBL_HOUSING_AREAS},
+        {0x116, 14, MDB_LBL_MULTILINGUAL},
+        {0x124, 14, MDB_LBL_WORD_TABLE},
+        {0x132, 14, MDB_LBL_NUMBER_PREFIXES},
+        {0x140, 14, MDB_LBL_NUMBER_SUFFIXES},
+        {0x14E, 12, -1},
+    };
+    for (const Block_t& block : kBlocks) {
+        if (len < block.at + block.size) break;
+        std::uint8_t b[22];
+        const int status = MDB_file_read_at(lbl.file, static_cast<std::int32_t>(lbl.hdr_offset + block.at), b, block.size);
+        if (block.at == 0x116) lbl.work[1].clear();
+        if (status != MDB_OK) return status;
+        if (block.section >= 0) {
+            LblDescriptor(b, &lbl.section[block.section]);
+            if (block.at == 0xDE) std::memcpy(lbl.text_entity_bytes, b + 12, 2);
+            if (block.at == 0x1F && (b[10] & 1)) lbl.flags |= 0x08;
+            if (block.at == 0x2D && (b[10] & 1)) lbl.flags |= 0x04;
+            if (block.at == 0x3B) {
+                const std::uint32_t word = MDB_le32(b + 10);
+                if (word & 1) lbl.flags |= 0x01;
+                if (!(word & 0x80000000u)) lbl.flags |= 0x02;
+            }
+            continue;
+        }
+        switch (block.at) {
+        case 0x15:
+            lbl.label_offset = MDB_le32(b);
+            lbl.label_length = MDB_le32(b + 4);
+            lbl.label_shift = b[8];
+            lbl.encoding = b[9];
+            break;
+        case 0x57: {
+            MDB_lbl_section_type& s = lbl.section[MDB_LBL_POINT_PROPS];
+            s.offset = MDB_le32(b);
+            s.length = MDB_le32(b + 4);
+            lbl.point_props_shift = b[8];
+            s.word = MDB_le32(b + 9);
+            break;
+        }
+        case 0xAA:
+            lbl.code_page = MDB_le16(b);
+            lbl.sort_id[0] = MDB_le16(b + 2);
+            lbl.sort_id[1] = MDB_le16(b + 4);
+            for (int i = 0; i < 4; ++i) lbl.sort_words[i] = MDB_le32(b + 6 + 4 * i);
+            break;
+        case 0xC0: lbl.word_c0 = MDB_le32(b); break;
+        case 0xC4:
+            for (int i = 0; i < 3; ++i) lbl.tide_words[i] = MDB_le32(b + 4 * i);
+            break;
+        case 0x14E:
+            for (int i = 0; i < 3; ++i) lbl.postal_suffix[i] = MDB_le32(b + 4 * i);
+            break;
+        default: break;
+        }
+    }
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_read_lbl_hdr(MDB_map_type* map)
+{
+    MDB_lbl_info_type& lbl = map->lbl;
+    int status = MDB_open_subfile(&lbl.file, map->name, ".LBL", map->location, &lbl.hdr_offset);
+    if (status != MDB_OK) return status;
+    lbl.work[0].clear();
+    std::uint8_t h[14];
+    if ((status = MDB_file_read_at(lbl.file, static_cast<std::int32_t>(lbl.hdr_offset), h, 14)) != MDB_OK)
+        return status;
+    if (!MagicIs(h, "LBL") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
+    lbl.hdr_length = MDB_le16(h);
+    return ReadLblBlocks(lbl, lbl.hdr_length);
+}
+
+int MDB_read_net_hdr(MDB_map_type* map)
+{
+    MDB_net_info_type& net = map->net;
+    net.work.clear();
+    net.sorted.count = 0;
+    std::uint32_t offset2 = 0;
+    if (MDB_open_subfile(&net.file, map->name, ".NET", map->location, &net.hdr_offset) != MDB_OK ||
+        MDB_open_subfile(&net.file2, map->name, ".NET", map->location, &offset2) != MDB_OK) {
+        if (net.file) MDB_file_release(&net.file);
+        return MDB_OK;
+    }
+    std::uint8_t h[kNetMax];
+    std::uint16_t len = 0;
+    if (ReadHeader(net.file, net.hdr_offset, h, kNetMax, &len) != MDB_OK) return MDB_OK;
+    if (!MagicIs(h, "NET") || MDB_le16(h + 12) != 1) return MDB_OK;
+    net.hdr_length = len;
+    if (len >= 30) net.roads = {MDB_le32(h + 0x15), MDB_le32(h + 0x19), h[0x1D], 0, 0};
+    if (len >= 39) net.segments = {MDB_le32(h + 0x1E), MDB_le32(h + 0x22), h[0x26], 0, 0};
+    if (len >= 55) {
+        net.sorted.offset = MDB_le32(h + 0x27);
+        net.sorted.length = MDB_le32(h + 0x2B);
+        net.sorted.rec_size = MDB_le16(h + 0x2F);
+        net.sorted.count = net.sorted.rec_size ? net.sorted.length / net.sorted.rec_size : 0;
+        if (h[0x35] == 1) net.shift_value = static_cast<std::uint8_t>(h[0x36] + 5);
+    }
+    if (len > 55) net.word37 = MDB_le32(h + 0x37);
+    if (len > 59) {
+        net.flags3b = MDB_le32(h + 0x3B);
+        net.road_flags = MDB_le32(h + 0x3F);
+    }
+    if (len > 67) {
+        net.sec43 = {MDB_le32(h + 0x43), MDB_le32(h + 0x47), h[0x4B], 0, 0};
+        const std::uint16_t bits = MDB_le16(h + 0x54);
+        if (net.sorted.count == 0 && len >= 0x56 && bits != 0) {
+            net.sorted.offset = MDB_le32(h + 0x4C);
+            net.sorted.length = MDB_le32(h + 0x50);
+            net.sorted.rec_size = bits;
+            net.sorted.count = static_cast<std::uint32_t>(static_cast<std::uint64_t>(net.sorted.length) * 8 / bits);
+            net.sorted_in_bits = true;
+        }
+        net.sec56.offset = MDB_le32(h + 0x56);
+        net.sec56.length = MDB_le32(h + 0x5A);
+        net.sec56.rec_size = MDB_le16(h + 0x5E);
+        net.sec56.count = net.sec56.rec_size ? net.sec56.length / net.sec56.rec_size : 0;
+        net.word60 = MDB_le32(h + 0x60);
+    }
+    std::uint8_t next = 0;
+    for (int level = 0; level < MDB_LEVELS; ++level)
+        net.level_index[level] = map->tre.first_subdiv[level] != 0 ? next++ : 0xFF;
+
+    const std::uint32_t f = net.flags3b;
+    if (f & (1u << 5)) net.road_flags |= 0x442010;
+    if (f & (1u << 6)) net.road_flags |= 0x400010;
+    if (f & (0xFu << 7)) net.road_flags |= 0x442010;
+    if (f & (0x7u << 11)) net.road_flags |= 0x4000000;
+    return MDB_OK;
+}
+
+int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location location, std::uint32_t* table,
+                     int table_size)
+{
+    if (MDB_file_is_open(nod->file)) {
+        MDB_file_release(&nod->file);
+        if (nod->file2) MDB_file_release(&nod->file2);
+    }
+    MDB_nod_info_clear(nod);
+    nod->work.clear();
+    std::uint32_t offset2 = 0;
+    int status = MDB_open_subfile(&nod->file, name, ".NOD", location, &nod->hdr_offset);
+    if (status != MDB_OK) return status;
+    if ((status = MDB_open_subfile(&nod->file2, name, ".NOD", location, &offset2)) != MDB_OK) return status;
+    std::uint8_t h[kNodMax];
+    std::uint16_t len = 0;
+    if ((status = ReadHeader(nod->file, nod->hdr_offset, h, kNodMax, &len)) != MDB_OK) return status;
+    if (!MagicIs(h, "NOD") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
+    nod->hdr_length = len;
+    if (len >= 49) {
+        nod->word15 = MDB_le32(h + 0x15);
+        nod->word19 = MDB_le32(h + 0x19);
+        nod->word1d = MDB_le32(h + 0x1D);
+        nod->byte21 = h[0x21];
+        nod->byte22 = h[0x22];
+        nod->half23 = MDB_le16(h + 0x23);
+        nod->word25 = MDB_le32(h + 0x25);
+        nod->word29 = MDB_le32(h + 0x29);
+    }
+    if (len >= 63) {
+        nod->word31 = MDB_le32(h + 0x31);
+        nod->word35 = MDB_le32(h + 0x35);
+        nod->half39 = MDB_le16(h + 0x39);
+    }
+    if (len >= 71) {
+        nod->byte3b = h[0x3B] & 7;
+        nod->word3f = MDB_le32(h + 0x3F);
+        nod->word43 = MDB_le32(h + 0x43);
+    }
+    if (table) {
+        for (int i = 0; i < table_size; ++i) table[i] = 0;
+        if (len > 67)
+            for (int i = 0; i < table_size && i < 8; ++i) table[i] = MDB_le32(h + 0x47 + 4 * i);
+    }
+    if (len > 103) {
+        nod->word67 = MDB_le32(h + 0x67);
+        nod->word6b = MDB_le32(h + 0x6B);
+        nod->half6f = MDB_le16(h + 0x6F);
+        nod->word71 = MDB_le32(h + 0x71);
+        nod->word75 = MDB_le32(h + 0x75);
+        nod->half79 = MDB_le16(h + 0x79);
+        nod->word7b = MDB_le32(h + 0x7B);
+        std::fill(std::begin(nod->index_cache), std::end(nod->index_cache), 0u);
+        std::fill(std::begin(nod->class_cache), std::end(nod->class_cache), -1);
+        std::fill(std::begin(nod->record_cache), std::end(nod->record_cache), -1);
+        nod->index_cache_stale = nod->class_cache_stale = nod->record_cache_stale = false;
+    }
+    return MDB_OK;
+}
+
+int MDB_open_srt(MDB_map_type* map)
+{
+    if (map->sort_name[0] == '\0') return MDB_OK;
+    // The sort table proper is read by the collation code once its file is open.
+    return MDB_file_open(map->location, &map->srt_file, Join(map->sort_name, ".SRT"));
+}
+
+int MDB_open_dem(MDB_map_type* map)
+{
+    MDB_dem_info_clear(&map->dem);
+    if (MDB_open_subfile(&map->dem.file, map->name, ".DEM", map->location, &map->dem.hdr_offset) != MDB_OK)
+        return MDB_OK;
+    // Until the elevation reader takes over, a DEM subfile is only checked for its header.
+    std::uint8_t h[14];
+    std::uint16_t len = 0;
+    int status = ReadHeader(map->dem.file, map->dem.hdr_offset, h, sizeof h, &len);
+    if (status == MDB_OK && !MagicIs(h, "DEM")) status = MDB_NOT_FOUND;
+    if (status == MDB_OK) {
+        map->dem.hdr_length = len;
+        return MDB_OK;
+    }
+    MDB_file_release(&map->dem.file);
+    MDB_dem_info_clear(&map->dem);
+    return status == MDB_NOT_FOUND ? MDB_OK : status;
+}

@@ -1,0 +1,438 @@
+#include "mapengine/core/MDB_Readers.h"
+
+#include "mapengine/core/MDB_Bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+const std::uint8_t MDB_coord_widths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
+
+// --- buffered byte reader
+
+int MDB_bufrd_open(MDB_bufrd_type* rd, MDB_file_ptr file, std::uint32_t start, std::uint8_t* window,
+                   std::uint16_t window_size)
+{
+    if (!MDB_file_is_open(file) || !window || window_size == 0) return MDB_BAD_DATA;
+    rd->size = file->size;
+    rd->file = std::move(file);
+    rd->next = start;
+    rd->window = window;
+    rd->window_size = static_cast<std::uint8_t>(std::min<std::uint16_t>(window_size, 255));
+    rd->cursor = rd->window_size;
+    rd->held = 0;
+    return MDB_OK;
+}
+
+int MDB_bufrd_seek(MDB_bufrd_type* rd, std::uint32_t position)
+{
+    // Only the bytes of the last refill count as held: after a short refill near the end of
+    // the file the places before them still hold an older span.
+    if (position < rd->next && rd->next - position <= rd->held) {
+        rd->cursor = static_cast<std::uint8_t>(rd->window_size - (rd->next - position));
+    } else {
+        rd->cursor = rd->window_size;
+        rd->held = 0;
+        rd->next = position;
+    }
+    return MDB_OK;
+}
+
+std::uint32_t MDB_bufrd_tell(const MDB_bufrd_type* rd)
+{
+    return rd->next - (rd->window_size - rd->cursor);
+}
+
+int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(dst);
+    while (count > 0) {
+        if (rd->cursor >= rd->window_size) {
+            std::uint32_t n = rd->window_size;
+            if (rd->next >= rd->size) n = 1;  // one byte past the end: the read fails
+            else if (rd->size - rd->next < n) n = rd->size - rd->next;
+            rd->held = 0;
+            const int status = MDB_file_read_at(rd->file, static_cast<std::int32_t>(rd->next),
+                                                rd->window + rd->window_size - n, n);
+            if (status != MDB_OK) return status;
+            rd->cursor = static_cast<std::uint8_t>(rd->window_size - n);
+            rd->held = static_cast<std::uint8_t>(n);
+            rd->next += n;
+        }
+        const std::uint16_t take = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, rd->window_size - rd->cursor));
+        std::memcpy(out, rd->window + rd->cursor, take);
+        rd->cursor = static_cast<std::uint8_t>(rd->cursor + take);
+        out += take;
+        count = static_cast<std::uint16_t>(count - take);
+    }
+    return MDB_OK;
+}
+
+// --- bit-stream readers
+
+namespace {
+
+std::uint32_t Available(const MDB_bitrd_type* rd)
+{
+    return rd->data ? rd->end - rd->position : 0;
+}
+
+std::uint32_t AvailableBack(const MDB_bitrd_type* rd)
+{
+    return rd->data ? rd->position - rd->end : 0;
+}
+
+int RefillForward(MDB_bitrd_type* rd)
+{
+    rd->data = nullptr;
+    rd->end = rd->position;
+    if (rd->position > 0x7FFFFFFFu || MDB_file_seek(rd->file, static_cast<std::int32_t>(rd->position), 0) < 0)
+        return MDB_BAD_DATA;
+    const std::uint8_t* p = nullptr;
+    const std::uint32_t n = MDB_file_read(rd->file, &p, nullptr);
+    if (n == 0) return MDB_BAD_DATA;
+    rd->data = p;
+    rd->end = rd->position + n;
+    return MDB_OK;
+}
+
+int RefillBackward(MDB_bitrd_type* rd)
+{
+    rd->data = nullptr;
+    rd->end = rd->position;
+    if (rd->position > 0x7FFFFFFFu || MDB_file_seek(rd->file, static_cast<std::int32_t>(rd->position), 0) < 0)
+        return MDB_BAD_DATA;
+    const std::uint8_t* p = nullptr;
+    std::uint32_t before = 0;
+    if (MDB_file_read(rd->file, &p, &before) == 0 || before == 0) return MDB_BAD_DATA;
+    rd->data = p;
+    rd->end = rd->position - before;  // may wrap below 0: the block starts at file offset 0
+    return MDB_OK;
+}
+
+// One byte forward, refilling across blocks.
+bool NextByte(MDB_bitrd_type* rd, std::uint8_t* byte)
+{
+    if (Available(rd) == 0 && (!rd->data || rd->refill(rd) != MDB_OK)) return false;
+    *byte = *rd->data++;
+    ++rd->position;
+    return true;
+}
+
+bool NextByteBack(MDB_bitrd_type* rd, std::uint8_t* byte)
+{
+    if (AvailableBack(rd) == 0 && (!rd->data || rd->refill(rd) != MDB_OK)) return false;
+    *byte = *rd->data--;
+    --rd->position;
+    return true;
+}
+
+// The next 4 bytes as a little-endian word; bytes the stream no longer has stay 0, but a word
+// with no byte at all is the end of the data.
+int LoadWord(MDB_bitrd_type* rd, std::uint32_t* word)
+{
+    if (Available(rd) >= 4) {
+        *word = MDB_le32(rd->data);
+        rd->data += 4;
+        rd->position += 4;
+        return MDB_OK;
+    }
+    if (!rd->data) return MDB_BAD_DATA;
+    std::uint32_t w = 0;
+    unsigned got = 0;
+    std::uint8_t b;
+    while (got < 4 && NextByte(rd, &b)) w |= static_cast<std::uint32_t>(b) << (8 * got++);
+    if (got == 0) return MDB_BAD_DATA;
+    *word = w;
+    return MDB_OK;
+}
+
+// The 4 bytes below and including the current one, the highest most significant.
+int LoadWordBack(MDB_bitrd_type* rd, std::uint32_t* word)
+{
+    if (AvailableBack(rd) >= 4) {
+        *word = MDB_le32(rd->data - 3);
+        rd->data -= 4;
+        rd->position -= 4;
+        return MDB_OK;
+    }
+    if (!rd->data) return MDB_BAD_DATA;
+    std::uint32_t w = 0;
+    unsigned got = 0;
+    std::uint8_t b;
+    while (got < 4 && NextByteBack(rd, &b)) w |= static_cast<std::uint32_t>(b) << (24 - 8 * got++);
+    if (got == 0) return MDB_BAD_DATA;
+    *word = w;
+    return MDB_OK;
+}
+
+std::uint32_t Mask(std::uint32_t n)
+{
+    return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+}
+
+int Skip(MDB_bitrd_type* rd, std::uint32_t skip, int (*get)(MDB_bitrd_type*, std::uint32_t*, std::uint32_t))
+{
+    while (skip > 0) {
+        const std::uint32_t n = std::min<std::uint32_t>(skip, 32);
+        std::uint32_t dropped;
+        const int status = get(rd, &dropped, n);
+        if (status != MDB_OK) return status;
+        skip -= n;
+    }
+    return MDB_OK;
+}
+
+int Open(MDB_file_ptr file, std::uint32_t start, MDB_bitrd_type* rd, std::uint32_t emptyBits,
+         MDB_bitrd_refill_fn refill)
+{
+    rd->bits = emptyBits;
+    rd->word = 0;
+    rd->position = start;
+    rd->file = std::move(file);
+    rd->data = nullptr;
+    rd->end = start;
+    rd->refill = refill;
+    rd->user = 0;
+    if (!MDB_file_is_open(rd->file)) return MDB_BAD_DATA;
+    return refill(rd);
+}
+
+} // namespace
+
+int MDB_bitrd_open(MDB_file_ptr file, std::uint32_t start, std::uint32_t skip_bits, MDB_bitrd_type* rd)
+{
+    const int status = Open(std::move(file), start, rd, 0, RefillForward);
+    return status != MDB_OK ? status : Skip(rd, skip_bits, MDB_bitrd_get);
+}
+
+int MDB_bitrd_open_msb(MDB_file_ptr file, std::uint32_t start, std::uint32_t skip_bits, MDB_bitrd_type* rd)
+{
+    const int status = Open(std::move(file), start, rd, 32, RefillForward);
+    return status != MDB_OK ? status : Skip(rd, skip_bits, MDB_bitrd_get_msb);
+}
+
+int MDB_bitrd_open_back(MDB_file_ptr file, std::uint32_t start, std::uint32_t skip_bits, MDB_bitrd_type* rd)
+{
+    const int status = Open(std::move(file), start, rd, 32, RefillBackward);
+    return status != MDB_OK ? status : Skip(rd, skip_bits, MDB_bitrd_get_back);
+}
+
+int MDB_bitrd_fill(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n)
+{
+    if (n == 0 || n > 32) return MDB_BAD_DATA;
+    if (rd->bits >= n) return MDB_bitrd_get(rd, result, n);
+    const std::uint32_t b = rd->bits;
+    const std::uint32_t low = b ? rd->word >> (32 - b) : 0;
+    std::uint32_t w;
+    const int status = LoadWord(rd, &w);
+    if (status != MDB_OK) return status;
+    const std::uint32_t rest = n - b;
+    *result = (low & Mask(b)) | ((w & Mask(rest)) << b);
+    rd->word = w;
+    rd->bits = 32 - rest;
+    return MDB_OK;
+}
+
+int MDB_bitrd_get(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n)
+{
+    if (n == 0) {
+        *result = 0;
+        return MDB_OK;
+    }
+    if (rd->bits >= n) {
+        *result = (rd->word >> (32 - rd->bits)) & Mask(n);
+        rd->bits -= n;
+        return MDB_OK;
+    }
+    return MDB_bitrd_fill(rd, result, n);
+}
+
+int MDB_bitrd_fill_msb(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n)
+{
+    if (n == 0 || n > 32) return MDB_BAD_DATA;
+    if (32 - rd->bits >= n) return MDB_bitrd_get_msb(rd, result, n);
+    const std::uint32_t unused = 32 - rd->bits;
+    const std::uint32_t high = unused ? (rd->word << rd->bits) >> rd->bits : 0;
+    std::uint32_t w;
+    const int status = LoadWord(rd, &w);
+    if (status != MDB_OK) return status;
+    w = __builtin_bswap32(w);
+    const std::uint32_t rest = n - unused;
+    const std::uint32_t top = rest ? w >> (32 - rest) : 0;
+    *result = rest >= 32 ? top : (high << rest) | top;
+    rd->word = w;
+    rd->bits = rest;
+    return MDB_OK;
+}
+
+int MDB_bitrd_get_msb(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n)
+{
+    if (n == 0) {
+        *result = 0;
+        return MDB_OK;
+    }
+    if (32 - rd->bits >= n) {
+        *result = (rd->word << rd->bits) >> (32 - n);
+        rd->bits += n;
+        return MDB_OK;
+    }
+    return MDB_bitrd_fill_msb(rd, result, n);
+}
+
+int MDB_bitrd_fill_back(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n)
+{
+    if (n == 0 || n > 32) return MDB_BAD_DATA;
+    if (32 - rd->bits >= n) return MDB_bitrd_get_back(rd, result, n);
+    const std::uint32_t unused = 32 - rd->bits;
+    const std::uint32_t high = unused ? (rd->word << rd->bits) >> rd->bits : 0;
+    std::uint32_t w;
+    const int status = LoadWordBack(rd, &w);
+    if (status != MDB_OK) return status;
+    const std::uint32_t rest = n - unused;
+    const std::uint32_t top = rest ? w >> (32 - rest) : 0;
+    *result = rest >= 32 ? top : (high << rest) | top;
+    rd->word = w;
+    rd->bits = rest;
+    return MDB_OK;
+}
+
+int MDB_bitrd_get_back(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n)
+{
+    if (n == 0) {
+        *result = 0;
+        return MDB_OK;
+    }
+    if (32 - rd->bits >= n) {
+        *result = (rd->word << rd->bits) >> (32 - n);
+        rd->bits += n;
+        return MDB_OK;
+    }
+    return MDB_bitrd_fill_back(rd, result, n);
+}
+
+int MDB_bitrd_read(MDB_bitrd_type* rd, void* dst, std::uint32_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(dst);
+    while (count > 0 && rd->bits >= 8) {
+        *out++ = static_cast<std::uint8_t>(rd->word >> (32 - rd->bits));
+        rd->bits -= 8;
+        --count;
+    }
+    rd->bits = 0;  // a partly used byte is not read as a whole one
+    while (count > 0) {
+        std::uint32_t n = Available(rd);
+        if (n == 0) {
+            if (!rd->data || rd->refill(rd) != MDB_OK) return MDB_BAD_DATA;
+            n = Available(rd);
+        }
+        n = std::min(n, count);
+        std::memcpy(out, rd->data, n);
+        out += n;
+        rd->data += n;
+        rd->position += n;
+        count -= n;
+    }
+    return MDB_OK;
+}
+
+int MDB_bitrd_read_back(MDB_bitrd_type* rd, void* dst, std::uint32_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(dst);
+    while (count > 0 && rd->bits <= 24) {
+        *out++ = static_cast<std::uint8_t>(rd->word >> (24 - rd->bits));
+        rd->bits += 8;
+        --count;
+    }
+    rd->bits = 32;
+    while (count > 0) {
+        std::uint8_t b;
+        if (!NextByteBack(rd, &b)) return MDB_BAD_DATA;
+        *out++ = b;
+        --count;
+    }
+    return MDB_OK;
+}
+
+namespace {
+
+int VarNum(MDB_bitrd_type* rd, std::uint32_t* value, int (*read)(MDB_bitrd_type*, void*, std::uint32_t))
+{
+    std::uint8_t bytes[4] = {};
+    int status = read(rd, bytes, 1);
+    if (status != MDB_OK) return status;
+    const std::uint8_t b = bytes[0];
+    unsigned more, shift;
+    if (b & 1) more = 0, shift = 1;
+    else if (b & 2) more = 1, shift = 2;
+    else if (b & 4) more = 2, shift = 3;
+    else more = 3, shift = 3;
+    const unsigned valueBits = 8 - shift;
+    std::uint32_t v = static_cast<std::uint32_t>(b) >> shift;
+    if (more) {
+        if ((status = read(rd, bytes, more)) != MDB_OK) return status;
+        v |= MDB_le_n(bytes, more) << valueBits;
+    }
+    *value = v;
+    return MDB_OK;
+}
+
+int FieldCode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width,
+              int (*read)(MDB_bitrd_type*, void*, std::uint32_t))
+{
+    std::uint8_t b[2];
+    int status = read(rd, b, 1);
+    if (status != MDB_OK) return status;
+    const std::uint8_t first = b[0];
+    if (!(first & 1)) {
+        *field = first >> 3;
+        *value = (first >> 1) & 3;
+        *width = 2;
+        return MDB_OK;
+    }
+    if (!(first & 2)) {
+        if ((status = read(rd, b, 1)) != MDB_OK) return status;
+        *value = first >> 2;
+        *width = 6;
+        *field = b[0];
+        return MDB_OK;
+    }
+    if ((status = read(rd, b, 2)) != MDB_OK) return status;
+    const std::uint32_t word = MDB_le16(b);
+    *value = (first >> 2) | ((word & 0xF) << 6);
+    *width = 10;
+    *field = word >> 4;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_bitrd_varnum(MDB_bitrd_type* rd, std::uint32_t* value)
+{
+    return VarNum(rd, value, MDB_bitrd_read);
+}
+
+int MDB_bitrd_varnum_back(MDB_bitrd_type* rd, std::uint32_t* value)
+{
+    return VarNum(rd, value, MDB_bitrd_read_back);
+}
+
+int MDB_bitrd_fieldcode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width)
+{
+    return FieldCode(rd, field, value, width, MDB_bitrd_read);
+}
+
+int MDB_bitrd_fieldcode_back(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width)
+{
+    return FieldCode(rd, field, value, width, MDB_bitrd_read_back);
+}
+
+int MDB_bitrd_unread(MDB_bitrd_type* rd, std::uint32_t value, std::uint32_t n)
+{
+    if (n == 0 || n > 32) return MDB_OK;
+    // The whole unused bytes of the word go back to the stream; a partly used byte is dropped.
+    rd->position -= rd->bits / 8;
+    const int status = rd->refill(rd);
+    rd->word = n == 32 ? value : value << (32 - n);
+    rd->bits = n;
+    return status;
+}

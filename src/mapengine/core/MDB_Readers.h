@@ -1,0 +1,69 @@
+#ifndef MDB_READERS_H
+#define MDB_READERS_H
+// MDB_Readers.h - the readers every decoder reads through: a buffered byte reader with a small
+// window over a file, and bit-stream readers (forward least- or most-significant bit first, and
+// backward) that read straight out of the file object's block buffer.
+
+#include "mapengine/core/MDB_Types.h"
+
+#include <cstdint>
+
+// Buffered byte reader. The window is the caller's buffer; data is kept right-aligned in it, so
+// after a refill of n bytes they are the window's last n places.
+struct MDB_bufrd_type {
+    MDB_file_ptr file;
+    std::uint32_t next = 0;  // file position just after the window's last byte
+    std::uint32_t size = 0;  // file size when opened
+    std::uint8_t window_size = 0;
+    std::uint8_t cursor = 0;  // next unread place; window_size when empty
+    std::uint8_t held = 0;    // bytes the last refill brought (the window's valid tail)
+    std::uint8_t* window = nullptr;
+};
+
+int MDB_bufrd_open(MDB_bufrd_type* rd, MDB_file_ptr file, std::uint32_t start, std::uint8_t* window,
+                   std::uint16_t window_size);
+int MDB_bufrd_seek(MDB_bufrd_type* rd, std::uint32_t position);
+int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count);
+// The position of the next byte the reader hands out.
+std::uint32_t MDB_bufrd_tell(const MDB_bufrd_type* rd);
+
+struct MDB_bitrd_type;
+typedef int (*MDB_bitrd_refill_fn)(MDB_bitrd_type*);
+
+// Bit-stream reader. bits: least-significant-first, the unread bits of the word (0 empty);
+// most-significant-first and backward, the bits already used (32 empty).
+struct MDB_bitrd_type {
+    std::uint32_t bits = 0;
+    std::uint32_t word = 0;
+    std::uint32_t position = 0;  // next byte not yet taken (backward: next byte below the data taken)
+    MDB_file_ptr file;
+    const std::uint8_t* data = nullptr;  // the byte at position in the block buffer, or none
+    std::uint32_t end = 0;               // where the available bytes end
+    MDB_bitrd_refill_fn refill = nullptr;
+    std::uint32_t user = 0;
+};
+
+int MDB_bitrd_open(MDB_file_ptr file, std::uint32_t start, std::uint32_t skip_bits, MDB_bitrd_type* rd);
+int MDB_bitrd_open_back(MDB_file_ptr file, std::uint32_t start, std::uint32_t skip_bits, MDB_bitrd_type* rd);
+// Most-significant-first forward reading; bits starts at 32 (empty).
+int MDB_bitrd_open_msb(MDB_file_ptr file, std::uint32_t start, std::uint32_t skip_bits, MDB_bitrd_type* rd);
+int MDB_bitrd_fill(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
+int MDB_bitrd_fill_msb(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
+int MDB_bitrd_fill_back(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
+int MDB_bitrd_read(MDB_bitrd_type* rd, void* dst, std::uint32_t count);
+int MDB_bitrd_read_back(MDB_bitrd_type* rd, void* dst, std::uint32_t count);
+int MDB_bitrd_varnum(MDB_bitrd_type* rd, std::uint32_t* value);
+int MDB_bitrd_varnum_back(MDB_bitrd_type* rd, std::uint32_t* value);
+int MDB_bitrd_fieldcode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width);
+int MDB_bitrd_fieldcode_back(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width);
+int MDB_bitrd_unread(MDB_bitrd_type* rd, std::uint32_t value, std::uint32_t n);
+
+// n bits (1 to 32) in each direction: the fast path in the current word, else the fill.
+int MDB_bitrd_get(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
+int MDB_bitrd_get_msb(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
+int MDB_bitrd_get_back(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
+
+// Bit widths of coordinate streams, indexed by a 4-bit value.
+extern const std::uint8_t MDB_coord_widths[16];
+
+#endif

@@ -1,0 +1,78 @@
+// MDB_RoadLabels.cpp - label references of NET road records.
+//
+// A NET road record starts with 3-byte label entries: bits 0-21 the label offset, bit 22 an
+// attached 3-byte value follows, bit 23 the last entry. The road's flag byte follows the labels.
+
+#include "mapengine/core/MDB_RoadLabels.h"
+
+#include "mapengine/core/MDB_Bytes.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSlots = 4;
+constexpr std::uint32_t kMaxRecordBytes = 25;
+
+} // namespace
+
+int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, int index, std::int32_t labels[4],
+                    std::uint32_t* kind)
+{
+    if (!map || !labels || index < 0 || index > kSlots) return MDB_BAD_DATA;
+    for (int i = 0; i < kSlots; ++i) labels[i] = -1;
+    if (kind) *kind = 0;
+    const MDB_net_section_type& sec = map->net.roads;
+    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
+    const std::uint64_t rel = static_cast<std::uint64_t>(road) << (sec.shift & 31);
+    if (rel >= sec.length) return MDB_NOT_FOUND;
+    const std::uint64_t pos = sec.offset + rel;
+    const std::uint32_t fileSize = map->net.file->size;
+    if (pos >= fileSize) return MDB_BAD_DATA;
+    std::uint32_t want = (wanted < 0 && index < kSlots) ? 6u * (index + 1) : kMaxRecordBytes;
+    want = std::min<std::uint32_t>(want, fileSize - static_cast<std::uint32_t>(pos));
+    std::uint8_t b[kMaxRecordBytes + 1] = {};
+    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), b, want)) return st;
+    // At most four labels, and never past the bytes read.
+    std::int32_t found[kSlots];
+    int count = 0;
+    std::uint32_t at = 0;
+    bool ended = false;
+    std::int32_t match = -1;
+    while (count < kSlots && at + 3 <= want) {
+        const std::uint32_t e = MDB_le24(b + at);
+        at += 3;
+        found[count] = static_cast<std::int32_t>(e & 0x3FFFFF);
+        if (e & 0x400000u) {
+            if (at + 3 > want) break;
+            if (wanted >= 0 && match < 0 && static_cast<std::int32_t>(MDB_le24(b + at) & 0x3FFFFF) == wanted)
+                match = found[count];
+            at += 3;
+        }
+        ++count;
+        if (e & 0x800000u) {
+            ended = true;
+            break;
+        }
+    }
+    if (kind && ended && at < want) {
+        const std::uint8_t flagByte = b[at];
+        std::uint8_t before = 0;
+        if (!(flagByte & 0x04) && pos > 0 && MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos - 1), &before, 1) == MDB_OK) {
+            *kind = before & 7;
+            if ((flagByte & 0x80) && (before & 0x0C)) *kind += 8;
+        }
+    }
+    if (wanted >= 0) {
+        if (match < 0) return MDB_NOT_FOUND;
+        labels[0] = match;
+        return MDB_OK;
+    }
+    if (index == kSlots) {
+        std::copy(found, found + count, labels);
+        return count > 0 ? MDB_OK : MDB_NOT_FOUND;
+    }
+    if (index >= count) return MDB_NOT_FOUND;
+    labels[0] = found[index];
+    return MDB_OK;
+}

@@ -1,0 +1,16 @@
+#ifndef MDB_ROADLABELS_H
+#define MDB_ROADLABELS_H
+// MDB_RoadLabels.h - the label references of a NET road record and the road's label kind.
+
+#include "mapengine/core/MDB_Types.h"
+
+#include <cstdint>
+
+// The labels of the road at a NET road offset. wanted >= 0: the first label whose attached value
+// equals it, in labels[0]. Otherwise index 0 to 3 gives that label in labels[0] (3 when the road
+// has none there), index 4 all labels (missing slots -1). *kind receives the road's label kind.
+// 3 for an offset of -1 or beyond the road section.
+int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, int index, std::int32_t labels[4],
+                    std::uint32_t* kind);
+
+#endif

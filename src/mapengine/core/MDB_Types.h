@@ -1,0 +1,386 @@
+#ifndef MDB_TYPES_H
+#define MDB_TYPES_H
+// MDB_Types.h - the engine's shared records: status codes, positions and boxes, the per-map
+// record with its subfile parts and query state, and the object records the decoders fill.
+//
+// Units: positions are signed 32-bit semicircles (2^31 = 180 degrees); subfiles store 24-bit
+// map units, kept here shifted left by 8.
+
+#include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_LabelPart.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// Status codes of every engine operation.
+enum : int {
+    MDB_OK = 0,
+    MDB_BAD_DATA = 1,      // bad or absent data, a header that does not match, a failed read
+    MDB_NO_ROOM = 2,       // the caller's work space is too small; a shape with no point
+    MDB_NOT_FOUND = 3,     // not found, or the end of an iteration
+    MDB_STOPPED = 4,       // a progress callback answered false
+    MDB_NO_START_ROAD = 5, // route calculation only
+    MDB_NO_END_ROAD = 6,
+    MDB_NO_ROUTE = 7,
+    MDB_ROUTE_NO_ROOM = 8,
+};
+
+constexpr int MDB_LEVELS = 9;  // levels 0 (most detailed) to 8
+
+struct MDB_position_type {
+    std::int32_t lat;
+    std::int32_t lon;
+};
+
+// A box may wrap: its longitude range runs eastwards from west to east.
+struct MDB_box_type {
+    std::int32_t north;
+    std::int32_t east;
+    std::int32_t south;
+    std::int32_t west;
+};
+
+// Overview section of one object kind in TRE: where its records are and how many.
+struct MDB_overview_type {
+    std::uint32_t offset = 0;
+    std::uint16_t count = 0;
+    std::uint16_t rec_size = 0;
+};
+
+// Cursor over one object section of the loaded subdivision.
+struct MDB_cursor_type {
+    std::uint32_t start = 0;
+    std::uint32_t position = 0;
+    std::uint32_t length = 0;
+    std::uint16_t index = 1;  // 1-based index of the next object
+};
+
+// Section cursors, in this order.
+enum MDB_section_kind : int {
+    MDB_SEC_POINTS = 0,
+    MDB_SEC_INDEXED = 1,
+    MDB_SEC_LINES = 2,
+    MDB_SEC_AREAS = 3,
+    MDB_SEC_EXT_AREAS = 4,
+    MDB_SEC_EXT_LINES = 5,
+    MDB_SEC_EXT_POINTS = 6,
+    MDB_SECTIONS = 7,
+};
+
+// Extended-offset fields of a subdivision: offsets in the extended sections and, for the extra
+// precision, in the RGN extra-data area.
+enum MDB_ext_field : int {
+    MDB_EXT_AREAS = 0,
+    MDB_EXT_LINES = 1,
+    MDB_EXT_POINTS = 2,
+    MDB_XP_EXT_AREAS = 3,
+    MDB_XP_EXT_LINES = 4,
+    MDB_XP_EXT_POINTS = 5,
+    MDB_XP_AREAS = 6,
+    MDB_XP_LINES = 7,
+    MDB_XP_POINTS = 8,
+    MDB_EXT_FIELDS = 9,
+};
+
+// The loaded subdivision.
+struct MDB_subdiv_type {
+    std::uint16_t number = 0;  // 0: none loaded
+    std::uint8_t level = 0;
+    std::uint8_t bits = 0;      // the level's resolution
+    std::uint8_t ext_bits = 0;  // extra-precision bit count e (most detailed level only)
+    std::uint32_t rgn_offset = 0;  // relative to the RGN data section
+    std::uint16_t rgn_length = 0;
+    std::uint8_t kinds = 0;  // 0x01 points, 0x02 indexed points, 0x04 lines, 0x08 areas, 0x10 road refs
+    MDB_position_type centre{0, 0};
+    MDB_box_type box{0, 0, 0, 0};
+    std::uint32_t half_width = 0;   // shifted to semicircles
+    std::uint32_t half_height = 0;
+    bool last_child = false;
+    std::uint16_t first_child = 0;
+    bool ext_loaded = false;
+    std::uint32_t ext_offset[MDB_EXT_FIELDS] = {};
+    std::uint32_t ext_length[MDB_EXT_FIELDS] = {};
+    std::uint32_t class_mask = 0;
+};
+
+struct MDB_tre_info_type {
+    MDB_file_ptr file;
+    std::uint32_t subdiv_offset = 0;
+    std::uint16_t total_subdivs = 0;
+    std::uint16_t hidden_mask = 0xFFFF;  // bit L: level L hidden or absent
+    std::uint16_t first_subdiv[MDB_LEVELS] = {};
+    std::uint8_t coord_bits[MDB_LEVELS] = {};
+    std::uint8_t select_bits[MDB_LEVELS] = {};
+    std::uint8_t lowest_level = 8;
+    std::uint8_t highest_level = 0;
+    // Extended-offset section: one record per subdivision from ext_first on, plus a closing one.
+    std::uint16_t ext_rec_size = 0;
+    std::uint16_t ext_count = 0;
+    std::uint16_t ext_first = 0;
+    std::uint32_t ext_offset = 0;
+    std::uint32_t ext_flags = 0;
+    std::uint32_t flags = 0;
+    MDB_overview_type overview[3];      // lines, areas, points
+    MDB_overview_type ext_overview[3];  // lines, areas, points
+    std::uint8_t class_room[3] = {};    // lines, areas, points
+    MDB_subdiv_type subdiv;
+    std::uint32_t hdr_offset = 0;
+    std::uint16_t hdr_length = 0;
+    bool date_rule = false;  // the creation-date rule of the map summary holds
+};
+
+// A parsed canonical Huffman table (the table bytes and the positions of its parts).
+struct MDB_huff_table_type {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t k = 0;       // bits of the direct lookup table
+    std::uint8_t e = 0;       // longest code
+    std::uint8_t e_bytes = 0;
+    std::uint8_t f = 0;       // code records
+    std::uint8_t w = 0;       // symbol width in bits
+    std::uint8_t w_bytes = 0;
+    std::uint8_t g = 0;       // width of a record's symbol index
+    std::uint8_t rec_size = 0;
+    std::uint8_t lookup_size = 0;
+    bool packed = false;
+    std::uint32_t records = 0;
+    std::uint32_t lookup = 0;
+    std::uint32_t symbols = 0;
+    std::uint32_t symbol_count = 0;  // symbols the table really holds
+    bool loaded = false;
+};
+
+struct MDB_rgn_info_type {
+    MDB_file_ptr file;
+    std::uint32_t data_offset = 0;
+    std::uint32_t data_size = 0;
+    std::uint32_t ext[3][7] = {};  // extended areas, lines, points: offset, length, -, trailer code, field mask, size codes
+    std::uint32_t word71 = 0;  // table section offset
+    std::uint32_t word75 = 0;  // table section length
+    std::uint32_t flags = 0;
+    std::vector<std::uint8_t> huff_cache[4];
+    std::uint8_t huff_stale[4] = {};
+    std::uint32_t extra_area = 0;
+    std::uint32_t extra_unused = 0;
+    std::uint32_t refine_form = 0;
+    std::uint16_t cursor_subdiv = 0;  // the subdivision whose cursors are set up
+    MDB_cursor_type cursor[MDB_SECTIONS];
+    std::uint16_t road_start = 0;
+    std::uint16_t road_length = 0;
+    MDB_cursor_type xp_cursor[6];  // ext areas, ext lines, ext points, areas, lines, points
+    MDB_huff_table_type stream_table;  // table-coded streams of extended lines and areas
+    MDB_huff_table_type address_table; // address readers of the intersection search
+    std::vector<std::uint8_t> scratch; // bytes of the table-coded stream being decoded
+    std::uint32_t hdr_offset = 0;
+    std::uint16_t hdr_length = 0;
+};
+
+// A section descriptor of the LBL header.
+struct MDB_lbl_section_type {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint16_t rec_size = 0;
+    std::int32_t count = 0;  // length / record size, 0 when unknown
+    std::uint32_t word = 0;
+};
+
+enum MDB_lbl_section : int {
+    MDB_LBL_COUNTRIES, MDB_LBL_REGIONS, MDB_LBL_CITIES, MDB_LBL_POINT_INDEX, MDB_LBL_POINT_PROPS,
+    MDB_LBL_POINT_TYPES, MDB_LBL_POSTAL_CODES, MDB_LBL_HIGHWAYS, MDB_LBL_EXITS, MDB_LBL_HIGHWAY_DATA,
+    MDB_LBL_MARINE, MDB_LBL_TEXT_ENTITIES, MDB_LBL_PREFECTURES, MDB_LBL_JP_CITIES, MDB_LBL_HOUSING_AREAS,
+    MDB_LBL_MULTILINGUAL, MDB_LBL_WORD_TABLE, MDB_LBL_NUMBER_PREFIXES, MDB_LBL_NUMBER_SUFFIXES,
+    MDB_LBL_SECTIONS,
+};
+
+struct MDB_lbl_info_type {
+    MDB_file_ptr file;
+    std::uint32_t label_offset = 0;
+    std::uint32_t label_length = 0;
+    std::uint8_t label_shift = 0;
+    std::uint8_t encoding = 0;
+    std::uint16_t code_page = 0;
+    std::uint8_t flags = 0;  // bits 0/1 cities, 2 regions, 3 countries
+    MDB_lbl_section_type section[MDB_LBL_SECTIONS];
+    std::uint8_t point_props_shift = 0;
+    std::uint16_t sort_id[2] = {};
+    std::uint32_t sort_words[4] = {};
+    std::uint32_t word_c0 = 0;
+    std::uint32_t tide_words[3] = {};
+    std::uint8_t text_entity_bytes[2] = {};
+    std::uint32_t postal_suffix[3] = {};
+    std::vector<std::uint8_t> work[2];  // the label reader's working buffers
+    std::uint32_t hdr_offset = 0;
+    std::uint16_t hdr_length = 0;
+};
+
+// A section of NET: offset, length, shift or record size, count.
+struct MDB_net_section_type {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint8_t shift = 0;
+    std::uint16_t rec_size = 0;
+    std::uint32_t count = 0;
+};
+
+struct MDB_net_info_type {
+    MDB_file_ptr file;
+    MDB_file_ptr file2;  // a second read position on the same subfile
+    MDB_net_section_type roads;     // 0x15
+    MDB_net_section_type segments;  // 0x1E
+    MDB_net_section_type sorted;    // 0x27, or the bit-sized table at 0x4C when that is empty
+    bool sorted_in_bits = false;
+    MDB_net_section_type sec43;     // 0x43
+    MDB_net_section_type sec56;     // 0x56
+    std::uint8_t shift_value = 0;
+    std::uint32_t word37 = 0;
+    std::uint32_t flags3b = 1;
+    std::uint32_t road_flags = 0;
+    std::uint32_t word60 = 0;
+    std::uint8_t level_index[MDB_LEVELS] = {};
+    std::vector<std::uint8_t> work;
+    std::uint32_t hdr_offset = 0;
+    std::uint16_t hdr_length = 0;
+};
+
+struct MDB_nod_info_type {
+    MDB_file_ptr file;
+    MDB_file_ptr file2;
+    std::uint32_t word15 = 0, word19 = 0, word1d = 0;
+    std::uint8_t byte21 = 0, byte22 = 0;
+    std::uint16_t half23 = 0;
+    std::uint32_t word25 = 0, word29 = 0;
+    std::uint32_t word31 = 0, word35 = 0;
+    std::uint16_t half39 = 0;
+    std::uint8_t byte3b = 0;  // low 3 bits
+    std::uint32_t word3f = 0, word43 = 0;
+    std::uint32_t word67 = 0, word6b = 0;
+    std::uint16_t half6f = 0;
+    std::uint32_t word71 = 0, word75 = 0;
+    std::uint16_t half79 = 0;
+    std::uint32_t word7b = 0;
+    // Caches of the routing record and node readers.
+    std::uint32_t index_cache[16] = {};
+    bool index_cache_stale = false;
+    std::int32_t class_cache[8] = {};
+    bool class_cache_stale = false;
+    std::int32_t record_cache[36] = {};
+    bool record_cache_stale = false;
+    MDB_huff_table_type geometry_table;
+    std::vector<std::uint8_t> work;
+    std::uint32_t hdr_offset = 0;
+    std::uint16_t hdr_length = 0;
+};
+
+struct MDB_dem_info_type {
+    MDB_file_ptr file;
+    std::uint32_t hdr_offset = 0;
+    std::uint16_t hdr_length = 0;
+};
+
+// Type criteria of one object kind: mode 1 lists the wanted types, 0 the excluded ones; each
+// type maps to a mask of subtypes (bit s for subtype s & 31). An empty map wants everything.
+struct MDB_criteria_type {
+    std::uint32_t mode = 0;
+    std::map<std::uint16_t, std::uint32_t> types;
+};
+
+typedef bool (*MDB_progress_fn)(std::uint32_t, std::uint32_t, void*);
+
+struct MDB_query_type {
+    std::uint8_t level = 0;
+    std::uint16_t cursor[MDB_LEVELS] = {};
+    MDB_criteria_type* criteria = nullptr;  // the running search's criteria
+    MDB_criteria_type kind_criteria[3];     // points, lines, areas
+    MDB_box_type box{0, 0, 0, 0};
+    MDB_box_type secondary{0, 0, 0, 0};
+    std::uint32_t object[3] = {};  // search states (object ids): points, lines, areas
+    std::uint32_t classes = 0;     // wanted object classes, 0 = no class filter
+    MDB_progress_fn progress = nullptr;
+    void* progress_data = nullptr;
+};
+
+// A class entry of a type list: one per (type, class) pair.
+struct MDB_class_entry_type {
+    std::uint16_t type;
+    std::uint8_t cls;
+    std::uint32_t mask;
+};
+
+struct MDB_type_filter_type {
+    std::uint16_t capacity = 0;
+    std::uint16_t count = 0;
+    std::uint16_t class_count = 0;
+    std::uint16_t class_capacity = 0;
+    std::uint8_t level = 0xFF;
+    std::vector<std::uint16_t> types;
+    std::vector<std::uint32_t> masks;
+    std::vector<MDB_class_entry_type> classes;
+};
+
+// The per-map record, one per opened map, passed first to every engine call on that map.
+// Copying it with = shares the file objects; MDB_copy_map_rec gives the copy its own.
+struct MDB_map_type {
+    char name[11] = {};
+    char sort_name[11] = {};
+    MDB_map_location location;
+    std::uint32_t map_id = 0;  // 0 while closed
+    MDB_box_type box{0, 0, 0, 0};
+    MDB_tre_info_type tre;
+    MDB_rgn_info_type rgn;
+    MDB_lbl_info_type lbl;
+    MDB_net_info_type net;
+    MDB_nod_info_type nod;
+    MDB_file_ptr srt_file;  // the sort table's file; the loaded table follows in the sort part
+    MDB_dem_info_type dem;
+    MDB_query_type query;
+    MDB_type_filter_type filter[3];  // areas, lines, points
+
+    // --- Fields of the label, sort-table, place-table and nearest-feature readers go below.
+    MDB_label_part_type labels;  // label, sort-table and place-table readers
+};
+
+// Object records the decoders fill. An object id holds the subdivision number in its high 16
+// bits and the index word in its low 16: bits 0-11 the 1-based index, 0x2000 a road-reference
+// line, 0x8000 an extended object.
+constexpr std::uint16_t MDB_ID_ROAD_REF = 0x2000;
+constexpr std::uint16_t MDB_ID_EXTENDED = 0x8000;
+
+struct MDB_shape_type {
+    std::uint16_t type = 0;
+    std::uint8_t subtype = 0;
+    std::uint16_t index = 0;
+    std::uint16_t subdivision = 0;
+    std::int32_t label = 0;
+    std::int32_t north = 0;
+    std::int32_t east = 0;
+    std::int32_t south = 0;
+    std::int32_t west = 0;
+    std::vector<MDB_position_type> points;
+};
+using MDB_area_type = MDB_shape_type;
+
+struct MDB_line_type {
+    std::uint8_t direction = 0;
+    std::int32_t net_road = -1;
+    MDB_shape_type shape;
+};
+
+struct MDB_point_type {
+    std::uint16_t type = 0;
+    std::uint8_t subtype = 0;
+    std::uint16_t index = 0;
+    std::uint16_t subdivision = 0;
+    std::int32_t label = -1;
+    std::int32_t latitude = 0;
+    std::int32_t longitude = 0;
+    std::int32_t optfield = -1;
+    std::int32_t info = -1;
+    std::uint32_t group_value = 0;
+    std::int16_t group_number = -1;
+};
+
+// The information record of extended objects; defined with its readers.
+struct MDB_obj_info_type;
+void MDB_obj_info_clear(MDB_obj_info_type* info);
+
+#endif

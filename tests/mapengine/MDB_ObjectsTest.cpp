@@ -1,0 +1,403 @@
+#include "mapengine/core/MDB_Levels.h"
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Objects.h"
+
+#include "support/SUP_MapBuilder.h"
+
+#include <gtest/gtest.h>
+
+using support::Bytes_t;
+using support::MapDesc_t;
+using support::MapShape_t;
+using support::MapSubdiv_t;
+using support::MemImage_t;
+
+namespace {
+
+std::int32_t Semi(std::int32_t mapUnits)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(mapUnits) << 8);
+}
+
+// Two levels: one coarse subdivision over two detailed ones with points, lines and areas.
+MapDesc_t SampleMap()
+{
+    MapDesc_t d;
+    d.levels = {{1, 20}, {0, 24}};
+    MapSubdiv_t top;
+    top.lat = 0x100000;
+    top.lon = 0x200000;
+    top.halfWidth = 0x400;
+    top.halfHeight = 0x400;
+    top.points.push_back({0x10, 3, -4, 0x77});
+    MapSubdiv_t a;
+    a.lat = 0x100000;
+    a.lon = 0x1FC000;
+    a.halfWidth = 0x4000;
+    a.halfHeight = 0x4000;
+    a.indexed.push_back({0x2F, 1, 2, 0x101});
+    a.indexed.push_back({0x2E, -1, -2, 0x102});
+    a.points.push_back({0x30, 100, 200, 0x200, false, 5});
+    a.points.push_back({0x31, -100, -200, 0x201, true});
+    a.points.push_back({0x32, 7, 8, 0x202});
+    MapShape_t road;
+    road.type = 0x06;
+    road.direction = true;
+    road.label = 0x1234;
+    road.dlon = 10;
+    road.dlat = -20;
+    road.deltas = {{5, -1}, {300, 2}, {-7, 40000}, {0, 0}};
+    a.lines.push_back(road);
+    MapShape_t net = road;
+    net.direction = false;
+    net.netRoad = true;
+    net.label = 0x4321;
+    net.deltas = {{1, 1}, {2, 2}};
+    a.lines.push_back(net);
+    MapShape_t lake;
+    lake.type = 0x3C;
+    lake.label = 0x55;
+    lake.deltas = {{100, 0}, {0, 100}, {-100, 0}};
+    a.areas.push_back(lake);
+    MapSubdiv_t b = a;
+    b.lon = 0x204000;
+    b.points.clear();
+    b.lines.clear();
+    top.children = {a, b};
+    d.subdivs.push_back(top);
+    return d;
+}
+
+struct Map_t {
+    std::shared_ptr<MemImage_t> image;
+    MDB_map_type map;
+    explicit Map_t(const MapDesc_t& desc, std::uint32_t blockSize = 512) : image(std::make_shared<MemImage_t>(blockSize))
+    {
+        support::BuildMap(desc).InstallInto(*image);
+        EXPECT_EQ(MDB_open_map(&map, desc.name.c_str(), nullptr, MemImage_t::Location(image)), MDB_OK);
+    }
+    ~Map_t() { MDB_close_map(&map); }
+};
+
+// The points a shape of the description stands for, in semicircles.
+std::vector<MDB_position_type> Expected(const MapSubdiv_t& s, const MapShape_t& shape, unsigned bits)
+{
+    const unsigned shift = 32 - bits;
+    std::vector<MDB_position_type> out;
+    std::int64_t lat = Semi(s.lat) + static_cast<std::int64_t>(shape.dlat) * (std::int64_t{1} << shift);
+    std::int64_t lon = Semi(s.lon) + static_cast<std::int64_t>(shape.dlon) * (std::int64_t{1} << shift);
+    out.push_back({static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)});
+    for (const auto& d : shape.deltas) {
+        lon += static_cast<std::int64_t>(d.first) * (std::int64_t{1} << shift);
+        lat += static_cast<std::int64_t>(d.second) * (std::int64_t{1} << shift);
+        out.push_back({static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)});
+    }
+    return out;
+}
+
+void ExpectPoints(const std::vector<MDB_position_type>& got, const std::vector<MDB_position_type>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].lat, want[i].lat) << i;
+        EXPECT_EQ(got[i].lon, want[i].lon) << i;
+    }
+}
+
+} // namespace
+
+TEST(Subdivisions, RecordsGiveBoxKindsAndChildren)
+{
+    Map_t m(SampleMap());
+    ASSERT_EQ(MDB_load_subdivision(&m.map, 1, false), MDB_OK);
+    const MDB_subdiv_type& s = m.map.tre.subdiv;
+    EXPECT_EQ(s.level, 1);
+    EXPECT_EQ(s.bits, 20);
+    EXPECT_EQ(s.first_child, 2);
+    EXPECT_TRUE(s.last_child);
+    EXPECT_EQ(s.kinds, 0x01);
+    EXPECT_EQ(s.box.north, Semi(0x100000) + (0x400 << 12));
+    EXPECT_EQ(s.box.west, Semi(0x200000) - (0x400 << 12));
+    ASSERT_EQ(MDB_load_subdivision(&m.map, 2, false), MDB_OK);
+    EXPECT_EQ(s.kinds, 0x0F);
+    EXPECT_FALSE(s.last_child);
+    EXPECT_EQ(s.first_child, 0);
+    ASSERT_EQ(MDB_load_subdivision(&m.map, 3, false), MDB_OK);
+    EXPECT_EQ(s.kinds, 0x0A);
+    EXPECT_TRUE(s.last_child);
+    EXPECT_EQ(MDB_load_subdivision(&m.map, 4, false), MDB_BAD_DATA);
+    EXPECT_EQ(MDB_load_subdivision(&m.map, 0, false), MDB_BAD_DATA);
+    EXPECT_EQ(s.number, 0);
+}
+
+TEST(Subdivisions, FullHalfWidthAtSixteenBitsKeepsEastBelowTheWrap)
+{
+    MapDesc_t d;
+    d.levels = {{0, 16}};
+    MapSubdiv_t s;
+    s.halfWidth = 0;  // 0x8000 level units
+    s.halfHeight = 0x10;
+    d.subdivs.push_back(s);
+    d.north = 0x10000;
+    d.east = 0x7FFFFF;
+    d.south = -0x10000;
+    d.west = -0x800000;
+    Map_t m(d);
+    ASSERT_EQ(MDB_load_subdivision(&m.map, 1, false), MDB_OK);
+    EXPECT_EQ(m.map.tre.subdiv.half_width, 0x80000000u);
+    EXPECT_EQ(m.map.tre.subdiv.box.west, INT32_MIN);
+    EXPECT_EQ(m.map.tre.subdiv.box.east, 0x7FFFFFFF);
+}
+
+TEST(StandardObjects, PointsByIdIndexedFirst)
+{
+    for (std::uint32_t block : {512u, 7u, 1u}) {
+        SCOPED_TRACE(block);
+        const MapDesc_t d = SampleMap();
+        Map_t m(d, block);
+        const MapSubdiv_t& a = d.subdivs[0].children[0];
+        struct Case_t {
+            std::uint16_t index;
+            const support::MapPoint_t* want;
+            bool indexed;
+        } cases[] = {
+            {2, &a.indexed[1], true}, {1, &a.indexed[0], true}, {3, &a.points[0], false},
+            {5, &a.points[2], false}, {4, &a.points[1], false}, {3, &a.points[0], false},
+        };
+        for (const Case_t& c : cases) {
+            SCOPED_TRACE(c.index);
+            MDB_point_type p;
+            p.subdivision = 2;
+            p.index = c.index;
+            ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
+            EXPECT_EQ(p.type, c.want->type);
+            EXPECT_EQ(p.latitude, Semi(a.lat) + c.want->dlat * 256);
+            EXPECT_EQ(p.longitude, Semi(a.lon) + c.want->dlon * 256);
+            if (c.want->info) {
+                EXPECT_EQ(p.label, -1);
+                EXPECT_EQ(p.info, static_cast<std::int32_t>(c.want->label));
+            } else {
+                EXPECT_EQ(p.label, static_cast<std::int32_t>(c.want->label));
+                EXPECT_EQ(p.info, -1);
+            }
+            EXPECT_EQ(p.subtype, c.want->subtype > 0 && !c.indexed ? c.want->subtype : 0);
+        }
+        MDB_point_type p;
+        p.subdivision = 2;
+        p.index = 6;
+        EXPECT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_NOT_FOUND);
+        p.subdivision = 9;
+        p.index = 1;
+        EXPECT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_BAD_DATA);
+    }
+}
+
+TEST(StandardObjects, LinesAndAreasDecodeTheirStreams)
+{
+    for (std::uint32_t block : {512u, 5u, 1u}) {
+        SCOPED_TRACE(block);
+        const MapDesc_t d = SampleMap();
+        Map_t m(d, block);
+        const MapSubdiv_t& a = d.subdivs[0].children[0];
+        MDB_line_type line;
+        line.shape.subdivision = 2;
+        for (std::uint16_t index : {1, 2, 1}) {
+            SCOPED_TRACE(index);
+            line.shape.index = index;
+            ASSERT_EQ(MDB_line_decode(&m.map, &line, 257, nullptr), MDB_OK);
+            const MapShape_t& want = a.lines[index - 1];
+            ExpectPoints(line.shape.points, Expected(a, want, 24));
+            EXPECT_EQ(line.shape.type, 6);
+            EXPECT_EQ(line.direction, want.direction ? 1 : 0);
+            EXPECT_EQ(line.net_road, want.netRoad ? static_cast<std::int32_t>(want.label) : -1);
+            EXPECT_EQ(line.shape.label, want.netRoad ? -1 : static_cast<std::int32_t>(want.label));
+        }
+        line.shape.index = 1;
+        ASSERT_EQ(MDB_line_decode(&m.map, &line, 257, nullptr), MDB_OK);
+        const auto want = Expected(a, a.lines[0], 24);
+        EXPECT_EQ(line.shape.north, want[3].lat);
+        EXPECT_EQ(line.shape.east, want[2].lon);
+        EXPECT_EQ(line.shape.south, want[1].lat);
+        EXPECT_EQ(line.shape.west, want[0].lon);
+        ASSERT_EQ(MDB_line_decode(&m.map, &line, 1, nullptr), MDB_OK);
+        ASSERT_EQ(line.shape.points.size(), 1u);
+        EXPECT_EQ(line.shape.north, want[0].lat);
+        ASSERT_EQ(MDB_line_decode(&m.map, &line, 0, nullptr), MDB_OK);
+        EXPECT_TRUE(line.shape.points.empty());
+
+        MDB_area_type area;
+        area.subdivision = 3;
+        area.index = 1;
+        ASSERT_EQ(MDB_area_decode(&m.map, &area, nullptr, 258), MDB_OK);
+        ExpectPoints(area.points, Expected(d.subdivs[0].children[1], a.areas[0], 24));
+        EXPECT_EQ(area.type, 0x3C);
+        EXPECT_EQ(area.label, 0x55);
+        area.index = 2;
+        EXPECT_EQ(MDB_area_decode(&m.map, &area, nullptr, 258), MDB_NOT_FOUND);
+        line.shape.subdivision = 3;
+        line.shape.index = 1;
+        EXPECT_EQ(MDB_line_decode(&m.map, &line, 257, nullptr), MDB_NOT_FOUND);
+    }
+}
+
+TEST(StandardObjects, WriterMatchesAHandWrittenLine)
+{
+    // Type 0x46: type 6 with its direction bit. Base byte 0: both widths 2 bits with varying
+    // signs, so each delta takes 3 bits; -4 is an escape adding 3 to the next magnitude.
+    // Bits, first lowest: 0 0 | 001 (escape) 010 (2) | 111 (-1): longitude +5, latitude -1.
+    const Bytes_t hand = {0x46, 0x23, 0x01, 0x00, 0x0A, 0x00, 0xEC, 0xFF, 0x02, 0x00, 0x50, 0x07};
+    MapShape_t line;
+    line.type = 6;
+    line.direction = true;
+    line.label = 0x123;
+    line.dlon = 10;
+    line.dlat = -20;
+    line.deltas = {{5, -1}};
+    line.lonWidth = 0;
+    line.latWidth = 0;
+    line.signedDeltas = true;
+    MapDesc_t d;
+    d.levels = {{0, 24}};
+    MapSubdiv_t s;
+    s.lat = 0x1000;
+    s.lon = 0x2000;
+    s.lines.push_back(line);
+    d.subdivs.push_back(s);
+    const support::BuiltMap_t built = support::BuildMap(d);
+    const Bytes_t& rgn = built.files.at("12345678.RGN");
+    EXPECT_EQ(Bytes_t(rgn.end() - 12, rgn.end()), hand);
+
+    Map_t m(d);
+    MDB_line_type l;
+    l.shape.subdivision = 1;
+    l.shape.index = 1;
+    ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
+    EXPECT_EQ(l.shape.type, 6);
+    EXPECT_EQ(l.direction, 1);
+    ExpectPoints(l.shape.points, {{Semi(0x1000 - 20), Semi(0x2000 + 10)}, {Semi(0x1000 - 21), Semi(0x2000 + 15)}});
+}
+
+TEST(StandardObjects, FlagBitsStayInTheLatitudeOnRequest)
+{
+    MapShape_t line;
+    line.type = 1;
+    line.flagBits = true;
+    line.deltas = {{3, 3}, {4, 4}, {5, 5}};
+    line.pointFlags = {1, 0, 1, 1};
+    MapDesc_t d;
+    d.levels = {{0, 24}};
+    MapSubdiv_t s;
+    s.lines.push_back(line);
+    d.subdivs.push_back(s);
+    Map_t m(d);
+    MDB_line_type l;
+    l.shape.subdivision = 1;
+    l.shape.index = 1;
+    ASSERT_EQ(MDB_line_decode(&m.map, &l, 2 | MDB_DETAIL_FLAG_BITS, nullptr), MDB_OK);
+    ASSERT_EQ(l.shape.points.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.shape.points[i].lat & 0xFF, line.pointFlags[i]) << i;
+    ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
+    ASSERT_EQ(l.shape.points.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.shape.points[i].lat & 0xFF, 0) << i;
+    EXPECT_EQ(l.shape.points[3].lat, Semi(12));
+}
+
+TEST(StandardObjects, CriteriaFilterObjects)
+{
+    const MapDesc_t d = SampleMap();
+    Map_t m(d);
+    MDB_criteria_type include;
+    include.mode = 1;
+    include.types[0x30] = 1u << 5;
+    m.map.query.criteria = &include;
+    MDB_point_type p;
+    p.subdivision = 2;
+    p.index = 3;
+    EXPECT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
+    p.index = 4;
+    EXPECT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_NOT_FOUND);
+    MDB_criteria_type exclude;
+    exclude.types[0x06] = 1;
+    m.map.query.criteria = &exclude;
+    MDB_line_type l;
+    l.shape.subdivision = 2;
+    l.shape.index = 1;
+    EXPECT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_NOT_FOUND);
+    m.map.query.criteria = nullptr;
+    EXPECT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
+
+    EXPECT_TRUE(MDB_criteria_test(&include, 0x30, 37));  // subtype bits wrap at 32
+    EXPECT_FALSE(MDB_criteria_test(&include, 0x31, 5));
+    EXPECT_TRUE(MDB_criteria_test(&exclude, 0x07, 0));
+    EXPECT_TRUE(MDB_criteria_test(&exclude, 0x06, 1));
+}
+
+TEST(StandardObjects, MalformedSubdivisionsAnswerBadData)
+{
+    struct Case_t {
+        const char* label;
+        void (*spoil)(Bytes_t& tre, Bytes_t& rgn, const MDB_map_type& map);
+    } cases[] = {
+        {"pointers out of order",
+         [](Bytes_t&, Bytes_t& rgn, const MDB_map_type& map) {
+             // Subdivision 2 holds four kinds: its table's second pointer before its first.
+             const std::uint32_t at = map.rgn.data_offset + map.tre.subdiv.rgn_offset;
+             rgn[at + 2] = 1;
+             rgn[at + 3] = 0;
+         }},
+        {"stream longer than its section",
+         [](Bytes_t&, Bytes_t& rgn, const MDB_map_type& map) {
+             const std::uint32_t at = map.rgn.data_offset + map.tre.subdiv.rgn_offset + map.rgn.cursor[MDB_SEC_LINES].start;
+             rgn[at + 8] = 0xF0;
+         }},
+        {"data beyond the RGN data section",
+         [](Bytes_t& tre, Bytes_t&, const MDB_map_type& map) {
+             const std::uint32_t at = map.tre.subdiv_offset + 16;
+             tre[at + 2] = 0x10;
+         }},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto image = std::make_shared<MemImage_t>();
+        support::BuildMap(SampleMap()).InstallInto(*image);
+        {
+            MDB_map_type probe;
+            ASSERT_EQ(MDB_open_map(&probe, "12345678", nullptr, MemImage_t::Location(image)), MDB_OK);
+            ASSERT_EQ(MDB_load_subdivision(&probe, 2, false), MDB_OK);
+            ASSERT_EQ(MDB_setup_sections(&probe), MDB_OK);
+            c.spoil(*image->Find("12345678.TRE"), *image->Find("12345678.RGN"), probe);
+        }
+        MDB_map_type map;
+        ASSERT_EQ(MDB_open_map(&map, "12345678", nullptr, MemImage_t::Location(image)), MDB_OK);
+        MDB_line_type l;
+        l.shape.subdivision = 2;
+        l.shape.index = 1;
+        EXPECT_EQ(MDB_line_decode(&map, &l, 257, nullptr), MDB_BAD_DATA);
+    }
+}
+
+TEST(SupportReads, FieldsAndBitRanges)
+{
+    auto image = std::make_shared<MemImage_t>();
+    image->Put("F", {0x03, 0x02, 0x01, 0x04, 0x00, 0x01, 0x08, 0x00, 0x00, 0x01});
+    MDB_file_ptr f;
+    ASSERT_EQ(MDB_file_open(MemImage_t::Location(image), &f, "F"), 0);
+    std::uint32_t pos = 0, v = 0;
+    const std::uint32_t expect[] = {1, 0x40, 0x2000, 0x200001};
+    for (std::uint32_t e : expect) {
+        ASSERT_EQ(MDB_read_field(f, &pos, &v), MDB_OK);
+        EXPECT_EQ(v, e);
+    }
+    EXPECT_EQ(pos, 10u);
+    EXPECT_EQ(MDB_read_field(f, &pos, &v), MDB_BAD_DATA);
+
+    const std::uint8_t bytes[] = {0xA3, 0x5C, 0xFF};
+    EXPECT_EQ(MDB_get_bits(bytes, 3, 4, 11, &v), MDB_OK);
+    EXPECT_EQ(v, 0xCAu);
+    EXPECT_EQ(MDB_get_bits(bytes, 3, 0, 32, &v), MDB_BAD_DATA);
+    EXPECT_EQ(MDB_get_bits(bytes, 3, 20, 24, &v), MDB_NOT_FOUND);
+    EXPECT_EQ(MDB_bit_length(0), 1);
+    EXPECT_EQ(MDB_bit_length(1), 1);
+    EXPECT_EQ(MDB_bit_length(2), 2);
+    EXPECT_EQ(MDB_bit_length(0x80000000u), 32);
+}

@@ -1,0 +1,458 @@
+#include "support/SUP_MapBuilder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <tuple>
+
+namespace support {
+
+namespace {
+
+constexpr std::uint8_t kWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
+
+// Least-significant-bit-first bit writer.
+struct BitWriter_t {
+    Bytes_t bytes;
+    unsigned used = 0;  // bits in the last byte
+    void Put(std::uint32_t value, unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            if (used == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (1u << used));
+            used = (used + 1) & 7;
+        }
+    }
+    std::size_t Bits() const { return bytes.size() * 8 - (used ? 8 - used : 0); }
+};
+
+struct Axis_t {
+    bool fixed = false;
+    bool negative = false;
+    int width = 0;  // index into kWidths
+};
+
+// Chooses a sign scheme and the narrowest width for one axis's deltas.
+Axis_t ChooseAxis(const std::vector<std::int32_t>& d, int forced, bool signedDeltas)
+{
+    Axis_t axis;
+    bool anyPos = false, anyNeg = false;
+    std::int64_t most = 0;
+    for (std::int32_t v : d) {
+        anyPos = anyPos || v > 0;
+        anyNeg = anyNeg || v < 0;
+        most = std::max<std::int64_t>(most, std::llabs(v));
+    }
+    axis.fixed = !signedDeltas && !(anyPos && anyNeg);
+    axis.negative = anyNeg;
+    if (forced >= 0) {
+        axis.width = forced;
+        return axis;
+    }
+    axis.width = 15;
+    for (int i = 0; i < 16; ++i) {
+        const std::int64_t limit = axis.fixed ? (std::int64_t{1} << kWidths[i]) - 1 : (std::int64_t{1} << kWidths[i]) - 1;
+        if (most <= limit) {
+            axis.width = i;
+            break;
+        }
+    }
+    return axis;
+}
+
+void PutDelta(BitWriter_t& w, const Axis_t& axis, std::int32_t d)
+{
+    const unsigned width = kWidths[axis.width];
+    if (axis.fixed) {
+        w.Put(static_cast<std::uint32_t>(std::llabs(d)), width);
+        return;
+    }
+    // Values wider than the field go out as escapes that each add 2^w - 1 to the magnitude.
+    const std::int64_t m = (std::int64_t{1} << width) - 1;
+    const std::int64_t mag = std::llabs(d);
+    const std::int64_t escapes = mag > m ? (mag - 1) / m : 0;
+    for (std::int64_t i = 0; i < escapes; ++i) w.Put(1u << width, width + 1);
+    const std::int64_t v = d >= 0 ? mag - escapes * m : -(mag - escapes * m);
+    w.Put(static_cast<std::uint32_t>(v) & ((1u << (width + 1)) - 1), width + 1);
+}
+
+Bytes_t Encode(const MapShape_t& shape, const Axis_t& lon, const Axis_t& lat)
+{
+    BitWriter_t w;
+    w.Put(lon.fixed ? 1 : 0, 1);
+    if (lon.fixed) w.Put(lon.negative ? 1 : 0, 1);
+    w.Put(lat.fixed ? 1 : 0, 1);
+    if (lat.fixed) w.Put(lat.negative ? 1 : 0, 1);
+    auto flag = [&](std::size_t i) -> std::uint32_t {
+        return i < shape.pointFlags.size() ? shape.pointFlags[i] & 1 : 0;
+    };
+    if (shape.flagBits) w.Put(flag(0), 1);
+    for (std::size_t i = 0; i < shape.deltas.size(); ++i) {
+        PutDelta(w, lon, shape.deltas[i].first);
+        PutDelta(w, lat, shape.deltas[i].second);
+        if (shape.flagBits) w.Put(flag(i + 1), 1);
+    }
+    Bytes_t out;
+    out.push_back(static_cast<std::uint8_t>(lon.width | (lat.width << 4)));
+    out.insert(out.end(), w.bytes.begin(), w.bytes.end());
+    return out;
+}
+
+unsigned PointBits(const Axis_t& lon, const Axis_t& lat, bool flagBits)
+{
+    return kWidths[lon.width] + (lon.fixed ? 0 : 1) + kWidths[lat.width] + (lat.fixed ? 0 : 1) + (flagBits ? 1 : 0);
+}
+
+struct Flat_t {
+    const MapSubdiv_t* subdiv;
+    int depth;
+    std::uint16_t number = 0;
+    std::uint16_t firstChild = 0;
+    bool lastChild = false;
+    std::uint32_t rgnOffset = 0;
+    std::uint8_t kinds = 0;
+};
+
+struct Overview_t {
+    std::uint8_t type, subtype, maxLevel;
+};
+
+} // namespace
+
+void PutLe(Bytes_t& bytes, std::size_t at, std::uint32_t value, unsigned width)
+{
+    if (bytes.size() < at + width) bytes.resize(at + width);
+    for (unsigned i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+Bytes_t SubfileHeader(const std::string& kind, std::uint16_t length, std::uint16_t flagWord, std::uint16_t year)
+{
+    Bytes_t h(std::max<std::size_t>(length, 21), 0);
+    PutLe(h, 0, length, 2);
+    const std::string magic = "VELMOR " + kind;
+    std::memcpy(h.data() + 2, magic.data(), std::min<std::size_t>(magic.size(), 10));
+    PutLe(h, 12, flagWord, 2);
+    PutLe(h, 14, year, 2);
+    h[16] = 3;
+    h[17] = 4;
+    h[18] = 5;
+    h[19] = 6;
+    h.resize(length);
+    return h;
+}
+
+Bytes_t HuffTable(std::uint8_t k, std::uint8_t e, std::uint8_t w, bool packed, const std::vector<HuffRecord_t>& records,
+                  const std::vector<HuffLookup_t>& lookup, const std::vector<std::uint32_t>& symbols)
+{
+    const unsigned eBytes = (e + 7) / 8, wBytes = (w + 7) / 8;
+    Bytes_t t = {static_cast<std::uint8_t>(k | (packed ? 0x10 : 0)), e, static_cast<std::uint8_t>(records.size()), w, 0x01};
+    for (const HuffRecord_t& r : records) {
+        PutLe(t, t.size(), r.first, eBytes);
+        t.push_back(r.length);
+        t.push_back(static_cast<std::uint8_t>(r.symbolIndex));
+    }
+    for (const HuffLookup_t& l : lookup) {
+        t.push_back(static_cast<std::uint8_t>((l.complete ? 1 : 0) | (l.lengthOrLow << 1)));
+        PutLe(t, t.size(), l.symbolOrHigh, wBytes);
+    }
+    if (packed) {
+        BitWriter_t bits;
+        for (std::uint32_t sym : symbols) bits.Put(sym, w);
+        t.insert(t.end(), bits.bytes.begin(), bits.bytes.end());
+    } else {
+        for (std::uint32_t sym : symbols) PutLe(t, t.size(), sym, wBytes);
+    }
+    // Length field: 1 byte up to 127, else 2 bytes.
+    Bytes_t out;
+    if (t.size() < 0x80) {
+        out.push_back(static_cast<std::uint8_t>((t.size() << 1) | 1));
+    } else {
+        out.push_back(static_cast<std::uint8_t>((t.size() << 2) | 2));
+        out.push_back(static_cast<std::uint8_t>(t.size() >> 6));
+    }
+    out.insert(out.end(), t.begin(), t.end());
+    return out;
+}
+
+Bytes_t EncodeStream(const MapShape_t& shape)
+{
+    std::vector<std::int32_t> dl, da;
+    for (const auto& d : shape.deltas) {
+        dl.push_back(d.first);
+        da.push_back(d.second);
+    }
+    Axis_t lon = ChooseAxis(dl, shape.lonWidth, shape.signedDeltas);
+    Axis_t lat = ChooseAxis(da, shape.latWidth, shape.signedDeltas);
+    // Padding bits at the end must not hold a whole point, or the reader would find one more.
+    for (;;) {
+        const unsigned pointBits = PointBits(lon, lat, shape.flagBits);
+        const std::size_t payload = (lon.fixed ? 2 : 1) + (lat.fixed ? 2 : 1) + (shape.flagBits ? 1 : 0) +
+                                    shape.deltas.size() * pointBits;
+        const std::size_t spare = (8 - payload % 8) % 8;
+        if (spare < pointBits || shape.latWidth >= 0 || lat.width == 15) return Encode(shape, lon, lat);
+        ++lat.width;
+    }
+}
+
+BuiltMap_t BuildMap(const MapDesc_t& desc)
+{
+    if (desc.levels.empty()) throw std::invalid_argument("a map needs a level");
+    BuiltMap_t built;
+    // Number the subdivisions level by level, coarsest first, children in order.
+    std::vector<std::vector<Flat_t>> byDepth(desc.levels.size());
+    std::vector<std::pair<const MapSubdiv_t*, std::size_t>> queue;
+    for (std::size_t i = 0; i < desc.subdivs.size(); ++i) {
+        Flat_t f{&desc.subdivs[i], 0};
+        f.lastChild = i + 1 == desc.subdivs.size();
+        byDepth[0].push_back(f);
+    }
+    for (std::size_t d = 0; d + 1 < byDepth.size(); ++d)
+        for (Flat_t& parent : byDepth[d])
+            for (std::size_t i = 0; i < parent.subdiv->children.size(); ++i) {
+                Flat_t f{&parent.subdiv->children[i], static_cast<int>(d + 1)};
+                f.lastChild = i + 1 == parent.subdiv->children.size();
+                byDepth[d + 1].push_back(f);
+            }
+    std::uint16_t running = 1;
+    for (auto& level : byDepth)
+        for (Flat_t& f : level) f.number = running++;
+    for (std::size_t d = 0; d + 1 < byDepth.size(); ++d) {
+        std::size_t next = 0;
+        for (Flat_t& parent : byDepth[d]) {
+            if (!parent.subdiv->children.empty()) parent.firstChild = byDepth[d + 1][next].number;
+            next += parent.subdiv->children.size();
+        }
+    }
+    // Depth-first order of the description, for the caller.
+    std::map<const MapSubdiv_t*, std::uint16_t> numberOf;
+    for (auto& level : byDepth)
+        for (Flat_t& f : level) numberOf[f.subdiv] = f.number;
+    struct Walk_t {
+        static void Run(const MapSubdiv_t& s, const std::map<const MapSubdiv_t*, std::uint16_t>& n,
+                        std::vector<std::uint16_t>& out)
+        {
+            out.push_back(n.at(&s));
+            for (const MapSubdiv_t& c : s.children) Run(c, n, out);
+        }
+    };
+    for (const MapSubdiv_t& s : desc.subdivs) Walk_t::Run(s, numberOf, built.numbers);
+
+    std::uint8_t lowest = 8;
+    for (const MapLevel_t& l : desc.levels) lowest = std::min(lowest, l.number);
+
+    // RGN data of every subdivision, in number order.
+    Bytes_t data;
+    std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
+    for (std::size_t d = 0; d < byDepth.size(); ++d) {
+        const std::uint8_t levelNumber = desc.levels[d].number;
+        for (Flat_t& f : byDepth[d]) {
+            const MapSubdiv_t& s = *f.subdiv;
+            f.rgnOffset = static_cast<std::uint32_t>(data.size());
+            std::vector<Bytes_t> sections;
+            auto add = [&](std::uint8_t kind, Bytes_t bytes) {
+                f.kinds = static_cast<std::uint8_t>(f.kinds | kind);
+                sections.push_back(std::move(bytes));
+            };
+            auto note = [&](int k, int type, int subtype) {
+                auto& m = maxLevel[k][{type, subtype}];
+                m = std::max(m, levelNumber);
+            };
+            auto pointBytes = [&](const std::vector<MapPoint_t>& points, bool indexed) {
+                Bytes_t b;
+                for (const MapPoint_t& p : points) {
+                    const std::size_t at = b.size();
+                    std::uint32_t ref = p.label & 0x3FFFFF;
+                    if (!indexed && p.info) ref |= 1u << 22;
+                    if (!indexed && p.subtype >= 0) ref |= 1u << 23;
+                    b.push_back(p.type);
+                    PutLe(b, at + 1, ref, 3);
+                    PutLe(b, at + 4, static_cast<std::uint16_t>(p.dlon), 2);
+                    PutLe(b, at + 6, static_cast<std::uint16_t>(p.dlat), 2);
+                    if (!indexed && p.subtype >= 0) b.push_back(static_cast<std::uint8_t>(p.subtype));
+                    note(2, p.type, indexed || p.subtype < 0 ? 0 : p.subtype);
+                }
+                return b;
+            };
+            auto shapeBytes = [&](const std::vector<MapShape_t>& shapes, bool lines) {
+                Bytes_t b;
+                for (const MapShape_t& sh : shapes) {
+                    const Bytes_t stream = EncodeStream(sh);
+                    const std::size_t len = stream.size() - 1;
+                    std::uint8_t type = static_cast<std::uint8_t>(sh.type & (lines ? 0x3F : 0x7F));
+                    if (lines && sh.direction) type |= 0x40;
+                    if (len > 0xFF) type |= 0x80;
+                    std::uint32_t ref = sh.label & 0x3FFFFF;
+                    if (lines && sh.netRoad) ref |= 1u << 23;
+                    if (lines && sh.flagBits) ref |= 3u << 22;
+                    const std::size_t at = b.size();
+                    b.push_back(type);
+                    PutLe(b, at + 1, ref, 3);
+                    PutLe(b, at + 4, static_cast<std::uint16_t>(sh.dlon), 2);
+                    PutLe(b, at + 6, static_cast<std::uint16_t>(sh.dlat), 2);
+                    PutLe(b, at + 8, static_cast<std::uint32_t>(len), len > 0xFF ? 2 : 1);
+                    b.insert(b.end(), stream.begin(), stream.end());
+                    note(lines ? 0 : 1, sh.type & (lines ? 0x3F : 0x7F), 0);
+                }
+                return b;
+            };
+            if (!s.points.empty()) add(0x01, pointBytes(s.points, false));
+            if (!s.indexed.empty()) add(0x02, pointBytes(s.indexed, true));
+            if (!s.lines.empty()) add(0x04, shapeBytes(s.lines, true));
+            if (!s.areas.empty()) add(0x08, shapeBytes(s.areas, false));
+            if (!s.roadRefs.empty()) add(0x10, s.roadRefs);
+            const std::size_t table = sections.empty() ? 0 : 2 * (sections.size() - 1);
+            Bytes_t own(table, 0);
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+                if (i > 0) PutLe(own, 2 * (i - 1), static_cast<std::uint32_t>(own.size()), 2);
+                own.insert(own.end(), sections[i].begin(), sections[i].end());
+            }
+            data.insert(data.end(), own.begin(), own.end());
+        }
+    }
+    const std::uint32_t dataEnd = static_cast<std::uint32_t>(data.size());
+
+    auto buildTre = [&](std::uint32_t base) {
+        Bytes_t h = SubfileHeader("TRE", desc.treHeaderLength, 1, desc.year);
+        h[16] = desc.month;
+        h[17] = desc.day;
+        h[18] = desc.hour;
+        h[19] = desc.minute;
+        Bytes_t body;
+        const std::uint32_t levelsAt = base + desc.treHeaderLength;
+        for (std::size_t d = 0; d < desc.levels.size(); ++d) {
+            const MapLevel_t& l = desc.levels[d];
+            body.push_back(static_cast<std::uint8_t>(l.number | (l.hidden ? 0x80 : 0)));
+            body.push_back(l.bits);
+            PutLe(body, body.size(), static_cast<std::uint32_t>(byDepth[d].size()), 2);
+        }
+        const std::uint32_t subdivAt = levelsAt + static_cast<std::uint32_t>(body.size());
+        for (std::size_t d = 0; d < byDepth.size(); ++d) {
+            const bool detailed = desc.levels[d].number == lowest;
+            for (const Flat_t& f : byDepth[d]) {
+                const MapSubdiv_t& s = *f.subdiv;
+                const std::size_t at = body.size();
+                PutLe(body, at, f.rgnOffset | (static_cast<std::uint32_t>(f.kinds & 0xF) << 28), 4);
+                PutLe(body, at + 4, static_cast<std::uint32_t>(s.lon), 3);
+                PutLe(body, at + 7, static_cast<std::uint32_t>(s.lat), 3);
+                PutLe(body, at + 10, (s.halfWidth & 0x7FFF) | (f.lastChild ? 0x8000 : 0), 2);
+                PutLe(body, at + 12, (s.halfHeight & 0x7FFF) | ((f.kinds & 0x10) ? 0x8000 : 0), 2);
+                if (!detailed) PutLe(body, at + 14, f.firstChild, 2);
+            }
+        }
+        PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
+        const std::uint32_t subdivLength = levelsAt + static_cast<std::uint32_t>(body.size()) - subdivAt;
+        struct OvAt_t {
+            std::uint32_t at, roomAt;
+            std::uint16_t recSize;
+        };
+        static constexpr OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
+            for (const auto& [key, level] : maxLevel[k]) {
+                body.push_back(static_cast<std::uint8_t>(key.first));
+                body.push_back(level);
+                if (k == 2) body.push_back(static_cast<std::uint8_t>(key.second));
+            }
+            const std::uint32_t length = static_cast<std::uint32_t>(maxLevel[k].size()) * kOv[k].recSize;
+            if (desc.treHeaderLength >= kOv[k].roomAt) {
+                PutLe(h, kOv[k].at, maxLevel[k].empty() ? 0 : offset, 4);
+                PutLe(h, kOv[k].at + 4, length, 4);
+                PutLe(h, kOv[k].at + 8, kOv[k].recSize, 2);
+            }
+        }
+        std::int32_t north = desc.north, east = desc.east, south = desc.south, west = desc.west;
+        if (!north && !east && !south && !west && !desc.subdivs.empty()) {
+            const unsigned shift = 24 - desc.levels[0].bits;
+            north = south = desc.subdivs[0].lat;
+            east = west = desc.subdivs[0].lon;
+            for (const MapSubdiv_t& s : desc.subdivs) {
+                const std::int32_t hw = (s.halfWidth ? s.halfWidth : 0x8000) << shift;
+                const std::int32_t hh = (s.halfHeight ? s.halfHeight : 0x8000) << shift;
+                north = std::max(north, s.lat + hh);
+                south = std::min(south, s.lat - hh);
+                east = std::max(east, s.lon + hw);
+                west = std::min(west, s.lon - hw);
+            }
+        }
+        PutLe(h, 0x15, static_cast<std::uint32_t>(north), 3);
+        PutLe(h, 0x18, static_cast<std::uint32_t>(east), 3);
+        PutLe(h, 0x1B, static_cast<std::uint32_t>(south), 3);
+        PutLe(h, 0x1E, static_cast<std::uint32_t>(west), 3);
+        PutLe(h, 0x21, levelsAt, 4);
+        PutLe(h, 0x25, static_cast<std::uint32_t>(4 * desc.levels.size()), 4);
+        PutLe(h, 0x29, subdivAt, 4);
+        PutLe(h, 0x2D, subdivLength, 4);
+        if (desc.treHeaderLength >= 0x43) PutLe(h, 0x3F, desc.treFlags, 4);
+        if (desc.treHeaderLength >= 0x78) PutLe(h, 0x74, desc.mapId, 4);
+        h.resize(desc.treHeaderLength);
+        h.insert(h.end(), body.begin(), body.end());
+        return h;
+    };
+    auto buildRgn = [&](std::uint32_t base) {
+        Bytes_t h = SubfileHeader("RGN", desc.rgnHeaderLength, 1, desc.year);
+        PutLe(h, 0x15, base + desc.rgnHeaderLength, 4);
+        PutLe(h, 0x19, dataEnd, 4);
+        Bytes_t tables;
+        for (const Bytes_t& t : desc.tables) tables.insert(tables.end(), t.begin(), t.end());
+        if (desc.rgnHeaderLength >= 0x79) {
+            PutLe(h, 0x71, tables.empty() ? 0 : base + desc.rgnHeaderLength + dataEnd, 4);
+            PutLe(h, 0x75, static_cast<std::uint32_t>(tables.size()), 4);
+        }
+        h.resize(desc.rgnHeaderLength);
+        h.insert(h.end(), data.begin(), data.end());
+        h.insert(h.end(), tables.begin(), tables.end());
+        return h;
+    };
+    auto buildLbl = [&](std::uint32_t base) {
+        Bytes_t h = SubfileHeader("LBL", 31, 1, desc.year);
+        PutLe(h, 0x15, base + 31, 4);
+        h.push_back(0);  // the label section: an empty label at offset 0
+        return h;
+    };
+    auto buildSimple = [&](const char* kind, std::uint16_t length) {
+        return [kind, length, &desc](std::uint32_t) { return SubfileHeader(kind, length, 1, desc.year); };
+    };
+
+    struct Part_t {
+        std::string ext;
+        std::function<Bytes_t(std::uint32_t)> build;
+        int slot;
+    };
+    std::vector<Part_t> parts = {{"TRE", buildTre, 25}, {"RGN", buildRgn, 29}, {"LBL", buildLbl, 33}};
+    if (desc.withNet) parts.push_back({"NET", buildSimple("NET", 59), 37});
+    if (desc.withNod) parts.push_back({"NOD", buildSimple("NOD", 63), 41});
+    for (const auto& [ext, bytes] : desc.raw) {
+        auto it = std::find_if(parts.begin(), parts.end(), [&](const Part_t& p) { return p.ext == ext; });
+        Bytes_t copy = bytes;
+        auto fixed = [copy](std::uint32_t) { return copy; };
+        static const std::map<std::string, int> kSlots = {{"TRE", 25}, {"RGN", 29}, {"LBL", 33},
+                                                          {"NET", 37}, {"NOD", 41}, {"DEM", 45}};
+        if (it != parts.end()) it->build = fixed;
+        else parts.push_back({ext, fixed, kSlots.count(ext) ? kSlots.at(ext) : 0});
+    }
+
+    if (!desc.container) {
+        for (const Part_t& p : parts) built.files[desc.name + "." + p.ext] = p.build(0);
+        return built;
+    }
+    Bytes_t vmp(64, 0);
+    PutLe(vmp, 0, 64, 2);
+    PutLe(vmp, 12, 1, 2);
+    for (const Part_t& p : parts) {
+        const auto base = static_cast<std::uint32_t>(vmp.size());
+        Bytes_t bytes = p.build(base);
+        if (p.slot) PutLe(vmp, static_cast<std::size_t>(p.slot), base, 4);
+        vmp.insert(vmp.end(), bytes.begin(), bytes.end());
+    }
+    built.files[desc.name + ".VMP"] = std::move(vmp);
+    return built;
+}
+
+void BuiltMap_t::InstallInto(MemImage_t& image) const
+{
+    for (const auto& [name, bytes] : files) image.Put(name, bytes);
+}
+
+} // namespace support

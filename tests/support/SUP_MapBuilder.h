@@ -1,0 +1,121 @@
+#ifndef TESTS_SUPPORT_SUP_MAPBUILDER_H
+#define TESTS_SUPPORT_SUP_MAPBUILDER_H
+// SUP_MapBuilder.h - writes small maps for engine tests from a declarative description: levels,
+// a subdivision tree and its points, lines and areas with the label references they carry.
+// The result is a set of named subfiles (separate files or one VMP container) that any map
+// image can hold; SUP_MapFiles serves them to the engine.
+
+#include "support/SUP_MapFiles.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct MapLevel_t {
+    std::uint8_t number;  // 0 is the most detailed
+    std::uint8_t bits;    // resolution
+    bool hidden = false;
+};
+
+struct MapPoint_t {
+    std::uint8_t type = 0;
+    std::int16_t dlon = 0;  // from the subdivision centre, in level units
+    std::int16_t dlat = 0;
+    std::uint32_t label = 0;  // 22-bit reference
+    bool info = false;        // the reference is a point-information record
+    int subtype = -1;         // -1: none (point section only)
+};
+
+struct MapShape_t {
+    std::uint8_t type = 0;
+    bool direction = false;  // lines
+    std::uint32_t label = 0;
+    bool netRoad = false;  // lines: the reference is a NET road offset
+    bool flagBits = false; // lines: one flag bit per point (label bits 22 and 23)
+    std::int16_t dlon = 0; // first point from the centre, level units
+    std::int16_t dlat = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> deltas;  // (lon, lat) per further point
+    std::vector<std::uint8_t> pointFlags;  // flagBits: one per point, the first point's first
+    // Stream widths forced as indexes into the width table (-1: the writer chooses), and a
+    // varying sign on both axes even where a fixed one would do.
+    int lonWidth = -1;
+    int latWidth = -1;
+    bool signedDeltas = false;
+};
+
+struct MapSubdiv_t {
+    std::int32_t lat = 0;  // centre, 24-bit map units
+    std::int32_t lon = 0;
+    std::uint16_t halfWidth = 0x100;  // level units, 15 bits (0 stands for 0x8000)
+    std::uint16_t halfHeight = 0x100;
+    std::vector<MapPoint_t> points;
+    std::vector<MapPoint_t> indexed;
+    std::vector<MapShape_t> lines;
+    std::vector<MapShape_t> areas;
+    std::vector<std::uint8_t> roadRefs;  // raw road-reference section (kind 0x10)
+    std::vector<MapSubdiv_t> children;   // on the next more detailed level
+};
+
+struct MapDesc_t {
+    std::string name = "12345678";
+    std::vector<MapLevel_t> levels;       // coarsest first
+    std::vector<MapSubdiv_t> subdivs;     // of the coarsest level
+    bool container = false;               // one "<name>.VMP" instead of separate files
+    std::uint16_t treHeaderLength = 188;
+    std::uint16_t rgnHeaderLength = 125;
+    std::uint16_t year = 2005;
+    std::uint8_t month = 3, day = 4, hour = 5, minute = 6;
+    std::uint32_t mapId = 0x0123456;
+    std::uint32_t treFlags = 0;
+    bool withNet = false;
+    bool withNod = false;
+    // Map box in map units; all zero: taken from the coarsest subdivisions.
+    std::int32_t north = 0, east = 0, south = 0, west = 0;
+    // Huffman tables of the RGN table section, each with its length field.
+    std::vector<Bytes_t> tables;
+    // Raw subfile bytes that replace what the builder would write (LBL, NET, NOD, DEM ...),
+    // keyed by extension without the dot; a container rebases nothing in them.
+    std::map<std::string, Bytes_t> raw;
+};
+
+struct BuiltMap_t {
+    std::map<std::string, Bytes_t> files;  // file name -> bytes
+    // Subdivision numbers in the order of a depth-first walk of the description.
+    std::vector<std::uint16_t> numbers;
+    void InstallInto(MemImage_t& image) const;
+};
+
+BuiltMap_t BuildMap(const MapDesc_t& desc);
+
+// A common subfile header of the given length: "VELMOR <kind>", flag word, date.
+Bytes_t SubfileHeader(const std::string& kind, std::uint16_t length, std::uint16_t flagWord = 1,
+                      std::uint16_t year = 2005);
+
+// A Huffman table as the RGN table section stores it (length field first), from its parts:
+// k lookup bits, longest code e, symbol width w, bit-packed symbols; code records of (first
+// code left-aligned to e bits, code length, first symbol index); lookup entries of
+// (complete, length or lowest record, symbol or highest record); the symbols.
+struct HuffRecord_t {
+    std::uint32_t first;
+    std::uint8_t length;
+    std::uint32_t symbolIndex;
+};
+struct HuffLookup_t {
+    bool complete;
+    std::uint8_t lengthOrLow;
+    std::uint32_t symbolOrHigh;
+};
+Bytes_t HuffTable(std::uint8_t k, std::uint8_t e, std::uint8_t w, bool packed, const std::vector<HuffRecord_t>& records,
+                  const std::vector<HuffLookup_t>& lookup, const std::vector<std::uint32_t>& symbols);
+
+// The coordinate stream of a shape (base byte and bit stream) as the map stores it.
+Bytes_t EncodeStream(const MapShape_t& shape);
+
+void PutLe(Bytes_t& bytes, std::size_t at, std::uint32_t value, unsigned width);
+
+} // namespace support
+
+#endif

@@ -1,0 +1,66 @@
+#ifndef TESTS_SUPPORT_SUP_MAPLBL_H
+#define TESTS_SUPPORT_SUP_MAPLBL_H
+// SUP_MapLbl.h - writes LBL subfiles for tests: the header with its section descriptors, the
+// label section in the 6-, 7- and 8-bit encodings, and the place, word and multilingual tables,
+// byte for byte as the label and place readers expect them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// The 6-bit form of a text (upper-case letters, digits and blank in the first set, lower-case
+// letters and the rest through the set switches), ending where the reader stops.
+std::string EncodeSixBit(const std::string& text);
+// The 7-bit form: the last character carries bit 7.
+std::string EncodeSevenBit(const std::string& text);
+
+// A section of the LBL header: offset, length, record size and the trailing word.
+struct LblSection_t {
+    std::string bytes;  // written after the label section
+    std::uint16_t recSize = 0;
+    std::uint32_t word = 0;
+};
+
+struct LblBuilder_t {
+    std::uint16_t headerLength = 346;
+    std::uint8_t encoding = 9;
+    std::uint8_t labelShift = 0;
+    std::uint16_t codePage = 1252;
+    std::uint16_t sortId = 0;
+    std::uint16_t sortVersion = 0;
+    std::uint32_t citiesWord = 0;  // word of the city table descriptor (bit 31 clear: sorted by name)
+    std::uint8_t pointPropsShift = 0;
+
+    // Sections in header order.
+    LblSection_t countries, regions, cities, pointIndex, pointProps, pointTypes, postalCodes, highways, exits,
+        highwayData, multilingual, wordTable;
+
+    LblBuilder_t();
+
+    // Appends a label encoded in the builder's encoding (6, 7, 9 or 10 as given, texts already in
+    // the map's code page) and returns its label offset. The label section starts with an empty
+    // label, so no label gets the offset 0.
+    std::uint32_t AddLabel(const std::string& text);
+    // Appends raw label bytes (escapes and payloads included) and returns their label offset.
+    std::uint32_t AddRaw(const std::string& bytes);
+    // Absolute LBL position of a label offset in the built file.
+    std::uint32_t Position(std::uint32_t labelOffset) const;
+    // Absolute position of the byte just after the label section (where the first table starts).
+    std::uint32_t TablesStart() const;
+
+    // Table helpers: records in the layouts the readers use.
+    void AddPostalCode(std::uint32_t label);
+    void AddHighway(std::uint32_t label, std::uint32_t firstData);
+    void SetWordTable(unsigned entrySize, const std::vector<std::uint32_t>& entries);
+    void SetMultilingual(std::uint32_t flags, const std::vector<std::uint32_t>& entries, unsigned recSize = 3);
+
+    std::string Build() const;
+
+    std::string labels;
+};
+
+} // namespace support
+
+#endif
