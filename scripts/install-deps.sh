@@ -9,6 +9,9 @@ packages=(
   libsqlite3-dev libicu-dev libxerces-c-dev
   clang libclang-rt-dev
   tzdata
+  # --- pal gui
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  # --- end
 )
 
 missing=()
