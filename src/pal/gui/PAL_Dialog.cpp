@@ -398,6 +398,7 @@ std::int32_t Dialog_t::DoModal()
     if (!CreateWindowFor(parent_, true)) return -1;
     if (!ended_ && HasWindow()) {
         GetWidget()->show();
+        GetWidget()->activateWindow();
         Loop_t loop;
         loop_ = &loop;
         if (!ended_) loop.loop.exec(QEventLoop::DialogExec);
@@ -411,7 +412,10 @@ std::int32_t Dialog_t::DoModal()
 bool Dialog_t::CreateModeless(Window_t* parent)
 {
     if (!CreateWindowFor(parent ? parent : parent_, false)) return false;
-    if (HasWindow() && !(template_.style & kStyleHidden)) GetWidget()->show();
+    if (HasWindow() && !(template_.style & kStyleHidden)) {
+        GetWidget()->show();
+        if (GetWidget()->isWindow()) GetWidget()->activateWindow();
+    }
     return HasWindow();
 }
 
@@ -504,8 +508,9 @@ bool Dialog_t::PreTranslateKey(const KeyInput_t& key)
 {
     if (key.key != kVkReturn && key.key != kVkEscape) return false;
     if (key.alt) return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && GetWidget() && !GetWidget()->isAncestorOf(focus) && focus != GetWidget()) return false;
+    if (!GetWidget()) return false;
+    QWidget* focus = GetWidget()->window()->focusWidget();
+    if (focus && !GetWidget()->isAncestorOf(focus) && focus != GetWidget()) return false;
     if (key.key == kVkEscape) {
         if (auto* cancel = Item(kIdCancel); cancel && !cancel->IsEnabled()) return true;
         const WindowId_t self = Id();

@@ -286,7 +286,7 @@ bool PropertySheet_t::PreTranslateKey(const KeyInput_t& key)
         return true;
     }
     if (key.key == kVkReturn && !key.control && !key.shift) {
-        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+        if (auto* b = qobject_cast<QAbstractButton*>(GetWidget()->window()->focusWidget())) {
             b->click();
             return true;
         }
