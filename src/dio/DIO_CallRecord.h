@@ -25,12 +25,44 @@ struct CallRecord_t {
     // Set by the worker when it stops waiting without a reply; the server then drops the call.
     std::atomic<bool> abandoned{false};
 
+    // Set before the reply when the call was dropped unserved (its window went away).
+    bool dropped = false;
     // Written by the server before the reply when the call failed on its side.
     bool failed = false;
     const char* failedFile = __FILE__;
     unsigned failedLine = 0;
     std::string failedMessage;
     std::string failedExtra;
+};
+
+// What a posted message carries: the call, released with a failure when the message is
+// dropped unserved (its window went away before the message was delivered), so the worker
+// never waits for a reply that cannot come.
+class CallTicket_t {
+public:
+    explicit CallTicket_t(std::shared_ptr<CallRecord_t> call) : call_(std::move(call)) {}
+    ~CallTicket_t()
+    {
+        if (served_ || call_ == nullptr || call_->stack.IsReplied()) return;
+        call_->dropped = true;
+        try {
+            call_->stack.SignalReply();
+        } catch (...) {
+        }
+    }
+    CallTicket_t(const CallTicket_t&) = delete;
+    CallTicket_t& operator=(const CallTicket_t&) = delete;
+
+    // Hands the call to the server; from then on the server answers it.
+    const std::shared_ptr<CallRecord_t>& TakeCall() noexcept
+    {
+        served_ = true;
+        return call_;
+    }
+
+private:
+    std::shared_ptr<CallRecord_t> call_;
+    bool served_ = false;
 };
 
 } // namespace dio

@@ -34,6 +34,7 @@ void UIAccessPoint_t::Call(Stack_t& stack)
         if (signalled == 1) throw glo::Terminate_t(__FILE__, __LINE__);
         throw WindowsError_t(__FILE__, __LINE__, EINVAL);
     }
+    if (call->dropped) throw WindowsError_t(__FILE__, __LINE__, EPIPE);
     if (call->failed) throw CallFailed_t(call->failedFile, call->failedLine, call->failedMessage, call->failedExtra);
 
     // A one-way target may still be running with the record: it has no results, and its stack

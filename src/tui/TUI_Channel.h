@@ -2,9 +2,9 @@
 #define TUI_CHANNEL_H
 // TUI_Channel.h - the cross-thread channel over the window layer: a worker's calls reach the
 // owner window as the channel message (WM_APP + 1) carrying the shared call record as the
-// message's payload, posted by the window's stable id. A window that is gone refuses the post;
-// one that goes before the call is delivered drops it, and the worker is not left waiting
-// longer than its terminate event allows.
+// message's payload (in a ticket), posted by the window's stable id. A window that is gone
+// refuses the post; one that goes before the call is delivered drops it, and dropping the
+// ticket releases the worker with dio::WindowsError_t.
 
 #include "dio/DIO_LocalAccessPoint.h"
 #include "dio/DIO_UIAccessPoint.h"

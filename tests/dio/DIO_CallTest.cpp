@@ -290,6 +290,19 @@ TEST(DioCall, AClosedWindowFailsThePost)
         EXPECT_EQ(e.GetDetail(), std::to_string(e.GetCode()));
         EXPECT_FALSE(std::string(e.what()).empty());
     }
+
+    // A window that goes after taking the post drops the message unserved: the worker is
+    // released with the same failure instead of waiting for its terminate event.
+    dio::UIAccessPoint_t dropping(
+        [](std::shared_ptr<dio::CallRecord_t> call) {
+            dio::CallTicket_t dropped(std::move(call));
+            return true;
+        },
+        owner.terminate);
+    dio::RemoteReference_t droppingRemote({7, 1}, dropping);
+    ProxyCounter_t droppingProxy(droppingRemote);
+    EXPECT_THROW(droppingProxy.Add(1, "x"), dio::WindowsError_t);
+    EXPECT_FALSE(owner.terminate.Wait(0));
 }
 
 // Records which rung of the ladder a failure reached.
