@@ -103,6 +103,8 @@ TEST(Dialogs, ControlsStandWhereTheTemplatePutsThem)
     EXPECT_EQ(dialog.Item(4242), nullptr);
     EXPECT_EQ(dialog.inits, 1);
     dialog.EndDialog(kIdCancel);
+    EXPECT_FALSE(dialog.IsVisible());
+    dialog.Destroy();
     EXPECT_FALSE(dialog.HasWindow());
 }
 

@@ -427,8 +427,7 @@ void Dialog_t::EndDialog(std::int32_t result)
         loop_->loop.exit(0);
         if (GetWidget()) GetWidget()->hide();
     } else if (!modal_ && HasWindow()) {
-        GetWidget()->hide();
-        Destroy();
+        Show(false);
     }
 }
 

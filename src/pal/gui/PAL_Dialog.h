@@ -74,7 +74,7 @@ public:
     // and embedded panes); false when it already exists.
     virtual bool CreateModeless(Window_t* parent = nullptr);
     // Ends a modal dialog with result (the window is destroyed when DoModal returns), or hides
-    // and destroys a modeless one.
+    // a modeless one (its owner destroys it, or shows it again).
     void EndDialog(std::int32_t result);
     bool IsModal() const noexcept { return modal_; }
     bool IsResizable() const noexcept;

@@ -2,6 +2,7 @@
 #include "pal/gui/PAL_Window.h"
 
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_ControlWiring.h"
 #include "pal/gui/PAL_Dc.h"
 #include "pal/gui/PAL_WindowBridge.h"
 
@@ -542,6 +543,23 @@ void Window_t::SetControlId(std::int32_t id)
     if (widget_) widget_->setProperty(kControlIdProperty, id);
 }
 
+namespace {
+// Keeps the window object made for a control widget whose own object went away; dies with the widget.
+class Holder_t : public QObject {
+public:
+    Holder_t(QWidget* widget, std::unique_ptr<Window_t> window) : QObject(widget), window(std::move(window)) {}
+    std::unique_ptr<Window_t> window;
+};
+
+Window_t* Rewrap(QWidget* widget)
+{
+    auto window = MakeDefaultControl(widget);
+    Window_t* raw = window.get();
+    new Holder_t(widget, std::move(window));
+    return raw;
+}
+} // namespace
+
 Window_t* Window_t::GetDlgItem(std::int32_t id) const
 {
     if (!widget_ || id == 0) return nullptr;
@@ -555,6 +573,7 @@ Window_t* Window_t::GetDlgItem(std::int32_t id) const
             const QVariant v = c->property(kControlIdProperty);
             if (v.isValid() && v.toInt() == id) {
                 if (Window_t* w = FromWidget(c)) return w;
+                return Rewrap(c);
             }
             for (QObject* o : c->children())
                 if (auto* cc = qobject_cast<QWidget*>(o)) next.push_back(cc);
@@ -666,7 +685,12 @@ bool Window_t::IsEnabled() const { return widget_ && widget_->isEnabled(); }
 void Window_t::SetText(const std::string& text)
 {
     if (!widget_) return;
-    const QString t = QString::fromStdString(text);
+    QString t = QString::fromStdString(text);
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(widget_)) {
+        // Multi-line edits take and give lines separated by "\r\n".
+        multi->setPlainText(t.replace("\r\n", "\n"));
+        return;
+    }
     if (!widget_->setProperty("text", t)) {
         if (widget_->metaObject()->indexOfProperty("plainText") >= 0) widget_->setProperty("plainText", t);
         else if (widget_->metaObject()->indexOfProperty("currentText") >= 0) widget_->setProperty("currentText", t);
@@ -678,6 +702,7 @@ void Window_t::SetText(const std::string& text)
 std::string Window_t::GetText() const
 {
     if (!widget_) return {};
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(widget_)) return multi->toPlainText().replace("\n", "\r\n").toStdString();
     for (const char* name : {"text", "plainText", "currentText", "title"}) {
         if (widget_->metaObject()->indexOfProperty(name) >= 0) return widget_->property(name).toString().toStdString();
     }
