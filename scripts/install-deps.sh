@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-dev
   tzdata
   libproj-dev
+  # --- pal gui
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  # --- end
 )
 
 missing=()

@@ -1,0 +1,147 @@
+// PAL_Application.cpp - the application object, idle hooks and calls marshalled to the
+// user-interface thread.
+#include "pal/gui/PAL_Application.h"
+
+#include "pal/gui/PAL_Dc.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <map>
+
+namespace pal::gui {
+
+namespace {
+std::atomic<Application_t*> g_instance{nullptr};
+}
+
+struct Application_t::Impl_t {
+    std::unique_ptr<QApplication> app;
+    std::map<int, IdleListener_t> idle;
+    int nextIdle = 1;
+    bool idleAgainQueued = false;
+    bool inIdle = false;
+};
+
+Application_t::Application_t(int& argc, char** argv) : impl_(std::make_unique<Impl_t>())
+{
+    impl_->app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setFont(Font_t(DefaultGuiLogFont()).GetQFont());
+    QApplication::setDoubleClickInterval(500);
+    g_instance.store(this);
+    Impl_t* impl = impl_.get();
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, impl->app.get(), [impl] {
+            if (impl->inIdle || impl->idle.empty()) return;
+            impl->inIdle = true;
+            bool again = false;
+            const auto listeners = impl->idle;  // a listener may remove itself
+            for (const auto& [handle, listener] : listeners) {
+                if (impl->idle.count(handle) && listener()) again = true;
+            }
+            impl->inIdle = false;
+            if (again && !impl->idleAgainQueued) {
+                impl->idleAgainQueued = true;
+                QTimer::singleShot(0, impl->app.get(), [impl] { impl->idleAgainQueued = false; });
+            }
+        });
+    }
+}
+
+Application_t::~Application_t()
+{
+    g_instance.store(nullptr);
+}
+
+Application_t* Application_t::Instance() noexcept { return g_instance.load(); }
+
+bool Application_t::IsUiThread() noexcept
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+int Application_t::Run() { return QApplication::exec(); }
+
+void Application_t::Quit(int code) { QApplication::exit(code); }
+
+void Application_t::ProcessEvents(std::uint32_t milliseconds)
+{
+    if (!QCoreApplication::instance()) return;
+    if (milliseconds == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(milliseconds - timer.elapsed()));
+        QThread::msleep(1);
+    }
+}
+
+int Application_t::AddIdleListener(IdleListener_t listener)
+{
+    const int handle = impl_->nextIdle++;
+    impl_->idle[handle] = std::move(listener);
+    return handle;
+}
+
+void Application_t::RemoveIdleListener(int handle) { impl_->idle.erase(handle); }
+
+QApplication& Application_t::Qt() noexcept { return *impl_->app; }
+
+void RunOnUi(const std::function<void()>& fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        app, [&] {
+            try {
+                fn();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void PostToUi(std::function<void()> fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+Rect_t GetVirtualScreenRect()
+{
+    Rect_t r;
+    if (!QGuiApplication::instance()) return {0, 0, 1024, 768};
+    bool first = true;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const Rect_t s = FromQRect(screen->geometry());
+        if (first) r = s;
+        else r = {std::min(r.left, s.left), std::min(r.top, s.top), std::max(r.right, s.right), std::max(r.bottom, s.bottom)};
+        first = false;
+    }
+    if (first) return {0, 0, 1024, 768};
+    return r;
+}
+
+} // namespace pal::gui

@@ -1,0 +1,66 @@
+#ifndef PAL_APPLICATION_H
+#define PAL_APPLICATION_H
+// PAL_Application.h - the application object: the toolkit's event loop on the thread that made
+// it (the user-interface thread), idle hooks, calls marshalled onto that thread, and the
+// desktop's size for the foundation. One per process; tests make one with the offscreen platform.
+
+#include "pal/gui/PAL_GuiTypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QApplication;
+
+namespace pal::gui {
+
+class Application_t {
+public:
+    // Makes the toolkit's application object. argc and argv must live as long as this object.
+    Application_t(int& argc, char** argv);
+    ~Application_t();
+    Application_t(const Application_t&) = delete;
+    Application_t& operator=(const Application_t&) = delete;
+
+    static Application_t* Instance() noexcept;
+    static bool IsUiThread() noexcept;
+
+    // The message loop; returns the code given to Quit.
+    int Run();
+    void Quit(int code = 0);
+    // Handles the waiting events (and posted messages) and returns; with a time, keeps
+    // handling for that many milliseconds.
+    static void ProcessEvents(std::uint32_t milliseconds = 0);
+
+    // Called each time the loop has handled its events and is about to wait. A listener
+    // returning true asks to be called again before the loop waits (more idle work to do).
+    using IdleListener_t = std::function<bool()>;
+    int AddIdleListener(IdleListener_t listener);
+    void RemoveIdleListener(int handle);
+
+    // The main window (null: none yet); modeless dialogs and message boxes use it as owner.
+    void SetMainWindow(WindowId_t id) noexcept { mainWindow_ = id; }
+    WindowId_t GetMainWindow() const noexcept { return mainWindow_; }
+
+    // The toolkit's own application object.
+    QApplication& Qt() noexcept;
+
+private:
+    struct Impl_t;
+    std::unique_ptr<Impl_t> impl_;
+    WindowId_t mainWindow_ = kNoWindow;
+};
+
+// Runs fn on the user-interface thread and waits for it; on that thread itself, runs it at
+// once. An exception from fn is passed back to the caller. Without an application object
+// fn runs on the calling thread.
+void RunOnUi(const std::function<void()>& fn);
+// Queues fn for the user-interface thread and returns at once.
+void PostToUi(std::function<void()> fn);
+
+// The rectangle of all screens together (screen coordinates).
+Rect_t GetVirtualScreenRect();
+
+} // namespace pal::gui
+
+#endif

@@ -1,0 +1,837 @@
+// PAL_Controls.cpp - the standard controls over Qt widgets.
+#include "pal/gui/PAL_Controls.h"
+
+#include "pal/gui/PAL_ControlWiring.h"
+#include "pal/gui/PAL_WindowBridge.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSizeGrip>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace pal::gui {
+
+namespace {
+
+const char* const kControlIdProperty = "palControlId";
+const int kItemDataRole = Qt::UserRole + 1;
+
+void Place(QWidget* w, const Rect_t& rect, std::int32_t id)
+{
+    w->setGeometry(ToQRect(rect));
+    w->setProperty(kControlIdProperty, id);
+    w->show();
+    WireControl(w);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+void WireControl(QWidget* w)
+{
+    if (w->property("palWired").toBool()) return;
+    w->setProperty("palWired", true);
+    // Looked up when the signal fires: the object that owns the widget then gets the notice.
+    auto command = [w](std::uint32_t code) {
+        if (Window_t* owner = Window_t::FromWidget(w)) WindowBridge_t::Command(*owner, code);
+    };
+    auto notify = [w](std::int32_t code, std::int64_t detail) {
+        if (Window_t* owner = Window_t::FromWidget(w)) WindowBridge_t::Notify(*owner, code, detail);
+    };
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [command] { command(kBnClicked); });
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QObject::connect(e, &QLineEdit::textChanged, e, [command] { command(kEnChange); });
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        QObject::connect(t, &QPlainTextEdit::textChanged, t, [command] { command(kEnChange); });
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [command] { command(kCbnSelChange); });
+        if (c->lineEdit()) QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [command] { command(kCbnEditChange); });
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [notify] { notify(kLvnItemChanged, -1); });
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [notify, tree](QTreeWidgetItem* item, int) {
+            notify(kNmDblClk, tree->indexOfTopLevelItem(item));
+        });
+        QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [notify](int c) { notify(kLvnColumnClick, c); });
+        QObject::connect(tree->header(), &QHeaderView::sectionMoved, tree, [notify](int c, int, int) { notify(kHdnEndDrag, c); });
+    } else if (auto* bar = w->findChild<QTabBar*>("palTabBar", Qt::FindDirectChildrenOnly)) {
+        QObject::connect(bar, &QTabBar::currentChanged, bar, [notify](int i) { notify(kTcnSelChange, i); });
+    }
+}
+
+std::unique_ptr<Window_t> MakeDefaultControl(QWidget* w)
+{
+    std::unique_ptr<Window_t> control;
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w)) control = std::make_unique<Button_t>();
+    else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) control = std::make_unique<Edit_t>();
+    else if (qobject_cast<QComboBox*>(w)) control = std::make_unique<ComboBox_t>();
+    else if (qobject_cast<QListWidget*>(w)) control = std::make_unique<ListBox_t>();
+    else if (qobject_cast<QTreeWidget*>(w)) control = std::make_unique<ListView_t>();
+    else if (qobject_cast<QProgressBar*>(w)) control = std::make_unique<Progress_t>();
+    else if (qobject_cast<QLabel*>(w)) control = std::make_unique<Static_t>();
+    else if (w->findChild<QTabBar*>("palTabBar", Qt::FindDirectChildrenOnly)) control = std::make_unique<TabControl_t>();
+    else if (qobject_cast<QSizeGrip*>(w)) control = std::make_unique<SizeGripCtrl_t>();
+    else control = std::make_unique<Window_t>();
+    control->Attach(w);
+    return control;
+}
+
+bool BindItem(Window_t& dialog, std::int32_t id, Window_t& control)
+{
+    if (control.HasWindow()) return false;
+    Window_t* item = dialog.GetDlgItem(id);
+    if (!item) return false;
+    return control.Attach(item->GetWidget());
+}
+
+// --- buttons
+
+bool Button_t::Create(Window_t& parent, Kind_t kind, const std::string& text, const Rect_t& rect, std::int32_t id)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    QWidget* w = nullptr;
+    switch (kind) {
+    case Kind_t::kPush: w = new QPushButton(Q(text), parent.GetWidget()); break;
+    case Kind_t::kCheck: w = new QCheckBox(Q(text), parent.GetWidget()); break;
+    case Kind_t::kRadio: {
+        auto* radio = new QRadioButton(Q(text), parent.GetWidget());
+        radio->setAutoExclusive(false);
+        w = radio;
+        break;
+    }
+    case Kind_t::kGroupBox: w = new QGroupBox(Q(text), parent.GetWidget()); break;
+    }
+    Place(w, rect, id);
+    AdoptWidget(w, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QAbstractButton* Button_t::Button() const { return qobject_cast<QAbstractButton*>(GetWidget()); }
+
+int Button_t::GetCheck() const
+{
+    if (auto* c = qobject_cast<QCheckBox*>(GetWidget())) {
+        switch (c->checkState()) {
+        case Qt::Checked: return kBstChecked;
+        case Qt::PartiallyChecked: return kBstIndeterminate;
+        default: return kBstUnchecked;
+        }
+    }
+    QAbstractButton* b = Button();
+    return b && b->isCheckable() && b->isChecked() ? kBstChecked : kBstUnchecked;
+}
+
+void Button_t::SetCheck(int state)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(GetWidget())) {
+        c->setCheckState(state == kBstChecked ? Qt::Checked : state == kBstIndeterminate ? Qt::PartiallyChecked : Qt::Unchecked);
+        return;
+    }
+    if (QAbstractButton* b = Button(); b && b->isCheckable()) b->setChecked(state == kBstChecked);
+}
+
+void Button_t::Click()
+{
+    if (QAbstractButton* b = Button()) b->click();
+}
+
+bool Button_t::IsPushButton() const { return qobject_cast<QPushButton*>(GetWidget()) != nullptr; }
+bool Button_t::IsRadio() const { return qobject_cast<QRadioButton*>(GetWidget()) != nullptr; }
+bool Button_t::IsCheckBox() const { return qobject_cast<QCheckBox*>(GetWidget()) != nullptr; }
+
+void Button_t::SetIcon(const QImage& image)
+{
+    if (QAbstractButton* b = Button()) {
+        b->setIcon(QIcon(QPixmap::fromImage(image)));
+        if (!image.isNull()) b->setIconSize(image.size());
+    }
+}
+
+bool Button_t::OnKeyDown(const KeyInput_t&) { return false; }
+
+// --- edits
+
+bool Edit_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool multiLine, bool readOnly)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    QWidget* w = nullptr;
+    if (multiLine) {
+        auto* e = new QPlainTextEdit(parent.GetWidget());
+        e->setReadOnly(readOnly);
+        w = e;
+    } else {
+        auto* e = new QLineEdit(parent.GetWidget());
+        e->setReadOnly(readOnly);
+        w = e;
+    }
+    Place(w, rect, id);
+    AdoptWidget(w, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QLineEdit* Edit_t::LineEdit() const { return qobject_cast<QLineEdit*>(GetWidget()); }
+QPlainTextEdit* Edit_t::TextEdit() const { return qobject_cast<QPlainTextEdit*>(GetWidget()); }
+
+void Edit_t::SetSel(std::int32_t start, std::int32_t end)
+{
+    if (QLineEdit* e = LineEdit()) {
+        const int len = e->text().size();
+        if (start < 0) { e->deselect(); return; }
+        if (end < 0 || end > len) end = len;
+        e->setSelection(std::min(start, len), end - std::min(start, len));
+    } else if (QPlainTextEdit* t = TextEdit()) {
+        QTextCursor c = t->textCursor();
+        const int len = t->document()->characterCount() - 1;
+        if (start < 0) { c.clearSelection(); t->setTextCursor(c); return; }
+        if (end < 0 || end > len) end = len;
+        c.setPosition(std::min(start, len));
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        t->setTextCursor(c);
+    }
+}
+
+void Edit_t::GetSel(std::int32_t& start, std::int32_t& end) const
+{
+    start = end = 0;
+    if (QLineEdit* e = LineEdit()) {
+        if (e->hasSelectedText()) { start = e->selectionStart(); end = start + e->selectedText().size(); }
+        else start = end = e->cursorPosition();
+    } else if (QPlainTextEdit* t = TextEdit()) {
+        const QTextCursor c = t->textCursor();
+        start = c.selectionStart();
+        end = c.selectionEnd();
+    }
+}
+
+void Edit_t::ReplaceSel(const std::string& text)
+{
+    if (QLineEdit* e = LineEdit()) e->insert(Q(text));
+    else if (QPlainTextEdit* t = TextEdit()) t->insertPlainText(Q(text));
+}
+
+void Edit_t::SetReadOnly(bool readOnly)
+{
+    if (QLineEdit* e = LineEdit()) e->setReadOnly(readOnly);
+    else if (QPlainTextEdit* t = TextEdit()) t->setReadOnly(readOnly);
+}
+
+bool Edit_t::IsReadOnly() const
+{
+    if (QLineEdit* e = LineEdit()) return e->isReadOnly();
+    if (QPlainTextEdit* t = TextEdit()) return t->isReadOnly();
+    return false;
+}
+
+bool Edit_t::IsMultiLine() const { return TextEdit() != nullptr; }
+
+std::int32_t Edit_t::GetLineCount() const
+{
+    if (QPlainTextEdit* t = TextEdit()) return t->document()->blockCount();
+    return LineEdit() ? 1 : 0;
+}
+
+void Edit_t::SetLimitText(std::int32_t characters)
+{
+    if (QLineEdit* e = LineEdit()) e->setMaxLength(characters > 0 ? characters : 32767);
+}
+
+void Edit_t::ScrollCaret()
+{
+    if (QPlainTextEdit* t = TextEdit()) t->ensureCursorVisible();
+}
+
+// --- combo boxes
+
+bool ComboBox_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool editable)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* c = new QComboBox(parent.GetWidget());
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    Place(c, rect, id);
+    AdoptWidget(c, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QComboBox* ComboBox_t::Combo() const { return qobject_cast<QComboBox*>(GetWidget()); }
+
+std::int32_t ComboBox_t::AddString(const std::string& text)
+{
+    QComboBox* c = Combo();
+    if (!c) return -1;
+    c->addItem(Q(text));
+    return c->count() - 1;
+}
+
+std::int32_t ComboBox_t::InsertString(std::int32_t index, const std::string& text)
+{
+    QComboBox* c = Combo();
+    if (!c) return -1;
+    if (index < 0 || index > c->count()) index = c->count();
+    c->insertItem(index, Q(text));
+    return index;
+}
+
+void ComboBox_t::DeleteString(std::int32_t index)
+{
+    if (QComboBox* c = Combo()) c->removeItem(index);
+}
+
+void ComboBox_t::ResetContent()
+{
+    if (QComboBox* c = Combo()) c->clear();
+}
+
+std::int32_t ComboBox_t::GetCount() const { return Combo() ? Combo()->count() : 0; }
+std::int32_t ComboBox_t::GetCurSel() const { return Combo() ? Combo()->currentIndex() : -1; }
+
+void ComboBox_t::SetCurSel(std::int32_t index)
+{
+    if (QComboBox* c = Combo()) c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+}
+
+std::string ComboBox_t::GetLBText(std::int32_t index) const
+{
+    QComboBox* c = Combo();
+    if (!c || index < 0 || index >= c->count()) return {};
+    return c->itemText(index).toStdString();
+}
+
+std::int32_t ComboBox_t::FindString(std::int32_t start, const std::string& prefix) const
+{
+    QComboBox* c = Combo();
+    if (!c) return -1;
+    const QString p = Q(prefix);
+    const int n = c->count();
+    for (int k = 0; k < n; ++k) {
+        const int i = (start + 1 + k) % n;
+        if (c->itemText(i).startsWith(p, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
+}
+
+std::int32_t ComboBox_t::SelectString(std::int32_t start, const std::string& prefix)
+{
+    const std::int32_t i = FindString(start, prefix);
+    if (i >= 0) SetCurSel(i);
+    return i;
+}
+
+void ComboBox_t::SetItemData(std::int32_t index, std::int64_t data)
+{
+    if (QComboBox* c = Combo()) c->setItemData(index, QVariant::fromValue<qlonglong>(data), kItemDataRole);
+}
+
+std::int64_t ComboBox_t::GetItemData(std::int32_t index) const
+{
+    QComboBox* c = Combo();
+    return c ? c->itemData(index, kItemDataRole).toLongLong() : 0;
+}
+
+bool ComboBox_t::IsEditable() const { return Combo() && Combo()->isEditable(); }
+
+void ComboBox_t::ShowDropDown(bool show)
+{
+    if (QComboBox* c = Combo()) {
+        if (show) c->showPopup();
+        else c->hidePopup();
+    }
+}
+
+// --- list boxes
+
+bool ListBox_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* l = new QListWidget(parent.GetWidget());
+    Place(l, rect, id);
+    AdoptWidget(l, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QListWidget* ListBox_t::List() const { return qobject_cast<QListWidget*>(GetWidget()); }
+
+std::int32_t ListBox_t::AddString(const std::string& text)
+{
+    QListWidget* l = List();
+    if (!l) return -1;
+    l->addItem(Q(text));
+    return l->count() - 1;
+}
+
+void ListBox_t::ResetContent()
+{
+    if (QListWidget* l = List()) l->clear();
+}
+
+std::int32_t ListBox_t::GetCount() const { return List() ? List()->count() : 0; }
+std::int32_t ListBox_t::GetCurSel() const { return List() ? List()->currentRow() : -1; }
+
+void ListBox_t::SetCurSel(std::int32_t index)
+{
+    if (QListWidget* l = List()) l->setCurrentRow(index);
+}
+
+std::string ListBox_t::GetText(std::int32_t index) const
+{
+    QListWidget* l = List();
+    if (!l || !l->item(index)) return {};
+    return l->item(index)->text().toStdString();
+}
+
+// --- static texts
+
+bool Static_t::Create(Window_t& parent, const std::string& text, const Rect_t& rect, std::int32_t id)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* l = new QLabel(Q(text), parent.GetWidget());
+    Place(l, rect, id);
+    AdoptWidget(l, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QLabel* Static_t::Label() const { return qobject_cast<QLabel*>(GetWidget()); }
+
+void Static_t::SetImage(const QImage& image)
+{
+    if (QLabel* l = Label()) l->setPixmap(QPixmap::fromImage(image));
+}
+
+// --- progress bars
+
+bool Progress_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* b = new QProgressBar(parent.GetWidget());
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    Place(b, rect, id);
+    AdoptWidget(b, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QProgressBar* Progress_t::Bar() const { return qobject_cast<QProgressBar*>(GetWidget()); }
+
+void Progress_t::SetRange(std::int32_t lower, std::int32_t upper)
+{
+    if (QProgressBar* b = Bar()) b->setRange(lower, upper);
+}
+
+void Progress_t::GetRange(std::int32_t& lower, std::int32_t& upper) const
+{
+    lower = upper = 0;
+    if (QProgressBar* b = Bar()) { lower = b->minimum(); upper = b->maximum(); }
+}
+
+std::int32_t Progress_t::SetPos(std::int32_t position)
+{
+    QProgressBar* b = Bar();
+    if (!b) return 0;
+    const std::int32_t previous = GetPos();
+    b->setValue(std::clamp(position, b->minimum(), b->maximum()));
+    return previous;
+}
+
+std::int32_t Progress_t::GetPos() const
+{
+    QProgressBar* b = Bar();
+    if (!b) return 0;
+    return b->value() < b->minimum() ? b->minimum() : b->value();
+}
+
+std::int32_t Progress_t::StepIt()
+{
+    QProgressBar* b = Bar();
+    if (!b) return 0;
+    std::int32_t next = GetPos() + step_;
+    if (next > b->maximum()) next = b->minimum() + (next - b->maximum());  // wraps as the control does
+    return SetPos(next);
+}
+
+// --- report lists
+
+bool ListView_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* t = new QTreeWidget(parent.GetWidget());
+    t->setRootIsDecorated(false);
+    t->setUniformRowHeights(true);
+    t->setAllColumnsShowFocus(true);
+    t->setSelectionMode(singleSelection ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setColumnCount(0);
+    t->header()->setSectionsMovable(true);
+    t->header()->setStretchLastSection(false);
+    t->setHeaderLabels({});
+    Place(t, rect, id);
+    AdoptWidget(t, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QTreeWidget* ListView_t::Tree() const { return qobject_cast<QTreeWidget*>(GetWidget()); }
+QHeaderView* ListView_t::Header() const { return Tree() ? Tree()->header() : nullptr; }
+bool ListView_t::HasHeader() const { return Header() != nullptr; }
+
+std::int32_t ListView_t::GetColumnCount() const { return static_cast<std::int32_t>(columns_.size()); }
+
+std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+{
+    QTreeWidget* t = Tree();
+    if (!t || index < 0) return -1;
+    index = std::min(index, GetColumnCount());
+    // Keep the visual order of the columns already there.
+    std::vector<std::int32_t> order;
+    GetColumnOrder(order);
+    columns_.insert(columns_.begin() + index, column);
+    QTreeWidgetItem* header = t->headerItem();
+    t->setColumnCount(GetColumnCount());
+    // Columns are logical indexes of the tree: shift the texts of every row right of index.
+    for (int c = GetColumnCount() - 1; c > index; --c) {
+        header->setText(c, header->text(c - 1));
+        header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c - 1)));
+        for (int r = 0; r < t->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* item = t->topLevelItem(r);
+            item->setText(c, item->text(c - 1));
+            item->setTextAlignment(c, Qt::Alignment(item->textAlignment(c - 1)));
+        }
+    }
+    for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(index, QString());
+    for (auto& o : order)
+        if (o >= index) ++o;
+    order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), order.size()), index);
+    SetColumn(index, column);
+    for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
+    SetColumnOrder(order);
+    return index;
+}
+
+bool ListView_t::DeleteColumn(std::int32_t index)
+{
+    QTreeWidget* t = Tree();
+    if (!t || index < 0 || index >= GetColumnCount()) return false;
+    QTreeWidgetItem* header = t->headerItem();
+    for (int c = index; c + 1 < GetColumnCount(); ++c) {
+        header->setText(c, header->text(c + 1));
+        for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(c, t->topLevelItem(r)->text(c + 1));
+    }
+    columns_.erase(columns_.begin() + index);
+    t->setColumnCount(GetColumnCount());
+    for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
+    return true;
+}
+
+bool ListView_t::GetColumn(std::int32_t index, ListColumn_t& column) const
+{
+    if (index < 0 || index >= GetColumnCount()) return false;
+    column = columns_[static_cast<std::size_t>(index)];
+    column.width = GetColumnWidth(index);
+    return true;
+}
+
+bool ListView_t::SetColumn(std::int32_t index, const ListColumn_t& column)
+{
+    QTreeWidget* t = Tree();
+    if (!t || index < 0 || index >= GetColumnCount()) return false;
+    ListColumn_t& c = columns_[static_cast<std::size_t>(index)];
+    const std::int32_t width = GetColumnWidth(index);
+    c = column;
+    c.width = column.width > 0 ? column.width : width;
+    QTreeWidgetItem* header = t->headerItem();
+    header->setText(index, Q(c.text));
+    Qt::Alignment align = Qt::AlignLeft;
+    if ((c.format & kLvcfmtJustifyMask) == kLvcfmtRight) align = Qt::AlignRight;
+    else if ((c.format & kLvcfmtJustifyMask) == kLvcfmtCenter) align = Qt::AlignHCenter;
+    header->setTextAlignment(index, align | Qt::AlignVCenter);
+    for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setTextAlignment(index, align | Qt::AlignVCenter);
+    if (column.width > 0) t->header()->resizeSection(index, column.width);
+    RefreshHeaderImages();
+    return true;
+}
+
+std::int32_t ListView_t::GetColumnWidth(std::int32_t index) const
+{
+    if (!Header() || index < 0 || index >= GetColumnCount()) return 0;
+    return Header()->sectionSize(index);
+}
+
+bool ListView_t::SetColumnWidth(std::int32_t index, std::int32_t width)
+{
+    if (!Header() || index < 0 || index >= GetColumnCount()) return false;
+    Header()->resizeSection(index, std::max(0, width));
+    columns_[static_cast<std::size_t>(index)].width = width;
+    return true;
+}
+
+bool ListView_t::GetColumnOrder(std::vector<std::int32_t>& order) const
+{
+    order.clear();
+    QHeaderView* h = Header();
+    if (!h) return false;
+    for (int v = 0; v < GetColumnCount(); ++v) order.push_back(h->logicalIndex(v));
+    return true;
+}
+
+bool ListView_t::SetColumnOrder(const std::vector<std::int32_t>& order)
+{
+    QHeaderView* h = Header();
+    const std::size_t n = columns_.size();
+    if (!h || order.size() != n) return false;
+    std::vector<bool> seen(n, false);
+    for (std::int32_t c : order) {
+        if (c < 0 || static_cast<std::size_t>(c) >= n || seen[static_cast<std::size_t>(c)]) return false;
+        seen[static_cast<std::size_t>(c)] = true;
+    }
+    for (std::size_t v = 0; v < n; ++v) h->moveSection(h->visualIndex(order[v]), static_cast<int>(v));
+    return true;
+}
+
+std::shared_ptr<const ImageList_t> ListView_t::SetHeaderImageList(std::shared_ptr<const ImageList_t> images)
+{
+    auto previous = std::exchange(headerImages_, std::move(images));
+    RefreshHeaderImages();
+    return previous;
+}
+
+std::shared_ptr<const ImageList_t> ListView_t::SetImageList(std::shared_ptr<const ImageList_t> images)
+{
+    return std::exchange(images_, std::move(images));
+}
+
+void ListView_t::RefreshHeaderImages()
+{
+    QTreeWidget* t = Tree();
+    if (!t) return;
+    QTreeWidgetItem* header = t->headerItem();
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        const ListColumn_t& col = columns_[static_cast<std::size_t>(c)];
+        QIcon icon;
+        if ((col.format & kLvcfmtImage) && headerImages_ && col.image >= 0) {
+            const QImage& image = headerImages_->Get(col.image);
+            if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
+        }
+        header->setIcon(c, icon);
+    }
+}
+
+std::int32_t ListView_t::GetItemCount() const { return Tree() ? Tree()->topLevelItemCount() : 0; }
+
+std::int32_t ListView_t::InsertItem(std::int32_t index, const std::string& text, std::int32_t image)
+{
+    QTreeWidget* t = Tree();
+    if (!t) return -1;
+    index = std::clamp(index, 0, GetItemCount());
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, Q(text));
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        Qt::Alignment align = Qt::AlignLeft;
+        const std::uint32_t f = columns_[static_cast<std::size_t>(c)].format & kLvcfmtJustifyMask;
+        if (f == kLvcfmtRight) align = Qt::AlignRight;
+        else if (f == kLvcfmtCenter) align = Qt::AlignHCenter;
+        item->setTextAlignment(c, align | Qt::AlignVCenter);
+    }
+    item->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(0));
+    if (image >= 0 && images_) {
+        const QImage& i = images_->Get(image);
+        if (!i.isNull()) item->setIcon(0, QIcon(QPixmap::fromImage(i)));
+    }
+    t->insertTopLevelItem(index, item);
+    return index;
+}
+
+bool ListView_t::SetItemText(std::int32_t row, std::int32_t column, const std::string& text)
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount() || column < 0 || column >= std::max(1, GetColumnCount())) return false;
+    t->topLevelItem(row)->setText(column, Q(text));
+    return true;
+}
+
+std::string ListView_t::GetItemText(std::int32_t row, std::int32_t column) const
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount() || column < 0) return {};
+    return t->topLevelItem(row)->text(column).toStdString();
+}
+
+bool ListView_t::SetItemData(std::int32_t row, std::intptr_t data)
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount()) return false;
+    t->topLevelItem(row)->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(data)));
+    return true;
+}
+
+std::intptr_t ListView_t::GetItemData(std::int32_t row) const
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount()) return 0;
+    return static_cast<std::intptr_t>(t->topLevelItem(row)->data(0, kItemDataRole).toLongLong());
+}
+
+bool ListView_t::DeleteItem(std::int32_t row)
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount()) return false;
+    delete t->takeTopLevelItem(row);
+    return true;
+}
+
+bool ListView_t::DeleteAllItems()
+{
+    QTreeWidget* t = Tree();
+    if (!t) return false;
+    t->clear();
+    return true;
+}
+
+std::int32_t ListView_t::GetNextItem(std::int32_t start, std::uint32_t flags) const
+{
+    QTreeWidget* t = Tree();
+    if (!t) return -1;
+    for (int r = std::max(0, start + 1); r < GetItemCount(); ++r) {
+        QTreeWidgetItem* item = t->topLevelItem(r);
+        if ((flags & kLvniSelected) && !item->isSelected()) continue;
+        if ((flags & kLvniFocused) && t->currentItem() != item) continue;
+        return r;
+    }
+    return -1;
+}
+
+bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask)
+{
+    QTreeWidget* t = Tree();
+    if (!t) return false;
+    auto apply = [&](int r) {
+        QTreeWidgetItem* item = t->topLevelItem(r);
+        if (mask & kLvisSelected) item->setSelected(state & kLvisSelected);
+        if ((mask & kLvisFocused) && (state & kLvisFocused)) t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    };
+    if (row == -1) {
+        for (int r = 0; r < GetItemCount(); ++r) apply(r);
+        return true;
+    }
+    if (row < 0 || row >= GetItemCount()) return false;
+    apply(row);
+    return true;
+}
+
+std::uint32_t ListView_t::GetItemState(std::int32_t row, std::uint32_t mask) const
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount()) return 0;
+    std::uint32_t state = 0;
+    QTreeWidgetItem* item = t->topLevelItem(row);
+    if (item->isSelected()) state |= kLvisSelected;
+    if (t->currentItem() == item) state |= kLvisFocused;
+    return state & mask;
+}
+
+std::int32_t ListView_t::GetSelectedCount() const
+{
+    std::int32_t n = 0;
+    for (int r = GetNextItem(-1, kLvniSelected); r >= 0; r = GetNextItem(r, kLvniSelected)) ++n;
+    return n;
+}
+
+bool ListView_t::EnsureVisible(std::int32_t row)
+{
+    QTreeWidget* t = Tree();
+    if (!t || row < 0 || row >= GetItemCount()) return false;
+    t->scrollToItem(t->topLevelItem(row));
+    return true;
+}
+
+// --- tab controls
+
+bool TabControl_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* frame = new QWidget(parent.GetWidget());
+    auto* bar = new QTabBar(frame);
+    bar->setObjectName("palTabBar");
+    bar->setDrawBase(true);
+    bar->setExpanding(false);
+    Place(frame, rect, id);
+    bar->setGeometry(0, 0, rect.Width(), bar->sizeHint().height());
+    bar->show();
+    AdoptWidget(frame, Window_t::Kind_t::kNative, true);
+    WireControl(frame);
+    return true;
+}
+
+QTabBar* TabControl_t::Bar() const
+{
+    return GetWidget() ? GetWidget()->findChild<QTabBar*>("palTabBar") : nullptr;
+}
+
+std::int32_t TabControl_t::InsertItem(std::int32_t index, const std::string& text)
+{
+    QTabBar* b = Bar();
+    if (!b) return -1;
+    const QSignalBlocker block(b);
+    const int i = b->insertTab(index, Q(text));
+    b->setGeometry(0, 0, GetWidget()->width(), b->sizeHint().height());
+    return i;
+}
+
+bool TabControl_t::DeleteItem(std::int32_t index)
+{
+    QTabBar* b = Bar();
+    if (!b || index < 0 || index >= b->count()) return false;
+    b->removeTab(index);
+    return true;
+}
+
+std::int32_t TabControl_t::GetItemCount() const { return Bar() ? Bar()->count() : 0; }
+std::int32_t TabControl_t::GetCurSel() const { return Bar() ? Bar()->currentIndex() : -1; }
+
+std::int32_t TabControl_t::SetCurSel(std::int32_t index)
+{
+    QTabBar* b = Bar();
+    if (!b || index < 0 || index >= b->count()) return -1;
+    const std::int32_t previous = b->currentIndex();
+    const QSignalBlocker block(b);
+    b->setCurrentIndex(index);
+    return previous;
+}
+
+Rect_t TabControl_t::AdjustRect(bool larger, const Rect_t& rect) const
+{
+    const int tabs = Bar() ? Bar()->sizeHint().height() : 20;
+    const int margin = 4;
+    if (larger) return {rect.left - margin, rect.top - tabs - margin, rect.right + margin, rect.bottom + margin};
+    return {rect.left + margin, rect.top + tabs + margin, rect.right - margin, rect.bottom - margin};
+}
+
+// --- size grips
+
+bool SizeGripCtrl_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* g = new QSizeGrip(parent.GetWidget());
+    Place(g, rect, id);
+    AdoptWidget(g, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+std::int32_t SizeGripCtrl_t::PreferredHeight() { return 16; }
+
+} // namespace pal::gui

@@ -1,0 +1,227 @@
+#ifndef PAL_CONTROLS_H
+#define PAL_CONTROLS_H
+// PAL_Controls.h - the standard controls as window objects over Qt widgets: push buttons,
+// check boxes, radio buttons, edits, combo boxes, list boxes, static texts and pictures,
+// progress bars, report-view lists with their header, tab controls and size grips.
+//
+// Each class can make its own widget (Create) or bind to a dialog item (Attach, through
+// BindItem). Commands and notifications go to the parent window as their codes in
+// PAL_GuiTypes.h say: buttons kBnClicked; edits kEnChange, kEnSetFocus, kEnKillFocus; combo
+// boxes kCbnSelChange, kCbnEditChange; lists kLvnItemChanged, kNmDblClk, kLvnColumnClick,
+// kHdnEndDrag; tab controls kTcnSelChange.
+
+#include "pal/gui/PAL_Dc.h"
+#include "pal/gui/PAL_Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QLineEdit;
+class QPlainTextEdit;
+class QComboBox;
+class QListWidget;
+class QLabel;
+class QProgressBar;
+class QTreeWidget;
+class QHeaderView;
+class QTabBar;
+
+namespace pal::gui {
+
+class Dialog_t;
+
+// Binds a control object to the dialog item of that id (the object takes the item over).
+// False when the dialog has no such item or the object already has a window.
+bool BindItem(Window_t& dialog, std::int32_t id, Window_t& control);
+
+enum : int { kBstUnchecked = 0, kBstChecked = 1, kBstIndeterminate = 2 };
+
+class Button_t : public Window_t {
+public:
+    enum class Kind_t { kPush, kCheck, kRadio, kGroupBox };
+    bool Create(Window_t& parent, Kind_t kind, const std::string& text, const Rect_t& rect, std::int32_t id);
+    int GetCheck() const;
+    void SetCheck(int state);
+    // Clicks the button as the user would (the parent gets kBnClicked).
+    void Click();
+    bool IsPushButton() const;
+    bool IsRadio() const;
+    bool IsCheckBox() const;
+    void SetIcon(const QImage& image);
+    QAbstractButton* Button() const;
+
+protected:
+    bool OnKeyDown(const KeyInput_t& key) override;
+};
+
+class Edit_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool multiLine = false, bool readOnly = false);
+    // Selects characters [start, end); (0, -1) selects all, (-1, -1) removes the selection.
+    void SetSel(std::int32_t start, std::int32_t end);
+    void GetSel(std::int32_t& start, std::int32_t& end) const;
+    void ReplaceSel(const std::string& text);
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const;
+    bool IsMultiLine() const;
+    std::int32_t GetLineCount() const;
+    void SetLimitText(std::int32_t characters);
+    // Scrolls the caret into view.
+    void ScrollCaret();
+    QLineEdit* LineEdit() const;
+    QPlainTextEdit* TextEdit() const;
+};
+
+class ComboBox_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool editable = false);
+    std::int32_t AddString(const std::string& text);
+    std::int32_t InsertString(std::int32_t index, const std::string& text);
+    void DeleteString(std::int32_t index);
+    void ResetContent();
+    std::int32_t GetCount() const;
+    std::int32_t GetCurSel() const;      // -1: none
+    void SetCurSel(std::int32_t index);  // -1: none
+    std::string GetLBText(std::int32_t index) const;
+    // The first entry at or after start + 1 whose text begins with prefix (no regard to case);
+    // -1 when none. SelectString selects it.
+    std::int32_t FindString(std::int32_t start, const std::string& prefix) const;
+    std::int32_t SelectString(std::int32_t start, const std::string& prefix);
+    void SetItemData(std::int32_t index, std::int64_t data);
+    std::int64_t GetItemData(std::int32_t index) const;
+    bool IsEditable() const;
+    void ShowDropDown(bool show);
+    QComboBox* Combo() const;
+};
+
+class ListBox_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id);
+    std::int32_t AddString(const std::string& text);
+    void ResetContent();
+    std::int32_t GetCount() const;
+    std::int32_t GetCurSel() const;
+    void SetCurSel(std::int32_t index);
+    std::string GetText(std::int32_t index) const;
+    QListWidget* List() const;
+};
+
+class Static_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const std::string& text, const Rect_t& rect, std::int32_t id = -1);
+    void SetImage(const QImage& image);
+    QLabel* Label() const;
+};
+
+class Progress_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id);
+    void SetRange(std::int32_t lower, std::int32_t upper);
+    void GetRange(std::int32_t& lower, std::int32_t& upper) const;
+    std::int32_t SetPos(std::int32_t position);  // returns the previous position
+    std::int32_t GetPos() const;
+    void SetStep(std::int32_t step) { step_ = step; }
+    std::int32_t StepIt();
+    QProgressBar* Bar() const;
+
+private:
+    std::int32_t step_ = 10;
+};
+
+// List-view column format flags.
+enum : std::uint32_t {
+    kLvcfmtLeft = 0, kLvcfmtRight = 1, kLvcfmtCenter = 2, kLvcfmtJustifyMask = 3,
+    kLvcfmtImage = 0x0800, kLvcfmtBitmapOnRight = 0x1000,
+};
+// List-view item states.
+enum : std::uint32_t { kLvisFocused = 1, kLvisSelected = 2 };
+enum : std::uint32_t { kLvniAll = 0, kLvniFocused = 1, kLvniSelected = 2 };
+
+struct ListColumn_t {
+    std::uint32_t format = kLvcfmtLeft;
+    std::int32_t width = 0;
+    std::string text;
+    std::int32_t subItem = 0;
+    std::int32_t image = -1;   // header image (kLvcfmtImage)
+};
+
+// A report-view list: rows of texts in columns, a header whose columns the user may drag into
+// another order, row data, images and selection.
+class ListView_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection = false);
+
+    // --- columns
+    // Inserts a column at index (<= the count); returns its index or -1.
+    std::int32_t InsertColumn(std::int32_t index, const ListColumn_t& column);
+    bool DeleteColumn(std::int32_t index);
+    std::int32_t GetColumnCount() const;
+    bool GetColumn(std::int32_t index, ListColumn_t& column) const;
+    bool SetColumn(std::int32_t index, const ListColumn_t& column);
+    std::int32_t GetColumnWidth(std::int32_t index) const;
+    bool SetColumnWidth(std::int32_t index, std::int32_t width);
+    // The column index at each display position, and the reverse; false when the array does
+    // not match the column count (SetColumnOrder also when it is not a permutation).
+    bool GetColumnOrder(std::vector<std::int32_t>& order) const;
+    bool SetColumnOrder(const std::vector<std::int32_t>& order);
+    bool HasHeader() const;
+    // Header images (sort arrows); returns the previous list.
+    std::shared_ptr<const ImageList_t> SetHeaderImageList(std::shared_ptr<const ImageList_t> images);
+    std::shared_ptr<const ImageList_t> GetHeaderImageList() const { return headerImages_; }
+    // Row images; returns the previous list.
+    std::shared_ptr<const ImageList_t> SetImageList(std::shared_ptr<const ImageList_t> images);
+
+    // --- rows
+    std::int32_t GetItemCount() const;
+    // Inserts a row at index (clamped to the count) with the text of column 0; returns its index or -1.
+    std::int32_t InsertItem(std::int32_t index, const std::string& text, std::int32_t image = -1);
+    bool SetItemText(std::int32_t row, std::int32_t column, const std::string& text);
+    std::string GetItemText(std::int32_t row, std::int32_t column) const;
+    bool SetItemData(std::int32_t row, std::intptr_t data);
+    std::intptr_t GetItemData(std::int32_t row) const;  // 0 for a row out of range
+    bool DeleteItem(std::int32_t row);
+    bool DeleteAllItems();
+    // The next row after start (-1: from the beginning) with the flags (kLvni*); -1 when none.
+    std::int32_t GetNextItem(std::int32_t start, std::uint32_t flags) const;
+    bool SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
+    std::uint32_t GetItemState(std::int32_t row, std::uint32_t mask) const;
+    std::int32_t GetSelectedCount() const;
+    bool EnsureVisible(std::int32_t row);
+
+    QTreeWidget* Tree() const;
+    QHeaderView* Header() const;
+
+private:
+    void RefreshHeaderImages();
+    std::shared_ptr<const ImageList_t> headerImages_;
+    std::shared_ptr<const ImageList_t> images_;
+    std::vector<ListColumn_t> columns_;
+};
+
+class TabControl_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id);
+    std::int32_t InsertItem(std::int32_t index, const std::string& text);
+    bool DeleteItem(std::int32_t index);
+    std::int32_t GetItemCount() const;
+    std::int32_t GetCurSel() const;
+    std::int32_t SetCurSel(std::int32_t index);
+    // A window rectangle reduced to the page area below the tabs (larger: the reverse).
+    Rect_t AdjustRect(bool larger, const Rect_t& rect) const;
+    QTabBar* Bar() const;
+};
+
+// The grip in the bottom-right corner of a resizable window.
+class SizeGripCtrl_t : public Window_t {
+public:
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id);
+    static std::int32_t PreferredHeight();
+};
+
+} // namespace pal::gui
+
+#endif

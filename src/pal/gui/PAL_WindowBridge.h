@@ -1,0 +1,78 @@
+#ifndef PAL_WINDOWBRIDGE_H
+#define PAL_WINDOWBRIDGE_H
+// PAL_WindowBridge.h - inside the window layer: the Qt side of one window object (event filter,
+// retained image, pending paint, timers) and the widget that shows a retained image.
+
+#include "pal/gui/PAL_Window.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QRegion>
+#include <QWidget>
+
+#include <map>
+
+namespace pal::gui {
+
+// Custom event types of the layer.
+enum : int {
+    kPaintRequestEvent = QEvent::User + 0x301,
+    kPostedMessageEvent = QEvent::User + 0x302,
+    kCallEvent = QEvent::User + 0x303,
+};
+
+// Widget of a window that draws itself: paints the retained image.
+class SurfaceWidget_t : public QWidget {
+public:
+    explicit SurfaceWidget_t(QWidget* parent) : QWidget(parent) {}
+    QImage surface;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class WindowBridge_t : public QObject {
+public:
+    WindowBridge_t(Window_t& owner, QWidget* widget, Window_t::Kind_t kind, bool owned);
+    ~WindowBridge_t() override;
+
+    Window_t& owner;
+    QWidget* widget;
+    Window_t::Kind_t kind;
+    bool owned;
+    bool destroyNotified = false;
+    bool trackLeave = false;
+    QRegion dirty;
+    bool erase = false;
+    bool paintPosted = false;
+    bool inPaint = false;
+    std::map<std::uint32_t, int> timers;  // program id -> Qt timer id
+
+    QImage* Surface();
+    void Invalidate(const QRegion& region, bool erase);
+    void PaintNow();
+    void ResizeSurface(QSize size);
+
+    // Calls the protected handlers of a window object.
+    static void CallDestroy(Window_t& w) { w.OnDestroy(); }
+    static bool CallPreTranslate(Window_t& w, const KeyInput_t& k) { return w.PreTranslateKey(k); }
+    static std::int64_t CallMessage(Window_t& w, const Message_t& m) { return w.OnMessage(m); }
+    static bool CallCommand(Window_t& w, std::int32_t id, std::uint32_t code) { return w.OnCommand(id, code); }
+    static bool CallReflect(Window_t& w, std::uint32_t code) { return w.OnReflectCommand(code); }
+    static bool CallNotify(Window_t& w, std::int32_t id, std::int32_t code, std::int64_t d) { return w.OnNotify(id, code, d); }
+    static void Command(Window_t& w, std::uint32_t code) { w.NotifyParentCommand(code); }
+    static void Notify(Window_t& w, std::int32_t code, std::int64_t detail) { w.NotifyParent(code, detail); }
+    static void CallGetMinMax(Window_t& w, MinMaxInfo_t& info) { w.OnGetMinMaxInfo(info); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+};
+
+KeyInput_t KeyFromQt(const QKeyEvent& event);
+
+} // namespace pal::gui
+
+#endif

@@ -1,0 +1,47 @@
+#include "tui/TUI_WorkerLadder.h"
+
+#include "err/ERR_FatalDialog.h"
+#include "tui/TUI_ProgressDlgIntf.h"
+
+namespace tui {
+
+WorkerLadder_t::WorkerLadder_t(dio::AccessPointIntf_t& accessPoint)
+    : fatal_(dio::kFatalDialogInterface, accessPoint), progress_(dio::kProgressDlgInterface, accessPoint)
+{
+}
+
+void WorkerLadder_t::ReportHere(const dio::Exception_t& failure)
+{
+    err::FatalDialog_t report(failure);
+}
+
+void WorkerLadder_t::Report(const char* sourceFile, unsigned line, const win::StructuredException_t& fault)
+{
+    err::ProxyFatalDialog_t report(fatal_, sourceFile, line, fault);
+}
+
+void WorkerLadder_t::Report(const glo::Exception_t& failure)
+{
+    err::ProxyFatalDialog_t report(fatal_, failure);
+}
+
+void WorkerLadder_t::Report(const char* sourceFile, unsigned line, const std::string& text)
+{
+    err::ProxyFatalDialog_t report(fatal_, sourceFile, line, text);
+}
+
+void WorkerLadder_t::EndProgress()
+{
+    ProxyProgressDlg_t(progress_).End();
+}
+
+std::uint32_t RunProgressWorker(dio::ThreadParams_t* params, const std::function<void(dio::UIAccessPoint_t&)>& body,
+                                const char* workerFile)
+{
+    dio::Assert(params != nullptr, __FILE__, __LINE__);
+    dio::UIAccessPoint_t access = params->GetAccessPoint();
+    WorkerLadder_t ladder(access);
+    return dio::RunWorker([&] { body(access); }, ladder, workerFile);
+}
+
+} // namespace tui

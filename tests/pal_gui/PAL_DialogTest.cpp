@@ -1,0 +1,293 @@
+// Dialogs from templates: controls where the template puts them, the Enter / Esc rules, modal
+// loops, data exchange; report lists and their column order; links.
+#include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "pal/gui/PAL_Controls.h"
+#include "pal/gui/PAL_Dialog.h"
+#include "pal/gui/PAL_PropertySheet.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace pal::gui;
+using pal::ControlKind_t;
+using pal::DialogControl_t;
+using pal::DialogTemplate_t;
+using namespace pal;
+
+namespace {
+
+DialogControl_t Control(std::uint32_t id, ControlKind_t kind, std::string text, int x, int y, int w, int h, std::uint32_t style = kStyleTabStop)
+{
+    DialogControl_t c;
+    c.id = id;
+    c.kind = kind;
+    c.text = std::move(text);
+    c.x = static_cast<std::int16_t>(x);
+    c.y = static_cast<std::int16_t>(y);
+    c.width = static_cast<std::uint16_t>(w);
+    c.height = static_cast<std::uint16_t>(h);
+    c.style = style;
+    return c;
+}
+
+DialogTemplate_t Sample()
+{
+    DialogTemplate_t t;
+    t.width = 200;
+    t.height = 120;
+    t.caption = "Sample";
+    t.controls = {
+        Control(100, ControlKind_t::kEdit, "", 10, 10, 100, 12),
+        Control(101, ControlKind_t::kComboBox, "", 10, 30, 100, 60, kStyleTabStop | kStyleDropDownList),
+        Control(110, ControlKind_t::kRadioButton, "A", 10, 50, 40, 10, kStyleTabStop | kStyleGroup),
+        Control(111, ControlKind_t::kRadioButton, "B", 60, 50, 40, 10, 0),
+        Control(112, ControlKind_t::kRadioButton, "C", 110, 50, 40, 10, 0),
+        Control(120, ControlKind_t::kCheckBox, "Check", 10, 70, 60, 10, kStyleTabStop | kStyleGroup),
+        Control(1, ControlKind_t::kButton, "OK", 90, 100, 50, 14, kStyleTabStop | kStyleDefault),
+        Control(2, ControlKind_t::kButton, "Cancel", 145, 100, 50, 14),
+    };
+    return t;
+}
+
+class SampleDialog_t : public Dialog_t {
+public:
+    SampleDialog_t() : Dialog_t(9000, Sample()) {}
+    std::string name = "start";
+    std::string choice = "Be";
+    int radio = 1;
+    int check = 1;
+    int inits = 0;
+
+protected:
+    bool OnInitDialog() override
+    {
+        ++inits;
+        auto* combo = dynamic_cast<ComboBox_t*>(Item(101));
+        combo->AddString("Alpha");
+        combo->AddString("Beta");
+        combo->AddString("Bet");
+        return Dialog_t::OnInitDialog();
+    }
+    void DoDataExchange(DataExchange_t& dx) override
+    {
+        DDX_Text(dx, 100, name);
+        DDX_CBString(dx, 101, choice);
+        DDX_Radio(dx, 110, radio);
+        DDX_Check(dx, 120, check);
+    }
+};
+
+void Later(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+
+} // namespace
+
+TEST(Dialogs, ControlsStandWhereTheTemplatePutsThem)
+{
+    SampleDialog_t dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(dialog.GetClientRect(), (Rect_t{0, 0, 300, 195}));  // 200 x 120 units at 6 x 13
+    Window_t* ok = dialog.Item(1);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetRectInParent(), (Rect_t{135, 163, 210, 185}));
+    EXPECT_EQ(dialog.GetText(), "Sample");
+    for (std::int32_t id : dialog.ControlIds()) EXPECT_NE(dialog.Item(id), nullptr) << id;
+    EXPECT_EQ(dialog.Item(4242), nullptr);
+    EXPECT_EQ(dialog.inits, 1);
+    dialog.EndDialog(kIdCancel);
+    EXPECT_FALSE(dialog.IsVisible());
+    dialog.Destroy();
+    EXPECT_FALSE(dialog.HasWindow());
+}
+
+TEST(Dialogs, DataExchangeLoadsAndStoresEveryKindOfControl)
+{
+    SampleDialog_t dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    auto* combo = dynamic_cast<ComboBox_t*>(dialog.Item(101));
+    ASSERT_NE(combo, nullptr);
+    // "Be" selects the first entry that begins with it.
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(dialog.Item(100)->GetText(), "start");
+    EXPECT_EQ(dynamic_cast<Button_t*>(dialog.Item(111))->GetCheck(), kBstChecked);
+    EXPECT_EQ(dynamic_cast<Button_t*>(dialog.Item(110))->GetCheck(), kBstUnchecked);
+
+    dialog.Item(100)->SetText("typed");
+    combo->SetCurSel(2);
+    dynamic_cast<Button_t*>(dialog.Item(112))->Click();
+    dynamic_cast<Button_t*>(dialog.Item(120))->Click();
+    EXPECT_EQ(dynamic_cast<Button_t*>(dialog.Item(111))->GetCheck(), kBstUnchecked);  // one of a group
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.name, "typed");
+    EXPECT_EQ(dialog.choice, "Bet");
+    EXPECT_EQ(dialog.radio, 2);
+    EXPECT_EQ(dialog.check, 0);
+
+    // A text no entry begins with leaves a drop-down list as it was.
+    dialog.choice = "Gamma";
+    dialog.UpdateData(false);
+    EXPECT_EQ(combo->GetCurSel(), 2);
+
+    // The radio group walk wraps inside its group.
+    EXPECT_EQ(dialog.GetNextGroupItem(112), dialog.Item(110));
+    EXPECT_EQ(dialog.GetNextGroupItem(110, true), dialog.Item(112));
+    EXPECT_EQ(dialog.GetNextGroupItem(120), dialog.Item(1));
+}
+
+TEST(Dialogs, EnterEndsWithTheDefaultButtonEscWithCancel)
+{
+    SampleDialog_t dialog;
+    Later([&] {
+        ASSERT_TRUE(dialog.HasWindow());
+        dialog.Item(100)->SetText("changed");
+        dialog.Item(100)->SetFocus();
+        QTest::keyClick(dialog.Item(100)->GetWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_EQ(dialog.name, "changed");  // OK stores the controls
+    EXPECT_FALSE(dialog.HasWindow());
+
+    SampleDialog_t second;
+    Later([&] {
+        second.Item(100)->SetText("dropped");
+        QTest::keyClick(second.GetWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(second.DoModal(), kIdCancel);
+    EXPECT_EQ(second.name, "start");
+
+    // Enter on a focused push button clicks that button.
+    SampleDialog_t third;
+    Later([&] {
+        third.Item(2)->SetFocus();
+        QTest::keyClick(third.Item(2)->GetWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(third.DoModal(), kIdCancel);
+
+    // Each run starts from a fresh window.
+    Later([&] { dialog.EndDialog(77); });
+    EXPECT_EQ(dialog.DoModal(), 77);
+    EXPECT_EQ(dialog.inits, 2);
+}
+
+TEST(ReportLists, ColumnOrderIsAPermutationOfTheColumns)
+{
+    Window_t host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 300, 200}, kWsPopup));
+    ListView_t list;
+    ASSERT_TRUE(list.Create(host, {0, 0, 300, 200}, 500));
+    for (int i = 0; i < 3; ++i) list.InsertColumn(i, ListColumn_t{kLvcfmtLeft, 40 + i, "C" + std::to_string(i), i, -1});
+    EXPECT_EQ(list.GetColumnWidth(2), 42);
+    std::vector<std::int32_t> order;
+    ASSERT_TRUE(list.GetColumnOrder(order));
+    EXPECT_EQ(order, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_TRUE(list.SetColumnOrder({2, 0, 1}));
+    list.GetColumnOrder(order);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 0, 1}));
+    for (const auto& bad : std::vector<std::vector<std::int32_t>>{{0, 1}, {0, 0, 1}, {0, 1, 3}, {-1, 0, 1}, {0, 1, 2, 3}})
+        EXPECT_FALSE(list.SetColumnOrder(bad));
+    list.GetColumnOrder(order);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 0, 1}));
+
+    EXPECT_EQ(list.InsertItem(0, "r0"), 0);
+    EXPECT_EQ(list.InsertItem(5, "r1"), 1);  // clamped: appended
+    list.SetItemText(1, 2, "x");
+    list.SetItemData(1, 99);
+    EXPECT_EQ(list.GetItemText(1, 2), "x");
+    EXPECT_EQ(list.GetItemData(1), 99);
+    EXPECT_EQ(list.GetItemData(7), 0);
+    list.SetItemState(1, kLvisSelected, kLvisSelected);
+    EXPECT_EQ(list.GetNextItem(-1, kLvniSelected), 1);
+    EXPECT_EQ(list.GetNextItem(1, kLvniSelected), -1);
+}
+
+TEST(PropertySheets, PagesActivateByTabAndOkAppliesEveryCreatedPage)
+{
+    struct Page_t : PropertyPage_t {
+        explicit Page_t(std::string caption) : PropertyPage_t(9100, [&] {
+            DialogTemplate_t t;
+            t.width = 120;
+            t.height = 60;
+            t.caption = caption;
+            t.controls = {Control(300, ControlKind_t::kEdit, "", 5, 5, 100, 12)};
+            return t;
+        }()) {}
+        int activations = 0, applies = 0;
+        bool OnSetActive() override { ++activations; return true; }
+        bool OnApply() override { ++applies; return PropertyPage_t::OnApply(); }
+    };
+    Page_t one("One"), two("Two"), three("Three");
+    PropertySheet_t sheet("Settings");
+    sheet.AddPage(one);
+    sheet.AddPage(two);
+    sheet.AddPage(three);
+    Later([&] {
+        ASSERT_EQ(sheet.GetActiveIndex(), 0);
+        EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 3);
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        EXPECT_FALSE(sheet.GetDlgItem(kIdApply)->IsEnabled());
+        one.SetModified();
+        EXPECT_TRUE(sheet.GetDlgItem(kIdApply)->IsEnabled());
+        dynamic_cast<Button_t*>(sheet.GetDlgItem(kIdOk))->Click();
+    });
+    EXPECT_EQ(sheet.DoModal(), kIdOk);
+    EXPECT_EQ(one.activations, 2);
+    EXPECT_EQ(two.activations, 1);
+    EXPECT_EQ(three.activations, 0);
+    EXPECT_EQ(one.applies, 1);
+    EXPECT_EQ(two.applies, 1);
+    EXPECT_EQ(three.applies, 0);  // never created
+}
+
+TEST(Links, OnlyWebAndPlainFileLinksAreOpened)
+{
+    support::TempDir_t dir;
+    const std::string doc = dir / "notes.txt";
+    const std::string tool = dir / "run.sh";
+    const std::string launcher = dir / "evil.desktop";
+    for (const auto& p : {doc, tool, launcher}) std::ofstream(p) << "x";
+    ::chmod(tool.c_str(), 0755);
+    struct Case_t {
+        std::string link;
+        bool opens;
+    };
+    const Case_t cases[] = {
+        {"https://example.org/maps?a=1", true},
+        {"HTTP://example.org", true},
+        {doc, true},
+        {"file://" + doc, true},
+        {"", false},
+        {"   ", false},
+        {"ftp://example.org/x", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@b.c", false},
+        {"http://", false},
+        {"notes.txt", false},
+        {dir / "missing.txt", false},
+        {tool, false},
+        {launcher, false},
+        {"file://otherhost" + doc, false},
+        {"https://example.org/\nrm", false},
+        {"; rm -rf ~", false},
+    };
+    std::vector<std::string> opened;
+    auto previous = SetOpenLinkHandler([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const Case_t& c : cases) {
+        opened.clear();
+        EXPECT_EQ(OpenLink(c.link), c.opens) << c.link;
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.link;
+    }
+    EXPECT_EQ(*CheckLink(doc), "file://" + doc);
+    SetOpenLinkHandler(previous);
+}

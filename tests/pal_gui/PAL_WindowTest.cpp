@@ -1,0 +1,237 @@
+// Window objects: posting by id (also from workers and to windows that are gone), the retained
+// image and when OnPaint runs, timers, and commands from controls.
+#include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "pal/gui/PAL_Controls.h"
+#include "pal/gui/PAL_Dc.h"
+#include "pal/gui/PAL_Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace pal::gui;
+
+namespace {
+
+class Recorder_t : public Window_t {
+public:
+    std::vector<Message_t> messages;
+    int paints = 0;
+    int destroys = 0;
+    std::vector<std::uint32_t> timers;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> commands;
+    Color_t fill = Rgb(0, 0, 255);
+
+protected:
+    std::int64_t OnMessage(const Message_t& m) override
+    {
+        messages.push_back(m);
+        return static_cast<std::int64_t>(m.wParam) + 1;
+    }
+    void OnPaint(Dc_t& dc, const Rect_t&) override
+    {
+        ++paints;
+        dc.FillSolidRect(GetClientRect(), fill);
+    }
+    void OnTimer(std::uint32_t id) override { timers.push_back(id); }
+    bool OnCommand(std::int32_t id, std::uint32_t code) override
+    {
+        commands.emplace_back(id, code);
+        return true;
+    }
+    void OnDestroy() override { ++destroys; }
+};
+
+void Pump(int ms = 0) { Application_t::ProcessEvents(static_cast<std::uint32_t>(ms)); }
+
+} // namespace
+
+TEST(WindowPost, ReachesTheWindowWithItsPayloadAndIsDroppedOnceTheWindowIsGone)
+{
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 50, 40}, kWsPopup));
+    const WindowId_t id = window.Id();
+    ASSERT_NE(id, kNoWindow);
+    EXPECT_EQ(Window_t::FromId(id), &window);
+
+    auto payload = std::make_shared<int>(42);
+    EXPECT_TRUE(Window_t::Post(id, Message_t{kMsgApp + 1, 7, -3, payload}));
+    Pump();
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].message, kMsgApp + 1);
+    EXPECT_EQ(window.messages[0].wParam, 7u);
+    EXPECT_EQ(window.messages[0].lParam, -3);
+    EXPECT_EQ(*std::static_pointer_cast<int>(window.messages[0].payload), 42);
+    EXPECT_EQ(Window_t::Send(id, Message_t{kMsgApp + 2, 9, 0, nullptr}), 10);
+
+    // Queued, then the window goes before delivery: dropped, and the payload is freed.
+    auto dropped = std::make_shared<int>(43);
+    std::weak_ptr<int> watch = dropped;
+    EXPECT_TRUE(Window_t::Post(id, Message_t{kMsgApp + 3, 0, 0, std::move(dropped)}));
+    window.Destroy();
+    EXPECT_EQ(window.destroys, 1);
+    Pump();
+    EXPECT_EQ(window.messages.size(), 2u);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(Window_t::FromId(id), nullptr);
+    EXPECT_FALSE(Window_t::Post(id, kMsgApp + 4));
+    EXPECT_EQ(Window_t::Send(id, Message_t{kMsgApp + 5, 0, 0, nullptr}), 0);
+
+    // Ids are never reused.
+    Recorder_t next;
+    ASSERT_TRUE(next.Create(nullptr, {0, 0, 10, 10}, kWsPopup));
+    EXPECT_NE(next.Id(), id);
+}
+
+TEST(WindowPost, FromWorkersArrivesInOrderOnTheUserInterfaceThread)
+{
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 20, 20}, kWsPopup));
+    const WindowId_t id = window.Id();
+    std::atomic<int> accepted{0};
+    std::thread worker([&] {
+        for (std::uint64_t i = 0; i < 100; ++i)
+            if (Window_t::Post(id, kMsgApp, i)) ++accepted;
+    });
+    worker.join();
+    Pump();
+    ASSERT_EQ(accepted.load(), 100);
+    ASSERT_EQ(window.messages.size(), 100u);
+    for (std::uint64_t i = 0; i < 100; ++i) EXPECT_EQ(window.messages[i].wParam, i);
+
+    // A worker posting while the window is destroyed: every post is delivered or dropped, none crashes.
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop) Window_t::Post(id, kMsgApp);
+    });
+    Pump(5);
+    window.Destroy();
+    stop = true;
+    poster.join();
+    Pump();
+    EXPECT_FALSE(Window_t::Post(id, kMsgApp));
+}
+
+TEST(WindowPaint, InvalidationsCollapseIntoOnePaintAndClientDrawingReachesTheImage)
+{
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 40, 30}, kWsPopup | kWsVisible));
+    Pump();
+    const int first = window.paints;
+    EXPECT_GE(first, 1);
+    ASSERT_NE(window.Surface(), nullptr);
+    EXPECT_EQ(window.Surface()->size(), QSize(40, 30));
+    EXPECT_EQ(FromQColor(window.Surface()->pixelColor(5, 5)), Rgb(0, 0, 255));
+
+    window.fill = Rgb(0, 255, 0);
+    window.Invalidate();
+    window.InvalidateRect({0, 0, 5, 5});
+    window.Invalidate(false);
+    EXPECT_EQ(window.paints, first);  // nothing runs before the loop
+    Pump();
+    EXPECT_EQ(window.paints, first + 1);
+    EXPECT_EQ(FromQColor(window.Surface()->pixelColor(20, 20)), Rgb(0, 255, 0));
+
+    // UpdateNow paints at once.
+    window.fill = Rgb(255, 0, 0);
+    window.Invalidate();
+    window.UpdateNow();
+    EXPECT_EQ(window.paints, first + 2);
+    EXPECT_EQ(FromQColor(window.Surface()->pixelColor(1, 1)), Rgb(255, 0, 0));
+
+    // Drawing outside any paint.
+    {
+        ClientDc_t dc(window);
+        dc.FillSolidRect({10, 10, 12, 12}, Rgb(1, 2, 3));
+    }
+    EXPECT_EQ(FromQColor(window.Surface()->pixelColor(11, 11)), Rgb(1, 2, 3));
+    EXPECT_EQ(window.paints, first + 2);
+
+    // A resize keeps the image in step with the window and repaints.
+    window.SetSize({60, 50});
+    Pump();
+    EXPECT_EQ(window.Surface()->size(), QSize(60, 50));
+    EXPECT_EQ(FromQColor(window.Surface()->pixelColor(55, 45)), Rgb(255, 0, 0));
+}
+
+TEST(WindowTimer, FiresByIdUntilKilled)
+{
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 10, 10}, kWsPopup));
+    window.SetTimer(7, 5);
+    QElapsedTimer clock;
+    clock.start();
+    while (window.timers.size() < 2 && clock.elapsed() < 5000) Pump(5);
+    ASSERT_GE(window.timers.size(), 2u);
+    EXPECT_EQ(window.timers[0], 7u);
+    window.KillTimer(7);
+    const std::size_t count = window.timers.size();
+    Pump(30);
+    EXPECT_EQ(window.timers.size(), count);
+}
+
+TEST(WindowTree, ControlsNotifyTheirParentAndAreFoundById)
+{
+    Recorder_t parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 200, 100}, kWsPopup));
+    Button_t button;
+    ASSERT_TRUE(button.Create(parent, Button_t::Kind_t::kPush, "Go", {5, 5, 80, 30}, 1001));
+    Edit_t edit;
+    ASSERT_TRUE(edit.Create(parent, {5, 40, 80, 60}, 1002));
+    EXPECT_EQ(parent.GetDlgItem(1001), &button);
+    EXPECT_EQ(parent.GetDlgItem(1002), &edit);
+    EXPECT_EQ(parent.GetDlgItem(1003), nullptr);
+    EXPECT_EQ(button.GetParent(), &parent);
+
+    button.Click();
+    edit.SetText("abc");
+    EXPECT_EQ(edit.GetText(), "abc");
+    ASSERT_EQ(parent.commands.size(), 2u);
+    EXPECT_EQ(parent.commands[0], (std::pair<std::int32_t, std::uint32_t>{1001, kBnClicked}));
+    EXPECT_EQ(parent.commands[1], (std::pair<std::int32_t, std::uint32_t>{1002, kEnChange}));
+
+    // Destroying the parent destroys the children, which hear of it first.
+    struct Child_t : Button_t {
+        int* destroyed;
+        void OnDestroy() override { ++*destroyed; }
+    };
+    int destroyed = 0;
+    Child_t child;
+    child.destroyed = &destroyed;
+    ASSERT_TRUE(child.Create(parent, Button_t::Kind_t::kCheck, "x", {0, 70, 20, 90}, 1004));
+    const WindowId_t childId = child.Id();
+    parent.Destroy();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(child.HasWindow());
+    EXPECT_EQ(Window_t::FromId(childId), nullptr);
+}
+
+TEST(MessageBoxes, AskedFromAWorkerAreAnsweredOnTheUserInterfaceThread)
+{
+    const QThread* ui = QThread::currentThread();
+    std::vector<std::string> seen;
+    bool onUi = false;
+    auto previous = SetMessageBoxHandler([&](const MessageBoxRequest_t& r) {
+        onUi = QThread::currentThread() == ui;
+        seen.push_back(r.text);
+        return kIdRetry;
+    });
+    std::int32_t answer = 0;
+    std::thread worker([&] { answer = MessageBox(kNoWindow, "Insert the card.", "Maps", kMbRetryCancel | kMbIconWarning); });
+    QElapsedTimer clock;
+    clock.start();
+    while (seen.empty() && clock.elapsed() < 5000) Pump(2);
+    worker.join();
+    SetMessageBoxHandler(previous);
+    EXPECT_TRUE(onUi);
+    EXPECT_EQ(answer, kIdRetry);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "Insert the card.");
+}
