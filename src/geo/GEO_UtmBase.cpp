@@ -20,6 +20,10 @@ struct Shape_t {
         arc0 = a / (1 + n) * (1 + n2 / 4 + n2 * n2 / 64);
         arc2 = a / (1 + n) * 1.5 * n * (1 - n2 / 8);
         arc4 = a / (1 + n) * (15.0 / 16.0) * n2 * (1 - n2 / 4);
+        foot2 = 1.5 * n - 27.0 / 32 * n2 * n;
+        foot4 = 21.0 / 16 * n2 - 55.0 / 32 * n2 * n2;
+        foot6 = 151.0 / 96 * n2 * n;
+        foot8 = 1097.0 / 512 * n2 * n2;
     }
 
     // sin 2phi and sin 4phi from the sine and cosine of phi.
@@ -33,6 +37,7 @@ struct Shape_t {
 
     double a, e2, ep2;
     double arc0 = 0, arc2 = 0, arc4 = 0;
+    double foot2 = 0, foot4 = 0, foot6 = 0, foot8 = 0;
 };
 
 } // namespace
@@ -76,14 +81,35 @@ RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid,
     const Shape_t shape(ellipsoid);
     const double m = y / k0;
     const double b = ellipsoid.a * (1 - ellipsoid.f);
-    double phi1 = m / b;
+    // The footpoint latitude from the rectifying latitude: the iteration below then meets its
+    // half-metre test at the first evaluation instead of after three or four.
+    const double mu = m / shape.arc0;
+    const double sm = std::sin(mu), cm = std::cos(mu);
+    const double sin2 = 2 * sm * cm, cos2 = cm * cm - sm * sm;
+    const double sin4 = 2 * sin2 * cos2, cos4 = cos2 * cos2 - sin2 * sin2;
+    const double sin6 = sin4 * cos2 + cos4 * sin2, sin8 = 2 * sin4 * cos4;
+    double phi1 = mu + shape.foot2 * sin2 + shape.foot4 * sin4 + shape.foot6 * sin6 + shape.foot8 * sin8;
+    double s = 0, c = 0;
     for (int evaluations = 1;; ++evaluations) {
-        const double r = m - shape.Arc(phi1);
-        phi1 += r / b;
-        if (std::fabs(r) < 0.5 || evaluations >= 10) break;
+        s = std::sin(phi1);
+        c = std::cos(phi1);
+        const double r = m - shape.Arc(phi1, s, c);
+        const double d = r / b;
+        phi1 += d;
+        if (std::fabs(r) < 0.5 || evaluations >= 10) {
+            // The last step is below 1e-7 radians when it met the test: the sine and cosine move
+            // with it to first order, exact to 1e-14.
+            if (std::fabs(d) < 1e-6) {
+                const double s0 = s;
+                s += c * d;
+                c -= s0 * d;
+            } else {
+                s = std::sin(phi1);
+                c = std::cos(phi1);
+            }
+            break;
+        }
     }
-    const double s = std::sin(phi1);
-    const double c = std::cos(phi1);
     const double nu = shape.a / std::sqrt(1 - shape.e2 * s * s);
     const double D = x / (k0 * nu);
     const double t = s / c;
