@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libicu-dev libxerces-c-dev
   clang libclang-rt-dev
   tzdata
-  libproj-dev
+  libproj-dev libgeographiclib-dev
 )
 
 missing=()
