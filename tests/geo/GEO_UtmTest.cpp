@@ -63,6 +63,14 @@ TEST(GeoUtm, SouthernNorthingsCarryTheFalseNorthing)
     EXPECT_EQ(c.easting, 500000);
     EXPECT_GT(c.northing, 9940000);
     EXPECT_LT(c.northing, 9950000);
+    // Within half a metre south of the equator the northing is the full false northing, so that
+    // the text reads back at the equator and not at the south pole.
+    const geo::Utm_t utm;
+    const geo::Mgrs_t mgrs;
+    const geo::Position_t p = Deg(-0.000002, 3);
+    EXPECT_EQ(Text(utm, -0.000002, 3), "31 M 500000 10000000");
+    EXPECT_LT(std::fabs(utm.Parse(utm.Format(p, Wgs84()), Wgs84()).GetLatitudeDegrees()), 1e-5);
+    EXPECT_LT(std::fabs(mgrs.Parse(mgrs.Format(p, Wgs84()), Wgs84()).GetLatitudeDegrees()), 1e-5);
 }
 
 // Reference: PROJ's exact transverse Mercator on WGS 84. The A^6 series stays within a metre
