@@ -12,6 +12,7 @@ namespace {
 
 // The ellipsoid figures the series need.
 struct Shape_t {
+    constexpr Shape_t() = default;
     explicit Shape_t(const Ellipsoid_t& ellipsoid)
         : a(ellipsoid.a), e2(grid::EccentricitySquared(ellipsoid)), ep2(e2 / (1 - e2))
     {
@@ -35,19 +36,37 @@ struct Shape_t {
     }
     double Arc(double phi) const { return Arc(phi, std::sin(phi), std::cos(phi)); }
 
-    double a, e2, ep2;
+    double a = 0, e2 = 0, ep2 = 0;
     double arc0 = 0, arc2 = 0, arc4 = 0;
     double foot2 = 0, foot4 = 0, foot6 = 0, foot8 = 0;
 };
 
+// Grids convert many positions on one ellipsoid: the figures of the last one, per thread.
+const Shape_t& ShapeOf(const Ellipsoid_t& ellipsoid)
+{
+    struct Cache_t {
+        double a = 0, f = -1;
+        Shape_t shape;
+    };
+    thread_local Cache_t cache;
+    if (cache.a != ellipsoid.a || cache.f != ellipsoid.f) {
+        cache.shape = Shape_t(ellipsoid);
+        cache.a = ellipsoid.a;
+        cache.f = ellipsoid.f;
+    }
+    return cache.shape;
+}
+
+constexpr double kSixth = 1.0 / 6, k120th = 1.0 / 120, k24th = 1.0 / 24, k720th = 1.0 / 720;
+
 } // namespace
 
-double UtmBase_t::MeridianArc(const Ellipsoid_t& ellipsoid, double latitude) { return Shape_t(ellipsoid).Arc(latitude); }
+double UtmBase_t::MeridianArc(const Ellipsoid_t& ellipsoid, double latitude) { return ShapeOf(ellipsoid).Arc(latitude); }
 
 TransverseMercator_t UtmBase_t::ToTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double latitude,
                                                      double deltaLongitude)
 {
-    const Shape_t shape(ellipsoid);
+    const Shape_t& shape = ShapeOf(ellipsoid);
     const double s = std::sin(latitude);
     const double c = std::cos(latitude);
     const double nu = shape.a / std::sqrt(1 - shape.e2 * s * s);
@@ -61,11 +80,11 @@ TransverseMercator_t UtmBase_t::ToTransverseMercator(const Ellipsoid_t& ellipsoi
     const double A4 = A2 * A2;
 
     TransverseMercator_t out;
-    out.x = k0 * nu * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 14 * C - 58 * S) * A4 * A / 120);
+    out.x = k0 * nu * (A + (1 - T + C) * A3 * kSixth + (5 - 18 * T + T * T + 14 * C - 58 * S) * A4 * A * k120th);
     out.y = k0 * shape.Arc(latitude, s, c) +
             k0 * nu * t *
-                (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
-                 (61 - 58 * T + T * T + 270 * C - 330 * S) * A4 * A2 / 720);
+                (A2 * 0.5 + (5 - T + 9 * C + 4 * C * C) * A4 * k24th +
+                 (61 - 58 * T + T * T + 270 * C - 330 * S) * A4 * A2 * k720th);
     return out;
 }
 
@@ -78,7 +97,7 @@ EastNorth_t UtmBase_t::ToTransverseMercatorRounded(const Ellipsoid_t& ellipsoid,
 
 RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double x, double y)
 {
-    const Shape_t shape(ellipsoid);
+    const Shape_t& shape = ShapeOf(ellipsoid);
     const double m = y / k0;
     const double b = ellipsoid.a * (1 - ellipsoid.f);
     // The footpoint latitude from the rectifying latitude: the iteration below then meets its
@@ -121,10 +140,10 @@ RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid,
 
     RadianPosition_t out;
     out.latitude = phi1 - (1 + C) * t *
-                              (D2 / 2 - (5 + 3 * T + C - 4 * C * C - 9 * S) * D4 / 24 +
-                               (61 + 90 * T + 45 * T * T + 46 * C - 252 * S - 3 * C * C) * D4 * D2 / 720);
+                              (D2 * 0.5 - (5 + 3 * T + C - 4 * C * C - 9 * S) * D4 * k24th +
+                               (61 + 90 * T + 45 * T * T + 46 * C - 252 * S - 3 * C * C) * D4 * D2 * k720th);
     out.longitude =
-        (D - (1 + 2 * T + C) * D2 * D / 6 + (5 + 28 * T + 24 * T * T + 6 * C + 8 * S) * D4 * D / 120) / c;
+        (D - (1 + 2 * T + C) * D2 * D * kSixth + (5 + 28 * T + 24 * T * T + 6 * C + 8 * S) * D4 * D * k120th) / c;
     return out;
 }
 
