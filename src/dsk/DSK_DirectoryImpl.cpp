@@ -91,6 +91,8 @@ void DirectoryImpl_t::Read()
             } catch (const BadFileName_t&) {
                 throw BadStream_t(__FILE__, __LINE__);
             }
+            // "." alone would stand for the root directory.
+            if (name.empty()) throw BadStream_t(__FILE__, __LINE__);
             auto& parts = names[name];
             if (parts.count(record.GetPart())) continue;
             PartRecord_t part;
