@@ -168,6 +168,18 @@ FileBuffer_t& DirectoryImpl_t::Create(const std::string& name, bool isDirectory)
     return created;
 }
 
+void DirectoryImpl_t::FlushChanged()
+{
+    for (auto& sub : subDirectories_) sub.second->FlushChanged();
+    bool changed = false;
+    for (const auto& entry : entries_)
+        if (entry.second != &file_ && entry.second->IsChanged()) changed = true;
+    if (!changed) return;
+    Flush();
+    for (const auto& entry : entries_)
+        if (entry.second != &file_) entry.second->MarkWrittenBack();
+}
+
 std::size_t DirectoryImpl_t::CountRecords() const
 {
     std::size_t n = 0;

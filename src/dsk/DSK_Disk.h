@@ -50,8 +50,8 @@ public:
 
     // Writes back every changed block of every partition, then the first sector with its
     // checksum byte when anything was written, and throws what the medium throws. A failed
-    // close may be repeated; the disk stays usable, and files still open keep working (a
-    // later close writes what they change).
+    // close may be repeated. The disk stays usable, and files still open keep working: their
+    // sizes and blocks so far reach the directory now, later changes at the next close.
     void Close();
 
 private:
