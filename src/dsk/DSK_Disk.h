@@ -45,6 +45,12 @@ public:
     void ReleaseFreeBlocks();
     bool IsImageFlagClear() const;
 
+    // The same operations under the names some callers use.
+    unsigned PartitionCount() const { return GetPartitionCount(); }
+    std::uint32_t FreeSectors() const { return GetFreeSectors(); }
+    void ShrinkLastPartition() { ReleaseFreeBlocks(); }
+    bool IsForeignImage() const { return IsImageFlagClear(); }
+
     const std::string& GetMediaName() const;
     Media_t& GetMedia() const;
 
