@@ -1,0 +1,21 @@
+#include "dsk/DSK_Exceptions.h"
+
+namespace dsk {
+
+BadStream_t::BadStream_t(const char* sourceFile, unsigned line) : glo::Exception_t(sourceFile, line, {}, {}) {}
+
+DiskFull_t::DiskFull_t(const char* sourceFile, unsigned line) : glo::Exception_t(sourceFile, line, {}, {}) {}
+
+MediaUnavailable_t::MediaUnavailable_t(const char* sourceFile, unsigned line, std::string rootPath)
+    : glo::Exception_t(sourceFile, line, {}, {}), rootPath_(std::move(rootPath)) {}
+
+FileError_t::FileError_t(const char* sourceFile, unsigned line, std::string name)
+    : glo::Exception_t(sourceFile, line, name, {}), name_(std::move(name)) {}
+
+BadFilePosition_t::BadFilePosition_t(const char* sourceFile, unsigned line, std::string name,
+                                     std::uint32_t position)
+    : FileError_t(sourceFile, line, std::move(name)), position_(position) {}
+
+RootDirFull_t::RootDirFull_t(const char* sourceFile, unsigned line) : glo::Exception_t(sourceFile, line, {}, {}) {}
+
+} // namespace dsk

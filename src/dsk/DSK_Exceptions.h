@@ -1,0 +1,91 @@
+#ifndef DSK_EXCEPTIONS_H
+#define DSK_EXCEPTIONS_H
+// DSK_Exceptions.h - the failures of the map image file system: damaged images, full disks,
+// missing media and the file errors of the file layer.
+
+#include "glo/GLO_Exception.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dsk {
+
+// An image whose bytes break the format: a bad first sector, boot record, partition table or
+// directory. The source file and line tell which check failed.
+class BadStream_t : public glo::Exception_t {
+public:
+    BadStream_t(const char* sourceFile, unsigned line);
+};
+
+// No free block is left, or a block count does not fit 16 bits.
+class DiskFull_t : public glo::Exception_t {
+public:
+    DiskFull_t(const char* sourceFile, unsigned line);
+};
+
+// The user declined to supply the removable medium that holds an image.
+class MediaUnavailable_t : public glo::Exception_t {
+public:
+    MediaUnavailable_t(const char* sourceFile, unsigned line, std::string rootPath);
+    const std::string& GetRootPath() const noexcept { return rootPath_; }
+
+private:
+    std::string rootPath_;
+};
+
+// Base of the file failures; the name (of the file, or a host path) is also the message.
+class FileError_t : public glo::Exception_t {
+public:
+    FileError_t(const char* sourceFile, unsigned line, std::string name);
+    const std::string& GetName() const noexcept { return name_; }
+
+private:
+    std::string name_;
+};
+
+class FileNotFound_t : public FileError_t {
+public:
+    using FileError_t::FileError_t;
+};
+
+class FileNotOpen_t : public FileError_t {
+public:
+    using FileError_t::FileError_t;
+};
+
+class FileIsOpen_t : public FileError_t {
+public:
+    using FileError_t::FileError_t;
+};
+
+// The operation is not allowed on this file (read-only, read mode, not a directory ...).
+class BadFile_t : public FileError_t {
+public:
+    using FileError_t::FileError_t;
+};
+
+// A position beyond the end of the file.
+class BadFilePosition_t : public FileError_t {
+public:
+    BadFilePosition_t(const char* sourceFile, unsigned line, std::string name, std::uint32_t position);
+    std::uint32_t GetPosition() const noexcept { return position_; }
+
+private:
+    std::uint32_t position_;
+};
+
+// The name does not fit a directory record (8.3, no drive or folder).
+class BadFileName_t : public FileError_t {
+public:
+    using FileError_t::FileError_t;
+};
+
+// The root directory cannot grow: its next block would not follow its last one.
+class RootDirFull_t : public glo::Exception_t {
+public:
+    RootDirFull_t(const char* sourceFile, unsigned line);
+};
+
+} // namespace dsk
+
+#endif

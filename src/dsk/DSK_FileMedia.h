@@ -1,0 +1,54 @@
+#ifndef DSK_FILEMEDIA_H
+#define DSK_FILEMEDIA_H
+// DSK_FileMedia.h - a medium over a host file. Read-only media open an existing file with shared
+// reading; writable ones open or create it for reading and writing, for this opener alone.
+
+#include "dsk/DSK_Media.h"
+#include "glo/GLO_NonCopyable.h"
+#include "glo/GLO_SmartPtr.h"
+#include "pal/PAL_File.h"
+
+#include <cstdint>
+#include <string>
+
+namespace thr {
+class Event_t;
+}
+
+namespace dsk {
+
+class FileMedia_t : public Media_t, public glo::RefCounter_t, private glo::NonCopyable_t {
+public:
+    // A missing file, or one that cannot be opened, throws dsk::FileNotFound_t with the path.
+    // Read, Write and Seek throw glo::Terminate_t once terminate (when given) is set.
+    FileMedia_t(const std::string& path, bool readOnly, const thr::Event_t* terminate = nullptr);
+    ~FileMedia_t() noexcept override = default;
+
+    std::uint32_t GetSize() override;
+    // Throws win::Error_t when the write fails (a full disk, a medium gone).
+    void Write(const std::uint8_t* bytes, std::uint32_t count) override;
+    // A failed read or size query throws dsk::FileNotFound_t with the path.
+    std::uint32_t Read(std::uint8_t* bytes, std::uint32_t count) override;
+    void Seek(std::uint32_t position) override;
+    const std::string& GetName() const override { return path_; }
+    bool IsReadOnly() const override { return readOnly_; }
+
+    // Forces the written bytes to the device; win::Error_t on failure.
+    void Flush();
+
+private:
+    void CheckTerminate() const;
+
+    std::string path_;
+    bool readOnly_;
+    const thr::Event_t* terminate_;
+    pal::File_t file_;
+    std::uint64_t position_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+using FileMediaPtr_t = glo::SmartPtr_t<FileMedia_t>;
+
+} // namespace dsk
+
+#endif
