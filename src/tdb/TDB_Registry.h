@@ -14,7 +14,9 @@
 // and "RestrictionMessage" (bool, absent = true).
 
 #include "glo/GLO_Optional.h"
-#include "tdb/TDB_GeoStandIn.h"
+#include "geo/GEO_Box.h"
+#include "geo/GEO_Polyline.h"
+#include "geo/GEO_Position.h"
 #include "win/WIN_RegKey.h"
 
 #include <cstdint>

@@ -4,7 +4,9 @@
 // box, the maps a polyline crosses, all of them.
 
 #include "tdb/TDB_BoundingBox.h"
-#include "tdb/TDB_GeoStandIn.h"
+#include "geo/GEO_Box.h"
+#include "geo/GEO_Polyline.h"
+#include "geo/GEO_Position.h"
 #include "tdb/TDB_MapAvailability.h"
 
 #include <cstdint>
