@@ -5,6 +5,7 @@
 #include "geo/GEO_Position.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace geo {
@@ -25,6 +26,7 @@ private:
 class Polyline_t : public std::vector<Position_t> {
 public:
     Polyline_t() = default;
+    Polyline_t(std::initializer_list<Position_t> positions) : std::vector<Position_t>(positions) {}
     // count positions on the circle, clockwise from the start bearing to the end bearing; equal
     // bearings give a full ring whose first and last positions coincide. A zero radius gives no
     // positions; count below 2 is an assertion failure.

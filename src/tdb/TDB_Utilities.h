@@ -7,6 +7,7 @@
 #include "geo/GEO_Box.h"
 #include "geo/GEO_Polyline.h"
 #include "geo/GEO_Position.h"
+#include "geo/GEO_Vector.h"
 #include "tdb/TDB_MapAvailability.h"
 
 #include <cstdint>
