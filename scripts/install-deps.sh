@@ -13,6 +13,7 @@ packages=(
   # --- pal gui
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
+  libproj-dev libgeographiclib-dev
 )
 
 missing=()

@@ -27,6 +27,7 @@ Directory_t* Directory_t::GetSubDirectory(const std::string& name)
 }
 
 void Directory_t::Flush() { impl_->Flush(); }
+void Directory_t::FlushChanged() { impl_->FlushChanged(); }
 
 FileBuffer_t& Directory_t::GetFile() const { return impl_->GetFile(); }
 

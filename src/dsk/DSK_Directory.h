@@ -37,6 +37,8 @@ public:
     Directory_t* GetSubDirectory(const std::string& name);
     // Writes every entry's records back.
     void Flush();
+    // Writes back this directory and its sub-directories where a file changed that is still open.
+    void FlushChanged();
 
     FileBuffer_t& GetFile() const;
 

@@ -91,6 +91,8 @@ void DirectoryImpl_t::Read()
             } catch (const BadFileName_t&) {
                 throw BadStream_t(__FILE__, __LINE__);
             }
+            // "." alone would stand for the root directory.
+            if (name.empty()) throw BadStream_t(__FILE__, __LINE__);
             auto& parts = names[name];
             if (parts.count(record.GetPart())) continue;
             PartRecord_t part;
@@ -164,6 +166,18 @@ FileBuffer_t& DirectoryImpl_t::Create(const std::string& name, bool isDirectory)
         throw;
     }
     return created;
+}
+
+void DirectoryImpl_t::FlushChanged()
+{
+    for (auto& sub : subDirectories_) sub.second->FlushChanged();
+    bool changed = false;
+    for (const auto& entry : entries_)
+        if (entry.second != &file_ && entry.second->IsChanged()) changed = true;
+    if (!changed) return;
+    Flush();
+    for (const auto& entry : entries_)
+        if (entry.second != &file_) entry.second->MarkWrittenBack();
 }
 
 std::size_t DirectoryImpl_t::CountRecords() const

@@ -26,6 +26,7 @@ public:
     FileBuffer_t& Create(const std::string& name, bool isDirectory);
     Directory_t* GetSubDirectory(const std::string& key) const;
     void Flush();
+    void FlushChanged();
 
     FileBuffer_t& GetFile() const { return file_; }
     const std::map<std::string, FileBuffer_t*>& Entries() const { return entries_; }

@@ -45,13 +45,19 @@ public:
     void ReleaseFreeBlocks();
     bool IsImageFlagClear() const;
 
+    // The same operations under the names some callers use.
+    unsigned PartitionCount() const { return GetPartitionCount(); }
+    std::uint32_t FreeSectors() const { return GetFreeSectors(); }
+    void ShrinkLastPartition() { ReleaseFreeBlocks(); }
+    bool IsForeignImage() const { return IsImageFlagClear(); }
+
     const std::string& GetMediaName() const;
     Media_t& GetMedia() const;
 
     // Writes back every changed block of every partition, then the first sector with its
     // checksum byte when anything was written, and throws what the medium throws. A failed
-    // close may be repeated; the disk stays usable, and files still open keep working (a
-    // later close writes what they change).
+    // close may be repeated. The disk stays usable, and files still open keep working: their
+    // sizes and blocks so far reach the directory now, later changes at the next close.
     void Close();
 
 private:

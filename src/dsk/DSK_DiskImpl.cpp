@@ -115,7 +115,7 @@ void DiskImpl_t::Close()
         firstChanged_ = false;
     }
     for (auto& p : partitions_)
-        if (p) p->GetCache().Flush();
+        if (p) p->Flush();
 
     bool written = firstChanged_;
     std::uint8_t correction = 0;

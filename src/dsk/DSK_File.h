@@ -80,6 +80,7 @@ public:
     void ImportFrom(const std::string& hostPath);
     // Writes this file to a host file, through a temporary file renamed into place.
     void ExportTo(const std::string& hostPath);
+    void SaveAs(const std::string& hostPath) { ExportTo(hostPath); }
 
 private:
     void Open(FileBuffer_t& state, int mode);

@@ -31,6 +31,9 @@ public:
     Directory_t* GetParent() const { return parent_; }
     bool IsOpen() const { return openCount_ > 0; }
     bool IsOpenForWriting() const { return openCount_ > 0 && writeMode_; }
+    // Its directory record must be written again.
+    bool IsChanged() const { return changed_; }
+    void MarkWrittenBack() { changed_ = false; }
 
     // Any number of readers or one writer: dsk::FileIsOpen_t otherwise; a read-only file
     // opened for writing throws dsk::BadFile_t.

@@ -29,6 +29,7 @@ struct Geometry_t {
 
 // The largest geometry of at most bytes / 512 sectors; glo::OutOfRange_t below 512 bytes.
 Geometry_t GeometryFromSize(std::uint32_t bytes);
+inline Geometry_t GeometryForSize(std::uint32_t bytes) { return GeometryFromSize(bytes); }
 
 // The size of a partition: count blocks of 2^exponent sectors.
 struct PartitionSize_t {

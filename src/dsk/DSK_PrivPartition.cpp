@@ -276,6 +276,12 @@ void PrivPartition_t::SetBlockCount(std::uint16_t count)
     cache_.SetBlockCount(count);
 }
 
+void PrivPartition_t::Flush()
+{
+    if (root_ && !media_.IsReadOnly()) root_->FlushChanged();
+    cache_.Flush();
+}
+
 void PrivPartition_t::WriteOpeningSector(const std::uint8_t* sector)
 {
     cache_.WritePart(0, 0, sector, kSectorSize);

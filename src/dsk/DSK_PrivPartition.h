@@ -69,6 +69,9 @@ public:
     std::uint16_t GetTrailingFreeBlocks() const;
     // Shortens the partition to count blocks (the blocks cut off must be free).
     void SetBlockCount(std::uint16_t count);
+    // Writes the directory records of files changed since their directory was written, then
+    // every changed block.
+    void Flush();
     // Writes the partition's first 512 bytes (block 0) through the cache.
     void WriteOpeningSector(const std::uint8_t* sector);
 

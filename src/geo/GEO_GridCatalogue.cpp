@@ -147,12 +147,4 @@ const std::map<std::string, int>& EnglishGridNames()
     return names;
 }
 
-int GridIdFromEnglishName(const std::string& name)
-{
-    const auto& names = EnglishGridNames();
-    const auto it = names.find(name);
-    if (it == names.end()) throw GridNameNotFound_t("GEO_GridNames", __LINE__);
-    return it->second;
-}
-
 } // namespace geo

@@ -25,6 +25,14 @@ const std::vector<std::string>* LocalizedNames()
 
 } // namespace
 
+int GridIdFromEnglishName(const std::string& name)
+{
+    const auto& names = EnglishGridNames();
+    const auto it = names.find(name);
+    if (it == names.end()) throw GridNameNotFound_t(__FILE__, __LINE__);
+    return it->second;
+}
+
 const std::string& GridName(int gridId)
 {
     if (gridId < 0 || gridId > kLastGrid) throw GridNameNotFound_t(__FILE__, __LINE__);

@@ -52,7 +52,9 @@ UtmCoordinate_t Utm_t::ToUtm(const RadianPosition_t& position, const Ellipsoid_t
     out.easting = xy.easting + static_cast<std::int32_t>(kFalseEasting);
     if (out.easting < 0) throw glo::OutOfRange_t(__FILE__, __LINE__);
     out.northing = xy.northing;
-    if (out.northing < 0) out.northing += static_cast<std::int32_t>(kFalseNorthingSouth);
+    // The hemisphere follows the band, as the text is read: a southern position within half a
+    // metre of the equator rounds to y = 0, and "M 0" would read back near the south pole.
+    if (out.band < 'N') out.northing += static_cast<std::int32_t>(kFalseNorthingSouth);
     if (out.northing < 0) throw glo::OutOfRange_t(__FILE__, __LINE__);
     return out;
 }

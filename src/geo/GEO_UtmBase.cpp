@@ -12,6 +12,7 @@ namespace {
 
 // The ellipsoid figures the series need.
 struct Shape_t {
+    constexpr Shape_t() = default;
     explicit Shape_t(const Ellipsoid_t& ellipsoid)
         : a(ellipsoid.a), e2(grid::EccentricitySquared(ellipsoid)), ep2(e2 / (1 - e2))
     {
@@ -20,6 +21,10 @@ struct Shape_t {
         arc0 = a / (1 + n) * (1 + n2 / 4 + n2 * n2 / 64);
         arc2 = a / (1 + n) * 1.5 * n * (1 - n2 / 8);
         arc4 = a / (1 + n) * (15.0 / 16.0) * n2 * (1 - n2 / 4);
+        foot2 = 1.5 * n - 27.0 / 32 * n2 * n;
+        foot4 = 21.0 / 16 * n2 - 55.0 / 32 * n2 * n2;
+        foot6 = 151.0 / 96 * n2 * n;
+        foot8 = 1097.0 / 512 * n2 * n2;
     }
 
     // sin 2phi and sin 4phi from the sine and cosine of phi.
@@ -31,18 +36,37 @@ struct Shape_t {
     }
     double Arc(double phi) const { return Arc(phi, std::sin(phi), std::cos(phi)); }
 
-    double a, e2, ep2;
+    double a = 0, e2 = 0, ep2 = 0;
     double arc0 = 0, arc2 = 0, arc4 = 0;
+    double foot2 = 0, foot4 = 0, foot6 = 0, foot8 = 0;
 };
+
+// Grids convert many positions on one ellipsoid: the figures of the last one, per thread.
+const Shape_t& ShapeOf(const Ellipsoid_t& ellipsoid)
+{
+    struct Cache_t {
+        double a = 0, f = -1;
+        Shape_t shape;
+    };
+    thread_local Cache_t cache;
+    if (cache.a != ellipsoid.a || cache.f != ellipsoid.f) {
+        cache.shape = Shape_t(ellipsoid);
+        cache.a = ellipsoid.a;
+        cache.f = ellipsoid.f;
+    }
+    return cache.shape;
+}
+
+constexpr double kSixth = 1.0 / 6, k120th = 1.0 / 120, k24th = 1.0 / 24, k720th = 1.0 / 720;
 
 } // namespace
 
-double UtmBase_t::MeridianArc(const Ellipsoid_t& ellipsoid, double latitude) { return Shape_t(ellipsoid).Arc(latitude); }
+double UtmBase_t::MeridianArc(const Ellipsoid_t& ellipsoid, double latitude) { return ShapeOf(ellipsoid).Arc(latitude); }
 
 TransverseMercator_t UtmBase_t::ToTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double latitude,
                                                      double deltaLongitude)
 {
-    const Shape_t shape(ellipsoid);
+    const Shape_t& shape = ShapeOf(ellipsoid);
     const double s = std::sin(latitude);
     const double c = std::cos(latitude);
     const double nu = shape.a / std::sqrt(1 - shape.e2 * s * s);
@@ -56,11 +80,11 @@ TransverseMercator_t UtmBase_t::ToTransverseMercator(const Ellipsoid_t& ellipsoi
     const double A4 = A2 * A2;
 
     TransverseMercator_t out;
-    out.x = k0 * nu * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 14 * C - 58 * S) * A4 * A / 120);
+    out.x = k0 * nu * (A + (1 - T + C) * A3 * kSixth + (5 - 18 * T + T * T + 14 * C - 58 * S) * A4 * A * k120th);
     out.y = k0 * shape.Arc(latitude, s, c) +
             k0 * nu * t *
-                (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
-                 (61 - 58 * T + T * T + 270 * C - 330 * S) * A4 * A2 / 720);
+                (A2 * 0.5 + (5 - T + 9 * C + 4 * C * C) * A4 * k24th +
+                 (61 - 58 * T + T * T + 270 * C - 330 * S) * A4 * A2 * k720th);
     return out;
 }
 
@@ -73,17 +97,38 @@ EastNorth_t UtmBase_t::ToTransverseMercatorRounded(const Ellipsoid_t& ellipsoid,
 
 RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double x, double y)
 {
-    const Shape_t shape(ellipsoid);
+    const Shape_t& shape = ShapeOf(ellipsoid);
     const double m = y / k0;
     const double b = ellipsoid.a * (1 - ellipsoid.f);
-    double phi1 = m / b;
+    // The footpoint latitude from the rectifying latitude: the iteration below then meets its
+    // half-metre test at the first evaluation instead of after three or four.
+    const double mu = m / shape.arc0;
+    const double sm = std::sin(mu), cm = std::cos(mu);
+    const double sin2 = 2 * sm * cm, cos2 = cm * cm - sm * sm;
+    const double sin4 = 2 * sin2 * cos2, cos4 = cos2 * cos2 - sin2 * sin2;
+    const double sin6 = sin4 * cos2 + cos4 * sin2, sin8 = 2 * sin4 * cos4;
+    double phi1 = mu + shape.foot2 * sin2 + shape.foot4 * sin4 + shape.foot6 * sin6 + shape.foot8 * sin8;
+    double s = 0, c = 0;
     for (int evaluations = 1;; ++evaluations) {
-        const double r = m - shape.Arc(phi1);
-        phi1 += r / b;
-        if (std::fabs(r) < 0.5 || evaluations >= 10) break;
+        s = std::sin(phi1);
+        c = std::cos(phi1);
+        const double r = m - shape.Arc(phi1, s, c);
+        const double d = r / b;
+        phi1 += d;
+        if (std::fabs(r) < 0.5 || evaluations >= 10) {
+            // The last step is below 1e-7 radians when it met the test: the sine and cosine move
+            // with it to first order, exact to 1e-14.
+            if (std::fabs(d) < 1e-6) {
+                const double s0 = s;
+                s += c * d;
+                c -= s0 * d;
+            } else {
+                s = std::sin(phi1);
+                c = std::cos(phi1);
+            }
+            break;
+        }
     }
-    const double s = std::sin(phi1);
-    const double c = std::cos(phi1);
     const double nu = shape.a / std::sqrt(1 - shape.e2 * s * s);
     const double D = x / (k0 * nu);
     const double t = s / c;
@@ -95,10 +140,10 @@ RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid,
 
     RadianPosition_t out;
     out.latitude = phi1 - (1 + C) * t *
-                              (D2 / 2 - (5 + 3 * T + C - 4 * C * C - 9 * S) * D4 / 24 +
-                               (61 + 90 * T + 45 * T * T + 46 * C - 252 * S - 3 * C * C) * D4 * D2 / 720);
+                              (D2 * 0.5 - (5 + 3 * T + C - 4 * C * C - 9 * S) * D4 * k24th +
+                               (61 + 90 * T + 45 * T * T + 46 * C - 252 * S - 3 * C * C) * D4 * D2 * k720th);
     out.longitude =
-        (D - (1 + 2 * T + C) * D2 * D / 6 + (5 + 28 * T + 24 * T * T + 6 * C + 8 * S) * D4 * D / 120) / c;
+        (D - (1 + 2 * T + C) * D2 * D * kSixth + (5 + 28 * T + 24 * T * T + 6 * C + 8 * S) * D4 * D * k120th) / c;
     return out;
 }
 

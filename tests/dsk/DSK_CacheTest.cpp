@@ -6,6 +6,7 @@
 #include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_PrivPartition.h"
+#include "DSK_TestImages.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_ImageMedia.h"
 
@@ -122,6 +123,29 @@ TEST(DskCache, ChecksumByteKeepsTheImageSum)
         file.Read(reinterpret_cast<std::uint8_t*>(&bytes[0]), 3000);
         EXPECT_EQ(bytes, support::PatternBytes(3000, 2));
     }
+}
+
+TEST(DskCache, ChecksumByteCountsWritesToALaterPartition)
+{
+    MemoryMedia_t media;
+    {
+        dsk::Disk_t disk(media, 8, dsk::GeometryFromSize(1u << 20));
+        disk.CreatePartition("ONE", {100, 0}).FormatDefault();
+        disk.CreatePartition("TWO", {100, 0}).FormatDefault();
+        disk.Close();
+    }
+    const std::string image = media.Bytes();
+    {
+        // Partition 0 is never opened: the first sector is written without going through it.
+        dsk::Disk_t disk(media, 2);
+        dsk::File_t file("B.TRE", disk.GetPartition(1).GetRootDirectory(), dsk::File_t::kWrite);
+        file.Write(dsktest::Bytes(support::PatternBytes(5000, 6)), 5000);
+        file.Close();
+        disk.Close();
+    }
+    // The file's blocks extend the image from its end, without a gap.
+    EXPECT_GT(media.Bytes().size(), image.size());
+    EXPECT_EQ(UnmaskedSum(media.Bytes(), 0), UnmaskedSum(image, 0));
 }
 
 TEST(DskCache, CloseWithoutWritesLeavesTheImageAlone)

@@ -261,6 +261,7 @@ TEST(DskFile, DirectoriesThatDoNotMakeSenseAreRefused)
         {"block twice in a file", [=](std::string& s) { Put16(s, a + 34, Get16(s, a + 32)); }, "DSK_PrivPartition"},
         {"part 0 lost", [=](std::string& s) { s[a + 17] = 1; }, "DSK_DirectoryImpl"},
         {"name with a folder", [=](std::string& s) { s[a + 2] = '/'; }, "DSK_DirectoryImpl"},
+        {"name of the root", [=](std::string& s) { s.replace(a + 1, 11, ".          "); }, "DSK_DirectoryImpl"},
         {"root size not whole records", [](std::string& s) { Put32(s, kRootRecord + 12, Get16(s, kRootRecord + 12) + 1); }, "DSK_PrivPartition"},
         {"root beyond its blocks", [](std::string& s) { Put32(s, kRootRecord + 12, 100 * 512); }, "DSK_PrivPartition"},
         {"root not from block 0", [](std::string& s) { Put16(s, kRootRecord + 32, 1); Put16(s, kRootRecord + 34, 0); }, "DSK_PrivPartition"},

@@ -73,6 +73,37 @@ TEST(DskTransfer, ManyFilesComeBackByteForByteFromAHostFile)
     for (const support::ImageFile_t& f : files) EXPECT_EQ(ReadFile(root, f.name), f.bytes) << f.name;
 }
 
+TEST(DskTransfer, CloseRecordsFilesStillOpen)
+{
+    support::ImageOptions_t options;
+    options.spareRecords = 2;
+    options.spareBlocks = 20;
+    MemoryMedia_t media(support::BuildImage({}, options));
+    dsk::Disk_t disk(media, 8);
+    dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
+    root.CreateFile("SUB", true);
+    dsk::File_t top("TOP.DAT", root, dsk::File_t::kWrite);
+    dsk::File_t inner("IN.DAT", *root.GetSubDirectory("SUB"), dsk::File_t::kWrite);
+    top.Write(Bytes(std::string(3000, 't')), 3000);
+    inner.Write(Bytes(std::string(700, 'i')), 700);
+    disk.Close();
+
+    MemoryMedia_t copy(media.Bytes(), true);
+    dsk::Disk_t again(copy, 8);
+    dsk::Directory_t& reread = again.GetPartition(0).GetRootDirectory();
+    EXPECT_EQ(ReadFile(reread, "TOP.DAT"), std::string(3000, 't'));
+    EXPECT_EQ(ReadFile(*reread.GetSubDirectory("SUB"), "IN.DAT"), std::string(700, 'i'));
+
+    // The handles still write; their last close records the rest.
+    top.Write(Bytes("+"), 1);
+    top.Close();
+    inner.Close();
+    disk.Close();
+    MemoryMedia_t last(media.Bytes(), true);
+    dsk::Disk_t third(last, 8);
+    EXPECT_EQ(third.GetPartition(0).GetRootDirectory().Find("TOP.DAT")->GetSize(), 3001u);
+}
+
 TEST(DskTransfer, WritesThatFailAreErrorsTheCallerSees)
 {
     support::ImageOptions_t options;

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,46 @@ TEST(GeoGridCatalogue, EveryGridReadsBackWhatItWrites)
     }
 }
 
+// The two numbers at the end of a grid text.
+bool GridNumbers(const geo::Grid_t& grid, double lat, double lon, double& easting, double& northing)
+{
+    std::istringstream in(grid.Format(Deg(lat, lon), geo::Wgs84Datum()).text);
+    std::vector<double> numbers;
+    for (std::string word; in >> word;) {
+        std::istringstream w(word);
+        double x = 0;
+        if (w >> x && w.eof()) numbers.push_back(x);
+    }
+    if (numbers.size() < 2) return false;
+    easting = numbers[numbers.size() - 2];
+    northing = numbers.back();
+    return true;
+}
+
+// Convergence against the direction of the meridian in the grid itself, from the grid's own
+// coordinates 0.05 degrees north and south of the point: the angle from grid north to the meridian
+// (east of a transverse Mercator central meridian in the north: positive).
+TEST(GeoGridCatalogue, ConvergenceFollowsTheMeridianInTheGrid)
+{
+    struct Case_t {
+        int id;
+        double lat, lon;
+    } const cases[] = {
+        {0, 55, 1},      {1, 50, 10},    {2, 40, 70},     {5, 27, 77},   {11, 2, 120},    {12, -4, 138},
+        {14, 54, -6.5},  {20, -40, 176}, {21, 60, 20},    {22, 47.5, 9.5}, {23, 24, 121.8}, {24, 86, 40},
+        {24, -86, 40},   {25, 50, 10},   {25, -30, 16},   {26, 5, 103},  {28, 53, 6.5},   {29, 65, 30},
+        {30, 25, 51.5},  {33, 47.5, 22}, {35, 65, -15},
+    };
+    for (const Case_t& c : cases) {
+        const geo::Grid_t& grid = *geo::FindGrid(c.id).grid;
+        double e0 = 0, n0 = 0, e1 = 0, n1 = 0;
+        ASSERT_TRUE(GridNumbers(grid, c.lat - 0.05, c.lon, e0, n0)) << c.id;
+        ASSERT_TRUE(GridNumbers(grid, c.lat + 0.05, c.lon, e1, n1)) << c.id;
+        const double numeric = std::atan2(-(e1 - e0), n1 - n0) * 57.29577951308239;
+        EXPECT_NEAR(grid.GetConvergence(Deg(c.lat, c.lon), geo::Wgs84Datum()), numeric, 0.02) << c.id;
+    }
+}
+
 TEST(GeoGridCatalogue, FormatShiftsToTheDatumAndParseBack)
 {
     const geo::Datum_t& nad27 = *geo::FindBuiltInDatum(geo::kNad27Conus);
@@ -145,6 +188,19 @@ TEST(GeoLoran, TimeDifferencesReadBackWithinTheirRounding)
         EXPECT_LT(geo::Distance(p, back), 60.0) << c.chain << ": " << text.text;
         EXPECT_EQ(grid.GetConvergence(p, geo::Wgs84Datum()), 0.0);
     }
+}
+
+TEST(GeoLoran, TimeDifferencesOnAStationAreFinite)
+{
+    const geo::LoranTD_t grid(geo::LoranChainType_t(22), geo::kLoranSlotW, geo::kLoranSlotY, 0, 0);
+    const geo::LoranStation_t& master = geo::LoranMaster(geo::LoranChainType_t(22));
+    double td1 = 0, td2 = 0;
+    grid.TimeDifferences(geo::RadianPosition_t(master.latitude, master.longitude), td1, td2);
+    // On the master each difference is the secondary's distance plus its emission delay.
+    EXPECT_GT(td1, 14355.11);
+    EXPECT_TRUE(std::isfinite(td2));
+    EXPECT_NO_THROW(grid.Format(Deg(master.latitude * 57.29577951308239, master.longitude * 57.29577951308239),
+                                geo::Wgs84Datum()));
 }
 
 TEST(GeoLoran, RefusesMismatchedTextAndTimeDifferencesWithoutAFix)

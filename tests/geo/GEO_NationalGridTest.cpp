@@ -132,6 +132,28 @@ TEST(GeoNationalGrids, ZonelessGridsAgreeWithProj)
     }
 }
 
+// Reference: PROJ's Hotine oblique Mercator with the parameters of the Malayan RSO grid on the
+// Everest 1969 ellipsoid, with this grid's false easting.
+TEST(GeoNationalGrids, WestMalaysianAgreesWithProj)
+{
+    const geo::Datum_t everest69 = OnEllipsoid(6377295.664, 300.8017);
+    const geo::WestMalaysian_t grid;
+    const geotest::ProjReference_t proj("+proj=omerc +no_uoff +lat_0=4 +lonc=102.25 +alpha=323.0257905 "
+                                        "+gamma=323.130102361111 +k=0.99984 +x_0=804671.299784 +y_0=0 "
+                                        "+a=6377295.664 +rf=300.8017");
+    Sweep({1.3, 6.7, 99.7, 104.3}, [&](double lat, double lon) {
+        const geo::MalaysianCoordinate_t c = grid.ToGrid(Rad(lat, lon), everest69.ellipsoid);
+        const geotest::Metres_t ref = proj.Forward(lat, lon);
+        EXPECT_NEAR(c.easting, ref.x, 1.5) << lat << " " << lon;
+        EXPECT_NEAR(c.northing, ref.y, 1.5) << lat << " " << lon;
+        const geo::RadianPosition_t back = grid.FromGrid(everest69.ellipsoid, ref.x, ref.y);
+        EXPECT_LT(Metres(lat, lon, back.latitude * 57.29577951308239, back.longitude * 57.29577951308239), 1.0);
+    });
+    // Letters of the 500 km and 100 km squares from the national grid letter table.
+    EXPECT_EQ(grid.Format(Deg(4, 102.25), everest69).text, "VE 472856 442421");
+    EXPECT_EQ(grid.Format(Deg(6.3, 103.8), everest69).text, "RR 644854 696692");
+}
+
 // The OS letters of a British or Irish reference, decoded the usual way, as full metres.
 geotest::Metres_t DecodeLettered(const std::string& text, bool irish)
 {

@@ -7,8 +7,10 @@
 #include "geo/GEO_Ups.h"
 #include "geo/GEO_Utm.h"
 
+#include <GeographicLib/MGRS.hpp>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -61,6 +63,14 @@ TEST(GeoUtm, SouthernNorthingsCarryTheFalseNorthing)
     EXPECT_EQ(c.easting, 500000);
     EXPECT_GT(c.northing, 9940000);
     EXPECT_LT(c.northing, 9950000);
+    // Within half a metre south of the equator the northing is the full false northing, so that
+    // the text reads back at the equator and not at the south pole.
+    const geo::Utm_t utm;
+    const geo::Mgrs_t mgrs;
+    const geo::Position_t p = Deg(-0.000002, 3);
+    EXPECT_EQ(Text(utm, -0.000002, 3), "31 M 500000 10000000");
+    EXPECT_LT(std::fabs(utm.Parse(utm.Format(p, Wgs84()), Wgs84()).GetLatitudeDegrees()), 1e-5);
+    EXPECT_LT(std::fabs(mgrs.Parse(mgrs.Format(p, Wgs84()), Wgs84()).GetLatitudeDegrees()), 1e-5);
 }
 
 // Reference: PROJ's exact transverse Mercator on WGS 84. The A^6 series stays within a metre
@@ -182,6 +192,31 @@ TEST(GeoMgrs, SquaresDigitsAndTheOlderLettering)
     EXPECT_DOUBLE_EQ(geo::Mgrs_t::DigitsToMetres("9"), 90000.0);
 }
 
+// Reference: GeographicLib's MGRS lettering of the same whole metres (PROJ checks the metres).
+TEST(GeoMgrs, LettersAgreeWithGeographicLib)
+{
+    const geo::Mgrs_t mgrs;
+    int compared = 0;
+    for (double lat = -89.65; lat < 90; lat += 1.3) {
+        for (double lon = -179.8; lon < 180; lon += 2.9) {
+            const geo::RadianPosition_t r(Deg(lat, lon));
+            std::string ref;
+            if (lat > -80 && lat < 84) {
+                const geo::UtmCoordinate_t u = geo::Utm_t::ToUtm(r, Wgs84().ellipsoid);
+                GeographicLib::MGRS::Forward(u.zone, u.band >= 'N', u.easting, u.northing, lat, 5, ref);
+            } else {
+                const geo::UpsCoordinate_t u = geo::Ups_t::ToUps(r);
+                GeographicLib::MGRS::Forward(0, lat > 0, u.easting, u.northing, lat, 5, ref);
+            }
+            // GeographicLib writes zones below 10 with a leading zero; this grid without.
+            if (ref.size() > 1 && ref[0] == '0' && std::isdigit(static_cast<unsigned char>(ref[1]))) ref.erase(0, 1);
+            ASSERT_EQ(Text(mgrs, lat, lon), ref) << lat << " " << lon;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
 TEST(GeoMgrs, RowsAreFoundFromTheBandsSouthernEdge)
 {
     const geo::Mgrs_t mgrs;
@@ -240,6 +275,21 @@ TEST(GeoMgrs, RefusesMalformedReferences)
         {"1234567890123UDQ", 5268},
     };
     for (const Case_t& c : cases) EXPECT_EQ(ParseFailure(mgrs, c.text), c.id) << c.text;
+
+    // The letter stands in the message.
+    try {
+        mgrs.Parse(geo::PositionText_t("31UIQ"), Wgs84());
+        ADD_FAILURE();
+    } catch (const glo::InvalidInput_t& e) {
+        EXPECT_EQ(e.GetText().rfind("I is not", 0), 0u) << e.GetText();
+    }
+    try {
+        mgrs.Parse(geo::PositionText_t("ZIH"), Wgs84());
+        ADD_FAILURE();
+    } catch (const glo::InvalidInput_t& e) {
+        EXPECT_EQ(e.GetStringId(), 5276u);
+        EXPECT_EQ(e.GetText().rfind("I is not", 0), 0u) << e.GetText();
+    }
 }
 
 } // namespace
