@@ -401,3 +401,64 @@ TEST(SupportReads, FieldsAndBitRanges)
     EXPECT_EQ(MDB_bit_length(2), 2);
     EXPECT_EQ(MDB_bit_length(0x80000000u), 32);
 }
+
+TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
+{
+    for (std::uint8_t form : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        MapDesc_t d;
+        d.levels = {{0, 24}};
+        d.extraBits = 2;
+        d.refineForm = form;
+        MapSubdiv_t s;
+        s.lat = 0x1000;
+        s.lon = 0x2000;
+        MapShape_t line;
+        line.type = 2;
+        for (int i = 0; i < 299; ++i) line.deltas.push_back({1 + i % 3, (i % 5) - 2});
+        for (int i = 0; i < 300; ++i) line.refine.push_back({i % 4 - 2, 1 - i % 3});
+        s.lines.push_back(line);
+        MapShape_t area;
+        area.type = 0x10;
+        area.deltas = {{10, 0}, {0, 10}};
+        area.refine = {{1, 1}, {-1, 0}, {0, -2}};
+        s.areas.push_back(area);
+        s.indexed.push_back({0x20, 5, 5, 0, false, -1, 1, -1});
+        s.points.push_back({0x21, 6, 6, 0, false, -1, -2, 1});
+        d.subdivs.push_back(s);
+        Map_t m(d, 64);
+        ASSERT_EQ(m.map.tre.subdiv.number, 0);
+        auto check = [&](const MDB_shape_type& got, const MapShape_t& want) {
+            std::vector<MDB_position_type> expect = Expected(s, want, 24);
+            for (std::size_t i = 0; i < expect.size(); ++i) {
+                expect[i].lon += want.refine[i].first * 64;
+                expect[i].lat += want.refine[i].second * 64;
+            }
+            ExpectPoints(got.points, expect);
+        };
+        MDB_line_type l;
+        l.shape.subdivision = 1;
+        l.shape.index = 1;
+        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK);
+        check(l.shape, line);
+        MDB_area_type a;
+        a.subdivision = 1;
+        a.index = 1;
+        ASSERT_EQ(MDB_area_decode(&m.map, &a, nullptr, 258), MDB_OK);
+        check(a, area);
+        // Reading the line again after the area walks the extra data from its start.
+        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK);
+        check(l.shape, line);
+
+        MDB_point_type p;
+        p.subdivision = 1;
+        p.index = 2;
+        ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
+        EXPECT_EQ(p.longitude, Semi(0x2000 + 6) - 2 * 64);
+        EXPECT_EQ(p.latitude, Semi(0x1000 + 6) + 1 * 64);
+        p.index = 1;
+        ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
+        EXPECT_EQ(p.longitude, Semi(0x2000 + 5) + 1 * 64);
+        EXPECT_EQ(p.latitude, Semi(0x1000 + 5) - 1 * 64);
+    }
+}

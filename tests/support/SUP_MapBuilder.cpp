@@ -196,6 +196,29 @@ Bytes_t EncodeStream(const MapShape_t& shape)
     }
 }
 
+namespace {
+
+// The extra-precision data of one shape: a delta stream of corrections (form 0) or a list of
+// fixed-width corrections closed by the end value (form 1).
+Bytes_t RefineBytes(const MapShape_t& shape, unsigned e, unsigned form)
+{
+    if (form == 0) {
+        MapShape_t corrections;
+        corrections.deltas = shape.refine;
+        return EncodeStream(corrections);
+    }
+    BitWriter_t bits;
+    const std::uint32_t mask = (1u << (e + 1)) - 1;
+    for (const auto& c : shape.refine) {
+        bits.Put(static_cast<std::uint32_t>(c.first) & mask, e + 1);
+        bits.Put(static_cast<std::uint32_t>(c.second) & mask, e + 1);
+    }
+    bits.Put(1u << e, e + 1);
+    return bits.bytes;
+}
+
+} // namespace
+
 BuiltMap_t BuildMap(const MapDesc_t& desc)
 {
     if (desc.levels.empty()) throw std::invalid_argument("a map needs a level");
@@ -242,8 +265,15 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     std::uint8_t lowest = 8;
     for (const MapLevel_t& l : desc.levels) lowest = std::min(lowest, l.number);
 
-    // RGN data of every subdivision, in number order.
+    // RGN data of every subdivision, in number order, and the extra-precision data of those
+    // of the most detailed level (per subdivision: areas, lines, points).
     Bytes_t data;
+    Bytes_t extra;
+    const unsigned e = desc.extraBits;
+    struct ExtraAt_t {
+        std::uint32_t areas, lines, points;
+    };
+    std::map<std::uint16_t, ExtraAt_t> extraAt;
     std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
     for (std::size_t d = 0; d < byDepth.size(); ++d) {
         const std::uint8_t levelNumber = desc.levels[d].number;
@@ -302,6 +332,35 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             if (!s.lines.empty()) add(0x04, shapeBytes(s.lines, true));
             if (!s.areas.empty()) add(0x08, shapeBytes(s.areas, false));
             if (!s.roadRefs.empty()) add(0x10, s.roadRefs);
+            if (e > 0 && levelNumber == lowest) {
+                ExtraAt_t at;
+                auto shapesExtra = [&](const std::vector<MapShape_t>& shapes) {
+                    for (const MapShape_t& sh : shapes) {
+                        const Bytes_t r = RefineBytes(sh, e, desc.refineForm);
+                        if (r.size() < 0x80) {
+                            extra.push_back(static_cast<std::uint8_t>((r.size() << 1) | 1));
+                        } else {
+                            extra.push_back(static_cast<std::uint8_t>((r.size() << 2) | 2));
+                            extra.push_back(static_cast<std::uint8_t>(r.size() >> 6));
+                        }
+                        extra.insert(extra.end(), r.begin(), r.end());
+                    }
+                };
+                at.areas = static_cast<std::uint32_t>(extra.size());
+                shapesExtra(s.areas);
+                at.lines = static_cast<std::uint32_t>(extra.size());
+                shapesExtra(s.lines);
+                at.points = static_cast<std::uint32_t>(extra.size());
+                BitWriter_t bits;
+                const std::uint32_t mask = (1u << (e + 1)) - 1;
+                for (const auto* list : {&s.indexed, &s.points})
+                    for (const MapPoint_t& p : *list) {
+                        bits.Put(static_cast<std::uint32_t>(p.refineLon) & mask, e + 1);
+                        bits.Put(static_cast<std::uint32_t>(p.refineLat) & mask, e + 1);
+                    }
+                extra.insert(extra.end(), bits.bytes.begin(), bits.bytes.end());
+                extraAt[f.number] = at;
+            }
             const std::size_t table = sections.empty() ? 0 : 2 * (sections.size() - 1);
             Bytes_t own(table, 0);
             for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -342,6 +401,33 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             }
         }
         PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
+        std::uint32_t extFlags = 0;
+        if (e > 0) {
+            // One record per subdivision from 1 on, and a closing one: the extra-precision
+            // offsets of standard areas, lines and points.
+            extFlags = (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
+            const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
+            ExtraAt_t last{static_cast<std::uint32_t>(extra.size()), static_cast<std::uint32_t>(extra.size()),
+                           static_cast<std::uint32_t>(extra.size())};
+            std::vector<ExtraAt_t> records;
+            for (std::uint16_t n = running - 1; n >= 1; --n) {
+                auto it = extraAt.find(n);
+                if (it != extraAt.end()) last = it->second;
+                else last.points = last.lines = last.areas;
+                records.insert(records.begin(), last);
+            }
+            records.push_back({static_cast<std::uint32_t>(extra.size()), static_cast<std::uint32_t>(extra.size()),
+                               static_cast<std::uint32_t>(extra.size())});
+            for (const ExtraAt_t& r : records) {
+                PutLe(body, body.size(), r.areas, 4);
+                PutLe(body, body.size(), r.lines, 4);
+                PutLe(body, body.size(), r.points, 4);
+            }
+            PutLe(h, 0x7C, offset, 4);
+            PutLe(h, 0x80, static_cast<std::uint32_t>(records.size() * 12), 4);
+            PutLe(h, 0x84, 12, 2);
+            PutLe(h, 0x86, extFlags, 4);
+        }
         const std::uint32_t subdivLength = levelsAt + static_cast<std::uint32_t>(body.size()) - subdivAt;
         struct OvAt_t {
             std::uint32_t at, roomAt;
@@ -392,17 +478,28 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     };
     auto buildRgn = [&](std::uint32_t base) {
         Bytes_t h = SubfileHeader("RGN", desc.rgnHeaderLength, 1, desc.year);
-        PutLe(h, 0x15, base + desc.rgnHeaderLength, 4);
+        const std::uint32_t block = e > 0 ? 14 : 0;
+        const std::uint32_t dataAt = base + desc.rgnHeaderLength + block;
+        PutLe(h, 0x15, dataAt, 4);
         PutLe(h, 0x19, dataEnd, 4);
         Bytes_t tables;
         for (const Bytes_t& t : desc.tables) tables.insert(tables.end(), t.begin(), t.end());
         if (desc.rgnHeaderLength >= 0x79) {
-            PutLe(h, 0x71, tables.empty() ? 0 : base + desc.rgnHeaderLength + dataEnd, 4);
+            PutLe(h, 0x71, tables.empty() ? 0 : dataAt + dataEnd, 4);
             PutLe(h, 0x75, static_cast<std::uint32_t>(tables.size()), 4);
         }
+        if (block) PutLe(h, 0x79, 1, 4);
         h.resize(desc.rgnHeaderLength);
+        if (block) {
+            Bytes_t b(14, 0);
+            PutLe(b, 0, 14, 2);
+            PutLe(b, 2, dataAt + dataEnd + static_cast<std::uint32_t>(tables.size()), 4);
+            PutLe(b, 10, desc.refineForm, 4);
+            h.insert(h.end(), b.begin(), b.end());
+        }
         h.insert(h.end(), data.begin(), data.end());
         h.insert(h.end(), tables.begin(), tables.end());
+        h.insert(h.end(), extra.begin(), extra.end());
         return h;
     };
     auto buildLbl = [&](std::uint32_t base) {
