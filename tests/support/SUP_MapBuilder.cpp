@@ -520,7 +520,9 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     std::vector<Part_t> parts = {{"TRE", buildTre, 25}, {"RGN", buildRgn, 29}, {"LBL", buildLbl, 33}};
     if (desc.withNet) parts.push_back({"NET", buildSimple("NET", 59), 37});
     if (desc.withNod) parts.push_back({"NOD", buildSimple("NOD", 63), 41});
-    for (const auto& [ext, bytes] : desc.raw) {
+    for (const auto& raw : desc.raw) {
+        const std::string& ext = raw.first;
+        const Bytes_t& bytes = raw.second;
         auto it = std::find_if(parts.begin(), parts.end(), [&](const Part_t& p) { return p.ext == ext; });
         Bytes_t copy = bytes;
         auto fixed = [copy](std::uint32_t) { return copy; };
