@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 using support::Bytes_t;
 using support::MapDesc_t;
 using support::MapShape_t;
@@ -461,4 +464,76 @@ TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
         EXPECT_EQ(p.longitude, Semi(0x2000 + 5) + 1 * 64);
         EXPECT_EQ(p.latitude, Semi(0x1000 + 5) - 1 * 64);
     }
+}
+
+namespace {
+
+// Every object of every detailed subdivision, as text, read through the record given.
+std::string DecodeAll(MDB_map_type* map)
+{
+    std::string out;
+    map->query.level = map->tre.lowest_level;
+    MDB_reset_walk(map);
+    MDB_point_type p;
+    MDB_line_type l;
+    while (MDB_next_subdivision(map, map->query.level) == MDB_OK) {
+        const std::uint16_t n = map->tre.subdiv.number;
+        for (std::uint16_t i = 1;; ++i) {
+            p.subdivision = n;
+            p.index = i;
+            if (MDB_point_decode(map, &p, nullptr) != MDB_OK) break;
+            out += std::to_string(p.latitude) + "," + std::to_string(p.longitude) + ";";
+        }
+        for (std::uint16_t i = 1;; ++i) {
+            l.shape.subdivision = n;
+            l.shape.index = i;
+            if (MDB_line_decode(map, &l, 257, nullptr) != MDB_OK) break;
+            for (const MDB_position_type& q : l.shape.points) out += std::to_string(q.lat) + "," + std::to_string(q.lon) + " ";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Concurrency, RecordCopiesDecodeOnTwoThreadsAtOnce)
+{
+    MapDesc_t d = SampleMap();
+    for (int i = 0; i < 30; ++i) d.subdivs[0].children.push_back(d.subdivs[0].children[0]);
+    Map_t m(d, 16);  // small blocks: the readers reload blocks all the time
+    const std::string expected = DecodeAll(&m.map);
+    ASSERT_FALSE(expected.empty());
+    MDB_map_type copy;
+    MDB_copy_map_rec(&copy, &m.map);
+    std::string a, b;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) a += DecodeAll(&copy);
+    });
+    for (int i = 0; i < 20; ++i) b += DecodeAll(&m.map);
+    worker.join();
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += expected;
+    EXPECT_EQ(a, twenty);
+    EXPECT_EQ(b, twenty);
+    MDB_map_copy_free(&copy);
+}
+
+TEST(Exceptions, FileLayerExceptionsPassThroughAndLeaveTheRecordUsable)
+{
+    const MapDesc_t d = SampleMap();
+    Map_t m(d, 8);
+    const std::string expected = DecodeAll(&m.map);
+    int thrown = 0;
+    for (long reads = 0; reads < 40; ++reads) {
+        m.image->FailAfter(reads);
+        try {
+            DecodeAll(&m.map);
+        } catch (const support::MediaGone_t&) {
+            ++thrown;
+        }
+        m.image->FailAfter(-1);
+        // The coordinate-stream lock was released and the cursors are still sound.
+        EXPECT_EQ(DecodeAll(&m.map), expected) << reads;
+    }
+    EXPECT_GT(thrown, 5);
 }
