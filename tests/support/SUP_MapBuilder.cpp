@@ -274,6 +274,7 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
         std::uint32_t areas, lines, points;
     };
     std::map<std::uint16_t, ExtraAt_t> extraAt;
+    std::map<std::uint16_t, std::uint8_t> classMask;
     std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
     for (std::size_t d = 0; d < byDepth.size(); ++d) {
         const std::uint8_t levelNumber = desc.levels[d].number;
@@ -301,7 +302,8 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                     PutLe(b, at + 4, static_cast<std::uint16_t>(p.dlon), 2);
                     PutLe(b, at + 6, static_cast<std::uint16_t>(p.dlat), 2);
                     if (!indexed && p.subtype >= 0) b.push_back(static_cast<std::uint8_t>(p.subtype));
-                    note(2, p.type, indexed || p.subtype < 0 ? 0 : p.subtype);
+                    note(2, p.type, (indexed || p.subtype < 0 ? 0 : p.subtype) | (desc.pointClasses ? p.cls << 8 : 0));
+                    if (p.cls) classMask[f.number] = static_cast<std::uint8_t>(classMask[f.number] | (1u << (p.cls - 1)));
                 }
                 return b;
             };
@@ -401,31 +403,36 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             }
         }
         PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
-        std::uint32_t extFlags = 0;
-        if (e > 0) {
-            // One record per subdivision from 1 on, and a closing one: the extra-precision
-            // offsets of standard areas, lines and points.
-            extFlags = (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
+        if (e > 0 || desc.pointClasses) {
+            // One record per subdivision from extFirst on, and a closing one: the class mask
+            // of its points, then the extra-precision offsets of its areas, lines and points.
+            std::uint32_t extFlags = 0;
+            if (desc.pointClasses) extFlags |= 0x400 | (1u << 8) | (1u << 10);
+            if (e > 0) extFlags |= (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
             const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
-            ExtraAt_t last{static_cast<std::uint32_t>(extra.size()), static_cast<std::uint32_t>(extra.size()),
-                           static_cast<std::uint32_t>(extra.size())};
-            std::vector<ExtraAt_t> records;
-            for (std::uint16_t n = running - 1; n >= 1; --n) {
+            const auto end = static_cast<std::uint32_t>(extra.size());
+            ExtraAt_t last{end, end, end};
+            std::vector<ExtraAt_t> records(1, last);
+            std::vector<std::uint8_t> masks(1, 0);
+            for (std::uint16_t n = static_cast<std::uint16_t>(running - 1); n >= desc.extFirst && n >= 1; --n) {
                 auto it = extraAt.find(n);
                 if (it != extraAt.end()) last = it->second;
                 else last.points = last.lines = last.areas;
                 records.insert(records.begin(), last);
+                masks.insert(masks.begin(), classMask.count(n) ? classMask.at(n) : 0);
             }
-            records.push_back({static_cast<std::uint32_t>(extra.size()), static_cast<std::uint32_t>(extra.size()),
-                               static_cast<std::uint32_t>(extra.size())});
-            for (const ExtraAt_t& r : records) {
-                PutLe(body, body.size(), r.areas, 4);
-                PutLe(body, body.size(), r.lines, 4);
-                PutLe(body, body.size(), r.points, 4);
+            const std::uint16_t recSize = static_cast<std::uint16_t>((desc.pointClasses ? 1 : 0) + (e > 0 ? 12 : 0));
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (desc.pointClasses) body.push_back(masks[i]);
+                if (e > 0) {
+                    PutLe(body, body.size(), records[i].areas, 4);
+                    PutLe(body, body.size(), records[i].lines, 4);
+                    PutLe(body, body.size(), records[i].points, 4);
+                }
             }
             PutLe(h, 0x7C, offset, 4);
-            PutLe(h, 0x80, static_cast<std::uint32_t>(records.size() * 12), 4);
-            PutLe(h, 0x84, 12, 2);
+            PutLe(h, 0x80, static_cast<std::uint32_t>(records.size() * recSize), 4);
+            PutLe(h, 0x84, recSize, 2);
             PutLe(h, 0x86, extFlags, 4);
         }
         const std::uint32_t subdivLength = levelsAt + static_cast<std::uint32_t>(body.size()) - subdivAt;
@@ -433,13 +440,15 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             std::uint32_t at, roomAt;
             std::uint16_t recSize;
         };
-        static constexpr OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
+        OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
+        if (desc.pointClasses) kOv[2].recSize = 4;
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
             for (const auto& [key, level] : maxLevel[k]) {
                 body.push_back(static_cast<std::uint8_t>(key.first));
                 body.push_back(level);
                 if (k == 2) body.push_back(static_cast<std::uint8_t>(key.second));
+                if (k == 2 && desc.pointClasses) body.push_back(static_cast<std::uint8_t>(key.second >> 8));
             }
             const std::uint32_t length = static_cast<std::uint32_t>(maxLevel[k].size()) * kOv[k].recSize;
             if (desc.treHeaderLength >= kOv[k].roomAt) {

@@ -30,6 +30,7 @@ struct MapPoint_t {
     // Extra-precision corrections in 1/2^e map units (maps with extra precision).
     std::int32_t refineLon = 0;
     std::int32_t refineLat = 0;
+    std::uint8_t cls = 0;  // class byte of the overview (class + 1; 0 none), maps with point classes
 };
 
 struct MapShape_t {
@@ -80,6 +81,10 @@ struct MapDesc_t {
     // lines and areas (0 delta streams, 1 fixed-width lists).
     std::uint8_t extraBits = 0;
     std::uint8_t refineForm = 0;
+    // Point classes: overview records carry a class byte and the extended-offset records of
+    // subdivisions from extFirst on the class mask of their points.
+    bool pointClasses = false;
+    std::uint16_t extFirst = 1;
     bool withNet = false;
     bool withNod = false;
     // Map box in map units; all zero: taken from the coarsest subdivisions.
