@@ -2,7 +2,7 @@
 // subfiles the input patches.
 //
 // Input: byte 0 options (bit 0 one container file, bit 1 extra precision, bit 2 its second
-// refinement form), byte 1 the peek block size, then patches of three bytes each: a 16-bit
+// refinement form, bit 3 NET and NOD subfiles, bit 4 point classes), byte 1 the peek block size, then patches of three bytes each: a 16-bit
 // position (bit 15 picks RGN over TRE for separate files) and the byte to store there.
 
 #include "mapengine/core/MDB_Levels.h"
@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool container = options & 1;
     support::MapDesc_t desc = support::SmallSampleMap((options & 2) ? 2 : 0, (options & 4) ? 1 : 0);
     desc.container = container;
+    desc.withNet = desc.withNod = (options & 8) != 0;
+    desc.pointClasses = (options & 16) != 0;
     support::BuiltMap_t built = support::BuildMap(desc);
     for (std::size_t i = 2; i + 3 <= size; i += 3) {
         const std::uint32_t at = data[i] | (data[i + 1] << 8);
@@ -69,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint16_t count = 0, classCount = 0;
         MDB_list_point_types(&map, types, 64, &count, masks, classes, 16, &classCount);
         MDB_list_line_types(&map, types, 64, &count, masks, classes, 16, &classCount);
+        MDB_criteria_type want;
+        want.mode = 1;
+        want.types[0x30] = 0xFFFFFFFFu;
+        MDB_type_filter_type& filter = map.filter[2];
+        MDB_build_type_filter(&map, &want, &map.tre.overview[2], &map.tre.ext_overview[2], 8, &filter);
+        map.query.classes = (options & 32) ? MDB_wanted_classes(&map, &filter, &want) : 0;
         int steps = 0;
         while (MDB_next_subdivision(&map, static_cast<std::uint8_t>(level)) == MDB_OK) {
             fuzzsupport::Require(++steps < 100000, "the subdivision walk ends");
