@@ -537,3 +537,22 @@ TEST(Exceptions, FileLayerExceptionsPassThroughAndLeaveTheRecordUsable)
     }
     EXPECT_GT(thrown, 5);
 }
+
+TEST(Subdivisions, WriterMatchesHandWrittenRecords)
+{
+    // Subdivision 1 (16 bytes): RGN offset 0 with kind 1 (points); centre longitude 0x200000,
+    // latitude 0x100000; half width 0x400 with the last-child bit; half height 0x400; first
+    // child 2. Subdivision 2 (most detailed level, 14 bytes): offset 8 with kinds 0xF.
+    const Bytes_t records = {0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x20, 0x00, 0x00, 0x10, 0x00, 0x84, 0x00, 0x04,
+                             0x02, 0x00, 0x08, 0x00, 0x00, 0xF0, 0x00, 0xC0, 0x1F, 0x00, 0x00, 0x10, 0x00, 0x40,
+                             0x00, 0x40};
+    // The point of subdivision 1: type 0x10, label 0x77, deltas 3 and -4.
+    const Bytes_t point = {0x10, 0x77, 0x00, 0x00, 0x03, 0x00, 0xFC, 0xFF};
+    const support::BuiltMap_t built = support::BuildMap(SampleMap());
+    const Bytes_t& tre = built.files.at("12345678.TRE");
+    const std::uint32_t at = tre[0x29] | tre[0x2A] << 8;
+    EXPECT_EQ(Bytes_t(tre.begin() + at, tre.begin() + at + records.size()), records);
+    const Bytes_t& rgn = built.files.at("12345678.RGN");
+    const std::uint32_t data = rgn[0x15] | rgn[0x16] << 8;
+    EXPECT_EQ(Bytes_t(rgn.begin() + data, rgn.begin() + data + 8), point);
+}
