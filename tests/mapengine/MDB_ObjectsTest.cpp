@@ -556,3 +556,28 @@ TEST(Subdivisions, WriterMatchesHandWrittenRecords)
     const std::uint32_t data = rgn[0x15] | rgn[0x16] << 8;
     EXPECT_EQ(Bytes_t(rgn.begin() + data, rgn.begin() + data + 8), point);
 }
+
+TEST(StandardObjects, WidestLatitudeWidthFromBaseByteF0)
+{
+    // Base byte 0xF0: 2-bit longitude and 23-bit latitude deltas. Bits, first lowest: 1 0
+    // (longitude fixed, positive), 1 1 (latitude fixed, negative), 11 (3), then 0x400000 in 23
+    // bits: the bytes 3D 00 00 10.
+    MapShape_t line;
+    line.type = 1;
+    line.deltas = {{3, -0x400000}};
+    line.lonWidth = 0;
+    line.latWidth = 15;
+    EXPECT_EQ(support::EncodeStream(line), (Bytes_t{0xF0, 0x3D, 0x00, 0x00, 0x10}));
+    MapDesc_t d;
+    d.levels = {{0, 24}};
+    MapSubdiv_t s;
+    s.lat = 0x200000;
+    s.lines.push_back(line);
+    d.subdivs.push_back(s);
+    Map_t m(d);
+    MDB_line_type l;
+    l.shape.subdivision = 1;
+    l.shape.index = 1;
+    ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
+    ExpectPoints(l.shape.points, {{0x20000000, 0}, {-0x20000000, 3 * 256}});
+}
