@@ -246,6 +246,63 @@ TEST(NearestPoints, ByDistanceHeadingAndProgress)
     m.map.query.progress = nullptr;
 }
 
+// Two roads: one going east to a vertex where the other, going north, passes through.
+struct Crossing_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
+    MDB_map_type map;
+    explicit Crossing_t(std::uint32_t secondRoad)
+    {
+        support::MapDesc_t d;
+        d.levels = {{0, 24}};
+        support::MapSubdiv_t s;
+        s.lat = 0x100000;
+        s.lon = 0x200000;
+        s.halfWidth = 0x1000;
+        s.halfHeight = 0x1000;
+        support::MapShape_t east;
+        east.type = 6;
+        east.netRoad = true;
+        east.label = 5;
+        east.deltas = {{100, 0}};
+        support::MapShape_t north = east;
+        north.type = 5;
+        north.label = secondRoad;
+        north.dlon = 100;
+        north.dlat = -50;
+        north.deltas = {{0, 50}, {0, 50}};
+        s.lines = {east, north};
+        d.subdivs.push_back(s);
+        support::BuildMap(d).InstallInto(*image);
+        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    }
+    ~Crossing_t() { MDB_close_map(&map); }
+};
+
+TEST(CrossStreets, JunctionOfTwoRoadsAndABend)
+{
+    Crossing_t m(7);
+    MDB_line_type line, other;
+    MDB_junction_type j;
+    const MDB_position_type pos = MapPos(2, 95);
+    const MDB_box_type kept = m.map.query.box;
+    ASSERT_EQ(MDB_OK, MDB_find_lines_near(&m.map, &pos, &line, &other, 2, &j, 4, false));
+    EXPECT_EQ(MapPos(0, 100).lat, j.point.lat);
+    EXPECT_EQ(MapPos(0, 100).lon, j.point.lon);
+    ASSERT_EQ(2, j.count);
+    EXPECT_EQ(5, j.entries[0].net_road);
+    EXPECT_EQ(1, j.entries[0].seg_index);
+    EXPECT_EQ(static_cast<std::int32_t>(0xBFFFFFFFu), j.entries[0].seg_end.lat) << "the junction ends the line";
+    EXPECT_EQ(4, j.entries[0].compass) << "arriving eastwards";
+    EXPECT_EQ(7, j.entries[1].net_road);
+    EXPECT_EQ(2, j.entries[1].compass) << "passing northwards";
+    EXPECT_EQ(kept.north, m.map.query.box.north);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_find_lines_near(&m.map, &pos, &line, &other, 2, &j, 1, false));
+
+    Crossing_t bend(5);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_find_lines_near(&bend.map, &pos, &line, &other, 2, &j, 4, false))
+        << "two lines of one road meet at a bend, not a junction";
+}
+
 TEST(LineSource, StateNeedsNoPreparation)
 {
     Map_t m;

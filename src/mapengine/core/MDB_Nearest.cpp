@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Nearest.h"
 
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Search.h"
 
 #include "utl/UTL_Trig.h"
@@ -355,4 +356,138 @@ int MDB_line_source_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t d
     // A link stretch is walked over the routable pieces of its road, which need the map's
     // routing graph: without it the source has no line.
     return MDB_NOT_FOUND;
+}
+
+namespace {
+
+constexpr std::int32_t kNoVertex = static_cast<std::int32_t>(0xBFFFFFFFu);
+
+// Puts the line's vertex k as a junction entry.
+void junctionEntry(const MDB_line_type& l, std::size_t k, MDB_line_match_type* e)
+{
+    startMatch(l, e);
+    const auto& pts = l.shape.points;
+    e->seg_index = static_cast<std::uint16_t>(k);
+    e->seg_start = k > 0 ? pts[k - 1] : MDB_position_type{kNoVertex, 0};
+    e->seg_end = k + 1 < pts.size() ? pts[k + 1] : MDB_position_type{kNoVertex, 0};
+    e->projection = pts[k];
+    e->compass = 1;
+}
+
+bool roadAllowed(const std::vector<std::int32_t>& roads, std::int32_t road)
+{
+    if (roads.empty()) return true;
+    for (std::int32_t r : roads)
+        if (r == road) return true;
+    return false;
+}
+
+int junctionRun(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line, MDB_line_type* other,
+                std::uint32_t detail, MDB_junction_type* j, int n, const std::vector<std::int32_t>& roads)
+{
+    MDB_query_type& q = map->query;
+    KeepBox_t keep(q.box);
+    MDB_criteria_type& criteria = q.kind_criteria[MDB_KIND_LINES];
+    MDB_criteria_type saved = std::move(criteria);
+    criteria = MDB_criteria_type{};
+    struct Restore_t {
+        MDB_criteria_type& c;
+        MDB_criteria_type& s;
+        ~Restore_t() { c = std::move(s); }
+    } restore{criteria, saved};
+
+    *j = MDB_junction_type{};
+    MDB_line_match_type nearest;
+    MDB_line_cond_type cond;
+    cond.mode = 1;
+    cond.value = roads.empty() ? -1 : roads.front();
+    if (int st = MDB_find_near_lines(map, position, line, detail, &nearest, 1, roads.empty() ? nullptr : &cond)) return st;
+    const MDB_line_type reference = *line;
+    const MDB_box_type refBox{reference.shape.north, reference.shape.east, reference.shape.south, reference.shape.west};
+    MDB_box_intersect(&keep.kept, &refBox, &q.box);
+    const std::int32_t c = cosFactor(position->lat);
+    const auto& rp = reference.shape.points;
+    std::size_t junctionVertex = 0;
+    int st = MDB_line_first(map, other, detail, nullptr);
+    for (; st == MDB_OK; st = MDB_line_next(map, other, detail, nullptr)) {
+        if (lineId(*other) == lineId(reference) || !roadAllowed(roads, other->net_road)) continue;
+        const auto& op = other->shape.points;
+        for (std::size_t k = 0; k < rp.size(); ++k) {
+            if (!inBox(q.box, rp[k])) continue;
+            std::size_t m = 0;
+            while (m < op.size() && (op[m].lat != rp[k].lat || op[m].lon != rp[k].lon)) ++m;
+            if (m == op.size()) continue;
+            const std::uint32_t d = MDB_dist_semicircles(sub(rp[k].lon, position->lon), sub(rp[k].lat, position->lat), c);
+            if (j->distance == kNone || d < j->distance) {
+                j->point = rp[k];
+                j->distance = d;
+                junctionEntry(reference, k, &j->entries[0]);
+                j->entries[0].side = MDB_orient(&rp[k > 0 ? k - 1 : k], &rp[k + 1 < rp.size() ? k + 1 : k], position) ? 1 : 0;
+                junctionEntry(*other, m, &j->entries[1]);
+                j->count = 2;
+                junctionVertex = k;
+                MDB_narrow_query_box(&q.box, position, c, d + 2);
+            } else if (d == j->distance && k == junctionVertex && j->count < n) {
+                junctionEntry(*other, m, &j->entries[j->count++]);
+            }
+            break;
+        }
+    }
+    if (st != MDB_NOT_FOUND) return st;
+    return j->count >= 2 ? MDB_OK : MDB_NOT_FOUND;
+}
+
+// The entries name two different roads, or the reference line has none.
+bool realJunction(const MDB_junction_type& j)
+{
+    if (j.count < 2) return false;
+    if (j.entries[0].net_road < 0) return true;
+    for (int i = 1; i < j.count; ++i)
+        if (j.entries[i].net_road != j.entries[0].net_road) return true;
+    return false;
+}
+
+} // namespace
+
+int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
+                        MDB_line_type* other, std::uint32_t detail, MDB_junction_type* junction, int n, bool finest)
+{
+    if (!map || !position || !line || !other || !junction) return MDB_BAD_DATA;
+    if (n < 2) return MDB_NOT_FOUND;
+    n = std::min(n, MDB_JUNCTION_ENTRIES);
+    int st = junctionRun(map, position, line, other, detail, junction, n, {});
+    bool second = false;
+    if (st == MDB_OK && finest && map->query.level != map->tre.lowest_level && junction->entries[0].net_road >= 0) {
+        std::vector<std::int32_t> roads;
+        for (int i = 0; i < junction->count; ++i) roads.push_back(junction->entries[i].net_road);
+        const std::uint8_t level = map->query.level;
+        map->query.level = map->tre.lowest_level;
+        MDB_junction_type finer;
+        const int fs = junctionRun(map, position, line, other, detail, &finer, n, roads);
+        map->query.level = level;
+        if (fs == MDB_OK) {
+            *junction = finer;
+            second = true;
+        } else if (fs != MDB_NOT_FOUND) {
+            return fs;
+        }
+    }
+    if (st != MDB_OK) return st;
+    if (!realJunction(*junction)) return MDB_NOT_FOUND;
+    if (second) {
+        for (int i = 0; i < junction->count; ++i) junction->entries[i].label = -1;
+        std::sort(junction->entries, junction->entries + junction->count,
+                  [](const MDB_line_match_type& a, const MDB_line_match_type& b) {
+                      return a.type != b.type ? a.type < b.type : a.id < b.id;
+                  });
+    }
+    for (int i = 0; i < junction->count; ++i) {
+        MDB_line_match_type& e = junction->entries[i];
+        if (e.compass != 1) continue;
+        if (e.seg_start.lat != kNoVertex)
+            e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&e.seg_start, &junction->point));
+        else if (e.seg_end.lat != kNoVertex)
+            e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&junction->point, &e.seg_end));
+    }
+    return MDB_OK;
 }

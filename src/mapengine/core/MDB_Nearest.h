@@ -120,6 +120,23 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
 int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB_point_type* point,
                        MDB_near_point_type* results, int n, const MDB_point_cond_type* cond);
 
+// The junction nearest to a position and the lines that meet there. Entry 0 is the reference
+// line; an entry's seg_start and seg_end are the vertices before and after the junction
+// (latitude 0xBFFFFFFF where there is none), seg_index the junction vertex.
+constexpr int MDB_JUNCTION_ENTRIES = 16;
+struct MDB_junction_type {
+    MDB_position_type point{0, 0};
+    std::uint32_t distance = 0xFFFFFFFFu;
+    std::uint16_t count = 0;
+    MDB_line_match_type entries[MDB_JUNCTION_ENTRIES];
+};
+
+// Cross streets: the lines meeting at the junction nearest to the position (n from 2 to
+// MDB_JUNCTION_ENTRIES). With finest, a search on a coarser level is repeated on the most
+// detailed one for the roads found. 3 when no junction joins two roads.
+int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
+                        MDB_line_type* other, std::uint32_t detail, MDB_junction_type* junction, int n, bool finest);
+
 // Line sources over a stretch of the road network. The state needs no preparation by the caller.
 int MDB_line_source_first(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
                           const MDB_line_source_type* source, MDB_line_source_state_type* state);
