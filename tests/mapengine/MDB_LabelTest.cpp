@@ -459,6 +459,8 @@ TEST(RoadLabels, NetRecordsHoldAtMostFourLabels)
 
     MDB_line_type line;
     line.shape.label = -1;
+    line.shape.subdivision = 1;  // the line is known: only its road's labels are read
+    line.shape.index = 1;
     line.net_road = 0;
     char text[32];
     EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &line, MDB_LBL_KIND_LINE, text, sizeof text, 0));
@@ -466,6 +468,34 @@ TEST(RoadLabels, NetRecordsHoldAtMostFourLabels)
     line.shape.label = -1;
     EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &line, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_BEST_ROAD_LABEL));
     EXPECT_STREQ("Main St", text);
+}
+
+TEST(RoadLabels, LineReferenceAfterTheLevelList)
+{
+    LblBuilder_t lbl;
+    lbl.AddLabel("x");
+    auto net = [](const std::string& record) {
+        std::string n(30, '\0');
+        n[0] = 30;
+        n.replace(2, 10, "VELMOR NET");
+        n[12] = 1;
+        return n + record;
+    };
+    // One label with an attached value (last), flag byte with bit 0 (2-byte level counts), the
+    // road length, two level counts (the second with bit 15), then index 5, subdivision 0x1234.
+    const std::string record = std::string("\x01\x00\xC0\x07\x00\x00", 6) + "\x01" + std::string(3, '\x10') +
+                               std::string("\x02\x00\x03\x80", 4) + std::string("\x05\x34\x12", 3);
+    LblMap_t m(lbl, net(record));
+    m.map.net.roads.offset = 30;
+    m.map.net.roads.length = static_cast<std::uint32_t>(record.size());
+    std::uint32_t id = 0;
+    ASSERT_EQ(MDB_OK, MDB_road_line_id(&m.map, 0, &id));
+    EXPECT_EQ(0x12340005u, id);
+    // A record that ends inside its level list is bad data, not a read past it.
+    LblMap_t cut(lbl, net(record.substr(0, 12)));
+    cut.map.net.roads.offset = 30;
+    cut.map.net.roads.length = 12;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_line_id(&cut.map, 0, &id));
 }
 
 } // namespace

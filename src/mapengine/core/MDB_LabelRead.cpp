@@ -134,6 +134,16 @@ int resolve(MDB_map_type* map, void* object, int kind, std::uint32_t flags, std:
     }
     case MDB_LBL_KIND_LINE: {
         auto* l = static_cast<MDB_line_type*>(object);
+        if ((l->shape.index & 0x0FFF) == 0 && l->net_road >= 0) {
+            // A road known by its NET record: its first line gives the object.
+            std::uint32_t id = 0;
+            if (int st = MDB_road_line_id(map, l->net_road, &id)) return st;
+            const std::int32_t road = l->net_road;
+            l->shape.subdivision = static_cast<std::uint16_t>(id >> 16);
+            l->shape.index = static_cast<std::uint16_t>(id & 0xFFFF);
+            if (int st = MDB_line_get(map, l, 0, nullptr)) return st;
+            if (l->net_road < 0) l->net_road = road;
+        }
         if (l->shape.label == -1 && l->net_road < 0 && (l->shape.index & 0x0FFF) != 0)
             if (int st = MDB_line_get(map, l, 0, nullptr)) return st;
         *type = l->shape.type;
