@@ -376,6 +376,33 @@ TEST_F(ReadLabel, KindsFallbacksAndOptions)
     EXPECT_STREQ("12B  ", text);
 }
 
+std::uint32_t usEnglish() { return 1033; }
+
+TEST_F(ReadLabel, MultilingualPointListChoosesTheMapLanguage)
+{
+    MDB_text_services_type s = MDB_text_services();
+    s.ui_language = usEnglish;  // language number 4
+    MDB_set_text_services(s);
+    LblBuilder_t lbl;
+    LblMap_t m(lbl);
+    auto le4 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    // Length 13, three entries: (0x111, kind 0, language 2), (0x222, kind 2, language 4),
+    // (0x333, kind 1, language 4, last).
+    const std::string list = std::string("\x00\x1B\x43", 3) + le4(0x111 | 0u << 22 | 2u << 24) +
+                             le4(0x222 | 2u << 22 | 4u << 24) + le4(0x333 | 1u << 22 | 4u << 24 | 0x80000000u);
+    m.image->Put("LABELS.RGN", support::Bytes_t(list.begin(), list.end()));
+    ASSERT_EQ(MDB_OK, MDB_file_open(m.map.location, &m.map.rgn.file, "LABELS.RGN"));
+    std::uint32_t out = 0;
+    int index = -1;
+    ASSERT_EQ(MDB_OK, MDB_point_ml_label(&m.map, 1, 0x42, &out, &index));
+    EXPECT_EQ(0x333u, out) << "kind 2 entries are not names";
+    EXPECT_EQ(2, index);
+    s.ui_language = nullptr;  // no language preference: language 0 names no entry
+    MDB_set_text_services(s);
+    ASSERT_EQ(MDB_OK, MDB_point_ml_label(&m.map, 1, 0x42, &out, &index));
+    EXPECT_EQ(0x42u, out) << "the point's own label";
+}
+
 TEST_F(ReadLabel, PatchedLabelsOfOneMap)
 {
     LblBuilder_t lbl;
