@@ -1,6 +1,8 @@
 // Object searches over the query rectangle, and reads by id.
 
+#include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Roads.h"
 #include "mapengine/core/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
@@ -157,6 +159,35 @@ TEST(ShapeSearch, LinesAndAreasByBox)
     m.map.query.box = {static_cast<std::int32_t>(0x0F0000u << 8), static_cast<std::int32_t>(0x1F0000u << 8),
                        static_cast<std::int32_t>(0x0E0000u << 8), static_cast<std::int32_t>(0x1E0000u << 8)};
     EXPECT_EQ(MDB_NOT_FOUND, MDB_area_first(&m.map, &area, 2, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RoadSearchBoxes, RingAroundAPositionAndSubdivisionBoxes)
+{
+    Map_t m(TwoSubdivisions());
+    const MDB_position_type at{static_cast<std::int32_t>(0x100000u << 8), static_cast<std::int32_t>(0x1FC000u << 8)};
+    MDB_road_query_boxes(&m.map, &at, 1 << 20, 1 << 10);
+    EXPECT_EQ(at.lat + (1 << 20), m.map.query.box.north);
+    EXPECT_EQ(at.lat + (1 << 10), m.map.query.secondary.north);
+    // Points of the west subdivision lie within the ring only where they are not too near.
+    const auto found = m.Points();
+    EXPECT_FALSE(found.empty());
+    for (const auto& p : found) {
+        std::uint8_t inner = 0;
+        const MDB_position_type pos{p.latitude, p.longitude};
+        MDB_point_in_box(&m.map.query.secondary, &pos, &inner);
+        EXPECT_FALSE(inner);
+    }
+    MDB_road_query_boxes(&m.map, &at, 1 << 20, 0);
+    EXPECT_EQ(MDB_empty_box()->north, m.map.query.secondary.north);
+
+    MDB_box_type box{};
+    ASSERT_EQ(MDB_OK, MDB_subdivision_box(&m.map, 1, &box));
+    EXPECT_LT(box.south, box.north);
+    EXPECT_NE(MDB_OK, MDB_subdivision_box(&m.map, 99, &box));
 }
 
 } // namespace
