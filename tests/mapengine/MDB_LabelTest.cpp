@@ -80,6 +80,25 @@ TEST(SixBit, HandWrittenCodesAndTheEncoderAgree)
     }
 }
 
+TEST(LblWriter, ShortHeaderByHand)
+{
+    // A 31-byte header that reaches only the label section: offset 31, length 6, shift 1,
+    // encoding 9; the section starts with the empty label and pads to the shift unit.
+    const std::string expected = std::string("\x1F\x00", 2) + "VELMOR LBL" + std::string("\x01\x00\xDA\x07", 4) +
+                                 std::string(5, '\0') + std::string("\x1F\x00\x00\x00\x06\x00\x00\x00\x01\x09", 10) +
+                                 std::string("\0\0Ab\0\0", 6);
+    LblBuilder_t lbl;
+    lbl.headerLength = 31;
+    lbl.labelShift = 1;
+    EXPECT_EQ(1u, lbl.AddLabel("Ab"));
+    lbl.AddRaw("");
+    lbl.labels.resize(6, '\0');
+    EXPECT_EQ(expected, lbl.Build());
+    LblMap_t m(lbl);
+    EXPECT_EQ("Ab", m.Read(1));
+    EXPECT_EQ(0, m.map.lbl.code_page) << "no code page in a short header";
+}
+
 TEST(SixBit, CharacterSetsAndCharacterOfACode)
 {
     LblBuilder_t lbl;
