@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Nearest.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapLbl.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,40 @@ TEST(NearestPoints, ByDistanceHeadingAndProgress)
     m.map.query.progress = stopAtOnce;
     EXPECT_EQ(MDB_STOPPED, MDB_nearest_points(&m.map, &pos, &point, r, 3, nullptr));
     m.map.query.progress = nullptr;
+}
+
+TEST(NearestPoints, NameCondition)
+{
+    support::LblBuilder_t lbl;
+    lbl.AddLabel("Old Mill");  // 1
+    const std::uint32_t inn = lbl.AddLabel("Mill Inn");
+    const std::uint32_t bank = lbl.AddLabel("Bank");
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t s;
+    s.lat = 0x100000;
+    s.lon = 0x200000;
+    s.points.push_back({0x2A, 10, 10, bank});
+    s.points.push_back({0x2B, 50, 50, inn});
+    d.subdivs.push_back(s);
+    const std::string bytes = lbl.Build();
+    d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+    auto image = std::make_shared<support::MemImage_t>(64);
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    MDB_point_type point;
+    MDB_near_point_type r[2];
+    MDB_point_cond_type named;
+    named.mode = 2;
+    named.name = "Mill";
+    const MDB_position_type pos = MapPos(0, 0);
+    ASSERT_EQ(MDB_OK, MDB_nearest_points(&map, &pos, &point, r, 2, &named));
+    EXPECT_EQ(0x2B, point.type) << "the nearer point's name lacks the text";
+    EXPECT_EQ(0u, r[1].id);
+    named.name = "Hotel";
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_nearest_points(&map, &pos, &point, r, 2, &named));
+    MDB_close_map(&map);
 }
 
 // Two roads: one going east to a vertex where the other, going north, passes through.

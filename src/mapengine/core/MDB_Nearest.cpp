@@ -3,6 +3,8 @@
 #include "mapengine/core/MDB_Nearest.h"
 
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Search.h"
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -88,6 +91,29 @@ bool segmentMeets(const MDB_position_type& a, const MDB_position_type& b, const 
     std::uint8_t hit = 0;
     MDB_box_overlap(&sb, box, &hit);
     return hit != 0;
+}
+
+bool hasControlByte(const char* s)
+{
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) < 32) return true;
+    return false;
+}
+
+// The name test: the wanted text inside the point's name, read again upper-cased when it reads
+// empty; plain bytes with a sort table and no control bytes, else the sort-order search.
+bool nameMatches(MDB_map_type* map, MDB_point_type* point, const char* wanted)
+{
+    char name[152];
+    MDB_point_type p = *point;
+    if (MDB_read_label(map, &p, MDB_LBL_KIND_POINT, name, sizeof name, 0) != MDB_OK) return false;
+    if (!name[0]) {
+        p = *point;
+        if (MDB_read_label(map, &p, MDB_LBL_KIND_POINT, name, sizeof name, MDB_LBLF_BASE_CHARS) != MDB_OK) return false;
+    }
+    const MDB_srt_type* srt = MDB_map_srt(map);
+    if (srt && !hasControlByte(name) && !hasControlByte(wanted)) return std::strstr(name, wanted) != nullptr;
+    return MDB_srt_strstr(srt, name, wanted) != nullptr;
 }
 
 std::int32_t saturatedDouble(std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(2 * v, 0x7FFFFFFF)); }
@@ -313,6 +339,7 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
             const auto diff = static_cast<std::int32_t>(bearing - static_cast<std::uint32_t>(cond->heading));
             pass = diff != INT32_MIN && std::llabs(static_cast<std::int64_t>(diff)) <= cond->tolerance;
         }
+        if (cond && cond->mode == 2 && cond->name) pass = nameMatches(map, point, cond->name);
         if (pass) {
             int at = 0;
             while (at < n && results[at].id != 0 && results[at].key <= d) ++at;

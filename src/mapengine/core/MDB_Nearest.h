@@ -46,11 +46,13 @@ struct MDB_near_point_type {
     std::uint8_t name_index = 0;
 };
 
-// Conditions of the nearest-points search: mode 0 ahead of a heading within a tolerance.
+// Conditions of the nearest-points search: mode 0 ahead of a heading within a tolerance; mode 2
+// a text (in the map's code page) that the point's name must contain.
 struct MDB_point_cond_type {
     std::uint32_t mode = 0;
     std::int32_t heading = 0;
     std::int32_t tolerance = 0;
+    const char* name = nullptr;
 };
 
 // A stretch of road the line sources walk, and the state they keep between calls.
@@ -115,7 +117,7 @@ int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t headin
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                         std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond);
 
-// The n nearest points (mode 0 conditions, or none), nearest first; 4 when the progress
+// The n nearest points (conditions of mode 0 or 2, or none), nearest first; 4 when the progress
 // callback stops the search.
 int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB_point_type* point,
                        MDB_near_point_type* results, int n, const MDB_point_cond_type* cond);
