@@ -167,13 +167,17 @@ int MDB_load_ext_offsets(MDB_map_type* map, std::uint16_t n)
     unsigned bytes = 0;
     const unsigned classBytes = ((flags >> 4) & 3) + 1;
     static constexpr std::uint32_t kExtBits[3] = {0x1, 0x2, 0x4};
+    auto add = [&](int field, unsigned size) {
+        fields[count++] = field;
+        bytes += size;
+    };
     for (int i = 0; i < 3; ++i)
-        if (flags & kExtBits[i]) fields[count++] = MDB_EXT_AREAS + i, bytes += 4;
-    if (flags & 0x400) fields[count++] = -1, bytes += classBytes;
+        if (flags & kExtBits[i]) add(MDB_EXT_AREAS + i, 4);
+    if (flags & 0x400) add(-1, classBytes);
     if (flags & 0x3800) {
         static constexpr std::uint32_t kXpBits[6] = {0x1, 0x2, 0x4, 0x4000, 0x8000, 0x10000};
         for (int i = 0; i < 6; ++i)
-            if (flags & kXpBits[i]) fields[count++] = MDB_XP_EXT_AREAS + i, bytes += 4;
+            if (flags & kXpBits[i]) add(MDB_XP_EXT_AREAS + i, 4);
     }
     if (bytes == 0) return MDB_OK;
     if (tre.ext_rec_size < bytes || tre.ext_rec_size > 0xFF) return MDB_BAD_DATA;
