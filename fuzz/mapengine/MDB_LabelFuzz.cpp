@@ -5,6 +5,8 @@
 // header gives the sections); the same bytes serve as a sort table file.
 
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Srt.h"
 
@@ -44,6 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint32_t off = offset;
             MDB_read_label(&map, &off, MDB_LBL_KIND_OFFSET, text, 10, MDB_LBLF_UI_TEXT);
             fuzzsupport::Require(std::memchr(text, 0, 10) != nullptr, "short buffer terminated");
+        }
+        MDB_city_search_type ws;
+        ws.mode = data[1] & 0x3F;
+        if (MDB_city_first(&map, "B", false, data[0] & 1 ? 1 : -1, -1, &ws, nullptr) == MDB_OK)
+            for (int i = 0; i < 8 && MDB_city_next(&map, &ws) == MDB_OK; ++i) {}
+        std::uint32_t number = 1;
+        MDB_read_label(&map, &number, MDB_LBL_KIND_POSTAL_CODE, text, sizeof text, 0);
+    }
+    // Information blocks of every kind over the same bytes, as if they were RGN data.
+    if (MDB_file_open(map.location, &map.rgn.file, "FUZZ.RGN") == MDB_OK || MDB_file_is_open(map.rgn.file)) {
+        static const struct { int cls; std::uint16_t type; std::uint8_t subtype; } kinds[] = {
+            {12, 0x43, 1}, {12, 0x41, 8}, {18, 0x101, 0}, {18, 0x102, 0}, {18, 0x104, 0}, {18, 0x109, 3},
+            {18, 0x10B, 0}, {12, 0x44, 0}, {2, 0x81, 4}};
+        for (const auto& k : kinds) {
+            std::uint32_t pos = data[0] % 8;
+            MDB_obj_info_type info;
+            const std::uint32_t before = pos;
+            if (MDB_info_read(&map, k.cls, k.type, k.subtype, &pos, &info) == MDB_OK)
+                fuzzsupport::Require(pos > before && pos <= size - 2, "block stepped over inside the data");
         }
     }
     MDB_srt_type srt;

@@ -1,6 +1,7 @@
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Readers.h"
 
 #include "support/SUP_MapBuilder.h"
 
@@ -219,4 +220,33 @@ TEST(TableStreams, ZeroPairsRepeatThenEndTheShape)
     std::vector<MDB_position_type> points;
     MDB_box_type box;
     EXPECT_EQ(MDB_coord_table_stream(&map, &s, {0, 0}, &points, &box), MDB_BAD_DATA);  // no sign bits
+}
+
+TEST(Huffman, SymbolsThroughBitReadersInBothDirections)
+{
+    const Bytes_t bytes = LetterTable(2);
+    MDB_huff_table_type t;
+    ASSERT_EQ(MDB_huff_parse_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &t), MDB_OK);
+    // "abc" NUL twice, most significant bit first: 5B AD C0. Backward, the same codes read
+    // from the last byte down: the bytes reversed.
+    auto image = std::make_shared<MemImage_t>(2);
+    image->Put("F", {0x5B, 0xAD, 0xC0});
+    image->Put("B", {0xC0, 0xAD, 0x5B});
+    MDB_file_ptr f, b;
+    ASSERT_EQ(MDB_file_open(MemImage_t::Location(image), &f, "F"), 0);
+    ASSERT_EQ(MDB_file_open(MemImage_t::Location(image), &b, "B"), 0);
+    MDB_bitrd_type forward, backward;
+    ASSERT_EQ(MDB_bitrd_open_msb(f, 0, 0, &forward), MDB_OK);
+    ASSERT_EQ(MDB_bitrd_open_back(b, 2, 0, &backward), MDB_OK);
+    const std::string expect("abc\0abc\0", 8);
+    std::string gotForward, gotBackward;
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        std::uint32_t s1 = 0, s2 = 0;
+        ASSERT_EQ(MDB_huff_read_symbol_msb(&t, &forward, &s1), MDB_OK);
+        ASSERT_EQ(MDB_huff_read_symbol_back(&t, &backward, &s2), MDB_OK);
+        gotForward += static_cast<char>(s1);
+        gotBackward += static_cast<char>(s2);
+    }
+    EXPECT_EQ(gotForward, expect);
+    EXPECT_EQ(gotBackward, expect);
 }

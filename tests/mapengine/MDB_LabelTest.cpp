@@ -80,6 +80,25 @@ TEST(SixBit, HandWrittenCodesAndTheEncoderAgree)
     }
 }
 
+TEST(LblWriter, ShortHeaderByHand)
+{
+    // A 31-byte header that reaches only the label section: offset 31, length 6, shift 1,
+    // encoding 9; the section starts with the empty label and pads to the shift unit.
+    const std::string expected = std::string("\x1F\x00", 2) + "VELMOR LBL" + std::string("\x01\x00\xDA\x07", 4) +
+                                 std::string(5, '\0') + std::string("\x1F\x00\x00\x00\x06\x00\x00\x00\x01\x09", 10) +
+                                 std::string("\0\0Ab\0\0", 6);
+    LblBuilder_t lbl;
+    lbl.headerLength = 31;
+    lbl.labelShift = 1;
+    EXPECT_EQ(1u, lbl.AddLabel("Ab"));
+    lbl.AddRaw("");
+    lbl.labels.resize(6, '\0');
+    EXPECT_EQ(expected, lbl.Build());
+    LblMap_t m(lbl);
+    EXPECT_EQ("Ab", m.Read(1));
+    EXPECT_EQ(0, m.map.lbl.code_page) << "no code page in a short header";
+}
+
 TEST(SixBit, CharacterSetsAndCharacterOfACode)
 {
     LblBuilder_t lbl;
@@ -376,6 +395,33 @@ TEST_F(ReadLabel, KindsFallbacksAndOptions)
     EXPECT_STREQ("12B  ", text);
 }
 
+std::uint32_t usEnglish() { return 1033; }
+
+TEST_F(ReadLabel, MultilingualPointListChoosesTheMapLanguage)
+{
+    MDB_text_services_type s = MDB_text_services();
+    s.ui_language = usEnglish;  // language number 4
+    MDB_set_text_services(s);
+    LblBuilder_t lbl;
+    LblMap_t m(lbl);
+    auto le4 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    // Length 13, three entries: (0x111, kind 0, language 2), (0x222, kind 2, language 4),
+    // (0x333, kind 1, language 4, last).
+    const std::string list = std::string("\x00\x1B\x43", 3) + le4(0x111 | 0u << 22 | 2u << 24) +
+                             le4(0x222 | 2u << 22 | 4u << 24) + le4(0x333 | 1u << 22 | 4u << 24 | 0x80000000u);
+    m.image->Put("LABELS.RGN", support::Bytes_t(list.begin(), list.end()));
+    ASSERT_EQ(MDB_OK, MDB_file_open(m.map.location, &m.map.rgn.file, "LABELS.RGN"));
+    std::uint32_t out = 0;
+    int index = -1;
+    ASSERT_EQ(MDB_OK, MDB_point_ml_label(&m.map, 1, 0x42, &out, &index));
+    EXPECT_EQ(0x333u, out) << "kind 2 entries are not names";
+    EXPECT_EQ(2, index);
+    s.ui_language = nullptr;  // no language preference: language 0 names no entry
+    MDB_set_text_services(s);
+    ASSERT_EQ(MDB_OK, MDB_point_ml_label(&m.map, 1, 0x42, &out, &index));
+    EXPECT_EQ(0x42u, out) << "the point's own label";
+}
+
 TEST_F(ReadLabel, PatchedLabelsOfOneMap)
 {
     LblBuilder_t lbl;
@@ -459,6 +505,8 @@ TEST(RoadLabels, NetRecordsHoldAtMostFourLabels)
 
     MDB_line_type line;
     line.shape.label = -1;
+    line.shape.subdivision = 1;  // the line is known: only its road's labels are read
+    line.shape.index = 1;
     line.net_road = 0;
     char text[32];
     EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &line, MDB_LBL_KIND_LINE, text, sizeof text, 0));
@@ -466,6 +514,34 @@ TEST(RoadLabels, NetRecordsHoldAtMostFourLabels)
     line.shape.label = -1;
     EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &line, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_BEST_ROAD_LABEL));
     EXPECT_STREQ("Main St", text);
+}
+
+TEST(RoadLabels, LineReferenceAfterTheLevelList)
+{
+    LblBuilder_t lbl;
+    lbl.AddLabel("x");
+    auto net = [](const std::string& record) {
+        std::string n(30, '\0');
+        n[0] = 30;
+        n.replace(2, 10, "VELMOR NET");
+        n[12] = 1;
+        return n + record;
+    };
+    // One label with an attached value (last), flag byte with bit 0 (2-byte level counts), the
+    // road length, two level counts (the second with bit 15), then index 5, subdivision 0x1234.
+    const std::string record = std::string("\x01\x00\xC0\x07\x00\x00", 6) + "\x01" + std::string(3, '\x10') +
+                               std::string("\x02\x00\x03\x80", 4) + std::string("\x05\x34\x12", 3);
+    LblMap_t m(lbl, net(record));
+    m.map.net.roads.offset = 30;
+    m.map.net.roads.length = static_cast<std::uint32_t>(record.size());
+    std::uint32_t id = 0;
+    ASSERT_EQ(MDB_OK, MDB_road_line_id(&m.map, 0, &id));
+    EXPECT_EQ(0x12340005u, id);
+    // A record that ends inside its level list is bad data, not a read past it.
+    LblMap_t cut(lbl, net(record.substr(0, 12)));
+    cut.map.net.roads.offset = 30;
+    cut.map.net.roads.length = 12;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_line_id(&cut.map, 0, &id));
 }
 
 } // namespace

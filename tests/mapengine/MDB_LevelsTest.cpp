@@ -214,3 +214,67 @@ TEST(Levels, TypeFilterTellsWhetherALevelCanHoldWantedTypes)
     EXPECT_EQ(m.map.query.kind_criteria[MDB_KIND_POINTS].types.count(0x77), 1u);
     EXPECT_EQ(MDB_wanted_classes(&m.map, &filter, &want), 0u);  // no class entries
 }
+
+TEST(Levels, ObjectClassesNarrowTheWalk)
+{
+    // Subdivisions 2 and 3 on level 0 under 1. Type 0x30 subtypes 1 and 2 are in classes 2
+    // and 5 (class bytes 3 and 6); the parent holds both, 2 the first, 3 the second.
+    MapDesc_t d;
+    d.levels = {{1, 20}, {0, 24}};
+    d.pointClasses = true;
+    MapSubdiv_t top;
+    top.halfWidth = 0x800;
+    top.halfHeight = 0x800;
+    MapSubdiv_t a;
+    a.halfWidth = 0x100;
+    a.halfHeight = 0x100;
+    support::MapPoint_t p;
+    p.type = 0x30;
+    p.subtype = 1;
+    p.cls = 3;
+    a.points.push_back(p);
+    MapSubdiv_t b = a;
+    p.subtype = 2;
+    p.cls = 6;
+    b.points = {p};
+    p.type = 0x40;
+    p.subtype = 0;
+    p.cls = 0;
+    b.points.push_back(p);
+    top.points = {a.points[0], b.points[0]};
+    top.children = {a, b};
+    d.subdivs.push_back(top);
+    Map_t m(d);
+    m.map.query.level = 0;
+
+    MDB_criteria_type want;
+    want.mode = 1;
+    want.types[0x30] = (1u << 1) | (1u << 2);
+    MDB_type_filter_type& filter = m.map.filter[MDB_FILTER_POINTS];
+    ASSERT_TRUE(MDB_build_type_filter(&m.map, &want, &m.map.tre.overview[MDB_OVERVIEW_POINTS],
+                                      &m.map.tre.ext_overview[MDB_OVERVIEW_POINTS], 8, &filter));
+    ASSERT_EQ(filter.class_count, 2);
+    EXPECT_EQ(MDB_wanted_classes(&m.map, &filter, &want), (1u << 2) | (1u << 5));
+    MDB_criteria_type none;
+    none.mode = 1;
+    none.types[0x30] = 0;  // every subtype: still all covered
+    EXPECT_EQ(MDB_wanted_classes(&m.map, &filter, &none), (1u << 2) | (1u << 5));
+    MDB_criteria_type unclassed;
+    unclassed.mode = 1;
+    unclassed.types[0x40] = 1;
+    EXPECT_EQ(MDB_wanted_classes(&m.map, &filter, &unclassed), 0u);
+
+    m.map.query.classes = 1u << 5;
+    EXPECT_EQ(m.Walk(0), (std::vector<std::uint16_t>{3}));
+    m.map.query.classes = 1u << 2;
+    EXPECT_EQ(m.Walk(0), (std::vector<std::uint16_t>{2}));
+
+    // Subdivisions before the extended-offset section have no class mask and are skipped.
+    d.extFirst = 3;
+    Map_t late(d);
+    late.map.query.level = 1;
+    late.map.query.classes = 1u << 2;
+    EXPECT_TRUE(late.Walk(1).empty());
+    late.map.query.classes = 0;
+    EXPECT_EQ(late.Walk(1), (std::vector<std::uint16_t>{1}));
+}

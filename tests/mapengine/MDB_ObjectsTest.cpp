@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 using support::Bytes_t;
 using support::MapDesc_t;
 using support::MapShape_t;
@@ -400,4 +403,181 @@ TEST(SupportReads, FieldsAndBitRanges)
     EXPECT_EQ(MDB_bit_length(1), 1);
     EXPECT_EQ(MDB_bit_length(2), 2);
     EXPECT_EQ(MDB_bit_length(0x80000000u), 32);
+}
+
+TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
+{
+    for (std::uint8_t form : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        MapDesc_t d;
+        d.levels = {{0, 24}};
+        d.extraBits = 2;
+        d.refineForm = form;
+        MapSubdiv_t s;
+        s.lat = 0x1000;
+        s.lon = 0x2000;
+        MapShape_t line;
+        line.type = 2;
+        for (int i = 0; i < 299; ++i) line.deltas.push_back({1 + i % 3, (i % 5) - 2});
+        for (int i = 0; i < 300; ++i) line.refine.push_back({i % 4 - 2, 1 - i % 3});
+        s.lines.push_back(line);
+        MapShape_t area;
+        area.type = 0x10;
+        area.deltas = {{10, 0}, {0, 10}};
+        area.refine = {{1, 1}, {-1, 0}, {0, -2}};
+        s.areas.push_back(area);
+        s.indexed.push_back({0x20, 5, 5, 0, false, -1, 1, -1});
+        s.points.push_back({0x21, 6, 6, 0, false, -1, -2, 1});
+        d.subdivs.push_back(s);
+        Map_t m(d, 64);
+        ASSERT_EQ(m.map.tre.subdiv.number, 0);
+        auto check = [&](const MDB_shape_type& got, const MapShape_t& want) {
+            std::vector<MDB_position_type> expect = Expected(s, want, 24);
+            for (std::size_t i = 0; i < expect.size(); ++i) {
+                expect[i].lon += want.refine[i].first * 64;
+                expect[i].lat += want.refine[i].second * 64;
+            }
+            ExpectPoints(got.points, expect);
+        };
+        MDB_line_type l;
+        l.shape.subdivision = 1;
+        l.shape.index = 1;
+        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK);
+        check(l.shape, line);
+        MDB_area_type a;
+        a.subdivision = 1;
+        a.index = 1;
+        ASSERT_EQ(MDB_area_decode(&m.map, &a, nullptr, 258), MDB_OK);
+        check(a, area);
+        // Reading the line again after the area walks the extra data from its start.
+        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK);
+        check(l.shape, line);
+
+        MDB_point_type p;
+        p.subdivision = 1;
+        p.index = 2;
+        ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
+        EXPECT_EQ(p.longitude, Semi(0x2000 + 6) - 2 * 64);
+        EXPECT_EQ(p.latitude, Semi(0x1000 + 6) + 1 * 64);
+        p.index = 1;
+        ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
+        EXPECT_EQ(p.longitude, Semi(0x2000 + 5) + 1 * 64);
+        EXPECT_EQ(p.latitude, Semi(0x1000 + 5) - 1 * 64);
+    }
+}
+
+namespace {
+
+// Every object of every detailed subdivision, as text, read through the record given.
+std::string DecodeAll(MDB_map_type* map)
+{
+    std::string out;
+    map->query.level = map->tre.lowest_level;
+    MDB_reset_walk(map);
+    MDB_point_type p;
+    MDB_line_type l;
+    while (MDB_next_subdivision(map, map->query.level) == MDB_OK) {
+        const std::uint16_t n = map->tre.subdiv.number;
+        for (std::uint16_t i = 1;; ++i) {
+            p.subdivision = n;
+            p.index = i;
+            if (MDB_point_decode(map, &p, nullptr) != MDB_OK) break;
+            out += std::to_string(p.latitude) + "," + std::to_string(p.longitude) + ";";
+        }
+        for (std::uint16_t i = 1;; ++i) {
+            l.shape.subdivision = n;
+            l.shape.index = i;
+            if (MDB_line_decode(map, &l, 257, nullptr) != MDB_OK) break;
+            for (const MDB_position_type& q : l.shape.points) out += std::to_string(q.lat) + "," + std::to_string(q.lon) + " ";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Concurrency, RecordCopiesDecodeOnTwoThreadsAtOnce)
+{
+    MapDesc_t d = SampleMap();
+    for (int i = 0; i < 30; ++i) d.subdivs[0].children.push_back(d.subdivs[0].children[0]);
+    Map_t m(d, 16);  // small blocks: the readers reload blocks all the time
+    const std::string expected = DecodeAll(&m.map);
+    ASSERT_FALSE(expected.empty());
+    MDB_map_type copy;
+    MDB_copy_map_rec(&copy, &m.map);
+    std::string a, b;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) a += DecodeAll(&copy);
+    });
+    for (int i = 0; i < 20; ++i) b += DecodeAll(&m.map);
+    worker.join();
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += expected;
+    EXPECT_EQ(a, twenty);
+    EXPECT_EQ(b, twenty);
+    MDB_map_copy_free(&copy);
+}
+
+TEST(Exceptions, FileLayerExceptionsPassThroughAndLeaveTheRecordUsable)
+{
+    const MapDesc_t d = SampleMap();
+    Map_t m(d, 8);
+    const std::string expected = DecodeAll(&m.map);
+    int thrown = 0;
+    for (long reads = 0; reads < 40; ++reads) {
+        m.image->FailAfter(reads);
+        try {
+            DecodeAll(&m.map);
+        } catch (const support::MediaGone_t&) {
+            ++thrown;
+        }
+        m.image->FailAfter(-1);
+        // The coordinate-stream lock was released and the cursors are still sound.
+        EXPECT_EQ(DecodeAll(&m.map), expected) << reads;
+    }
+    EXPECT_GT(thrown, 5);
+}
+
+TEST(Subdivisions, WriterMatchesHandWrittenRecords)
+{
+    // Subdivision 1 (16 bytes): RGN offset 0 with kind 1 (points); centre longitude 0x200000,
+    // latitude 0x100000; half width 0x400 with the last-child bit; half height 0x400; first
+    // child 2. Subdivision 2 (most detailed level, 14 bytes): offset 8 with kinds 0xF.
+    const Bytes_t records = {0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x20, 0x00, 0x00, 0x10, 0x00, 0x84, 0x00, 0x04,
+                             0x02, 0x00, 0x08, 0x00, 0x00, 0xF0, 0x00, 0xC0, 0x1F, 0x00, 0x00, 0x10, 0x00, 0x40,
+                             0x00, 0x40};
+    // The point of subdivision 1: type 0x10, label 0x77, deltas 3 and -4.
+    const Bytes_t point = {0x10, 0x77, 0x00, 0x00, 0x03, 0x00, 0xFC, 0xFF};
+    const support::BuiltMap_t built = support::BuildMap(SampleMap());
+    const Bytes_t& tre = built.files.at("12345678.TRE");
+    const std::uint32_t at = tre[0x29] | tre[0x2A] << 8;
+    EXPECT_EQ(Bytes_t(tre.begin() + at, tre.begin() + at + records.size()), records);
+    const Bytes_t& rgn = built.files.at("12345678.RGN");
+    const std::uint32_t data = rgn[0x15] | rgn[0x16] << 8;
+    EXPECT_EQ(Bytes_t(rgn.begin() + data, rgn.begin() + data + 8), point);
+}
+
+TEST(StandardObjects, WidestLatitudeWidthFromBaseByteF0)
+{
+    // Base byte 0xF0: 2-bit longitude and 23-bit latitude deltas. Bits, first lowest: 1 0
+    // (longitude fixed, positive), 1 1 (latitude fixed, negative), 11 (3), then 0x400000 in 23
+    // bits: the bytes 3D 00 00 10.
+    MapShape_t line;
+    line.type = 1;
+    line.deltas = {{3, -0x400000}};
+    line.lonWidth = 0;
+    line.latWidth = 15;
+    EXPECT_EQ(support::EncodeStream(line), (Bytes_t{0xF0, 0x3D, 0x00, 0x00, 0x10}));
+    MapDesc_t d;
+    d.levels = {{0, 24}};
+    MapSubdiv_t s;
+    s.lat = 0x200000;
+    s.lines.push_back(line);
+    d.subdivs.push_back(s);
+    Map_t m(d);
+    MDB_line_type l;
+    l.shape.subdivision = 1;
+    l.shape.index = 1;
+    ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
+    ExpectPoints(l.shape.points, {{0x20000000, 0}, {-0x20000000, 3 * 256}});
 }

@@ -196,6 +196,29 @@ Bytes_t EncodeStream(const MapShape_t& shape)
     }
 }
 
+namespace {
+
+// The extra-precision data of one shape: a delta stream of corrections (form 0) or a list of
+// fixed-width corrections closed by the end value (form 1).
+Bytes_t RefineBytes(const MapShape_t& shape, unsigned e, unsigned form)
+{
+    if (form == 0) {
+        MapShape_t corrections;
+        corrections.deltas = shape.refine;
+        return EncodeStream(corrections);
+    }
+    BitWriter_t bits;
+    const std::uint32_t mask = (1u << (e + 1)) - 1;
+    for (const auto& c : shape.refine) {
+        bits.Put(static_cast<std::uint32_t>(c.first) & mask, e + 1);
+        bits.Put(static_cast<std::uint32_t>(c.second) & mask, e + 1);
+    }
+    bits.Put(1u << e, e + 1);
+    return bits.bytes;
+}
+
+} // namespace
+
 BuiltMap_t BuildMap(const MapDesc_t& desc)
 {
     if (desc.levels.empty()) throw std::invalid_argument("a map needs a level");
@@ -242,8 +265,16 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     std::uint8_t lowest = 8;
     for (const MapLevel_t& l : desc.levels) lowest = std::min(lowest, l.number);
 
-    // RGN data of every subdivision, in number order.
+    // RGN data of every subdivision, in number order, and the extra-precision data of those
+    // of the most detailed level (per subdivision: areas, lines, points).
     Bytes_t data;
+    Bytes_t extra;
+    const unsigned e = desc.extraBits;
+    struct ExtraAt_t {
+        std::uint32_t areas, lines, points;
+    };
+    std::map<std::uint16_t, ExtraAt_t> extraAt;
+    std::map<std::uint16_t, std::uint8_t> classMask;
     std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
     for (std::size_t d = 0; d < byDepth.size(); ++d) {
         const std::uint8_t levelNumber = desc.levels[d].number;
@@ -271,7 +302,8 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                     PutLe(b, at + 4, static_cast<std::uint16_t>(p.dlon), 2);
                     PutLe(b, at + 6, static_cast<std::uint16_t>(p.dlat), 2);
                     if (!indexed && p.subtype >= 0) b.push_back(static_cast<std::uint8_t>(p.subtype));
-                    note(2, p.type, indexed || p.subtype < 0 ? 0 : p.subtype);
+                    note(2, p.type, (indexed || p.subtype < 0 ? 0 : p.subtype) | (desc.pointClasses ? p.cls << 8 : 0));
+                    if (p.cls) classMask[f.number] = static_cast<std::uint8_t>(classMask[f.number] | (1u << (p.cls - 1)));
                 }
                 return b;
             };
@@ -302,6 +334,35 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             if (!s.lines.empty()) add(0x04, shapeBytes(s.lines, true));
             if (!s.areas.empty()) add(0x08, shapeBytes(s.areas, false));
             if (!s.roadRefs.empty()) add(0x10, s.roadRefs);
+            if (e > 0 && levelNumber == lowest) {
+                ExtraAt_t at;
+                auto shapesExtra = [&](const std::vector<MapShape_t>& shapes) {
+                    for (const MapShape_t& sh : shapes) {
+                        const Bytes_t r = RefineBytes(sh, e, desc.refineForm);
+                        if (r.size() < 0x80) {
+                            extra.push_back(static_cast<std::uint8_t>((r.size() << 1) | 1));
+                        } else {
+                            extra.push_back(static_cast<std::uint8_t>((r.size() << 2) | 2));
+                            extra.push_back(static_cast<std::uint8_t>(r.size() >> 6));
+                        }
+                        extra.insert(extra.end(), r.begin(), r.end());
+                    }
+                };
+                at.areas = static_cast<std::uint32_t>(extra.size());
+                shapesExtra(s.areas);
+                at.lines = static_cast<std::uint32_t>(extra.size());
+                shapesExtra(s.lines);
+                at.points = static_cast<std::uint32_t>(extra.size());
+                BitWriter_t bits;
+                const std::uint32_t mask = (1u << (e + 1)) - 1;
+                for (const auto* list : {&s.indexed, &s.points})
+                    for (const MapPoint_t& p : *list) {
+                        bits.Put(static_cast<std::uint32_t>(p.refineLon) & mask, e + 1);
+                        bits.Put(static_cast<std::uint32_t>(p.refineLat) & mask, e + 1);
+                    }
+                extra.insert(extra.end(), bits.bytes.begin(), bits.bytes.end());
+                extraAt[f.number] = at;
+            }
             const std::size_t table = sections.empty() ? 0 : 2 * (sections.size() - 1);
             Bytes_t own(table, 0);
             for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -342,18 +403,52 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             }
         }
         PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
+        if (e > 0 || desc.pointClasses) {
+            // One record per subdivision from extFirst on, and a closing one: the class mask
+            // of its points, then the extra-precision offsets of its areas, lines and points.
+            std::uint32_t extFlags = 0;
+            if (desc.pointClasses) extFlags |= 0x400 | (1u << 8) | (1u << 10);
+            if (e > 0) extFlags |= (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
+            const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
+            const auto end = static_cast<std::uint32_t>(extra.size());
+            ExtraAt_t last{end, end, end};
+            std::vector<ExtraAt_t> records(1, last);
+            std::vector<std::uint8_t> masks(1, 0);
+            for (std::uint16_t n = static_cast<std::uint16_t>(running - 1); n >= desc.extFirst && n >= 1; --n) {
+                auto it = extraAt.find(n);
+                if (it != extraAt.end()) last = it->second;
+                else last.points = last.lines = last.areas;
+                records.insert(records.begin(), last);
+                masks.insert(masks.begin(), classMask.count(n) ? classMask.at(n) : 0);
+            }
+            const std::uint16_t recSize = static_cast<std::uint16_t>((desc.pointClasses ? 1 : 0) + (e > 0 ? 12 : 0));
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (desc.pointClasses) body.push_back(masks[i]);
+                if (e > 0) {
+                    PutLe(body, body.size(), records[i].areas, 4);
+                    PutLe(body, body.size(), records[i].lines, 4);
+                    PutLe(body, body.size(), records[i].points, 4);
+                }
+            }
+            PutLe(h, 0x7C, offset, 4);
+            PutLe(h, 0x80, static_cast<std::uint32_t>(records.size() * recSize), 4);
+            PutLe(h, 0x84, recSize, 2);
+            PutLe(h, 0x86, extFlags, 4);
+        }
         const std::uint32_t subdivLength = levelsAt + static_cast<std::uint32_t>(body.size()) - subdivAt;
         struct OvAt_t {
             std::uint32_t at, roomAt;
             std::uint16_t recSize;
         };
-        static constexpr OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
+        OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
+        if (desc.pointClasses) kOv[2].recSize = 4;
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
             for (const auto& [key, level] : maxLevel[k]) {
                 body.push_back(static_cast<std::uint8_t>(key.first));
                 body.push_back(level);
                 if (k == 2) body.push_back(static_cast<std::uint8_t>(key.second));
+                if (k == 2 && desc.pointClasses) body.push_back(static_cast<std::uint8_t>(key.second >> 8));
             }
             const std::uint32_t length = static_cast<std::uint32_t>(maxLevel[k].size()) * kOv[k].recSize;
             if (desc.treHeaderLength >= kOv[k].roomAt) {
@@ -392,17 +487,28 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     };
     auto buildRgn = [&](std::uint32_t base) {
         Bytes_t h = SubfileHeader("RGN", desc.rgnHeaderLength, 1, desc.year);
-        PutLe(h, 0x15, base + desc.rgnHeaderLength, 4);
+        const std::uint32_t block = e > 0 ? 14 : 0;
+        const std::uint32_t dataAt = base + desc.rgnHeaderLength + block;
+        PutLe(h, 0x15, dataAt, 4);
         PutLe(h, 0x19, dataEnd, 4);
         Bytes_t tables;
         for (const Bytes_t& t : desc.tables) tables.insert(tables.end(), t.begin(), t.end());
         if (desc.rgnHeaderLength >= 0x79) {
-            PutLe(h, 0x71, tables.empty() ? 0 : base + desc.rgnHeaderLength + dataEnd, 4);
+            PutLe(h, 0x71, tables.empty() ? 0 : dataAt + dataEnd, 4);
             PutLe(h, 0x75, static_cast<std::uint32_t>(tables.size()), 4);
         }
+        if (block) PutLe(h, 0x79, 1, 4);
         h.resize(desc.rgnHeaderLength);
+        if (block) {
+            Bytes_t b(14, 0);
+            PutLe(b, 0, 14, 2);
+            PutLe(b, 2, dataAt + dataEnd + static_cast<std::uint32_t>(tables.size()), 4);
+            PutLe(b, 10, desc.refineForm, 4);
+            h.insert(h.end(), b.begin(), b.end());
+        }
         h.insert(h.end(), data.begin(), data.end());
         h.insert(h.end(), tables.begin(), tables.end());
+        h.insert(h.end(), extra.begin(), extra.end());
         return h;
     };
     auto buildLbl = [&](std::uint32_t base) {
@@ -423,7 +529,9 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     std::vector<Part_t> parts = {{"TRE", buildTre, 25}, {"RGN", buildRgn, 29}, {"LBL", buildLbl, 33}};
     if (desc.withNet) parts.push_back({"NET", buildSimple("NET", 59), 37});
     if (desc.withNod) parts.push_back({"NOD", buildSimple("NOD", 63), 41});
-    for (const auto& [ext, bytes] : desc.raw) {
+    for (const auto& raw : desc.raw) {
+        const std::string& ext = raw.first;
+        const Bytes_t& bytes = raw.second;
         auto it = std::find_if(parts.begin(), parts.end(), [&](const Part_t& p) { return p.ext == ext; });
         Bytes_t copy = bytes;
         auto fixed = [copy](std::uint32_t) { return copy; };

@@ -27,6 +27,10 @@ struct MapPoint_t {
     std::uint32_t label = 0;  // 22-bit reference
     bool info = false;        // the reference is a point-information record
     int subtype = -1;         // -1: none (point section only)
+    // Extra-precision corrections in 1/2^e map units (maps with extra precision).
+    std::int32_t refineLon = 0;
+    std::int32_t refineLat = 0;
+    std::uint8_t cls = 0;  // class byte of the overview (class + 1; 0 none), maps with point classes
 };
 
 struct MapShape_t {
@@ -44,6 +48,9 @@ struct MapShape_t {
     int lonWidth = -1;
     int latWidth = -1;
     bool signedDeltas = false;
+    // Extra-precision corrections (lon, lat) per point, in 1/2^e map units; maps with extra
+    // precision store them for the shapes of the most detailed level.
+    std::vector<std::pair<std::int32_t, std::int32_t>> refine;
 };
 
 struct MapSubdiv_t {
@@ -70,6 +77,14 @@ struct MapDesc_t {
     std::uint8_t month = 3, day = 4, hour = 5, minute = 6;
     std::uint32_t mapId = 0x0123456;
     std::uint32_t treFlags = 0;
+    // Extra precision of the most detailed level: e bits (0 none) and the refinement form of
+    // lines and areas (0 delta streams, 1 fixed-width lists).
+    std::uint8_t extraBits = 0;
+    std::uint8_t refineForm = 0;
+    // Point classes: overview records carry a class byte and the extended-offset records of
+    // subdivisions from extFirst on the class mask of their points.
+    bool pointClasses = false;
+    std::uint16_t extFirst = 1;
     bool withNet = false;
     bool withNod = false;
     // Map box in map units; all zero: taken from the coarsest subdivisions.

@@ -181,7 +181,8 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
     if ((status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(tre.hdr_offset), h, n)) != MDB_OK) return status;
     const std::uint16_t len = MDB_le16(h);
     const std::uint16_t flagWord = MDB_le16(h + 12);
-    if (n < 21 || len < 21 || len > n || !MagicIs(h, "TRE") || (flagWord != 1 && flagWord != 0x8001))
+    if (n < 21 || len < 21 || std::min<std::uint32_t>(len, kTreBlock) > n || !MagicIs(h, "TRE") ||
+        (flagWord != 1 && flagWord != 0x8001))
         return MDB_BAD_DATA;
     tre.hdr_length = len;
 

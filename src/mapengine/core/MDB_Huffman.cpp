@@ -7,6 +7,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Readers.h"
 
 #include <algorithm>
 #include <new>
@@ -182,6 +183,51 @@ int MDB_huff_decode_symbol(const MDB_huff_table_type* t, std::uint32_t window, s
     *code_length = len;
     *symbol = Symbol(t, static_cast<std::uint32_t>(index));
     return MDB_OK;
+}
+
+namespace {
+
+int ReadSymbolBitwise(const MDB_huff_table_type* t, MDB_bitrd_type* rd, std::uint32_t* symbol,
+                      int (*get)(MDB_bitrd_type*, std::uint32_t*, std::uint32_t))
+{
+    if (!t->loaded) return MDB_BAD_DATA;
+    std::uint32_t code = 0;
+    for (std::uint32_t length = 1; length <= t->e; ++length) {
+        std::uint32_t bit = 0;
+        const int status = get(rd, &bit, 1);
+        if (status != MDB_OK) return status;
+        code = (code << 1) | bit;
+        const std::uint32_t x = t->e >= 32 ? code : code << (t->e - length);
+        // The last record whose first code is at most x.
+        std::uint32_t lo = 0, hi = t->f - 1u;
+        while (lo < hi) {
+            const std::uint32_t mid = (lo + hi + 1) / 2;
+            if (Code(t, mid) <= x) lo = mid;
+            else hi = mid - 1;
+        }
+        const std::uint8_t* record = t->bytes.data() + t->records + lo * t->rec_size;
+        const std::uint32_t first = MDB_le_n(record, t->e_bytes);
+        const std::uint32_t len = record[t->e_bytes];
+        if (first > x || len < length) return MDB_BAD_DATA;
+        if (len > length) continue;
+        const std::uint64_t index = std::uint64_t{MDB_le_n(record + t->e_bytes + 1, t->g)} + ((x - first) >> (t->e - len));
+        if (index >= t->symbol_count) return MDB_BAD_DATA;
+        *symbol = Symbol(t, static_cast<std::uint32_t>(index));
+        return MDB_OK;
+    }
+    return MDB_BAD_DATA;
+}
+
+} // namespace
+
+int MDB_huff_read_symbol_back(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol)
+{
+    return ReadSymbolBitwise(table, rd, symbol, MDB_bitrd_get_back);
+}
+
+int MDB_huff_read_symbol_msb(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol)
+{
+    return ReadSymbolBitwise(table, rd, symbol, MDB_bitrd_get_msb);
 }
 
 int MDB_huff_decode(std::uint8_t* output, int capacity, const std::uint8_t* table_bytes, std::uint32_t table_length,

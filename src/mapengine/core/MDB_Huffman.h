@@ -22,6 +22,13 @@ int MDB_huff_parse_bytes(const std::uint8_t* bytes, std::uint32_t length, MDB_hu
 int MDB_huff_decode_symbol(const MDB_huff_table_type* table, std::uint32_t window, std::uint32_t* symbol,
                            std::uint32_t* code_length);
 
+// One symbol read a bit at a time through a bit reader (the backward readers of road geometry,
+// most-significant-first readers), using the code records only: a code is complete at the
+// first length that its record names. 1 for a malformed table or a failed read.
+struct MDB_bitrd_type;
+int MDB_huff_read_symbol_back(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol);
+int MDB_huff_read_symbol_msb(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol);
+
 // Decodes input bytes into output, most significant bit first. A negative capacity stops after
 // the first 0 byte written (capacity its absolute value). With carry (both pointers or none),
 // bits left over are handed back, left-aligned, for the next call. Returns the bytes written.

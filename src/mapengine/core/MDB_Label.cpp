@@ -423,12 +423,13 @@ int MDB_lbl_expand_words(MDB_map_type* map, char* text, int size)
         MDB_file_ptr file;
         std::uint32_t pos = 0, limit = 0;
         if (int st = locate(map, value & 0x7FFFFFu, &file, &pos, &limit)) return st == MDB_NOT_FOUND ? MDB_BAD_DATA : st;
-        const int used = out.Length();
+        std::string word(static_cast<std::size_t>(size - out.Length()), '\0');
         std::uint32_t unused = 0;
-        if (int st = MDB_lbl_huff_text(map, 0, file, pos, limit, text + used, size - used, &unused)) return st;
-        const int wordLength = static_cast<int>(std::strlen(text + used));
-        for (int k = 0; k < wordLength; ++k) out.Put(static_cast<unsigned char>(text[used + k]));
-        if (wordLength > 0) prev = static_cast<unsigned char>(text[used + wordLength - 1]);
+        if (int st = MDB_lbl_huff_text(map, 0, file, pos, limit, &word[0], static_cast<int>(word.size()), &unused))
+            return st;
+        word.resize(std::strlen(word.c_str()));
+        for (char w : word) out.Put(static_cast<unsigned char>(w));
+        if (!word.empty()) prev = static_cast<unsigned char>(word.back());
         atStart = false;
         afterWord = separated;
     }

@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_RoadLabels.h"
+#include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Texts.h"
 
@@ -54,6 +55,9 @@ std::uint32_t lineTypeFlags(std::uint16_t type)
 // Label offset of a point: its own, or the one its point-properties record names.
 int pointLabel(MDB_map_type* map, MDB_point_type* p, std::uint32_t* label)
 {
+    // A point known only by its id is read first.
+    if (p->label == -1 && p->info == -1 && (p->index & 0x0FFF) != 0)
+        if (int st = MDB_point_get(map, p, nullptr)) return st;
     if (p->label != -1) {
         *label = static_cast<std::uint32_t>(p->label);
         return MDB_OK;
@@ -114,6 +118,8 @@ int resolve(MDB_map_type* map, void* object, int kind, std::uint32_t flags, std:
     switch (kind) {
     case MDB_LBL_KIND_AREA: {
         auto* a = static_cast<MDB_area_type*>(object);
+        if (a->label == -1 && (a->index & 0x0FFF) != 0)
+            if (int st = MDB_area_get(map, a, 0, nullptr)) return st;
         *label = static_cast<std::uint32_t>(a->label);
         *type = a->type;
         *subtype = a->subtype;
@@ -128,6 +134,18 @@ int resolve(MDB_map_type* map, void* object, int kind, std::uint32_t flags, std:
     }
     case MDB_LBL_KIND_LINE: {
         auto* l = static_cast<MDB_line_type*>(object);
+        if ((l->shape.index & 0x0FFF) == 0 && l->net_road >= 0) {
+            // A road known by its NET record: its first line gives the object.
+            std::uint32_t id = 0;
+            if (int st = MDB_road_line_id(map, l->net_road, &id)) return st;
+            const std::int32_t road = l->net_road;
+            l->shape.subdivision = static_cast<std::uint16_t>(id >> 16);
+            l->shape.index = static_cast<std::uint16_t>(id & 0xFFFF);
+            if (int st = MDB_line_get(map, l, 0, nullptr)) return st;
+            if (l->net_road < 0) l->net_road = road;
+        }
+        if (l->shape.label == -1 && l->net_road < 0 && (l->shape.index & 0x0FFF) != 0)
+            if (int st = MDB_line_get(map, l, 0, nullptr)) return st;
         *type = l->shape.type;
         *subtype = l->shape.subtype;
         *typeFlags = lineTypeFlags(l->shape.type);

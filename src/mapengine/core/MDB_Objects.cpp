@@ -167,24 +167,31 @@ int MDB_load_ext_offsets(MDB_map_type* map, std::uint16_t n)
     unsigned bytes = 0;
     const unsigned classBytes = ((flags >> 4) & 3) + 1;
     static constexpr std::uint32_t kExtBits[3] = {0x1, 0x2, 0x4};
+    auto add = [&](int field, unsigned size) {
+        fields[count++] = field;
+        bytes += size;
+    };
     for (int i = 0; i < 3; ++i)
-        if (flags & kExtBits[i]) fields[count++] = MDB_EXT_AREAS + i, bytes += 4;
-    if (flags & 0x400) fields[count++] = -1, bytes += classBytes;
+        if (flags & kExtBits[i]) add(MDB_EXT_AREAS + i, 4);
+    if (flags & 0x400) add(-1, classBytes);
     if (flags & 0x3800) {
         static constexpr std::uint32_t kXpBits[6] = {0x1, 0x2, 0x4, 0x4000, 0x8000, 0x10000};
         for (int i = 0; i < 6; ++i)
-            if (flags & kXpBits[i]) fields[count++] = MDB_XP_EXT_AREAS + i, bytes += 4;
+            if (flags & kXpBits[i]) add(MDB_XP_EXT_AREAS + i, 4);
     }
     if (bytes == 0) return MDB_OK;
-    if (tre.ext_rec_size < bytes || tre.ext_rec_size > 0xFF) return MDB_BAD_DATA;
-    const std::uint64_t at = std::uint64_t{tre.ext_offset} + static_cast<std::uint64_t>(n - first) * tre.ext_rec_size;
-    if (at > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    std::uint8_t two[2 * 0xFF];
-    const int status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(at), two, tre.ext_rec_size + bytes);
-    if (status != MDB_OK) return status;
+    if (tre.ext_rec_size < bytes) return MDB_BAD_DATA;
+    // The fields of record n, then the same fields of the next record.
+    std::uint8_t two[2][4 * MDB_EXT_FIELDS + 4];
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::uint64_t at = std::uint64_t{tre.ext_offset} + static_cast<std::uint64_t>(n - first + pass) * tre.ext_rec_size;
+        if (at > 0x7FFFFFFFu) return MDB_BAD_DATA;
+        const int status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(at), two[pass], bytes);
+        if (status != MDB_OK) return status;
+    }
     std::uint32_t values[2][MDB_EXT_FIELDS] = {};
     for (int pass = 0; pass < 2; ++pass) {
-        const std::uint8_t* p = two + pass * tre.ext_rec_size;
+        const std::uint8_t* p = two[pass];
         for (int i = 0; i < count; ++i) {
             if (fields[i] < 0) {
                 if (pass == 0) s.class_mask = MDB_le_n(p, classBytes);

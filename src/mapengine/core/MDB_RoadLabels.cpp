@@ -76,3 +76,42 @@ int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, i
     labels[0] = found[index];
     return MDB_OK;
 }
+
+int MDB_road_line_id(MDB_map_type* map, std::int32_t road, std::uint32_t* id)
+{
+    if (!map || !id) return MDB_BAD_DATA;
+    *id = 0;
+    const MDB_net_section_type& sec = map->net.roads;
+    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
+    const std::uint64_t rel = static_cast<std::uint64_t>(road) << (sec.shift & 31);
+    if (rel >= sec.length) return MDB_NOT_FOUND;
+    const std::uint64_t pos = sec.offset + rel;
+    const std::uint32_t fileSize = map->net.file->size;
+    if (pos >= fileSize) return MDB_BAD_DATA;
+    // Four labels with their values, flag byte, length and a long level list fit in 64 bytes;
+    // the walk never goes past the bytes read.
+    constexpr std::uint32_t kWindow = 64;
+    const std::uint32_t n = std::min<std::uint32_t>(kWindow, fileSize - static_cast<std::uint32_t>(pos));
+    std::uint8_t b[kWindow];
+    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), b, n)) return st;
+    std::uint32_t at = 0;
+    for (int label = 0;; ++label) {
+        if (label >= kSlots || at + 3 > n) return MDB_BAD_DATA;
+        const std::uint32_t e = MDB_le24(b + at);
+        at += (e & 0x400000u) ? 6 : 3;
+        if (e & 0x800000u) break;
+    }
+    if (at + 4 > n) return MDB_BAD_DATA;
+    const std::uint8_t flags = b[at];
+    at += 1 + 3;
+    const unsigned width = (flags & 1) ? 2 : 1;
+    for (;;) {
+        if (at + width > n) return MDB_BAD_DATA;
+        const std::uint32_t v = width == 2 ? MDB_le16(b + at) : b[at];
+        at += width;
+        if (v & (width == 2 ? 0x8000u : 0x80u)) break;
+    }
+    if (at + 3 > n) return MDB_BAD_DATA;
+    *id = static_cast<std::uint32_t>(b[at + 1] | b[at + 2] << 8) << 16 | b[at];
+    return MDB_OK;
+}

@@ -1,6 +1,7 @@
 #ifndef MDB_ROADLABELS_H
 #define MDB_ROADLABELS_H
-// MDB_RoadLabels.h - the label references of a NET road record and the road's label kind.
+// MDB_RoadLabels.h - the label references of a NET road record, the road's label kind and the
+// reference to its first line.
 
 #include "mapengine/core/MDB_Types.h"
 
@@ -12,5 +13,9 @@
 // 3 for an offset of -1 or beyond the road section.
 int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, int index, std::int32_t labels[4],
                     std::uint32_t* kind);
+
+// The RGN object id (subdivision << 16 | index) of the road's first line on the most detailed
+// level, from the line reference after the road's labels, flag byte, length and level counts.
+int MDB_road_line_id(MDB_map_type* map, std::int32_t road, std::uint32_t* id);
 
 #endif

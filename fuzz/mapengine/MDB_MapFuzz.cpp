@@ -1,0 +1,90 @@
+// Fuzz target: opening a map and decoding every object of every level, over a fixture map whose
+// subfiles the input patches.
+//
+// Input: byte 0 options (bit 0 one container file, bit 1 extra precision, bit 2 its second
+// refinement form, bit 3 NET and NOD subfiles, bit 4 point classes), byte 1 the peek block size, then patches of three bytes each: a 16-bit
+// position (bit 15 picks RGN over TRE for separate files) and the byte to store there.
+
+#include "mapengine/core/MDB_Levels.h"
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Objects.h"
+
+#include "support/SUP_MapSamples.h"
+#include "FUZZ_Check.h"
+
+#include <memory>
+
+namespace {
+
+void DecodeSubdivision(MDB_map_type* map, std::uint16_t subdivision)
+{
+    MDB_point_type p;
+    MDB_line_type l;
+    MDB_area_type a;
+    for (std::uint16_t i = 1; i < 40; ++i) {
+        p.subdivision = subdivision;
+        p.index = i;
+        const int ps = MDB_point_decode(map, &p, nullptr);
+        l.shape.subdivision = subdivision;
+        l.shape.index = i;
+        const int ls = MDB_line_decode(map, &l, (i & 1) ? 257 : (2 | MDB_DETAIL_FLAG_BITS), nullptr);
+        a.subdivision = subdivision;
+        a.index = i;
+        const int as = MDB_area_decode(map, &a, nullptr, i % 3);
+        fuzzsupport::Require(ps >= 0 && ps <= 3 && ls >= 0 && ls <= 3 && as >= 0 && as <= 3, "status in range");
+        if (ps != MDB_OK && ls != MDB_OK && as != MDB_OK) break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    const std::uint8_t options = data[0];
+    const bool container = options & 1;
+    support::MapDesc_t desc = support::SmallSampleMap((options & 2) ? 2 : 0, (options & 4) ? 1 : 0);
+    desc.container = container;
+    desc.withNet = desc.withNod = (options & 8) != 0;
+    desc.pointClasses = (options & 16) != 0;
+    support::BuiltMap_t built = support::BuildMap(desc);
+    for (std::size_t i = 2; i + 3 <= size; i += 3) {
+        const std::uint32_t at = data[i] | (data[i + 1] << 8);
+        support::Bytes_t& file = container ? built.files.begin()->second
+                                           : built.files.at((at & 0x8000) ? "12345678.RGN" : "12345678.TRE");
+        const std::uint32_t pos = container ? at : (at & 0x7FFF);
+        if (pos < file.size()) file[pos] = data[i + 2];
+    }
+    auto image = std::make_shared<support::MemImage_t>(1 + data[1]);
+    built.InstallInto(*image);
+    MDB_map_type map;
+    if (MDB_open_map(&map, "12345678", nullptr, support::MemImage_t::Location(image)) != MDB_OK) {
+        fuzzsupport::Require(map.map_id == 0 && !map.tre.file, "a failed opening leaves the record closed");
+        return 0;
+    }
+    for (int level = 0; level < MDB_LEVELS; ++level) {
+        MDB_reset_walk(&map);
+        map.query.level = static_cast<std::uint8_t>(level);
+        std::uint16_t types[64];
+        std::uint32_t masks[64];
+        MDB_class_entry_type classes[16];
+        std::uint16_t count = 0, classCount = 0;
+        MDB_list_point_types(&map, types, 64, &count, masks, classes, 16, &classCount);
+        MDB_list_line_types(&map, types, 64, &count, masks, classes, 16, &classCount);
+        MDB_criteria_type want;
+        want.mode = 1;
+        want.types[0x30] = 0xFFFFFFFFu;
+        MDB_type_filter_type& filter = map.filter[2];
+        MDB_build_type_filter(&map, &want, &map.tre.overview[2], &map.tre.ext_overview[2], 8, &filter);
+        map.query.classes = (options & 32) ? MDB_wanted_classes(&map, &filter, &want) : 0;
+        int steps = 0;
+        while (MDB_next_subdivision(&map, static_cast<std::uint8_t>(level)) == MDB_OK) {
+            fuzzsupport::Require(++steps < 100000, "the subdivision walk ends");
+            DecodeSubdivision(&map, map.tre.subdiv.number);
+        }
+    }
+    for (std::uint32_t n = 0; n <= map.tre.total_subdivs + 1u && n < 200; ++n)
+        DecodeSubdivision(&map, static_cast<std::uint16_t>(n));
+    MDB_close_map(&map);
+    return 0;
+}

@@ -1,0 +1,148 @@
+#ifndef MDB_NEAREST_H
+#define MDB_NEAREST_H
+// MDB_Nearest.h - what lies at and near a position on one map: the areas that contain it, the
+// lines nearest to it with the matched segment, the nearest points, and the narrowing of the
+// query rectangle while such a search runs. Every search gives the caller's query rectangle
+// back unchanged.
+//
+// Distances are planar, the longitude difference scaled by the cosine factor (Q31) of the
+// reference latitude; angles are semicircles (0x40000000 = 90 degrees).
+
+#include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_Types.h"
+
+#include <cstdint>
+#include <vector>
+
+// The match of a position to one line.
+struct MDB_line_match_type {
+    std::uint32_t id = 0;  // subdivision << 16 | index word
+    std::int32_t net_road = -1;
+    std::int32_t label = -1;
+    MDB_position_type seg_start{0, 0};
+    MDB_position_type seg_end{0, 0};
+    std::uint16_t seg_index = 0;
+    std::uint16_t type = 0;
+    std::uint8_t subtype = 0;
+    std::uint8_t side = 0;     // 1: the position lies left of the segment (orientation test)
+    std::uint8_t compass = 0;  // 10 without direction; else 1 (zero length) or 2..9
+    std::uint8_t position = 1; // 0 at the line's first point, 2 at its last, else 1
+    std::uint32_t distance = 0xFFFFFFFFu;
+    MDB_position_type projection{0, 0};
+};
+
+// Condition of the nearest-line search: mode 1 admits only the lines of one NET road.
+struct MDB_line_cond_type {
+    std::uint32_t mode = 0;
+    std::int32_t value = -1;
+};
+
+// One entry of the nearest-points answer (id 0: empty).
+struct MDB_near_point_type {
+    std::uint32_t id = 0;
+    std::uint32_t key = 0;
+    std::int32_t lat = 0;
+    std::int32_t lon = 0;
+    std::uint8_t name_index = 0;
+};
+
+// Conditions of the nearest-points search: mode 0 ahead of a heading within a tolerance; mode 2
+// a text (in the map's code page) that the point's name must contain.
+struct MDB_point_cond_type {
+    std::uint32_t mode = 0;
+    std::int32_t heading = 0;
+    std::int32_t tolerance = 0;
+    const char* name = nullptr;
+};
+
+// A stretch of road the line sources walk, and the state they keep between calls.
+struct MDB_line_source_type {
+    std::uint8_t kind = 1;  // 1: a link stretch
+    MDB_position_type start{0, 0};
+    MDB_position_type end{0, 0};
+    std::int32_t road = -1;
+    std::int16_t first_piece = -1, last_piece = -1, first_point = 0, last_point = 0;
+};
+
+struct MDB_line_source_state_type {
+    std::uint8_t restart = 0;
+    std::uint8_t box_test = 0;  // set: pieces whose box misses the query rectangle are passed over
+    std::uint32_t length = 0;
+    std::uint16_t batch_position = 0;
+    std::uint16_t roads_started = 0;
+    std::uint16_t pieces_taken = 0;
+    std::uint16_t pieces = 0;
+    std::uint16_t batch_count = 0;
+    std::uint32_t batch[4] = {};
+    std::uint32_t start_distance = 0;
+    std::uint32_t end_distance = 0;
+};
+
+// 1 when the position lies inside the polygon (ray crossing to the east; a polygon whose east
+// bound lies below its west bound crosses the 180-degree meridian).
+int MDB_point_in_polygon(const std::vector<MDB_position_type>& points, std::int32_t east, std::int32_t west,
+                         const MDB_position_type* position);
+
+// Up to n areas of the current level that contain the position. ids and infos (either may be
+// null) receive one entry per slot; empty slots get id -1 and information kind 0xFF. 0 when one
+// was found, else 3.
+int MDB_find_areas_at_pos(MDB_map_type* map, const MDB_position_type* position, MDB_area_type* area,
+                          std::uint32_t detail, std::uint32_t* ids, MDB_obj_info_type* infos, int n);
+int MDB_find_area_at_pos(MDB_map_type* map, const MDB_position_type* position, MDB_area_type* area,
+                         std::uint32_t detail, MDB_obj_info_type* info);
+int MDB_nrst_area_first(MDB_map_type* map, const MDB_position_type* position, MDB_area_type* area,
+                        std::uint32_t detail, MDB_obj_info_type* info);
+int MDB_nrst_area_next(MDB_map_type* map, const MDB_position_type* position, MDB_area_type* area,
+                       std::uint32_t detail, MDB_obj_info_type* info);
+
+// The direction of a vector rounded to one of 8 compass directions.
+std::uint32_t MDB_heading8(std::int32_t dlat, std::int32_t dlon_scaled);
+
+// Cuts box down to the square of radius r around the position.
+void MDB_narrow_query_box(MDB_box_type* box, const MDB_position_type* position, std::int32_t cos_factor,
+                          std::uint32_t r);
+
+// The nearest segment of the line (only segments whose box overlaps box, when given); 1 when
+// some segment was considered.
+int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
+                        const MDB_line_type* line, MDB_line_match_type* match);
+
+// Map matching: the nearest segment within radius, preferring one whose direction lies within
+// 135 degrees of the heading on a line with direction. 1 when a segment lies within the radius.
+int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t heading, std::int32_t cos_factor,
+                          std::uint32_t radius, const MDB_line_type* line, MDB_line_match_type* match);
+
+// The n nearest lines of the current level, nearest first; the line record ends up holding the
+// nearest. 3 when the position lies outside the query rectangle or no line was found.
+int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
+                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond);
+
+// The n nearest points (conditions of mode 0 or 2, or none), nearest first; 4 when the progress
+// callback stops the search.
+int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB_point_type* point,
+                       MDB_near_point_type* results, int n, const MDB_point_cond_type* cond);
+
+// The junction nearest to a position and the lines that meet there. Entry 0 is the reference
+// line; an entry's seg_start and seg_end are the vertices before and after the junction
+// (latitude 0xBFFFFFFF where there is none), seg_index the junction vertex.
+constexpr int MDB_JUNCTION_ENTRIES = 16;
+struct MDB_junction_type {
+    MDB_position_type point{0, 0};
+    std::uint32_t distance = 0xFFFFFFFFu;
+    std::uint16_t count = 0;
+    MDB_line_match_type entries[MDB_JUNCTION_ENTRIES];
+};
+
+// Cross streets: the lines meeting at the junction nearest to the position (n from 2 to
+// MDB_JUNCTION_ENTRIES). With finest, a search on a coarser level is repeated on the most
+// detailed one for the roads found. 3 when no junction joins two roads.
+int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
+                        MDB_line_type* other, std::uint32_t detail, MDB_junction_type* junction, int n, bool finest);
+
+// Line sources over a stretch of the road network. The state needs no preparation by the caller.
+int MDB_line_source_first(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
+                          const MDB_line_source_type* source, MDB_line_source_state_type* state);
+int MDB_line_source_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
+                         const MDB_line_source_type* source, MDB_line_source_state_type* state);
+
+#endif
