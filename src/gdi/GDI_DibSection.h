@@ -4,6 +4,7 @@
 // directly: each pixel is blue, green, red and a zero byte in memory, rows top-down. Loaded
 // from the resource file or from bitmap files, written as bottom-up 32-bit bitmap files.
 
+#include "gdi/GDI_BitmapDecode.h"
 #include "glo/GLO_NonCopyable.h"
 #include "pal/gui/PAL_Dc.h"
 
@@ -43,8 +44,8 @@ inline std::uint32_t PixelOf(pal::gui::Color_t color)
 
 class DibSection_t : public glo::NonCopyable_t {
 public:
-    // The largest section made: 2^28 pixels (1 GiB).
-    static constexpr std::uint64_t kMaxPixels = 1ull << 28;
+    // The largest section made.
+    static constexpr std::uint64_t kMaxPixels = kMaxBitmapPixels;
 
     DibSection_t() = default;
     ~DibSection_t() = default;
