@@ -4,10 +4,16 @@
 // window base, and the dialog that shows a text file.
 
 #include "pal/gui/PAL_Controls.h"
+#include "pal/gui/PAL_Dc.h"
 #include "pal/gui/PAL_Dialog.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+class QLocalServer;
 
 namespace afx {
 
@@ -54,6 +60,72 @@ protected:
 private:
     std::string path_;
     pal::gui::Edit_t edit_;
+};
+
+// The lines of a text as they wrap within the rectangle's width in the font (the way a
+// multi-line edit wraps it: at spaces, a word too long for the line broken inside it).
+class TextWrapper_t {
+public:
+    void Wrap(std::vector<std::string>& lines, const pal::gui::Dc_t& dc, const pal::gui::Rect_t& rect,
+              const pal::gui::Font_t& font, const std::string& text) const;
+};
+
+// The single-instance check: a lock file under the user's runtime folder named after the
+// program, and a local socket through which a second copy asks the first to come forward.
+class InstanceChecker_t {
+public:
+    explicit InstanceChecker_t(std::string name);
+    ~InstanceChecker_t();
+    InstanceChecker_t(const InstanceChecker_t&) = delete;
+    InstanceChecker_t& operator=(const InstanceChecker_t&) = delete;
+
+    // True when another copy holds the lock.
+    bool IsAnotherInstanceRunning() const noexcept { return other_; }
+    // Only when another copy runs: asks it to restore its main window and bring its active
+    // popup forward. False when it could not be reached.
+    bool ActivateOtherInstance() const;
+    // The first copy: what it does when asked (default: the main window comes forward).
+    void SetActivationHandler(std::function<void()> handler);
+
+private:
+    std::string name_;
+    int lock_ = -1;
+    bool other_ = false;
+    std::unique_ptr<QLocalServer> server_;
+    std::shared_ptr<std::function<void()>> handler_;
+};
+
+// Selection of an image control: index in the image list (-1 none) and the string id of the
+// image's name (0 when not given).
+struct ImageIndex_t {
+    std::int32_t index = -1;
+    std::uint32_t nameId = 0;
+};
+
+// A control that shows one image of an image list centred in a sunken field.
+class ImageViewer_t : public pal::gui::Window_t {
+public:
+    virtual void Attach(pal::gui::Window_t& dialog, std::int32_t id, std::shared_ptr<const pal::gui::ImageList_t> images);
+    virtual void SetImageList(std::shared_ptr<const pal::gui::ImageList_t> images);
+    virtual void SetImage(std::int32_t index) { SetSelection(ImageIndex_t{index, 0}); }
+    virtual std::int32_t GetImage() const { return selection_.index; }
+    // The client rectangle, less the 2-pixel border.
+    virtual pal::gui::Rect_t GetImageRect() const;
+    virtual void SetSelection(const ImageIndex_t& selection);
+    virtual ImageIndex_t GetSelection() const { return selection_; }
+    // Paints the field under the image (button face).
+    virtual void Paint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& imageRect);
+    // The image size plus 4 each way, without moving.
+    virtual void SizeToImage();
+
+protected:
+    void OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update) override;
+    bool OnEraseBackground(pal::gui::Dc_t& dc) override;
+
+private:
+    std::shared_ptr<const pal::gui::ImageList_t> images_;
+    ImageIndex_t selection_;
+    pal::gui::Size_t imageSize_;
 };
 
 } // namespace afx

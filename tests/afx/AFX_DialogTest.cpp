@@ -2,6 +2,7 @@
 // they lie off the desktop), binding control objects, the checked radio button, the text window.
 #include "afx/AFX_Dialog.h"
 #include "afx/AFX_InitControlMember.h"
+#include "afx/AFX_Resources.h"
 #include "afx/AFX_WindowUtilities.h"
 #include "AFX_TestRegistry.h"
 
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <atomic>
+#include <thread>
 
 #include <fstream>
 
@@ -79,6 +84,7 @@ TEST(Anchors, ControlsFollowTheEdgesTheyAreAnchoredTo)
 TEST(Positions, ARememberedRectangleIsRestoredOnlyWhenItTouchesTheDesktop)
 {
     TestRegistry_t registry;
+    afx::InstallToolkit();
     const win::Rect_t desktop = win::GetVirtualScreenRect();
     ASSERT_GT(desktop.right, 400);
     struct Case_t {
@@ -277,4 +283,72 @@ TEST(Wheel, OneNotchScrollsByLinesButNotMoreThanAPage)
         EXPECT_EQ(dx, c.dx) << c.delta << " " << c.lines;
         EXPECT_EQ(dy, c.dy) << c.delta << " " << c.lines;
     }
+}
+
+TEST(TextWrapper, WrapsAtSpacesWithinTheWidthAndKeepsLineBreaks)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    Dc_t dc(&image);
+    const Font_t font;
+    const std::int32_t word = dc.GetTextExtent("Waypoint ").cx;
+    std::vector<std::string> lines;
+    afx::TextWrapper_t().Wrap(lines, dc, {0, 0, word * 2 + word / 2, 100}, font, "Waypoint Waypoint Waypoint Waypoint Waypoint\r\n\r\nEnd");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Waypoint Waypoint ");
+    EXPECT_EQ(lines[1], "Waypoint Waypoint ");
+    EXPECT_EQ(lines[2], "Waypoint");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "End");
+    // A word longer than the line is broken inside it.
+    lines.clear();
+    afx::TextWrapper_t().Wrap(lines, dc, {0, 0, word / 2, 100}, font, "Waypoint");
+    EXPECT_GT(lines.size(), 1u);
+}
+
+TEST(InstanceChecker, ASecondCopyFindsTheFirstAndAsksItToComeForward)
+{
+    support::TempDir_t dir;
+    support::ScopedEnv_t runtime("XDG_RUNTIME_DIR", dir.Path());
+    afx::InstanceChecker_t first("VelmorTestInstance");
+    EXPECT_FALSE(first.IsAnotherInstanceRunning());
+    EXPECT_FALSE(first.ActivateOtherInstance());
+    int activations = 0;
+    first.SetActivationHandler([&] { ++activations; });
+    {
+        afx::InstanceChecker_t second("VelmorTestInstance");
+        EXPECT_TRUE(second.IsAnotherInstanceRunning());
+        std::atomic<bool> sent{false};
+        std::thread asker([&] { sent = second.ActivateOtherInstance(); });
+        QElapsedTimer clock;
+        clock.start();
+        while (activations == 0 && clock.elapsed() < 5000) Application_t::ProcessEvents(5);
+        asker.join();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(activations, 1);
+    }
+    afx::InstanceChecker_t other("VelmorOtherProgram");
+    EXPECT_FALSE(other.IsAnotherInstanceRunning());
+    EXPECT_THROW(afx::InstanceChecker_t("../escape"), glo::Assert_t);
+}
+
+TEST(ImageViewer, SizesItselfToTheImagesAndCentresTheChosenOne)
+{
+    Window_t host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 100, 100}, kWsPopup));
+    afx::ImageViewer_t viewer;
+    ASSERT_TRUE(viewer.Create(&host, {5, 5, 50, 50}, kWsChild | kWsVisible, 300));
+    auto images = std::make_shared<ImageList_t>(16, 16);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    images->Add(red);
+    viewer.SetImageList(images);
+    EXPECT_EQ(viewer.GetClientRect(), (Rect_t{0, 0, 20, 20}));
+    viewer.SetImage(0);
+    EXPECT_EQ(viewer.GetSelection().index, 0);
+    viewer.UpdateNow();
+    const QImage& surface = *viewer.Surface();
+    EXPECT_EQ(FromQColor(surface.pixelColor(2, 2)), Rgb(255, 0, 0));
+    EXPECT_EQ(FromQColor(surface.pixelColor(17, 17)), Rgb(255, 0, 0));
+    EXPECT_EQ(FromQColor(surface.pixelColor(0, 0)), GetSysColor(SysColor_t::kBtnShadow));
+    EXPECT_EQ(FromQColor(surface.pixelColor(19, 19)), GetSysColor(SysColor_t::kBtnHighlight));
 }

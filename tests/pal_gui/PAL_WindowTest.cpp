@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QThread>
 
 #include <atomic>
@@ -234,4 +236,33 @@ TEST(MessageBoxes, AskedFromAWorkerAreAnsweredOnTheUserInterfaceThread)
     EXPECT_EQ(answer, kIdRetry);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "Insert the card.");
+}
+
+TEST(Idle, ListenersRunWhenTheQueueIsEmptyAndAgainWhileTheyAskForIt)
+{
+    Application_t* app = Application_t::Instance();
+    ASSERT_NE(app, nullptr);
+    int calls = 0;
+    int posted = 0;
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 10, 10}, kWsPopup));
+    const int handle = app->AddIdleListener([&] {
+        // Posted work is handled before the loop is idle.
+        posted = static_cast<int>(window.messages.size());
+        return ++calls < 3;
+    });
+    Window_t::Post(window.Id(), kMsgApp);
+    QElapsedTimer clock;
+    clock.start();
+    while (calls < 3 && clock.elapsed() < 5000) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    app->RemoveIdleListener(handle);
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(posted, 1);
+    const int after = calls;
+    Pump(20);
+    EXPECT_EQ(calls, after);
 }
