@@ -60,7 +60,12 @@ void DibSection_t::Create(std::int32_t width, std::int32_t height)
 
 void DibSection_t::LoadResource(std::uint32_t resourceId)
 {
-    const auto bytes = win::GetResourceModule().GetFile().Find(pal::ResourceKind_t::kBitmap, resourceId);
+    LoadResource(win::GetResourceModule().GetFile(), resourceId);
+}
+
+void DibSection_t::LoadResource(const pal::ResourceFile_t& file, std::uint32_t resourceId)
+{
+    const auto bytes = file.Find(pal::ResourceKind_t::kBitmap, resourceId);
     if (!bytes) throw RenderFailed_t(__FILE__, __LINE__, 1813);
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()))) {

@@ -6,6 +6,7 @@
 
 #include "gdi/GDI_BitmapDecode.h"
 #include "glo/GLO_NonCopyable.h"
+#include "pal/PAL_ResourceFile.h"
 #include "pal/gui/PAL_Dc.h"
 
 #include <QImage>
@@ -56,6 +57,8 @@ public:
     // From a bitmap of the resource file (PNG or BMP); a missing or unreadable one throws
     // RenderFailed_t.
     void LoadResource(std::uint32_t resourceId);
+    // The same from a given resource file.
+    void LoadResource(const pal::ResourceFile_t& file, std::uint32_t resourceId);
     // From a decoded picture (any format; alpha is dropped).
     void LoadImage(const QImage& image);
     // From a bitmap file (1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed); returns the
