@@ -4,6 +4,7 @@
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Dc.h"
+#include "pal/gui/PAL_Menu.h"
 #include "pal/gui/PAL_Window.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +266,40 @@ TEST(Idle, ListenersRunWhenTheQueueIsEmptyAndAgainWhileTheyAskForIt)
     const int after = calls;
     Pump(20);
     EXPECT_EQ(calls, after);
+}
+
+TEST(Accelerators, KeyNamesAndModifiersSelectTheCommand)
+{
+    const AcceleratorTable_t table({{57601, pal::kModCtrl, "O"}, {57603, pal::kModShift, "F5"}, {6180, 0, "Plus"},
+                                    {6181, 0, "PageDown"}, {1, 0, "NoSuchKey"}});
+    struct Case_t {
+        KeyInput_t key;
+        std::optional<std::uint32_t> command;
+    };
+    const Case_t cases[] = {
+        {{'O', false, false, true, false}, 57601u},
+        {{'O', false, false, false, false}, std::nullopt},
+        {{'O', false, true, true, false}, std::nullopt},
+        {{kVkF1 + 4, false, true, false, false}, 57603u},
+        {{kVkOemPlus, false, false, false, false}, 6180u},
+        {{kVkAdd, false, false, false, false}, 6180u},
+        {{kVkNext, false, false, false, false}, 6181u},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(table.Translate(c.key), c.command) << c.key.key;
+
+    // A command posted to a window reaches its command handler.
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 10, 10}, kWsPopup));
+    Window_t::Post(window.Id(), kMsgCommand, 57601u | (7u << 16));
+    Pump();
+    ASSERT_EQ(window.commands.size(), 1u);
+    EXPECT_EQ(window.commands[0], (std::pair<std::int32_t, std::uint32_t>{57601, 7}));
+
+    // Popup menus answer through the handler in tests.
+    auto previous = SetPopupMenuHandler([](Point_t, const std::vector<pal::MenuItem_t>& items) { return items.back().id; });
+    std::vector<pal::MenuItem_t> items(2);
+    items[0].id = 10;
+    items[1].id = 11;
+    EXPECT_EQ(TrackPopupMenu(&window, {5, 5}, items), 11u);
+    SetPopupMenuHandler(previous);
 }

@@ -63,7 +63,7 @@ public:
         if (e->type() != static_cast<QEvent::Type>(kPostedMessageEvent)) return QObject::event(e);
         auto* posted = static_cast<PostedEvent_t*>(e);
         if (Window_t* window = Window_t::FromId(posted->target)) {
-            if (window->HasWindow()) WindowBridge_t::CallMessage(*window, posted->message);
+            if (window->HasWindow()) WindowBridge_t::Deliver(*window, posted->message);
         }
         return true;
     }
@@ -520,7 +520,7 @@ std::int64_t Window_t::Send(WindowId_t id, const Message_t& message)
 {
     Window_t* window = FromId(id);
     if (!window || !window->widget_) return 0;
-    return window->OnMessage(message);
+    return WindowBridge_t::Deliver(*window, message);
 }
 
 Window_t* Window_t::GetParent() const noexcept

@@ -97,7 +97,8 @@ public:
     static bool Post(WindowId_t id, Message_t message);
     static bool Post(WindowId_t id, std::uint32_t message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
     // Delivers at once on the user-interface thread and returns OnMessage's result
-    // (0 when the window does not exist).
+    // (0 when the window does not exist). kMsgCommand, posted or sent, reaches OnCommand with
+    // the id in the low 16 bits of wParam and the code in the next 16 (1: handled).
     static std::int64_t Send(WindowId_t id, const Message_t& message);
 
     // --- tree

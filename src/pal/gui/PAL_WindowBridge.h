@@ -58,6 +58,13 @@ public:
     static void CallDestroy(Window_t& w) { w.OnDestroy(); }
     static bool CallPreTranslate(Window_t& w, const KeyInput_t& k) { return w.PreTranslateKey(k); }
     static std::int64_t CallMessage(Window_t& w, const Message_t& m) { return w.OnMessage(m); }
+    // kMsgCommand (wParam: id in the low 16 bits, code in the next 16) goes to OnCommand.
+    static std::int64_t Deliver(Window_t& w, const Message_t& m)
+    {
+        if (m.message == kMsgCommand)
+            return w.OnCommand(static_cast<std::int32_t>(m.wParam & 0xFFFF), static_cast<std::uint32_t>((m.wParam >> 16) & 0xFFFF)) ? 1 : 0;
+        return w.OnMessage(m);
+    }
     static bool CallCommand(Window_t& w, std::int32_t id, std::uint32_t code) { return w.OnCommand(id, code); }
     static bool CallReflect(Window_t& w, std::uint32_t code) { return w.OnReflectCommand(code); }
     static bool CallNotify(Window_t& w, std::int32_t id, std::int32_t code, std::int64_t d) { return w.OnNotify(id, code, d); }
