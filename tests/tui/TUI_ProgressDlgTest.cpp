@@ -4,7 +4,6 @@
 
 #include "dio/DIO_Thread.h"
 #include "err/ERR_FatalDialog.h"
-#include "pal/PAL_ResourceTemplates.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Controls.h"
@@ -33,17 +32,6 @@ using namespace pal::gui;
 using namespace std::chrono_literals;
 
 namespace {
-
-void InstallTemplates()
-{
-    if (HasTemplateSource()) return;
-    SetTemplateSource([](std::uint32_t id) {
-        const win::ResourceModule_t& module = win::GetResourceModule();
-        const auto bytes = module.GetFile().Find(pal::ResourceKind_t::kDialog, id);
-        if (!bytes) throw std::runtime_error("no dialog template " + std::to_string(id));
-        return pal::DecodeDialog(*bytes, module.GetPath(), "dialog " + std::to_string(id));
-    });
-}
 
 // What the test sees of a dialog's reporter and worker; shared with both.
 struct Shared_t {
@@ -139,7 +127,6 @@ class TuiProgressDlg : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallTemplates();
         parent.Create(nullptr, Rect_t{100, 80, 700, 480}, kWsPopup | kWsVisible);
         shared = std::make_shared<Shared_t>();
     }
