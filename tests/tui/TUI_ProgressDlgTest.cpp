@@ -226,6 +226,51 @@ TEST_F(TuiProgressDlg, CancelStopsTheWorkerAndEndsTheDialog)
     EXPECT_TRUE(shared->reports.empty()) << "a cancelled worker reports nothing";
 }
 
+std::vector<std::string> g_workerReports;
+
+void KeepWorkerReport(const err::ErrorInfo_t& info)
+{
+    g_workerReports.push_back(info.message);
+}
+
+TEST_F(TuiProgressDlg, AnAbandonedWorkerOutlivesItsDialogSafely)
+{
+    g_workerReports.clear();
+    const err::ReportSink_t previous = err::SetReportSink(&KeepWorkerReport);
+    std::atomic<bool> release{false};
+    {
+        TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
+                         [&release](dio::UIAccessPoint_t& access, Shared_t& s) {
+                             Proxies_t p(access);
+                             p.progress.SetPos(1);
+                             ++s.steps;
+                             // A long step that does not look at the terminate event.
+                             while (!release) std::this_thread::sleep_for(1ms);
+                             for (int i = 0; i < 1000; ++i) ++s.steps;
+                             p.progress.SetPos(2);
+                         },
+                         shared);
+        dialog.whenUp = [&] {
+            const auto until = std::chrono::steady_clock::now() + 3s;
+            while (shared->steps < 1 && std::chrono::steady_clock::now() < until) Application_t::ProcessEvents(5);
+            dynamic_cast<Button_t*>(dialog.GetDlgItem(kIdCancel))->Click();
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        EXPECT_FALSE(shared->workerLeft) << "the worker did not stop in time and was left running";
+    }
+    // The dialog is gone; the worker finishes its step, writes its results into what it shares
+    // and fails to reach the dialog, which it reports itself.
+    release = true;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!shared->workerLeft && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    err::SetReportSink(previous);
+    EXPECT_TRUE(shared->workerLeft);
+    EXPECT_EQ(shared->steps, 1001);
+    EXPECT_EQ(g_workerReports.size(), 1u);
+    EXPECT_TRUE(shared->reports.empty());
+}
+
 TEST_F(TuiProgressDlg, WorkerFailureIsReportedOnTheUserInterfaceThread)
 {
     TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
