@@ -5,6 +5,7 @@
 #include "afx/AFX_Resources.h"
 #include "glo/GLO_Exception.h"
 #include "win/WIN_File.h"
+#include "win/WIN_TimeSettings.h"
 
 #include "pal/gui/PAL_Application.h"
 
@@ -310,6 +311,72 @@ void ImageViewer_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     }
     memory.End();
     dc.BitBlt({0, 0}, {client.Width(), client.Height()}, memory, {0, 0});
+}
+
+// --- the date-and-time pair
+
+pal::gui::SystemTime_t DateTimeCtrl_t::ToFields(bool localTime, glo::Time_t time) const
+{
+    std::tm tm{};
+    if (localTime) {
+        const std::time_t t = time.GetSeconds();
+        localtime_r(&t, &tm);
+    } else {
+        tm = time.GetUtcTm(offset_->OffsetAt(time).GetSeconds());
+    }
+    return pal::gui::SystemTime_t{static_cast<std::uint16_t>(tm.tm_year + 1900), static_cast<std::uint16_t>(tm.tm_mon + 1),
+                                  static_cast<std::uint16_t>(tm.tm_wday), static_cast<std::uint16_t>(tm.tm_mday),
+                                  static_cast<std::uint16_t>(tm.tm_hour), static_cast<std::uint16_t>(tm.tm_min),
+                                  static_cast<std::uint16_t>(tm.tm_sec), 0};
+}
+
+void DateTimeCtrl_t::Attach(pal::gui::Window_t& dialog, std::int32_t dateId, std::int32_t timeId, bool localTime,
+                            glo::Time_t earliest, glo::Time_t latest, glo::Time_t initial)
+{
+    InitControlMember(dialog, dateId, date_);
+    InitControlMember(dialog, timeId, time_);
+    SetRange(localTime, earliest, latest);
+    SetTimeFormat(initial);
+    SetTime(localTime, initial);
+}
+
+void DateTimeCtrl_t::SetRange(bool localTime, glo::Time_t earliest, glo::Time_t latest)
+{
+    const pal::gui::SystemTime_t a = ToFields(localTime, earliest), b = ToFields(localTime, latest);
+    glo::Assert(date_.SetRange(a, b), __FILE__, __LINE__);
+    glo::Assert(time_.SetRange(a, b), __FILE__, __LINE__);
+}
+
+void DateTimeCtrl_t::SetTime(bool localTime, glo::Time_t time)
+{
+    const pal::gui::SystemTime_t t = ToFields(localTime, time);
+    glo::Assert(date_.SetTime(t), __FILE__, __LINE__);
+    glo::Assert(time_.SetTime(t), __FILE__, __LINE__);
+}
+
+glo::Time_t DateTimeCtrl_t::GetDateTime() const
+{
+    pal::gui::SystemTime_t d, t;
+    glo::Assert(date_.GetTime(d), __FILE__, __LINE__);
+    glo::Assert(time_.GetTime(t), __FILE__, __LINE__);
+    std::tm local{};
+    local.tm_year = d.year - 1900;
+    local.tm_mon = d.month - 1;
+    local.tm_mday = d.day;
+    local.tm_wday = d.dayOfWeek;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;
+    const glo::TimeSpan_t offset = offset_->OffsetAtLocal(local);
+    return glo::Time_t::FromFields(d.year, d.month, d.day, t.hour, t.minute, t.second, offset);
+}
+
+void DateTimeCtrl_t::SetTimeFormat(std::optional<glo::Time_t> time)
+{
+    std::string format = win::GetUserTimeFormat().format;
+    if (time && static_cast<long long>(offset_->OffsetAt(*time).GetSeconds() / 3600.0) == 0) format += " 'UTC'";
+    time_.SetFormat(format);
 }
 
 } // namespace afx

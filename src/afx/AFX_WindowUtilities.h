@@ -6,8 +6,12 @@
 #include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Dc.h"
 #include "pal/gui/PAL_Dialog.h"
+#include "glo/GLO_NonCopyable.h"
+#include "glo/GLO_Time.h"
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +130,41 @@ private:
     std::shared_ptr<const pal::gui::ImageList_t> images_;
     ImageIndex_t selection_;
     pal::gui::Size_t imageSize_;
+};
+
+// The user's UTC offset setting, supplied by the celestial and tide views.
+class UserUtcOffsetBase_t {
+public:
+    virtual ~UserUtcOffsetBase_t() = default;
+    virtual glo::TimeSpan_t OffsetAt(glo::Time_t time) const = 0;
+    virtual glo::TimeSpan_t OffsetAtLocal(const std::tm& local) const = 0;
+};
+
+// A date picker and a time picker that show a time in the user's offset from UTC (or in the
+// C library's local time).
+class DateTimeCtrl_t : public glo::NonCopyable_t {
+public:
+    explicit DateTimeCtrl_t(const UserUtcOffsetBase_t& offset) : offset_(&offset) {}
+    virtual ~DateTimeCtrl_t() = default;
+
+    void Attach(pal::gui::Window_t& dialog, std::int32_t dateId, std::int32_t timeId, bool localTime,
+                glo::Time_t earliest, glo::Time_t latest, glo::Time_t initial);
+    void SetRange(bool localTime, glo::Time_t earliest, glo::Time_t latest);
+    void SetTime(bool localTime, glo::Time_t time);
+    // The date of the date picker and the time of the time picker, in the user's offset.
+    glo::Time_t GetDateTime() const;
+    // The user's time format; " 'UTC'" added when the offset at the time is zero hours.
+    void SetTimeFormat(std::optional<glo::Time_t> time);
+
+    pal::gui::DateTimePicker_t& GetDatePicker() noexcept { return date_; }
+    pal::gui::DateTimePicker_t& GetTimePicker() noexcept { return time_; }
+
+private:
+    pal::gui::SystemTime_t ToFields(bool localTime, glo::Time_t time) const;
+
+    pal::gui::DateTimePicker_t date_;
+    pal::gui::DateTimePicker_t time_;
+    const UserUtcOffsetBase_t* offset_;
 };
 
 } // namespace afx

@@ -4,6 +4,7 @@
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
 #include "afx/AFX_WindowUtilities.h"
+#include "glo/GLO_Time.h"
 #include "AFX_TestRegistry.h"
 
 #include "pal/gui/PAL_Application.h"
@@ -351,4 +352,56 @@ TEST(ImageViewer, SizesItselfToTheImagesAndCentresTheChosenOne)
     EXPECT_EQ(FromQColor(surface.pixelColor(17, 17)), Rgb(255, 0, 0));
     EXPECT_EQ(FromQColor(surface.pixelColor(0, 0)), GetSysColor(SysColor_t::kBtnShadow));
     EXPECT_EQ(FromQColor(surface.pixelColor(19, 19)), GetSysColor(SysColor_t::kBtnHighlight));
+}
+
+TEST(DateTime, PickersShowTheTimeInTheUsersOffsetAndReadItBack)
+{
+    struct Offset_t : afx::UserUtcOffsetBase_t {
+        double seconds;
+        explicit Offset_t(double s) : seconds(s) {}
+        glo::TimeSpan_t OffsetAt(glo::Time_t) const override { return glo::TimeSpan_t(seconds); }
+        glo::TimeSpan_t OffsetAtLocal(const std::tm&) const override { return glo::TimeSpan_t(seconds); }
+    };
+    pal::DialogTemplate_t t;
+    t.width = 120;
+    t.height = 40;
+    for (std::uint32_t id : {201u, 202u}) {
+        pal::DialogControl_t c;
+        c.id = id;
+        c.kind = pal::ControlKind_t::kCustom;
+        c.className = DateTimePicker_t::kClassName;
+        c.x = static_cast<std::int16_t>(id == 201 ? 5 : 60);
+        c.y = 5;
+        c.width = 50;
+        c.height = 12;
+        c.style = id == 202 ? static_cast<std::uint32_t>(pal::kStyleNumber) : 0u;
+        t.controls.push_back(c);
+    }
+    const glo::Time_t earliest = glo::Time_t::FromFieldsUtc(2020, 1, 1, 0, 0, 0);
+    const glo::Time_t latest = glo::Time_t::FromFieldsUtc(2030, 12, 31, 23, 59, 59);
+    const glo::Time_t initial = glo::Time_t::FromFieldsUtc(2026, 12, 16, 22, 30, 15);
+    struct Case_t {
+        double offset;
+        std::uint16_t day, hour, minute;
+        bool utc;  // zero whole hours of offset
+    };
+    const Case_t cases[] = {{7200.0, 17, 0, 30, false}, {0.0, 16, 22, 30, true}, {-1800.0, 16, 22, 0, true}, {-3600.0, 16, 21, 30, false}};
+    for (const Case_t& c : cases) {
+        const double offset = c.offset;
+        Dialog_t dialog(1, t);
+        ASSERT_TRUE(dialog.CreateModeless());
+        const Offset_t zone(offset);
+        afx::DateTimeCtrl_t pair(zone);
+        pair.Attach(dialog, 201, 202, false, earliest, latest, initial);
+        EXPECT_EQ(pair.GetDateTime(), initial) << offset;
+        SystemTime_t time, date;
+        ASSERT_TRUE(pair.GetTimePicker().GetTime(time));
+        ASSERT_TRUE(pair.GetDatePicker().GetTime(date));
+        EXPECT_EQ(date.day, c.day) << offset;
+        EXPECT_EQ(time.hour, c.hour) << offset;
+        EXPECT_EQ(time.minute, c.minute) << offset;
+        const std::string format = pair.GetTimePicker().GetFormat();
+        const bool utc = format.size() >= 6 && format.compare(format.size() - 6, 6, " 'UTC'") == 0;
+        EXPECT_EQ(utc, c.utc) << format;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,6 +86,7 @@ std::unique_ptr<Window_t> MakeDefaultControl(QWidget* w)
     else if (qobject_cast<QListWidget*>(w)) control = std::make_unique<ListBox_t>();
     else if (qobject_cast<QTreeWidget*>(w)) control = std::make_unique<ListView_t>();
     else if (qobject_cast<QProgressBar*>(w)) control = std::make_unique<Progress_t>();
+    else if (qobject_cast<QDateTimeEdit*>(w)) control = std::make_unique<DateTimePicker_t>();
     else if (qobject_cast<QLabel*>(w)) control = std::make_unique<Static_t>();
     else if (w->findChild<QTabBar*>("palTabBar", Qt::FindDirectChildrenOnly)) control = std::make_unique<TabControl_t>();
     else if (qobject_cast<QSizeGrip*>(w)) control = std::make_unique<SizeGripCtrl_t>();
@@ -819,6 +821,79 @@ Rect_t TabControl_t::AdjustRect(bool larger, const Rect_t& rect) const
     const int margin = 4;
     if (larger) return {rect.left - margin, rect.top - tabs - margin, rect.right + margin, rect.bottom + margin};
     return {rect.left + margin, rect.top + tabs + margin, rect.right - margin, rect.bottom - margin};
+}
+
+// --- date and time pickers
+
+namespace {
+QDateTime ToQt(const SystemTime_t& t)
+{
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.milliseconds), Qt::UTC);
+}
+} // namespace
+
+bool DateTimePicker_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool time)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* e = new QDateTimeEdit(parent.GetWidget());
+    e->setTimeSpec(Qt::UTC);
+    e->setDisplayFormat(time ? "HH:mm:ss" : "dd.MM.yyyy");
+    Place(e, rect, id);
+    AdoptWidget(e, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QDateTimeEdit* DateTimePicker_t::Edit() const { return qobject_cast<QDateTimeEdit*>(GetWidget()); }
+
+bool DateTimePicker_t::SetRange(const SystemTime_t& earliest, const SystemTime_t& latest)
+{
+    QDateTimeEdit* e = Edit();
+    const QDateTime a = ToQt(earliest), b = ToQt(latest);
+    if (!e || !a.isValid() || !b.isValid() || b < a) return false;
+    e->setDateTimeRange(a, b);
+    return true;
+}
+
+bool DateTimePicker_t::SetTime(const SystemTime_t& time)
+{
+    QDateTimeEdit* e = Edit();
+    const QDateTime t = ToQt(time);
+    if (!e || !t.isValid()) return false;
+    e->setDateTime(t);
+    return true;
+}
+
+bool DateTimePicker_t::GetTime(SystemTime_t& time) const
+{
+    QDateTimeEdit* e = Edit();
+    if (!e) return false;
+    const QDateTime t = e->dateTime().toUTC();
+    if (!t.isValid()) return false;
+    const QDate d = t.date();
+    const QTime c = t.time();
+    time = SystemTime_t{static_cast<std::uint16_t>(d.year()), static_cast<std::uint16_t>(d.month()),
+                        static_cast<std::uint16_t>(d.dayOfWeek() % 7), static_cast<std::uint16_t>(d.day()),
+                        static_cast<std::uint16_t>(c.hour()), static_cast<std::uint16_t>(c.minute()),
+                        static_cast<std::uint16_t>(c.second()), 0};
+    return true;
+}
+
+bool DateTimePicker_t::SetFormat(const std::string& format)
+{
+    QDateTimeEdit* e = Edit();
+    if (!e) return false;
+    // The locale notation's "tt" (AM/PM) is "AP" here; the rest reads the same.
+    QString f = QString::fromStdString(format);
+    f.replace("tt", "AP");
+    e->setDisplayFormat(f);
+    return true;
+}
+
+std::string DateTimePicker_t::GetFormat() const
+{
+    QDateTimeEdit* e = Edit();
+    if (!e) return {};
+    return e->displayFormat().replace("AP", "tt").toStdString();
 }
 
 // --- size grips

@@ -29,6 +29,7 @@ class QProgressBar;
 class QTreeWidget;
 class QHeaderView;
 class QTabBar;
+class QDateTimeEdit;
 
 namespace pal::gui {
 
@@ -213,6 +214,27 @@ public:
     // A window rectangle reduced to the page area below the tabs (larger: the reverse).
     Rect_t AdjustRect(bool larger, const Rect_t& rect) const;
     QTabBar* Bar() const;
+};
+
+// Calendar fields of a date-and-time picker (local to whatever the caller shows).
+struct SystemTime_t {
+    std::uint16_t year = 1970, month = 1, dayOfWeek = 4, day = 1, hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+
+// A date or time picker. In templates: a custom control of class "SysDateTimePick32"
+// (style "number" picks the time; without it the date).
+class DateTimePicker_t : public Window_t {
+public:
+    static constexpr const char* kClassName = "SysDateTimePick32";
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool time);
+    bool SetRange(const SystemTime_t& earliest, const SystemTime_t& latest);
+    bool SetTime(const SystemTime_t& time);
+    // False when the picker holds no valid time.
+    bool GetTime(SystemTime_t& time) const;
+    // A display format in the locale notation ("HH:mm:ss", "h:mm tt", quoted literals).
+    bool SetFormat(const std::string& format);
+    std::string GetFormat() const;
+    QDateTimeEdit* Edit() const;
 };
 
 // The grip in the bottom-right corner of a resizable window.
