@@ -313,6 +313,22 @@ void ImageViewer_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     dc.BitBlt({0, 0}, {client.Width(), client.Height()}, memory, {0, 0});
 }
 
+// --- splitters
+
+bool FixedSplitterWnd_t::Create(pal::gui::Window_t& parent, const pal::gui::Rect_t& rect, std::int32_t id, bool rows)
+{
+    if (!pal::gui::Splitter_t::Create(parent, rect, id, rows)) return false;
+    SetBarMovable(false);
+    return true;
+}
+
+bool FixedSplitterWnd_t::AddPane(pal::gui::Window_t& pane)
+{
+    const bool added = pal::gui::Splitter_t::AddPane(pane);
+    SetBarMovable(false);
+    return added;
+}
+
 // --- the date-and-time pair
 
 pal::gui::SystemTime_t DateTimeCtrl_t::ToFields(bool localTime, glo::Time_t time) const

@@ -9,6 +9,7 @@
 #include "glo/GLO_NonCopyable.h"
 #include "glo/GLO_Time.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -130,6 +131,29 @@ private:
     std::shared_ptr<const pal::gui::ImageList_t> images_;
     ImageIndex_t selection_;
     pal::gui::Size_t imageSize_;
+};
+
+// A splitter whose bars can neither be dragged nor show the sizing cursor.
+class FixedSplitterWnd_t : public pal::gui::Splitter_t {
+public:
+    bool Create(pal::gui::Window_t& parent, const pal::gui::Rect_t& rect, std::int32_t id, bool rows);
+    bool AddPane(pal::gui::Window_t& pane);
+};
+
+// A splitter whose bar stays between a minimum and a maximum position along its axis.
+class LimitedSplitterWnd_t : public pal::gui::Splitter_t {
+public:
+    LimitedSplitterWnd_t(std::int32_t minimum, std::int32_t maximum) : minimum_(minimum), maximum_(maximum) {}
+    std::int32_t GetMinimum() const noexcept { return minimum_; }
+    std::int32_t GetMaximum() const noexcept { return maximum_; }
+    // What a drag to position becomes.
+    std::int32_t Limit(std::int32_t position) const { return std::max(minimum_, std::min(maximum_, position)); }
+
+protected:
+    std::int32_t OnTrackBar(std::int32_t position) override { return Limit(position); }
+
+private:
+    std::int32_t minimum_, maximum_;
 };
 
 // The user's UTC offset setting, supplied by the celestial and tide views.

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSplitter>
+#include <QTest>
 #include <QWidget>
 
 #include <atomic>
@@ -404,4 +406,40 @@ TEST(DateTime, PickersShowTheTimeInTheUsersOffsetAndReadItBack)
         const bool utc = format.size() >= 6 && format.compare(format.size() - 6, 6, " 'UTC'") == 0;
         EXPECT_EQ(utc, c.utc) << format;
     }
+}
+
+TEST(Splitters, TheLimitedBarStaysInItsRangeAndTheFixedOneCannotBeDragged)
+{
+    Window_t host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 400, 300}, kWsPopup | kWsVisible));
+    afx::LimitedSplitterWnd_t limited(50, 200);
+    ASSERT_TRUE(limited.Create(host, {0, 0, 400, 300}, 400, false));
+    Window_t left, right;
+    ASSERT_TRUE(left.Create(&host, {0, 0, 10, 10}, kWsChild));
+    ASSERT_TRUE(right.Create(&host, {0, 0, 10, 10}, kWsChild));
+    limited.AddPane(left);
+    limited.AddPane(right);
+    EXPECT_EQ(limited.GetPaneCount(), 2);
+    limited.SetBarPosition(120);
+    EXPECT_EQ(limited.GetBarPosition(), 120);
+    for (const auto& [drag, lands] : std::vector<std::pair<int, int>>{{10, 50}, {350, 200}, {150, 150}}) EXPECT_EQ(limited.Limit(drag), lands);
+
+    // A drag to 10 by the handle ends at the minimum.
+    QSplitterHandle* handle = limited.Splitter()->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const QPoint start = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(handle, start + QPoint(-110, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start + QPoint(-110, 0));
+    Application_t::ProcessEvents();
+    EXPECT_EQ(limited.GetBarPosition(), 50);
+
+    afx::FixedSplitterWnd_t fixed;
+    ASSERT_TRUE(fixed.Create(host, {0, 0, 400, 300}, 401, true));
+    Window_t top, bottom;
+    ASSERT_TRUE(top.Create(&host, {0, 0, 10, 10}, kWsChild));
+    ASSERT_TRUE(bottom.Create(&host, {0, 0, 10, 10}, kWsChild));
+    fixed.AddPane(top);
+    fixed.AddPane(bottom);
+    EXPECT_FALSE(fixed.Splitter()->handle(1)->isEnabled());
 }

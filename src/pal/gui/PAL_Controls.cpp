@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizeGrip>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -894,6 +895,75 @@ std::string DateTimePicker_t::GetFormat() const
     QDateTimeEdit* e = Edit();
     if (!e) return {};
     return e->displayFormat().replace("AP", "tt").toStdString();
+}
+
+// --- splitters
+
+bool Splitter_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool rows)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    rows_ = rows;
+    auto* splitter = new QSplitter(rows ? Qt::Vertical : Qt::Horizontal, parent.GetWidget());
+    splitter->setChildrenCollapsible(false);
+    splitter->setOpaqueResize(true);
+    Place(splitter, rect, id);
+    AdoptWidget(splitter, Window_t::Kind_t::kNative, true);
+    const WindowId_t self = Id();
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [self, splitter](int position, int index) {
+        auto* me = dynamic_cast<Splitter_t*>(Window_t::FromId(self));
+        if (!me || index != 1) return;
+        const std::int32_t wanted = me->OnTrackBar(position);
+        if (wanted != position) me->SetBarPosition(wanted);
+        (void)splitter;
+    });
+    return true;
+}
+
+QSplitter* Splitter_t::Splitter() const { return qobject_cast<QSplitter*>(GetWidget()); }
+
+bool Splitter_t::AddPane(Window_t& pane)
+{
+    QSplitter* s = Splitter();
+    if (!s || !pane.GetWidget()) return false;
+    s->addWidget(pane.GetWidget());
+    pane.GetWidget()->show();
+    return true;
+}
+
+std::int32_t Splitter_t::GetPaneCount() const { return Splitter() ? Splitter()->count() : 0; }
+
+std::int32_t Splitter_t::GetBarPosition() const
+{
+    QSplitter* s = Splitter();
+    if (!s || s->count() < 2) return 0;
+    return s->sizes().value(0);
+}
+
+void Splitter_t::SetBarPosition(std::int32_t position)
+{
+    QSplitter* s = Splitter();
+    if (!s || s->count() < 2) return;
+    QList<int> sizes = s->sizes();
+    int total = 0;
+    for (int v : sizes) total += v;
+    if (total <= 0) total = rows_ ? s->height() - s->handleWidth() : s->width() - s->handleWidth();
+    position = std::clamp(position, 0, std::max(0, total));
+    sizes[0] = position;
+    sizes[1] = total - position;
+    for (int i = 2; i < sizes.size(); ++i) sizes[i] = 0;
+    s->setSizes(sizes);
+}
+
+void Splitter_t::SetBarMovable(bool movable)
+{
+    QSplitter* s = Splitter();
+    if (!s) return;
+    for (int i = 1; i < s->count(); ++i) {
+        if (QSplitterHandle* h = s->handle(i)) {
+            h->setEnabled(movable);
+            h->setCursor(movable ? (rows_ ? Qt::SplitVCursor : Qt::SplitHCursor) : Qt::ArrowCursor);
+        }
+    }
 }
 
 // --- size grips

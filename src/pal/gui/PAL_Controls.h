@@ -30,6 +30,7 @@ class QTreeWidget;
 class QHeaderView;
 class QTabBar;
 class QDateTimeEdit;
+class QSplitter;
 
 namespace pal::gui {
 
@@ -235,6 +236,30 @@ public:
     bool SetFormat(const std::string& format);
     std::string GetFormat() const;
     QDateTimeEdit* Edit() const;
+};
+
+// Two panes side by side (or one above the other) with a bar between them the user can drag.
+class Splitter_t : public Window_t {
+public:
+    // rows: the panes lie one above the other and the bar moves vertically.
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool rows);
+    // Moves the pane's window into the splitter, after the panes already there.
+    bool AddPane(Window_t& pane);
+    std::int32_t GetPaneCount() const;
+    bool IsRows() const noexcept { return rows_; }
+    // The bar's position: the size of the first pane along the split axis.
+    std::int32_t GetBarPosition() const;
+    void SetBarPosition(std::int32_t position);
+    // False: the bar can be neither dragged nor shows the sizing cursor.
+    void SetBarMovable(bool movable);
+    QSplitter* Splitter() const;
+
+protected:
+    // Where the bar goes when the user drags it to position; the default keeps it there.
+    virtual std::int32_t OnTrackBar(std::int32_t position) { return position; }
+
+private:
+    bool rows_ = false;
 };
 
 // The grip in the bottom-right corner of a resizable window.
