@@ -761,6 +761,13 @@ void Window_t::Flush(const Rect_t& rect)
     if (widget_) widget_->update(ToQRect(rect));
 }
 
+CommandState_t Window_t::QueryCommandState(std::int32_t commandId)
+{
+    CommandState_t state;
+    OnUpdateCommand(commandId, state);
+    return state;
+}
+
 void Window_t::SetTimer(std::uint32_t timerId, std::uint32_t milliseconds)
 {
     if (!widget_) return;

@@ -38,6 +38,12 @@ struct Message_t {
     std::shared_ptr<void> payload;
 };
 
+// What a command's user interface shows (toolbar buttons, menu items).
+struct CommandState_t {
+    bool enabled = true;
+    bool checked = false;
+};
+
 struct MinMaxInfo_t {
     Size_t minTrackSize;   // 0, 0: no minimum
     Size_t maxTrackSize;   // 0, 0: no maximum
@@ -149,6 +155,10 @@ public:
     // Copies a part of the retained image to the screen (after drawing on it directly).
     void Flush(const Rect_t& rect);
 
+    // --- command states
+    // The state the window gives the command's buttons (OnUpdateCommand; enabled by default).
+    CommandState_t QueryCommandState(std::int32_t commandId);
+
     // --- timers, mouse capture
     void SetTimer(std::uint32_t timerId, std::uint32_t milliseconds);
     void KillTimer(std::uint32_t timerId);
@@ -182,6 +192,8 @@ protected:
     // A command from a child control or a menu (sourceId the control id, code the
     // notification). Returns true when handled; unhandled commands go on to the parent.
     virtual bool OnCommand(std::int32_t sourceId, std::uint32_t code);
+    // Sets the state of a command's buttons and menu items; called while the program is idle.
+    virtual void OnUpdateCommand(std::int32_t, CommandState_t&) {}
     // A control's own notification, offered to the control before its parent sees it.
     virtual bool OnReflectCommand(std::uint32_t) { return false; }
     virtual bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail);
