@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QThread>
 
@@ -302,4 +303,55 @@ TEST(Accelerators, KeyNamesAndModifiersSelectTheCommand)
     items[1].id = 11;
     EXPECT_EQ(TrackPopupMenu(&window, {5, 5}, items), 11u);
     SetPopupMenuHandler(previous);
+}
+
+TEST(WindowLife, AWindowMayDestroyItselfOrItsParentFromItsOwnHandlers)
+{
+    struct SelfDestroying_t : Window_t {
+        int timers = 0;
+        void OnTimer(std::uint32_t) override
+        {
+            ++timers;
+            Destroy();
+        }
+        void OnPaint(Dc_t&, const Rect_t&) override { Destroy(); }
+    };
+    {
+        SelfDestroying_t w;
+        ASSERT_TRUE(w.Create(nullptr, {0, 0, 20, 20}, kWsPopup));
+        w.SetTimer(1, 1);
+        QElapsedTimer clock;
+        clock.start();
+        while (w.HasWindow() && clock.elapsed() < 5000) Pump(2);
+        EXPECT_FALSE(w.HasWindow());  // painted or timed out first: either way gone
+        Pump(5);
+    }
+    {
+        // The close box: the default handling destroys the window under its own close event.
+        Recorder_t w;
+        ASSERT_TRUE(w.Create(nullptr, {0, 0, 20, 20}, kWsPopup | kWsSysMenu | kWsVisible));
+        QWidget* widget = w.GetWidget();
+        widget->close();
+        EXPECT_FALSE(w.HasWindow());
+        EXPECT_EQ(w.destroys, 1);
+        Pump();
+    }
+    {
+        // A button whose click destroys the window it lies in.
+        struct Parent_t : Window_t {
+            bool OnCommand(std::int32_t, std::uint32_t) override
+            {
+                Destroy();
+                return true;
+            }
+        } parent;
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 100, 50}, kWsPopup | kWsVisible));
+        Button_t button;
+        ASSERT_TRUE(button.Create(parent, Button_t::Kind_t::kPush, "Close", {5, 5, 60, 30}, 1));
+        QTest::mouseClick(button.GetWidget(), Qt::LeftButton);
+        EXPECT_FALSE(parent.HasWindow());
+        EXPECT_FALSE(button.HasWindow());
+        Pump();
+        Pump();
+    }
 }

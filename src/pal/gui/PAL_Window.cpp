@@ -62,6 +62,7 @@ public:
     {
         if (e->type() != static_cast<QEvent::Type>(kPostedMessageEvent)) return QObject::event(e);
         auto* posted = static_cast<PostedEvent_t*>(e);
+        const WindowBridge_t::Busy_t busyNow;
         if (Window_t* window = Window_t::FromId(posted->target)) {
             if (window->HasWindow()) WindowBridge_t::Deliver(*window, posted->message);
         }
@@ -149,6 +150,29 @@ KeyInput_t KeyFromQt(const QKeyEvent& event)
 
 // --- the surface widget and the bridge
 
+int WindowBridge_t::busy = 0;
+
+void WindowBridge_t::Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget)
+{
+    if (bridge) {
+        for (const auto& t : bridge->timers) bridge->killTimer(t.second);
+        bridge->timers.clear();
+        if (bridge->widget) bridge->widget->removeEventFilter(bridge.get());
+        bridge->widget = nullptr;
+        bridge->disconnect();
+    }
+    if (busy > 0) {
+        if (bridge) bridge.release()->deleteLater();
+        if (widget && deleteWidget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        return;
+    }
+    bridge.reset();
+    if (widget && deleteWidget) delete widget;
+}
+
 void SurfaceWidget_t::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -227,14 +251,15 @@ void WindowBridge_t::PaintNow()
         const Region_t clip(region);
         dc.SelectClipRegion(&clip);
         if (eraseNow) owner.OnEraseBackground(dc);
-        if (!guard) return;
+        if (!guard || !widget) return;  // the handler destroyed the window
         owner.OnPaint(dc, FromQRect(region.boundingRect()));
     }
-    if (guard) widget->update(region);
+    if (guard && widget) widget->update(region);
 }
 
 void WindowBridge_t::timerEvent(QTimerEvent* event)
 {
+    const Busy_t busyNow;
     for (const auto& [id, qtId] : timers) {
         if (qtId == event->timerId()) {
             owner.OnTimer(id);
@@ -246,6 +271,7 @@ void WindowBridge_t::timerEvent(QTimerEvent* event)
 bool WindowBridge_t::event(QEvent* e)
 {
     if (e->type() == static_cast<QEvent::Type>(kPaintRequestEvent)) {
+        const Busy_t busyNow;
         paintPosted = false;
         PaintNow();
         return true;
@@ -255,7 +281,8 @@ bool WindowBridge_t::event(QEvent* e)
 
 bool WindowBridge_t::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != widget) return false;
+    if (watched != widget || !widget) return false;
+    const Busy_t busyNow;
     Window_t& w = owner;
     switch (e->type()) {
     case QEvent::Resize: {
@@ -368,8 +395,8 @@ Window_t::~Window_t()
             std::lock_guard<std::mutex> lock(Windows().mutex);
             Windows().windows.erase(id_);
         }
-        for (const auto& t : bridge_->timers) bridge_->killTimer(t.second);
-        bridge_.reset();
+        QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);
+        WindowBridge_t::Dispose(std::move(bridge_), widget, false);
         widget->setProperty(kWindowIdProperty, QVariant());
         widget_ = nullptr;
     }
@@ -438,8 +465,8 @@ bool Window_t::Attach(QWidget* widget)
             std::lock_guard<std::mutex> lock(Windows().mutex);
             Windows().windows.erase(previous->id_);
         }
-        for (const auto& t : previous->bridge_->timers) previous->bridge_->killTimer(t.second);
-        previous->bridge_.reset();
+        QObject::disconnect(widget, &QObject::destroyed, previous->bridge_.get(), nullptr);
+        WindowBridge_t::Dispose(std::move(previous->bridge_), widget, false);
         previous->widget_ = nullptr;
         AdoptWidget(widget, kind, owned);
         return true;
@@ -472,13 +499,10 @@ void Window_t::Destroy()
         Windows().windows.erase(id_);
     }
     const bool owned = bridge_ && bridge_->owned;
-    if (bridge_) {
-        for (const auto& t : bridge_->timers) bridge_->killTimer(t.second);
-    }
-    bridge_.reset();
+    if (bridge_) QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);
     widget_ = nullptr;
-    if (owned) delete widget;
-    else widget->setProperty(kWindowIdProperty, QVariant());
+    if (!owned) widget->setProperty(kWindowIdProperty, QVariant());
+    WindowBridge_t::Dispose(std::move(bridge_), widget, owned);
 }
 
 bool Window_t::HasWindow() const noexcept { return widget_ != nullptr; }

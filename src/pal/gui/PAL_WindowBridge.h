@@ -49,6 +49,16 @@ public:
     bool inPaint = false;
     std::map<std::uint32_t, int> timers;  // program id -> Qt timer id
 
+    // Depth of event handling in progress in any window: while it is above 0, a destroyed
+    // window's widget and bridge go with deleteLater, never under a running handler.
+    static int busy;
+    struct Busy_t {
+        Busy_t() { ++busy; }
+        ~Busy_t() { --busy; }
+    };
+    // Frees a bridge (and an owned widget) now or, under a running handler, later.
+    static void Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget);
+
     QImage* Surface();
     void Invalidate(const QRegion& region, bool erase);
     void PaintNow();
