@@ -81,13 +81,16 @@ void WheelSupportWindow_t::ComputeScroll(std::int32_t delta, std::int32_t lines,
 bool WheelSupportWindow_t::OnMouseWheel(const pal::gui::WheelInput_t& wheel)
 {
     if (wheel.flags & (pal::gui::kMkShift | pal::gui::kMkControl)) return false;
-    const bool vertical = GetStyle() & pal::gui::kWsVScroll;
-    const bool horizontal = GetStyle() & pal::gui::kWsHScroll;
+    using pal::gui::ScrollBar_t;
+    const bool vertical = (GetStyle() & pal::gui::kWsVScroll) || HasScrollBar(ScrollBar_t::kVertical);
+    const bool horizontal = (GetStyle() & pal::gui::kWsHScroll) || HasScrollBar(ScrollBar_t::kHorizontal);
     if (!vertical && !horizontal) return false;
     std::int32_t dx = 0, dy = 0;
     ComputeScroll(wheel.delta, GetWheelScrollLines(), vertical, horizontal, GetLineWidth(), GetLineHeight(),
                   GetPageWidth(), GetPageHeight(), dx, dy);
-    if (!IsEnabled()) dx = dy = 0;
+    // A disabled bar moves nothing on its axis.
+    if (!IsEnabled() || (HasScrollBar(ScrollBar_t::kVertical) && !IsScrollBarEnabled(ScrollBar_t::kVertical))) dy = 0;
+    if (!IsEnabled() || (HasScrollBar(ScrollBar_t::kHorizontal) && !IsScrollBarEnabled(ScrollBar_t::kHorizontal))) dx = 0;
     if (ScrollBy(dx, dy, wheel.point)) UpdateNow();
     return true;
 }

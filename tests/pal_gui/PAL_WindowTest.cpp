@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QThread>
@@ -354,4 +355,46 @@ TEST(WindowLife, AWindowMayDestroyItselfOrItsParentFromItsOwnHandlers)
         Pump();
         Pump();
     }
+}
+
+TEST(ScrollBars, StandOutsideTheClientAreaAndReportWhatTheUserDid)
+{
+    struct Scrolled_t : Recorder_t {
+        std::vector<std::pair<ScrollCode_t, std::int32_t>> scrolls;
+        void OnScroll(ScrollBar_t bar, ScrollCode_t code, std::int32_t pos) override
+        {
+            if (bar == ScrollBar_t::kVertical) scrolls.emplace_back(code, pos);
+        }
+    } window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 200, 100}, kWsPopup | kWsVScroll | kWsVisible));
+    EXPECT_TRUE(window.HasScrollBar(ScrollBar_t::kVertical));
+    EXPECT_FALSE(window.HasScrollBar(ScrollBar_t::kHorizontal));
+    const Rect_t client = window.GetClientRect();
+    EXPECT_LT(client.right, 200);
+    EXPECT_GT(client.right, 150);
+    EXPECT_EQ(client.bottom, 100);
+    EXPECT_EQ(window.Surface()->width(), client.right);
+
+    window.SetScrollInfo(ScrollBar_t::kVertical, ScrollInfo_t{-50, 50, 11, 0});
+    const ScrollInfo_t info = window.GetScrollInfo(ScrollBar_t::kVertical);
+    EXPECT_EQ(info.min, -50);
+    EXPECT_EQ(info.max, 50);
+    EXPECT_EQ(info.page, 11);
+    EXPECT_EQ(info.pos, 0);
+    window.SetScrollInfo(ScrollBar_t::kVertical, ScrollInfo_t{-50, 50, 11, 1000});
+    EXPECT_EQ(window.GetScrollInfo(ScrollBar_t::kVertical).pos, 40);  // the last thumb position
+    window.SetScrollInfo(ScrollBar_t::kVertical, ScrollInfo_t{-50, 50, 11, 0});
+
+    auto* bar = window.GetWidget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    ASSERT_EQ(window.scrolls.size(), 2u);
+    EXPECT_EQ(window.scrolls[0].first, ScrollCode_t::kLineDown);
+    EXPECT_EQ(window.scrolls[1].first, ScrollCode_t::kPageUp);
+    EXPECT_EQ(window.GetScrollInfo(ScrollBar_t::kVertical).pos, 0);  // the window moves it, not the bar
+
+    window.ShowScrollBar(ScrollBar_t::kVertical, false);
+    EXPECT_EQ(window.GetClientRect().right, 200);
+    EXPECT_EQ(window.Surface()->width(), 200);
 }

@@ -188,8 +188,25 @@ WindowBridge_t::WindowBridge_t(Window_t& owner, QWidget* widget, Window_t::Kind_
     if (kind == Window_t::Kind_t::kCustom) {
         widget->setAttribute(Qt::WA_OpaquePaintEvent);
         widget->setMouseTracking(true);
-        ResizeSurface(widget->size());
+        ResizeSurface(ClientSize());
     }
+}
+
+QSize WindowBridge_t::ClientSize() const
+{
+    if (!widget) return {};
+    QSize size = widget->size();
+    if (QScrollBar* v = Bar(ScrollBar_t::kVertical); v && v->isVisibleTo(widget)) size.rwidth() -= v->sizeHint().width();
+    if (QScrollBar* h = Bar(ScrollBar_t::kHorizontal); h && h->isVisibleTo(widget)) size.rheight() -= h->sizeHint().height();
+    return size.expandedTo(QSize(0, 0));
+}
+
+void WindowBridge_t::PlaceBars()
+{
+    if (!widget) return;
+    const QSize client = ClientSize();
+    if (QScrollBar* v = Bar(ScrollBar_t::kVertical)) v->setGeometry(client.width(), 0, widget->width() - client.width(), client.height());
+    if (QScrollBar* h = Bar(ScrollBar_t::kHorizontal)) h->setGeometry(0, client.height(), client.width(), widget->height() - client.height());
 }
 
 WindowBridge_t::~WindowBridge_t()
@@ -225,7 +242,7 @@ void WindowBridge_t::Invalidate(const QRegion& region, bool eraseToo)
         widget->update(region);
         return;
     }
-    dirty += region.intersected(QRect(QPoint(0, 0), widget->size()));
+    dirty += region.intersected(QRect(QPoint(0, 0), ClientSize()));
     erase = erase || eraseToo;
     if (!paintPosted && !dirty.isEmpty()) {
         paintPosted = true;
@@ -288,8 +305,11 @@ bool WindowBridge_t::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Resize: {
         auto* r = static_cast<QResizeEvent*>(e);
         if (kind == Window_t::Kind_t::kCustom) {
-            ResizeSurface(r->size());
-            Invalidate(QRect(QPoint(0, 0), r->size()), true);
+            PlaceBars();
+            ResizeSurface(ClientSize());
+            Invalidate(QRect(QPoint(0, 0), ClientSize()), true);
+            w.OnSize(ClientSize().width(), ClientSize().height());
+            return false;
         }
         w.OnSize(r->size().width(), r->size().height());
         return false;
@@ -447,6 +467,8 @@ bool Window_t::Create(Window_t* parent, const Rect_t& rect, std::uint32_t style,
     style_ = style;
     if (controlId != 0) widget->setProperty(kControlIdProperty, controlId);
     AdoptWidget(widget, Kind_t::kCustom, true);
+    if (style & kWsVScroll) ShowScrollBar(ScrollBar_t::kVertical, true);
+    if (style & kWsHScroll) ShowScrollBar(ScrollBar_t::kHorizontal, true);
     if (style & kWsDisabled) widget->setEnabled(false);
     if (style & kWsVisible) widget->show();
     Invalidate(true);
@@ -638,7 +660,99 @@ Rect_t Window_t::GetRectInParent() const
 Rect_t Window_t::GetClientRect() const
 {
     if (!widget_) return {};
+    if (bridge_ && bridge_->kind == Kind_t::kCustom) {
+        const QSize c = bridge_->ClientSize();
+        return {0, 0, c.width(), c.height()};
+    }
     return {0, 0, widget_->width(), widget_->height()};
+}
+
+void Window_t::ShowScrollBar(ScrollBar_t which, bool show)
+{
+    if (!widget_ || !bridge_ || bridge_->kind != Kind_t::kCustom) return;
+    QScrollBar* bar = bridge_->Bar(which);
+    if (!bar && show) {
+        bar = new QScrollBar(which == ScrollBar_t::kVertical ? Qt::Vertical : Qt::Horizontal, widget_);
+        bar->setRange(0, 0);
+        bridge_->bars[static_cast<int>(which)] = bar;
+        const WindowId_t self = id_;
+        // The bar reports what the user did and stays where it was: the window sets the position.
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [self, which, bar](int action) {
+            Window_t* w = FromId(self);
+            if (!w) return;
+            ScrollCode_t code;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: code = ScrollCode_t::kLineDown; break;
+            case QAbstractSlider::SliderSingleStepSub: code = ScrollCode_t::kLineUp; break;
+            case QAbstractSlider::SliderPageStepAdd: code = ScrollCode_t::kPageDown; break;
+            case QAbstractSlider::SliderPageStepSub: code = ScrollCode_t::kPageUp; break;
+            case QAbstractSlider::SliderToMinimum: code = ScrollCode_t::kTop; break;
+            case QAbstractSlider::SliderToMaximum: code = ScrollCode_t::kBottom; break;
+            case QAbstractSlider::SliderMove: code = ScrollCode_t::kThumbTrack; break;
+            default: return;
+            }
+            const int position = bar->sliderPosition();
+            if (code != ScrollCode_t::kThumbTrack) bar->setSliderPosition(bar->value());
+            WindowBridge_t::CallScroll(*w, which, code, position);
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [self, which, bar] {
+            if (Window_t* w = FromId(self)) {
+                const int position = bar->sliderPosition();
+                WindowBridge_t::CallScroll(*w, which, ScrollCode_t::kThumbPosition, position);
+                if ((w = FromId(self))) WindowBridge_t::CallScroll(*w, which, ScrollCode_t::kEndScroll, 0);
+            }
+        });
+    }
+    if (!bar) return;
+    bar->setVisible(show);
+    const std::uint32_t flag = which == ScrollBar_t::kVertical ? kWsVScroll : kWsHScroll;
+    style_ = show ? (style_ | flag) : (style_ & ~flag);
+    bridge_->PlaceBars();
+    bridge_->ResizeSurface(bridge_->ClientSize());
+    Invalidate(true);
+    OnSize(GetClientRect().Width(), GetClientRect().Height());
+}
+
+bool Window_t::HasScrollBar(ScrollBar_t which) const
+{
+    return bridge_ && bridge_->Bar(which) && bridge_->Bar(which)->isVisibleTo(widget_);
+}
+
+void Window_t::SetScrollInfo(ScrollBar_t which, const ScrollInfo_t& info)
+{
+    if (!bridge_) return;
+    QScrollBar* bar = bridge_->Bar(which);
+    if (!bar) return;
+    const QSignalBlocker block(bar);
+    const int page = std::max(0, info.page);
+    // The last thumb position is max - page + 1, as the positions min..max are the whole range.
+    const int top = std::max(info.min, info.max - std::max(0, page - 1));
+    bar->setRange(info.min, top);
+    bar->setPageStep(std::max(1, page));
+    bar->setValue(std::clamp(info.pos, info.min, top));
+}
+
+ScrollInfo_t Window_t::GetScrollInfo(ScrollBar_t which) const
+{
+    ScrollInfo_t info;
+    if (!bridge_) return info;
+    QScrollBar* bar = bridge_->Bar(which);
+    if (!bar) return info;
+    info.min = bar->minimum();
+    info.page = bar->pageStep();
+    info.max = bar->maximum() + std::max(0, info.page - 1);
+    info.pos = bar->value();
+    return info;
+}
+
+void Window_t::EnableScrollBar(ScrollBar_t which, bool enable)
+{
+    if (bridge_ && bridge_->Bar(which)) bridge_->Bar(which)->setEnabled(enable);
+}
+
+bool Window_t::IsScrollBarEnabled(ScrollBar_t which) const
+{
+    return bridge_ && bridge_->Bar(which) && bridge_->Bar(which)->isEnabled() && bridge_->Bar(which)->isVisibleTo(widget_);
 }
 
 Point_t Window_t::ClientToScreen(Point_t p) const

@@ -44,6 +44,17 @@ struct CommandState_t {
     bool checked = false;
 };
 
+enum class ScrollBar_t : std::uint8_t { kHorizontal = 0, kVertical = 1 };
+// What the user did with a scroll bar; the window then sets the new position itself.
+enum class ScrollCode_t : std::uint8_t {
+    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
+    kTop = 6, kBottom = 7, kEndScroll = 8,
+};
+// A scroll bar's range: positions min to max, page the visible part, pos the thumb.
+struct ScrollInfo_t {
+    std::int32_t min = 0, max = 0, page = 0, pos = 0;
+};
+
 struct MinMaxInfo_t {
     Size_t minTrackSize;   // 0, 0: no minimum
     Size_t maxTrackSize;   // 0, 0: no maximum
@@ -159,6 +170,15 @@ public:
     // The state the window gives the command's buttons (OnUpdateCommand; enabled by default).
     CommandState_t QueryCommandState(std::int32_t commandId);
 
+    // --- scroll bars of a window that draws itself (kWsVScroll, kWsHScroll at creation or by
+    // ShowScrollBar). They stand at the right and bottom edges, outside the client area.
+    void ShowScrollBar(ScrollBar_t bar, bool show);
+    bool HasScrollBar(ScrollBar_t bar) const;
+    void SetScrollInfo(ScrollBar_t bar, const ScrollInfo_t& info);
+    ScrollInfo_t GetScrollInfo(ScrollBar_t bar) const;
+    void EnableScrollBar(ScrollBar_t bar, bool enable);
+    bool IsScrollBarEnabled(ScrollBar_t bar) const;
+
     // --- timers, mouse capture
     void SetTimer(std::uint32_t timerId, std::uint32_t milliseconds);
     void KillTimer(std::uint32_t timerId);
@@ -189,6 +209,8 @@ protected:
     virtual void OnActivate(bool) {}
     virtual void OnActivateApp(bool) {}
     virtual void OnShowWindow(bool) {}
+    // The user moved a scroll bar (position: the thumb's for kThumbTrack and kThumbPosition).
+    virtual void OnScroll(ScrollBar_t, ScrollCode_t, std::int32_t) {}
     // A command from a child control or a menu (sourceId the control id, code the
     // notification). Returns true when handled; unhandled commands go on to the parent.
     virtual bool OnCommand(std::int32_t sourceId, std::uint32_t code);

@@ -11,6 +11,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <QPointer>
+#include <QScrollBar>
+
 #include <map>
 
 namespace pal::gui {
@@ -58,6 +61,13 @@ public:
     };
     // Frees a bridge (and an owned widget) now or, under a running handler, later.
     static void Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget);
+
+    QPointer<QScrollBar> bars[2];
+    QScrollBar* Bar(ScrollBar_t which) const { return bars[static_cast<int>(which)]; }
+    // The client size: the widget less the visible scroll bars.
+    QSize ClientSize() const;
+    void PlaceBars();
+    static void CallScroll(Window_t& w, ScrollBar_t b, ScrollCode_t c, std::int32_t p) { w.OnScroll(b, c, p); }
 
     QImage* Surface();
     void Invalidate(const QRegion& region, bool erase);
