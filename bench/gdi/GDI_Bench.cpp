@@ -59,7 +59,7 @@ void FillAndStrokePolylines(benchmark::State& state)
     state.counters["polylines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPolylines,
                                                        benchmark::Counter::kIsRate);
 }
-BENCHMARK(FillAndStrokePolylines)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillAndStrokePolylines)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // A window whose picture is all in its retained image.
 class FullScreen_t : public Window_t {

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <mutex>
 #include <cstring>
 
 namespace afx {
@@ -196,6 +197,34 @@ void ModelessDialog_t::OnCancel()
     WriteVisible(0);
     SavePosition();
     Dialog_t::OnCancel();
+}
+
+namespace {
+std::mutex g_acceleratorMutex;
+std::shared_ptr<const pal::gui::AcceleratorTable_t> g_accelerators;
+} // namespace
+
+void ModelessDialog_t::SetAccelerators(std::shared_ptr<const pal::gui::AcceleratorTable_t> table)
+{
+    std::lock_guard<std::mutex> lock(g_acceleratorMutex);
+    g_accelerators = std::move(table);
+}
+
+bool ModelessDialog_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    std::shared_ptr<const pal::gui::AcceleratorTable_t> table;
+    {
+        std::lock_guard<std::mutex> lock(g_acceleratorMutex);
+        table = g_accelerators;
+    }
+    pal::gui::Application_t* app = pal::gui::Application_t::Instance();
+    if (table && app && pal::gui::Window_t::FromId(app->GetMainWindow())) {
+        if (const auto command = table->Translate(key)) {
+            pal::gui::Window_t::Send(app->GetMainWindow(), pal::gui::Message_t{pal::gui::kMsgCommand, *command & 0xFFFF, 0, nullptr});
+            return true;
+        }
+    }
+    return Dialog_t::PreTranslateKey(key);
 }
 
 void ModelessDialog_t::OnActivateApp(bool active)

@@ -12,9 +12,11 @@
 #include "afx/AFX_ResizableWndBase.h"
 #include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Dialog.h"
+#include "pal/gui/PAL_Menu.h"
 #include "win/WIN_RegKey.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,8 +73,11 @@ public:
 
     void RestorePosition() override;
     void SavePosition() override;
+    // The accelerators every modeless dialog offers its keys to first, on behalf of the main window.
+    static void SetAccelerators(std::shared_ptr<const pal::gui::AcceleratorTable_t> table);
 
 protected:
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
     // Hides the dialog, writes "Visible" = 0, saves the position, then the dialog's Cancel.
     void OnCancel() override;
     void OnActivateApp(bool active) override;

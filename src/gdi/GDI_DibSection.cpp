@@ -1,6 +1,7 @@
 #include "gdi/GDI_DibSection.h"
 
 #include "bin/BIN_FileStream.h"
+#include "gdi/GDI_BitmapDecode.h"
 #include "gdi/GDI_Exception.h"
 #include "glo/GLO_Exception.h"
 #include "win/WIN_LoadBitmapFile.h"
@@ -8,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,17 +20,6 @@ namespace {
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + 4;
-
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -69,7 +60,12 @@ void DibSection_t::Create(std::int32_t width, std::int32_t height)
 
 void DibSection_t::LoadResource(std::uint32_t resourceId)
 {
-    const auto bytes = win::GetResourceModule().GetFile().Find(pal::ResourceKind_t::kBitmap, resourceId);
+    LoadResource(win::GetResourceModule().GetFile(), resourceId);
+}
+
+void DibSection_t::LoadResource(const pal::ResourceFile_t& file, std::uint32_t resourceId)
+{
+    const auto bytes = file.Find(pal::ResourceKind_t::kBitmap, resourceId);
     if (!bytes) throw RenderFailed_t(__FILE__, __LINE__, 1813);
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()))) {
@@ -93,66 +89,11 @@ std::int32_t DibSection_t::LoadFile(const std::string& path)
 {
     std::vector<std::uint8_t> info, pixels;
     win::LoadBitmapFile(path, info, pixels);
-    auto bad = [&](unsigned line) { return glo::FileError_t(__FILE__, line, path); };
-    if (info.size() < kInfoHeaderSize) throw bad(__LINE__);
-    const std::uint32_t headerSize = U32(&info[0]);
-    const auto width = static_cast<std::int32_t>(U32(&info[4]));
-    const auto height = static_cast<std::int32_t>(U32(&info[8]));
-    const std::uint16_t bitCount = U16(&info[14]);
-    const std::uint32_t compression = U32(&info[16]);
-    const std::uint32_t colorsUsed = U32(&info[32]);
-    if (headerSize < kInfoHeaderSize || headerSize > info.size()) throw bad(__LINE__);
-    if (width <= 0 || height == 0 || height == INT32_MIN) throw bad(__LINE__);
-    const std::int32_t rows = height < 0 ? -height : height;
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows) > kMaxPixels) throw bad(__LINE__);
-    if (compression != 0) throw bad(__LINE__);
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
-        throw bad(__LINE__);
-    }
-
-    // The colour table of the indexed formats follows the header.
-    std::vector<std::uint32_t> table;
-    if (bitCount <= 8) {
-        const std::uint32_t entries = colorsUsed != 0 ? colorsUsed : (1u << bitCount);
-        if (entries > (1u << bitCount) || (info.size() - headerSize) / 4 < entries) throw bad(__LINE__);
-        for (std::uint32_t i = 0; i < entries; ++i) {
-            const std::uint8_t* e = &info[headerSize + 4 * i];
-            table.push_back(static_cast<std::uint32_t>(e[0]) | static_cast<std::uint32_t>(e[1]) << 8 |
-                            static_cast<std::uint32_t>(e[2]) << 16);
-        }
-    }
-    const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
-    if (stride * static_cast<std::uint64_t>(rows) > pixels.size()) throw bad(__LINE__);
-
-    Create(width, rows);
-    std::uint32_t* out = GetPixels();
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const std::int32_t sourceRow = height > 0 ? rows - 1 - y : y;
-        const std::uint8_t* row = pixels.data() + stride * static_cast<std::uint64_t>(sourceRow);
-        std::uint32_t* dest = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::uint32_t pixel = 0;
-            switch (bitCount) {
-            case 32: pixel = U32(row + 4 * x) & 0x00FFFFFFu; break;
-            case 24: pixel = row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16; break;
-            case 16: {
-                const std::uint16_t v = U16(row + 2 * x);
-                const auto five = [](unsigned c) { return (c << 3) | (c >> 2); };
-                pixel = five(v & 0x1F) | five((v >> 5) & 0x1F) << 8 | five((v >> 10) & 0x1F) << 16;
-                break;
-            }
-            default: {
-                const unsigned perByte = 8 / bitCount;
-                const unsigned byte = row[x / perByte];
-                const unsigned shift = 8 - bitCount * (x % perByte + 1);
-                const unsigned index = (byte >> shift) & ((1u << bitCount) - 1);
-                pixel = index < table.size() ? table[index] : 0;
-            }
-            }
-            dest[x] = pixel;
-        }
-    }
-    return bitCount;
+    DecodedBitmap_t decoded;
+    if (!DecodeBitmap(info, pixels, decoded)) throw glo::FileError_t(__FILE__, __LINE__, path);
+    Create(decoded.width, decoded.height);
+    std::copy(decoded.pixels.begin(), decoded.pixels.end(), GetPixels());
+    return decoded.bitCount;
 }
 
 void DibSection_t::CreateFromBitmap(const pal::gui::Dc_t& source, std::int32_t width, std::int32_t height)

@@ -4,7 +4,9 @@
 // directly: each pixel is blue, green, red and a zero byte in memory, rows top-down. Loaded
 // from the resource file or from bitmap files, written as bottom-up 32-bit bitmap files.
 
+#include "gdi/GDI_BitmapDecode.h"
 #include "glo/GLO_NonCopyable.h"
+#include "pal/PAL_ResourceFile.h"
 #include "pal/gui/PAL_Dc.h"
 
 #include <QImage>
@@ -43,8 +45,8 @@ inline std::uint32_t PixelOf(pal::gui::Color_t color)
 
 class DibSection_t : public glo::NonCopyable_t {
 public:
-    // The largest section made: 2^28 pixels (1 GiB).
-    static constexpr std::uint64_t kMaxPixels = 1ull << 28;
+    // The largest section made.
+    static constexpr std::uint64_t kMaxPixels = kMaxBitmapPixels;
 
     DibSection_t() = default;
     ~DibSection_t() = default;
@@ -55,6 +57,8 @@ public:
     // From a bitmap of the resource file (PNG or BMP); a missing or unreadable one throws
     // RenderFailed_t.
     void LoadResource(std::uint32_t resourceId);
+    // The same from a given resource file.
+    void LoadResource(const pal::ResourceFile_t& file, std::uint32_t resourceId);
     // From a decoded picture (any format; alpha is dropped).
     void LoadImage(const QImage& image);
     // From a bitmap file (1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed); returns the

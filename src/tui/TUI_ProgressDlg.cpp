@@ -1,5 +1,7 @@
 #include "tui/TUI_ProgressDlg.h"
 
+#include "afx/AFX_InitControlMember.h"
+#include "afx/AFX_Resources.h"
 #include "dio/DIO_Exception.h"
 #include "gdi/GDI_Exception.h"
 #include "gdi/GDI_Selectors.h"
@@ -100,9 +102,19 @@ void IndefiniteProgressCtrl_t::OnPaint(pal::gui::Dc_t& dc, const Rect_t&)
 
 // --- the dialog base
 
+namespace {
+
+pal::DialogTemplate_t LoadTemplate(std::uint32_t templateId)
+{
+    afx::InstallToolkit();
+    return pal::gui::LoadDialogTemplate(templateId);
+}
+
+} // namespace
+
 ProgressDlgBase_t::ProgressDlgBase_t(pal::gui::Window_t* parent, int barMode, std::uint32_t templateId,
                                      std::unique_ptr<err::FatalDialogIntf_t> reporter)
-    : pal::gui::Dialog_t(templateId, pal::gui::LoadDialogTemplate(templateId), parent),
+    : pal::gui::Dialog_t(templateId, LoadTemplate(templateId), parent),
       barMode_(barMode),
       reporter_((glo::Assert(reporter != nullptr, __FILE__, __LINE__), std::move(reporter))),
       fatalRef_(*reporter_),
@@ -132,7 +144,7 @@ bool ProgressDlgBase_t::OnInitDialog()
     pal::gui::Dialog_t::OnInitDialog();
     messageBox_.SetOwner(Id());
     if (determinate_) {
-        glo::Assert(pal::gui::BindItem(*this, kProgressBarItem, *determinate_), __FILE__, __LINE__);
+        afx::InitControlMember(*this, kProgressBarItem, *determinate_);
         determinate_->SetRange(0, 100);
     } else {
         glo::Assert(indefinite_->Replace(*this, kProgressBarItem), __FILE__, __LINE__);
@@ -140,9 +152,7 @@ bool ProgressDlgBase_t::OnInitDialog()
     SetItemText(kProgressText2, "");
     SetItemText(kProgressText3, win::LoadResourceString(kProgressInitialText, __FILE__, __LINE__).GetText());
     SetItemText(kProgressText1, "");
-    pal::gui::Window_t* first = GetDlgItem(kProgressText1);
-    glo::Assert(first != nullptr, __FILE__, __LINE__);
-    first->SetFocus();
+    afx::GetDlgItem(*this, kProgressText1).SetFocus();
     return false;
 }
 
@@ -203,9 +213,7 @@ std::int32_t ProgressDlgBase_t::GetBarPos() const
 
 void ProgressDlgBase_t::SetItemText(std::int32_t itemId, const std::string& text)
 {
-    pal::gui::Window_t* item = GetDlgItem(itemId);
-    glo::Assert(item != nullptr, __FILE__, __LINE__);
-    item->SetText(text);
+    afx::GetDlgItem(*this, itemId).SetText(text);
 }
 
 void ProgressDlgBase_t::SetPos(std::int32_t position)

@@ -2,7 +2,9 @@
 // they lie off the desktop), binding control objects, the checked radio button, the text window.
 #include "afx/AFX_Dialog.h"
 #include "afx/AFX_InitControlMember.h"
+#include "afx/AFX_Resources.h"
 #include "afx/AFX_WindowUtilities.h"
+#include "glo/GLO_Time.h"
 #include "AFX_TestRegistry.h"
 
 #include "pal/gui/PAL_Application.h"
@@ -10,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QSplitter>
+#include <QTest>
 #include <QWidget>
+
+#include <atomic>
+#include <thread>
 
 #include <fstream>
 
@@ -79,6 +87,7 @@ TEST(Anchors, ControlsFollowTheEdgesTheyAreAnchoredTo)
 TEST(Positions, ARememberedRectangleIsRestoredOnlyWhenItTouchesTheDesktop)
 {
     TestRegistry_t registry;
+    afx::InstallToolkit();
     const win::Rect_t desktop = win::GetVirtualScreenRect();
     ASSERT_GT(desktop.right, 400);
     struct Case_t {
@@ -277,4 +286,160 @@ TEST(Wheel, OneNotchScrollsByLinesButNotMoreThanAPage)
         EXPECT_EQ(dx, c.dx) << c.delta << " " << c.lines;
         EXPECT_EQ(dy, c.dy) << c.delta << " " << c.lines;
     }
+}
+
+TEST(TextWrapper, WrapsAtSpacesWithinTheWidthAndKeepsLineBreaks)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    Dc_t dc(&image);
+    const Font_t font;
+    const std::int32_t word = dc.GetTextExtent("Waypoint ").cx;
+    std::vector<std::string> lines;
+    afx::TextWrapper_t().Wrap(lines, dc, {0, 0, word * 2 + word / 2, 100}, font, "Waypoint Waypoint Waypoint Waypoint Waypoint\r\n\r\nEnd");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Waypoint Waypoint ");
+    EXPECT_EQ(lines[1], "Waypoint Waypoint ");
+    EXPECT_EQ(lines[2], "Waypoint");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "End");
+    // A word longer than the line is broken inside it.
+    lines.clear();
+    afx::TextWrapper_t().Wrap(lines, dc, {0, 0, word / 2, 100}, font, "Waypoint");
+    EXPECT_GT(lines.size(), 1u);
+}
+
+TEST(InstanceChecker, ASecondCopyFindsTheFirstAndAsksItToComeForward)
+{
+    support::TempDir_t dir;
+    support::ScopedEnv_t runtime("XDG_RUNTIME_DIR", dir.Path());
+    afx::InstanceChecker_t first("VelmorTestInstance");
+    EXPECT_FALSE(first.IsAnotherInstanceRunning());
+    EXPECT_FALSE(first.ActivateOtherInstance());
+    int activations = 0;
+    first.SetActivationHandler([&] { ++activations; });
+    {
+        afx::InstanceChecker_t second("VelmorTestInstance");
+        EXPECT_TRUE(second.IsAnotherInstanceRunning());
+        std::atomic<bool> sent{false};
+        std::thread asker([&] { sent = second.ActivateOtherInstance(); });
+        QElapsedTimer clock;
+        clock.start();
+        while (activations == 0 && clock.elapsed() < 5000) Application_t::ProcessEvents(5);
+        asker.join();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(activations, 1);
+    }
+    afx::InstanceChecker_t other("VelmorOtherProgram");
+    EXPECT_FALSE(other.IsAnotherInstanceRunning());
+    EXPECT_THROW(afx::InstanceChecker_t("../escape"), glo::Assert_t);
+}
+
+TEST(ImageViewer, SizesItselfToTheImagesAndCentresTheChosenOne)
+{
+    Window_t host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 100, 100}, kWsPopup));
+    afx::ImageViewer_t viewer;
+    ASSERT_TRUE(viewer.Create(&host, {5, 5, 50, 50}, kWsChild | kWsVisible, 300));
+    auto images = std::make_shared<ImageList_t>(16, 16);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    images->Add(red);
+    viewer.SetImageList(images);
+    EXPECT_EQ(viewer.GetClientRect(), (Rect_t{0, 0, 20, 20}));
+    viewer.SetImage(0);
+    EXPECT_EQ(viewer.GetSelection().index, 0);
+    viewer.UpdateNow();
+    const QImage& surface = *viewer.Surface();
+    EXPECT_EQ(FromQColor(surface.pixelColor(2, 2)), Rgb(255, 0, 0));
+    EXPECT_EQ(FromQColor(surface.pixelColor(17, 17)), Rgb(255, 0, 0));
+    EXPECT_EQ(FromQColor(surface.pixelColor(0, 0)), GetSysColor(SysColor_t::kBtnShadow));
+    EXPECT_EQ(FromQColor(surface.pixelColor(19, 19)), GetSysColor(SysColor_t::kBtnHighlight));
+}
+
+TEST(DateTime, PickersShowTheTimeInTheUsersOffsetAndReadItBack)
+{
+    struct Offset_t : afx::UserUtcOffsetBase_t {
+        double seconds;
+        explicit Offset_t(double s) : seconds(s) {}
+        glo::TimeSpan_t OffsetAt(glo::Time_t) const override { return glo::TimeSpan_t(seconds); }
+        glo::TimeSpan_t OffsetAtLocal(const std::tm&) const override { return glo::TimeSpan_t(seconds); }
+    };
+    pal::DialogTemplate_t t;
+    t.width = 120;
+    t.height = 40;
+    for (std::uint32_t id : {201u, 202u}) {
+        pal::DialogControl_t c;
+        c.id = id;
+        c.kind = pal::ControlKind_t::kCustom;
+        c.className = DateTimePicker_t::kClassName;
+        c.x = static_cast<std::int16_t>(id == 201 ? 5 : 60);
+        c.y = 5;
+        c.width = 50;
+        c.height = 12;
+        c.style = id == 202 ? static_cast<std::uint32_t>(pal::kStyleNumber) : 0u;
+        t.controls.push_back(c);
+    }
+    const glo::Time_t earliest = glo::Time_t::FromFieldsUtc(2020, 1, 1, 0, 0, 0);
+    const glo::Time_t latest = glo::Time_t::FromFieldsUtc(2030, 12, 31, 23, 59, 59);
+    const glo::Time_t initial = glo::Time_t::FromFieldsUtc(2026, 12, 16, 22, 30, 15);
+    struct Case_t {
+        double offset;
+        std::uint16_t day, hour, minute;
+        bool utc;  // zero whole hours of offset
+    };
+    const Case_t cases[] = {{7200.0, 17, 0, 30, false}, {0.0, 16, 22, 30, true}, {-1800.0, 16, 22, 0, true}, {-3600.0, 16, 21, 30, false}};
+    for (const Case_t& c : cases) {
+        const double offset = c.offset;
+        Dialog_t dialog(1, t);
+        ASSERT_TRUE(dialog.CreateModeless());
+        const Offset_t zone(offset);
+        afx::DateTimeCtrl_t pair(zone);
+        pair.Attach(dialog, 201, 202, false, earliest, latest, initial);
+        EXPECT_EQ(pair.GetDateTime(), initial) << offset;
+        SystemTime_t time, date;
+        ASSERT_TRUE(pair.GetTimePicker().GetTime(time));
+        ASSERT_TRUE(pair.GetDatePicker().GetTime(date));
+        EXPECT_EQ(date.day, c.day) << offset;
+        EXPECT_EQ(time.hour, c.hour) << offset;
+        EXPECT_EQ(time.minute, c.minute) << offset;
+        const std::string format = pair.GetTimePicker().GetFormat();
+        const bool utc = format.size() >= 6 && format.compare(format.size() - 6, 6, " 'UTC'") == 0;
+        EXPECT_EQ(utc, c.utc) << format;
+    }
+}
+
+TEST(Splitters, TheLimitedBarStaysInItsRangeAndTheFixedOneCannotBeDragged)
+{
+    Window_t host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 400, 300}, kWsPopup | kWsVisible));
+    afx::LimitedSplitterWnd_t limited(50, 200);
+    ASSERT_TRUE(limited.Create(host, {0, 0, 400, 300}, 400, false));
+    Window_t left, right;
+    ASSERT_TRUE(left.Create(&host, {0, 0, 10, 10}, kWsChild));
+    ASSERT_TRUE(right.Create(&host, {0, 0, 10, 10}, kWsChild));
+    limited.AddPane(left);
+    limited.AddPane(right);
+    EXPECT_EQ(limited.GetPaneCount(), 2);
+    limited.SetBarPosition(120);
+    EXPECT_EQ(limited.GetBarPosition(), 120);
+    for (const auto& [drag, lands] : std::vector<std::pair<int, int>>{{10, 50}, {350, 200}, {150, 150}}) EXPECT_EQ(limited.Limit(drag), lands);
+
+    // A drag to 10 by the handle ends at the minimum.
+    QSplitterHandle* handle = limited.Splitter()->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const QPoint start = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(handle, start + QPoint(-110, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start + QPoint(-110, 0));
+    Application_t::ProcessEvents();
+    EXPECT_EQ(limited.GetBarPosition(), 50);
+
+    afx::FixedSplitterWnd_t fixed;
+    ASSERT_TRUE(fixed.Create(host, {0, 0, 400, 300}, 401, true));
+    Window_t top, bottom;
+    ASSERT_TRUE(top.Create(&host, {0, 0, 10, 10}, kWsChild));
+    ASSERT_TRUE(bottom.Create(&host, {0, 0, 10, 10}, kWsChild));
+    fixed.AddPane(top);
+    fixed.AddPane(bottom);
+    EXPECT_FALSE(fixed.Splitter()->handle(1)->isEnabled());
 }

@@ -166,3 +166,35 @@ TEST(Selection, RangesShrinkAndReverse)
     s = empty;
     EXPECT_TRUE(s.IsEmpty());
 }
+
+TEST(ListCtrl, SortArrowsComeFromTheResourceFileAndFollowTheSortedColumn)
+{
+    Host_t host;
+    afx::ListCtrl_t<int> list;
+    ASSERT_TRUE(list.Create(host.window, {0, 0, 300, 200}, 14));
+    for (int c = 0; c < 3; ++c) list.InsertColumn(c, ListColumn_t{kLvcfmtLeft, 50, "C", c, -1});
+    EXPECT_THROW(list.InitSortIndicator(nullptr), glo::Assert_t);
+    list.InitSortIndicator([](std::intptr_t a, std::intptr_t b) { return a < b ? -1 : a > b; });
+    const auto arrows = afx::ListCtrlBase_t::SortArrows();
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(arrows->GetCount(), 3);
+    EXPECT_EQ(arrows->GetImageSize().cx, 14);
+    EXPECT_EQ(qAlpha(arrows->Get(1).pixel(0, 0)), 0);  // light grey is transparent
+    EXPECT_EQ(list.GetHeaderImageList(), arrows);
+    ListColumn_t column;
+    list.GetColumn(0, column);
+    EXPECT_EQ(column.image, 1);
+    EXPECT_TRUE(column.format & kLvcfmtBitmapOnRight);
+
+    list.SetSortColumn(2, false);
+    list.UpdateSortIndicator();
+    list.GetColumn(0, column);
+    EXPECT_FALSE(column.format & kLvcfmtImage);
+    list.GetColumn(2, column);
+    EXPECT_EQ(column.image, 2);
+    EXPECT_TRUE(column.format & kLvcfmtImage);
+
+    // Row images leave the header's arrows alone.
+    list.SetImageListKeepHeader(std::make_shared<ImageList_t>(16, 16));
+    EXPECT_EQ(list.GetHeaderImageList(), arrows);
+}

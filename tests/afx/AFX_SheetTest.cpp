@@ -1,6 +1,8 @@
 // Property sheets: the embedded sheet keeps its margins in a growing host, pages ask to be
 // fitted on each activation, the modal sheet's buttons can be reduced; the link bar.
+#include "afx/AFX_DialogToolBar.h"
 #include "afx/AFX_LinkBarDialog.h"
+#include "pal/PAL_ResourceFile.h"
 #include "afx/AFX_PropertySheet.h"
 
 #include "pal/gui/PAL_Application.h"
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QBuffer>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace pal::gui;
 
@@ -133,4 +138,64 @@ TEST(LinkBar, OpensOnlyPermittedLinksAndReportsTheRest)
     }
     SetOpenLinkHandler(link);
     SetMessageBoxHandler(box);
+}
+
+TEST(DialogToolBar, CoversItsPlaceholderSendsCommandsAndTakesTheDialogsButtonStates)
+{
+    // A toolbar resource: three 16-pixel images and the commands 7001, -, 7002, 7003.
+    QImage strip(48, 16, QImage::Format_RGB32);
+    strip.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    strip.save(&buffer, "PNG");
+    std::vector<pal::MenuItem_t> items(4);
+    items[0].id = 7001;
+    items[0].text = "Zoom in";
+    items[1].kind = pal::MenuItemKind_t::kSeparator;
+    items[2].id = 7002;
+    items[2].text = "Zoom out";
+    items[3].id = 7003;
+    items[3].text = "Centre";
+    pal::ResourceWriter_t writer;
+    pal::VersionBlock_t version;
+    writer.SetVersion(version);
+    writer.Add(pal::ResourceKind_t::kBitmap, 9500, std::string(png.constData(), static_cast<std::size_t>(png.size())));
+    writer.Add(pal::ResourceKind_t::kMenu, 9500, pal::EncodeMenu(items));
+    writer.Add(pal::ResourceKind_t::kString, 7001, "Zooms in\nZoom in one step");
+    const pal::ResourceFile_t file = pal::ResourceFile_t::Parse(writer.Build(), "toolbar test");
+
+    struct Host_t : afx::NoRegDialog_t {
+        Host_t() : afx::NoRegDialog_t(4137) {}
+        std::vector<std::int32_t> commands;
+        bool OnCommand(std::int32_t id, std::uint32_t code) override
+        {
+            commands.push_back(id);
+            return afx::NoRegDialog_t::OnCommand(id, code);
+        }
+        void OnUpdateCommand(std::int32_t id, CommandState_t& state) override
+        {
+            state.enabled = id != 7002;
+            state.checked = id == 7003;
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    afx::DialogToolBar_t bar;
+    bar.Create(dialog, file, 9500, 4113);
+    EXPECT_EQ(bar.GetControlId(), afx::DialogToolBar_t::kToolBarId);
+    EXPECT_EQ(bar.GetCommands(), (std::vector<std::uint32_t>{7001, 7002, 7003}));
+    EXPECT_FALSE(dialog.GetDlgItem(4113)->IsVisible());
+    EXPECT_EQ(bar.GetRectInParent(), dialog.GetDlgItem(4113)->GetRectInParent());
+    EXPECT_TRUE(pal::gui::IsWindowClassRegistered(afx::DialogToolBar_t::kClassName));
+
+    const auto actions = bar.Bar()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->toolTip(), "Zoom in one step");
+    EXPECT_EQ(actions[2]->toolTip(), "Zoom out");
+    actions[0]->trigger();
+    EXPECT_EQ(dialog.commands, (std::vector<std::int32_t>{7001}));
+    bar.UpdateButtons();
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_TRUE(actions[3]->isChecked());
 }

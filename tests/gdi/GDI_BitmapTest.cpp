@@ -153,6 +153,25 @@ TEST(GdiDibSection, ReadsPaddedAndIndexedFilesAndRefusesBadOnes)
     }
 }
 
+TEST(GdiDibSection, ResourceBitmapsLoadWithoutSkew)
+{
+    // Rows of 3 pixels: 9 bytes and 3 of padding each.
+    const std::string rows = std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9) + std::string(3, '\0') +
+                             std::string("\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12", 9) + std::string(3, '\0');
+    pal::ResourceWriter_t writer;
+    writer.Add(pal::ResourceKind_t::kBitmap, 4400, BmpFile(3, 2, 24, rows));
+    writer.Add(pal::ResourceKind_t::kBitmap, 4401, "not a picture");
+    const pal::ResourceFile_t file = pal::ResourceFile_t::Parse(writer.Build(), "test.res");
+    gdi::DibSection_t section;
+    section.LoadResource(file, 4400);
+    ASSERT_EQ(section.GetWidth(), 3);
+    ASSERT_EQ(section.GetHeight(), 2);
+    EXPECT_EQ(section.GetPixel(0, 0) & 0xFFFFFF, 0x0c0b0au);
+    EXPECT_EQ(section.GetPixel(2, 1) & 0xFFFFFF, 0x090807u);
+    EXPECT_THROW(section.LoadResource(file, 4401), gdi::RenderFailed_t);
+    EXPECT_THROW(section.LoadResource(file, 4402), gdi::RenderFailed_t);
+}
+
 TEST(GdiDibSection, DrawsIntoAndCopiesFromMemoryContexts)
 {
     gdi::DibSection_t section;

@@ -4,11 +4,16 @@
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Dc.h"
+#include "pal/gui/PAL_Menu.h"
 #include "pal/gui/PAL_Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QThread>
 
 #include <atomic>
@@ -234,4 +239,162 @@ TEST(MessageBoxes, AskedFromAWorkerAreAnsweredOnTheUserInterfaceThread)
     EXPECT_EQ(answer, kIdRetry);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "Insert the card.");
+}
+
+TEST(Idle, ListenersRunWhenTheQueueIsEmptyAndAgainWhileTheyAskForIt)
+{
+    Application_t* app = Application_t::Instance();
+    ASSERT_NE(app, nullptr);
+    int calls = 0;
+    int posted = 0;
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 10, 10}, kWsPopup));
+    const int handle = app->AddIdleListener([&] {
+        // Posted work is handled before the loop is idle.
+        posted = static_cast<int>(window.messages.size());
+        return ++calls < 3;
+    });
+    Window_t::Post(window.Id(), kMsgApp);
+    QElapsedTimer clock;
+    clock.start();
+    while (calls < 3 && clock.elapsed() < 5000) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    app->RemoveIdleListener(handle);
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(posted, 1);
+    const int after = calls;
+    Pump(20);
+    EXPECT_EQ(calls, after);
+}
+
+TEST(Accelerators, KeyNamesAndModifiersSelectTheCommand)
+{
+    const AcceleratorTable_t table({{57601, pal::kModCtrl, "O"}, {57603, pal::kModShift, "F5"}, {6180, 0, "Plus"},
+                                    {6181, 0, "PageDown"}, {1, 0, "NoSuchKey"}});
+    struct Case_t {
+        KeyInput_t key;
+        std::optional<std::uint32_t> command;
+    };
+    const Case_t cases[] = {
+        {{'O', false, false, true, false}, 57601u},
+        {{'O', false, false, false, false}, std::nullopt},
+        {{'O', false, true, true, false}, std::nullopt},
+        {{kVkF1 + 4, false, true, false, false}, 57603u},
+        {{kVkOemPlus, false, false, false, false}, 6180u},
+        {{kVkAdd, false, false, false, false}, 6180u},
+        {{kVkNext, false, false, false, false}, 6181u},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(table.Translate(c.key), c.command) << c.key.key;
+
+    // A command posted to a window reaches its command handler.
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 10, 10}, kWsPopup));
+    Window_t::Post(window.Id(), kMsgCommand, 57601u | (7u << 16));
+    Pump();
+    ASSERT_EQ(window.commands.size(), 1u);
+    EXPECT_EQ(window.commands[0], (std::pair<std::int32_t, std::uint32_t>{57601, 7}));
+
+    // Popup menus answer through the handler in tests.
+    auto previous = SetPopupMenuHandler([](Point_t, const std::vector<pal::MenuItem_t>& items) { return items.back().id; });
+    std::vector<pal::MenuItem_t> items(2);
+    items[0].id = 10;
+    items[1].id = 11;
+    EXPECT_EQ(TrackPopupMenu(&window, {5, 5}, items), 11u);
+    SetPopupMenuHandler(previous);
+}
+
+TEST(WindowLife, AWindowMayDestroyItselfOrItsParentFromItsOwnHandlers)
+{
+    struct SelfDestroying_t : Window_t {
+        int timers = 0;
+        void OnTimer(std::uint32_t) override
+        {
+            ++timers;
+            Destroy();
+        }
+        void OnPaint(Dc_t&, const Rect_t&) override { Destroy(); }
+    };
+    {
+        SelfDestroying_t w;
+        ASSERT_TRUE(w.Create(nullptr, {0, 0, 20, 20}, kWsPopup));
+        w.SetTimer(1, 1);
+        QElapsedTimer clock;
+        clock.start();
+        while (w.HasWindow() && clock.elapsed() < 5000) Pump(2);
+        EXPECT_FALSE(w.HasWindow());  // painted or timed out first: either way gone
+        Pump(5);
+    }
+    {
+        // The close box: the default handling destroys the window under its own close event.
+        Recorder_t w;
+        ASSERT_TRUE(w.Create(nullptr, {0, 0, 20, 20}, kWsPopup | kWsSysMenu | kWsVisible));
+        QWidget* widget = w.GetWidget();
+        widget->close();
+        EXPECT_FALSE(w.HasWindow());
+        EXPECT_EQ(w.destroys, 1);
+        Pump();
+    }
+    {
+        // A button whose click destroys the window it lies in.
+        struct Parent_t : Window_t {
+            bool OnCommand(std::int32_t, std::uint32_t) override
+            {
+                Destroy();
+                return true;
+            }
+        } parent;
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 100, 50}, kWsPopup | kWsVisible));
+        Button_t button;
+        ASSERT_TRUE(button.Create(parent, Button_t::Kind_t::kPush, "Close", {5, 5, 60, 30}, 1));
+        QTest::mouseClick(button.GetWidget(), Qt::LeftButton);
+        EXPECT_FALSE(parent.HasWindow());
+        EXPECT_FALSE(button.HasWindow());
+        Pump();
+        Pump();
+    }
+}
+
+TEST(ScrollBars, StandOutsideTheClientAreaAndReportWhatTheUserDid)
+{
+    struct Scrolled_t : Recorder_t {
+        std::vector<std::pair<ScrollCode_t, std::int32_t>> scrolls;
+        void OnScroll(ScrollBar_t bar, ScrollCode_t code, std::int32_t pos) override
+        {
+            if (bar == ScrollBar_t::kVertical) scrolls.emplace_back(code, pos);
+        }
+    } window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 200, 100}, kWsPopup | kWsVScroll | kWsVisible));
+    EXPECT_TRUE(window.HasScrollBar(ScrollBar_t::kVertical));
+    EXPECT_FALSE(window.HasScrollBar(ScrollBar_t::kHorizontal));
+    const Rect_t client = window.GetClientRect();
+    EXPECT_LT(client.right, 200);
+    EXPECT_GT(client.right, 150);
+    EXPECT_EQ(client.bottom, 100);
+    EXPECT_EQ(window.Surface()->width(), client.right);
+
+    window.SetScrollInfo(ScrollBar_t::kVertical, ScrollInfo_t{-50, 50, 11, 0});
+    const ScrollInfo_t info = window.GetScrollInfo(ScrollBar_t::kVertical);
+    EXPECT_EQ(info.min, -50);
+    EXPECT_EQ(info.max, 50);
+    EXPECT_EQ(info.page, 11);
+    EXPECT_EQ(info.pos, 0);
+    window.SetScrollInfo(ScrollBar_t::kVertical, ScrollInfo_t{-50, 50, 11, 1000});
+    EXPECT_EQ(window.GetScrollInfo(ScrollBar_t::kVertical).pos, 40);  // the last thumb position
+    window.SetScrollInfo(ScrollBar_t::kVertical, ScrollInfo_t{-50, 50, 11, 0});
+
+    auto* bar = window.GetWidget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    ASSERT_EQ(window.scrolls.size(), 2u);
+    EXPECT_EQ(window.scrolls[0].first, ScrollCode_t::kLineDown);
+    EXPECT_EQ(window.scrolls[1].first, ScrollCode_t::kPageUp);
+    EXPECT_EQ(window.GetScrollInfo(ScrollBar_t::kVertical).pos, 0);  // the window moves it, not the bar
+
+    window.ShowScrollBar(ScrollBar_t::kVertical, false);
+    EXPECT_EQ(window.GetClientRect().right, 200);
+    EXPECT_EQ(window.Surface()->width(), 200);
 }

@@ -4,7 +4,6 @@
 
 #include "dio/DIO_Thread.h"
 #include "err/ERR_FatalDialog.h"
-#include "pal/PAL_ResourceTemplates.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Controls.h"
@@ -33,17 +32,6 @@ using namespace pal::gui;
 using namespace std::chrono_literals;
 
 namespace {
-
-void InstallTemplates()
-{
-    if (HasTemplateSource()) return;
-    SetTemplateSource([](std::uint32_t id) {
-        const win::ResourceModule_t& module = win::GetResourceModule();
-        const auto bytes = module.GetFile().Find(pal::ResourceKind_t::kDialog, id);
-        if (!bytes) throw std::runtime_error("no dialog template " + std::to_string(id));
-        return pal::DecodeDialog(*bytes, module.GetPath(), "dialog " + std::to_string(id));
-    });
-}
 
 // What the test sees of a dialog's reporter and worker; shared with both.
 struct Shared_t {
@@ -139,7 +127,6 @@ class TuiProgressDlg : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallTemplates();
         parent.Create(nullptr, Rect_t{100, 80, 700, 480}, kWsPopup | kWsVisible);
         shared = std::make_shared<Shared_t>();
     }
@@ -237,6 +224,51 @@ TEST_F(TuiProgressDlg, CancelStopsTheWorkerAndEndsTheDialog)
     EXPECT_TRUE(shared->workerLeft) << "the worker ended within the stop wait";
     EXPECT_GE(shared->steps, 5);
     EXPECT_TRUE(shared->reports.empty()) << "a cancelled worker reports nothing";
+}
+
+std::vector<std::string> g_workerReports;
+
+void KeepWorkerReport(const err::ErrorInfo_t& info)
+{
+    g_workerReports.push_back(info.message);
+}
+
+TEST_F(TuiProgressDlg, AnAbandonedWorkerOutlivesItsDialogSafely)
+{
+    g_workerReports.clear();
+    const err::ReportSink_t previous = err::SetReportSink(&KeepWorkerReport);
+    std::atomic<bool> release{false};
+    {
+        TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
+                         [&release](dio::UIAccessPoint_t& access, Shared_t& s) {
+                             Proxies_t p(access);
+                             p.progress.SetPos(1);
+                             ++s.steps;
+                             // A long step that does not look at the terminate event.
+                             while (!release) std::this_thread::sleep_for(1ms);
+                             for (int i = 0; i < 1000; ++i) ++s.steps;
+                             p.progress.SetPos(2);
+                         },
+                         shared);
+        dialog.whenUp = [&] {
+            const auto until = std::chrono::steady_clock::now() + 3s;
+            while (shared->steps < 1 && std::chrono::steady_clock::now() < until) Application_t::ProcessEvents(5);
+            dynamic_cast<Button_t*>(dialog.GetDlgItem(kIdCancel))->Click();
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        EXPECT_FALSE(shared->workerLeft) << "the worker did not stop in time and was left running";
+    }
+    // The dialog is gone; the worker finishes its step, writes its results into what it shares
+    // and fails to reach the dialog, which it reports itself.
+    release = true;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!shared->workerLeft && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    err::SetReportSink(previous);
+    EXPECT_TRUE(shared->workerLeft);
+    EXPECT_EQ(shared->steps, 1001);
+    EXPECT_EQ(g_workerReports.size(), 1u);
+    EXPECT_TRUE(shared->reports.empty());
 }
 
 TEST_F(TuiProgressDlg, WorkerFailureIsReportedOnTheUserInterfaceThread)

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizeGrip>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -85,6 +87,7 @@ std::unique_ptr<Window_t> MakeDefaultControl(QWidget* w)
     else if (qobject_cast<QListWidget*>(w)) control = std::make_unique<ListBox_t>();
     else if (qobject_cast<QTreeWidget*>(w)) control = std::make_unique<ListView_t>();
     else if (qobject_cast<QProgressBar*>(w)) control = std::make_unique<Progress_t>();
+    else if (qobject_cast<QDateTimeEdit*>(w)) control = std::make_unique<DateTimePicker_t>();
     else if (qobject_cast<QLabel*>(w)) control = std::make_unique<Static_t>();
     else if (w->findChild<QTabBar*>("palTabBar", Qt::FindDirectChildrenOnly)) control = std::make_unique<TabControl_t>();
     else if (qobject_cast<QSizeGrip*>(w)) control = std::make_unique<SizeGripCtrl_t>();
@@ -819,6 +822,148 @@ Rect_t TabControl_t::AdjustRect(bool larger, const Rect_t& rect) const
     const int margin = 4;
     if (larger) return {rect.left - margin, rect.top - tabs - margin, rect.right + margin, rect.bottom + margin};
     return {rect.left + margin, rect.top + tabs + margin, rect.right - margin, rect.bottom - margin};
+}
+
+// --- date and time pickers
+
+namespace {
+QDateTime ToQt(const SystemTime_t& t)
+{
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.milliseconds), Qt::UTC);
+}
+} // namespace
+
+bool DateTimePicker_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool time)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    auto* e = new QDateTimeEdit(parent.GetWidget());
+    e->setTimeSpec(Qt::UTC);
+    e->setDisplayFormat(time ? "HH:mm:ss" : "dd.MM.yyyy");
+    Place(e, rect, id);
+    AdoptWidget(e, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+QDateTimeEdit* DateTimePicker_t::Edit() const { return qobject_cast<QDateTimeEdit*>(GetWidget()); }
+
+bool DateTimePicker_t::SetRange(const SystemTime_t& earliest, const SystemTime_t& latest)
+{
+    QDateTimeEdit* e = Edit();
+    const QDateTime a = ToQt(earliest), b = ToQt(latest);
+    if (!e || !a.isValid() || !b.isValid() || b < a) return false;
+    e->setDateTimeRange(a, b);
+    return true;
+}
+
+bool DateTimePicker_t::SetTime(const SystemTime_t& time)
+{
+    QDateTimeEdit* e = Edit();
+    const QDateTime t = ToQt(time);
+    if (!e || !t.isValid()) return false;
+    e->setDateTime(t);
+    return true;
+}
+
+bool DateTimePicker_t::GetTime(SystemTime_t& time) const
+{
+    QDateTimeEdit* e = Edit();
+    if (!e) return false;
+    const QDateTime t = e->dateTime().toUTC();
+    if (!t.isValid()) return false;
+    const QDate d = t.date();
+    const QTime c = t.time();
+    time = SystemTime_t{static_cast<std::uint16_t>(d.year()), static_cast<std::uint16_t>(d.month()),
+                        static_cast<std::uint16_t>(d.dayOfWeek() % 7), static_cast<std::uint16_t>(d.day()),
+                        static_cast<std::uint16_t>(c.hour()), static_cast<std::uint16_t>(c.minute()),
+                        static_cast<std::uint16_t>(c.second()), 0};
+    return true;
+}
+
+bool DateTimePicker_t::SetFormat(const std::string& format)
+{
+    QDateTimeEdit* e = Edit();
+    if (!e) return false;
+    // The locale notation's "tt" (AM/PM) is "AP" here; the rest reads the same.
+    QString f = QString::fromStdString(format);
+    f.replace("tt", "AP");
+    e->setDisplayFormat(f);
+    return true;
+}
+
+std::string DateTimePicker_t::GetFormat() const
+{
+    QDateTimeEdit* e = Edit();
+    if (!e) return {};
+    return e->displayFormat().replace("AP", "tt").toStdString();
+}
+
+// --- splitters
+
+bool Splitter_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool rows)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    rows_ = rows;
+    auto* splitter = new QSplitter(rows ? Qt::Vertical : Qt::Horizontal, parent.GetWidget());
+    splitter->setChildrenCollapsible(false);
+    splitter->setOpaqueResize(true);
+    Place(splitter, rect, id);
+    AdoptWidget(splitter, Window_t::Kind_t::kNative, true);
+    const WindowId_t self = Id();
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [self, splitter](int position, int index) {
+        auto* me = dynamic_cast<Splitter_t*>(Window_t::FromId(self));
+        if (!me || index != 1) return;
+        const std::int32_t wanted = me->OnTrackBar(position);
+        if (wanted != position) me->SetBarPosition(wanted);
+        (void)splitter;
+    });
+    return true;
+}
+
+QSplitter* Splitter_t::Splitter() const { return qobject_cast<QSplitter*>(GetWidget()); }
+
+bool Splitter_t::AddPane(Window_t& pane)
+{
+    QSplitter* s = Splitter();
+    if (!s || !pane.GetWidget()) return false;
+    s->addWidget(pane.GetWidget());
+    pane.GetWidget()->show();
+    return true;
+}
+
+std::int32_t Splitter_t::GetPaneCount() const { return Splitter() ? Splitter()->count() : 0; }
+
+std::int32_t Splitter_t::GetBarPosition() const
+{
+    QSplitter* s = Splitter();
+    if (!s || s->count() < 2) return 0;
+    return s->sizes().value(0);
+}
+
+void Splitter_t::SetBarPosition(std::int32_t position)
+{
+    QSplitter* s = Splitter();
+    if (!s || s->count() < 2) return;
+    QList<int> sizes = s->sizes();
+    int total = 0;
+    for (int v : sizes) total += v;
+    if (total <= 0) total = rows_ ? s->height() - s->handleWidth() : s->width() - s->handleWidth();
+    position = std::clamp(position, 0, std::max(0, total));
+    sizes[0] = position;
+    sizes[1] = total - position;
+    for (int i = 2; i < sizes.size(); ++i) sizes[i] = 0;
+    s->setSizes(sizes);
+}
+
+void Splitter_t::SetBarMovable(bool movable)
+{
+    QSplitter* s = Splitter();
+    if (!s) return;
+    for (int i = 1; i < s->count(); ++i) {
+        if (QSplitterHandle* h = s->handle(i)) {
+            h->setEnabled(movable);
+            h->setCursor(movable ? (rows_ ? Qt::SplitVCursor : Qt::SplitHCursor) : Qt::ArrowCursor);
+        }
+    }
 }
 
 // --- size grips

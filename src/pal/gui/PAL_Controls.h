@@ -29,6 +29,8 @@ class QProgressBar;
 class QTreeWidget;
 class QHeaderView;
 class QTabBar;
+class QDateTimeEdit;
+class QSplitter;
 
 namespace pal::gui {
 
@@ -213,6 +215,51 @@ public:
     // A window rectangle reduced to the page area below the tabs (larger: the reverse).
     Rect_t AdjustRect(bool larger, const Rect_t& rect) const;
     QTabBar* Bar() const;
+};
+
+// Calendar fields of a date-and-time picker (local to whatever the caller shows).
+struct SystemTime_t {
+    std::uint16_t year = 1970, month = 1, dayOfWeek = 4, day = 1, hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+
+// A date or time picker. In templates: a custom control of class "SysDateTimePick32"
+// (style "number" picks the time; without it the date).
+class DateTimePicker_t : public Window_t {
+public:
+    static constexpr const char* kClassName = "SysDateTimePick32";
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool time);
+    bool SetRange(const SystemTime_t& earliest, const SystemTime_t& latest);
+    bool SetTime(const SystemTime_t& time);
+    // False when the picker holds no valid time.
+    bool GetTime(SystemTime_t& time) const;
+    // A display format in the locale notation ("HH:mm:ss", "h:mm tt", quoted literals).
+    bool SetFormat(const std::string& format);
+    std::string GetFormat() const;
+    QDateTimeEdit* Edit() const;
+};
+
+// Two panes side by side (or one above the other) with a bar between them the user can drag.
+class Splitter_t : public Window_t {
+public:
+    // rows: the panes lie one above the other and the bar moves vertically.
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool rows);
+    // Moves the pane's window into the splitter, after the panes already there.
+    bool AddPane(Window_t& pane);
+    std::int32_t GetPaneCount() const;
+    bool IsRows() const noexcept { return rows_; }
+    // The bar's position: the size of the first pane along the split axis.
+    std::int32_t GetBarPosition() const;
+    void SetBarPosition(std::int32_t position);
+    // False: the bar can be neither dragged nor shows the sizing cursor.
+    void SetBarMovable(bool movable);
+    QSplitter* Splitter() const;
+
+protected:
+    // Where the bar goes when the user drags it to position; the default keeps it there.
+    virtual std::int32_t OnTrackBar(std::int32_t position) { return position; }
+
+private:
+    bool rows_ = false;
 };
 
 // The grip in the bottom-right corner of a resizable window.

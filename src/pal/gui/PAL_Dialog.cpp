@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -366,6 +367,12 @@ void Dialog_t::BuildControls()
                 if (it != Classes().end()) factory = it->second;
             }
             if (factory) w = factory(host);
+            if (!w && c.className == DateTimePicker_t::kClassName) {
+                auto* e = new QDateTimeEdit(host);
+                e->setTimeSpec(Qt::UTC);
+                e->setDisplayFormat((c.style & kStyleNumber) ? "HH:mm:ss" : "dd.MM.yyyy");
+                w = e;
+            }
             if (!w) w = new SurfaceWidget_t(host);
             w->setParent(host);
             w->setObjectName(Q(c.className));

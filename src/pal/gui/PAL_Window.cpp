@@ -62,8 +62,9 @@ public:
     {
         if (e->type() != static_cast<QEvent::Type>(kPostedMessageEvent)) return QObject::event(e);
         auto* posted = static_cast<PostedEvent_t*>(e);
+        const WindowBridge_t::Busy_t busyNow;
         if (Window_t* window = Window_t::FromId(posted->target)) {
-            if (window->HasWindow()) WindowBridge_t::CallMessage(*window, posted->message);
+            if (window->HasWindow()) WindowBridge_t::Deliver(*window, posted->message);
         }
         return true;
     }
@@ -149,6 +150,29 @@ KeyInput_t KeyFromQt(const QKeyEvent& event)
 
 // --- the surface widget and the bridge
 
+int WindowBridge_t::busy = 0;
+
+void WindowBridge_t::Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget)
+{
+    if (bridge) {
+        for (const auto& t : bridge->timers) bridge->killTimer(t.second);
+        bridge->timers.clear();
+        if (bridge->widget) bridge->widget->removeEventFilter(bridge.get());
+        bridge->widget = nullptr;
+        bridge->disconnect();
+    }
+    if (busy > 0) {
+        if (bridge) bridge.release()->deleteLater();
+        if (widget && deleteWidget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        return;
+    }
+    bridge.reset();
+    if (widget && deleteWidget) delete widget;
+}
+
 void SurfaceWidget_t::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -164,8 +188,25 @@ WindowBridge_t::WindowBridge_t(Window_t& owner, QWidget* widget, Window_t::Kind_
     if (kind == Window_t::Kind_t::kCustom) {
         widget->setAttribute(Qt::WA_OpaquePaintEvent);
         widget->setMouseTracking(true);
-        ResizeSurface(widget->size());
+        ResizeSurface(ClientSize());
     }
+}
+
+QSize WindowBridge_t::ClientSize() const
+{
+    if (!widget) return {};
+    QSize size = widget->size();
+    if (QScrollBar* v = Bar(ScrollBar_t::kVertical); v && v->isVisibleTo(widget)) size.rwidth() -= v->sizeHint().width();
+    if (QScrollBar* h = Bar(ScrollBar_t::kHorizontal); h && h->isVisibleTo(widget)) size.rheight() -= h->sizeHint().height();
+    return size.expandedTo(QSize(0, 0));
+}
+
+void WindowBridge_t::PlaceBars()
+{
+    if (!widget) return;
+    const QSize client = ClientSize();
+    if (QScrollBar* v = Bar(ScrollBar_t::kVertical)) v->setGeometry(client.width(), 0, widget->width() - client.width(), client.height());
+    if (QScrollBar* h = Bar(ScrollBar_t::kHorizontal)) h->setGeometry(0, client.height(), client.width(), widget->height() - client.height());
 }
 
 WindowBridge_t::~WindowBridge_t()
@@ -201,7 +242,7 @@ void WindowBridge_t::Invalidate(const QRegion& region, bool eraseToo)
         widget->update(region);
         return;
     }
-    dirty += region.intersected(QRect(QPoint(0, 0), widget->size()));
+    dirty += region.intersected(QRect(QPoint(0, 0), ClientSize()));
     erase = erase || eraseToo;
     if (!paintPosted && !dirty.isEmpty()) {
         paintPosted = true;
@@ -227,14 +268,15 @@ void WindowBridge_t::PaintNow()
         const Region_t clip(region);
         dc.SelectClipRegion(&clip);
         if (eraseNow) owner.OnEraseBackground(dc);
-        if (!guard) return;
+        if (!guard || !widget) return;  // the handler destroyed the window
         owner.OnPaint(dc, FromQRect(region.boundingRect()));
     }
-    if (guard) widget->update(region);
+    if (guard && widget) widget->update(region);
 }
 
 void WindowBridge_t::timerEvent(QTimerEvent* event)
 {
+    const Busy_t busyNow;
     for (const auto& [id, qtId] : timers) {
         if (qtId == event->timerId()) {
             owner.OnTimer(id);
@@ -246,6 +288,7 @@ void WindowBridge_t::timerEvent(QTimerEvent* event)
 bool WindowBridge_t::event(QEvent* e)
 {
     if (e->type() == static_cast<QEvent::Type>(kPaintRequestEvent)) {
+        const Busy_t busyNow;
         paintPosted = false;
         PaintNow();
         return true;
@@ -255,14 +298,18 @@ bool WindowBridge_t::event(QEvent* e)
 
 bool WindowBridge_t::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != widget) return false;
+    if (watched != widget || !widget) return false;
+    const Busy_t busyNow;
     Window_t& w = owner;
     switch (e->type()) {
     case QEvent::Resize: {
         auto* r = static_cast<QResizeEvent*>(e);
         if (kind == Window_t::Kind_t::kCustom) {
-            ResizeSurface(r->size());
-            Invalidate(QRect(QPoint(0, 0), r->size()), true);
+            PlaceBars();
+            ResizeSurface(ClientSize());
+            Invalidate(QRect(QPoint(0, 0), ClientSize()), true);
+            w.OnSize(ClientSize().width(), ClientSize().height());
+            return false;
         }
         w.OnSize(r->size().width(), r->size().height());
         return false;
@@ -368,8 +415,8 @@ Window_t::~Window_t()
             std::lock_guard<std::mutex> lock(Windows().mutex);
             Windows().windows.erase(id_);
         }
-        for (const auto& t : bridge_->timers) bridge_->killTimer(t.second);
-        bridge_.reset();
+        QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);
+        WindowBridge_t::Dispose(std::move(bridge_), widget, false);
         widget->setProperty(kWindowIdProperty, QVariant());
         widget_ = nullptr;
     }
@@ -420,6 +467,8 @@ bool Window_t::Create(Window_t* parent, const Rect_t& rect, std::uint32_t style,
     style_ = style;
     if (controlId != 0) widget->setProperty(kControlIdProperty, controlId);
     AdoptWidget(widget, Kind_t::kCustom, true);
+    if (style & kWsVScroll) ShowScrollBar(ScrollBar_t::kVertical, true);
+    if (style & kWsHScroll) ShowScrollBar(ScrollBar_t::kHorizontal, true);
     if (style & kWsDisabled) widget->setEnabled(false);
     if (style & kWsVisible) widget->show();
     Invalidate(true);
@@ -438,8 +487,8 @@ bool Window_t::Attach(QWidget* widget)
             std::lock_guard<std::mutex> lock(Windows().mutex);
             Windows().windows.erase(previous->id_);
         }
-        for (const auto& t : previous->bridge_->timers) previous->bridge_->killTimer(t.second);
-        previous->bridge_.reset();
+        QObject::disconnect(widget, &QObject::destroyed, previous->bridge_.get(), nullptr);
+        WindowBridge_t::Dispose(std::move(previous->bridge_), widget, false);
         previous->widget_ = nullptr;
         AdoptWidget(widget, kind, owned);
         return true;
@@ -472,13 +521,10 @@ void Window_t::Destroy()
         Windows().windows.erase(id_);
     }
     const bool owned = bridge_ && bridge_->owned;
-    if (bridge_) {
-        for (const auto& t : bridge_->timers) bridge_->killTimer(t.second);
-    }
-    bridge_.reset();
+    if (bridge_) QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);
     widget_ = nullptr;
-    if (owned) delete widget;
-    else widget->setProperty(kWindowIdProperty, QVariant());
+    if (!owned) widget->setProperty(kWindowIdProperty, QVariant());
+    WindowBridge_t::Dispose(std::move(bridge_), widget, owned);
 }
 
 bool Window_t::HasWindow() const noexcept { return widget_ != nullptr; }
@@ -520,7 +566,7 @@ std::int64_t Window_t::Send(WindowId_t id, const Message_t& message)
 {
     Window_t* window = FromId(id);
     if (!window || !window->widget_) return 0;
-    return window->OnMessage(message);
+    return WindowBridge_t::Deliver(*window, message);
 }
 
 Window_t* Window_t::GetParent() const noexcept
@@ -614,7 +660,99 @@ Rect_t Window_t::GetRectInParent() const
 Rect_t Window_t::GetClientRect() const
 {
     if (!widget_) return {};
+    if (bridge_ && bridge_->kind == Kind_t::kCustom) {
+        const QSize c = bridge_->ClientSize();
+        return {0, 0, c.width(), c.height()};
+    }
     return {0, 0, widget_->width(), widget_->height()};
+}
+
+void Window_t::ShowScrollBar(ScrollBar_t which, bool show)
+{
+    if (!widget_ || !bridge_ || bridge_->kind != Kind_t::kCustom) return;
+    QScrollBar* bar = bridge_->Bar(which);
+    if (!bar && show) {
+        bar = new QScrollBar(which == ScrollBar_t::kVertical ? Qt::Vertical : Qt::Horizontal, widget_);
+        bar->setRange(0, 0);
+        bridge_->bars[static_cast<int>(which)] = bar;
+        const WindowId_t self = id_;
+        // The bar reports what the user did and stays where it was: the window sets the position.
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [self, which, bar](int action) {
+            Window_t* w = FromId(self);
+            if (!w) return;
+            ScrollCode_t code;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: code = ScrollCode_t::kLineDown; break;
+            case QAbstractSlider::SliderSingleStepSub: code = ScrollCode_t::kLineUp; break;
+            case QAbstractSlider::SliderPageStepAdd: code = ScrollCode_t::kPageDown; break;
+            case QAbstractSlider::SliderPageStepSub: code = ScrollCode_t::kPageUp; break;
+            case QAbstractSlider::SliderToMinimum: code = ScrollCode_t::kTop; break;
+            case QAbstractSlider::SliderToMaximum: code = ScrollCode_t::kBottom; break;
+            case QAbstractSlider::SliderMove: code = ScrollCode_t::kThumbTrack; break;
+            default: return;
+            }
+            const int position = bar->sliderPosition();
+            if (code != ScrollCode_t::kThumbTrack) bar->setSliderPosition(bar->value());
+            WindowBridge_t::CallScroll(*w, which, code, position);
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [self, which, bar] {
+            if (Window_t* w = FromId(self)) {
+                const int position = bar->sliderPosition();
+                WindowBridge_t::CallScroll(*w, which, ScrollCode_t::kThumbPosition, position);
+                if ((w = FromId(self))) WindowBridge_t::CallScroll(*w, which, ScrollCode_t::kEndScroll, 0);
+            }
+        });
+    }
+    if (!bar) return;
+    bar->setVisible(show);
+    const std::uint32_t flag = which == ScrollBar_t::kVertical ? kWsVScroll : kWsHScroll;
+    style_ = show ? (style_ | flag) : (style_ & ~flag);
+    bridge_->PlaceBars();
+    bridge_->ResizeSurface(bridge_->ClientSize());
+    Invalidate(true);
+    OnSize(GetClientRect().Width(), GetClientRect().Height());
+}
+
+bool Window_t::HasScrollBar(ScrollBar_t which) const
+{
+    return bridge_ && bridge_->Bar(which) && bridge_->Bar(which)->isVisibleTo(widget_);
+}
+
+void Window_t::SetScrollInfo(ScrollBar_t which, const ScrollInfo_t& info)
+{
+    if (!bridge_) return;
+    QScrollBar* bar = bridge_->Bar(which);
+    if (!bar) return;
+    const QSignalBlocker block(bar);
+    const int page = std::max(0, info.page);
+    // The last thumb position is max - page + 1, as the positions min..max are the whole range.
+    const int top = std::max(info.min, info.max - std::max(0, page - 1));
+    bar->setRange(info.min, top);
+    bar->setPageStep(std::max(1, page));
+    bar->setValue(std::clamp(info.pos, info.min, top));
+}
+
+ScrollInfo_t Window_t::GetScrollInfo(ScrollBar_t which) const
+{
+    ScrollInfo_t info;
+    if (!bridge_) return info;
+    QScrollBar* bar = bridge_->Bar(which);
+    if (!bar) return info;
+    info.min = bar->minimum();
+    info.page = bar->pageStep();
+    info.max = bar->maximum() + std::max(0, info.page - 1);
+    info.pos = bar->value();
+    return info;
+}
+
+void Window_t::EnableScrollBar(ScrollBar_t which, bool enable)
+{
+    if (bridge_ && bridge_->Bar(which)) bridge_->Bar(which)->setEnabled(enable);
+}
+
+bool Window_t::IsScrollBarEnabled(ScrollBar_t which) const
+{
+    return bridge_ && bridge_->Bar(which) && bridge_->Bar(which)->isEnabled() && bridge_->Bar(which)->isVisibleTo(widget_);
 }
 
 Point_t Window_t::ClientToScreen(Point_t p) const
@@ -759,6 +897,13 @@ QImage* Window_t::Surface() noexcept { return bridge_ ? bridge_->Surface() : nul
 void Window_t::Flush(const Rect_t& rect)
 {
     if (widget_) widget_->update(ToQRect(rect));
+}
+
+CommandState_t Window_t::QueryCommandState(std::int32_t commandId)
+{
+    CommandState_t state;
+    OnUpdateCommand(commandId, state);
+    return state;
 }
 
 void Window_t::SetTimer(std::uint32_t timerId, std::uint32_t milliseconds)

@@ -38,6 +38,23 @@ struct Message_t {
     std::shared_ptr<void> payload;
 };
 
+// What a command's user interface shows (toolbar buttons, menu items).
+struct CommandState_t {
+    bool enabled = true;
+    bool checked = false;
+};
+
+enum class ScrollBar_t : std::uint8_t { kHorizontal = 0, kVertical = 1 };
+// What the user did with a scroll bar; the window then sets the new position itself.
+enum class ScrollCode_t : std::uint8_t {
+    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
+    kTop = 6, kBottom = 7, kEndScroll = 8,
+};
+// A scroll bar's range: positions min to max, page the visible part, pos the thumb.
+struct ScrollInfo_t {
+    std::int32_t min = 0, max = 0, page = 0, pos = 0;
+};
+
 struct MinMaxInfo_t {
     Size_t minTrackSize;   // 0, 0: no minimum
     Size_t maxTrackSize;   // 0, 0: no maximum
@@ -97,7 +114,8 @@ public:
     static bool Post(WindowId_t id, Message_t message);
     static bool Post(WindowId_t id, std::uint32_t message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
     // Delivers at once on the user-interface thread and returns OnMessage's result
-    // (0 when the window does not exist).
+    // (0 when the window does not exist). kMsgCommand, posted or sent, reaches OnCommand with
+    // the id in the low 16 bits of wParam and the code in the next 16 (1: handled).
     static std::int64_t Send(WindowId_t id, const Message_t& message);
 
     // --- tree
@@ -148,6 +166,19 @@ public:
     // Copies a part of the retained image to the screen (after drawing on it directly).
     void Flush(const Rect_t& rect);
 
+    // --- command states
+    // The state the window gives the command's buttons (OnUpdateCommand; enabled by default).
+    CommandState_t QueryCommandState(std::int32_t commandId);
+
+    // --- scroll bars of a window that draws itself (kWsVScroll, kWsHScroll at creation or by
+    // ShowScrollBar). They stand at the right and bottom edges, outside the client area.
+    void ShowScrollBar(ScrollBar_t bar, bool show);
+    bool HasScrollBar(ScrollBar_t bar) const;
+    void SetScrollInfo(ScrollBar_t bar, const ScrollInfo_t& info);
+    ScrollInfo_t GetScrollInfo(ScrollBar_t bar) const;
+    void EnableScrollBar(ScrollBar_t bar, bool enable);
+    bool IsScrollBarEnabled(ScrollBar_t bar) const;
+
     // --- timers, mouse capture
     void SetTimer(std::uint32_t timerId, std::uint32_t milliseconds);
     void KillTimer(std::uint32_t timerId);
@@ -178,9 +209,13 @@ protected:
     virtual void OnActivate(bool) {}
     virtual void OnActivateApp(bool) {}
     virtual void OnShowWindow(bool) {}
+    // The user moved a scroll bar (position: the thumb's for kThumbTrack and kThumbPosition).
+    virtual void OnScroll(ScrollBar_t, ScrollCode_t, std::int32_t) {}
     // A command from a child control or a menu (sourceId the control id, code the
     // notification). Returns true when handled; unhandled commands go on to the parent.
     virtual bool OnCommand(std::int32_t sourceId, std::uint32_t code);
+    // Sets the state of a command's buttons and menu items; called while the program is idle.
+    virtual void OnUpdateCommand(std::int32_t, CommandState_t&) {}
     // A control's own notification, offered to the control before its parent sees it.
     virtual bool OnReflectCommand(std::uint32_t) { return false; }
     virtual bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail);

@@ -11,6 +11,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <QPointer>
+#include <QScrollBar>
+
 #include <map>
 
 namespace pal::gui {
@@ -49,6 +52,23 @@ public:
     bool inPaint = false;
     std::map<std::uint32_t, int> timers;  // program id -> Qt timer id
 
+    // Depth of event handling in progress in any window: while it is above 0, a destroyed
+    // window's widget and bridge go with deleteLater, never under a running handler.
+    static int busy;
+    struct Busy_t {
+        Busy_t() { ++busy; }
+        ~Busy_t() { --busy; }
+    };
+    // Frees a bridge (and an owned widget) now or, under a running handler, later.
+    static void Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget);
+
+    QPointer<QScrollBar> bars[2];
+    QScrollBar* Bar(ScrollBar_t which) const { return bars[static_cast<int>(which)]; }
+    // The client size: the widget less the visible scroll bars.
+    QSize ClientSize() const;
+    void PlaceBars();
+    static void CallScroll(Window_t& w, ScrollBar_t b, ScrollCode_t c, std::int32_t p) { w.OnScroll(b, c, p); }
+
     QImage* Surface();
     void Invalidate(const QRegion& region, bool erase);
     void PaintNow();
@@ -58,6 +78,13 @@ public:
     static void CallDestroy(Window_t& w) { w.OnDestroy(); }
     static bool CallPreTranslate(Window_t& w, const KeyInput_t& k) { return w.PreTranslateKey(k); }
     static std::int64_t CallMessage(Window_t& w, const Message_t& m) { return w.OnMessage(m); }
+    // kMsgCommand (wParam: id in the low 16 bits, code in the next 16) goes to OnCommand.
+    static std::int64_t Deliver(Window_t& w, const Message_t& m)
+    {
+        if (m.message == kMsgCommand)
+            return w.OnCommand(static_cast<std::int32_t>(m.wParam & 0xFFFF), static_cast<std::uint32_t>((m.wParam >> 16) & 0xFFFF)) ? 1 : 0;
+        return w.OnMessage(m);
+    }
     static bool CallCommand(Window_t& w, std::int32_t id, std::uint32_t code) { return w.OnCommand(id, code); }
     static bool CallReflect(Window_t& w, std::uint32_t code) { return w.OnReflectCommand(code); }
     static bool CallNotify(Window_t& w, std::int32_t id, std::int32_t code, std::int64_t d) { return w.OnNotify(id, code, d); }

@@ -1,0 +1,117 @@
+// PAL_Menu.cpp - popup menus and accelerator tables.
+#include "pal/gui/PAL_Menu.h"
+
+#include "pal/gui/PAL_Window.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <mutex>
+
+namespace pal::gui {
+
+namespace {
+
+std::mutex g_menuMutex;
+PopupMenuHandler_t g_menuHandler;
+
+void Fill(QMenu& menu, const std::vector<MenuItem_t>& items, std::uint32_t& chosen, int depth)
+{
+    for (const MenuItem_t& item : items) {
+        if (item.kind == MenuItemKind_t::kSeparator) {
+            menu.addSeparator();
+            continue;
+        }
+        QString text = QString::fromStdString(item.text);
+        QString shortcut;
+        if (const int tab = text.indexOf('\t'); tab >= 0) {
+            shortcut = text.mid(tab + 1);
+            text = text.left(tab);
+        }
+        if (item.kind == MenuItemKind_t::kPopup) {
+            if (depth >= kMaxMenuDepth) continue;
+            QMenu* sub = menu.addMenu(text);
+            sub->setEnabled(!(item.flags & kMenuGrayed));
+            Fill(*sub, item.children, chosen, depth + 1);
+            continue;
+        }
+        QAction* action = menu.addAction(shortcut.isEmpty() ? text : text + '\t' + shortcut);
+        action->setEnabled(!(item.flags & kMenuGrayed));
+        if (item.flags & kMenuChecked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        const std::uint32_t id = item.id;
+        QObject::connect(action, &QAction::triggered, &menu, [&chosen, id] { chosen = id; });
+    }
+}
+
+} // namespace
+
+PopupMenuHandler_t SetPopupMenuHandler(PopupMenuHandler_t handler)
+{
+    std::lock_guard<std::mutex> lock(g_menuMutex);
+    return std::exchange(g_menuHandler, std::move(handler));
+}
+
+std::uint32_t TrackPopupMenu(Window_t* owner, Point_t screenPoint, const std::vector<MenuItem_t>& items)
+{
+    PopupMenuHandler_t handler;
+    {
+        std::lock_guard<std::mutex> lock(g_menuMutex);
+        handler = g_menuHandler;
+    }
+    if (handler) return handler(screenPoint, items);
+    QMenu menu(owner ? owner->GetWidget() : nullptr);
+    std::uint32_t chosen = 0;
+    Fill(menu, items, chosen, 0);
+    menu.exec(QPoint(screenPoint.x, screenPoint.y));
+    return chosen;
+}
+
+std::uint32_t AcceleratorTable_t::KeyFromName(const std::string& name)
+{
+    if (name.size() == 1) {
+        const char c = name[0];
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<std::uint32_t>(c);
+        return 0;
+    }
+    if (name.size() >= 2 && name[0] == 'F') {
+        int n = 0;
+        for (std::size_t i = 1; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') return 0;
+            n = n * 10 + (name[i] - '0');
+        }
+        return n >= 1 && n <= 24 ? kVkF1 + static_cast<std::uint32_t>(n - 1) : 0;
+    }
+    static const std::pair<const char*, std::uint32_t> names[] = {
+        {"Delete", kVkDelete}, {"Insert", kVkInsert}, {"Home", kVkHome}, {"End", kVkEnd},
+        {"PageUp", kVkPrior}, {"PageDown", kVkNext}, {"Up", kVkUp}, {"Down", kVkDown},
+        {"Left", kVkLeft}, {"Right", kVkRight}, {"Enter", kVkReturn}, {"Escape", kVkEscape},
+        {"Tab", kVkTab}, {"Space", kVkSpace}, {"Backspace", kVkBack}, {"Plus", kVkOemPlus},
+        {"Minus", kVkOemMinus},
+    };
+    for (const auto& [n, key] : names)
+        if (name == n) return key;
+    return 0;
+}
+
+AcceleratorTable_t::AcceleratorTable_t(const std::vector<Accelerator_t>& entries)
+{
+    for (const Accelerator_t& a : entries)
+        if (const std::uint32_t key = KeyFromName(a.key)) entries_.push_back({key, a.modifiers, a.command});
+}
+
+std::optional<std::uint32_t> AcceleratorTable_t::Translate(const KeyInput_t& key) const
+{
+    const std::uint16_t modifiers = static_cast<std::uint16_t>((key.control ? kModCtrl : 0) | (key.shift ? kModShift : 0) | (key.alt ? kModAlt : 0));
+    for (const Entry_t& e : entries_) {
+        // The keypad's plus and minus count as the same keys.
+        const bool same = e.key == key.key || (e.key == kVkOemPlus && key.key == kVkAdd) || (e.key == kVkOemMinus && key.key == kVkSubtract);
+        if (same && e.modifiers == modifiers) return e.command;
+    }
+    return std::nullopt;
+}
+
+} // namespace pal::gui
