@@ -9,7 +9,6 @@ packages=(
   libsqlite3-dev libicu-dev libxerces-c-dev
   clang libclang-rt-dev
   tzdata
-  libproj-dev
   # --- pal gui
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
