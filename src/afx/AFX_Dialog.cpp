@@ -53,6 +53,7 @@ NoRegDialog_t::NoRegDialog_t(std::uint32_t templateId, pal::gui::Window_t* paren
 std::int32_t NoRegDialog_t::DoModal()
 {
     minimumSize_.reset();
+    ApplyMinMaxInfo();
     ClearAnchors();
     positioned_ = false;
     return pal::gui::Dialog_t::DoModal();
@@ -87,12 +88,7 @@ void NoRegDialog_t::RememberMinimumSize()
 {
     const pal::gui::Rect_t r = GetWindowRect();
     minimumSize_ = pal::gui::Size_t{r.Width(), r.Height()};
-    if (QWidget* w = GetWidget()) {
-        // The frame around the client area is the same at every size.
-        const int dw = w->frameGeometry().width() - w->width();
-        const int dh = w->frameGeometry().height() - w->height();
-        w->setMinimumSize(std::max(0, r.Width() - dw), std::max(0, r.Height() - dh));
-    }
+    ApplyMinMaxInfo();
 }
 
 // --- Dialog_t

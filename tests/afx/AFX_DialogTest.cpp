@@ -125,6 +125,9 @@ TEST(Positions, ARememberedRectangleIsRestoredOnlyWhenItTouchesTheDesktop)
             EXPECT_EQ(now, current) << c.what;
             EXPECT_EQ(*stored, current) << c.what;  // replaced at once by the current rectangle
         }
+        // The minimum holds for the user's resizing too.
+        dialog.SetSize({10, 10});
+        EXPECT_EQ(dialog.GetWindowRect().Width(), current.Width()) << c.what;
         dialog.MoveWindow(now.Offset(7, 9));
         dialog.SavePosition();
         EXPECT_EQ(*dialog.ReadPosition(), now.Offset(7, 9));

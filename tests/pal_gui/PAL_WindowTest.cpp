@@ -398,3 +398,17 @@ TEST(ScrollBars, StandOutsideTheClientAreaAndReportWhatTheUserDid)
     EXPECT_EQ(window.GetClientRect().right, 200);
     EXPECT_EQ(window.Surface()->width(), 200);
 }
+
+TEST(KeyState, FollowsKeysPressedAndReleasedInAnyWindow)
+{
+    Recorder_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 20, 20}, kWsPopup | kWsVisible));
+    EXPECT_FALSE(IsKeyDown('G'));
+    QTest::keyPress(window.GetWidget(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(IsKeyDown('G'));
+    EXPECT_TRUE(IsKeyDown(kVkControl));
+    EXPECT_FALSE(IsKeyDown(kVkShift));
+    QTest::keyRelease(window.GetWidget(), Qt::Key_G, Qt::NoModifier);
+    EXPECT_FALSE(IsKeyDown('G'));
+    EXPECT_FALSE(IsKeyDown(kVkControl));
+}

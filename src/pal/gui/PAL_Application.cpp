@@ -3,8 +3,10 @@
 #include "pal/gui/PAL_Application.h"
 
 #include "pal/gui/PAL_Dc.h"
+#include "pal/gui/PAL_WindowBridge.h"
 
 #include <QAbstractEventDispatcher>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -14,15 +16,74 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <mutex>
+#include <set>
 
 namespace pal::gui {
 
 namespace {
 std::atomic<Application_t*> g_instance{nullptr};
+
+// Keys held down, as seen by an application-wide filter.
+std::mutex g_keysMutex;
+std::set<std::uint32_t> g_keysDown;
+std::atomic<std::uint32_t> g_modifiers{0};  // 1 shift, 2 control, 4 alt
+
+class KeyTracker_t : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->isAutoRepeat()) break;
+            const std::uint32_t vk = KeyFromQt(*k).key;
+            std::lock_guard<std::mutex> lock(g_keysMutex);
+            if (vk != 0) {
+                if (e->type() == QEvent::KeyPress) g_keysDown.insert(vk);
+                else g_keysDown.erase(vk);
+            }
+            Track(k->modifiers());
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            Track(static_cast<QInputEvent*>(e)->modifiers());
+            break;
+        case QEvent::ApplicationDeactivate: {
+            std::lock_guard<std::mutex> lock(g_keysMutex);
+            g_keysDown.clear();
+            g_modifiers = 0;
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void Track(Qt::KeyboardModifiers m)
+    {
+        g_modifiers = (m & Qt::ShiftModifier ? 1u : 0u) | (m & Qt::ControlModifier ? 2u : 0u) | (m & Qt::AltModifier ? 4u : 0u);
+    }
+};
+}
+
+bool IsKeyDown(std::uint32_t vk)
+{
+    if (vk == kVkShift) return g_modifiers & 1u;
+    if (vk == kVkControl) return g_modifiers & 2u;
+    if (vk == kVkMenu) return g_modifiers & 4u;
+    std::lock_guard<std::mutex> lock(g_keysMutex);
+    return g_keysDown.count(vk) != 0;
 }
 
 struct Application_t::Impl_t {
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<QObject> keys;
     std::map<int, IdleListener_t> idle;
     int nextIdle = 1;
     bool idleAgainQueued = false;
@@ -35,6 +96,8 @@ Application_t::Application_t(int& argc, char** argv) : impl_(std::make_unique<Im
     QApplication::setFont(Font_t(DefaultGuiLogFont()).GetQFont());
     QApplication::setDoubleClickInterval(500);
     g_instance.store(this);
+    impl_->keys = std::make_unique<KeyTracker_t>();
+    impl_->app->installEventFilter(impl_->keys.get());
     Impl_t* impl = impl_.get();
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, impl->app.get(), [impl] {
@@ -56,6 +119,8 @@ Application_t::Application_t(int& argc, char** argv) : impl_(std::make_unique<Im
 
 Application_t::~Application_t()
 {
+    if (impl_->keys) impl_->app->removeEventFilter(impl_->keys.get());
+    impl_->keys.reset();
     g_instance.store(nullptr);
 }
 

@@ -58,6 +58,10 @@ void RunOnUi(const std::function<void()>& fn);
 // Queues fn for the user-interface thread and returns at once.
 void PostToUi(std::function<void()> fn);
 
+// Whether a key is held down now, as the user-interface thread has seen the keyboard
+// (GetAsyncKeyState); kVkShift, kVkControl and kVkMenu follow the modifiers of the last input.
+bool IsKeyDown(std::uint32_t virtualKey);
+
 // The rectangle of all screens together (screen coordinates).
 Rect_t GetVirtualScreenRect();
 

@@ -385,6 +385,7 @@ bool WindowBridge_t::eventFilter(QObject* watched, QEvent* e)
         w.OnActivate(false);
         return false;
     case QEvent::Show:
+        if (widget->isWindow()) w.ApplyMinMaxInfo();
         w.OnShowWindow(true);
         return false;
     case QEvent::Hide:
@@ -796,6 +797,20 @@ void Window_t::MoveWindow(const Rect_t& rect, bool repaint)
         widget_->setGeometry(ToQRect(r));
     }
     if (repaint) Invalidate(true);
+}
+
+void Window_t::ApplyMinMaxInfo()
+{
+    if (!widget_ || !widget_->isWindow()) return;
+    MinMaxInfo_t info;
+    OnGetMinMaxInfo(info);
+    const int dw = widget_->frameGeometry().width() - widget_->width();
+    const int dh = widget_->frameGeometry().height() - widget_->height();
+    widget_->setMinimumSize(std::max(0, info.minTrackSize.cx - dw), std::max(0, info.minTrackSize.cy - dh));
+    if (info.maxTrackSize.cx > 0 && info.maxTrackSize.cy > 0)
+        widget_->setMaximumSize(std::max(1, info.maxTrackSize.cx - dw), std::max(1, info.maxTrackSize.cy - dh));
+    else
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void Window_t::SetSize(Size_t size)

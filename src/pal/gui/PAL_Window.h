@@ -141,6 +141,9 @@ public:
     // Moves and sizes: a child in its parent's client coordinates, a top level in screen ones.
     void MoveWindow(const Rect_t& rect, bool repaint = true);
     void SetSize(Size_t size);
+    // Asks OnGetMinMaxInfo again and applies its window sizes to a top-level window (done
+    // when it is shown; call it after the limits change).
+    void ApplyMinMaxInfo();
 
     // --- state
     void Show(bool show);
