@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QScrollBar>
 #include <QTest>
@@ -411,4 +413,46 @@ TEST(KeyState, FollowsKeysPressedAndReleasedInAnyWindow)
     QTest::keyRelease(window.GetWidget(), Qt::Key_G, Qt::NoModifier);
     EXPECT_FALSE(IsKeyDown('G'));
     EXPECT_FALSE(IsKeyDown(kVkControl));
+}
+
+namespace {
+
+class KeyCounter_t : public Window_t {
+public:
+    int offered = 0;
+    int pressed = 0;
+
+protected:
+    bool PreTranslateKey(const KeyInput_t&) override
+    {
+        ++offered;
+        return false;
+    }
+    bool OnKeyDown(const KeyInput_t&) override
+    {
+        ++pressed;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(KeyPreTranslation, EachPressIsOfferedOnceEvenWhenItsEventReusesAnAddress)
+{
+    KeyCounter_t parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 40, 40}, kWsPopup | kWsVisible));
+    KeyCounter_t child;
+    ASSERT_TRUE(child.Create(&parent, {0, 0, 20, 20}, kWsChild | kWsVisible));
+
+    // One event object delivered three times, as a loop of stack events would be: each delivery
+    // is a new key press, offered once to the child and its parents. Unused, the press then
+    // travels from the child to its parent, which must not offer it a second time.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    for (int i = 1; i <= 3; ++i) {
+        press.setAccepted(false);
+        QApplication::sendEvent(child.GetWidget(), &press);
+        EXPECT_EQ(child.offered, i);
+        EXPECT_EQ(parent.offered, i);
+    }
+    EXPECT_EQ(child.pressed, 3);
 }

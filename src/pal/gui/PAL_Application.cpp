@@ -81,6 +81,22 @@ bool IsKeyDown(std::uint32_t vk)
     return g_keysDown.count(vk) != 0;
 }
 
+namespace {
+
+// Counts each key press it delivers before Qt walks it from the receiver up to the parents.
+class QtApplication_t final : public QApplication {
+public:
+    QtApplication_t(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) CountKeyPressDelivery();
+        return QApplication::notify(receiver, event);
+    }
+};
+
+} // namespace
+
 struct Application_t::Impl_t {
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QObject> keys;
@@ -92,7 +108,7 @@ struct Application_t::Impl_t {
 
 Application_t::Application_t(int& argc, char** argv) : impl_(std::make_unique<Impl_t>())
 {
-    impl_->app = std::make_unique<QApplication>(argc, argv);
+    impl_->app = std::make_unique<QtApplication_t>(argc, argv);
     QApplication::setFont(Font_t(DefaultGuiLogFont()).GetQFont());
     QApplication::setDoubleClickInterval(500);
     g_instance.store(this);

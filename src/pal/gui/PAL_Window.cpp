@@ -101,9 +101,14 @@ std::uint32_t MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return flags;
 }
 
+// The key press last offered to PreTranslateKey: its address and the delivery it came with.
 const QEvent* g_lastPreTranslated = nullptr;
+std::uint64_t g_lastPreTranslatedDelivery = 0;
+std::uint64_t g_keyPressDelivery = 0;
 
 } // namespace
+
+void CountKeyPressDelivery() noexcept { ++g_keyPressDelivery; }
 
 KeyInput_t KeyFromQt(const QKeyEvent& event)
 {
@@ -355,8 +360,9 @@ bool WindowBridge_t::eventFilter(QObject* watched, QEvent* e)
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
         const KeyInput_t key = KeyFromQt(*k);
-        if (g_lastPreTranslated != e) {
+        if (g_lastPreTranslated != e || g_lastPreTranslatedDelivery != g_keyPressDelivery) {
             g_lastPreTranslated = e;
+            g_lastPreTranslatedDelivery = g_keyPressDelivery;
             for (Window_t* p = &w; p; p = p->GetParent())
                 if (p->PreTranslateKey(key)) return true;
         }

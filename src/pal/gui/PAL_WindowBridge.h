@@ -100,6 +100,12 @@ protected:
 
 KeyInput_t KeyFromQt(const QKeyEvent& event);
 
+// Qt hands a key press that its receiver leaves unused on to the receiver's parents, as the same
+// event object; only the first window on that way offers it to PreTranslateKey. The application
+// counts the key presses it delivers, so that a later press whose event happens to reuse the
+// address of an earlier one is still told apart from it.
+void CountKeyPressDelivery() noexcept;
+
 } // namespace pal::gui
 
 #endif
