@@ -14,6 +14,12 @@
 #include <QTimer>
 
 #include <functional>
+#include "pal/gui/PAL_Dialog.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +79,13 @@ void InNextModal(std::function<void(T&)> fn)
         if (!dialog) throw std::logic_error("no modal dialog of the expected class");
         fn(*dialog);
     });
+}
+
+// With VELMOR_DIALOG_PNG_DIR set, writes the dialog as it shows to <folder>/<name>.png.
+inline void Shot(const pal::gui::Dialog_t& dialog, const std::string& name)
+{
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+        dialog.Grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
 #endif

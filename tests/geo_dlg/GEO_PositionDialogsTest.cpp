@@ -58,6 +58,7 @@ TEST(UserDatum, NumbersAreShownAndReadAndTextIsRefused)
     EXPECT_EQ(dialog.GetDlgItem(geo::UserDatumDialog_t::kDeltaA)->GetText(), "12.25");
     EXPECT_EQ(dialog.GetDlgItem(geo::UserDatumDialog_t::kDeltaF)->GetText(), "0.5");
     EXPECT_FALSE(dialog.IsChanged());
+    Shot(dialog, "user_datum");
 
     dialog.GetDlgItem(geo::UserDatumDialog_t::kDeltaY)->SetText("2,5");
     EXPECT_TRUE(dialog.IsChanged());
@@ -131,6 +132,7 @@ TEST(UserGrid, AWesternMeridianIsKeptAndShownAgain)
     EXPECT_EQ(grid.GetId(), 27);
     dialog.UpdateData(false);
     EXPECT_EQ(dialog.GetDlgItem(geo::UserGridDialog_t::kMeridian)->GetText(), "W75.5000");
+    Shot(dialog, "user_grid");
     dialog.Cancel();
     EXPECT_FALSE(dialog.IsChanged());
     dialog.Destroy();
@@ -164,6 +166,7 @@ TEST(LoranTD, StationListsFollowTheChain)
     EXPECT_EQ(Entries(Combo(dialog, geo::LoranTDDialog_t::kStation1)).size(), 3u);
     EXPECT_EQ(dialog.GetDlgItem(geo::LoranTDDialog_t::kOffset1)->GetText(), "11.0");
     EXPECT_EQ(dialog.GetDlgItem(geo::LoranTDDialog_t::kOffset2)->GetText(), "-3.5");
+    Shot(dialog, "loran_td");
     EXPECT_FALSE(dialog.IsChanged());
 
     // Another chain: its stations, a usable pair kept where present, offsets back to 0.

@@ -70,6 +70,7 @@ TEST(PositionPage, ListsHoldTheUserEntriesFirstAndNeverTheHiddenDatum)
         EXPECT_EQ(ShownId(page, Page_t::kGridList), settings.GetGrid().GetId());
         EXPECT_EQ(ShownId(page, Page_t::kDatumList), settings.GetDatum().id);
         EXPECT_FALSE(page.IsChanged());
+        Shot(page, "position_page");
         Press(sheet, kIdCancel);
     });
 }

@@ -9,6 +9,12 @@
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Registry.h"
 
+#include "pal/gui/PAL_Dialog.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,5 +68,12 @@ inline support::ProductHeader_t Header(std::uint32_t code, const std::string& na
 
 constexpr std::uint32_t kShown = 0x100;   // flag 6
 constexpr std::uint32_t kHidden = 0x101;  // flags 6 and 5
+
+// With VELMOR_DIALOG_PNG_DIR set, writes the dialog as it shows to <folder>/<name>.png.
+inline void Shot(const pal::gui::Dialog_t& dialog, const std::string& name)
+{
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+        dialog.Grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
 
 #endif

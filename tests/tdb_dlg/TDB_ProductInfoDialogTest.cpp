@@ -109,6 +109,7 @@ TEST(ProductRows, LongCopyrightsWrapOntoIndentedRows)
 
     Installation_t installation;
     installation.Add("North", Header(0x00070001, "Roads North", "Roads", 300), {{kShown, longText}, {kShown, "Z short"}});
+    win::AppSettingsKey().DeleteSubKeyTree("ProductInfoDialog");
     tdb::ProductInfoDialog_t dialog(installation.Products());
     ASSERT_TRUE(dialog.CreateModeless());
     const QFontMetrics listMetrics(dialog.GetList().Tree()->font());
@@ -117,6 +118,7 @@ TEST(ProductRows, LongCopyrightsWrapOntoIndentedRows)
     for (std::size_t i = 1; i < lines.size(); ++i) expected.push_back({"", "", "    " + lines[i]});
     expected.push_back({"", "", "Z short"});
     EXPECT_EQ(Rows(dialog), expected);
+    Shot(dialog, "product_info");
     dialog.Destroy();
 }
 

@@ -68,6 +68,7 @@ TEST(ProductNotice, ListsALinePerRestrictionAndTheNavigationProgramsOwn)
         tdb::TarvikProductRestrictionsDialog_t dialog(0x00040001, installation.Products(), installation.Registry());
         ASSERT_TRUE(dialog.CreateModeless());
         EXPECT_EQ(Lines(dialog), c.navigation);
+        if (c.navigation.size() == 4) Shot(dialog, "product_notice");
         dialog.Destroy();
     }
 }

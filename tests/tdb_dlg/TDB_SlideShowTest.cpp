@@ -102,6 +102,7 @@ TEST(SlideShow, KeepsExistingPicturesInCatalogueOrderAndShowsEachInTurn)
             sizes.emplace_back(client.Width(), client.Height());
             if (QImage* surface = show.GetControl().Surface(); surface && !surface->isNull())
                 colours.push_back(surface->pixel(1, 1) & 0xFFFFFF);
+            Shot(show, "slide_show_" + std::to_string(sizes.size()));
         }
     });
     poll.start(2);

@@ -168,7 +168,7 @@ void ProductInfoDialog_t::SizeColumns()
 void ProductInfoDialog_t::FitWidth()
 {
     QTreeWidget* tree = list_.Tree();
-    std::int32_t needed = 4;
+    std::int32_t needed = 4 + 2 * tree->frameWidth();
     for (int c = 0; c < list_.GetColumnCount(); ++c) needed += list_.GetColumnWidth(c);
     const int rowHeight = std::max(1, tree->sizeHintForRow(0));
     const int perPage = tree->viewport()->height() / rowHeight;
