@@ -1,6 +1,7 @@
 // The position page in a preferences sheet: its lists, the datum each grid forces, the dialogs
 // it opens, and the settings written only when the sheet applies.
 #include "geo/dlg/GEO_PositionPreferencesPage.h"
+#include "geo/dlg/GEO_DialogFields.h"
 #include "geo/dlg/GEO_UserGridDialog.h"
 #include "GEO_DialogTestSupport.h"
 
@@ -10,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace pal::gui;
@@ -215,4 +221,24 @@ TEST(PositionPage, TheUserGridDialogEditsThePagesCopy)
     EXPECT_NEAR(settings.GetUserGrid().GetCentralMeridian() * geo::UserGridDialog_t::kDegreesPerRadian, -75.5, 1e-9);
     EXPECT_EQ(settings.GetUserGrid().GetScale(), 0.9999);
     EXPECT_EQ(settings.GetGrid().GetId(), geo::kUserGrid);
+}
+
+TEST(ComboDroppedWidth, FitsTheWidestEntryWithScrollBarAndEdges)
+{
+    SettingsStore_t store;
+    geo::Settings_t settings(store.key);
+    Page_t page(settings);
+    RunSheet(page, [&](PropertySheet_t& sheet) {
+        for (const std::int32_t id : {Page_t::kGridList, Page_t::kDatumList}) {
+            ComboBox_t& combo = Combo(page, id);
+            const QFontMetrics metrics(combo.Combo()->font());
+            int widest = 0;
+            for (const std::string& name : Entries(combo))
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(name)));
+            const std::int32_t width = app::GetComboDroppedWidth(combo);
+            EXPECT_EQ(width, widest + metrics.averageCharWidth() + GetSystemMetric(SysMetric_t::kCxVScroll) + 4);
+            EXPECT_GE(combo.Combo()->view()->minimumWidth(), width);
+        }
+        Press(sheet, kIdCancel);
+    });
 }
