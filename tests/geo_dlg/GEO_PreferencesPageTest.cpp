@@ -2,6 +2,7 @@
 // it opens, and the settings written only when the sheet applies.
 #include "geo/dlg/GEO_PositionPreferencesPage.h"
 #include "geo/dlg/GEO_DialogFields.h"
+#include "geo/dlg/GEO_LoranTDDialog.h"
 #include "geo/dlg/GEO_UserGridDialog.h"
 #include "GEO_DialogTestSupport.h"
 
@@ -241,4 +242,28 @@ TEST(ComboDroppedWidth, FitsTheWidestEntryWithScrollBarAndEdges)
         }
         Press(sheet, kIdCancel);
     });
+}
+
+TEST(PositionPage, TheLoranDialogEditsThePagesCopy)
+{
+    SettingsStore_t store;
+    geo::Settings_t settings(store.key);
+    settings.SetGrid(geo::kLoranGrid);
+    const geo::LoranChainType_t before = settings.GetLoranTD().GetChain();
+    const int other = before == 24 ? 23 : 24;
+    Page_t page(settings);
+    RunSheet(page, [&](PropertySheet_t& sheet) {
+        InNextModal<geo::LoranTDDialog_t>([other](geo::LoranTDDialog_t& d) {
+            Choose(Combo(d, geo::LoranTDDialog_t::kChain), other);
+            d.GetDlgItem(geo::LoranTDDialog_t::kOffset1)->SetText("12.34");
+            dynamic_cast<Button_t&>(*d.GetDlgItem(kIdOk)).Click();
+        });
+        dynamic_cast<Button_t&>(*page.GetDlgItem(Page_t::kGridParametersButton)).Click();
+        EXPECT_TRUE(page.IsChanged());
+        EXPECT_EQ(page.GetLoranTD().GetChain(), other);
+        EXPECT_EQ(settings.GetLoranTD().GetChain(), before);
+        Press(sheet, kIdOk);
+    });
+    EXPECT_EQ(settings.GetLoranTD().GetChain(), other);
+    EXPECT_NEAR(settings.GetLoranTD().GetOffset1(), 12.3, 1e-12);
 }

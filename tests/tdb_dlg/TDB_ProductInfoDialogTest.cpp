@@ -3,12 +3,15 @@
 #include "tdb/dlg/TDB_ProductInfoDialog.h"
 #include "TDB_DlgTestSupport.h"
 
+#include "afx/AFX_WindowUtilities.h"
 #include "pal/gui/PAL_Controls.h"
 #include "win/WIN_RegKey.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFont>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidget>
@@ -138,6 +141,17 @@ TEST(ProductInfo, TheNoticeButtonFollowsTheSelectedProduct)
     Select(dialog, 1);                              // the continuation row stands for Alpha
     EXPECT_EQ(dialog.GetSelectedNotice(), *withNotice.notice);
     EXPECT_TRUE(button.IsEnabled());
+    // The notice file is shown read-only.
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* widget = QApplication::activeModalWidget();
+        auto* window = widget ? dynamic_cast<afx::TextWindow_t*>(Window_t::FromWidget(widget)) : nullptr;
+        ASSERT_NE(window, nullptr);
+        shown = window->GetDlgItem(4113)->GetText();
+        window->EndDialog(kIdOk);
+    });
+    dynamic_cast<Button_t&>(button).Click();
+    EXPECT_NE(shown.find("Read me first."), std::string::npos) << shown;
     Select(dialog, 2);
     EXPECT_EQ(dialog.GetSelectedNotice(), "");
     EXPECT_FALSE(button.IsEnabled());
