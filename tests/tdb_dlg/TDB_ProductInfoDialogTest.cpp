@@ -96,7 +96,7 @@ TEST(ProductRows, LongCopyrightsWrapOntoIndentedRows)
     const std::string longText =
         "Map data copyright 2026 by the surveying offices of the northern provinces, with contributions from "
         "the coastal authority and many volunteers who walked the trails";
-    const std::vector<std::string> wrapped = tdb::WrapText(longText, metrics, tdb::ProductInfoDialog_t::kWrapWidth);
+    const std::vector<std::string> wrapped = tdb::WrapText(longText, tdb::ProductInfoDialog_t::kWrapWidth);
     ASSERT_GE(wrapped.size(), 3u);
     std::string joined;
     for (const std::string& line : wrapped) {
@@ -107,7 +107,7 @@ TEST(ProductRows, LongCopyrightsWrapOntoIndentedRows)
     // A word wider than a line is cut, never lost.
     const std::string word(200, 'W');
     std::string rejoined;
-    for (const std::string& line : tdb::WrapText(word, metrics, 50)) rejoined += line;
+    for (const std::string& line : tdb::WrapText(word, 50)) rejoined += line;
     EXPECT_EQ(rejoined, word);
 
     Installation_t installation;
@@ -115,8 +115,8 @@ TEST(ProductRows, LongCopyrightsWrapOntoIndentedRows)
     win::AppSettingsKey().DeleteSubKeyTree("ProductInfoDialog");
     tdb::ProductInfoDialog_t dialog(installation.Products());
     ASSERT_TRUE(dialog.CreateModeless());
-    const QFontMetrics listMetrics(dialog.GetList().Tree()->font());
-    const std::vector<std::string> lines = tdb::WrapText(longText, listMetrics, tdb::ProductInfoDialog_t::kWrapWidth);
+    EXPECT_EQ(dialog.GetList().Tree()->font(), QGuiApplication::font());
+    const std::vector<std::string> lines = tdb::WrapText(longText, tdb::ProductInfoDialog_t::kWrapWidth);
     std::vector<Shown_t> expected = {{"Roads", "3.00", lines[0]}};
     for (std::size_t i = 1; i < lines.size(); ++i) expected.push_back({"", "", "    " + lines[i]});
     expected.push_back({"", "", "Z short"});

@@ -88,30 +88,15 @@ std::vector<ProductRow_t> CollectProductRows(const ProductDir_t& products)
     return rows;
 }
 
-std::vector<std::string> WrapText(const std::string& text, const QFontMetrics& metrics, int width)
+std::vector<std::string> WrapText(const std::string& text, int width)
 {
-    const auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
     std::vector<std::string> lines;
-    QString line;
-    const QStringList words = QString::fromStdString(text).split(' ', Qt::SkipEmptyParts);
-    for (QString word : words) {
-        const QString joined = line.isEmpty() ? word : line + ' ' + word;
-        if (fits(joined)) {
-            line = joined;
-            continue;
-        }
-        if (!line.isEmpty()) lines.push_back(line.toStdString());
-        line.clear();
-        // A word wider than a line goes by characters (at least one per line).
-        while (!fits(word)) {
-            int n = 1;
-            while (n < word.size() && fits(word.left(n + 1))) ++n;
-            lines.push_back(word.left(n).toStdString());
-            word = word.mid(n);
-        }
-        line = word;
-    }
-    if (!line.isEmpty() || lines.empty()) lines.push_back(line.toStdString());
+    const pal::gui::Dc_t dc;
+    afx::TextWrapper_t().Wrap(lines, dc, pal::gui::Rect_t{0, 0, width, 0}, pal::gui::Font_t::Default(), text);
+    // A line broken at a blank keeps it at its end; the rows show the words only.
+    for (std::string& line : lines)
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (lines.empty()) lines.emplace_back();
     return lines;
 }
 
@@ -126,7 +111,6 @@ void ProductInfoDialog_t::FillList()
 {
     QTreeWidget* tree = list_.Tree();
     glo::Assert(tree != nullptr, __FILE__, __LINE__);
-    const QFontMetrics metrics(tree->font());
     const int wrapWidth = kWrapWidth;
     for (const ProductRow_t& row : CollectProductRows(products_)) {
         const std::int32_t index = list_.InsertRow(list_.GetItemCount(), row.name, row.notice);
@@ -134,7 +118,7 @@ void ProductInfoDialog_t::FillList()
         bool firstEntry = true;
         for (const CopyrightEntry_t& entry : row.copyright) {
             bool firstLine = true;
-            for (const std::string& line : WrapText(entry.text, metrics, wrapWidth)) {
+            for (const std::string& line : WrapText(entry.text, wrapWidth)) {
                 if (firstEntry && firstLine) {
                     list_.SetItemText(index, 2, line);
                 } else {

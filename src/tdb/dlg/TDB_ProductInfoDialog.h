@@ -31,9 +31,9 @@ struct ProductRow_t {
 std::vector<ProductRow_t> CollectProductRows(const ProductDir_t& products);
 // "%1d.%02d" of version / 100 and version % 100: 201 is "2.01".
 std::string FormatVersion(std::uint16_t version);
-// Lines of at most width pixels, broken between words where it can be; a word wider than a line
-// is broken between characters.
-std::vector<std::string> WrapText(const std::string& text, const QFontMetrics& metrics, int width);
+// Lines of at most width pixels in the lists' font, broken between words where it can be; a word
+// wider than a line is broken between characters.
+std::vector<std::string> WrapText(const std::string& text, int width);
 
 class ProductInfoDialog_t : public afx::Dialog_t {
 public:
