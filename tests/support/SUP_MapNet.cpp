@@ -84,18 +84,39 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                 geometry.insert(geometry.end(), bits.bytes.begin(), bits.bytes.end());
             }
         }
+        if (road.kind >= 0) {
+            if (!geometry.empty()) geometry.clear();  // the bytes before the record are these
+            geometry.push_back(static_cast<std::uint8_t>(road.kind));
+            if (road.kind & 1)
+                for (std::size_t i = 0; i < road.directions.size(); i += 2)
+                    geometry.push_back(static_cast<std::uint8_t>(
+                        (road.directions[i] & 15) | (i + 1 < road.directions.size() ? road.directions[i + 1] << 4 : 0)));
+            const unsigned bits = ((road.kind >> 2) & 3) * 2;
+            if (bits) {
+                BitWriter_t w;
+                for (std::uint8_t l : road.languages) w.Put(l, bits);
+                geometry.insert(geometry.end(), w.bytes.begin(), w.bytes.end());
+            }
+        }
         geometry.push_back(0);  // keeps records apart
         std::reverse(geometry.begin(), geometry.end());
         roads.insert(roads.end(), geometry.begin(), geometry.end());
         out.roadOffsets.push_back(static_cast<std::uint32_t>(roads.size()));
-        // Record: one label, flag byte, length, one level count, one line reference.
-        roads.push_back(road.label & 0xFF);
-        roads.push_back((road.label >> 8) & 0xFF);
-        roads.push_back(static_cast<std::uint8_t>(((road.label >> 16) & 0x3F) | 0x80));
-        roads.push_back(0x00);
-        roads.insert(roads.end(), {0x10, 0x00, 0x00});
-        roads.push_back(0x81);
-        roads.insert(roads.end(), {0x01, 0x01, 0x00});
+        // Record: labels, flag byte, length, one level count, the line references.
+        std::vector<std::uint32_t> labels = road.labels;
+        if (labels.empty()) labels.push_back(road.label);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::uint32_t e = (labels[i] & 0x3FFFFF) | (i + 1 == labels.size() ? 0x800000 : 0);
+            roads.insert(roads.end(), {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
+                                       static_cast<std::uint8_t>(e >> 16)});
+        }
+        roads.push_back(road.kind >= 0 ? 0x00 : 0x04);
+        roads.insert(roads.end(), {static_cast<std::uint8_t>(road.length), static_cast<std::uint8_t>(road.length >> 8),
+                                   static_cast<std::uint8_t>(road.length >> 16)});
+        roads.push_back(static_cast<std::uint8_t>(0x80 | road.lineIds.size()));
+        for (std::uint32_t id : road.lineIds)
+            roads.insert(roads.end(), {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 16),
+                                       static_cast<std::uint8_t>(id >> 24)});
     }
     const std::uint32_t netData = 0x40;
     out.net = SubfileHeader("NET", 59);

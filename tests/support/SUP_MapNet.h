@@ -27,7 +27,15 @@ struct NetRoad_t {
     bool firstShape = false;
     bool upper = false;
     std::uint16_t firstNode = 0;        // node index
-    std::uint32_t label = 0;            // 22-bit label reference
+    std::uint32_t label = 0;            // 22-bit label reference, when labels is empty
+    std::vector<std::uint32_t> labels;  // up to four
+    // Bytes before the record: the label kind value (-1: none), with bit 0 the 4-bit direction
+    // values of the labels, with bits 2 and 3 their language numbers of 2, 4 or 6 bits.
+    int kind = -1;
+    std::vector<std::uint8_t> directions;
+    std::vector<std::uint8_t> languages;
+    std::uint32_t length = 0x10;        // stored road length, map units
+    std::vector<std::uint32_t> lineIds = {0x00010001};  // references of level 0 (subdivision << 16 | index)
     std::uint8_t countWidth = 4;        // d of the piece list
     std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
 };
