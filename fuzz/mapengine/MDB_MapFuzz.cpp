@@ -34,6 +34,13 @@ void DecodeSubdivision(MDB_map_type* map, std::uint16_t subdivision)
         fuzzsupport::Require(ps >= 0 && ps <= 3 && ls >= 0 && ls <= 3 && as >= 0 && as <= 3, "status in range");
         if (ps != MDB_OK && ls != MDB_OK && as != MDB_OK) break;
     }
+    for (std::uint16_t i = 1; i < 8; ++i) {
+        p.subdivision = l.shape.subdivision = a.subdivision = subdivision;
+        p.index = l.shape.index = a.index = static_cast<std::uint16_t>(MDB_ID_EXTENDED | i);
+        MDB_point_decode(map, &p, nullptr);
+        MDB_line_decode(map, &l, 257, nullptr);
+        MDB_area_decode(map, &a, nullptr, 258);
+    }
 }
 
 } // namespace

@@ -22,6 +22,14 @@ struct MDB_roadref_cursor_type {
     std::uint32_t index = 0;         // next entry of the group
     std::uint32_t road = 0;          // the entry read last: road index and piece
     std::uint8_t piece = 0;
+    std::uint8_t offset = 0;         // road-index offset of that entry within the base's record
+};
+
+// Node cache of the road readers: four decoded node headers, most recently used first
+// (id, offset, latitude, longitude, flags | header length << 8, record; id -1 empty).
+struct MDB_node_cache_type {
+    std::int32_t entry[4][6] = {{-1}, {-1}, {-1}, {-1}};
+    bool stale = false;
 };
 
 struct MDB_label_part_type {
@@ -34,6 +42,7 @@ struct MDB_label_part_type {
     bool ml_loaded = false;
     // Road references of the loaded subdivision (extended object readers).
     MDB_roadref_cursor_type roadref;
+    MDB_node_cache_type nodes;
 };
 
 #endif

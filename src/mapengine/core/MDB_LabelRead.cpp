@@ -5,6 +5,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_RoadLabels.h"
 #include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Srt.h"
@@ -84,7 +85,11 @@ int roadBestLabel(MDB_map_type* map, std::int32_t road, std::uint32_t* label, bo
     if (int st = MDB_road_labels(map, road, -1, 4, labels, &kind)) return st;
     char texts[4][12] = {};
     const char* ptrs[4];
-    const std::uint8_t languages[4] = {};
+    // Language numbers come with the decoded road record; a record that does not decode
+    // leaves them all 0 (no language).
+    std::uint8_t languages[4] = {};
+    MDB_ulnk_hdr_type rec;
+    if (MDB_road_get(map, road, &rec) == MDB_OK) std::copy(rec.languages, rec.languages + 4, languages);
     int count = 0;
     for (; count < 4 && labels[count] != -1 && labels[count] != 0; ++count) {
         MDB_lbl_read_text(map, static_cast<std::uint32_t>(labels[count]), texts[count], 12, 0x1);
@@ -154,8 +159,15 @@ int resolve(MDB_map_type* map, void* object, int kind, std::uint32_t flags, std:
             return MDB_OK;
         }
         if (l->net_road < 0) return MDB_OK;
-        const int st = (flags & MDB_LBLF_BEST_ROAD_LABEL) ? roadBestLabel(map, l->net_road, label, false)
-                                                          : roadFirstLabel(map, l->net_road, label);
+        int st;
+        if (flags & MDB_LBLF_BEST_ROAD_LABEL) {
+            st = roadBestLabel(map, l->net_road, label, false);
+        } else if ((flags & MDB_LBLF_MAP_LANGUAGE) && MDB_map_language_code() != 0) {
+            st = MDB_road_label_by_language(map, l->net_road, MDB_map_language_code(), label);
+            if (st == MDB_NOT_FOUND) st = roadFirstLabel(map, l->net_road, label);
+        } else {
+            st = roadFirstLabel(map, l->net_road, label);
+        }
         if (st == MDB_OK && *label != MDB_LABEL_ABSENT) l->shape.label = static_cast<std::int32_t>(*label);
         return st;
     }
@@ -345,6 +357,8 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
             for (char* p = body; *p; ++p)
                 *p = static_cast<char>(MDB_srt_base_char(srt, static_cast<unsigned char>(*p)));
     if (flags & MDB_LBLF_UI_TEXT) MDB_label_to_ui_text(map, body, bodyCap);
+    if (st == MDB_OK && (flags & MDB_LBLF_DIRECTION) && kind == MDB_LBL_KIND_LINE && !multilingual)
+        MDB_lbl_add_direction(map, static_cast<const MDB_line_type*>(object), body, bodyCap);
     if (!useCaller) {
         const int total = multilingual ? 1 + static_cast<int>(std::strlen(body)) + 1 : static_cast<int>(std::strlen(body)) + 1;
         const int n = std::min(total, size);

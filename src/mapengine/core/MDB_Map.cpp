@@ -54,6 +54,9 @@ void MDB_copy_map_rec(MDB_map_type* dst, const MDB_map_type* src)
     if (dst == src) return;
     *dst = *src;
     ForEachHandle(*dst, [](MDB_file_ptr& file) { file = MDB_file_private_copy(file); });
+    // The loaded sort table reads through the record's sort-table handle.
+    MDB_file_ptr& srt = dst->labels.srt.file;
+    srt = src->labels.srt.file == src->srt_file ? dst->srt_file : MDB_file_private_copy(srt);
     MDB_copy_query_state(&dst->query, &src->query);
 }
 

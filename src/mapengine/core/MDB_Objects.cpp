@@ -14,6 +14,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
+#include "mapengine/core/MDB_ExtObjects.h"
 #include "mapengine/core/MDB_Readers.h"
 
 #include <algorithm>
@@ -285,10 +286,7 @@ int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type
     if (status != MDB_OK) return status;
     MDB_rgn_info_type& rgn = map->rgn;
     const MDB_subdiv_type& s = map->tre.subdiv;
-    if (ext) {
-        // Extended points are read by the extended-object decoder.
-        return MDB_NOT_FOUND;
-    }
+    if (ext) return MDB_decode_ext_point(map, point, info);
     MDB_cursor_type& pts = rgn.cursor[MDB_SEC_POINTS];
     MDB_cursor_type& idx = rgn.cursor[MDB_SEC_INDEXED];
     if (pts.length == 0 && idx.length == 0) return MDB_NOT_FOUND;
@@ -443,10 +441,9 @@ int MDB_line_decode(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail
     line->direction = 0;
     line->net_road = -1;
     MDB_shape_type& shape = line->shape;
-    if (shape.index & (MDB_ID_EXTENDED | MDB_ID_ROAD_REF)) {
-        // Extended lines and lines of road references are read by their own decoders.
-        return MDB_NOT_FOUND;
-    }
+    if (shape.index & MDB_ID_EXTENDED) return MDB_decode_ext_shape(map, &shape, detail, info, false);
+    // Lines built from road references come with the routing graph's road records.
+    if (shape.index & MDB_ID_ROAD_REF) return MDB_NOT_FOUND;
     const int status = MDB_decode_std_shape(map, &map->rgn.cursor[MDB_SEC_LINES], &shape, detail,
                                             &map->rgn.xp_cursor[4]);
     if (status != MDB_OK && status != MDB_NO_ROOM) return status;
@@ -464,7 +461,7 @@ int MDB_line_decode(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail
 int MDB_area_decode(MDB_map_type* map, MDB_area_type* area, MDB_obj_info_type* info, std::uint32_t detail)
 {
     MDB_obj_info_clear(info);
-    if (area->index & MDB_ID_EXTENDED) return MDB_NOT_FOUND;  // extended areas: their own decoder
+    if (area->index & MDB_ID_EXTENDED) return MDB_decode_ext_shape(map, area, detail, info, true);
     const int status = MDB_decode_std_shape(map, &map->rgn.cursor[MDB_SEC_AREAS], area, detail, &map->rgn.xp_cursor[3]);
     if (status == MDB_OK) area->label &= 0x3FFFFF;
     return status;

@@ -318,7 +318,8 @@ int MDB_bitrd_read(MDB_bitrd_type* rd, void* dst, std::uint32_t count)
         rd->bits -= 8;
         --count;
     }
-    rd->bits = 0;  // a partly used byte is not read as a whole one
+    // A partly used byte is not read as a whole one; whole bytes left in the word stay there.
+    if (count > 0) rd->bits = 0;
     while (count > 0) {
         std::uint32_t n = Available(rd);
         if (n == 0) {
@@ -343,7 +344,7 @@ int MDB_bitrd_read_back(MDB_bitrd_type* rd, void* dst, std::uint32_t count)
         rd->bits += 8;
         --count;
     }
-    rd->bits = 32;
+    if (count > 0) rd->bits = 32;
     while (count > 0) {
         std::uint8_t b;
         if (!NextByteBack(rd, &b)) return MDB_BAD_DATA;

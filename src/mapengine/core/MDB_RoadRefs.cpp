@@ -91,6 +91,7 @@ int readEntry(MDB_map_type* map, MDB_roadref_cursor_type* c, std::uint32_t k)
         if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return st;
         const std::uint32_t v = (MDB_le16(b) >> (bit % 8)) & 0x3FF;
         c->road = c->base + (v & 0xFF);
+        c->offset = static_cast<std::uint8_t>(v & 0xFF);
         c->piece = static_cast<std::uint8_t>((v >> 8) + 1);
         c->index = k + 1;
         return MDB_OK;
@@ -98,6 +99,7 @@ int readEntry(MDB_map_type* map, MDB_roadref_cursor_type* c, std::uint32_t k)
     if (at + n > c->group_end) return MDB_BAD_DATA;
     if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return st;
     c->road = c->base + b[0];
+    c->offset = b[0];
     c->piece = n == 2 ? b[1] : 0;
     c->index = k + 1;
     return MDB_OK;

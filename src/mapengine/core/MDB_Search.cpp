@@ -10,6 +10,8 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_RoadNet.h"
+#include "mapengine/core/MDB_RoadRefs.h"
 
 namespace {
 
@@ -100,8 +102,45 @@ int decodeArea(MDB_map_type* map, MDB_area_type* area, std::uint32_t detail, MDB
                                            : MDB_area_decode(map, area, info, detail);
 }
 
+// The loaded subdivision with its sections set up, standing at road-reference entry n.
+int roadRefAt(MDB_map_type* map, std::uint16_t sub, std::uint32_t n)
+{
+    if (map->tre.subdiv.number != sub)
+        if (int st = MDB_load_subdivision(map, sub, false)) return st;
+    if (int st = MDB_setup_sections(map)) return st;
+    const MDB_roadref_cursor_type& c = map->labels.roadref;
+    if (n > 1 && c.subdivision == sub && c.before + c.index + 1 == n) return MDB_roadref_next(map);
+    if (n == 1) {
+        if (int st = MDB_roadref_group(map, 0)) return st;
+        return MDB_roadref_next(map);
+    }
+    return MDB_roadref_seek(map, n);
+}
+
+// The road line of road-reference entry n of a subdivision, read on that subdivision's level.
+// *exhausted tells that there is no entry n.
+int roadLine(MDB_map_type* map, MDB_line_type* line, std::uint16_t sub, std::uint32_t n, std::uint32_t detail,
+             MDB_obj_info_type* info, bool* exhausted = nullptr)
+{
+    if (int st = roadRefAt(map, sub, n)) {
+        if (exhausted) *exhausted = st == MDB_NOT_FOUND;
+        return st;
+    }
+    MDB_obj_info_clear(info);
+    MDB_query_type& q = map->query;
+    const std::uint8_t level = q.level;
+    q.level = map->tre.subdiv.level;
+    const int st = MDB_road_line(map, line, detail);
+    q.level = level;
+    line->shape.subdivision = sub;
+    line->shape.index = static_cast<std::uint16_t>(MDB_ID_ROAD_REF | (n & kIndexMask));
+    return st;
+}
+
 int decodeLine(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_obj_info_type* info)
 {
+    if (line->shape.index & MDB_ID_ROAD_REF && !(line->shape.index & MDB_ID_EXTENDED))
+        return roadLine(map, line, line->shape.subdivision, line->shape.index & kIndexMask, detail, info);
     if (!(line->shape.index & MDB_ID_EXTENDED)) return MDB_line_decode(map, line, detail, info);
     line->direction = 0;
     line->net_road = -1;
@@ -227,6 +266,14 @@ int MDB_line_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, 
         if (s.ext_length[MDB_EXT_LINES] != 0) *next = stateId(sub, MDB_ID_EXTENDED, 1);
         return MDB_OK;
     };
+    // The road phase follows the standard lines when the subdivision has road references.
+    const auto afterStandard = [&](std::uint16_t sub, std::uint32_t* next) {
+        if (map->tre.subdiv.number == sub && (map->tre.subdiv.kinds & 0x10)) {
+            *next = stateId(sub, MDB_ID_ROAD_REF, 1);
+            return MDB_OK;
+        }
+        return extendedPhase(sub, next);
+    };
     for (;;) {
         std::uint16_t sub = static_cast<std::uint16_t>(state >> 16);
         std::uint32_t index = state & kIndexMask;
@@ -238,25 +285,40 @@ int MDB_line_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, 
                 state = stateId(sub, 0, 1);
             } else {
                 std::uint32_t next = 0;
-                if (extendedPhase(sub, &next)) return MDB_BAD_DATA;
+                if (afterStandard(sub, &next)) return MDB_BAD_DATA;
                 state = next ? next : stateId(sub, 0, 0);
                 if (!next) continue;
             }
             index = 1;
         }
         const bool ext = state & MDB_ID_EXTENDED;
-        line->shape.subdivision = sub;
-        line->shape.index = static_cast<std::uint16_t>((ext ? MDB_ID_EXTENDED : 0) | index);
-        const int st = decodeLine(map, line, detail, info);
-        const MDB_rgn_info_type& rgn = map->rgn;
-        state = stateId(sub, ext ? MDB_ID_EXTENDED : 0, index + 1);
-        if (ext) {
-            if (MDB_ext_at_end(map, MDB_EXT_SEC_LINES) || (st != MDB_OK && st != MDB_NOT_FOUND && st != MDB_NO_ROOM))
-                state = stateId(sub, 0, 0);
-        } else if (rgn.cursor_subdiv != sub || cursorAtEnd(rgn.cursor[MDB_SEC_LINES])) {
-            std::uint32_t next = 0;
-            if (extendedPhase(sub, &next)) return MDB_BAD_DATA;
-            state = next ? next : stateId(sub, 0, 0);
+        const bool road = !ext && (state & MDB_ID_ROAD_REF);
+        int st;
+        if (road) {
+            bool exhausted = false;
+            st = roadLine(map, line, sub, index, detail, info, &exhausted);
+            state = stateId(sub, MDB_ID_ROAD_REF, index + 1);
+            if (exhausted) {
+                std::uint32_t next = 0;
+                if (extendedPhase(sub, &next)) return MDB_BAD_DATA;
+                state = next ? next : stateId(sub, 0, 0);
+                continue;
+            }
+            if (index + 1 > kIndexMask) state = stateId(sub, 0, 0);
+        } else {
+            line->shape.subdivision = sub;
+            line->shape.index = static_cast<std::uint16_t>((ext ? MDB_ID_EXTENDED : 0) | index);
+            st = decodeLine(map, line, detail, info);
+            const MDB_rgn_info_type& rgn = map->rgn;
+            state = stateId(sub, ext ? MDB_ID_EXTENDED : 0, index + 1);
+            if (ext) {
+                if (MDB_ext_at_end(map, MDB_EXT_SEC_LINES) || (st != MDB_OK && st != MDB_NOT_FOUND && st != MDB_NO_ROOM))
+                    state = stateId(sub, 0, 0);
+            } else if (rgn.cursor_subdiv != sub || cursorAtEnd(rgn.cursor[MDB_SEC_LINES])) {
+                std::uint32_t next = 0;
+                if (afterStandard(sub, &next)) return MDB_BAD_DATA;
+                state = next ? next : stateId(sub, 0, 0);
+            }
         }
         if (st == MDB_OK) {
             const MDB_box_type box{line->shape.north, line->shape.east, line->shape.south, line->shape.west};

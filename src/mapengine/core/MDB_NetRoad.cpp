@@ -1,0 +1,235 @@
+// MDB_NetRoad.cpp - NET road records in the byte format.
+//
+// Record at (road offset << shift) in the road section: up to four 3-byte label entries (bits
+// 0-21 the label, bit 22 a 3-byte value follows, bit 23 the last); a flag byte; the road length
+// (24 bits); the line counts of each level (1 byte, 7-bit count and bit 7 the last; with flag
+// bit 0 2 bytes, 15-bit count and bit 15 the last); then the line references of every level,
+// 3 bytes each, level after level. When flag bit 2 is clear or bit 7 set, bytes stored just
+// before the record, read downwards, give the label kind value and, by its bits, the 4-bit
+// direction values and the language numbers of the labels.
+
+#include "mapengine/core/MDB_NetRoad.h"
+
+#include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Search.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kWindow = 46;
+
+// Bits of the bytes before a record, MSB first, the bytes taken downwards.
+struct BackBits_t {
+    MDB_map_type* map;
+    std::uint32_t pos;  // next byte, below the ones taken
+    std::uint32_t lowest;
+    std::uint8_t byte = 0;
+    unsigned left = 0;
+    bool get(unsigned n, std::uint32_t* v)
+    {
+        std::uint32_t r = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            if (left == 0) {
+                if (pos < lowest || pos == 0xFFFFFFFFu) return false;
+                if (MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), &byte, 1) != MDB_OK) return false;
+                --pos;
+                left = 8;
+            }
+            r = (r << 1) | ((byte >> --left) & 1);
+        }
+        *v = r;
+        return true;
+    }
+};
+
+} // namespace
+
+int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
+{
+    if (!map || !rec) return MDB_BAD_DATA;
+    *rec = MDB_ulnk_hdr_type();
+    const MDB_net_section_type& sec = map->net.roads;
+    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
+    const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);
+    if (rel >= sec.length) return MDB_NOT_FOUND;
+    const std::uint64_t pos = sec.offset + rel;
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
+    if (pos >= end) return MDB_BAD_DATA;
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow, end - pos));
+    std::uint8_t b[kWindow];
+    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), b, n)) return st;
+    rec->road = road;
+    std::uint32_t at = 0;
+    for (int i = 0;; ++i) {
+        // At most four labels, all inside the bytes read.
+        if (i >= 4 || at + 3 > n) return MDB_BAD_DATA;
+        const std::uint32_t e = MDB_le24(b + at);
+        at += 3;
+        rec->labels[i] = static_cast<std::int32_t>(e & 0x3FFFFF);
+        if (e & 0x400000u) {
+            if (at + 3 > n) return MDB_BAD_DATA;
+            rec->label_values[i] = MDB_le24(b + at);
+            at += 3;
+        }
+        rec->label_count = static_cast<std::uint8_t>(i + 1);
+        if (e & 0x800000u) break;
+    }
+    if (at + 4 > n) return MDB_BAD_DATA;
+    rec->flags = b[at];
+    rec->length = MDB_le24(b + at + 1) << 8;
+    at += 4;
+    const unsigned width = (rec->flags & 1) ? 2 : 1;
+    std::uint32_t total = 0;
+    for (;;) {
+        if (rec->levels >= MDB_LEVELS || at + width > n) return MDB_BAD_DATA;
+        const std::uint32_t v = width == 2 ? MDB_le16(b + at) : b[at];
+        at += width;
+        const std::uint32_t count = v & (width == 2 ? 0x7FFFu : 0x7Fu);
+        rec->level_counts[rec->levels++] = static_cast<std::uint16_t>(count);
+        total += count;
+        if (v & (width == 2 ? 0x8000u : 0x80u)) break;
+    }
+    // The current level's references.
+    const std::uint8_t level = map->query.level < MDB_LEVELS ? map->net.level_index[map->query.level] : 0xFF;
+    std::uint32_t before = 0;
+    if (level < rec->levels) {
+        for (unsigned k = 0; k < level; ++k) before += rec->level_counts[k];
+        rec->pieces = rec->level_counts[level];
+    }
+    rec->refs = static_cast<std::uint32_t>(pos + at + 3u * before);
+    rec->refs_end = rec->refs + 3u * rec->pieces;
+    if (pos + at + 3u * total > end) return MDB_BAD_DATA;
+    // Bytes before the record.
+    if (!(rec->flags & 0x04) || (rec->flags & 0x80)) {
+        if (pos == 0 || pos - 1 < sec.offset) return MDB_BAD_DATA;
+        BackBits_t back{map, static_cast<std::uint32_t>(pos - 1), sec.offset};
+        std::uint32_t kind = 0;
+        if (!back.get(8, &kind)) return MDB_BAD_DATA;
+        rec->kind = static_cast<std::uint8_t>(kind);
+        if (kind & 1) {
+            for (int i = 0; i < rec->label_count; i += 2) {
+                std::uint32_t two = 0;
+                if (!back.get(8, &two)) return MDB_BAD_DATA;
+                rec->directions[i] = two & 0x0F;
+                if (i + 1 < rec->label_count) rec->directions[i + 1] = static_cast<std::uint8_t>(two >> 4);
+            }
+        }
+        const unsigned bits = ((kind >> 2) & 3) * 2;
+        if (bits) {
+            back.left = 0;
+            for (int i = 0; i < rec->label_count; ++i) {
+                std::uint32_t v = 0;
+                if (!back.get(bits, &v)) return MDB_BAD_DATA;
+                rec->languages[i] = static_cast<std::uint8_t>(v);
+            }
+        }
+    }
+    return MDB_OK;
+}
+
+int MDB_read_line_refs(MDB_map_type* map, MDB_ulnk_hdr_type* rec, std::uint32_t ids[4], int* count)
+{
+    if (!map || !rec || !ids || !count) return MDB_BAD_DATA;
+    *count = 0;
+    std::uint8_t b[12];
+    const int n = std::min<int>(4, rec->pieces - rec->piece);
+    if (n <= 0) return MDB_NOT_FOUND;
+    const std::uint32_t at = rec->refs + 3u * rec->piece;
+    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(at), b, 3u * n)) return st;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t* p = b + 3 * i;
+        ids[i] = static_cast<std::uint32_t>(p[1] | p[2] << 8) << 16 | p[0];
+    }
+    rec->piece = static_cast<std::uint16_t>(rec->piece + n);
+    *count = n;
+    return MDB_OK;
+}
+
+int MDB_road_distance_along(MDB_map_type* map, const MDB_position_type* position, std::int32_t road,
+                            std::uint32_t detail, MDB_line_type* line, std::uint32_t* distance, std::uint32_t* length)
+{
+    if (!map || !position || !line || !distance || !length) return MDB_BAD_DATA;
+    *distance = 0;
+    *length = 0;
+    MDB_ulnk_hdr_type rec;
+    if (int st = MDB_road_get(map, road, &rec)) return st;
+    if (rec.pieces == 0) return MDB_NOT_FOUND;
+    std::int32_t cosFactor = MDB_fx_cos(position->lat);
+    if (cosFactor == 0) cosFactor = 1;
+    std::uint64_t summed = 0, along = 0;
+    std::uint32_t best = 0xFFFFFFFFu;
+    bool any = false;
+    for (;;) {
+        std::uint32_t ids[4];
+        int n = 0;
+        const int st = MDB_read_line_refs(map, &rec, ids, &n);
+        if (st == MDB_NOT_FOUND) break;
+        if (st) return st;
+        for (int i = 0; i < n; ++i) {
+            line->shape.subdivision = static_cast<std::uint16_t>(ids[i] >> 16);
+            line->shape.index = static_cast<std::uint16_t>(ids[i]);
+            if (int s = MDB_line_get(map, line, detail, nullptr)) return s;
+            const auto& pts = line->shape.points;
+            for (std::size_t k = 1; k < pts.size(); ++k) {
+                MDB_position_type a = pts[k - 1], c = pts[k], q;
+                if (detail & 0x8000) {
+                    a.lat &= ~1;
+                    c.lat &= ~1;
+                }
+                const std::uint32_t seg = MDB_dist_semicircles(c.lon - a.lon, c.lat - a.lat, cosFactor);
+                const std::uint32_t d = MDB_nearest_on_segment(&a, &c, position, &q, cosFactor);
+                if (!any || d < best) {
+                    best = d;
+                    any = true;
+                    along = summed + MDB_dist_semicircles(q.lon - a.lon, q.lat - a.lat, cosFactor);
+                }
+                summed += seg;
+            }
+        }
+    }
+    if (!any) return MDB_NOT_FOUND;
+    if (map->query.level == map->tre.lowest_level && rec.length != 0 && summed != 0) {
+        *distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(along * rec.length / summed, rec.length));
+        *length = rec.length;
+    } else {
+        *distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(along, 0xFFFFFFFFu));
+        *length = static_cast<std::uint32_t>(std::min<std::uint64_t>(summed, 0xFFFFFFFFu));
+    }
+    return MDB_OK;
+}
+
+int MDB_road_label_by_language(MDB_map_type* map, std::int32_t road, std::uint8_t language, std::uint32_t* label)
+{
+    if (!map || !label) return MDB_BAD_DATA;
+    MDB_ulnk_hdr_type rec;
+    if (int st = MDB_road_get(map, road, &rec)) return st;
+    for (int i = 0; i < rec.label_count; ++i)
+        if (rec.languages[i] == language) {
+            *label = static_cast<std::uint32_t>(rec.labels[i]);
+            return MDB_OK;
+        }
+    return MDB_NOT_FOUND;
+}
+
+bool MDB_lbl_add_direction(MDB_map_type* map, const MDB_line_type* line, char* text, int size)
+{
+    if (!map || !line || !text || line->shape.label == -1 || line->net_road < 0) return false;
+    const std::size_t len = std::strlen(text);
+    if (len == 0 || size < 3 || len >= static_cast<std::size_t>(size - 3)) return false;
+    MDB_ulnk_hdr_type rec;
+    if (MDB_road_get(map, line->net_road, &rec) != MDB_OK) return false;
+    static const char kLetters[] = "NSEWNSEONSEO";
+    for (int i = 0; i < rec.label_count; ++i)
+        if (rec.labels[i] == line->shape.label) {
+            const unsigned code = rec.directions[i];
+            if (code == 0 || code > 12) return false;
+            text[len] = ' ';
+            text[len + 1] = kLetters[code - 1];
+            text[len + 2] = 0;
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,49 @@
+#ifndef MDB_NETROAD_H
+#define MDB_NETROAD_H
+// MDB_NetRoad.h - NET road records decoded: a road's labels with their language numbers and
+// direction codes, its label kind value, flags, stored length, per-level line counts and the
+// line references of the current level; the distance along a road; the road label in the map
+// language and the direction letter of a line label.
+
+#include "mapengine/core/MDB_Types.h"
+
+#include <cstdint>
+
+struct MDB_ulnk_hdr_type {
+    std::int32_t road = -1;          // NET road offset
+    std::int32_t labels[4] = {-1, -1, -1, -1};
+    std::uint32_t label_values[4] = {};  // the 3-byte value a label may carry
+    std::uint8_t languages[4] = {};      // per label: the value of the 2-, 4- or 6-bit group
+    std::uint8_t directions[4] = {};     // per label: the 4-bit value
+    std::uint8_t label_count = 0;
+    std::uint8_t kind = 0xF0;  // the byte stored before the record; 0xF0 none
+    std::uint8_t flags = 0;    // the record's flag byte
+    std::uint32_t length = 0;  // stored length, shifted left by 8
+    std::uint8_t levels = 0;
+    std::uint16_t level_counts[MDB_LEVELS] = {};
+    std::uint16_t pieces = 0;          // line references of the current level
+    std::uint16_t piece = 0;           // the current one
+    std::uint32_t refs = 0;            // file position of the current level's first reference
+    std::uint32_t refs_end = 0;
+};
+
+// Decodes the record of a NET road offset. 3 for -1 or an offset outside the road section;
+// 1 for a record that does not fit its section.
+int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec);
+
+// Up to four line references of the current level from the record's current piece on, as
+// object ids (subdivision << 16 | index); *count receives how many.
+int MDB_read_line_refs(MDB_map_type* map, MDB_ulnk_hdr_type* rec, std::uint32_t ids[4], int* count);
+
+// Distance along the road to the point nearest a position, and the road's length (the stored
+// length on the most detailed level, else the summed length of its lines), in semicircles.
+int MDB_road_distance_along(MDB_map_type* map, const MDB_position_type* position, std::int32_t road,
+                            std::uint32_t detail, MDB_line_type* line, std::uint32_t* distance, std::uint32_t* length);
+
+// The road's label whose language number is the given one (3 when none).
+int MDB_road_label_by_language(MDB_map_type* map, std::int32_t road, std::uint8_t language, std::uint32_t* label);
+
+// Appends a blank and the direction letter of the road label equal to the line's label.
+bool MDB_lbl_add_direction(MDB_map_type* map, const MDB_line_type* line, char* text, int size);
+
+#endif

@@ -1,0 +1,732 @@
+// MDB_RoadNet.cpp - routing records, nodes and roads of the NOD node section for the object
+// decoders.
+//
+// Record table (NOD 0x71): entry n, of (0x7B & 3) + 1 bytes every 0x79 bytes, shifted by the
+// group shift, is the end of routing record n in the node section; record n - 1 ends where it
+// starts. A routing record: flag word, longitude and latitude bases, base NET offset, bits per
+// road entry, counts of roads, far nodes and class runs, an optional access-mask count; then
+// the bit-packed road table, the far-node table (3 bytes each) and the class runs. A node
+// header (at id << node shift) holds position deltas from its record's bases; its link list
+// follows, an MSB-first bit stream.
+
+#include "mapengine/core/MDB_RoadNet.h"
+
+#include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_RoadRefs.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+constexpr std::uint32_t kMaxSteps = 0x7FFF;   // node steps of one walk
+constexpr std::uint32_t kLinkBytes = 512;     // a node's header and link list are read within this
+constexpr std::uint32_t kMaxEntryBits = 160;  // a road entry is at most this long
+
+// MSB-first bits out of a byte array; reading past its end fails.
+struct Bits_t {
+    const std::uint8_t* p;
+    std::uint32_t total;  // bits available
+    std::uint32_t at = 0;
+    bool get(unsigned n, std::uint32_t* v)
+    {
+        if (n > 32 || at + n > total) return false;
+        std::uint32_t r = 0;
+        for (unsigned i = 0; i < n; ++i, ++at) r = (r << 1) | ((p[at >> 3] >> (7 - (at & 7))) & 1u);
+        *v = r;
+        return true;
+    }
+};
+
+std::int32_t signExtend(std::uint32_t v, unsigned bits)
+{
+    if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
+    const std::uint32_t m = 1u << (bits - 1);
+    v &= (m << 1) - 1;
+    return static_cast<std::int32_t>((v ^ m) - m);
+}
+
+bool nodSectionOk(const MDB_nod_info_type& nod)
+{
+    return MDB_file_is_open(nod.file) && nod.word6b != 0 &&
+           std::uint64_t{nod.word67} + nod.word6b <= nod.file->size;
+}
+
+int readNod(MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n)
+{
+    const MDB_nod_info_type& nod = map->nod;
+    if (pos + n > nod.file->size || pos > 0x7FFFFFFFu) return MDB_BAD_DATA;
+    return MDB_file_read_at(nod.file, static_cast<std::int32_t>(pos), b, n);
+}
+
+// Record table entry n (the end of record n), uncached.
+int tableEntry(MDB_map_type* map, std::uint32_t n, std::uint32_t* value)
+{
+    const MDB_nod_info_type& nod = map->nod;
+    if (!nodSectionOk(nod) || nod.half79 == 0 || nod.word75 == 0) return MDB_BAD_DATA;
+    const unsigned width = (nod.word7b & 3) + 1;
+    const std::uint64_t rel = std::uint64_t{n} * nod.half79;
+    if (rel + width > nod.word75) return MDB_BAD_DATA;
+    std::uint8_t b[4] = {};
+    if (int st = readNod(map, std::uint64_t{nod.word71} + rel, b, width)) return st;
+    const std::uint64_t v = std::uint64_t{MDB_le_n(b, width)} << (nod.byte21 & 31);
+    if (v > nod.word6b) return MDB_BAD_DATA;
+    *value = static_cast<std::uint32_t>(v);
+    return MDB_OK;
+}
+
+std::uint32_t tableCount(const MDB_nod_info_type& nod)
+{
+    const unsigned width = (nod.word7b & 3) + 1;
+    if (nod.half79 == 0 || nod.word75 < width) return 0;
+    return (nod.word75 - width) / nod.half79 + 1;
+}
+
+// Most-recently-used move of entry i of a cache of rows to the front.
+template <typename Row>
+void toFront(Row* rows, int i, bool* stale)
+{
+    *stale = true;
+    Row hit;
+    std::memcpy(&hit, &rows[i], sizeof(Row));
+    for (int k = i; k > 0; --k) std::memcpy(&rows[k], &rows[k - 1], sizeof(Row));
+    std::memcpy(&rows[0], &hit, sizeof(Row));
+    *stale = false;
+}
+
+// Routing records are cached as rows of nine values in the NOD part.
+typedef std::int32_t RecRow_t[9];
+
+void packRecord(const MDB_route_rec_type& r, std::int32_t* row)
+{
+    row[0] = r.index;
+    row[1] = static_cast<std::int32_t>(r.start);
+    row[2] = static_cast<std::int32_t>(r.end);
+    row[3] = static_cast<std::int32_t>(r.flags | std::uint32_t{r.road_bits} << 16);
+    row[4] = r.lon;
+    row[5] = r.lat;
+    row[6] = static_cast<std::int32_t>(r.net_base);
+    row[7] = static_cast<std::int32_t>(r.roads | r.far_count << 8 | r.class_runs << 16 |
+                                       static_cast<std::uint32_t>(r.access_count) << 24);
+    row[8] = 0;
+}
+
+void unpackRecord(const std::int32_t* row, MDB_route_rec_type* r)
+{
+    r->index = row[0];
+    r->start = static_cast<std::uint32_t>(row[1]);
+    r->end = static_cast<std::uint32_t>(row[2]);
+    r->flags = static_cast<std::uint16_t>(row[3]);
+    r->road_bits = static_cast<std::uint16_t>(static_cast<std::uint32_t>(row[3]) >> 16);
+    r->lon = row[4];
+    r->lat = row[5];
+    r->net_base = static_cast<std::uint32_t>(row[6]);
+    const std::uint32_t c = static_cast<std::uint32_t>(row[7]);
+    r->roads = c & 0xFF;
+    r->far_count = (c >> 8) & 0xFF;
+    r->class_runs = (c >> 16) & 0xFF;
+    r->access_count = (c >> 24) & 0xFF;
+}
+
+// File position of a record's parts.
+std::uint64_t recordPos(const MDB_map_type* map, const MDB_route_rec_type* rec)
+{
+    return std::uint64_t{map->nod.word67} + rec->start;
+}
+std::uint64_t roadTablePos(const MDB_map_type* map, const MDB_route_rec_type* rec)
+{
+    return recordPos(map, rec) + 19 + ((rec->flags & 0x800) ? 1 : 0);
+}
+std::uint64_t farTablePos(const MDB_map_type* map, const MDB_route_rec_type* rec)
+{
+    return roadTablePos(map, rec) + (std::uint64_t{rec->roads} * rec->road_bits + 7) / 8;
+}
+
+bool mostDetailed(const MDB_map_type* map) { return map->query.level == map->tre.lowest_level; }
+
+} // namespace
+
+int MDB_road_record_offset(MDB_map_type* map, std::int32_t index, std::uint32_t* start, std::uint32_t* end)
+{
+    if (!map || !start || !end || index < 0) return MDB_BAD_DATA;
+    *start = 0;
+    if (int st = tableEntry(map, static_cast<std::uint32_t>(index), end)) return st;
+    if (index > 0)
+        if (int st = tableEntry(map, static_cast<std::uint32_t>(index - 1), start)) return st;
+    return *start <= *end ? MDB_OK : MDB_BAD_DATA;
+}
+
+int MDB_road_record(MDB_map_type* map, std::int32_t index, MDB_route_rec_type* rec)
+{
+    if (!map || !rec || index < 0) return MDB_BAD_DATA;
+    MDB_nod_info_type& nod = map->nod;
+    RecRow_t* rows = reinterpret_cast<RecRow_t*>(nod.record_cache);
+    if (nod.record_cache_stale) {
+        for (int i = 0; i < 4; ++i) rows[i][0] = -1;
+        nod.record_cache_stale = false;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (rows[i][0] == index && rows[i][2] != 0) {
+            unpackRecord(rows[i], rec);
+            toFront(rows, i, &nod.record_cache_stale);
+            return MDB_OK;
+        }
+    MDB_route_rec_type r;
+    r.index = index;
+    if (int st = MDB_road_record_offset(map, index, &r.start, &r.end)) return st;
+    if (r.end - r.start < 19) return MDB_BAD_DATA;
+    std::uint8_t b[20] = {};
+    const std::uint32_t n = std::min<std::uint32_t>(20, r.end - r.start);
+    if (int st = readNod(map, std::uint64_t{nod.word67} + r.start, b, n)) return st;
+    r.flags = MDB_le16(b);
+    r.lon = static_cast<std::int32_t>(MDB_le32(b + 2));
+    r.lat = static_cast<std::int32_t>(MDB_le32(b + 6));
+    r.net_base = MDB_le32(b + 10);
+    r.road_bits = MDB_le16(b + 14);
+    r.roads = b[16];
+    r.far_count = b[17];
+    r.class_runs = b[18];
+    if (r.flags & 0x800) {
+        if (n < 20) return MDB_BAD_DATA;
+        r.access_count = b[19];
+    }
+    // The record's parts must lie inside it.
+    const std::uint64_t parts = 19 + ((r.flags & 0x800) ? 1 : 0) + (std::uint64_t{r.roads} * r.road_bits + 7) / 8 +
+                                3u * r.far_count + std::uint64_t{r.class_runs} * nod.half6f;
+    if (parts > r.end - r.start) return MDB_BAD_DATA;
+    if (r.class_runs && nod.half6f < 2) return MDB_BAD_DATA;
+    for (int i = 3; i > 0; --i) std::memcpy(rows[i], rows[i - 1], sizeof(RecRow_t));
+    packRecord(r, rows[0]);
+    *rec = r;
+    return MDB_OK;
+}
+
+int MDB_road_record_index(MDB_map_type* map, std::uint32_t offset, std::int32_t* index)
+{
+    if (!map || !index) return MDB_BAD_DATA;
+    *index = -1;
+    MDB_nod_info_type& nod = map->nod;
+    // Rows of (start, end, index + 1, unused); index + 1 of 0 is empty.
+    typedef std::uint32_t IdxRow_t[4];
+    IdxRow_t* rows = reinterpret_cast<IdxRow_t*>(nod.index_cache);
+    if (nod.index_cache_stale) {
+        std::memset(nod.index_cache, 0, sizeof nod.index_cache);
+        nod.index_cache_stale = false;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (rows[i][2] != 0 && offset >= rows[i][0] && offset < rows[i][1]) {
+            *index = static_cast<std::int32_t>(rows[i][2] - 1);
+            toFront(rows, i, &nod.index_cache_stale);
+            return MDB_OK;
+        }
+    if (!nodSectionOk(nod)) return MDB_BAD_DATA;
+    const std::uint32_t count = tableCount(nod);
+    std::uint32_t lo = 0, hi = count;  // the first record whose end is past the offset
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        std::uint32_t end = 0;
+        if (int st = tableEntry(map, mid, &end)) return st;
+        if (end <= offset) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo >= count) return MDB_NOT_FOUND;
+    std::uint32_t start = 0, end = 0;
+    if (int st = MDB_road_record_offset(map, static_cast<std::int32_t>(lo), &start, &end)) return st;
+    if (offset < start || offset >= end) return MDB_NOT_FOUND;
+    for (int i = 3; i > 0; --i) std::memcpy(rows[i], rows[i - 1], sizeof(IdxRow_t));
+    rows[0][0] = start;
+    rows[0][1] = end;
+    rows[0][2] = lo + 1;
+    rows[0][3] = 0;
+    *index = static_cast<std::int32_t>(lo);
+    return MDB_OK;
+}
+
+int MDB_road_class(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, std::uint8_t* cls,
+                   std::uint8_t* first, std::uint8_t* last)
+{
+    if (!map || !rec || !cls) return MDB_BAD_DATA;
+    if (link >= rec->roads || rec->class_runs == 0) return MDB_BAD_DATA;
+    const MDB_nod_info_type& nod = map->nod;
+    const std::uint64_t runs = farTablePos(map, rec) + 3u * rec->far_count;
+    // The last run whose first road is at or before the link.
+    std::uint32_t lo = 0, hi = rec->class_runs;
+    std::uint8_t b[2];
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (int st = readNod(map, runs + std::uint64_t{mid} * nod.half6f, b, 2)) return st;
+        if (b[1] <= link) lo = mid;
+        else hi = mid;
+    }
+    if (int st = readNod(map, runs + std::uint64_t{lo} * nod.half6f, b, 2)) return st;
+    if (b[1] > link) return MDB_BAD_DATA;
+    *cls = b[0] & 0x3F;
+    if (first) *first = b[1];
+    if (last) {
+        std::uint8_t n[2] = {0, 0};
+        if (lo + 1 < rec->class_runs) {
+            if (int st = readNod(map, runs + std::uint64_t{lo + 1} * nod.half6f, n, 2)) return st;
+            *last = static_cast<std::uint8_t>(n[1] > 0 ? n[1] - 1 : 0);
+        } else {
+            *last = static_cast<std::uint8_t>(rec->roads - 1);
+        }
+    }
+    return MDB_OK;
+}
+
+int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, bool want_node,
+                   MDB_road_entry_type* entry)
+{
+    if (!map || !rec || !entry) return MDB_BAD_DATA;
+    *entry = MDB_road_entry_type();
+    const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
+    const unsigned u = (rec->flags >> 7) & 0xF;
+    const std::uint32_t g = rec->road_bits;
+    if (link >= rec->roads || u >= e || g > kMaxEntryBits || g < 12) return MDB_BAD_DATA;
+    const std::uint64_t bit = std::uint64_t{link} * g;
+    const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
+    const std::uint32_t bytes = (skip + g + 7) / 8;
+    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
+    if (int st = readNod(map, roadTablePos(map, rec) + bit / 8, b, bytes)) return st;
+    Bits_t bits{b, skip + g};
+    bits.at = skip;
+    std::uint32_t h = 0, v = 0;
+    if (!bits.get(12, &h)) return MDB_BAD_DATA;
+    entry->flags = (h & 0xFF) | ((h >> 8) & 0xF) << 16;
+    if (h & 0x100) {
+        if (!bits.get(e - u, &v)) return MDB_BAD_DATA;
+        entry->net_road = static_cast<std::int32_t>((v + rec->net_base) & 0x7FFFFFFF);
+        if (want_node) {
+            std::uint32_t off = 0;
+            if (u && !bits.get(u, &off)) return MDB_BAD_DATA;
+            if (off > rec->start) return MDB_BAD_DATA;
+            entry->first_node = static_cast<std::int32_t>((rec->start - off) >> (map->nod.byte22 & 31));
+        }
+    } else {
+        if (!bits.get(e, &v)) return MDB_BAD_DATA;
+        entry->net_road = static_cast<std::int32_t>(v & 0x7FFFFFFF);
+    }
+    return MDB_OK;
+}
+
+int MDB_node_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t i, std::uint32_t* id)
+{
+    if (!map || !rec || !id) return MDB_BAD_DATA;
+    if (i >= rec->far_count) return MDB_BAD_DATA;
+    std::uint8_t b[3];
+    if (int st = readNod(map, farTablePos(map, rec) + 3u * i, b, 3)) return st;
+    *id = MDB_le24(b);
+    return MDB_OK;
+}
+
+int MDB_node_record(MDB_map_type* map, MDB_node_type* node)
+{
+    if (!map || !node || node->id < 0) return MDB_BAD_DATA;
+    MDB_nod_info_type& nod = map->nod;
+    MDB_node_cache_type& cache = map->labels.nodes;
+    if (cache.stale) {
+        for (auto& row : cache.entry) row[0] = -1;
+        cache.stale = false;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (cache.entry[i][0] == node->id) {
+            const std::int32_t* row = cache.entry[i];
+            node->offset = static_cast<std::uint32_t>(row[1]);
+            node->pos = {row[2], row[3]};
+            node->flags = static_cast<std::uint8_t>(row[4]);
+            node->hdr_length = static_cast<std::uint8_t>(row[4] >> 8);
+            node->record = row[5];
+            toFront(cache.entry, i, &cache.stale);
+            return MDB_OK;
+        }
+    if (!nodSectionOk(nod)) return MDB_BAD_DATA;
+    const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.byte22 & 31);
+    if (offset >= nod.word6b) return MDB_BAD_DATA;
+    std::int32_t recIndex = -1;
+    const int found = MDB_road_record_index(map, static_cast<std::uint32_t>(offset), &recIndex);
+    if (found == MDB_NOT_FOUND) return MDB_BAD_DATA;
+    if (found) return found;
+    MDB_route_rec_type rec;
+    if (int st = MDB_road_record(map, recIndex, &rec)) return st;
+    std::uint8_t b[8] = {};
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, nod.word6b - offset));
+    if (int st = readNod(map, nod.word67 + offset, b, n)) return st;
+    static const std::uint8_t kWidths[7][2] = {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}};
+    const std::uint8_t code = b[0];
+    if ((code & 7) == 7) return MDB_BAD_DATA;
+    const unsigned wl = kWidths[code & 7][0], wa = kWidths[code & 7][1];
+    const unsigned c = std::min(24u + ((nod.word1d >> 10) & 7), 31u);
+    const bool extra = (code & 8) && c < 28;
+    const std::uint32_t hdr = (wl + wa) / 8 + 1 + ((code & 8) ? 1 : 0);
+    if (hdr > n) return MDB_BAD_DATA;
+    Bits_t bits{b + 1, (n - 1) * 8};
+    std::uint32_t dl = 0, da = 0, xl = 0, xa = 0;
+    if (!bits.get(wl, &dl) || !bits.get(wa, &da)) return MDB_BAD_DATA;
+    if (extra && (!bits.get(28 - c, &xl) || !bits.get(28 - c, &xa))) return MDB_BAD_DATA;
+    const std::uint32_t lon = (static_cast<std::uint32_t>(signExtend(dl, wl)) << (32 - c)) | (xl << 4);
+    const std::uint32_t lat = (static_cast<std::uint32_t>(signExtend(da, wa)) << (32 - c)) | (xa << 4);
+    node->offset = static_cast<std::uint32_t>(offset);
+    node->pos.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec.lon) + lon);
+    node->pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec.lat) + lat);
+    node->flags = code & 0x78;
+    node->hdr_length = static_cast<std::uint8_t>(hdr);
+    node->record = recIndex;
+    for (int i = 3; i > 0; --i) std::memcpy(cache.entry[i], cache.entry[i - 1], sizeof cache.entry[0]);
+    std::int32_t* row = cache.entry[0];
+    row[0] = node->id;
+    row[1] = static_cast<std::int32_t>(node->offset);
+    row[2] = node->pos.lat;
+    row[3] = node->pos.lon;
+    row[4] = node->flags | node->hdr_length << 8;
+    row[5] = recIndex;
+    return MDB_OK;
+}
+
+int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t road_index, std::int32_t net_road,
+                  std::int32_t* target)
+{
+    if (!map || !node || !target) return MDB_BAD_DATA;
+    *target = -1;
+    const MDB_nod_info_type& nod = map->nod;
+    MDB_route_rec_type rec;
+    if (int st = MDB_road_record(map, node->record, &rec)) return st;
+    const std::uint64_t start = std::uint64_t{nod.word67} + node->offset + node->hdr_length;
+    const std::uint64_t sectionEnd = std::uint64_t{nod.word67} + nod.word6b;
+    if (start >= sectionEnd) return MDB_BAD_DATA;
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kLinkBytes, sectionEnd - start));
+    std::uint8_t buf[kLinkBytes];
+    if (int st = readNod(map, start, buf, n)) return st;
+    Bits_t bits{buf, n * 8};
+    const bool full = node->flags & 0x20;
+    const bool nine = node->flags & 0x40;
+    unsigned flagWidth = 8, headWidth = 8;
+    int prevKind = 2;
+    std::int32_t prevRoad = -1;
+    bool forwardSeen = false;
+    // NET offsets of the record's roads, decoded when first compared.
+    std::int32_t netOf[256];
+    std::fill(netOf, netOf + 256, -2);
+    const auto roadMatches = [&](std::int32_t r, bool* match) -> int {
+        if (road_index >= 0) {
+            *match = r == road_index;
+            return MDB_OK;
+        }
+        if (r < 0 || r >= rec.roads) return MDB_BAD_DATA;
+        if (netOf[r] == -2) {
+            MDB_road_entry_type e;
+            if (int st = MDB_link_entry(map, &rec, static_cast<std::uint32_t>(r), false, &e)) return st;
+            netOf[r] = e.net_road;
+        }
+        *match = netOf[r] == net_road;
+        return MDB_OK;
+    };
+    // A list ends with its flagged entry; every entry takes at least 4 bits of the bytes read.
+    for (std::uint32_t entry = 0;; ++entry) {
+        std::uint32_t v = 0;
+        if (!bits.get(flagWidth, &v)) return MDB_BAD_DATA;
+        std::uint32_t f = (v << (8 - flagWidth)) & 0xFF;
+        if (flagWidth == 8 && !full && (f & 8)) flagWidth = 4;
+        if (entry == 0) {
+            if (f & 0x20) headWidth = 4;
+            f = full ? (f | 0x20) : ((f & ~0x20u) | ((f >> 1) & 0x20));
+        }
+        int kind;
+        bool hasTarget = false, hasLength = false, hasRoad = false, hasHeading = false;
+        if (full) {
+            kind = (f & 0x10) ? 2 : static_cast<int>((f >> 6) & 1);
+            hasTarget = hasLength = !(f & 0x10);
+            hasRoad = (f & 0x20) && !(f & 0x10);
+            hasHeading = (f & 0x30) || kind != prevKind;
+        } else {
+            static const struct { std::int8_t kind; bool target, length, road, heading; } kCodes[8] = {
+                {0, true, false, false, true}, {2, false, false, false, true}, {0, true, false, false, false},
+                {2, false, false, false, false}, {1, true, false, false, false}, {1, true, true, false, false},
+                {1, true, false, true, false}, {1, true, true, true, true}};
+            const unsigned code = (f >> 4) & 7;
+            // Kind-1 entries of a compact list come first.
+            if (code <= 2) return MDB_NOT_FOUND;
+            kind = kCodes[code].kind;
+            hasTarget = kCodes[code].target;
+            hasLength = kCodes[code].length;
+            hasRoad = kCodes[code].road;
+            hasHeading = kCodes[code].heading;
+        }
+        std::int32_t road = prevRoad;
+        if (hasRoad) {
+            if (!bits.get(8, &v)) return MDB_BAD_DATA;
+            road = static_cast<std::int32_t>(v);
+            forwardSeen = false;
+        }
+        if (hasHeading && !bits.get(headWidth, &v)) return MDB_BAD_DATA;
+        if (hasLength) {
+            if (full && kind == 1 && !forwardSeen && !bits.get(1, &v)) return MDB_BAD_DATA;
+            std::uint32_t prefix = 0;
+            if (!bits.get(4, &prefix)) return MDB_BAD_DATA;
+            unsigned ones = 0;
+            while (ones < 4 && ((prefix >> ones) & 1)) ++ones;
+            if (!bits.get(4 * (ones + 1), &v)) return MDB_BAD_DATA;
+        }
+        std::int32_t to = -1;
+        if (hasTarget) {
+            std::uint32_t t = 0;
+            if (!bits.get(9, &t)) return MDB_BAD_DATA;
+            if (!nine) t <<= 1;
+            if (t & 1) {
+                std::uint32_t id = 0;
+                if (int st = MDB_node_link_entry(map, &rec, t >> 1, &id)) return st;
+                to = static_cast<std::int32_t>(id);
+            } else {
+                const unsigned e = ((t >> 1) & 7) + (nine ? 1 : 0) + 1;
+                std::uint32_t more = 0;
+                if (!bits.get(e, &more)) return MDB_BAD_DATA;
+                const std::int32_t rel = signExtend(((t >> 4) << e) | more, e + 6 - (nine ? 1 : 0));
+                const std::int64_t id = std::int64_t{node->id} + rel;
+                if (id < 0 || id > 0xFFFFFF) return MDB_BAD_DATA;
+                to = static_cast<std::int32_t>(id);
+            }
+        }
+        if (full && (f & 8)) {
+            if (!bits.get(8, &v)) return MDB_BAD_DATA;
+            if ((v >> 5) == 0 && !bits.get(8, &v)) return MDB_BAD_DATA;
+        }
+        switch ((nod.word1d >> 3) & 3) {
+        case 1:
+            if (!bits.get(8, &v)) return MDB_BAD_DATA;
+            break;
+        case 2:
+            if (!bits.get(16, &v)) return MDB_BAD_DATA;
+            break;
+        case 3:
+            if (!bits.get(8, &v)) return MDB_BAD_DATA;
+            for (std::uint32_t k = (v & 15) + 1; k > 0; --k)
+                if (!bits.get(8, &v)) return MDB_BAD_DATA;
+            break;
+        default:
+            break;
+        }
+        if (hasTarget && kind == 1 && !forwardSeen) {
+            bool match = false;
+            if (int st = roadMatches(road, &match)) return st;
+            if (match) {
+                *target = to;
+                return MDB_OK;
+            }
+            forwardSeen = true;
+        }
+        if (hasHeading || hasTarget) {
+            prevRoad = road;
+            prevKind = kind;
+        }
+        if (f & 0x80) return MDB_NOT_FOUND;
+    }
+}
+
+int MDB_road_read(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_rec_type* road)
+{
+    if (!map || !road) return MDB_BAD_DATA;
+    *road = MDB_road_rec_type();
+    const MDB_tre_info_type& tre = map->tre;
+    road->resolution = static_cast<std::uint8_t>(tre.coord_bits[tre.lowest_level < MDB_LEVELS ? tre.lowest_level : 0] +
+                                                 (mostDetailed(map) ? tre.subdiv.ext_bits : 0));
+    if (int st = MDB_road_record(map, record, &road->record)) return st;
+    std::uint8_t cls = 0;
+    if (int st = MDB_road_class(map, &road->record, link, &cls, nullptr, nullptr)) return st;
+    road->line_type = cls & 0x3F;
+    road->link = link;
+    if (!MDB_criteria_check(map->query.criteria, road->line_type, 0)) return MDB_NOT_FOUND;
+    MDB_road_entry_type entry;
+    if (int st = MDB_link_entry(map, &road->record, link, true, &entry)) return st;
+    road->flags = entry.flags;
+    road->one_piece = (entry.flags >> 17) & 1;
+    road->first_shape = (entry.flags >> 18) & 1;
+    road->upper = (entry.flags >> 19) & 1;
+    road->net_road = entry.net_road;
+    const MDB_net_section_type& sec = map->net.roads;
+    const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(entry.net_road)) << (sec.shift & 31);
+    if (rel >= sec.length || std::uint64_t{sec.offset} + rel == 0) return MDB_BAD_DATA;
+    road->geometry = static_cast<std::uint32_t>(sec.offset + rel - 1);
+    if (entry.first_node < 0) return MDB_BAD_DATA;
+    road->node.id = entry.first_node;
+    return MDB_node_record(map, &road->node);
+}
+
+int MDB_road_next_piece(MDB_map_type* map, MDB_road_rec_type* road)
+{
+    if (!map || !road || road->node.id < 0) return MDB_BAD_DATA;
+    if (road->steps >= kMaxSteps) return MDB_BAD_DATA;
+    const std::int32_t index = road->node.record == road->record.index ? road->link : -1;
+    std::int32_t target = -1;
+    if (int st = MDB_link_find(map, &road->node, index, road->net_road, &target)) return st;
+    MDB_node_type next;
+    next.id = target;
+    if (int st = MDB_node_record(map, &next)) return st;
+    road->node = next;
+    ++road->steps;
+    return MDB_OK;
+}
+
+int MDB_road_level_counts(MDB_bitrd_type* rd, std::uint16_t* counts, std::uint32_t* top_bit, std::uint32_t* pieces,
+                          std::uint32_t* width)
+{
+    if (!rd || !pieces) return MDB_BAD_DATA;
+    std::uint32_t h = 0, n = 0;
+    if (int st = MDB_bitrd_get_back(rd, &h, 4)) return st;
+    n = ((h >> 2) & 3) + 2;
+    if (n == 5)
+        if (int st = MDB_bitrd_get_back(rd, &n, 8)) return st;
+    const std::uint32_t d = (h & 3) * 2 + 4;
+    *pieces = n;
+    if (width) *width = d;
+    if (top_bit) *top_bit = d - 1;
+    for (std::uint32_t k = 0; k + 1 < n; ++k) {
+        std::uint32_t w = 0;
+        if (int st = MDB_bitrd_get_back(rd, &w, d)) return st;
+        if (counts) counts[k] = static_cast<std::uint16_t>(w);
+    }
+    return MDB_OK;
+}
+
+namespace {
+
+int alignBack(MDB_bitrd_type* rd)
+{
+    if (rd->bits % 8 == 0) return MDB_OK;
+    std::uint32_t v;
+    return MDB_bitrd_get_back(rd, &v, 8 - rd->bits % 8);
+}
+
+// One block: returns its flag bits (the low two bits of its value).
+int skipOne(MDB_bitrd_type* rd, std::uint32_t* flags)
+{
+    if (int st = alignBack(rd)) return st;
+    std::uint32_t length = 0, value = 0, width = 0;
+    if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
+    std::uint8_t scratch[64];
+    while (length > 0) {
+        const std::uint32_t n = std::min<std::uint32_t>(length, sizeof scratch);
+        if (int st = MDB_bitrd_read_back(rd, scratch, n)) return st;
+        length -= n;
+    }
+    if (flags) *flags = value & 3;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_road_skip_block(MDB_bitrd_type* rd)
+{
+    if (!rd) return MDB_BAD_DATA;
+    return skipOne(rd, nullptr);
+}
+
+int MDB_road_skip_blocks(MDB_bitrd_type* rd)
+{
+    if (!rd) return MDB_BAD_DATA;
+    // Every block takes at least one byte, so the reader's end stops a run without its last.
+    for (;;) {
+        std::uint32_t flags = 0;
+        if (int st = skipOne(rd, &flags)) return st;
+        if (flags & 1) return MDB_OK;
+        if (flags & 2) return MDB_NOT_FOUND;
+    }
+}
+
+int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nodes, MDB_line_type* line, bool last,
+                   std::uint32_t detail)
+{
+    if (!map || !road || !line) return MDB_BAD_DATA;
+    const std::uint32_t limit = detail & 0x7FFF;
+    const bool flags = (detail & MDB_DETAIL_FLAG_BITS) && mostDetailed(map);
+    MDB_box_type box{road->node.pos.lat, road->node.pos.lon, road->node.pos.lat, road->node.pos.lon};
+    auto& points = line->shape.points;
+    int status = MDB_OK;
+    for (std::uint32_t i = 0;; ++i) {
+        if (i >= limit) break;
+        MDB_box_extend(&box, road->node.pos.lat, road->node.pos.lon);
+        MDB_position_type p = road->node.pos;
+        if (flags) p.lat = i > 0 ? (p.lat | 1) : (p.lat & ~1);
+        points.push_back(p);
+        if (i == nodes) break;
+        const int st = MDB_road_next_piece(map, road);
+        if (st == MDB_NOT_FOUND) break;
+        if (st != MDB_OK) {
+            status = st;
+            break;
+        }
+    }
+    if (flags && last && !points.empty()) points.back().lat &= ~1;
+    line->shape.north = box.north;
+    line->shape.east = box.east;
+    line->shape.south = box.south;
+    line->shape.west = box.west;
+    return status;
+}
+
+int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t piece, MDB_line_type* line,
+                           std::uint32_t detail)
+{
+    if (!map || !road || !line) return MDB_BAD_DATA;
+    std::vector<std::uint8_t>& work = map->net.work;
+    if (work.size() < 510) work.resize(510);
+    std::uint16_t* counts = reinterpret_cast<std::uint16_t*>(work.data());
+    if (!MDB_file_is_open(map->net.file)) return MDB_BAD_DATA;
+    MDB_bitrd_type rd;
+    if (int st = MDB_bitrd_open_back(map->net.file, road->geometry, 0, &rd)) return st;
+    if (road->one_piece && !road->upper) {
+        if (piece != 0) return MDB_NOT_FOUND;
+        // Shape streams between nodes are not decoded here: such a piece is left out.
+        if (road->first_shape) return MDB_NOT_FOUND;
+        return MDB_road_nodes(map, road, kAll, line, true, detail);
+    }
+    std::uint32_t blockLength = 0;
+    if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+    std::uint32_t n = 1, d = 4;
+    if (!road->one_piece)
+        if (int st = MDB_road_level_counts(&rd, counts, nullptr, &n, &d)) return st;
+    if (n == 0) return MDB_NOT_FOUND;
+    if (piece >= n) return MDB_NOT_FOUND;
+    const std::uint32_t top = 1u << (d - 1);
+    const std::uint32_t mask = top - 1;
+    const auto shaped = [&](std::uint32_t i) { return i == 0 ? road->first_shape != 0 : (counts[i - 1] & top) != 0; };
+    if (mostDetailed(map)) {
+        if (shaped(piece)) return MDB_NOT_FOUND;
+        std::uint32_t steps = 0;
+        for (std::uint32_t i = 0; i < piece; ++i) steps += counts[i] & mask;
+        for (std::uint32_t s = 0; s < steps; ++s) {
+            const int st = MDB_road_next_piece(map, road);
+            if (st == MDB_NOT_FOUND) return MDB_BAD_DATA;  // the piece list names more nodes than the road has
+            if (st) return st;
+        }
+        const bool last = piece == n - 1;
+        return MDB_road_nodes(map, road, last ? kAll : (counts[piece] & mask), line, last, detail);
+    }
+    if (!road->upper) return MDB_NOT_FOUND;
+    // Coarser-level shapes are table-coded streams that are not decoded here.
+    return MDB_NOT_FOUND;
+}
+
+int MDB_road_line(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail)
+{
+    if (!map || !line) return MDB_BAD_DATA;
+    const MDB_roadref_cursor_type& c = map->labels.roadref;
+    MDB_road_rec_type road;
+    line->shape.points.clear();
+    const int st = MDB_road_read(map, static_cast<std::int32_t>(c.base), c.offset, &road);
+    if (st) return st;
+    line->shape.type = road.line_type;
+    line->shape.subtype = 0;
+    line->shape.label = -1;
+    line->net_road = road.net_road;
+    line->direction = (road.flags >> 3) & 1;
+    if ((detail & 0x7FFF) < 2) {
+        line->shape.north = 0x40000000;
+        line->shape.east = 0x7FFFFFFF;
+        line->shape.south = static_cast<std::int32_t>(0xC0000000u);
+        line->shape.west = static_cast<std::int32_t>(0x80000000u);
+        return MDB_OK;
+    }
+    return MDB_road_line_geometry(map, &road, c.piece, line, detail);
+}

@@ -1,0 +1,198 @@
+// NET road records: labels with their direction codes and language numbers, the label kind
+// value, length, line references, and the operations over them.
+
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_NetRoad.h"
+
+#include "support/SUP_MapFiles.h"
+#include "support/SUP_MapNet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using support::Bytes_t;
+using support::MapDesc_t;
+using support::MapSubdiv_t;
+
+constexpr std::int32_t kLat = 0x080000;  // map units
+constexpr std::int32_t kLon = 0x100000;
+
+support::NetGraph_t Graph()
+{
+    support::NetGraph_t g;
+    g.nodes.resize(2);
+    g.nodes[0].links = {{0, 1}};
+    support::NetRoad_t road;
+    road.cls = 6;
+    road.labels = {0x101, 0x202, 0x303};
+    road.kind = 0x05;  // direction values, 2-bit language numbers
+    road.directions = {3, 8, 0};
+    road.languages = {1, 2, 3};
+    road.length = 0x10;
+    road.lineIds = {0x00010001};
+    g.roads = {road};
+    return g;
+}
+
+struct NetMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
+    MDB_map_type map;
+    support::BuiltNet_t net;
+    explicit NetMap_t(const support::NetGraph_t& g = Graph(), const Bytes_t* netBytes = nullptr)
+    {
+        net = support::BuildNet(g);
+        if (netBytes) net.net = *netBytes;
+        MapDesc_t d;
+        d.levels = {{0, 24}};
+        MapSubdiv_t s;
+        s.lat = kLat;
+        s.lon = kLon;
+        s.halfWidth = 0x1000;
+        s.halfHeight = 0x1000;
+        // The road's one line: 0x100 units east, then 0x100 north.
+        support::MapShape_t line;
+        line.type = 6;
+        line.netRoad = true;
+        line.label = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
+        line.deltas = {{0x100, 0}, {0, 0x100}};
+        s.lines.push_back(line);
+        d.subdivs.push_back(s);
+        d.raw["NET"] = net.net;
+        d.raw["NOD"] = net.nod;
+        support::BuildMap(d).InstallInto(*image);
+        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    }
+    ~NetMap_t() { MDB_close_map(&map); }
+};
+
+TEST(NetRoadRecord, DecodesLabelsDirectionsLanguagesAndLineReferences)
+{
+    NetMap_t m;
+    // The writer's bytes against the layout written out by hand: the bytes before the record
+    // (stored downwards: kind 0x05, directions 3 | 8 << 4 and 0, languages 01 10 11), then the
+    // record.
+    const Bytes_t expected = {0x00, 0x6C, 0x00, 0x83, 0x05, 0x01, 0x01, 0x00, 0x02, 0x02, 0x00, 0x03, 0x03,
+                              0x80, 0x00, 0x10, 0x00, 0x00, 0x81, 0x01, 0x01, 0x00};
+    const std::uint32_t road = m.net.roadOffsets[0];
+    ASSERT_EQ(5u, road);
+    EXPECT_EQ(expected, Bytes_t(m.net.net.begin() + 0x40, m.net.net.begin() + 0x40 + expected.size()));
+
+    MDB_ulnk_hdr_type rec;
+    ASSERT_EQ(MDB_OK, MDB_road_get(&m.map, static_cast<std::int32_t>(road), &rec));
+    EXPECT_EQ(3, rec.label_count);
+    EXPECT_EQ(0x202, rec.labels[1]);
+    EXPECT_EQ(-1, rec.labels[3]);
+    EXPECT_EQ(0x05, rec.kind);
+    EXPECT_EQ(3, rec.directions[0]);
+    EXPECT_EQ(8, rec.directions[1]);
+    EXPECT_EQ(0, rec.directions[2]);
+    EXPECT_EQ(1, rec.languages[0]);
+    EXPECT_EQ(2, rec.languages[1]);
+    EXPECT_EQ(3, rec.languages[2]);
+    EXPECT_EQ(0x1000u, rec.length);
+    EXPECT_EQ(1, rec.pieces);
+    std::uint32_t ids[4];
+    int n = 0;
+    ASSERT_EQ(MDB_OK, MDB_read_line_refs(&m.map, &rec, ids, &n));
+    ASSERT_EQ(1, n);
+    EXPECT_EQ(0x00010001u, ids[0]);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_read_line_refs(&m.map, &rec, ids, &n));
+
+    std::uint32_t label = 0;
+    EXPECT_EQ(MDB_OK, MDB_road_label_by_language(&m.map, static_cast<std::int32_t>(road), 2, &label));
+    EXPECT_EQ(0x202u, label);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_label_by_language(&m.map, static_cast<std::int32_t>(road), 0, &label));
+
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_get(&m.map, -1, &rec));
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_get(&m.map, 0x7FFF, &rec));
+}
+
+TEST(NetRoadRecord, MalformedRecordsAreBadData)
+{
+    // Records patched into the road section after the valid one.
+    struct Case_t {
+        const char* what;
+        Bytes_t record;
+    } cases[] = {
+        {"five labels without an end", {0x01, 0, 0, 0x02, 0, 0, 0x03, 0, 0, 0x04, 0, 0, 0x05, 0, 0, 0x04, 0, 0, 0, 0x81}},
+        {"a level list without its last count", {0x01, 0, 0x80, 0x04, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"line references past the section", {0x01, 0, 0x80, 0x04, 0, 0, 0, 0xFF}},
+        {"bytes before the record outside the section", {0x01, 0, 0x80, 0x00, 0, 0, 0, 0x81}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetMap_t base;
+        Bytes_t net = base.net.net;
+        const std::uint32_t at = static_cast<std::uint32_t>(net.size());
+        net.insert(net.end(), c.record.begin(), c.record.end());
+        std::uint32_t road = at - 0x40;
+        if (std::string(c.what).find("before") != std::string::npos) {
+            // The record at the very start of the section: nothing lies before it.
+            std::copy(c.record.begin(), c.record.end(), net.begin() + 0x40);
+            net.resize(at);
+            road = 0;
+        }
+        support::PutLe(net, 0x19, static_cast<std::uint32_t>(net.size() - 0x40), 4);
+        NetMap_t m(Graph(), &net);
+        MDB_ulnk_hdr_type rec;
+        EXPECT_EQ(MDB_BAD_DATA, MDB_road_get(&m.map, static_cast<std::int32_t>(road), &rec));
+    }
+}
+
+TEST(NetRoadRecord, DirectionLetterOfTheLineLabel)
+{
+    NetMap_t m;
+    struct Case_t {
+        std::int32_t label;
+        const char* text;
+        int size;
+        bool added;
+        const char* result;
+    } cases[] = {
+        {0x101, "Main", 32, true, "Main E"},   // code 3
+        {0x202, "Main", 32, true, "Main O"},   // code 8
+        {0x303, "Main", 32, false, "Main"},    // code 0
+        {0x404, "Main", 32, false, "Main"},    // not a label of the road
+        {0x101, "", 32, false, ""},            // empty text
+        {0x101, "Main", 7, false, "Main"},     // no room for two more characters
+        {0x101, "Main", 8, true, "Main E"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        MDB_line_type line;
+        line.shape.label = c.label;
+        line.net_road = static_cast<std::int32_t>(m.net.roadOffsets[0]);
+        char text[32] = {};
+        std::strcpy(text, c.text);
+        EXPECT_EQ(c.added, MDB_lbl_add_direction(&m.map, &line, text, c.size));
+        EXPECT_STREQ(c.result, text);
+    }
+}
+
+TEST(NetRoadRecord, DistanceAlongTheRoad)
+{
+    NetMap_t m;
+    const std::int32_t road = static_cast<std::int32_t>(m.net.roadOffsets[0]);
+    // Halfway along the first segment, a little south of it. East-west distances shrink with
+    // the cosine of the latitude, so this is a little less than a quarter of the road.
+    const MDB_position_type pos{(kLat - 4) << 8, (kLon + 0x80) << 8};
+    MDB_line_type line;
+    std::uint32_t distance = 0, length = 0;
+    ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &pos, road, 1000, &line, &distance, &length));
+    EXPECT_EQ(0x1000u, length) << "the stored length on the most detailed level";
+    const double c = std::cos(kLat * 360.0 / (1 << 24) * M_PI / 180.0);
+    EXPECT_NEAR(0x1000 * 0.5 * c / (c + 1), static_cast<double>(distance), 4);
+    // At the far end.
+    const MDB_position_type end{(kLat + 0x100) << 8, (kLon + 0x100) << 8};
+    ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &end, road, 1000, &line, &distance, &length));
+    EXPECT_NEAR(0x1000, static_cast<double>(distance), 8);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_distance_along(&m.map, &end, -1, 1000, &line, &distance, &length));
+}
+
+} // namespace

@@ -1,0 +1,323 @@
+// Routing records, nodes and roads of the node section, and the road lines that road
+// references of a subdivision stand for.
+
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_RoadNet.h"
+#include "mapengine/core/MDB_RoadRefs.h"
+#include "mapengine/core/MDB_Search.h"
+
+#include "support/SUP_MapFiles.h"
+#include "support/SUP_MapNet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using support::Bytes_t;
+using support::MapDesc_t;
+using support::MapSubdiv_t;
+using support::NetGraph_t;
+
+constexpr std::int32_t kLonBase = 0x10000000;
+constexpr std::int32_t kLatBase = 0x08000000;
+
+// Road 0: a straight road of one piece through nodes 0, 1, 2. Road 1: three pieces over the
+// nodes 2, 3, 4, 5, 6 with count words of width 6 (piece 0 one step, piece 1 two steps).
+NetGraph_t Graph()
+{
+    NetGraph_t g;
+    g.lonBase = kLonBase;
+    g.latBase = kLatBase;
+    g.nodes.resize(7);
+    for (int i = 0; i < 7; ++i) {
+        g.nodes[i].dlon = static_cast<std::int16_t>(10 * i);
+        g.nodes[i].dlat = static_cast<std::int16_t>(-3 * i);
+    }
+    g.nodes[0].links = {{0, 1}};
+    g.nodes[1].links = {{0, 2}};
+    g.nodes[2].links = {{1, 3}};  // road 0 ends here, road 1 starts
+    g.nodes[3].links = {{1, 4}};
+    g.nodes[4].links = {{1, 5}};
+    g.nodes[5].links = {{1, 6}};
+    support::NetRoad_t straight;
+    straight.cls = 0x06;
+    straight.oneWay = true;
+    straight.firstNode = 0;
+    support::NetRoad_t pieces;
+    pieces.cls = 0x03;
+    pieces.onePiece = false;
+    pieces.firstNode = 2;
+    pieces.countWidth = 6;
+    pieces.counts = {0x01, 0x02};
+    g.roads = {straight, pieces};
+    return g;
+}
+
+MDB_position_type NodePos(int i)
+{
+    return {static_cast<std::int32_t>(kLatBase + (static_cast<std::uint32_t>(-3 * i) << 8)),
+            static_cast<std::int32_t>(kLonBase + (static_cast<std::uint32_t>(10 * i) << 8))};
+}
+
+struct RoadMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
+    MDB_map_type map;
+    support::BuiltNet_t net;
+    explicit RoadMap_t(const Bytes_t& refs, const NetGraph_t& g = Graph())
+    {
+        net = support::BuildNet(g);
+        MapDesc_t d;
+        d.levels = {{0, 24}};
+        MapSubdiv_t s;
+        s.lat = kLatBase >> 8;
+        s.lon = kLonBase >> 8;
+        s.halfWidth = 0x4000;
+        s.halfHeight = 0x4000;
+        s.roadRefs = refs;
+        d.subdivs.push_back(s);
+        d.raw["NET"] = net.net;
+        d.raw["NOD"] = net.nod;
+        support::BuildMap(d).InstallInto(*image);
+        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    }
+    ~RoadMap_t() { MDB_close_map(&map); }
+
+    std::vector<MDB_line_type> Lines(std::uint32_t detail)
+    {
+        std::vector<MDB_line_type> found;
+        MDB_line_type line;
+        int st = MDB_line_first(&map, &line, detail, nullptr);
+        for (; st == MDB_OK && found.size() < 20; st = MDB_line_next(&map, &line, detail, nullptr)) found.push_back(line);
+        EXPECT_EQ(MDB_NOT_FOUND, st);
+        return found;
+    }
+};
+
+TEST(RoutingRecords, RecordsNodesAndClassesOfTheNodeSection)
+{
+    RoadMap_t m(support::RoadRefGroup(1, {0, 1}, {}));
+    MDB_route_rec_type rec;
+    ASSERT_EQ(MDB_OK, MDB_road_record(&m.map, 1, &rec));
+    EXPECT_EQ(2, rec.roads);
+    EXPECT_EQ(kLonBase, rec.lon);
+    std::uint8_t cls = 0, first = 0, last = 0;
+    ASSERT_EQ(MDB_OK, MDB_road_class(&m.map, &rec, 1, &cls, &first, &last));
+    EXPECT_EQ(0x03, cls);
+    EXPECT_EQ(1, first);
+    EXPECT_EQ(1, last);
+    ASSERT_EQ(MDB_OK, MDB_road_class(&m.map, &rec, 0, &cls, &first, &last));
+    EXPECT_EQ(0x06, cls);
+    EXPECT_EQ(0, last);
+
+    // The record that holds each node, and the node's position.
+    for (int i = 0; i < 7; ++i) {
+        MDB_node_type node;
+        node.id = static_cast<std::int32_t>(m.net.nodeIds[i]);
+        ASSERT_EQ(MDB_OK, MDB_node_record(&m.map, &node)) << i;
+        EXPECT_EQ(0, node.record);
+        EXPECT_EQ(4, node.hdr_length);
+        EXPECT_EQ(NodePos(i).lat, node.pos.lat) << i;
+        EXPECT_EQ(NodePos(i).lon, node.pos.lon) << i;
+    }
+
+    // Past the table, a negative index, a node outside the section.
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_record(&m.map, 2, &rec));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_record(&m.map, -1, &rec));
+    MDB_node_type far;
+    far.id = 0xFFFFFF;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_node_record(&m.map, &far));
+    // A far-node index beyond the table.
+    ASSERT_EQ(MDB_OK, MDB_road_record(&m.map, 0, &rec));
+    std::uint32_t id = 0;
+    EXPECT_EQ(MDB_OK, MDB_node_link_entry(&m.map, &rec, rec.far_count - 1u, &id));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_node_link_entry(&m.map, &rec, rec.far_count, &id));
+}
+
+TEST(RoutingRecords, CacheHitMovesTheEntryToTheFront)
+{
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}));
+    MDB_node_type node;
+    for (int i : {0, 1, 2}) {
+        node.id = static_cast<std::int32_t>(m.net.nodeIds[i]);
+        ASSERT_EQ(MDB_OK, MDB_node_record(&m.map, &node));
+    }
+    const auto& rows = m.map.labels.nodes.entry;
+    EXPECT_EQ(static_cast<std::int32_t>(m.net.nodeIds[2]), rows[0][0]);
+    node.id = static_cast<std::int32_t>(m.net.nodeIds[0]);  // third entry
+    ASSERT_EQ(MDB_OK, MDB_node_record(&m.map, &node));
+    EXPECT_EQ(NodePos(0).lon, node.pos.lon);
+    EXPECT_EQ(static_cast<std::int32_t>(m.net.nodeIds[0]), rows[0][0]);
+    EXPECT_EQ(static_cast<std::int32_t>(m.net.nodeIds[2]), rows[1][0]);
+    EXPECT_EQ(static_cast<std::int32_t>(m.net.nodeIds[1]), rows[2][0]);
+    // A cache left stale by an interrupted move is emptied, not trusted.
+    m.map.labels.nodes.stale = true;
+    m.map.labels.nodes.entry[0][2] = 12345;
+    ASSERT_EQ(MDB_OK, MDB_node_record(&m.map, &node));
+    EXPECT_EQ(NodePos(0).lat, node.pos.lat);
+}
+
+TEST(Roads, WalkAndPiecesOfTheRoadGeometry)
+{
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {{1, 1}, {1, 2}, {1, 3}, {0, 1}}));
+    MDB_road_rec_type road;
+    ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+    EXPECT_EQ(6, road.line_type);
+    EXPECT_EQ(1, road.one_piece);
+    EXPECT_EQ(m.net.roadOffsets[0], static_cast<std::uint32_t>(road.net_road));
+    int nodes = 1;
+    while (MDB_road_next_piece(&m.map, &road) == MDB_OK) ++nodes;
+    EXPECT_EQ(3, nodes) << "road 0 stops at node 2 where road 1 goes on";
+
+    // Pieces: road 0 whole; road 1 piece 0 one step, piece 1 two, piece 2 to the end; piece 3
+    // does not exist; piece 1 of the one-piece road neither.
+    struct Case_t {
+        std::uint8_t link;
+        std::uint32_t piece;
+        int status;
+        std::vector<int> nodes;
+    } cases[] = {{0, 0, MDB_OK, {0, 1, 2}}, {1, 0, MDB_OK, {2, 3}},     {1, 1, MDB_OK, {3, 4, 5}},
+                 {1, 2, MDB_OK, {5, 6}},    {1, 3, MDB_NOT_FOUND, {}}, {0, 1, MDB_NOT_FOUND, {}}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "link " << int(c.link) << " piece " << c.piece);
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, c.link, &road));
+        MDB_line_type line;
+        EXPECT_EQ(c.status, MDB_road_line_geometry(&m.map, &road, c.piece, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+        ASSERT_EQ(c.nodes.size(), line.shape.points.size());
+        for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+            const MDB_position_type p = NodePos(c.nodes[i]);
+            EXPECT_EQ(p.lon, line.shape.points[i].lon);
+            // Node flags: none on a piece's first point, nor on the last point of the road.
+            const bool flagged = i > 0 && !(c.piece == 2 && i + 1 == c.nodes.size()) && !(c.link == 0 && i == 2);
+            EXPECT_EQ(flagged ? (p.lat | 1) : p.lat, line.shape.points[i].lat) << i;
+        }
+    }
+
+    // A straight piece has at most the detail's number of points.
+    ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+    MDB_line_type line;
+    EXPECT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 2));
+    EXPECT_EQ(2u, line.shape.points.size());
+}
+
+TEST(Roads, PieceListAndBlocksReadBackwards)
+{
+    // Read backwards from the last byte: block length 0x03 (1), then h = 0b0101 (three pieces,
+    // width 6) and the words 0x23 and 0x04, then a block of field code 0x08 (one byte beyond
+    // the code) and a run of one empty block with flag bit 0 (code 0x02).
+    support::BitWriter_t bits;
+    bits.Put(0x5, 4);
+    bits.Put(0x23, 6);
+    bits.Put(0x04, 6);
+    Bytes_t reading = {0x03};
+    reading.insert(reading.end(), bits.bytes.begin(), bits.bytes.end());
+    reading.insert(reading.end(), {0x08, 0xAA, 0x02});
+    EXPECT_EQ((Bytes_t{0x03, 0x58, 0xC4, 0x08, 0xAA, 0x02}), reading);
+    Bytes_t stored(reading.rbegin(), reading.rend());
+
+    auto image = std::make_shared<support::MemImage_t>(4);
+    image->Put("G.BIN", stored);
+    MDB_file_ptr file;
+    ASSERT_EQ(MDB_OK, MDB_file_open(support::MemImage_t::Location(image), &file, "G.BIN"));
+    MDB_bitrd_type rd;
+    ASSERT_EQ(MDB_OK, MDB_bitrd_open_back(file, static_cast<std::uint32_t>(stored.size() - 1), 0, &rd));
+    std::uint32_t length = 0, n = 0, d = 0, top = 0;
+    ASSERT_EQ(MDB_OK, MDB_bitrd_varnum_back(&rd, &length));
+    EXPECT_EQ(1u, length);
+    std::uint16_t counts[255] = {};
+    ASSERT_EQ(MDB_OK, MDB_road_level_counts(&rd, counts, &top, &n, &d));
+    EXPECT_EQ(3u, n);
+    EXPECT_EQ(6u, d);
+    EXPECT_EQ(5u, top);
+    EXPECT_EQ(0x23, counts[0]);
+    EXPECT_EQ(3, counts[0] & 0x1F) << "piece 0 spans 3 node steps";
+    EXPECT_TRUE(counts[0] & 0x20) << "piece 1 has a shape block";
+    EXPECT_EQ(4, counts[1] & 0x1F);
+    EXPECT_EQ(MDB_OK, MDB_road_skip_block(&rd));
+    EXPECT_EQ(MDB_OK, MDB_road_skip_blocks(&rd));
+    EXPECT_NE(MDB_OK, MDB_road_skip_block(&rd)) << "nothing is left";
+
+    // Forwards too, a byte read leaves the whole bytes it did not need in the word.
+    MDB_bitrd_type fw;
+    ASSERT_EQ(MDB_OK, MDB_bitrd_open(file, 0, 0, &fw));
+    std::uint32_t v = 0;
+    ASSERT_EQ(MDB_OK, MDB_bitrd_get(&fw, &v, 8));
+    EXPECT_EQ(stored[0], v);
+    for (int i = 1; i < 4; ++i) {
+        std::uint8_t b = 0;
+        ASSERT_EQ(MDB_OK, MDB_bitrd_read(&fw, &b, 1));
+        EXPECT_EQ(stored[i], b) << i;
+    }
+    MDB_file_release(&file);
+}
+
+TEST(RoadLines, LineSearchTakesTheRoadReferencesOfASubdivision)
+{
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {{1, 1}, {1, 5}}));
+    // Detail 1: the whole world's box and no points.
+    auto lines = m.Lines(1);
+    ASSERT_EQ(3u, lines.size()) << "the reference to a piece the road lacks is read with detail 1 too";
+    for (const auto& l : lines) {
+        EXPECT_TRUE(l.shape.points.empty());
+        EXPECT_EQ(0x40000000, l.shape.north);
+        EXPECT_EQ(-1, l.shape.label);
+    }
+    EXPECT_EQ(m.net.roadOffsets[0], static_cast<std::uint32_t>(lines[0].net_road));
+    EXPECT_EQ(1, lines[0].direction);
+    EXPECT_EQ(MDB_ID_ROAD_REF | 1, lines[0].shape.index);
+
+    // With points: the pieces' nodes; piece 5 of road 1 does not exist and the search goes on.
+    lines = m.Lines(1000);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(3u, lines[0].shape.points.size());
+    EXPECT_EQ(3, lines[1].shape.type);
+    EXPECT_EQ(3u, lines[1].shape.points.size());
+
+    // Read again by id.
+    MDB_line_type again;
+    again.shape.subdivision = lines[1].shape.subdivision;
+    again.shape.index = lines[1].shape.index;
+    ASSERT_EQ(MDB_OK, MDB_line_get(&m.map, &again, 1000, nullptr));
+    EXPECT_EQ(lines[1].shape.points.size(), again.shape.points.size());
+    EXPECT_EQ(lines[1].shape.west, again.shape.west);
+
+    // Line criteria reject road 0's type.
+    m.map.query.kind_criteria[1].mode = 0;
+    m.map.query.kind_criteria[1].types[0x06] = 0xFFFFFFFFu;
+    lines = m.Lines(1000);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(3, lines[0].shape.type);
+}
+
+TEST(RoadLines, MalformedRoadDataIsBadData)
+{
+    // A reference to a routing record the table lacks ends the search with bad data.
+    {
+        RoadMap_t m(support::RoadRefGroup(7, {0}, {}));
+        MDB_line_type line;
+        EXPECT_EQ(MDB_BAD_DATA, MDB_line_first(&m.map, &line, 2, nullptr));
+    }
+    // A road index past the record's roads.
+    {
+        RoadMap_t m(support::RoadRefGroup(1, {9}, {}));
+        MDB_line_type line;
+        EXPECT_EQ(MDB_BAD_DATA, MDB_line_first(&m.map, &line, 2, nullptr));
+    }
+    // A link list that points at a far node the record does not have; a cycle of nodes is cut
+    // off at the walk's bound instead of running forever.
+    NetGraph_t g = Graph();
+    g.nodes[1].links = {{0, 0}};  // back to node 0: a cycle
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
+    MDB_road_rec_type road;
+    ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+    int steps = 0;
+    int st;
+    while ((st = MDB_road_next_piece(&m.map, &road)) == MDB_OK) ++steps;
+    EXPECT_EQ(MDB_BAD_DATA, st);
+    EXPECT_EQ(0x7FFF, steps);
+}
+
+} // namespace

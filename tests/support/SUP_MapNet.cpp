@@ -1,0 +1,226 @@
+// SUP_MapNet.cpp - NET and NOD subfiles of small road networks.
+
+#include "support/SUP_MapNet.h"
+
+#include <algorithm>
+
+namespace support {
+
+void BitWriter_t::Put(std::uint32_t value, unsigned n)
+{
+    for (unsigned i = n; i-- > 0;) {
+        if (used == 0 || used == 8) {
+            bytes.push_back(0);
+            used = 0;
+        }
+        if ((value >> i) & 1) bytes.back() |= static_cast<std::uint8_t>(0x80 >> used);
+        ++used;
+    }
+}
+
+namespace {
+
+constexpr std::uint32_t kNodHeader = 0x7F;
+constexpr std::uint16_t kRecordFlags = (12 << 2) | (12 << 7);  // 20-bit NET offsets, 12-bit node offsets
+constexpr unsigned kEntryBits = 12 + 20;
+
+// A routing record with the graph's roads; far nodes: node ids of the targets.
+Bytes_t Record(const NetGraph_t& g, const std::vector<std::uint32_t>& netOffsets, std::uint32_t start,
+               const std::vector<std::uint32_t>& firstNodeOffsets, const std::vector<std::uint32_t>& far)
+{
+    Bytes_t r(19, 0);
+    PutLe(r, 0, kRecordFlags, 2);
+    PutLe(r, 2, static_cast<std::uint32_t>(g.lonBase), 4);
+    PutLe(r, 6, static_cast<std::uint32_t>(g.latBase), 4);
+    PutLe(r, 10, 0, 4);
+    PutLe(r, 14, kEntryBits, 2);
+    r[16] = static_cast<std::uint8_t>(g.roads.size());
+    r[17] = static_cast<std::uint8_t>(far.size());
+    r[18] = static_cast<std::uint8_t>(g.roads.size());  // one class run per road
+    BitWriter_t bits;
+    for (std::size_t i = 0; i < g.roads.size(); ++i) {
+        const NetRoad_t& road = g.roads[i];
+        std::uint32_t h = 0x100 | (road.oneWay ? 0x08 : 0) | (road.onePiece ? 0x200 : 0) |
+                          (road.firstShape ? 0x400 : 0) | (road.upper ? 0x800 : 0);
+        bits.Put(h, 12);
+        bits.Put(netOffsets[i], 8);
+        bits.Put(start - firstNodeOffsets[i], 12);
+    }
+    r.insert(r.end(), bits.bytes.begin(), bits.bytes.end());
+    for (std::uint32_t id : far) {
+        r.push_back(id & 0xFF);
+        r.push_back((id >> 8) & 0xFF);
+        r.push_back((id >> 16) & 0xFF);
+    }
+    for (std::size_t i = 0; i < g.roads.size(); ++i) {
+        r.push_back(g.roads[i].cls & 0x3F);
+        r.push_back(static_cast<std::uint8_t>(i));
+    }
+    return r;
+}
+
+} // namespace
+
+BuiltNet_t BuildNet(const NetGraph_t& g)
+{
+    BuiltNet_t out;
+    // NET: each road's piece list, read backwards, then its record.
+    Bytes_t roads;
+    for (const NetRoad_t& road : g.roads) {
+        Bytes_t geometry;  // in reading order
+        if (!road.onePiece || road.upper) {
+            geometry.push_back(0x01);  // block length, a 1-byte number (not used)
+            if (!road.onePiece) {
+                BitWriter_t bits;
+                const std::uint32_t n = static_cast<std::uint32_t>(road.counts.size() + 1);
+                const std::uint32_t dCode = (road.countWidth - 4) / 2;
+                if (n <= 4) {
+                    bits.Put(((n - 2) << 2) | dCode, 4);
+                } else {
+                    bits.Put((3u << 2) | dCode, 4);
+                    bits.Put(n, 8);
+                }
+                for (std::uint16_t c : road.counts) bits.Put(c, road.countWidth);
+                geometry.insert(geometry.end(), bits.bytes.begin(), bits.bytes.end());
+            }
+        }
+        if (road.kind >= 0) {
+            if (!geometry.empty()) geometry.clear();  // the bytes before the record are these
+            geometry.push_back(static_cast<std::uint8_t>(road.kind));
+            if (road.kind & 1)
+                for (std::size_t i = 0; i < road.directions.size(); i += 2)
+                    geometry.push_back(static_cast<std::uint8_t>(
+                        (road.directions[i] & 15) | (i + 1 < road.directions.size() ? road.directions[i + 1] << 4 : 0)));
+            const unsigned bits = ((road.kind >> 2) & 3) * 2;
+            if (bits) {
+                BitWriter_t w;
+                for (std::uint8_t l : road.languages) w.Put(l, bits);
+                geometry.insert(geometry.end(), w.bytes.begin(), w.bytes.end());
+            }
+        }
+        geometry.push_back(0);  // keeps records apart
+        std::reverse(geometry.begin(), geometry.end());
+        roads.insert(roads.end(), geometry.begin(), geometry.end());
+        out.roadOffsets.push_back(static_cast<std::uint32_t>(roads.size()));
+        // Record: labels, flag byte, length, one level count, the line references.
+        std::vector<std::uint32_t> labels = road.labels;
+        if (labels.empty()) labels.push_back(road.label);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::uint32_t e = (labels[i] & 0x3FFFFF) | (i + 1 == labels.size() ? 0x800000 : 0);
+            roads.insert(roads.end(), {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
+                                       static_cast<std::uint8_t>(e >> 16)});
+        }
+        roads.push_back(road.kind >= 0 ? 0x00 : 0x04);
+        roads.insert(roads.end(), {static_cast<std::uint8_t>(road.length), static_cast<std::uint8_t>(road.length >> 8),
+                                   static_cast<std::uint8_t>(road.length >> 16)});
+        roads.push_back(static_cast<std::uint8_t>(0x80 | road.lineIds.size()));
+        for (std::uint32_t id : road.lineIds)
+            roads.insert(roads.end(), {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 16),
+                                       static_cast<std::uint8_t>(id >> 24)});
+    }
+    const std::uint32_t netData = 0x40;
+    out.net = SubfileHeader("NET", 59);
+    PutLe(out.net, 0x15, netData, 4);
+    PutLe(out.net, 0x19, static_cast<std::uint32_t>(roads.size()), 4);
+    out.net[0x1D] = 0;
+    out.net.resize(netData, 0);
+    out.net.insert(out.net.end(), roads.begin(), roads.end());
+
+    // NOD: record 0 with the nodes after it, record 1 naming them.
+    std::vector<std::uint32_t> far;
+    for (const NetNode_t& node : g.nodes)
+        for (const auto& link : node.links)
+            if (std::find(far.begin(), far.end(), link.second) == far.end()) far.push_back(link.second);
+    // Node offsets follow record 0; every node header is 4 bytes and its list a few more.
+    std::vector<Bytes_t> nodeBytes;
+    for (const NetNode_t& node : g.nodes) {
+        Bytes_t b = {0x40};  // 12-bit deltas, 9-bit targets
+        BitWriter_t bits;
+        bits.Put(static_cast<std::uint32_t>(node.dlon) & 0xFFF, 12);
+        bits.Put(static_cast<std::uint32_t>(node.dlat) & 0xFFF, 12);
+        if (node.links.empty()) {
+            bits.Put(0x90, 8);  // kind 2 with a heading, last
+            bits.Put(0, 8);
+        }
+        for (std::size_t i = 0; i < node.links.size(); ++i) {
+            const bool last = i + 1 == node.links.size();
+            bits.Put((i == 0 ? 0x40 : 0x60) | (last ? 0x80 : 0), 8);  // forward link with target and road
+            bits.Put(node.links[i].first, 8);
+            const auto at = std::find(far.begin(), far.end(), node.links[i].second) - far.begin();
+            bits.Put(static_cast<std::uint32_t>(at) << 1 | 1, 9);
+        }
+        b.insert(b.end(), bits.bytes.begin(), bits.bytes.end());
+        nodeBytes.push_back(b);
+    }
+    std::vector<std::uint32_t> netOffsets(out.roadOffsets);
+    // Sizes do not depend on the offsets, so lay out once with placeholders.
+    const std::vector<std::uint32_t> zeros(g.roads.size(), 0);
+    const std::uint32_t rec0Size =
+        static_cast<std::uint32_t>(Record(g, netOffsets, 0, zeros, std::vector<std::uint32_t>(far.size())).size());
+    std::vector<std::uint32_t> nodeOffset;
+    std::uint32_t at = rec0Size;
+    for (const Bytes_t& b : nodeBytes) {
+        nodeOffset.push_back(at);
+        at += static_cast<std::uint32_t>(b.size());
+    }
+    const std::uint32_t end0 = at;
+    for (std::uint32_t off : nodeOffset) out.nodeIds.push_back(off);
+    std::vector<std::uint32_t> farIds;
+    for (std::uint32_t n : far) farIds.push_back(nodeOffset[n]);
+    std::vector<std::uint32_t> first0(g.roads.size(), 0), first1;
+    for (const NetRoad_t& road : g.roads) first1.push_back(nodeOffset[road.firstNode]);
+    Bytes_t section = Record(g, netOffsets, 0, first0, farIds);
+    for (const Bytes_t& b : nodeBytes) section.insert(section.end(), b.begin(), b.end());
+    Bytes_t rec1 = Record(g, netOffsets, end0, first1, {});
+    section.insert(section.end(), rec1.begin(), rec1.end());
+    const std::uint32_t end1 = static_cast<std::uint32_t>(section.size());
+
+    out.nod = SubfileHeader("NOD", kNodHeader);
+    const std::uint32_t sectionAt = 0x80;
+    const std::uint32_t tableAt = sectionAt + end1;
+    PutLe(out.nod, 0x67, sectionAt, 4);
+    PutLe(out.nod, 0x6B, end1, 4);
+    PutLe(out.nod, 0x6F, 2, 2);
+    PutLe(out.nod, 0x71, tableAt, 4);
+    PutLe(out.nod, 0x75, 4, 4);
+    PutLe(out.nod, 0x79, 2, 2);
+    PutLe(out.nod, 0x7B, 1, 4);  // 2-byte entries
+    out.nod.resize(sectionAt, 0);
+    out.nod.insert(out.nod.end(), section.begin(), section.end());
+    out.nod.push_back(end0 & 0xFF);
+    out.nod.push_back((end0 >> 8) & 0xFF);
+    out.nod.push_back(end1 & 0xFF);
+    out.nod.push_back((end1 >> 8) & 0xFF);
+    return out;
+}
+
+Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
+                     const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs)
+{
+    // Width codes: 4-bit counts for c1 and c3 when present.
+    std::uint8_t codes = 0;
+    std::uint32_t packed = 0;
+    unsigned width = 0;
+    if (!single.empty()) {
+        codes |= 1;
+        packed |= static_cast<std::uint32_t>(single.size() - 1) << width;
+        width += 4;
+    }
+    if (!pairs.empty()) {
+        codes |= 1 << 4;
+        packed |= static_cast<std::uint32_t>(pairs.size() - 1) << width;
+        width += 4;
+    }
+    Bytes_t body = {codes, base};
+    for (unsigned i = 0; i < (width + 7) / 8; ++i) body.push_back(static_cast<std::uint8_t>(packed >> (8 * i)));
+    body.insert(body.end(), single.begin(), single.end());
+    for (const auto& p : pairs) {
+        body.push_back(p.first);
+        body.push_back(p.second);
+    }
+    Bytes_t group = {static_cast<std::uint8_t>(body.size() << 1 | 1)};
+    group.insert(group.end(), body.begin(), body.end());
+    return group;
+}
+
+} // namespace support

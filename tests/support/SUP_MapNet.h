@@ -1,0 +1,73 @@
+#ifndef TESTS_SUPPORT_SUP_MAPNET_H
+#define TESTS_SUPPORT_SUP_MAPNET_H
+// SUP_MapNet.h - writes the NET and NOD subfiles of a small road network for engine tests: the
+// NOD node section with its record table, two routing records that list the same roads (the
+// second is the one road references name; the first holds the nodes, with compact link lists
+// of forward links through the far-node table), and the NET road records with the piece lists
+// of their geometry stored just before them. Also the road-reference groups of RGN.
+
+#include "support/SUP_MapBuilder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace support {
+
+struct NetNode_t {
+    std::int16_t dlon = 0;  // from the record's bases, 12-bit map units
+    std::int16_t dlat = 0;
+    // Forward links: (road index, target node index).
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> links;
+};
+
+struct NetRoad_t {
+    std::uint8_t cls = 0;  // line type
+    bool oneWay = false;
+    bool onePiece = true;
+    bool firstShape = false;
+    bool upper = false;
+    std::uint16_t firstNode = 0;        // node index
+    std::uint32_t label = 0;            // 22-bit label reference, when labels is empty
+    std::vector<std::uint32_t> labels;  // up to four
+    // Bytes before the record: the label kind value (-1: none), with bit 0 the 4-bit direction
+    // values of the labels, with bits 2 and 3 their language numbers of 2, 4 or 6 bits.
+    int kind = -1;
+    std::vector<std::uint8_t> directions;
+    std::vector<std::uint8_t> languages;
+    std::uint32_t length = 0x10;        // stored road length, map units
+    std::vector<std::uint32_t> lineIds = {0x00010001};  // references of level 0 (subdivision << 16 | index)
+    std::uint8_t countWidth = 4;        // d of the piece list
+    std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
+};
+
+struct NetGraph_t {
+    std::int32_t lonBase = 0;  // semicircles
+    std::int32_t latBase = 0;
+    std::vector<NetNode_t> nodes;
+    std::vector<NetRoad_t> roads;
+};
+
+struct BuiltNet_t {
+    Bytes_t net;
+    Bytes_t nod;
+    std::vector<std::uint32_t> roadOffsets;  // NET road offset of each road
+    std::vector<std::uint32_t> nodeIds;      // node id of each node
+};
+
+BuiltNet_t BuildNet(const NetGraph_t& graph);
+
+// A road-reference group of base record index base: 1-byte entries (road offsets, piece 0) and
+// 2-byte entries (road offset, piece).
+Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
+                     const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs);
+
+// MSB-first bits into bytes, for hand-built streams.
+struct BitWriter_t {
+    Bytes_t bytes;
+    unsigned used = 0;  // bits used in the last byte
+    void Put(std::uint32_t value, unsigned n);
+};
+
+} // namespace support
+
+#endif
