@@ -3,7 +3,7 @@
 #include "glo/GLO_Exception.h"
 #include "pal/PAL_Folders.h"
 #include "pal/PAL_ResourceFile.h"
-#include "support/TestSupport.h"
+#include "support/SUP_StringEnvironment.h"
 #include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +23,8 @@ const pal::ResourceFile_t& LanguageFile()
 
 // The name tables are built once per process on first use: the loader and the classic number
 // locale must be in place before any test runs.
-class Environment_t : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        locale_ = std::make_unique<support::ScopedEnv_t>("LC_ALL", "C");
-        glo::SetStringLoader(&LoadTestString);
-    }
-    void TearDown() override
-    {
-        glo::SetStringLoader(nullptr);
-        locale_.reset();
-    }
-
-private:
-    std::unique_ptr<support::ScopedEnv_t> locale_;
-};
-
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment_t);
+::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new support::StringEnvironment_t(&LoadTestString));
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "MAT_TestStrings.h"
 
 #include "glo/GLO_Exception.h"
-#include "support/TestSupport.h"
+#include "support/SUP_StringEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +56,8 @@ namespace {
 
 // Every table is built once per process, on first use: the loader and the user's number locale
 // (the C locale gives US English) must be in place before any test runs.
-class Environment_t : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        locale_ = std::make_unique<support::ScopedEnv_t>("LC_ALL", "C");
-        glo::SetStringLoader(&LoadTestString);
-    }
-    void TearDown() override
-    {
-        glo::SetStringLoader(nullptr);
-        locale_.reset();
-    }
-
-private:
-    std::unique_ptr<support::ScopedEnv_t> locale_;
-};
-
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment_t);
+::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new support::StringEnvironment_t(&LoadTestString));
 
 } // namespace
 } // namespace mattest

@@ -1,6 +1,7 @@
 // SUP_MapLbl.cpp - the LBL writer.
 
 #include "support/SUP_MapLbl.h"
+#include "support/SUP_MapBytes.h"
 
 #include <map>
 #include <stdexcept>
@@ -8,17 +9,6 @@
 namespace support {
 
 namespace {
-
-void put16(std::string& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 std::string le(std::uint32_t v, unsigned n)
 {
@@ -144,10 +134,10 @@ void LblBuilder_t::SetMultilingual(std::uint32_t flags, const std::vector<std::u
 std::string LblBuilder_t::Build() const
 {
     std::string out(headerLength, '\0');
-    put16(out, 0, headerLength);
+    PutLe16(out, 0, headerLength);
     out.replace(2, 10, "VELMOR LBL");
-    put16(out, 12, 1);
-    put16(out, 14, 2010);
+    PutLe16(out, 12, 1);
+    PutLe16(out, 14, 2010);
     const std::uint32_t labelStart = headerLength;
     std::string tables;
     std::uint32_t at = labelStart + static_cast<std::uint32_t>(labels.size());
@@ -158,8 +148,8 @@ std::string LblBuilder_t::Build() const
     };
     const auto fits = [&](unsigned end) { return end <= headerLength; };
     if (fits(0x1F)) {
-        put32(out, 0x15, labelStart);
-        put32(out, 0x19, static_cast<std::uint32_t>(labels.size()));
+        PutLe32(out, 0x15, labelStart);
+        PutLe32(out, 0x19, static_cast<std::uint32_t>(labels.size()));
         out[0x1D] = static_cast<char>(labelShift);
         out[0x1E] = static_cast<char>(encoding);
     }
@@ -170,21 +160,21 @@ std::string LblBuilder_t::Build() const
     };
     for (const auto& d : descriptors) {
         if (!fits(d.at + 14)) continue;
-        put32(out, d.at, place(*d.section));
-        put32(out, d.at + 4, static_cast<std::uint32_t>(d.section->bytes.size()));
-        put16(out, d.at + 8, d.section->recSize);
-        put32(out, d.at + 10, d.at == 0x3B ? citiesWord : d.section->word);
+        PutLe32(out, d.at, place(*d.section));
+        PutLe32(out, d.at + 4, static_cast<std::uint32_t>(d.section->bytes.size()));
+        PutLe16(out, d.at + 8, d.section->recSize);
+        PutLe32(out, d.at + 10, d.at == 0x3B ? citiesWord : d.section->word);
     }
     if (fits(0x64)) {
-        put32(out, 0x57, place(pointProps));
-        put32(out, 0x5B, static_cast<std::uint32_t>(pointProps.bytes.size()));
+        PutLe32(out, 0x57, place(pointProps));
+        PutLe32(out, 0x5B, static_cast<std::uint32_t>(pointProps.bytes.size()));
         out[0x5F] = static_cast<char>(pointPropsShift);
-        put32(out, 0x60, pointProps.word);
+        PutLe32(out, 0x60, pointProps.word);
     }
     if (fits(0xC0)) {
-        put16(out, 0xAA, codePage);
-        put16(out, 0xAC, sortId);
-        put16(out, 0xAE, sortVersion);
+        PutLe16(out, 0xAA, codePage);
+        PutLe16(out, 0xAC, sortId);
+        PutLe16(out, 0xAE, sortVersion);
     }
     return out + labels + tables;
 }

@@ -1,23 +1,13 @@
 // SUP_MapSrt.cpp - the SRT writer.
 
 #include "support/SUP_MapSrt.h"
+#include "support/SUP_MapBytes.h"
 
 #include <stdexcept>
 
 namespace support {
 
 namespace {
-
-void put16(std::string& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 void append(std::string& out, const std::vector<std::uint8_t>& bytes)
 {
@@ -84,19 +74,19 @@ std::string section(const SrtSection_t& s)
     const std::uint32_t charAt = 52;
     const std::uint32_t expAt = charAt + static_cast<std::uint32_t>(chars.size());
     const std::uint32_t conAt = expAt + static_cast<std::uint32_t>(expansions.size());
-    put16(out, 0, 52);
-    put16(out, 2, s.sortId);
-    put16(out, 4, s.version);
-    put16(out, 6, s.codePage);
-    put32(out, 8, s.flags);
-    put32(out, 12, charAt);
-    put32(out, 16, static_cast<std::uint32_t>(chars.size()));
-    put32(out, 20, static_cast<std::uint32_t>(entrySize));
-    put32(out, 28, expAt);
-    put32(out, 32, static_cast<std::uint32_t>(expansions.size()));
-    put32(out, 36, static_cast<std::uint32_t>(codeSize));
-    put32(out, 44, conAt);
-    put32(out, 48, static_cast<std::uint32_t>(contractions.size()));
+    PutLe16(out, 0, 52);
+    PutLe16(out, 2, s.sortId);
+    PutLe16(out, 4, s.version);
+    PutLe16(out, 6, s.codePage);
+    PutLe32(out, 8, s.flags);
+    PutLe32(out, 12, charAt);
+    PutLe32(out, 16, static_cast<std::uint32_t>(chars.size()));
+    PutLe32(out, 20, static_cast<std::uint32_t>(entrySize));
+    PutLe32(out, 28, expAt);
+    PutLe32(out, 32, static_cast<std::uint32_t>(expansions.size()));
+    PutLe32(out, 36, static_cast<std::uint32_t>(codeSize));
+    PutLe32(out, 44, conAt);
+    PutLe32(out, 48, static_cast<std::uint32_t>(contractions.size()));
     return out + chars + expansions + contractions;
 }
 
@@ -135,20 +125,20 @@ std::string BuildSrt(const std::vector<SrtSection_t>& sections)
     constexpr std::uint32_t kHeader = 29;
     constexpr std::uint32_t kDescriptor = 16;
     std::string out(kHeader, '\0');
-    put16(out, 0, kHeader);
+    PutLe16(out, 0, kHeader);
     out.replace(2, 10, "VELMOR SRT");
-    put16(out, 12, 1);
-    put16(out, 21, static_cast<std::uint32_t>(sections.size()));
-    put32(out, 23, kHeader);
-    put16(out, 27, kDescriptor);
+    PutLe16(out, 12, 1);
+    PutLe16(out, 21, static_cast<std::uint32_t>(sections.size()));
+    PutLe32(out, 23, kHeader);
+    PutLe16(out, 27, kDescriptor);
     std::string descriptors(kDescriptor * sections.size(), '\0');
     std::string bodies;
     std::uint32_t at = kHeader + static_cast<std::uint32_t>(descriptors.size());
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const std::string body = section(sections[i]);
-        put32(descriptors, kDescriptor * i, sections[i].descriptorWords[0]);
-        put32(descriptors, kDescriptor * i + 4, sections[i].descriptorWords[1]);
-        put32(descriptors, kDescriptor * i + 8, at + static_cast<std::uint32_t>(bodies.size()));
+        PutLe32(descriptors, kDescriptor * i, sections[i].descriptorWords[0]);
+        PutLe32(descriptors, kDescriptor * i + 4, sections[i].descriptorWords[1]);
+        PutLe32(descriptors, kDescriptor * i + 8, at + static_cast<std::uint32_t>(bodies.size()));
         bodies += body;
     }
     return out + descriptors + bodies;
