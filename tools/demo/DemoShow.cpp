@@ -245,7 +245,7 @@ std::vector<ProductReport_t> Inspect(const tdb::ProductDir_t& products, tdb::Map
                 const auto image = std::make_shared<ImageFiles_t>(m.image);
                 std::vector<std::string> names = image->NamesWith(".TRE");
                 for (const std::string& n : image->NamesWith(".VMP")) names.push_back(n);
-                if (names.empty()) throw ShowError_t("No maps found in image.\nImage: " + m.image);
+                if (names.empty()) throw ShowError_t("Opening the map image " + m.image + ": no map in it (no TRE or VMP file)");
                 const std::vector<std::string> sorts = image->NamesWith(".SRT");
                 for (const std::string& name : names) {
                     MapReport_t one = m;
