@@ -108,6 +108,11 @@ std::string Describe(const std::exception& e)
     return what.empty() ? "unknown failure" : what + where;
 }
 
+std::string Count(unsigned n, const char* what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string Degrees(double value)
 {
     std::ostringstream s;
@@ -321,8 +326,8 @@ void Print(const std::vector<ProductReport_t>& products, std::ostream& out, unsi
             out << "    Box: north " << Degrees(m.north) << ", east " << Degrees(m.east) << ", south " << Degrees(m.south)
                 << ", west " << Degrees(m.west) << " (degrees)\n";
             for (const LevelReport_t& l : m.levels)
-                out << "    Level " << int(l.level) << " (" << int(l.bits) << " bits): " << l.points << " points, " << l.lines
-                    << " lines, " << l.areas << " areas\n";
+                out << "    Level " << int(l.level) << " (" << int(l.bits) << " bits): " << Count(l.points, "point") << ", "
+                    << Count(l.lines, "line") << ", " << Count(l.areas, "area") << "\n";
             if (m.levels.empty()) continue;
             const LevelReport_t& detailed = m.levels.back();
             out << "    Labels of level " << int(detailed.level) << " (a sample):\n";
