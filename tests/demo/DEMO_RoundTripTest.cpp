@@ -69,6 +69,11 @@ TEST_F(DemoProduct, EveryNamedObjectComesBackThroughCatalogueImageAndEngine)
     constexpr double kDeg = 11930464.711111112;
     EXPECT_NEAR(box.north / kDeg, m.north, 1e-6);
     EXPECT_NEAR(box.west / kDeg, m.west, 1e-6);
+    EXPECT_TRUE(p.hasBox);
+    EXPECT_NEAR(m.north, p.north, 1e-6) << "the product file's box is the map's";
+    EXPECT_NEAR(m.east, p.east, 1e-6);
+    EXPECT_NEAR(m.south, p.south, 1e-6);
+    EXPECT_NEAR(m.west, p.west, 1e-6);
     EXPECT_GT(m.north, m.south);
     EXPECT_GT(m.east, m.west);
 

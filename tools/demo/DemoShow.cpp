@@ -229,6 +229,14 @@ std::vector<ProductReport_t> Inspect(const tdb::ProductDir_t& products, tdb::Map
         r.name = product.GetName();
         r.family = product.GetFamilyName();
         for (const tdb::CopyrightEntry_t& c : product.GetCopyright()) r.copyrights.push_back(c.text);
+        if (!product.GetBox().IsEmpty()) {
+            const geo::Box_t& b = product.GetBox();
+            r.hasBox = true;
+            r.north = b.North() / kSemicirclesPerDegree;
+            r.east = b.East() / kSemicirclesPerDegree;
+            r.south = b.South() / kSemicirclesPerDegree;
+            r.west = b.West() / kSemicirclesPerDegree;
+        }
         const tdb::RegionDir_t& regions = product.GetRegions();
         for (const auto& [id, region] : regions)
             if (region) r.regions.push_back(RegionPath(regions, *region));
@@ -319,6 +327,9 @@ void Print(const std::vector<ProductReport_t>& products, std::ostream& out, unsi
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(p.code));
         out << "Product " << p.name << " (code " << code << ", family " << p.family << ")\n";
         for (const std::string& c : p.copyrights) out << "  Copyright: " << c << "\n";
+        if (p.hasBox)
+            out << "  Box: north " << Degrees(p.north) << ", east " << Degrees(p.east) << ", south " << Degrees(p.south)
+                << ", west " << Degrees(p.west) << " (degrees)\n";
         for (const std::string& r : p.regions) out << "  Region: " << r << "\n";
         for (const MapReport_t& m : p.maps) {
             out << "  Map " << m.number << " \"" << m.description << "\": map " << m.name << " in " << m.image << "\n";

@@ -53,6 +53,8 @@ struct ProductReport_t {
     std::string name, family;
     std::vector<std::string> copyrights;
     std::vector<std::string> regions;  // "parent > ... > region" lines
+    bool hasBox = false;
+    double north = 0, east = 0, south = 0, west = 0;  // degrees, from the product file
     std::vector<MapReport_t> maps;
 };
 
