@@ -29,10 +29,17 @@ test: deps build/test/build.ninja
 fuzz: deps
 	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh $${FUZZ_LONG_SECONDS:-600}
 
+# The demo product is made again when missing or older than the program that makes it.
+DEMO_DIR := build/release/demo
+DEMO_PROGRAM := build/release/bin/velmor-demo
+
 run: release
-	@echo "There is no program to start yet: the navigation program arrives with a later release."
-	@echo "The foundation libraries, the settings tool (build/release/bin/velmor-reg) and the"
-	@echo "language resource files (build/release/bin/) are built."
+	@if [ ! -f $(DEMO_DIR)/registry/machine-registry.db ] || [ $(DEMO_PROGRAM) -nt $(DEMO_DIR)/registry/machine-registry.db ]; then \
+		rm -rf $(DEMO_DIR) && $(DEMO_PROGRAM) make $(DEMO_DIR) || exit 1; \
+	fi
+	@$(DEMO_PROGRAM) show $(DEMO_DIR)
+	@echo
+	@echo "The navigation program itself (Tarvik) comes with a later release."
 
 bench: release
 	@for b in build/release/bin/bench_* build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done

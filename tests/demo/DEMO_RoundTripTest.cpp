@@ -1,0 +1,208 @@
+// The demo product made in a scratch folder and read back the way velmor-demo show reads it:
+// catalogue, product file, image, map, labels; and damaged parts reported as clear errors.
+
+#include "DemoShow.h"
+#include "DemoTown.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+using demo::ProductReport_t;
+
+std::set<std::string> LabelsOf(const demo::LevelReport_t& level, char kind)
+{
+    std::set<std::string> out;
+    for (const demo::FoundLabel_t& f : level.labels)
+        if (f.kind == kind) out.insert(f.text);
+    return out;
+}
+
+// Names of the town objects of one kind that appear on the level of the mask bit.
+template <typename T>
+std::set<std::string> Expected(const std::vector<T>& objects, std::uint8_t bit)
+{
+    std::set<std::string> out;
+    for (const T& o : objects)
+        if (o.levels & bit) out.insert(o.name);
+    return out;
+}
+
+class DemoProduct : public ::testing::Test {
+protected:
+    void SetUp() override { demo::MakeDemoProduct(dir.Path()); }
+
+    support::TempDir_t dir;
+    demo::DemoLayout_t layout{dir.Path()};
+};
+
+TEST_F(DemoProduct, EveryNamedObjectComesBackThroughCatalogueImageAndEngine)
+{
+    const std::vector<ProductReport_t> products = demo::InspectFolder(dir.Path());
+    ASSERT_EQ(1u, products.size());
+    const ProductReport_t& p = products[0];
+    EXPECT_EQ(demo::kProductCode, p.code);
+    EXPECT_EQ(demo::kProductName, p.name);
+    EXPECT_EQ(2u, p.copyrights.size());
+    EXPECT_NE(p.regions.end(), std::find(p.regions.begin(), p.regions.end(), "Demo County > Demo Town"));
+
+    ASSERT_EQ(1u, p.maps.size());
+    const demo::MapReport_t& m = p.maps[0];
+    EXPECT_EQ(demo::kMapNumber, m.number);
+    EXPECT_EQ(layout.image, m.image);
+    EXPECT_EQ(demo::kMapName, m.name);
+    EXPECT_EQ(demo::kMapName, m.sortTable) << "the sort table of the map's name is found and readable";
+    EXPECT_EQ(demo::kMapNumber, m.mapId);
+    const demo::DemoBox_t box = demo::TownBox();
+    constexpr double kDeg = 11930464.711111112;
+    EXPECT_NEAR(box.north / kDeg, m.north, 1e-6);
+    EXPECT_NEAR(box.west / kDeg, m.west, 1e-6);
+    EXPECT_TRUE(p.hasBox);
+    EXPECT_NEAR(m.north, p.north, 1e-6) << "the product file's box is the map's";
+    EXPECT_NEAR(m.east, p.east, 1e-6);
+    EXPECT_NEAR(m.south, p.south, 1e-6);
+    EXPECT_NEAR(m.west, p.west, 1e-6);
+    EXPECT_GT(m.north, m.south);
+    EXPECT_GT(m.east, m.west);
+
+    // Levels from the overview down to the most detailed one; each holds exactly the town's
+    // objects meant for it, every label read back in UTF-8 (the cafe's accents included).
+    ASSERT_EQ(3u, m.levels.size());
+    const std::uint8_t bits[3] = {20, 22, 24};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const demo::LevelReport_t& level = m.levels[i];
+        SCOPED_TRACE("level " + std::to_string(level.level));
+        EXPECT_EQ(2 - i, level.level);
+        EXPECT_EQ(bits[i], level.bits);
+        const std::uint8_t bit = static_cast<std::uint8_t>(4 >> i);
+        EXPECT_EQ(Expected(demo::TownPoints(), bit), LabelsOf(level, 'P'));
+        EXPECT_EQ(Expected(demo::TownLines(), bit), LabelsOf(level, 'L'));
+        EXPECT_EQ(Expected(demo::TownAreas(), bit), LabelsOf(level, 'A'));
+        EXPECT_EQ(level.points + level.lines + level.areas, level.labels.size());
+        for (const demo::FoundLabel_t& f : level.labels)
+            EXPECT_FALSE(demo::TypeName(f.kind, f.type, f.subtype).empty()) << f.text << " has a type of the demo";
+    }
+    EXPECT_EQ(1u, LabelsOf(m.levels[2], 'P').count("Caf\xC3\xA9 Lumi\xC3\xA8re"));
+    // Streets cut where the detailed subdivisions meet come back as more than one line.
+    EXPECT_GT(m.levels[2].lines, Expected(demo::TownLines(), 1).size());
+}
+
+TEST_F(DemoProduct, MakingAgainReplacesTheProductInPlace)
+{
+    demo::MakeDemoProduct(dir.Path());
+    const std::vector<ProductReport_t> products = demo::InspectFolder(dir.Path());
+    ASSERT_EQ(1u, products.size());
+    EXPECT_EQ(1u, products[0].maps.size());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+}
+
+// Each damage, and the words the error must hold.
+struct Damage_t {
+    const char* what;
+    std::function<void(const demo::DemoLayout_t&)> apply;
+    const char* expected;
+};
+
+void Patch(const std::string& path, std::size_t at, const std::string& bytes)
+{
+    std::string content = support::ReadFile(path);
+    ASSERT_LE(at + bytes.size(), content.size());
+    content.replace(at, bytes.size(), bytes);
+    support::WriteFile(path, content);
+}
+
+void Cut(const std::string& path, std::size_t size)
+{
+    support::WriteFile(path, support::ReadFile(path).substr(0, size));
+}
+
+// The offset of a subfile's header in the image: its "VELMOR <kind>" text less the length field.
+std::size_t HeaderIn(const std::string& image, const std::string& kind)
+{
+    const std::size_t at = image.find("VELMOR " + kind);
+    return at == std::string::npos ? at : at - 2;
+}
+
+const Damage_t kDamages[] = {
+    {"product file with a flipped byte", [](const demo::DemoLayout_t& l) { Patch(l.tdb, 20, "\x7F"); }, "product file"},
+    {"product file cut short", [](const demo::DemoLayout_t& l) { Cut(l.tdb, 9); }, "product catalogue"},
+    {"product file gone", [](const demo::DemoLayout_t& l) { std::filesystem::remove(l.tdb); }, "product file"},
+    {"map image gone", [](const demo::DemoLayout_t& l) { std::filesystem::remove(l.image); }, "map image"},
+    {"map image cut to its first sector", [](const demo::DemoLayout_t& l) { Cut(l.image, 512); }, "map image"},
+    {"map image with a blank first sector",
+     [](const demo::DemoLayout_t& l) { Patch(l.image, 0, std::string(512, '\0')); }, "map image"},
+    {"map image whose map has a foreign TRE header",
+     [](const demo::DemoLayout_t& l) { Patch(l.image, HeaderIn(support::ReadFile(l.image), "TRE") + 2, "XXXXXX"); },
+     "damaged or missing"},
+    {"map image whose TRE header claims a huge length",
+     [](const demo::DemoLayout_t& l) { Patch(l.image, HeaderIn(support::ReadFile(l.image), "TRE"), "\xFF\xFF"); },
+     "Map 77000001"},
+    {"map image whose object data is garbage",
+     [](const demo::DemoLayout_t& l) {
+         std::string garbage;
+         for (int i = 0; i < 512; ++i) garbage.push_back(static_cast<char>(i));
+         Patch(l.image, HeaderIn(support::ReadFile(l.image), "RGN") + 200, garbage);
+     },
+     "map data is damaged"},
+    {"registry gone", [](const demo::DemoLayout_t& l) { std::filesystem::remove_all(l.registry); }, "No product registry"},
+};
+
+TEST_F(DemoProduct, DamagedPartsGiveClearErrors)
+{
+    for (const Damage_t& damage : kDamages) {
+        SCOPED_TRACE(damage.what);
+        support::TempDir_t scratch;
+        demo::MakeDemoProduct(scratch.Path());
+        damage.apply(demo::DemoLayout_t(scratch.Path()));
+        try {
+            demo::InspectFolder(scratch.Path());
+            ADD_FAILURE() << "no error";
+        } catch (const demo::ShowError_t& e) {
+            EXPECT_NE(nullptr, std::strstr(e.what(), damage.expected)) << e.what();
+        }
+    }
+}
+
+// The program itself, as make run starts it: exit status and messages.
+int RunProgram(const std::string& arguments, const std::string& output)
+{
+    const std::string command = std::string("'") + VELMOR_DEMO_PROGRAM + "' " + arguments + " >'" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status)) return -1000 - (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return WEXITSTATUS(status);
+}
+
+TEST(DemoProgram, MakeShowAndAFailureExitNonZeroWithAMessage)
+{
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "demo";
+    const std::string out = scratch / "out.txt";
+    ASSERT_EQ(0, RunProgram("make '" + folder + "'", out)) << support::ReadFile(out);
+    ASSERT_EQ(0, RunProgram("show '" + folder + "'", out)) << support::ReadFile(out);
+    const std::string shown = support::ReadFile(out);
+    for (const char* text : {"Velmor Demo Map", "Demo County > Demo Town", "Level 0 (24 bits): 9 points", "Linden Park"})
+        EXPECT_NE(std::string::npos, shown.find(text)) << text << " in\n" << shown;
+
+    Cut(demo::DemoLayout_t(folder).image, 700);
+    EXPECT_EQ(1, RunProgram("show '" + folder + "'", out));
+    EXPECT_NE(std::string::npos, support::ReadFile(out).find("velmor-demo show: Opening the map image"))
+        << support::ReadFile(out);
+    EXPECT_EQ(1, RunProgram("show '" + (scratch / "nothing") + "'", out));
+    EXPECT_NE(std::string::npos, support::ReadFile(out).find("No product registry")) << support::ReadFile(out);
+    EXPECT_EQ(2, RunProgram("list '" + folder + "'", out));
+}
+
+} // namespace

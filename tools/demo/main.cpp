@@ -1,0 +1,48 @@
+// velmor-demo: makes the demo product in a folder, and shows what the program finds there.
+
+#include "DemoShow.h"
+#include "DemoTown.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: velmor-demo make DIR   write the demo product (map image, product file, registry) into DIR\n"
+                 "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) return Usage();
+    const std::string command = argv[1];
+    const std::string folder = argv[2];
+    try {
+        if (command == "make") {
+            demo::MakeDemoProduct(folder);
+            const demo::DemoLayout_t layout(folder);
+            std::cout << "Demo product \"" << demo::kProductName << "\" written to " << layout.folder << "\n"
+                      << "  map image    " << layout.image << "\n"
+                      << "  product file " << layout.tdb << "\n"
+                      << "  registry     " << layout.registry << "\n";
+            return 0;
+        }
+        if (command == "show") {
+            demo::Print(demo::InspectInstalled(folder), std::cout);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "velmor-demo " << command << ": " << e.what() << "\n";
+        return 1;
+    } catch (...) {
+        std::cerr << "velmor-demo " << command << ": an unknown failure\n";
+        return 1;
+    }
+    return Usage();
+}
