@@ -3,7 +3,8 @@
 # time over its seed corpus (fuzz/corpus/<name>/). Exits non-zero when a target crashes.
 #
 #   scripts/run-fuzz.sh [seconds per target] [target name ...]
-#   FUZZ_SECONDS (default 20), FUZZ_JOBS (build jobs, default 4), FUZZ_BUILD_DIR (default build/fuzz)
+#   FUZZ_SECONDS (default 20), FUZZ_JOBS (build jobs, default 4), FUZZ_RUNS (targets run at once,
+#   default the number of cores), FUZZ_BUILD_DIR (default build/fuzz)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,23 +28,47 @@ else
   targets=("$build"/bin/fuzz_*)
 fi
 
-failed=()
-for target in "${targets[@]}"; do
-  [ -x "$target" ] || { echo "run-fuzz.sh: no fuzz target $target" >&2; exit 2; }
+# Targets run side by side, FUZZ_RUNS at a time (default: the number of cores); each one's output
+# goes to a log in the build tree, which is printed when the target fails.
+runs=${FUZZ_RUNS:-$(nproc)}
+logs="$build/logs"
+mkdir -p "$logs"
+
+run_one() {
+  local target=$1 name seeds work artifacts
   name=$(basename "$target"); name=${name#fuzz_}
   seeds="$root/fuzz/corpus/$name"
   # New inputs go to a working corpus in the build tree, never into the seed folder.
   work="$build/corpus/$name"
   artifacts="$build/artifacts/$name"
   mkdir -p "$work" "$artifacts"
-  corpora=("$work")
+  local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
-  echo "== fuzz_$name: ${seconds} s"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}"; then
-    failed+=("$name")
-    echo "run-fuzz.sh: fuzz_$name failed; the input is in $artifacts/" >&2
+  rm -f "$logs/$name.failed"
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}" > "$logs/$name.log" 2>&1; then
+    echo "== fuzz_$name: ${seconds} s, no failure"
+  else
+    echo "== fuzz_$name: FAILED; the input is in $artifacts/, the log in $logs/$name.log"
+    tail -n 60 "$logs/$name.log"
+    : > "$logs/$name.failed"
   fi
+}
+
+for target in "${targets[@]}"; do
+  [ -x "$target" ] || { echo "run-fuzz.sh: no fuzz target $target" >&2; exit 2; }
+done
+
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$runs" ]; do wait -n || true; done
+  run_one "$target" &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  name=$(basename "$target"); name=${name#fuzz_}
+  [ -e "$logs/$name.failed" ] && failed+=("$name")
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
