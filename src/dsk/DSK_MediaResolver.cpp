@@ -120,6 +120,8 @@ bool IsRemovableDevice(const std::string& sysRoot, std::uint32_t major, std::uin
     if (fs::exists(device / "partition", error)) device = device.parent_path();
     const std::string name = device.filename().string();
     if (name.compare(0, 2, "sr") == 0) return true;
+    // Card slots do not call their cards removable; the card's kind tells SD cards from eMMC.
+    if (name.compare(0, 6, "mmcblk") == 0 && FirstLine(device / "device" / "type") == "SD") return true;
     return FirstLine(device / "removable") == "1";
 }
 

@@ -5,7 +5,7 @@
 //
 // The drive of a file is its mount: the longest mount point in /proc/self/mountinfo that holds
 // the file's path. It counts as removable when its block device (or the whole disk the device is
-// a partition of) says so in sysfs, or when it is an optical drive (sr*).
+// a partition of) says so in sysfs, or when it is an optical drive (sr*) or an SD card.
 
 #include "dsk/DSK_Media.h"
 
@@ -35,7 +35,8 @@ struct Mount_t {
 // of it fits. Of mounts stacked on one point the last listed wins.
 std::optional<Mount_t> FindMount(const std::string& mountInfo, const std::string& path);
 
-// Whether block device major:minor is removable or optical, looked up under sysRoot ("/sys").
+// Whether block device major:minor is removable, optical or an SD card, looked up under sysRoot
+// ("/sys").
 // A device sysfs does not know (0:n of virtual file systems) is not.
 bool IsRemovableDevice(const std::string& sysRoot, std::uint32_t major, std::uint32_t minor);
 

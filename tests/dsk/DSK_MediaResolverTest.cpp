@@ -65,8 +65,9 @@ TEST(DskMediaResolver, RemovableDevicesAreFoundThroughTheirWholeDisk)
     support::TempDir_t sys;
     const fs::path root = sys.Path();
     const auto disk = [&](const std::string& name, const char* removable) {
-        fs::create_directories(root / "devices" / "pci0" / "block" / name);
-        if (removable) support::WriteFile((root / "devices" / "pci0" / "block" / name / "removable").string(), removable);
+        const fs::path folder = root / "devices" / "pci0" / "block" / name;
+        fs::create_directories(folder);
+        if (removable) support::WriteFile((folder / "removable").string(), removable);
     };
     const auto link = [&](const std::string& device, const std::string& target) {
         fs::create_directories(root / "dev" / "block");
@@ -85,17 +86,28 @@ TEST(DskMediaResolver, RemovableDevicesAreFoundThroughTheirWholeDisk)
     partition("sdb", "sdb1");
     disk("sr0", "0\n");
     disk("nvme0n1", nullptr);
+    // Card slots: an SD card and a soldered eMMC, both "not removable".
+    disk("mmcblk0", "0\n");
+    partition("mmcblk0", "mmcblk0p1");
+    fs::create_directories(root / "devices" / "pci0" / "block" / "mmcblk0" / "device");
+    support::WriteFile((root / "devices" / "pci0" / "block" / "mmcblk0" / "device" / "type").string(), "SD\n");
+    disk("mmcblk1", "0\n");
+    fs::create_directories(root / "devices" / "pci0" / "block" / "mmcblk1" / "device");
+    support::WriteFile((root / "devices" / "pci0" / "block" / "mmcblk1" / "device" / "type").string(), "MMC\n");
     link("8:0", "sda");
     link("8:1", "sda/sda1");
     link("8:16", "sdb");
     link("8:17", "sdb/sdb1");
     link("11:0", "sr0");
     link("259:0", "nvme0n1");
+    link("179:1", "mmcblk0/mmcblk0p1");
+    link("179:8", "mmcblk1");
     struct Case_t {
         std::uint32_t major, minor;
         bool removable;
     } const cases[] = {
         {8, 0, false}, {8, 1, false}, {8, 16, true}, {8, 17, true}, {11, 0, true}, {259, 0, false}, {0, 45, false},
+        {179, 1, true}, {179, 8, false},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
