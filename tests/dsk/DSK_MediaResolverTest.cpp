@@ -253,7 +253,7 @@ TEST(DskMediaResolver, TerminateEndsTheRetries)
     EXPECT_EQ(prompter.names.size(), 1u);
 }
 
-TEST(DskMediaResolver, TerminateFromAnotherThreadStopsTheRealWaits)
+TEST(DskMediaResolver, TerminateCutsTheRealWaitShort)
 {
     FakeDrive_t drive("/mnt/cd", true);
     thr::Event_t stop;
