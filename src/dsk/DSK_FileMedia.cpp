@@ -10,17 +10,33 @@
 namespace dsk {
 
 FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const thr::Event_t* terminate)
+    : FileMedia_t(path, readOnly, std::string(), nullptr, terminate)
+{
+}
+
+FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const std::string& promptText,
+                         MediaPrompterIntf_t* prompter, const thr::Event_t* terminate)
     : path_(path), readOnly_(readOnly), terminate_(terminate)
 {
     try {
-        if (readOnly)
-            file_ = pal::File_t(path, pal::kAccessRead, pal::Disposition_t::OpenExisting, pal::kShareRead);
-        else
-            file_ = pal::File_t(path, pal::kAccessRead | pal::kAccessWrite, pal::Disposition_t::OpenAlways,
-                                pal::kShareNone);
-        size_ = file_.GetSize();
+        Open(readOnly ? pal::Disposition_t::OpenExisting : pal::Disposition_t::OpenAlways);
     } catch (const pal::SystemError_t&) {
         throw FileNotFound_t(__FILE__, __LINE__, path);
+    }
+    resolver_ = std::make_unique<MediaResolver_t>(path, promptText, prompter, terminate);
+}
+
+void FileMedia_t::Open(pal::Disposition_t disposition)
+{
+    if (readOnly_)
+        file_ = pal::File_t(path_, pal::kAccessRead, disposition, pal::kShareRead);
+    else
+        file_ = pal::File_t(path_, pal::kAccessRead | pal::kAccessWrite, disposition, pal::kShareNone);
+    try {
+        size_ = file_.GetSize();
+    } catch (const pal::SystemError_t&) {
+        file_.Close();
+        throw;
     }
 }
 
@@ -40,6 +56,7 @@ void FileMedia_t::Write(const std::uint8_t* bytes, std::uint32_t count)
     glo::Assert(!readOnly_, __FILE__, __LINE__);
     if (position_ + count > 0x100000000ull) win::ThrowSystemError(__FILE__, __LINE__, EFBIG);
     try {
+        if (!file_.IsOpen()) Open(pal::Disposition_t::OpenExisting);
         file_.WriteAt(position_, bytes, count);
     } catch (const pal::SystemError_t& e) {
         win::ThrowSystemError(__FILE__, __LINE__, e.Code());
@@ -52,11 +69,17 @@ std::uint32_t FileMedia_t::Read(std::uint8_t* bytes, std::uint32_t count)
 {
     CheckTerminate();
     std::size_t got = 0;
-    try {
-        got = file_.ReadAt(position_, bytes, count);
-    } catch (const pal::SystemError_t&) {
-        throw FileNotFound_t(__FILE__, __LINE__, path_);
-    }
+    resolver_->Run([&] {
+        // A medium put back is a new mount: the old descriptor stays dead, so the retry opens
+        // the file again (never creating it on whatever medium is in the drive now).
+        if (!file_.IsOpen()) Open(pal::Disposition_t::OpenExisting);
+        try {
+            got = file_.ReadAt(position_, bytes, count);
+        } catch (const pal::SystemError_t&) {
+            file_.Close();
+            throw;
+        }
+    });
     position_ += got;
     return static_cast<std::uint32_t>(got);
 }

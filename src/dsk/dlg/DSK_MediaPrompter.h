@@ -1,0 +1,35 @@
+#ifndef DSK_DLG_MEDIAPROMPTER_H
+#define DSK_DLG_MEDIAPROMPTER_H
+// DSK_MediaPrompter.h - asks the user, in a warning message box, to put back the removable
+// medium a map image lives on.
+
+#include "dsk/DSK_Media.h"
+#include "pal/gui/PAL_GuiTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dsk {
+
+// The caption of the box.
+constexpr std::uint32_t kInsertMediumCaption = 4600;
+
+class MediaPrompter_t : public MediaPrompterIntf_t {
+public:
+    explicit MediaPrompter_t(pal::gui::WindowId_t owner = pal::gui::kNoWindow) : owner_(owner) {}
+
+    // Shows text with "%s" standing for rootPath ("%%" for a percent sign), OK and Cancel, on top
+    // of everything; from a worker it waits for the user-interface thread. Cancel throws
+    // dsk::MediaUnavailable_t with rootPath; any other answer is returned, and the medium retries.
+    int Prompt(const std::string& text, const std::string& rootPath) override;
+
+    // The text of the box.
+    static std::string Format(const std::string& text, const std::string& rootPath);
+
+private:
+    pal::gui::WindowId_t owner_;
+};
+
+} // namespace dsk
+
+#endif

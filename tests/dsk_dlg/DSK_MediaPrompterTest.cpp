@@ -1,0 +1,128 @@
+// The removable-medium message box: its text, caption and kind, the answers, and the whole
+// prompt asked from a worker while the medium's file is missing.
+#include "dsk/DSK_Exceptions.h"
+#include "dsk/DSK_MediaResolver.h"
+#include "dsk/dlg/DSK_MediaPrompter.h"
+#include "pal/PAL_Error.h"
+#include "pal/PAL_File.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace gui = pal::gui;
+
+// Every box while alive, each answered with answer.
+class Boxes_t {
+public:
+    explicit Boxes_t(std::int32_t answer)
+        : answer(answer), previous_(gui::SetMessageBoxHandler([this](const gui::MessageBoxRequest_t& r) {
+              requests.push_back(r);
+              if (onBox) onBox();
+              return this->answer;
+          }))
+    {
+    }
+    ~Boxes_t() { gui::SetMessageBoxHandler(previous_); }
+    std::int32_t answer;
+    std::function<void()> onBox;
+    std::vector<gui::MessageBoxRequest_t> requests;
+
+private:
+    gui::MessageBoxHandler_t previous_;
+};
+
+TEST(DskMediaPrompter, AWarningOnTopWithTheRootPathInTheText)
+{
+    Boxes_t boxes(gui::kIdOk);
+    dsk::MediaPrompter_t prompter;
+    EXPECT_EQ(prompter.Prompt("Please insert the medium of %s.", "/media/user/MAPS"), gui::kIdOk);
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    const gui::MessageBoxRequest_t& box = boxes.requests[0];
+    EXPECT_EQ(box.text, "Please insert the medium of /media/user/MAPS.");
+    EXPECT_EQ(box.caption, "Insert Medium");
+    EXPECT_EQ(box.flags & gui::kMbTypeMask, gui::kMbOkCancel);
+    EXPECT_EQ(box.flags & gui::kMbIconMask, gui::kMbIconWarning);
+    EXPECT_TRUE(box.flags & gui::kMbTopmost);
+    EXPECT_TRUE(box.flags & gui::kMbTaskModal);
+}
+
+TEST(DskMediaPrompter, TheRootPathTakesThePlaceOfEachPercentS)
+{
+    struct Case_t {
+        const char* text;
+        const char* root;
+        const char* shown;
+    } const cases[] = {
+        {"Insert %s", "/mnt/cd", "Insert /mnt/cd"},
+        {"%s or %s", "/mnt/cd", "/mnt/cd or /mnt/cd"},
+        {"100%% of %s", "/mnt/cd", "100% of /mnt/cd"},
+        {"No place", "/mnt/cd", "No place"},
+        {"Trailing %", "/mnt/cd", "Trailing %"},
+        {"%d stays", "/mnt/cd", "%d stays"},
+        {"Insert %s", "/media/50%s", "Insert /media/50%s"},  // the path is not read again
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(dsk::MediaPrompter_t::Format(c.text, c.root), c.shown);
+    }
+}
+
+TEST(DskMediaPrompter, CancelMakesTheMediumUnavailable)
+{
+    Boxes_t boxes(gui::kIdCancel);
+    dsk::MediaPrompter_t prompter;
+    try {
+        prompter.Prompt("Insert %s", "/mnt/cd");
+        FAIL() << "no exception";
+    } catch (const dsk::MediaUnavailable_t& e) {
+        EXPECT_EQ(e.GetRootPath(), "/mnt/cd");
+    }
+    EXPECT_EQ(boxes.requests.size(), 1u);
+}
+
+TEST(DskMediaPrompter, AWorkerWaitsForTheAnswerAndReadsTheFileItBrought)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "maps.img";
+    const dsk::DriveLocator_t previous =
+        dsk::SetDriveLocator([](const std::string&) { return dsk::Drive_t{"/media/stick", true}; });
+    Boxes_t boxes(gui::kIdOk);
+    boxes.onBox = [&] { support::WriteFile(path, "map"); };
+    dsk::MediaPrompter_t prompter;
+    dsk::MediaResolver_t resolver(path, "Insert %s", &prompter, nullptr);
+
+    std::atomic<bool> done{false};
+    std::string got(8, '\0');
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            resolver.Run([&] {
+                pal::File_t file(path, pal::kAccessRead, pal::Disposition_t::OpenExisting, pal::kShareRead);
+                got.resize(file.Read(&got[0], got.size()));
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    dsk::SetDriveLocator(previous);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(got, "map");
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Insert /media/stick");
+}
+
+} // namespace
