@@ -208,7 +208,7 @@ TEST(Roads, PieceListAndBlocksReadBackwards)
     // Read backwards from the last byte: block length 0x03 (1), then h = 0b0101 (three pieces,
     // width 6) and the words 0x23 and 0x04, then a block of field code 0x08 (one byte beyond
     // the code) and a run of one empty block with flag bit 0 (code 0x02).
-    support::BitWriter_t bits;
+    support::MsbBitWriter_t bits;
     bits.Put(0x5, 4);
     bits.Put(0x23, 6);
     bits.Put(0x04, 6);

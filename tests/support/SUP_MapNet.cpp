@@ -6,7 +6,7 @@
 
 namespace support {
 
-void BitWriter_t::Put(std::uint32_t value, unsigned n)
+void MsbBitWriter_t::Put(std::uint32_t value, unsigned n)
 {
     for (unsigned i = n; i-- > 0;) {
         if (used == 0 || used == 8) {
@@ -37,7 +37,7 @@ Bytes_t Record(const NetGraph_t& g, const std::vector<std::uint32_t>& netOffsets
     r[16] = static_cast<std::uint8_t>(g.roads.size());
     r[17] = static_cast<std::uint8_t>(far.size());
     r[18] = static_cast<std::uint8_t>(g.roads.size());  // one class run per road
-    BitWriter_t bits;
+    MsbBitWriter_t bits;
     for (std::size_t i = 0; i < g.roads.size(); ++i) {
         const NetRoad_t& road = g.roads[i];
         std::uint32_t h = 0x100 | (road.oneWay ? 0x08 : 0) | (road.onePiece ? 0x200 : 0) |
@@ -71,7 +71,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
         if (!road.onePiece || road.upper) {
             geometry.push_back(0x01);  // block length, a 1-byte number (not used)
             if (!road.onePiece) {
-                BitWriter_t bits;
+                MsbBitWriter_t bits;
                 const std::uint32_t n = static_cast<std::uint32_t>(road.counts.size() + 1);
                 const std::uint32_t dCode = (road.countWidth - 4) / 2;
                 if (n <= 4) {
@@ -93,7 +93,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                         (road.directions[i] & 15) | (i + 1 < road.directions.size() ? road.directions[i + 1] << 4 : 0)));
             const unsigned bits = ((road.kind >> 2) & 3) * 2;
             if (bits) {
-                BitWriter_t w;
+                MsbBitWriter_t w;
                 for (std::uint8_t l : road.languages) w.Put(l, bits);
                 geometry.insert(geometry.end(), w.bytes.begin(), w.bytes.end());
             }
@@ -135,7 +135,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
     std::vector<Bytes_t> nodeBytes;
     for (const NetNode_t& node : g.nodes) {
         Bytes_t b = {0x40};  // 12-bit deltas, 9-bit targets
-        BitWriter_t bits;
+        MsbBitWriter_t bits;
         bits.Put(static_cast<std::uint32_t>(node.dlon) & 0xFFF, 12);
         bits.Put(static_cast<std::uint32_t>(node.dlat) & 0xFFF, 12);
         if (node.links.empty()) {

@@ -62,7 +62,7 @@ Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
                      const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs);
 
 // MSB-first bits into bytes, for hand-built streams.
-struct BitWriter_t {
+struct MsbBitWriter_t {
     Bytes_t bytes;
     unsigned used = 0;  // bits used in the last byte
     void Put(std::uint32_t value, unsigned n);
