@@ -1,6 +1,7 @@
 // NET road records: labels with their direction codes and language numbers, the label kind
 // value, length, line references, and the operations over them.
 
+#include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Nearest.h"
@@ -203,6 +204,29 @@ TEST(NetRoadRecord, DistanceAlongTheRoad)
     ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &end, road, 1000, &line, &distance, &length));
     EXPECT_NEAR(0x1000, static_cast<double>(distance), 8);
     EXPECT_EQ(MDB_NOT_FOUND, MDB_road_distance_along(&m.map, &end, -1, 1000, &line, &distance, &length));
+}
+
+TEST(NetRoadRecord, RoadSegmentLabelThroughTheSegmentTable)
+{
+    support::NetGraph_t g = Graph();
+    g.roads[0].labelValues = {-1, 1, 2};  // labels 2 and 3 belong to segments 1 and 2
+    g.segments = {0, 0, 0};
+    NetMap_t m(g);
+    struct Case_t {
+        std::uint32_t segment;
+        std::uint32_t label;
+    } cases[] = {{1, 0x202}, {2, 0x303}, {0, MDB_LABEL_ABSENT}, {7, MDB_LABEL_ABSENT}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.segment);
+        MDB_road_seg_rec_type seg;
+        seg.segment = c.segment;
+        const int st = MDB_read_label(&m.map, &seg, MDB_LBL_KIND_ROAD_SEGMENT, nullptr, 0, 0);
+        EXPECT_EQ(c.label, seg.label);
+        EXPECT_EQ(c.segment == 7 ? MDB_NOT_FOUND : MDB_OK, st) << "a segment past the table";
+        if (c.segment != 7) {
+            EXPECT_EQ(static_cast<std::int32_t>(m.net.roadOffsets[0]), seg.road);
+        }
+    }
 }
 
 TEST(NetRoadRecord, PositionOnARoad)

@@ -106,9 +106,16 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
         std::vector<std::uint32_t> labels = road.labels;
         if (labels.empty()) labels.push_back(road.label);
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const std::uint32_t e = (labels[i] & 0x3FFFFF) | (i + 1 == labels.size() ? 0x800000 : 0);
+            const bool value = i < road.labelValues.size() && road.labelValues[i] >= 0;
+            const std::uint32_t e =
+                (labels[i] & 0x3FFFFF) | (value ? 0x400000 : 0) | (i + 1 == labels.size() ? 0x800000 : 0);
             roads.insert(roads.end(), {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
                                        static_cast<std::uint8_t>(e >> 16)});
+            if (value) {
+                const auto v = static_cast<std::uint32_t>(road.labelValues[i]);
+                roads.insert(roads.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                           static_cast<std::uint8_t>(v >> 16)});
+            }
         }
         roads.push_back(road.kind >= 0 ? 0x00 : 0x04);
         roads.insert(roads.end(), {static_cast<std::uint8_t>(road.length), static_cast<std::uint8_t>(road.length >> 8),
@@ -125,6 +132,16 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
     out.net[0x1D] = 0;
     out.net.resize(netData, 0);
     out.net.insert(out.net.end(), roads.begin(), roads.end());
+    if (!g.segments.empty()) {
+        // The segment table: per segment the road's offset in 3 bytes.
+        PutLe(out.net, 0x1E, static_cast<std::uint32_t>(out.net.size()), 4);
+        PutLe(out.net, 0x22, static_cast<std::uint32_t>(3 * g.segments.size()), 4);
+        for (std::uint16_t r : g.segments) {
+            const std::uint32_t v = out.roadOffsets.at(r);
+            out.net.insert(out.net.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                           static_cast<std::uint8_t>(v >> 16)});
+        }
+    }
 
     // NOD: record 0 with the nodes after it, record 1 naming them.
     std::vector<std::uint32_t> far;

@@ -29,6 +29,7 @@ struct NetRoad_t {
     std::uint16_t firstNode = 0;        // node index
     std::uint32_t label = 0;            // 22-bit label reference, when labels is empty
     std::vector<std::uint32_t> labels;  // up to four
+    std::vector<std::int32_t> labelValues;  // per label the 3-byte value it carries, -1 none
     // Bytes before the record: the label kind value (-1: none), with bit 0 the 4-bit direction
     // values of the labels, with bits 2 and 3 their language numbers of 2, 4 or 6 bits.
     int kind = -1;
@@ -45,6 +46,7 @@ struct NetGraph_t {
     std::int32_t latBase = 0;
     std::vector<NetNode_t> nodes;
     std::vector<NetRoad_t> roads;
+    std::vector<std::uint16_t> segments;  // road segment table: the road (index) of each segment
 };
 
 struct BuiltNet_t {
