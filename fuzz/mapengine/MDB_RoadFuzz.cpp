@@ -105,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint8_t link = 0; link < 3; ++link) {
             MDB_road_rec_type road;
             if (MDB_road_read(&map, record, link, &road) != MDB_OK) continue;
+            MDB_road_walk_type nodes;
+            MDB_node_type node;
+            int ws = MDB_road_walk_first(&map, record, link, &nodes, &node);
+            for (int i = 0; ws == MDB_OK && i < 0x8000; ++i) ws = MDB_road_walk_next(&map, &nodes, &node);
+            fuzzsupport::Require(statusOk(ws), "node walk ends");
             MDB_road_rec_type walk = road;
             int steps = 0;
             int st;

@@ -203,6 +203,36 @@ TEST(Roads, WalkAndPiecesOfTheRoadGeometry)
     EXPECT_EQ(2u, line.shape.points.size());
 }
 
+TEST(Roads, WalkOfTheNodesPieceByPiece)
+{
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}));
+    struct Case_t {
+        std::uint8_t link;
+        std::vector<int> nodes;
+    } cases[] = {{0, {0, 1, 2}}, {1, {2, 3, 4, 5, 6}}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(int(c.link));
+        MDB_road_walk_type walk;
+        MDB_node_type node;
+        std::vector<int> seen;
+        int st = MDB_road_walk_first(&m.map, 1, c.link, &walk, &node);
+        for (; st == MDB_OK && seen.size() < 20; st = MDB_road_walk_next(&m.map, &walk, &node))
+            for (int i = 0; i < 7; ++i)
+                if (static_cast<std::uint32_t>(node.id) == m.net.nodeIds[i]) seen.push_back(i);
+        EXPECT_EQ(MDB_NOT_FOUND, st);
+        EXPECT_EQ(c.nodes, seen);
+    }
+    // A piece list naming more node steps than the road has.
+    NetGraph_t g = Graph();
+    g.roads[1].counts = {0x01, 0x1F};
+    RoadMap_t bad(support::RoadRefGroup(1, {0}, {}), g);
+    MDB_road_walk_type walk;
+    MDB_node_type node;
+    int st = MDB_road_walk_first(&bad.map, 1, 1, &walk, &node);
+    for (int i = 0; st == MDB_OK && i < 20; ++i) st = MDB_road_walk_next(&bad.map, &walk, &node);
+    EXPECT_EQ(MDB_BAD_DATA, st);
+}
+
 TEST(Roads, PieceListAndBlocksReadBackwards)
 {
     // Read backwards from the last byte: block length 0x03 (1), then h = 0b0101 (three pieces,

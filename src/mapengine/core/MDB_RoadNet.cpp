@@ -708,6 +708,52 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
     return MDB_NOT_FOUND;
 }
 
+int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
+                        MDB_node_type* node)
+{
+    if (!map || !walk || !node) return MDB_BAD_DATA;
+    *walk = MDB_road_walk_type();
+    if (int st = MDB_road_read(map, record, link, &walk->road)) return st;
+    const MDB_road_rec_type& road = walk->road;
+    if (!road.one_piece || road.upper) {
+        MDB_bitrd_type rd;
+        if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
+        std::uint32_t blockLength = 0;
+        if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+        if (!road.one_piece)
+            if (int st = MDB_road_level_counts(&rd, walk->counts, nullptr, &walk->pieces, &walk->width)) return st;
+        if (walk->pieces == 0) return MDB_BAD_DATA;
+    }
+    walk->left = walk->pieces > 1 ? (walk->counts[0] & ((1u << (walk->width - 1)) - 1)) : kAll;
+    walk->started = true;
+    return MDB_road_walk_next(map, walk, node);
+}
+
+int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node)
+{
+    if (!map || !walk || !node || !walk->started) return MDB_BAD_DATA;
+    if (walk->done) return MDB_NOT_FOUND;
+    *node = walk->road.node;
+    // Step on for the next call; a piece whose node steps run past the road's last node is bad data.
+    while (walk->left == 0) {
+        if (++walk->piece >= walk->pieces) {
+            walk->done = true;
+            return MDB_OK;
+        }
+        walk->left = walk->piece + 1 < walk->pieces ? (walk->counts[walk->piece] & ((1u << (walk->width - 1)) - 1))
+                                                    : kAll;
+    }
+    const int st = MDB_road_next_piece(map, &walk->road);
+    if (st == MDB_NOT_FOUND) {
+        if (walk->left != kAll) return MDB_BAD_DATA;
+        walk->done = true;
+        return MDB_OK;
+    }
+    if (st) return st;
+    if (walk->left != kAll) --walk->left;
+    return MDB_OK;
+}
+
 int MDB_road_line(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail)
 {
     if (!map || !line) return MDB_BAD_DATA;
