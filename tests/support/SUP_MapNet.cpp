@@ -83,6 +83,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                 for (std::uint16_t c : road.counts) bits.Put(c, road.countWidth);
                 geometry.insert(geometry.end(), bits.bytes.begin(), bits.bytes.end());
             }
+            geometry.insert(geometry.end(), road.blocks.begin(), road.blocks.end());
         }
         if (road.kind >= 0) {
             if (!geometry.empty()) geometry.clear();  // the bytes before the record are these
@@ -126,7 +127,8 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                                        static_cast<std::uint8_t>(id >> 24)});
     }
     const std::uint32_t netData = 0x40;
-    out.net = SubfileHeader("NET", 59);
+    out.net = SubfileHeader("NET", g.geometryTable ? 67 : 59);
+    if (g.geometryTable) PutLe(out.net, 0x3B, static_cast<std::uint32_t>(g.geometryTable) << 2, 4);
     PutLe(out.net, 0x15, netData, 4);
     PutLe(out.net, 0x19, static_cast<std::uint32_t>(roads.size()), 4);
     out.net[0x1D] = 0;

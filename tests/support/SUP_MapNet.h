@@ -36,7 +36,8 @@ struct NetRoad_t {
     std::vector<std::uint8_t> directions;
     std::vector<std::uint8_t> languages;
     std::uint32_t length = 0x10;        // stored road length, map units
-    std::vector<std::uint32_t> lineIds = {0x00010001};  // references of level 0 (subdivision << 16 | index)
+    std::vector<std::uint32_t> lineIds = {0x00010001};
+    Bytes_t blocks;  // geometry blocks after the piece list, in reading order  // references of level 0 (subdivision << 16 | index)
     std::uint8_t countWidth = 4;        // d of the piece list
     std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
 };
@@ -47,6 +48,7 @@ struct NetGraph_t {
     std::vector<NetNode_t> nodes;
     std::vector<NetRoad_t> roads;
     std::vector<std::uint16_t> segments;  // road segment table: the road (index) of each segment
+    std::uint8_t geometryTable = 0;       // number of the RGN Huffman table of road geometry (0 none)
 };
 
 struct BuiltNet_t {

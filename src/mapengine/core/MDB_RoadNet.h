@@ -89,6 +89,9 @@ int MDB_road_skip_blocks(MDB_bitrd_type* rd);
 // A straight piece through nodes nodes of the road (0: to the last).
 int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nodes, MDB_line_type* line, bool last,
                    std::uint32_t detail);
+// A piece's shape on a coarser level: its first point from the loaded subdivision's centre,
+// then table-coded differences until a zero pair or the end of the block.
+int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line);
 int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t piece, MDB_line_type* line,
                            std::uint32_t detail);
 // Walking a road's routing nodes in the order of its geometry, piece by piece.
