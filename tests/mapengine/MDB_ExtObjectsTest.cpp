@@ -202,6 +202,7 @@ struct ExtPrecisionMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
     std::int32_t centreLon = 0;
+    std::int32_t centreLat = 0;
 
     ExtPrecisionMap_t()
     {
@@ -215,6 +216,7 @@ struct ExtPrecisionMap_t {
         s.points.push_back({0x2A, 1, 1, 5});
         d.subdivs.push_back(s);
         centreLon = s.lon << 8;
+        centreLat = s.lat << 8;
         support::BuiltMap_t built = support::BuildMap(d);
         Bytes_t& rgn = built.files.at("12345678.RGN");
         Bytes_t& tre = built.files.at("12345678.TRE");
@@ -231,6 +233,9 @@ struct ExtPrecisionMap_t {
             extra.push_back(static_cast<std::uint8_t>(list.size() << 1 | 1));
             extra.insert(extra.end(), list.begin(), list.end());
         }
+        // The extended point's bits: 3 of longitude (+1) and 3 of latitude (-1), low bits first.
+        const std::uint32_t pointBits = base + static_cast<std::uint32_t>(extra.size());
+        extra.push_back(0x01 | 0x07 << 3);
         rgn.insert(rgn.end(), extra.begin(), extra.end());
         Bytes_t lines;
         for (int k = 0; k < 2; ++k) Append(lines, {0x10 + k, 0x00, 0, 0, 0, 0, 0x07, 0x00, 0x25, 0x01});
@@ -238,14 +243,20 @@ struct ExtPrecisionMap_t {
         rgn.insert(rgn.end(), lines.begin(), lines.end());
         support::PutLe(rgn, 0x1D + 28, at, 4);
         support::PutLe(rgn, 0x1D + 28 + 4, static_cast<std::uint32_t>(lines.size()), 4);
+        Bytes_t points;
+        Append(points, {0x05, 0x00, 0, 0, 0, 0});
+        const std::uint32_t pointsAt = static_cast<std::uint32_t>(rgn.size());
+        rgn.insert(rgn.end(), points.begin(), points.end());
+        support::PutLe(rgn, 0x1D + 56, pointsAt, 4);
+        support::PutLe(rgn, 0x1D + 56 + 4, static_cast<std::uint32_t>(points.size()), 4);
 
         // Extended-offset records of subdivision 1 and the closing one: extended areas, lines
         // and points, then the extra-precision offsets of extended areas, lines, points and of
         // standard areas, lines and points.
         const std::uint32_t total = base + static_cast<std::uint32_t>(extra.size());
-        const std::uint32_t records[2][9] = {{0, 0, 0, base, base, total, 0, 0, 0},
-                                             {0, static_cast<std::uint32_t>(lines.size()), 0, base, total, total, base,
-                                              base, base}};
+        const std::uint32_t records[2][9] = {{0, 0, 0, base, base, pointBits, 0, 0, 0},
+                                             {0, static_cast<std::uint32_t>(lines.size()), 6, base, pointBits, total,
+                                              base, base, base}};
         const std::uint32_t recordsAt = static_cast<std::uint32_t>(tre.size());
         for (const auto& r : records)
             for (std::uint32_t v : r) {
@@ -288,6 +299,13 @@ TEST(ExtObjects, ExtraPrecisionOfEachWalkedExtendedLine)
     }
     // Both lines walked without coordinates first: the second still gets its own data.
     ExtPrecisionMap_t m;
+    // The extended point, corrected by its bits (+1 and -1 quarter units).
+    MDB_point_type point;
+    point.subdivision = 1;
+    point.index = MDB_ID_EXTENDED | 1;
+    ASSERT_EQ(MDB_OK, MDB_point_get(&m.map, &point, nullptr));
+    EXPECT_EQ(m.centreLon + 64, point.longitude);
+    EXPECT_EQ(m.centreLat - 64, point.latitude);
     EXPECT_TRUE(m.Read(1, 0).empty());
     EXPECT_TRUE(m.Read(2, 0).empty());
     const auto again = m.Read(2, 1000);
