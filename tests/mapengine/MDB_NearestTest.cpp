@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -245,6 +247,41 @@ TEST(NearestPoints, ByDistanceHeadingAndProgress)
     m.map.query.progress = stopAtOnce;
     EXPECT_EQ(MDB_STOPPED, MDB_nearest_points(&m.map, &pos, &point, r, 3, nullptr));
     m.map.query.progress = nullptr;
+}
+
+TEST(NearestPoints, AlongARoute)
+{
+    Map_t m;
+    MDB_point_type point;
+    MDB_near_point_type r[3];
+    const MDB_position_type pos = MapPos(0, 0);
+    // East along the subdivision's southern points: 0x2A lies 10 units off the first segment,
+    // 0x2B 10 units off the second, which starts 100000 along the route; 0x2C lies 600 units
+    // north and is too far off.
+    const MDB_route_point_type route[3] = {{MapPos(0, 0).lat, MapPos(0, 0).lon, 0},
+                                           {MapPos(0, 400).lat, MapPos(0, 400).lon, 100000},
+                                           {MapPos(0, 2000).lat, MapPos(0, 2000).lon, 200000}};
+    MDB_point_cond_type along;
+    along.mode = 3;
+    along.route = route;
+    along.route_count = 3;
+    along.max_distance = 100 << 8;
+    ASSERT_EQ(MDB_OK, MDB_nearest_points(&m.map, &pos, &point, r, 3, &along));
+    EXPECT_EQ(0x2A, point.type);
+    ASSERT_NE(0u, r[1].id);
+    EXPECT_EQ(0u, r[2].id) << "0x2C lies farther from the route than allowed";
+    // 0x2A: its projection lies 10 units east of the route's start, and it 10 units off.
+    const double c = std::cos(0x100000 * 360.0 / (1 << 24) * M_PI / 180.0);
+    EXPECT_NEAR(10 * 256 * c + 10 * 256, r[0].key, 64);
+    // 0x2B: the second segment's route distance, then 100 units along it, then 10 off.
+    EXPECT_NEAR(100000 + 100 * 256 * c + 10 * 256, r[1].key, 64);
+
+    // A route of one point: the distance from that point.
+    along.route_count = 1;
+    along.max_distance = 0x7FFFFFFF;
+    ASSERT_EQ(MDB_OK, MDB_nearest_points(&m.map, &pos, &point, r, 3, &along));
+    EXPECT_EQ(0x2A, point.type);
+    EXPECT_NE(0u, r[2].id);
 }
 
 TEST(NearestPoints, NameCondition)

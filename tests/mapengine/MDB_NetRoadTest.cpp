@@ -1,8 +1,10 @@
 // NET road records: labels with their direction codes and language numbers, the label kind
 // value, length, line references, and the operations over them.
 
+#include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/core/MDB_Nearest.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
@@ -44,9 +46,11 @@ struct NetMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
     MDB_map_type map;
     support::BuiltNet_t net;
-    explicit NetMap_t(const support::NetGraph_t& g = Graph(), const Bytes_t* netBytes = nullptr)
+    explicit NetMap_t(const support::NetGraph_t& g = Graph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
     {
-        net = support::BuildNet(g);
+        support::NetGraph_t graph = g;
+        if (secondLine) graph.roads[0].lineIds.push_back(0x00010002);
+        net = support::BuildNet(graph);
         if (netBytes) net.net = *netBytes;
         MapDesc_t d;
         d.levels = {{0, 24}};
@@ -62,6 +66,13 @@ struct NetMap_t {
         line.label = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
         line.deltas = {{0x100, 0}, {0, 0x100}};
         s.lines.push_back(line);
+        if (secondLine) {
+            // Then on to the north-east.
+            line.dlon = 0x100;
+            line.dlat = 0x100;
+            line.deltas = {{0x100, 0x100}};
+            s.lines.push_back(line);
+        }
         d.subdivs.push_back(s);
         d.raw["NET"] = net.net;
         d.raw["NOD"] = net.nod;
@@ -193,6 +204,59 @@ TEST(NetRoadRecord, DistanceAlongTheRoad)
     ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &end, road, 1000, &line, &distance, &length));
     EXPECT_NEAR(0x1000, static_cast<double>(distance), 8);
     EXPECT_EQ(MDB_NOT_FOUND, MDB_road_distance_along(&m.map, &end, -1, 1000, &line, &distance, &length));
+}
+
+TEST(NetRoadRecord, RoadSegmentLabelThroughTheSegmentTable)
+{
+    support::NetGraph_t g = Graph();
+    g.roads[0].labelValues = {-1, 1, 2};  // labels 2 and 3 belong to segments 1 and 2
+    g.segments = {0, 0, 0};
+    NetMap_t m(g);
+    struct Case_t {
+        std::uint32_t segment;
+        std::uint32_t label;
+    } cases[] = {{1, 0x202}, {2, 0x303}, {0, MDB_LABEL_ABSENT}, {7, MDB_LABEL_ABSENT}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.segment);
+        MDB_road_seg_rec_type seg;
+        seg.segment = c.segment;
+        const int st = MDB_read_label(&m.map, &seg, MDB_LBL_KIND_ROAD_SEGMENT, nullptr, 0, 0);
+        EXPECT_EQ(c.label, seg.label);
+        EXPECT_EQ(c.segment == 7 ? MDB_NOT_FOUND : MDB_OK, st) << "a segment past the table";
+        if (c.segment != 7) {
+            EXPECT_EQ(static_cast<std::int32_t>(m.net.roadOffsets[0]), seg.road);
+        }
+    }
+}
+
+TEST(NetRoadRecord, PositionOnARoad)
+{
+    NetMap_t m(Graph(), nullptr, true);
+    MDB_line_type line;
+    MDB_line_match_type match;
+    struct Case_t {
+        MDB_position_type pos;
+        std::uint32_t piece;
+        std::uint16_t segment;
+    } cases[] = {
+        {{(kLat - 4) << 8, (kLon + 0x80) << 8}, 0, 0},
+        {{(kLat + 0x80) << 8, (kLon + 0x104) << 8}, 0, 1},
+        {{(kLat + 0x180) << 8, (kLon + 0x180) << 8}, 1, 0},
+    };
+    m.map.query.level = 3;  // restored afterwards
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.piece);
+        match = MDB_line_match_type{};
+        match.net_road = static_cast<std::int32_t>(m.net.roadOffsets[0]);
+        ASSERT_EQ(MDB_OK, MDB_line_info_at_pos(&m.map, &c.pos, &line, 1000, &match));
+        EXPECT_EQ(c.piece, match.id);
+        EXPECT_EQ(c.segment, match.seg_index);
+        EXPECT_EQ(match.net_road, static_cast<std::int32_t>(m.net.roadOffsets[0]));
+        EXPECT_LT(match.distance, 0x800u);
+    }
+    EXPECT_EQ(3, m.map.query.level);
+    match.net_road = -1;
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_line_info_at_pos(&m.map, &cases[0].pos, &line, 1000, &match));
 }
 
 } // namespace

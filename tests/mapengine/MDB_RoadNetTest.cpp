@@ -203,12 +203,42 @@ TEST(Roads, WalkAndPiecesOfTheRoadGeometry)
     EXPECT_EQ(2u, line.shape.points.size());
 }
 
+TEST(Roads, WalkOfTheNodesPieceByPiece)
+{
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}));
+    struct Case_t {
+        std::uint8_t link;
+        std::vector<int> nodes;
+    } cases[] = {{0, {0, 1, 2}}, {1, {2, 3, 4, 5, 6}}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(int(c.link));
+        MDB_road_walk_type walk;
+        MDB_node_type node;
+        std::vector<int> seen;
+        int st = MDB_road_walk_first(&m.map, 1, c.link, &walk, &node);
+        for (; st == MDB_OK && seen.size() < 20; st = MDB_road_walk_next(&m.map, &walk, &node))
+            for (int i = 0; i < 7; ++i)
+                if (static_cast<std::uint32_t>(node.id) == m.net.nodeIds[i]) seen.push_back(i);
+        EXPECT_EQ(MDB_NOT_FOUND, st);
+        EXPECT_EQ(c.nodes, seen);
+    }
+    // A piece list naming more node steps than the road has.
+    NetGraph_t g = Graph();
+    g.roads[1].counts = {0x01, 0x1F};
+    RoadMap_t bad(support::RoadRefGroup(1, {0}, {}), g);
+    MDB_road_walk_type walk;
+    MDB_node_type node;
+    int st = MDB_road_walk_first(&bad.map, 1, 1, &walk, &node);
+    for (int i = 0; st == MDB_OK && i < 20; ++i) st = MDB_road_walk_next(&bad.map, &walk, &node);
+    EXPECT_EQ(MDB_BAD_DATA, st);
+}
+
 TEST(Roads, PieceListAndBlocksReadBackwards)
 {
     // Read backwards from the last byte: block length 0x03 (1), then h = 0b0101 (three pieces,
     // width 6) and the words 0x23 and 0x04, then a block of field code 0x08 (one byte beyond
     // the code) and a run of one empty block with flag bit 0 (code 0x02).
-    support::BitWriter_t bits;
+    support::MsbBitWriter_t bits;
     bits.Put(0x5, 4);
     bits.Put(0x23, 6);
     bits.Put(0x04, 6);
@@ -290,6 +320,72 @@ TEST(RoadLines, LineSearchTakesTheRoadReferencesOfASubdivision)
     lines = m.Lines(1000);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(3, lines[0].shape.type);
+}
+
+TEST(RoadLines, CoarserLevelShapeFromTheGeometryTable)
+{
+    // One-piece road with coarser-level geometry: block length, then one block (code: 6 bytes,
+    // last of its run) with the first point (5, -3) in level units from the centre, longitude
+    // signs fixed positive, latitude signs per difference, the pair (2, -1) and the zero pair.
+    support::MsbBitWriter_t bits;
+    bits.Put(5, 16);
+    bits.Put(0xFFFD, 16);
+    bits.Put(0b10, 2);
+    bits.Put(0b0, 1);
+    bits.Put(0b110, 3);  // symbol 2
+    bits.Put(0b10, 2);   // symbol 1
+    bits.Put(1, 1);      // negative
+    bits.Put(0b00, 2);   // the zero pair
+    ASSERT_EQ(6u, bits.bytes.size());
+    NetGraph_t g = Graph();
+    g.geometryTable = 1;
+    g.roads[0].upper = true;
+    g.roads[0].blocks = {6 << 3 | 2};  // after the block length the writer puts first
+    g.roads[0].blocks.insert(g.roads[0].blocks.end(), bits.bytes.begin(), bits.bytes.end());
+    const support::BuiltNet_t net = support::BuildNet(g);
+
+    MapDesc_t d;
+    d.levels = {{1, 22}, {0, 24}};
+    MapSubdiv_t top;
+    top.lat = kLatBase >> 8;
+    top.lon = kLonBase >> 8;
+    top.roadRefs = support::RoadRefGroup(1, {0}, {});
+    MapSubdiv_t child = top;
+    child.roadRefs.clear();
+    child.points.push_back({0x2A, 1, 1, 5});
+    top.children = {child};
+    d.subdivs.push_back(top);
+    // Codes: 0 "0", 1 "10", 2 "110", 3 "111".
+    d.tables = {support::HuffTable(0, 3, 8, false, {{0, 1, 0}, {4, 2, 1}, {6, 3, 2}}, {}, {0, 1, 2, 3})};
+    d.raw["NET"] = net.net;
+    d.raw["NOD"] = net.nod;
+    auto image = std::make_shared<support::MemImage_t>(16);
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    map.query.level = 1;
+    MDB_line_type line;
+    ASSERT_EQ(MDB_OK, MDB_line_first(&map, &line, 1000, nullptr));
+    ASSERT_EQ(2u, line.shape.points.size());
+    const std::int32_t lat0 = kLatBase + static_cast<std::int32_t>(static_cast<std::uint32_t>(-3) << 10);
+    const std::int32_t lon0 = kLonBase + (5 << 10);
+    EXPECT_EQ(lat0, line.shape.points[0].lat);
+    EXPECT_EQ(lon0, line.shape.points[0].lon);
+    EXPECT_EQ(lat0 - (1 << 10), line.shape.points[1].lat);
+    EXPECT_EQ(lon0 + (2 << 10), line.shape.points[1].lon);
+    EXPECT_EQ(lat0, line.shape.north);
+    EXPECT_EQ(lon0 + (2 << 10), line.shape.east);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_line_next(&map, &line, 1000, nullptr));
+    MDB_close_map(&map);
+
+    // Without the geometry table the piece cannot be decoded.
+    g.geometryTable = 0;
+    d.raw["NET"] = support::BuildNet(g).net;
+    support::BuildMap(d).InstallInto(*image);
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    map.query.level = 1;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_line_first(&map, &line, 1000, nullptr));
+    MDB_close_map(&map);
 }
 
 TEST(RoadLines, MalformedRoadDataIsBadData)

@@ -6,7 +6,7 @@
 
 namespace support {
 
-void BitWriter_t::Put(std::uint32_t value, unsigned n)
+void MsbBitWriter_t::Put(std::uint32_t value, unsigned n)
 {
     for (unsigned i = n; i-- > 0;) {
         if (used == 0 || used == 8) {
@@ -37,7 +37,7 @@ Bytes_t Record(const NetGraph_t& g, const std::vector<std::uint32_t>& netOffsets
     r[16] = static_cast<std::uint8_t>(g.roads.size());
     r[17] = static_cast<std::uint8_t>(far.size());
     r[18] = static_cast<std::uint8_t>(g.roads.size());  // one class run per road
-    BitWriter_t bits;
+    MsbBitWriter_t bits;
     for (std::size_t i = 0; i < g.roads.size(); ++i) {
         const NetRoad_t& road = g.roads[i];
         std::uint32_t h = 0x100 | (road.oneWay ? 0x08 : 0) | (road.onePiece ? 0x200 : 0) |
@@ -71,7 +71,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
         if (!road.onePiece || road.upper) {
             geometry.push_back(0x01);  // block length, a 1-byte number (not used)
             if (!road.onePiece) {
-                BitWriter_t bits;
+                MsbBitWriter_t bits;
                 const std::uint32_t n = static_cast<std::uint32_t>(road.counts.size() + 1);
                 const std::uint32_t dCode = (road.countWidth - 4) / 2;
                 if (n <= 4) {
@@ -83,6 +83,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                 for (std::uint16_t c : road.counts) bits.Put(c, road.countWidth);
                 geometry.insert(geometry.end(), bits.bytes.begin(), bits.bytes.end());
             }
+            geometry.insert(geometry.end(), road.blocks.begin(), road.blocks.end());
         }
         if (road.kind >= 0) {
             if (!geometry.empty()) geometry.clear();  // the bytes before the record are these
@@ -93,7 +94,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                         (road.directions[i] & 15) | (i + 1 < road.directions.size() ? road.directions[i + 1] << 4 : 0)));
             const unsigned bits = ((road.kind >> 2) & 3) * 2;
             if (bits) {
-                BitWriter_t w;
+                MsbBitWriter_t w;
                 for (std::uint8_t l : road.languages) w.Put(l, bits);
                 geometry.insert(geometry.end(), w.bytes.begin(), w.bytes.end());
             }
@@ -106,9 +107,16 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
         std::vector<std::uint32_t> labels = road.labels;
         if (labels.empty()) labels.push_back(road.label);
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const std::uint32_t e = (labels[i] & 0x3FFFFF) | (i + 1 == labels.size() ? 0x800000 : 0);
+            const bool value = i < road.labelValues.size() && road.labelValues[i] >= 0;
+            const std::uint32_t e =
+                (labels[i] & 0x3FFFFF) | (value ? 0x400000 : 0) | (i + 1 == labels.size() ? 0x800000 : 0);
             roads.insert(roads.end(), {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8),
                                        static_cast<std::uint8_t>(e >> 16)});
+            if (value) {
+                const auto v = static_cast<std::uint32_t>(road.labelValues[i]);
+                roads.insert(roads.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                           static_cast<std::uint8_t>(v >> 16)});
+            }
         }
         roads.push_back(road.kind >= 0 ? 0x00 : 0x04);
         roads.insert(roads.end(), {static_cast<std::uint8_t>(road.length), static_cast<std::uint8_t>(road.length >> 8),
@@ -119,12 +127,23 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                                        static_cast<std::uint8_t>(id >> 24)});
     }
     const std::uint32_t netData = 0x40;
-    out.net = SubfileHeader("NET", 59);
+    out.net = SubfileHeader("NET", g.geometryTable ? 67 : 59);
+    if (g.geometryTable) PutLe(out.net, 0x3B, static_cast<std::uint32_t>(g.geometryTable) << 2, 4);
     PutLe(out.net, 0x15, netData, 4);
     PutLe(out.net, 0x19, static_cast<std::uint32_t>(roads.size()), 4);
     out.net[0x1D] = 0;
     out.net.resize(netData, 0);
     out.net.insert(out.net.end(), roads.begin(), roads.end());
+    if (!g.segments.empty()) {
+        // The segment table: per segment the road's offset in 3 bytes.
+        PutLe(out.net, 0x1E, static_cast<std::uint32_t>(out.net.size()), 4);
+        PutLe(out.net, 0x22, static_cast<std::uint32_t>(3 * g.segments.size()), 4);
+        for (std::uint16_t r : g.segments) {
+            const std::uint32_t v = out.roadOffsets.at(r);
+            out.net.insert(out.net.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                           static_cast<std::uint8_t>(v >> 16)});
+        }
+    }
 
     // NOD: record 0 with the nodes after it, record 1 naming them.
     std::vector<std::uint32_t> far;
@@ -135,7 +154,7 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
     std::vector<Bytes_t> nodeBytes;
     for (const NetNode_t& node : g.nodes) {
         Bytes_t b = {0x40};  // 12-bit deltas, 9-bit targets
-        BitWriter_t bits;
+        MsbBitWriter_t bits;
         bits.Put(static_cast<std::uint32_t>(node.dlon) & 0xFFF, 12);
         bits.Put(static_cast<std::uint32_t>(node.dlat) & 0xFFF, 12);
         if (node.links.empty()) {

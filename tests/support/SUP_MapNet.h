@@ -29,13 +29,15 @@ struct NetRoad_t {
     std::uint16_t firstNode = 0;        // node index
     std::uint32_t label = 0;            // 22-bit label reference, when labels is empty
     std::vector<std::uint32_t> labels;  // up to four
+    std::vector<std::int32_t> labelValues;  // per label the 3-byte value it carries, -1 none
     // Bytes before the record: the label kind value (-1: none), with bit 0 the 4-bit direction
     // values of the labels, with bits 2 and 3 their language numbers of 2, 4 or 6 bits.
     int kind = -1;
     std::vector<std::uint8_t> directions;
     std::vector<std::uint8_t> languages;
     std::uint32_t length = 0x10;        // stored road length, map units
-    std::vector<std::uint32_t> lineIds = {0x00010001};  // references of level 0 (subdivision << 16 | index)
+    std::vector<std::uint32_t> lineIds = {0x00010001};
+    Bytes_t blocks;  // geometry blocks after the piece list, in reading order  // references of level 0 (subdivision << 16 | index)
     std::uint8_t countWidth = 4;        // d of the piece list
     std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
 };
@@ -45,6 +47,8 @@ struct NetGraph_t {
     std::int32_t latBase = 0;
     std::vector<NetNode_t> nodes;
     std::vector<NetRoad_t> roads;
+    std::vector<std::uint16_t> segments;  // road segment table: the road (index) of each segment
+    std::uint8_t geometryTable = 0;       // number of the RGN Huffman table of road geometry (0 none)
 };
 
 struct BuiltNet_t {
@@ -62,7 +66,7 @@ Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
                      const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs);
 
 // MSB-first bits into bytes, for hand-built streams.
-struct BitWriter_t {
+struct MsbBitWriter_t {
     Bytes_t bytes;
     unsigned used = 0;  // bits used in the last byte
     void Put(std::uint32_t value, unsigned n);

@@ -60,7 +60,61 @@ struct Record_t {
     std::int32_t label = -1;
     std::int32_t infoAt = -1;
     std::int32_t firstField = -1;
+    std::int64_t extraAt = -1;  // the object's extra-precision data, relative to the extra-data area
 };
+
+// Extended lines and areas of the most detailed level carry extra-precision data unless their
+// streams are table-coded.
+bool hasShapeExtra(const MDB_map_type* map, int section)
+{
+    return section != MDB_EXT_SEC_POINTS && map->tre.subdiv.ext_bits > 0 && !(map->rgn.flags & 0x1E);
+}
+
+// Steps the extra-precision cursor of a section past one object's data.
+int stepExtra(MDB_map_type* map, int section, Record_t* r)
+{
+    MDB_cursor_type& xp = map->rgn.xp_cursor[section];
+    r->extraAt = xp.position;
+    std::uint32_t pos = map->rgn.extra_area + xp.position, length = 0;
+    const std::uint32_t before = pos;
+    if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
+    const std::uint64_t next = std::uint64_t{xp.position} + (pos - before) + length;
+    if (next > 0xFFFFFFFFu || std::uint64_t{map->rgn.extra_area} + next > map->rgn.file->size) return MDB_BAD_DATA;
+    xp.position = static_cast<std::uint32_t>(next);
+    ++xp.index;
+    return MDB_OK;
+}
+
+// Signed correction of e + 1 bits, as a semicircle offset.
+std::uint32_t correction(std::uint32_t raw, unsigned e)
+{
+    const std::uint32_t sign = 1u << e;
+    const auto v = static_cast<std::int32_t>((raw ^ sign) - sign);
+    return static_cast<std::uint32_t>(v) << (8 - e);
+}
+
+// The extra-precision bits of extended point k: 2e + 2 bits each in the subdivision's
+// extended-point range of the extra-data area.
+int pointExtra(MDB_map_type* map, MDB_point_type* point, std::uint32_t k)
+{
+    const MDB_subdiv_type& s = map->tre.subdiv;
+    const unsigned e = s.ext_bits;
+    if (e == 0 || e > 8 || k == 0) return MDB_OK;
+    const std::uint64_t bitOffset = std::uint64_t{2 * e + 2} * (k - 1);
+    if (bitOffset / 8 >= s.ext_length[MDB_XP_EXT_POINTS] && s.ext_length[MDB_XP_EXT_POINTS] != 0) return MDB_BAD_DATA;
+    const std::uint64_t at = std::uint64_t{map->rgn.extra_area} + s.ext_offset[MDB_XP_EXT_POINTS] + bitOffset / 8;
+    const unsigned first = static_cast<unsigned>(bitOffset % 8);
+    const unsigned n = (2 * e + 2 + first + 7) / 8;
+    std::uint8_t b[3] = {};
+    if (at + n > map->rgn.file->size) return MDB_BAD_DATA;
+    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return st;
+    const std::uint32_t v = MDB_le_n(b, n) >> first;
+    const std::uint32_t mask = (1u << (e + 1)) - 1;
+    point->longitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->longitude) + correction(v & mask, e));
+    point->latitude =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(point->latitude) + correction((v >> (e + 1)) & mask, e));
+    return MDB_OK;
+}
 
 // Reads the record at the cursor of the section and steps the cursor past it.
 int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* info, Record_t* r)
@@ -83,6 +137,8 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
         r->streamAt = pos;
         if (r->streamLength > fileSize(map) - pos) return MDB_BAD_DATA;
         pos += r->streamLength;
+        if (hasShapeExtra(map, section))
+            if (int st = stepExtra(map, section, r)) return st;
     } else if (r->type == 10) {
         // A block of grouped points, read by the point-information reader; its size is not known
         // here, so the section ends for this walk.
@@ -115,6 +171,9 @@ int walkTo(MDB_map_type* map, int section, std::uint32_t wanted, MDB_obj_info_ty
     if (wanted < c.index) {
         c.position = 0;
         c.index = 1;
+        MDB_cursor_type& xp = map->rgn.xp_cursor[section];
+        xp.position = xp.start;
+        xp.index = 1;
     }
     while (c.index <= wanted) {
         const bool isWanted = c.index == wanted;
@@ -183,6 +242,7 @@ int MDB_decode_ext_point(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_
     point->optfield = r.firstField;
     point->longitude = offset(s.centre.lon, r.dlon, s.bits);
     point->latitude = offset(s.centre.lat, r.dlat, s.bits);
+    if (int st = pointExtra(map, point, point->index & 0x0FFF)) return st;
     if (point->type >= 0x10B && point->type <= 0x111 && r.infoAt >= 0) {
         point->info = r.infoAt;
         point->label = (info && info->kind == 14) ? static_cast<std::int32_t>(info->number) : -1;
@@ -247,5 +307,33 @@ int MDB_decode_ext_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t
     shape->east = rd.box.east;
     shape->south = rd.box.south;
     shape->west = rd.box.west;
+    if (r.extraAt < 0) return MDB_OK;
+    // The refinement of the points by the object's extra-precision data, in the map's form.
+    std::uint32_t pos = map->rgn.extra_area + static_cast<std::uint32_t>(r.extraAt), length = 0;
+    if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
+    MDB_coord_reader_type xr;
+    xr.map = map;
+    xr.bytes_left = length;
+    xr.position = pos;
+    int refined = -1;
+    switch (rgn.refine_form & 3) {
+    case 0:
+        xr.bits = static_cast<std::uint8_t>(s.bits + s.ext_bits);
+        refined = MDB_coord_stream_read(&xr, &shape->points, MDB_STREAM_REFINE);
+        break;
+    case 1:
+        xr.bits = s.ext_bits;
+        refined = MDB_coord_refine(&xr, &shape->points);
+        break;
+    default:
+        break;
+    }
+    if (refined == 0) return MDB_NO_ROOM;
+    if (refined > 0) {
+        shape->north = xr.box.north;
+        shape->east = xr.box.east;
+        shape->south = xr.box.south;
+        shape->west = xr.box.west;
+    }
     return MDB_OK;
 }

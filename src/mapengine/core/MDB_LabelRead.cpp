@@ -195,6 +195,8 @@ int resolve(MDB_map_type* map, void* object, int kind, std::uint32_t flags, std:
         return MDB_get_postal_code(map, *static_cast<std::uint32_t*>(object), label);
     case MDB_LBL_KIND_ROAD_SEGMENT: {
         auto* s = static_cast<MDB_road_seg_rec_type*>(object);
+        if (s->label == MDB_LABEL_ABSENT && s->road < 0)
+            if (int st = MDB_road_of_segment(map, s->segment, &s->road)) return st;
         if (s->label == MDB_LABEL_ABSENT && s->road >= 0) {
             std::int32_t labels[4];
             if (MDB_road_labels(map, s->road, static_cast<std::int32_t>(s->segment), 0, labels, nullptr) == MDB_OK)

@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Levels.h"
+#include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Search.h"
 
 #include "utl/UTL_Trig.h"
@@ -318,6 +319,78 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
     return MDB_OK;
 }
 
+namespace {
+
+// The along-route key of a point: the route distance of its nearest segment's first point, the
+// distance from there to the projection and the point's distance from the route. Of equal
+// distances the first segment wins; farther than the largest distance fails.
+bool alongRoute(const MDB_point_cond_type& cond, const MDB_point_type* point, std::int32_t c, std::uint32_t* key)
+{
+    if (!cond.route || cond.route_count == 0) return false;
+    const MDB_position_type p{point->latitude, point->longitude};
+    std::uint32_t best = kNone;
+    std::uint64_t bestKey = 0;
+    for (std::uint32_t i = 0; i + 1 < cond.route_count || (cond.route_count == 1 && i == 0); ++i) {
+        const MDB_route_point_type& ra = cond.route[i];
+        const MDB_route_point_type& rb = cond.route[cond.route_count == 1 ? i : i + 1];
+        const MDB_position_type a{ra.lat, ra.lon}, b{rb.lat, rb.lon};
+        MDB_position_type proj;
+        const std::uint32_t d = MDB_nearest_on_segment(&a, &b, &p, &proj, c);
+        if (best == kNone || d < best) {
+            best = d;
+            bestKey = std::uint64_t{ra.distance} + MDB_dist_semicircles(sub(proj.lon, a.lon), sub(proj.lat, a.lat), c) + d;
+        }
+        if (cond.route_count == 1) break;
+    }
+    if (best == kNone || best > cond.max_distance) return false;
+    *key = static_cast<std::uint32_t>(std::min<std::uint64_t>(bestKey, 0xFFFFFFFEu));
+    return true;
+}
+
+} // namespace
+
+int MDB_line_info_at_pos(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
+                         std::uint32_t detail, MDB_line_match_type* match)
+{
+    if (!map || !position || !line || !match) return MDB_BAD_DATA;
+    const std::int32_t road = match->net_road;
+    MDB_query_type& q = map->query;
+    const std::uint8_t level = q.level;
+    q.level = map->tre.lowest_level;
+    MDB_ulnk_hdr_type rec;
+    int st = MDB_road_get(map, road, &rec);
+    const std::int32_t c = cosFactor(position->lat);
+    MDB_line_match_type best;
+    best.distance = kNone;
+    std::uint32_t piece = 0, bestPiece = 0;
+    while (st == MDB_OK) {
+        std::uint32_t ids[4];
+        int count = 0;
+        st = MDB_read_line_refs(map, &rec, ids, &count);
+        for (int i = 0; st == MDB_OK && i < count; ++i, ++piece) {
+            line->shape.subdivision = static_cast<std::uint16_t>(ids[i] >> 16);
+            line->shape.index = static_cast<std::uint16_t>(ids[i]);
+            const int lst = MDB_line_get(map, line, detail, nullptr);
+            if (lst != MDB_OK) {
+                st = lst;
+                break;
+            }
+            MDB_line_match_type m;
+            if (MDB_nearest_segment(position, c, nullptr, line, &m) && (best.distance == kNone || m.distance < best.distance)) {
+                best = m;
+                bestPiece = piece;
+            }
+        }
+    }
+    q.level = level;
+    if (st != MDB_NOT_FOUND) return st;
+    if (best.distance == kNone) return MDB_NOT_FOUND;
+    best.net_road = road;
+    best.id = bestPiece;
+    *match = best;
+    return MDB_OK;
+}
+
 int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB_point_type* point,
                        MDB_near_point_type* results, int n, const MDB_point_cond_type* cond)
 {
@@ -339,15 +412,18 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
             const auto diff = static_cast<std::int32_t>(bearing - static_cast<std::uint32_t>(cond->heading));
             pass = diff != INT32_MIN && std::llabs(static_cast<std::int64_t>(diff)) <= cond->tolerance;
         }
-        if (cond && cond->mode == 2 && cond->name) pass = nameMatches(map, point, cond->name);
+        if (cond && (cond->mode == 2 || cond->mode == 3) && cond->name) pass = nameMatches(map, point, cond->name);
+        std::uint32_t key = d;
+        if (pass && cond && cond->mode == 3) pass = alongRoute(*cond, point, c, &key);
         if (pass) {
             int at = 0;
-            while (at < n && results[at].id != 0 && results[at].key <= d) ++at;
+            while (at < n && results[at].id != 0 && results[at].key <= key) ++at;
             if (at < n) {
                 for (int i = n - 1; i > at; --i) results[i] = results[i - 1];
-                results[at] = {static_cast<std::uint32_t>(point->subdivision) << 16 | point->index, d, point->latitude,
+                results[at] = {static_cast<std::uint32_t>(point->subdivision) << 16 | point->index, key, point->latitude,
                                point->longitude, 0};
-                if (results[n - 1].id != 0) MDB_narrow_query_box(&q.box, position, cosFactor(position->lat), results[n - 1].key);
+                // Along a route the keys are no distances from the position.
+                if (results[n - 1].id != 0 && !(cond && cond->mode == 3)) MDB_narrow_query_box(&q.box, position, cosFactor(position->lat), results[n - 1].key);
             }
         }
         if (q.progress && !q.progress(0, 0, q.progress_data)) return MDB_STOPPED;

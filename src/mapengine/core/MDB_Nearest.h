@@ -46,13 +46,25 @@ struct MDB_near_point_type {
     std::uint8_t name_index = 0;
 };
 
+// A point of a route: its position and the distance along the route to it.
+struct MDB_route_point_type {
+    std::int32_t lat = 0;
+    std::int32_t lon = 0;
+    std::uint32_t distance = 0;
+};
+
 // Conditions of the nearest-points search: mode 0 ahead of a heading within a tolerance; mode 2
-// a text (in the map's code page) that the point's name must contain.
+// a text (in the map's code page) that the point's name must contain; mode 3 along a route,
+// no farther from it than max_distance, keyed by the distance along the route (with an
+// optional name as in mode 2).
 struct MDB_point_cond_type {
     std::uint32_t mode = 0;
     std::int32_t heading = 0;
     std::int32_t tolerance = 0;
     const char* name = nullptr;
+    const MDB_route_point_type* route = nullptr;
+    std::uint32_t route_count = 0;
+    std::uint32_t max_distance = 0;
 };
 
 // A stretch of road the line sources walk, and the state they keep between calls.
@@ -117,8 +129,8 @@ int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t headin
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                         std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond);
 
-// The n nearest points (conditions of mode 0 or 2, or none), nearest first; 4 when the progress
-// callback stops the search.
+// The n nearest points (conditions of mode 0, 2 or 3, or none), nearest first; 4 when the
+// progress callback stops the search.
 int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB_point_type* point,
                        MDB_near_point_type* results, int n, const MDB_point_cond_type* cond);
 
@@ -138,6 +150,12 @@ struct MDB_junction_type {
 // detailed one for the roads found. 3 when no junction joins two roads.
 int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                         MDB_line_type* other, std::uint32_t detail, MDB_junction_type* junction, int n, bool finest);
+
+// The position matched to the lines of the road whose NET offset match->net_road holds, on the
+// most detailed level: the nearest segment over all of them, match->id the number of the line
+// (from 0) along the road. The query state's level is restored.
+int MDB_line_info_at_pos(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
+                         std::uint32_t detail, MDB_line_match_type* match);
 
 // Line sources over a stretch of the road network. The state needs no preparation by the caller.
 int MDB_line_source_first(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,

@@ -214,6 +214,22 @@ int MDB_road_label_by_language(MDB_map_type* map, std::int32_t road, std::uint8_
     return MDB_NOT_FOUND;
 }
 
+int MDB_road_of_segment(MDB_map_type* map, std::uint32_t segment, std::int32_t* road)
+{
+    if (!map || !road) return MDB_BAD_DATA;
+    *road = -1;
+    const MDB_net_section_type& sec = map->net.segments;
+    if (!MDB_file_is_open(map->net.file) || sec.length < 3) return MDB_NOT_FOUND;
+    const std::uint64_t rel = std::uint64_t{segment} * 3;
+    if (rel + 3 > sec.length) return MDB_NOT_FOUND;
+    const std::uint64_t at = sec.offset + rel;
+    if (at + 3 > map->net.file->size) return MDB_BAD_DATA;
+    std::uint8_t b[3];
+    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(at), b, 3)) return st;
+    *road = static_cast<std::int32_t>(MDB_le24(b) & 0x3FFFFF);
+    return MDB_OK;
+}
+
 bool MDB_lbl_add_direction(MDB_map_type* map, const MDB_line_type* line, char* text, int size)
 {
     if (!map || !line || !text || line->shape.label == -1 || line->net_road < 0) return false;

@@ -43,6 +43,10 @@ int MDB_road_distance_along(MDB_map_type* map, const MDB_position_type* position
 // The road's label whose language number is the given one (3 when none).
 int MDB_road_label_by_language(MDB_map_type* map, std::int32_t road, std::uint8_t language, std::uint32_t* label);
 
+// The NET road offset of a road segment: entry n (3 bytes each, low 22 bits) of the road
+// segment table. 3 past the table or without one.
+int MDB_road_of_segment(MDB_map_type* map, std::uint32_t segment, std::int32_t* road);
+
 // Appends a blank and the direction letter of the road label equal to the line's label.
 bool MDB_lbl_add_direction(MDB_map_type* map, const MDB_line_type* line, char* text, int size);
 

@@ -13,6 +13,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_RoadRefs.h"
 
@@ -704,8 +705,141 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
         return MDB_road_nodes(map, road, last ? kAll : (counts[piece] & mask), line, last, detail);
     }
     if (!road->upper) return MDB_NOT_FOUND;
-    // Coarser-level shapes are table-coded streams that are not decoded here.
-    return MDB_NOT_FOUND;
+    // Over the shape blocks of the most detailed level, the runs of the levels below the
+    // current one, and the blocks of the pieces before this one.
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (shaped(i))
+            if (int st = MDB_road_skip_block(&rd)) return st;
+    const unsigned lowest = map->tre.lowest_level;
+    for (unsigned level = lowest + 1; level < map->query.level && level < MDB_LEVELS; ++level)
+        if (int st = MDB_road_skip_blocks(&rd)) return st == MDB_NOT_FOUND ? MDB_NOT_FOUND : st;
+    for (std::uint32_t i = 0; i < piece; ++i)
+        if (int st = MDB_road_skip_block(&rd)) return st;
+    return MDB_road_shape_upper(map, &rd, line);
+}
+
+int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line)
+{
+    if (!map || !rd || !line) return MDB_BAD_DATA;
+    MDB_huff_table_type& table = map->nod.geometry_table;
+    if (!table.loaded) {
+        const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+        if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) return MDB_BAD_DATA;
+    }
+    if (int st = alignBack(rd)) return st;
+    std::uint32_t length = 0, value = 0, width = 0;
+    if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
+    if (value & 2) return MDB_NOT_FOUND;  // no block for this piece
+    const MDB_subdiv_type& s = map->tre.subdiv;
+    if (s.bits == 0 || s.bits > 32) return MDB_BAD_DATA;
+    const unsigned shift = 32 - s.bits;
+    // Bits of the block after its code; the first point takes 34 - w of them.
+    const std::uint64_t total = 8ull * length;
+    if (total < 34 - width) return MDB_BAD_DATA;
+    std::uint32_t low = 0, lat = 0;
+    if (int st = MDB_bitrd_get_back(rd, &low, 18 - width)) return st;
+    if (int st = MDB_bitrd_get_back(rd, &lat, 16)) return st;
+    const std::uint32_t lon16 = ((value >> 2) << (18 - width)) | low;
+    const auto toOffset = [shift](std::int32_t v) { return static_cast<std::uint32_t>(v) << shift; };
+    MDB_position_type p{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.centre.lat) +
+                                                  toOffset(static_cast<std::int16_t>(lat))),
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(s.centre.lon) +
+                                                  toOffset(static_cast<std::int16_t>(lon16)))};
+    MDB_box_type box{p.lat, p.lon, p.lat, p.lon};
+    auto& points = line->shape.points;
+    points.push_back(p);
+    std::uint64_t used = 34 - width;
+    // Sign schemes: 1 fixed (then 1 negative), 0 a sign bit after each nonzero difference.
+    int sign[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+        std::uint32_t b = 0;
+        if (used >= total) break;
+        if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+        ++used;
+        if (b) {
+            if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+            ++used;
+            sign[axis] = b ? -1 : 1;
+        }
+    }
+    const std::uint32_t bitsBefore = rd->bits;
+    const std::uint32_t positionBefore = rd->position;
+    const auto consumed = [&]() -> std::uint64_t {
+        // Bits taken since the pairs began: bytes moved into the word plus the word's bits used.
+        return used + (std::uint64_t{positionBefore} - rd->position) * 8 + rd->bits - bitsBefore;
+    };
+    // Each pair takes at least two bits, which bounds the loop by the block.
+    for (std::uint64_t pairs = 0; pairs < total / 2 + 1 && consumed() < total; ++pairs) {
+        std::int32_t d[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            std::uint32_t v = 0;
+            if (int st = MDB_huff_read_symbol_back(&table, rd, &v)) return st;
+            std::int32_t signedValue = static_cast<std::int32_t>(v);
+            if (sign[axis] < 0) signedValue = -signedValue;
+            if (sign[axis] == 0 && v != 0) {
+                std::uint32_t b = 0;
+                if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+                if (b) signedValue = -signedValue;
+            }
+            d[axis] = signedValue;
+        }
+        if (d[0] == 0 && d[1] == 0) break;
+        p.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) + toOffset(d[0]));
+        p.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) + toOffset(d[1]));
+        MDB_box_extend(&box, p.lat, p.lon);
+        points.push_back(p);
+    }
+    line->shape.north = box.north;
+    line->shape.east = box.east;
+    line->shape.south = box.south;
+    line->shape.west = box.west;
+    return MDB_OK;
+}
+
+int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
+                        MDB_node_type* node)
+{
+    if (!map || !walk || !node) return MDB_BAD_DATA;
+    *walk = MDB_road_walk_type();
+    if (int st = MDB_road_read(map, record, link, &walk->road)) return st;
+    const MDB_road_rec_type& road = walk->road;
+    if (!road.one_piece || road.upper) {
+        MDB_bitrd_type rd;
+        if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
+        std::uint32_t blockLength = 0;
+        if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+        if (!road.one_piece)
+            if (int st = MDB_road_level_counts(&rd, walk->counts, nullptr, &walk->pieces, &walk->width)) return st;
+        if (walk->pieces == 0) return MDB_BAD_DATA;
+    }
+    walk->left = walk->pieces > 1 ? (walk->counts[0] & ((1u << (walk->width - 1)) - 1)) : kAll;
+    walk->started = true;
+    return MDB_road_walk_next(map, walk, node);
+}
+
+int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node)
+{
+    if (!map || !walk || !node || !walk->started) return MDB_BAD_DATA;
+    if (walk->done) return MDB_NOT_FOUND;
+    *node = walk->road.node;
+    // Step on for the next call; a piece whose node steps run past the road's last node is bad data.
+    while (walk->left == 0) {
+        if (++walk->piece >= walk->pieces) {
+            walk->done = true;
+            return MDB_OK;
+        }
+        walk->left = walk->piece + 1 < walk->pieces ? (walk->counts[walk->piece] & ((1u << (walk->width - 1)) - 1))
+                                                    : kAll;
+    }
+    const int st = MDB_road_next_piece(map, &walk->road);
+    if (st == MDB_NOT_FOUND) {
+        if (walk->left != kAll) return MDB_BAD_DATA;
+        walk->done = true;
+        return MDB_OK;
+    }
+    if (st) return st;
+    if (walk->left != kAll) --walk->left;
+    return MDB_OK;
 }
 
 int MDB_road_line(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail)

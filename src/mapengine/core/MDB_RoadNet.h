@@ -89,8 +89,26 @@ int MDB_road_skip_blocks(MDB_bitrd_type* rd);
 // A straight piece through nodes nodes of the road (0: to the last).
 int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nodes, MDB_line_type* line, bool last,
                    std::uint32_t detail);
+// A piece's shape on a coarser level: its first point from the loaded subdivision's centre,
+// then table-coded differences until a zero pair or the end of the block.
+int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line);
 int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t piece, MDB_line_type* line,
                            std::uint32_t detail);
+// Walking a road's routing nodes in the order of its geometry, piece by piece.
+struct MDB_road_walk_type {
+    MDB_road_rec_type road;
+    std::uint32_t pieces = 1;       // pieces of the road's piece list
+    std::uint32_t piece = 0;        // the piece being walked
+    std::uint32_t left = 0;         // node steps left in it (0xFFFFFFFF: to the road's end)
+    std::uint16_t counts[255] = {};
+    std::uint32_t width = 4;
+    bool started = false;
+    bool done = false;
+};
+int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
+                        MDB_node_type* node);
+int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node);
+
 // The line of the current road-reference entry.
 int MDB_road_line(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail);
 
