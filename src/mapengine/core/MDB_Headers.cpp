@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Map.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -532,8 +533,8 @@ int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location 
 int MDB_open_srt(MDB_map_type* map)
 {
     if (map->sort_name[0] == '\0') return MDB_OK;
-    // The sort table proper is read by the collation code once its file is open.
-    return MDB_file_open(map->location, &map->srt_file, Join(map->sort_name, ".SRT"));
+    // Opened and read now, so that a damaged sort table fails the opening of its map.
+    return MDB_srt_open(map, Join(map->sort_name, ".SRT").c_str());
 }
 
 int MDB_open_dem(MDB_map_type* map)

@@ -138,6 +138,8 @@ void MDB_close_map(MDB_map_type* map)
     map->nod.geometry_table = MDB_huff_table_type{};
     map->tre.subdiv.number = 0;
     map->rgn.cursor_subdiv = 0;
+    // The loaded sort table, word and multilingual tables and road caches go with the map.
+    map->labels = MDB_label_part_type{};
     if (map->tre.file) MDB_file_release(&map->tre.file);
 }
 
