@@ -237,9 +237,9 @@ Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
         body.push_back(p.first);
         body.push_back(p.second);
     }
-    Bytes_t group = {static_cast<std::uint8_t>(body.size() << 1 | 1)};
-    group.insert(group.end(), body.begin(), body.end());
-    return group;
+    const auto head = static_cast<std::uint8_t>(body.size() << 1 | 1);
+    body.insert(body.begin(), head);
+    return body;
 }
 
 } // namespace support
