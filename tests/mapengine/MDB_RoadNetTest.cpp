@@ -63,6 +63,13 @@ MDB_position_type NodePos(int i)
             static_cast<std::int32_t>(kLonBase + (static_cast<std::uint32_t>(10 * i) << 8))};
 }
 
+// The geometry table of the shape tests: codes 0 "0", 1 "10", 2 "110", 3 "111".
+Bytes_t GeometryTable()
+{
+    return support::HuffTable(0, 3, 8, false, {{0, 1, 0}, {4, 2, 1}, {6, 3, 2}}, {}, {0, 1, 2, 3});
+}
+const std::vector<std::pair<std::uint32_t, unsigned>> kCodes = {{0, 1}, {2, 2}, {6, 3}, {7, 3}};
+
 struct RoadMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
@@ -79,6 +86,7 @@ struct RoadMap_t {
         s.halfHeight = 0x4000;
         s.roadRefs = refs;
         d.subdivs.push_back(s);
+        if (g.geometryTable) d.tables = {GeometryTable()};
         d.raw["NET"] = net.net;
         d.raw["NOD"] = net.nod;
         support::BuildMap(d).InstallInto(*image);
@@ -417,3 +425,179 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
 }
 
 } // namespace
+
+namespace {
+
+// A point expected of a shape piece: a node's position plus a difference in resolution units,
+// and whether its node flag is set.
+struct Expect_t {
+    int node;
+    std::int32_t dlon, dlat;
+    bool flagged;
+};
+
+void ExpectPoints(const std::vector<Expect_t>& want, const MDB_line_type& line)
+{
+    ASSERT_EQ(want.size(), line.shape.points.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const MDB_position_type n = NodePos(want[i].node);
+        const std::int32_t lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(n.lat) +
+                                                           (static_cast<std::uint32_t>(want[i].dlat) << 8));
+        const std::int32_t lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(n.lon) +
+                                                           (static_cast<std::uint32_t>(want[i].dlon) << 8));
+        EXPECT_EQ(want[i].flagged ? (lat | 1) : lat, line.shape.points[i].lat) << "point " << i;
+        EXPECT_EQ(lon, line.shape.points[i].lon) << "point " << i;
+    }
+}
+
+NetGraph_t ShapedRoad0(const Bytes_t& block)
+{
+    NetGraph_t g = Graph();
+    g.geometryTable = 1;
+    g.roads[0].firstShape = true;
+    g.roads[0].blocks = block;
+    return g;
+}
+
+} // namespace
+
+TEST(RoadShapes, OnePieceShapeStreamsBetweenNodes)
+{
+    using support::ShapeBlock_t;
+    ShapeBlock_t counted;  // runs with point counts, a sign bit per nonzero difference
+    counted.runs = {{{2, -1}, {1, 0}}, {{0, 3}}};
+    ShapeBlock_t flagged;  // runs ending with a flag bit, fixed signs, node bits
+    flagged.nodeBits = true;
+    flagged.flagRuns = true;
+    flagged.lonSign = 1;
+    flagged.latSign = -1;
+    flagged.runs = {{{1, -1, true}, {2, -2}}, {{3, 0}}};
+    ShapeBlock_t backwards;  // the first run ends at the first node
+    backwards.backwards = true;
+    backwards.runs = {{{1, 1}, {2, 0}}, {{0, 1}}, {{1, 0}}};
+    ShapeBlock_t open = counted;  // no end mark: the block's bits end the piece at the last node
+    open.endMark = false;
+    ShapeBlock_t shortRun = counted;  // a zero pair ends a forward run early
+    shortRun.runs = {{{1, 1}, {0, 0}, {3, 3}}};
+    struct Case_t {
+        const char* name;
+        ShapeBlock_t block;
+        std::vector<Expect_t> points;
+    } cases[] = {
+        // Routing nodes carry the node flag, shape points only their own node bits.
+        {"counted", counted, {{0, 0, 0, false}, {0, 2, -1, false}, {0, 3, -1, false}, {1, 0, 0, true},
+                              {1, 0, 3, false}, {2, 0, 0, false}}},
+        {"flag bits", flagged, {{0, 0, 0, false}, {0, 1, -1, true}, {0, 3, -3, false}, {1, 0, 0, true},
+                                {1, 3, 0, false}, {2, 0, 0, false}}},
+        {"backwards", backwards, {{0, -3, -1, false}, {0, -2, 0, false}, {0, 0, 0, true}, {0, 0, 1, false},
+                                  {1, 0, 0, true}, {1, 1, 0, false}, {2, 0, 0, false}}},
+        {"open end", open, {{0, 0, 0, false}, {0, 2, -1, false}, {0, 3, -1, false}, {1, 0, 0, true},
+                            {1, 0, 3, false}, {2, 0, 0, false}}},
+        {"zero pair", shortRun, {{0, 0, 0, false}, {0, 1, 1, false}}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(support::ShapeBlock(c.block, kCodes)));
+        MDB_road_rec_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+        ExpectPoints(c.points, line);
+        // Without node flags the same points, no flag set; the box holds them all.
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        MDB_line_type plain;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &plain, 1000));
+        ASSERT_EQ(line.shape.points.size(), plain.shape.points.size());
+        for (std::size_t i = 0; i < plain.shape.points.size(); ++i) {
+            EXPECT_EQ(line.shape.points[i].lat & ~1, plain.shape.points[i].lat);
+            EXPECT_LE(plain.shape.points[i].lat, plain.shape.north);
+            EXPECT_GE(plain.shape.points[i].lat, plain.shape.south);
+            EXPECT_LE(plain.shape.points[i].lon, plain.shape.east);
+            EXPECT_GE(plain.shape.points[i].lon, plain.shape.west);
+        }
+        EXPECT_FALSE(m.map.nod.geometry_table.loaded) << "parsed for the decode only";
+    }
+}
+
+TEST(RoadShapes, HandWrittenBlock)
+{
+    // Field code 0x10: 2 bytes, value 00 (no node bits, forwards). Then 0100 1011 0101 0000:
+    // runs with counts, longitude signs fixed positive, latitude signs per difference; a run of
+    // 1 point (2, -1); the count 0 ends the piece.
+    const Bytes_t block = {0x10, 0x4B, 0x50};
+    support::ShapeBlock_t same;
+    same.lonSign = 1;
+    same.runs = {{{2, -1}}};
+    EXPECT_EQ(block, support::ShapeBlock(same, kCodes));
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(block));
+    const std::vector<MDB_line_type> lines = m.Lines(1000);
+    ASSERT_EQ(1u, lines.size());
+    ExpectPoints({{0, 0, 0, false}, {0, 2, -1, false}, {1, 0, 0, false}}, lines[0]);
+}
+
+TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
+{
+    // Road 1 over nodes 2 to 6: piece 0 one step with a shape block, piece 1 two steps with one
+    // (the top bit of count word 0) whose first run is backwards, piece 2 straight to the end.
+    support::ShapeBlock_t first;
+    first.runs = {{{1, 0}}};
+    support::ShapeBlock_t second;
+    second.backwards = true;
+    second.runs = {{{0, 1}}, {{2, 0}}, {{3, 0}}};
+    NetGraph_t g = Graph();
+    g.geometryTable = 1;
+    g.roads[1].firstShape = true;
+    g.roads[1].counts = {0x21, 0x02};
+    g.roads[1].blocks = support::ShapeBlock(first, kCodes);
+    const Bytes_t b2 = support::ShapeBlock(second, kCodes);
+    g.roads[1].blocks.insert(g.roads[1].blocks.end(), b2.begin(), b2.end());
+    RoadMap_t m(support::RoadRefGroup(1, {}, {}), g);
+    const std::vector<Expect_t> want[3] = {
+        // Piece 1's first run ends at node 3, so piece 0 leaves it out.
+        {{2, 0, 0, false}, {2, 1, 0, false}},
+        {{3, 0, -1, false}, {3, 0, 0, true}, {3, 2, 0, false}, {4, 0, 0, true}, {4, 3, 0, false}, {5, 0, 0, true}},
+        {{5, 0, 0, false}, {6, 0, 0, false}},
+    };
+    for (std::uint32_t piece = 0; piece < 3; ++piece) {
+        SCOPED_TRACE(piece);
+        MDB_road_rec_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 1, &road));
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, piece, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+        ExpectPoints(want[piece], line);
+    }
+}
+
+TEST(RoadShapes, MalformedShapeBlocksAreBadData)
+{
+    MDB_road_rec_type road;
+    MDB_line_type line;
+    {
+        SCOPED_TRACE("a block of no bytes beyond its code");
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0({0x00}));
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        EXPECT_EQ(MDB_BAD_DATA, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000));
+    }
+    {
+        SCOPED_TRACE("no geometry table");
+        NetGraph_t g = ShapedRoad0({0x10, 0x4B, 0x50});
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
+        g.geometryTable = 0;
+        RoadMap_t without(support::RoadRefGroup(1, {0}, {}), g);
+        ASSERT_EQ(MDB_OK, MDB_road_read(&without.map, 1, 0, &road));
+        EXPECT_EQ(MDB_BAD_DATA, MDB_road_line_geometry(&without.map, &road, 0, &line, 1000));
+    }
+    // Every value of the data bytes and of the field code decodes or fails cleanly, the points
+    // bounded by the block's bits and the road's nodes.
+    for (int at = 0; at < 3; ++at)
+        for (int v = 0; v < 256; ++v) {
+            Bytes_t block = {0x10, 0x4B, 0x50};
+            block[at] = static_cast<std::uint8_t>(v);
+            RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(block));
+            ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+            MDB_line_type l;
+            const int st = MDB_road_line_geometry(&m.map, &road, 0, &l, 1000 | MDB_DETAIL_FLAG_BITS);
+            EXPECT_TRUE(st == MDB_OK || st == MDB_BAD_DATA) << at << " " << v << ": " << st;
+            EXPECT_LT(l.shape.points.size(), 300u);
+        }
+}

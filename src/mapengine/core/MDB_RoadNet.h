@@ -89,6 +89,10 @@ int MDB_road_skip_blocks(MDB_bitrd_type* rd);
 // A straight piece through nodes nodes of the road (0: to the last).
 int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nodes, MDB_line_type* line, bool last,
                    std::uint32_t detail);
+// A piece as a shape stream between routing nodes (most detailed level): nodes node steps (or
+// all), next_shape when the following piece has a shape block, last for the road's last piece.
+int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* rd, std::uint32_t nodes,
+                   bool next_shape, MDB_line_type* line, bool last, std::uint32_t detail);
 // A piece's shape on a coarser level: its first point from the loaded subdivision's centre,
 // then table-coded differences until a zero pair or the end of the block.
 int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line);
