@@ -601,3 +601,47 @@ TEST(RoadShapes, MalformedShapeBlocksAreBadData)
             EXPECT_LT(l.shape.points.size(), 300u);
         }
 }
+
+TEST(RoadShapes, WalkStepsOverShapeBlocks)
+{
+    // Road 0's shape ends at node 1 (a run, node 1, then the end count); road 1 has shape blocks
+    // on its first two pieces. Walked by record and link, and by NET road offset alone.
+    support::ShapeBlock_t shortShape;
+    shortShape.runs = {{{1, 0}}};
+    support::ShapeBlock_t first;
+    first.runs = {{{1, 0}}};
+    support::ShapeBlock_t second;
+    second.backwards = true;
+    second.runs = {{{0, 1}}, {{2, 0}}, {{3, 0}}};
+    NetGraph_t g = ShapedRoad0(support::ShapeBlock(shortShape, kCodes));
+    g.roads[1].firstShape = true;
+    g.roads[1].counts = {0x21, 0x02};
+    g.roads[1].blocks = support::ShapeBlock(first, kCodes);
+    const Bytes_t b2 = support::ShapeBlock(second, kCodes);
+    g.roads[1].blocks.insert(g.roads[1].blocks.end(), b2.begin(), b2.end());
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
+    const std::vector<int> want[2] = {{0, 1}, {2, 3, 4, 5, 6}};
+    for (int byOffset = 0; byOffset < 2; ++byOffset)
+        for (std::uint8_t link = 0; link < 2; ++link) {
+            SCOPED_TRACE(testing::Message() << "link " << int(link) << (byOffset ? " by offset" : ""));
+            MDB_road_walk_type walk;
+            MDB_node_type node;
+            std::vector<int> seen;
+            int st = byOffset ? MDB_road_walk_first_road(&m.map, static_cast<std::int32_t>(m.net.roadOffsets[link]),
+                                                         -1, &walk, &node)
+                              : MDB_road_walk_first(&m.map, 1, link, &walk, &node);
+            for (; st == MDB_OK && seen.size() < 20; st = MDB_road_walk_next(&m.map, &walk, &node))
+                for (int i = 0; i < 7; ++i)
+                    if (static_cast<std::uint32_t>(node.id) == m.net.nodeIds[i]) seen.push_back(i);
+            EXPECT_EQ(MDB_NOT_FOUND, st);
+            EXPECT_EQ(want[link], seen);
+        }
+    MDB_road_walk_type walk;
+    MDB_node_type node;
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_walk_first_road(&m.map, 0x7777, -1, &walk, &node)) << "no record lists it";
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_walk_first_road(&m.map, -1, -1, &walk, &node));
+
+    // A shape block cut short is bad data for the walk too.
+    RoadMap_t bad(support::RoadRefGroup(1, {0}, {}), ShapedRoad0({0x00}));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_walk_first(&bad.map, 1, 0, &walk, &node));
+}

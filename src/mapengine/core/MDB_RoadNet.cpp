@@ -1013,6 +1013,36 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
     return MDB_OK;
 }
 
+namespace {
+
+// The start of the walk's current piece: its node steps from its count word, and over its shape
+// block when it has one. The shape stream is stepped through on a copy of the road cursor to
+// find how far its runs reach; that decides the last piece's end (its runs may end before the
+// road's last node).
+int walkPieceStart(MDB_map_type* map, MDB_road_walk_type* walk)
+{
+    const std::uint32_t top = 1u << (walk->width - 1);
+    const std::uint32_t mask = top - 1;
+    const bool last = walk->piece + 1 >= walk->pieces;
+    walk->left = last ? kAll : (walk->counts[walk->piece] & mask);
+    const bool shaped = walk->piece == 0 ? walk->road.first_shape != 0 : (walk->counts[walk->piece - 1] & top) != 0;
+    if (!shaped) return MDB_OK;
+    MDB_bitrd_type rd;
+    if (int st = MDB_bitrd_open_back(map->net.file, walk->block, 0, &rd)) return st;
+    MDB_road_rec_type copy = walk->road;
+    MDB_line_type scratch;
+    const bool nextShape = !last && (walk->counts[walk->piece] & top) != 0;
+    if (int st = MDB_road_shape(map, &copy, &rd, walk->left, nextShape, &scratch, last, 0x7FFF)) return st;
+    if (last) walk->left = copy.steps - walk->road.steps;
+    MDB_bitrd_type skip;
+    if (int st = MDB_bitrd_open_back(map->net.file, walk->block, 0, &skip)) return st;
+    if (int st = skipOne(&skip, nullptr)) return st;
+    walk->block = skip.position + (32 - skip.bits) / 8;
+    return MDB_OK;
+}
+
+} // namespace
+
 int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
                         MDB_node_type* node)
 {
@@ -1020,6 +1050,8 @@ int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t lin
     *walk = MDB_road_walk_type();
     if (int st = MDB_road_read(map, record, link, &walk->road)) return st;
     const MDB_road_rec_type& road = walk->road;
+    if (!MDB_file_is_open(map->net.file)) return MDB_BAD_DATA;
+    walk->block = road.geometry;
     if (!road.one_piece || road.upper) {
         MDB_bitrd_type rd;
         if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
@@ -1028,10 +1060,46 @@ int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t lin
         if (!road.one_piece)
             if (int st = MDB_road_level_counts(&rd, walk->counts, nullptr, &walk->pieces, &walk->width)) return st;
         if (walk->pieces == 0) return MDB_BAD_DATA;
+        if (int st = alignBack(&rd)) return st;
+        walk->block = rd.position + (32 - rd.bits) / 8;
     }
-    walk->left = walk->pieces > 1 ? (walk->counts[0] & ((1u << (walk->width - 1)) - 1)) : kAll;
     walk->started = true;
+    if (int st = walkPieceStart(map, walk)) return st;
     return MDB_road_walk_next(map, walk, node);
+}
+
+int MDB_road_walk_first_road(MDB_map_type* map, std::int32_t net_road, std::int32_t record, MDB_road_walk_type* walk,
+                             MDB_node_type* node)
+{
+    if (!map || !walk || !node) return MDB_BAD_DATA;
+    if (net_road < 0) return MDB_NOT_FOUND;
+    const std::uint32_t count = nodSectionOk(map->nod) ? tableCount(map->nod) : 0;
+    const std::uint32_t first = record >= 0 ? static_cast<std::uint32_t>(record) : 0;
+    const std::uint32_t end = record >= 0 ? first + 1 : count;
+    int failed = MDB_OK;
+    for (std::uint32_t r = first; r < end; ++r) {
+        MDB_route_rec_type rec;
+        if (int st = MDB_road_record(map, static_cast<std::int32_t>(r), &rec)) return st;
+        // The record's roads (at most 255), the first that is this road and names its first node;
+        // a record that lists the road without a node reference it can give is passed by.
+        for (std::uint32_t k = 0; k < rec.roads; ++k) {
+            MDB_road_entry_type entry;
+            if (int st = MDB_link_entry(map, &rec, k, false, &entry)) return st;
+            if (entry.net_road != net_road) continue;
+            if (MDB_link_entry(map, &rec, k, true, &entry) != MDB_OK) break;
+            // A node reference into the record's own bytes names no node.
+            const std::uint64_t at = std::uint64_t(static_cast<std::uint32_t>(entry.first_node)) << (map->nod.byte22 & 31);
+            if (entry.first_node < 0 || (at >= rec.start && at < rec.end)) break;
+            // A record may list the road without being the one that reads it (its class runs
+            // do not cover the link): the next record is tried.
+            const int st =
+                MDB_road_walk_first(map, static_cast<std::int32_t>(r), static_cast<std::uint8_t>(k), walk, node);
+            if (st == MDB_OK) return MDB_OK;
+            if (failed == MDB_OK) failed = st;
+            break;
+        }
+    }
+    return failed != MDB_OK ? failed : MDB_NOT_FOUND;
 }
 
 int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node)
@@ -1045,8 +1113,7 @@ int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_typ
             walk->done = true;
             return MDB_OK;
         }
-        walk->left = walk->piece + 1 < walk->pieces ? (walk->counts[walk->piece] & ((1u << (walk->width - 1)) - 1))
-                                                    : kAll;
+        if (int st = walkPieceStart(map, walk)) return st;
     }
     const int st = MDB_road_next_piece(map, &walk->road);
     if (st == MDB_NOT_FOUND) {

@@ -106,12 +106,17 @@ struct MDB_road_walk_type {
     std::uint32_t left = 0;         // node steps left in it (0xFFFFFFFF: to the road's end)
     std::uint16_t counts[255] = {};
     std::uint32_t width = 4;
+    std::uint32_t block = 0;        // NET position of the next shape block
     bool started = false;
     bool done = false;
 };
 int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
                         MDB_node_type* node);
 int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node);
+// The walk of a road known by its NET road offset: its routing record (record, or the first
+// that lists the road when -1) and link looked up first. 3 when no record lists it.
+int MDB_road_walk_first_road(MDB_map_type* map, std::int32_t net_road, std::int32_t record, MDB_road_walk_type* walk,
+                             MDB_node_type* node);
 
 // The line of the current road-reference entry.
 int MDB_road_line(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail);
