@@ -566,6 +566,41 @@ TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
         ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, piece, &line, 1000 | MDB_DETAIL_FLAG_BITS));
         ExpectPoints(want[piece], line);
     }
+
+    // When piece 1's first run goes forwards, piece 0 ends with node 3 itself.
+    second.backwards = false;
+    second.runs = {{{2, 0}}, {{3, 0}}};
+    g.roads[1].blocks = support::ShapeBlock(first, kCodes);
+    const Bytes_t forwards = support::ShapeBlock(second, kCodes);
+    g.roads[1].blocks.insert(g.roads[1].blocks.end(), forwards.begin(), forwards.end());
+    RoadMap_t f(support::RoadRefGroup(1, {}, {}), g);
+    MDB_road_rec_type road;
+    ASSERT_EQ(MDB_OK, MDB_road_read(&f.map, 1, 1, &road));
+    MDB_line_type line;
+    ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&f.map, &road, 0, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+    ExpectPoints({{2, 0, 0, false}, {2, 1, 0, false}, {3, 0, 0, true}}, line);
+}
+
+TEST(RoadShapes, LongBlockWithASixBitCodeValue)
+{
+    // A run of 100 points takes more than 31 bytes: the field code carries 6 bits of the head,
+    // and the bits of its value left under the flags are the first bits of the points.
+    support::ShapeBlock_t block;
+    block.flagRuns = true;
+    block.runs = {std::vector<support::ShapePoint_t>(100, support::ShapePoint_t{1, 0, false}), {{0, 2}}};
+    const Bytes_t bytes = support::ShapeBlock(block, kCodes);
+    ASSERT_EQ(1, bytes[0] & 3) << "the 6-bit form";
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(bytes));
+    MDB_road_rec_type road;
+    ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+    MDB_line_type line;
+    ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000));
+    std::vector<Expect_t> want;
+    for (int i = 0; i <= 100; ++i) want.push_back({0, i, 0, false});
+    want.push_back({1, 0, 0, false});
+    want.push_back({1, 0, 2, false});
+    want.push_back({2, 0, 0, false});
+    ExpectPoints(want, line);
 }
 
 TEST(RoadShapes, MalformedShapeBlocksAreBadData)
