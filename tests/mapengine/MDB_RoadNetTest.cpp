@@ -529,10 +529,16 @@ TEST(RoadShapes, HandWrittenBlock)
     same.lonSign = 1;
     same.runs = {{{2, -1}}};
     EXPECT_EQ(block, support::ShapeBlock(same, kCodes));
-    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(block));
-    const std::vector<MDB_line_type> lines = m.Lines(1000);
-    ASSERT_EQ(1u, lines.size());
-    ExpectPoints({{0, 0, 0, false}, {0, 2, -1, false}, {1, 0, 0, false}}, lines[0]);
+    // The same bits under a 6-bit code value (000100, then 1011 0101 0 in 2 bytes) and a 10-bit
+    // one (0001001011, then 01010 in 1 byte).
+    const Bytes_t forms[] = {block, {0x11, 0x02, 0xB5, 0x00}, {0x2F, 0x11, 0x00, 0x50}};
+    for (const Bytes_t& b : forms) {
+        SCOPED_TRACE(int(b[0]));
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(b));
+        const std::vector<MDB_line_type> lines = m.Lines(1000);
+        ASSERT_EQ(1u, lines.size());
+        ExpectPoints({{0, 0, 0, false}, {0, 2, -1, false}, {1, 0, 0, false}}, lines[0]);
+    }
 }
 
 TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
@@ -581,26 +587,34 @@ TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
     ExpectPoints({{2, 0, 0, false}, {2, 1, 0, false}, {3, 0, 0, true}}, line);
 }
 
-TEST(RoadShapes, LongBlockWithASixBitCodeValue)
+TEST(RoadShapes, LongBlockWithAWideCodeValue)
 {
     // A run of 100 points takes more than 31 bytes: the field code carries 6 bits of the head,
-    // and the bits of its value left under the flags are the first bits of the points.
-    support::ShapeBlock_t block;
-    block.flagRuns = true;
-    block.runs = {std::vector<support::ShapePoint_t>(100, support::ShapePoint_t{1, 0, false}), {{0, 2}}};
-    const Bytes_t bytes = support::ShapeBlock(block, kCodes);
-    ASSERT_EQ(1, bytes[0] & 3) << "the 6-bit form";
-    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(bytes));
-    MDB_road_rec_type road;
-    ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
-    MDB_line_type line;
-    ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000));
-    std::vector<Expect_t> want;
-    for (int i = 0; i <= 100; ++i) want.push_back({0, i, 0, false});
-    want.push_back({1, 0, 0, false});
-    want.push_back({1, 0, 2, false});
-    want.push_back({2, 0, 0, false});
-    ExpectPoints(want, line);
+    // and the bits of its value left under the flags are the first bits of the points. (Blocks of
+    // more than 255 bytes would put the road's record beyond the fixture's 8-bit NET offsets.)
+    struct Case_t {
+        int points;
+        int form;
+    } cases[] = {{100, 1}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.points);
+        support::ShapeBlock_t block;
+        block.flagRuns = true;
+        block.runs = {std::vector<support::ShapePoint_t>(c.points, support::ShapePoint_t{1, 0, false}), {{0, 2}}};
+        const Bytes_t bytes = support::ShapeBlock(block, kCodes);
+        ASSERT_EQ(c.form, bytes[0] & 3);
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(bytes));
+        MDB_road_rec_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000));
+        std::vector<Expect_t> want;
+        for (int i = 0; i <= c.points; ++i) want.push_back({0, i, 0, false});
+        want.push_back({1, 0, 0, false});
+        want.push_back({1, 0, 2, false});
+        want.push_back({2, 0, 0, false});
+        ExpectPoints(want, line);
+    }
 }
 
 TEST(RoadShapes, MalformedShapeBlocksAreBadData)

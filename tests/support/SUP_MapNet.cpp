@@ -289,7 +289,8 @@ Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::u
             symbol(0);
         }
     }
-    // The field code's value takes the first 2 (or 6) bits, the bytes after it the rest.
+    // The field code's value takes the first 2, 6 or 10 bits (by the block's length), the bytes
+    // after it the rest.
     const auto pack = [&](std::size_t from) {
         Bytes_t out;
         for (std::size_t i = from; i < bits.size(); ++i) {
@@ -308,11 +309,18 @@ Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::u
     Bytes_t out;
     if (data.size() <= 31) {
         out.push_back(static_cast<std::uint8_t>(data.size() << 3 | head(2) << 1));
-    } else {
+    } else if (pack(6).size() <= 255) {
         data = pack(6);
-        if (data.size() > 255) throw std::length_error("shape block too long");
         out.push_back(static_cast<std::uint8_t>(head(6) << 2 | 1));
         out.push_back(static_cast<std::uint8_t>(data.size()));
+    } else {
+        data = pack(10);
+        if (data.size() > 0xFFF) throw std::length_error("shape block too long");
+        const std::uint32_t v = head(10);
+        out.push_back(static_cast<std::uint8_t>((v & 0x3F) << 2 | 3));
+        const std::uint32_t word = static_cast<std::uint32_t>(data.size()) << 4 | v >> 6;
+        out.push_back(static_cast<std::uint8_t>(word));
+        out.push_back(static_cast<std::uint8_t>(word >> 8));
     }
     out.insert(out.end(), data.begin(), data.end());
     return out;

@@ -720,26 +720,24 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
         }
     } release{&table, parsed};
 
-    // The whole bytes left in the reader's word, the first of them the head's data byte.
-    std::uint8_t q[4] = {};
-    std::uint32_t m = (32 - rd->bits) / 8;
-    if (m == 0) m = 1;
-    if (int st = MDB_bitrd_read_back(rd, q, m)) return st;
+    // The head's data byte; then the whole bytes still in the reader's word go back to the
+    // stream, so the word holds just the bits of the head left under its flags.
+    std::uint32_t byte = 0;
+    if (int st = MDB_bitrd_get_back(rd, &byte, 8)) return st;
     const std::uint32_t xbits = width + 8;
-    const std::uint32_t x = value << 8 | q[0];
+    const std::uint32_t x = value << 8 | byte;
     std::uint32_t used = 0;
     const auto head = [&]() { return (x >> (xbits - ++used)) & 1u; };
     const bool P = head(), B = head(), R = head();
     int sign[2] = {0, 0};
     for (int axis = 0; axis < 2; ++axis)
         if (head()) sign[axis] = head() ? -1 : 1;
-    // The unused bits of the head word and the whole bytes drained from the reader go back.
-    const std::uint32_t k = xbits - used;
-    std::uint32_t prefix = x & ((1u << k) - 1);
-    for (std::uint32_t i = 1; i < m; ++i) prefix = prefix << 8 | q[i];
-    const std::uint32_t prefixBits = k + 8 * (m - 1);
-    rd->word = prefix;
-    rd->bits = 32 - prefixBits;
+    const std::uint32_t k = xbits - used;  // 3 to 13 bits
+    rd->position += (32 - rd->bits) / 8;
+    rd->bits = 32;
+    if (int st = rd->refill(rd)) return st;
+    rd->word = x & ((1u << k) - 1);
+    rd->bits = 32 - k;
 
     const std::uint64_t total = width + 8ull * length - used;
     const std::uint32_t bitsBefore = rd->bits;
