@@ -63,6 +63,13 @@ MDB_position_type NodePos(int i)
             static_cast<std::int32_t>(kLonBase + (static_cast<std::uint32_t>(10 * i) << 8))};
 }
 
+// The geometry table of the shape tests: codes 0 "0", 1 "10", 2 "110", 3 "111".
+Bytes_t GeometryTable()
+{
+    return support::HuffTable(0, 3, 8, false, {{0, 1, 0}, {4, 2, 1}, {6, 3, 2}}, {}, {0, 1, 2, 3});
+}
+const std::vector<std::pair<std::uint32_t, unsigned>> kCodes = {{0, 1}, {2, 2}, {6, 3}, {7, 3}};
+
 struct RoadMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
@@ -79,6 +86,7 @@ struct RoadMap_t {
         s.halfHeight = 0x4000;
         s.roadRefs = refs;
         d.subdivs.push_back(s);
+        if (g.geometryTable) d.tables = {GeometryTable()};
         d.raw["NET"] = net.net;
         d.raw["NOD"] = net.nod;
         support::BuildMap(d).InstallInto(*image);
@@ -417,3 +425,272 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
 }
 
 } // namespace
+
+namespace {
+
+// A point expected of a shape piece: a node's position plus a difference in resolution units,
+// and whether its node flag is set.
+struct Expect_t {
+    int node;
+    std::int32_t dlon, dlat;
+    bool flagged;
+};
+
+void ExpectPoints(const std::vector<Expect_t>& want, const MDB_line_type& line)
+{
+    ASSERT_EQ(want.size(), line.shape.points.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const MDB_position_type n = NodePos(want[i].node);
+        const std::int32_t lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(n.lat) +
+                                                           (static_cast<std::uint32_t>(want[i].dlat) << 8));
+        const std::int32_t lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(n.lon) +
+                                                           (static_cast<std::uint32_t>(want[i].dlon) << 8));
+        EXPECT_EQ(want[i].flagged ? (lat | 1) : lat, line.shape.points[i].lat) << "point " << i;
+        EXPECT_EQ(lon, line.shape.points[i].lon) << "point " << i;
+    }
+}
+
+NetGraph_t ShapedRoad0(const Bytes_t& block)
+{
+    NetGraph_t g = Graph();
+    g.geometryTable = 1;
+    g.roads[0].firstShape = true;
+    g.roads[0].blocks = block;
+    return g;
+}
+
+} // namespace
+
+TEST(RoadShapes, OnePieceShapeStreamsBetweenNodes)
+{
+    using support::ShapeBlock_t;
+    ShapeBlock_t counted;  // runs with point counts, a sign bit per nonzero difference
+    counted.runs = {{{2, -1}, {1, 0}}, {{0, 3}}};
+    ShapeBlock_t flagged;  // runs ending with a flag bit, fixed signs, node bits
+    flagged.nodeBits = true;
+    flagged.flagRuns = true;
+    flagged.lonSign = 1;
+    flagged.latSign = -1;
+    flagged.runs = {{{1, -1, true}, {2, -2}}, {{3, 0}}};
+    ShapeBlock_t backwards;  // the first run ends at the first node
+    backwards.backwards = true;
+    backwards.runs = {{{1, 1}, {2, 0}}, {{0, 1}}, {{1, 0}}};
+    ShapeBlock_t open = counted;  // no end mark: the block's bits end the piece at the last node
+    open.endMark = false;
+    ShapeBlock_t shortRun = counted;  // a zero pair ends a forward run early
+    shortRun.runs = {{{1, 1}, {0, 0}, {3, 3}}};
+    struct Case_t {
+        const char* name;
+        ShapeBlock_t block;
+        std::vector<Expect_t> points;
+    } cases[] = {
+        // Routing nodes carry the node flag, shape points only their own node bits.
+        {"counted", counted, {{0, 0, 0, false}, {0, 2, -1, false}, {0, 3, -1, false}, {1, 0, 0, true},
+                              {1, 0, 3, false}, {2, 0, 0, false}}},
+        {"flag bits", flagged, {{0, 0, 0, false}, {0, 1, -1, true}, {0, 3, -3, false}, {1, 0, 0, true},
+                                {1, 3, 0, false}, {2, 0, 0, false}}},
+        {"backwards", backwards, {{0, -3, -1, false}, {0, -2, 0, false}, {0, 0, 0, true}, {0, 0, 1, false},
+                                  {1, 0, 0, true}, {1, 1, 0, false}, {2, 0, 0, false}}},
+        {"open end", open, {{0, 0, 0, false}, {0, 2, -1, false}, {0, 3, -1, false}, {1, 0, 0, true},
+                            {1, 0, 3, false}, {2, 0, 0, false}}},
+        {"zero pair", shortRun, {{0, 0, 0, false}, {0, 1, 1, false}}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(support::ShapeBlock(c.block, kCodes)));
+        MDB_road_rec_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+        ExpectPoints(c.points, line);
+        // Without node flags the same points, no flag set; the box holds them all.
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        MDB_line_type plain;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &plain, 1000));
+        ASSERT_EQ(line.shape.points.size(), plain.shape.points.size());
+        for (std::size_t i = 0; i < plain.shape.points.size(); ++i) {
+            EXPECT_EQ(line.shape.points[i].lat & ~1, plain.shape.points[i].lat);
+            EXPECT_LE(plain.shape.points[i].lat, plain.shape.north);
+            EXPECT_GE(plain.shape.points[i].lat, plain.shape.south);
+            EXPECT_LE(plain.shape.points[i].lon, plain.shape.east);
+            EXPECT_GE(plain.shape.points[i].lon, plain.shape.west);
+        }
+        EXPECT_FALSE(m.map.nod.geometry_table.loaded) << "parsed for the decode only";
+    }
+}
+
+TEST(RoadShapes, HandWrittenBlock)
+{
+    // Field code 0x10: 2 bytes, value 00 (no node bits, forwards). Then 0100 1011 0101 0000:
+    // runs with counts, longitude signs fixed positive, latitude signs per difference; a run of
+    // 1 point (2, -1); the count 0 ends the piece.
+    const Bytes_t block = {0x10, 0x4B, 0x50};
+    support::ShapeBlock_t same;
+    same.lonSign = 1;
+    same.runs = {{{2, -1}}};
+    EXPECT_EQ(block, support::ShapeBlock(same, kCodes));
+    // The same bits under a 6-bit code value (000100, then 1011 0101 0 in 2 bytes) and a 10-bit
+    // one (0001001011, then 01010 in 1 byte).
+    const Bytes_t forms[] = {block, {0x11, 0x02, 0xB5, 0x00}, {0x2F, 0x11, 0x00, 0x50}};
+    for (const Bytes_t& b : forms) {
+        SCOPED_TRACE(int(b[0]));
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(b));
+        const std::vector<MDB_line_type> lines = m.Lines(1000);
+        ASSERT_EQ(1u, lines.size());
+        ExpectPoints({{0, 0, 0, false}, {0, 2, -1, false}, {1, 0, 0, false}}, lines[0]);
+    }
+}
+
+TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
+{
+    // Road 1 over nodes 2 to 6: piece 0 one step with a shape block, piece 1 two steps with one
+    // (the top bit of count word 0) whose first run is backwards, piece 2 straight to the end.
+    support::ShapeBlock_t first;
+    first.runs = {{{1, 0}}};
+    support::ShapeBlock_t second;
+    second.backwards = true;
+    second.runs = {{{0, 1}}, {{2, 0}}, {{3, 0}}};
+    NetGraph_t g = Graph();
+    g.geometryTable = 1;
+    g.roads[1].firstShape = true;
+    g.roads[1].counts = {0x21, 0x02};
+    g.roads[1].blocks = support::ShapeBlock(first, kCodes);
+    const Bytes_t b2 = support::ShapeBlock(second, kCodes);
+    g.roads[1].blocks.insert(g.roads[1].blocks.end(), b2.begin(), b2.end());
+    RoadMap_t m(support::RoadRefGroup(1, {}, {}), g);
+    const std::vector<Expect_t> want[3] = {
+        // Piece 1's first run ends at node 3, so piece 0 leaves it out.
+        {{2, 0, 0, false}, {2, 1, 0, false}},
+        {{3, 0, -1, false}, {3, 0, 0, true}, {3, 2, 0, false}, {4, 0, 0, true}, {4, 3, 0, false}, {5, 0, 0, true}},
+        {{5, 0, 0, false}, {6, 0, 0, false}},
+    };
+    for (std::uint32_t piece = 0; piece < 3; ++piece) {
+        SCOPED_TRACE(piece);
+        MDB_road_rec_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 1, &road));
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, piece, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+        ExpectPoints(want[piece], line);
+    }
+
+    // When piece 1's first run goes forwards, piece 0 ends with node 3 itself.
+    second.backwards = false;
+    second.runs = {{{2, 0}}, {{3, 0}}};
+    g.roads[1].blocks = support::ShapeBlock(first, kCodes);
+    const Bytes_t forwards = support::ShapeBlock(second, kCodes);
+    g.roads[1].blocks.insert(g.roads[1].blocks.end(), forwards.begin(), forwards.end());
+    RoadMap_t f(support::RoadRefGroup(1, {}, {}), g);
+    MDB_road_rec_type road;
+    ASSERT_EQ(MDB_OK, MDB_road_read(&f.map, 1, 1, &road));
+    MDB_line_type line;
+    ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&f.map, &road, 0, &line, 1000 | MDB_DETAIL_FLAG_BITS));
+    ExpectPoints({{2, 0, 0, false}, {2, 1, 0, false}, {3, 0, 0, true}}, line);
+}
+
+TEST(RoadShapes, LongBlockWithAWideCodeValue)
+{
+    // A run of 100 points takes more than 31 bytes: the field code carries 6 bits of the head,
+    // and the bits of its value left under the flags are the first bits of the points. (Blocks of
+    // more than 255 bytes would put the road's record beyond the fixture's 8-bit NET offsets.)
+    struct Case_t {
+        int points;
+        int form;
+    } cases[] = {{100, 1}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.points);
+        support::ShapeBlock_t block;
+        block.flagRuns = true;
+        block.runs = {std::vector<support::ShapePoint_t>(c.points, support::ShapePoint_t{1, 0, false}), {{0, 2}}};
+        const Bytes_t bytes = support::ShapeBlock(block, kCodes);
+        ASSERT_EQ(c.form, bytes[0] & 3);
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(bytes));
+        MDB_road_rec_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000));
+        std::vector<Expect_t> want;
+        for (int i = 0; i <= c.points; ++i) want.push_back({0, i, 0, false});
+        want.push_back({1, 0, 0, false});
+        want.push_back({1, 0, 2, false});
+        want.push_back({2, 0, 0, false});
+        ExpectPoints(want, line);
+    }
+}
+
+TEST(RoadShapes, MalformedShapeBlocksAreBadData)
+{
+    MDB_road_rec_type road;
+    MDB_line_type line;
+    {
+        SCOPED_TRACE("a block of no bytes beyond its code");
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0({0x00}));
+        ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+        EXPECT_EQ(MDB_BAD_DATA, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000));
+    }
+    {
+        SCOPED_TRACE("no geometry table");
+        NetGraph_t g = ShapedRoad0({0x10, 0x4B, 0x50});
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
+        g.geometryTable = 0;
+        RoadMap_t without(support::RoadRefGroup(1, {0}, {}), g);
+        ASSERT_EQ(MDB_OK, MDB_road_read(&without.map, 1, 0, &road));
+        EXPECT_EQ(MDB_BAD_DATA, MDB_road_line_geometry(&without.map, &road, 0, &line, 1000));
+    }
+    // Every value of the data bytes and of the field code decodes or fails cleanly, the points
+    // bounded by the block's bits and the road's nodes.
+    for (int at = 0; at < 3; ++at)
+        for (int v = 0; v < 256; ++v) {
+            Bytes_t block = {0x10, 0x4B, 0x50};
+            block[at] = static_cast<std::uint8_t>(v);
+            RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(block));
+            ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
+            MDB_line_type l;
+            const int st = MDB_road_line_geometry(&m.map, &road, 0, &l, 1000 | MDB_DETAIL_FLAG_BITS);
+            EXPECT_TRUE(st == MDB_OK || st == MDB_BAD_DATA) << at << " " << v << ": " << st;
+            EXPECT_LT(l.shape.points.size(), 300u);
+        }
+}
+
+TEST(RoadShapes, WalkStepsOverShapeBlocks)
+{
+    // Road 0's shape ends at node 1 (a run, node 1, then the end count); road 1 has shape blocks
+    // on its first two pieces. Walked by record and link, and by NET road offset alone.
+    support::ShapeBlock_t shortShape;
+    shortShape.runs = {{{1, 0}}};
+    support::ShapeBlock_t first;
+    first.runs = {{{1, 0}}};
+    support::ShapeBlock_t second;
+    second.backwards = true;
+    second.runs = {{{0, 1}}, {{2, 0}}, {{3, 0}}};
+    NetGraph_t g = ShapedRoad0(support::ShapeBlock(shortShape, kCodes));
+    g.roads[1].firstShape = true;
+    g.roads[1].counts = {0x21, 0x02};
+    g.roads[1].blocks = support::ShapeBlock(first, kCodes);
+    const Bytes_t b2 = support::ShapeBlock(second, kCodes);
+    g.roads[1].blocks.insert(g.roads[1].blocks.end(), b2.begin(), b2.end());
+    RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
+    const std::vector<int> want[2] = {{0, 1}, {2, 3, 4, 5, 6}};
+    for (int byOffset = 0; byOffset < 2; ++byOffset)
+        for (std::uint8_t link = 0; link < 2; ++link) {
+            SCOPED_TRACE(testing::Message() << "link " << int(link) << (byOffset ? " by offset" : ""));
+            MDB_road_walk_type walk;
+            MDB_node_type node;
+            std::vector<int> seen;
+            int st = byOffset ? MDB_road_walk_first_road(&m.map, static_cast<std::int32_t>(m.net.roadOffsets[link]),
+                                                         -1, &walk, &node)
+                              : MDB_road_walk_first(&m.map, 1, link, &walk, &node);
+            for (; st == MDB_OK && seen.size() < 20; st = MDB_road_walk_next(&m.map, &walk, &node))
+                for (int i = 0; i < 7; ++i)
+                    if (static_cast<std::uint32_t>(node.id) == m.net.nodeIds[i]) seen.push_back(i);
+            EXPECT_EQ(MDB_NOT_FOUND, st);
+            EXPECT_EQ(want[link], seen);
+        }
+    MDB_road_walk_type walk;
+    MDB_node_type node;
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_walk_first_road(&m.map, 0x7777, -1, &walk, &node)) << "no record lists it";
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_road_walk_first_road(&m.map, -1, -1, &walk, &node));
+
+    // A shape block cut short is bad data for the walk too.
+    RoadMap_t bad(support::RoadRefGroup(1, {0}, {}), ShapedRoad0({0x00}));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_walk_first(&bad.map, 1, 0, &walk, &node));
+}

@@ -3,6 +3,7 @@
 #include "support/SUP_MapNet.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace support {
 
@@ -83,6 +84,8 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                 for (std::uint16_t c : road.counts) bits.Put(c, road.countWidth);
                 geometry.insert(geometry.end(), bits.bytes.begin(), bits.bytes.end());
             }
+            geometry.insert(geometry.end(), road.blocks.begin(), road.blocks.end());
+        } else if (road.firstShape) {
             geometry.insert(geometry.end(), road.blocks.begin(), road.blocks.end());
         }
         if (road.kind >= 0) {
@@ -240,6 +243,87 @@ Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
     const auto head = static_cast<std::uint8_t>(body.size() << 1 | 1);
     body.insert(body.begin(), head);
     return body;
+}
+
+Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::uint32_t, unsigned>>& codes)
+{
+    // The bits of the block from its flags on, one per entry.
+    std::vector<std::uint8_t> bits;
+    const auto put = [&bits](std::uint32_t v, unsigned n) {
+        for (unsigned i = n; i-- > 0;) bits.push_back(static_cast<std::uint8_t>((v >> i) & 1));
+    };
+    const auto symbol = [&](std::uint32_t v) {
+        if (v >= codes.size()) throw std::out_of_range("symbol without a code");
+        put(codes[v].first, codes[v].second);
+    };
+    const auto scheme = [&](int sign) {
+        if (sign == 0)
+            put(0, 1);
+        else
+            put(sign < 0 ? 3 : 2, 2);
+    };
+    const auto value = [&](std::int32_t d, int sign) {
+        symbol(static_cast<std::uint32_t>(d < 0 ? -d : d));
+        if (sign == 0 && d != 0) put(d < 0 ? 1 : 0, 1);
+    };
+    put(block.nodeBits, 1);
+    put(block.backwards, 1);
+    put(block.flagRuns, 1);
+    scheme(block.lonSign);
+    scheme(block.latSign);
+    for (const auto& run : block.runs) {
+        if (!block.flagRuns) symbol(static_cast<std::uint32_t>(run.size()));
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            value(run[i].dlon, block.lonSign);
+            value(run[i].dlat, block.latSign);
+            if (block.nodeBits) put(run[i].node, 1);
+            if (block.flagRuns) put(i + 1 == run.size(), 1);
+        }
+    }
+    if (block.endMark) {
+        if (block.flagRuns) {
+            value(0, block.lonSign);
+            value(0, block.latSign);
+            if (block.nodeBits) put(0, 1);
+        } else {
+            symbol(0);
+        }
+    }
+    // The field code's value takes the first 2, 6 or 10 bits (by the block's length), the bytes
+    // after it the rest.
+    const auto pack = [&](std::size_t from) {
+        Bytes_t out;
+        for (std::size_t i = from; i < bits.size(); ++i) {
+            if ((i - from) % 8 == 0) out.push_back(0);
+            out.back() = static_cast<std::uint8_t>(out.back() | bits[i] << (7 - (i - from) % 8));
+        }
+        if (out.empty()) out.push_back(0);
+        return out;
+    };
+    const auto head = [&](unsigned n) {
+        std::uint32_t v = 0;
+        for (unsigned i = 0; i < n; ++i) v = v << 1 | (i < bits.size() ? bits[i] : 0);
+        return v;
+    };
+    Bytes_t data = pack(2);
+    Bytes_t out;
+    if (data.size() <= 31) {
+        out.push_back(static_cast<std::uint8_t>(data.size() << 3 | head(2) << 1));
+    } else if (pack(6).size() <= 255) {
+        data = pack(6);
+        out.push_back(static_cast<std::uint8_t>(head(6) << 2 | 1));
+        out.push_back(static_cast<std::uint8_t>(data.size()));
+    } else {
+        data = pack(10);
+        if (data.size() > 0xFFF) throw std::length_error("shape block too long");
+        const std::uint32_t v = head(10);
+        out.push_back(static_cast<std::uint8_t>((v & 0x3F) << 2 | 3));
+        const std::uint32_t word = static_cast<std::uint32_t>(data.size()) << 4 | v >> 6;
+        out.push_back(static_cast<std::uint8_t>(word));
+        out.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
 }
 
 } // namespace support

@@ -37,7 +37,8 @@ struct NetRoad_t {
     std::vector<std::uint8_t> languages;
     std::uint32_t length = 0x10;        // stored road length, map units
     std::vector<std::uint32_t> lineIds = {0x00010001};
-    Bytes_t blocks;  // geometry blocks after the piece list, in reading order  // references of level 0 (subdivision << 16 | index)
+    Bytes_t blocks;  // geometry blocks after the piece list, in reading order (a lone shape block
+                     // of a one-piece road without coarser levels comes first)
     std::uint8_t countWidth = 4;        // d of the piece list
     std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
 };
@@ -64,6 +65,30 @@ BuiltNet_t BuildNet(const NetGraph_t& graph);
 // 2-byte entries (road offset, piece).
 Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
                      const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs);
+
+// A shape block of the most detailed level: a run of points after each routing node (the first
+// run given backwards, ending at the piece's first node, with backwards). Differences are in
+// units of the road's geometry resolution; signs fixed when lonSign/latSign is +1 or -1, else a
+// sign bit after each nonzero difference. Without flagRuns each run starts with its point count
+// and a count of 0 ends the piece; with it a bit after each point ends the run and a zero pair
+// ends the piece. endMark writes that end after the last run.
+struct ShapePoint_t {
+    std::int32_t dlon = 0;
+    std::int32_t dlat = 0;
+    bool node = false;  // the point's node bit, with nodeBits
+};
+struct ShapeBlock_t {
+    bool nodeBits = false;
+    bool backwards = false;
+    bool flagRuns = false;
+    int lonSign = 0;
+    int latSign = 0;
+    std::vector<std::vector<ShapePoint_t>> runs;
+    bool endMark = true;
+};
+// The block in reading order: its field code and its bytes. codes[symbol] is the symbol's
+// (code, length) in the geometry table.
+Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::uint32_t, unsigned>>& codes);
 
 // MSB-first bits into bytes, for hand-built streams.
 struct MsbBitWriter_t {

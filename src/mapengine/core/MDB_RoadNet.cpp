@@ -666,6 +666,215 @@ int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nod
     return status;
 }
 
+namespace {
+
+// The geometry table of the map, parsed when not yet at hand. *parsed tells that it was parsed
+// for this call only.
+int geometryTable(MDB_map_type* map, bool* parsed)
+{
+    MDB_huff_table_type& table = map->nod.geometry_table;
+    *parsed = false;
+    if (table.loaded) return MDB_OK;
+    const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+    if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) {
+        table = MDB_huff_table_type();
+        return MDB_BAD_DATA;
+    }
+    *parsed = true;
+    return MDB_OK;
+}
+
+} // namespace
+
+// A shape block of the most detailed level. Its first byte of data is put below the field
+// code's value; the bits of that word from the top are the block's flags P (node bit after each
+// point), B (first run given backwards) and R (runs end with a flag bit), then the two sign
+// schemes; the word's bits left below them are the first bits of the point data, so they go
+// back in front of the reader.
+//
+// Our routing records carry no mark of a node without shape after it: every routing node of a
+// shape piece is taken to be followed by a run (a piece whose nodes have no shape between them
+// is stored straight instead), so the decoder never steps over nodes between runs.
+int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* rd, std::uint32_t nodes,
+                   bool next_shape, MDB_line_type* line, bool last, std::uint32_t detail)
+{
+    if (!map || !road || !rd || !line) return MDB_BAD_DATA;
+    if (road->resolution == 0 || road->resolution > 32) return MDB_BAD_DATA;
+    const unsigned shift = 32 - road->resolution;
+    if (int st = alignBack(rd)) return st;
+    // Where the block starts, for a look at the next one (a reader reopened there: copies of a
+    // reader share the file's buffer).
+    const std::uint32_t blockStart = rd->position + (32 - rd->bits) / 8;
+    std::uint32_t length = 0, value = 0, width = 0;
+    if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
+    if (length < 1) return MDB_BAD_DATA;  // fewer bits than the block's head
+    bool parsed = false;
+    if (int st = geometryTable(map, &parsed)) return st;
+    MDB_huff_table_type& table = map->nod.geometry_table;
+    struct Release_t {
+        MDB_huff_table_type* t;
+        bool on;
+        ~Release_t()
+        {
+            if (on) *t = MDB_huff_table_type();
+        }
+    } release{&table, parsed};
+
+    // The head's data byte; then the whole bytes still in the reader's word go back to the
+    // stream, so the word holds just the bits of the head left under its flags.
+    std::uint32_t byte = 0;
+    if (int st = MDB_bitrd_get_back(rd, &byte, 8)) return st;
+    const std::uint32_t xbits = width + 8;
+    const std::uint32_t x = value << 8 | byte;
+    std::uint32_t used = 0;
+    const auto head = [&]() { return (x >> (xbits - ++used)) & 1u; };
+    const bool P = head(), B = head(), R = head();
+    int sign[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis)
+        if (head()) sign[axis] = head() ? -1 : 1;
+    const std::uint32_t k = xbits - used;  // 3 to 13 bits
+    rd->position += (32 - rd->bits) / 8;
+    rd->bits = 32;
+    if (int st = rd->refill(rd)) return st;
+    rd->word = x & ((1u << k) - 1);
+    rd->bits = 32 - k;
+
+    const std::uint64_t total = width + 8ull * length - used;
+    const std::uint32_t bitsBefore = rd->bits;
+    const std::uint32_t positionBefore = rd->position;
+    const auto consumed = [&]() -> std::uint64_t {
+        return (std::uint64_t{positionBefore} - rd->position) * 8 + rd->bits - bitsBefore;
+    };
+    const auto bitsLeft = [&]() { return consumed() < total; };
+
+    const bool flags = (detail & MDB_DETAIL_FLAG_BITS) && mostDetailed(map);
+    auto& points = line->shape.points;
+    const std::size_t firstPoint = points.size();
+    MDB_box_type box{road->node.pos.lat, road->node.pos.lon, road->node.pos.lat, road->node.pos.lon};
+    const auto push = [&](MDB_position_type p, bool nodeBit) {
+        MDB_box_extend(&box, p.lat, p.lon);
+        if (flags) p.lat = nodeBit ? (p.lat | 1) : (p.lat & ~1);
+        points.push_back(p);
+    };
+    const auto toOffset = [shift](std::int32_t v) { return static_cast<std::uint32_t>(v) << shift; };
+    const auto readValue = [&](int axis, std::int32_t* out) -> int {
+        std::uint32_t v = 0;
+        if (int st = MDB_huff_read_symbol_back(&table, rd, &v)) return st;
+        std::int32_t d = static_cast<std::int32_t>(v);
+        if (sign[axis] < 0) d = -d;
+        if (sign[axis] == 0 && v != 0) {
+            std::uint32_t b = 0;
+            if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+            if (b) d = -d;
+        }
+        *out = d;
+        return MDB_OK;
+    };
+
+    struct Pair_t {
+        std::int32_t lon, lat;
+        bool node;
+    };
+    std::vector<Pair_t> backRun;
+    std::uint32_t count = 0;
+    if (!B) push(road->node.pos, true);
+    MDB_position_type prev = road->node.pos;
+    bool backwards = B;
+    int status = MDB_OK;
+    // Every point takes at least two bits, so the block's bits bound both loops.
+    while (bitsLeft()) {
+        std::uint32_t runCount = 0;
+        if (!R) {
+            if (int st = MDB_huff_read_symbol_back(&table, rd, &runCount)) return st;
+            if (runCount == 0) break;
+        }
+        bool stop = false;
+        for (std::uint32_t i = 0;; ++i) {
+            if (!bitsLeft()) {
+                stop = true;
+                break;
+            }
+            Pair_t pr{0, 0, false};
+            if (int st = readValue(0, &pr.lon)) return st;
+            if (int st = readValue(1, &pr.lat)) return st;
+            if (P) {
+                std::uint32_t b = 0;
+                if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+                pr.node = b != 0;
+            }
+            if (pr.lon == 0 && pr.lat == 0 && !pr.node && !backwards) {
+                stop = true;
+                break;
+            }
+            if (backwards) {
+                backRun.push_back(pr);
+            } else {
+                prev.lat &= ~1;
+                prev.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(prev.lon) + toOffset(pr.lon));
+                prev.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(prev.lat) + toOffset(pr.lat));
+                push(prev, pr.node);
+            }
+            if (R) {
+                std::uint32_t b = 0;
+                if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+                if (b) break;
+            } else if (i + 1 == runCount) {
+                break;
+            }
+        }
+        if (backwards) {
+            // From the node back towards the run's start: each point is the following point
+            // minus its pair.
+            std::vector<MDB_position_type> rebuilt(backRun.size());
+            MDB_position_type p = road->node.pos;
+            for (std::size_t j = backRun.size(); j-- > 0;) {
+                p.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - toOffset(backRun[j].lon));
+                p.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) - toOffset(backRun[j].lat));
+                rebuilt[j] = p;
+            }
+            for (std::size_t j = 0; j < rebuilt.size(); ++j) push(rebuilt[j], backRun[j].node);
+            push(road->node.pos, true);
+            prev = road->node.pos;
+            backwards = false;
+            if (stop) break;
+            continue;
+        }
+        if (stop) break;
+        if (count >= nodes) break;
+        const int st = MDB_road_next_piece(map, road);
+        if (st == MDB_NOT_FOUND) break;
+        if (st) {
+            status = st;
+            break;
+        }
+        ++count;
+        if (count >= nodes && next_shape) {
+            // The next block's flag B: that piece's first run ends at this node, which it pushes.
+            MDB_bitrd_type peek;
+            std::uint32_t l2 = 0, v2 = 0, w2 = 0;
+            if (int e = MDB_bitrd_open_back(map->net.file, blockStart, 0, &peek)) return e;
+            if (int e = skipOne(&peek, nullptr)) return e;
+            if (int e = alignBack(&peek)) return e;
+            if (int e = MDB_bitrd_fieldcode_back(&peek, &l2, &v2, &w2)) return e;
+            if ((v2 >> (w2 - 2)) & 1) break;
+            // The look moved the file's buffer: our reader takes its bytes afresh.
+            if (int e = rd->refill(rd)) return e;
+        }
+        push(road->node.pos, true);
+        prev = road->node.pos;
+        if (count >= nodes) break;
+    }
+    if (flags && points.size() > firstPoint) {
+        points[firstPoint].lat &= ~1;
+        if (last) points.back().lat &= ~1;
+    }
+    line->shape.north = box.north;
+    line->shape.east = box.east;
+    line->shape.south = box.south;
+    line->shape.west = box.west;
+    return status;
+}
+
 int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t piece, MDB_line_type* line,
                            std::uint32_t detail)
 {
@@ -678,8 +887,7 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
     if (int st = MDB_bitrd_open_back(map->net.file, road->geometry, 0, &rd)) return st;
     if (road->one_piece && !road->upper) {
         if (piece != 0) return MDB_NOT_FOUND;
-        // Shape streams between nodes are not decoded here: such a piece is left out.
-        if (road->first_shape) return MDB_NOT_FOUND;
+        if (road->first_shape) return MDB_road_shape(map, road, &rd, kAll, false, line, true, detail);
         return MDB_road_nodes(map, road, kAll, line, true, detail);
     }
     std::uint32_t blockLength = 0;
@@ -693,16 +901,23 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
     const std::uint32_t mask = top - 1;
     const auto shaped = [&](std::uint32_t i) { return i == 0 ? road->first_shape != 0 : (counts[i - 1] & top) != 0; };
     if (mostDetailed(map)) {
-        if (shaped(piece)) return MDB_NOT_FOUND;
+        // Over the shape blocks of the pieces before this one.
         std::uint32_t steps = 0;
-        for (std::uint32_t i = 0; i < piece; ++i) steps += counts[i] & mask;
+        for (std::uint32_t i = 0; i < piece; ++i) {
+            if (shaped(i))
+                if (int st = MDB_road_skip_block(&rd)) return st;
+            steps += counts[i] & mask;
+        }
         for (std::uint32_t s = 0; s < steps; ++s) {
             const int st = MDB_road_next_piece(map, road);
             if (st == MDB_NOT_FOUND) return MDB_BAD_DATA;  // the piece list names more nodes than the road has
             if (st) return st;
         }
         const bool last = piece == n - 1;
-        return MDB_road_nodes(map, road, last ? kAll : (counts[piece] & mask), line, last, detail);
+        const std::uint32_t nodes = last ? kAll : (counts[piece] & mask);
+        if (shaped(piece))
+            return MDB_road_shape(map, road, &rd, nodes, !last && (counts[piece] & top) != 0, line, last, detail);
+        return MDB_road_nodes(map, road, nodes, line, last, detail);
     }
     if (!road->upper) return MDB_NOT_FOUND;
     // Over the shape blocks of the most detailed level, the runs of the levels below the
@@ -796,6 +1011,36 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
     return MDB_OK;
 }
 
+namespace {
+
+// The start of the walk's current piece: its node steps from its count word, and over its shape
+// block when it has one. The shape stream is stepped through on a copy of the road cursor to
+// find how far its runs reach; that decides the last piece's end (its runs may end before the
+// road's last node).
+int walkPieceStart(MDB_map_type* map, MDB_road_walk_type* walk)
+{
+    const std::uint32_t top = 1u << (walk->width - 1);
+    const std::uint32_t mask = top - 1;
+    const bool last = walk->piece + 1 >= walk->pieces;
+    walk->left = last ? kAll : (walk->counts[walk->piece] & mask);
+    const bool shaped = walk->piece == 0 ? walk->road.first_shape != 0 : (walk->counts[walk->piece - 1] & top) != 0;
+    if (!shaped) return MDB_OK;
+    MDB_bitrd_type rd;
+    if (int st = MDB_bitrd_open_back(map->net.file, walk->block, 0, &rd)) return st;
+    MDB_road_rec_type copy = walk->road;
+    MDB_line_type scratch;
+    const bool nextShape = !last && (walk->counts[walk->piece] & top) != 0;
+    if (int st = MDB_road_shape(map, &copy, &rd, walk->left, nextShape, &scratch, last, 0x7FFF)) return st;
+    if (last) walk->left = copy.steps - walk->road.steps;
+    MDB_bitrd_type skip;
+    if (int st = MDB_bitrd_open_back(map->net.file, walk->block, 0, &skip)) return st;
+    if (int st = skipOne(&skip, nullptr)) return st;
+    walk->block = skip.position + (32 - skip.bits) / 8;
+    return MDB_OK;
+}
+
+} // namespace
+
 int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
                         MDB_node_type* node)
 {
@@ -803,6 +1048,8 @@ int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t lin
     *walk = MDB_road_walk_type();
     if (int st = MDB_road_read(map, record, link, &walk->road)) return st;
     const MDB_road_rec_type& road = walk->road;
+    if (!MDB_file_is_open(map->net.file)) return MDB_BAD_DATA;
+    walk->block = road.geometry;
     if (!road.one_piece || road.upper) {
         MDB_bitrd_type rd;
         if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
@@ -811,10 +1058,46 @@ int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t lin
         if (!road.one_piece)
             if (int st = MDB_road_level_counts(&rd, walk->counts, nullptr, &walk->pieces, &walk->width)) return st;
         if (walk->pieces == 0) return MDB_BAD_DATA;
+        if (int st = alignBack(&rd)) return st;
+        walk->block = rd.position + (32 - rd.bits) / 8;
     }
-    walk->left = walk->pieces > 1 ? (walk->counts[0] & ((1u << (walk->width - 1)) - 1)) : kAll;
     walk->started = true;
+    if (int st = walkPieceStart(map, walk)) return st;
     return MDB_road_walk_next(map, walk, node);
+}
+
+int MDB_road_walk_first_road(MDB_map_type* map, std::int32_t net_road, std::int32_t record, MDB_road_walk_type* walk,
+                             MDB_node_type* node)
+{
+    if (!map || !walk || !node) return MDB_BAD_DATA;
+    if (net_road < 0) return MDB_NOT_FOUND;
+    const std::uint32_t count = nodSectionOk(map->nod) ? tableCount(map->nod) : 0;
+    const std::uint32_t first = record >= 0 ? static_cast<std::uint32_t>(record) : 0;
+    const std::uint32_t end = record >= 0 ? first + 1 : count;
+    int failed = MDB_OK;
+    for (std::uint32_t r = first; r < end; ++r) {
+        MDB_route_rec_type rec;
+        if (int st = MDB_road_record(map, static_cast<std::int32_t>(r), &rec)) return st;
+        // The record's roads (at most 255), the first that is this road and names its first node;
+        // a record that lists the road without a node reference it can give is passed by.
+        for (std::uint32_t k = 0; k < rec.roads; ++k) {
+            MDB_road_entry_type entry;
+            if (int st = MDB_link_entry(map, &rec, k, false, &entry)) return st;
+            if (entry.net_road != net_road) continue;
+            if (MDB_link_entry(map, &rec, k, true, &entry) != MDB_OK) break;
+            // A node reference into the record's own bytes names no node.
+            const std::uint64_t at = std::uint64_t(static_cast<std::uint32_t>(entry.first_node)) << (map->nod.byte22 & 31);
+            if (entry.first_node < 0 || (at >= rec.start && at < rec.end)) break;
+            // A record may list the road without being the one that reads it (its class runs
+            // do not cover the link): the next record is tried.
+            const int st =
+                MDB_road_walk_first(map, static_cast<std::int32_t>(r), static_cast<std::uint8_t>(k), walk, node);
+            if (st == MDB_OK) return MDB_OK;
+            if (failed == MDB_OK) failed = st;
+            break;
+        }
+    }
+    return failed != MDB_OK ? failed : MDB_NOT_FOUND;
 }
 
 int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node)
@@ -828,8 +1111,7 @@ int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_typ
             walk->done = true;
             return MDB_OK;
         }
-        walk->left = walk->piece + 1 < walk->pieces ? (walk->counts[walk->piece] & ((1u << (walk->width - 1)) - 1))
-                                                    : kAll;
+        if (int st = walkPieceStart(map, walk)) return st;
     }
     const int st = MDB_road_next_piece(map, &walk->road);
     if (st == MDB_NOT_FOUND) {

@@ -89,6 +89,10 @@ int MDB_road_skip_blocks(MDB_bitrd_type* rd);
 // A straight piece through nodes nodes of the road (0: to the last).
 int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nodes, MDB_line_type* line, bool last,
                    std::uint32_t detail);
+// A piece as a shape stream between routing nodes (most detailed level): nodes node steps (or
+// all), next_shape when the following piece has a shape block, last for the road's last piece.
+int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* rd, std::uint32_t nodes,
+                   bool next_shape, MDB_line_type* line, bool last, std::uint32_t detail);
 // A piece's shape on a coarser level: its first point from the loaded subdivision's centre,
 // then table-coded differences until a zero pair or the end of the block.
 int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line);
@@ -102,12 +106,17 @@ struct MDB_road_walk_type {
     std::uint32_t left = 0;         // node steps left in it (0xFFFFFFFF: to the road's end)
     std::uint16_t counts[255] = {};
     std::uint32_t width = 4;
+    std::uint32_t block = 0;        // NET position of the next shape block
     bool started = false;
     bool done = false;
 };
 int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_walk_type* walk,
                         MDB_node_type* node);
 int MDB_road_walk_next(MDB_map_type* map, MDB_road_walk_type* walk, MDB_node_type* node);
+// The walk of a road known by its NET road offset: its routing record (record, or the first
+// that lists the road when -1) and link looked up first. 3 when no record lists it.
+int MDB_road_walk_first_road(MDB_map_type* map, std::int32_t net_road, std::int32_t record, MDB_road_walk_type* walk,
+                             MDB_node_type* node);
 
 // The line of the current road-reference entry.
 int MDB_road_line(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail);
