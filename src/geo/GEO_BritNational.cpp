@@ -65,10 +65,8 @@ Position_t BritNational_t::Parse(const PositionText_t& text, const Datum_t& datu
 
     const double x = e - kFalseEasting;
     const double y = n + kNorthingOffset;
-    RadianPosition_t radians = FromTransverseMercator(datum.ellipsoid, kScale, x, y);
-    const TransverseMercator_t back = ToTransverseMercator(datum.ellipsoid, kScale, radians.latitude, radians.longitude);
-    grid::CheckInverse(x, y, back.x, back.y, 1.0, __FILE__, __LINE__);
-    radians.longitude = grid::Normalize(radians.longitude + kCentralMeridian);
+    const RadianPosition_t radians =
+        FromTransverseMercatorChecked(datum.ellipsoid, kScale, x, y, kCentralMeridian, __FILE__, __LINE__);
     return grid::FromDatum(radians, text.altitude, datum, __FILE__, __LINE__);
 }
 

@@ -47,10 +47,8 @@ Position_t GaussKrueger_t::Parse(const PositionText_t& text, const Datum_t& datu
     const double northing = in.Northing(__LINE__);
 
     const double x = easting - kFalseEasting;
-    RadianPosition_t radians = FromTransverseMercator(datum.ellipsoid, 1.0, x, northing);
-    const TransverseMercator_t back = ToTransverseMercator(datum.ellipsoid, 1.0, radians.latitude, radians.longitude);
-    grid::CheckInverse(x, northing, back.x, back.y, 1.0, __FILE__, __LINE__);
-    radians.longitude = grid::Normalize(CentralMeridian(zone) + radians.longitude);
+    const RadianPosition_t radians =
+        FromTransverseMercatorChecked(datum.ellipsoid, 1.0, x, northing, CentralMeridian(zone), __FILE__, __LINE__);
     return grid::FromDatum(radians, text.altitude, datum, __FILE__, __LINE__);
 }
 

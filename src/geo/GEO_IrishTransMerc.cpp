@@ -47,10 +47,8 @@ Position_t IrishTransMerc_t::Parse(const PositionText_t& text, const Datum_t& da
 
     const double x = (cell % 5) * 100000.0 + easting - kFalseEasting;
     const double y = (cell / 5) * 100000.0 + northing + kNorthingOffset;
-    RadianPosition_t radians = FromTransverseMercator(datum.ellipsoid, kScale, x, y);
-    const TransverseMercator_t back = ToTransverseMercator(datum.ellipsoid, kScale, radians.latitude, radians.longitude);
-    grid::CheckInverse(x, y, back.x, back.y, 1.0, __FILE__, __LINE__);
-    radians.longitude = grid::Normalize(radians.longitude + kCentralMeridian);
+    const RadianPosition_t radians =
+        FromTransverseMercatorChecked(datum.ellipsoid, kScale, x, y, kCentralMeridian, __FILE__, __LINE__);
     return grid::FromDatum(radians, text.altitude, datum, __FILE__, __LINE__);
 }
 

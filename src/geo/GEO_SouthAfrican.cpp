@@ -67,10 +67,8 @@ Position_t SouthAfrican_t::Parse(const PositionText_t& text, const Datum_t& datu
     if (x < 0) grid::ThrowInvalid(grid::kNorthingNegative, __FILE__, __LINE__);
     if (x > 9999999) grid::ThrowInvalid(grid::kSouthAfricanX, __FILE__, __LINE__);
 
-    RadianPosition_t radians = FromTransverseMercator(datum.ellipsoid, 1.0, -y, -x);
-    const TransverseMercator_t back = ToTransverseMercator(datum.ellipsoid, 1.0, radians.latitude, radians.longitude);
-    grid::CheckInverse(-y, -x, back.x, back.y, 1.0, __FILE__, __LINE__);
-    radians.longitude = grid::Normalize(CentralMeridian(lo) + radians.longitude);
+    const RadianPosition_t radians =
+        FromTransverseMercatorChecked(datum.ellipsoid, 1.0, -y, -x, CentralMeridian(lo), __FILE__, __LINE__);
     return grid::FromDatum(radians, text.altitude, datum, __FILE__, __LINE__);
 }
 

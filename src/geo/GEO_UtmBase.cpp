@@ -95,6 +95,16 @@ EastNorth_t UtmBase_t::ToTransverseMercatorRounded(const Ellipsoid_t& ellipsoid,
     return EastNorth_t{grid::Round(xy.x, __FILE__, __LINE__), grid::Round(xy.y, __FILE__, __LINE__)};
 }
 
+RadianPosition_t UtmBase_t::FromTransverseMercatorChecked(const Ellipsoid_t& ellipsoid, double k0, double x, double y,
+                                                          double centralMeridian, const char* sourceFile, unsigned line)
+{
+    RadianPosition_t radians = FromTransverseMercator(ellipsoid, k0, x, y);
+    const TransverseMercator_t back = ToTransverseMercator(ellipsoid, k0, radians.latitude, radians.longitude);
+    grid::CheckInverse(x, y, back.x, back.y, 1.0, sourceFile, line);
+    radians.longitude = grid::Normalize(radians.longitude + centralMeridian);
+    return radians;
+}
+
 RadianPosition_t UtmBase_t::FromTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double x, double y)
 {
     const Shape_t& shape = ShapeOf(ellipsoid);

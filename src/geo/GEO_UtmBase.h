@@ -31,6 +31,11 @@ public:
                                                    double deltaLongitude);
     // The latitude and the longitude difference from the central meridian.
     static RadianPosition_t FromTransverseMercator(const Ellipsoid_t& ellipsoid, double k0, double x, double y);
+    // A parsed grid coordinate back to latitude and longitude about the central meridian (both
+    // radians), refused like any text the grid cannot express when projecting the result back
+    // misses x, y by more than a metre.
+    static RadianPosition_t FromTransverseMercatorChecked(const Ellipsoid_t& ellipsoid, double k0, double x, double y,
+                                                          double centralMeridian, const char* sourceFile, unsigned line);
 
     // "ABCDEFGHJKLMNPQRSTUVWXYZ".
     static const std::string& Alphabet();
