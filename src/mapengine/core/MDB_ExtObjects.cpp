@@ -85,14 +85,6 @@ int stepExtra(MDB_map_type* map, int section, Record_t* r)
     return MDB_OK;
 }
 
-// Signed correction of e + 1 bits, as a semicircle offset.
-std::uint32_t correction(std::uint32_t raw, unsigned e)
-{
-    const std::uint32_t sign = 1u << e;
-    const auto v = static_cast<std::int32_t>((raw ^ sign) - sign);
-    return static_cast<std::uint32_t>(v) << (8 - e);
-}
-
 // The extra-precision bits of extended point k: 2e + 2 bits each in the subdivision's
 // extended-point range of the extra-data area.
 int pointExtra(MDB_map_type* map, MDB_point_type* point, std::uint32_t k)
@@ -103,17 +95,7 @@ int pointExtra(MDB_map_type* map, MDB_point_type* point, std::uint32_t k)
     const std::uint64_t bitOffset = std::uint64_t{2 * e + 2} * (k - 1);
     if (bitOffset / 8 >= s.ext_length[MDB_XP_EXT_POINTS] && s.ext_length[MDB_XP_EXT_POINTS] != 0) return MDB_BAD_DATA;
     const std::uint64_t at = std::uint64_t{map->rgn.extra_area} + s.ext_offset[MDB_XP_EXT_POINTS] + bitOffset / 8;
-    const unsigned first = static_cast<unsigned>(bitOffset % 8);
-    const unsigned n = (2 * e + 2 + first + 7) / 8;
-    std::uint8_t b[3] = {};
-    if (at + n > map->rgn.file->size) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return st;
-    const std::uint32_t v = MDB_le_n(b, n) >> first;
-    const std::uint32_t mask = (1u << (e + 1)) - 1;
-    point->longitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->longitude) + correction(v & mask, e));
-    point->latitude =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(point->latitude) + correction((v >> (e + 1)) & mask, e));
-    return MDB_OK;
+    return MDB_apply_point_extra(map, point, at, static_cast<unsigned>(bitOffset % 8), e);
 }
 
 // Reads the record at the cursor of the section and steps the cursor past it.

@@ -62,17 +62,7 @@ int PointExtraPrecision(MDB_map_type* map, MDB_point_type* point, std::uint32_t 
     const unsigned e = s.ext_bits;
     const std::uint64_t bitOffset = std::uint64_t{2 * e + 2} * (k - 1);
     const std::uint64_t at = std::uint64_t{map->rgn.extra_area} + s.ext_offset[MDB_XP_POINTS] + bitOffset / 8;
-    const unsigned first = static_cast<unsigned>(bitOffset % 8);
-    const unsigned n = (2 * e + 2 + first + 7) / 8;
-    std::uint8_t b[3] = {};
-    if (at > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    const int status = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n);
-    if (status != MDB_OK) return status;
-    const std::uint32_t v = MDB_le_n(b, n) >> first;
-    const std::uint32_t mask = (1u << (e + 1)) - 1;
-    point->longitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->longitude) + Correction(v & mask, e));
-    point->latitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->latitude) + Correction((v >> (e + 1)) & mask, e));
-    return MDB_OK;
+    return MDB_apply_point_extra(map, point, at, static_cast<unsigned>(bitOffset % 8), e);
 }
 
 int LoadFor(MDB_map_type* map, std::uint16_t subdivision, bool ext)
@@ -87,6 +77,20 @@ int LoadFor(MDB_map_type* map, std::uint16_t subdivision, bool ext)
 }
 
 } // namespace
+
+int MDB_apply_point_extra(MDB_map_type* map, MDB_point_type* point, std::uint64_t at, unsigned first, unsigned e)
+{
+    if (e == 0 || e > 8 || first > 7) return MDB_BAD_DATA;
+    const unsigned n = (2 * e + 2 + first + 7) / 8;  // at most 4
+    std::uint8_t b[4] = {};
+    if (at > 0x7FFFFFFFu || at + n > map->rgn.file->size) return MDB_BAD_DATA;
+    if (int status = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return status;
+    const std::uint32_t v = MDB_le_n(b, n) >> first;
+    const std::uint32_t mask = (1u << (e + 1)) - 1;
+    point->longitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->longitude) + Correction(v & mask, e));
+    point->latitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->latitude) + Correction((v >> (e + 1)) & mask, e));
+    return MDB_OK;
+}
 
 int MDB_load_subdivision(MDB_map_type* map, std::uint16_t n, bool want_ext)
 {

@@ -16,6 +16,10 @@ constexpr std::uint32_t MDB_DETAIL_FLAG_BITS = 0x8000;
 int MDB_load_subdivision(MDB_map_type* map, std::uint16_t n, bool want_ext);
 int MDB_load_ext_offsets(MDB_map_type* map, std::uint16_t n);
 int MDB_setup_sections(MDB_map_type* map);
+// Adds the extra-precision corrections of a point: 2e + 2 bits (longitude then latitude, e + 1
+// bits each, signed) at bit 'first' of the extra-data bytes at 'at' in RGN. 1 when they lie
+// outside the file.
+int MDB_apply_point_extra(MDB_map_type* map, MDB_point_type* point, std::uint64_t at, unsigned first, unsigned e);
 
 int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info);
 int MDB_line_decode(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_obj_info_type* info);
