@@ -28,6 +28,116 @@ struct BitWriter_t {
     std::size_t Bits() const { return bytes.size() * 8 - (used ? 8 - used : 0); }
 };
 
+// Most-significant-bit-first bit writer.
+struct MsbWriter_t {
+    Bytes_t bytes;
+    unsigned used = 0;
+    void Put(std::uint32_t value, unsigned n)
+    {
+        for (unsigned i = n; i-- > 0;) {
+            if (used == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (0x80u >> used));
+            used = (used + 1) & 7;
+        }
+    }
+};
+
+// A variable-length number: 7, 14, 21 or 29 value bits after the size bits.
+void PutVarNum(Bytes_t& b, std::uint32_t v)
+{
+    if (v < 0x80) {
+        b.push_back(static_cast<std::uint8_t>(v << 1 | 1));
+    } else if (v < 0x4000) {
+        b.push_back(static_cast<std::uint8_t>(v << 2 | 2));
+        b.push_back(static_cast<std::uint8_t>(v >> 6));
+    } else if (v < 0x200000) {
+        b.push_back(static_cast<std::uint8_t>(v << 3 | 4));
+        b.push_back(static_cast<std::uint8_t>(v >> 5));
+        b.push_back(static_cast<std::uint8_t>(v >> 13));
+    } else {
+        b.push_back(static_cast<std::uint8_t>(v << 3));
+        b.push_back(static_cast<std::uint8_t>(v >> 5));
+        b.push_back(static_cast<std::uint8_t>(v >> 13));
+        b.push_back(static_cast<std::uint8_t>(v >> 21));
+    }
+}
+
+// The field record of a grouped address point: a field code with the body's length, the
+// position and number flags and the number (completed by a byte when the group's number
+// width asks for more bits than the code holds), then the body.
+Bytes_t AddrField(const MapAddrMember_t& m, std::uint32_t groupValue)
+{
+    Bytes_t body;
+    if (!m.text.empty()) body = m.text;
+    else PutLe(body, 0, m.label & 0x3FFFFF, 3);
+    const std::uint32_t length = static_cast<std::uint32_t>(body.size());
+    const std::uint32_t pos = m.text.empty() ? 0 : 1;
+    const std::uint32_t width = ((groupValue >> 16) & 6) + 4;
+    Bytes_t out;
+    if (m.number < 0) {
+        if (length > 31) throw std::invalid_argument("field body too long for a 1-byte code");
+        out.push_back(static_cast<std::uint8_t>(length << 3 | pos << 1));
+    } else if (width <= 4) {
+        const std::uint32_t value = pos | 2 | (static_cast<std::uint32_t>(m.number) & 0xF) << 2;
+        out.push_back(static_cast<std::uint8_t>(value << 2 | 1));
+        out.push_back(static_cast<std::uint8_t>(length));
+    } else {
+        const std::uint32_t value = pos | 2 | (static_cast<std::uint32_t>(m.number) & 0xFF) << 2;
+        out.push_back(static_cast<std::uint8_t>((value & 0x3F) << 2 | 3));
+        PutLe(out, out.size(), (value >> 6) | length << 4, 2);
+        if (width > 8) out.push_back(static_cast<std::uint8_t>(m.number >> 8));
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// The data of a group block, from its header byte on.
+Bytes_t GroupBlock(const MapExtPoint_t& p, const std::vector<std::pair<std::uint32_t, unsigned>>& codes)
+{
+    const std::size_t n = p.members.size();
+    Bytes_t rest;
+    PutLe(rest, 0, p.base, p.base > 0xFF ? 2 : 1);
+    if (n >= 32) rest.push_back(static_cast<std::uint8_t>(n - 1));
+    if (p.extension >= 0) rest.push_back(static_cast<std::uint8_t>(p.extension));
+    std::uint32_t value = (p.base + 1u) & 0x1FFFF;
+    if (p.extension >= 0) value |= static_cast<std::uint32_t>(p.extension) << 17;
+    for (const MapAddrMember_t& m : p.members) {
+        const Bytes_t f = AddrField(m, value);
+        rest.insert(rest.end(), f.begin(), f.end());
+    }
+    for (const MapAddrMember_t& m : p.members) rest.push_back(static_cast<std::uint8_t>((m.kind & 7) << 5 | (m.subtype & 0x1F)));
+    if (n > 1) {
+        MsbWriter_t w;
+        int signs[2] = {p.lonSign, p.latSign};
+        for (int axis = 0; axis < 2; ++axis) {
+            if (signs[axis] == 2) {
+                bool pos = false, neg = false;
+                for (std::size_t i = 1; i < n; ++i) {
+                    const std::int32_t d = axis ? p.members[i].dlat : p.members[i].dlon;
+                    pos = pos || d > 0;
+                    neg = neg || d < 0;
+                }
+                signs[axis] = pos && neg ? 0 : neg ? -1 : 1;
+            }
+            w.Put(signs[axis] ? 1 : 0, 1);
+            if (signs[axis]) w.Put(signs[axis] < 0 ? 1 : 0, 1);
+        }
+        for (std::size_t i = 1; i < n; ++i)
+            for (int axis = 0; axis < 2; ++axis) {
+                const std::int32_t d = axis ? p.members[i].dlat : p.members[i].dlon;
+                const auto mag = static_cast<std::size_t>(std::llabs(d));
+                if (mag >= codes.size()) throw std::invalid_argument("difference beyond the geometry codes");
+                w.Put(codes[mag].first, codes[mag].second);
+                if (signs[axis] == 0 && d != 0) w.Put(d < 0 ? 1 : 0, 1);
+            }
+        rest.insert(rest.end(), w.bytes.begin(), w.bytes.end());
+    }
+    Bytes_t out = {static_cast<std::uint8_t>(0xE0 | (p.base > 0xFF ? 2 : 0) | (p.extension >= 0 ? 4 : 0))};
+    PutVarNum(out, static_cast<std::uint32_t>(rest.size()));
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 struct Axis_t {
     bool fixed = false;
     bool negative = false;
@@ -274,6 +384,28 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
         std::uint32_t areas, lines, points;
     };
     std::map<std::uint16_t, ExtraAt_t> extraAt;
+    // The extended-point section, and per subdivision where its points start in it and in the
+    // extra-data area.
+    Bytes_t extPoints;
+    std::map<std::uint16_t, std::uint32_t> extPointAt, extPointExtraAt;
+    bool hasExt = false, hasBlocks = false;
+    for (const auto& level : byDepth)
+        for (const Flat_t& f : level)
+            for (const MapExtPoint_t& p : f.subdiv->extPoints) {
+                hasExt = true;
+                hasBlocks = hasBlocks || p.members.size() > 1;
+            }
+    std::vector<Bytes_t> tables = desc.tables;
+    int geometryTable = desc.geometryTable;
+    std::vector<std::pair<std::uint32_t, unsigned>> codes = desc.geometryCodes;
+    if (hasBlocks && geometryTable == 0) {
+        std::vector<std::uint32_t> symbols;
+        for (std::uint32_t i = 0; i < 16; ++i) symbols.push_back(i);
+        tables.push_back(HuffTable(0, 4, 8, false, {{0, 4, 0}}, {}, symbols));
+        geometryTable = static_cast<int>(tables.size());
+        codes.clear();
+        for (std::uint32_t i = 0; i < 16; ++i) codes.push_back({i, 4});
+    }
     std::map<std::uint16_t, std::uint8_t> classMask;
     std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
     for (std::size_t d = 0; d < byDepth.size(); ++d) {
@@ -334,6 +466,24 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             if (!s.lines.empty()) add(0x04, shapeBytes(s.lines, true));
             if (!s.areas.empty()) add(0x08, shapeBytes(s.areas, false));
             if (!s.roadRefs.empty()) add(0x10, s.roadRefs);
+            extPointAt[f.number] = static_cast<std::uint32_t>(extPoints.size());
+            for (const MapExtPoint_t& p : s.extPoints) {
+                const std::size_t at = extPoints.size();
+                const bool block = !p.members.empty();
+                const std::size_t n = p.members.size();
+                const std::uint8_t flags = block ? static_cast<std::uint8_t>(n >= 32 ? 31 : n - 1)
+                                                 : static_cast<std::uint8_t>((p.subtype & 0x1F) | (p.label ? 0x20 : 0));
+                extPoints.push_back(block ? 10 : p.type);
+                extPoints.push_back(flags);
+                PutLe(extPoints, at + 2, static_cast<std::uint16_t>(p.dlon), 2);
+                PutLe(extPoints, at + 4, static_cast<std::uint16_t>(p.dlat), 2);
+                if (block) {
+                    const Bytes_t data = GroupBlock(p, codes);
+                    extPoints.insert(extPoints.end(), data.begin(), data.end());
+                } else if (p.label) {
+                    PutLe(extPoints, extPoints.size(), p.label & 0x3FFFFF, 3);
+                }
+            }
             if (e > 0 && levelNumber == lowest) {
                 ExtraAt_t at;
                 auto shapesExtra = [&](const std::vector<MapShape_t>& shapes) {
@@ -362,6 +512,16 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                     }
                 extra.insert(extra.end(), bits.bytes.begin(), bits.bytes.end());
                 extraAt[f.number] = at;
+                // Extended points: one slot per index, a block's first member with its
+                // corrections and its other members with none.
+                extPointExtraAt[f.number] = static_cast<std::uint32_t>(extra.size());
+                BitWriter_t xbits;
+                for (const MapExtPoint_t& p : s.extPoints) {
+                    xbits.Put(static_cast<std::uint32_t>(p.refineLon) & mask, e + 1);
+                    xbits.Put(static_cast<std::uint32_t>(p.refineLat) & mask, e + 1);
+                    for (std::size_t i = 1; i < p.members.size(); ++i) xbits.Put(0, 2 * (e + 1));
+                }
+                extra.insert(extra.end(), xbits.bytes.begin(), xbits.bytes.end());
             }
             const std::size_t table = sections.empty() ? 0 : 2 * (sections.size() - 1);
             Bytes_t own(table, 0);
@@ -403,27 +563,38 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             }
         }
         PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
-        if (e > 0 || desc.pointClasses) {
-            // One record per subdivision from extFirst on, and a closing one: the class mask
-            // of its points, then the extra-precision offsets of its areas, lines and points.
+        if (e > 0 || desc.pointClasses || hasExt) {
+            // One record per subdivision from extFirst on, and a closing one: the offset of its
+            // extended points, the class mask of its points, then the extra-precision offsets
+            // of its extended points, areas, lines and points.
             std::uint32_t extFlags = 0;
+            if (hasExt) extFlags |= 0x4;
             if (desc.pointClasses) extFlags |= 0x400 | (1u << 8) | (1u << 10);
             if (e > 0) extFlags |= (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
             const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
             const auto end = static_cast<std::uint32_t>(extra.size());
             ExtraAt_t last{end, end, end};
+            std::uint32_t lastExt = end;
             std::vector<ExtraAt_t> records(1, last);
             std::vector<std::uint8_t> masks(1, 0);
+            std::vector<std::uint32_t> extOffsets(1, static_cast<std::uint32_t>(extPoints.size())), extExtra(1, end);
             for (std::uint16_t n = static_cast<std::uint16_t>(running - 1); n >= desc.extFirst && n >= 1; --n) {
                 auto it = extraAt.find(n);
                 if (it != extraAt.end()) last = it->second;
                 else last.points = last.lines = last.areas;
+                auto xt = extPointExtraAt.find(n);
+                if (xt != extPointExtraAt.end()) lastExt = xt->second;
                 records.insert(records.begin(), last);
                 masks.insert(masks.begin(), classMask.count(n) ? classMask.at(n) : 0);
+                extOffsets.insert(extOffsets.begin(), extPointAt.count(n) ? extPointAt.at(n) : extOffsets.front());
+                extExtra.insert(extExtra.begin(), lastExt);
             }
-            const std::uint16_t recSize = static_cast<std::uint16_t>((desc.pointClasses ? 1 : 0) + (e > 0 ? 12 : 0));
+            const std::uint16_t recSize = static_cast<std::uint16_t>((hasExt ? 4 : 0) + (desc.pointClasses ? 1 : 0) +
+                                                                     (e > 0 ? 12 + (hasExt ? 4 : 0) : 0));
             for (std::size_t i = 0; i < records.size(); ++i) {
+                if (hasExt) PutLe(body, body.size(), extOffsets[i], 4);
                 if (desc.pointClasses) body.push_back(masks[i]);
+                if (e > 0 && hasExt) PutLe(body, body.size(), extExtra[i], 4);
                 if (e > 0) {
                     PutLe(body, body.size(), records[i].areas, 4);
                     PutLe(body, body.size(), records[i].lines, 4);
@@ -491,24 +662,31 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
         const std::uint32_t dataAt = base + desc.rgnHeaderLength + block;
         PutLe(h, 0x15, dataAt, 4);
         PutLe(h, 0x19, dataEnd, 4);
-        Bytes_t tables;
-        for (const Bytes_t& t : desc.tables) tables.insert(tables.end(), t.begin(), t.end());
+        Bytes_t tableBytes;
+        for (const Bytes_t& t : tables) tableBytes.insert(tableBytes.end(), t.begin(), t.end());
         if (desc.rgnHeaderLength >= 0x79) {
-            PutLe(h, 0x71, tables.empty() ? 0 : dataAt + dataEnd, 4);
-            PutLe(h, 0x75, static_cast<std::uint32_t>(tables.size()), 4);
+            PutLe(h, 0x71, tableBytes.empty() ? 0 : dataAt + dataEnd, 4);
+            PutLe(h, 0x75, static_cast<std::uint32_t>(tableBytes.size()), 4);
+        }
+        const std::uint32_t extAt = dataAt + dataEnd + static_cast<std::uint32_t>(tableBytes.size() + extra.size());
+        if (hasExt) {
+            if (desc.rgnHeaderLength < 0x71) throw std::invalid_argument("RGN header too short for extended points");
+            PutLe(h, 0x55, extAt, 4);
+            PutLe(h, 0x59, static_cast<std::uint32_t>(extPoints.size()), 4);
         }
         if (block) PutLe(h, 0x79, 1, 4);
         h.resize(desc.rgnHeaderLength);
         if (block) {
             Bytes_t b(14, 0);
             PutLe(b, 0, 14, 2);
-            PutLe(b, 2, dataAt + dataEnd + static_cast<std::uint32_t>(tables.size()), 4);
+            PutLe(b, 2, dataAt + dataEnd + static_cast<std::uint32_t>(tableBytes.size()), 4);
             PutLe(b, 10, desc.refineForm, 4);
             h.insert(h.end(), b.begin(), b.end());
         }
         h.insert(h.end(), data.begin(), data.end());
-        h.insert(h.end(), tables.begin(), tables.end());
+        h.insert(h.end(), tableBytes.begin(), tableBytes.end());
         h.insert(h.end(), extra.begin(), extra.end());
+        h.insert(h.end(), extPoints.begin(), extPoints.end());
         return h;
     };
     auto buildLbl = [&](std::uint32_t base) {
@@ -527,7 +705,17 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
         int slot;
     };
     std::vector<Part_t> parts = {{"TRE", buildTre, 25}, {"RGN", buildRgn, 29}, {"LBL", buildLbl, 33}};
-    if (desc.withNet) parts.push_back({"NET", buildSimple("NET", 59), 37});
+    if (hasBlocks) {
+        // A NET header that names the geometry table.
+        const std::uint32_t word = static_cast<std::uint32_t>(geometryTable) << 2;
+        parts.push_back({"NET", [word, &desc](std::uint32_t) {
+                             Bytes_t h = SubfileHeader("NET", 67, 1, desc.year);
+                             PutLe(h, 0x3B, word, 4);
+                             return h;
+                         }, 37});
+    } else if (desc.withNet) {
+        parts.push_back({"NET", buildSimple("NET", 59), 37});
+    }
     if (desc.withNod) parts.push_back({"NOD", buildSimple("NOD", 63), 41});
     for (const auto& raw : desc.raw) {
         const std::string& ext = raw.first;

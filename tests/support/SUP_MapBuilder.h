@@ -53,6 +53,38 @@ struct MapShape_t {
     std::vector<std::pair<std::int32_t, std::int32_t>> refine;
 };
 
+// A member of a block of grouped address points.
+struct MapAddrMember_t {
+    std::uint8_t kind = 0;  // engine type 0x10B + kind (0 to 7)
+    std::uint8_t subtype = 0;
+    std::uint32_t label = 0;  // 22-bit label offset, unless text is given
+    Bytes_t text;             // label bytes stored in the field itself (the label is then their RGN position)
+    int number = -1;          // the member's node number along its road, -1 none
+    // Members after the first: the difference from the member before, in units of
+    // 2^(32 - level bits - extra bits).
+    std::int32_t dlon = 0;
+    std::int32_t dlat = 0;
+};
+
+// An extended point; with members, the record (type 10) of a block of grouped address points.
+struct MapExtPoint_t {
+    std::uint8_t type = 0;  // engine type 0x100 + type
+    std::uint8_t subtype = 0;
+    std::int16_t dlon = 0;  // from the subdivision centre, level units
+    std::int16_t dlat = 0;
+    std::uint32_t label = 0;  // 22-bit reference, 0 none
+    std::vector<MapAddrMember_t> members;
+    std::uint16_t base = 0;  // the block's base value: its road line index less 1
+    int extension = -1;      // the block's extension byte (bits 0-1 the members' number width), -1 none
+    // Fixed signs of the members' differences per axis: +1, -1, 0 a sign bit after each
+    // nonzero one, 2 chosen by the writer.
+    int lonSign = 2;
+    int latSign = 2;
+    // Extra-precision corrections in 1/2^e map units (a block: of its first member).
+    std::int32_t refineLon = 0;
+    std::int32_t refineLat = 0;
+};
+
 struct MapSubdiv_t {
     std::int32_t lat = 0;  // centre, 24-bit map units
     std::int32_t lon = 0;
@@ -63,6 +95,7 @@ struct MapSubdiv_t {
     std::vector<MapShape_t> lines;
     std::vector<MapShape_t> areas;
     std::vector<std::uint8_t> roadRefs;  // raw road-reference section (kind 0x10)
+    std::vector<MapExtPoint_t> extPoints;  // the extended-point section
     std::vector<MapSubdiv_t> children;   // on the next more detailed level
 };
 
@@ -91,6 +124,12 @@ struct MapDesc_t {
     std::int32_t north = 0, east = 0, south = 0, west = 0;
     // Huffman tables of the RGN table section, each with its length field.
     std::vector<Bytes_t> tables;
+    // The geometry table that the differences of grouped address points use: its number among
+    // the tables (1-based) and the code (value, length) of each symbol. With blocks and no
+    // number, the writer appends a table of 4-bit codes for the symbols 0 to 15 and writes a
+    // NET header that names it.
+    int geometryTable = 0;
+    std::vector<std::pair<std::uint32_t, unsigned>> geometryCodes;
     // Raw subfile bytes that replace what the builder would write (LBL, NET, NOD, DEM ...),
     // keyed by extension without the dot; a container rebases nothing in them.
     std::map<std::string, Bytes_t> raw;

@@ -9,6 +9,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
+#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
 
@@ -61,7 +62,32 @@ struct Record_t {
     std::int32_t infoAt = -1;
     std::int32_t firstField = -1;
     std::int64_t extraAt = -1;  // the object's extra-precision data, relative to the extra-data area
+    // A block of grouped address points: where its data start and end, its member count.
+    bool block = false;
+    std::uint32_t blockAt = 0, blockEnd = 0, members = 0;
 };
+
+// The extent of a group block whose data start at *position: its member count (from the
+// record's subtype, or from the block when that is 31) and its end.
+int blockExtent(MDB_map_type* map, std::uint8_t subtype, std::uint32_t position, std::uint32_t* members,
+                std::uint32_t* end)
+{
+    std::uint8_t h = 0;
+    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(position), &h, 1)) return st;
+    if ((h & 0xE0) != 0xE0) return MDB_BAD_DATA;
+    std::uint32_t pos = position + 1, length = 0;
+    if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
+    const std::uint64_t last = std::uint64_t{pos} + length;
+    if (last > fileSize(map)) return MDB_BAD_DATA;
+    *members = (subtype & 0x1Fu) + 1;
+    if ((subtype & 0x1F) == 31) {
+        std::uint8_t c = 0;
+        if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(pos + ((h & 2) ? 2 : 1)), &c, 1)) return st;
+        *members = c + 1u;
+    }
+    *end = static_cast<std::uint32_t>(last);
+    return MDB_OK;
+}
 
 // Extended lines and areas of the most detailed level carry extra-precision data unless their
 // streams are table-coded.
@@ -122,10 +148,14 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
         if (hasShapeExtra(map, section))
             if (int st = stepExtra(map, section, r)) return st;
     } else if (r->type == 10) {
-        // A block of grouped points, read by the point-information reader; its size is not known
-        // here, so the section ends for this walk.
-        c.position = c.length;
-        return MDB_NOT_FOUND;
+        // A block of grouped address points: its members take the indexes from the cursor's on,
+        // and the next record starts where the block ends. The cursor stays on the block for the
+        // caller.
+        r->block = true;
+        r->blockAt = pos;
+        if (int st = blockExtent(map, r->flags, pos, &r->members, &r->blockEnd)) return st;
+        if (r->blockEnd <= pos || r->blockEnd - base > c.length) return MDB_BAD_DATA;
+        return MDB_OK;
     }
     if (r->flags & 0x20) {
         std::uint8_t l[3];
@@ -145,7 +175,17 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
     return MDB_OK;
 }
 
-// Walks the section up to the record of the wanted index (1-based).
+// Moves the extended-point cursor past a group block whose record it stands on.
+void stepBlock(MDB_map_type* map, const Record_t& r)
+{
+    MDB_cursor_type& c = map->rgn.cursor[MDB_SEC_EXT_POINTS];
+    const std::uint32_t base = map->rgn.ext[MDB_EXT_SEC_POINTS][0] + map->tre.subdiv.ext_offset[MDB_EXT_POINTS];
+    c.position = r.blockEnd - base;
+    c.index = static_cast<std::uint16_t>(c.index + r.members);
+}
+
+// Walks the section up to the record of the wanted index (1-based); a group block holding the
+// wanted index leaves the cursor on its record.
 int walkTo(MDB_map_type* map, int section, std::uint32_t wanted, MDB_obj_info_type* info, Record_t* r)
 {
     MDB_cursor_type& c = map->rgn.cursor[kCursor[section]];
@@ -159,7 +199,12 @@ int walkTo(MDB_map_type* map, int section, std::uint32_t wanted, MDB_obj_info_ty
     }
     while (c.index <= wanted) {
         const bool isWanted = c.index == wanted;
+        *r = Record_t();
         if (int st = walkRecord(map, section, isWanted, info, r)) return st;
+        if (r->block) {
+            if (wanted < c.index + r->members) return MDB_OK;
+            stepBlock(map, *r);
+        }
     }
     return MDB_OK;
 }
@@ -203,8 +248,32 @@ int MDB_ext_skip_fields(MDB_map_type* map, int section, bool has_fields, std::ui
 bool MDB_ext_at_end(const MDB_map_type* map, int section)
 {
     const MDB_cursor_type& c = map->rgn.cursor[kCursor[section]];
+    // Members of a group block still to come keep the section open past the block's end.
+    const MDB_addr_group_type& g = map->rgn.group;
+    if (section == MDB_EXT_SEC_POINTS && g.subdivision != 0 && g.subdivision == map->rgn.cursor_subdiv &&
+        g.run_pos != 0 && g.last_index + 1u < g.first_index + g.count)
+        return false;
     return c.length == 0 || c.position >= c.length;
 }
+
+namespace {
+
+// Reads the members of the group in the group state up to the wanted index.
+int groupMembers(MDB_map_type* map, MDB_point_type* point, std::uint32_t wanted)
+{
+    MDB_addr_group_type& g = map->rgn.group;
+    while (g.last_index < wanted) {
+        if (int st = MDB_addr_group_next(map, point)) {
+            g.subdivision = 0;
+            return st;
+        }
+        ++g.last_index;
+    }
+    if (!MDB_criteria_check(map->query.criteria, point->type, point->subtype)) return MDB_NOT_FOUND;
+    return MDB_OK;
+}
+
+} // namespace
 
 int MDB_decode_ext_point(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
 {
@@ -215,8 +284,18 @@ int MDB_decode_ext_point(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_
     point->group_number = -1;
     MDB_obj_info_clear(info);
     if (int st = prepare(map, point->subdivision)) return st;
+    const std::uint32_t wanted = point->index & 0x0FFF;
+    MDB_addr_group_type& g = map->rgn.group;
+    MDB_cursor_type& c = map->rgn.cursor[MDB_SEC_EXT_POINTS];
+    if (g.subdivision == point->subdivision && wanted >= g.first_index && wanted < g.first_index + g.count) {
+        // A member of the group read last: the ones after the member delivered go on from the
+        // group state, earlier ones are read again from the block's record.
+        if (g.run_pos != 0 && wanted > g.last_index) return groupMembers(map, point, wanted);
+        c.position = g.record;
+        c.index = g.first_index;
+    }
     Record_t r;
-    if (int st = walkTo(map, MDB_EXT_SEC_POINTS, point->index & 0x0FFF, info, &r)) return st;
+    if (int st = walkTo(map, MDB_EXT_SEC_POINTS, wanted, info, &r)) return st;
     const MDB_subdiv_type& s = map->tre.subdiv;
     point->type = static_cast<std::uint16_t>(0x100 + r.type);
     point->subtype = r.flags & 0x1F;
@@ -224,7 +303,24 @@ int MDB_decode_ext_point(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_
     point->optfield = r.firstField;
     point->longitude = offset(s.centre.lon, r.dlon, s.bits);
     point->latitude = offset(s.centre.lat, r.dlat, s.bits);
-    if (int st = pointExtra(map, point, point->index & 0x0FFF)) return st;
+    if (r.block) {
+        // The block's position, corrected by the extra precision of its first member, starts
+        // the group; the differences of the later members carry their full precision.
+        point->optfield = -1;
+        point->label = -1;
+        g.subdivision = 0;
+        g.first_index = c.index;
+        g.record = c.position;
+        if (int st = pointExtra(map, point, c.index)) return st;
+        const int st = MDB_addr_group_first(map, point, r.blockAt);
+        stepBlock(map, r);
+        if (st != MDB_OK) return st;
+        if (g.run_pos == 0 && r.members > 1) return MDB_BAD_DATA;
+        g.subdivision = point->subdivision;
+        g.last_index = g.first_index;
+        return groupMembers(map, point, wanted);
+    }
+    if (int st = pointExtra(map, point, wanted)) return st;
     if (point->type >= 0x10B && point->type <= 0x111 && r.infoAt >= 0) {
         point->info = r.infoAt;
         point->label = (info && info->kind == 14) ? static_cast<std::int32_t>(info->number) : -1;

@@ -150,6 +150,30 @@ struct MDB_huff_table_type {
     bool loaded = false;
 };
 
+// The address point group being read: set up by MDB_addr_group_first for a block of grouped
+// address points and carried on by MDB_addr_group_next, member by member.
+struct MDB_addr_group_type {
+    std::uint32_t value = 0;       // group value: road line index (low 12 bits), number width (bits 17-18)
+    std::int32_t lat = 0;          // position of the member last delivered
+    std::int32_t lon = 0;
+    std::uint32_t type_pos = 0;    // the next member's type byte
+    std::uint32_t run_pos = 0;     // where the type bytes start; 0 once the last member is read
+    std::uint32_t bits_used = 0;   // sign-scheme and difference bits read after the type bytes
+    std::uint32_t field_pos = 0;   // the next member's field record
+    std::uint32_t count = 0;       // members of the block
+    std::uint32_t end = 0;         // where the block ends
+    std::int16_t lon_sign = 0;     // fixed sign of the differences: -1, +1, or 0 for a sign bit each
+    std::int16_t lat_sign = 0;
+    std::uint16_t number = 0;      // group number of the member last delivered
+    // Where the extended point walk found the block: its subdivision (0 none), the position of
+    // its record in the extended-point section, the index of its first member and of the
+    // member last delivered.
+    std::uint16_t subdivision = 0;
+    std::uint32_t record = 0;
+    std::uint16_t first_index = 0;
+    std::uint16_t last_index = 0;
+};
+
 struct MDB_rgn_info_type {
     MDB_file_ptr file;
     std::uint32_t data_offset = 0;
@@ -173,6 +197,7 @@ struct MDB_rgn_info_type {
     std::vector<std::uint8_t> scratch; // bytes of the table-coded stream being decoded
     std::uint32_t hdr_offset = 0;
     std::uint16_t hdr_length = 0;
+    MDB_addr_group_type group;  // grouped address points
 };
 
 // A section descriptor of the LBL header.
