@@ -2,7 +2,9 @@
 // subfiles the input patches.
 //
 // Input: byte 0 options (bit 0 one container file, bit 1 extra precision, bit 2 its second
-// refinement form, bit 3 NET and NOD subfiles, bit 4 point classes), byte 1 the peek block size, then patches of three bytes each: a 16-bit
+// refinement form, bit 3 NET and NOD subfiles, bit 4 point classes, bit 5 the class filter, bit 6
+// extended points with blocks of grouped address points), byte 1 the peek block size, then
+// patches of three bytes each: a 16-bit
 // position (bit 15 picks RGN over TRE for separate files) and the byte to store there.
 
 #include "mapengine/core/MDB_Levels.h"
@@ -15,6 +17,38 @@
 #include <memory>
 
 namespace {
+
+// Extended points of every subdivision: a plain one, a block of three grouped address points
+// with a number, a label, a text in its field and differences of both signs, and a block of
+// one member.
+void AddGroupBlocks(support::MapSubdiv_t& s)
+{
+    support::MapExtPoint_t plain;
+    plain.type = 5;
+    plain.label = 0x44;
+    support::MapExtPoint_t block;
+    block.dlon = 3;
+    block.base = 0x1FF;
+    block.extension = 2;
+    block.lonSign = 0;
+    support::MapAddrMember_t m;
+    m.label = 0x12;
+    m.number = 0x2B;
+    block.members.push_back(m);
+    m.number = -1;
+    m.kind = 3;
+    m.dlon = -2;
+    m.dlat = 1;
+    block.members.push_back(m);
+    m.text = {'1', '2', 'A'};
+    m.dlon = 5;
+    m.dlat = 0;
+    block.members.push_back(m);
+    support::MapExtPoint_t single;
+    single.members.resize(1);
+    s.extPoints = {plain, block, single};
+    for (support::MapSubdiv_t& c : s.children) AddGroupBlocks(c);
+}
 
 void DecodeSubdivision(MDB_map_type* map, std::uint16_t subdivision)
 {
@@ -54,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     desc.container = container;
     desc.withNet = desc.withNod = (options & 8) != 0;
     desc.pointClasses = (options & 16) != 0;
+    if (options & 64)
+        for (support::MapSubdiv_t& s : desc.subdivs) AddGroupBlocks(s);
     support::BuiltMap_t built = support::BuildMap(desc);
     for (std::size_t i = 2; i + 3 <= size; i += 3) {
         const std::uint32_t at = data[i] | (data[i + 1] << 8);
