@@ -472,7 +472,8 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                 const bool block = !p.members.empty();
                 const std::size_t n = p.members.size();
                 const std::uint8_t flags = block ? static_cast<std::uint8_t>(n >= 32 ? 31 : n - 1)
-                                                 : static_cast<std::uint8_t>((p.subtype & 0x1F) | (p.label ? 0x20 : 0));
+                                                 : static_cast<std::uint8_t>((p.subtype & 0x1F) | (p.label ? 0x20 : 0) |
+                                                                             (p.info.empty() ? 0 : 0x80));
                 extPoints.push_back(block ? 10 : p.type);
                 extPoints.push_back(flags);
                 PutLe(extPoints, at + 2, static_cast<std::uint16_t>(p.dlon), 2);
@@ -480,8 +481,9 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                 if (block) {
                     const Bytes_t data = GroupBlock(p, codes);
                     extPoints.insert(extPoints.end(), data.begin(), data.end());
-                } else if (p.label) {
-                    PutLe(extPoints, extPoints.size(), p.label & 0x3FFFFF, 3);
+                } else {
+                    if (p.label) PutLe(extPoints, extPoints.size(), p.label & 0x3FFFFF, 3);
+                    extPoints.insert(extPoints.end(), p.info.begin(), p.info.end());
                 }
             }
             if (e > 0 && levelNumber == lowest) {

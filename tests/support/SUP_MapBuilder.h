@@ -73,6 +73,7 @@ struct MapExtPoint_t {
     std::int16_t dlon = 0;  // from the subdivision centre, level units
     std::int16_t dlat = 0;
     std::uint32_t label = 0;  // 22-bit reference, 0 none
+    Bytes_t info;             // the information block as stored, none when empty
     std::vector<MapAddrMember_t> members;
     std::uint16_t base = 0;  // the block's base value: its road line index less 1
     int extension = -1;      // the block's extension byte (bits 0-1 the members' number width), -1 none

@@ -3,6 +3,7 @@
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapBytes.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -131,6 +132,45 @@ void LblBuilder_t::SetMultilingual(std::uint32_t flags, const std::vector<std::u
     for (std::uint32_t e : entries) multilingual.bytes += le(e, 3) + std::string(recSize - 3, '\0');
 }
 
+std::uint32_t LblBuilder_t::AddPointProps(const std::string& record)
+{
+    const std::size_t unit = std::size_t{1} << pointPropsShift;
+    pointProps.bytes.resize((pointProps.bytes.size() + unit - 1) / unit * unit, '\0');
+    const auto number = static_cast<std::uint32_t>(pointProps.bytes.size() / unit);
+    pointProps.bytes += record;
+    return number;
+}
+
+void LblBuilder_t::AddNumberPrefix(const std::string& text, unsigned textWidth, std::uint32_t value, unsigned valueWidth)
+{
+    numberPrefixes.recSize = static_cast<std::uint16_t>(textWidth + valueWidth);
+    numberPrefixes.word = textWidth | valueWidth << 3;
+    numberPrefixes.bytes += text.substr(0, textWidth) + std::string(textWidth - std::min<std::size_t>(text.size(), textWidth), '\0');
+    numberPrefixes.bytes += le(value, valueWidth);
+}
+
+void LblBuilder_t::AddNumberSuffix(const std::string& text, unsigned textWidth)
+{
+    numberSuffixes.recSize = static_cast<std::uint16_t>(textWidth);
+    numberSuffixes.word = textWidth;
+    numberSuffixes.bytes += text.substr(0, textWidth) + std::string(textWidth - std::min<std::size_t>(text.size(), textWidth), '\0');
+}
+
+std::string PackedDigits(const std::string& digits)
+{
+    static const std::string kAlphabet = "0123456789-?";
+    std::string d = digits;
+    if (d.size() % 2) d += '-';
+    if (d.size() < 4) d += "--";  // a first byte and a last one
+    std::string out;
+    for (std::size_t i = 0; i < d.size(); i += 2) {
+        const auto v = static_cast<unsigned>(kAlphabet.find(d[i]) * 11 + kAlphabet.find(d[i + 1]));
+        const bool mark = i == 0 || i + 2 == d.size();
+        out += static_cast<char>(v | (mark ? 0x80 : 0));
+    }
+    return out;
+}
+
 std::string LblBuilder_t::Build() const
 {
     std::string out(headerLength, '\0');
@@ -156,7 +196,7 @@ std::string LblBuilder_t::Build() const
     const Descriptor_t descriptors[] = {
         {0x1F, &countries}, {0x2D, &regions}, {0x3B, &cities}, {0x49, &pointIndex}, {0x64, &pointTypes},
         {0x72, &postalCodes}, {0x80, &highways}, {0x8E, &exits}, {0x9C, &highwayData},
-        {0x116, &multilingual}, {0x124, &wordTable},
+        {0x116, &multilingual}, {0x124, &wordTable}, {0x132, &numberPrefixes}, {0x140, &numberSuffixes},
     };
     for (const auto& d : descriptors) {
         if (!fits(d.at + 14)) continue;

@@ -15,6 +15,9 @@ namespace support {
 std::string EncodeSixBit(const std::string& text);
 // The 7-bit form: the last character carries bit 7.
 std::string EncodeSevenBit(const std::string& text);
+// Packed digits of a number-or-label field: two symbols of "0123456789-?" a byte, bit 7 set on
+// the first byte and on the last; an odd count is padded with a dash.
+std::string PackedDigits(const std::string& digits);
 
 // A section of the LBL header: offset, length, record size and the trailing word.
 struct LblSection_t {
@@ -35,7 +38,7 @@ struct LblBuilder_t {
 
     // Sections in header order.
     LblSection_t countries, regions, cities, pointIndex, pointProps, pointTypes, postalCodes, highways, exits,
-        highwayData, multilingual, wordTable;
+        highwayData, multilingual, wordTable, numberPrefixes, numberSuffixes;
 
     LblBuilder_t();
 
@@ -55,6 +58,14 @@ struct LblBuilder_t {
     void AddHighway(std::uint32_t label, std::uint32_t firstData);
     void SetWordTable(unsigned entrySize, const std::vector<std::uint32_t>& entries);
     void SetMultilingual(std::uint32_t flags, const std::vector<std::uint32_t>& entries, unsigned recSize = 3);
+
+    // Appends a point-properties record (its bytes as the reader takes them, name label first)
+    // and returns its record number; records start on multiples of 1 << pointPropsShift.
+    std::uint32_t AddPointProps(const std::string& record);
+    // Records of the number prefix table (text, value of valueWidth bytes) and of the suffix
+    // table (text); the section words give the widths.
+    void AddNumberPrefix(const std::string& text, unsigned textWidth, std::uint32_t value, unsigned valueWidth);
+    void AddNumberSuffix(const std::string& text, unsigned textWidth);
 
     std::string Build() const;
 

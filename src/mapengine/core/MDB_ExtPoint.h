@@ -52,4 +52,96 @@ int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t
 // The member after the one delivered last. 1 when none is left or the block is malformed.
 int MDB_addr_group_next(MDB_map_type* map, MDB_point_type* point);
 
+// --- extended point information
+
+// Kinds of points by type.
+enum : std::uint8_t {
+    MDB_XPI_SERVICES = 0,  // types 0x29 to 0x31
+    MDB_XPI_EXITS = 1,     // 0x20 to 0x27
+    MDB_XPI_KIND2 = 2,     // 0x16 to 0x1B
+    MDB_XPI_TIDE = 3,      // 0x1D
+    MDB_XPI_KIND4 = 4,     // 0x12
+    MDB_XPI_OTHER = 5,
+};
+
+constexpr int MDB_XPI_TEXT = 151;
+constexpr int MDB_XPI_NUMBER = 51;
+
+// What a point carries beyond its type, position and name. Offsets and indexes are -1 when
+// absent.
+struct MDB_ext_point_info_type {
+    std::int32_t properties = -1;  // point-properties record number
+    std::int32_t name = -1;        // name label offset (22 bits)
+    std::int32_t city = -1;        // LBL city table index (1-based)
+    std::int32_t postal_code = -1; // LBL postal-code table index
+    std::int32_t street = -1;      // street label offset (22 bits)
+    char text[MDB_XPI_TEXT] = {};  // the address line: house number, street, unit
+    char number[MDB_XPI_NUMBER] = {};  // the phone number
+    std::uint8_t number_length = 0;
+    std::uint8_t unit_length = 0;
+    std::uint8_t street_length = 0;
+    std::uint8_t kind = MDB_XPI_OTHER;
+    std::uint8_t exit_flag = 0;
+    std::int32_t exit_label = -1;
+    std::int32_t highway = -1;
+    std::int32_t exit_facility = -1;
+    // Block A: its packed length, where its data start, its 3-bit values and its 24-bit value.
+    std::uint16_t a_length = 0;
+    std::uint32_t a_start = 0;
+    std::uint32_t a_values = 0;
+    std::int32_t a_value = -1;
+    // Block B: two pairs of a 16-bit and an 8-bit value, a 32-bit value, its flag byte and
+    // two more bytes.
+    std::uint16_t b_value1 = 0;
+    std::uint8_t b_byte1 = 0;
+    std::uint16_t b_value2 = 0;
+    std::uint8_t b_byte2 = 0;
+    std::uint32_t b_value = 0;
+    std::uint8_t b_flags = 0;
+    std::uint8_t b_bytes[2] = {};
+    // Extra positions: low 4 bits the count, bit 4 a label with each; where the first is.
+    std::uint8_t entries = 0;
+    std::uint32_t entries_at = 0;
+};
+
+// The extended information of a point (its type, label, info, group value, group number and
+// subdivision are used); mode goes to label reading. 3 when the point has no properties record
+// (and for address points tied to a road, whose house numbers come from the road's address
+// data), 2 when the address line does not fit, 1 for bad data.
+int MDB_get_ext_point_info(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
+                           std::uint32_t mode);
+// The same for the nearest-point search (mode 4).
+int MDB_get_ext_point_info_near(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point);
+
+// A number-or-label field: a 22-bit label offset whose text is the field, or packed digits
+// (two symbols of "0123456789-?" per 7-bit value, the last byte with bit 7 set), trailing
+// dashes removed. The byte form and the form of a least-significant-bit-first stream.
+int MDB_read_number_field(MDB_bufrd_type* rd, MDB_map_type* map, char* buffer, int capacity);
+int MDB_read_number_bits(MDB_bitrd_type* rd, MDB_map_type* map, char* buffer, int capacity);
+
+// Cuts a number text (number, dash, designator digit, unit text; "--" for a dash) at its unit
+// marker and writes the unit (designator and unit text) into unit; a designator character
+// other than '0' to '7' drops the unit. 1 for missing arguments, 2 when the unit does not fit.
+int MDB_split_unit(char* text, char* unit, int capacity);
+
+// A coded phone-like number: a plain label, or a prefix record, a suffix record and decimal
+// digits.
+int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, int capacity);
+
+// Extra positions of a point with their labels.
+struct MDB_ext_entry_iter_type {
+    const MDB_ext_point_info_type* info = nullptr;
+    std::uint32_t next = 0;  // LBL position of the next entry
+    std::uint32_t left = 0;
+    std::int32_t latitude = 0;
+    std::int32_t longitude = 0;
+    std::uint8_t flag = 0;
+    std::uint32_t label = 0;  // 22 bits, 0 none
+    std::uint8_t label_kind = 0;
+};
+
+// 0 with the next entry, 3 when none is left, 1 for missing arguments or a failed read.
+int MDB_ext_entry_first(MDB_map_type* map, MDB_ext_entry_iter_type* iter);
+int MDB_ext_entry_next(MDB_map_type* map, MDB_ext_entry_iter_type* iter);
+
 #endif
