@@ -3,6 +3,7 @@
 
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
@@ -318,6 +319,63 @@ TEST(ExtPointInfo, SplitUnit)
     }
     char unit[4];
     EXPECT_EQ(MDB_BAD_DATA, MDB_split_unit(nullptr, unit, 4));
+}
+
+// Nearest points by their information: the highway of an exit ahead, and block B's flags.
+TEST(ExtPointInfo, NearestPointsByHighwayAndFlags)
+{
+    InfoMap_t m;
+    m.lbl.AddHighway(m.lbl.AddLabel("I-5"), 0);     // highway 2 (the fixture's first one is 1)
+    m.lbl.AddHighway(m.lbl.AddLabel("US-101"), 0);  // 3
+    // Own masks: the exit field (bit 5) and block B (bit 7).
+    const auto exitTo = [&](std::uint32_t highway, std::uint8_t flags) {
+        std::string blockB = Le(flags, 1) + ((flags & 0x01) ? Le(0x561234, 3) : "") + ((flags & 0x40) ? Le(7, 4) : "");
+        blockB = Le(static_cast<std::uint32_t>(blockB.size()) << 1 | 1, 1) + blockB;
+        return m.lbl.AddPointProps(Le(m.cafe | 1u << 23, 3) + std::string("\x20\x81", 2) + Le(0x10, 3) +
+                                   Le(highway, 1) + blockB);
+    };
+    m.subdiv.halfWidth = m.subdiv.halfHeight = 0x1000;
+    m.subdiv.points.push_back({0x21, 0, 100, exitTo(2, 0x01), true});
+    m.subdiv.points.push_back({0x21, 0, 200, exitTo(3, 0x41), true});
+    m.subdiv.points.push_back({0x2A, 0, 300, 5});  // no information
+    m.subdiv.points.push_back({0x21, 0, -150, exitTo(3, 0x40), true});  // behind
+    ASSERT_EQ(MDB_OK, m.Open());
+    const std::int32_t lat = 0x100000 << 8, lon = 0x200000 << 8;
+    const MDB_position_type pos{lat, lon};
+    const auto ids = [&](const MDB_point_cond_type& c) {
+        MDB_point_type point;
+        MDB_near_point_type r[4];
+        std::vector<int> found;
+        const int st = MDB_nearest_points(&m.map, &pos, &point, r, 4, &c);
+        EXPECT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << st;
+        for (const MDB_near_point_type& e : r)
+            if (e.id) found.push_back(static_cast<int>(e.id & 0xFFF));
+        return found;
+    };
+    MDB_point_cond_type ahead;
+    ahead.tolerance = 0x08000000;
+    ahead.highway = "US-101";
+    char buffer[16] = "";
+    ahead.highway_buffer = buffer;
+    ahead.highway_size = sizeof buffer;
+    EXPECT_EQ((std::vector<int>{2, 3}), ids(ahead)) << "the exit to US-101 and the point without information";
+    EXPECT_STRNE("", buffer);
+    ahead.highway = "I-5";
+    EXPECT_EQ((std::vector<int>{1, 3}), ids(ahead));
+    ahead.highway = nullptr;
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), ids(ahead));
+
+    MDB_point_cond_type flags;
+    flags.mode = 1;
+    flags.flag_mask = 0x40;
+    EXPECT_EQ((std::vector<int>{4, 2}), ids(flags)) << "nearest first";
+    flags.flag_mask = 0x01;
+    EXPECT_EQ((std::vector<int>{1, 2}), ids(flags));
+    flags.flag_mask = 0x80;
+    EXPECT_TRUE(ids(flags).empty());
+    flags.flag_mask = 0x41;
+    flags.name = "NOTHING LIKE IT";
+    EXPECT_TRUE(ids(flags).empty()) << "the name test applies as well";
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "mapengine/core/MDB_Nearest.h"
 
+#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_NetRoad.h"
@@ -391,6 +393,40 @@ int MDB_line_info_at_pos(MDB_map_type* map, const MDB_position_type* position, M
     return MDB_OK;
 }
 
+namespace {
+
+// Mode 0's highway test: a point with information passes when the highway its exit data name
+// has the given name, whose text goes into the caller's buffer; a point without information
+// passes on its heading alone.
+bool highwayMatches(MDB_map_type* map, const MDB_point_type* point, const MDB_point_cond_type& cond)
+{
+    MDB_ext_point_info_type info;
+    const int st = MDB_get_ext_point_info_near(map, &info, point);
+    if (st == MDB_NOT_FOUND) return true;
+    if (st != MDB_OK || info.highway < 0) return false;
+    MDB_highway_type highway;
+    highway.number = static_cast<std::uint32_t>(info.highway);
+    if (MDB_get_highway(map, &highway) != MDB_OK) return false;
+    char own[152];
+    char* text = cond.highway_buffer && cond.highway_size > 0 ? cond.highway_buffer : own;
+    const int size = text == own ? static_cast<int>(sizeof own) : cond.highway_size;
+    text[0] = '\0';
+    if (MDB_lbl_read_text(map, highway.label, text, size, 0) != MDB_OK) return false;
+    const MDB_srt_type* srt = MDB_map_srt(map);
+    if (!srt) return std::strcmp(text, cond.highway) == 0;
+    const int length = std::max(MDB_lbl_bytelen(srt, text), MDB_lbl_bytelen(srt, cond.highway));
+    return MDB_srt_strncmp(srt, text, cond.highway, length, 0) == 0;
+}
+
+// Mode 1: the information flags of the point share a bit with the mask.
+bool flagsMatch(MDB_map_type* map, const MDB_point_type* point, std::uint32_t mask)
+{
+    MDB_ext_point_info_type info;
+    return MDB_get_ext_point_info_near(map, &info, point) == MDB_OK && (info.b_flags & mask) != 0;
+}
+
+} // namespace
+
 int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB_point_type* point,
                        MDB_near_point_type* results, int n, const MDB_point_cond_type* cond)
 {
@@ -412,7 +448,9 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
             const auto diff = static_cast<std::int32_t>(bearing - static_cast<std::uint32_t>(cond->heading));
             pass = diff != INT32_MIN && std::llabs(static_cast<std::int64_t>(diff)) <= cond->tolerance;
         }
-        if (cond && (cond->mode == 2 || cond->mode == 3) && cond->name) pass = nameMatches(map, point, cond->name);
+        if (pass && cond && cond->mode == 0 && cond->highway) pass = highwayMatches(map, point, *cond);
+        if (cond && cond->mode == 1) pass = flagsMatch(map, point, cond->flag_mask);
+        if (pass && cond && cond->mode >= 1 && cond->mode <= 3 && cond->name) pass = nameMatches(map, point, cond->name);
         std::uint32_t key = d;
         if (pass && cond && cond->mode == 3) pass = alongRoute(*cond, point, c, &key);
         if (pass) {

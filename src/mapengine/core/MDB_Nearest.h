@@ -53,14 +53,21 @@ struct MDB_route_point_type {
     std::uint32_t distance = 0;
 };
 
-// Conditions of the nearest-points search: mode 0 ahead of a heading within a tolerance; mode 2
-// a text (in the map's code page) that the point's name must contain; mode 3 along a route,
-// no farther from it than max_distance, keyed by the distance along the route (with an
-// optional name as in mode 2).
+// Conditions of the nearest-points search: mode 0 ahead of a heading within a tolerance and,
+// with a highway name, only points whose information names a highway of that name (read into
+// highway_buffer when one is given); mode 1 points whose information flags (the flag byte of
+// their block B) share a bit with flag_mask, with an optional name as in mode 2; mode 2 a text
+// (in the map's code page) that the point's name must contain; mode 3 along a route, no
+// farther from it than max_distance, keyed by the distance along the route (with an optional
+// name as in mode 2).
 struct MDB_point_cond_type {
     std::uint32_t mode = 0;
     std::int32_t heading = 0;
     std::int32_t tolerance = 0;
+    const char* highway = nullptr;
+    char* highway_buffer = nullptr;
+    std::uint16_t highway_size = 0;
+    std::uint32_t flag_mask = 0;
     const char* name = nullptr;
     const MDB_route_point_type* route = nullptr;
     std::uint32_t route_count = 0;
