@@ -7,6 +7,7 @@
 // patches of three bytes each: a 16-bit
 // position (bit 15 picks RGN over TRE for separate files) and the byte to store there.
 
+#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Objects.h"
@@ -14,13 +15,14 @@
 #include "support/SUP_MapSamples.h"
 #include "FUZZ_Check.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
 // Extended points of every subdivision: a plain one, a block of three grouped address points
-// with a number, a label, a text in its field and differences of both signs, and a block of
-// one member.
+// with a number, a label, a text in its field and differences of both signs, a block of one
+// member, and an address point with its address record (house number, street, city, phone).
 void AddGroupBlocks(support::MapSubdiv_t& s)
 {
     support::MapExtPoint_t plain;
@@ -46,7 +48,10 @@ void AddGroupBlocks(support::MapSubdiv_t& s)
     block.members.push_back(m);
     support::MapExtPoint_t single;
     single.members.resize(1);
-    s.extPoints = {plain, block, single};
+    support::MapExtPoint_t address;
+    address.type = 0x0B;
+    address.info = {0xF0, 0x15, 0x00, 0x00, 0xE0, 0x9F, 0xC0, 0x22, 0x11, 0x00, 0x07, 0x00, 0x00};
+    s.extPoints = {plain, block, single, address};
     for (support::MapSubdiv_t& c : s.children) AddGroupBlocks(c);
 }
 
@@ -59,6 +64,8 @@ void DecodeSubdivision(MDB_map_type* map, std::uint16_t subdivision)
         p.subdivision = subdivision;
         p.index = i;
         const int ps = MDB_point_decode(map, &p, nullptr);
+        MDB_ext_point_info_type info;
+        if (ps == MDB_OK) MDB_get_ext_point_info(map, &info, &p, 0);
         l.shape.subdivision = subdivision;
         l.shape.index = i;
         const int ls = MDB_line_decode(map, &l, (i & 1) ? 257 : (2 | MDB_DETAIL_FLAG_BITS), nullptr);
@@ -71,7 +78,13 @@ void DecodeSubdivision(MDB_map_type* map, std::uint16_t subdivision)
     for (std::uint16_t i = 1; i < 8; ++i) {
         p.subdivision = l.shape.subdivision = a.subdivision = subdivision;
         p.index = l.shape.index = a.index = static_cast<std::uint16_t>(MDB_ID_EXTENDED | i);
-        MDB_point_decode(map, &p, nullptr);
+        if (MDB_point_decode(map, &p, nullptr) == MDB_OK) {
+            MDB_ext_point_info_type info;
+            const int is = MDB_get_ext_point_info(map, &info, &p, 0);
+            fuzzsupport::Require(is >= 0 && is <= 3, "information status in range");
+            fuzzsupport::Require(std::memchr(info.text, 0, sizeof info.text) && std::memchr(info.number, 0, sizeof info.number),
+                                 "information texts end inside their buffers");
+        }
         MDB_line_decode(map, &l, 257, nullptr);
         MDB_area_decode(map, &a, nullptr, 258);
     }

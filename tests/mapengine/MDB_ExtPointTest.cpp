@@ -266,6 +266,17 @@ TEST(ExtPointInfo, AddressRecordOfAnUngroupedPoint)
     support::MapExtPoint_t bad = p;
     bad.info[0] = 0xE0;  // a header whose high 4 bits are not 0xF
     m.subdiv.extPoints.push_back(bad);
+    // The point's own label in the record: the bits go on after its text.
+    Bits_t own;
+    const std::string packed = support::PackedDigits("9");
+    own.Put(1, 1);
+    for (char c : packed) own.Put(static_cast<std::uint8_t>(c), 8);
+    own.Put(0, 4);
+    support::MapExtPoint_t named = p;
+    named.info = {0xF1, 0, 'O', 'A', 'K', 0};
+    named.info.insert(named.info.end(), own.bytes.begin(), own.bytes.end());
+    named.info[1] = static_cast<std::uint8_t>((named.info.size() - 2) << 1 | 1);
+    m.subdiv.extPoints.push_back(named);
     ASSERT_EQ(MDB_OK, m.Open());
     const MDB_point_type point = m.Point(1, true);
     EXPECT_EQ(0x10B, point.type);
@@ -284,6 +295,11 @@ TEST(ExtPointInfo, AddressRecordOfAnUngroupedPoint)
 
     const MDB_point_type second = m.Point(2, true);
     EXPECT_EQ(MDB_BAD_DATA, MDB_get_ext_point_info(&m.map, &info, &second, 0));
+    const MDB_point_type third = m.Point(3, true);
+    ASSERT_EQ(MDB_OK, MDB_get_ext_point_info(&m.map, &info, &third, 0));
+    EXPECT_STREQ("9", info.text);
+    EXPECT_EQ(-1, info.street);
+    EXPECT_EQ(-1, info.city);
 
     // A member of a group block takes its house number from its road.
     MDB_point_type member = point;

@@ -553,9 +553,10 @@ int propertiesInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_p
 {
     const MDB_lbl_info_type& lbl = map->lbl;
     const MDB_lbl_section_type& props = lbl.section[MDB_LBL_POINT_PROPS];
-    if (point->info < 0) return MDB_NOT_FOUND;
+    if (point->info < 0 || lbl.point_props_shift > 31) return MDB_NOT_FOUND;
     const std::uint64_t position = std::uint64_t(static_cast<std::uint32_t>(point->info)) << lbl.point_props_shift;
     if (position >= props.length) return MDB_NOT_FOUND;
+    if (props.offset + position > 0x7FFFFFFFu) return MDB_BAD_DATA;
     std::uint8_t window[16];
     MDB_bufrd_type rd;
     if (int st = MDB_bufrd_open(&rd, lbl.file, static_cast<std::uint32_t>(props.offset + position), window, 16)) return st;
