@@ -164,6 +164,42 @@ TEST(LinkStretch, BoxTestPassesOverPiecesOutsideTheQueryRectangle)
     }
 }
 
+TEST(LinkStretch, RoadWithItsOwnGeometry)
+{
+    // Road 1's pieces: nodes 2-3, 3-4-5, 5-6. The stretch runs from node 6 back to node 2.
+    support::GeometryRoadMap_t m;
+    ASSERT_EQ(MDB_OK, m.opened);
+    const auto node = support::GeometryRoadMap_t::Node;
+    MDB_line_source_type source;
+    source.road = static_cast<std::int32_t>(m.net.roadOffsets[1]);
+    source.start = node(6);
+    source.end = node(2);
+    source.first_piece = 2;
+    source.first_point = 1;
+    source.last_piece = 0;
+    source.last_point = 0;
+    const std::uint8_t level = m.map.query.level;
+    MDB_line_source_state_type state;
+    MDB_line_type line;
+    std::vector<Points_t> got;
+    int st = MDB_line_source_first(&m.map, &line, 100, &source, &state);
+    for (; st == MDB_OK && got.size() < 5; st = MDB_line_source_next(&m.map, &line, 100, &source, &state))
+        got.push_back(line.shape.points);
+    EXPECT_EQ(MDB_NOT_FOUND, st);
+    const std::vector<Points_t> expected = {
+        {node(6), node(5)}, {node(5), node(4), node(3)}, {node(3), node(2), node(2)}};
+    EXPECT_EQ(expected, got);
+    EXPECT_EQ(level, m.map.query.level);
+
+    // A position next to node 4 lies on stored piece 1.
+    MDB_position_type pos = node(4);
+    pos.lat += 0x200;
+    MDB_line_match_type match;
+    match.net_road = source.road;
+    ASSERT_EQ(MDB_OK, MDB_line_info_at_pos(&m.map, &pos, &line, 100, &match));
+    EXPECT_EQ(1u, match.id);
+}
+
 TEST(LinkStretch, FailuresArePassedOn)
 {
     MDB_line_type line;
