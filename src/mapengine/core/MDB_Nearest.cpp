@@ -462,12 +462,11 @@ int MDB_line_source_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t d
 
 namespace {
 
-bool samePosition(MDB_position_type a, const MDB_position_type& b, std::uint32_t detail)
+bool samePosition(const MDB_position_type& a, const MDB_position_type& b, std::uint32_t detail)
 {
     // A point's flag bit is no part of its position.
-    if (detail & MDB_DETAIL_FLAG_BITS) a.lat = static_cast<std::int32_t>((static_cast<std::uint32_t>(a.lat) & ~1u) |
-                                                                         (static_cast<std::uint32_t>(b.lat) & 1u));
-    return a.lat == b.lat && a.lon == b.lon;
+    const std::uint32_t mask = (detail & MDB_DETAIL_FLAG_BITS) ? ~1u : ~0u;
+    return (static_cast<std::uint32_t>(a.lat) & mask) == (static_cast<std::uint32_t>(b.lat) & mask) && a.lon == b.lon;
 }
 
 std::size_t clampIndex(std::int64_t i, std::size_t n)
