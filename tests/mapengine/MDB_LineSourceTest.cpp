@@ -2,6 +2,7 @@
 
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Nearest.h"
+#include "mapengine/core/MDB_Objects.h"
 
 #include "support/SUP_MapRoads.h"
 
@@ -198,6 +199,31 @@ TEST(LinkStretch, RoadWithItsOwnGeometry)
     match.net_road = source.road;
     ASSERT_EQ(MDB_OK, MDB_line_info_at_pos(&m.map, &pos, &line, 100, &match));
     EXPECT_EQ(1u, match.id);
+}
+
+TEST(LinkStretch, FlagBitsAreNoPartOfTheStartPosition)
+{
+    // One piece of six points, its odd points flagged, walked against its stored order from its
+    // last point: that point, flagged, is the start and is not put in a second time.
+    LineRoadMap_t m({1}, 1, 5, true);
+    ASSERT_EQ(MDB_OK, m.opened);
+    MDB_line_source_type source;
+    source.road = m.road;
+    source.start = m.Point(1, 5);
+    source.end = Off(m.Point(1, 0));
+    source.first_piece = 0;
+    source.first_point = 5;
+    source.last_piece = 0;
+    source.last_point = 0;
+    MDB_line_source_state_type state;
+    MDB_line_type line;
+    ASSERT_EQ(MDB_OK, MDB_line_source_first(&m.map, &line, 100 | MDB_DETAIL_FLAG_BITS, &source, &state));
+    ASSERT_EQ(7u, line.shape.points.size());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m.Point(1, 5 - i).lon, line.shape.points[i].lon) << i;
+        EXPECT_EQ((5 - i) & 1, line.shape.points[i].lat & 1) << i;
+    }
+    EXPECT_EQ(source.end, line.shape.points[6]);
 }
 
 TEST(LinkStretch, FailuresArePassedOn)
