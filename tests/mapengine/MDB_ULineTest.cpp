@@ -211,6 +211,20 @@ TEST(RoutablePieces, OwnGeometryPiecesFromTheRoadIndex)
     ASSERT_EQ(MDB_OK, MDB_uline_get(&m.map, &rec, 0, &line, 100));
     EXPECT_EQ(3u, line.shape.points.size());
     EXPECT_EQ(MDB_NOT_FOUND, MDB_uline_get(&m.map, &rec, 1, &line, 100));
+
+    // Node flags of the geometry decoder come through: every node but a piece's first point and
+    // the road's last point.
+    ASSERT_EQ(MDB_OK, MDB_road_get(&m.map, static_cast<std::int32_t>(m.net.roadOffsets[1]), &rec));
+    const struct {
+        std::uint32_t piece;
+        std::vector<int> flags;
+    } flagCases[] = {{1, {0, 1, 1}}, {2, {0, 0}}};
+    for (const auto& c : flagCases) {
+        ASSERT_EQ(MDB_OK, MDB_uline_get(&m.map, &rec, c.piece, &line, 100 | MDB_DETAIL_FLAG_BITS));
+        std::vector<int> flags;
+        for (const MDB_position_type& p : line.shape.points) flags.push_back(p.lat & 1);
+        EXPECT_EQ(c.flags, flags) << c.piece;
+    }
 }
 
 TEST(RoutablePieces, RoadMissingFromTheIndexHasNoPieces)
