@@ -250,8 +250,9 @@ TEST(HouseNumberStream, FirstStreamOpcodesByHand)
     EXPECT_TRUE(s.ended);
 }
 
-// A second stream: negated lengths (ranges written downwards), a skip width of 0 bits, a
-// format block with the label mask, two ranges in one node and a node skip.
+// A second stream: negated lengths (ranges written downwards), a skip width of 0 bits (its
+// width byte is 0, and the header is still read only once), a format block with the label
+// mask, two ranges in one node and a node skip.
 TEST(HouseNumberStream, SecondStreamOpcodesByHand)
 {
     LsbBitWriter_t w;

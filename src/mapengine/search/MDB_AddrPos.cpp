@@ -103,7 +103,7 @@ int walkPieces(MDB_map_type* map, MDB_ulnk_hdr_type* rec, MDB_line_type* line, s
             running = running + s < running ? 0xFFFFFFFFu : running + s;
             if (!w->nearest && !w->found && (!w->address || nodes == w->node) && running >= w->distance) {
                 w->found = true;
-                w->foundNode = nodes;
+                w->foundNode = w->node;
                 w->along = w->distance;
                 if (first || s == 0) {
                     w->at = q;
@@ -148,8 +148,7 @@ int walkPieces(MDB_map_type* map, MDB_ulnk_hdr_type* rec, MDB_line_type* line, s
         if (!ended) st = MDB_uline_next(map, rec, line, pieceDetail);
     }
     if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
-    if (!ended) w->nodeLength = running;
-    if (!w->address && w->found) w->nodeLength = running;
+    if (!ended || !w->address) w->nodeLength = running;
     if (!w->found) {
         w->at = prev;
         w->along = running;
