@@ -43,7 +43,8 @@ HnumSide_t Side(std::int32_t from, std::int32_t to, std::uint8_t parity, std::ui
 //                  node 1: 50..60 even | 51..61 odd, then 70..80 all | 71..81 all
 //   cities: node 0 5 | 6, node 1 7 | 7; postal code 9; one extra city list: 20 on both sides.
 // Road 1 (line 3, farther east) has no address data. Road 2 (line 4) has three names and only a
-// first stream, with the label mask 0x4.
+// first stream, with the label mask 0x4, and two nodes of 100 units: 10..20 even | 11..21 odd,
+// then 30..40 even | no numbers.
 struct AddrRoads_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
@@ -81,10 +82,10 @@ struct AddrRoads_t {
                           {HnumRange_t{{Side(50, 60, 1), Side(51, 61, 2)}}, HnumRange_t{{Side(70, 80, 3), Side(71, 81, 3)}}}};
 
         AddrData_t t;
-        t.nodes = 1;
+        t.nodes = 2;
         t.labelMask = 4;
         t.first.start = 10;
-        t.first.nodes = {{HnumRange_t{{Side(10, 20, 1), Side(11, 21, 2)}}}};
+        t.first.nodes = {{HnumRange_t{{Side(10, 20, 1), Side(11, 21, 2)}}}, {HnumRange_t{{Side(30, 40, 1), Side(0, 0, 0)}}}};
 
         support::NetGraph_t g;
         g.shiftValue = 10;
@@ -126,7 +127,7 @@ struct AddrRoads_t {
             return l;
         };
         s.lines = {line(net.roadOffsets[0], 0, 0, {1, 0, 1}), line(net.roadOffsets[0], 0, 200, {0, 0, 0}),
-                   line(net.roadOffsets[1], 1000, 0, {0, 0, 0}), line(net.roadOffsets[2], 2000, 0, {0, 0, 0})};
+                   line(net.roadOffsets[1], 1000, 0, {0, 0, 0}), line(net.roadOffsets[2], 2000, 0, {0, 1, 0})};
         d.subdivs.push_back(s);
         const std::string lblBytes = lbl.Build();
         d.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
@@ -226,7 +227,7 @@ TEST(AddrToRoadPos, NearestPositions)
         {"never met: the road's end", 0, 5, 0, 250, 0, 400, 200 << 8, 1, &AddrRoads_t::names, 0, {2, 61}, {7, 7}},
         {"no address data", 1, 0, 1, 150, 1000, 150, 150 << 8, 0x7FFF, nullptr, 0, {0, 0}, {-1, -1}},
         // The numbers belong to name 2 only: the name switches to it.
-        {"label mask 0x4", 2, 0, 0, 50, 2000, 50, 50 << 8, 0, &AddrRoads_t::trees, 2, {12, 13}, {-1, -1}},
+        {"label mask 0x4", 2, 0, 0, 25, 2000, 25, 25 << 8, 0, &AddrRoads_t::trees, 2, {12, 13}, {-1, -1}},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,6 +251,33 @@ TEST(AddrToRoadPos, NearestPositions)
         EXPECT_EQ(c.numbers[1], out.side[1].number);
         EXPECT_EQ(c.cities[0], out.side[0].city);
         EXPECT_EQ(c.cities[1], out.side[1].city);
+    }
+}
+
+TEST(AddrToRoadPos, SideWithoutNumbersAndOtherNames)
+{
+    AddrRoads_t m;
+    struct Case_t {
+        std::uint8_t label;
+        std::int32_t numbers[2];
+    } cases[] = {
+        {2, {32, 0}},  // 30 + 2 * round(5 * 0.25); the side with parity 0 has number 0
+        {0, {0, 0}},   // the numbers belong to name 2 only
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(int(c.label));
+        MDB_nrst_adr_type hit;
+        hit.road = m.Road(2);
+        hit.node = 1;
+        hit.distance = 25 << 8;
+        hit.label_index = c.label;
+        MDB_line_type line;
+        MDB_addr_pos_type out;
+        ASSERT_EQ(MDB_OK, MDB_addr_to_road_pos(&m.map, &line, kDetail, MDB_ADDR_MODE_ADDRESS, &hit, &out));
+        EXPECT_EQ(At(125, 2000).lat, out.lat);
+        EXPECT_EQ(static_cast<std::int32_t>(m.trees[c.label]), out.label);
+        EXPECT_EQ(c.numbers[0], out.side[0].number);
+        EXPECT_EQ(c.numbers[1], out.side[1].number);
     }
 }
 
