@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -160,6 +161,7 @@ TEST(AddrToRoadPos, AddressHits)
         // no first-stream range and takes the second stream's first range.
         {"falling range; a side without numbers takes the second stream", 1, 80 << 8, 0, 0, 0, 280, {12, 55}, 0, {7, 7}},
         {"start of the second node", 1, 0, 0, 0, 0, 200, {20, 51}, 0, {7, 7}},
+        {"beyond the node's length: its last point", 0, 300 << 8, 0, 0, 0, 200, {20, 19}, 0, {5, 6}},
         {"range index 1: both sides from the second stream", 1, 80 << 8, 0, 0, 1, 280, {54, 55}, 0, {7, 7}},
         {"range index 2", 1, 80 << 8, 0, 0, 2, 280, {74, 75}, 0, {7, 7}},
         {"range index 1 on the first node keeps its format", 0, 120 << 8, 0, 0, 1, 120, {106, 107}, 1, {5, 6}},
@@ -183,7 +185,7 @@ TEST(AddrToRoadPos, AddressHits)
         EXPECT_EQ(want.lat, out.lat);
         EXPECT_EQ(want.lon, out.lon);
         EXPECT_EQ(0, out.heading) << "north";
-        EXPECT_EQ(c.distance, out.distance);
+        EXPECT_EQ(std::min<std::uint32_t>(c.distance, 200 << 8), out.distance) << "both nodes are 200 units long";
         EXPECT_EQ(c.node, out.node);
         EXPECT_EQ(static_cast<std::int32_t>(m.names[c.label]), out.label);
         EXPECT_EQ(c.numbers[0], out.side[0].number);

@@ -150,9 +150,11 @@ int walkPieces(MDB_map_type* map, MDB_ulnk_hdr_type* rec, MDB_line_type* line, s
     if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
     if (!ended || !w->address) w->nodeLength = running;
     if (!w->found) {
+        // Not met: the last point walked. A walk that ended by passing the wanted node ends at
+        // that node's last point, with its length as the distance.
         w->at = prev;
-        w->along = running;
-        w->foundNode = nodes;
+        w->along = ended ? w->nodeLength : running;
+        w->foundNode = ended ? nodes - 1 : nodes;
         w->heading = lastHeading;
     }
     return MDB_OK;
