@@ -147,71 +147,14 @@ TEST(RoutablePieces, ReferencesOutsideTheMapFail)
     EXPECT_EQ(1, rec.piece);
 }
 
-// Roads with their own geometry. Road 0: one straight piece through nodes 0, 1, 2. Road 1:
-// three straight pieces over nodes 2-3, 3-4-5 and 5-6. Routing record 1 reads both.
-constexpr std::int32_t kLonBase = 0x10000000;
-constexpr std::int32_t kLatBase = 0x08000000;
+using support::GeometryRoadMap_t;
+using support::kGeoLonBase;
 
-support::NetGraph_t GeometryGraph()
-{
-    support::NetGraph_t g;
-    g.lonBase = kLonBase;
-    g.latBase = kLatBase;
-    g.nodes.resize(7);
-    for (int i = 0; i < 7; ++i) {
-        g.nodes[i].dlon = static_cast<std::int16_t>(10 * i);
-        g.nodes[i].dlat = static_cast<std::int16_t>(-3 * i);
-    }
-    for (int i = 0; i < 6; ++i) g.nodes[i].links = {{static_cast<std::uint8_t>(i < 2 ? 0 : 1), static_cast<std::uint16_t>(i + 1)}};
-    support::NetRoad_t straight;
-    straight.cls = 0x06;
-    straight.firstNode = 0;
-    support::NetRoad_t pieces;
-    pieces.cls = 0x03;
-    pieces.onePiece = false;
-    pieces.firstNode = 2;
-    pieces.countWidth = 6;
-    pieces.counts = {0x01, 0x02};
-    g.roads = {straight, pieces};
-    return g;
-}
-
-std::int32_t NodeLon(int i) { return static_cast<std::int32_t>(kLonBase + (static_cast<std::uint32_t>(10 * i) << 8)); }
-
-struct GeometryMap_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
-    MDB_map_type map;
-    support::BuiltNet_t net;
-    // Road references of the subdivision: entry 1 road 0, entries 2 to 4 road 1's pieces 0 to 2.
-    explicit GeometryMap_t(bool indexRoad0 = true)
-    {
-        net = support::BuildNet(GeometryGraph());
-        const std::uint32_t r0 = net.roadOffsets[0], r1 = net.roadOffsets[1];
-        // Road 1 has a first entry that names another road's link: it is passed over.
-        std::vector<support::RoadIndexEntry_t> index = {{r1, 0, 1}, {r1, 1, 1}};
-        if (indexRoad0) index.insert(r0 < r1 ? index.begin() : index.end(), {r0, 0, 1});
-        net.net = support::WithRoadIndex(net.net, index);
-        support::MapDesc_t d;
-        d.levels = {{0, 24}};
-        support::MapSubdiv_t s;
-        s.lat = kLatBase >> 8;
-        s.lon = kLonBase >> 8;
-        s.halfWidth = 0x4000;
-        s.halfHeight = 0x4000;
-        s.roadRefs = support::RoadRefGroup(1, {0}, {{1, 0}, {1, 1}, {1, 2}});
-        d.subdivs.push_back(s);
-        d.raw["NET"] = net.net;
-        d.raw["NOD"] = net.nod;
-        support::BuildMap(d).InstallInto(*image);
-        opened = MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image));
-    }
-    ~GeometryMap_t() { MDB_close_map(&map); }
-    int opened = -1;
-};
+std::int32_t NodeLon(int i) { return static_cast<std::int32_t>(kGeoLonBase + (static_cast<std::uint32_t>(10 * i) << 8)); }
 
 TEST(RoutablePieces, OwnGeometryPiecesFromTheRoadIndex)
 {
-    GeometryMap_t m;
+    GeometryRoadMap_t m;
     ASSERT_EQ(MDB_OK, m.opened);
     ASSERT_TRUE(MDB_uline_own_geometry(&m.map));
     const std::int32_t road = static_cast<std::int32_t>(m.net.roadOffsets[1]);
@@ -227,7 +170,7 @@ TEST(RoutablePieces, OwnGeometryPiecesFromTheRoadIndex)
         int st = MDB_uline_first(&m.map, &rec, &line, 100);
         for (; st == MDB_OK && got.size() < 5; st = MDB_uline_next(&m.map, &rec, &line, 100)) {
             std::vector<int> nodes;
-            for (const MDB_position_type& p : line.shape.points) nodes.push_back((p.lon - kLonBase) / (10 << 8));
+            for (const MDB_position_type& p : line.shape.points) nodes.push_back((p.lon - kGeoLonBase) / (10 << 8));
             got.push_back(nodes);
             EXPECT_EQ(3, line.shape.type);
             EXPECT_EQ(road, line.net_road);
@@ -268,11 +211,25 @@ TEST(RoutablePieces, OwnGeometryPiecesFromTheRoadIndex)
     ASSERT_EQ(MDB_OK, MDB_uline_get(&m.map, &rec, 0, &line, 100));
     EXPECT_EQ(3u, line.shape.points.size());
     EXPECT_EQ(MDB_NOT_FOUND, MDB_uline_get(&m.map, &rec, 1, &line, 100));
+
+    // Node flags of the geometry decoder come through: every node but a piece's first point and
+    // the road's last point.
+    ASSERT_EQ(MDB_OK, MDB_road_get(&m.map, static_cast<std::int32_t>(m.net.roadOffsets[1]), &rec));
+    const struct {
+        std::uint32_t piece;
+        std::vector<int> flags;
+    } flagCases[] = {{1, {0, 1, 1}}, {2, {0, 0}}};
+    for (const auto& c : flagCases) {
+        ASSERT_EQ(MDB_OK, MDB_uline_get(&m.map, &rec, c.piece, &line, 100 | MDB_DETAIL_FLAG_BITS));
+        std::vector<int> flags;
+        for (const MDB_position_type& p : line.shape.points) flags.push_back(p.lat & 1);
+        EXPECT_EQ(c.flags, flags) << c.piece;
+    }
 }
 
 TEST(RoutablePieces, RoadMissingFromTheIndexHasNoPieces)
 {
-    GeometryMap_t m(false);
+    GeometryRoadMap_t m(false);
     ASSERT_EQ(MDB_OK, m.opened);
     MDB_ulnk_hdr_type rec;
     ASSERT_EQ(MDB_OK, MDB_road_get(&m.map, static_cast<std::int32_t>(m.net.roadOffsets[0]), &rec));

@@ -90,4 +90,53 @@ MDB_position_type LineRoadMap_t::Point(int line, int k) const
             static_cast<std::int32_t>(static_cast<std::uint32_t>(lon) << 8)};
 }
 
+GeometryRoadMap_t::GeometryRoadMap_t(bool indexRoad0)
+{
+    NetGraph_t g;
+    g.lonBase = kGeoLonBase;
+    g.latBase = kGeoLatBase;
+    g.nodes.resize(7);
+    for (int i = 0; i < 7; ++i) {
+        g.nodes[i].dlon = static_cast<std::int16_t>(10 * i);
+        g.nodes[i].dlat = static_cast<std::int16_t>(-3 * i);
+        if (i < 6) g.nodes[i].links = {{static_cast<std::uint8_t>(i < 2 ? 0 : 1), static_cast<std::uint16_t>(i + 1)}};
+    }
+    NetRoad_t straight;
+    straight.cls = 0x06;
+    straight.firstNode = 0;
+    NetRoad_t pieces;
+    pieces.cls = 0x03;
+    pieces.onePiece = false;
+    pieces.firstNode = 2;
+    pieces.countWidth = 6;
+    pieces.counts = {0x01, 0x02};
+    g.roads = {straight, pieces};
+    net = BuildNet(g);
+    const std::uint32_t r0 = net.roadOffsets[0], r1 = net.roadOffsets[1];
+    std::vector<RoadIndexEntry_t> index = {{r1, 0, 1}, {r1, 1, 1}};
+    if (indexRoad0) index.insert(r0 < r1 ? index.begin() : index.end(), {r0, 0, 1});
+    net.net = WithRoadIndex(net.net, index);
+    MapDesc_t d;
+    d.levels = {{0, 24}};
+    MapSubdiv_t s;
+    s.lat = kGeoLatBase >> 8;
+    s.lon = kGeoLonBase >> 8;
+    s.halfWidth = 0x4000;
+    s.halfHeight = 0x4000;
+    s.roadRefs = RoadRefGroup(1, {0}, {{1, 0}, {1, 1}, {1, 2}});
+    d.subdivs.push_back(s);
+    d.raw["NET"] = net.net;
+    d.raw["NOD"] = net.nod;
+    BuildMap(d).InstallInto(*image);
+    opened = MDB_open_map(&map, d.name.c_str(), nullptr, MemImage_t::Location(image));
+}
+
+GeometryRoadMap_t::~GeometryRoadMap_t() { MDB_close_map(&map); }
+
+MDB_position_type GeometryRoadMap_t::Node(int i)
+{
+    return {static_cast<std::int32_t>(kGeoLatBase + (static_cast<std::uint32_t>(-3 * i) << 8)),
+            static_cast<std::int32_t>(kGeoLonBase + (static_cast<std::uint32_t>(10 * i) << 8))};
+}
+
 } // namespace support

@@ -50,6 +50,25 @@ struct LineRoadMap_t {
     MDB_position_type Point(int line, int k) const;
 };
 
+// Roads with their own geometry, on a map whose NET subfile has a road index table. Road 0: one
+// straight piece through nodes 0, 1, 2. Road 1: three straight pieces over nodes 2-3, 3-4-5 and
+// 5-6. Node i lies at (kGeoLatBase - 3i, kGeoLonBase + 10i) in 12-bit units. Routing record 1
+// reads both roads. The index lists road 1 twice, first with a link that reads road 0 (an
+// entry to pass over); road 0 only with indexRoad0. The subdivision's road references: entry
+// 1 road 0, entries 2 to 4 road 1's pieces 0 to 2.
+constexpr std::int32_t kGeoLonBase = 0x10000000;
+constexpr std::int32_t kGeoLatBase = 0x08000000;
+struct GeometryRoadMap_t {
+    std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>(16);
+    MDB_map_type map;
+    BuiltNet_t net;
+    int opened = -1;
+    explicit GeometryRoadMap_t(bool indexRoad0 = true);
+    ~GeometryRoadMap_t();
+    // Node i, in semicircles.
+    static MDB_position_type Node(int i);
+};
+
 } // namespace support
 
 #endif
