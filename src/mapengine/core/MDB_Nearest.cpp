@@ -2,6 +2,8 @@
 
 #include "mapengine/core/MDB_Nearest.h"
 
+#include "mapengine/search/MDB_AddrPos.h"
+
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_Srt.h"
@@ -703,4 +705,36 @@ int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MD
             e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&junction->point, &e.seg_end));
     }
     return MDB_OK;
+}
+
+int MDB_nearest_line_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
+                          const MDB_line_match_type* match, MDB_addr_pos_type* addr)
+{
+    if (!map || !line || !match || !addr) return MDB_BAD_DATA;
+    MDB_line_match_type placed = *match;
+    placed.net_road = line->net_road;
+    const MDB_position_type at = match->projection;
+    if (int st = MDB_line_info_at_pos(map, &at, line, detail, &placed)) {
+        *addr = MDB_addr_pos_type();
+        return st;
+    }
+    MDB_piece_pos_type piece;
+    piece.road = placed.net_road;
+    piece.position = placed.projection;
+    piece.piece = placed.id;
+    piece.segment = placed.seg_index;
+    piece.extra_city = 0;
+    return MDB_addr_to_road_pos(map, line, detail, MDB_ADDR_MODE_NEAREST, &piece, addr);
+}
+
+int MDB_nearest_line(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line, std::uint32_t detail,
+                     MDB_line_match_type* matches, int n, MDB_addr_pos_type* addr)
+{
+    if (int st = MDB_find_near_lines(map, position, line, detail, matches, n, nullptr)) return st;
+    if (!addr) return MDB_OK;
+    const int st = MDB_nearest_line_info(map, line, detail, &matches[0], addr);
+    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    line->shape.subdivision = static_cast<std::uint16_t>(matches[0].id >> 16);
+    line->shape.index = static_cast<std::uint16_t>(matches[0].id & 0xFFFF);
+    return MDB_line_get(map, line, detail, nullptr);
 }

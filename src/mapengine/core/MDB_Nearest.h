@@ -171,6 +171,20 @@ int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MD
 int MDB_line_info_at_pos(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                          std::uint32_t detail, MDB_line_match_type* match);
 
+struct MDB_addr_pos_type;
+
+// The nearest line of the current level (MDB_find_near_lines without a condition); with addr,
+// also the address details at the first match's projection (a status 3 of those is no error).
+// The line record ends up holding the nearest line.
+int MDB_nearest_line(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line, std::uint32_t detail,
+                     MDB_line_match_type* matches, int n, MDB_addr_pos_type* addr);
+
+// Address details (MDB_addr_to_road_pos, nearest mode) of a matched position on the road of the
+// line record (its net_road): the match's projection placed on the road's routable pieces. When
+// that placing fails, addr is cleared with its label, cities and postal codes -1.
+int MDB_nearest_line_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
+                          const MDB_line_match_type* match, MDB_addr_pos_type* addr);
+
 // Line sources over a stretch of the road network: one line per call, 0 with a line, 3 when
 // none is left, else the status of a failed read. The lines carry no object id and keep the
 // box of the line as read. first starts the source.
