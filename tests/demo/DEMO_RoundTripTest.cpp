@@ -97,6 +97,19 @@ TEST_F(DemoProduct, EveryNamedObjectComesBackThroughCatalogueImageAndEngine)
     EXPECT_EQ(1u, LabelsOf(m.levels[2], 'P').count("Caf\xC3\xA9 Lumi\xC3\xA8re"));
     // Streets cut where the detailed subdivisions meet come back as more than one line.
     EXPECT_GT(m.levels[2].lines, Expected(demo::TownLines(), 1).size());
+
+    // Around the centre of the town: the street that runs through it and the three nearest
+    // named points, nearest first.
+    const demo::NearbyReport_t& near = m.nearby;
+    EXPECT_NEAR((m.north + m.south) / 2, near.latitude, 1e-5);
+    EXPECT_EQ("High Street", near.street);
+    EXPECT_GE(near.streetMetres, 0);
+    EXPECT_LT(near.streetMetres, 50);
+    ASSERT_EQ(3u, near.points.size());
+    for (std::size_t i = 0; i < near.points.size(); ++i) {
+        EXPECT_EQ(1u, LabelsOf(m.levels[2], 'P').count(near.points[i].first)) << near.points[i].first;
+        if (i) EXPECT_LE(near.points[i - 1].second, near.points[i].second);
+    }
 }
 
 TEST_F(DemoProduct, MakingAgainReplacesTheProductInPlace)

@@ -19,6 +19,250 @@ void MsbBitWriter_t::Put(std::uint32_t value, unsigned n)
     }
 }
 
+void LsbBitWriter_t::Put(std::uint32_t value, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        if (used % 8 == 0) bytes.push_back(0);
+        if ((value >> i) & 1) bytes.back() |= static_cast<std::uint8_t>(1u << (used % 8));
+        ++used;
+    }
+}
+
+namespace {
+
+std::uint32_t Signed(std::int64_t v, unsigned bits)
+{
+    const std::int64_t lo = -(std::int64_t{1} << (bits - 1)), hi = (std::int64_t{1} << (bits - 1)) - 1;
+    if (v < lo || v > hi) throw std::out_of_range("house-number step does not fit its width");
+    return static_cast<std::uint32_t>(v) & (bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1);
+}
+
+unsigned BitsOf(std::uint32_t v)
+{
+    unsigned n = 0;
+    while (v >> n) ++n;
+    return n;
+}
+
+// The stored (exclusive) end of an inclusive range.
+std::int32_t StoredEnd(const HnumSide_t& s)
+{
+    return s.to > s.from ? s.to + 1 : s.to < s.from ? s.to - 1 : s.to;
+}
+
+void PutLeBytes(Bytes_t& out, std::uint32_t v, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A size as the block's variable-length number.
+void PutVarnum(Bytes_t& out, std::uint32_t v)
+{
+    if (v < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v << 1 | 1));
+    } else if (v < 0x4000) {
+        out.push_back(static_cast<std::uint8_t>((v & 0x3F) << 2 | 2));
+        out.push_back(static_cast<std::uint8_t>(v >> 6));
+    } else {
+        out.push_back(static_cast<std::uint8_t>((v & 0x1F) << 3 | 4));
+        PutLeBytes(out, v >> 5, 2);
+    }
+}
+
+} // namespace
+
+Bytes_t EncodeHnumStream(const HnumStream_t& s, bool second, std::uint8_t shift, unsigned labels, bool sideOrder)
+{
+    LsbBitWriter_t w;
+    // Header: both widths two's complement (sign mode 2).
+    const unsigned startBits = BitsOf(static_cast<std::uint32_t>(s.start));
+    const unsigned low = second ? 5 : 4;
+    std::uint32_t h;
+    if (!second) {
+        if (s.skipBits < 6 || s.skipBits > 21 || s.lengthBits < 4 || s.lengthBits > 18)
+            throw std::out_of_range("stream widths");
+        h = 2 | (s.skipBits - 6) << 2 | 2u << 6 | (s.lengthBits - 3) << 8;
+    } else {
+        if (s.skipBits < 1 || s.skipBits > 32 || s.lengthBits < 1 || s.lengthBits > 32)
+            throw std::out_of_range("stream widths");
+        h = 2 | (s.skipBits - 1) << 2 | 2u << 7 | (s.lengthBits - 1) << 9;
+    }
+    const unsigned longAt = second ? 14 : 12, fieldAt = second ? 15 : 13;
+    if (s.longStart) {
+        h |= 1u << longAt | (static_cast<std::uint32_t>(s.start) & ((1u << low) - 1)) << fieldAt;
+        w.Put(h, second ? 20 : 17);
+        w.Put(static_cast<std::uint32_t>(s.start) >> low, shift - low);
+    } else {
+        if (startBits >= (1u << low)) throw std::out_of_range("start number");
+        h |= startBits << fieldAt;
+        w.Put(h, second ? 20 : 17);
+        w.Put(static_cast<std::uint32_t>(s.start), startBits);
+    }
+    std::int64_t running[2] = {s.start, s.start};
+    std::int64_t lastLength[2] = {0, 0};
+    std::uint8_t parity[2] = {static_cast<std::uint8_t>(sideOrder ? 1 : 2), static_cast<std::uint8_t>(sideOrder ? 2 : 1)};
+    std::uint8_t format[2] = {0, 0};
+    for (std::size_t n = 0; n < s.nodes.size(); ++n) {
+        const auto& ranges = s.nodes[n];
+        if (ranges.empty()) {
+            std::size_t k = n;
+            while (k < s.nodes.size() && s.nodes[k].empty() && k - n < 1024) ++k;
+            const std::uint32_t count = static_cast<std::uint32_t>(k - n);
+            if (count <= 32)
+                w.Put(6 | (count - 1) << 4, 9);
+            else
+                w.Put(6 | 8 | (count - 1) << 4, 14);
+            n = k - 1;
+            continue;
+        }
+        if (!second && ranges.size() != 1) throw std::invalid_argument("a first stream has one range per node");
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            const HnumRange_t& range = ranges[r];
+            const bool newFormat = second && (range.side[0].format != format[0] || range.side[1].format != format[1] ||
+                                              range.labelMask >= 0);
+            if (range.side[0].parity != parity[0] || range.side[1].parity != parity[1] || newFormat) {
+                parity[0] = range.side[0].parity;
+                parity[1] = range.side[1].parity;
+                const std::uint32_t six = static_cast<std::uint32_t>(parity[0]) << 2 | parity[1] << 4;
+                w.Put(six & 7, 3);
+                w.Put(six >> 3, 3);
+                if (second) {
+                    const std::uint32_t which = (range.side[0].format != format[0] ? 1 : 0) |
+                                                (range.side[1].format != format[1] ? 2 : 0) |
+                                                (range.labelMask >= 0 ? 4 : 0);
+                    w.Put(which, 3);
+                    for (int side = 0; side < 2; ++side)
+                        if (which & (1u << side)) {
+                            w.Put(range.side[side].format, 8);
+                            format[side] = range.side[side].format;
+                        }
+                    if (which & 4) w.Put(static_cast<std::uint32_t>(range.labelMask), labels);
+                }
+            }
+            w.Put(1, 3);  // a number step with its skip and length written
+            if (parity[0] != 0 && parity[1] != 0) {
+                w.Put(0, 2);
+                for (int side = 0; side < 2; ++side) {
+                    const HnumSide_t& v = range.side[side];
+                    const std::int64_t skip = v.from - running[side], length = StoredEnd(v) - std::int64_t{v.from};
+                    w.Put(Signed(skip, s.skipBits), s.skipBits);
+                    w.Put(Signed(length, s.lengthBits), s.lengthBits);
+                    if (side == 0) w.Put(0, 2);  // G: the second side's skip and length follow
+                    running[side] = StoredEnd(v);
+                    lastLength[side] = length;
+                }
+            } else {
+                const int from = parity[0] != 0 ? 0 : 1;
+                const HnumSide_t& v = range.side[from];
+                const std::int64_t skip = v.from - running[from], length = StoredEnd(v) - std::int64_t{v.from};
+                w.Put(Signed(skip, s.skipBits), s.skipBits);
+                w.Put(Signed(length, s.lengthBits), s.lengthBits);
+                running[0] = running[1] = StoredEnd(v);
+                lastLength[0] = lastLength[1] = length;
+            }
+            if (second) w.Put(r + 1 == ranges.size() ? 1 : 0, 1);
+        }
+    }
+    return w.bytes;
+}
+
+Bytes_t EncodeRuns(const std::vector<AddrRun_t>& runs, unsigned width)
+{
+    Bytes_t out;
+    for (const AddrRun_t& run : runs) {
+        if (run.nodes == 0 || run.nodes > 32 * 32) throw std::out_of_range("run length");
+        const std::uint32_t n = run.nodes - 1;
+        if (n < 32 && run.kind != 7) {
+            out.push_back(static_cast<std::uint8_t>(run.kind << 5 | n));
+        } else {
+            out.push_back(static_cast<std::uint8_t>(7 << 5 | (n & 0x1F)));
+            out.push_back(static_cast<std::uint8_t>(run.kind << 5 | n >> 5));
+        }
+        for (std::uint32_t id : run.ids) PutLeBytes(out, id, width);
+    }
+    return out;
+}
+
+namespace {
+
+void PutList(Bytes_t& out, const AddrList_t& list, unsigned width)
+{
+    if (list.mode == 2) {
+        PutLeBytes(out, list.single, width);
+    } else if (list.mode < 2) {
+        const Bytes_t runs = EncodeRuns(list.runs, width);
+        PutLeBytes(out, static_cast<std::uint32_t>(runs.size()), list.mode + 1);
+        out.insert(out.end(), runs.begin(), runs.end());
+    }
+}
+
+void PutExtra(Bytes_t& out, const ExtraCity_t& e, std::uint32_t cities)
+{
+    const std::uint64_t shifted = e.single ? std::uint64_t{cities} << 3 : e.kinded ? std::uint64_t{cities} << 2 : cities;
+    const unsigned width = shifted > 65536 ? 3 : shifted > 256 ? 2 : 1;
+    if (e.single) {
+        const std::uint32_t v = e.id - 1;
+        out.push_back(static_cast<std::uint8_t>((e.kind & 3) | (v & 0x1F) << 3));
+        if (width >= 2) out.push_back(static_cast<std::uint8_t>(v >> 5));
+        if (width == 3) out.push_back(static_cast<std::uint8_t>(v >> 13));
+        return;
+    }
+    const Bytes_t runs = EncodeRuns(e.runs, width);
+    const std::uint32_t n = static_cast<std::uint32_t>(runs.size()) - 1;
+    if (runs.empty()) throw std::invalid_argument("an extra city list without runs");
+    if (!e.kinded && n < 16) {
+        out.push_back(static_cast<std::uint8_t>((e.kind & 3) | 4 | n << 4));
+    } else {
+        out.push_back(static_cast<std::uint8_t>((e.kind & 3) | 4 | 8 | (e.kinded ? 0x10 : 0) | (n & 7) << 5));
+        out.push_back(static_cast<std::uint8_t>(n >> 3));
+    }
+    out.insert(out.end(), runs.begin(), runs.end());
+}
+
+} // namespace
+
+Bytes_t EncodeAddress(const AddrData_t& a, std::uint8_t shift, unsigned labels, std::int64_t next)
+{
+    Bytes_t out;
+    out.push_back(static_cast<std::uint8_t>(a.labelMask << 4 | (next >= 0 ? 8 : 0) | (a.extraByte ? 2 : 0) |
+                                            (a.sideOrder ? 1 : 0)));
+    const unsigned streamMode = !a.hasFirst ? 2 : a.longFirstLength ? 1 : 0;
+    const std::uint32_t word = static_cast<std::uint32_t>(a.nodes - 1) | (a.postal.mode & 3) << 10 |
+                               (a.city.mode & 3) << 12 | streamMode << 14;
+    PutLeBytes(out, word, 2);
+    PutList(out, a.postal, a.postalWidth);
+    PutList(out, a.city, a.cityWidth);
+    if (a.hasFirst) {
+        const Bytes_t s = EncodeHnumStream(a.first, false, shift, labels, a.sideOrder);
+        PutLeBytes(out, static_cast<std::uint32_t>(s.size()), streamMode + 1);
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    if (a.extraByte) {
+        out.push_back(static_cast<std::uint8_t>((a.skipped & 3) | a.extra.size() << 5 | (a.hasSecond ? 0x80 : 0)));
+        if (a.skipped & 3) out.insert(out.end(), (a.skipped & 3) + 1u, 0xEE);
+        for (const ExtraCity_t& e : a.extra) PutExtra(out, e, a.cityCount);
+        if (a.hasSecond) {
+            const Bytes_t s = EncodeHnumStream(a.second, true, shift, labels, a.sideOrder);
+            Bytes_t part = {static_cast<std::uint8_t>(1 | (a.longSecondLength ? 2 : 0))};
+            PutLeBytes(part, static_cast<std::uint32_t>(s.size()), a.longSecondLength ? 2 : 1);
+            part.insert(part.end(), s.begin(), s.end());
+            PutVarnum(out, static_cast<std::uint32_t>(part.size()));
+            out.insert(out.end(), part.begin(), part.end());
+        }
+    }
+    if (a.labelMask == 0) {
+        Bytes_t list;
+        for (const MaskRun_t& m : a.maskList) {
+            list.push_back(static_cast<std::uint8_t>(m.bytes << 6 | (m.nodes - 1)));
+            PutLeBytes(list, m.value, m.bytes);
+        }
+        PutVarnum(out, static_cast<std::uint32_t>(list.size()));
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    if (next >= 0) PutLeBytes(out, static_cast<std::uint32_t>(next), 3);
+    return out;
+}
+
 namespace {
 
 constexpr std::uint32_t kNodHeader = 0x7F;
@@ -65,8 +309,13 @@ Bytes_t Record(const NetGraph_t& g, const std::vector<std::uint32_t>& netOffsets
 BuiltNet_t BuildNet(const NetGraph_t& g)
 {
     BuiltNet_t out;
-    // NET: each road's piece list, read backwards, then its record.
+    // NET: each road's piece list, read backwards, then its record. Laid out twice, so that an
+    // address block can name a later road's offset.
     Bytes_t roads;
+    std::vector<std::uint32_t> offsets(g.roads.size(), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+    roads.clear();
+    out.roadOffsets.clear();
     for (const NetRoad_t& road : g.roads) {
         Bytes_t geometry;  // in reading order
         if (!road.onePiece || road.upper) {
@@ -121,13 +370,21 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                                            static_cast<std::uint8_t>(v >> 16)});
             }
         }
-        roads.push_back(road.kind >= 0 ? 0x00 : 0x04);
+        roads.push_back(static_cast<std::uint8_t>((road.kind >= 0 ? 0x00 : 0x04) | (road.hasAddress ? 0x02 : 0)));
         roads.insert(roads.end(), {static_cast<std::uint8_t>(road.length), static_cast<std::uint8_t>(road.length >> 8),
                                    static_cast<std::uint8_t>(road.length >> 16)});
         roads.push_back(static_cast<std::uint8_t>(0x80 | road.lineIds.size()));
         for (std::uint32_t id : road.lineIds)
             roads.insert(roads.end(), {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 16),
                                        static_cast<std::uint8_t>(id >> 24)});
+        if (road.hasAddress) {
+            const int next = road.address.nextRoad;
+            const Bytes_t a = EncodeAddress(road.address, g.shiftValue, static_cast<unsigned>(labels.size()),
+                                            next >= 0 ? std::int64_t{offsets.at(static_cast<std::size_t>(next))} : -1);
+            roads.insert(roads.end(), a.begin(), a.end());
+        }
+    }
+    offsets = out.roadOffsets;
     }
     const std::uint32_t netData = 0x40;
     out.net = SubfileHeader("NET", g.geometryTable ? 67 : 59);
@@ -135,6 +392,10 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
     PutLe(out.net, 0x15, netData, 4);
     PutLe(out.net, 0x19, static_cast<std::uint32_t>(roads.size()), 4);
     out.net[0x1D] = 0;
+    if (g.shiftValue) {
+        out.net[0x35] = 1;
+        out.net[0x36] = static_cast<std::uint8_t>(g.shiftValue - 5);
+    }
     out.net.resize(netData, 0);
     out.net.insert(out.net.end(), roads.begin(), roads.end());
     if (!g.segments.empty()) {

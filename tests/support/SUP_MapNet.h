@@ -4,7 +4,10 @@
 // NOD node section with its record table, two routing records that list the same roads (the
 // second is the one road references name; the first holds the nodes, with compact link lists
 // of forward links through the far-node table), and the NET road records with the piece lists
-// of their geometry stored just before them. Also the road-reference groups of RGN.
+// of their geometry stored just before them, and after them the address data of roads that
+// carry it (postal-code and city run lists, extra city lists, house-number streams written by an
+// encoder of their opcodes, label-mask list, next-record value). Also the road-reference groups
+// of RGN.
 
 #include "support/SUP_MapBuilder.h"
 
@@ -18,6 +21,104 @@ struct NetNode_t {
     std::int16_t dlat = 0;
     // Forward links: (road index, target node index).
     std::vector<std::pair<std::uint8_t, std::uint16_t>> links;
+};
+
+// --- Address data.
+
+// One run of a postal-code, city or extra-city list: nodes covered, kind 0 to 7 and its ids
+// (kind 0 to 2 one id, 3 two, 4 to 7 none). Runs of more than 32 nodes take the kind-7 form.
+struct AddrRun_t {
+    std::uint32_t nodes = 1;
+    std::uint8_t kind = 0;
+    std::vector<std::uint32_t> ids;
+};
+
+// A postal-code or city list: mode 0 or 1 a run list (1- or 2-byte length), 2 a single id,
+// 3 none.
+struct AddrList_t {
+    unsigned mode = 3;
+    std::uint32_t single = 0;
+    std::vector<AddrRun_t> runs;
+};
+
+// An extra city list: its kind (0 to 3); a single id (stored as written, at least 1) or a run
+// list whose ids carry their own kind in their two low bits when kinded.
+struct ExtraCity_t {
+    std::uint8_t kind = 0;
+    bool single = true;
+    std::uint32_t id = 1;
+    bool kinded = false;
+    std::vector<AddrRun_t> runs;
+};
+
+// One range of a node, per side: inclusive bounds as the reader hands them out, in stream
+// order, and the parity (0 none, 1 even, 2 odd, 3 all). Second streams also set each side's
+// format byte and may change the label mask (-1 keeps it).
+struct HnumSide_t {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    std::uint8_t parity = 3;
+    std::uint8_t format = 0;
+};
+struct HnumRange_t {
+    HnumSide_t side[2];
+    int labelMask = -1;
+};
+
+// A house-number stream: per node its ranges (exactly one in a first stream; none: the node is
+// skipped). Skips and lengths are written as signed numbers of skipBits and lengthBits bits.
+struct HnumStream_t {
+    std::int32_t start = 0;
+    bool longStart = false;  // the start number's high part takes W - 4 (W - 5) bits
+    unsigned skipBits = 10;
+    unsigned lengthBits = 11;
+    std::vector<std::vector<HnumRange_t>> nodes;
+};
+
+// The label-mask list: runs of nodes; bytes 0 shifts the value by the label count, 1 to 3
+// replaces it by that many bytes of value.
+struct MaskRun_t {
+    std::uint32_t nodes = 1;
+    unsigned bytes = 0;
+    std::uint32_t value = 0;
+};
+
+struct AddrData_t {
+    std::uint16_t nodes = 1;
+    std::uint8_t postalWidth = 1;  // id widths, as the LBL table sizes give them
+    std::uint8_t cityWidth = 1;
+    std::uint32_t cityCount = 0;   // LBL city records, for the width of extra city ids
+    AddrList_t postal;
+    AddrList_t city;
+    bool hasFirst = true;
+    bool longFirstLength = false;  // a 2-byte length of the first stream
+    HnumStream_t first;
+    bool extraByte = false;
+    std::uint8_t skipped = 0;      // X bits 0-1: (skipped + 1) bytes the reader steps over
+    std::vector<ExtraCity_t> extra;
+    bool hasSecond = false;
+    bool longSecondLength = false;
+    HnumStream_t second;
+    std::uint8_t labelMask = 0xF;  // 0: maskList follows
+    std::vector<MaskRun_t> maskList;
+    bool sideOrder = false;
+    int nextRoad = -1;  // index of the road whose record continues this one
+};
+
+// The house-number stream's bytes (first or second form). shift is the map's NET shift value,
+// labels the road's label count.
+Bytes_t EncodeHnumStream(const HnumStream_t& stream, bool second, std::uint8_t shift, unsigned labels,
+                         bool sideOrder);
+// A run list's bytes.
+Bytes_t EncodeRuns(const std::vector<AddrRun_t>& runs, unsigned width);
+// The per-road byte and the address block; next is the road reference of the next record.
+Bytes_t EncodeAddress(const AddrData_t& data, std::uint8_t shift, unsigned labels, std::int64_t next);
+
+// Least-significant-bit-first bits into bytes.
+struct LsbBitWriter_t {
+    Bytes_t bytes;
+    unsigned used = 0;  // bits in use in total
+    void Put(std::uint32_t value, unsigned n);
 };
 
 struct NetRoad_t {
@@ -41,6 +142,8 @@ struct NetRoad_t {
                      // of a one-piece road without coarser levels comes first)
     std::uint8_t countWidth = 4;        // d of the piece list
     std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
+    bool hasAddress = false;
+    AddrData_t address;
 };
 
 struct NetGraph_t {
@@ -50,6 +153,7 @@ struct NetGraph_t {
     std::vector<NetRoad_t> roads;
     std::vector<std::uint16_t> segments;  // road segment table: the road (index) of each segment
     std::uint8_t geometryTable = 0;       // number of the RGN Huffman table of road geometry (0 none)
+    std::uint8_t shiftValue = 0;          // the NET shift value W (5 or more), 0 none
 };
 
 struct BuiltNet_t {

@@ -8,6 +8,7 @@
 #include "dsk/DSK_Exceptions.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Texts.h"
@@ -19,6 +20,7 @@
 #include "tdb/TDB_Utilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +144,8 @@ unsigned Search(const std::string& what, First_t first, Next_t next, Each_t each
     return count;
 }
 
+void InspectNearby(MapReport_t& report, MDB_map_type& map, const std::string& context);
+
 void InspectMap(MapReport_t& report, const std::shared_ptr<ImageFiles_t>& image, const std::string& name,
                 const std::string& sortName)
 {
@@ -187,6 +191,53 @@ void InspectMap(MapReport_t& report, const std::shared_ptr<ImageFiles_t>& image,
             [&] { return MDB_area_next(map.get(), &area, 2, nullptr); },
             [&] { lr.labels.push_back({'A', area.type, area.subtype, Label(*map, &area, MDB_LBL_KIND_AREA)}); });
         report.levels.push_back(std::move(lr));
+    }
+    InspectNearby(report, *map, context);
+}
+
+// Planar engine distances in semicircles as metres (a degree of latitude is about 111.32 km).
+double Metres(std::uint32_t semicircles) { return semicircles / kSemicirclesPerDegree * 111320.0; }
+
+// The area at the centre of the map's box, the nearest line and the three nearest points, on the
+// most detailed level, as the navigation program's "what is here" and "nearest" questions ask.
+void InspectNearby(MapReport_t& report, MDB_map_type& map, const std::string& context)
+{
+    MDB_query_type& q = map.query;
+    q.level = map.tre.lowest_level;
+    q.box = map.box;
+    const auto mid = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>((std::int64_t{a} + b) / 2);
+    };
+    const MDB_position_type centre{mid(map.box.south, map.box.north), mid(map.box.west, map.box.east)};
+    NearbyReport_t& n = report.nearby;
+    n.latitude = centre.lat / kSemicirclesPerDegree;
+    n.longitude = centre.lon / kSemicirclesPerDegree;
+    const auto damaged = [&](const char* what, int st) {
+        return ShowError_t(context + ", " + what + ": the map data is damaged (engine status " + std::to_string(st) + ")");
+    };
+    MDB_area_type area;
+    int st = MDB_find_area_at_pos(&map, &centre, &area, 2, nullptr);
+    if (st == MDB_OK) n.area = Label(map, &area, MDB_LBL_KIND_AREA);
+    else if (st != MDB_NOT_FOUND) throw damaged("area at the centre", st);
+    MDB_line_type line;
+    MDB_line_match_type match;
+    st = MDB_find_near_lines(&map, &centre, &line, 2, &match, 1, nullptr);
+    if (st == MDB_OK) {
+        n.street = Label(map, &line, MDB_LBL_KIND_LINE);
+        n.streetMetres = Metres(match.distance);
+    } else if (st != MDB_NOT_FOUND) {
+        throw damaged("nearest line", st);
+    }
+    MDB_point_type point;
+    MDB_near_point_type near[3];
+    st = MDB_nearest_points(&map, &centre, &point, near, 3, nullptr);
+    if (st != MDB_OK && st != MDB_NOT_FOUND) throw damaged("nearest points", st);
+    for (const MDB_near_point_type& p : near) {
+        if (st != MDB_OK || p.id == 0) break;
+        point.subdivision = static_cast<std::uint16_t>(p.id >> 16);
+        point.index = static_cast<std::uint16_t>(p.id & 0xFFFF);
+        if (int s = MDB_point_get(&map, &point, nullptr)) throw damaged("nearest points", s);
+        n.points.emplace_back(Label(map, &point, MDB_LBL_KIND_POINT), Metres(p.key));
     }
 }
 
@@ -361,6 +412,13 @@ void Print(const std::vector<ProductReport_t>& products, std::ostream& out, unsi
                 }
                 if (more) out << "      ... and " << more << " more\n";
             }
+            const NearbyReport_t& n = m.nearby;
+            out << "    Near the centre (" << Degrees(n.latitude) << ", " << Degrees(n.longitude) << "):\n";
+            out << "      in area: " << (n.area.empty() ? "none" : n.area) << "\n";
+            if (n.streetMetres >= 0)
+                out << "      nearest line: " << n.street << ", " << std::lround(n.streetMetres) << " m\n";
+            for (const auto& [name, metres] : n.points)
+                out << "      point: " << name << ", " << std::lround(metres) << " m\n";
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tdb {
@@ -37,6 +38,15 @@ struct LevelReport_t {
     std::vector<FoundLabel_t> labels;  // of every object found, in search order
 };
 
+// What lies at and around the centre of a map's box on its most detailed level.
+struct NearbyReport_t {
+    double latitude = 0, longitude = 0;  // degrees
+    std::string area;                    // the area that contains the centre ("" none)
+    std::string street;                  // the nearest line
+    double streetMetres = -1;            // -1: no line found
+    std::vector<std::pair<std::string, double>> points;  // the nearest points and their distances
+};
+
 struct MapReport_t {
     std::uint32_t number = 0;
     std::string description;  // of the product's region
@@ -46,6 +56,7 @@ struct MapReport_t {
     std::uint32_t mapId = 0;
     double north = 0, east = 0, south = 0, west = 0;  // degrees, from the map itself
     std::vector<LevelReport_t> levels;  // coarsest first
+    NearbyReport_t nearby;
 };
 
 struct ProductReport_t {

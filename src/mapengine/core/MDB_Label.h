@@ -73,6 +73,15 @@ int MDB_sixbit_char(int code, char* ch);
 // place among the road's labels.
 bool MDB_is_display_name(int kind, int number, const char* text);
 
+// Chooses the label to show for a road: the first display name in the map language, else the
+// first display name, else the first label in the map language, else the first label; with
+// prefer_shield a first label that starts with a shield code. With follow set the walk goes on
+// from a record's fourth label to the road's next record (the reference that ends the record's
+// address block). *road receives the record of the chosen label, *label its offset and *number
+// its place among all labels walked. Status 0, or that of reading the first record.
+int MDB_road_best_label(MDB_map_type* map, std::int32_t* road, std::uint32_t* label, int* number, bool follow,
+                        bool prefer_shield);
+
 // The display choice among up to four road labels: texts (the first 11 characters of each),
 // their language numbers and the road's label kind value. Returns the index chosen.
 int MDB_choose_road_label(const char* const* texts, const std::uint8_t* languages, int count, int kind,

@@ -10,6 +10,7 @@
 #include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Texts.h"
+#include "mapengine/search/MDB_AddrData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,33 +79,6 @@ int pointLabel(MDB_map_type* map, MDB_point_type* p, std::uint32_t* label)
     return MDB_OK;
 }
 
-int roadBestLabel(MDB_map_type* map, std::int32_t road, std::uint32_t* label, bool preferShield)
-{
-    std::int32_t labels[4];
-    std::uint32_t kind = 0;
-    if (int st = MDB_road_labels(map, road, -1, 4, labels, &kind)) return st;
-    char texts[4][12] = {};
-    const char* ptrs[4];
-    // Language numbers come with the decoded road record; a record that does not decode
-    // leaves them all 0 (no language).
-    std::uint8_t languages[4] = {};
-    MDB_ulnk_hdr_type rec;
-    if (MDB_road_get(map, road, &rec) == MDB_OK) std::copy(rec.languages, rec.languages + 4, languages);
-    int count = 0;
-    for (; count < 4 && labels[count] != -1 && labels[count] != 0; ++count) {
-        MDB_lbl_read_text(map, static_cast<std::uint32_t>(labels[count]), texts[count], 12, 0x1);
-        ptrs[count] = texts[count];
-    }
-    if (count == 0) {
-        *label = labels[0] == -1 ? MDB_LABEL_ABSENT : 0;
-        return MDB_OK;
-    }
-    const int chosen = MDB_choose_road_label(ptrs, languages, count, static_cast<int>(kind), MDB_map_language_code(),
-                                             preferShield);
-    *label = static_cast<std::uint32_t>(labels[chosen]);
-    return MDB_OK;
-}
-
 int roadFirstLabel(MDB_map_type* map, std::int32_t road, std::uint32_t* label)
 {
     std::int32_t labels[4];
@@ -161,7 +135,8 @@ int resolve(MDB_map_type* map, void* object, int kind, std::uint32_t flags, std:
         if (l->net_road < 0) return MDB_OK;
         int st;
         if (flags & MDB_LBLF_BEST_ROAD_LABEL) {
-            st = roadBestLabel(map, l->net_road, label, false);
+            std::int32_t road = l->net_road;
+            st = MDB_road_best_label(map, &road, label, nullptr, true, false);
         } else if ((flags & MDB_LBLF_MAP_LANGUAGE) && MDB_map_language_code() != 0) {
             st = MDB_road_label_by_language(map, l->net_road, MDB_map_language_code(), label);
             if (st == MDB_NOT_FOUND) st = roadFirstLabel(map, l->net_road, label);
@@ -241,6 +216,75 @@ bool MDB_is_display_name(int kind, int number, const char* text)
     for (const char* prefix : kRoutePrefixes)
         if (std::strncmp(text, prefix, std::strlen(prefix)) == 0) return false;
     return true;
+}
+
+int MDB_road_best_label(MDB_map_type* map, std::int32_t* road, std::uint32_t* label, int* number, bool follow,
+                        bool prefer_shield)
+{
+    if (!map || !road || !label) return MDB_BAD_DATA;
+    // The first record's labels and kind value as the label list gives them; the decoded record
+    // adds the language numbers and leads to the next record. A record that does not decode
+    // leaves the languages 0 and ends the walk with its own labels.
+    std::int32_t labels[4];
+    std::uint32_t kind = 0;
+    if (int st = MDB_road_labels(map, *road, -1, 4, labels, &kind)) return st;
+    MDB_ulnk_hdr_type rec;
+    bool decoded = MDB_road_get(map, *road, &rec) == MDB_OK;
+    std::uint8_t languages[4] = {};
+    if (decoded) std::copy(rec.languages, rec.languages + 4, languages);
+    const std::uint8_t mapLanguage = MDB_map_language_code();
+
+    std::uint32_t chosen = labels[0] == -1 ? MDB_LABEL_ABSENT : static_cast<std::uint32_t>(labels[0]);
+    int chosenNumber = 0;
+    std::int32_t chosenRoad = *road;
+    std::int32_t current = *road;
+    bool display = false, languageMatch = false, done = false;
+    int n = 0;
+    // A chain of next records that loops ends after this many records.
+    constexpr int kMaxRecords = 64;
+    for (int records = 0; !done && records < kMaxRecords; ++records) {
+        for (int i = 0; i < 4 && !done; ++i, ++n) {
+            if (labels[i] == -1 || labels[i] == 0) {
+                done = true;
+                break;
+            }
+            char text[12] = {};
+            if (MDB_lbl_read_text(map, static_cast<std::uint32_t>(labels[i]), text, sizeof text, 0x1) != MDB_OK) {
+                done = true;
+                break;
+            }
+            const bool matches = mapLanguage == 0 || languages[i] == mapLanguage;
+            const auto choose = [&]() {
+                chosen = static_cast<std::uint32_t>(labels[i]);
+                chosenNumber = n;
+                chosenRoad = current;
+            };
+            if (n == 0 && prefer_shield && startsWithShield(text, 1, 6)) {
+                choose();
+                done = true;
+            } else if (MDB_is_display_name(static_cast<int>(kind), n, text)) {
+                if (!display || matches) {
+                    choose();
+                    display = true;
+                    if (matches) done = true;
+                }
+            } else if (matches && !display && !languageMatch) {
+                choose();
+                languageMatch = true;
+            }
+        }
+        if (done || !follow || !decoded) break;
+        MDB_addr_block_type block;
+        if (MDB_addr_block_read(map, &rec, &block) != MDB_OK || block.next_road == 0xFFFFFFFFu) break;
+        current = static_cast<std::int32_t>(block.next_road);
+        if (MDB_road_get(map, current, &rec) != MDB_OK) break;
+        std::copy(rec.labels, rec.labels + 4, labels);
+        std::copy(rec.languages, rec.languages + 4, languages);
+    }
+    *road = chosenRoad;
+    *label = chosen;
+    if (number) *number = chosenNumber;
+    return MDB_OK;
 }
 
 int MDB_choose_road_label(const char* const* texts, const std::uint8_t* languages, int count, int kind,

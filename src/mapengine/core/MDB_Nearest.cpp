@@ -2,6 +2,8 @@
 
 #include "mapengine/core/MDB_Nearest.h"
 
+#include "mapengine/search/MDB_AddrPos.h"
+
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
@@ -9,7 +11,9 @@
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/routing/MDB_ULine.h"
 
 #include "utl/UTL_Trig.h"
 
@@ -45,6 +49,17 @@ struct KeepBox_t {
     MDB_box_type kept;
     explicit KeepBox_t(MDB_box_type& b) : box(b), kept(b) {}
     ~KeepBox_t() { box = kept; }
+};
+
+// Switches the map to its most detailed level and back.
+struct KeepLevel_t {
+    MDB_query_type& query;
+    std::uint8_t kept;
+    explicit KeepLevel_t(MDB_map_type* map) : query(map->query), kept(map->query.level)
+    {
+        query.level = map->tre.lowest_level;
+    }
+    ~KeepLevel_t() { query.level = kept; }
 };
 
 bool inBox(const MDB_box_type& box, const MDB_position_type& p)
@@ -356,35 +371,21 @@ int MDB_line_info_at_pos(MDB_map_type* map, const MDB_position_type* position, M
 {
     if (!map || !position || !line || !match) return MDB_BAD_DATA;
     const std::int32_t road = match->net_road;
-    MDB_query_type& q = map->query;
-    const std::uint8_t level = q.level;
-    q.level = map->tre.lowest_level;
+    KeepLevel_t keep(map);
     MDB_ulnk_hdr_type rec;
     int st = MDB_road_get(map, road, &rec);
     const std::int32_t c = cosFactor(position->lat);
     MDB_line_match_type best;
     best.distance = kNone;
     std::uint32_t piece = 0, bestPiece = 0;
-    while (st == MDB_OK) {
-        std::uint32_t ids[4];
-        int count = 0;
-        st = MDB_read_line_refs(map, &rec, ids, &count);
-        for (int i = 0; st == MDB_OK && i < count; ++i, ++piece) {
-            line->shape.subdivision = static_cast<std::uint16_t>(ids[i] >> 16);
-            line->shape.index = static_cast<std::uint16_t>(ids[i]);
-            const int lst = MDB_line_get(map, line, detail, nullptr);
-            if (lst != MDB_OK) {
-                st = lst;
-                break;
-            }
-            MDB_line_match_type m;
-            if (MDB_nearest_segment(position, c, nullptr, line, &m) && (best.distance == kNone || m.distance < best.distance)) {
-                best = m;
-                bestPiece = piece;
-            }
+    if (st == MDB_OK) st = MDB_uline_first(map, &rec, line, detail);
+    for (; st == MDB_OK; st = MDB_uline_next(map, &rec, line, detail), ++piece) {
+        MDB_line_match_type m;
+        if (MDB_nearest_segment(position, c, nullptr, line, &m) && (best.distance == kNone || m.distance < best.distance)) {
+            best = m;
+            bestPiece = piece;
         }
     }
-    q.level = level;
     if (st != MDB_NOT_FOUND) return st;
     if (best.distance == kNone) return MDB_NOT_FOUND;
     best.net_road = road;
@@ -482,7 +483,9 @@ int MDB_line_source_first(MDB_map_type* map, MDB_line_type* line, std::uint32_t 
                           const MDB_line_source_type* source, MDB_line_source_state_type* state)
 {
     if (!state) return MDB_BAD_DATA;
-    // The caller's state comes as it is: nothing in it is read before it is set here.
+    // The caller's state comes as it is: nothing in it is read before it is set here. The
+    // box-test flag starts clear, so that every piece is delivered; a caller that wants pieces
+    // outside the query rectangle passed over sets it before the next calls.
     *state = MDB_line_source_state_type{};
     state->restart = 1;
     return MDB_line_source_next(map, line, detail, source, state);
@@ -492,11 +495,120 @@ int MDB_line_source_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t d
                          const MDB_line_source_type* source, MDB_line_source_state_type* state)
 {
     if (!map || !line || !source || !state) return MDB_BAD_DATA;
-    (void)detail;
+    const int st = source->kind == 1 ? MDB_stretch_lines(map, line, detail, source, state) : MDB_NOT_FOUND;
     state->restart = 0;
-    // A link stretch is walked over the routable pieces of its road, which need the map's
-    // routing graph: without it the source has no line.
-    return MDB_NOT_FOUND;
+    return st;
+}
+
+namespace {
+
+bool samePosition(const MDB_position_type& a, const MDB_position_type& b, std::uint32_t detail)
+{
+    // A point's flag bit is no part of its position.
+    const std::uint32_t mask = (detail & MDB_DETAIL_FLAG_BITS) ? ~1u : ~0u;
+    return (static_cast<std::uint32_t>(a.lat) & mask) == (static_cast<std::uint32_t>(b.lat) & mask) && a.lon == b.lon;
+}
+
+std::size_t clampIndex(std::int64_t i, std::size_t n)
+{
+    if (i < 0) return 0;
+    return static_cast<std::size_t>(std::min<std::int64_t>(i, static_cast<std::int64_t>(n) - 1));
+}
+
+} // namespace
+
+int MDB_stretch_lines(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, const MDB_line_source_type* source,
+                      MDB_line_source_state_type* state)
+{
+    if (!map || !line || !source || !state) return MDB_BAD_DATA;
+    if (state->restart) {
+        state->pieces_taken = 0;
+        state->pieces = 0;
+        state->roads_started = 1;
+        const auto key = [](std::int16_t piece, std::int16_t point) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(piece)) << 16 |
+                                             static_cast<std::uint16_t>(point));
+        };
+        state->reverse = key(source->first_piece, source->first_point) > key(source->last_piece, source->last_point);
+        std::uint32_t count = 0;
+        {
+            KeepLevel_t keep(map);
+            if (int st = MDB_road_get(map, source->road, &state->road)) return st;
+            state->road.direction = state->reverse;
+            if (int st = MDB_uline_count(map, &state->road, &count)) return st;
+        }
+        state->pieces = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, 0xFFFF));
+        const std::int32_t last = static_cast<std::int32_t>(state->pieces) - 1;
+        if (source->first_piece == -1) {
+            state->first_piece = -1;
+            state->last_piece = 0;
+        } else if (state->reverse) {
+            state->first_piece = last - source->first_piece;
+            state->last_piece = last - source->last_piece;
+        } else {
+            state->first_piece = source->first_piece;
+            state->last_piece = source->last_piece;
+        }
+        state->first_point = source->first_point;
+        state->last_point = source->last_point;
+        // A range beyond the road's pieces names none of them.
+        if (state->first_piece != -1 && (state->first_piece < 0 || state->first_piece > last)) {
+            state->pieces_taken = state->pieces;
+            return MDB_NOT_FOUND;
+        }
+        // The pieces before the first are passed over unread.
+        if (state->first_piece > 0) state->pieces_taken = static_cast<std::uint16_t>(std::min(state->first_piece, last + 1));
+    } else if (state->pieces_taken >= state->pieces) {
+        return MDB_NOT_FOUND;
+    }
+    const bool straight = state->first_piece == -1;
+    for (;;) {
+        const std::int32_t next = state->pieces_taken;
+        if (next > state->last_piece || next >= state->pieces || (straight && next > 0)) return MDB_NOT_FOUND;
+        {
+            KeepLevel_t keep(map);
+            if (int st = MDB_uline_get(map, &state->road, static_cast<std::uint32_t>(next), line, straight ? 0 : detail))
+                return st;
+        }
+        ++state->pieces_taken;
+        auto& points = line->shape.points;
+        if (straight) {
+            // Both ends on one point of the road: the straight line between them.
+            points.assign({source->start, source->end});
+            MDB_box_type box{source->start.lat, source->start.lon, source->start.lat, source->start.lon};
+            MDB_box_extend(&box, source->end.lat, source->end.lon);
+            line->shape.north = box.north;
+            line->shape.east = box.east;
+            line->shape.south = box.south;
+            line->shape.west = box.west;
+            // Nothing follows it.
+            state->pieces_taken = state->pieces;
+        } else if (!points.empty()) {
+            if (state->reverse) std::reverse(points.begin(), points.end());
+            const std::size_t n = points.size();
+            const auto mirrored = [&](std::int32_t q) {
+                return clampIndex(state->reverse ? static_cast<std::int64_t>(n) - 1 - q : q, n);
+            };
+            if (next == state->last_piece) {
+                points.resize(mirrored(state->last_point) + 1);
+                points.push_back(source->end);
+            }
+            if (next == state->first_piece) {
+                const std::size_t from = std::min(mirrored(state->first_point), points.size() - 1);
+                if (!(from == 0 && samePosition(points[0], source->start, detail))) {
+                    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(from));
+                    points.insert(points.begin(), source->start);
+                }
+            }
+        }
+        if (state->box_test) {
+            const MDB_box_type box{line->shape.north, line->shape.east, line->shape.south, line->shape.west};
+            std::uint8_t in = 0;
+            MDB_box_overlap(&box, &map->query.box, &in);
+            if (!in) continue;
+        }
+        return MDB_OK;
+    }
 }
 
 namespace {
@@ -631,4 +743,36 @@ int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MD
             e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&junction->point, &e.seg_end));
     }
     return MDB_OK;
+}
+
+int MDB_nearest_line_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
+                          const MDB_line_match_type* match, MDB_addr_pos_type* addr)
+{
+    if (!map || !line || !match || !addr) return MDB_BAD_DATA;
+    MDB_line_match_type placed = *match;
+    placed.net_road = line->net_road;
+    const MDB_position_type at = match->projection;
+    if (int st = MDB_line_info_at_pos(map, &at, line, detail, &placed)) {
+        *addr = MDB_addr_pos_type();
+        return st;
+    }
+    MDB_piece_pos_type piece;
+    piece.road = placed.net_road;
+    piece.position = placed.projection;
+    piece.piece = placed.id;
+    piece.segment = placed.seg_index;
+    piece.extra_city = 0;
+    return MDB_addr_to_road_pos(map, line, detail, MDB_ADDR_MODE_NEAREST, &piece, addr);
+}
+
+int MDB_nearest_line(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line, std::uint32_t detail,
+                     MDB_line_match_type* matches, int n, MDB_addr_pos_type* addr)
+{
+    if (int st = MDB_find_near_lines(map, position, line, detail, matches, n, nullptr)) return st;
+    if (!addr) return MDB_OK;
+    const int st = MDB_nearest_line_info(map, line, detail, &matches[0], addr);
+    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    line->shape.subdivision = static_cast<std::uint16_t>(matches[0].id >> 16);
+    line->shape.index = static_cast<std::uint16_t>(matches[0].id & 0xFFFF);
+    return MDB_line_get(map, line, detail, nullptr);
 }

@@ -8,6 +8,7 @@
 // Distances are planar, the longitude difference scaled by the cosine factor (Q31) of the
 // reference latitude; angles are semicircles (0x40000000 = 90 degrees).
 
+#include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Types.h"
 
@@ -74,7 +75,9 @@ struct MDB_point_cond_type {
     std::uint32_t max_distance = 0;
 };
 
-// A stretch of road the line sources walk, and the state they keep between calls.
+// A stretch of road the line sources walk: kind 1, a link stretch from start to end along a
+// road, over the range of its geometry that the link covers (pieces and points counted in the
+// road's stored order; first_piece -1 when both ends fall on the same point of the road).
 struct MDB_line_source_type {
     std::uint8_t kind = 1;  // 1: a link stretch
     MDB_position_type start{0, 0};
@@ -83,18 +86,29 @@ struct MDB_line_source_type {
     std::int16_t first_piece = -1, last_piece = -1, first_point = 0, last_point = 0;
 };
 
+// What a line source keeps between calls; MDB_line_source_first sets it all up, the box-test
+// flag clear (every piece delivered). box_test is the one field a caller may set, between calls.
 struct MDB_line_source_state_type {
     std::uint8_t restart = 0;
     std::uint8_t box_test = 0;  // set: pieces whose box misses the query rectangle are passed over
     std::uint32_t length = 0;
     std::uint16_t batch_position = 0;
     std::uint16_t roads_started = 0;
-    std::uint16_t pieces_taken = 0;
+    std::uint16_t pieces_taken = 0;  // the next piece of the current road, in walking order
     std::uint16_t pieces = 0;
     std::uint16_t batch_count = 0;
+    MDB_ulnk_hdr_type road;  // the current road
     std::uint32_t batch[4] = {};
     std::uint32_t start_distance = 0;
     std::uint32_t end_distance = 0;
+    // The range being walked: its first and last piece in walking order (first -1: one straight
+    // line from start to end), its first and last point as the road stores them, and whether
+    // the stretch runs against the road's stored order.
+    std::int32_t first_piece = -1;
+    std::int32_t last_piece = -1;
+    std::int32_t first_point = 0;
+    std::int32_t last_point = 0;
+    std::uint8_t reverse = 0;
 };
 
 // 1 when the position lies inside the polygon (ray crossing to the east; a polygon whose east
@@ -158,16 +172,37 @@ struct MDB_junction_type {
 int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                         MDB_line_type* other, std::uint32_t detail, MDB_junction_type* junction, int n, bool finest);
 
-// The position matched to the lines of the road whose NET offset match->net_road holds, on the
-// most detailed level: the nearest segment over all of them, match->id the number of the line
-// (from 0) along the road. The query state's level is restored.
+// The position matched to the routable pieces of the road whose NET offset match->net_road
+// holds, on the most detailed level: the nearest segment over all of them, match->id the number
+// of the piece (from 0, in the road's stored order). The query state's level is restored.
 int MDB_line_info_at_pos(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                          std::uint32_t detail, MDB_line_match_type* match);
 
-// Line sources over a stretch of the road network. The state needs no preparation by the caller.
+struct MDB_addr_pos_type;
+
+// The nearest line of the current level (MDB_find_near_lines without a condition); with addr,
+// also the address details at the first match's projection (a status 3 of those is no error).
+// The line record ends up holding the nearest line.
+int MDB_nearest_line(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line, std::uint32_t detail,
+                     MDB_line_match_type* matches, int n, MDB_addr_pos_type* addr);
+
+// Address details (MDB_addr_to_road_pos, nearest mode) of a matched position on the road of the
+// line record (its net_road): the match's projection placed on the road's routable pieces. When
+// that placing fails, addr is cleared with its label, cities and postal codes -1.
+int MDB_nearest_line_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
+                          const MDB_line_match_type* match, MDB_addr_pos_type* addr);
+
+// Line sources over a stretch of the road network: one line per call, 0 with a line, 3 when
+// none is left, else the status of a failed read. The lines carry no object id and keep the
+// box of the line as read. first starts the source.
 int MDB_line_source_first(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
                           const MDB_line_source_type* source, MDB_line_source_state_type* state);
 int MDB_line_source_next(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,
                          const MDB_line_source_type* source, MDB_line_source_state_type* state);
+// The walk of a link stretch: the road's pieces of the range in walking order, turned to the
+// direction of travel, the first begun at the start position and the last ended at the end
+// position.
+int MDB_stretch_lines(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, const MDB_line_source_type* source,
+                      MDB_line_source_state_type* state);
 
 #endif

@@ -6,7 +6,8 @@
 // bit 0 2 bytes, 15-bit count and bit 15 the last); then the line references of every level,
 // 3 bytes each, level after level. When flag bit 2 is clear or bit 7 set, bytes stored just
 // before the record, read downwards, give the label kind value and, by its bits, the 4-bit
-// direction values and the language numbers of the labels.
+// direction values and the language numbers of the labels. With flag bit 1 and a NET shift
+// value the per-road byte and the address block follow the line references.
 
 #include "mapengine/core/MDB_NetRoad.h"
 
@@ -102,6 +103,18 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     rec->refs = static_cast<std::uint32_t>(pos + at + 3u * before);
     rec->refs_end = rec->refs + 3u * rec->pieces;
     if (pos + at + 3u * total > end) return MDB_BAD_DATA;
+    // Address data after the line references.
+    if ((rec->flags & 0x02) && map->net.shift_value != 0) {
+        const std::uint64_t byteAt = pos + at + 3u * total;
+        if (byteAt + 1 > end) return MDB_BAD_DATA;
+        std::uint8_t roadByte = 0;
+        if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(byteAt), &roadByte, 1)) return st;
+        rec->has_address = true;
+        rec->road_byte = roadByte;
+        rec->side_order = (roadByte & 0x01) != 0;
+        rec->extra_byte = (roadByte & 0x02) != 0;
+        rec->address = static_cast<std::uint32_t>(byteAt + 1);
+    }
     // Bytes before the record.
     if (!(rec->flags & 0x04) || (rec->flags & 0x80)) {
         if (pos == 0 || pos - 1 < sec.offset) return MDB_BAD_DATA;

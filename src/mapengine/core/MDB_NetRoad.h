@@ -25,6 +25,18 @@ struct MDB_ulnk_hdr_type {
     std::uint16_t piece = 0;           // the current one
     std::uint32_t refs = 0;            // file position of the current level's first reference
     std::uint32_t refs_end = 0;
+    // Address data.
+    bool has_address = false;
+    std::uint32_t address = 0;   // file position of the address block
+    std::uint8_t road_byte = 0xF0;  // the per-road byte (label mask 0xF without address data)
+    bool side_order = false;
+    bool extra_byte = false;
+    // Routable-piece iteration (MDB_ULine.h): 1 walks the road from its end; for roads with
+    // their own geometry the road's entry in the NET road index table and the geometry piece
+    // that covers the road's start (-1 until known).
+    std::uint8_t direction = 0;
+    std::int32_t geometry = -1;
+    std::int32_t start_piece = -1;
 };
 
 // Decodes the record of a NET road offset. 3 for -1 or an offset outside the road section;
