@@ -105,9 +105,10 @@ struct MDB_ext_point_info_type {
 };
 
 // The extended information of a point (its type, label, info, group value, group number and
-// subdivision are used); mode goes to label reading. 3 when the point has no properties record
-// (and for address points tied to a road, whose house numbers come from the road's address
-// data), 2 when the address line does not fit, 1 for bad data.
+// subdivision are used); mode goes to label reading. Address points tied to a road take their
+// house number, city and postal code from the road's address data. 3 when the point has no
+// properties record (or its road chain ends), 2 when the address line does not fit or no line
+// record can be had, 1 for bad data.
 int MDB_get_ext_point_info(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
                            std::uint32_t mode);
 // The same for the nearest-point search (mode 4).
@@ -127,6 +128,29 @@ int MDB_split_unit(char* text, char* unit, int capacity);
 // A coded phone-like number: a plain label, or a prefix record, a suffix record and decimal
 // digits.
 int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, int capacity);
+
+// The road reference of an address point tied to a road (a member of a group block): its
+// house number (an offset from the start of the node's range, or a label), a second label,
+// which of the road's names the address belongs to, the road record count to follow, its phone
+// text and the side of the road.
+struct MDB_addr_ref_type {
+    std::uint8_t number_is_label = 1;
+    std::uint32_t number = 0;
+    std::int32_t second_label = -1;
+    std::uint8_t name_index = 0;
+    std::uint8_t follow = 0;  // road records to follow from the road's record
+    char phone[MDB_XPI_NUMBER] = {};
+    std::uint8_t second_side = 0;
+};
+
+// Reads the road reference of a grouped address point (its info, group value and label).
+int MDB_read_addr_ref(MDB_map_type* map, const MDB_point_type* point, MDB_addr_ref_type* ref);
+
+// Walks a road's address block, as MDB_addr_block_read left it, to node k for the road's name
+// b: its postal-code and city lists and house-number streams stand at the node; a second
+// stream stands at the node's first range for name b (its ranges 0 when the node has none).
+struct MDB_addr_block_type;
+int MDB_addr_walk_nodes(MDB_map_type* map, MDB_addr_block_type* block, std::uint32_t k, std::uint32_t b);
 
 // Extra positions of a point with their labels.
 struct MDB_ext_entry_iter_type {
