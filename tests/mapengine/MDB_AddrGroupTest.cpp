@@ -9,6 +9,9 @@
 #include "mapengine/core/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapLbl.h"
+#include "support/SUP_MapNet.h"
+#include "support/SUP_MapRoads.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +371,147 @@ TEST(AddrGroup, BlockWithoutGeometryTableIsBadData)
     const std::vector<MDB_point_type> found = SearchAll(&m.map, &last);
     EXPECT_EQ(MDB_BAD_DATA, last);
     EXPECT_TRUE(found.empty());
+}
+
+// Address points along a road with its own geometry and address data: road 1 of three pieces,
+// whose road-reference entry 2 is its first piece; its first stream gives node 0 the ranges
+// 2..20 | 1..19 and node 1 30..50 | 31..51, its cities are 5 | 6 and then 7 | 7.
+struct RoadGroupMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
+    MDB_map_type map;
+    std::uint32_t mainSt = 0;
+    int opened = -1;
+
+    explicit RoadGroupMap_t(const std::vector<MapAddrMember_t>& members, bool address = true)
+    {
+        support::LblBuilder_t lbl;
+        mainSt = lbl.AddLabel("MAIN ST");
+        support::NetGraph_t g;
+        g.lonBase = support::kGeoLonBase;
+        g.latBase = support::kGeoLatBase;
+        g.geometryTable = 1;
+        g.shiftValue = 10;
+        g.nodes.resize(7);
+        for (int i = 0; i < 7; ++i) {
+            g.nodes[i].dlon = static_cast<std::int16_t>(10 * i);
+            g.nodes[i].dlat = static_cast<std::int16_t>(-3 * i);
+            if (i < 6) g.nodes[i].links = {{static_cast<std::uint8_t>(i < 2 ? 0 : 1), static_cast<std::uint16_t>(i + 1)}};
+        }
+        support::NetRoad_t straight;
+        straight.cls = 0x06;
+        support::NetRoad_t pieces;
+        pieces.cls = 0x03;
+        pieces.onePiece = false;
+        pieces.firstNode = 2;
+        pieces.countWidth = 6;
+        pieces.counts = {0x01, 0x02};
+        pieces.labels = {mainSt};
+        pieces.hasAddress = address;
+        support::AddrData_t& a = pieces.address;
+        a.nodes = 2;
+        a.postal.mode = 2;
+        a.postal.single = 9;
+        a.city.mode = 0;
+        a.city.runs = {{1, 3, {5, 6}}, {1, 0, {7}}};
+        a.first.start = 2;
+        a.first.nodes = {{support::HnumRange_t{{{2, 20, 1}, {1, 19, 2}}}},
+                         {support::HnumRange_t{{{30, 50, 1}, {31, 51, 2}}}}};
+        g.roads = {straight, pieces};
+        support::BuiltNet_t net = support::BuildNet(g);
+        const std::uint32_t r0 = net.roadOffsets[0], r1 = net.roadOffsets[1];
+        std::vector<support::RoadIndexEntry_t> index = {{r1, 0, 1}, {r1, 1, 1}};
+        index.insert(r0 < r1 ? index.begin() : index.end(), {r0, 0, 1});
+        net.net = support::WithRoadIndex(net.net, index);
+
+        support::MapDesc_t d;
+        d.levels = {{0, 24}};
+        support::MapSubdiv_t s;
+        s.lat = support::kGeoLatBase >> 8;
+        s.lon = support::kGeoLonBase >> 8;
+        s.halfWidth = 0x4000;
+        s.halfHeight = 0x4000;
+        s.roadRefs = support::RoadRefGroup(1, {0}, {{1, 0}, {1, 1}, {1, 2}});
+        MapExtPoint_t block;
+        block.base = 1;  // road line 2
+        block.members = members;
+        s.extPoints = {block};
+        d.subdivs.push_back(s);
+        std::vector<std::uint32_t> symbols;
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            symbols.push_back(i);
+            d.geometryCodes.push_back({i, 4});
+        }
+        d.tables = {support::HuffTable(0, 4, 8, false, {{0, 4, 0}}, {}, symbols)};
+        d.geometryTable = 1;
+        const std::string lblBytes = lbl.Build();
+        d.raw["LBL"] = Bytes_t(lblBytes.begin(), lblBytes.end());
+        d.raw["NET"] = net.net;
+        d.raw["NOD"] = net.nod;
+        support::BuildMap(d).InstallInto(*image);
+        opened = MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image));
+    }
+    ~RoadGroupMap_t() { MDB_close_map(&map); }
+};
+
+// A member on node `number` whose record gives the second-side flag and a 4-bit house number
+// offset: the two bits after the label are the side and the end of the width count (0: four
+// bits), the offset and the phone bit follow.
+MapAddrMember_t RoadMember(int number, bool secondSide, std::uint8_t offset)
+{
+    MapAddrMember_t m;
+    m.number = number;
+    m.body = {0, 0, static_cast<std::uint8_t>(secondSide ? 0x40 : 0), static_cast<std::uint8_t>(offset & 0xF)};
+    return m;
+}
+
+TEST(AddrGroup, HouseNumbersOfPointsAlongARoad)
+{
+    RoadGroupMap_t m({RoadMember(1, false, 2), RoadMember(0, true, 1)});
+    ASSERT_EQ(MDB_OK, m.opened);
+    int last = 0;
+    const std::vector<MDB_point_type> found = SearchAll(&m.map, &last);
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ(2u, found[0].group_value);
+
+    struct Want_t {
+        const char* text;
+        std::int32_t city;
+    };
+    const Want_t want[2] = {{"32 MAIN ST", 7}, {"2 MAIN ST", 6}};  // 30 + 2 on node 1; 1 + 1 on node 0's second side
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        MDB_ext_point_info_type info;
+        ASSERT_EQ(MDB_OK, MDB_get_ext_point_info(&m.map, &info, &found[i], 0));
+        EXPECT_STREQ(want[i].text, info.text);
+        EXPECT_EQ(want[i].city, info.city);
+        EXPECT_EQ(9, info.postal_code);
+        EXPECT_EQ(static_cast<std::int32_t>(m.mainSt), info.street);
+        EXPECT_EQ(7, info.street_length);
+        EXPECT_EQ(-1, info.properties);
+        EXPECT_EQ(0, info.a_length);
+        EXPECT_EQ(-1, info.a_value);
+    }
+
+    MDB_addr_ref_type ref;
+    ASSERT_EQ(MDB_OK, MDB_read_addr_ref(&m.map, &found[1], &ref));
+    EXPECT_EQ(1, ref.second_side);
+    EXPECT_EQ(0, ref.number_is_label);
+    EXPECT_EQ(1u, ref.number);
+    EXPECT_EQ(-1, ref.second_label);
+}
+
+TEST(AddrGroup, RoadWithoutAddressDataIsBadData)
+{
+    RoadGroupMap_t m({RoadMember(0, false, 1), RoadMember(1, false, 1)}, false);
+    ASSERT_EQ(MDB_OK, m.opened);
+    int last = 0;
+    const std::vector<MDB_point_type> found = SearchAll(&m.map, &last);
+    ASSERT_EQ(2u, found.size());
+    MDB_ext_point_info_type info;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_get_ext_point_info(&m.map, &info, &found[0], 0));
+    MDB_point_type elsewhere = found[0];
+    elsewhere.group_value = 9;  // a road line the subdivision does not have
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_get_ext_point_info(&m.map, &info, &elsewhere, 0));
 }
 
 } // namespace

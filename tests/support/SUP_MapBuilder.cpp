@@ -69,6 +69,7 @@ Bytes_t AddrField(const MapAddrMember_t& m, std::uint32_t groupValue)
 {
     Bytes_t body;
     if (!m.text.empty()) body = m.text;
+    else if (!m.body.empty()) body = m.body;
     else PutLe(body, 0, m.label & 0x3FFFFF, 3);
     const std::uint32_t length = static_cast<std::uint32_t>(body.size());
     const std::uint32_t pos = m.text.empty() ? 0 : 1;

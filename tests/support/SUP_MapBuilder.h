@@ -59,6 +59,7 @@ struct MapAddrMember_t {
     std::uint8_t subtype = 0;
     std::uint32_t label = 0;  // 22-bit label offset, unless text is given
     Bytes_t text;             // label bytes stored in the field itself (the label is then their RGN position)
+    Bytes_t body;             // the field's body as stored, in place of the label offset
     int number = -1;          // the member's node number along its road, -1 none
     // Members after the first: the difference from the member before, in units of
     // 2^(32 - level bits - extra bits).

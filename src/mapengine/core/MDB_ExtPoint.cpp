@@ -791,13 +791,13 @@ int MDB_read_addr_ref(MDB_map_type* map, const MDB_point_type* point, MDB_addr_r
         if (end < at) return MDB_BAD_DATA;
         if (int st = seekTo(&rd, end)) return st;
     } else {
-        // The label offset is passed over; the header's value bits and the two bits after the
-        // label are read again as the start of the record's bits.
+        // The label offset is passed over; the number bits of the header and the two bits
+        // after the label are read again as the start of the record's bits.
         if (int st = MDB_bitrd_get(&rd, &v, 22)) return st;
         std::uint32_t x = 0;
         if (int st = MDB_bitrd_get(&rd, &x, 2)) return st;
-        if (h.width + 2 > 32) return MDB_BAD_DATA;
-        if (int st = MDB_bitrd_unread(&rd, h.value | x << h.width, h.width + 2)) return st;
+        if (h.number_bits + 2 > 32) return MDB_BAD_DATA;
+        if (int st = MDB_bitrd_unread(&rd, h.number | x << h.number_bits, h.number_bits + 2)) return st;
     }
     if (h.has_number)
         if (int st = MDB_bitrd_get(&rd, &v, MDB_group_number_width(flags))) return st;
