@@ -307,6 +307,41 @@ TEST(ExtPointInfo, AddressRecordOfAnUngroupedPoint)
     EXPECT_EQ(MDB_NOT_FOUND, MDB_get_ext_point_info_near(&m.map, &info, &member));
 }
 
+TEST(ExtPointInfo, PhoneNumbersOfAddressRecords)
+{
+    struct Case_t {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, unsigned>> bits;  // after the phone's presence bit
+        int status;
+        const char* number;
+    };
+    const std::uint32_t plainLabel = 1;  // the fixture's first label, "CAFE"
+    const Case_t cases[] = {
+        {"a plain label", {{0, 1}, {plainLabel, 22}}, MDB_OK, "CAFE"},
+        {"prefix 0, suffix 2 of its range of 3", {{1, 1}, {0, 1}, {2, 2}, {7, 14}}, MDB_OK, "-30007"},
+        {"prefix 1, the last, up to the suffix count", {{1, 1}, {1, 1}, {0, 1}, {1, 1}, {9999, 14}}, MDB_OK, "555-889999"},
+        {"prefix index beyond the table", {{1, 1}, {1, 1}, {1, 1}}, MDB_BAD_DATA, ""},
+        {"the last suffix of prefix 0's range", {{1, 1}, {0, 1}, {3, 2}, {7, 14}}, MDB_OK, "-770007"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        InfoMap_t m;
+        Bits_t b;
+        b.Put(0, 22).Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 1).Put(1, 1);
+        for (const auto& [v, n] : c.bits) b.Put(v, n);
+        support::MapExtPoint_t p;
+        p.type = 0x0C;
+        p.info = {0xF0, static_cast<std::uint8_t>(b.bytes.size() << 1 | 1)};
+        p.info.insert(p.info.end(), b.bytes.begin(), b.bytes.end());
+        m.subdiv.extPoints.push_back(p);
+        ASSERT_EQ(MDB_OK, m.Open());
+        const MDB_point_type point = m.Point(1, true);
+        MDB_ext_point_info_type info;
+        EXPECT_EQ(c.status, MDB_get_ext_point_info(&m.map, &info, &point, 0));
+        EXPECT_STREQ(c.number, info.number);
+    }
+}
+
 TEST(ExtPointInfo, SplitUnit)
 {
     struct Case_t {
