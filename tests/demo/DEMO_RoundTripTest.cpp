@@ -108,7 +108,9 @@ TEST_F(DemoProduct, EveryNamedObjectComesBackThroughCatalogueImageAndEngine)
     ASSERT_EQ(3u, near.points.size());
     for (std::size_t i = 0; i < near.points.size(); ++i) {
         EXPECT_EQ(1u, LabelsOf(m.levels[2], 'P').count(near.points[i].first)) << near.points[i].first;
-        if (i) EXPECT_LE(near.points[i - 1].second, near.points[i].second);
+        if (i) {
+            EXPECT_LE(near.points[i - 1].second, near.points[i].second);
+        }
     }
 }
 
