@@ -36,6 +36,10 @@ struct LblBuilder_t {
     // Sections in header order.
     LblSection_t countries, regions, cities, pointIndex, pointProps, pointTypes, postalCodes, highways, exits,
         highwayData, multilingual, wordTable;
+    // Marine charts and Japanese address tables, written only when they hold something.
+    LblSection_t marine, textEntities, prefectures, jpCities, housingAreas;
+    std::uint8_t textEntityShift = 0;  // offset shift of the text entity table
+    std::uint8_t textEntityTable = 0;  // default Huffman table of its parts
 
     LblBuilder_t();
 
