@@ -296,6 +296,49 @@ TEST(LightFlashes, RunLengthStreamsOfBothKinds)
     EXPECT_EQ(MDB_BAD_DATA, st);
 }
 
+TEST(LightSectors, LightsAsTheirInformationBlocksDescribeThem)
+{
+    // Block 1: a light with a sector list and two flashes. Block 2: a light without sectors,
+    // colour 3 and range 10 in its byte U.
+    const std::string sectors = Boundary(900, 1, false, 12) + Boundary(2700, 2, true, 8);
+    const std::string data1 = Le(0x0900, 2) + Le(0, 1) + sectors + Le(0x82, 1) + "\x05\x06\x07\x08";
+    const std::string data2 = Le(0x0000, 2) + Le(0, 1) + Le(3 << 5 | 10, 1);
+    const std::string block1 = "\xE0" + Le(static_cast<std::uint32_t>(data1.size() << 1 | 1), 1) + data1;
+    const std::string tail = block1 + "\xE0" + Le(static_cast<std::uint32_t>(data2.size() << 1 | 1), 1) + data2;
+    MarineMap_t m(support::LblBuilder_t{}, Bytes_t(tail.begin(), tail.end()));
+
+    std::uint32_t pos = m.rgnAt;
+    MDB_obj_info_type info;
+    ASSERT_EQ(MDB_OK, MDB_info_read(&m.map, MDB_INFO_CLASS_POINT, 0x101, 0, &pos, &info));
+    ASSERT_EQ(7, info.kind);
+    int st = -1;
+    const auto s = Sectors(&m.map, info, &st);
+    ASSERT_EQ(2u, s.size());
+    EXPECT_EQ(900, s[0].start);
+    EXPECT_EQ(2700, s[0].end);
+    EXPECT_EQ(12, s[0].range);
+    EXPECT_EQ(900, s[1].end);
+    MDB_light_flash_sws_type fws;
+    MDB_light_flash_type f;
+    ASSERT_EQ(MDB_OK, MDB_light_flash_first(&m.map, &info, &fws, &f));
+    EXPECT_EQ(5, f.first);
+    EXPECT_EQ(7, f.second);
+    ASSERT_EQ(MDB_OK, MDB_light_flash_next(&m.map, &fws, &f));
+    EXPECT_EQ(6, f.first);
+    EXPECT_EQ(8, f.second);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_light_flash_next(&m.map, &fws, &f));
+
+    ASSERT_EQ(m.rgnAt + block1.size(), pos);
+    ASSERT_EQ(MDB_OK, MDB_info_read(&m.map, MDB_INFO_CLASS_POINT, 0x101, 0, &pos, &info));
+    const auto round = Sectors(&m.map, info, &st);
+    ASSERT_EQ(1u, round.size());
+    EXPECT_EQ(3600, round[0].end);
+    EXPECT_EQ(3, round[0].colour);
+    EXPECT_EQ(10, round[0].range);
+    MDB_light_flash_sws_type none;
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_light_flash_first(&m.map, &info, &none, &f)) << "no flash list";
+}
+
 // A part of a text entity as stored: length field, word, optional fields, data.
 std::string Part(std::uint16_t word, const std::string& data, std::uint32_t decompressed = 0, int table = -1)
 {

@@ -1,7 +1,8 @@
 #ifndef TESTS_SUPPORT_SUP_MAPLBL_H
 #define TESTS_SUPPORT_SUP_MAPLBL_H
 // SUP_MapLbl.h - writes LBL subfiles for tests: the header with its section descriptors, the
-// label section in the 6-, 7- and 8-bit encodings, and the place, word and multilingual tables,
+// label section in the 6-, 7- and 8-bit encodings, and the place, word, multilingual, marine,
+// text entity and Japanese address tables,
 // byte for byte as the label and place readers expect them.
 
 #include <cstdint>
