@@ -2,8 +2,7 @@
 #define TESTS_SUPPORT_SUP_MAPLBL_H
 // SUP_MapLbl.h - writes LBL subfiles for tests: the header with its section descriptors, the
 // label section in the 6-, 7- and 8-bit encodings, and the place, word, multilingual, marine,
-// text entity and Japanese address tables,
-// byte for byte as the label and place readers expect them.
+// text entity and Japanese address tables, byte for byte as the readers expect them.
 
 #include <cstdint>
 #include <string>
