@@ -214,6 +214,27 @@ TEST(MapInfo, CityAndPoiPointsAtTheCurrentLevel)
     }
 }
 
+TEST(MapInfo, QueryCriteriaSurviveAVanishedMedium)
+{
+    InfoMap_t m(nullptr);
+    ASSERT_EQ(MDB_OK, m.openStatus);
+    m.map.query.kind_criteria[0].mode = 1;
+    m.map.query.kind_criteria[0].types[0x60] = 1;
+    // The medium goes away at every read in turn, the point listings' included.
+    for (long reads = 0; reads < 12; ++reads) {
+        m.image->FailAfter(reads);
+        MDB_map_info_type info;
+        try {
+            MDB_get_map_info(&m.map, &info, 0, nullptr);
+        } catch (const support::MediaGone_t&) {
+        }
+        m.image->FailAfter(-1);
+        EXPECT_EQ(1u, m.map.query.kind_criteria[0].mode) << reads;
+        ASSERT_EQ(1u, m.map.query.kind_criteria[0].types.size()) << reads;
+        EXPECT_EQ(1u, m.map.query.kind_criteria[0].types.at(0x60)) << reads;
+    }
+}
+
 TEST(MapInfo, SectionRecordsAndUnreadableHeaders)
 {
     InfoMap_t m(nullptr, [](Bytes_t& tre) {

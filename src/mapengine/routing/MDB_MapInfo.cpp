@@ -25,13 +25,18 @@ bool pointsPresent(MDB_map_type* map, const std::uint16_t* list, std::size_t n)
     MDB_criteria_type wanted;
     wanted.mode = 1;
     for (std::size_t i = 0; i < n; ++i) wanted.types[list[i]] = 0xFFFFFFFFu;
-    MDB_criteria_type& criteria = map->query.kind_criteria[MDB_KIND_POINTS];
-    std::swap(criteria, wanted);
+    // The query's own point criteria are put back however the listing ends (a file source may
+    // throw).
+    struct Swap_t {
+        MDB_criteria_type& a;
+        MDB_criteria_type& b;
+        Swap_t(MDB_criteria_type& x, MDB_criteria_type& y) : a(x), b(y) { std::swap(a, b); }
+        ~Swap_t() { std::swap(a, b); }
+    } swapped{map->query.kind_criteria[MDB_KIND_POINTS], wanted};
     std::uint16_t types[32] = {};
     std::uint32_t masks[32] = {};
     std::uint16_t count = 0, classes = 0;
     const int st = MDB_list_point_types(map, types, 32, &count, masks, nullptr, 0, &classes);
-    std::swap(criteria, wanted);
     return (st == MDB_OK || st == MDB_NO_ROOM) && count > 0;
 }
 
