@@ -6,6 +6,7 @@
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
+#include "support/SUP_MapSrt.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ struct Japan_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
 
-    explicit Japan_t(const std::function<void(support::LblBuilder_t&)>& change = nullptr)
+    explicit Japan_t(const std::function<void(support::LblBuilder_t&)>& change = nullptr, const std::string& srt = {})
     {
         support::LblBuilder_t lbl;
         const Place_t prefs[] = {{"aichi", "AICHI", 1}, {"gifu", "GIFU", 4}, {"aomori", "AOMORI", 6}};
@@ -70,6 +71,10 @@ struct Japan_t {
         std::strcpy(map.name, "JAPAN");
         map.location = support::MemImage_t::Location(image);
         EXPECT_EQ(MDB_OK, MDB_read_lbl_hdr(&map));
+        if (!srt.empty()) {
+            image->Put("JAPAN.SRT", support::Bytes_t(srt.begin(), srt.end()));
+            EXPECT_EQ(MDB_OK, MDB_file_open(map.location, &map.srt_file, "JAPAN.SRT"));
+        }
     }
     ~Japan_t() { MDB_close_map(&map); }
 
@@ -230,6 +235,25 @@ TEST(JpAddrSearch, PrefecturesByTheirSearchNames)
     EXPECT_EQ(MDB_BAD_DATA, MDB_jpn_pref_next(&j.map, &all.ws));
     all.ws.current = 4;
     EXPECT_EQ(MDB_BAD_DATA, MDB_jpn_pref_next(&j.map, &all.ws));
+}
+
+TEST(JpAddrSearch, NamesCompareAtEverySortLevel)
+{
+    // The Latin table puts case on its third level: a key that differs from a search name in
+    // case only does not match it.
+    const auto sorted = [](support::LblBuilder_t& l) {
+        l.sortId = 1;
+        l.sortVersion = 1;
+    };
+    Japan_t j(sorted, support::BuildSrt({support::LatinSrtSection()}));
+    ASSERT_NE(nullptr, MDB_map_srt(&j.map));
+    Search_t s;
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_jpn_pref_first(&j.map, "aichi", &s.ws));
+    ASSERT_EQ(MDB_OK, MDB_jpn_pref_first(&j.map, "AICHI", &s.ws));
+    EXPECT_EQ(1u, s.ws.current);
+    Search_t c(0, 1);
+    ASSERT_EQ(MDB_OK, MDB_jpn_city_first(&j.map, "OKA", &c.ws));
+    EXPECT_EQ(2u, c.ws.current);
 }
 
 TEST(JpAddrSearch, CitiesAndHousingAreasInsideTheirParent)
