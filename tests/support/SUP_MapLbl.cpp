@@ -205,6 +205,20 @@ std::string LblBuilder_t::Build() const
         PutLe16(out, d.at + 8, d.section->recSize);
         PutLe32(out, d.at + 10, d.at == 0x3B ? citiesWord : d.section->word);
     }
+    const Descriptor_t optional[] = {
+        {0xD0, &marine}, {0xDE, &textEntities}, {0xEC, &prefectures}, {0xFA, &jpCities}, {0x108, &housingAreas},
+    };
+    for (const auto& d : optional) {
+        if (!fits(d.at + 14) || (d.section->bytes.empty() && d.section->recSize == 0)) continue;
+        PutLe32(out, d.at, place(*d.section));
+        PutLe32(out, d.at + 4, static_cast<std::uint32_t>(d.section->bytes.size()));
+        PutLe16(out, d.at + 8, d.section->recSize);
+        PutLe32(out, d.at + 10, d.section->word);
+        if (d.at == 0xDE) {
+            out[0xEA] = static_cast<char>(textEntityShift);
+            out[0xEB] = static_cast<char>(textEntityTable);
+        }
+    }
     if (fits(0x64)) {
         PutLe32(out, 0x57, place(pointProps));
         PutLe32(out, 0x5B, static_cast<std::uint32_t>(pointProps.bytes.size()));

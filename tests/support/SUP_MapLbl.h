@@ -1,8 +1,8 @@
 #ifndef TESTS_SUPPORT_SUP_MAPLBL_H
 #define TESTS_SUPPORT_SUP_MAPLBL_H
 // SUP_MapLbl.h - writes LBL subfiles for tests: the header with its section descriptors, the
-// label section in the 6-, 7- and 8-bit encodings, and the place, word and multilingual tables,
-// byte for byte as the label and place readers expect them.
+// label section in the 6-, 7- and 8-bit encodings, and the place, word, multilingual, marine,
+// text entity and Japanese address tables, byte for byte as the readers expect them.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +39,10 @@ struct LblBuilder_t {
     // Sections in header order.
     LblSection_t countries, regions, cities, pointIndex, pointProps, pointTypes, postalCodes, highways, exits,
         highwayData, multilingual, wordTable, numberPrefixes, numberSuffixes;
+    // Marine charts and Japanese address tables, written only when they hold something.
+    LblSection_t marine, textEntities, prefectures, jpCities, housingAreas;
+    std::uint8_t textEntityShift = 0;  // offset shift of the text entity table
+    std::uint8_t textEntityTable = 0;  // default Huffman table of its parts
 
     LblBuilder_t();
 
