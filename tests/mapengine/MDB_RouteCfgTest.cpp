@@ -129,6 +129,8 @@ TEST(RouteCfg, ValidityRules)
         {"open map entries 1", [](MDB_rte_cfg_type& c) { c.open_map_entries = 1; }, MDB_OK},
         {"open map entries 0", [](MDB_rte_cfg_type& c) { c.open_map_entries = 0; }, MDB_BAD_DATA},
         {"estimate speed 0", [](MDB_rte_cfg_type& c) { c.estimate_speed = 0; }, MDB_BAD_DATA},
+        {"level table 4", [](MDB_rte_cfg_type& c) { c.level_table = 4; }, MDB_OK},
+        {"level table 5", [](MDB_rte_cfg_type& c) { c.level_table = 5; }, MDB_BAD_DATA},
         {"link count above the vector",
          [](MDB_rte_cfg_type& c) {
              c.avoided_links.resize(1);

@@ -90,8 +90,8 @@ int MDB_rte_cfg_check(const MDB_rte_cfg_type* cfg)
     if (c.top_level > 5 || c.hash_bits > 8 || c.open_map_entries == 0) {
         return MDB_BAD_DATA;
     }
-    // The estimate speed divides the estimate factor.
-    if (c.estimate_speed == 0) {
+    // The estimate speed divides the estimate factor; the level table has five row groups.
+    if (c.estimate_speed == 0 || c.level_table > 4) {
         return MDB_BAD_DATA;
     }
     // The counts drive the engine's loops over the vectors.

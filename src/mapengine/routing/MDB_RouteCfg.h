@@ -45,6 +45,8 @@ struct MDB_avoid_link_type {
     std::uint16_t step_b = MDB_STEP_UNKNOWN;
 };
 
+static_assert(sizeof(MDB_avoid_link_type) == 28, "an avoided stretch is 28 bytes");
+
 // An avoided area: a rectangle in semicircles.
 using MDB_avoid_area_type = MDB_box_type;
 
@@ -129,8 +131,8 @@ inline const MDB_rte_cfg_type& MDB_rte_cfg_or_default(const MDB_rte_cfg_type* cf
 }
 
 // 0 when a calculation may run with the configuration (null: the defaults), 1 when top_level is
-// above 5, hash_bits above 8, open_map_entries or estimate_speed 0, or a count of avoided links
-// or areas exceeds its vector.
+// above 5, hash_bits above 8, level_table above 4, open_map_entries or estimate_speed 0, or a
+// count of avoided links or areas exceeds its vector.
 int MDB_rte_cfg_check(const MDB_rte_cfg_type* cfg);
 
 // The speed a calculation uses for a class: the search speed, or the class default when it is 0.
