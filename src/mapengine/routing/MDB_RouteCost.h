@@ -27,7 +27,7 @@ constexpr std::uint8_t MDB_CLASS_FLAGGED = 0x80;
 // Routing map slot flags: left-hand traffic (turn costs mirror).
 constexpr std::uint32_t MDB_SLOT_LEFT_HAND = 0x100;
 
-// A link record of a node, as the link readers return it (fields the cost model reads).
+// A link record of a node, as the link readers return it (the graph access may add fields).
 struct MDB_link_type {
     std::uint32_t target = 0;      // target node id
     std::uint32_t road = 0;        // NET road reference
