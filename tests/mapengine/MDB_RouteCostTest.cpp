@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -63,6 +65,25 @@ TEST(RouteCost, DistanceEstimate)
     for (const Row& r : rows) {
         Ctx_t c(nullptr, r.cosine);
         EXPECT_EQ(MDB_dist_estimate(&c.ctx, &r.a, &r.b), r.metres) << r.label;
+    }
+}
+
+// The octagonal estimate stays close to the planar distance whatever the direction: at most 3 %
+// short (where the minor difference is a quarter of the major one) and 0.8 % long.
+TEST(RouteCost, DistanceEstimateStaysCloseToThePlanarDistance)
+{
+    Ctx_t c(nullptr, kOne / 2);  // 60 degrees of latitude
+    std::mt19937 random(42);
+    std::uniform_int_distribution<std::int32_t> coordinate(-(1 << 28), 1 << 28);
+    for (int i = 0; i < 2000; ++i) {
+        const MDB_position_type a{coordinate(random), coordinate(random)};
+        const MDB_position_type b{coordinate(random), coordinate(random)};
+        const double dlat = std::fabs(double(a.lat) - b.lat);
+        const double dlon = std::fabs(double(a.lon) - b.lon) / 2;
+        const double planar = std::hypot(dlat, dlon) * 40076594.0 / 4294967296.0;
+        const double estimate = MDB_dist_estimate(&c.ctx, &a, &b);
+        ASSERT_GE(estimate, planar * 0.969 - 1) << i;
+        ASSERT_LE(estimate, planar * 1.009 + 1) << i;
     }
 }
 
