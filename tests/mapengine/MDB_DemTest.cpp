@@ -322,3 +322,29 @@ TEST(DemSubfile, TileDataReadsStopAtTheEndOfTheFile)
     pos = 0;
     EXPECT_EQ(MDB_dem_read_tile_data(buf, sizeof buf, &pos, &m.map), MDB_NOT_FOUND);
 }
+
+TEST(DemSubfile, ACopiedRecordSelectsItsOwnLevel)
+{
+    const support::DemBuilt_t built = support::BuildDem(TwoLevels());
+    DemMap_t m;
+    ASSERT_EQ(m.Open(built.bytes), MDB_OK);
+    ASSERT_EQ(m.Select(0), MDB_OK);
+    const MDB_position_type p{0x100000 - 0x280, 0x200000 + 0x400};
+    std::int32_t want = 0;
+    ASSERT_EQ(MDB_get_elevation(&m.map, &p, 1, &want), MDB_OK);
+
+    // The copy must not decode into the work space of the original's thread.
+    MDB_map_type copy;
+    MDB_copy_map_rec(&copy, &m.map);
+    EXPECT_EQ(copy.dem.coder, nullptr);
+    std::int32_t e = 0;
+    EXPECT_EQ(MDB_get_elevation(&copy, &p, 1, &e), MDB_NOT_FOUND);
+    std::vector<std::uint64_t> work(MDB_dem_tile_count(&copy, 0) / 8 + 1);
+    std::uint32_t used = 0;
+    ASSERT_EQ(MDB_dem_tile_table(&copy, 0, work.data(), static_cast<std::uint32_t>(work.size() * 8), &used), MDB_OK);
+    ASSERT_EQ(MDB_get_elevation(&copy, &p, 1, &e), MDB_OK);
+    EXPECT_EQ(e, want);
+    ASSERT_EQ(MDB_get_elevation(&m.map, &p, 1, &e), MDB_OK);
+    EXPECT_EQ(e, want);
+    MDB_close_map(&copy);
+}
