@@ -28,11 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (m.Select(level, extra) != MDB_OK) continue;
             const MDB_dem_level_type& lv = m.map.dem.levels[level];
             const std::int64_t height = static_cast<std::int64_t>(lv.box.north) - lv.box.south;
-            const std::int64_t width = static_cast<std::uint32_t>(lv.box.east - lv.box.west);
+            const std::int64_t width =
+                static_cast<std::uint32_t>(static_cast<std::uint32_t>(lv.box.east) - static_cast<std::uint32_t>(lv.box.west));
             for (int i = 0; i <= 8; ++i)
                 for (int j = 0; j <= 8; ++j) {
                     const MDB_position_type p{static_cast<std::int32_t>(lv.box.north - height * i / 8),
-                                              static_cast<std::int32_t>(lv.box.west + width * j / 8)};
+                                              static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + width * j / 8))};
                     for (std::uint8_t mode : {0, 1}) {
                         std::int32_t e = 0;
                         const int status = MDB_get_elevation(&m.map, &p, mode, &e);

@@ -131,6 +131,12 @@ TEST(DemSubfile, HeaderAndLevelChecks)
              PatchLevel(b, 1, 1, 0, 4);
          },
          MDB_OK, true},
+        {"absent level with sizes beyond 64-bit products", nullptr,
+         [](Bytes_t& b) {
+             PatchLevel(b, 1, 29, 0, 2);
+             for (std::size_t at : {1, 5, 19, 23}) PatchLevel(b, 1, at, 0xFFFFFFFFu, 4);
+         },
+         MDB_OK, true},
         {"header cut short", nullptr, [](Bytes_t& b) { b.resize(30); }, MDB_BAD_DATA, false},
     };
     for (const Case_t& k : cases) {

@@ -79,16 +79,18 @@ int MDB_read_dem_level(MDB_map_type* map, std::uint32_t position)
                            cols == 0 || rows == 0))
         return MDB_BAD_DATA;
 
-    const std::int64_t spanCols = static_cast<std::int64_t>(tileWidth) * (cols - std::int64_t{1}) + lastWidth;
-    const std::int64_t spanRows = static_cast<std::int64_t>(tileHeight) * (rows - std::int64_t{1}) + lastHeight;
-    // South in 32 bits, as the file's own arithmetic takes it.
+    // South in 32 bits, as the file's own arithmetic takes it; east in full width (any field
+    // values fit 128 bits), then modulo 2^32.
+    const std::uint32_t spanRows = tileHeight * (rows - 1u) + lastHeight;
     const auto south = static_cast<std::int32_t>(static_cast<std::uint32_t>(north) -
-                                                 static_cast<std::uint32_t>(spanRows * latStep));
+                                                 spanRows * static_cast<std::uint32_t>(latStep));
     if (south > kLatLimit || south < -kLatLimit) return MDB_BAD_DATA;
-    const std::int64_t eastSum = static_cast<std::int64_t>(west) + spanCols * lonStep;
+    using Wide = __int128;
+    const Wide spanCols = static_cast<Wide>(tileWidth) * (static_cast<Wide>(cols) - 1) + lastWidth;
+    const Wide eastSum = static_cast<Wide>(west) + spanCols * lonStep;
     std::int32_t east;
     if (eastSum > 0x7FFFFFFF && west == INT32_MIN) east = 0x7FFFFFFF;  // the whole world
-    else east = static_cast<std::int32_t>(static_cast<std::uint32_t>(eastSum));
+    else east = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned __int128>(eastSum)));
 
     MDB_dem_level_type& lv = map->dem.levels[number];
     lv.entry_flags = MDB_le16(r + 27);
