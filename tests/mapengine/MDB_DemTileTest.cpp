@@ -359,3 +359,36 @@ TEST(DemTile, DamagedTilesEndWithBadDataNeverAHang)
         EXPECT_TRUE(status == MDB_OK || status == MDB_BAD_DATA) << status;
     }
 }
+
+TEST(DemTile, AReadThatThrowsMidTileLeavesNoHalfDecodedRows)
+{
+    // Noise needs more than one 508-byte block, so decoding forward fetches again.
+    DemDesc_t d;
+    DemLevel_t lv;
+    lv.rows = lv.cols = 32;
+    lv.north = 0x100000;
+    lv.west = 0x200000;
+    lv.grid = Terrain(2, 32, 32, 8);
+    d.levels.push_back(lv);
+    const support::DemBuilt_t built = support::BuildDem(d);
+    ASSERT_GT(built.tiles[0][0].streamLength, 2u * MDB_DEM_BLOCK);
+    DemMap_t m;
+    ASSERT_EQ(m.Open(built.bytes), MDB_OK);
+    ASSERT_EQ(m.Select(0), MDB_OK);
+    ASSERT_EQ(MDB_dem_load_row(&m.map, 0, 0), MDB_OK);
+    m.image->FailAfter(0);
+    std::uint16_t thrown = 0;
+    for (std::uint16_t r = 1; r < 32 && thrown == 0; ++r) {
+        try {
+            EXPECT_EQ(MDB_dem_load_row(&m.map, 0, r), MDB_OK);
+        } catch (const support::MediaGone_t&) {
+            thrown = r;
+        }
+    }
+    ASSERT_GT(thrown, 0);
+    m.image->FailAfter(-1);
+    for (std::uint16_t r = thrown; r < 32; ++r) {
+        ASSERT_EQ(MDB_dem_load_row(&m.map, 0, r), MDB_OK);
+        ASSERT_EQ(CurrentRow(m, 32), ExpectedRow(built, d, r, 0, 32)) << r;
+    }
+}

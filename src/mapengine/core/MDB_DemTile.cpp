@@ -344,7 +344,16 @@ int MDB_dem_load_row(MDB_map_type* map, std::int32_t tile, std::uint16_t row)
         dem.cur_row = row;
         return MDB_OK;
     }
-    const int status = MDB_dem_seek_row(&dem.prev_row, &dem.row, c, row);
+    int status;
+    try {
+        status = MDB_dem_seek_row(&dem.prev_row, &dem.row, c, row);
+    } catch (...) {
+        // A file read threw (a medium that went away) in the middle of a row: the bit
+        // position no longer fits the rows held, so the tile starts afresh next time.
+        c->rows_decoded = 0xFFFF;
+        dem.cur_row = MDB_DEM_NO_ROW;
+        throw;
+    }
     if (status != MDB_OK) {
         dem.cur_row = MDB_DEM_NO_ROW;
         return status;
