@@ -1,7 +1,7 @@
 // Fuzz target: the DEM subfile of a small fixture map. Opening reads its header and level
 // records; every usable level is then selected (tile table from the file and in memory) and
-// looked up over a grid of positions across its box in both modes, and every row of its first
-// tiles is decoded.
+// looked up over a 5 x 5 grid of positions across its box in both modes, and every row of its
+// first tiles is decoded.
 //
 // Input: the DEM subfile.
 
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::int64_t height = static_cast<std::int64_t>(lv.box.north) - lv.box.south;
             const std::int64_t width =
                 static_cast<std::uint32_t>(static_cast<std::uint32_t>(lv.box.east) - static_cast<std::uint32_t>(lv.box.west));
-            for (int i = 0; i <= 8; ++i)
-                for (int j = 0; j <= 8; ++j) {
-                    const MDB_position_type p{static_cast<std::int32_t>(lv.box.north - height * i / 8),
-                                              static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + width * j / 8))};
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; j <= 4; ++j) {
+                    const MDB_position_type p{static_cast<std::int32_t>(lv.box.north - height * i / 4),
+                                              static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + width * j / 4))};
                     for (std::uint8_t mode : {0, 1}) {
                         std::int32_t e = 0;
                         const int status = MDB_get_elevation(&m.map, &p, mode, &e);

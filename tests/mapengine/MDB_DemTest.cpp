@@ -123,6 +123,18 @@ TEST(DemSubfile, HeaderAndLevelChecks)
         {"south beyond -90", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 43, 0xC0000100u, 4); }, MDB_BAD_DATA, false},
         {"tile width 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 1, 0, 4); }, MDB_BAD_DATA, false},
         {"tile height above 65535", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 5, 0x10004, 4); }, MDB_BAD_DATA, false},
+        {"tiles of more than 2048 x 2048 samples", nullptr,
+         [](Bytes_t& b) {
+             PatchLevel(b, 0, 1, 4096, 4);
+             PatchLevel(b, 0, 5, 1025, 4);
+         },
+         MDB_BAD_DATA, false},
+        {"tiles of 2048 x 2048 samples", nullptr,
+         [](Bytes_t& b) {
+             PatchLevel(b, 0, 1, 4096, 4);
+             PatchLevel(b, 0, 5, 1024, 4);
+         },
+         MDB_OK, true},
         {"tile columns wrap to 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 19, 0xFFFFFFFFu, 4); }, MDB_BAD_DATA,
          false},
         {"absent level of any size", nullptr,

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::int32_t kLatLimit = 0x40000000;  // 90 degrees
+constexpr std::uint64_t kMaxTileSamples = 1u << 22;  // 2048 x 2048
 
 MDB_dem_level_type* CurrentLevel(MDB_map_type* map)
 {
@@ -74,9 +75,14 @@ int MDB_read_dem_level(MDB_map_type* map, std::uint32_t position)
     // A level with data needs tiles of 1 to 65535 samples each way and at least one tile: a
     // zero size (also a wrapped "minus one" field) would divide by zero when a position is
     // located, a larger one would leave the 16-bit sizes kept and the level's box apart.
+    // A tile decodes sequentially, so a lookup in its last row may decode all of it: tiles of
+    // more than kMaxTileSamples would let a damaged record make one lookup take minutes.
     auto badSize = [](std::uint32_t v) { return v == 0 || v > 0xFFFF; };
     if (entrySize != 0 && (badSize(tileWidth) || badSize(tileHeight) || badSize(lastWidth) || badSize(lastHeight) ||
                            cols == 0 || rows == 0))
+        return MDB_BAD_DATA;
+    if (entrySize != 0 && static_cast<std::uint64_t>(std::max(tileWidth, lastWidth)) *
+                                  std::max(tileHeight, lastHeight) > kMaxTileSamples)
         return MDB_BAD_DATA;
 
     // South in 32 bits, as the file's own arithmetic takes it; east in full width (any field
