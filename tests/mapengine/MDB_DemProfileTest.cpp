@@ -247,3 +247,59 @@ TEST(DemProfile, CodeSets)
     MDB_set_codes(&set, codes, nullptr, 1);
     EXPECT_EQ(set.codes, (std::map<std::uint16_t, std::int32_t>{{5, -1}}));
 }
+
+namespace {
+
+int g_progressCalls = 0;
+int StopAtSecond(void*, std::uint32_t stage, MDB_elev_profile_type*)
+{
+    EXPECT_EQ(stage, 2u);
+    return ++g_progressCalls == 2 ? 9 : 0;
+}
+int Failing(void*, std::uint32_t, const MDB_box_type*, MDB_map_type**)
+{
+    return 5;
+}
+int NoMap(void*, std::uint32_t, const MDB_box_type*, MDB_map_type**)
+{
+    return MDB_NOT_FOUND;
+}
+int Fallback(void* user, MDB_map_type** out)
+{
+    *out = &static_cast<DemMap_t*>(user)->map;
+    return MDB_OK;
+}
+
+} // namespace
+
+TEST(DemProfile, CallbacksStopOrStandIn)
+{
+    DemDesc_t d;
+    d.levels = {Slope(kNorth, kWest, 100)};
+    DemMap_t m;
+    OpenDem(m, d);
+    Maps_t maps{{&m}};
+    const MDB_position_type a{kNorth - 0x180, kWest + 0x80}, b{kNorth - 0x180, kWest + 0x1480};
+
+    Profile_t stopped(&maps, 20);
+    stopped.cfg.progress = StopAtSecond;
+    g_progressCalls = 0;
+    EXPECT_EQ(stopped.Run({a, b}), 9);  // after every 20 / 4 samples written
+    EXPECT_EQ(g_progressCalls, 2);
+    EXPECT_NE(stopped.samples[9], MDB_NO_ELEVATION);
+    EXPECT_EQ(stopped.samples[10], MDB_NO_ELEVATION);
+
+    Profile_t failing(&maps, 5);
+    failing.cfg.map = Failing;
+    EXPECT_EQ(failing.Run({a, b}), 5);
+
+    // No map offered: the fallback map stands in; without one the samples stay empty.
+    Profile_t fallback(&maps, 5);
+    fallback.cfg.map = NoMap;
+    EXPECT_EQ(fallback.Run({a, b}), MDB_OK);
+    EXPECT_EQ(fallback.samples[2], MDB_NO_ELEVATION);
+    fallback.cfg.fallback = Fallback;
+    fallback.cfg.fallback_user = &m;
+    EXPECT_EQ(fallback.Run({a, b}), MDB_OK);
+    EXPECT_EQ(fallback.samples[2], Elevation(m, {a.lat, a.lon + 0xA00}));
+}
