@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Map.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>
@@ -542,16 +543,12 @@ int MDB_open_dem(MDB_map_type* map)
     MDB_dem_info_clear(&map->dem);
     if (MDB_open_subfile(&map->dem.file, map->name, ".DEM", map->location, &map->dem.hdr_offset) != MDB_OK)
         return MDB_OK;
-    // Until the elevation reader takes over, a DEM subfile is only checked for its header.
-    std::uint8_t h[14];
-    std::uint16_t len = 0;
-    int status = ReadHeader(map->dem.file, map->dem.hdr_offset, h, sizeof h, &len);
-    if (status == MDB_OK && !MagicIs(h, "DEM")) status = MDB_NOT_FOUND;
-    if (status == MDB_OK) {
-        map->dem.hdr_length = len;
-        return MDB_OK;
-    }
+    // --- elevation data: the header and level records are read now (MDB_Dem.cpp); a DEM of
+    // another version, unit or without a usable level is no DEM, a damaged one fails the map.
+    const int status = MDB_read_dem_hdr(map, 0);
+    if (status == MDB_OK) return MDB_OK;
     MDB_file_release(&map->dem.file);
     MDB_dem_info_clear(&map->dem);
     return status == MDB_NOT_FOUND ? MDB_OK : status;
 }
+// --- end elevation data
