@@ -322,3 +322,266 @@ TEST(DemCache, ACorruptTileFailsWithoutKeepingAnEntry)
     EXPECT_EQ(c.cache.tree.count, 0u);
     EXPECT_NE(c.Get(3), nullptr);
 }
+
+// --- the elevation grid
+namespace {
+
+constexpr std::int32_t kGN = 0x100000;  // north-west corner of the maps below
+constexpr std::int32_t kGW = 0x200000;
+
+// A level of rows x cols samples of the given step whose elevation is f(row, col).
+template <typename F>
+DemDesc_t Level(std::uint32_t rows, std::uint32_t cols, std::int32_t step, F f, std::int32_t north = kGN,
+                std::int32_t west = kGW)
+{
+    DemDesc_t d;
+    DemLevel_t lv;
+    lv.rows = rows;
+    lv.cols = cols;
+    lv.tileWidth = 6;
+    lv.tileHeight = 5;
+    lv.north = north;
+    lv.west = west;
+    lv.latStep = lv.lonStep = step;
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t c = 0; c < cols; ++c) lv.grid.push_back(f(r, c));
+    d.levels = {lv};
+    return d;
+}
+
+struct GridMap_t {
+    DemDesc_t desc;
+    support::DemBuilt_t built;
+    DemMap_t m;
+    GridMap_t(DemDesc_t d, std::uint32_t id) : desc(std::move(d)), built(support::BuildDem(desc))
+    {
+        EXPECT_EQ(m.Open(built.bytes, id), MDB_OK);
+        EXPECT_EQ(m.Select(0), MDB_OK);
+    }
+    std::int32_t At(const MDB_position_type& p, std::uint8_t mode)
+    {
+        std::int32_t e = 7;
+        return MDB_get_elevation(&m.map, &p, mode, &e) == MDB_OK ? e : MDB_NO_ELEVATION;
+    }
+};
+
+// A request over the maps given, collecting every pixel the row callback receives.
+struct Request_t {
+    std::vector<MDB_map_type*> maps;
+    MDB_dem_cache_type cache;
+    std::vector<std::int32_t> out, work;
+    std::vector<std::int32_t> pixels;  // width x height x 3
+    std::vector<MDB_dem_grid_out_type> calls;
+    MDB_dem_grid_type rq;
+    int stopAt = -1;  // the call that returns 5
+    int mapStatus = MDB_OK;
+
+    static int Rows(const MDB_dem_grid_out_type* o, void* user)
+    {
+        auto* self = static_cast<Request_t*>(user);
+        self->calls.push_back(*o);
+        if (static_cast<int>(self->calls.size()) == self->stopAt) return 5;
+        for (std::uint32_t r = 0; r < o->rows; ++r)
+            for (std::uint32_t k = 0; k < o->row_pixels * 3; ++k)
+                self->pixels[((o->first_row + r) * self->rq.width + o->first_col) * 3 + k] =
+                    o->buffer[r * o->row_pixels * 3 + k];
+        return MDB_OK;
+    }
+    static int Maps(std::uint32_t previous, const MDB_box_type*, MDB_map_type** map, void* user)
+    {
+        auto* self = static_cast<Request_t*>(user);
+        if (self->mapStatus != MDB_OK) return self->mapStatus;
+        std::size_t i = 0;
+        if (previous != 0) {
+            while (i < self->maps.size() && self->maps[i]->map_id != previous) ++i;
+            ++i;
+        }
+        if (i >= self->maps.size()) return MDB_NOT_FOUND;
+        *map = self->maps[i];
+        return MDB_OK;
+    }
+    // Pixels of one node step each way, starting at node (row, col) of the first map's level.
+    Request_t(std::vector<MDB_map_type*> m, std::uint32_t w, std::uint32_t h, std::int32_t pixelStep,
+              std::int32_t row = 1, std::int32_t col = 1, std::uint32_t entries = 16)
+        : maps(std::move(m))
+    {
+        EXPECT_EQ(MDB_dem_cache_alloc(&cache, entries), MDB_OK);
+        out.assign(3 * w * 2, 0x55);
+        work.assign(400, 0);
+        rq.output = out.data();
+        rq.capacity = static_cast<std::uint32_t>(out.size());
+        rq.work = work.data();
+        rq.work_size = static_cast<std::uint32_t>(work.size());
+        rq.cache = &cache;
+        rq.width = w;
+        rq.height = h;
+        const MDB_dem_level_type& lv = maps[0]->dem.levels[maps[0]->dem.cur_level];
+        rq.north = lv.box.north - row * lv.lat_step;
+        rq.west = lv.box.west + col * lv.lon_step;
+        rq.south = rq.north - static_cast<std::int32_t>(h) * pixelStep;
+        rq.east = rq.west + static_cast<std::int32_t>(w) * pixelStep;
+        rq.row_callback = Rows;
+        rq.row_user = this;
+        rq.map_callback = Maps;
+        rq.map_user = this;
+    }
+    int Run()
+    {
+        pixels.assign(static_cast<std::size_t>(rq.width) * rq.height * 3, 0x55);
+        calls.clear();
+        return MDB_dem_decode_tile(&rq);
+    }
+    std::int32_t Elev(std::uint32_t i, std::uint32_t j) const { return pixels[(i * rq.width + j) * 3 + 2]; }
+    std::int32_t Ew(std::uint32_t i, std::uint32_t j) const { return pixels[(i * rq.width + j) * 3]; }
+    std::int32_t Sn(std::uint32_t i, std::uint32_t j) const { return pixels[(i * rq.width + j) * 3 + 1]; }
+    MDB_position_type Pixel(std::uint32_t i, std::uint32_t j) const
+    {
+        return {rq.north - static_cast<std::int32_t>(i) * ((rq.north - rq.south) / static_cast<std::int32_t>(rq.height)),
+                rq.west + static_cast<std::int32_t>(j) * ((rq.east - rq.west) / static_cast<std::int32_t>(rq.width))};
+    }
+};
+
+std::int32_t Slope(std::uint32_t r, std::uint32_t c)
+{
+    return static_cast<std::int32_t>(300 + 7 * r + 3 * c + (r * c) % 5);
+}
+
+} // namespace
+
+TEST(DemGrid, NodesOnSamplesGiveTheSamplesAndTheirNeighbourDifferences)
+{
+    GridMap_t a(Level(14, 16, 0x100, Slope), 1);
+    // The work space decides how the grid is cut into chunks; 16 values hold 4 x 4 nodes.
+    for (std::uint32_t work : {400u, 16u, 52u})
+    for (std::uint8_t mode : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " work " << work);
+        Request_t q({&a.m.map}, 9, 7, 0x100, 2, 3);
+        q.rq.mode = mode;
+        q.rq.work_size = work;
+        ASSERT_EQ(q.Run(), MDB_OK);
+        for (std::uint32_t i = 0; i < 7; ++i)
+            for (std::uint32_t j = 0; j < 9; ++j) {
+                const std::int32_t r = 2 + static_cast<std::int32_t>(i), c = 3 + static_cast<std::int32_t>(j);
+                auto s = [&](std::int32_t rr, std::int32_t cc) {
+                    return Slope(static_cast<std::uint32_t>(rr), static_cast<std::uint32_t>(cc)) * 256;
+                };
+                ASSERT_EQ(q.Elev(i, j), s(r, c)) << i << "," << j;
+                EXPECT_EQ(q.Ew(i, j), s(r, c + 1) - s(r, c - 1));
+                EXPECT_EQ(q.Sn(i, j), s(r + 1, c) - s(r - 1, c));
+            }
+        // Two buffer rows at a time.
+        ASSERT_EQ(q.calls.size(), 4u);
+        EXPECT_EQ(q.calls[1].first_row, 2u);
+        EXPECT_EQ(q.calls[3].rows, 1u);
+        EXPECT_EQ(q.calls[0].lon_span, 0x200);
+    }
+}
+
+TEST(DemGrid, InterpolatesBetweenNodesAndMode1TakesNodesForLargePixels)
+{
+    GridMap_t a(Level(20, 20, 0x100, Slope), 1);
+    // Pixels of a quarter step: interpolated as the direct lookup interpolates.
+    Request_t fine({&a.m.map}, 12, 10, 0x40, 3, 3);
+    ASSERT_EQ(fine.Run(), MDB_OK);
+    for (std::uint32_t i = 0; i < 10; ++i)
+        for (std::uint32_t j = 0; j < 12; ++j) EXPECT_NEAR(fine.Elev(i, j), a.At(fine.Pixel(i, j), 1), 1);
+
+    // Pixels of 1.5 steps: mode 1 gives the north-west node of each pixel's cell, as mode 2.
+    Request_t coarse({&a.m.map}, 6, 6, 0x180, 2, 2);
+    coarse.rq.mode = 1;
+    ASSERT_EQ(coarse.Run(), MDB_OK);
+    const std::vector<std::int32_t> mode1 = coarse.pixels;
+    coarse.rq.mode = 2;
+    ASSERT_EQ(coarse.Run(), MDB_OK);
+    EXPECT_EQ(mode1, coarse.pixels);
+    EXPECT_EQ(coarse.Elev(1, 1), Slope(2 + 1, 2 + 1) * 256);
+    coarse.rq.mode = 0;
+    ASSERT_EQ(coarse.Run(), MDB_OK);
+    EXPECT_NE(mode1, coarse.pixels);
+}
+
+TEST(DemGrid, LaterMapsFillOnlyWhatEarlierOnesLeaveOpen)
+{
+    // The first map lacks a block of samples; the second covers all with other values, coarser
+    // (interpolated onto the grid) or finer (nearest sample).
+    auto holed = [](std::uint32_t r, std::uint32_t c) {
+        return (r >= 4 && r < 7 && c >= 5 && c < 8) ? support::kDemNoData : Slope(r, c);
+    };
+    GridMap_t a(Level(14, 14, 0x100, holed), 1);
+    struct Case_t {
+        std::int32_t step;
+        std::uint8_t mode;  // how the second map's values are taken
+    } cases[] = {{0x200, 1}, {0x80, 0}};
+    for (const Case_t& k : cases) {
+        SCOPED_TRACE(k.step);
+        const std::uint32_t n = static_cast<std::uint32_t>(14 * 0x100 / k.step);
+        GridMap_t b(Level(n, n, k.step, [](std::uint32_t r, std::uint32_t c) { return 2000 + 11 * r + 5 * c; }), 2);
+        for (std::uint32_t entries : {16u, 1u}) {
+            Request_t q({&a.m.map, &b.m.map}, 10, 10, 0x100, 1, 1, entries);
+            q.rq.flags = MDB_DEM_GRID_ELEVATION;
+            ASSERT_EQ(q.Run(), MDB_OK);
+            for (std::uint32_t i = 0; i < 10; ++i)
+                for (std::uint32_t j = 0; j < 10; ++j) {
+                    const std::uint32_t r = i + 1, c = j + 1;
+                    const std::int32_t want =
+                        holed(r, c) == support::kDemNoData ? b.At(q.Pixel(i, j), k.mode) : Slope(r, c) * 256;
+                    ASSERT_EQ(q.Elev(i, j), want) << i << "," << j;
+                    EXPECT_EQ(q.Ew(i, j), 0x55);  // not asked for: left as it was
+                }
+        }
+    }
+}
+
+TEST(DemGrid, ANodeWithoutElevationOfTheSecondKindIsZeroForItsNeighbours)
+{
+    DemDesc_t d = Level(10, 12, 0x100, [](std::uint32_t r, std::uint32_t c) {
+        return r == 3 && c == 4 ? support::kDemNoData : static_cast<std::int32_t>(100 + r + c);
+    });
+    d.levels[0].special[0] = 0x01;  // tile 0 holds (3, 4): its mark is of the second kind
+    GridMap_t a(d, 1);
+    for (std::uint8_t asZero : {0, 1}) {
+        SCOPED_TRACE(int(asZero));
+        Request_t q({&a.m.map}, 6, 6, 0x100, 1, 1);
+        q.rq.mode = 2;
+        q.rq.kind1_as_zero = asZero;
+        ASSERT_EQ(q.Run(), MDB_OK);
+        // (3, 4) is pixel (2, 3).
+        EXPECT_EQ(q.Elev(2, 3), asZero ? 0 : MDB_NO_ELEVATION);
+        EXPECT_EQ(q.Ew(2, 2), (0 - (100 + 3 + 2)) * 256);  // east neighbour counts as 0
+        EXPECT_EQ(q.Sn(1, 3), (0 - (100 + 1 + 4)) * 256);
+        EXPECT_EQ(q.Ew(2, 3), ((100 + 3 + 5) - (100 + 3 + 3)) * 256);
+    }
+}
+
+TEST(DemGrid, RefusesBadRequestsAndStopsOnFailingCallbacks)
+{
+    GridMap_t a(Level(10, 10, 0x100, Slope), 1);
+    struct Case_t {
+        const char* what;
+        void (*change)(Request_t&);
+        int status;
+    } cases[] = {
+        {"no row callback", [](Request_t& q) { q.rq.row_callback = nullptr; }, MDB_NOT_FOUND},
+        {"no map callback", [](Request_t& q) { q.rq.map_callback = nullptr; }, MDB_NOT_FOUND},
+        {"no cache", [](Request_t& q) { q.rq.cache = nullptr; }, MDB_NOT_FOUND},
+        {"no width", [](Request_t& q) { q.rq.width = 0; }, MDB_NOT_FOUND},
+        {"output under a row", [](Request_t& q) { q.rq.capacity = 3 * q.rq.width - 1; }, MDB_NO_ROOM},
+        {"work under 16", [](Request_t& q) { q.rq.work_size = 15; }, MDB_NO_ROOM},
+        {"unknown mode", [](Request_t& q) { q.rq.mode = 3; }, MDB_BAD_DATA},
+        {"empty rectangle", [](Request_t& q) { q.rq.east = q.rq.west; }, MDB_NOT_FOUND},
+        {"no level", [](Request_t& q) { MDB_dem_reset_tile_state(q.maps[0]); }, MDB_NOT_FOUND},
+        {"map callback fails", [](Request_t& q) { q.mapStatus = 6; }, 6},
+        {"row callback stops", [](Request_t& q) { q.stopAt = 2; }, 5},
+        {"smallest work space", [](Request_t& q) { q.rq.work_size = 16; }, MDB_OK},
+    };
+    for (const Case_t& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(a.m.Select(0), MDB_OK);
+        Request_t q({&a.m.map}, 5, 6, 0x100);
+        k.change(q);
+        EXPECT_EQ(q.Run(), k.status);
+        if (k.status == 5) {
+            EXPECT_EQ(q.calls.size(), 2u);
+        }
+    }
+}

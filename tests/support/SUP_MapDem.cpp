@@ -375,9 +375,10 @@ std::int32_t DemDecodedSample(const DemBuilt_t& built, const DemDesc_t& desc, st
     return t.expected.at(static_cast<std::size_t>(row % th) * t.width + col % tw);
 }
 
-int DemMap_t::Open(const Bytes_t& dem)
+int DemMap_t::Open(const Bytes_t& dem, std::uint32_t mapId)
 {
     MapDesc_t d;
+    d.mapId = mapId;
     d.levels = {{1, 18}, {0, 24}};
     MapSubdiv_t top;
     top.lat = 0x100000;

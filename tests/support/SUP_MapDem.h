@@ -91,7 +91,7 @@ struct DemMap_t {
     std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>();
     MDB_map_type map;
     std::vector<std::uint64_t> work;  // 8-byte aligned
-    int Open(const Bytes_t& dem);
+    int Open(const Bytes_t& dem, std::uint32_t mapId = 0x0123456);
     // Selects a level with a work space of its MDB_dem_tile_count size plus extra bytes.
     int Select(std::uint8_t level, std::uint32_t extra = 0x10000, std::uint32_t* used = nullptr);
     ~DemMap_t();

@@ -3,9 +3,11 @@
 
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_DemTile.h"
+#include "mapengine/core/MDB_Geometry.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -573,4 +575,257 @@ int MDB_dem_cache_value(MDB_dem_cache_type* cache, MDB_map_type* map, const MDB_
     }
     *elevation = MDB_dem_bilinear(located->col & 0xFFFF, located->row & 0xFFFF, e[0], e[1], e[2], e[3]);
     return MDB_OK;
+}
+
+// --- elevation grid
+
+namespace {
+
+constexpr std::int32_t kNone = MDB_NO_ELEVATION;
+constexpr std::int32_t kNone1 = MDB_NO_ELEVATION_1;
+
+bool UsableLevel(const MDB_map_type* map)
+{
+    const MDB_dem_info_type& dem = map->dem;
+    if (!MDB_file_is_open(dem.file) || dem.cur_level >= MDB_LEVELS) return false;
+    const MDB_dem_level_type& lv = dem.levels[dem.cur_level];
+    return lv.entry_size != 0 && lv.lat_step > 0 && lv.lon_step > 0;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+std::int64_t RoundDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+
+// The grid of nodes and the chunk of it held in the work space.
+struct Grid_t {
+    const MDB_dem_grid_type* rq = nullptr;
+    std::int64_t latStep = 0, lonStep = 0;
+    std::int64_t north = 0;         // latitude of node row 0
+    std::int64_t westU = 0;         // longitude of node column 0, from the origin
+    std::uint32_t origin = 0;       // 0, or 0x80000000 when the reference level wraps
+    std::int64_t rows = 0, cols = 0;
+    // The chunk: rows r0.., columns c0.., held row by row.
+    std::int64_t r0 = 0, c0 = 0, ch = 0, cw = 0;
+    bool carved = false;  // the chunk holds nodes
+    std::int32_t* nodes = nullptr;
+
+    bool InChunk(std::int64_t r, std::int64_t c) const
+    {
+        return carved && r >= r0 && r < r0 + ch && c >= c0 && c < c0 + cw;
+    }
+    std::int32_t Node(std::int64_t r, std::int64_t c) const
+    {
+        return InChunk(r, c) ? nodes[(r - r0) * cw + (c - c0)] : kNone;
+    }
+    MDB_position_type Position(std::int64_t r, std::int64_t c) const
+    {
+        const std::uint32_t lon = origin + static_cast<std::uint32_t>(westU + c * lonStep);
+        return {static_cast<std::int32_t>(north - r * latStep), static_cast<std::int32_t>(lon)};
+    }
+};
+
+// Fills the chunk's nodes that are still without elevation from each map in turn.
+int Fill(Grid_t& g)
+{
+    const MDB_dem_grid_type& rq = *g.rq;
+    const MDB_box_type rect{rq.north, rq.east, rq.south, rq.west};
+    std::uint32_t previous = 0;
+    for (;;) {
+        MDB_map_type* map = nullptr;
+        const int status = rq.map_callback(previous, &rect, &map, rq.map_user);
+        if (status == MDB_NOT_FOUND) return MDB_OK;
+        if (status != MDB_OK) return status;
+        if (!map) return MDB_OK;
+        previous = map->map_id;
+        if (!UsableLevel(map)) continue;
+        const MDB_dem_level_type& lv = map->dem.levels[map->dem.cur_level];
+        // Grid step over map step in 16.16 must fit 31 bits.
+        if ((g.latStep << 16) / lv.lat_step > INT32_MAX || (g.lonStep << 16) / lv.lon_step > INT32_MAX) continue;
+        const std::uint8_t mode = (lv.lat_step > g.latStep || lv.lon_step > g.lonStep) ? 1 : 0;
+        for (std::int64_t r = g.r0; r < g.r0 + g.ch; ++r)
+            for (std::int64_t c = g.c0; c < g.c0 + g.cw; ++c) {
+                std::int32_t& node = g.nodes[(r - g.r0) * g.cw + (c - g.c0)];
+                if (node != kNone) continue;
+                const MDB_position_type p = g.Position(r, c);
+                std::uint8_t inside = 0;
+                MDB_point_in_box(&lv.box, &p, &inside);
+                if (!inside) continue;
+                MDB_dem_located_type at;
+                if (MDB_dem_locate(map, &p, mode, &at) != MDB_OK) continue;
+                std::int32_t e = kNone;
+                const int vs = MDB_dem_cache_value(rq.cache, map, &at, mode, &e);
+                if (vs != MDB_OK) return vs;
+                node = e;
+            }
+    }
+}
+
+// Makes the chunk hold node rows r-1..r+2 and columns c-1..c+2, keeping shared nodes.
+int Move(Grid_t& g, std::int64_t r, std::int64_t c)
+{
+    if (g.InChunk(r - 1, c - 1) && g.InChunk(r + 2, c + 2)) return MDB_OK;
+    std::int64_t nr0 = r - 1, nc0 = c - 1;
+    if (nr0 + g.ch > g.rows) nr0 = g.rows - g.ch;
+    if (nc0 + g.cw > g.cols) nc0 = g.cols - g.cw;
+    if (nr0 < 0) nr0 = 0;
+    if (nc0 < 0) nc0 = 0;
+    // Shared nodes move to their new places. The copy runs forwards when the chunk moves
+    // south or east (each node then comes from a later slot), backwards otherwise, so no node
+    // is overwritten before it has been moved.
+    const std::int64_t dr = nr0 - g.r0, dc = nc0 - g.c0;
+    const bool keep = g.carved;
+    const bool forwards = dr > 0 || (dr == 0 && dc >= 0);
+    const std::int64_t n = g.ch * g.cw;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::int64_t i = forwards ? k : n - 1 - k;
+        const std::int64_t rr = i / g.cw, cc = i % g.cw;
+        const std::int64_t ar = rr + dr, ac = cc + dc;
+        const bool shared = keep && ar >= 0 && ar < g.ch && ac >= 0 && ac < g.cw;
+        g.nodes[i] = shared ? g.nodes[ar * g.cw + ac] : kNone;
+    }
+    g.r0 = nr0;
+    g.c0 = nc0;
+    g.carved = true;
+    return Fill(g);
+}
+
+struct Values_t {
+    std::int32_t h, ew, sn;
+};
+
+Values_t NodeValues(const Grid_t& g, std::int64_t r, std::int64_t c)
+{
+    const std::int32_t raw = g.Node(r, c);
+    Values_t v{raw, kNone, kNone};
+    if (raw == kNone1) v.h = g.rq->kind1_as_zero ? 0 : kNone;
+    const std::int32_t sub = raw == kNone1 ? 0 : raw;
+    auto nb = [&](std::int32_t x) { return x == kNone1 ? 0 : x == kNone ? sub : x; };
+    const std::int32_t w = nb(g.Node(r, c - 1)), e = nb(g.Node(r, c + 1));
+    const std::int32_t n = nb(g.Node(r - 1, c)), s = nb(g.Node(r + 1, c));
+    if (w != kNone && e != kNone) v.ew = e - w;
+    if (n != kNone && s != kNone) v.sn = s - n;
+    return v;
+}
+
+std::int32_t Clean(std::int32_t v)
+{
+    return v == kNone1 ? kNone : v;
+}
+
+} // namespace
+
+int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
+{
+    if (!request) return MDB_NOT_FOUND;
+    const MDB_dem_grid_type& rq = *request;
+    if (!rq.row_callback || !rq.map_callback || !rq.cache || rq.width == 0 || rq.height == 0) return MDB_NOT_FOUND;
+    if (!rq.output || rq.capacity / 3 < rq.width || !rq.work || rq.work_size < 16) return MDB_NO_ROOM;
+    if (rq.mode > 2) return MDB_BAD_DATA;
+    const bool wantElev = (rq.flags & 3) == 0 || (rq.flags & MDB_DEM_GRID_ELEVATION);
+    const bool wantDiff = (rq.flags & 3) == 0 || (rq.flags & MDB_DEM_GRID_DIFFERENCES);
+
+    // The reference grid: the first map's selected level.
+    const MDB_box_type rect{rq.north, rq.east, rq.south, rq.west};
+    MDB_map_type* first = nullptr;
+    int status = rq.map_callback(0, &rect, &first, rq.map_user);
+    if (status != MDB_OK) return status;
+    if (!first || !UsableLevel(first)) return MDB_NOT_FOUND;
+    const MDB_dem_level_type& ref = first->dem.levels[first->dem.cur_level];
+    Grid_t g;
+    g.rq = &rq;
+    g.latStep = ref.lat_step;
+    g.lonStep = ref.lon_step;
+    g.origin = (ref.box.east == 0x7FFFFFFF && ref.box.west == INT32_MIN) ? 0x80000000u : 0u;
+    const std::int64_t westU = static_cast<std::uint32_t>(static_cast<std::uint32_t>(rq.west) - g.origin);
+    const std::int64_t extent = static_cast<std::uint32_t>(static_cast<std::uint32_t>(rq.east) -
+                                                           static_cast<std::uint32_t>(rq.west));
+    const std::int64_t eastU = westU + extent;
+    g.north = (FloorDiv(rq.north, g.latStep) + (rq.north % g.latStep != 0 ? 1 : 0) + 1) * g.latStep;
+    const std::int64_t south = (FloorDiv(rq.south, g.latStep) - 2) * g.latStep;
+    g.westU = (FloorDiv(westU, g.lonStep) - 1) * g.lonStep;
+    const std::int64_t east = (FloorDiv(eastU + g.lonStep - 1, g.lonStep) + 2) * g.lonStep;
+    g.rows = (g.north - south) / g.latStep + 1;
+    g.cols = (east - g.westU) / g.lonStep + 1;
+
+    // Per-pixel steps: semicircles x 65536, rounded, then in node units.
+    const std::int64_t latPix = RoundDiv((static_cast<std::int64_t>(rq.north) - rq.south) * 65536, rq.height);
+    const std::int64_t lonPix = RoundDiv(extent * 65536, rq.width);
+    const std::int64_t latPixNode = latPix / g.latStep, lonPixNode = lonPix / g.lonStep;
+    if (latPix <= 0 || lonPix <= 0 || latPixNode > INT32_MAX || lonPixNode > INT32_MAX) return MDB_NOT_FOUND;
+    const bool nearest = rq.mode == 2 || (rq.mode == 1 && latPixNode >= 65536 && lonPixNode >= 65536);
+
+    // The chunk.
+    const std::int64_t ws = rq.work_size;
+    if (ws / 4 < g.cols) {
+        g.cw = ws / 4;
+        g.ch = 4;
+    } else {
+        g.cw = g.cols;
+        g.ch = std::min<std::int64_t>(4 + (ws - 4 * g.cw) / g.cw, g.rows);
+    }
+    if (RoundDiv(lonPixNode, 65536) > 3) {
+        g.cw = std::min<std::int64_t>(g.cw, 4);
+        g.ch = 4;
+    }
+    if (RoundDiv(latPixNode, 65536) > 3) g.ch = 4;
+    if (g.ch > g.rows) g.ch = g.rows;
+    if (g.cw > g.cols) g.cw = g.cols;
+    g.nodes = rq.work;
+
+    MDB_dem_grid_out_type out;
+    out.buffer = rq.output;
+    out.lon_span = static_cast<std::int32_t>(2 * g.lonStep);
+    out.lat_span = static_cast<std::int32_t>(2 * g.latStep);
+    out.row_pixels = rq.width;
+    const std::uint32_t bufferRows = rq.capacity / 3 / rq.width;
+    const std::int64_t y0 = (g.north - rq.north) * 65536;  // node units x latStep
+    const std::int64_t x0 = (westU - g.westU) * 65536;
+    std::uint32_t held = 0;
+    for (std::uint32_t i = 0; i < rq.height; ++i) {
+        if (held == bufferRows) {
+            out.rows = held;
+            status = rq.row_callback(&out, rq.row_user);
+            if (status != MDB_OK) return status;
+            out.first_row = i;
+            held = 0;
+        }
+        const std::int64_t y16 = (y0 + i * latPix) / g.latStep;
+        const std::int64_t nr = y16 >> 16;
+        const auto fy = static_cast<std::uint32_t>(y16 & 0xFFFF);
+        std::int32_t* px = rq.output + static_cast<std::size_t>(held) * rq.width * 3;
+        for (std::uint32_t j = 0; j < rq.width; ++j, px += 3) {
+            const std::int64_t x16 = (x0 + j * lonPix) / g.lonStep;
+            const std::int64_t nc = x16 >> 16;
+            const auto fx = static_cast<std::uint32_t>(x16 & 0xFFFF);
+            status = Move(g, nr, nc);
+            if (status != MDB_OK) return status;
+            Values_t v[4];
+            v[0] = NodeValues(g, nr, nc);
+            if (nearest) {
+                if (wantDiff) {
+                    px[0] = v[0].ew;
+                    px[1] = v[0].sn;
+                }
+                if (wantElev) px[2] = Clean(v[0].h);
+                continue;
+            }
+            v[1] = NodeValues(g, nr, nc + 1);
+            v[2] = NodeValues(g, nr + 1, nc);
+            v[3] = NodeValues(g, nr + 1, nc + 1);
+            if (wantDiff) {
+                px[0] = Clean(MDB_dem_bilinear_fast(fx, fy, v[0].ew, v[1].ew, v[2].ew, v[3].ew));
+                px[1] = Clean(MDB_dem_bilinear_fast(fx, fy, v[0].sn, v[1].sn, v[2].sn, v[3].sn));
+            }
+            if (wantElev) px[2] = Clean(MDB_dem_bilinear_fast(fx, fy, v[0].h, v[1].h, v[2].h, v[3].h));
+        }
+        ++held;
+    }
+    out.rows = held;
+    return rq.row_callback(&out, rq.row_user);
 }

@@ -129,4 +129,50 @@ int MDB_dem_cache_get(MDB_dem_cache_type* cache, MDB_map_type* map, std::int32_t
 int MDB_dem_cache_value(MDB_dem_cache_type* cache, MDB_map_type* map, const MDB_dem_located_type* located,
                         std::uint8_t mode, std::int32_t* elevation);
 
+
+
+// --- elevation grid for hill shading
+// Handed to the row callback: pixels of three values each (east-west difference, south-north
+// difference, elevation; 1/256 m; MDB_NO_ELEVATION for none), row by row.
+struct MDB_dem_grid_out_type {
+    std::int32_t* buffer = nullptr;
+    std::int32_t lon_span = 0;  // twice the grid's steps: the spans of the differences
+    std::int32_t lat_span = 0;
+    std::uint32_t first_row = 0;
+    std::uint32_t first_col = 0;
+    std::uint32_t row_pixels = 0;
+    std::uint32_t rows = 0;
+};
+
+typedef int (*MDB_dem_row_fn)(const MDB_dem_grid_out_type* out, void* user);
+// Hands out the map after the one of previous_id (0: the first); 3 when there is none.
+typedef int (*MDB_dem_map_fn)(std::uint32_t previous_id, const MDB_box_type* rect, MDB_map_type** map, void* user);
+
+constexpr std::uint8_t MDB_DEM_GRID_ELEVATION = 1;
+constexpr std::uint8_t MDB_DEM_GRID_DIFFERENCES = 2;
+
+struct MDB_dem_grid_type {
+    std::uint8_t flags = 0;          // MDB_DEM_GRID_*; neither: both
+    std::uint8_t mode = 0;           // 0 interpolate, 1 nearest for pixels of a grid step or more, 2 nearest
+    std::uint8_t kind1_as_zero = 0;  // a node without elevation of the second kind is elevation 0
+    std::int32_t* output = nullptr;
+    std::uint32_t capacity = 0;      // in values
+    MDB_dem_cache_type* cache = nullptr;
+    std::int32_t* work = nullptr;
+    std::uint32_t work_size = 0;     // in values, at least 16
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::int32_t north = 0, east = 0, south = 0, west = 0;
+    MDB_dem_row_fn row_callback = nullptr;
+    void* row_user = nullptr;
+    MDB_dem_map_fn map_callback = nullptr;
+    void* map_user = nullptr;
+};
+
+// Fills a raster with elevations and elevation differences from the DEM levels the maps have
+// selected, the first map giving the grid. 0; 3 a missing callback, cache, width or height, no
+// usable level in the first map, pixel steps of 0 or too large; 2 an output that cannot hold a
+// row or a work space under 16 values; 1 an unknown mode; else the first failing status of a
+// map, the cache or the row callback.
+int MDB_dem_decode_tile(const MDB_dem_grid_type* request);
 #endif
