@@ -36,11 +36,16 @@ DemLevel_t Slope(std::int32_t north, std::int32_t west, std::int32_t base, std::
 struct Maps_t {
     std::vector<DemMap_t*> maps;
     int calls = 0;
-    static int Map(void* user, std::uint32_t, const MDB_box_type* rect, MDB_map_type** out)
+    static int Map(void* user, std::uint32_t previous, const MDB_box_type* rect, MDB_map_type** out)
     {
         auto* self = static_cast<Maps_t*>(user);
         ++self->calls;
+        bool after = previous == 0;
         for (DemMap_t* m : self->maps) {
+            if (!after) {
+                after = m->map.map_id == previous;
+                continue;
+            }
             std::uint8_t inside = 0;
             const MDB_position_type p{rect->north, rect->west};
             MDB_point_in_box(&m->map.box, &p, &inside);
@@ -175,6 +180,34 @@ TEST(DemProfile, ChangesMapWhereOneDemEndsAndLeavesGapsEmpty)
         else if (i < 40) EXPECT_EQ(pr.samples[i], MDB_NO_ELEVATION);
         else EXPECT_EQ(pr.samples[i], Elevation(m2, p));
     }
+}
+
+TEST(DemProfile, CellsAtTheEdgeOfADemTakeTheirCornersFromTheNeighbouringMap)
+{
+    // The second map's first sample column follows one step after the first map's last one.
+    DemDesc_t d1, d2;
+    d1.levels = {Slope(kNorth, kWest, 100)};
+    d2.levels = {Slope(kNorth, kWest + 30 * 0x100, 2000)};
+    DemMap_t m1, m2;
+    OpenDem(m1, d1);
+    OpenDem(m2, d2);
+    m2.map.map_id = m1.map.map_id + 1;
+    Maps_t maps{{&m1, &m2}};
+    // Samples every half step; the line runs along sample row 2.
+    Profile_t pr(&maps, 81);
+    const MDB_position_type a{kNorth - 0x200, kWest}, b{kNorth - 0x200, kWest + 40 * 0x100};
+    ASSERT_EQ(pr.Run({a, b}), MDB_OK);
+    const std::int32_t last1 = (100 + 3 * 2 + 5 * 29) * 256, first2 = (2000 + 3 * 2) * 256;
+    EXPECT_EQ(pr.samples[58], last1);
+    EXPECT_EQ(pr.samples[59], MDB_dem_bilinear(32768, 0, last1, first2, last1, first2));
+    EXPECT_EQ(pr.samples[60], first2);  // inside the first map's box, beyond its last sample
+    EXPECT_EQ(pr.samples[61], MDB_dem_bilinear(32768, 0, first2, first2 + 5 * 256, first2, first2 + 5 * 256));
+
+    // Without a neighbour the last column's value holds across the cell.
+    Maps_t alone{{&m1}};
+    Profile_t single(&alone, 81);
+    ASSERT_EQ(single.Run({a, b}), MDB_OK);
+    EXPECT_EQ(single.samples[59], last1);
 }
 
 TEST(DemProfile, MoreSamplesThanTheStepAllows)

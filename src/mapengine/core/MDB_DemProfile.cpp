@@ -103,6 +103,90 @@ void Release(Current_t* cur)
     *cur = Current_t{};
 }
 
+// A DEM sample's elevation (1/256 m) by its row and column across the selected level.
+int SampleAt(MDB_map_type* map, std::int64_t row, std::int64_t col, std::int32_t* e)
+{
+    const MDB_dem_level_type& lv = map->dem.levels[map->dem.cur_level];
+    const MDB_position_type p{static_cast<std::int32_t>(lv.box.north - row * lv.lat_step),
+                              static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + col * lv.lon_step))};
+    const int status = MDB_get_elevation(map, &p, 0, e);
+    return status == MDB_NOT_FOUND ? MDB_OK : status;
+}
+
+// The elevation at a corner position that lies beyond the current map's level, from the
+// nearest sample of another map the callback offers there, its level selected over the
+// corner work space (left as it was when that does not fit). MDB_NO_ELEVATION when no map
+// gives one.
+int CornerFromOtherMaps(MDB_elev_profile_cfg_type* cfg, MDB_map_type* current, const MDB_position_type& p,
+                        std::uint64_t step, void* work, std::uint32_t size, std::int32_t* e)
+{
+    *e = MDB_NO_ELEVATION;
+    const MDB_box_type rect{p.lat, p.lon, p.lat, p.lon};
+    std::uint32_t previous = 0;
+    MDB_map_type* last = nullptr;
+    // A callback that ignores the previous map would offer the same one forever.
+    for (int round = 0; round < 64; ++round) {
+        MDB_map_type* m = nullptr;
+        const int status = cfg->map(cfg->map_user, previous, &rect, &m);
+        if (status == MDB_NOT_FOUND || (status == MDB_OK && (!m || m == last))) return MDB_OK;
+        if (status != MDB_OK) return status;
+        last = m;
+        previous = m->map_id;
+        if (m == current) continue;
+        std::uint8_t level = 0, interpolate = 0;
+        if (MDB_profile_dem_level(m, cfg->level_mode, step, &level, &interpolate) != MDB_OK) continue;
+        std::uint32_t used = 0;
+        if (MDB_dem_tile_table(m, level, work, size, &used) != MDB_OK) continue;
+        std::int32_t v = MDB_NO_ELEVATION;
+        const int gs = MDB_get_elevation(m, &p, 0, &v);
+        MDB_dem_reset_tile_state(m);
+        if (gs == MDB_NOT_FOUND) continue;
+        if (gs != MDB_OK) return gs;
+        if (v == MDB_NO_ELEVATION) continue;
+        *e = v;
+        return MDB_OK;
+    }
+    return MDB_OK;
+}
+
+// Interpolates a located cell whose east or south corners lie beyond the last sample column
+// or row of the current map's level (a level that does not wrap): those corners come from the
+// neighbouring maps. *done is false when every corner lies inside the level.
+int InterpolateAtEdge(MDB_elev_profile_cfg_type* cfg, MDB_map_type* map, const MDB_dem_located_type& at,
+                      std::uint64_t step, void* work, std::uint32_t size, std::int32_t* e, bool* done)
+{
+    *done = false;
+    const MDB_dem_level_type& lv = map->dem.levels[map->dem.cur_level];
+    if (lv.box.east == 0x7FFFFFFF && lv.box.west == INT32_MIN) return MDB_OK;
+    const std::int64_t rows = (static_cast<std::int64_t>(lv.tile_rows) - 1) * lv.tile_height + lv.last_row_height;
+    const std::int64_t cols = (static_cast<std::int64_t>(lv.tile_cols) - 1) * lv.tile_width + lv.last_col_width;
+    const std::int64_t tr = static_cast<std::uint32_t>(at.tile) / lv.tile_cols;
+    const std::int64_t tc = static_cast<std::uint32_t>(at.tile) % lv.tile_cols;
+    const std::int64_t r = tr * lv.tile_height + (at.row >> 16);
+    const std::int64_t c = tc * lv.tile_width + (at.col >> 16);
+    if (r + 1 < rows && c + 1 < cols) return MDB_OK;
+    std::int32_t v[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::int64_t cr = r + (i >> 1), cc = c + (i & 1);
+        int status;
+        if (cr < rows && cc < cols) {
+            status = SampleAt(map, cr, cc, &v[i]);
+        } else {
+            const MDB_position_type p{
+                static_cast<std::int32_t>(lv.box.north - cr * lv.lat_step),
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + cc * lv.lon_step))};
+            status = CornerFromOtherMaps(cfg, map, p, step, work, size, &v[i]);
+            // No neighbour has it: the level's last sample row or column holds across.
+            if (status == MDB_OK && v[i] == MDB_NO_ELEVATION)
+                status = SampleAt(map, std::min(cr, rows - 1), std::min(cc, cols - 1), &v[i]);
+        }
+        if (status != MDB_OK) return status;
+    }
+    *e = MDB_dem_bilinear(at.col & 0xFFFF, at.row & 0xFFFF, v[0], v[1], v[2], v[3]);
+    *done = true;
+    return MDB_OK;
+}
+
 } // namespace
 
 void MDB_set_codes(MDB_code_set_type* set, const std::uint16_t* codes, const std::int32_t* values, std::uint32_t count)
@@ -206,6 +290,10 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
 
     const std::uint64_t reserve = static_cast<std::uint64_t>(n) * 96 + std::max<std::uint64_t>(4ull * n, 2164);
     if (size < reserve) return MDB_NO_ROOM;
+    // The reserve is where the DEM levels of neighbouring maps are selected for the corners of
+    // cells at the edge of a map's level.
+    void* cornerWork = work;
+    const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve, 0xFFFFFFFFu));
     work += reserve;
     size -= reserve;
     const auto levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
@@ -250,7 +338,13 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
         int status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
         if (status == MDB_NOT_FOUND) continue;
         std::int32_t e = MDB_NO_ELEVATION;
-        if (status == MDB_OK) status = MDB_dem_value_at(cur.map, &at, cur.interpolate, &e);
+        bool edge = false;
+        if (status == MDB_OK && cur.interpolate) {
+            status = InterpolateAtEdge(cfg, cur.map, at, step, cornerWork, cornerSize, &e, &edge);
+            // The neighbouring maps' lookups moved the current map's tile state.
+            if (status == MDB_OK && edge) status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
+        }
+        if (status == MDB_OK && !edge) status = MDB_dem_value_at(cur.map, &at, cur.interpolate, &e);
         if (status != MDB_OK) return status;
         result->samples[i] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
         if (++written % every == 0 && cfg->progress) {
