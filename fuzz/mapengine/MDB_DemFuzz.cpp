@@ -1,11 +1,13 @@
 // Fuzz target: the DEM subfile of a small fixture map. Opening reads its header and level
 // records; every usable level is then selected (tile table from the file and in memory) and
 // looked up over a 5 x 5 grid of positions across its box in both modes, and every row of its
-// first tiles is decoded.
+// first tiles is decoded. The level is then served through the DEM tile cache: a small
+// hill-shading raster over its box, and cached lookups next to the direct ones.
 //
 // Input: the DEM subfile.
 
 #include "mapengine/core/MDB_Dem.h"
+#include "mapengine/core/MDB_DemGrid.h"
 #include "mapengine/core/MDB_DemTile.h"
 #include "mapengine/core/MDB_Elevation.h"
 #include "mapengine/core/MDB_Map.h"
@@ -14,6 +16,47 @@
 #include "FUZZ_Check.h"
 
 #include <cstdint>
+#include <vector>
+
+namespace {
+
+int OneMap(std::uint32_t previous, const MDB_box_type*, MDB_map_type** map, void* user)
+{
+    if (previous != 0) return MDB_NOT_FOUND;
+    *map = static_cast<MDB_map_type*>(user);
+    return MDB_OK;
+}
+
+int AnyRows(const MDB_dem_grid_out_type*, void*)
+{
+    return MDB_OK;
+}
+
+void ThroughTheCache(MDB_map_type* map, const MDB_dem_level_type& lv)
+{
+    MDB_dem_cache_type cache;
+    if (MDB_dem_cache_alloc(&cache, 2) != MDB_OK) return;
+    std::vector<std::int32_t> out(3 * 4 * 4), work(64);
+    MDB_dem_grid_type rq;
+    rq.output = out.data();
+    rq.capacity = static_cast<std::uint32_t>(out.size());
+    rq.work = work.data();
+    rq.work_size = static_cast<std::uint32_t>(work.size());
+    rq.cache = &cache;
+    rq.width = rq.height = 4;
+    rq.north = lv.box.north;
+    rq.east = lv.box.east;
+    rq.south = lv.box.south;
+    rq.west = lv.box.west;
+    rq.row_callback = AnyRows;
+    rq.map_callback = OneMap;
+    rq.map_user = map;
+    const int status = MDB_dem_decode_tile(&rq);
+    fuzzsupport::Require(status <= MDB_NOT_FOUND, "grid status");
+    fuzzsupport::Require(cache.tree.count <= cache.count, "cache holds at most its entries");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -41,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         fuzzsupport::Require(e != MDB_NO_ELEVATION_1, "internal marker never returned");
                     }
                 }
+            ThroughTheCache(&m.map, lv);
             for (std::int32_t tile = 0; tile < 3; ++tile)
                 for (std::uint16_t row = 0; row < 64; ++row) {
                     const int status = MDB_dem_load_row(&m.map, tile, row);
