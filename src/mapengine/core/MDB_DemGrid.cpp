@@ -378,8 +378,11 @@ int Load(MDB_dem_cache_type* cache, MDB_map_type* map, std::int32_t tile, MDB_de
     const std::size_t n = static_cast<std::size_t>(w) * h;
     void* mem = std::malloc(n * sizeof(std::int16_t));
     while (!mem && cache->tree.count > 0) {
-        // Short of memory: give up one more cached tile and try again.
+        // Short of memory: give up one more cached tile and try again. The entry being filled
+        // carries the used mark so that the sweep passes over it.
+        e->tile.flags |= MDB_DEM_CACHED_USED;
         Entry* other = Evict(cache);
+        e->tile.flags = 0;
         if (!other || other == e) break;
         mem = std::malloc(n * sizeof(std::int16_t));
     }
