@@ -587,4 +587,61 @@ Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::u
     return out;
 }
 
+Bytes_t EncodeBitRoad(const BitRoad_t& r)
+{
+    Bytes_t out;
+    std::uint8_t flags = static_cast<std::uint8_t>(r.flags & 0x1C);
+    if (!r.labels.empty()) flags |= 0x01;
+    if (r.hasBlock) flags |= 0x02;
+    if (r.hasTail) flags |= 0x20;
+    out.push_back(flags);
+    for (std::size_t i = 0; i < r.labels.size(); ++i) {
+        const bool flag = i < r.labelFlags.size() && r.labelFlags[i];
+        PutLeBytes(out, (r.labels[i] & 0x3FFFFF) | (flag ? 0x400000u : 0) | (i + 1 == r.labels.size() ? 0x800000u : 0), 3);
+    }
+    if (r.hasBlock) {
+        PutVarnum(out, static_cast<std::uint32_t>(r.block.size()));
+        out.insert(out.end(), r.block.begin(), r.block.end());
+    }
+    if (!r.hasTail) return out;
+    std::uint8_t tail = static_cast<std::uint8_t>((r.valueBits & 6) | (r.tailValue & 3) << 6);
+    if (!r.fourBit.empty()) tail |= 0x01;
+    if (r.nextRoad >= 0) tail |= 0x08;
+    if (r.hasLinkTable) tail |= 0x10;
+    if (r.hasSignTable) tail |= 0x20;
+    out.push_back(tail);
+    const auto group = [&](const std::vector<std::uint8_t>& v, unsigned bits) {
+        MsbBitWriter_t w;
+        for (std::uint8_t x : v) w.Put(x, bits);
+        out.insert(out.end(), w.bytes.begin(), w.bytes.end());
+    };
+    if (!r.fourBit.empty()) group(r.fourBit, 4);
+    if (r.valueBits) group(r.values, r.valueBits);
+    if (r.nextRoad >= 0) PutLeBytes(out, static_cast<std::uint32_t>(r.nextRoad), 3);
+    for (const auto* b : {r.hasLinkTable ? &r.linkTable : nullptr, r.hasSignTable ? &r.signTable : nullptr})
+        if (b) {
+            PutVarnum(out, static_cast<std::uint32_t>(b->size()));
+            out.insert(out.end(), b->begin(), b->end());
+        }
+    return out;
+}
+
+Bytes_t BuildBitNet(const std::vector<BitRoad_t>& roads, std::uint8_t shift, std::vector<std::uint32_t>* offsets)
+{
+    const std::uint32_t data = 0x70;
+    Bytes_t net = SubfileHeader("NET", 0x64);
+    net.resize(data, 0);
+    if (offsets) offsets->clear();
+    for (const BitRoad_t& r : roads) {
+        while ((net.size() - data) % (1u << shift)) net.push_back(0);
+        if (offsets) offsets->push_back(static_cast<std::uint32_t>((net.size() - data) >> shift));
+        const Bytes_t b = EncodeBitRoad(r);
+        net.insert(net.end(), b.begin(), b.end());
+    }
+    PutLe(net, 0x43, data, 4);
+    PutLe(net, 0x47, static_cast<std::uint32_t>(net.size() - data), 4);
+    net[0x4B] = shift;
+    return net;
+}
+
 } // namespace support

@@ -165,6 +165,30 @@ struct BuiltNet_t {
 
 BuiltNet_t BuildNet(const NetGraph_t& graph);
 
+// --- Bit-stream road records (the NET road section at 0x43).
+
+struct BitRoad_t {
+    std::uint8_t flags = 0;  // bits 2-4 as kept; bits 0, 1 and 5 follow from what is given
+    std::vector<std::uint32_t> labels;      // up to four (none: flag bit 0 clear)
+    std::vector<bool> labelFlags;           // per label bit 22
+    bool hasBlock = false;                  // a block after the labels
+    Bytes_t block;
+    bool hasTail = false;
+    std::vector<std::uint8_t> fourBit;      // tail bit 0: per label a 4-bit value
+    unsigned valueBits = 0;                 // tail bits 1-2: 0, 2, 4 or 6
+    std::vector<std::uint8_t> values;
+    int nextRoad = -1;                      // tail bit 3: the 3-byte value
+    bool hasLinkTable = false;
+    Bytes_t linkTable;
+    bool hasSignTable = false;
+    Bytes_t signTable;
+    std::uint8_t tailValue = 0;             // tail bits 6-7
+};
+Bytes_t EncodeBitRoad(const BitRoad_t& road);
+// A NET subfile whose bit-stream road section holds the records, each at a multiple of
+// 1 << shift; offsets receives each record's road offset.
+Bytes_t BuildBitNet(const std::vector<BitRoad_t>& roads, std::uint8_t shift, std::vector<std::uint32_t>* offsets);
+
 // A road-reference group of base record index base: 1-byte entries (road offsets, piece 0) and
 // 2-byte entries (road offset, piece).
 Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,
