@@ -644,4 +644,86 @@ Bytes_t BuildBitNet(const std::vector<BitRoad_t>& roads, std::uint8_t shift, std
     return net;
 }
 
+Bytes_t MsbBits(const std::vector<std::pair<std::uint32_t, unsigned>>& fields)
+{
+    MsbBitWriter_t w;
+    for (const auto& f : fields) w.Put(f.first, f.second);
+    return w.bytes;
+}
+
+BuiltNod_t BuildGraphNod(const GraphNod_t& g)
+{
+    const GraphRecord_t& r = g.record;
+    Bytes_t rec;
+    PutLeBytes(rec, r.flags, 2);
+    PutLeBytes(rec, static_cast<std::uint32_t>(r.lon), 4);
+    PutLeBytes(rec, static_cast<std::uint32_t>(r.lat), 4);
+    PutLeBytes(rec, r.netBase, 4);
+    PutLeBytes(rec, r.roadBits, 2);
+    rec.push_back(static_cast<std::uint8_t>(r.roads.size()));
+    rec.push_back(static_cast<std::uint8_t>(r.far.size()));
+    rec.push_back(static_cast<std::uint8_t>(r.runs.size()));
+    if (r.flags & 0x800) rec.push_back(static_cast<std::uint8_t>(r.masks.size()));
+    MsbBitWriter_t table;
+    for (const auto& entry : r.roads) {
+        unsigned used = 0;
+        for (const auto& f : entry) {
+            table.Put(f.first, f.second);
+            used += f.second;
+        }
+        if (used > r.roadBits) throw std::out_of_range("road entry longer than its width");
+        for (; used < r.roadBits; ++used) table.Put(0, 1);
+    }
+    rec.insert(rec.end(), table.bytes.begin(), table.bytes.end());
+    for (std::uint32_t id : r.far) PutLeBytes(rec, id, 3);
+    for (const auto& run : r.runs) {
+        rec.push_back(run.second);
+        rec.push_back(run.first);
+    }
+    for (std::uint16_t m : r.masks) PutLeBytes(rec, m, 2);
+    PutLeBytes(rec, static_cast<std::uint32_t>(r.tail.size()), r.flags & 3);
+    rec.insert(rec.end(), r.tail.begin(), r.tail.end());
+    if (r.flags & 0x1000) rec.push_back(r.option);
+    if (rec.size() > GraphNodeId(0)) throw std::out_of_range("routing record too long");
+    Bytes_t section = rec;
+    for (std::size_t k = 0; k < r.nodes.size(); ++k) {
+        if (r.nodes[k].size() > 0x80) throw std::out_of_range("node too long");
+        section.resize(GraphNodeId(static_cast<std::uint32_t>(k)), 0);
+        section.insert(section.end(), r.nodes[k].begin(), r.nodes[k].end());
+    }
+    section.resize(GraphNodeId(static_cast<std::uint32_t>(r.nodes.size())), 0);
+    const std::uint32_t sectionAt = 0x80;
+    BuiltNod_t out;
+    out.section = sectionAt;
+    out.nod = SubfileHeader("NOD", kNodHeader);
+    PutLe(out.nod, 0x1D, g.flags, 4);
+    const std::uint32_t end = static_cast<std::uint32_t>(section.size());
+    const std::uint32_t tableAt = sectionAt + end;
+    PutLe(out.nod, 0x67, sectionAt, 4);
+    PutLe(out.nod, 0x6B, g.noSection ? 0 : end, 4);
+    PutLe(out.nod, 0x6F, 2, 2);
+    PutLe(out.nod, 0x71, tableAt, 4);
+    PutLe(out.nod, 0x75, 2, 4);
+    PutLe(out.nod, 0x79, 2, 2);
+    PutLe(out.nod, 0x7B, 1, 4);
+    out.nod.resize(sectionAt, 0);
+    out.nod.insert(out.nod.end(), section.begin(), section.end());
+    PutLeBytes(out.nod, end, 2);
+    PutLe(out.nod, 0x39, g.boundarySize, 2);
+    if (!g.boundary.empty()) {
+        PutLe(out.nod, 0x31, static_cast<std::uint32_t>(out.nod.size()), 4);
+        PutLe(out.nod, 0x35, static_cast<std::uint32_t>(g.boundary.size()), 4);
+        out.nod.insert(out.nod.end(), g.boundary.begin(), g.boundary.end());
+    }
+    if (!g.boundary2.empty()) {
+        out.nod[0x3B] = g.boundaryLevel;
+        PutLe(out.nod, 0x3F, static_cast<std::uint32_t>(out.nod.size()), 4);
+        PutLe(out.nod, 0x43, static_cast<std::uint32_t>(g.boundary2.size()), 4);
+        out.nod.insert(out.nod.end(), g.boundary2.begin(), g.boundary2.end());
+    }
+    out.extra = static_cast<std::uint32_t>(out.nod.size());
+    out.nod.insert(out.nod.end(), g.extra.begin(), g.extra.end());
+    return out;
+}
+
 } // namespace support
