@@ -242,6 +242,46 @@ TEST(GraphLinks, FiltersChooseTheRecords)
     EXPECT_EQ(MDB_NO_ROOM, m.Links(0, MDB_link_req_type(), &links, 1));
 }
 
+TEST(GraphLinks, ContinuingLinksReplaceOrDropTheirPredecessor)
+{
+    // Road 1 (level 2) forward: a level-1 link to node 1, then a continuing level-3 link to
+    // node 2 without road index or heading, its length added to the first.
+    support::GraphNod_t g = FullGraph();
+    g.record.far = {GraphNodeId(1), GraphNodeId(2)};
+    g.record.nodes[0] = Node(0x63, 0, 0,
+                             {{0x41, 8}, {1, 8}, {0x40, 8}, {0, 1}, {0, 4}, {1, 4}, {1, 9},
+                              {0xC3, 8}, {0, 4}, {2, 4}, {3, 9}});
+    GraphMap_t m(g);
+    struct Case_t {
+        const char* what;
+        int minLevel;
+        bool all;
+        std::vector<std::uint32_t> targets;
+    } cases[] = {
+        {"a predecessor below the level is replaced", 2, false, {GraphNodeId(2)}},
+        {"a predecessor at the level stays alone", 1, false, {GraphNodeId(1)}},
+        {"all levels keep both", 2, true, {GraphNodeId(1), GraphNodeId(2)}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        MDB_link_req_type req;
+        req.min_level = c.minLevel;
+        req.all_levels = c.all;
+        std::vector<MDB_link_type> links;
+        ASSERT_EQ(MDB_OK, m.Links(0, req, &links));
+        std::vector<std::uint32_t> targets;
+        for (const auto& l : links) targets.push_back(l.target);
+        EXPECT_EQ(c.targets, targets);
+        const MDB_link_type& l = links.back();
+        if (l.target == GraphNodeId(2)) {
+            EXPECT_EQ(57u, l.length);  // (8 + 16) << 8 semicircles
+            EXPECT_EQ(0x40, l.heading);
+            EXPECT_NE(0u, l.flags & MDB_LINK_CONTINUES);
+            EXPECT_EQ(1, l.road_index);
+        }
+    }
+}
+
 // A compact node (9-bit codes): a forward link east to node 1 on road 0 and a backward link
 // from node 2 (north) that the link back at node 2 completes.
 support::GraphNod_t CompactGraph(const Fields_t* nodeZero = nullptr)
