@@ -213,8 +213,6 @@ struct Decoder_t {
     MDB_map_type* map;
     const MDB_link_req_type* req;
     const MDB_route_ctx_type* ctx;
-    bool scan = false;     // the quick scans: stop at the wanted road's first forward link
-    bool compactScan = false;
     RecLayout_t lay{};
     RoadData_t roads[256] = {};
     bool linkBack() const { return req->target >= 0 && req->kind == MDB_LINK_KIND_FORWARD; }
@@ -299,7 +297,6 @@ int Decoder_t::run()
         // 3: kind and items.
         int kind;
         bool hasTarget, hasLength, hasRoad, hasHeading;
-        unsigned code = 0;
         if (full) {
             kind = (f & 0x10) ? 2 : static_cast<int>((f >> 6) & 1);
             hasTarget = hasLength = !(f & 0x10);
@@ -312,8 +309,7 @@ int Decoder_t::run()
             } kCodes[8] = {{0, true, false, false, true},  {2, false, false, false, true}, {0, true, false, false, false},
                            {2, false, false, false, false}, {1, true, false, false, false}, {1, true, true, false, false},
                            {1, true, false, true, false},  {1, true, true, true, true}};
-            code = (f >> 4) & 7;
-            if (compactScan && code <= 2) return MDB_NOT_FOUND;  // forward links come first
+            const unsigned code = (f >> 4) & 7;
             kind = kCodes[code].kind;
             hasTarget = kCodes[code].target;
             hasLength = kCodes[code].length;
@@ -416,7 +412,7 @@ int Decoder_t::run()
         // 10: compact completions.
         MDB_node_type far;
         bool farRead = false;
-        if (!full && kind == 0 && kindPasses && !scan) {
+        if (!full && kind == 0 && kindPasses) {
             far.id = target;
             if (int st = MDB_node_record(m, &far)) return st;
             MDB_route_rec_type farRec;
@@ -450,7 +446,7 @@ int Decoder_t::run()
             }
         }
         std::uint32_t straightDist = 0;
-        if (!full && kind == 1 && !scan) {
+        if (!full && kind == 1) {
             far.id = target;
             if (int st = MDB_node_record(m, &far)) return st;
             farRead = true;
@@ -467,34 +463,6 @@ int Decoder_t::run()
             straightDist = static_cast<std::uint32_t>(std::min<std::uint64_t>(((raw + step / 2) & ~(step - 1)), 0xFFFFFFFFu));
         }
         if (roadIndex >= 0 && (roadIndex >= rec->roads)) return MDB_BAD_DATA;
-        // The quick scans.
-        if (scan) {
-            if (hasTarget && kind == 1 && !fwdSeen) {
-                bool match = false;
-                if (req->road_index >= 0) {
-                    match = roadIndex == req->road_index;
-                } else {
-                    const RoadData_t* d = nullptr;
-                    if (int st = road(static_cast<std::uint32_t>(roadIndex), &d)) return st;
-                    match = d->net == req->road;
-                }
-                if (match) {
-                    if (req->room < 1) return MDB_NO_ROOM;
-                    req->links[0] = MDB_link_type();
-                    req->links[0].target = static_cast<std::uint32_t>(target);
-                    req->links[0].road_index = static_cast<std::uint8_t>(roadIndex);
-                    count = 1;
-                    return MDB_OK;
-                }
-                fwdSeen = true;
-            }
-            if (headingGiven || hasTarget) {
-                prevRoad = roadIndex;
-                prevKind = kind;
-            }
-            if (last) return MDB_NOT_FOUND;
-            continue;
-        }
         // 11: state, waiting headings, primary links.
         if (headingGiven || hasTarget) {
             prevRoad = roadIndex;
