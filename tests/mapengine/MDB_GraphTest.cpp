@@ -561,4 +561,27 @@ TEST(GraphTimeConditions, RecordsAndPortions)
     EXPECT_EQ(MDB_BAD_DATA, MDB_read_time_conditions(&m.map, &pos, out, 2, &count));
 }
 
+TEST(GraphGeometry, PointAndBoxDistances)
+{
+    const MDB_position_type a{0, 0}, b{300, 400};
+    EXPECT_NEAR(500.0, MDB_point_dist(&a, &b), 1.0);
+    EXPECT_EQ(4u, MDB_leg_from_hyp(5, 3));
+    EXPECT_EQ(0u, MDB_leg_from_hyp(3, 5));  // no triangle
+    EXPECT_EQ(3000000000u, MDB_leg_from_hyp(3000000000u, 0));  // 64-bit squares
+    const MDB_box_type box{1000, 1000, 0, 0};
+    struct Case_t {
+        const char* what;
+        MDB_position_type p;
+        double want;
+    } cases[] = {
+        {"east of the box, level with its north edge", {1000, 1300}, 300},
+        {"south-west of it", {-300, -400}, 500},
+        {"inside, nearer the south edge", {100, 500}, 100},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.want, MDB_point_box_dist(&c.p, &box), 1.0);
+    }
+}
+
 } // namespace

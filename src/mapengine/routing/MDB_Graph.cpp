@@ -14,6 +14,7 @@
 #include "mapengine/routing/MDB_RouteCfg.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -769,4 +770,27 @@ int MDB_road_alt_classes(MDB_map_type* map, std::uint32_t group_start, std::uint
     *first = b & 7;
     *second = (b >> 3) & 7;
     return MDB_OK;
+}
+
+std::uint32_t MDB_point_dist(const MDB_position_type* a, const MDB_position_type* b)
+{
+    const std::int32_t dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(b->lon) - static_cast<std::uint32_t>(a->lon));
+    const std::int32_t dlat = static_cast<std::int32_t>(static_cast<std::uint32_t>(b->lat) - static_cast<std::uint32_t>(a->lat));
+    return MDB_dist_semicircles(dlon, dlat, meanCosine(*a, *b));
+}
+
+std::uint32_t MDB_leg_from_hyp(std::uint32_t a, std::uint32_t b)
+{
+    if (b >= a) return 0;
+    return MDB_isqrt64(std::uint64_t{a} * a - std::uint64_t{b} * b);
+}
+
+std::uint32_t MDB_point_box_dist(const MDB_position_type* position, const MDB_box_type* box)
+{
+    MDB_position_type near;
+    near.lon = std::min(std::max(position->lon, box->west), box->east);
+    const std::int64_t toNorth = std::abs(std::int64_t{box->north} - position->lat);
+    const std::int64_t toSouth = std::abs(std::int64_t{box->south} - position->lat);
+    near.lat = toNorth <= toSouth ? box->north : box->south;
+    return MDB_point_dist(position, &near);
 }

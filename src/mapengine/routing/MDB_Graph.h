@@ -79,4 +79,14 @@ int MDB_road_alt_classes(MDB_map_type* map, const MDB_route_rec_type* rec, std::
 int MDB_road_alt_classes(MDB_map_type* map, std::uint32_t group_start, std::uint32_t group_roads, std::uint32_t road,
                          std::uint8_t* first, std::uint8_t* second);
 
+// Distance in semicircles between two positions, the longitude difference scaled by the
+// cosine of their mean latitude.
+std::uint32_t MDB_point_dist(const MDB_position_type* a, const MDB_position_type* b);
+// The other leg of a right triangle: the integer square root of a * a - b * b (0 when b is
+// not below a).
+std::uint32_t MDB_leg_from_hyp(std::uint32_t a, std::uint32_t b);
+// Distance from a position to the box: to the point at its longitude clamped into the box and
+// at the nearer of the box's two latitudes.
+std::uint32_t MDB_point_box_dist(const MDB_position_type* position, const MDB_box_type* box);
+
 #endif
