@@ -499,6 +499,18 @@ TEST(GraphBoundary, BinarySearchOverBothTables)
     EXPECT_EQ(5, node);
     EXPECT_EQ(MDB_NOT_FOUND, MDB_find_boundary_node(&x.map, 0x100 << 8, 0x10 << 8, &node, 0));
 
+    // Longer records: the fields are their first bytes.
+    g.flags = 0;
+    g.boundarySize = 12;
+    g.boundary.clear();
+    for (const Bytes_t& r : {Boundary(0x100, 0x10, 5), Boundary(0x200, 0x05, 7)}) {
+        g.boundary.insert(g.boundary.end(), r.begin(), r.end());
+        g.boundary.insert(g.boundary.end(), {0xFF, 0xFF, 0xFF});
+    }
+    GraphMap_t wide(g);
+    EXPECT_EQ(MDB_OK, MDB_find_boundary_node(&wide.map, 0x200 << 8, 0x05 << 8, &node, 0));
+    EXPECT_EQ(7, node);
+
     g.boundarySize = 0;
     GraphMap_t none(g);
     EXPECT_EQ(MDB_BAD_DATA, MDB_find_boundary_node(&none.map, 0, 0, &node, 0));

@@ -647,13 +647,14 @@ int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t l
     const unsigned extra = (nod.word1d >> 10) & 7;
     const unsigned p = extra ? std::max(extra, 4u) : 0;
     const unsigned extraBytes = (2 * p + 7) / 8;
-    if (size < 9 + extraBytes || size > 64) return MDB_BAD_DATA;
+    const std::uint32_t used = 9 + extraBytes;  // the rest of a record is not needed here
+    if (size < used) return MDB_BAD_DATA;
     const std::uint32_t count = length / size;
     std::uint32_t lo = 0, hi = count;
-    std::uint8_t b[64];
+    std::uint8_t b[16];
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (int st = readNod(map, std::uint64_t{offset} + std::uint64_t{mid} * size, b, size)) return st;
+        if (int st = readNod(map, std::uint64_t{offset} + std::uint64_t{mid} * size, b, used)) return st;
         std::uint32_t rlon = MDB_le24(b) << 8, rlat = MDB_le24(b + 3) << 8;
         if (p) {
             // A little-endian value: the longitude's p bits lowest, then the latitude's.
