@@ -596,4 +596,57 @@ TEST(GraphGeometry, PointAndBoxDistances)
     }
 }
 
+TEST(GraphLinks, RoundTripThroughTheRoadNetworkWriter)
+{
+    // The writer's compact lists: forward links through the far-node table.
+    support::NetGraph_t net;
+    net.nodes.resize(3);
+    net.nodes[1].dlon = 0x100;  // east of node 0
+    net.nodes[2].dlat = 0x100;  // north of node 0
+    net.nodes[0].links = {{0, 1}, {1, 2}};
+    net.nodes[1].links = {{0, 2}};
+    net.roads.resize(2);
+    net.roads[1].firstNode = 0;
+    const support::BuiltNet_t built = support::BuildNet(net);
+
+    auto image = std::make_shared<support::MemImage_t>(8);
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t s;
+    s.lat = 0x010000;
+    s.lon = 0x100000;
+    s.halfWidth = 0x1000;
+    s.halfHeight = 0x1000;
+    d.subdivs.push_back(s);
+    d.raw["NET"] = built.net;
+    d.raw["NOD"] = built.nod;
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    MDB_node_type node;
+    node.id = static_cast<std::int32_t>(built.nodeIds[0]);
+    ASSERT_EQ(MDB_OK, MDB_node_record(&map, &node));
+    MDB_route_rec_type rec;
+    ASSERT_EQ(MDB_OK, MDB_road_record(&map, node.record, &rec));
+    MDB_link_type links[4];
+    int count = 0;
+    MDB_link_req_type req;
+    req.node = &node;
+    req.record = &rec;
+    req.links = links;
+    req.room = 4;
+    req.count = &count;
+    req.all_levels = true;
+    ASSERT_EQ(MDB_OK, MDB_read_node_links(&map, &req, nullptr));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(built.nodeIds[1], links[0].target);
+    EXPECT_EQ(built.roadOffsets[0], links[0].road);
+    EXPECT_EQ(64, links[0].heading);  // east
+    EXPECT_EQ(built.nodeIds[2], links[1].target);
+    EXPECT_EQ(built.roadOffsets[1], links[1].road);
+    EXPECT_EQ(0, links[1].heading);  // north
+    for (int i = 0; i < count; ++i) EXPECT_NEAR(611.0, links[i].length, 1.0);  // 0x100 map units
+    MDB_close_map(&map);
+}
+
 } // namespace
