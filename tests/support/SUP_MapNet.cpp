@@ -587,4 +587,143 @@ Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::u
     return out;
 }
 
+Bytes_t EncodeBitRoad(const BitRoad_t& r)
+{
+    Bytes_t out;
+    std::uint8_t flags = static_cast<std::uint8_t>(r.flags & 0x1C);
+    if (!r.labels.empty()) flags |= 0x01;
+    if (r.hasBlock) flags |= 0x02;
+    if (r.hasTail) flags |= 0x20;
+    out.push_back(flags);
+    for (std::size_t i = 0; i < r.labels.size(); ++i) {
+        const bool flag = i < r.labelFlags.size() && r.labelFlags[i];
+        PutLeBytes(out, (r.labels[i] & 0x3FFFFF) | (flag ? 0x400000u : 0) | (i + 1 == r.labels.size() ? 0x800000u : 0), 3);
+    }
+    if (r.hasBlock) {
+        PutVarnum(out, static_cast<std::uint32_t>(r.block.size()));
+        out.insert(out.end(), r.block.begin(), r.block.end());
+    }
+    if (!r.hasTail) return out;
+    std::uint8_t tail = static_cast<std::uint8_t>((r.valueBits & 6) | (r.tailValue & 3) << 6);
+    if (!r.fourBit.empty()) tail |= 0x01;
+    if (r.nextRoad >= 0) tail |= 0x08;
+    if (r.hasLinkTable) tail |= 0x10;
+    if (r.hasSignTable) tail |= 0x20;
+    out.push_back(tail);
+    const auto group = [&](const std::vector<std::uint8_t>& v, unsigned bits) {
+        MsbBitWriter_t w;
+        for (std::uint8_t x : v) w.Put(x, bits);
+        out.insert(out.end(), w.bytes.begin(), w.bytes.end());
+    };
+    if (!r.fourBit.empty()) group(r.fourBit, 4);
+    if (r.valueBits) group(r.values, r.valueBits);
+    if (r.nextRoad >= 0) PutLeBytes(out, static_cast<std::uint32_t>(r.nextRoad), 3);
+    for (const auto* b : {r.hasLinkTable ? &r.linkTable : nullptr, r.hasSignTable ? &r.signTable : nullptr})
+        if (b) {
+            PutVarnum(out, static_cast<std::uint32_t>(b->size()));
+            out.insert(out.end(), b->begin(), b->end());
+        }
+    return out;
+}
+
+Bytes_t BuildBitNet(const std::vector<BitRoad_t>& roads, std::uint8_t shift, std::vector<std::uint32_t>* offsets)
+{
+    const std::uint32_t data = 0x70;
+    Bytes_t net = SubfileHeader("NET", 0x64);
+    net.resize(data, 0);
+    if (offsets) offsets->clear();
+    for (const BitRoad_t& r : roads) {
+        while ((net.size() - data) % (1u << shift)) net.push_back(0);
+        if (offsets) offsets->push_back(static_cast<std::uint32_t>((net.size() - data) >> shift));
+        const Bytes_t b = EncodeBitRoad(r);
+        net.insert(net.end(), b.begin(), b.end());
+    }
+    PutLe(net, 0x43, data, 4);
+    PutLe(net, 0x47, static_cast<std::uint32_t>(net.size() - data), 4);
+    net[0x4B] = shift;
+    return net;
+}
+
+Bytes_t MsbBits(const std::vector<std::pair<std::uint32_t, unsigned>>& fields)
+{
+    MsbBitWriter_t w;
+    for (const auto& f : fields) w.Put(f.first, f.second);
+    return w.bytes;
+}
+
+BuiltNod_t BuildGraphNod(const GraphNod_t& g)
+{
+    const GraphRecord_t& r = g.record;
+    Bytes_t rec;
+    PutLeBytes(rec, r.flags, 2);
+    PutLeBytes(rec, static_cast<std::uint32_t>(r.lon), 4);
+    PutLeBytes(rec, static_cast<std::uint32_t>(r.lat), 4);
+    PutLeBytes(rec, r.netBase, 4);
+    PutLeBytes(rec, r.roadBits, 2);
+    rec.push_back(static_cast<std::uint8_t>(r.roads.size()));
+    rec.push_back(static_cast<std::uint8_t>(r.far.size()));
+    rec.push_back(static_cast<std::uint8_t>(r.runs.size()));
+    if (r.flags & 0x800) rec.push_back(static_cast<std::uint8_t>(r.masks.size()));
+    MsbBitWriter_t table;
+    for (const auto& entry : r.roads) {
+        unsigned used = 0;
+        for (const auto& f : entry) {
+            table.Put(f.first, f.second);
+            used += f.second;
+        }
+        if (used > r.roadBits) throw std::out_of_range("road entry longer than its width");
+        for (; used < r.roadBits; ++used) table.Put(0, 1);
+    }
+    rec.insert(rec.end(), table.bytes.begin(), table.bytes.end());
+    for (std::uint32_t id : r.far) PutLeBytes(rec, id, 3);
+    for (const auto& run : r.runs) {
+        rec.push_back(run.second);
+        rec.push_back(run.first);
+    }
+    for (std::uint16_t m : r.masks) PutLeBytes(rec, m, 2);
+    PutLeBytes(rec, static_cast<std::uint32_t>(r.tail.size()), r.flags & 3);
+    rec.insert(rec.end(), r.tail.begin(), r.tail.end());
+    if (r.flags & 0x1000) rec.push_back(r.option);
+    if (rec.size() > GraphNodeId(0)) throw std::out_of_range("routing record too long");
+    Bytes_t section = rec;
+    for (std::size_t k = 0; k < r.nodes.size(); ++k) {
+        if (r.nodes[k].size() > 0x80) throw std::out_of_range("node too long");
+        section.resize(GraphNodeId(static_cast<std::uint32_t>(k)), 0);
+        section.insert(section.end(), r.nodes[k].begin(), r.nodes[k].end());
+    }
+    section.resize(GraphNodeId(static_cast<std::uint32_t>(r.nodes.size())), 0);
+    const std::uint32_t sectionAt = 0x80;
+    BuiltNod_t out;
+    out.section = sectionAt;
+    out.nod = SubfileHeader("NOD", kNodHeader);
+    PutLe(out.nod, 0x1D, g.flags, 4);
+    const std::uint32_t end = static_cast<std::uint32_t>(section.size());
+    const std::uint32_t tableAt = sectionAt + end;
+    PutLe(out.nod, 0x67, sectionAt, 4);
+    PutLe(out.nod, 0x6B, g.noSection ? 0 : end, 4);
+    PutLe(out.nod, 0x6F, 2, 2);
+    PutLe(out.nod, 0x71, tableAt, 4);
+    PutLe(out.nod, 0x75, 2, 4);
+    PutLe(out.nod, 0x79, 2, 2);
+    PutLe(out.nod, 0x7B, 1, 4);
+    out.nod.resize(sectionAt, 0);
+    out.nod.insert(out.nod.end(), section.begin(), section.end());
+    PutLeBytes(out.nod, end, 2);
+    PutLe(out.nod, 0x39, g.boundarySize, 2);
+    if (!g.boundary.empty()) {
+        PutLe(out.nod, 0x31, static_cast<std::uint32_t>(out.nod.size()), 4);
+        PutLe(out.nod, 0x35, static_cast<std::uint32_t>(g.boundary.size()), 4);
+        out.nod.insert(out.nod.end(), g.boundary.begin(), g.boundary.end());
+    }
+    if (!g.boundary2.empty()) {
+        out.nod[0x3B] = g.boundaryLevel;
+        PutLe(out.nod, 0x3F, static_cast<std::uint32_t>(out.nod.size()), 4);
+        PutLe(out.nod, 0x43, static_cast<std::uint32_t>(g.boundary2.size()), 4);
+        out.nod.insert(out.nod.end(), g.boundary2.begin(), g.boundary2.end());
+    }
+    out.extra = static_cast<std::uint32_t>(out.nod.size());
+    out.nod.insert(out.nod.end(), g.extra.begin(), g.extra.end());
+    return out;
+}
+
 } // namespace support

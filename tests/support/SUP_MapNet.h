@@ -165,6 +165,71 @@ struct BuiltNet_t {
 
 BuiltNet_t BuildNet(const NetGraph_t& graph);
 
+// --- Bit-stream road records (the NET road section at 0x43).
+
+struct BitRoad_t {
+    std::uint8_t flags = 0;  // bits 2-4 as kept; bits 0, 1 and 5 follow from what is given
+    std::vector<std::uint32_t> labels;      // up to four (none: flag bit 0 clear)
+    std::vector<bool> labelFlags;           // per label bit 22
+    bool hasBlock = false;                  // a block after the labels
+    Bytes_t block;
+    bool hasTail = false;
+    std::vector<std::uint8_t> fourBit;      // tail bit 0: per label a 4-bit value
+    unsigned valueBits = 0;                 // tail bits 1-2: 0, 2, 4 or 6
+    std::vector<std::uint8_t> values;
+    int nextRoad = -1;                      // tail bit 3: the 3-byte value
+    bool hasLinkTable = false;
+    Bytes_t linkTable;
+    bool hasSignTable = false;
+    Bytes_t signTable;
+    std::uint8_t tailValue = 0;             // tail bits 6-7
+};
+Bytes_t EncodeBitRoad(const BitRoad_t& road);
+
+// --- A NOD subfile of one routing record, with hand-written road entries and nodes.
+
+// A routing record: its header fields, its road entries as (value, width) fields MSB-first
+// (each padded to roadBits), far-node ids, class runs of (first road, line type), access
+// masks, tail bytes (their length written in flags & 3 bytes) and option byte (flags bit 12).
+struct GraphRecord_t {
+    std::uint16_t flags = 0;
+    std::int32_t lon = 0;
+    std::int32_t lat = 0;
+    std::uint32_t netBase = 0;
+    std::uint16_t roadBits = 32;
+    std::vector<std::vector<std::pair<std::uint32_t, unsigned>>> roads;
+    std::vector<std::uint32_t> far;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> runs;
+    std::vector<std::uint16_t> masks;
+    Bytes_t tail;
+    std::uint8_t option = 0;
+    // Node k (its header and link list) lies at GraphNodeId(k) of the node section.
+    std::vector<Bytes_t> nodes;
+};
+constexpr std::uint32_t GraphNodeId(std::uint32_t k) { return 0x80 + 0x80 * k; }
+
+struct GraphNod_t {
+    std::uint32_t flags = 0;  // NOD 0x1D
+    GraphRecord_t record;
+    bool noSection = false;   // a node section length of 0
+    std::uint16_t boundarySize = 0;
+    Bytes_t boundary;         // records of the first and second boundary-node tables
+    Bytes_t boundary2;
+    std::uint8_t boundaryLevel = 0;
+    Bytes_t extra;            // bytes after everything else (time conditions)
+};
+struct BuiltNod_t {
+    Bytes_t nod;
+    std::uint32_t section = 0;  // NOD position of the node section
+    std::uint32_t extra = 0;    // NOD position of the extra bytes
+};
+BuiltNod_t BuildGraphNod(const GraphNod_t& nod);
+// The MSB-first bits of (value, width) fields.
+Bytes_t MsbBits(const std::vector<std::pair<std::uint32_t, unsigned>>& fields);
+// A NET subfile whose bit-stream road section holds the records, each at a multiple of
+// 1 << shift; offsets receives each record's road offset.
+Bytes_t BuildBitNet(const std::vector<BitRoad_t>& roads, std::uint8_t shift, std::vector<std::uint32_t>* offsets);
+
 // A road-reference group of base record index base: 1-byte entries (road offsets, piece 0) and
 // 2-byte entries (road offset, piece).
 Bytes_t RoadRefGroup(std::uint8_t base, const std::vector<std::uint8_t>& single,

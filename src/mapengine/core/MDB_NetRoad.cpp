@@ -1,4 +1,11 @@
-// MDB_NetRoad.cpp - NET road records in the byte format.
+// MDB_NetRoad.cpp - NET road records in the byte and the bit-stream format.
+//
+// Bit-stream record (the road section at NET 0x43, when it has a length): a flag byte (bit 0
+// labels follow, bit 1 a block follows them, bits 2-4 flags kept, bit 5 a tail follows); up to
+// four 3-byte labels (bits 0-21 the label, bit 22 a per-label flag, bit 23 the last); the block
+// (a variable-length byte count and its bytes); the tail: a flag byte, then per label a 4-bit
+// value (bit 0), per label a value of (bits 1-2) bits, a 3-byte next-road value (bit 3), two
+// blocks (bits 4 and 5), and bits 6-7 a 2-bit value. Each group of values ends on a byte.
 //
 // Record at (road offset << shift) in the road section: up to four 3-byte label entries (bits
 // 0-21 the label, bit 22 a 3-byte value follows, bit 23 the last); a flag byte; the road length
@@ -46,12 +53,125 @@ struct BackBits_t {
     }
 };
 
+// Bytes and MSB-first bits of a record, read from the file within [pos, end).
+struct RecCursor_t {
+    MDB_map_type* map;
+    std::uint64_t pos;
+    std::uint64_t end;
+    std::uint8_t byte = 0;
+    unsigned left = 0;  // bits of byte not yet taken
+    int bytes(std::uint8_t* dst, std::uint32_t n)
+    {
+        left = 0;
+        if (pos + n > end) return MDB_BAD_DATA;
+        if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), dst, n)) return st;
+        pos += n;
+        return MDB_OK;
+    }
+    int bits(unsigned n, std::uint32_t* v)
+    {
+        std::uint32_t r = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            if (left == 0) {
+                if (int st = bytes(&byte, 1)) return st;
+                left = 8;
+            }
+            r = (r << 1) | ((byte >> --left) & 1u);
+        }
+        *v = r;
+        return MDB_OK;
+    }
+    // A variable-length byte count and the block after it: the block's position, skipped.
+    int block(std::uint32_t* at)
+    {
+        std::uint8_t b = 0;
+        if (int st = bytes(&b, 1)) return st;
+        unsigned more = 3, valueBits = 5;
+        std::uint32_t count = b >> 3;
+        if (b & 1) more = 0, count = b >> 1;
+        else if (b & 2) more = 1, valueBits = 6, count = b >> 2;
+        else if (b & 4) more = 2;
+        std::uint8_t m[3] = {};
+        if (more)
+            if (int st = bytes(m, more)) return st;
+        count |= static_cast<std::uint32_t>(MDB_le_n(m, more)) << valueBits;
+        *at = static_cast<std::uint32_t>(pos);
+        if (pos + count > end) return MDB_BAD_DATA;
+        pos += count;
+        return MDB_OK;
+    }
+};
+
+int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
+{
+    const MDB_net_section_type& sec = map->net.sec43;
+    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
+    const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
+    const std::uint64_t pos = sec.offset + rel;
+    if (rel >= sec.length || pos >= end || end > 0x7FFFFFFFu) return MDB_BAD_DATA;
+    rec->road = road;
+    rec->bit_stream = true;
+    RecCursor_t c{map, pos, end};
+    std::uint8_t b[3] = {};
+    if (int st = c.bytes(b, 1)) return st;
+    rec->flags = b[0];
+    if (rec->flags & 0x01) {
+        int lastClear = -1;
+        for (int i = 0;; ++i) {
+            if (i >= 4) return MDB_BAD_DATA;
+            if (int st = c.bytes(b, 3)) return st;
+            const std::uint32_t e = MDB_le24(b);
+            rec->labels[i] = static_cast<std::int32_t>(e & 0x3FFFFF);
+            if (!(e & 0x400000u)) lastClear = i;
+            rec->label_count = static_cast<std::uint8_t>(i + 1);
+            if (e & 0x800000u) break;
+        }
+        rec->label_byte |= static_cast<std::uint8_t>(lastClear < 0 ? 5 : lastClear + 1);
+    } else {
+        rec->labels[0] = 0;
+    }
+    if (rec->flags & 0x02)
+        if (int st = c.block(&rec->label_block)) return st;
+    if (!(rec->flags & 0x20)) return MDB_OK;
+    if (int st = c.bytes(&rec->tail, 1)) return st;
+    const std::uint8_t t = rec->tail;
+    std::uint32_t v = 0;
+    if (t & 0x01) {
+        for (int i = 0; i < rec->label_count; ++i) {
+            if (int st = c.bits(4, &v)) return st;
+            rec->directions[i] = static_cast<std::uint8_t>(v);
+        }
+        c.left = 0;
+    }
+    if (const unsigned width = t & 0x06) {
+        for (int i = 0; i < rec->label_count; ++i) {
+            if (int st = c.bits(width, &v)) return st;
+            rec->languages[i] = static_cast<std::uint8_t>(v);
+        }
+        c.left = 0;
+    }
+    if (t & 0x08) {
+        if (int st = c.bytes(b, 3)) return st;
+        rec->has_next = true;
+        rec->next_road = MDB_le16(b) | std::uint32_t{b[2]} << 16;
+    }
+    if (t & 0x10)
+        if (int st = c.block(&rec->link_table)) return st;
+    if (t & 0x20)
+        if (int st = c.block(&rec->sign_table)) return st;
+    rec->tail_value = static_cast<std::uint8_t>(t >> 6);
+    rec->tail_end = static_cast<std::uint32_t>(c.pos);
+    return MDB_OK;
+}
+
 } // namespace
 
 int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
 {
     if (!map || !rec) return MDB_BAD_DATA;
     *rec = MDB_ulnk_hdr_type();
+    if (map->net.sec43.length != 0) return bitStreamRoad(map, road, rec);
     const MDB_net_section_type& sec = map->net.roads;
     if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
     const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);

@@ -18,6 +18,21 @@ struct MDB_ulnk_hdr_type {
     std::uint8_t label_count = 0;
     std::uint8_t kind = 0xF0;  // the byte stored before the record; 0xF0 none
     std::uint8_t flags = 0;    // the record's flag byte
+    // Bit-stream records: the label byte (the index of the last label without its per-label
+    // flag, plus 1; 5 when every label has it), the position of the block after the labels, the
+    // tail's flag byte, its next-road value, the positions of its node link table and sign
+    // table blocks, and its 2-bit value with the position of the data after the tail (positions
+    // 0 when absent).
+    bool bit_stream = false;
+    std::uint8_t label_byte = 0;
+    std::uint32_t label_block = 0;
+    std::uint8_t tail = 0;
+    bool has_next = false;
+    std::uint32_t next_road = 0;
+    std::uint32_t link_table = 0;
+    std::uint32_t sign_table = 0;
+    std::uint8_t tail_value = 0;
+    std::uint32_t tail_end = 0;
     std::uint32_t length = 0;  // stored length, shifted left by 8
     std::uint8_t levels = 0;
     std::uint16_t level_counts[MDB_LEVELS] = {};
@@ -39,8 +54,9 @@ struct MDB_ulnk_hdr_type {
     std::int32_t start_piece = -1;
 };
 
-// Decodes the record of a NET road offset. 3 for -1 or an offset outside the road section;
-// 1 for a record that does not fit its section.
+// Decodes the record of a NET road offset: the bit-stream record when the map has that road
+// section, else the byte record. 3 for -1 or (byte records) an offset outside the road
+// section; 1 for a record that does not fit its section or (bit-stream records) lies beyond it.
 int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec);
 
 // Up to four line references of the current level from the record's current piece on, as

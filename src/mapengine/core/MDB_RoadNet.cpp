@@ -323,6 +323,39 @@ int MDB_node_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::u
     return MDB_OK;
 }
 
+int MDB_node_header(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node_type* node)
+{
+    if (!map || !rec || !node || node->id < 0) return MDB_BAD_DATA;
+    const MDB_nod_info_type& nod = map->nod;
+    if (!nodSectionOk(nod)) return MDB_BAD_DATA;
+    const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.byte22 & 31);
+    if (offset >= nod.word6b) return MDB_BAD_DATA;
+    std::uint8_t b[8] = {};
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, nod.word6b - offset));
+    if (int st = readNod(map, nod.word67 + offset, b, n)) return st;
+    static const std::uint8_t kWidths[7][2] = {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}};
+    const std::uint8_t code = b[0];
+    if ((code & 7) == 7) return MDB_BAD_DATA;
+    const unsigned wl = kWidths[code & 7][0], wa = kWidths[code & 7][1];
+    const unsigned c = std::min(24u + ((nod.word1d >> 10) & 7), 31u);
+    const bool extra = (code & 8) && c < 28;
+    const std::uint32_t hdr = (wl + wa) / 8 + 1 + ((code & 8) ? 1 : 0);
+    if (hdr > n) return MDB_BAD_DATA;
+    Bits_t bits{b + 1, (n - 1) * 8};
+    std::uint32_t dl = 0, da = 0, xl = 0, xa = 0;
+    if (!bits.get(wl, &dl) || !bits.get(wa, &da)) return MDB_BAD_DATA;
+    if (extra && (!bits.get(28 - c, &xl) || !bits.get(28 - c, &xa))) return MDB_BAD_DATA;
+    const std::uint32_t lon = (static_cast<std::uint32_t>(signExtend(dl, wl)) << (32 - c)) | (xl << 4);
+    const std::uint32_t lat = (static_cast<std::uint32_t>(signExtend(da, wa)) << (32 - c)) | (xa << 4);
+    node->offset = static_cast<std::uint32_t>(offset);
+    node->pos.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec->lon) + lon);
+    node->pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec->lat) + lat);
+    node->flags = code & 0x78;
+    node->hdr_length = static_cast<std::uint8_t>(hdr);
+    node->record = rec->index;
+    return MDB_OK;
+}
+
 int MDB_node_record(MDB_map_type* map, MDB_node_type* node)
 {
     if (!map || !node || node->id < 0) return MDB_BAD_DATA;
@@ -352,28 +385,7 @@ int MDB_node_record(MDB_map_type* map, MDB_node_type* node)
     if (found) return found;
     MDB_route_rec_type rec;
     if (int st = MDB_road_record(map, recIndex, &rec)) return st;
-    std::uint8_t b[8] = {};
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, nod.word6b - offset));
-    if (int st = readNod(map, nod.word67 + offset, b, n)) return st;
-    static const std::uint8_t kWidths[7][2] = {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}};
-    const std::uint8_t code = b[0];
-    if ((code & 7) == 7) return MDB_BAD_DATA;
-    const unsigned wl = kWidths[code & 7][0], wa = kWidths[code & 7][1];
-    const unsigned c = std::min(24u + ((nod.word1d >> 10) & 7), 31u);
-    const bool extra = (code & 8) && c < 28;
-    const std::uint32_t hdr = (wl + wa) / 8 + 1 + ((code & 8) ? 1 : 0);
-    if (hdr > n) return MDB_BAD_DATA;
-    Bits_t bits{b + 1, (n - 1) * 8};
-    std::uint32_t dl = 0, da = 0, xl = 0, xa = 0;
-    if (!bits.get(wl, &dl) || !bits.get(wa, &da)) return MDB_BAD_DATA;
-    if (extra && (!bits.get(28 - c, &xl) || !bits.get(28 - c, &xa))) return MDB_BAD_DATA;
-    const std::uint32_t lon = (static_cast<std::uint32_t>(signExtend(dl, wl)) << (32 - c)) | (xl << 4);
-    const std::uint32_t lat = (static_cast<std::uint32_t>(signExtend(da, wa)) << (32 - c)) | (xa << 4);
-    node->offset = static_cast<std::uint32_t>(offset);
-    node->pos.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec.lon) + lon);
-    node->pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec.lat) + lat);
-    node->flags = code & 0x78;
-    node->hdr_length = static_cast<std::uint8_t>(hdr);
+    if (int st = MDB_node_header(map, &rec, node)) return st;
     node->record = recIndex;
     for (int i = 3; i > 0; --i) std::memcpy(cache.entry[i], cache.entry[i - 1], sizeof cache.entry[0]);
     std::int32_t* row = cache.entry[0];
@@ -387,10 +399,11 @@ int MDB_node_record(MDB_map_type* map, MDB_node_type* node)
 }
 
 int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t road_index, std::int32_t net_road,
-                  std::int32_t* target)
+                  std::int32_t* target, std::int32_t* found_road)
 {
     if (!map || !node || !target) return MDB_BAD_DATA;
     *target = -1;
+    if (found_road) *found_road = -1;
     const MDB_nod_info_type& nod = map->nod;
     MDB_route_rec_type rec;
     if (int st = MDB_road_record(map, node->record, &rec)) return st;
@@ -513,6 +526,7 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
             if (int st = roadMatches(road, &match)) return st;
             if (match) {
                 *target = to;
+                if (found_road) *found_road = road;
                 return MDB_OK;
             }
             forwardSeen = true;

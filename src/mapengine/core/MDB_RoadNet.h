@@ -70,12 +70,15 @@ int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
                    MDB_road_entry_type* entry);
 // Entry i of a record's far-node table (a 24-bit node id).
 int MDB_node_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t i, std::uint32_t* id);
+// The header of node node->id, held by the routing record rec: position, flags, header length.
+int MDB_node_header(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node_type* node);
 // The node of node->id: its record, position, flags and header length.
 int MDB_node_record(MDB_map_type* map, MDB_node_type* node);
 // The target of the first primary forward link of a road at a node: by road index within the
-// node's record when road_index >= 0, else by NET road offset. 3 when the node has none.
+// node's record when road_index >= 0, else by NET road offset; *found_road (optional) receives
+// the link's road index. 3 when the node has none.
 int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t road_index, std::int32_t net_road,
-                  std::int32_t* target);
+                  std::int32_t* target, std::int32_t* found_road = nullptr);
 
 // Roads.
 int MDB_road_read(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_rec_type* road);

@@ -14,12 +14,15 @@
 // Link flag word bits.
 constexpr std::uint32_t MDB_LINK_ONEWAY_MASK = 0x3;       // bits 0 and 1
 constexpr std::uint32_t MDB_LINK_DIRECTION = 1u << 2;
+constexpr std::uint32_t MDB_LINK_LINE12 = 1u << 3;
 constexpr std::uint32_t MDB_LINK_UNPAVED = 1u << 4;
 constexpr std::uint32_t MDB_LINK_CONTINUES = 1u << 5;     // continuation of the previous entry
 constexpr int MDB_LINK_CLASS_SHIFT = 14;                  // bits 14 to 16
 constexpr int MDB_LINK_ACCESS_SHIFT = 17;                 // bits 17 to 26
 constexpr std::uint32_t MDB_LINK_TOLL = 1u << 27;
 constexpr int MDB_LINK_ROAD_LEVEL_SHIFT = 28;             // bits 28 to 30
+constexpr int MDB_LINK_LEVEL_SHIFT = 11;                  // bits 11 to 13
+constexpr std::uint32_t MDB_LINK_CHORD = 1u << 31;
 // Class byte bits.
 constexpr std::uint8_t MDB_CLASS_SPEED_MASK = 0x7;
 constexpr std::uint8_t MDB_CLASS_MILES = 0x8;
@@ -37,7 +40,9 @@ struct MDB_link_type {
     std::uint8_t heading = 0;      // heading at the node, 1/256 circle
     std::uint8_t start_heading = 0;
     std::uint8_t straightness = 255;
-    std::uint8_t class_byte = 0;   // speed code, miles flag, flagged-road mark
+    std::uint8_t class_byte = 0;   // speed code, miles flag, road flags 12-14, flagged-road mark
+    std::uint32_t primary_target = 0xFFFFFFFFu;  // the most recent primary link's target
+    std::uint8_t mark = 0;         // entry marks: 0 the toggle, 1 a relative target, 2 heading waited for
 };
 
 inline int MDB_link_class(const MDB_link_type& l) { return static_cast<int>((l.flags >> MDB_LINK_CLASS_SHIFT) & 7); }
