@@ -218,6 +218,33 @@ bool MDB_is_display_name(int kind, int number, const char* text)
     return true;
 }
 
+namespace {
+
+// The display choice among a road's labels, offered one by one in label order: a shield first
+// label when shields are preferred, else the first display name in the map language, else the
+// first display name, else the first label in the map language.
+enum class Offer_t { Passed, Chosen, ChosenLast };
+
+struct RoadLabelChoice_t {
+    bool display = false;
+    bool languageMatch = false;
+
+    Offer_t Offer(int number, const char* text, int kind, bool matches, bool preferShield)
+    {
+        if (number == 0 && preferShield && startsWithShield(text, 1, 6)) return Offer_t::ChosenLast;
+        if (MDB_is_display_name(kind, number, text)) {
+            if (display && !matches) return Offer_t::Passed;
+            display = true;
+            return matches ? Offer_t::ChosenLast : Offer_t::Chosen;
+        }
+        if (!matches || display || languageMatch) return Offer_t::Passed;
+        languageMatch = true;
+        return Offer_t::Chosen;
+    }
+};
+
+} // namespace
+
 int MDB_road_best_label(MDB_map_type* map, std::int32_t* road, std::uint32_t* label, int* number, bool follow,
                         bool prefer_shield)
 {
@@ -238,7 +265,8 @@ int MDB_road_best_label(MDB_map_type* map, std::int32_t* road, std::uint32_t* la
     int chosenNumber = 0;
     std::int32_t chosenRoad = *road;
     std::int32_t current = *road;
-    bool display = false, languageMatch = false, done = false;
+    RoadLabelChoice_t choice;
+    bool done = false;
     int n = 0;
     // A chain of next records that loops ends after this many records.
     constexpr int kMaxRecords = 64;
@@ -254,24 +282,13 @@ int MDB_road_best_label(MDB_map_type* map, std::int32_t* road, std::uint32_t* la
                 break;
             }
             const bool matches = mapLanguage == 0 || languages[i] == mapLanguage;
-            const auto choose = [&]() {
+            const Offer_t offer = choice.Offer(n, text, static_cast<int>(kind), matches, prefer_shield);
+            if (offer != Offer_t::Passed) {
                 chosen = static_cast<std::uint32_t>(labels[i]);
                 chosenNumber = n;
                 chosenRoad = current;
-            };
-            if (n == 0 && prefer_shield && startsWithShield(text, 1, 6)) {
-                choose();
-                done = true;
-            } else if (MDB_is_display_name(static_cast<int>(kind), n, text)) {
-                if (!display || matches) {
-                    choose();
-                    display = true;
-                    if (matches) done = true;
-                }
-            } else if (matches && !display && !languageMatch) {
-                choose();
-                languageMatch = true;
             }
+            done = offer == Offer_t::ChosenLast;
         }
         if (done || !follow || !decoded) break;
         MDB_addr_block_type block;
@@ -291,22 +308,12 @@ int MDB_choose_road_label(const char* const* texts, const std::uint8_t* language
                           std::uint8_t map_language, bool prefer_shield)
 {
     int chosen = 0;
-    bool display = false;
-    bool languageMatch = false;
+    RoadLabelChoice_t choice;
     for (int i = 0; i < count; ++i) {
-        const char* t = texts[i] ? texts[i] : "";
         const bool matches = map_language == 0 || languages[i] == map_language;
-        if (i == 0 && prefer_shield && startsWithShield(t, 1, 6)) return 0;
-        if (MDB_is_display_name(kind, i, t)) {
-            if (!display || matches) {
-                chosen = i;
-                display = true;
-                if (matches) break;
-            }
-        } else if (matches && !display && !languageMatch) {
-            chosen = i;
-            languageMatch = true;
-        }
+        const Offer_t offer = choice.Offer(i, texts[i] ? texts[i] : "", kind, matches, prefer_shield);
+        if (offer != Offer_t::Passed) chosen = i;
+        if (offer == Offer_t::ChosenLast) break;
     }
     return chosen;
 }
