@@ -33,20 +33,7 @@ std::string LabelField(std::uint32_t label)
     return std::string(1, static_cast<char>((label >> 16) & 0x3F)) + Le(label & 0xFFFF, 2);
 }
 
-// Least-significant-bit-first bits.
-struct Bits_t {
-    Bytes_t bytes;
-    unsigned used = 0;
-    Bits_t& Put(std::uint32_t v, unsigned n)
-    {
-        for (unsigned i = 0; i < n; ++i) {
-            if (used == 0) bytes.push_back(0);
-            if ((v >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (1u << used));
-            used = (used + 1) & 7;
-        }
-        return *this;
-    }
-};
+using Bits_t = support::LsbBitWriter_t;
 
 struct InfoMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);

@@ -13,35 +13,6 @@ namespace {
 
 constexpr std::uint8_t kWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
 
-// Least-significant-bit-first bit writer.
-struct BitWriter_t {
-    Bytes_t bytes;
-    unsigned used = 0;  // bits in the last byte
-    void Put(std::uint32_t value, unsigned n)
-    {
-        for (unsigned i = 0; i < n; ++i) {
-            if (used == 0) bytes.push_back(0);
-            if ((value >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (1u << used));
-            used = (used + 1) & 7;
-        }
-    }
-    std::size_t Bits() const { return bytes.size() * 8 - (used ? 8 - used : 0); }
-};
-
-// Most-significant-bit-first bit writer.
-struct MsbWriter_t {
-    Bytes_t bytes;
-    unsigned used = 0;
-    void Put(std::uint32_t value, unsigned n)
-    {
-        for (unsigned i = n; i-- > 0;) {
-            if (used == 0) bytes.push_back(0);
-            if ((value >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (0x80u >> used));
-            used = (used + 1) & 7;
-        }
-    }
-};
-
 // A variable-length number: 7, 14, 21 or 29 value bits after the size bits.
 void PutVarNum(Bytes_t& b, std::uint32_t v)
 {
@@ -108,7 +79,7 @@ Bytes_t GroupBlock(const MapExtPoint_t& p, const std::vector<std::pair<std::uint
     }
     for (const MapAddrMember_t& m : p.members) rest.push_back(static_cast<std::uint8_t>((m.kind & 7) << 5 | (m.subtype & 0x1F)));
     if (n > 1) {
-        MsbWriter_t w;
+        MsbBitWriter_t w;
         int signs[2] = {p.lonSign, p.latSign};
         for (int axis = 0; axis < 2; ++axis) {
             if (signs[axis] == 2) {
@@ -173,7 +144,7 @@ Axis_t ChooseAxis(const std::vector<std::int32_t>& d, int forced, bool signedDel
     return axis;
 }
 
-void PutDelta(BitWriter_t& w, const Axis_t& axis, std::int32_t d)
+void PutDelta(LsbBitWriter_t& w, const Axis_t& axis, std::int32_t d)
 {
     const unsigned width = kWidths[axis.width];
     if (axis.fixed) {
@@ -191,7 +162,7 @@ void PutDelta(BitWriter_t& w, const Axis_t& axis, std::int32_t d)
 
 Bytes_t Encode(const MapShape_t& shape, const Axis_t& lon, const Axis_t& lat)
 {
-    BitWriter_t w;
+    LsbBitWriter_t w;
     w.Put(lon.fixed ? 1 : 0, 1);
     if (lon.fixed) w.Put(lon.negative ? 1 : 0, 1);
     w.Put(lat.fixed ? 1 : 0, 1);
@@ -269,7 +240,7 @@ Bytes_t HuffTable(std::uint8_t k, std::uint8_t e, std::uint8_t w, bool packed, c
         PutLe(t, t.size(), l.symbolOrHigh, wBytes);
     }
     if (packed) {
-        BitWriter_t bits;
+        LsbBitWriter_t bits;
         for (std::uint32_t sym : symbols) bits.Put(sym, w);
         t.insert(t.end(), bits.bytes.begin(), bits.bytes.end());
     } else {
@@ -318,7 +289,7 @@ Bytes_t RefineBytes(const MapShape_t& shape, unsigned e, unsigned form)
         corrections.deltas = shape.refine;
         return EncodeStream(corrections);
     }
-    BitWriter_t bits;
+    LsbBitWriter_t bits;
     const std::uint32_t mask = (1u << (e + 1)) - 1;
     for (const auto& c : shape.refine) {
         bits.Put(static_cast<std::uint32_t>(c.first) & mask, e + 1);
@@ -506,7 +477,7 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                 at.lines = static_cast<std::uint32_t>(extra.size());
                 shapesExtra(s.lines);
                 at.points = static_cast<std::uint32_t>(extra.size());
-                BitWriter_t bits;
+                LsbBitWriter_t bits;
                 const std::uint32_t mask = (1u << (e + 1)) - 1;
                 for (const auto* list : {&s.indexed, &s.points})
                     for (const MapPoint_t& p : *list) {
@@ -518,7 +489,7 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                 // Extended points: one slot per index, a block's first member with its
                 // corrections and its other members with none.
                 extPointExtraAt[f.number] = static_cast<std::uint32_t>(extra.size());
-                BitWriter_t xbits;
+                LsbBitWriter_t xbits;
                 for (const MapExtPoint_t& p : s.extPoints) {
                     xbits.Put(static_cast<std::uint32_t>(p.refineLon) & mask, e + 1);
                     xbits.Put(static_cast<std::uint32_t>(p.refineLat) & mask, e + 1);

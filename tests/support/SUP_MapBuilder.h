@@ -14,6 +14,35 @@
 
 namespace support {
 
+// Least-significant-bit-first bits into bytes (the engine's forward bit streams).
+struct LsbBitWriter_t {
+    Bytes_t bytes;
+    std::size_t used = 0;  // bits written in all
+    LsbBitWriter_t& Put(std::uint32_t value, unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i, ++used) {
+            if (used % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (1u << (used % 8)));
+        }
+        return *this;
+    }
+    std::size_t Bits() const { return used; }
+};
+
+// Most-significant-bit-first bits into bytes (geometry-table codes, hand-built streams).
+struct MsbBitWriter_t {
+    Bytes_t bytes;
+    std::size_t used = 0;  // bits written in all
+    MsbBitWriter_t& Put(std::uint32_t value, unsigned n)
+    {
+        for (unsigned i = n; i-- > 0; ++used) {
+            if (used % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() = static_cast<std::uint8_t>(bytes.back() | (0x80u >> (used % 8)));
+        }
+        return *this;
+    }
+};
+
 struct MapLevel_t {
     std::uint8_t number;  // 0 is the most detailed
     std::uint8_t bits;    // resolution

@@ -7,27 +7,6 @@
 
 namespace support {
 
-void MsbBitWriter_t::Put(std::uint32_t value, unsigned n)
-{
-    for (unsigned i = n; i-- > 0;) {
-        if (used == 0 || used == 8) {
-            bytes.push_back(0);
-            used = 0;
-        }
-        if ((value >> i) & 1) bytes.back() |= static_cast<std::uint8_t>(0x80 >> used);
-        ++used;
-    }
-}
-
-void LsbBitWriter_t::Put(std::uint32_t value, unsigned n)
-{
-    for (unsigned i = 0; i < n; ++i) {
-        if (used % 8 == 0) bytes.push_back(0);
-        if ((value >> i) & 1) bytes.back() |= static_cast<std::uint8_t>(1u << (used % 8));
-        ++used;
-    }
-}
-
 namespace {
 
 std::uint32_t Signed(std::int64_t v, unsigned bits)

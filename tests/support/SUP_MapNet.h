@@ -114,12 +114,6 @@ Bytes_t EncodeRuns(const std::vector<AddrRun_t>& runs, unsigned width);
 // The per-road byte and the address block; next is the road reference of the next record.
 Bytes_t EncodeAddress(const AddrData_t& data, std::uint8_t shift, unsigned labels, std::int64_t next);
 
-// Least-significant-bit-first bits into bytes.
-struct LsbBitWriter_t {
-    Bytes_t bytes;
-    unsigned used = 0;  // bits in use in total
-    void Put(std::uint32_t value, unsigned n);
-};
 
 struct NetRoad_t {
     std::uint8_t cls = 0;  // line type
@@ -259,12 +253,6 @@ struct ShapeBlock_t {
 // (code, length) in the geometry table.
 Bytes_t ShapeBlock(const ShapeBlock_t& block, const std::vector<std::pair<std::uint32_t, unsigned>>& codes);
 
-// MSB-first bits into bytes, for hand-built streams.
-struct MsbBitWriter_t {
-    Bytes_t bytes;
-    unsigned used = 0;  // bits used in the last byte
-    void Put(std::uint32_t value, unsigned n);
-};
 
 } // namespace support
 
