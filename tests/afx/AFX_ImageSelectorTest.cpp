@@ -117,6 +117,23 @@ TEST(ImageSelector, GroupLinesAndMovesInsideAGroup)
     nine.MoveInside(pal::gui::kVkLeft, line, column);
     EXPECT_EQ(column, 7);
     EXPECT_THROW(nine.MoveInside(pal::gui::kVkPrior, line, column), glo::Assert_t);
+
+    // Painted: the title line, then each image 3 pixels into its cell, the marked one on the highlight.
+    afx::ImageSelectorGroup_t group(Symbols(9), "Markers", Entries(0, 9), 14);
+    QImage image(200, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        pal::gui::Dc_t dc(&image);
+        group.Paint(dc, 0, 0, 3, {0, 1, 2}, 0);
+    }
+    for (int k = 0; k < 9; ++k) {
+        const int x = (k % 8) * 22 + 3 + 8, y = 22 * (1 + k / 8) + 3 + 8;
+        EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, QColor::fromHsv((k * 37) % 360, 200, 220).rgb() & 0xFFFFFF) << "image " << k;
+    }
+    const pal::gui::Color_t highlight = pal::gui::GetSysColor(pal::gui::SysColor_t::kHighlight);
+    EXPECT_EQ(pal::gui::FromQColor(QColor(image.pixel(2 * 22 + 1, 22 + 1))), highlight);
+    EXPECT_NE(pal::gui::FromQColor(QColor(image.pixel(1 * 22 + 1, 22 + 1))), highlight);
+    EXPECT_EQ(group.GetCellRects().size(), 9u);
 }
 
 TEST(ImageSelector, ArrowsMoveAcrossGroupsPassingGroupsWithoutThatColumn)
@@ -126,6 +143,18 @@ TEST(ImageSelector, ArrowsMoveAcrossGroupsPassingGroupsWithoutThatColumn)
     ASSERT_TRUE(s.grid().IsVisible());
     EXPECT_EQ(QApplication::focusWidget(), s.selector.GetWidget());
     EXPECT_EQ(s.grid().GetChosenItem(), (GridItem_t{0, 1, 2}));
+    // Every image shows in its cell (the chosen one on the highlight).
+    s.grid().UpdateNow();
+    const QImage shown = s.grid().Surface()->copy();
+    std::vector<GridItem_t> cells;
+    for (int k = 0; k < 20; ++k) cells.push_back(k < 9 ? GridItem_t{0, 1 + k / 8, k % 8} : k < 12 ? GridItem_t{1, 1, k - 9} : GridItem_t{2, 1, k - 12});
+    for (const GridItem_t& cell : cells) {
+        const auto centre = s.grid().CellCentre(cell);
+        ASSERT_TRUE(centre.has_value()) << cell.group << "," << cell.line << "," << cell.column;
+        const int index = (cell.group == 0 ? 0 : cell.group == 1 ? 9 : 12) + (cell.line - 1) * 8 + cell.column;
+        EXPECT_EQ(shown.pixel(centre->x, centre->y) & 0xFFFFFF, QColor::fromHsv((index * 37) % 360, 200, 220).rgb() & 0xFFFFFF)
+            << "image " << index;
+    }
     struct Step_t {
         Qt::Key key;
         GridItem_t to;
