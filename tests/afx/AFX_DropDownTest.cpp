@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScrollBar>
 
 #include <string>
@@ -159,10 +160,13 @@ TEST(DropDownEdit, ArrowsMoveInTheListAndScrollIt)
     s.Key(Qt::Key_Up);
     EXPECT_EQ(s.list().GetCurrentRow(), 2);
     EXPECT_EQ(s.list().GetFirstVisibleRow(), 2);
-    // Wheel on the edit scrolls the list, not the edit.
+    // The wheel over the edit scrolls the list, one row a notch.
     const std::int32_t first = s.list().GetFirstVisibleRow();
-    EXPECT_TRUE(s.list().ScrollBy(0, 1, {}));
+    const QPoint at = s.line()->rect().center();
+    QWheelEvent wheel(at, s.line()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s.line(), &wheel);
     EXPECT_EQ(s.list().GetFirstVisibleRow(), first + 1);
+    EXPECT_EQ(s.list().GetCurrentRow(), 2);
 
     // Home and End on a short list; an invalid key is a protocol error.
     s.line()->selectAll();

@@ -269,3 +269,37 @@ TEST(ImageSelector, TallGridsShowEightLinesAScrollBarAndTooltips)
     EXPECT_EQ(s.grid().HitTest({title->x, title->y - 22}), (GridItem_t{1, 1, 0}));
     EXPECT_EQ(s.grid().HitTest({boat->x + 3 * 22, boat->y}), (GridItem_t{1, 1, 2}));
 }
+
+TEST(ImageSelector, DraggingFromTheFieldBelowTheGridScrollsItAndTheReleaseChooses)
+{
+    SelectorScene_t s(true);
+    QWidget* field = s.selector.GetWidget();
+    QWindow* window = field->window()->windowHandle();
+    const QPoint inField = field->mapTo(field->window(), QPoint(5, 5));
+    QTest::mousePress(window, Qt::LeftButton, {}, inField);
+    ASSERT_TRUE(s.grid().IsVisible());
+    EXPECT_TRUE(s.selector.IsPressed());
+    EXPECT_EQ(s.grid().GetFirstLine(), 0);
+    // Below the grid with the button held: one line at once, then more every 80 ms.
+    const pal::gui::Rect_t grid = s.grid().GetWindowRect();
+    const QPoint below = field->window()->mapFromGlobal(QPoint(grid.left + 20, grid.bottom + 15));
+    QTest::mouseMove(window, below);
+    EXPECT_EQ(s.grid().GetFirstLine(), 1);
+    EXPECT_FALSE(s.selector.IsPressed());  // the pointer left the field
+    QTest::qWait(300);
+    EXPECT_GT(s.grid().GetFirstLine(), 2);
+    // Back over a cell, then the release chooses it.
+    s.grid().UpdateNow();
+    const std::int32_t first = s.grid().GetFirstLine();
+    const GridItem_t target = s.grid().HitTest({30, 1 + 2 * 22 + 11});
+    ASSERT_TRUE(target.IsValid());
+    const QPoint over = field->window()->mapFromGlobal(QPoint(grid.left + 30, grid.top + 1 + 2 * 22 + 11));
+    QTest::mouseMove(window, over);
+    EXPECT_EQ(s.grid().GetHotItem(), target);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, over);
+    EXPECT_FALSE(s.grid().IsVisible());
+    const ImageIndex_t* entry = s.grid().GetGroups()[static_cast<std::size_t>(target.group)].At(target.line, target.column);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(s.selector.GetSelection().index, entry->index);
+    EXPECT_GE(s.grid().GetFirstLine(), first);
+}
