@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -120,6 +121,12 @@ TEST(DropDownEdit, TypingWaitsForAPauseThenShowsFilteredSuggestionsWithTheFocusL
     EXPECT_EQ(list.top, edit.bottom);
     EXPECT_EQ(list.Width(), edit.Width());
     EXPECT_EQ(list.Height(), 8 * s.list().GetRowHeight() + 2);
+    // The current row (0) on the highlight, the others on the window colour.
+    s.list().UpdateNow();
+    const QImage shown = s.list().Surface()->copy();
+    const std::int32_t h = s.list().GetRowHeight();
+    EXPECT_EQ(pal::gui::FromQColor(QColor(shown.pixel(1, 1 + h / 2))), pal::gui::GetSysColor(pal::gui::SysColor_t::kHighlight));
+    EXPECT_EQ(pal::gui::FromQColor(QColor(shown.pixel(1, 1 + h + h / 2))), pal::gui::GetSysColor(pal::gui::SysColor_t::kWindow));
 
     // Typing on filters: "Bern" leaves four, without a scroll bar.
     s.Type("n");
