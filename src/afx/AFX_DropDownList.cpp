@@ -339,8 +339,10 @@ void DropDownList_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     const pal::gui::Rect_t client = GetClientRect();
     if (client.IsEmpty()) return;
     pal::gui::Bitmap_t buffer(client.Width(), client.Height());
+    if (buffer.IsNull()) throw gdi::RenderFailed_t("AFX_DropDownList", __LINE__);
     pal::gui::Dc_t memory;
-    if (!memory.SelectBitmap(&buffer) && buffer.IsNull()) throw gdi::RenderFailed_t("AFX_DropDownList", __LINE__);
+    memory.SelectBitmap(&buffer);
+    if (!memory.HasTarget()) throw gdi::RenderFailed_t("AFX_DropDownList", __LINE__);
     memory.FillSolidRect(client, GetSysColor(SysColor_t::kWindow));
     memory.SelectFont(gdi::GetDefaultGuiFont());
     memory.SetBkMode(pal::gui::BkMode_t::kTransparent);

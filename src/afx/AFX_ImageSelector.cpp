@@ -735,7 +735,10 @@ bool ImageSelector_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
 
 bool ImageSelector_t::OnMouseWheel(const pal::gui::WheelInput_t& wheel)
 {
-    if (dropDown_.IsVisible()) return dropDown_.ScrollBy(0, wheel.delta > 0 ? -1 : 1, wheel.point) || true;
+    if (dropDown_.IsVisible()) {
+        dropDown_.ScrollBy(0, wheel.delta > 0 ? -1 : 1, wheel.point);
+        return true;
+    }
     OnKey(wheel.delta <= 0 ? pal::gui::kVkDown : pal::gui::kVkUp);
     return true;
 }
