@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QColor>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -75,7 +76,7 @@ struct Scene_t {
     void Type(const char* text)
     {
         QTest::keyClicks(line(), text);
-        afxtest::Wait(400);
+        EXPECT_TRUE(afxtest::WaitFor([this] { return !edit.IsSuggestionPending(); }));
     }
     void Key(Qt::Key key) { QTest::keyClick(line(), key); }
     void Hover(std::int32_t row)
@@ -102,12 +103,14 @@ TEST(DropDownEdit, TypingWaitsForAPauseThenShowsFilteredSuggestionsWithTheFocusL
 {
     Scene_t s(false);
     QTest::keyClicks(s.line(), "Ber");
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
     afxtest::Pump();
     EXPECT_EQ(s.edit.searches, 0);
     EXPECT_TRUE(s.edit.IsSuggestionPending());
-    afxtest::Wait(150);
-    EXPECT_EQ(s.edit.searches, 0);  // 250 ms after the last change, not the first
-    afxtest::Wait(300);
+    ASSERT_TRUE(afxtest::WaitFor([&s] { return s.edit.searches > 0; }));
+    EXPECT_GE(sinceLastKey.elapsed(), 245);  // 250 ms after the last change, not the first
+    afxtest::Wait(50);
     EXPECT_EQ(s.edit.searches, 1);  // one search for three letters
     EXPECT_EQ(s.edit.lastSearch, "Ber");
     EXPECT_TRUE(s.list().IsVisible());
@@ -139,7 +142,7 @@ TEST(DropDownEdit, TypingWaitsForAPauseThenShowsFilteredSuggestionsWithTheFocusL
     // An empty text clears the value and the list.
     s.line()->selectAll();
     QTest::keyClick(s.line(), Qt::Key_Delete);
-    afxtest::Wait(400);
+    EXPECT_TRUE(afxtest::WaitFor([&s] { return !s.edit.IsSuggestionPending(); }));
     EXPECT_EQ(s.edit.cleared, 1);
     EXPECT_EQ(s.edit.GetCurrentValue().value, -1);
     EXPECT_FALSE(s.list().IsVisible());

@@ -5,6 +5,7 @@
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Dialog.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace afxtest {
@@ -36,6 +37,15 @@ protected:
 inline void Pump() { pal::gui::Application_t::ProcessEvents(); }
 // Lets the event loop run for a while (timers fire).
 inline void Wait(int milliseconds) { QTest::qWait(milliseconds); }
+// Runs the event loop until done() holds, at most 5 s (a loaded machine may be slow).
+template <class Done_t>
+bool WaitFor(Done_t done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) QTest::qWait(5);
+    return done();
+}
 
 } // namespace afxtest
 

@@ -286,8 +286,7 @@ TEST(ImageSelector, DraggingFromTheFieldBelowTheGridScrollsItAndTheReleaseChoose
     QTest::mouseMove(window, below);
     EXPECT_EQ(s.grid().GetFirstLine(), 1);
     EXPECT_FALSE(s.selector.IsPressed());  // the pointer left the field
-    QTest::qWait(300);
-    EXPECT_GT(s.grid().GetFirstLine(), 2);
+    EXPECT_TRUE(afxtest::WaitFor([&s] { return s.grid().GetFirstLine() > 2; }));
     // Back over a cell, then the release chooses it.
     s.grid().UpdateNow();
     const std::int32_t first = s.grid().GetFirstLine();

@@ -175,7 +175,7 @@ TEST(Templates, TheToolkitControlsShowInADialogWithTheirPopupsUnderThem)
 
     city.LineEdit()->setFocus();
     QTest::keyClicks(city.LineEdit(), "Ber");
-    QTest::qWait(400);
+    for (int i = 0; i < 500 && city.IsSuggestionPending(); ++i) QTest::qWait(10);
     ASSERT_TRUE(city.GetList().IsVisible());
     EXPECT_EQ(city.GetList().GetWindowRect().top, city.GetWindowRect().bottom);
     const QImage withList = Composed(dialog, {&city.GetList()});
