@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- prt
+  poppler-utils
+  # --- end
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // AFX_ListCtrl.cpp - the report list base, the stored column layout and selection ranges.
 #include "afx/AFX_ListCtrl.h"
 
+#include "afx/AFX_Clipboard.h"
+
 #include "afx/AFX_Resources.h"
 #include "win/WIN_RegValue.h"
 
@@ -22,6 +24,12 @@ std::shared_ptr<const pal::gui::ImageList_t>& Arrows()
 } // namespace
 
 // --- ListCtrlBase_t
+
+void ListCtrlBase_t::CopySelectedText() const
+{
+    OClipboard_t clipboard;
+    clipboard.AddText(GetSelectedText());
+}
 
 std::string ListCtrlBase_t::GetSelectedText() const
 {

@@ -24,6 +24,8 @@ public:
     // The selected rows in index order: each row's column texts in column index order, a tab
     // between two, "\r\n" after each row.
     std::string GetSelectedText() const;
+    // The copy command: the selected rows' text onto the clipboard in one transaction.
+    void CopySelectedText() const;
     // glo::OutOfRange_t for a row at or beyond the item count.
     void CheckIndex(std::int32_t row) const;
     // Sets the row images and keeps the header's own images; returns the previous row images.

@@ -1,14 +1,23 @@
 // Every dialog template of both language resource files builds offscreen, and every control id
 // the toolkit looks up exists in the templates it uses. With VELMOR_DIALOG_PNG_DIR set, each
 // dialog is also written there as <program>_<id>.png for a person to look at.
+#include "afx/AFX_DropDownEditCtrl.h"
+#include "afx/AFX_ImageSelector.h"
+#include "afx/AFX_InitControlMember.h"
 #include "pal/PAL_ResourceFile.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <cstdlib>
 #include <map>
@@ -27,6 +36,7 @@ const std::map<std::uint32_t, std::vector<std::int32_t>>& LookedUp()
         {4137, {4113}},                                  // text window
         {4140, {4114, 6, 7, 4115, 4116}},                // question
         {5884, {5880, 5881, 5882, 5883, 2}},             // progress
+        {30722, {201, 202, 203, 2}},                     // printing
     };
     return ids;
 }
@@ -79,4 +89,110 @@ TEST(Templates, EveryDialogOfBothResourceFilesBuildsWithTheItemsTheToolkitNeeds)
         }
     }
     for (const auto& [id, items] : LookedUp()) EXPECT_TRUE(seen.count(id)) << "template " << id << " is missing";
+}
+
+namespace {
+
+// A find dialog as the toolkit's controls make it: a place field that suggests (1001), a
+// numeric radius (1003) and a symbol (2001).
+pal::DialogTemplate_t ToolkitControlsTemplate()
+{
+    pal::DialogTemplate_t t;
+    t.width = 220;
+    t.height = 110;
+    t.caption = "Find Place";
+    using pal::ControlKind_t;
+    t.controls.push_back({0xFFFFFFFF, ControlKind_t::kStatic, "", "&City:", 7, 9, 40, 9, 0});
+    t.controls.push_back({1001, ControlKind_t::kEdit, "", "", 58, 7, 110, 12, pal::kStyleTabStop | pal::kStyleBorder});
+    t.controls.push_back({0xFFFFFFFF, ControlKind_t::kStatic, "", "&Radius (km):", 7, 27, 48, 9, 0});
+    t.controls.push_back({1003, ControlKind_t::kEdit, "", "", 58, 25, 50, 12, pal::kStyleTabStop | pal::kStyleBorder});
+    t.controls.push_back({0xFFFFFFFF, ControlKind_t::kStatic, "", "&Symbol:", 7, 45, 40, 9, 0});
+    t.controls.push_back({2001, ControlKind_t::kCustom, "ImageViewer_t", "", 58, 43, 30, 14, pal::kStyleTabStop});
+    t.controls.push_back({1, ControlKind_t::kButton, "", "OK", 110, 89, 50, 14, pal::kStyleDefault | pal::kStyleTabStop});
+    t.controls.push_back({2, ControlKind_t::kButton, "", "Cancel", 163, 89, 50, 14, pal::kStyleTabStop});
+    return t;
+}
+
+class CityEdit_t : public afx::DropDownEditCtrl_t {
+public:
+    CityEdit_t() : afx::DropDownEditCtrl_t(false) {}
+
+protected:
+    void FillList(const std::string& text) override
+    {
+        GetList().Items().clear();
+        for (const char* city : {"Bergen", "Berlin", "Bern", "Bernau"})
+            if (std::string(city).rfind(text, 0) == 0) GetList().Items().push_back({city, std::string(city) + ", region", 1});
+    }
+};
+
+// The dialog with the popups where they stand on the screen.
+QImage Composed(Dialog_t& dialog, const std::vector<Window_t*>& popups)
+{
+    const Rect_t d = dialog.GetWindowRect();
+    Rect_t all = d;
+    for (Window_t* p : popups) {
+        const Rect_t r = p->GetWindowRect();
+        all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+    }
+    QImage canvas(all.Width(), all.Height(), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.drawImage(d.left - all.left, d.top - all.top, dialog.Grab());
+    for (Window_t* p : popups) {
+        const Rect_t r = p->GetWindowRect();
+        painter.drawPixmap(r.left - all.left, r.top - all.top, p->GetWidget()->grab());
+    }
+    return canvas;
+}
+
+} // namespace
+
+TEST(Templates, TheToolkitControlsShowInADialogWithTheirPopupsUnderThem)
+{
+    Shown_t dialog(9100, ToolkitControlsTemplate());
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.Show(true);
+    dialog.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.GetWidget()));
+    CityEdit_t city;
+    city.Attach(dialog, 1001);
+    afx::EditCtrl_t radius(true, 1, 0.0, 500.0);
+    afx::InitControlMember(dialog, 1003, radius);
+    radius.SetValue(25);
+    auto symbols = std::make_shared<pal::gui::ImageList_t>(16, 16);
+    for (int i = 0; i < 12; ++i) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 30, 180, 230));
+        symbols->Add(image);
+    }
+    std::vector<afx::ImageIndex_t> markers, boats;
+    for (int i = 0; i < 9; ++i) markers.push_back({i, 0});
+    for (int i = 9; i < 12; ++i) boats.push_back({i, 0});
+    afx::ImageSelector_t symbol;
+    symbol.Setup(dialog, 2001, symbols, {{"Markers", markers}, {"Boats", boats}});
+    symbol.SetSelection({3, 0});
+
+    city.LineEdit()->setFocus();
+    QTest::keyClicks(city.LineEdit(), "Ber");
+    for (int i = 0; i < 500 && city.IsSuggestionPending(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(city.GetList().IsVisible());
+    EXPECT_EQ(city.GetList().GetWindowRect().top, city.GetWindowRect().bottom);
+    const QImage withList = Composed(dialog, {&city.GetList()});
+    QTest::keyClick(city.LineEdit(), Qt::Key_Escape);
+
+    symbol.SetFocus();
+    QTest::keyClick(symbol.GetWidget(), Qt::Key_Down);
+    ASSERT_TRUE(symbol.GetDropDown().IsVisible());
+    EXPECT_EQ(symbol.GetDropDown().GetWindowRect().top, symbol.GetWindowRect().bottom);
+    const QImage withGrid = Composed(dialog, {&symbol.GetDropDown()});
+    QTest::keyClick(symbol.GetWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(withList.isNull());
+    EXPECT_FALSE(withGrid.isNull());
+
+    if (const char* pngDir = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
+        EXPECT_TRUE(withList.save(QString::fromStdString(std::string(pngDir) + "/Toolkit_dropdown_edit.png")));
+        EXPECT_TRUE(withGrid.save(QString::fromStdString(std::string(pngDir) + "/Toolkit_image_selector.png")));
+    }
+    dialog.Destroy();
 }

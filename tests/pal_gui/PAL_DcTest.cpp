@@ -123,6 +123,31 @@ TEST(DcClipping, ClipsDrawingAndBoundsCollectOnlyWhatWasDrawn)
     EXPECT_EQ(At(image, 5, 5), Rgb(7, 7, 7));
 }
 
+TEST(DcClipping, TextCallsLeaveTheContextsClippingForImagesDrawnAfterThem)
+{
+    // An image list draws straight on the painter: after a clipped text it must still reach
+    // everything the context's own clipping allows.
+    ImageList_t images(4, 4);
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    images.Add(red);
+    for (const bool withClip : {false, true}) {
+        SCOPED_TRACE(withClip ? "context clipped" : "no clipping");
+        QImage image = Filled(40, 20, Rgb(255, 255, 255));
+        Dc_t dc(&image);
+        if (withClip) dc.IntersectClipRect({0, 0, 30, 20});
+        Rect_t r{0, 0, 10, 10};
+        dc.DrawText("T", r, kDtSingleLine);
+        const Rect_t box{0, 0, 10, 10};
+        dc.ExtTextOut({0, 0}, kEtoClipped, &box, "T");
+        images.Draw(dc, 0, {20, 12});
+        images.Draw(dc, 0, {32, 12});
+        dc.End();
+        EXPECT_EQ(At(image, 21, 13), Rgb(255, 0, 0));
+        EXPECT_EQ(At(image, 33, 13), withClip ? Rgb(255, 255, 255) : Rgb(255, 0, 0));
+    }
+}
+
 TEST(DcBrushes, HatchedAndPatternBrushesUseTheContextColours)
 {
     QImage image = Filled(16, 16, Rgb(0, 0, 0));

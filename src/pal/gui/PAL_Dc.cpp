@@ -373,6 +373,22 @@ void Dc_t::ApplyRop(QPainter& p) const
     }
 }
 
+namespace {
+
+// A text call clips to its rectangle; later calls that draw without preparing the painter
+// (image lists) must find the context's own clipping again.
+struct DcClipBack_t {
+    QPainter& painter;
+    const std::optional<QRegion>& clip;
+    ~DcClipBack_t()
+    {
+        if (clip) painter.setClipRegion(*clip);
+        else painter.setClipping(false);
+    }
+};
+
+} // namespace
+
 void Dc_t::Prepare(bool forFill)
 {
     QPainter& p = Painter();
@@ -628,6 +644,7 @@ void Dc_t::ExtTextOut(Point_t at, std::uint32_t options, const Rect_t* rect, con
     const QRect textRect(p.x(), baseline - fm.ascent(), width, fm.height());
     Prepare(false);
     QPainter& painter = Painter();
+    const DcClipBack_t clipBack{painter, clip_};
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (rect && (options & kEtoClipped)) painter.setClipRect(ToQRect(Device(*rect)), clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     if (rect && (options & kEtoOpaque)) painter.fillRect(ToQRect(Device(*rect)), ToQColor(bkColor_));
@@ -680,6 +697,7 @@ std::int32_t Dc_t::DrawText(const std::string& text, Rect_t& rect, std::uint32_t
     const Rect_t d = Device(r);
     Prepare(false);
     QPainter& painter = Painter();
+    const DcClipBack_t clipBack{painter, clip_};
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!(flags & kDtNoClip)) painter.setClipRect(ToQRect(d), clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setFont(font_.GetQFont());
