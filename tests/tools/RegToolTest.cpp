@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -238,6 +239,69 @@ TEST(RegTool, ImportsExportsAndRefusesBadInput)
     EXPECT_EQ(RunTool({"export", "Software"}, dir).status, 2);
     EXPECT_EQ(RunTool({"import", "--hive", "nowhere", dir / "good.txt"}, dir).status, 2);
     EXPECT_EQ(RunTool({"import", "--hive", "user", dir / "absent.txt"}, dir).status, 1);
+}
+
+// Runs a tool with a link to victim planted first at planted(pid of the tool): the name a
+// temporary built from the process id would take. The tool is started in the planting process.
+int RunWithPlantedLink(const std::vector<std::string>& args, const std::string& victim,
+                       const std::function<std::string(pid_t)>& planted)
+{
+    std::vector<std::string> all = args;
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::symlink(victim.c_str(), planted(::getpid()).c_str()) != 0) ::_exit(90);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(91);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a folder others can write to, a link planted where a tool puts its temporary file must not
+// make the tool write into the link's target.
+TEST(ToolOutputs, ALinkPlantedAtATemporaryNameIsNotWrittenThrough)
+{
+    support::TempDir_t dir;
+    support::ScopedEnv_t hives("VELMOR_REGISTRY_DIR", dir.Path());
+    support::WriteFile(dir / "good.txt", "[Software\\Velmor]\n\"Version\" = string:\"1.0\"\n");
+    ASSERT_EQ(RunTool({"import", "--hive", "machine", dir / "good.txt"}, dir).status, 0);
+    const std::string victim = dir / "victim";
+    struct Case_t {
+        const char* label;
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case_t cases[] = {
+        {"settings export", {VELMOR_REG_TOOL, "export", "--hive", "machine", "-o", dir / "out.txt"}, dir / "out.txt"},
+        {"resource compiler",
+         {VELMOR_RESCOMP_TOOL, "version-source", "-o", dir / "version.cpp", "--version", "1.2.3.4"},
+         dir / "version.cpp"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        support::WriteFile(victim, "someone else's");
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        const std::string output = c.output;
+        EXPECT_EQ(RunWithPlantedLink(c.args, victim,
+                                     [&](pid_t pid) { return output + ".tmp" + std::to_string(pid); }),
+                  0);
+        EXPECT_EQ(support::ReadFile(victim), "someone else's");
+        struct stat st {};
+        ASSERT_EQ(::lstat(c.output.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_GT(st.st_size, 0);
+    }
+    // The export is private to its owner when new.
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 } // namespace

@@ -27,14 +27,13 @@
 
 #include "RegText.h"
 
-#include <cstdio>
+#include "pal/PAL_FileReplace.h"
+
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -73,7 +72,7 @@ bool ReadInput(const std::string& name, std::string& text)
     return !in->bad();
 }
 
-// Written next to the target and renamed over it, so that a failed export leaves the old file.
+// Replaces the target whole (a private file when new), so that a failed export leaves the old file.
 void WriteOutput(const std::string& path, const std::string& text)
 {
     if (path.empty() || path == "-") {
@@ -81,20 +80,7 @@ void WriteOutput(const std::string& path, const std::string& text)
         if (!std::cout) throw std::runtime_error("cannot write the output");
         return;
     }
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw std::runtime_error("cannot write " + temp);
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot rename " + temp + " to " + path);
-    }
+    pal::ReplaceFileContents(path, text, 0600);
 }
 
 std::string StorePath(const Args_t& args)
