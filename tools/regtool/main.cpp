@@ -21,8 +21,9 @@
 // creation order, then its sub-keys in sorted order, and chooses the form that gives back exactly
 // the stored type and bytes (a string whose data does not end in NUL comes out as hex(1)).
 //
-// Import reads the whole input first: on any error it lists every bad line as "INPUT:LINE: ..."
-// and writes nothing. The operations then run in one transaction, so a failure keeps the hive as it was.
+// Import reads the whole input first: on any error it lists the bad lines as "INPUT:LINE: ..."
+// (the first 100, then how many more) and writes nothing. Key names hold no control characters,
+// and key paths are at most 256 levels deep. The operations then run in one transaction, so a failure keeps the hive as it was.
 // Exit status: 0 done, 1 bad input or a registry failure, 2 wrong usage.
 
 #include "RegText.h"
@@ -112,10 +113,15 @@ int Import(const Args_t& args)
         return 1;
     }
     std::vector<regtool::ParseError_t> errors;
-    const std::vector<regtool::Op_t> ops = regtool::Parse(text, errors);
+    std::size_t unlisted = 0;
+    const std::vector<regtool::Op_t> ops = regtool::Parse(text, errors, unlisted);
     if (!errors.empty()) {
-        for (const auto& e : errors) std::cerr << input << ":" << e.line << ": " << e.message << "\n";
-        std::cerr << "velmor-reg: nothing was imported\n";
+        // Written in one piece: standard error is unbuffered.
+        std::string report;
+        for (const auto& e : errors) report += input + ":" + std::to_string(e.line) + ": " + e.message + "\n";
+        if (unlisted > 0) report += input + ": " + std::to_string(unlisted) + " more bad lines not listed\n";
+        report += "velmor-reg: nothing was imported\n";
+        std::cerr.write(report.data(), static_cast<std::streamsize>(report.size()));
         return 1;
     }
     pal::Registry_t store(StorePath(args), args.hive != "machine");
