@@ -111,6 +111,9 @@ BENCHMARK(BM_CheckIntegrity)->Unit(benchmark::kMillisecond);
 // A product file followed by 64 MiB of zeros (empty records of an unknown type), read from a
 // file as the catalogue reads it: an old product without signature steps over the padding; a
 // signed one is refused by its last bytes without reading it.
+// Whole empty records: three bytes each.
+constexpr std::size_t kPaddingBytes = 3 * ((64u << 20) / 3);
+
 std::string PaddedProductFile(bool needsSignature)
 {
     support::ProductHeader_t header;
@@ -120,7 +123,7 @@ std::string PaddedProductFile(bool needsSignature)
     }
     support::ProductFile_t file(header);
     file.Composite(1, 0, {}).Copyrights({"Data"});
-    const std::string bytes = (needsSignature ? file.Signed() : file.Unsigned()) + std::string(64u << 20, '\0');
+    const std::string bytes = (needsSignature ? file.Signed() : file.Unsigned()) + std::string(kPaddingBytes, '\0');
     const std::string path = Installed().dir / (needsSignature ? "padded-signed.tdb" : "padded-old.tdb");
     support::WriteFile(path, bytes);
     return path;
@@ -138,7 +141,7 @@ void ReadPadded(benchmark::State& state, bool needsSignature)
         }
         benchmark::DoNotOptimize(product.GetCopyright().Count());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (64u << 20)));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPaddingBytes));
 }
 void BM_ReadOldProductWith64MiBPadding(benchmark::State& state) { ReadPadded(state, false); }
 void BM_RefuseSignedProductWith64MiBPadding(benchmark::State& state) { ReadPadded(state, true); }
