@@ -775,6 +775,8 @@ void Registry_t::Begin()
 
 void Registry_t::End(bool commit)
 {
+    // A rolled-back batch takes back what listings read inside it may hold.
+    ++generation_;
     if (!commit) batchFailed_ = true;
     if (--batchDepth_ > 0) return;
     if (!db_ || !db_->InTransaction()) {

@@ -271,6 +271,34 @@ TEST_F(RegistryStore, WalkingAllChildrenIsLinear)
     EXPECT_LT(large, 3 * small) << small << " steps for 500 children, " << large << " for 1000";
 }
 
+// The names a walk keeps are dropped by every change: the store's own writes, a batch rolled
+// back after it was read inside, and a commit of another store on the file.
+TEST_F(RegistryStore, KeptNamesFollowWritesRollbacksAndOtherStores)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Walk");
+    SetBinary(store_, key, "a", "1");
+    EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"a"});
+    SetBinary(store_, key, "b", "1");
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"a", "b"}));
+    {
+        Registry_t::Batch_t batch(store_);
+        store_.CreateKey(key, "Dropped");
+        SetBinary(store_, key, "dropped", "123");
+        EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{"Dropped"});
+        EXPECT_EQ(store_.QueryInfo(key).values, 3u);
+    }
+    EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{});
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(store_.QueryInfo(key).maxValueLen, 1u);
+    Registry_t other(path_);
+    other.CreateKey(key, "FromOther");
+    other.DeleteValue(key, "a");
+    EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{"FromOther"});
+    EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"b"});
+    other.DeleteTree(kRootKey, "Walk");
+    EXPECT_EQ(CodeOf([&] { store_.EnumKey(key, 0); }), pal::kRegKeyDeleted);
+}
+
 // An export reads one state of the store: what another program commits meanwhile is not mixed in.
 TEST_F(RegistryStore, ASnapshotReadsOneStateWhileAnotherStoreWrites)
 {
