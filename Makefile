@@ -29,12 +29,12 @@ test: deps build/test/build.ninja
 fuzz: deps
 	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh $${FUZZ_LONG_SECONDS:-600}
 
-# The demo product is made again when missing or older than the program that makes it.
+# The demo product is made again when it does not open or is older than the program that makes it.
 DEMO_DIR := build/release/demo
 DEMO_PROGRAM := build/release/bin/velmor-demo
 
 run: release
-	@if [ ! -f $(DEMO_DIR)/registry/machine-registry.db ] || [ $(DEMO_PROGRAM) -nt $(DEMO_DIR)/registry/machine-registry.db ]; then \
+	@if ! $(DEMO_PROGRAM) check $(DEMO_DIR) >/dev/null 2>&1 || [ $(DEMO_PROGRAM) -nt $(DEMO_DIR)/registry/machine-registry.db ]; then \
 		rm -rf $(DEMO_DIR) && $(DEMO_PROGRAM) make $(DEMO_DIR) || exit 1; \
 	fi
 	@$(DEMO_PROGRAM) show $(DEMO_DIR)

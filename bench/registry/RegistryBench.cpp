@@ -1,5 +1,7 @@
 // Settings objects on the registry store: 300 typed values built on an empty key (every default
-// written back) and on a key that holds them all already, and reads of the cached values.
+// written back) and on a key that holds them all already, and reads of the cached values; and
+// wide keys exported and walked.
+#include "RegText.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
 
@@ -105,6 +107,63 @@ void BM_ReadCached300(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 300);
 }
 
+// A key of 20,000 values or 20,000 sub-keys, exported whole by the settings tool and walked by
+// index as the product catalogue walks its products. Each costs in proportion to the children.
+class WideHive_t {
+public:
+    explicit WideHive_t(bool subKeys)
+    {
+        char pattern[] = "/tmp/velmor-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        store_ = std::make_shared<pal::Registry_t>(dir_ + "/wide.db");
+        std::string text = "[Wide]\n";
+        for (int i = 0; i < kChildren; ++i)
+            text += subKeys ? "[Wide\\Key" + std::to_string(i) + "]\n\"Id\" = dword:1\n"
+                            : "\"Value" + std::to_string(i) + "\" = string:\"text\"\n";
+        std::vector<regtool::ParseError_t> errors;
+        regtool::Apply(*store_, regtool::Parse(text, errors));
+    }
+    ~WideHive_t()
+    {
+        store_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    pal::Registry_t& Store() { return *store_; }
+    std::shared_ptr<pal::Registry_t> Shared() { return store_; }
+
+    static constexpr int kChildren = 20000;
+
+private:
+    std::string dir_;
+    std::shared_ptr<pal::Registry_t> store_;
+};
+
+void Export(benchmark::State& state, bool subKeys)
+{
+    WideHive_t hive(subKeys);
+    for (auto _ : state) benchmark::DoNotOptimize(regtool::Export(hive.Store(), {}, "").size());
+    state.SetItemsProcessed(state.iterations() * WideHive_t::kChildren);
+}
+void BM_Export20000Values(benchmark::State& state) { Export(state, false); }
+void BM_Export20000SubKeys(benchmark::State& state) { Export(state, true); }
+
+void BM_WalkSubKeysByIndex20000(benchmark::State& state)
+{
+    WideHive_t hive(true);
+    const win::RegKey_t root(hive.Shared(), "HKEY_CURRENT_USER");
+    const win::RegKey_t wide(root, "Wide", win::RegKey_t::KeyReader_t());
+    for (auto _ : state) {
+        std::size_t ids = 0;
+        for (std::uint32_t i = 0; i < wide.CountSubKeys(); ++i)
+            ids += win::RegKey_t::OpenSubKeyAt(wide, i).GetValueCount();
+        benchmark::DoNotOptimize(ids);
+    }
+    state.SetItemsProcessed(state.iterations() * WideHive_t::kChildren);
+}
+
+BENCHMARK(BM_Export20000Values)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export20000SubKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkSubKeysByIndex20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Settings300_EmptyKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Settings300_EmptyKey_Batch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Settings300_FullKey)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // regions with copyrights and names, registered in the standard hives of a scratch folder
 // (VELMOR_REGISTRY_DIR). Also one large product file read and checked on its own.
 
+#include "bin/BIN_FileStream.h"
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Registry.h"
 
@@ -106,6 +107,46 @@ void BM_CheckIntegrity(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_CheckIntegrity)->Unit(benchmark::kMillisecond);
+
+// A product file followed by 64 MiB of zeros (empty records of an unknown type), read from a
+// file as the catalogue reads it: an old product without signature steps over the padding; a
+// signed one is refused by its last bytes without reading it.
+// Whole empty records: three bytes each.
+constexpr std::size_t kPaddingBytes = 3 * ((64u << 20) / 3);
+
+std::string PaddedProductFile(bool needsSignature)
+{
+    support::ProductHeader_t header;
+    if (!needsSignature) {
+        header.formatVersion = 300;
+        header.integrityFlag = 0;
+    }
+    support::ProductFile_t file(header);
+    file.Composite(1, 0, {}).Copyrights({"Data"});
+    const std::string bytes = (needsSignature ? file.Signed() : file.Unsigned()) + std::string(kPaddingBytes, '\0');
+    const std::string path = Installed().dir / (needsSignature ? "padded-signed.tdb" : "padded-old.tdb");
+    support::WriteFile(path, bytes);
+    return path;
+}
+
+void ReadPadded(benchmark::State& state, bool needsSignature)
+{
+    const std::string path = PaddedProductFile(needsSignature);
+    for (auto _ : state) {
+        bin::basic_ifstream in(path);
+        tdb::Product_t product("maps", "base.img", path, {}, {}, {}, false);
+        try {
+            product.Read(in, true);
+        } catch (const tdb::ProductDir_t::TdbFileError_t&) {
+        }
+        benchmark::DoNotOptimize(product.GetCopyright().Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPaddingBytes));
+}
+void BM_ReadOldProductWith64MiBPadding(benchmark::State& state) { ReadPadded(state, false); }
+void BM_RefuseSignedProductWith64MiBPadding(benchmark::State& state) { ReadPadded(state, true); }
+BENCHMARK(BM_ReadOldProductWith64MiBPadding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseSignedProductWith64MiBPadding)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,43 +1,18 @@
 #include "bin/BIN_FileStream.h"
 
+#include "pal/PAL_Error.h"
+#include "pal/PAL_FileReplace.h"
+
+#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
-#include <vector>
 
 namespace bin {
 
 namespace {
-
-// Creates an empty file beside path with the permissions a new file would get.
-std::string MakeTemporary(const std::string& path)
-{
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return {};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st{};
-    // Keep the permissions of the file being replaced.
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-    ::fchmod(fd, mode);
-    ::close(fd);
-    return name.data();
-}
-
-bool SyncFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // A FIFO or socket where a file is expected makes the open wait for the other end, and a
 // character device (/dev/zero, a terminal) may never end or may block: none is a file of ours.
@@ -46,16 +21,6 @@ bool IsStreamDevice(const std::string& path)
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 &&
            (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
-}
-
-void SyncFolderOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -108,6 +73,11 @@ basic_ofstream::~basic_ofstream()
     }
 }
 
+bool basic_ofstream::is_open() const
+{
+    return replacing_ ? replacing_->is_open() : buffer_.is_open();
+}
+
 void basic_ofstream::open(const std::string& path, std::ios_base::openmode mode)
 {
     if (is_open()) {
@@ -115,56 +85,60 @@ void basic_ofstream::open(const std::string& path, std::ios_base::openmode mode)
         return;
     }
     mode |= std::ios_base::out | std::ios_base::binary;
-    target_ = path;
-    temporary_.clear();
-    std::string name = path;
-    if ((mode & std::ios_base::app) != 0 && IsStreamDevice(path)) {
-        setstate(std::ios_base::failbit);
-        return;
-    }
-    if ((mode & std::ios_base::app) == 0) {
-        temporary_ = MakeTemporary(path);
-        if (temporary_.empty()) {
+    if ((mode & std::ios_base::app) != 0) {
+        if (IsStreamDevice(path) || buffer_.open(path, mode) == nullptr) {
             setstate(std::ios_base::failbit);
             return;
         }
-        name = temporary_;
-        mode |= std::ios_base::trunc;
+        rdbuf(&buffer_);
+        return;
     }
-    if (buffer_.open(name, mode) == nullptr) {
-        if (!temporary_.empty()) std::remove(temporary_.c_str());
-        temporary_.clear();
+    try {
+        auto replacement = std::make_unique<pal::FileReplacement_t>(path, 0666);
+        // The buffer writes through its own descriptor of the temporary: it closes that one,
+        // the replacement syncs and renames through the other.
+        const int fd = ::fcntl(replacement->Fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) pal::ThrowLastError("duplicate the descriptor of " + path);
+        replacing_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, mode & ~std::ios_base::trunc);
+        replacement_ = std::move(replacement);
+    } catch (const pal::SystemError_t&) {
         setstate(std::ios_base::failbit);
         return;
     }
-    clear();
+    rdbuf(replacing_.get());
 }
 
 void basic_ofstream::close()
 {
     if (!is_open()) return;
-    const bool written = good() && buffer_.pubsync() == 0;
-    const bool closed = buffer_.close() != nullptr;
-    if (temporary_.empty()) {
-        if (!written || !closed) setstate(std::ios_base::failbit);
+    if (!replacing_) {
+        const bool written = good() && buffer_.pubsync() == 0;
+        if (buffer_.close() == nullptr || !written) setstate(std::ios_base::failbit);
         return;
     }
-    const std::string temporary = temporary_;
-    temporary_.clear();
-    if (!written || !closed || !SyncFile(temporary) || std::rename(temporary.c_str(), target_.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        setstate(std::ios_base::failbit);
-        return;
+    const bool written = good() && replacing_->pubsync() == 0;
+    const bool closed = replacing_->close() != nullptr;
+    bool committed = false;
+    if (written && closed) {
+        try {
+            replacement_->Commit();
+            committed = true;
+        } catch (const pal::SystemError_t&) {
+        }
     }
-    SyncFolderOf(target_);
+    replacement_.reset();
+    if (!committed) setstate(std::ios_base::failbit);
 }
 
 void basic_ofstream::discard()
 {
     if (!is_open()) return;
-    buffer_.close();
-    if (!temporary_.empty()) std::remove(temporary_.c_str());
-    temporary_.clear();
+    if (replacing_) {
+        replacing_->close();
+        replacement_.reset();
+    } else {
+        buffer_.close();
+    }
 }
 
 } // namespace bin

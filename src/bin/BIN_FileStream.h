@@ -7,7 +7,12 @@
 #include "bin/BIN_Stream.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
+
+namespace pal {
+class FileReplacement_t;
+}
 
 namespace bin {
 
@@ -32,7 +37,9 @@ class basic_ofstream : public basic_ostream {
 public:
     basic_ofstream();
     // Output and binary are always added to mode. Without std::ios_base::app the file is replaced
-    // as a whole on close (see above); with it, bytes are appended to the file in place.
+    // as a whole on close (see above, through pal::FileReplacement_t: a new file gets 0666 less
+    // the umask, a replaced one keeps its permission bits, a link at the name is replaced, not
+    // written through); with it, bytes are appended to the file in place.
     // A file that cannot be opened leaves the stream failed; so does appending to a FIFO, socket
     // or character device.
     explicit basic_ofstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::out);
@@ -43,7 +50,7 @@ public:
     basic_ofstream& operator=(const basic_ofstream&) = delete;
 
     void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::out);
-    bool is_open() const { return buffer_.is_open(); }
+    bool is_open() const;
     // Flushes, writes the data to disk and renames the temporary file into place; any failure
     // sets the failed state and leaves the target as it was.
     void close();
@@ -51,9 +58,9 @@ public:
     void discard();
 
 private:
-    std::filebuf buffer_;
-    std::string target_;
-    std::string temporary_;  // empty when writing in place
+    std::filebuf buffer_;                                    // appending in place
+    std::unique_ptr<pal::FileReplacement_t> replacement_;  // replacing: the temporary file
+    std::unique_ptr<std::filebuf> replacing_;               // and a buffer over its descriptor
     int uncaught_ = 0;
 };
 

@@ -4,23 +4,16 @@
 #include "dsk/DSK_FileBuffer.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_File.h"
+#include "pal/PAL_FileReplace.h"
 
-#include <atomic>
-#include <cstdio>
-#include <unistd.h>
+#include <algorithm>
+#include <memory>
 
 namespace dsk {
 
 namespace {
 
 constexpr std::uint32_t kPiece = 2048;
-
-// A temporary name beside the target, so that the rename stays on one file system.
-std::string TemporaryNameFor(const std::string& path)
-{
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
 
 } // namespace
 
@@ -89,39 +82,28 @@ void File_t::ImportFrom(const std::string& hostPath)
 void File_t::ExportTo(const std::string& hostPath)
 {
     RequireOpen();
-    const std::string temporary = TemporaryNameFor(hostPath);
-    pal::File_t host;
+    // A new host file is readable by others as any saved file is; a replaced one keeps its mode.
+    std::unique_ptr<pal::FileReplacement_t> host;
     try {
-        host = pal::File_t(temporary, pal::kAccessWrite, pal::Disposition_t::CreateNew, pal::kShareNone);
+        host = std::make_unique<pal::FileReplacement_t>(hostPath, 0666);
     } catch (const pal::SystemError_t&) {
         throw FileError_t(__FILE__, __LINE__, hostPath);
     }
-    try {
-        SeekAbsolute(0);
-        std::uint8_t piece[kPiece];
-        while (!IsAtEnd()) {
-            const std::uint32_t n = std::min(kPiece, GetSize() - position_);
-            Read(piece, n);
-            try {
-                host.Write(piece, n);
-            } catch (const pal::SystemError_t&) {
-                throw FileError_t(__FILE__, __LINE__, hostPath);
-            }
-        }
+    SeekAbsolute(0);
+    std::uint8_t piece[kPiece];
+    while (!IsAtEnd()) {
+        const std::uint32_t n = std::min(kPiece, GetSize() - position_);
+        Read(piece, n);
         try {
-            host.Flush();
-            host.Close();
+            host->Write(piece, n);
         } catch (const pal::SystemError_t&) {
             throw FileError_t(__FILE__, __LINE__, hostPath);
         }
-        if (std::rename(temporary.c_str(), hostPath.c_str()) != 0) throw FileError_t(__FILE__, __LINE__, hostPath);
-    } catch (...) {
-        try {
-            host.Close();
-        } catch (...) {
-        }
-        std::remove(temporary.c_str());
-        throw;
+    }
+    try {
+        host->Commit();
+    } catch (const pal::SystemError_t&) {
+        throw FileError_t(__FILE__, __LINE__, hostPath);
     }
 }
 

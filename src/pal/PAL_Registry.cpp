@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
+#include <unordered_set>
 #include <vector>
 
 #ifndef VELMOR_MACHINE_REGISTRY_DIR
@@ -50,7 +51,7 @@ const char* const kSchema =
     "INSERT INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '');";
 
 enum Sql_t : std::size_t {
-    kFindKey, kKeyExists, kInsertKey, kKeyInfo, kValueInfo, kEnumKey, kEnumValue,
+    kFindKey, kKeyExists, kInsertKey, kListKeys, kListValues, kParentOf, kChildKeys, kDataVersion,
     kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kSqlCount
 };
 
@@ -60,12 +61,12 @@ const std::array<const char*, kSqlCount> kSql = {
     "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2 AND id <> ?1 AND id > 1",
     "SELECT 1 FROM keys WHERE id = ?1",
     "INSERT OR IGNORE INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
-    "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys"
-    " WHERE parent = ?1 AND id <> ?1 AND id > 1",
-    "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0),"
-    " coalesce(max(length(CAST(data AS BLOB))), 0) FROM vals WHERE key = ?1",
-    "SELECT name FROM keys WHERE parent = ?1 AND id <> ?1 AND id > 1 ORDER BY fold LIMIT 1 OFFSET ?2",
-    "SELECT name FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT name FROM keys WHERE parent = ?1 AND id <> ?1 AND id > 1 ORDER BY fold",
+    "SELECT name, length(CAST(data AS BLOB)) FROM vals WHERE key = ?1 ORDER BY id",
+    "SELECT parent FROM keys WHERE id = ?1",
+    "SELECT id FROM keys WHERE parent = ?1 AND id <> ?1 AND id > 1",
+    // Changes when another connection commits.
+    "PRAGMA data_version",
     // One row when the key exists; type and data are NULL when the value does not.
     "SELECT v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1",
     "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -73,8 +74,12 @@ const std::array<const char*, kSqlCount> kSql = {
     "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
     "DELETE FROM keys WHERE id = ?1 AND id <> 1"
     " AND NOT EXISTS(SELECT 1 FROM keys WHERE parent = ?1 AND id <> ?1)",
+    // Only ever run on a key whose sub-keys are gone: the cascade then reaches its values only.
     "DELETE FROM keys WHERE id = ?1 AND id <> 1",
 };
+
+// Listings of this many keys are kept: a depth-first walk keeps the whole path.
+constexpr std::size_t kListingsKept = 64;
 
 std::uint32_t CodeOf(int sqliteCode, bool writing)
 {
@@ -330,6 +335,20 @@ public:
         if (!KeyExists(key)) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
     }
 
+    std::uint64_t Steps() const
+    {
+        std::uint64_t steps = 0;
+        for (sqlite3_stmt* stmt : stmts_)
+            if (stmt != nullptr) steps += static_cast<std::uint64_t>(sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0));
+        return steps;
+    }
+
+    std::int64_t DataVersion()
+    {
+        Db_t::Stmt_t stmt(*this, kDataVersion, false);
+        return stmt.Step() ? stmt.Int(0) : 0;
+    }
+
     std::optional<RegKeyId_t> FindKey(RegKeyId_t parent, const std::string& fold)
     {
         Db_t::Stmt_t stmt(*this, kFindKey, false);
@@ -471,6 +490,7 @@ Registry_t::Db_t* Registry_t::Reader()
 
 Registry_t::Db_t& Registry_t::Writer()
 {
+    ++generation_;
     if (!db_) {
         MakeFolders(path_);
         db_ = std::make_unique<Db_t>(path_, true, wal_);
@@ -489,12 +509,87 @@ namespace {
 
 } // namespace
 
+const Registry_t::Listing_t& Registry_t::Listing(Db_t& db, RegKeyId_t key)
+{
+    const std::int64_t version = db.DataVersion();
+    if (version != listingDataVersion_ || generation_ != listingGeneration_) {
+        listings_.clear();
+        listingDataVersion_ = version;
+        listingGeneration_ = generation_;
+    }
+    const auto found = std::find_if(listings_.begin(), listings_.end(),
+                                    [key](const Listing_t& l) { return l.key == key; });
+    if (found != listings_.end()) {
+        std::rotate(found, found + 1, listings_.end());
+        return listings_.back();
+    }
+    Listing_t listing;
+    listing.key = key;
+    const auto clamp = [](std::size_t v) { return static_cast<std::uint32_t>(std::min<std::size_t>(v, UINT32_MAX)); };
+    {
+        Db_t::Stmt_t stmt(db, kListKeys, false);
+        stmt.Bind(1, key);
+        while (stmt.Step()) {
+            listing.subKeys.push_back(stmt.Bytes(0));
+            listing.maxSubKeyLen = std::max(listing.maxSubKeyLen, clamp(listing.subKeys.back().size()));
+        }
+    }
+    {
+        Db_t::Stmt_t stmt(db, kListValues, false);
+        stmt.Bind(1, key);
+        while (stmt.Step()) {
+            listing.values.push_back(stmt.Bytes(0));
+            listing.maxValueNameLen = std::max(listing.maxValueNameLen, clamp(listing.values.back().size()));
+            const std::int64_t length = stmt.Int(1);
+            listing.maxValueLen = std::max(listing.maxValueLen, clamp(static_cast<std::size_t>(std::max<std::int64_t>(length, 0))));
+        }
+    }
+    if (listing.subKeys.empty() && listing.values.empty()) db.CheckKey(key);
+    if (listings_.size() >= kListingsKept) listings_.erase(listings_.begin());
+    listings_.push_back(std::move(listing));
+    return listings_.back();
+}
+
+// Levels below the root, walking up the parents once per key (ids never come back, so the
+// answer stays right). A chain longer than the limit counts as one level too deep.
+std::size_t Registry_t::DepthOf(Db_t& db, RegKeyId_t key)
+{
+    std::vector<RegKeyId_t> chain;
+    std::size_t depth = 0;
+    for (RegKeyId_t at = key; at != kRootKey; ++depth) {
+        if (const auto known = depths_.find(at); known != depths_.end()) {
+            depth += known->second;
+            break;
+        }
+        if (chain.size() > kMaxKeyDepth) return depth;  // too deep (or a damaged chain): not kept
+        chain.push_back(at);
+        Db_t::Stmt_t stmt(db, kParentOf, false);
+        if (!stmt.Bind(1, at).Step() || stmt.IsNull(0))
+            throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+        // A key that is its own parent (a damaged file) has no sub-keys to find; longer loops
+        // run into the limit.
+        if (stmt.Int(0) == at) return 0;
+        at = stmt.Int(0);
+    }
+    if (depths_.size() > 100000) depths_.clear();
+    for (std::size_t i = 0; i < chain.size(); ++i) depths_[chain[i]] = depth - i;
+    return depth;
+}
+
+void Registry_t::CheckDepthBelow(Db_t& db, RegKeyId_t parent)
+{
+    if (parent != kRootKey && DepthOf(db, parent) >= kMaxKeyDepth)
+        throw RegistryError_t(kRegInvalidParameter, "registry " + path_ + ": key paths are at most " +
+                                                        std::to_string(kMaxKeyDepth) + " levels deep");
+}
+
 RegKeyId_t Registry_t::OpenKey(RegKeyId_t parent, const std::string& name)
 {
     CheckName(name, kMaxKeyNameBytes, true);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Db_t* db = Reader();
     if (db == nullptr) NotFound("key \"" + name + "\"");
+    CheckDepthBelow(*db, parent);
     if (const auto id = db->FindKey(parent, FoldRegistryName(name))) return *id;
     db->CheckKey(parent);
     NotFound("key \"" + name + "\"");
@@ -505,8 +600,12 @@ RegKeyId_t Registry_t::CreateKey(RegKeyId_t parent, const std::string& name)
     CheckName(name, kMaxKeyNameBytes, true);
     const std::string fold = FoldRegistryName(name);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (Db_t* db = Reader())
+    if (Db_t* db = Reader()) {
+        CheckDepthBelow(*db, parent);
         if (const auto id = db->FindKey(parent, fold)) return *id;
+    } else if (parent != kRootKey) {
+        throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+    }
     Db_t& db = Writer();
     {
         Db_t::Stmt_t insert(db, kInsertKey, true);
@@ -527,23 +626,13 @@ RegKeyInfo_t Registry_t::QueryInfo(RegKeyId_t key)
         if (key != kRootKey) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
         return info;
     }
-    const auto clamp = [](std::int64_t v) {
-        return static_cast<std::uint32_t>(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v);
-    };
-    {
-        Db_t::Stmt_t stmt(*db, kKeyInfo, false);
-        stmt.Bind(1, key).Step();
-        info.subKeys = clamp(stmt.Int(0));
-        info.maxSubKeyLen = clamp(stmt.Int(1));
-    }
-    {
-        Db_t::Stmt_t stmt(*db, kValueInfo, false);
-        stmt.Bind(1, key).Step();
-        info.values = clamp(stmt.Int(0));
-        info.maxValueNameLen = clamp(stmt.Int(1));
-        info.maxValueLen = clamp(stmt.Int(2));
-    }
-    if (info.subKeys == 0 && info.values == 0) db->CheckKey(key);
+    const Listing_t& listing = Listing(*db, key);
+    const auto clamp = [](std::size_t v) { return static_cast<std::uint32_t>(std::min<std::size_t>(v, UINT32_MAX)); };
+    info.subKeys = clamp(listing.subKeys.size());
+    info.maxSubKeyLen = listing.maxSubKeyLen;
+    info.values = clamp(listing.values.size());
+    info.maxValueNameLen = listing.maxValueNameLen;
+    info.maxValueLen = listing.maxValueLen;
     return info;
 }
 
@@ -551,9 +640,8 @@ std::string Registry_t::EnumKey(RegKeyId_t key, std::uint32_t index)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (Db_t* db = Reader()) {
-        Db_t::Stmt_t stmt(*db, kEnumKey, false);
-        if (stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step()) return stmt.Bytes(0);
-        db->CheckKey(key);
+        const Listing_t& listing = Listing(*db, key);
+        if (index < listing.subKeys.size()) return listing.subKeys[index];
     }
     throw RegistryError_t(kRegNoMoreItems, "registry: no sub-key at index " + std::to_string(index));
 }
@@ -562,9 +650,8 @@ std::string Registry_t::EnumValue(RegKeyId_t key, std::uint32_t index)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (Db_t* db = Reader()) {
-        Db_t::Stmt_t stmt(*db, kEnumValue, false);
-        if (stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step()) return stmt.Bytes(0);
-        db->CheckKey(key);
+        const Listing_t& listing = Listing(*db, key);
+        if (index < listing.values.size()) return listing.values[index];
     }
     throw RegistryError_t(kRegNoMoreItems, "registry: no value at index " + std::to_string(index));
 }
@@ -629,14 +716,56 @@ bool Registry_t::DeleteTree(RegKeyId_t parent, const std::string& name)
         db->CheckKey(parent);
         return false;
     }
-    // The foreign keys cascade through the whole tree within this one statement.
-    Db_t::Stmt_t stmt(Writer(), kDeleteKey, true);
-    stmt.Bind(1, *key).Step();
-    return stmt.Changes() > 0;
+    // Parents before their children; deleted children first, so that no delete cascades further
+    // than to a key's own values, however deep the tree (SQLite stops cascades at 1000 levels).
+    std::vector<RegKeyId_t> order{*key};
+    std::unordered_set<RegKeyId_t> seen{*key};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Db_t::Stmt_t children(*db, kChildKeys, false);
+        children.Bind(1, order[i]);
+        while (children.Step())
+            if (seen.insert(children.Int(0)).second) order.push_back(children.Int(0));
+    }
+    Batch_t batch(*this);
+    Db_t& writer = Writer();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Db_t::Stmt_t stmt(writer, kDeleteKey, true);
+        stmt.Bind(1, *it).Step();
+    }
+    batch.Commit();
+    return true;
 }
+
+std::uint64_t Registry_t::WorkDone()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return db_ ? db_->Steps() : 0;
+}
+
+void Registry_t::BeginRead()
+{
+    if (readDepth_ == 0 && batchDepth_ == 0)
+        if (Db_t* db = Reader()) db->Exec("BEGIN", false);
+    ++readDepth_;
+}
+
+void Registry_t::EndRead() noexcept
+{
+    if (--readDepth_ > 0 || batchDepth_ > 0) return;
+    if (db_ && db_->InTransaction()) try { db_->Exec("COMMIT", false); } catch (...) {}
+}
+
+Registry_t::Snapshot_t::Snapshot_t(Registry_t& store) : store_(store), lock_(store.mutex_)
+{
+    store_.BeginRead();
+}
+
+Registry_t::Snapshot_t::~Snapshot_t() { store_.EndRead(); }
 
 void Registry_t::Begin()
 {
+    if (batchDepth_ == 0 && readDepth_ > 0)
+        throw RegistryError_t(kRegBusy, "registry " + path_ + ": a batch cannot begin inside a snapshot");
     if (batchDepth_ == 0) {
         Writer().Exec("BEGIN IMMEDIATE", true);
         batchFailed_ = false;
@@ -646,6 +775,8 @@ void Registry_t::Begin()
 
 void Registry_t::End(bool commit)
 {
+    // A rolled-back batch takes back what listings read inside it may hold.
+    ++generation_;
     if (!commit) batchFailed_ = true;
     if (--batchDepth_ > 0) return;
     if (!db_ || !db_->InTransaction()) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +45,9 @@ enum RegType_t : std::uint32_t {
 constexpr std::size_t kMaxKeyNameBytes = 255;
 constexpr std::size_t kMaxValueNameBytes = 16383;
 constexpr std::size_t kMaxValueBytes = 1 << 20;
+// Levels of keys below the root. No real settings come near it; a deeper key is refused when it
+// would be opened or created, so that every key can be walked, exported and deleted.
+constexpr std::size_t kMaxKeyDepth = 256;
 
 class RegistryError_t : public std::runtime_error {
 public:
@@ -96,11 +101,14 @@ public:
 
     const std::string& Path() const noexcept { return path_; }
 
+    // Both refuse (kRegInvalidParameter) a sub-key of a key kMaxKeyDepth levels deep.
     RegKeyId_t OpenKey(RegKeyId_t parent, const std::string& name);
     // Opens the sub-key, creating it when missing.
     RegKeyId_t CreateKey(RegKeyId_t parent, const std::string& name);
     RegKeyInfo_t QueryInfo(RegKeyId_t key);
     // Sub-key names in sorted order and value names in creation order; kRegNoMoreItems past the end.
+    // A key's names are read once and kept while the store is unchanged, so that walking all n
+    // children by index (with QueryInfo on the way) costs n, not n squared.
     std::string EnumKey(RegKeyId_t key, std::uint32_t index);
     std::string EnumValue(RegKeyId_t key, std::uint32_t index);
 
@@ -112,8 +120,13 @@ public:
     void DeleteValue(RegKeyId_t key, const std::string& name);
     // Deletes a sub-key that has no sub-keys of its own (kRegAccessDenied otherwise).
     void DeleteKey(RegKeyId_t parent, const std::string& name);
-    // Deletes a sub-key with everything below it in one transaction; false when it did not exist.
+    // Deletes a sub-key with everything below it in one transaction, however deep the tree;
+    // false when it did not exist.
     bool DeleteTree(RegKeyId_t parent, const std::string& name);
+
+    // The work the store's statements have done so far (SQLite virtual machine steps): what a
+    // walk costs, for tests and benchmarks.
+    std::uint64_t WorkDone();
 
     // Groups writes into one transaction: all of them or none reach the file. Nested batches join
     // the outermost one. Without Commit the outermost batch rolls back when it ends. Until Commit
@@ -133,20 +146,59 @@ public:
         bool committed_ = false;
     };
 
+    // One consistent view of the whole store for a run of reads (an export): writes that other
+    // stores or programs commit meanwhile are not seen, nor do they disturb the walk. Until it
+    // ends, the store is locked for the thread that holds it. Not for writing: a batch begun
+    // inside it is refused.
+    class Snapshot_t {
+    public:
+        explicit Snapshot_t(Registry_t& store);
+        ~Snapshot_t();
+        Snapshot_t(const Snapshot_t&) = delete;
+        Snapshot_t& operator=(const Snapshot_t&) = delete;
+
+    private:
+        Registry_t& store_;
+        std::unique_lock<std::recursive_mutex> lock_;
+    };
+
 private:
     class Db_t;
+
+    // The names below one key and their measures, as enumeration and QueryInfo report them.
+    struct Listing_t {
+        RegKeyId_t key = 0;
+        std::vector<std::string> subKeys;
+        std::uint32_t maxSubKeyLen = 0;
+        std::vector<std::string> values;
+        std::uint32_t maxValueNameLen = 0;
+        std::uint32_t maxValueLen = 0;
+    };
 
     Db_t* Reader();   // null while the file does not exist: the hive is empty
     Db_t& Writer();   // creates folder, file and tables when missing
     void Begin();
     void End(bool commit);
+    void BeginRead();
+    void EndRead() noexcept;
+    const Listing_t& Listing(Db_t& db, RegKeyId_t key);
+    std::size_t DepthOf(Db_t& db, RegKeyId_t key);
+    void CheckDepthBelow(Db_t& db, RegKeyId_t parent);
 
     std::string path_;
     bool wal_;
     std::recursive_mutex mutex_;
     std::unique_ptr<Db_t> db_;
     int batchDepth_ = 0;
+    int readDepth_ = 0;
     bool batchFailed_ = false;
+    // Bumped by every write of this store; listings are kept only while it and the file's data
+    // version (commits of other connections) stay the same.
+    std::uint64_t generation_ = 0;
+    std::uint64_t listingGeneration_ = 0;
+    std::int64_t listingDataVersion_ = -1;
+    std::vector<Listing_t> listings_;          // the most recently used last
+    std::unordered_map<RegKeyId_t, std::size_t> depths_;  // ids are never reused
 };
 
 } // namespace pal

@@ -2,8 +2,10 @@
 
 #include "bin/BIN_Record.h"
 #include "tdb/TDB_Payload.h"
+#include "tdb/TDB_ProductDir.h"
 #include "win/WIN_FoundFile.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace tdb {
@@ -65,13 +67,14 @@ Product_t::Product_t(std::string mapImageFolder, std::string baseMapImage, std::
 {
 }
 
-void Product_t::Read(bin::basic_istream& stream)
+void Product_t::Read(bin::basic_istream& stream, bool signatureFirst)
 {
     bin::oldrecord_t header;
     bin::ReadOldRecord(stream, header);
     if (stream.bad()) detail::ThrowBadRecord(__FILE__, __LINE__, "the product header runs past the end of the file");
     if (stream.fail() || header.GetType() != 'P') throw glo::Exception_t(__FILE__, __LINE__, {}, {});
     ReadHeader(header);
+    if (signatureFirst && NeedsSignature()) CheckTrailingSignature(stream);
     regions_->SetProductKey(code_);
     ReadRecords(stream);
     if (copyright_.IsEmpty()) copyright_.Add(Copyright_t::kDefaultLine);
@@ -189,6 +192,47 @@ void Product_t::ApplyLegacyRule()
     }
 }
 
+void Product_t::CheckTrailingSignature(bin::basic_istream& stream) const
+{
+    const auto start = stream.tellg();
+    stream.seekg(0, std::ios_base::end);
+    const auto end = stream.tellg();
+    bool found = false;
+    const auto record = static_cast<std::streamoff>(Signature_t::kRecordSize);
+    if (start >= 0 && end >= start && end - start >= record) {
+        stream.seekg(end - record);
+        char tag[3] = {};
+        stream.read(tag, sizeof tag);
+        found = !stream.fail() && tag[0] == 'T' && static_cast<unsigned char>(tag[1]) == Signature_t::kSize && tag[2] == 0;
+    }
+    stream.clear();
+    stream.seekg(start);
+    if (!found || stream.fail())
+        throw ProductDir_t::TdbFileError_t(__FILE__, __LINE__, productFile_,
+                                           "the product file does not end with its signature");
+}
+
+namespace {
+
+// Steps over a record of a type this reader does not know, through a fixed buffer: a file of
+// many small unknown records (zero padding) costs no allocation per record.
+void SkipUnknownProductRecord(bin::basic_istream& stream)
+{
+    char head[3];
+    stream.read(head, sizeof head);
+    std::size_t left = stream.fail() ? 0 : static_cast<unsigned char>(head[1]) | static_cast<unsigned char>(head[2]) << 8;
+    char chunk[4096];
+    while (!stream.fail() && left > 0) {
+        const std::size_t want = std::min(left, sizeof chunk);
+        if (stream.read_upto(chunk, static_cast<std::streamsize>(want)) < static_cast<std::streamsize>(want)) break;
+        left -= want;
+    }
+    if (stream.fail())
+        detail::ThrowBadRecord(__FILE__, __LINE__, "a record runs past the end of the product file");
+}
+
+} // namespace
+
 void Product_t::ReadRecords(bin::basic_istream& stream)
 {
     for (;;) {
@@ -208,12 +252,7 @@ void Product_t::ReadRecords(bin::basic_istream& stream)
         case 'R': regionNames_.Read(stream); break;
         case 'S': subRegionNames_.Read(stream); break;
         case 'T': signature_.Read(stream); break;
-        default: {
-            bin::oldrecord_t scratch;
-            bin::ReadOldRecord(stream, scratch);
-            if (stream.bad())
-                detail::ThrowBadRecord(__FILE__, __LINE__, "a record runs past the end of the product file");
-        }
+        default: SkipUnknownProductRecord(stream); break;
         }
         if (stream.fail()) return;
     }

@@ -65,8 +65,13 @@ public:
 
     // Parses the product file from the stream's position. Format errors throw glo::Exception_t
     // (UnsupportedFormatVersion_t for a format version of 500 or more); every length, count and
-    // offset is checked against the bytes really there.
-    void Read(bin::basic_istream& stream);
+    // offset is checked against the bytes really there. With signatureFirst, a header that asks
+    // for a signature (NeedsSignature) makes the stream's last record be checked first: a file
+    // that does not end with a signature record of the right length (padded, cut, appended to)
+    // throws ProductDir_t::TdbFileError_t before its records are read.
+    void Read(bin::basic_istream& stream, bool signatureFirst = false);
+    // An integrity flag or format version 400 and later: the file must end with its signature.
+    bool NeedsSignature() const noexcept { return integrityFlag_ != 0 || formatVersion_ >= 400; }
 
     const std::string& GetMapImageFolder() const noexcept { return mapImageFolder_; }
     const std::string& GetBaseMapImage() const noexcept { return baseMapImage_; }
@@ -116,6 +121,7 @@ private:
     void ReadHeader(bin::basic_istream& header);
     void ReadOptionalGroups(bin::basic_istream& header);
     void ApplyLegacyRule();
+    void CheckTrailingSignature(bin::basic_istream& stream) const;
     void ReadRecords(bin::basic_istream& stream);
 
     std::string mapImageFolder_;

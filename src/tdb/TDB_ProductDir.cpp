@@ -36,7 +36,8 @@ ProductDir_t::ProductDir_t(const Registry_t& registry)
         Product_t product(entry.loc, entry.bmap, entry.tdb, entry.notice.IsSet() ? entry.notice.Get() : std::string(),
                           entry.startupPictures, entry.aboutPictures,
                           entry.partialInstall.IsSet() && entry.partialInstall.Get());
-        product.Read(file);
+        // A file that cannot carry its signature is refused before its records are read.
+        product.Read(file, true);
         file.close();
         CheckIntegrity(product);
         if (!products_.emplace(product.GetCode(), product).second)
@@ -61,7 +62,7 @@ const Product_t& ProductDir_t::GetProduct(std::uint32_t code) const
 void ProductDir_t::CheckIntegrity(const Product_t& product)
 {
     const Signature_t& signature = product.GetSignature();
-    if (product.GetIntegrityFlag() == 0 && product.GetFormatVersion() < 400 && signature.IsEmpty()) return;
+    if (!product.NeedsSignature() && signature.IsEmpty()) return;
     const std::string& path = product.GetProductFile();
     if (signature.GetBytes().size() != Signature_t::kSize)
         throw TdbFileError_t(__FILE__, __LINE__, path,

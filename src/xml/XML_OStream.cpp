@@ -2,14 +2,12 @@
 
 #include "glo/GLO_Exception.h"
 #include "pal/PAL_Error.h"
-#include "pal/PAL_File.h"
+#include "pal/PAL_FileReplace.h"
 #include "win/WIN_Exception.h"
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <random>
+#include <memory>
 
 namespace xml {
 
@@ -44,34 +42,11 @@ namespace {
 // writeChars, so the first failure is kept and thrown when the document is completed.
 class FileTarget_t : public xercesc::XMLFormatTarget {
 public:
-    explicit FileTarget_t(const std::string& path) : path_(path)
-    {
-        std::random_device random;
-        for (int attempt = 0;; ++attempt) {
-            temporary_ = path + ".tmp" + std::to_string(random() % 1000000);
-            try {
-                file_ = pal::File_t(temporary_, pal::kAccessWrite, pal::Disposition_t::CreateNew, pal::kShareNone);
-                return;
-            } catch (const pal::SystemError_t& e) {
-                if (e.Code() != EEXIST || attempt == 20) win::ThrowSystemError(__FILE__, __LINE__, e.Code());
-            }
-        }
-    }
-
-    ~FileTarget_t() override
-    {
-        if (file_.IsOpen()) {
-            try {
-                file_.Close();
-            } catch (...) {
-            }
-            std::remove(temporary_.c_str());
-        }
-    }
+    explicit FileTarget_t(const std::string& path) : replacement_(Start(path)) {}
 
     void writeChars(const XMLByte* const bytes, const XMLSize_t count, xercesc::XMLFormatter* const) override
     {
-        if (error_ != 0 || !file_.IsOpen()) return;
+        if (error_ != 0 || !replacement_) return;
         buffer_.append(reinterpret_cast<const char*>(bytes), count);
         if (buffer_.size() >= kBufferSize) WriteBuffer();
     }
@@ -80,39 +55,40 @@ public:
     {
         try {
             WriteBuffer();
-            if (error_ != 0) throw pal::SystemError_t(error_, "write " + temporary_);
-            file_.Flush();
-            file_.Close();
-            if (std::rename(temporary_.c_str(), path_.c_str()) != 0) pal::ThrowLastError("rename " + temporary_);
+            if (error_ != 0) throw pal::SystemError_t(error_, "write " + replacement_->TargetPath());
+            replacement_->Commit();
         } catch (const pal::SystemError_t& e) {
-            if (file_.IsOpen()) {
-                try {
-                    file_.Close();
-                } catch (...) {
-                }
-            }
-            std::remove(temporary_.c_str());
+            replacement_.reset();
             win::ThrowSystemError(__FILE__, __LINE__, e.Code());
         }
+        replacement_.reset();
     }
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
+    // A new document is readable by others as any saved file is; a replaced one keeps its mode.
+    static std::unique_ptr<pal::FileReplacement_t> Start(const std::string& path)
+    {
+        try {
+            return std::make_unique<pal::FileReplacement_t>(path, 0666);
+        } catch (const pal::SystemError_t& e) {
+            win::ThrowSystemError(__FILE__, __LINE__, e.Code());
+        }
+    }
+
     void WriteBuffer()
     {
-        if (error_ != 0 || buffer_.empty()) return;
+        if (error_ != 0 || buffer_.empty() || !replacement_) return;
         try {
-            file_.Write(buffer_.data(), buffer_.size());
+            replacement_->Write(buffer_.data(), buffer_.size());
         } catch (const pal::SystemError_t& e) {
             error_ = e.Code();
         }
         buffer_.clear();
     }
 
-    std::string path_;
-    std::string temporary_;
-    pal::File_t file_;
+    std::unique_ptr<pal::FileReplacement_t> replacement_;
     std::string buffer_;
     int error_ = 0;
 };

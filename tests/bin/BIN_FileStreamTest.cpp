@@ -81,6 +81,32 @@ TEST(BinFileStream, ReplacesOnlyOnSuccess)
     EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
+// A link planted at the name is replaced by the new file; what it pointed to is not written.
+TEST(BinFileStream, ALinkAtTheNameIsReplacedNotWrittenThrough)
+{
+    support::TempDir_t dir;
+    const std::string victim = dir / "victim";
+    support::WriteFile(victim, "someone else's");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const std::string path = dir / "export.img";
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+    const mode_t oldMask = ::umask(022);
+    {
+        bin::basic_ofstream out(path);
+        out.write("image", 5);
+        out.close();
+        EXPECT_TRUE(out.good());
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(support::ReadFile(victim), "someone else's");
+    EXPECT_EQ(support::ReadFile(path), "image");
+    struct stat st{};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a new file: 0666 less the umask, not the link target's mode";
+    EXPECT_EQ(CountEntries(dir.Path()), 2);
+}
+
 TEST(BinFileStream, AppendWritesInPlace)
 {
     support::TempDir_t dir;

@@ -9,14 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,6 +224,92 @@ TEST(DemoProgram, MakeShowAndAFailureExitNonZeroWithAMessage)
     EXPECT_EQ(1, RunProgram("show '" + (scratch / "nothing") + "'", out));
     EXPECT_NE(std::string::npos, support::ReadFile(out).find("No product registry")) << support::ReadFile(out);
     EXPECT_EQ(2, RunProgram("list '" + folder + "'", out));
+}
+
+// check tells whether the product opens, as make run asks before it starts the program.
+TEST(DemoProgram, CheckTellsWhetherTheProductOpens)
+{
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "demo";
+    const std::string out = scratch / "out.txt";
+    EXPECT_EQ(1, RunProgram("check '" + folder + "'", out));
+    ASSERT_EQ(0, RunProgram("make '" + folder + "'", out)) << support::ReadFile(out);
+    EXPECT_EQ(0, RunProgram("check '" + folder + "'", out)) << support::ReadFile(out);
+    Cut(demo::DemoLayout_t(folder).tdb, 9);
+    EXPECT_EQ(1, RunProgram("check '" + folder + "'", out));
+    EXPECT_NE(std::string::npos, support::ReadFile(out).find("product catalogue")) << support::ReadFile(out);
+    // Making it again over the damaged one mends it; a folder of other things is refused.
+    ASSERT_EQ(0, RunProgram("make '" + folder + "'", out)) << support::ReadFile(out);
+    EXPECT_EQ(0, RunProgram("check '" + folder + "'", out)) << support::ReadFile(out);
+    support::WriteFile(scratch / "keep.txt", "mine");
+    EXPECT_EQ(1, RunProgram("make '" + scratch.Path() + "'", out));
+    EXPECT_EQ(support::ReadFile(scratch / "keep.txt"), "mine");
+}
+
+// A make killed at any moment leaves either no demo or a whole one that opens, never a half-made
+// product at the folder's name. Kills are spread over the time one make takes.
+TEST(DemoProgram, AKilledMakeNeverLeavesAHalfMadeProduct)
+{
+    support::TempDir_t scratch;
+    const std::string out = scratch / "out.txt";
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, RunProgram("make '" + (scratch / "timing") + "'", out)) << support::ReadFile(out);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    constexpr int kKills = 10;
+    for (int i = 1; i < kKills; ++i) {
+        const std::string folder = scratch / ("demo" + std::to_string(i));
+        pid_t pid = 0;
+        const std::string program = VELMOR_DEMO_PROGRAM;
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("make"),
+                              const_cast<char*>(folder.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(0, posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ));
+        posix_spawn_file_actions_destroy(&actions);
+        std::this_thread::sleep_for(whole * i / kKills);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        SCOPED_TRACE("killed after " + std::to_string(i) + "/" + std::to_string(kKills) + " of a make");
+        if (std::filesystem::exists(folder)) {
+            EXPECT_EQ(0, RunProgram("check '" + folder + "'", out)) << support::ReadFile(out);
+        }
+    }
+    // The next make clears what the killed ones left beside their folders.
+    ASSERT_EQ(0, RunProgram("make '" + (scratch / "demo1") + "'", out)) << support::ReadFile(out);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".demo1.making-")) << entry.path();
+}
+
+// A link planted where an earlier make put its temporary map image (the image's name and the
+// maker's process id) is not written through.
+TEST(DemoProgram, MakeDoesNotWriteThroughAPlantedLink)
+{
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "demo";
+    const demo::DemoLayout_t layout(folder);
+    const std::string victim = scratch / "victim";
+    support::WriteFile(victim, "someone else's");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(layout.maps, ec);
+        const std::string planted = layout.image + ".tmp" + std::to_string(::getpid());
+        if (ec || ::symlink(victim.c_str(), planted.c_str()) != 0) ::_exit(90);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(VELMOR_DEMO_PROGRAM, VELMOR_DEMO_PROGRAM, "make", folder.c_str(), static_cast<char*>(nullptr));
+        ::_exit(91);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(support::ReadFile(victim), "someone else's");
+    const std::string out = scratch / "out.txt";
+    EXPECT_EQ(0, RunProgram("check '" + folder + "'", out)) << support::ReadFile(out);
 }
 
 } // namespace

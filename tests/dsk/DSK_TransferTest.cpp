@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using dsktest::Bytes;
@@ -266,6 +269,34 @@ TEST_F(DskCopy, ImportAndExportHostFiles)
     dsk::File_t empty("EMPTY.TRE", root_, dsk::File_t::kRead);
     empty.ExportTo(dir_ / "empty.bin");
     EXPECT_EQ(support::ReadFile(dir_ / "empty.bin"), "");
+}
+
+// Exporting over a host file keeps its mode, and names others planted beside it (links to their
+// files at the names a temporary might take) neither stop the export nor are written through.
+TEST_F(DskCopy, ExportReplacesTheHostFileSafely)
+{
+    const std::string host = dir_ / "export.bin";
+    support::WriteFile(host, "old");
+    ASSERT_EQ(::chmod(host.c_str(), 0600), 0);
+    const std::string victim = dir_ / "victim";
+    support::WriteFile(victim, "someone else's");
+    for (int i = 0; i < 200; ++i) {
+        const std::string planted = host + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(i);
+        ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    }
+    const std::string source = dir_ / "source.bin";
+    support::WriteFile(source, "exported");
+    {
+        dsk::File_t file("OUT.TRE", root_, dsk::File_t::kWrite);
+        file.ImportFrom(source);
+    }
+    dsk::File_t reader("OUT.TRE", root_, dsk::File_t::kRead);
+    reader.ExportTo(host);
+    EXPECT_EQ(support::ReadFile(host), "exported");
+    EXPECT_EQ(support::ReadFile(victim), "someone else's");
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 } // namespace

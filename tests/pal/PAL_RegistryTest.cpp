@@ -208,6 +208,118 @@ TEST_F(RegistryStore, DeletesKeysAndTrees)
     EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Sibling"); }), pal::kRegNotFound);
 }
 
+// Trees deeper than the limit: refused when made, and a store that holds one from before (or
+// from another writer) can still delete it, however deep it goes.
+TEST_F(RegistryStore, KeyPathsHaveADepthLimitAndDeepTreesStillDelete)
+{
+    RegKeyId_t key = kRootKey;
+    for (std::size_t level = 1; level <= pal::kMaxKeyDepth; ++level) key = store_.CreateKey(key, "L" + std::to_string(level));
+    SetBinary(store_, key, "bottom", "1");
+    EXPECT_EQ(CodeOf([&] { store_.CreateKey(key, "TooDeep"); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(CodeOf([&] { store_.OpenKey(key, "TooDeep"); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"bottom"});
+    EXPECT_TRUE(store_.DeleteTree(kRootKey, "L1"));
+    EXPECT_EQ(SubKeys(store_, kRootKey), std::vector<std::string>{});
+
+    // 1500 levels written behind the store's back, with a value at every level: deleting the top
+    // must not depend on how far SQLite lets a cascade recurse.
+    RawSql(path_, "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1500)"
+                  " INSERT INTO keys(id, parent, name, fold)"
+                  " SELECT 10000 + i, CASE WHEN i = 1 THEN 1 ELSE 9999 + i END, 'd' || i, 'D' || i FROM c;"
+                  "INSERT INTO vals(key, name, fold, type, data) SELECT id, 'v', 'V', 3, x'01' FROM keys WHERE id > 10000;");
+    Registry_t reopened(path_);
+    const RegKeyId_t top = reopened.OpenKey(kRootKey, "d1");
+    EXPECT_TRUE(reopened.DeleteTree(kRootKey, "D1"));
+    EXPECT_EQ(CodeOf([&] { reopened.QueryInfo(top); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(SubKeys(reopened, kRootKey), std::vector<std::string>{});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM keys), (SELECT count(*) FROM vals)", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 1) << "only the root is left";
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// Walking every child by index, as the settings tool and the product catalogue do (asking for
+// the count on the way), costs in proportion to the children, not to their square: the work
+// for twice the children is about twice, where a query per index would make it four times.
+TEST_F(RegistryStore, WalkingAllChildrenIsLinear)
+{
+    const auto work = [this](int children) {
+        const RegKeyId_t key = store_.CreateKey(kRootKey, "Wide" + std::to_string(children));
+        {
+            Registry_t::Batch_t batch(store_);
+            for (int i = 0; i < children; ++i) {
+                store_.CreateKey(key, "Child" + std::to_string(i));
+                SetBinary(store_, key, "Value" + std::to_string(i), "x");
+            }
+            batch.Commit();
+        }
+        const std::uint64_t before = store_.WorkDone();
+        std::size_t seen = 0;
+        for (std::uint32_t i = 0; i < store_.QueryInfo(key).subKeys; ++i) seen += store_.EnumKey(key, i).size() > 0;
+        for (std::uint32_t i = 0; i < store_.QueryInfo(key).values; ++i)
+            seen += store_.QueryValue(key, store_.EnumValue(key, i)).has_value();
+        EXPECT_EQ(seen, 2u * static_cast<std::size_t>(children));
+        return static_cast<double>(store_.WorkDone() - before);
+    };
+    const double small = work(500);
+    const double large = work(1000);
+    EXPECT_LT(large, 3 * small) << small << " steps for 500 children, " << large << " for 1000";
+}
+
+// The names a walk keeps are dropped by every change: the store's own writes, a batch rolled
+// back after it was read inside, and a commit of another store on the file.
+TEST_F(RegistryStore, KeptNamesFollowWritesRollbacksAndOtherStores)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Walk");
+    SetBinary(store_, key, "a", "1");
+    EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"a"});
+    SetBinary(store_, key, "b", "1");
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"a", "b"}));
+    {
+        Registry_t::Batch_t batch(store_);
+        store_.CreateKey(key, "Dropped");
+        SetBinary(store_, key, "dropped", "123");
+        EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{"Dropped"});
+        EXPECT_EQ(store_.QueryInfo(key).values, 3u);
+    }
+    EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{});
+    EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(store_.QueryInfo(key).maxValueLen, 1u);
+    Registry_t other(path_);
+    other.CreateKey(key, "FromOther");
+    other.DeleteValue(key, "a");
+    EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{"FromOther"});
+    EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"b"});
+    other.DeleteTree(kRootKey, "Walk");
+    EXPECT_EQ(CodeOf([&] { store_.EnumKey(key, 0); }), pal::kRegKeyDeleted);
+}
+
+// An export reads one state of the store: what another program commits meanwhile is not mixed in.
+TEST_F(RegistryStore, ASnapshotReadsOneStateWhileAnotherStoreWrites)
+{
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Products");
+    for (const char* name : {"A", "B", "C"}) store_.CreateKey(key, name);
+    SetBinary(store_, key, "count", "3");
+    Registry_t other(path_);
+    {
+        Registry_t::Snapshot_t snapshot(store_);
+        EXPECT_EQ(store_.EnumKey(key, 0), "A");
+        other.DeleteTree(other.OpenKey(kRootKey, "Products"), "B");
+        SetBinary(other, other.OpenKey(kRootKey, "Products"), "count", "2");
+        EXPECT_EQ(SubKeys(store_, key), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(store_.QueryValue(key, "count")->bytes, "3");
+        EXPECT_NE(store_.OpenKey(key, "B"), 0);
+        EXPECT_EQ(CodeOf([&] { Registry_t::Batch_t batch(store_); }), pal::kRegBusy);
+    }
+    EXPECT_EQ(SubKeys(store_, key), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(store_.QueryValue(key, "count")->bytes, "2");
+}
+
 TEST_F(RegistryStore, RejectsBadNamesAndOversizedData)
 {
     const std::string big(pal::kMaxValueBytes + 1, 'x');

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <streambuf>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -349,6 +351,92 @@ TEST_F(ProductIntegrity, WhenTheCheckIsDue)
     EXPECT_THROW(Check(ProductFile_t().Add('T', std::string(19, 'x')).Unsigned()), tdb::ProductDir_t::TdbFileError_t);
     const std::string signedFile = ProductFile_t().Signed();
     EXPECT_THROW(Check(signedFile + support::OldRecord('X', "")), tdb::ProductDir_t::TdbFileError_t);
+}
+
+// Serves bytes 4 KiB at a time and counts what a reader took, to see how much of a file it read.
+class CountingBuffer_t : public std::streambuf {
+public:
+    explicit CountingBuffer_t(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Served() const { return served_; }
+
+protected:
+    int_type underflow() override
+    {
+        if (next_ >= bytes_.size()) return traits_type::eof();
+        const std::size_t n = std::min<std::size_t>(4096, bytes_.size() - next_);
+        char* start = bytes_.data() + next_;
+        setg(start, start, start + n);
+        next_ += n;
+        served_ += n;
+        return traits_type::to_int_type(*start);
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
+    {
+        const off_type here = static_cast<off_type>(next_) - (egptr() - gptr());
+        const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? here : static_cast<off_type>(bytes_.size());
+        return seekpos(pos_type(base + off), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        if (pos < 0 || static_cast<std::size_t>(pos) > bytes_.size()) return pos_type(off_type(-1));
+        next_ = static_cast<std::size_t>(pos);
+        setg(nullptr, nullptr, nullptr);
+        return pos;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t next_ = 0;
+    std::size_t served_ = 0;
+};
+
+// A product file padded with zeros after its signature: as the catalogue reads it, it is refused
+// by its last bytes before the padding (a run of empty records of type 0) is read.
+TEST(ProductPadding, ACataloguedFileThatDoesNotEndWithItsSignatureIsRefusedFirst)
+{
+    const std::string padded = ProductFile_t().Composite(1, 0, {}).Copyrights({"Data"}).Signed() + std::string(1 << 20, '\0');
+    CountingBuffer_t buffer(padded);
+    bin::basic_istream in(&buffer);
+    tdb::Product_t product("maps", "base.img", "padded.tdb", {}, {}, {}, false);
+    try {
+        product.Read(in, true);
+        ADD_FAILURE() << "a padded product file was read";
+    } catch (const tdb::ProductDir_t::TdbFileError_t& e) {
+        EXPECT_NE(std::string(e.what()).find("does not end with its signature"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(buffer.Served(), 64u * 1024) << "of " << padded.size() << " bytes";
+
+    // The same file unpadded reads as before, also through the counting buffer.
+    CountingBuffer_t whole(ProductFile_t().Composite(1, 0, {}).Copyrights({"Data"}).Signed());
+    bin::basic_istream wholeIn(&whole);
+    tdb::Product_t read("maps", "base.img", "whole.tdb", {}, {}, {}, false);
+    read.Read(wholeIn, true);
+    EXPECT_EQ(read.GetSignature().GetBytes().size(), tdb::Signature_t::kSize);
+    EXPECT_EQ(read.GetCopyright().Count(), 1u);
+}
+
+// An old product that needs no signature may carry unknown records, zero padding among them:
+// they are stepped over and the rest reads as without them.
+TEST(ProductPadding, UnknownRecordsAndZeroPaddingAreSkipped)
+{
+    ProductHeader_t old;
+    old.formatVersion = 300;
+    old.integrityFlag = 0;
+    const std::string plain = ProductFile_t(old).Copyrights({"Data"}).Unsigned();
+    const std::string padded = ProductFile_t(old).Raw(std::string(3000, '\0')).Add('X', std::string(5000, 'x'))
+                                   .Copyrights({"Data"}).Raw(std::string(30000, '\0')).Unsigned();
+    for (const std::string* bytes : {&plain, &padded}) {
+        CountingBuffer_t buffer(*bytes);
+        bin::basic_istream in(&buffer);
+        tdb::Product_t product("maps", "base.img", "old.tdb", {}, {}, {}, false);
+        product.Read(in, true);
+        ASSERT_EQ(product.GetCopyright().Count(), 1u);
+        EXPECT_EQ(product.GetCopyright().begin()->text, "Data");
+        EXPECT_EQ(buffer.Served(), bytes->size());
+    }
+    // Padding cut inside a record is still an error.
+    EXPECT_THROW(ReadProduct(ProductFile_t(old).Raw(std::string(3001, '\0')).Unsigned()), glo::Exception_t);
+    EXPECT_THROW(ReadProduct(ProductFile_t(old).Raw("X\x10\x00"s + std::string(15, 'x')).Unsigned()), glo::Exception_t);
 }
 
 } // namespace

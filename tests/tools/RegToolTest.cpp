@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -149,6 +151,9 @@ TEST_F(RegText, BadLinesAreReportedByNumber)
         {"-[]\n", 1, "root cannot be deleted"},
         {"-[A]\n\"x\" = dword:1\n", 2, "below a deleted key"},
         {"[A]\nx = dword:1\n", 2, "expected [key]"},
+        {"[A]\n[A\\B\x01C]\n", 2, "holds a control character"},
+        {"[A\tB]\n", 1, "holds a control character"},
+        {"-[A\\\x7f]\n", 1, "holds a control character"},
     };
     for (const Row_t& row : rows) {
         std::vector<regtool::ParseError_t> errors;
@@ -161,6 +166,75 @@ TEST_F(RegText, BadLinesAreReportedByNumber)
     regtool::Parse("[" + std::string(256, 'k') + "]\n[A]\n\"v\" = binary:" + std::string(3 << 20, '0') + "\n", errors);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1].line, 3);
+}
+
+// Paths at the depth limit import; one level more is refused with its line.
+TEST_F(RegText, KeyPathsDeeperThanTheLimitAreRefused)
+{
+    std::string path = "K";
+    for (std::size_t level = 2; level <= pal::kMaxKeyDepth; ++level) path += "\\K";
+    Import(target_, "[" + path + "]\n\"v\" = dword:1\n");
+    std::vector<regtool::ParseError_t> errors;
+    regtool::Parse("# deep\n[" + path + "\\K]\n", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, 2);
+    EXPECT_NE(errors[0].message.find("at most 256 levels"), std::string::npos) << errors[0].message;
+    // The deepest key exports, and its export imports again.
+    const std::string text = regtool::Export(target_, {}, "");
+    Registry_t copy(dir_ / "copy.db");
+    Import(copy, text);
+    EXPECT_EQ(Dump(copy), Dump(target_));
+}
+
+// A flood of bad lines is listed up to a bound and counted past it, and no operations are kept.
+TEST_F(RegText, ManyBadLinesAreListedUpToABoundAndCounted)
+{
+    std::string text = "[A]\n";
+    for (int i = 0; i < 1000; ++i) text += "\"v\" = dword:x\n\"ok\" = dword:1\n";
+    std::vector<regtool::ParseError_t> errors;
+    std::size_t unlisted = 0;
+    const auto ops = regtool::Parse(text, errors, unlisted);
+    EXPECT_TRUE(ops.empty());
+    ASSERT_EQ(errors.size(), regtool::kMaxListedErrors);
+    EXPECT_EQ(errors.back().line, 2 + 2 * static_cast<int>(regtool::kMaxListedErrors - 1));
+    EXPECT_EQ(unlisted, 1000 - regtool::kMaxListedErrors);
+}
+
+// The export is taken from one state of the store: a program that deletes keys and changes
+// values half-way through neither breaks it nor gets mixed into it.
+TEST_F(RegText, AnExportIsOneStateWhileAnotherProgramWrites)
+{
+    Import(source_, "[Products\\A]\n\"n\" = dword:1\n[Products\\B]\n\"n\" = dword:2\n[Products\\C]\n\"n\" = dword:3\n");
+    const std::string before = regtool::Export(source_, {}, "");
+    Registry_t other(dir_ / "source.db");
+    bool changed = false;
+    const std::string during = regtool::Export(source_, {}, "", [&](const std::vector<std::string>& path) {
+        if (changed || path.size() != 2) return;
+        changed = true;
+        Import(other, "-[Products\\B]\n-[Products\\C]\n[Products\\A]\n\"n\" = dword:9\n[Products\\D]\n");
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(during, before);
+    EXPECT_NE(regtool::Export(source_, {}, ""), before);
+}
+
+// Exporting a key's children costs in proportion to them: twice the children, about twice
+// the work (a query per index would make it four times).
+TEST_F(RegText, ExportWorkGrowsWithTheChildrenNotTheirSquare)
+{
+    const auto work = [this](int children) {
+        std::string text = "[Wide" + std::to_string(children) + "]\n";
+        for (int i = 0; i < children; ++i) text += "\"v" + std::to_string(i) + "\" = dword:1\n";
+        for (int i = 0; i < children; ++i) text += "[Wide" + std::to_string(children) + "\\K" + std::to_string(i) + "]\n";
+        Registry_t store(dir_ / ("wide" + std::to_string(children) + ".db"));
+        Import(store, text);
+        const std::uint64_t before = store.WorkDone();
+        regtool::Export(store, {}, "");
+        return static_cast<double>(store.WorkDone() - before);
+    };
+    const double small = work(500);
+    const double large = work(1000);
+    EXPECT_LT(large, 3 * small) << small << " steps for 500 children, " << large << " for 1000";
 }
 
 TEST_F(RegText, AFailedImportWritesNothing)
@@ -234,10 +308,81 @@ TEST(RegTool, ImportsExportsAndRefusesBadInput)
     const std::string out = support::ReadFile(dir / "out.txt");
     EXPECT_NE(out.find("[Software\\Velmor\\Dovenhall]\n\"Version\" = string:\"1.0\"\n"), std::string::npos) << out;
 
+    std::string flood = "[Software\\Velmor]\n";
+    for (int i = 0; i < 5000; ++i) flood += "\"bad\" = dword:x\n";
+    support::WriteFile(dir / "flood.txt", flood);
+    run = RunTool({"import", "--hive", "machine", dir / "flood.txt"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("flood.txt: 4900 more bad lines not listed\n"), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 102) << "100 lines, the count, the outcome";
+
     EXPECT_EQ(RunTool({"export", "--hive", "machine", "Software\\Missing"}, dir).status, 1);
     EXPECT_EQ(RunTool({"export", "Software"}, dir).status, 2);
     EXPECT_EQ(RunTool({"import", "--hive", "nowhere", dir / "good.txt"}, dir).status, 2);
     EXPECT_EQ(RunTool({"import", "--hive", "user", dir / "absent.txt"}, dir).status, 1);
+}
+
+// Runs a tool with a link to victim planted first at planted(pid of the tool): the name a
+// temporary built from the process id would take. The tool is started in the planting process.
+int RunWithPlantedLink(const std::vector<std::string>& args, const std::string& victim,
+                       const std::function<std::string(pid_t)>& planted)
+{
+    std::vector<std::string> all = args;
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::symlink(victim.c_str(), planted(::getpid()).c_str()) != 0) ::_exit(90);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(91);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a folder others can write to, a link planted where a tool puts its temporary file must not
+// make the tool write into the link's target.
+TEST(ToolOutputs, ALinkPlantedAtATemporaryNameIsNotWrittenThrough)
+{
+    support::TempDir_t dir;
+    support::ScopedEnv_t hives("VELMOR_REGISTRY_DIR", dir.Path());
+    support::WriteFile(dir / "good.txt", "[Software\\Velmor]\n\"Version\" = string:\"1.0\"\n");
+    ASSERT_EQ(RunTool({"import", "--hive", "machine", dir / "good.txt"}, dir).status, 0);
+    const std::string victim = dir / "victim";
+    struct Case_t {
+        const char* label;
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case_t cases[] = {
+        {"settings export", {VELMOR_REG_TOOL, "export", "--hive", "machine", "-o", dir / "out.txt"}, dir / "out.txt"},
+        {"resource compiler",
+         {VELMOR_RESCOMP_TOOL, "version-source", "-o", dir / "version.cpp", "--version", "1.2.3.4"},
+         dir / "version.cpp"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        support::WriteFile(victim, "someone else's");
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        const std::string output = c.output;
+        EXPECT_EQ(RunWithPlantedLink(c.args, victim,
+                                     [&](pid_t pid) { return output + ".tmp" + std::to_string(pid); }),
+                  0);
+        EXPECT_EQ(support::ReadFile(victim), "someone else's");
+        struct stat st {};
+        ASSERT_EQ(::lstat(c.output.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_GT(st.st_size, 0);
+    }
+    // The export is private to its owner when new.
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 } // namespace

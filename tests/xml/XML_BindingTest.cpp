@@ -18,7 +18,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -463,9 +465,10 @@ std::vector<std::string> FolderEntries(const std::string& path)
     std::vector<std::string> names;
     if (DIR* dir = opendir(path.c_str())) {
         while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
         closedir(dir);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -489,6 +492,40 @@ TEST(XmlFiles, FilesAreReplacedOnlyByACompleteDocument)
     EXPECT_THROW(SampleCatalog(xml::OptString_t()).WriteDocument(out), glo::Assert_t);
 
     EXPECT_THROW(xml::OFileStream_t(dir / "missing/out.xml"), win::Error_t);
+}
+
+// A private document stays private when it is saved again, and a link planted at its name is
+// replaced, not written through.
+TEST(XmlFiles, AReplacedDocumentKeepsItsModeAndLinksAreNotFollowed)
+{
+    support::TempDir_t dir;
+    const mode_t oldMask = ::umask(022);
+    const std::string path = dir / "private.xml";
+    support::WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    {
+        xml::OFileStream_t out(path);
+        SampleCatalog(xml::OptString_t()).WriteDocument(out);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string victim = dir / "victim";
+    support::WriteFile(victim, "someone else's");
+    const std::string linked = dir / "linked.xml";
+    ASSERT_EQ(::symlink(victim.c_str(), linked.c_str()), 0);
+    {
+        xml::OFileStream_t out(linked);
+        SampleCatalog(xml::OptString_t()).WriteDocument(out);
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(support::ReadFile(victim), "someone else's");
+    EXPECT_EQ(support::ReadFile(linked), std::string(kDeclaration) + kSampleCatalog);
+    ASSERT_EQ(::lstat(linked.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "a new document is readable as any saved file";
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"linked.xml", "private.xml", "victim"}));
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "support/SUP_ProductRegistry.h"
 
 #include "pal/PAL_CodePage.h"
+#include "pal/PAL_Error.h"
+#include "pal/PAL_FileReplace.h"
+#include "pal/PAL_Registry.h"
 #include "win/WIN_RegKey.h"
 
 #include <algorithm>
@@ -24,6 +27,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace demo {
@@ -388,50 +395,41 @@ DemoLayout_t::DemoLayout_t(const std::string& dir)
     image = maps + "/" + kMapName + ".img";
 }
 
-win::RegKey_t MachineHive(const DemoLayout_t& layout)
+namespace {
+
+win::RegKey_t MachineHiveIn(const std::string& registryFolder)
 {
-    return win::RegKey_t(std::make_shared<pal::Registry_t>(layout.registry + "/machine-registry.db", false),
+    return win::RegKey_t(std::make_shared<pal::Registry_t>(registryFolder + "/machine-registry.db", false),
                          "HKEY_LOCAL_MACHINE");
 }
 
-win::RegKey_t UserHive(const DemoLayout_t& layout)
+win::RegKey_t UserHiveIn(const std::string& registryFolder)
 {
-    return win::RegKey_t(std::make_shared<pal::Registry_t>(layout.registry + "/user-registry.db", true),
+    return win::RegKey_t(std::make_shared<pal::Registry_t>(registryFolder + "/user-registry.db", true),
                          "HKEY_CURRENT_USER");
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes)
+// What a folder the demo may be made into holds: nothing, or the parts of an earlier demo.
+bool HoldsOnlyDemoParts(const std::string& folder)
 {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw std::runtime_error("cannot write " + path);
-        }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "registry" && name != "product") return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-    }
+    return !ec;
 }
 
-void MakeDemoProduct(const std::string& dir)
+// The registry entries, naming the files where they will be (layout), written into the hives
+// of registryFolder: each hive in one transaction.
+void WriteDemoRegistry(const DemoLayout_t& layout, const std::string& registryFolder)
 {
-    const DemoLayout_t layout(dir);
-    std::error_code ec;
-    for (const std::string& folder : {layout.registry, layout.maps}) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
-    }
-    WriteFileAtomically(layout.image, BuildMapImage());
-    WriteFileAtomically(layout.tdb, BuildProductFile());
-
-    // The hive files the program finds with VELMOR_REGISTRY_DIR set to the registry folder.
-    support::ProductInstallation_t install(layout.folder, MachineHive(layout), UserHive(layout));
+    const auto machine = std::make_shared<pal::Registry_t>(registryFolder + "/machine-registry.db", false);
+    const auto user = std::make_shared<pal::Registry_t>(registryFolder + "/user-registry.db", true);
+    pal::Registry_t::Batch_t machineBatch(*machine);
+    pal::Registry_t::Batch_t userBatch(*user);
+    support::ProductInstallation_t install(layout.folder, win::RegKey_t(machine, "HKEY_LOCAL_MACHINE"),
+                                           win::RegKey_t(user, "HKEY_CURRENT_USER"));
     const win::RegKey_t products = install.ProductsKey();
     products.SetString("InstallDir", layout.product);
     support::ProductKeyValues_t values;
@@ -445,6 +443,104 @@ void MakeDemoProduct(const std::string& dir)
     family.keyName = kFamilyName;
     family.id = static_cast<std::uint16_t>(kProductCode >> 16);
     support::WriteFamilyKey(install.FamiliesKey(), family);
+    userBatch.Commit();
+    machineBatch.Commit();
+}
+
+// Staging folders are named ".<target>.making-<pid>-XXXXXX" beside the target; one whose maker
+// is gone (killed half-way) is removed by the next make.
+std::string StagingPrefix(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    return "." + target.substr(slash + 1) + ".making-";
+}
+
+void RemoveAbandonedStaging(const std::string& target)
+{
+    const std::string parent = target.substr(0, std::max<std::size_t>(target.rfind('/'), 1));
+    const std::string prefix = StagingPrefix(target);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
+// A fresh folder beside the target, on the same file system, with the mode a new folder gets.
+std::string MakeStagingFolder(const std::string& target)
+{
+    RemoveAbandonedStaging(target);
+    std::string pattern = target.substr(0, target.rfind('/') + 1) + StagingPrefix(target) +
+                          std::to_string(::getpid()) + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder beside " + target + ": " + std::strerror(errno));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(pattern.c_str(), 0777 & ~mask);
+    return pattern;
+}
+
+// Puts the staged folder at the target's place in one step; an earlier demo there goes.
+void MoveIntoPlace(const std::string& staged, const std::string& target)
+{
+    if (::rename(staged.c_str(), target.c_str()) == 0) return;
+    if (errno != EEXIST && errno != ENOTEMPTY)
+        throw std::runtime_error("cannot move the demo to " + target + ": " + std::strerror(errno));
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+        throw std::runtime_error("cannot move the demo to " + target + ": " + std::strerror(errno));
+    std::error_code ec;
+    std::filesystem::remove_all(staged, ec);  // the earlier demo, now at the staging name
+}
+
+} // namespace
+
+win::RegKey_t MachineHive(const DemoLayout_t& layout) { return MachineHiveIn(layout.registry); }
+
+win::RegKey_t UserHive(const DemoLayout_t& layout) { return UserHiveIn(layout.registry); }
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    try {
+        pal::ReplaceFileContents(path, bytes, 0644);
+    } catch (const pal::SystemError_t& e) {
+        throw std::runtime_error(std::string("cannot write ") + e.what());
+    }
+}
+
+void MakeDemoProduct(const std::string& dir)
+{
+    const DemoLayout_t layout(dir);
+    std::error_code ec;
+    if (std::filesystem::exists(layout.folder, ec) && !HoldsOnlyDemoParts(layout.folder))
+        throw std::runtime_error(layout.folder + " holds more than a demo product; give a new or empty folder");
+    const std::size_t slash = layout.folder.rfind('/');
+    if (slash > 0) {
+        std::filesystem::create_directories(layout.folder.substr(0, slash), ec);
+        if (ec) throw std::runtime_error("cannot make the folder " + layout.folder.substr(0, slash) + ": " + ec.message());
+    }
+    // Everything is made in a staging folder and moved into place whole, so that a demo
+    // interrupted half-way never stands at the target.
+    const std::string staging = MakeStagingFolder(layout.folder);
+    try {
+        const DemoLayout_t staged(staging);
+        for (const std::string& folder : {staged.registry, staged.maps}) {
+            std::filesystem::create_directories(folder, ec);
+            if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
+        }
+        WriteFileAtomically(staged.image, BuildMapImage());
+        WriteFileAtomically(staged.tdb, BuildProductFile());
+        // The hive files the program finds with VELMOR_REGISTRY_DIR set to the registry folder.
+        WriteDemoRegistry(layout, staged.registry);
+        MoveIntoPlace(staging, layout.folder);
+    } catch (...) {
+        std::filesystem::remove_all(staging, ec);
+        throw;
+    }
 }
 
 } // namespace demo

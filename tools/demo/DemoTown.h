@@ -77,12 +77,13 @@ struct DemoLayout_t {
 win::RegKey_t MachineHive(const DemoLayout_t& layout);
 win::RegKey_t UserHive(const DemoLayout_t& layout);
 
-// Writes the demo product into the folder (created when missing): map image, product file and
-// the registry entries in the hives of <folder>/registry. Files are written to temporary files renamed into place; making it again replaces
-// the product. Throws std::exception subclasses with a clear message.
+// Writes the demo product into the folder: map image, product file and the registry entries in
+// the hives of <folder>/registry. It is made in a folder beside it and moved into place whole, so
+// an interrupted make leaves the earlier state; making it again replaces the product. The folder
+// must be new, empty or an earlier demo. Throws std::exception subclasses with a clear message.
 void MakeDemoProduct(const std::string& folder);
 
-// Writes bytes to a temporary file beside the path and renames it into place.
+// Replaces the file at path whole with bytes (a new file gets 0644).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 } // namespace demo

@@ -4,15 +4,18 @@
 #include "DemoTown.h"
 
 #include <exception>
+#include <stdexcept>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
     std::cerr << "usage: velmor-demo make DIR   write the demo product (map image, product file, registry) into DIR\n"
-                 "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n";
+                 "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n"
+                 "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n";
     return 2;
 }
 
@@ -31,6 +34,12 @@ int main(int argc, char** argv)
                       << "  map image    " << layout.image << "\n"
                       << "  product file " << layout.tdb << "\n"
                       << "  registry     " << layout.registry << "\n";
+            return 0;
+        }
+        if (command == "check") {
+            const std::vector<demo::ProductReport_t> products = demo::InspectInstalled(folder);
+            if (products.empty() || products[0].maps.empty())
+                throw std::runtime_error("the demo product in " + folder + " holds no map");
             return 0;
         }
         if (command == "show") {

@@ -272,6 +272,15 @@ bool SplitKeyPath(const std::string& text, std::vector<std::string>& path, std::
             error = "key names hold at most 255 bytes and no NUL";
             return false;
         }
+        // A key line cannot carry them back out: the store would no longer export.
+        if (HasControlCharacter(part)) {
+            error = "key name " + Quote(part) + " holds a control character";
+            return false;
+        }
+        if (path.size() == pal::kMaxKeyDepth) {
+            error = "key paths are at most " + std::to_string(pal::kMaxKeyDepth) + " levels deep";
+            return false;
+        }
         path.push_back(part);
         if (slash == std::string::npos) return true;
         start = slash + 1;
@@ -280,7 +289,22 @@ bool SplitKeyPath(const std::string& text, std::vector<std::string>& path, std::
 
 std::vector<Op_t> Parse(const std::string& text, std::vector<ParseError_t>& errors)
 {
+    std::size_t unlisted = 0;
+    return Parse(text, errors, unlisted);
+}
+
+std::vector<Op_t> Parse(const std::string& text, std::vector<ParseError_t>& errors, std::size_t& unlisted)
+{
     std::vector<Op_t> ops;
+    unlisted = 0;
+    // Past the first error the operations are of no use; past kMaxListedErrors only counted.
+    const auto fail = [&](int line, std::string message) {
+        if (errors.size() < kMaxListedErrors)
+            errors.push_back({line, std::move(message)});
+        else
+            ++unlisted;
+        ops.clear();
+    };
     // What value lines below belong to: nothing yet, a key, or a deleted key.
     enum { kNone, kInKey, kInDeletedKey } context = kNone;
     int lineNo = 0;
@@ -301,34 +325,33 @@ std::vector<Op_t> Parse(const std::string& text, std::vector<ParseError_t>& erro
         if (line[0] == '[' || deleteKey) {
             const std::size_t open = deleteKey ? 1 : 0;
             if (line.back() != ']') {
-                errors.push_back({lineNo, "key line must end with ']'"});
+                fail(lineNo, "key line must end with ']'");
                 continue;
             }
             if (!SplitKeyPath(line.substr(open + 1, line.size() - open - 2), op.path, error)) {
-                errors.push_back({lineNo, error});
+                fail(lineNo, error);
                 continue;
             }
             if (deleteKey && op.path.empty()) {
-                errors.push_back({lineNo, "the hive root cannot be deleted"});
+                fail(lineNo, "the hive root cannot be deleted");
                 continue;
             }
             op.kind = deleteKey ? Op_t::kDeleteKey : Op_t::kKey;
             context = deleteKey ? kInDeletedKey : kInKey;
         } else if (line[0] == '"') {
             if (!ParseValueLine(line, op, error)) {
-                errors.push_back({lineNo, error});
+                fail(lineNo, error);
                 continue;
             }
             if (context != kInKey) {
-                errors.push_back({lineNo, context == kNone ? "value line before the first key line"
-                                                           : "value line below a deleted key"});
+                fail(lineNo, context == kNone ? "value line before the first key line" : "value line below a deleted key");
                 continue;
             }
         } else {
-            errors.push_back({lineNo, "expected [key], -[key], \"name\" = type:data, or a comment"});
+            fail(lineNo, "expected [key], -[key], \"name\" = type:data, or a comment");
             continue;
         }
-        ops.push_back(std::move(op));
+        if (errors.empty()) ops.push_back(std::move(op));
     }
     return ops;
 }
@@ -373,8 +396,11 @@ void Apply(pal::Registry_t& store, const std::vector<Op_t>& ops)
     batch.Commit();
 }
 
-std::string Export(pal::Registry_t& store, const std::vector<std::string>& path, const std::string& header)
+std::string Export(pal::Registry_t& store, const std::vector<std::string>& path, const std::string& header,
+                   const KeyWritten_t& keyWritten)
 {
+    // One state of the store from the first key to the last, whatever others commit meanwhile.
+    pal::Registry_t::Snapshot_t snapshot(store);
     // The key lines carry the stored spelling of each name, not the caller's.
     pal::RegKeyId_t start = pal::kRootKey;
     std::vector<std::string> stored;
@@ -408,6 +434,7 @@ std::string Export(pal::Registry_t& store, const std::vector<std::string>& path,
                 const std::string name = store.EnumValue(key, i);
                 if (const auto data = store.QueryValue(key, name)) out += ValueLine(name, *data);
             }
+            if (keyWritten) keyWritten(keyPath);
         }
         for (std::uint32_t i = info.subKeys; i-- > 0;) {
             const std::string name = store.EnumKey(key, i);

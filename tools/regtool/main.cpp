@@ -21,20 +21,20 @@
 // creation order, then its sub-keys in sorted order, and chooses the form that gives back exactly
 // the stored type and bytes (a string whose data does not end in NUL comes out as hex(1)).
 //
-// Import reads the whole input first: on any error it lists every bad line as "INPUT:LINE: ..."
-// and writes nothing. The operations then run in one transaction, so a failure keeps the hive as it was.
+// Import reads the whole input first: on any error it lists the bad lines as "INPUT:LINE: ..."
+// (the first 100, then how many more) and writes nothing. Key names hold no control characters,
+// and key paths are at most 256 levels deep. The operations then run in one transaction, so a failure keeps the hive as it was.
 // Exit status: 0 done, 1 bad input or a registry failure, 2 wrong usage.
 
 #include "RegText.h"
 
-#include <cstdio>
+#include "pal/PAL_FileReplace.h"
+
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -73,7 +73,7 @@ bool ReadInput(const std::string& name, std::string& text)
     return !in->bad();
 }
 
-// Written next to the target and renamed over it, so that a failed export leaves the old file.
+// Replaces the target whole (a private file when new), so that a failed export leaves the old file.
 void WriteOutput(const std::string& path, const std::string& text)
 {
     if (path.empty() || path == "-") {
@@ -81,20 +81,7 @@ void WriteOutput(const std::string& path, const std::string& text)
         if (!std::cout) throw std::runtime_error("cannot write the output");
         return;
     }
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw std::runtime_error("cannot write " + temp);
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot rename " + temp + " to " + path);
-    }
+    pal::ReplaceFileContents(path, text, 0600);
 }
 
 std::string StorePath(const Args_t& args)
@@ -126,10 +113,15 @@ int Import(const Args_t& args)
         return 1;
     }
     std::vector<regtool::ParseError_t> errors;
-    const std::vector<regtool::Op_t> ops = regtool::Parse(text, errors);
+    std::size_t unlisted = 0;
+    const std::vector<regtool::Op_t> ops = regtool::Parse(text, errors, unlisted);
     if (!errors.empty()) {
-        for (const auto& e : errors) std::cerr << input << ":" << e.line << ": " << e.message << "\n";
-        std::cerr << "velmor-reg: nothing was imported\n";
+        // Written in one piece: standard error is unbuffered.
+        std::string report;
+        for (const auto& e : errors) report += input + ":" + std::to_string(e.line) + ": " + e.message + "\n";
+        if (unlisted > 0) report += input + ": " + std::to_string(unlisted) + " more bad lines not listed\n";
+        report += "velmor-reg: nothing was imported\n";
+        std::cerr.write(report.data(), static_cast<std::streamsize>(report.size()));
         return 1;
     }
     pal::Registry_t store(StorePath(args), args.hive != "machine");

@@ -10,12 +10,12 @@
 
 #include "rescomp/Rescomp.h"
 
-#include <cstdio>
+#include "pal/PAL_Error.h"
+#include "pal/PAL_FileReplace.h"
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -42,23 +42,15 @@ bool ReadText(const std::string& path, std::string& text)
     return true;
 }
 
-// Temporary file beside the output, renamed into place.
+// Replaced whole; an output that already holds these bytes is left alone (and keeps its time).
 bool WriteAtomically(const std::string& path, const std::string& bytes)
 {
     std::string existing;
     if (ReadText(path, existing) && existing == bytes) return true;
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+    try {
+        pal::ReplaceFileContents(path, bytes, 0666);
+    } catch (const pal::SystemError_t& e) {
+        std::cerr << "velmor-rescomp: " << e.what() << "\n";
         return false;
     }
     return true;
