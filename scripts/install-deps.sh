@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- mapgen
+  libboost-graph-dev libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev liblz4-dev
+  # --- end
 )
 
 missing=()
