@@ -341,6 +341,7 @@ struct RnEncoder_t {
     std::vector<std::uint32_t> recordOf;              // per node
     std::vector<RnRecord_t> records;
     std::uint32_t netBits = 8;
+    bool sizing = false;  // laying out: node ids not known yet (sizes do not depend on them)
 
     void Prepare();
     void Group();
@@ -514,7 +515,7 @@ void RnEncoder_t::PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t
     // A signed (e + 5)-bit offset: its top 5 bits in the code, the rest after it.
     const std::int64_t rel = std::int64_t{map.nodes[to].id} - map.nodes[from].id;
     const unsigned e = kRnTargetBits;
-    if (rel < -(std::int64_t{1} << (e + 4)) || rel >= (std::int64_t{1} << (e + 4)))
+    if (!sizing && (rel < -(std::int64_t{1} << (e + 4)) || rel >= (std::int64_t{1} << (e + 4))))
         throw std::out_of_range("relative link target out of range");
     const std::uint32_t v = static_cast<std::uint32_t>(rel) & ((1u << (e + 5)) - 1);
     w.Put((v >> e) << 4 | (e - 2) << 1, 9);
@@ -646,6 +647,7 @@ void RnEncoder_t::Write()
     std::uint32_t at = 0;
     std::vector<std::uint32_t> ends;
     for (int pass = 0; pass < 2; ++pass) {
+        sizing = pass == 0;
         at = 0;
         ends.clear();
         for (std::size_t r = 0; r < records.size(); ++r) {
@@ -718,7 +720,7 @@ void RnEncoder_t::Write()
 
 void EncodeRoadMap(const RoadNetwork_t& net, RnMap_t& map, const RnEncoding_t& encoding)
 {
-    RnEncoder_t enc{net, map, encoding, {}, {}, {}, {}, 8};
+    RnEncoder_t enc{net, map, encoding, {}, {}, {}, {}, 8, false};
     enc.Write();
 }
 

@@ -1,0 +1,207 @@
+// velmor-mapgen on real OpenStreetMap extracts: the product opens through the catalogue and the
+// map engine, carries the OpenStreetMap attribution, and its streets and buildings are those of
+// the extract, counted here with a plain XML read (expat) instead of libosmium.
+
+#include "DemoShow.h"
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+
+#include "support/TestSupport.h"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+const std::string kData = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/";
+
+// What the extract holds, by a plain read of its XML.
+struct OsmCount_t {
+    std::map<std::string, std::pair<double, double>> nodes;  // id -> (lat, lon)
+    struct Way_t {
+        std::vector<std::string> refs;
+        std::map<std::string, std::string> tags;
+    };
+    std::vector<Way_t> ways;
+    bool inWay = false;
+};
+
+void XMLCALL CountStart(void* data, const XML_Char* name, const XML_Char** attrs)
+{
+    auto* c = static_cast<OsmCount_t*>(data);
+    std::map<std::string, std::string> a;
+    for (int i = 0; attrs[i]; i += 2) a[attrs[i]] = attrs[i + 1];
+    const std::string n = name;
+    if (n == "node") {
+        c->nodes[a["id"]] = {std::atof(a["lat"].c_str()), std::atof(a["lon"].c_str())};
+    } else if (n == "way") {
+        c->ways.emplace_back();
+        c->inWay = true;
+    } else if (n == "nd" && c->inWay) {
+        c->ways.back().refs.push_back(a["ref"]);
+    } else if (n == "tag" && c->inWay) {
+        c->ways.back().tags[a["k"]] = a["v"];
+    }
+}
+
+void XMLCALL CountEnd(void* data, const XML_Char* name)
+{
+    if (std::string(name) == "way") static_cast<OsmCount_t*>(data)->inWay = false;
+}
+
+OsmCount_t ReadXml(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    OsmCount_t count;
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetUserData(p, &count);
+    XML_SetElementHandler(p, CountStart, CountEnd);
+    const bool ok = XML_Parse(p, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    if (!ok) throw std::runtime_error("bad XML in " + path);
+    return count;
+}
+
+// Car roads among the highway values.
+bool CarRoad(const std::string& v)
+{
+    static const std::set<std::string> kRoads = {
+        "motorway", "trunk", "primary", "secondary", "tertiary", "motorway_link", "trunk_link", "primary_link",
+        "secondary_link", "tertiary_link", "unclassified", "residential", "road", "living_street", "service", "track"};
+    return kRoads.count(v) != 0;
+}
+
+int RunMapgen(const std::string& arguments, const std::string& output)
+{
+    const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' " + arguments + " >'" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status)) return -1000;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(MapgenProduct, SmallTownOpensWithItsStreetsAndBuildings)
+{
+    const std::string osm = kData + "small-town-corner.osm";
+    if (!std::filesystem::exists(osm)) GTEST_SKIP() << "no " << osm << " (the shared data folder is absent)";
+    const OsmCount_t xml = ReadXml(osm);
+    // Roads with two nodes in the extract at least, their names, and buildings whose closed ring
+    // keeps three corners at the map's resolution of 2^24 units to the circle.
+    unsigned roads = 0, buildings = 0;
+    std::set<std::string> names;
+    for (const OsmCount_t::Way_t& w : xml.ways) {
+        std::vector<std::pair<long, long>> pts;
+        for (const std::string& r : w.refs) {
+            auto it = xml.nodes.find(r);
+            if (it == xml.nodes.end()) continue;
+            const std::pair<long, long> q{std::lround(it->second.first * 16777216 / 360), std::lround(it->second.second * 16777216 / 360)};
+            if (pts.empty() || pts.back() != q) pts.push_back(q);
+        }
+        const auto highway = w.tags.find("highway");
+        if (highway != w.tags.end() && CarRoad(highway->second) && w.refs.size() >= 2) {
+            ++roads;
+            if (w.tags.count("name")) names.insert(w.tags.at("name"));
+        }
+        const bool closed = w.refs.size() >= 4 && w.refs.front() == w.refs.back();
+        if (w.tags.count("building") && closed && pts.size() - 1 >= 3) ++buildings;
+    }
+    ASSERT_GT(roads, 5u);
+    ASSERT_GT(buildings, 20u);
+    ASSERT_FALSE(names.empty());
+
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "product";
+    const std::string out = scratch / "out.txt";
+    ASSERT_EQ(0, RunMapgen("--name 'Small Town Corner' '" + osm + "' '" + folder + "'", out)) << ReadText(out);
+    EXPECT_NE(std::string::npos, ReadText(out).find(mapgen::kAttribution)) << ReadText(out);
+
+    const std::vector<demo::ProductReport_t> products = demo::InspectFolder(folder);
+    ASSERT_EQ(1u, products.size());
+    const demo::ProductReport_t& p = products[0];
+    EXPECT_EQ("Small Town Corner", p.name);
+    bool attributed = false;
+    for (const std::string& c : p.copyrights) attributed = attributed || c.find("OpenStreetMap contributors, ODbL") != std::string::npos;
+    EXPECT_TRUE(attributed);
+    ASSERT_EQ(1u, p.maps.size());
+    const demo::MapReport_t& m = p.maps[0];
+    ASSERT_EQ(3u, m.levels.size());
+    const demo::LevelReport_t& detailed = m.levels.back();
+    EXPECT_EQ(24, detailed.bits);
+    // Each road is one line; every building one area; the streets keep their names.
+    EXPECT_EQ(roads, detailed.lines);
+    unsigned drawnBuildings = 0;
+    std::set<std::string> labels;
+    for (const demo::FoundLabel_t& l : detailed.labels) {
+        if (l.kind == 'A' && l.type == 0x13) ++drawnBuildings;
+        if (l.kind == 'L') labels.insert(l.text);
+    }
+    EXPECT_EQ(buildings, drawnBuildings);
+    for (const std::string& name : names) EXPECT_EQ(1u, labels.count(name)) << name;
+    // The box is the extract's.
+    EXPECT_NEAR(48.1364, m.north, 0.0005);
+    EXPECT_NEAR(10.0682, m.west, 0.0005);
+}
+
+TEST(MapgenProduct, LiechtensteinOpensInSeveralMaps)
+{
+    const std::string pbf = kData + "liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) GTEST_SKIP() << "no " << pbf << " (the shared data folder is absent)";
+    const mapgen::Extract_t e = mapgen::ReadOsm(pbf);
+    EXPECT_EQ(65733u, e.nodesRead);
+    EXPECT_EQ(7121u, e.waysRead);
+    EXPECT_GT(e.network.roads.size(), 2000u);
+    std::set<std::string> named;
+    for (const auto& r : e.network.roads)
+        if (!r.names.empty()) named.insert(r.names[0]);
+    EXPECT_GT(named.size(), 300u);
+
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "product";
+    const std::string out = scratch / "out.txt";
+    ASSERT_EQ(0, RunMapgen("--grid 2x2 '" + pbf + "' '" + folder + "'", out)) << ReadText(out);
+    const std::vector<demo::ProductReport_t> products = demo::InspectFolder(folder);
+    ASSERT_EQ(1u, products.size());
+    EXPECT_EQ(4u, products[0].maps.size());
+    std::set<std::string> labels;
+    unsigned lines = 0;
+    for (const demo::MapReport_t& m : products[0].maps) {
+        ASSERT_EQ(3u, m.levels.size()) << m.name;
+        lines += m.levels.back().lines;
+        for (const demo::FoundLabel_t& l : m.levels.back().labels)
+            if (l.kind == 'L') labels.insert(l.text);
+    }
+    EXPECT_GE(lines, e.network.roads.size());
+    // Every named road of the extract is drawn with its name, the main road through the
+    // country among them.
+    EXPECT_EQ(1u, labels.count("Landstrasse"));
+    unsigned missing = 0;
+    for (const std::string& name : named)
+        if (!labels.count(name)) {
+            ++missing;
+            ADD_FAILURE() << "no line named " << name;
+        }
+    EXPECT_EQ(0u, missing);
+}
+
+} // namespace
