@@ -3,6 +3,7 @@
 // the extract, counted here with a plain XML read (expat) instead of libosmium.
 
 #include "DemoShow.h"
+#include "MAPGEN_RoadMapCheck.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -202,6 +204,55 @@ TEST(MapgenProduct, LiechtensteinOpensInSeveralMaps)
             ADD_FAILURE() << "no line named " << name;
         }
     EXPECT_EQ(0u, missing);
+}
+
+// The routing data of a real country through the engine's readers: every node and link of a
+// 3 x 2 cut, routing records with far-node tables, boundary nodes on the cut lines.
+TEST(MapgenProduct, LiechtensteinRoutingDataReadsBack)
+{
+    const std::string pbf = kData + "liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) GTEST_SKIP() << "no " << pbf << " (the shared data folder is absent)";
+    const mapgen::Extract_t e = mapgen::ReadOsm(pbf);
+    const support::RoadNetwork_t& net = e.network;
+    support::RnOptions_t options;
+    options.columns = 3;
+    options.rows = 2;
+    std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(net, options);
+    std::set<std::uint32_t> junctions;
+    std::uint64_t metres = 0, nodes = 0, links = 0, records = 0;
+    std::map<std::pair<std::int32_t, std::int32_t>, unsigned> twins;
+    for (support::RnMap_t& m : maps) {
+        support::EncodeRoadMap(net, m, {});
+        mapcheck::ExpectRoadMapReadsBack(net, m, nullptr, &junctions, &metres);
+        nodes += m.nodes.size();
+        links += m.links.size();
+        records += m.records;
+        mapcheck::OpenRoadMap_t open(m);
+        for (const support::RnNode_t& n : m.nodes) {
+            if (!n.boundary) continue;
+            ++twins[{n.pos.lat, n.pos.lon}];
+            std::int32_t id = -1;
+            EXPECT_EQ(MDB_OK, MDB_find_boundary_node(&open.map, static_cast<std::uint32_t>(n.pos.lon) << 8,
+                                                     static_cast<std::uint32_t>(n.pos.lat) << 8, &id, 0));
+            EXPECT_EQ(n.id, id);
+        }
+    }
+    // Every junction with an edge is in some map, every edge keeps its length.
+    std::set<std::uint32_t> connected;
+    std::uint64_t described = 0;
+    for (const auto& road : net.roads)
+        for (std::size_t k = 0; k + 1 < road.junctions.size(); ++k)
+            if (road.junctions[k] != road.junctions[k + 1]) {
+                connected.insert({road.junctions[k], road.junctions[k + 1]});
+                described += support::RnEdgeMetres(net, road, k);
+            }
+    EXPECT_EQ(connected, junctions);
+    EXPECT_EQ(described, metres);
+    EXPECT_GT(records, maps.size());
+    ASSERT_FALSE(twins.empty());
+    for (const auto& [pos, count] : twins) EXPECT_GE(count, 2u);
+    std::cout << "Liechtenstein in 3 x 2 maps: " << nodes << " nodes (" << twins.size() << " on cut lines), " << links
+              << " links, " << records << " routing records\n";
 }
 
 } // namespace

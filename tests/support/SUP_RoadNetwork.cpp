@@ -276,6 +276,15 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
     for (RnMap_t& m : plan.maps)
         for (RnNode_t& n : m.nodes)
             if (n.junction != kRnNone && mapsOf[n.junction] > 1) n.boundary = true;
+    // A crossing whose stretches on both sides fell into the same map (a road that touches a
+    // grid line and turns back) is a plain node of that map.
+    std::map<std::pair<std::int32_t, std::int32_t>, unsigned> crossingMaps;
+    for (const RnMap_t& m : plan.maps)
+        for (const RnNode_t& n : m.nodes)
+            if (n.junction == kRnNone) ++crossingMaps[{n.pos.lat, n.pos.lon}];
+    for (RnMap_t& m : plan.maps)
+        for (RnNode_t& n : m.nodes)
+            if (n.junction == kRnNone) n.boundary = crossingMaps[{n.pos.lat, n.pos.lon}] > 1;
     for (RnMap_t& m : plan.maps) {
         std::set<std::uint32_t> present;
         for (const RnLink_t& l : m.links) present.insert(l.road);
