@@ -7,6 +7,7 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
+#include "support/SUP_RouteReference.h"
 #include "support/TestSupport.h"
 
 #include <expat.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -253,6 +255,43 @@ TEST(MapgenProduct, LiechtensteinRoutingDataReadsBack)
     for (const auto& [pos, count] : twins) EXPECT_GE(count, 2u);
     std::cout << "Liechtenstein in 3 x 2 maps: " << nodes << " nodes (" << twins.size() << " on cut lines), " << links
               << " links, " << records << " routing records\n";
+}
+
+// The reference over a real network: the route over the graph of directed edges costs what the
+// junction graph's Dijkstra gives without turn bans, never less than the straight line, and the
+// banned turns of the extract are never taken.
+TEST(MapgenProduct, LiechtensteinReferenceRoutes)
+{
+    const std::string pbf = kData + "liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) GTEST_SKIP() << "no " << pbf << " (the shared data folder is absent)";
+    const mapgen::Extract_t e = mapgen::ReadOsm(pbf);
+    const support::RoadNetwork_t& net = e.network;
+    ASSERT_FALSE(net.bans.empty());
+    support::RefOptions_t noBans;
+    noBans.bans = false;
+    const support::RouteReference_t plainRef(net, noBans), bannedRef(net);
+    const std::uint32_t n = static_cast<std::uint32_t>(net.junctions.size());
+    unsigned found = 0;
+    for (std::uint32_t k = 0; k < 10; ++k) {
+        const std::uint32_t from = (k * 7919u) % n;
+        const std::vector<double> costs = plainRef.Costs(from);
+        for (std::uint32_t j = 0; j < 10; ++j) {
+            const std::uint32_t to = (from + 1 + j * 104729u) % n;
+            const support::RefRoute_t plain = plainRef.Route(from, to);
+            ASSERT_EQ(costs[to] != std::numeric_limits<double>::max(), plain.found) << from << " to " << to;
+            if (!plain.found) continue;
+            ++found;
+            EXPECT_EQ(costs[to], plain.cost);
+            EXPECT_GE(plain.metres + 1, support::RnMetres(net.junctions[from], net.junctions[to]));
+            const support::RefRoute_t banned = bannedRef.Route(from, to);
+            if (!banned.found) continue;
+            EXPECT_GE(banned.cost, plain.cost);
+            for (std::size_t s = 1; s + 1 < banned.junctions.size(); ++s)
+                for (const support::RnTurnBan_t& b : net.bans)
+                    EXPECT_FALSE(b.via == banned.junctions[s] && b.from == banned.roads[s - 1] && b.to == banned.roads[s]);
+        }
+    }
+    EXPECT_GT(found, 50u);
 }
 
 } // namespace

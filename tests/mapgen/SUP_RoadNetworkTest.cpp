@@ -52,12 +52,12 @@ RoadNetwork_t Grid(std::uint32_t n)
     return net;
 }
 
-std::vector<RnMap_t> Encode(const RoadNetwork_t& net, const support::RnOptions_t& options,
+std::vector<RnMap_t> Encode(const RoadNetwork_t& net, const support::RnOptions_t& options, bool compact = false,
                             std::map<std::uint32_t, std::string>* labels = nullptr)
 {
     std::vector<RnMap_t> maps = support::PlanRoadNetwork(net, options);
     support::RnEncoding_t enc;
-    enc.compact = options.compact;
+    enc.compact = compact;
     std::map<std::string, std::uint32_t> given;
     enc.label = [&](const std::string& text) {
         auto it = given.find(text);
@@ -92,9 +92,8 @@ TEST(RoadNetworkMaps, EveryJunctionAndLinkReadsBack)
         support::RnOptions_t options;
         options.columns = layout.columns;
         options.rows = layout.rows;
-        options.compact = layout.compact;
         std::map<std::uint32_t, std::string> labels;
-        const std::vector<RnMap_t> maps = Encode(net, options, &labels);
+        const std::vector<RnMap_t> maps = Encode(net, options, layout.compact, &labels);
         ASSERT_EQ(layout.columns * layout.rows, maps.size());
         std::set<std::uint32_t> seenJunctions;
         std::uint64_t forwardMetres = 0;

@@ -479,6 +479,7 @@ Bytes_t RnEncoder_t::RecordBytes(const RnRecord_t& rec) const
     for (std::uint32_t r : rec.roads)
         if (net.roads[r].access && std::find(masks.begin(), masks.end(), net.roads[r].access) == masks.end())
             masks.push_back(net.roads[r].access);
+    if (rec.far.size() > 255 || rec.roads.size() > 255) throw std::out_of_range("a routing record with too many roads or far nodes");
     const bool access = !masks.empty();
     const unsigned indexBits = access ? RnBitsFor(masks.size()) : 0;
     const unsigned entryBits = 12 + netBits + indexBits + 3;
@@ -559,6 +560,8 @@ Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
     if (node.boundary) head |= 0x08;  // with zero extra position bits
     if (!bansAt[n].empty()) head |= 0x10;
     MsbBitWriter_t w;
+    const std::int64_t dlon = std::int64_t{node.pos.lon} - rec.lon, dlat = std::int64_t{node.pos.lat} - rec.lat;
+    if (std::max(std::llabs(dlon), std::llabs(dlat)) >= (1 << 19)) throw std::out_of_range("a node too far from its record's base");
     w.Put(head, 8);
     w.Put(static_cast<std::uint32_t>(node.pos.lon - rec.lon) & 0xFFFFF, 20);
     w.Put(static_cast<std::uint32_t>(node.pos.lat - rec.lat) & 0xFFFFF, 20);
@@ -566,7 +569,7 @@ Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
     const auto& links = linksAt[n];
     if (links.empty()) {
         // A lone node: one entry without target.
-        w.Put(compact ? 0x90 : 0x90, 8).Put(0, 8);
+        w.Put(0x90, 8).Put(0, 8);
     }
     std::set<std::uint32_t> forwardRoads;
     for (std::size_t i = 0; i < links.size(); ++i) {

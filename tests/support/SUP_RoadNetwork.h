@@ -9,6 +9,10 @@
 // Positions are map units (2^24 to the full circle). Link lengths are whole metres, as the link
 // records report them; an edge without a given length gets its length along its shape.
 //
+// Nodes are written with 20-bit position deltas and 9-bit target codes (far-node table indexes
+// for targets in other routing records, 14-bit relative ids within the record); link lengths in
+// units of 2 semicircles. A boundary node carries node flag bit 3 with zero extra position bits.
+//
 // Turn bans at a node (node flag bit 4) are written right after the node's link list: a count
 // byte, then per ban a restriction record: a 24-bit header (kind 7, node count - 1 in bits 13 to
 // 17), three 16-bit node entries (far-node table indexes of the node before, the node itself and
@@ -71,7 +75,6 @@ constexpr std::uint32_t kRnNone = std::numeric_limits<std::uint32_t>::max();
 struct RnOptions_t {
     std::uint32_t columns = 1;  // maps: a grid over the network's box
     std::uint32_t rows = 1;
-    bool compact = false;       // compact link lists (lengths then follow from the node positions)
     std::uint32_t firstMapNumber = 10000001;  // map i is named and numbered firstMapNumber + i
 };
 
@@ -124,6 +127,10 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
 struct RnEncoding_t {
     std::function<std::uint32_t(const std::string&)> label;
     std::function<std::vector<std::uint32_t>(std::size_t)> lineIds;
+    // Compact link lists: a link's length is coded as what it exceeds the straight line between
+    // its nodes (a link shorter than that line gets the line's length), and a link against its
+    // road's direction takes its length and road from the link back. Such a map holds at most
+    // 255 roads, one forward link per road at a node and one backward link to each neighbour.
     bool compact = false;
 };
 void EncodeRoadMap(const RoadNetwork_t& net, RnMap_t& map, const RnEncoding_t& encoding);

@@ -16,6 +16,7 @@ namespace {
 
 using RefGraph_t = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                          boost::property<boost::edge_weight_t, double>>;
+using RefVertex_t = RefGraph_t::vertex_descriptor;
 
 // A directed step of the description: from a junction to the next along a road.
 struct RefArc_t {
@@ -41,70 +42,98 @@ std::vector<RefArc_t> RefArcs(const RoadNetwork_t& net, const RefOptions_t& opti
     return arcs;
 }
 
-struct RefRun_t {
-    std::vector<double> dist;
-    std::vector<RefGraph_t::vertex_descriptor> pred;
-};
-
-RefRun_t RefDijkstra(const RefGraph_t& g, std::size_t source)
-{
-    RefRun_t run;
-    run.dist.assign(boost::num_vertices(g), 0);
-    run.pred.assign(boost::num_vertices(g), 0);
-    boost::dijkstra_shortest_paths(g, boost::vertex(source, g),
-                                   boost::predecessor_map(run.pred.data()).distance_map(run.dist.data()));
-    return run;
-}
-
 } // namespace
 
-std::vector<double> ReferenceCosts(const RoadNetwork_t& net, std::uint32_t from, const RefOptions_t& options)
-{
-    RefGraph_t g(net.junctions.size());
-    for (const RefArc_t& a : RefArcs(net, options)) boost::add_edge(a.from, a.to, a.cost, g);
-    return RefDijkstra(g, from).dist;
-}
+// The junction graph, and the graph of arcs: a vertex per arc, standing at its start; the edge
+// from arc i to arc k (k leaves where i ends, unless a ban forbids the turn) costs arc i.
+struct RouteReference_t::Graphs_t {
+    std::vector<RefArc_t> arcs;
+    std::vector<std::vector<std::uint32_t>> leaving, arriving;  // per junction: arcs
+    RefGraph_t junctions, steps;
+};
 
-RefRoute_t ReferenceRoute(const RoadNetwork_t& net, std::uint32_t from, std::uint32_t to, const RefOptions_t& options)
+RouteReference_t::RouteReference_t(const RoadNetwork_t& net, const RefOptions_t& options) : graphs_(new Graphs_t)
 {
-    RefRoute_t route;
-    const std::vector<RefArc_t> arcs = RefArcs(net, options);
-    // Vertices: one per arc (standing at its end, having come along it), then a start vertex
-    // and an end vertex. An arc follows another at their shared junction unless a ban forbids
-    // the turn; the step onto an arc costs the arc.
-    const std::size_t n = arcs.size(), start = n, end = n + 1;
+    Graphs_t& g = *graphs_;
+    g.arcs = RefArcs(net, options);
+    g.leaving.assign(net.junctions.size(), {});
+    g.arriving.assign(net.junctions.size(), {});
+    for (std::uint32_t i = 0; i < g.arcs.size(); ++i) {
+        g.leaving.at(g.arcs[i].from).push_back(i);
+        g.arriving.at(g.arcs[i].to).push_back(i);
+    }
+    g.junctions = RefGraph_t(net.junctions.size());
+    for (const RefArc_t& a : g.arcs) boost::add_edge(a.from, a.to, a.cost, g.junctions);
     std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> banned;
     if (options.bans)
         for (const RnTurnBan_t& b : net.bans) banned.insert({b.from, b.via, b.to});
-    std::vector<std::vector<std::uint32_t>> leaving(net.junctions.size());
-    for (std::uint32_t i = 0; i < n; ++i) leaving[arcs[i].from].push_back(i);
-    RefGraph_t g(n + 2);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const RefArc_t& in = arcs[i];
-        for (std::uint32_t k : leaving[in.to])
-            if (!banned.count({in.road, in.to, arcs[k].road})) boost::add_edge(i, k, arcs[k].cost, g);
-        if (in.to == to) boost::add_edge(i, end, 0.0, g);
-    }
-    for (std::uint32_t k : leaving[from]) boost::add_edge(start, k, arcs[k].cost, g);
+    g.steps = RefGraph_t(g.arcs.size());
+    for (std::uint32_t i = 0; i < g.arcs.size(); ++i)
+        for (std::uint32_t k : g.leaving[g.arcs[i].to])
+            if (!banned.count({g.arcs[i].road, g.arcs[i].to, g.arcs[k].road})) boost::add_edge(i, k, g.arcs[i].cost, g.steps);
+}
+
+RouteReference_t::~RouteReference_t() = default;
+
+std::vector<double> RouteReference_t::Costs(std::uint32_t from) const
+{
+    std::vector<double> dist(boost::num_vertices(graphs_->junctions), 0);
+    std::vector<RefVertex_t> pred(dist.size(), 0);
+    boost::dijkstra_shortest_paths(graphs_->junctions, boost::vertex(from, graphs_->junctions),
+                                   boost::predecessor_map(pred.data()).distance_map(dist.data()));
+    return dist;
+}
+
+RefRoute_t RouteReference_t::Route(std::uint32_t from, std::uint32_t to) const
+{
+    const Graphs_t& g = *graphs_;
+    RefRoute_t route;
     if (from == to) {
         route.found = true;
         route.junctions = {from};
         return route;
     }
-    const RefRun_t run = RefDijkstra(g, start);
-    if (run.dist[end] == std::numeric_limits<double>::max() || run.pred[end] == end) return route;
+    const std::vector<std::uint32_t>& sources = g.leaving.at(from);
+    if (sources.empty() || g.arriving.at(to).empty()) return route;
+    const std::size_t n = boost::num_vertices(g.steps);
+    std::vector<double> dist(n, 0);
+    std::vector<RefVertex_t> pred(n, 0);
+    const auto index = boost::get(boost::vertex_index, g.steps);
+    boost::dijkstra_shortest_paths(g.steps, sources.begin(), sources.end(), pred.data(), dist.data(),
+                                   boost::get(boost::edge_weight, g.steps), index, std::less<double>(),
+                                   boost::closed_plus<double>(), std::numeric_limits<double>::max(), 0.0,
+                                   boost::dijkstra_visitor<boost::null_visitor>());
+    // The end: the cheapest arc into it, counted with its own cost.
+    std::uint32_t best = 0;
+    double cost = std::numeric_limits<double>::max();
+    for (std::uint32_t i : g.arriving[to])
+        if (dist[i] != std::numeric_limits<double>::max() && dist[i] + g.arcs[i].cost < cost) {
+            cost = dist[i] + g.arcs[i].cost;
+            best = i;
+        }
+    if (cost == std::numeric_limits<double>::max()) return route;
     route.found = true;
-    route.cost = run.dist[end];
-    std::vector<std::uint32_t> steps;
-    for (std::size_t v = run.pred[end]; v != start; v = run.pred[v]) steps.push_back(static_cast<std::uint32_t>(v));
+    route.cost = cost;
+    std::vector<std::uint32_t> steps = {best};
+    while (pred[steps.back()] != steps.back()) steps.push_back(static_cast<std::uint32_t>(pred[steps.back()]));
     std::reverse(steps.begin(), steps.end());
     route.junctions.push_back(from);
     for (std::uint32_t s : steps) {
-        route.junctions.push_back(arcs[s].to);
-        route.roads.push_back(arcs[s].road);
-        route.metres += arcs[s].metres;
+        route.junctions.push_back(g.arcs[s].to);
+        route.roads.push_back(g.arcs[s].road);
+        route.metres += g.arcs[s].metres;
     }
     return route;
+}
+
+RefRoute_t ReferenceRoute(const RoadNetwork_t& net, std::uint32_t from, std::uint32_t to, const RefOptions_t& options)
+{
+    return RouteReference_t(net, options).Route(from, to);
+}
+
+std::vector<double> ReferenceCosts(const RoadNetwork_t& net, std::uint32_t from, const RefOptions_t& options)
+{
+    return RouteReference_t(net, options).Costs(from);
 }
 
 } // namespace support

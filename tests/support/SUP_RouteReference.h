@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace support {
@@ -28,10 +29,24 @@ struct RefRoute_t {
     std::vector<std::uint32_t> roads;      // the road of each step
 };
 
-// The cheapest route between two junctions.
-RefRoute_t ReferenceRoute(const RoadNetwork_t& net, std::uint32_t from, std::uint32_t to, const RefOptions_t& options = {});
+// The graphs of a network, built once for many routes.
+class RouteReference_t {
+public:
+    explicit RouteReference_t(const RoadNetwork_t& net, const RefOptions_t& options = {});
+    ~RouteReference_t();
+    // The cheapest route between two junctions.
+    RefRoute_t Route(std::uint32_t from, std::uint32_t to) const;
+    // The cheapest cost from a junction to every junction over the junction graph, turn bans
+    // not applied (std::numeric_limits<double>::max() where none).
+    std::vector<double> Costs(std::uint32_t from) const;
 
-// The cheapest cost from one junction to every junction (infinity where none), without bans.
+private:
+    struct Graphs_t;
+    std::unique_ptr<Graphs_t> graphs_;
+};
+
+// One route, or one set of costs, over graphs built for it.
+RefRoute_t ReferenceRoute(const RoadNetwork_t& net, std::uint32_t from, std::uint32_t to, const RefOptions_t& options = {});
 std::vector<double> ReferenceCosts(const RoadNetwork_t& net, std::uint32_t from, const RefOptions_t& options = {});
 
 } // namespace support

@@ -372,7 +372,6 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     Summary_t summary;
     support::RnOptions_t plan;
     plan.firstMapNumber = options.firstMapNumber;
-    plan.compact = options.compact;
     plan.columns = options.columns;
     plan.rows = options.rows;
     if (plan.columns == 0 || plan.rows == 0) {
