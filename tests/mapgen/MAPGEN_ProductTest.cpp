@@ -2,10 +2,15 @@
 // map engine, carries the OpenStreetMap attribution, and its streets and buildings are those of
 // the extract, counted here with a plain XML read (expat) instead of libosmium.
 
+#include "DemoImage.h"
 #include "DemoShow.h"
 #include "MAPGEN_RoadMapCheck.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+
+#include "mapengine/core/MDB_Levels.h"
+#include "mapengine/routing/MDB_MapInfo.h"
+#include "mapengine/routing/MDB_ULine.h"
 
 #include "support/SUP_RouteReference.h"
 #include "support/TestSupport.h"
@@ -206,6 +211,61 @@ TEST(MapgenProduct, LiechtensteinOpensInSeveralMaps)
             ADD_FAILURE() << "no line named " << name;
         }
     EXPECT_EQ(0u, missing);
+}
+
+// The routing data as the product's map images hold it: every node and link through the image
+// file system and the engine, the maps summarised as routable with a routing graph, and every
+// road's NET record leading to its drawn lines, which carry its name.
+TEST(MapgenProduct, RoutingDataInTheImages)
+{
+    const struct {
+        const char* file;
+        std::uint32_t columns, rows;
+    } kExtracts[] = {{"small-town-corner.osm", 1, 1}, {"liechtenstein-2013-08-03.osm.pbf", 2, 2}};
+    for (const auto& x : kExtracts) {
+        SCOPED_TRACE(x.file);
+        const std::string path = kData + x.file;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " (the shared data folder is absent)";
+        const mapgen::Extract_t e = mapgen::ReadOsm(path);
+        support::TempDir_t scratch;
+        mapgen::Options_t options;
+        options.folder = scratch / "product";
+        options.columns = x.columns;
+        options.rows = x.rows;
+        const mapgen::Summary_t s = mapgen::MakeProduct(e, options);
+        ASSERT_EQ(x.columns * x.rows, s.maps.size());
+        std::set<std::uint32_t> junctions;
+        std::uint64_t metres = 0;
+        for (std::size_t i = 0; i < s.maps.size(); ++i) {
+            const support::RnMap_t& plan = s.plans[i];
+            MDB_map_type map;
+            MDB_map_location location;
+            location.image = std::make_shared<demo::ImageFiles_t>(s.maps[i].image);
+            ASSERT_EQ(MDB_OK, MDB_open_map(&map, plan.name.c_str(), plan.name.c_str(), location));
+            MDB_map_info_type info;
+            EXPECT_EQ(MDB_OK, MDB_get_map_info(&map, &info, 0, nullptr));
+            EXPECT_EQ(MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS,
+                      info.flags & (MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS));
+            EXPECT_EQ(3, info.level_count);
+            mapcheck::ExpectRoadMapReadsBack(&map, e.network, plan, nullptr, &junctions, &metres);
+            MDB_select_level(&map, 24, 0);
+            for (std::uint32_t r : plan.roads) {
+                MDB_ulnk_hdr_type rec;
+                ASSERT_EQ(MDB_OK, MDB_road_get(&map, static_cast<std::int32_t>(plan.roadOffsets[r]), &rec));
+                MDB_line_type line;
+                unsigned pieces = 0;
+                for (int st = MDB_uline_first(&map, &rec, &line, 2); st == MDB_OK; st = MDB_uline_next(&map, &rec, &line, 2)) {
+                    ++pieces;
+                    if (!e.network.roads[r].names.empty()) {
+                        EXPECT_EQ(rec.labels[0], line.shape.label);
+                    }
+                }
+                EXPECT_GE(pieces, 1u) << "road " << r;
+            }
+            MDB_close_map(&map);
+        }
+        EXPECT_FALSE(junctions.empty());
+    }
 }
 
 // The routing data of a real country through the engine's readers: every node and link of a

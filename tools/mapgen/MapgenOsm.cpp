@@ -23,7 +23,7 @@ namespace mapgen {
 namespace {
 
 // Routable highways: road class, routing level, line type, levels drawn, default speed.
-constexpr RoadKind_t kRoadKinds[] = {
+constexpr RoadKind_t kMgRoadKinds[] = {
     {"motorway", 7, 4, 0x01, kDetailed | kMiddle | kOverview, 120},
     {"trunk", 6, 4, 0x02, kDetailed | kMiddle | kOverview, 100},
     {"primary", 5, 3, 0x03, kDetailed | kMiddle | kOverview, 80},
@@ -44,19 +44,19 @@ constexpr RoadKind_t kRoadKinds[] = {
 
 // Access bits of a road's links: a set bit closes the road to that vehicle type (0 cars,
 // 6 lorries; 4 emergency vehicles stay allowed where access is private or no).
-constexpr std::uint16_t kAccessCar = 1u << 0;
-constexpr std::uint16_t kAccessLorry = 1u << 6;
-constexpr std::uint16_t kAccessAll = 0x3FF & ~(1u << 4);
+constexpr std::uint16_t kMgAccessCar = 1u << 0;
+constexpr std::uint16_t kMgAccessLorry = 1u << 6;
+constexpr std::uint16_t kMgAccessAll = 0x3FF & ~(1u << 4);
 
 // Lines that are not routed over, and the areas and points drawn.
-struct TagType_t {
+struct MgTagType_t {
     const char* key;
     const char* value;  // nullptr: any value
     std::uint8_t type;
     int subtype;
     std::uint8_t levels;
 };
-constexpr TagType_t kLineTypes[] = {
+constexpr MgTagType_t kMgLineTypes[] = {
     {"highway", "footway", 0x16, 0, kDetailed}, {"highway", "path", 0x16, 0, kDetailed},
     {"highway", "cycleway", 0x16, 0, kDetailed}, {"highway", "pedestrian", 0x16, 0, kDetailed},
     {"highway", "steps", 0x16, 0, kDetailed},   {"highway", "bridleway", 0x16, 0, kDetailed},
@@ -66,7 +66,7 @@ constexpr TagType_t kLineTypes[] = {
     {"waterway", "stream", 0x18, 0, kDetailed}, {"waterway", "ditch", 0x18, 0, kDetailed},
     {"waterway", "drain", 0x18, 0, kDetailed},
 };
-constexpr TagType_t kAreaTypes[] = {
+constexpr MgTagType_t kMgAreaTypes[] = {
     {"building", nullptr, 0x13, 0, kDetailed},
     {"natural", "water", 0x3C, 0, kDetailed | kMiddle | kOverview},
     {"landuse", "reservoir", 0x3C, 0, kDetailed | kMiddle},
@@ -82,7 +82,7 @@ constexpr TagType_t kAreaTypes[] = {
     {"landuse", "recreation_ground", 0x17, 0, kDetailed},
     {"landuse", "residential", 0x01, 0, kMiddle | kOverview},
 };
-constexpr TagType_t kPointTypes[] = {
+constexpr MgTagType_t kMgPointTypes[] = {
     {"place", "city", 0x08, -1, kDetailed | kMiddle | kOverview},
     {"place", "town", 0x0B, -1, kDetailed | kMiddle | kOverview},
     {"place", "village", 0x0D, -1, kDetailed | kMiddle},
@@ -113,21 +113,21 @@ constexpr TagType_t kPointTypes[] = {
 };
 
 template <std::size_t N>
-const TagType_t* FindType(const TagType_t (&table)[N], const osmium::TagList& tags)
+const MgTagType_t* MgFindType(const MgTagType_t (&table)[N], const osmium::TagList& tags)
 {
-    for (const TagType_t& t : table) {
+    for (const MgTagType_t& t : table) {
         const char* v = tags.get_value_by_key(t.key);
         if (v && (!t.value || !std::strcmp(v, t.value)) && std::strcmp(v, "no") != 0) return &t;
     }
     return nullptr;
 }
 
-support::RnPos_t Position(const osmium::Location& l) { return {ToUnits(l.lat()), ToUnits(l.lon())}; }
+support::RnPos_t MgPosition(const osmium::Location& l) { return {ToUnits(l.lat()), ToUnits(l.lon())}; }
 
-bool Yes(const char* v) { return v && (!std::strcmp(v, "yes") || !std::strcmp(v, "true") || !std::strcmp(v, "1")); }
-bool Closed(const char* v) { return v && (!std::strcmp(v, "no") || !std::strcmp(v, "private")); }
+bool MgYes(const char* v) { return v && (!std::strcmp(v, "yes") || !std::strcmp(v, "true") || !std::strcmp(v, "1")); }
+bool MgClosed(const char* v) { return v && (!std::strcmp(v, "no") || !std::strcmp(v, "private")); }
 
-struct OsmWay_t {
+struct MgWay_t {
     std::int64_t id;
     std::vector<std::int64_t> nodes;
     std::vector<support::RnPos_t> points;
@@ -139,26 +139,26 @@ struct OsmWay_t {
     std::uint16_t access;
 };
 
-struct OsmRestriction_t {
+struct MgRestriction_t {
     std::int64_t from, via, to;
     bool only;
 };
 
-class Reader_t : public osmium::handler::Handler {
+class MgReader_t : public osmium::handler::Handler {
 public:
-    explicit Reader_t(Extract_t& out) : out_(out) {}
+    explicit MgReader_t(Extract_t& out) : out_(out) {}
 
     void node(const osmium::Node& n)
     {
         ++out_.nodesRead;
-        const TagType_t* t = FindType(kPointTypes, n.tags());
+        const MgTagType_t* t = MgFindType(kMgPointTypes, n.tags());
         if (!t || !n.location().valid()) return;
         Feature_t f;
         f.type = t->type;
         f.subtype = t->subtype;
         f.levels = t->levels;
         f.name = Name(n.tags());
-        f.points = {Position(n.location())};
+        f.points = {MgPosition(n.location())};
         out_.points.push_back(std::move(f));
     }
 
@@ -168,33 +168,33 @@ public:
         const osmium::TagList& tags = w.tags();
         const char* highway = tags.get_value_by_key("highway");
         const RoadKind_t* kind = highway ? RoadKind(highway) : nullptr;
-        if (kind && !Yes(tags.get_value_by_key("area"))) {
+        if (kind && !MgYes(tags.get_value_by_key("area"))) {
             Road(w, kind);
             return;
         }
         if (w.nodes().size() >= 4 && w.is_closed()) {
             // A closed way of an area kind is drawn as its ring as it stands (the assembler
             // would drop rings that touch themselves; a drawn outline does no harm).
-            if (const TagType_t* a = FindType(kAreaTypes, tags)) {
+            if (const MgTagType_t* a = MgFindType(kMgAreaTypes, tags)) {
                 Feature_t f;
                 f.type = a->type;
                 f.levels = a->levels;
                 f.name = Name(tags);
                 for (const osmium::NodeRef& r : w.nodes())
-                    if (r.location().valid()) f.points.push_back(Position(r.location()));
+                    if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
                 if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
                 if (f.points.size() >= 3) out_.areas.push_back(std::move(f));
                 return;
             }
         }
-        const TagType_t* t = FindType(kLineTypes, tags);
+        const MgTagType_t* t = MgFindType(kMgLineTypes, tags);
         if (!t) return;
         Feature_t f;
         f.type = t->type;
         f.levels = t->levels;
         f.name = Name(tags);
         for (const osmium::NodeRef& r : w.nodes())
-            if (r.location().valid()) f.points.push_back(Position(r.location()));
+            if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
         if (f.points.size() >= 2) out_.lines.push_back(std::move(f));
     }
 
@@ -208,7 +208,7 @@ public:
         if (!what) what = tags.get_value_by_key("restriction:motorcar");
         if (!what) return;
         ++out_.restrictionsRead;
-        OsmRestriction_t x{0, 0, 0, !std::strncmp(what, "only_", 5)};
+        MgRestriction_t x{0, 0, 0, !std::strncmp(what, "only_", 5)};
         if (!x.only && std::strncmp(what, "no_", 3) != 0) return;
         int found = 0;
         for (const osmium::RelationMember& m : r.members()) {
@@ -223,7 +223,7 @@ public:
     void area(const osmium::Area& a)
     {
         if (a.from_way()) return;
-        const TagType_t* t = FindType(kAreaTypes, a.tags());
+        const MgTagType_t* t = MgFindType(kMgAreaTypes, a.tags());
         if (!t) return;
         for (const osmium::OuterRing& ring : a.outer_rings()) {
             Feature_t f;
@@ -231,7 +231,7 @@ public:
             f.levels = t->levels;
             f.name = Name(a.tags());
             for (const osmium::NodeRef& r : ring)
-                if (r.location().valid()) f.points.push_back(Position(r.location()));
+                if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
             if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
             if (f.points.size() >= 3) out_.areas.push_back(std::move(f));
         }
@@ -249,25 +249,25 @@ private:
     void Road(const osmium::Way& w, const RoadKind_t* kind)
     {
         const osmium::TagList& tags = w.tags();
-        OsmWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0};
+        MgWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0};
         if (const char* ref = tags.get_value_by_key("ref")) way.ref = ref;
         const char* oneway = tags.get_value_by_key("oneway");
         const char* junction = tags.get_value_by_key("junction");
-        if (Yes(oneway)) way.oneWay = 1;
+        if (MgYes(oneway)) way.oneWay = 1;
         else if (oneway && !std::strcmp(oneway, "-1")) way.oneWay = -1;
         else if (!oneway && ((junction && !std::strcmp(junction, "roundabout")) || !std::strcmp(kind->highway, "motorway")))
             way.oneWay = 1;
         if (const char* m = tags.get_value_by_key("maxspeed")) way.kmh = ParseMaxspeed(m);
-        way.toll = Yes(tags.get_value_by_key("toll"));
-        if (Closed(tags.get_value_by_key("access"))) way.access = kAccessAll;
-        if (Closed(tags.get_value_by_key("motor_vehicle")) || Closed(tags.get_value_by_key("motorcar")))
-            way.access |= kAccessCar | kAccessLorry;
-        if (Closed(tags.get_value_by_key("hgv"))) way.access |= kAccessLorry;
+        way.toll = MgYes(tags.get_value_by_key("toll"));
+        if (MgClosed(tags.get_value_by_key("access"))) way.access = kMgAccessAll;
+        if (MgClosed(tags.get_value_by_key("motor_vehicle")) || MgClosed(tags.get_value_by_key("motorcar")))
+            way.access |= kMgAccessCar | kMgAccessLorry;
+        if (MgClosed(tags.get_value_by_key("hgv"))) way.access |= kMgAccessLorry;
         for (const osmium::NodeRef& r : w.nodes()) {
             if (!r.location().valid()) continue;
             if (!way.nodes.empty() && way.nodes.back() == r.ref()) continue;
             way.nodes.push_back(r.ref());
-            way.points.push_back(Position(r.location()));
+            way.points.push_back(MgPosition(r.location()));
         }
         if (way.nodes.size() < 2) return;
         if (way.oneWay < 0) {
@@ -278,15 +278,15 @@ private:
     }
 
     Extract_t& out_;
-    std::vector<OsmWay_t> ways_;
-    std::vector<OsmRestriction_t> restrictions_;
+    std::vector<MgWay_t> ways_;
+    std::vector<MgRestriction_t> restrictions_;
 };
 
-void Reader_t::Finish()
+void MgReader_t::Finish()
 {
     // Junctions: the ends of roads, nodes that two roads share and nodes a road passes twice.
     std::unordered_map<std::int64_t, unsigned> uses;
-    for (const OsmWay_t& w : ways_) {
+    for (const MgWay_t& w : ways_) {
         for (std::int64_t n : w.nodes) ++uses[n];
         ++uses[w.nodes.front()];
         ++uses[w.nodes.back()];
@@ -294,7 +294,7 @@ void Reader_t::Finish()
     std::unordered_map<std::int64_t, std::uint32_t> junctionOf;
     support::RoadNetwork_t& net = out_.network;
     std::map<std::int64_t, std::uint32_t> roadOfWay;
-    for (const OsmWay_t& w : ways_) {
+    for (const MgWay_t& w : ways_) {
         support::RnRoad_t road;
         const auto junctionAt = [&](std::size_t i) {
             auto it = junctionOf.find(w.nodes[i]);
@@ -344,7 +344,7 @@ void Reader_t::Finish()
     std::map<std::uint32_t, std::vector<std::uint32_t>> roadsAt;
     for (std::uint32_t r = 0; r < net.roads.size(); ++r)
         for (std::uint32_t j : net.roads[r].junctions) roadsAt[j].push_back(r);
-    for (const OsmRestriction_t& x : restrictions_) {
+    for (const MgRestriction_t& x : restrictions_) {
         const auto from = roadOfWay.find(x.from), to = roadOfWay.find(x.to);
         const auto via = junctionOf.find(x.via);
         if (from == roadOfWay.end() || to == roadOfWay.end() || via == junctionOf.end()) continue;
@@ -365,7 +365,7 @@ void Reader_t::Finish()
     }
 }
 
-void Extend(Extract_t& e, const support::RnPos_t& p, bool& first)
+void MgExtend(Extract_t& e, const support::RnPos_t& p, bool& first)
 {
     if (first) {
         e.north = e.south = p.lat;
@@ -383,7 +383,7 @@ void Extend(Extract_t& e, const support::RnPos_t& p, bool& first)
 
 const RoadKind_t* RoadKind(const char* highway)
 {
-    for (const RoadKind_t& k : kRoadKinds)
+    for (const RoadKind_t& k : kMgRoadKinds)
         if (!std::strcmp(k.highway, highway)) return &k;
     return nullptr;
 }
@@ -417,7 +417,7 @@ Extract_t ReadOsm(const std::string& path)
         const osmium::io::File input{path};
         osmium::area::Assembler::config_type config;
         osmium::TagsFilter filter{false};
-        for (const TagType_t& t : kAreaTypes) {
+        for (const MgTagType_t& t : kMgAreaTypes) {
             if (t.value) filter.add_rule(true, osmium::TagMatcher{t.key, t.value});
             else filter.add_rule(true, osmium::TagMatcher{t.key});
         }
@@ -427,7 +427,7 @@ Extract_t ReadOsm(const std::string& path)
         Index_t index;
         osmium::handler::NodeLocationsForWays<Index_t> locations{index};
         locations.ignore_errors();
-        Reader_t reader(out);
+        MgReader_t reader(out);
         osmium::io::Reader file{input};
         osmium::apply(file, locations, reader, areas.handler([&reader](osmium::memory::Buffer&& buffer) {
             osmium::apply(buffer, reader);
@@ -438,13 +438,13 @@ Extract_t ReadOsm(const std::string& path)
         throw std::runtime_error("cannot read " + path + ": " + e.what());
     }
     bool first = true;
-    for (const support::RnPos_t& p : out.network.junctions) Extend(out, p, first);
+    for (const support::RnPos_t& p : out.network.junctions) MgExtend(out, p, first);
     for (const auto* list : {&out.points, &out.lines, &out.areas})
         for (const Feature_t& f : *list)
-            for (const support::RnPos_t& p : f.points) Extend(out, p, first);
+            for (const support::RnPos_t& p : f.points) MgExtend(out, p, first);
     for (const support::RnRoad_t& r : out.network.roads)
         for (const auto& shape : r.shapes)
-            for (const support::RnPos_t& p : shape) Extend(out, p, first);
+            for (const support::RnPos_t& p : shape) MgExtend(out, p, first);
     if (first) throw std::runtime_error(path + " holds nothing a map draws");
     return out;
 }

@@ -14,9 +14,11 @@
 #include "pal/PAL_CodePage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace mapgen {
@@ -24,21 +26,21 @@ namespace mapgen {
 namespace {
 
 // Levels, coarsest first: level number, resolution bits and the mask bit of its objects.
-struct Level_t {
+struct MgLevel_t {
     std::uint8_t number, bits, mask;
 };
-constexpr Level_t kLevels[3] = {{2, 18, kOverview}, {1, 21, kMiddle}, {0, 24, kDetailed}};
+constexpr MgLevel_t kMgLevels[3] = {{2, 18, kOverview}, {1, 21, kMiddle}, {0, 24, kDetailed}};
 // A subdivision is split while it holds more objects or points than these.
-constexpr std::size_t kMaxObjects = 200;
-constexpr std::size_t kMaxPoints = 4000;
-constexpr std::size_t kChunkPoints = 80;  // points per line object at most
+constexpr std::size_t kMgMaxObjects = 200;
+constexpr std::size_t kMgMaxPoints = 4000;
+constexpr std::size_t kMgChunkPoints = 80;  // points per line object at most
 
-struct Rect_t {
+struct MgRect_t {
     std::int64_t west, south, east, north;  // map units, east and north exclusive
 };
 
 // An object of one level: in level units relative to nothing yet (absolute level units).
-struct LevelObject_t {
+struct MgObject_t {
     char kind;  // 'P', 'L', 'A'
     const Feature_t* feature;
     std::vector<std::pair<std::int32_t, std::int32_t>> pts;  // (lon, lat) in level units
@@ -46,26 +48,26 @@ struct LevelObject_t {
     std::int32_t piece = -1;  // detailed road pieces: the piece index of its map
 };
 
-struct Leaf_t {
-    Rect_t cell;
+struct MgLeaf_t {
+    MgRect_t cell;
     std::vector<std::size_t> objects;
-    std::vector<Leaf_t*> children;
+    std::vector<MgLeaf_t*> children;
     support::MapSubdiv_t* subdiv = nullptr;
     std::uint16_t number = 0;
 };
 
-std::int32_t Shifted(std::int32_t units, unsigned shift)
+std::int32_t MgShifted(std::int32_t units, unsigned shift)
 {
     const std::int32_t half = shift ? 1 << (shift - 1) : 0;
     return units >= 0 ? (units + half) >> shift : -((-units + half) >> shift);
 }
 
 // The objects of a feature at one level: points as they are, lines in chunks, areas whole.
-void AddObjects(std::vector<LevelObject_t>& out, char kind, const Feature_t& f, unsigned shift, std::int32_t piece)
+void MgAddObjects(std::vector<MgObject_t>& out, char kind, const Feature_t& f, unsigned shift, std::int32_t piece)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> pts;
     for (const support::RnPos_t& p : f.points) {
-        const std::pair<std::int32_t, std::int32_t> q{Shifted(p.lon, shift), Shifted(p.lat, shift)};
+        const std::pair<std::int32_t, std::int32_t> q{MgShifted(p.lon, shift), MgShifted(p.lat, shift)};
         if (pts.empty() || pts.back() != q) pts.push_back(q);
     }
     if (kind == 'A' && pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
@@ -81,56 +83,56 @@ void AddObjects(std::vector<LevelObject_t>& out, char kind, const Feature_t& f, 
         }
         out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) << shift, ((miny + maxy) / 2) << shift, piece});
     };
-    if (kind != 'L' || pts.size() <= kChunkPoints) {
+    if (kind != 'L' || pts.size() <= kMgChunkPoints) {
         push(std::move(pts));
         return;
     }
-    for (std::size_t at = 0; at + 1 < pts.size(); at += kChunkPoints - 1) {
-        const std::size_t end = std::min(pts.size(), at + kChunkPoints);
+    for (std::size_t at = 0; at + 1 < pts.size(); at += kMgChunkPoints - 1) {
+        const std::size_t end = std::min(pts.size(), at + kMgChunkPoints);
         push({pts.begin() + static_cast<std::ptrdiff_t>(at), pts.begin() + static_cast<std::ptrdiff_t>(end)});
     }
 }
 
-bool Inside(const Rect_t& r, std::int64_t x, std::int64_t y) { return x >= r.west && x < r.east && y >= r.south && y < r.north; }
+bool MgInside(const MgRect_t& r, std::int64_t x, std::int64_t y) { return x >= r.west && x < r.east && y >= r.south && y < r.north; }
 
 // Splits a cell into leaves of few enough objects (quarters, recursively).
-void Split(const Rect_t& cell, std::vector<std::size_t> members, const std::vector<LevelObject_t>& objects,
-           std::vector<std::unique_ptr<Leaf_t>>& leaves, std::vector<Leaf_t*>& out)
+void MgSplit(const MgRect_t& cell, std::vector<std::size_t> members, const std::vector<MgObject_t>& objects,
+           std::vector<std::unique_ptr<MgLeaf_t>>& leaves, std::vector<MgLeaf_t*>& out)
 {
     std::size_t counts[3] = {0, 0, 0}, points = 0;
     for (std::size_t i : members) {
-        const LevelObject_t& o = objects[i];
+        const MgObject_t& o = objects[i];
         ++counts[o.kind == 'P' ? 0 : o.kind == 'L' ? 1 : 2];
         points += o.pts.size();
     }
     const bool small = cell.east - cell.west < 64 || cell.north - cell.south < 64;
-    if (small || (counts[0] <= kMaxObjects && counts[1] <= kMaxObjects && counts[2] <= kMaxObjects && points <= kMaxPoints)) {
-        leaves.push_back(std::make_unique<Leaf_t>());
+    if (small || (counts[0] <= kMgMaxObjects && counts[1] <= kMgMaxObjects && counts[2] <= kMgMaxObjects && points <= kMgMaxPoints)) {
+        leaves.push_back(std::make_unique<MgLeaf_t>());
         leaves.back()->cell = cell;
         leaves.back()->objects = std::move(members);
         out.push_back(leaves.back().get());
         return;
     }
     const std::int64_t mx = (cell.west + cell.east) / 2, my = (cell.south + cell.north) / 2;
-    const Rect_t quarters[4] = {{cell.west, my, mx, cell.north}, {mx, my, cell.east, cell.north},
+    const MgRect_t quarters[4] = {{cell.west, my, mx, cell.north}, {mx, my, cell.east, cell.north},
                                 {cell.west, cell.south, mx, my}, {mx, cell.south, cell.east, my}};
     std::vector<std::size_t> parts[4];
     for (std::size_t i : members)
         for (int q = 0; q < 4; ++q)
-            if (Inside(quarters[q], objects[i].cx, objects[i].cy)) {
+            if (MgInside(quarters[q], objects[i].cx, objects[i].cy)) {
                 parts[q].push_back(i);
                 break;
             }
-    for (int q = 0; q < 4; ++q) Split(quarters[q], std::move(parts[q]), objects, leaves, out);
+    for (int q = 0; q < 4; ++q) MgSplit(quarters[q], std::move(parts[q]), objects, leaves, out);
 }
 
-std::string Latin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
+std::string MgLatin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
 
-struct MapBuild_t {
+struct MgMapBuild_t {
     support::MapDesc_t desc;
     support::LblBuilder_t lbl;
     std::map<std::string, std::uint32_t> labels;
-    std::vector<std::unique_ptr<Leaf_t>> leaves;
+    std::vector<std::unique_ptr<MgLeaf_t>> leaves;
     std::vector<std::vector<std::uint32_t>> pieceLines;  // per network piece: its line ids
     MapSummary_t summary;
 
@@ -139,14 +141,14 @@ struct MapBuild_t {
         if (utf8.empty()) return 0;
         auto it = labels.find(utf8);
         if (it != labels.end()) return it->second;
-        const std::uint32_t offset = lbl.AddLabel(Latin(utf8));
+        const std::uint32_t offset = lbl.AddLabel(MgLatin(utf8));
         labels[utf8] = offset;
         return offset;
     }
 };
 
 // Fills a subdivision from its leaf: centre and size from the cell and its objects.
-void FillSubdiv(MapBuild_t& b, Leaf_t& leaf, const std::vector<LevelObject_t>& objects, unsigned shift, bool detailed)
+void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>& objects, unsigned shift, bool detailed)
 {
     std::int64_t west = leaf.cell.west >> shift, east = (leaf.cell.east - 1) >> shift;
     std::int64_t south = leaf.cell.south >> shift, north = (leaf.cell.north - 1) >> shift;
@@ -165,7 +167,7 @@ void FillSubdiv(MapBuild_t& b, Leaf_t& leaf, const std::vector<LevelObject_t>& o
     s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (north - south) / 2 + 2));
     const auto rel = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -0x7FFF, 0x7FFF)); };
     for (std::size_t i : leaf.objects) {
-        const LevelObject_t& o = objects[i];
+        const MgObject_t& o = objects[i];
         const Feature_t& f = *o.feature;
         if (o.kind == 'P') {
             support::MapPoint_t p;
@@ -200,10 +202,10 @@ void FillSubdiv(MapBuild_t& b, Leaf_t& leaf, const std::vector<LevelObject_t>& o
 }
 
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
-std::vector<support::ImageFile_t> BuildMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
+std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, MapSummary_t* summary)
 {
-    MapBuild_t b;
+    MgMapBuild_t b;
     b.lbl.encoding = 9;
     b.lbl.codePage = 1252;
     b.lbl.sortId = 1;
@@ -223,7 +225,7 @@ std::vector<support::ImageFile_t> BuildMapFiles(const Extract_t& e, support::RnM
     }
     b.pieceLines.assign(m.pieces.size(), {});
     // The map's box: its cell widened by everything in it.
-    Rect_t box{m.west, m.south, m.east, m.north};
+    MgRect_t box{m.west, m.south, m.east, m.north};
     const auto widen = [&](const Feature_t& f) {
         for (const support::RnPos_t& p : f.points) {
             box.west = std::min<std::int64_t>(box.west, p.lon);
@@ -241,45 +243,45 @@ std::vector<support::ImageFile_t> BuildMapFiles(const Extract_t& e, support::RnM
     b.desc.month = 12;
     b.desc.day = 1;
     b.desc.treFlags = 1;  // routable
-    for (const Level_t& l : kLevels) b.desc.levels.push_back({l.number, l.bits});
+    for (const MgLevel_t& l : kMgLevels) b.desc.levels.push_back({l.number, l.bits});
     // Level by level, coarsest first: each subdivision's objects split among its children.
-    std::vector<Leaf_t*> parents;
-    std::vector<std::vector<LevelObject_t>> objects(3);
-    std::vector<std::vector<Leaf_t*>> byLevel(3);
+    std::vector<MgLeaf_t*> parents;
+    std::vector<std::vector<MgObject_t>> objects(3);
+    std::vector<std::vector<MgLeaf_t*>> byLevel(3);
     // Each feature's kind follows from the list it lies in.
     for (int d = 0; d < 3; ++d) {
-        const unsigned shift = 24u - kLevels[d].bits;
+        const unsigned shift = 24u - kMgLevels[d].bits;
         for (const Feature_t* f : features) {
-            if (!(f->levels & kLevels[d].mask)) continue;
+            if (!(f->levels & kMgLevels[d].mask)) continue;
             const char kind = f >= e.points.data() && f < e.points.data() + e.points.size()   ? 'P'
                               : f >= e.lines.data() && f < e.lines.data() + e.lines.size() ? 'L'
                                                                                              : 'A';
-            AddObjects(objects[d], kind, *f, shift, -1);
+            MgAddObjects(objects[d], kind, *f, shift, -1);
         }
         for (std::size_t p = 0; p < roadLines.size(); ++p)
-            if (roadLines[p].levels & kLevels[d].mask) AddObjects(objects[d], 'L', roadLines[p], shift, d == 2 ? static_cast<std::int32_t>(p) : -1);
+            if (roadLines[p].levels & kMgLevels[d].mask) MgAddObjects(objects[d], 'L', roadLines[p], shift, d == 2 ? static_cast<std::int32_t>(p) : -1);
     }
     for (int d = 0; d < 3; ++d) {
-        std::vector<Leaf_t*> level;
+        std::vector<MgLeaf_t*> level;
         if (d == 0) {
             std::vector<std::size_t> all(objects[0].size());
             for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-            Split(box, all, objects[0], b.leaves, level);
+            MgSplit(box, all, objects[0], b.leaves, level);
         } else {
             // Each object goes to the parent whose cell holds its centre.
             std::vector<std::vector<std::size_t>> of(parents.size());
             for (std::size_t i = 0; i < objects[d].size(); ++i) {
                 std::size_t best = 0;
                 for (std::size_t p = 0; p < parents.size(); ++p)
-                    if (Inside(parents[p]->cell, objects[d][i].cx, objects[d][i].cy)) {
+                    if (MgInside(parents[p]->cell, objects[d][i].cx, objects[d][i].cy)) {
                         best = p;
                         break;
                     }
                 of[best].push_back(i);
             }
             for (std::size_t p = 0; p < parents.size(); ++p) {
-                std::vector<Leaf_t*> kids;
-                Split(parents[p]->cell, of[p], objects[d], b.leaves, kids);
+                std::vector<MgLeaf_t*> kids;
+                MgSplit(parents[p]->cell, of[p], objects[d], b.leaves, kids);
                 parents[p]->children = kids;
                 level.insert(level.end(), kids.begin(), kids.end());
             }
@@ -290,25 +292,25 @@ std::vector<support::ImageFile_t> BuildMapFiles(const Extract_t& e, support::RnM
     // Subdivisions numbered as the map numbers them: level by level, children in parent order.
     std::uint16_t number = 1;
     for (auto& level : byLevel)
-        for (Leaf_t* leaf : level) {
+        for (MgLeaf_t* leaf : level) {
             if (number == 0xFFFF) throw std::out_of_range("map " + m.name + " needs too many subdivisions");
             leaf->number = number++;
         }
     b.summary.subdivisions = number - 1u;
     // The description tree, then its contents (pointers into it stay valid once it is built).
-    std::map<Leaf_t*, support::MapSubdiv_t*> where;
+    std::map<MgLeaf_t*, support::MapSubdiv_t*> where;
     b.desc.subdivs.resize(byLevel[0].size());
     for (std::size_t i = 0; i < byLevel[0].size(); ++i) where[byLevel[0][i]] = &b.desc.subdivs[i];
     for (int d = 0; d < 2; ++d)
-        for (Leaf_t* leaf : byLevel[d]) {
+        for (MgLeaf_t* leaf : byLevel[d]) {
             support::MapSubdiv_t* s = where[leaf];
             s->children.resize(leaf->children.size());
             for (std::size_t k = 0; k < leaf->children.size(); ++k) where[leaf->children[k]] = &s->children[k];
         }
     for (int d = 0; d < 3; ++d)
-        for (Leaf_t* leaf : byLevel[d]) {
+        for (MgLeaf_t* leaf : byLevel[d]) {
             leaf->subdiv = where[leaf];
-            FillSubdiv(b, *leaf, objects[d], 24u - kLevels[d].bits, d == 2);
+            MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
         }
     b.desc.north = static_cast<std::int32_t>(box.north);
     b.desc.south = static_cast<std::int32_t>(box.south);
@@ -340,7 +342,7 @@ std::vector<support::ImageFile_t> BuildMapFiles(const Extract_t& e, support::RnM
 }
 
 // The index of the map whose cell holds a position (the nearest cell when none does).
-std::size_t MapOf(const std::vector<support::RnMap_t>& maps, std::int64_t lon, std::int64_t lat)
+std::size_t MgMapOf(const std::vector<support::RnMap_t>& maps, std::int64_t lon, std::int64_t lat)
 {
     std::size_t best = 0;
     std::int64_t bestDist = -1;
@@ -358,7 +360,7 @@ std::size_t MapOf(const std::vector<support::RnMap_t>& maps, std::int64_t lon, s
     return best;
 }
 
-support::Box_t Semicircles(std::int64_t north, std::int64_t east, std::int64_t south, std::int64_t west)
+support::Box_t MgSemicircles(std::int64_t north, std::int64_t east, std::int64_t south, std::int64_t west)
 {
     const auto s = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v * 256, INT32_MIN, INT32_MAX)); };
     return {s(north), s(east), s(south), s(west)};
@@ -393,7 +395,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
                 miny = std::min<std::int64_t>(miny, p.lat);
                 maxy = std::max<std::int64_t>(maxy, p.lat);
             }
-            features[MapOf(maps, (minx + maxx) / 2, (miny + maxy) / 2)].push_back(&f);
+            features[MgMapOf(maps, (minx + maxx) / 2, (miny + maxy) / 2)].push_back(&f);
         }
 
     const demo::DemoLayout_t layout(options.folder);
@@ -407,21 +409,21 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     support::ProductHeader_t header;
     header.code = options.productCode;
     header.formatVersion = 400;
-    header.name = Latin(options.productName);
+    header.name = MgLatin(options.productName);
     header.familyVersion = 100;
-    header.familyName = Latin(options.familyName);
-    const support::Box_t all = Semicircles(e.north + 1, e.east + 1, e.south, e.west);
+    header.familyName = MgLatin(options.familyName);
+    const support::Box_t all = MgSemicircles(e.north + 1, e.east + 1, e.south, e.west);
     header.north = all.north;
     header.east = all.east;
     header.south = all.south;
     header.west = all.west;
     header.routingFlag = 1;
     support::ProductFile_t file(header);
-    file.Composite(1, 0, all, Latin(options.productName));
+    file.Composite(1, 0, all, MgLatin(options.productName));
     for (std::size_t i = 0; i < maps.size(); ++i) {
         support::RnMap_t& m = maps[i];
         MapSummary_t ms;
-        const std::vector<support::ImageFile_t> files = BuildMapFiles(e, m, features[i], options, &ms);
+        const std::vector<support::ImageFile_t> files = MgMapFiles(e, m, features[i], options, &ms);
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;
         ms.image = mapsDir + "/" + m.name + ".img";
@@ -432,8 +434,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         support::LeafRecord_t leaf;
         leaf.id = m.number;
         leaf.parent = 1;
-        leaf.box = Semicircles(m.north, m.east, m.south, m.west);
-        leaf.description = Latin(options.productName) + " " + m.name;
+        leaf.box = MgSemicircles(m.north, m.east, m.south, m.west);
+        leaf.description = MgLatin(options.productName) + " " + m.name;
         leaf.optionalGroups = 2;
         for (const support::ImageFile_t& f : files) {
             leaf.sizes.push_back(static_cast<std::uint32_t>(f.bytes.size()));
@@ -442,7 +444,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         file.Leaf(leaf);
         summary.maps.push_back(ms);
     }
-    file.Copyrights({Latin(kAttribution), Latin("Made with velmor-mapgen from an OpenStreetMap extract")});
+    file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});
     const std::string tdb = file.Signed();
     summary.productFile = product + "/velmor-mapgen.tdb";
     demo::WriteFileAtomically(summary.productFile, tdb);
@@ -466,6 +468,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     summary.junctions = static_cast<std::uint32_t>(e.network.junctions.size());
     summary.roads = static_cast<std::uint32_t>(e.network.roads.size());
     summary.bans = static_cast<std::uint32_t>(e.network.bans.size());
+    summary.plans = std::move(maps);
     return summary;
 }
 

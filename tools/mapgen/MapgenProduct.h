@@ -42,6 +42,7 @@ struct Summary_t {
     std::string productFile, registry;
     std::uint64_t bytes = 0;  // images and product file
     std::uint32_t junctions = 0, roads = 0, bans = 0;
+    std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
 };
 
 // Writes the product into options.folder (created when missing); files are written to
