@@ -54,13 +54,7 @@ struct RnCell_t {
     std::int32_t Lat(std::uint32_t r) const { return static_cast<std::int32_t>(south + height * r / rows); }
 };
 
-// One stretch of an edge between two points that lie in the same map.
-struct RnStretch_t {
-    RnPos_t a, b;
-    double t0, t1;  // share of the edge's length at its ends
-};
-
-// The points where a polyline crosses the grid lines, each piece tagged with its cell.
+// A polyline with the points where it crosses the grid lines put in.
 struct RnCut_t {
     std::vector<RnPos_t> points;      // from the edge's first junction to its last
     std::vector<double> share;        // running share of the length at each point
@@ -435,7 +429,6 @@ void RnEncoder_t::Group()
             for (const RnBan_t& b : bansAt[n]) far.insert({b.before, n, b.after});
         }
         if (far.size() > 255 || roads.size() > 255) throw std::out_of_range("a node with too many links");
-        // Earlier members that target n no longer need it in the far table, unless a ban names it.
         farSet = far;
         roadSet = roads;
         members.insert(n);
