@@ -5,6 +5,8 @@
 
 #include "MAPGEN_RoadMapCheck.h"
 
+#include "support/SUP_RouteReference.h"
+
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_Graph.h"
@@ -105,6 +107,38 @@ TEST(RoadNetworkMaps, EveryJunctionAndLinkReadsBack)
             for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e) described += support::RnEdgeMetres(net, road, e);
         EXPECT_EQ(described, forwardMetres);
     }
+}
+
+// A generated country of 16 towns cut into 4 x 4 maps: every node and link reads back, the
+// country is one network, and the edges keep their lengths across the cuts.
+TEST(RoadNetworkMaps, GeneratedCountryInSixteenMaps)
+{
+    support::CountryOptions_t country;
+    const RoadNetwork_t net = support::GeneratedCountry(country);
+    ASSERT_EQ(16u * 10 * 10, net.junctions.size());
+    EXPECT_FALSE(net.bans.empty());
+    // Generated again from the same seed: the same country.
+    EXPECT_EQ(net.junctions, support::GeneratedCountry(country).junctions);
+    support::RnOptions_t options;
+    options.columns = 4;
+    options.rows = 4;
+    const std::vector<RnMap_t> maps = Encode(net, options);
+    std::set<std::uint32_t> junctions;
+    std::uint64_t metres = 0;
+    std::size_t boundary = 0;
+    for (const RnMap_t& m : maps) {
+        mapcheck::ExpectRoadMapReadsBack(net, m, nullptr, &junctions, &metres);
+        for (const support::RnNode_t& n : m.nodes) boundary += n.boundary ? 1 : 0;
+    }
+    EXPECT_EQ(net.junctions.size(), junctions.size());
+    EXPECT_GT(boundary, 0u);
+    std::uint64_t described = 0;
+    for (const auto& road : net.roads)
+        for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e) described += support::RnEdgeMetres(net, road, e);
+    EXPECT_EQ(described, metres);
+    // From the first town's centre every town centre can be reached.
+    const std::vector<double> costs = support::ReferenceCosts(net, 5 * 10 + 5);
+    for (std::uint32_t t = 0; t < 16; ++t) EXPECT_LT(costs[t * 100 + 5 * 10 + 5], 1e9) << "town " << t;
 }
 
 TEST(RoadNetworkMaps, BoundaryNodesMeetTheirTwinsInTheNeighbouringMap)

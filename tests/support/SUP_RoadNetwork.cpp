@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -220,6 +221,85 @@ std::uint8_t RnBearing(const RnPos_t& a, const RnPos_t& b)
     return static_cast<std::uint8_t>(static_cast<int>(std::lround(turn * 256)) & 0xFF);
 }
 
+RoadNetwork_t GeneratedCountry(const CountryOptions_t& o)
+{
+    if (o.townsX == 0 || o.townsY == 0 || o.streets < 2) throw std::invalid_argument("a country needs towns of streets");
+    RoadNetwork_t net;
+    std::mt19937 random(o.seed);
+    const std::int32_t street = 42;                                             // map units, about 100 m
+    const std::int32_t town = static_cast<std::int32_t>(o.streets) * street;   // a town's width
+    const std::int32_t pitch = town * 3;                                        // between town corners
+    const auto at = [&](std::uint32_t tx, std::uint32_t ty, std::uint32_t i, std::uint32_t j) {
+        return (std::size_t{ty} * o.townsX + tx) * o.streets * o.streets + std::size_t{j} * o.streets + i;
+    };
+    // Junctions: every town's grid, the town moved by up to a third of the gap between towns.
+    net.junctions.resize(std::size_t{o.townsX} * o.townsY * o.streets * o.streets);
+    std::uniform_int_distribution<std::int32_t> jitter(-town / 3, town / 3);
+    for (std::uint32_t ty = 0; ty < o.townsY; ++ty)
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) {
+            const std::int32_t x0 = o.origin.lon + static_cast<std::int32_t>(tx) * pitch + jitter(random);
+            const std::int32_t y0 = o.origin.lat + static_cast<std::int32_t>(ty) * pitch + jitter(random);
+            for (std::uint32_t j = 0; j < o.streets; ++j)
+                for (std::uint32_t i = 0; i < o.streets; ++i)
+                    net.junctions[at(tx, ty, i, j)] = {y0 + static_cast<std::int32_t>(j) * street, x0 + static_cast<std::int32_t>(i) * street};
+        }
+    const auto road = [&](std::vector<std::uint32_t> junctions, std::uint8_t cls, std::uint8_t level, std::uint8_t type,
+                          const std::string& name) {
+        RnRoad_t r;
+        r.junctions = std::move(junctions);
+        r.roadClass = cls;
+        r.level = level;
+        r.lineType = type;
+        r.speed = 7;
+        if (!name.empty()) r.names.push_back(name);
+        net.roads.push_back(std::move(r));
+        return static_cast<std::uint32_t>(net.roads.size() - 1);
+    };
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::uint32_t mid = o.streets / 2;
+    for (std::uint32_t ty = 0; ty < o.townsY; ++ty)
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) {
+            const std::string townName = "Town " + std::to_string(ty * o.townsX + tx + 1);
+            for (std::uint32_t k = 0; k < o.streets; ++k) {
+                std::vector<std::uint32_t> row, column;
+                for (std::uint32_t i = 0; i < o.streets; ++i) {
+                    row.push_back(static_cast<std::uint32_t>(at(tx, ty, i, k)));
+                    column.push_back(static_cast<std::uint32_t>(at(tx, ty, k, i)));
+                }
+                const bool main = k == mid;
+                const std::uint32_t a = road(row, main ? 4 : 2, main ? 2 : 0, main ? 0x04 : 0x06, townName + " Street " + std::to_string(k + 1));
+                const std::uint32_t b = road(column, main ? 4 : 2, main ? 2 : 0, main ? 0x04 : 0x06, townName + " Avenue " + std::to_string(k + 1));
+                if (!main && percent(random) < 10) net.roads[a].oneWay = true;
+                if (!main && percent(random) < 10) net.roads[b].oneWay = true;
+                // No turn from the street onto the avenue where they cross, now and then.
+                if (!main && percent(random) < 5) net.bans.push_back({a, static_cast<std::uint32_t>(at(tx, ty, k, k)), b});
+            }
+        }
+    // Main roads between neighbouring towns, from the end of one main street to the start of the next.
+    for (std::uint32_t ty = 0; ty < o.townsY; ++ty)
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) {
+            if (tx + 1 < o.townsX)
+                road({static_cast<std::uint32_t>(at(tx, ty, o.streets - 1, mid)), static_cast<std::uint32_t>(at(tx + 1, ty, 0, mid))}, 5, 3,
+                     0x03, "");
+            if (ty + 1 < o.townsY)
+                road({static_cast<std::uint32_t>(at(tx, ty, mid, o.streets - 1)), static_cast<std::uint32_t>(at(tx, ty + 1, mid, 0))}, 5, 3,
+                     0x03, "");
+        }
+    // Motorways through the town centres of every few rows and columns, with tolls.
+    const std::uint32_t every = std::max(1u, o.motorwayEvery);
+    for (std::uint32_t ty = 0; ty < o.townsY; ty += every) {
+        std::vector<std::uint32_t> js;
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) js.push_back(static_cast<std::uint32_t>(at(tx, ty, mid, mid)));
+        if (js.size() >= 2) net.roads[road(js, 7, 4, 0x01, "M" + std::to_string(ty + 1))].toll = true;
+    }
+    for (std::uint32_t tx = 0; tx < o.townsX; tx += every) {
+        std::vector<std::uint32_t> js;
+        for (std::uint32_t ty = 0; ty < o.townsY; ++ty) js.push_back(static_cast<std::uint32_t>(at(tx, ty, mid, mid)));
+        if (js.size() >= 2) road(js, 7, 4, 0x01, "A" + std::to_string(tx + 1));
+    }
+    return net;
+}
+
 std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t& options)
 {
     if (options.columns == 0 || options.rows == 0) throw std::invalid_argument("a network needs one map at least");
@@ -320,14 +400,16 @@ struct RnRecord_t {
     std::vector<std::uint32_t> far;    // map node indexes
     std::uint32_t bytes = 0;           // estimate of its size
     std::int32_t lat = 0, lon = 0;     // bases
-    std::uint32_t RoadIndex(std::uint32_t road) const
+    std::map<std::uint32_t, std::uint32_t> roadIndex, farIndex;  // filled with Index()
+    void Index()
     {
-        return static_cast<std::uint32_t>(std::find(roads.begin(), roads.end(), road) - roads.begin());
+        roadIndex.clear();
+        farIndex.clear();
+        for (std::uint32_t i = 0; i < roads.size(); ++i) roadIndex[roads[i]] = i;
+        for (std::uint32_t i = 0; i < far.size(); ++i) farIndex[far[i]] = i;
     }
-    std::uint32_t FarIndex(std::uint32_t node) const
-    {
-        return static_cast<std::uint32_t>(std::find(far.begin(), far.end(), node) - far.begin());
-    }
+    std::uint32_t RoadIndex(std::uint32_t road) const { return roadIndex.at(road); }
+    std::uint32_t FarIndex(std::uint32_t node) const { return farIndex.at(node); }
 };
 
 struct RnBan_t {
@@ -408,29 +490,35 @@ void RnEncoder_t::Group()
         farSet.clear();
         roadSet.clear();
     };
-    for (std::uint32_t n : order) {
-        // What the node adds: its link targets outside the record, the nodes of its bans, its roads.
-        std::set<std::uint32_t> far = farSet, roads = roadSet;
-        far.erase(n);
+    // What a node adds to the record: its link targets outside it, the nodes of its bans, its roads.
+    std::vector<std::uint32_t> addFar, addRoads;
+    const auto additions = [&](std::uint32_t n) {
+        addFar.clear();
+        addRoads.clear();
+        const auto far = [&](std::uint32_t x) {
+            if (!farSet.count(x) && std::find(addFar.begin(), addFar.end(), x) == addFar.end()) addFar.push_back(x);
+        };
         for (std::uint32_t l : linksAt[n]) {
-            if (!members.count(map.links[l].to) && map.links[l].to != n) far.insert(map.links[l].to);
-            roads.insert(map.links[l].road);
+            const RnLink_t& link = map.links[l];
+            if (!members.count(link.to) && link.to != n) far(link.to);
+            if (!roadSet.count(link.road) && std::find(addRoads.begin(), addRoads.end(), link.road) == addRoads.end())
+                addRoads.push_back(link.road);
         }
-        for (const RnBan_t& b : bansAt[n]) far.insert({b.before, n, b.after});
+        for (const RnBan_t& b : bansAt[n])
+            for (std::uint32_t x : {b.before, n, b.after}) far(x);
+        return std::make_pair(farSet.size() + addFar.size() - (farSet.count(n) ? 1 : 0), roadSet.size() + addRoads.size());
+    };
+    for (std::uint32_t n : order) {
+        auto sizes = additions(n);
         const std::uint32_t bytes = 8 + 9 * static_cast<std::uint32_t>(linksAt[n].size()) + 12 * static_cast<std::uint32_t>(bansAt[n].size());
-        if (!current.nodes.empty() && (far.size() > 255 || roads.size() > 255 || current.bytes + bytes > kRnMaxRecordBytes)) {
+        if (!current.nodes.empty() && (sizes.first > 255 || sizes.second > 255 || current.bytes + bytes > kRnMaxRecordBytes)) {
             flush();
-            far.clear();
-            roads.clear();
-            for (std::uint32_t l : linksAt[n]) {
-                if (map.links[l].to != n) far.insert(map.links[l].to);
-                roads.insert(map.links[l].road);
-            }
-            for (const RnBan_t& b : bansAt[n]) far.insert({b.before, n, b.after});
+            sizes = additions(n);
         }
-        if (far.size() > 255 || roads.size() > 255) throw std::out_of_range("a node with too many links");
-        farSet = far;
-        roadSet = roads;
+        if (sizes.first > 255 || sizes.second > 255) throw std::out_of_range("a node with too many links");
+        farSet.erase(n);
+        farSet.insert(addFar.begin(), addFar.end());
+        roadSet.insert(addRoads.begin(), addRoads.end());
         members.insert(n);
         current.nodes.push_back(n);
         current.bytes += bytes;
@@ -451,6 +539,7 @@ void RnEncoder_t::Group()
             if (map.roads.size() > 255) throw std::out_of_range("a compact map takes 255 roads");
             rec.roads = map.roads;
         }
+        rec.Index();
         std::int64_t lat = 0, lon = 0;
         for (std::uint32_t n : rec.nodes) {
             lat += map.nodes[n].pos.lat;
@@ -614,7 +703,11 @@ void RnEncoder_t::Write()
     // NET first: the road offsets size the road entries.
     NetGraph_t g;
     g.nodes.resize(1);
-    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, std::uint64_t> metresOf;
+    for (const RnLink_t& l : map.links)
+        if (l.forward) metresOf[l.road] += l.metres;
+    std::map<std::uint32_t, std::vector<std::size_t>> piecesOf;
+    for (std::size_t p = 0; p < map.pieces.size(); ++p) piecesOf[map.pieces[p].road].push_back(p);
     for (std::uint32_t r : map.roads) {
         const RnRoad_t& road = net.roads[r];
         NetRoad_t nr;
@@ -623,14 +716,10 @@ void RnEncoder_t::Write()
         nr.lineIds.clear();
         for (const std::string& name : road.names) nr.labels.push_back(enc.label ? enc.label(name) : 0);
         if (nr.labels.empty()) nr.label = 0;
-        std::uint64_t metres = 0;
-        for (const RnLink_t& l : map.links)
-            if (l.road == r && l.forward) metres += l.metres;
-        nr.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(0xFFFFFF, metres * kRnUnitsPerCircle / kRnCircumference));
+        nr.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(0xFFFFFF, metresOf[r] * kRnUnitsPerCircle / kRnCircumference));
         if (enc.lineIds)
-            for (std::size_t p = 0; p < map.pieces.size(); ++p)
-                if (map.pieces[p].road == r)
-                    for (std::uint32_t id : enc.lineIds(p)) nr.lineIds.push_back(id);
+            for (std::size_t p : piecesOf[r])
+                for (std::uint32_t id : enc.lineIds(p)) nr.lineIds.push_back(id);
         if (nr.lineIds.size() > 127) nr.lineIds.resize(127);
         g.roads.push_back(nr);
     }

@@ -63,6 +63,19 @@ struct RoadNetwork_t {
     std::vector<RnTurnBan_t> bans;
 };
 
+// A generated country: towns of square street grids on a jittered grid of towns, each town with a
+// main street through it; main roads join neighbouring towns, motorways every motorwayEvery-th row
+// and column of towns. Streets are 100 m apart; some are one-way, motorways carry tolls, and a
+// few turns at town junctions are banned. The same seed gives the same country.
+struct CountryOptions_t {
+    std::uint32_t townsX = 4, townsY = 4;
+    std::uint32_t streets = 10;  // per town and direction
+    std::uint32_t motorwayEvery = 2;
+    std::uint32_t seed = 1;
+    RnPos_t origin{2100000, 300000};  // south-west corner, map units (about 45 N, 6.4 E)
+};
+RoadNetwork_t GeneratedCountry(const CountryOptions_t& options);
+
 // Metres between two positions on the sphere of the map's circumference.
 std::uint32_t RnMetres(const RnPos_t& a, const RnPos_t& b);
 // The length of edge i of a road: given, or measured along its shape (at least 1 m).
