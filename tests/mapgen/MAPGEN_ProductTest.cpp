@@ -110,6 +110,33 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
+// Extracts that cannot be read end the tool with status 1 and a message naming the reason, and
+// leave no product behind.
+TEST(MapgenProduct, BadExtractsFailWithTheirReason)
+{
+    support::TempDir_t scratch;
+    const std::string node = "<node id=\"1\" lat=\"48.1\" lon=\"10.0\"/>";
+    const struct {
+        const char* label;
+        std::string name, bytes;
+        const char* reason;
+    } kRows[] = {
+        {"missing", "missing.osm", "", "No such file"},
+        {"cut short", "cut.osm", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">" + node + "<way id=\"2\"><nd ref=", "XML parsing error"},
+        {"not a PBF", "noise.osm.pbf", std::string(600, '\x7f'), "PBF error"},
+        {"no roads", "lonely.osm", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">" + node + "</osm>", "nothing a map draws"},
+    };
+    for (const auto& row : kRows) {
+        const std::string path = scratch / row.name;
+        if (!row.bytes.empty()) support::WriteFile(path, row.bytes);
+        const std::string folder = scratch / (row.name + "-product");
+        const std::string out = scratch / "out.txt";
+        EXPECT_EQ(1, RunMapgen("'" + path + "' '" + folder + "'", out)) << row.label;
+        EXPECT_NE(std::string::npos, ReadText(out).find(row.reason)) << row.label << ": " << ReadText(out);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/product")) << row.label;
+    }
+}
+
 TEST(MapgenProduct, SmallTownOpensWithItsStreetsAndBuildings)
 {
     const std::string osm = kData + "small-town-corner.osm";
