@@ -13,8 +13,11 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- route reference
+  libboost-graph-dev
+  # --- end
   # --- mapgen
-  libboost-graph-dev libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev liblz4-dev
+  libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev
   # --- end
 )
 
