@@ -176,7 +176,8 @@ TEST(RoadNetworkMaps, BoundaryNodesMeetTheirTwinsInTheNeighbouringMap)
 TEST(RoadNetworkMaps, TurnBansFollowTheLinkList)
 {
     // A T junction: road 0 west to east through junction 1, road 1 north from it; no turn
-    // from road 0 onto road 1.
+    // from road 0 onto road 1. In one map, and cut in two where the junction lies (the cut
+    // moves off it), so that one arrival comes from the node where road 0 crosses the cut.
     RoadNetwork_t net;
     net.junctions = {{1000000, 500000}, {1000000, 500020}, {1000000, 500040}, {1000020, 500020}};
     support::RnRoad_t through;
@@ -185,47 +186,64 @@ TEST(RoadNetworkMaps, TurnBansFollowTheLinkList)
     side.junctions = {1, 3};
     net.roads = {through, side};
     net.bans = {{0, 1, 1}};
-    std::vector<RnMap_t> maps = Encode(net, {});
-    const RnMap_t& m = maps[0];
-    OpenRoadMap_t open(m);
-    ASSERT_EQ(MDB_OK, open.opened);
-    const std::int32_t via = m.nodes[m.NodeOfJunction(1)].id;
-    MDB_node_type node;
-    MDB_route_rec_type rec;
-    ASSERT_EQ(MDB_OK, open.Node(via, &node, &rec));
-    EXPECT_EQ(0x10, node.flags & 0x10);
-    std::vector<MDB_link_type> links;
-    std::uint32_t end = 0;
-    ASSERT_EQ(MDB_OK, open.Links(via, &links, &end));
-    // Arrivals from junctions 0 and 2 on road 0, each banned onto road 1: two records.
-    const Bytes_t& nod = m.nod;
-    ASSERT_LT(end + 1 + 2 * 11, nod.size());
-    EXPECT_EQ(2, nod[end]);
-    const std::uint32_t far = 0x80 + rec.start + 19 + (rec.roads * rec.road_bits + 7) / 8;
-    const auto farNode = [&](std::uint32_t index) {
-        const std::uint32_t at = far + 3 * index;
-        return static_cast<std::int32_t>(nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16);
-    };
-    std::set<std::int32_t> before;
-    for (int k = 0; k < 2; ++k) {
-        const std::uint32_t at = end + 1 + 11 * k;
-        const std::uint32_t head = nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16;
-        EXPECT_EQ(7u, head & 0xF);          // kind
-        EXPECT_EQ(2u, (head >> 13) & 0x1F);  // three nodes
-        before.insert(farNode(nod[at + 3] | nod[at + 4] << 8));
-        EXPECT_EQ(via, farNode(nod[at + 5] | nod[at + 6] << 8));
-        EXPECT_EQ(m.nodes[m.NodeOfJunction(3)].id, farNode(nod[at + 7] | nod[at + 8] << 8));
-        const std::uint8_t fromIndex = nod[at + 9], toIndex = nod[at + 10];
-        for (const MDB_link_type& l : links) {
-            if (l.road_index == fromIndex) {
-                EXPECT_EQ(m.roadOffsets[0], l.road);
+    for (std::uint32_t columns : {1u, 2u}) {
+        SCOPED_TRACE(columns);
+        support::RnOptions_t options;
+        options.columns = columns;
+        std::vector<RnMap_t> maps = Encode(net, options);
+        const RnMap_t& m = maps[0];
+        ASSERT_NE(kRnNone, m.NodeOfJunction(1));
+        OpenRoadMap_t open(m);
+        ASSERT_EQ(MDB_OK, open.opened);
+        const std::uint32_t viaNode = m.NodeOfJunction(1);
+        const std::int32_t via = m.nodes[viaNode].id;
+        MDB_node_type node;
+        MDB_route_rec_type rec;
+        ASSERT_EQ(MDB_OK, open.Node(via, &node, &rec));
+        EXPECT_EQ(0x10, node.flags & 0x10);
+        std::vector<MDB_link_type> links;
+        std::uint32_t end = 0;
+        ASSERT_EQ(MDB_OK, open.Links(via, &links, &end));
+        // Each arrival on road 0 (the planned neighbours on it), banned onto road 1.
+        std::set<std::int32_t> neighbours;
+        unsigned crossings = 0;
+        for (const support::RnLink_t& l : m.links)
+            if (l.from == viaNode && l.road == 0) {
+                neighbours.insert(m.nodes[l.to].id);
+                crossings += m.nodes[l.to].boundary ? 1 : 0;
             }
-            if (l.road_index == toIndex) {
-                EXPECT_EQ(m.roadOffsets[1], l.road);
+        ASSERT_EQ(2u, neighbours.size());
+        EXPECT_FALSE(m.nodes[viaNode].boundary);
+        EXPECT_EQ(columns - 1, crossings);
+        const Bytes_t& nod = m.nod;
+        ASSERT_LT(end + 1 + 2 * 11, nod.size());
+        EXPECT_EQ(2, nod[end]);
+        const std::uint32_t far = 0x80 + rec.start + 19 + (rec.roads * rec.road_bits + 7) / 8;
+        const auto farNode = [&](std::uint32_t index) {
+            const std::uint32_t at = far + 3 * index;
+            return static_cast<std::int32_t>(nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16);
+        };
+        std::set<std::int32_t> before;
+        for (int k = 0; k < 2; ++k) {
+            const std::uint32_t at = end + 1 + 11 * k;
+            const std::uint32_t head = nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16;
+            EXPECT_EQ(7u, head & 0xF);           // kind
+            EXPECT_EQ(2u, (head >> 13) & 0x1F);  // three nodes
+            before.insert(farNode(nod[at + 3] | nod[at + 4] << 8));
+            EXPECT_EQ(via, farNode(nod[at + 5] | nod[at + 6] << 8));
+            EXPECT_EQ(m.nodes[m.NodeOfJunction(3)].id, farNode(nod[at + 7] | nod[at + 8] << 8));
+            const std::uint8_t fromIndex = nod[at + 9], toIndex = nod[at + 10];
+            for (const MDB_link_type& l : links) {
+                if (l.road_index == fromIndex) {
+                    EXPECT_EQ(m.roadOffsets[0], l.road);
+                }
+                if (l.road_index == toIndex) {
+                    EXPECT_EQ(m.roadOffsets[1], l.road);
+                }
             }
         }
+        EXPECT_EQ(neighbours, before);
     }
-    EXPECT_EQ((std::set<std::int32_t>{m.nodes[m.NodeOfJunction(0)].id, m.nodes[m.NodeOfJunction(2)].id}), before);
 }
 
 // Two junctions 16 map units apart on one road of class 2, speed code 4, 50 m long. Derived by

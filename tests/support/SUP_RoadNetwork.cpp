@@ -37,23 +37,35 @@ std::uint64_t RnSemicircles(std::uint32_t metres)
     return u;
 }
 
+// The grid of maps: the edges of its columns and rows (first and last the network's box).
 struct RnCell_t {
-    std::int32_t west, south;
-    std::int64_t width, height;
-    std::uint32_t columns, rows;
-    std::uint32_t Column(double lon) const
+    std::vector<std::int32_t> lons, lats;  // columns + 1, rows + 1 edges
+    std::uint32_t columns = 1, rows = 1;
+    static std::uint32_t Find(const std::vector<std::int32_t>& edges, double v)
     {
-        const auto c = static_cast<std::int64_t>(std::floor((lon - west) * columns / static_cast<double>(width)));
-        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(c, 0, columns - 1));
+        const auto it = std::upper_bound(edges.begin() + 1, edges.end() - 1, v);
+        return static_cast<std::uint32_t>(it - edges.begin() - 1);
     }
-    std::uint32_t Row(double lat) const
-    {
-        const auto r = static_cast<std::int64_t>(std::floor((lat - south) * rows / static_cast<double>(height)));
-        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(r, 0, rows - 1));
-    }
-    std::int32_t Lon(std::uint32_t c) const { return static_cast<std::int32_t>(west + width * c / columns); }
-    std::int32_t Lat(std::uint32_t r) const { return static_cast<std::int32_t>(south + height * r / rows); }
+    std::uint32_t Column(double lon) const { return Find(lons, lon); }
+    std::uint32_t Row(double lat) const { return Find(lats, lat); }
+    std::int32_t Lon(std::uint32_t c) const { return lons[c]; }
+    std::int32_t Lat(std::uint32_t r) const { return lats[r]; }
 };
+
+// Edges of n equal parts of [low, high], each inner edge moved off the coordinates in use, so
+// that no junction or shape point lies on a map edge (turn bans then never span two maps).
+std::vector<std::int32_t> RnEdges(std::int32_t low, std::int32_t high, std::uint32_t n, const std::set<std::int32_t>& used)
+{
+    std::vector<std::int32_t> edges;
+    const std::int64_t width = std::int64_t{high} - low;
+    for (std::uint32_t k = 0; k <= n; ++k) {
+        auto e = static_cast<std::int32_t>(low + width * k / n);
+        if (k > 0 && k < n)
+            while (used.count(e)) ++e;
+        edges.push_back(e);
+    }
+    return edges;
+}
 
 // A polyline with the points where it crosses the grid lines put in.
 struct RnCut_t {
@@ -319,8 +331,23 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
                 east = std::max(east, p.lon);
                 west = std::min(west, p.lon);
             }
-    RnPlanner_t plan{net, {west - 1, south - 1, std::int64_t{east} - west + 3, std::int64_t{north} - south + 3,
-                           options.columns, options.rows}, {}, {}};
+    std::set<std::int32_t> lons, lats;
+    for (const RnPos_t& p : net.junctions) {
+        lons.insert(p.lon);
+        lats.insert(p.lat);
+    }
+    for (const RnRoad_t& road : net.roads)
+        for (const auto& shape : road.shapes)
+            for (const RnPos_t& p : shape) {
+                lons.insert(p.lon);
+                lats.insert(p.lat);
+            }
+    RnCell_t cell;
+    cell.columns = options.columns;
+    cell.rows = options.rows;
+    cell.lons = RnEdges(west - 1, east + 2, options.columns, lons);
+    cell.lats = RnEdges(south - 1, north + 2, options.rows, lats);
+    RnPlanner_t plan{net, cell, {}, {}};
     const std::uint32_t count = options.columns * options.rows;
     plan.maps.resize(count);
     plan.crossings.resize(count);

@@ -85,6 +85,9 @@ std::uint8_t RnBearing(const RnPos_t& a, const RnPos_t& b);
 
 constexpr std::uint32_t kRnNone = std::numeric_limits<std::uint32_t>::max();
 
+// The maps are a grid of equal columns and rows over the network's box, each inner edge moved
+// off the coordinates the network uses, so that a road crosses a map edge only between two of
+// its points (at a boundary node of both maps) and turn bans stay within one map.
 struct RnOptions_t {
     std::uint32_t columns = 1;  // maps: a grid over the network's box
     std::uint32_t rows = 1;
