@@ -16,6 +16,12 @@ packages=(
   # --- prt
   poppler-utils
   # --- end
+  # --- route reference
+  libboost-graph-dev
+  # --- end
+  # --- mapgen
+  libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev
+  # --- end
 )
 
 missing=()

@@ -1,0 +1,303 @@
+// Road networks written as routable maps, read back through the engine's routing graph readers:
+// every junction at its position, every link with its target, road, length, heading, direction,
+// one-way marks, class, level, toll and access, the road names in NET, the boundary nodes shared
+// by neighbouring maps and the turn bans after a node's links; and a hand-derived byte vector.
+
+#include "MAPGEN_RoadMapCheck.h"
+
+#include "support/SUP_RouteReference.h"
+
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/routing/MDB_Graph.h"
+
+#include "support/SUP_MapFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using support::Bytes_t;
+using support::kRnNone;
+using support::RnMap_t;
+using support::RnPos_t;
+using support::RoadNetwork_t;
+using mapcheck::OpenRoadMap_t;
+
+// A grid of n x n junctions 40 map units apart (about 95 m), with east-west and north-south
+// roads of every kind of attribute, and given lengths longer than the straight lines.
+RoadNetwork_t Grid(std::uint32_t n)
+{
+    RoadNetwork_t net;
+    const std::int32_t lat0 = 2300000, lon0 = 400000;  // about 49.3 N, 8.6 E
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c) net.junctions.push_back({lat0 + static_cast<std::int32_t>(40 * r), lon0 + static_cast<std::int32_t>(40 * c)});
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+        support::RnRoad_t road;
+        for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+        road.roadClass = static_cast<std::uint8_t>(k % 5);
+        road.speed = static_cast<std::uint8_t>((k * 3) % 8);
+        road.level = static_cast<std::uint8_t>(k % 3);
+        road.lineType = static_cast<std::uint8_t>(1 + k % 12);
+        road.oneWay = k % 4 == 1;
+        road.toll = k % 5 == 2;
+        road.access = k % 3 == 1 ? static_cast<std::uint16_t>(0x21 << (k % 4)) : 0;
+        road.names = {"Road " + std::to_string(k)};
+        if (k % 2) road.names.push_back("R" + std::to_string(k));
+        for (std::uint32_t i = 0; i + 1 < n; ++i) road.lengths.push_back(150 + 7 * i + k);
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+std::vector<RnMap_t> Encode(const RoadNetwork_t& net, const support::RnOptions_t& options, bool compact = false,
+                            std::map<std::uint32_t, std::string>* labels = nullptr)
+{
+    std::vector<RnMap_t> maps = support::PlanRoadNetwork(net, options);
+    support::RnEncoding_t enc;
+    enc.compact = compact;
+    std::map<std::string, std::uint32_t> given;
+    enc.label = [&](const std::string& text) {
+        auto it = given.find(text);
+        if (it != given.end()) return it->second;
+        const auto offset = static_cast<std::uint32_t>(0x100 + 8 * given.size());
+        given[text] = offset;
+        if (labels) (*labels)[offset] = text;
+        return offset;
+    };
+    for (RnMap_t& m : maps) support::EncodeRoadMap(net, m, enc);
+    return maps;
+}
+
+struct Layout_t {
+    const char* label;
+    std::uint32_t columns, rows;
+    bool compact;
+};
+// The same grid in one map and cut into several, with both link list forms.
+const Layout_t kLayouts[] = {
+    {"one map, full form", 1, 1, false},
+    {"one map, compact form", 1, 1, true},
+    {"2 x 2 maps, full form", 2, 2, false},
+    {"3 x 1 maps, compact form", 3, 1, true},
+};
+
+TEST(RoadNetworkMaps, EveryJunctionAndLinkReadsBack)
+{
+    const RoadNetwork_t net = Grid(5);
+    for (const Layout_t& layout : kLayouts) {
+        SCOPED_TRACE(layout.label);
+        support::RnOptions_t options;
+        options.columns = layout.columns;
+        options.rows = layout.rows;
+        std::map<std::uint32_t, std::string> labels;
+        const std::vector<RnMap_t> maps = Encode(net, options, layout.compact, &labels);
+        ASSERT_EQ(layout.columns * layout.rows, maps.size());
+        std::set<std::uint32_t> seenJunctions;
+        std::uint64_t forwardMetres = 0;
+        for (const RnMap_t& m : maps) mapcheck::ExpectRoadMapReadsBack(net, m, &labels, &seenJunctions, &forwardMetres);
+        EXPECT_EQ(net.junctions.size(), seenJunctions.size());
+        // Cut edges keep their lengths: the maps' forward links sum to the description's edges.
+        std::uint64_t described = 0;
+        for (const auto& road : net.roads)
+            for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e) described += support::RnEdgeMetres(net, road, e);
+        EXPECT_EQ(described, forwardMetres);
+    }
+}
+
+// A generated country of 16 towns cut into 4 x 4 maps: every node and link reads back, the
+// country is one network, and the edges keep their lengths across the cuts.
+TEST(RoadNetworkMaps, GeneratedCountryInSixteenMaps)
+{
+    support::CountryOptions_t country;
+    const RoadNetwork_t net = support::GeneratedCountry(country);
+    ASSERT_EQ(16u * 10 * 10, net.junctions.size());
+    EXPECT_FALSE(net.bans.empty());
+    // Generated again from the same seed: the same country.
+    EXPECT_EQ(net.junctions, support::GeneratedCountry(country).junctions);
+    support::RnOptions_t options;
+    options.columns = 4;
+    options.rows = 4;
+    const std::vector<RnMap_t> maps = Encode(net, options);
+    std::set<std::uint32_t> junctions;
+    std::uint64_t metres = 0;
+    std::size_t boundary = 0;
+    for (const RnMap_t& m : maps) {
+        mapcheck::ExpectRoadMapReadsBack(net, m, nullptr, &junctions, &metres);
+        for (const support::RnNode_t& n : m.nodes) boundary += n.boundary ? 1 : 0;
+    }
+    EXPECT_EQ(net.junctions.size(), junctions.size());
+    EXPECT_GT(boundary, 0u);
+    std::uint64_t described = 0;
+    for (const auto& road : net.roads)
+        for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e) described += support::RnEdgeMetres(net, road, e);
+    EXPECT_EQ(described, metres);
+    // From the first town's centre every town centre can be reached.
+    const std::vector<double> costs = support::ReferenceCosts(net, 5 * 10 + 5);
+    for (std::uint32_t t = 0; t < 16; ++t) EXPECT_LT(costs[t * 100 + 5 * 10 + 5], 1e9) << "town " << t;
+}
+
+TEST(RoadNetworkMaps, BoundaryNodesMeetTheirTwinsInTheNeighbouringMap)
+{
+    const RoadNetwork_t net = Grid(6);
+    support::RnOptions_t options;
+    options.columns = 2;
+    options.rows = 2;
+    const std::vector<RnMap_t> maps = Encode(net, options);
+    std::map<std::pair<std::int32_t, std::int32_t>, unsigned> twins;
+    for (const RnMap_t& m : maps) {
+        OpenRoadMap_t open(m);
+        ASSERT_EQ(MDB_OK, open.opened);
+        for (const support::RnNode_t& n : m.nodes) {
+            if (!n.boundary) continue;
+            ++twins[{n.pos.lat, n.pos.lon}];
+            std::int32_t id = -1;
+            EXPECT_EQ(MDB_OK, MDB_find_boundary_node(&open.map, static_cast<std::uint32_t>(n.pos.lon) << 8,
+                                                     static_cast<std::uint32_t>(n.pos.lat) << 8, &id, 0));
+            EXPECT_EQ(n.id, id);
+        }
+        // A junction inside the map is no boundary node.
+        for (const support::RnNode_t& n : m.nodes) {
+            if (n.boundary) continue;
+            std::int32_t id = -1;
+            EXPECT_EQ(MDB_NOT_FOUND, MDB_find_boundary_node(&open.map, static_cast<std::uint32_t>(n.pos.lon) << 8,
+                                                            static_cast<std::uint32_t>(n.pos.lat) << 8, &id, 0));
+        }
+    }
+    // Six roads cross each of the two cut lines: every crossing is in exactly two maps.
+    EXPECT_EQ(12u, twins.size());
+    for (const auto& [pos, count] : twins) EXPECT_EQ(2u, count);
+}
+
+TEST(RoadNetworkMaps, TurnBansFollowTheLinkList)
+{
+    // A T junction: road 0 west to east through junction 1, road 1 north from it; no turn
+    // from road 0 onto road 1. In one map, and cut in two where the junction lies (the cut
+    // moves off it), so that one arrival comes from the node where road 0 crosses the cut.
+    RoadNetwork_t net;
+    net.junctions = {{1000000, 500000}, {1000000, 500020}, {1000000, 500040}, {1000020, 500020}};
+    support::RnRoad_t through;
+    through.junctions = {0, 1, 2};
+    support::RnRoad_t side;
+    side.junctions = {1, 3};
+    net.roads = {through, side};
+    net.bans = {{0, 1, 1}};
+    for (std::uint32_t columns : {1u, 2u}) {
+        SCOPED_TRACE(columns);
+        support::RnOptions_t options;
+        options.columns = columns;
+        std::vector<RnMap_t> maps = Encode(net, options);
+        const RnMap_t& m = maps[0];
+        ASSERT_NE(kRnNone, m.NodeOfJunction(1));
+        OpenRoadMap_t open(m);
+        ASSERT_EQ(MDB_OK, open.opened);
+        const std::uint32_t viaNode = m.NodeOfJunction(1);
+        const std::int32_t via = m.nodes[viaNode].id;
+        MDB_node_type node;
+        MDB_route_rec_type rec;
+        ASSERT_EQ(MDB_OK, open.Node(via, &node, &rec));
+        EXPECT_EQ(0x10, node.flags & 0x10);
+        std::vector<MDB_link_type> links;
+        std::uint32_t end = 0;
+        ASSERT_EQ(MDB_OK, open.Links(via, &links, &end));
+        // Each arrival on road 0 (the planned neighbours on it), banned onto road 1.
+        std::set<std::int32_t> neighbours;
+        unsigned crossings = 0;
+        for (const support::RnLink_t& l : m.links)
+            if (l.from == viaNode && l.road == 0) {
+                neighbours.insert(m.nodes[l.to].id);
+                crossings += m.nodes[l.to].boundary ? 1 : 0;
+            }
+        ASSERT_EQ(2u, neighbours.size());
+        EXPECT_FALSE(m.nodes[viaNode].boundary);
+        EXPECT_EQ(columns - 1, crossings);
+        const Bytes_t& nod = m.nod;
+        ASSERT_LT(end + 1 + 2 * 11, nod.size());
+        EXPECT_EQ(2, nod[end]);
+        const std::uint32_t far = 0x80 + rec.start + 19 + (rec.roads * rec.road_bits + 7) / 8;
+        const auto farNode = [&](std::uint32_t index) {
+            const std::uint32_t at = far + 3 * index;
+            return static_cast<std::int32_t>(nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16);
+        };
+        std::set<std::int32_t> before;
+        for (int k = 0; k < 2; ++k) {
+            const std::uint32_t at = end + 1 + 11 * k;
+            const std::uint32_t head = nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16;
+            EXPECT_EQ(7u, head & 0xF);           // kind
+            EXPECT_EQ(2u, (head >> 13) & 0x1F);  // three nodes
+            before.insert(farNode(nod[at + 3] | nod[at + 4] << 8));
+            EXPECT_EQ(via, farNode(nod[at + 5] | nod[at + 6] << 8));
+            EXPECT_EQ(m.nodes[m.NodeOfJunction(3)].id, farNode(nod[at + 7] | nod[at + 8] << 8));
+            const std::uint8_t fromIndex = nod[at + 9], toIndex = nod[at + 10];
+            for (const MDB_link_type& l : links) {
+                if (l.road_index == fromIndex) {
+                    EXPECT_EQ(m.roadOffsets[0], l.road);
+                }
+                if (l.road_index == toIndex) {
+                    EXPECT_EQ(m.roadOffsets[1], l.road);
+                }
+            }
+        }
+        EXPECT_EQ(neighbours, before);
+    }
+}
+
+// Two junctions 16 map units apart on one road of class 2, speed code 4, 50 m long. Derived by
+// hand from the record layout: record flags 0x2000 (8-bit NET offsets, 3-bit speed fields),
+// bases at the middle (lon 0x2008, lat 0x1000 map units), one 23-bit road entry (head 0x002,
+// NET offset 1, speed 4), one class run (line type 6). Node A: code 0x66 (20-bit deltas, full
+// form, 9-bit targets), deltas -8 and 0; one entry: flag 0xC0, road 0, heading 0x40 (east),
+// mark 0, length 50 m = 5359 semicircles, coded as 2680 units of 2 (prefix 0011, 12 bits 0x53C),
+// target 14 bytes on (code 0x00E, 9 more bits 0x00E).
+TEST(RoadNetworkMaps, HandDerivedNodeSection)
+{
+    RoadNetwork_t net;
+    net.junctions = {{0x1000, 0x2000}, {0x1000, 0x2010}};
+    support::RnRoad_t road;
+    road.junctions = {0, 1};
+    road.lengths = {50};
+    road.roadClass = 2;
+    road.speed = 4;
+    net.roads = {road};
+    std::vector<RnMap_t> maps = Encode(net, {});
+    const Bytes_t& nod = maps[0].nod;
+    const Bytes_t expected = {
+        0x00, 0x20, 0x00, 0x08, 0x20, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00,  // flags, bases, NET base
+        0x17, 0x00, 0x01, 0x00, 0x01, 0x00, 0x20, 0x18, 0x06, 0x00,                          // widths, counts, road, run
+        0x66, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0xC0, 0x00, 0x40, 0x1A, 0x9E, 0x03, 0x81, 0xC0,  // node A
+    };
+    ASSERT_GE(nod.size(), 0x80 + expected.size());
+    EXPECT_EQ(expected, Bytes_t(nod.begin() + 0x80, nod.begin() + 0x80 + static_cast<std::ptrdiff_t>(expected.size())));
+    EXPECT_EQ(24, maps[0].nodes[0].id);
+    EXPECT_EQ(38, maps[0].nodes[1].id);
+}
+
+// Length fields of each prefix form, from the link list's length rule: 4 prefix bits whose
+// trailing ones choose 7, 10, 13, 16 or 20 value bits.
+TEST(RoadNetworkMaps, LengthFieldForms)
+{
+    const struct {
+        const char* label;
+        std::uint32_t units;
+        Bytes_t bits;
+    } kRows[] = {
+        {"7 bits", 0x2D, {0xA5}},                    // 101|0 then 0101
+        {"10 bits", 0x2D7, {0xDB, 0x50}},             // 11|01, then 0xB5
+        {"13 bits", 0x1ABD, {0xBD, 0x5E}},            // 1|011, then 0xD5E
+        {"16 bits", 0xBEEF, {0x7B, 0xEE, 0xF0}},      // 0111, then 0xBEEF
+        {"20 bits", 0xABCDE, {0xFA, 0xBC, 0xDE}},     // 1111, then 0xABCDE
+    };
+    for (const auto& row : kRows) {
+        support::MsbBitWriter_t w;
+        support::RnPutLength(w, row.units);
+        EXPECT_EQ(row.bits, w.bytes) << row.label;
+    }
+    support::MsbBitWriter_t w;
+    EXPECT_THROW(support::RnPutLength(w, 0x100000), std::out_of_range);
+}
+
+} // namespace

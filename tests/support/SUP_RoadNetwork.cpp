@@ -1,0 +1,848 @@
+// SUP_RoadNetwork.cpp - road networks cut into maps and written as NET and NOD subfiles.
+
+#include "support/SUP_RoadNetwork.h"
+
+#include "support/SUP_MapNet.h"
+
+#include "mapengine/core/MDB_Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <stdexcept>
+
+namespace support {
+
+namespace {
+
+constexpr double kRnCircumference = 40076594.0;  // metres per full circle, as the link lengths use
+constexpr double kRnUnitsPerCircle = 16777216.0;  // map units
+constexpr unsigned kRnLengthShift = 1;            // link lengths in units of 2 semicircles
+// NOD flag word: link length shift 8 - 7 = 1.
+constexpr std::uint32_t kRnNodFlags = 0x2000 | (7u << 5);
+constexpr std::uint32_t kRnSection = 0x80;        // NOD position of the node section
+constexpr std::uint32_t kRnMaxRecordBytes = 7000; // keeps relative targets within 14 bits
+constexpr unsigned kRnTargetBits = 9;             // e of every relative target
+
+double RnRadians(std::int32_t units) { return units * (2 * M_PI / kRnUnitsPerCircle); }
+
+// Semicircles of a whole number of metres, as the link records convert them back.
+std::uint32_t RnToMetres(std::uint64_t semicircles) { return static_cast<std::uint32_t>((semicircles * 40076594u) >> 32); }
+std::uint64_t RnSemicircles(std::uint32_t metres)
+{
+    std::uint64_t u = ((std::uint64_t{metres} << 32) + 40076593u) / 40076594u;
+    while (RnToMetres(u) < metres) ++u;
+    return u;
+}
+
+// The grid of maps: the edges of its columns and rows (first and last the network's box).
+struct RnCell_t {
+    std::vector<std::int32_t> lons, lats;  // columns + 1, rows + 1 edges
+    std::uint32_t columns = 1, rows = 1;
+    static std::uint32_t Find(const std::vector<std::int32_t>& edges, double v)
+    {
+        const auto it = std::upper_bound(edges.begin() + 1, edges.end() - 1, v);
+        return static_cast<std::uint32_t>(it - edges.begin() - 1);
+    }
+    std::uint32_t Column(double lon) const { return Find(lons, lon); }
+    std::uint32_t Row(double lat) const { return Find(lats, lat); }
+    std::int32_t Lon(std::uint32_t c) const { return lons[c]; }
+    std::int32_t Lat(std::uint32_t r) const { return lats[r]; }
+};
+
+// Edges of n equal parts of [low, high], each inner edge moved off the coordinates in use, so
+// that no junction or shape point lies on a map edge (turn bans then never span two maps).
+std::vector<std::int32_t> RnEdges(std::int32_t low, std::int32_t high, std::uint32_t n, const std::set<std::int32_t>& used)
+{
+    std::vector<std::int32_t> edges;
+    const std::int64_t width = std::int64_t{high} - low;
+    for (std::uint32_t k = 0; k <= n; ++k) {
+        auto e = static_cast<std::int32_t>(low + width * k / n);
+        if (k > 0 && k < n)
+            while (used.count(e)) ++e;
+        edges.push_back(e);
+    }
+    return edges;
+}
+
+// A polyline with the points where it crosses the grid lines put in.
+struct RnCut_t {
+    std::vector<RnPos_t> points;      // from the edge's first junction to its last
+    std::vector<double> share;        // running share of the length at each point
+    std::vector<bool> crossing;       // the point lies on a grid line (a boundary node)
+};
+
+RnCut_t RnCutPolyline(const std::vector<RnPos_t>& line, const RnCell_t& cell)
+{
+    std::vector<double> along(1, 0);
+    for (std::size_t i = 1; i < line.size(); ++i) along.push_back(along.back() + RnMetres(line[i - 1], line[i]));
+    const double total = along.back() > 0 ? along.back() : 1;
+    RnCut_t cut;
+    cut.points.push_back(line.front());
+    cut.share.push_back(0);
+    cut.crossing.push_back(false);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const RnPos_t& p = line[i - 1];
+        const RnPos_t& q = line[i];
+        std::vector<double> ts;
+        const auto lines = [&](double from, double to, std::uint32_t n, auto position) {
+            for (std::uint32_t k = 1; k < n; ++k) {
+                const double g = position(k);
+                if ((from < g && g < to) || (to < g && g < from)) ts.push_back((g - from) / (to - from));
+            }
+        };
+        lines(p.lon, q.lon, cell.columns, [&](std::uint32_t k) { return double(cell.Lon(k)); });
+        lines(p.lat, q.lat, cell.rows, [&](std::uint32_t k) { return double(cell.Lat(k)); });
+        std::sort(ts.begin(), ts.end());
+        for (double t : ts) {
+            const RnPos_t x{static_cast<std::int32_t>(std::lround(p.lat + t * (q.lat - p.lat))),
+                            static_cast<std::int32_t>(std::lround(p.lon + t * (q.lon - p.lon)))};
+            if (x == cut.points.back()) continue;
+            cut.points.push_back(x);
+            cut.share.push_back((along[i - 1] + t * (along[i] - along[i - 1])) / total);
+            cut.crossing.push_back(true);
+        }
+        cut.points.push_back(q);
+        cut.share.push_back(along[i] / total);
+        cut.crossing.push_back(false);
+    }
+    return cut;
+}
+
+struct RnPlanner_t {
+    const RoadNetwork_t& net;
+    RnCell_t cell;
+    std::vector<RnMap_t> maps;
+    std::vector<std::map<std::pair<std::int32_t, std::int32_t>, std::uint32_t>> crossings;  // per map: position -> node
+
+    std::uint32_t CellOf(const RnPos_t& p) const { return cell.Row(p.lat) * cell.columns + cell.Column(p.lon); }
+
+    std::uint32_t Junction(std::uint32_t map, std::uint32_t j)
+    {
+        RnMap_t& m = maps[map];
+        if (m.junctionNode[j] == kRnNone) {
+            m.junctionNode[j] = static_cast<std::uint32_t>(m.nodes.size());
+            RnNode_t n;
+            n.pos = net.junctions.at(j);
+            n.junction = j;
+            m.nodes.push_back(n);
+        }
+        return m.junctionNode[j];
+    }
+    std::uint32_t Crossing(std::uint32_t map, const RnPos_t& p)
+    {
+        auto& index = crossings[map];
+        const auto key = std::make_pair(p.lat, p.lon);
+        auto it = index.find(key);
+        if (it != index.end()) return it->second;
+        RnNode_t n;
+        n.pos = p;
+        n.boundary = true;
+        maps[map].nodes.push_back(n);
+        const auto id = static_cast<std::uint32_t>(maps[map].nodes.size() - 1);
+        index[key] = id;
+        return id;
+    }
+    // The node of a point of an edge in the map: its junction, or a crossing.
+    std::uint32_t NodeAt(std::uint32_t map, const RnCut_t& cut, std::size_t i, std::uint32_t ja, std::uint32_t jb)
+    {
+        if (i == 0) return Junction(map, ja);
+        if (i + 1 == cut.points.size()) return Junction(map, jb);
+        return Crossing(map, cut.points[i]);
+    }
+
+    void Edge(std::uint32_t r, std::size_t e);
+};
+
+void RnPlanner_t::Edge(std::uint32_t r, std::size_t e)
+{
+    const RnRoad_t& road = net.roads[r];
+    const std::uint32_t ja = road.junctions[e], jb = road.junctions[e + 1];
+    std::vector<RnPos_t> line = {net.junctions.at(ja)};
+    if (e < road.shapes.size()) line.insert(line.end(), road.shapes[e].begin(), road.shapes[e].end());
+    line.push_back(net.junctions.at(jb));
+    const RnCut_t cut = RnCutPolyline(line, cell);
+    const std::uint32_t metres = RnEdgeMetres(net, road, e);
+    // Stretches between the nodes of the cut (junctions and crossings), each in one map.
+    std::size_t from = 0;
+    std::uint32_t usedMetres = 0;
+    for (std::size_t i = 1; i < cut.points.size(); ++i) {
+        const bool end = i + 1 == cut.points.size();
+        if (!cut.crossing[i] && !end) continue;
+        std::vector<RnPos_t> pts(cut.points.begin() + static_cast<std::ptrdiff_t>(from),
+                                 cut.points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        // The stretch's map: the cell of its middle.
+        const RnPos_t& p = cut.points[from];
+        const RnPos_t& q = cut.points[from + 1];
+        const std::uint32_t map = CellOf({static_cast<std::int32_t>((std::int64_t{p.lat} + q.lat) / 2),
+                                          static_cast<std::int32_t>((std::int64_t{p.lon} + q.lon) / 2)});
+        const std::uint32_t a = NodeAt(map, cut, from, ja, jb), b = NodeAt(map, cut, i, ja, jb);
+        const std::uint32_t upto = end ? metres : static_cast<std::uint32_t>(std::lround(cut.share[i] * metres));
+        const std::uint32_t length = std::max(upto, usedMetres) - usedMetres;
+        usedMetres += length;
+        RnMap_t& m = maps[map];
+        if (a != b) {
+            RnLink_t fwd{a, b, r, true, length, RnBearing(pts[0], pts[1])};
+            RnLink_t back{b, a, r, false, length, RnBearing(pts[pts.size() - 1], pts[pts.size() - 2])};
+            m.links.push_back(fwd);
+            m.links.push_back(back);
+        }
+        if (m.pieces.empty() || m.pieces.back().road != r || !(m.pieces.back().points.back() == pts.front()))
+            m.pieces.push_back({r, {}});
+        auto& piece = m.pieces.back().points;
+        piece.insert(piece.end(), pts.begin() + (piece.empty() ? 0 : 1), pts.end());
+        from = i;
+    }
+}
+
+} // namespace
+
+std::uint32_t RnMetres(const RnPos_t& a, const RnPos_t& b)
+{
+    const double lat1 = RnRadians(a.lat), lat2 = RnRadians(b.lat);
+    const double dlat = lat2 - lat1, dlon = RnRadians(b.lon) - RnRadians(a.lon);
+    const double h = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dlon / 2) * std::sin(dlon / 2);
+    const double radius = kRnCircumference / (2 * M_PI);
+    return static_cast<std::uint32_t>(std::lround(2 * radius * std::asin(std::min(1.0, std::sqrt(h)))));
+}
+
+std::uint32_t RnEdgeMetres(const RoadNetwork_t& net, const RnRoad_t& road, std::size_t i)
+{
+    if (i < road.lengths.size() && road.lengths[i] != 0) return road.lengths[i];
+    std::vector<RnPos_t> line = {net.junctions.at(road.junctions.at(i))};
+    if (i < road.shapes.size()) line.insert(line.end(), road.shapes[i].begin(), road.shapes[i].end());
+    line.push_back(net.junctions.at(road.junctions.at(i + 1)));
+    double sum = 0;
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const double lat1 = RnRadians(line[k - 1].lat), lat2 = RnRadians(line[k].lat);
+        const double dlat = lat2 - lat1, dlon = RnRadians(line[k].lon) - RnRadians(line[k - 1].lon);
+        const double h = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dlon / 2) * std::sin(dlon / 2);
+        sum += kRnCircumference / M_PI * std::asin(std::min(1.0, std::sqrt(h)));
+    }
+    return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(sum)));
+}
+
+std::uint8_t RnBearing(const RnPos_t& a, const RnPos_t& b)
+{
+    const double mean = RnRadians(static_cast<std::int32_t>((std::int64_t{a.lat} + b.lat) / 2));
+    const double dx = (b.lon - a.lon) * std::cos(mean), dy = b.lat - a.lat;
+    double turn = std::atan2(dx, dy) / (2 * M_PI);
+    if (turn < 0) turn += 1;
+    return static_cast<std::uint8_t>(static_cast<int>(std::lround(turn * 256)) & 0xFF);
+}
+
+RoadNetwork_t GeneratedCountry(const CountryOptions_t& o)
+{
+    if (o.townsX == 0 || o.townsY == 0 || o.streets < 2) throw std::invalid_argument("a country needs towns of streets");
+    RoadNetwork_t net;
+    std::mt19937 random(o.seed);
+    const std::int32_t street = 42;                                             // map units, about 100 m
+    const std::int32_t town = static_cast<std::int32_t>(o.streets) * street;   // a town's width
+    const std::int32_t pitch = town * 3;                                        // between town corners
+    const auto at = [&](std::uint32_t tx, std::uint32_t ty, std::uint32_t i, std::uint32_t j) {
+        return (std::size_t{ty} * o.townsX + tx) * o.streets * o.streets + std::size_t{j} * o.streets + i;
+    };
+    // Junctions: every town's grid, the town moved by up to a third of the gap between towns.
+    net.junctions.resize(std::size_t{o.townsX} * o.townsY * o.streets * o.streets);
+    std::uniform_int_distribution<std::int32_t> jitter(-town / 3, town / 3);
+    for (std::uint32_t ty = 0; ty < o.townsY; ++ty)
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) {
+            const std::int32_t x0 = o.origin.lon + static_cast<std::int32_t>(tx) * pitch + jitter(random);
+            const std::int32_t y0 = o.origin.lat + static_cast<std::int32_t>(ty) * pitch + jitter(random);
+            for (std::uint32_t j = 0; j < o.streets; ++j)
+                for (std::uint32_t i = 0; i < o.streets; ++i)
+                    net.junctions[at(tx, ty, i, j)] = {y0 + static_cast<std::int32_t>(j) * street, x0 + static_cast<std::int32_t>(i) * street};
+        }
+    const auto road = [&](std::vector<std::uint32_t> junctions, std::uint8_t cls, std::uint8_t level, std::uint8_t type,
+                          const std::string& name) {
+        RnRoad_t r;
+        r.junctions = std::move(junctions);
+        r.roadClass = cls;
+        r.level = level;
+        r.lineType = type;
+        r.speed = 7;
+        if (!name.empty()) r.names.push_back(name);
+        net.roads.push_back(std::move(r));
+        return static_cast<std::uint32_t>(net.roads.size() - 1);
+    };
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::uint32_t mid = o.streets / 2;
+    for (std::uint32_t ty = 0; ty < o.townsY; ++ty)
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) {
+            const std::string townName = "Town " + std::to_string(ty * o.townsX + tx + 1);
+            for (std::uint32_t k = 0; k < o.streets; ++k) {
+                std::vector<std::uint32_t> row, column;
+                for (std::uint32_t i = 0; i < o.streets; ++i) {
+                    row.push_back(static_cast<std::uint32_t>(at(tx, ty, i, k)));
+                    column.push_back(static_cast<std::uint32_t>(at(tx, ty, k, i)));
+                }
+                const bool main = k == mid;
+                const std::uint32_t a = road(row, main ? 4 : 2, main ? 2 : 0, main ? 0x04 : 0x06, townName + " Street " + std::to_string(k + 1));
+                const std::uint32_t b = road(column, main ? 4 : 2, main ? 2 : 0, main ? 0x04 : 0x06, townName + " Avenue " + std::to_string(k + 1));
+                if (!main && percent(random) < 10) net.roads[a].oneWay = true;
+                if (!main && percent(random) < 10) net.roads[b].oneWay = true;
+                // No turn from the street onto the avenue where they cross, now and then.
+                if (!main && percent(random) < 5) net.bans.push_back({a, static_cast<std::uint32_t>(at(tx, ty, k, k)), b});
+            }
+        }
+    // Main roads between neighbouring towns, from the end of one main street to the start of the next.
+    for (std::uint32_t ty = 0; ty < o.townsY; ++ty)
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) {
+            if (tx + 1 < o.townsX)
+                road({static_cast<std::uint32_t>(at(tx, ty, o.streets - 1, mid)), static_cast<std::uint32_t>(at(tx + 1, ty, 0, mid))}, 5, 3,
+                     0x03, "");
+            if (ty + 1 < o.townsY)
+                road({static_cast<std::uint32_t>(at(tx, ty, mid, o.streets - 1)), static_cast<std::uint32_t>(at(tx, ty + 1, mid, 0))}, 5, 3,
+                     0x03, "");
+        }
+    // Motorways through the town centres of every few rows and columns, with tolls.
+    const std::uint32_t every = std::max(1u, o.motorwayEvery);
+    for (std::uint32_t ty = 0; ty < o.townsY; ty += every) {
+        std::vector<std::uint32_t> js;
+        for (std::uint32_t tx = 0; tx < o.townsX; ++tx) js.push_back(static_cast<std::uint32_t>(at(tx, ty, mid, mid)));
+        if (js.size() >= 2) net.roads[road(js, 7, 4, 0x01, "M" + std::to_string(ty + 1))].toll = true;
+    }
+    for (std::uint32_t tx = 0; tx < o.townsX; tx += every) {
+        std::vector<std::uint32_t> js;
+        for (std::uint32_t ty = 0; ty < o.townsY; ++ty) js.push_back(static_cast<std::uint32_t>(at(tx, ty, mid, mid)));
+        if (js.size() >= 2) road(js, 7, 4, 0x01, "A" + std::to_string(tx + 1));
+    }
+    return net;
+}
+
+std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t& options)
+{
+    if (options.columns == 0 || options.rows == 0) throw std::invalid_argument("a network needs one map at least");
+    if (net.junctions.empty()) throw std::invalid_argument("a network without junctions");
+    std::int32_t north = net.junctions[0].lat, south = north, east = net.junctions[0].lon, west = east;
+    for (const RnPos_t& p : net.junctions) {
+        north = std::max(north, p.lat);
+        south = std::min(south, p.lat);
+        east = std::max(east, p.lon);
+        west = std::min(west, p.lon);
+    }
+    for (const RnRoad_t& road : net.roads)
+        for (const auto& shape : road.shapes)
+            for (const RnPos_t& p : shape) {
+                north = std::max(north, p.lat);
+                south = std::min(south, p.lat);
+                east = std::max(east, p.lon);
+                west = std::min(west, p.lon);
+            }
+    std::set<std::int32_t> lons, lats;
+    for (const RnPos_t& p : net.junctions) {
+        lons.insert(p.lon);
+        lats.insert(p.lat);
+    }
+    for (const RnRoad_t& road : net.roads)
+        for (const auto& shape : road.shapes)
+            for (const RnPos_t& p : shape) {
+                lons.insert(p.lon);
+                lats.insert(p.lat);
+            }
+    RnCell_t cell;
+    cell.columns = options.columns;
+    cell.rows = options.rows;
+    cell.lons = RnEdges(west - 1, east + 2, options.columns, lons);
+    cell.lats = RnEdges(south - 1, north + 2, options.rows, lats);
+    RnPlanner_t plan{net, cell, {}, {}};
+    const std::uint32_t count = options.columns * options.rows;
+    plan.maps.resize(count);
+    plan.crossings.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RnMap_t& m = plan.maps[i];
+        m.number = options.firstMapNumber + i;
+        m.name = std::to_string(m.number);
+        const std::uint32_t c = i % options.columns, r = i / options.columns;
+        m.west = plan.cell.Lon(c);
+        m.east = plan.cell.Lon(c + 1);
+        m.south = plan.cell.Lat(r);
+        m.north = plan.cell.Lat(r + 1);
+        m.junctionNode.assign(net.junctions.size(), kRnNone);
+    }
+    for (std::uint32_t r = 0; r < net.roads.size(); ++r) {
+        const RnRoad_t& road = net.roads[r];
+        if (road.junctions.size() < 2) throw std::invalid_argument("a road needs two junctions");
+        if (road.names.size() > 4) throw std::invalid_argument("a road has four names at most");
+        for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e)
+            if (road.junctions[e] != road.junctions[e + 1]) plan.Edge(r, e);
+    }
+    // A junction that lies on a map edge belongs to both maps: a boundary node in each.
+    std::vector<unsigned> mapsOf(net.junctions.size(), 0);
+    for (const RnMap_t& m : plan.maps)
+        for (const RnNode_t& n : m.nodes)
+            if (n.junction != kRnNone) ++mapsOf[n.junction];
+    for (RnMap_t& m : plan.maps)
+        for (RnNode_t& n : m.nodes)
+            if (n.junction != kRnNone && mapsOf[n.junction] > 1) n.boundary = true;
+    // A crossing whose stretches on both sides fell into the same map (a road that touches a
+    // grid line and turns back) is a plain node of that map.
+    std::map<std::pair<std::int32_t, std::int32_t>, unsigned> crossingMaps;
+    for (const RnMap_t& m : plan.maps)
+        for (const RnNode_t& n : m.nodes)
+            if (n.junction == kRnNone) ++crossingMaps[{n.pos.lat, n.pos.lon}];
+    for (RnMap_t& m : plan.maps)
+        for (RnNode_t& n : m.nodes)
+            if (n.junction == kRnNone) n.boundary = crossingMaps[{n.pos.lat, n.pos.lon}] > 1;
+    for (RnMap_t& m : plan.maps) {
+        std::set<std::uint32_t> present;
+        for (const RnLink_t& l : m.links) present.insert(l.road);
+        m.roads.assign(present.begin(), present.end());
+    }
+    return plan.maps;
+}
+
+void RnPutLength(MsbBitWriter_t& w, std::uint32_t v)
+{
+    if (v < 0x80) {
+        w.Put((v & 7) << 1, 4).Put(v >> 3, 4);
+    } else if (v < 0x400) {
+        w.Put((v & 3) << 2 | 1, 4).Put(v >> 2, 8);
+    } else if (v < 0x2000) {
+        w.Put((v & 1) << 3 | 3, 4).Put(v >> 1, 12);
+    } else if (v < 0x10000) {
+        w.Put(7, 4).Put(v, 16);
+    } else if (v < 0x100000) {
+        w.Put(15, 4).Put(v, 20);
+    } else {
+        throw std::out_of_range("link too long for its length field");
+    }
+}
+
+namespace {
+
+unsigned RnBitsFor(std::uint64_t v)
+{
+    unsigned n = 1;
+    while (n < 64 && (v >> n) != 0) ++n;
+    return n;
+}
+
+// A routing record being filled: its nodes (map node indexes), roads and far-node targets.
+struct RnRecord_t {
+    std::vector<std::uint32_t> nodes;
+    std::vector<std::uint32_t> roads;  // description roads, by road index
+    std::vector<std::uint32_t> far;    // map node indexes
+    std::uint32_t bytes = 0;           // estimate of its size
+    std::int32_t lat = 0, lon = 0;     // bases
+    std::map<std::uint32_t, std::uint32_t> roadIndex, farIndex;  // filled with Index()
+    void Index()
+    {
+        roadIndex.clear();
+        farIndex.clear();
+        for (std::uint32_t i = 0; i < roads.size(); ++i) roadIndex[roads[i]] = i;
+        for (std::uint32_t i = 0; i < far.size(); ++i) farIndex[far[i]] = i;
+    }
+    std::uint32_t RoadIndex(std::uint32_t road) const { return roadIndex.at(road); }
+    std::uint32_t FarIndex(std::uint32_t node) const { return farIndex.at(node); }
+};
+
+struct RnBan_t {
+    std::uint32_t before, after;  // map nodes
+    std::uint32_t from, to;       // description roads
+};
+
+struct RnEncoder_t {
+    const RoadNetwork_t& net;
+    RnMap_t& map;
+    const RnEncoding_t& enc;
+    std::vector<std::vector<std::uint32_t>> linksAt;  // per node: link indexes, forward ones first
+    std::vector<std::vector<RnBan_t>> bansAt;         // per node
+    std::vector<std::uint32_t> recordOf;              // per node
+    std::vector<RnRecord_t> records;
+    std::uint32_t netBits = 8;
+    bool sizing = false;  // laying out: node ids not known yet (sizes do not depend on them)
+
+    void Prepare();
+    void Group();
+    Bytes_t RecordBytes(const RnRecord_t& rec) const;
+    Bytes_t NodeBytes(std::uint32_t node, const RnRecord_t& rec) const;
+    void PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t to, const RnRecord_t& rec) const;
+    std::uint32_t CompactLength(const RnLink_t& link) const;
+    void Write();
+};
+
+void RnEncoder_t::Prepare()
+{
+    linksAt.assign(map.nodes.size(), {});
+    bansAt.assign(map.nodes.size(), {});
+    for (std::uint32_t i = 0; i < map.links.size(); ++i) linksAt[map.links[i].from].push_back(i);
+    for (auto& list : linksAt)
+        std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return map.links[a].forward > map.links[b].forward;
+        });
+    for (const RnTurnBan_t& ban : net.bans) {
+        const std::uint32_t via = map.junctionNode.at(ban.via);
+        if (via == kRnNone) continue;
+        // Every arrival on the road the ban comes from, against every departure on the road it
+        // goes to.
+        for (std::uint32_t in : linksAt[via])
+            for (std::uint32_t out : linksAt[via]) {
+                const RnLink_t& arrive = map.links[in];  // leaves via towards the node before
+                const RnLink_t& leave = map.links[out];
+                if (arrive.road == ban.from && leave.road == ban.to)
+                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to});
+            }
+        if (bansAt[via].size() > 255) throw std::out_of_range("too many turn bans at a node");
+    }
+}
+
+// Nodes go into records in the order of a coarse grid walk, so that a record's nodes lie together.
+void RnEncoder_t::Group()
+{
+    std::vector<std::uint32_t> order(map.nodes.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::int64_t cellSize = 1 << 9;  // map units, about 1.2 km
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const RnPos_t& p = map.nodes[a].pos;
+        const RnPos_t& q = map.nodes[b].pos;
+        const auto key = [&](const RnPos_t& x) {
+            return std::make_tuple(x.lat / cellSize, x.lon / cellSize, x.lat, x.lon);
+        };
+        return key(p) < key(q);
+    });
+    recordOf.assign(map.nodes.size(), kRnNone);
+    RnRecord_t current;
+    std::set<std::uint32_t> members, farSet, roadSet;
+    const auto flush = [&] {
+        if (current.nodes.empty()) return;
+        current.far.assign(farSet.begin(), farSet.end());
+        current.roads.assign(roadSet.begin(), roadSet.end());
+        for (std::uint32_t n : current.nodes) recordOf[n] = static_cast<std::uint32_t>(records.size());
+        records.push_back(current);
+        current = RnRecord_t();
+        members.clear();
+        farSet.clear();
+        roadSet.clear();
+    };
+    // What a node adds to the record: its link targets outside it, the nodes of its bans, its roads.
+    std::vector<std::uint32_t> addFar, addRoads;
+    const auto additions = [&](std::uint32_t n) {
+        addFar.clear();
+        addRoads.clear();
+        const auto far = [&](std::uint32_t x) {
+            if (!farSet.count(x) && std::find(addFar.begin(), addFar.end(), x) == addFar.end()) addFar.push_back(x);
+        };
+        for (std::uint32_t l : linksAt[n]) {
+            const RnLink_t& link = map.links[l];
+            if (!members.count(link.to) && link.to != n) far(link.to);
+            if (!roadSet.count(link.road) && std::find(addRoads.begin(), addRoads.end(), link.road) == addRoads.end())
+                addRoads.push_back(link.road);
+        }
+        for (const RnBan_t& b : bansAt[n])
+            for (std::uint32_t x : {b.before, n, b.after}) far(x);
+        return std::make_pair(farSet.size() + addFar.size() - (farSet.count(n) ? 1 : 0), roadSet.size() + addRoads.size());
+    };
+    for (std::uint32_t n : order) {
+        auto sizes = additions(n);
+        const std::uint32_t bytes = 8 + 9 * static_cast<std::uint32_t>(linksAt[n].size()) + 12 * static_cast<std::uint32_t>(bansAt[n].size());
+        if (!current.nodes.empty() && (sizes.first > 255 || sizes.second > 255 || current.bytes + bytes > kRnMaxRecordBytes)) {
+            flush();
+            sizes = additions(n);
+        }
+        if (sizes.first > 255 || sizes.second > 255) throw std::out_of_range("a node with too many links");
+        farSet.erase(n);
+        farSet.insert(addFar.begin(), addFar.end());
+        roadSet.insert(addRoads.begin(), addRoads.end());
+        members.insert(n);
+        current.nodes.push_back(n);
+        current.bytes += bytes;
+    }
+    flush();
+    // The far tables hold exactly the targets outside each record and the nodes of its bans.
+    for (RnRecord_t& rec : records) {
+        std::set<std::uint32_t> far;
+        for (std::uint32_t n : rec.nodes) {
+            for (std::uint32_t l : linksAt[n])
+                if (recordOf[map.links[l].to] != recordOf[n]) far.insert(map.links[l].to);
+            for (const RnBan_t& b : bansAt[n]) far.insert({b.before, n, b.after});
+        }
+        rec.far.assign(far.begin(), far.end());
+        // Compact lists take the road index of a link back from the other node's record: one
+        // road table for the whole map.
+        if (enc.compact) {
+            if (map.roads.size() > 255) throw std::out_of_range("a compact map takes 255 roads");
+            rec.roads = map.roads;
+        }
+        rec.Index();
+        std::int64_t lat = 0, lon = 0;
+        for (std::uint32_t n : rec.nodes) {
+            lat += map.nodes[n].pos.lat;
+            lon += map.nodes[n].pos.lon;
+        }
+        rec.lat = static_cast<std::int32_t>(lat / static_cast<std::int64_t>(rec.nodes.size()));
+        rec.lon = static_cast<std::int32_t>(lon / static_cast<std::int64_t>(rec.nodes.size()));
+    }
+}
+
+std::uint16_t RnRecordFlags(unsigned netBits, bool access)
+{
+    return static_cast<std::uint16_t>((netBits - 8) << 2 | (access ? 0x800 : 0) | 1u << 13);
+}
+
+Bytes_t RnEncoder_t::RecordBytes(const RnRecord_t& rec) const
+{
+    std::vector<std::uint16_t> masks;
+    for (std::uint32_t r : rec.roads)
+        if (net.roads[r].access && std::find(masks.begin(), masks.end(), net.roads[r].access) == masks.end())
+            masks.push_back(net.roads[r].access);
+    if (rec.far.size() > 255 || rec.roads.size() > 255) throw std::out_of_range("a routing record with too many roads or far nodes");
+    const bool access = !masks.empty();
+    const unsigned indexBits = access ? RnBitsFor(masks.size()) : 0;
+    const unsigned entryBits = 12 + netBits + indexBits + 3;
+    Bytes_t b(19, 0);
+    PutLe(b, 0, RnRecordFlags(netBits, access), 2);
+    // Semicircle bases: the node deltas are map units.
+    PutLe(b, 2, static_cast<std::uint32_t>(rec.lon) << 8, 4);
+    PutLe(b, 6, static_cast<std::uint32_t>(rec.lat) << 8, 4);
+    PutLe(b, 10, 0, 4);
+    PutLe(b, 14, entryBits, 2);
+    b[16] = static_cast<std::uint8_t>(rec.roads.size());
+    b[17] = static_cast<std::uint8_t>(rec.far.size());
+    b[18] = static_cast<std::uint8_t>(rec.roads.size());  // a class run per road
+    if (access) b.push_back(static_cast<std::uint8_t>(masks.size()));
+    MsbBitWriter_t table;
+    for (std::uint32_t r : rec.roads) {
+        const RnRoad_t& road = net.roads[r];
+        const std::uint32_t h = (road.roadClass & 7u) | (road.oneWay ? 8u : 0) | (road.level & 7u) << 4 | (road.toll ? 0x80u : 0);
+        table.Put(h, 12);
+        table.Put(map.roadOffsets.at(r), netBits);
+        if (access) {
+            const auto at = std::find(masks.begin(), masks.end(), road.access);
+            table.Put(road.access ? static_cast<std::uint32_t>(at - masks.begin()) + 1 : 0, indexBits);
+        }
+        table.Put(road.speed & 7u, 3);
+    }
+    b.insert(b.end(), table.bytes.begin(), table.bytes.end());
+    for (std::uint32_t n : rec.far) PutLe(b, b.size(), static_cast<std::uint32_t>(map.nodes[n].id), 3);
+    for (std::size_t i = 0; i < rec.roads.size(); ++i) {
+        b.push_back(net.roads[rec.roads[i]].lineType & 0x3F);
+        b.push_back(static_cast<std::uint8_t>(i));
+    }
+    for (std::uint16_t m : masks) PutLe(b, b.size(), m, 2);
+    return b;
+}
+
+void RnEncoder_t::PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t to, const RnRecord_t& rec) const
+{
+    if (recordOf[to] != recordOf[from]) {
+        w.Put(rec.FarIndex(to) << 1 | 1, 9);
+        return;
+    }
+    // A signed (e + 5)-bit offset: its top 5 bits in the code, the rest after it.
+    const std::int64_t rel = std::int64_t{map.nodes[to].id} - map.nodes[from].id;
+    const unsigned e = kRnTargetBits;
+    if (!sizing && (rel < -(std::int64_t{1} << (e + 4)) || rel >= (std::int64_t{1} << (e + 4))))
+        throw std::out_of_range("relative link target out of range");
+    const std::uint32_t v = static_cast<std::uint32_t>(rel) & ((1u << (e + 5)) - 1);
+    w.Put((v >> e) << 4 | (e - 2) << 1, 9);
+    w.Put(v & ((1u << e) - 1), e);
+}
+
+// The coded length of a compact forward link: what the link's length exceeds the straight
+// distance between its nodes, as the decoder measures it.
+std::uint32_t RnEncoder_t::CompactLength(const RnLink_t& link) const
+{
+    const auto semi = [](const RnPos_t& p) { return MDB_position_type{p.lat * 256, p.lon * 256}; };
+    const MDB_position_type a = semi(map.nodes[link.from].pos), b = semi(map.nodes[link.to].pos);
+    std::int32_t c = MDB_fx_cos(a.lat / 2 + b.lat / 2);
+    if (c == 0) c = 1;
+    const std::uint32_t raw = MDB_dist_semicircles(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lon) - static_cast<std::uint32_t>(a.lon)),
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat)), c);
+    const std::uint64_t step = 1u << kRnLengthShift;
+    const std::uint64_t d = (raw + step / 2) & ~(step - 1);
+    std::uint64_t total = RnSemicircles(link.metres);
+    if (total < d) total = d;  // shorter than the straight line: the line's length it is
+    total += (total - d) % step;
+    return static_cast<std::uint32_t>((total - d) >> kRnLengthShift);
+}
+
+Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
+{
+    const RnNode_t& node = map.nodes[n];
+    const bool compact = enc.compact;
+    std::uint8_t head = 0x06 | 0x40;  // 20-bit deltas, 9-bit targets
+    if (!compact) head |= 0x20;
+    if (node.boundary) head |= 0x08;  // with zero extra position bits
+    if (!bansAt[n].empty()) head |= 0x10;
+    MsbBitWriter_t w;
+    const std::int64_t dlon = std::int64_t{node.pos.lon} - rec.lon, dlat = std::int64_t{node.pos.lat} - rec.lat;
+    if (std::max(std::llabs(dlon), std::llabs(dlat)) >= (1 << 19)) throw std::out_of_range("a node too far from its record's base");
+    w.Put(head, 8);
+    w.Put(static_cast<std::uint32_t>(node.pos.lon - rec.lon) & 0xFFFFF, 20);
+    w.Put(static_cast<std::uint32_t>(node.pos.lat - rec.lat) & 0xFFFFF, 20);
+    if (node.boundary) w.Put(0, 8);
+    const auto& links = linksAt[n];
+    if (links.empty()) {
+        // A lone node: one entry without target.
+        w.Put(0x90, 8).Put(0, 8);
+    }
+    std::set<std::uint32_t> forwardRoads;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const RnLink_t& link = map.links[links[i]];
+        const RnRoad_t& road = net.roads[link.road];
+        const bool last = i + 1 == links.size();
+        const std::uint32_t level = road.level & 7u;
+        const std::uint32_t roadIndex = rec.RoadIndex(link.road);
+        if (!compact) {
+            // Road index, heading, (a mark bit for forward links), length, target.
+            std::uint32_t f = level | (link.forward ? 0x40 : 0) | (last ? 0x80 : 0) | (i == 0 ? 0 : 0x20);
+            w.Put(f, 8).Put(roadIndex, 8).Put(link.heading, 8);
+            if (link.forward) w.Put(0, 1);
+            RnPutLength(w, static_cast<std::uint32_t>((RnSemicircles(link.metres) + 1) >> kRnLengthShift));
+            PutTarget(w, n, link.to, rec);
+            continue;
+        }
+        if (link.forward) {
+            // Code 7: target, length, road index and heading.
+            if (!forwardRoads.insert(link.road).second) throw std::invalid_argument("compact nodes take one forward link per road");
+            if (forwardRoads.size() > 30) throw std::out_of_range("a compact node takes 30 forward roads");
+            // On the first entry flag bit 5 would halve the heading width; bit 6 stands for it.
+            w.Put(level | (i == 0 ? 0x50 : 0x70) | (last ? 0x80 : 0), 8).Put(roadIndex, 8).Put(link.heading, 8);
+            RnPutLength(w, CompactLength(link));
+        } else {
+            // Code 0: target and heading; the rest comes from the link back.
+            for (std::uint32_t other : links)
+                if (other != links[i] && map.links[other].to == link.to && !map.links[other].forward)
+                    throw std::invalid_argument("compact nodes take one link back to each node");
+            w.Put(level | (last ? 0x80 : 0), 8).Put(link.heading, 8);
+        }
+        PutTarget(w, n, link.to, rec);
+    }
+    Bytes_t out = w.bytes;
+    if (!bansAt[n].empty()) {
+        out.push_back(static_cast<std::uint8_t>(bansAt[n].size()));
+        for (const RnBan_t& b : bansAt[n]) {
+            PutLe(out, out.size(), 7u | 2u << 13, 3);
+            for (std::uint32_t x : {b.before, n, b.after}) PutLe(out, out.size(), rec.FarIndex(x), 2);
+            out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.from)));
+            out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.to)));
+        }
+    }
+    return out;
+}
+
+void RnEncoder_t::Write()
+{
+    // NET first: the road offsets size the road entries.
+    NetGraph_t g;
+    g.nodes.resize(1);
+    std::map<std::uint32_t, std::uint64_t> metresOf;
+    for (const RnLink_t& l : map.links)
+        if (l.forward) metresOf[l.road] += l.metres;
+    std::map<std::uint32_t, std::vector<std::size_t>> piecesOf;
+    for (std::size_t p = 0; p < map.pieces.size(); ++p) piecesOf[map.pieces[p].road].push_back(p);
+    for (std::uint32_t r : map.roads) {
+        const RnRoad_t& road = net.roads[r];
+        NetRoad_t nr;
+        nr.cls = road.lineType;
+        nr.oneWay = road.oneWay;
+        nr.lineIds.clear();
+        for (const std::string& name : road.names) nr.labels.push_back(enc.label ? enc.label(name) : 0);
+        if (nr.labels.empty()) nr.label = 0;
+        nr.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(0xFFFFFF, metresOf[r] * kRnUnitsPerCircle / kRnCircumference));
+        if (enc.lineIds)
+            for (std::size_t p : piecesOf[r])
+                for (std::uint32_t id : enc.lineIds(p)) nr.lineIds.push_back(id);
+        if (nr.lineIds.size() > 127) nr.lineIds.resize(127);
+        g.roads.push_back(nr);
+    }
+    const BuiltNet_t built = BuildNet(g);
+    map.net = built.net;
+    map.roadOffsets.assign(net.roads.size(), kRnNone);
+    std::uint32_t most = 0;
+    for (std::size_t i = 0; i < map.roads.size(); ++i) {
+        map.roadOffsets[map.roads[i]] = built.roadOffsets[i];
+        most = std::max(most, built.roadOffsets[i]);
+    }
+    netBits = std::max(8u, RnBitsFor(most));
+    if (netBits > 31) throw std::out_of_range("NET too large");
+
+    Prepare();
+    Group();
+    // Node ids are their offsets in the node section; sizes do not depend on them.
+    std::vector<Bytes_t> recordBytes(records.size());
+    std::uint32_t at = 0;
+    std::vector<std::uint32_t> ends;
+    for (int pass = 0; pass < 2; ++pass) {
+        sizing = pass == 0;
+        at = 0;
+        ends.clear();
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            recordBytes[r] = RecordBytes(records[r]);
+            at += static_cast<std::uint32_t>(recordBytes[r].size());
+            for (std::uint32_t n : records[r].nodes) {
+                map.nodes[n].id = static_cast<std::int32_t>(at);
+                at += static_cast<std::uint32_t>(NodeBytes(n, records[r]).size());
+            }
+            ends.push_back(at);
+        }
+    }
+    if (at > 0xFFFFFF) throw std::out_of_range("node section beyond 24-bit node ids");
+    Bytes_t section;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const Bytes_t rec = RecordBytes(records[r]);
+        section.insert(section.end(), rec.begin(), rec.end());
+        for (std::uint32_t n : records[r].nodes) {
+            if (section.size() != static_cast<std::size_t>(map.nodes[n].id)) throw std::logic_error("node moved");
+            const Bytes_t b = NodeBytes(n, records[r]);
+            section.insert(section.end(), b.begin(), b.end());
+        }
+    }
+    // An empty map still gets a record, so that its section has a length.
+    if (section.empty()) {
+        RnRecord_t empty;
+        section = RecordBytes(empty);
+        ends.push_back(static_cast<std::uint32_t>(section.size()));
+    }
+
+    Bytes_t nod = SubfileHeader("NOD", 0x7F);
+    PutLe(nod, 0x1D, kRnNodFlags, 4);
+    nod[0x21] = 0;
+    nod[0x22] = 0;
+    nod.resize(kRnSection, 0);
+    nod.insert(nod.end(), section.begin(), section.end());
+    PutLe(nod, 0x67, kRnSection, 4);
+    PutLe(nod, 0x6B, static_cast<std::uint32_t>(section.size()), 4);
+    PutLe(nod, 0x6F, 2, 2);
+    PutLe(nod, 0x71, static_cast<std::uint32_t>(nod.size()), 4);
+    PutLe(nod, 0x75, static_cast<std::uint32_t>(4 * ends.size()), 4);
+    PutLe(nod, 0x79, 4, 2);
+    PutLe(nod, 0x7B, 3, 4);
+    for (std::uint32_t e : ends) PutLe(nod, nod.size(), e, 4);
+    // Boundary nodes, sorted by longitude then latitude.
+    std::vector<std::uint32_t> boundary;
+    for (std::uint32_t n = 0; n < map.nodes.size(); ++n)
+        if (map.nodes[n].boundary) boundary.push_back(n);
+    std::sort(boundary.begin(), boundary.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const RnPos_t& p = map.nodes[a].pos;
+        const RnPos_t& q = map.nodes[b].pos;
+        return std::make_pair(static_cast<std::uint32_t>(p.lon) & 0xFFFFFF, static_cast<std::uint32_t>(p.lat) & 0xFFFFFF) <
+               std::make_pair(static_cast<std::uint32_t>(q.lon) & 0xFFFFFF, static_cast<std::uint32_t>(q.lat) & 0xFFFFFF);
+    });
+    PutLe(nod, 0x39, 9, 2);
+    if (!boundary.empty()) {
+        PutLe(nod, 0x31, static_cast<std::uint32_t>(nod.size()), 4);
+        PutLe(nod, 0x35, static_cast<std::uint32_t>(9 * boundary.size()), 4);
+        for (std::uint32_t n : boundary) {
+            PutLe(nod, nod.size(), static_cast<std::uint32_t>(map.nodes[n].pos.lon), 3);
+            PutLe(nod, nod.size(), static_cast<std::uint32_t>(map.nodes[n].pos.lat), 3);
+            PutLe(nod, nod.size(), static_cast<std::uint32_t>(map.nodes[n].id), 3);
+        }
+    }
+    map.nod = std::move(nod);
+    map.records = static_cast<std::uint32_t>(records.size());
+}
+
+} // namespace
+
+void EncodeRoadMap(const RoadNetwork_t& net, RnMap_t& map, const RnEncoding_t& encoding)
+{
+    RnEncoder_t enc{net, map, encoding, {}, {}, {}, {}, 8, false};
+    enc.Write();
+}
+
+} // namespace support

@@ -1,0 +1,159 @@
+#ifndef TESTS_SUPPORT_SUP_ROADNETWORK_H
+#define TESTS_SUPPORT_SUP_ROADNETWORK_H
+// SUP_RoadNetwork.h - whole road networks as routable maps: a description of junctions, roads
+// (class, speed, level, one-way, toll, access, names) and turn bans, cut into a grid of adjacent
+// maps with boundary nodes where roads cross a map edge, and written as the NET road records and
+// the NOD node section (routing records, node headers, full-form or compact link lists, the
+// boundary-node table) of each map.
+//
+// Positions are map units (2^24 to the full circle). Link lengths are whole metres, as the link
+// records report them; an edge without a given length gets its length along its shape.
+//
+// Nodes are written with 20-bit position deltas and 9-bit target codes (far-node table indexes
+// for targets in other routing records, 14-bit relative ids within the record); link lengths in
+// units of 2 semicircles. A boundary node carries node flag bit 3 with zero extra position bits.
+//
+// Turn bans at a node (node flag bit 4) are written right after the node's link list: a count
+// byte, then per ban a restriction record: a 24-bit header (kind 7, node count - 1 in bits 13 to
+// 17), three 16-bit node entries (far-node table indexes of the node before, the node itself and
+// the node after) and two road indexes (arriving road, leaving road).
+
+#include "support/SUP_MapBuilder.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct RnPos_t {
+    std::int32_t lat = 0;  // map units
+    std::int32_t lon = 0;
+    bool operator==(const RnPos_t& o) const { return lat == o.lat && lon == o.lon; }
+};
+
+struct RnRoad_t {
+    std::vector<std::uint32_t> junctions;  // in the road's direction, two at least
+    // Per edge (junction i to i + 1): optional shape points between them and the length in
+    // metres (0: measured along the shape).
+    std::vector<std::vector<RnPos_t>> shapes;
+    std::vector<std::uint32_t> lengths;
+    std::uint8_t roadClass = 0;  // 0 to 7
+    std::uint8_t speed = 3;      // speed code 0 to 7
+    std::uint8_t level = 0;      // routing level 0 to 4; the road's links carry it
+    std::uint8_t lineType = 6;   // line type of its class run
+    bool oneWay = false;
+    bool toll = false;
+    std::uint16_t access = 0;        // 10 access bits, 0 open to all
+    std::vector<std::string> names;  // up to four label texts
+};
+
+// No turn at via from road from onto road to (road indexes of the description).
+struct RnTurnBan_t {
+    std::uint32_t from = 0;
+    std::uint32_t via = 0;
+    std::uint32_t to = 0;
+};
+
+struct RoadNetwork_t {
+    std::vector<RnPos_t> junctions;
+    std::vector<RnRoad_t> roads;
+    std::vector<RnTurnBan_t> bans;
+};
+
+// A generated country: towns of square street grids on a jittered grid of towns, each town with a
+// main street through it; main roads join neighbouring towns, motorways every motorwayEvery-th row
+// and column of towns. Streets are 100 m apart; some are one-way, motorways carry tolls, and a
+// few turns at town junctions are banned. The same seed gives the same country.
+struct CountryOptions_t {
+    std::uint32_t townsX = 4, townsY = 4;
+    std::uint32_t streets = 10;  // per town and direction
+    std::uint32_t motorwayEvery = 2;
+    std::uint32_t seed = 1;
+    RnPos_t origin{2100000, 300000};  // south-west corner, map units (about 45 N, 6.4 E)
+};
+RoadNetwork_t GeneratedCountry(const CountryOptions_t& options);
+
+// Metres between two positions on the sphere of the map's circumference.
+std::uint32_t RnMetres(const RnPos_t& a, const RnPos_t& b);
+// The length of edge i of a road: given, or measured along its shape (at least 1 m).
+std::uint32_t RnEdgeMetres(const RoadNetwork_t& net, const RnRoad_t& road, std::size_t i);
+// Bearing from a to b in 1/256 circle (0 north, 64 east).
+std::uint8_t RnBearing(const RnPos_t& a, const RnPos_t& b);
+
+constexpr std::uint32_t kRnNone = std::numeric_limits<std::uint32_t>::max();
+
+// The maps are a grid of equal columns and rows over the network's box, each inner edge moved
+// off the coordinates the network uses, so that a road crosses a map edge only between two of
+// its points (at a boundary node of both maps) and turn bans stay within one map.
+struct RnOptions_t {
+    std::uint32_t columns = 1;  // maps: a grid over the network's box
+    std::uint32_t rows = 1;
+    std::uint32_t firstMapNumber = 10000001;  // map i is named and numbered firstMapNumber + i
+};
+
+// A routing node of one map: a junction, or a point where a road crosses the map's edge.
+struct RnNode_t {
+    RnPos_t pos;
+    std::uint32_t junction = kRnNone;  // of the description, kRnNone for an edge crossing
+    bool boundary = false;
+    std::int32_t id = -1;  // node id, once encoded
+};
+
+// A link of one map, from node from to node to on road (a description road), forward when it
+// runs in the road's direction.
+struct RnLink_t {
+    std::uint32_t from = 0, to = 0;  // indexes into the map's nodes
+    std::uint32_t road = 0;
+    bool forward = true;
+    std::uint32_t metres = 0;
+    std::uint8_t heading = 0;  // leaving from
+};
+
+// One part of a description road inside a map: its points in the road's direction (nodes and
+// shape points), for the map's lines.
+struct RnPiece_t {
+    std::uint32_t road = 0;
+    std::vector<RnPos_t> points;
+};
+
+struct RnMap_t {
+    std::string name;
+    std::uint32_t number = 0;
+    std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units: the grid cell
+    std::vector<RnNode_t> nodes;
+    std::vector<RnLink_t> links;  // both directions of every edge
+    std::vector<RnPiece_t> pieces;
+    std::vector<std::uint32_t> roads;  // description roads present, in NET order
+    // Filled by EncodeRoadMap.
+    Bytes_t net, nod;
+    std::vector<std::uint32_t> roadOffsets;  // per description road: NET offset, kRnNone when absent
+    std::uint32_t records = 0;               // routing records written
+    std::vector<std::uint32_t> junctionNode; // per junction: index into nodes, kRnNone when elsewhere
+    std::uint32_t NodeOfJunction(std::uint32_t junction) const { return junctionNode.at(junction); }
+};
+
+// Cuts the network into its maps (nodes, links and pieces; nothing encoded yet).
+std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t& options);
+
+// Encodes one planned map: NET records (labels from label(text), line references from
+// lineIds(piece index), either may be empty) and the NOD subfile.
+struct RnEncoding_t {
+    std::function<std::uint32_t(const std::string&)> label;
+    std::function<std::vector<std::uint32_t>(std::size_t)> lineIds;
+    // Compact link lists: a link's length is coded as what it exceeds the straight line between
+    // its nodes (a link shorter than that line gets the line's length), and a link against its
+    // road's direction takes its length and road from the link back. Such a map holds at most
+    // 255 roads, one forward link per road at a node and one backward link to each neighbour.
+    bool compact = false;
+};
+void EncodeRoadMap(const RoadNetwork_t& net, RnMap_t& map, const RnEncoding_t& encoding);
+
+// The NOD bits of one link-list length in coded units: the 4-bit prefix and its value bits.
+void RnPutLength(MsbBitWriter_t& w, std::uint32_t units);
+
+} // namespace support
+
+#endif

@@ -1,0 +1,452 @@
+// MapgenOsm.cpp - an OpenStreetMap extract read into a road network and drawn features.
+
+#include "MapgenOsm.h"
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace mapgen {
+
+namespace {
+
+// Routable highways: road class, routing level, line type, levels drawn, default speed.
+constexpr RoadKind_t kMgRoadKinds[] = {
+    {"motorway", 7, 4, 0x01, kDetailed | kMiddle | kOverview, 120},
+    {"trunk", 6, 4, 0x02, kDetailed | kMiddle | kOverview, 100},
+    {"primary", 5, 3, 0x03, kDetailed | kMiddle | kOverview, 80},
+    {"secondary", 4, 2, 0x04, kDetailed | kMiddle, 70},
+    {"tertiary", 3, 1, 0x05, kDetailed | kMiddle, 60},
+    {"motorway_link", 5, 3, 0x09, kDetailed | kMiddle, 60},
+    {"trunk_link", 5, 3, 0x09, kDetailed | kMiddle, 60},
+    {"primary_link", 4, 2, 0x08, kDetailed, 50},
+    {"secondary_link", 3, 1, 0x08, kDetailed, 50},
+    {"tertiary_link", 3, 1, 0x08, kDetailed, 50},
+    {"unclassified", 2, 0, 0x06, kDetailed, 50},
+    {"residential", 2, 0, 0x06, kDetailed, 50},
+    {"road", 2, 0, 0x06, kDetailed, 40},
+    {"living_street", 1, 0, 0x06, kDetailed, 10},
+    {"service", 1, 0, 0x07, kDetailed, 20},
+    {"track", 1, 0, 0x0A, kDetailed, 20},
+};
+
+// Access bits of a road's links: a set bit closes the road to that vehicle type (0 cars,
+// 6 lorries; 4 emergency vehicles stay allowed where access is private or no).
+constexpr std::uint16_t kMgAccessCar = 1u << 0;
+constexpr std::uint16_t kMgAccessLorry = 1u << 6;
+constexpr std::uint16_t kMgAccessAll = 0x3FF & ~(1u << 4);
+
+// Lines that are not routed over, and the areas and points drawn.
+struct MgTagType_t {
+    const char* key;
+    const char* value;  // nullptr: any value
+    std::uint8_t type;
+    int subtype;
+    std::uint8_t levels;
+};
+constexpr MgTagType_t kMgLineTypes[] = {
+    {"highway", "footway", 0x16, 0, kDetailed}, {"highway", "path", 0x16, 0, kDetailed},
+    {"highway", "cycleway", 0x16, 0, kDetailed}, {"highway", "pedestrian", 0x16, 0, kDetailed},
+    {"highway", "steps", 0x16, 0, kDetailed},   {"highway", "bridleway", 0x16, 0, kDetailed},
+    {"railway", "rail", 0x14, 0, kDetailed | kMiddle | kOverview}, {"railway", "light_rail", 0x14, 0, kDetailed | kMiddle},
+    {"railway", "narrow_gauge", 0x14, 0, kDetailed | kMiddle}, {"railway", "tram", 0x14, 0, kDetailed},
+    {"waterway", "river", 0x1F, 0, kDetailed | kMiddle | kOverview}, {"waterway", "canal", 0x1F, 0, kDetailed | kMiddle},
+    {"waterway", "stream", 0x18, 0, kDetailed}, {"waterway", "ditch", 0x18, 0, kDetailed},
+    {"waterway", "drain", 0x18, 0, kDetailed},
+};
+constexpr MgTagType_t kMgAreaTypes[] = {
+    {"building", nullptr, 0x13, 0, kDetailed},
+    {"natural", "water", 0x3C, 0, kDetailed | kMiddle | kOverview},
+    {"landuse", "reservoir", 0x3C, 0, kDetailed | kMiddle},
+    {"landuse", "basin", 0x3C, 0, kDetailed},
+    {"waterway", "riverbank", 0x46, 0, kDetailed | kMiddle},
+    {"landuse", "forest", 0x50, 0, kDetailed | kMiddle | kOverview},
+    {"natural", "wood", 0x50, 0, kDetailed | kMiddle | kOverview},
+    {"leisure", "park", 0x17, 0, kDetailed | kMiddle},
+    {"leisure", "garden", 0x17, 0, kDetailed},
+    {"landuse", "grass", 0x17, 0, kDetailed},
+    {"landuse", "meadow", 0x17, 0, kDetailed},
+    {"natural", "grassland", 0x17, 0, kDetailed},
+    {"landuse", "recreation_ground", 0x17, 0, kDetailed},
+    {"landuse", "residential", 0x01, 0, kMiddle | kOverview},
+};
+constexpr MgTagType_t kMgPointTypes[] = {
+    {"place", "city", 0x08, -1, kDetailed | kMiddle | kOverview},
+    {"place", "town", 0x0B, -1, kDetailed | kMiddle | kOverview},
+    {"place", "village", 0x0D, -1, kDetailed | kMiddle},
+    {"place", "suburb", 0x0E, -1, kDetailed},
+    {"place", "hamlet", 0x0E, -1, kDetailed},
+    {"amenity", "fuel", 0x2F, 1, kDetailed},
+    {"railway", "station", 0x2F, 8, kDetailed | kMiddle},
+    {"amenity", "post_office", 0x2F, 5, kDetailed},
+    {"amenity", "bank", 0x2F, 6, kDetailed},
+    {"amenity", "parking", 0x2F, 11, kDetailed},
+    {"amenity", "hospital", 0x30, 2, kDetailed | kMiddle},
+    {"amenity", "townhall", 0x30, 3, kDetailed},
+    {"amenity", "police", 0x30, 1, kDetailed},
+    {"amenity", "school", 0x2C, 5, kDetailed},
+    {"amenity", "library", 0x2C, 3, kDetailed},
+    {"amenity", "place_of_worship", 0x2C, 11, kDetailed},
+    {"amenity", "restaurant", 0x2A, 0, kDetailed},
+    {"amenity", "cafe", 0x2A, 14, kDetailed},
+    {"amenity", "fast_food", 0x2A, 7, kDetailed},
+    {"amenity", "pub", 0x2D, 2, kDetailed},
+    {"amenity", "bar", 0x2D, 2, kDetailed},
+    {"amenity", "pharmacy", 0x2E, 5, kDetailed},
+    {"tourism", "hotel", 0x2B, 1, kDetailed},
+    {"tourism", "guest_house", 0x2B, 2, kDetailed},
+    {"tourism", "museum", 0x2C, 2, kDetailed},
+    {"tourism", "attraction", 0x2C, 4, kDetailed},
+    {"shop", nullptr, 0x2E, 0, kDetailed},
+};
+
+template <std::size_t N>
+const MgTagType_t* MgFindType(const MgTagType_t (&table)[N], const osmium::TagList& tags)
+{
+    for (const MgTagType_t& t : table) {
+        const char* v = tags.get_value_by_key(t.key);
+        if (v && (!t.value || !std::strcmp(v, t.value)) && std::strcmp(v, "no") != 0) return &t;
+    }
+    return nullptr;
+}
+
+support::RnPos_t MgPosition(const osmium::Location& l) { return {ToUnits(l.lat()), ToUnits(l.lon())}; }
+
+bool MgYes(const char* v) { return v && (!std::strcmp(v, "yes") || !std::strcmp(v, "true") || !std::strcmp(v, "1")); }
+bool MgClosed(const char* v) { return v && (!std::strcmp(v, "no") || !std::strcmp(v, "private")); }
+
+struct MgWay_t {
+    std::int64_t id;
+    std::vector<std::int64_t> nodes;
+    std::vector<support::RnPos_t> points;
+    const RoadKind_t* kind;
+    std::string name, ref;
+    int oneWay;  // 0 both, 1 forward, -1 backward
+    unsigned kmh;
+    bool toll;
+    std::uint16_t access;
+};
+
+struct MgRestriction_t {
+    std::int64_t from, via, to;
+    bool only;
+};
+
+class MgReader_t : public osmium::handler::Handler {
+public:
+    explicit MgReader_t(Extract_t& out) : out_(out) {}
+
+    void node(const osmium::Node& n)
+    {
+        ++out_.nodesRead;
+        const MgTagType_t* t = MgFindType(kMgPointTypes, n.tags());
+        if (!t || !n.location().valid()) return;
+        Feature_t f;
+        f.type = t->type;
+        f.subtype = t->subtype;
+        f.levels = t->levels;
+        f.name = Name(n.tags());
+        f.points = {MgPosition(n.location())};
+        out_.points.push_back(std::move(f));
+    }
+
+    void way(const osmium::Way& w)
+    {
+        ++out_.waysRead;
+        const osmium::TagList& tags = w.tags();
+        const char* highway = tags.get_value_by_key("highway");
+        const RoadKind_t* kind = highway ? RoadKind(highway) : nullptr;
+        if (kind && !MgYes(tags.get_value_by_key("area"))) {
+            Road(w, kind);
+            return;
+        }
+        if (w.nodes().size() >= 4 && w.is_closed()) {
+            // A closed way of an area kind is drawn as its ring as it stands (the assembler
+            // would drop rings that touch themselves; a drawn outline does no harm).
+            if (const MgTagType_t* a = MgFindType(kMgAreaTypes, tags)) {
+                Feature_t f;
+                f.type = a->type;
+                f.levels = a->levels;
+                f.name = Name(tags);
+                for (const osmium::NodeRef& r : w.nodes())
+                    if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
+                if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+                if (f.points.size() >= 3) out_.areas.push_back(std::move(f));
+                return;
+            }
+        }
+        const MgTagType_t* t = MgFindType(kMgLineTypes, tags);
+        if (!t) return;
+        Feature_t f;
+        f.type = t->type;
+        f.levels = t->levels;
+        f.name = Name(tags);
+        for (const osmium::NodeRef& r : w.nodes())
+            if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
+        if (f.points.size() >= 2) out_.lines.push_back(std::move(f));
+    }
+
+    void relation(const osmium::Relation& r)
+    {
+        ++out_.relationsRead;
+        const osmium::TagList& tags = r.tags();
+        const char* type = tags.get_value_by_key("type");
+        if (!type || std::strcmp(type, "restriction") != 0) return;
+        const char* what = tags.get_value_by_key("restriction");
+        if (!what) what = tags.get_value_by_key("restriction:motorcar");
+        if (!what) return;
+        ++out_.restrictionsRead;
+        MgRestriction_t x{0, 0, 0, !std::strncmp(what, "only_", 5)};
+        if (!x.only && std::strncmp(what, "no_", 3) != 0) return;
+        int found = 0;
+        for (const osmium::RelationMember& m : r.members()) {
+            if (!std::strcmp(m.role(), "from") && m.type() == osmium::item_type::way) x.from = m.ref(), found |= 1;
+            if (!std::strcmp(m.role(), "via") && m.type() == osmium::item_type::node) x.via = m.ref(), found |= 2;
+            if (!std::strcmp(m.role(), "to") && m.type() == osmium::item_type::way) x.to = m.ref(), found |= 4;
+        }
+        if (found == 7) restrictions_.push_back(x);
+    }
+
+    // Areas of multipolygon relations (closed ways come through way()).
+    void area(const osmium::Area& a)
+    {
+        if (a.from_way()) return;
+        const MgTagType_t* t = MgFindType(kMgAreaTypes, a.tags());
+        if (!t) return;
+        for (const osmium::OuterRing& ring : a.outer_rings()) {
+            Feature_t f;
+            f.type = t->type;
+            f.levels = t->levels;
+            f.name = Name(a.tags());
+            for (const osmium::NodeRef& r : ring)
+                if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
+            if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+            if (f.points.size() >= 3) out_.areas.push_back(std::move(f));
+        }
+    }
+
+    void Finish();
+
+private:
+    static std::string Name(const osmium::TagList& tags)
+    {
+        const char* name = tags.get_value_by_key("name");
+        return name ? name : "";
+    }
+
+    void Road(const osmium::Way& w, const RoadKind_t* kind)
+    {
+        const osmium::TagList& tags = w.tags();
+        MgWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0};
+        if (const char* ref = tags.get_value_by_key("ref")) way.ref = ref;
+        const char* oneway = tags.get_value_by_key("oneway");
+        const char* junction = tags.get_value_by_key("junction");
+        if (MgYes(oneway)) way.oneWay = 1;
+        else if (oneway && !std::strcmp(oneway, "-1")) way.oneWay = -1;
+        else if (!oneway && ((junction && !std::strcmp(junction, "roundabout")) || !std::strcmp(kind->highway, "motorway")))
+            way.oneWay = 1;
+        if (const char* m = tags.get_value_by_key("maxspeed")) way.kmh = ParseMaxspeed(m);
+        way.toll = MgYes(tags.get_value_by_key("toll"));
+        if (MgClosed(tags.get_value_by_key("access"))) way.access = kMgAccessAll;
+        if (MgClosed(tags.get_value_by_key("motor_vehicle")) || MgClosed(tags.get_value_by_key("motorcar")))
+            way.access |= kMgAccessCar | kMgAccessLorry;
+        if (MgClosed(tags.get_value_by_key("hgv"))) way.access |= kMgAccessLorry;
+        for (const osmium::NodeRef& r : w.nodes()) {
+            if (!r.location().valid()) continue;
+            if (!way.nodes.empty() && way.nodes.back() == r.ref()) continue;
+            way.nodes.push_back(r.ref());
+            way.points.push_back(MgPosition(r.location()));
+        }
+        if (way.nodes.size() < 2) return;
+        if (way.oneWay < 0) {
+            std::reverse(way.nodes.begin(), way.nodes.end());
+            std::reverse(way.points.begin(), way.points.end());
+        }
+        ways_.push_back(std::move(way));
+    }
+
+    Extract_t& out_;
+    std::vector<MgWay_t> ways_;
+    std::vector<MgRestriction_t> restrictions_;
+};
+
+void MgReader_t::Finish()
+{
+    // Junctions: the ends of roads, nodes that two roads share and nodes a road passes twice.
+    std::unordered_map<std::int64_t, unsigned> uses;
+    for (const MgWay_t& w : ways_) {
+        for (std::int64_t n : w.nodes) ++uses[n];
+        ++uses[w.nodes.front()];
+        ++uses[w.nodes.back()];
+    }
+    std::unordered_map<std::int64_t, std::uint32_t> junctionOf;
+    support::RoadNetwork_t& net = out_.network;
+    std::map<std::int64_t, std::uint32_t> roadOfWay;
+    for (const MgWay_t& w : ways_) {
+        support::RnRoad_t road;
+        const auto junctionAt = [&](std::size_t i) {
+            auto it = junctionOf.find(w.nodes[i]);
+            if (it == junctionOf.end()) {
+                it = junctionOf.emplace(w.nodes[i], static_cast<std::uint32_t>(net.junctions.size())).first;
+                net.junctions.push_back(w.points[i]);
+            }
+            return it->second;
+        };
+        std::size_t last = 0;  // way position of the last junction
+        for (std::size_t i = 0; i < w.nodes.size(); ++i) {
+            const bool junction = i == 0 || i + 1 == w.nodes.size() || uses[w.nodes[i]] > 1;
+            if (!junction) continue;
+            const std::uint32_t j = junctionAt(i);
+            if (i > 0) {
+                // A loop back to the same junction gets a junction in its middle, so that it
+                // has edges.
+                if (j == road.junctions.back() && i - last >= 2) {
+                    const std::size_t mid = (last + i) / 2;
+                    road.shapes.emplace_back(w.points.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                                             w.points.begin() + static_cast<std::ptrdiff_t>(mid));
+                    road.junctions.push_back(junctionAt(mid));
+                    last = mid;
+                }
+                road.shapes.emplace_back(w.points.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                                         w.points.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            road.junctions.push_back(j);
+            last = i;
+        }
+        road.roadClass = w.kind->roadClass;
+        road.level = w.kind->level;
+        road.lineType = w.kind->lineType;
+        road.speed = SpeedCode(w.kind->roadClass, w.kmh);
+        road.oneWay = w.oneWay != 0;
+        road.toll = w.toll;
+        road.access = w.access;
+        if (!w.name.empty()) road.names.push_back(w.name);
+        if (!w.ref.empty()) road.names.push_back(w.ref);
+        roadOfWay[w.id] = static_cast<std::uint32_t>(net.roads.size());
+        net.roads.push_back(std::move(road));
+        out_.roadWays.push_back(w.id);
+        out_.roadRefs.push_back(w.ref);
+        out_.roadLevels.push_back(w.kind->levels);
+    }
+    // Turn restrictions between the roads; a mandatory turn bans every other road at the node.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> roadsAt;
+    for (std::uint32_t r = 0; r < net.roads.size(); ++r)
+        for (std::uint32_t j : net.roads[r].junctions) roadsAt[j].push_back(r);
+    for (const MgRestriction_t& x : restrictions_) {
+        const auto from = roadOfWay.find(x.from), to = roadOfWay.find(x.to);
+        const auto via = junctionOf.find(x.via);
+        if (from == roadOfWay.end() || to == roadOfWay.end() || via == junctionOf.end()) continue;
+        const auto& here = roadsAt[via->second];
+        if (std::find(here.begin(), here.end(), from->second) == here.end() ||
+            std::find(here.begin(), here.end(), to->second) == here.end())
+            continue;
+        ++out_.restrictionsUsed;
+        if (!x.only) {
+            net.bans.push_back({from->second, via->second, to->second});
+            continue;
+        }
+        std::vector<std::uint32_t> others(here.begin(), here.end());
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
+        for (std::uint32_t r : others)
+            if (r != to->second) net.bans.push_back({from->second, via->second, r});
+    }
+}
+
+void MgExtend(Extract_t& e, const support::RnPos_t& p, bool& first)
+{
+    if (first) {
+        e.north = e.south = p.lat;
+        e.east = e.west = p.lon;
+        first = false;
+        return;
+    }
+    e.north = std::max(e.north, p.lat);
+    e.south = std::min(e.south, p.lat);
+    e.east = std::max(e.east, p.lon);
+    e.west = std::min(e.west, p.lon);
+}
+
+} // namespace
+
+const RoadKind_t* RoadKind(const char* highway)
+{
+    for (const RoadKind_t& k : kMgRoadKinds)
+        if (!std::strcmp(k.highway, highway)) return &k;
+    return nullptr;
+}
+
+unsigned ParseMaxspeed(const char* value)
+{
+    char* end = nullptr;
+    const double v = std::strtod(value, &end);
+    if (end == value || v <= 0 || v > 300) return 0;
+    while (*end == ' ') ++end;
+    const bool mph = !std::strncmp(end, "mph", 3);
+    return static_cast<unsigned>(std::lround(mph ? v * 1.609344 : v));
+}
+
+std::uint8_t SpeedCode(std::uint8_t roadClass, unsigned kmh)
+{
+    // The class bases the link travel times start from, in km/h.
+    static constexpr unsigned kBase[8] = {0, 10, 30, 50, 70, 90, 100, 130};
+    if (kmh == 0) return 7;
+    const unsigned base = kBase[roadClass & 7];
+    if (kmh <= base) return 0;
+    return static_cast<std::uint8_t>(std::min(6u, (kmh - base + 2) / 5));
+}
+
+std::int32_t ToUnits(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * (1 << 24) / 360.0)); }
+
+Extract_t ReadOsm(const std::string& path)
+{
+    Extract_t out;
+    try {
+        const osmium::io::File input{path};
+        osmium::area::Assembler::config_type config;
+        osmium::TagsFilter filter{false};
+        for (const MgTagType_t& t : kMgAreaTypes) {
+            if (t.value) filter.add_rule(true, osmium::TagMatcher{t.key, t.value});
+            else filter.add_rule(true, osmium::TagMatcher{t.key});
+        }
+        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, filter};
+        osmium::relations::read_relations(input, areas);
+        using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+        Index_t index;
+        osmium::handler::NodeLocationsForWays<Index_t> locations{index};
+        locations.ignore_errors();
+        MgReader_t reader(out);
+        osmium::io::Reader file{input};
+        osmium::apply(file, locations, reader, areas.handler([&reader](osmium::memory::Buffer&& buffer) {
+            osmium::apply(buffer, reader);
+        }));
+        file.close();
+        reader.Finish();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot read " + path + ": " + e.what());
+    }
+    bool first = true;
+    for (const support::RnPos_t& p : out.network.junctions) MgExtend(out, p, first);
+    for (const auto* list : {&out.points, &out.lines, &out.areas})
+        for (const Feature_t& f : *list)
+            for (const support::RnPos_t& p : f.points) MgExtend(out, p, first);
+    for (const support::RnRoad_t& r : out.network.roads)
+        for (const auto& shape : r.shapes)
+            for (const support::RnPos_t& p : shape) MgExtend(out, p, first);
+    if (first) throw std::runtime_error(path + " holds nothing a map draws");
+    return out;
+}
+
+} // namespace mapgen

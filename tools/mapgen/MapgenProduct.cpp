@@ -1,0 +1,475 @@
+// MapgenProduct.cpp - the maps of an extract, their images, the product file and its registry.
+
+#include "MapgenProduct.h"
+
+#include "DemoTown.h"
+
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapLbl.h"
+#include "support/SUP_MapSrt.h"
+#include "support/SUP_ProductFile.h"
+#include "support/SUP_ProductRegistry.h"
+
+#include "pal/PAL_CodePage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace mapgen {
+
+namespace {
+
+// Levels, coarsest first: level number, resolution bits and the mask bit of its objects.
+struct MgLevel_t {
+    std::uint8_t number, bits, mask;
+};
+constexpr MgLevel_t kMgLevels[3] = {{2, 18, kOverview}, {1, 21, kMiddle}, {0, 24, kDetailed}};
+// A subdivision is split while it holds more objects or points than these.
+constexpr std::size_t kMgMaxObjects = 200;
+constexpr std::size_t kMgMaxPoints = 4000;
+constexpr std::size_t kMgChunkPoints = 80;  // points per line object at most
+
+struct MgRect_t {
+    std::int64_t west, south, east, north;  // map units, east and north exclusive
+};
+
+// An object of one level: in level units relative to nothing yet (absolute level units).
+struct MgObject_t {
+    char kind;  // 'P', 'L', 'A'
+    const Feature_t* feature;
+    std::vector<std::pair<std::int32_t, std::int32_t>> pts;  // (lon, lat) in level units
+    std::int64_t cx, cy;                                     // centre in map units
+    std::int32_t piece = -1;  // detailed road pieces: the piece index of its map
+};
+
+struct MgLeaf_t {
+    MgRect_t cell;
+    std::vector<std::size_t> objects;
+    std::vector<MgLeaf_t*> children;
+    support::MapSubdiv_t* subdiv = nullptr;
+    std::uint16_t number = 0;
+};
+
+std::int32_t MgShifted(std::int32_t units, unsigned shift)
+{
+    const std::int32_t half = shift ? 1 << (shift - 1) : 0;
+    return units >= 0 ? (units + half) >> shift : -((-units + half) >> shift);
+}
+
+// The objects of a feature at one level: points as they are, lines in chunks, areas whole.
+void MgAddObjects(std::vector<MgObject_t>& out, char kind, const Feature_t& f, unsigned shift, std::int32_t piece)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> pts;
+    for (const support::RnPos_t& p : f.points) {
+        const std::pair<std::int32_t, std::int32_t> q{MgShifted(p.lon, shift), MgShifted(p.lat, shift)};
+        if (pts.empty() || pts.back() != q) pts.push_back(q);
+    }
+    if (kind == 'A' && pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
+    const std::size_t minimum = kind == 'P' ? 1 : kind == 'L' ? 2 : 3;
+    if (pts.size() < minimum) return;
+    const auto push = [&](std::vector<std::pair<std::int32_t, std::int32_t>> part) {
+        std::int64_t minx = part[0].first, maxx = minx, miny = part[0].second, maxy = miny;
+        for (const auto& q : part) {
+            minx = std::min<std::int64_t>(minx, q.first);
+            maxx = std::max<std::int64_t>(maxx, q.first);
+            miny = std::min<std::int64_t>(miny, q.second);
+            maxy = std::max<std::int64_t>(maxy, q.second);
+        }
+        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) << shift, ((miny + maxy) / 2) << shift, piece});
+    };
+    if (kind != 'L' || pts.size() <= kMgChunkPoints) {
+        push(std::move(pts));
+        return;
+    }
+    for (std::size_t at = 0; at + 1 < pts.size(); at += kMgChunkPoints - 1) {
+        const std::size_t end = std::min(pts.size(), at + kMgChunkPoints);
+        push({pts.begin() + static_cast<std::ptrdiff_t>(at), pts.begin() + static_cast<std::ptrdiff_t>(end)});
+    }
+}
+
+bool MgInside(const MgRect_t& r, std::int64_t x, std::int64_t y) { return x >= r.west && x < r.east && y >= r.south && y < r.north; }
+
+// Splits a cell into leaves of few enough objects (quarters, recursively).
+void MgSplit(const MgRect_t& cell, std::vector<std::size_t> members, const std::vector<MgObject_t>& objects,
+           std::vector<std::unique_ptr<MgLeaf_t>>& leaves, std::vector<MgLeaf_t*>& out)
+{
+    std::size_t counts[3] = {0, 0, 0}, points = 0;
+    for (std::size_t i : members) {
+        const MgObject_t& o = objects[i];
+        ++counts[o.kind == 'P' ? 0 : o.kind == 'L' ? 1 : 2];
+        points += o.pts.size();
+    }
+    const bool small = cell.east - cell.west < 64 || cell.north - cell.south < 64;
+    if (small || (counts[0] <= kMgMaxObjects && counts[1] <= kMgMaxObjects && counts[2] <= kMgMaxObjects && points <= kMgMaxPoints)) {
+        leaves.push_back(std::make_unique<MgLeaf_t>());
+        leaves.back()->cell = cell;
+        leaves.back()->objects = std::move(members);
+        out.push_back(leaves.back().get());
+        return;
+    }
+    const std::int64_t mx = (cell.west + cell.east) / 2, my = (cell.south + cell.north) / 2;
+    const MgRect_t quarters[4] = {{cell.west, my, mx, cell.north}, {mx, my, cell.east, cell.north},
+                                {cell.west, cell.south, mx, my}, {mx, cell.south, cell.east, my}};
+    std::vector<std::size_t> parts[4];
+    for (std::size_t i : members)
+        for (int q = 0; q < 4; ++q)
+            if (MgInside(quarters[q], objects[i].cx, objects[i].cy)) {
+                parts[q].push_back(i);
+                break;
+            }
+    for (int q = 0; q < 4; ++q) MgSplit(quarters[q], std::move(parts[q]), objects, leaves, out);
+}
+
+std::string MgLatin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
+
+struct MgMapBuild_t {
+    support::MapDesc_t desc;
+    support::LblBuilder_t lbl;
+    std::map<std::string, std::uint32_t> labels;
+    std::vector<std::unique_ptr<MgLeaf_t>> leaves;
+    std::vector<std::vector<std::uint32_t>> pieceLines;  // per network piece: its line ids
+    MapSummary_t summary;
+
+    std::uint32_t Label(const std::string& utf8)
+    {
+        if (utf8.empty()) return 0;
+        auto it = labels.find(utf8);
+        if (it != labels.end()) return it->second;
+        const std::uint32_t offset = lbl.AddLabel(MgLatin(utf8));
+        labels[utf8] = offset;
+        return offset;
+    }
+};
+
+// Fills a subdivision from its leaf: centre and size from the cell and its objects.
+void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>& objects, unsigned shift, bool detailed)
+{
+    std::int64_t west = leaf.cell.west >> shift, east = (leaf.cell.east - 1) >> shift;
+    std::int64_t south = leaf.cell.south >> shift, north = (leaf.cell.north - 1) >> shift;
+    for (std::size_t i : leaf.objects)
+        for (const auto& q : objects[i].pts) {
+            west = std::min<std::int64_t>(west, q.first);
+            east = std::max<std::int64_t>(east, q.first);
+            south = std::min<std::int64_t>(south, q.second);
+            north = std::max<std::int64_t>(north, q.second);
+        }
+    const std::int64_t cx = (west + east) / 2, cy = (south + north) / 2;
+    support::MapSubdiv_t& s = *leaf.subdiv;
+    s.lon = static_cast<std::int32_t>(cx << shift);
+    s.lat = static_cast<std::int32_t>(cy << shift);
+    s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (east - west) / 2 + 2));
+    s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (north - south) / 2 + 2));
+    const auto rel = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -0x7FFF, 0x7FFF)); };
+    for (std::size_t i : leaf.objects) {
+        const MgObject_t& o = objects[i];
+        const Feature_t& f = *o.feature;
+        if (o.kind == 'P') {
+            support::MapPoint_t p;
+            p.type = f.type;
+            p.subtype = f.subtype;
+            p.dlon = rel(o.pts[0].first - cx);
+            p.dlat = rel(o.pts[0].second - cy);
+            p.label = b.Label(f.name);
+            (f.subtype < 0 ? s.indexed : s.points).push_back(p);
+            ++b.summary.points;
+            continue;
+        }
+        support::MapShape_t sh;
+        sh.type = f.type;
+        sh.direction = o.kind == 'L' && f.oneWay;
+        sh.label = b.Label(f.name);
+        sh.dlon = rel(o.pts[0].first - cx);
+        sh.dlat = rel(o.pts[0].second - cy);
+        for (std::size_t k = 1; k < o.pts.size(); ++k)
+            sh.deltas.push_back({o.pts[k].first - o.pts[k - 1].first, o.pts[k].second - o.pts[k - 1].second});
+        if (o.kind == 'L') {
+            s.lines.push_back(sh);
+            ++b.summary.lines;
+            if (detailed && o.piece >= 0)
+                b.pieceLines[static_cast<std::size_t>(o.piece)].push_back(static_cast<std::uint32_t>(leaf.number) << 16 |
+                                                                           static_cast<std::uint32_t>(s.lines.size()));
+        } else {
+            s.areas.push_back(sh);
+            ++b.summary.areas;
+        }
+    }
+}
+
+// The map of one grid cell: its features, road pieces and routing data as subfiles.
+std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
+                                                const Options_t& options, MapSummary_t* summary)
+{
+    MgMapBuild_t b;
+    b.lbl.encoding = 9;
+    b.lbl.codePage = 1252;
+    b.lbl.sortId = 1;
+    b.lbl.sortVersion = 1;
+    // Road pieces as lines, each piece named by its road.
+    std::vector<Feature_t> roadLines;
+    roadLines.reserve(m.pieces.size());
+    for (const support::RnPiece_t& piece : m.pieces) {
+        const support::RnRoad_t& road = e.network.roads[piece.road];
+        Feature_t f;
+        f.type = road.lineType;
+        f.name = road.names.empty() ? "" : road.names[0];
+        f.points = piece.points;
+        f.levels = e.roadLevels[piece.road];
+        f.oneWay = road.oneWay;
+        roadLines.push_back(std::move(f));
+    }
+    b.pieceLines.assign(m.pieces.size(), {});
+    // The map's box: its cell widened by everything in it.
+    MgRect_t box{m.west, m.south, m.east, m.north};
+    const auto widen = [&](const Feature_t& f) {
+        for (const support::RnPos_t& p : f.points) {
+            box.west = std::min<std::int64_t>(box.west, p.lon);
+            box.east = std::max<std::int64_t>(box.east, p.lon + 1);
+            box.south = std::min<std::int64_t>(box.south, p.lat);
+            box.north = std::max<std::int64_t>(box.north, p.lat + 1);
+        }
+    };
+    for (const Feature_t* f : features) widen(*f);
+    for (const Feature_t& f : roadLines) widen(f);
+
+    b.desc.name = m.name;
+    b.desc.mapId = m.number;
+    b.desc.year = 2026;
+    b.desc.month = 12;
+    b.desc.day = 1;
+    b.desc.treFlags = 1;  // routable
+    for (const MgLevel_t& l : kMgLevels) b.desc.levels.push_back({l.number, l.bits});
+    // Level by level, coarsest first: each subdivision's objects split among its children.
+    std::vector<MgLeaf_t*> parents;
+    std::vector<std::vector<MgObject_t>> objects(3);
+    std::vector<std::vector<MgLeaf_t*>> byLevel(3);
+    // Each feature's kind follows from the list it lies in.
+    for (int d = 0; d < 3; ++d) {
+        const unsigned shift = 24u - kMgLevels[d].bits;
+        for (const Feature_t* f : features) {
+            if (!(f->levels & kMgLevels[d].mask)) continue;
+            const char kind = f >= e.points.data() && f < e.points.data() + e.points.size()   ? 'P'
+                              : f >= e.lines.data() && f < e.lines.data() + e.lines.size() ? 'L'
+                                                                                             : 'A';
+            MgAddObjects(objects[d], kind, *f, shift, -1);
+        }
+        for (std::size_t p = 0; p < roadLines.size(); ++p)
+            if (roadLines[p].levels & kMgLevels[d].mask) MgAddObjects(objects[d], 'L', roadLines[p], shift, d == 2 ? static_cast<std::int32_t>(p) : -1);
+    }
+    for (int d = 0; d < 3; ++d) {
+        std::vector<MgLeaf_t*> level;
+        if (d == 0) {
+            std::vector<std::size_t> all(objects[0].size());
+            for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+            MgSplit(box, all, objects[0], b.leaves, level);
+        } else {
+            // Each object goes to the parent whose cell holds its centre.
+            std::vector<std::vector<std::size_t>> of(parents.size());
+            for (std::size_t i = 0; i < objects[d].size(); ++i) {
+                std::size_t best = 0;
+                for (std::size_t p = 0; p < parents.size(); ++p)
+                    if (MgInside(parents[p]->cell, objects[d][i].cx, objects[d][i].cy)) {
+                        best = p;
+                        break;
+                    }
+                of[best].push_back(i);
+            }
+            for (std::size_t p = 0; p < parents.size(); ++p) {
+                std::vector<MgLeaf_t*> kids;
+                MgSplit(parents[p]->cell, of[p], objects[d], b.leaves, kids);
+                parents[p]->children = kids;
+                level.insert(level.end(), kids.begin(), kids.end());
+            }
+        }
+        byLevel[d] = level;
+        parents = level;
+    }
+    // Subdivisions numbered as the map numbers them: level by level, children in parent order.
+    std::uint16_t number = 1;
+    for (auto& level : byLevel)
+        for (MgLeaf_t* leaf : level) {
+            if (number == 0xFFFF) throw std::out_of_range("map " + m.name + " needs too many subdivisions");
+            leaf->number = number++;
+        }
+    b.summary.subdivisions = number - 1u;
+    // The description tree, then its contents (pointers into it stay valid once it is built).
+    std::map<MgLeaf_t*, support::MapSubdiv_t*> where;
+    b.desc.subdivs.resize(byLevel[0].size());
+    for (std::size_t i = 0; i < byLevel[0].size(); ++i) where[byLevel[0][i]] = &b.desc.subdivs[i];
+    for (int d = 0; d < 2; ++d)
+        for (MgLeaf_t* leaf : byLevel[d]) {
+            support::MapSubdiv_t* s = where[leaf];
+            s->children.resize(leaf->children.size());
+            for (std::size_t k = 0; k < leaf->children.size(); ++k) where[leaf->children[k]] = &s->children[k];
+        }
+    for (int d = 0; d < 3; ++d)
+        for (MgLeaf_t* leaf : byLevel[d]) {
+            leaf->subdiv = where[leaf];
+            MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
+        }
+    b.desc.north = static_cast<std::int32_t>(box.north);
+    b.desc.south = static_cast<std::int32_t>(box.south);
+    b.desc.east = static_cast<std::int32_t>(box.east);
+    b.desc.west = static_cast<std::int32_t>(box.west);
+
+    // Routing data: NET records name the detailed lines of their pieces.
+    support::RnEncoding_t enc;
+    enc.compact = options.compact;
+    enc.label = [&b](const std::string& text) { return b.Label(text); };
+    enc.lineIds = [&b](std::size_t piece) { return b.pieceLines.at(piece); };
+    support::EncodeRoadMap(e.network, m, enc);
+    b.desc.raw["NET"] = m.net;
+    b.desc.raw["NOD"] = m.nod;
+    const std::string lbl = b.lbl.Build();
+    b.desc.raw["LBL"] = support::Bytes_t(lbl.begin(), lbl.end());
+
+    std::vector<support::ImageFile_t> files;
+    for (const auto& [name, bytes] : support::BuildMap(b.desc).files) files.push_back({name, std::string(bytes.begin(), bytes.end())});
+    files.push_back({m.name + ".SRT", support::BuildSrt({support::LatinSrtSection()})});
+    b.summary.name = m.name;
+    b.summary.nodes = static_cast<std::uint32_t>(m.nodes.size());
+    for (const support::RnNode_t& n : m.nodes) b.summary.boundaryNodes += n.boundary ? 1 : 0;
+    b.summary.links = static_cast<std::uint32_t>(m.links.size());
+    b.summary.records = m.records;
+    b.summary.roads = static_cast<std::uint32_t>(m.roads.size());
+    *summary = b.summary;
+    return files;
+}
+
+// The index of the map whose cell holds a position (the nearest cell when none does).
+std::size_t MgMapOf(const std::vector<support::RnMap_t>& maps, std::int64_t lon, std::int64_t lat)
+{
+    std::size_t best = 0;
+    std::int64_t bestDist = -1;
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const support::RnMap_t& m = maps[i];
+        const std::int64_t dx = lon < m.west ? m.west - lon : lon >= m.east ? lon - m.east + 1 : 0;
+        const std::int64_t dy = lat < m.south ? m.south - lat : lat >= m.north ? lat - m.north + 1 : 0;
+        const std::int64_t d = dx + dy;
+        if (bestDist < 0 || d < bestDist) {
+            best = i;
+            bestDist = d;
+        }
+        if (d == 0) break;
+    }
+    return best;
+}
+
+support::Box_t MgSemicircles(std::int64_t north, std::int64_t east, std::int64_t south, std::int64_t west)
+{
+    const auto s = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v * 256, INT32_MIN, INT32_MAX)); };
+    return {s(north), s(east), s(south), s(west)};
+}
+
+} // namespace
+
+Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
+{
+    if (options.folder.empty()) throw std::invalid_argument("no folder given");
+    Summary_t summary;
+    support::RnOptions_t plan;
+    plan.firstMapNumber = options.firstMapNumber;
+    plan.columns = options.columns;
+    plan.rows = options.rows;
+    if (plan.columns == 0 || plan.rows == 0) {
+        const double wanted = std::max(1.0, std::ceil(double(e.network.junctions.size()) / std::max(1u, options.junctionsPerMap)));
+        const double aspect = double(e.east - e.west + 1) * std::cos((e.north + e.south) / 2.0 * 2 * M_PI / (1 << 24)) /
+                              double(e.north - e.south + 1);
+        plan.columns = static_cast<std::uint32_t>(std::max(1.0, std::round(std::sqrt(wanted * aspect))));
+        plan.rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(wanted / plan.columns)));
+    }
+    if (e.network.junctions.empty()) throw std::runtime_error("the extract has no roads to route over");
+    std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
+    std::vector<std::vector<const Feature_t*>> features(maps.size());
+    for (const auto* list : {&e.points, &e.lines, &e.areas})
+        for (const Feature_t& f : *list) {
+            std::int64_t minx = f.points[0].lon, maxx = minx, miny = f.points[0].lat, maxy = miny;
+            for (const support::RnPos_t& p : f.points) {
+                minx = std::min<std::int64_t>(minx, p.lon);
+                maxx = std::max<std::int64_t>(maxx, p.lon);
+                miny = std::min<std::int64_t>(miny, p.lat);
+                maxy = std::max<std::int64_t>(maxy, p.lat);
+            }
+            features[MgMapOf(maps, (minx + maxx) / 2, (miny + maxy) / 2)].push_back(&f);
+        }
+
+    const demo::DemoLayout_t layout(options.folder);
+    const std::string product = layout.folder + "/product";
+    const std::string mapsDir = product + "/maps";
+    std::error_code ec;
+    for (const std::string& folder : {layout.registry, mapsDir}) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
+    }
+    support::ProductHeader_t header;
+    header.code = options.productCode;
+    header.formatVersion = 400;
+    header.name = MgLatin(options.productName);
+    header.familyVersion = 100;
+    header.familyName = MgLatin(options.familyName);
+    const support::Box_t all = MgSemicircles(e.north + 1, e.east + 1, e.south, e.west);
+    header.north = all.north;
+    header.east = all.east;
+    header.south = all.south;
+    header.west = all.west;
+    header.routingFlag = 1;
+    support::ProductFile_t file(header);
+    file.Composite(1, 0, all, MgLatin(options.productName));
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        support::RnMap_t& m = maps[i];
+        MapSummary_t ms;
+        const std::vector<support::ImageFile_t> files = MgMapFiles(e, m, features[i], options, &ms);
+        support::ImageOptions_t io;
+        io.description = "OPENSTREETMAP " + m.name;
+        ms.image = mapsDir + "/" + m.name + ".img";
+        const std::string image = support::BuildImage(files, io);
+        demo::WriteFileAtomically(ms.image, image);
+        ms.imageBytes = image.size();
+        summary.bytes += image.size();
+        support::LeafRecord_t leaf;
+        leaf.id = m.number;
+        leaf.parent = 1;
+        leaf.box = MgSemicircles(m.north, m.east, m.south, m.west);
+        leaf.description = MgLatin(options.productName) + " " + m.name;
+        leaf.optionalGroups = 2;
+        for (const support::ImageFile_t& f : files) {
+            leaf.sizes.push_back(static_cast<std::uint32_t>(f.bytes.size()));
+            leaf.names.push_back(f.name);
+        }
+        file.Leaf(leaf);
+        summary.maps.push_back(ms);
+    }
+    file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});
+    const std::string tdb = file.Signed();
+    summary.productFile = product + "/velmor-mapgen.tdb";
+    demo::WriteFileAtomically(summary.productFile, tdb);
+    summary.bytes += tdb.size();
+
+    support::ProductInstallation_t install(layout.folder, demo::MachineHive(layout), demo::UserHive(layout));
+    const win::RegKey_t products = install.ProductsKey();
+    products.SetString("InstallDir", product);
+    support::ProductKeyValues_t values;
+    values.keyName = options.productName;
+    values.tdb = summary.productFile;
+    values.bmap = summary.maps.front().image;
+    values.loc = mapsDir;
+    values.partialInstall = false;
+    support::WriteProductKey(products, values);
+    support::FamilyKeyValues_t family;
+    family.keyName = options.familyName;
+    family.id = static_cast<std::uint16_t>(options.productCode >> 16);
+    support::WriteFamilyKey(install.FamiliesKey(), family);
+    summary.registry = layout.registry;
+    summary.junctions = static_cast<std::uint32_t>(e.network.junctions.size());
+    summary.roads = static_cast<std::uint32_t>(e.network.roads.size());
+    summary.bans = static_cast<std::uint32_t>(e.network.bans.size());
+    summary.plans = std::move(maps);
+    return summary;
+}
+
+} // namespace mapgen

@@ -1,0 +1,54 @@
+#ifndef TOOLS_MAPGEN_MAPGENPRODUCT_H
+#define TOOLS_MAPGEN_MAPGENPRODUCT_H
+// MapgenProduct.h - a map product from an extract: the area cut into a grid of routable maps of
+// three levels (each a map image with its TRE, RGN, LBL, NET, NOD and SRT subfiles), the product
+// file that lists them with the OpenStreetMap attribution, and the registry entries that install
+// it, laid out in a folder as velmor-demo lays out its product.
+
+#include "MapgenOsm.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mapgen {
+
+// The attribution every product made from OpenStreetMap data carries (UTF-8).
+constexpr const char* kAttribution = "Map data \xC2\xA9 OpenStreetMap contributors, ODbL";
+
+struct Options_t {
+    std::string folder;
+    std::string productName = "OpenStreetMap Extract";
+    std::string familyName = "Velmor OpenStreetMap";
+    std::uint32_t productCode = 0x00780001;
+    std::uint32_t firstMapNumber = 78000001;
+    // The grid of maps: 0 chooses one with about junctionsPerMap junctions in each map.
+    std::uint32_t columns = 0, rows = 0;
+    std::uint32_t junctionsPerMap = 12000;
+    bool compact = false;  // compact link lists instead of full ones
+};
+
+struct MapSummary_t {
+    std::string name;
+    std::string image;  // path
+    std::uint64_t imageBytes = 0;
+    std::uint32_t nodes = 0, boundaryNodes = 0, links = 0, records = 0, roads = 0;
+    std::uint32_t points = 0, lines = 0, areas = 0;  // objects written, all levels
+    std::uint32_t subdivisions = 0;
+};
+
+struct Summary_t {
+    std::vector<MapSummary_t> maps;
+    std::string productFile, registry;
+    std::uint64_t bytes = 0;  // images and product file
+    std::uint32_t junctions = 0, roads = 0, bans = 0;
+    std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
+};
+
+// Writes the product into options.folder (created when missing); files are written to
+// temporary files renamed into place. Throws std::exception subclasses with a clear message.
+Summary_t MakeProduct(const Extract_t& extract, const Options_t& options);
+
+} // namespace mapgen
+
+#endif

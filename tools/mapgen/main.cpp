@@ -1,0 +1,95 @@
+// velmor-mapgen: makes a routable map product from an OpenStreetMap extract.
+
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: velmor-mapgen [options] EXTRACT DIR\n"
+                 "  Makes a map product (map images, product file, registry) in DIR from an\n"
+                 "  OpenStreetMap extract (.osm, .osm.bz2, .osm.pbf).\n"
+                 "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
+                 "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
+                 "  --compact          compact link lists in the routing data\n";
+    return 2;
+}
+
+bool ParseGrid(const std::string& text, mapgen::Options_t& options)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const long c = std::strtol(text.substr(0, x).c_str(), nullptr, 10);
+    const long r = std::strtol(text.substr(x + 1).c_str(), nullptr, 10);
+    if (c < 1 || r < 1 || c > 64 || r > 64) return false;
+    options.columns = static_cast<std::uint32_t>(c);
+    options.rows = static_cast<std::uint32_t>(r);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    mapgen::Options_t options;
+    std::string input;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--name" && i + 1 < argc) {
+            options.productName = argv[++i];
+        } else if (a == "--grid" && i + 1 < argc) {
+            if (!ParseGrid(argv[++i], options)) return Usage();
+        } else if (a == "--compact") {
+            options.compact = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else if (input.empty()) {
+            input = a;
+        } else if (options.folder.empty()) {
+            options.folder = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (input.empty() || options.folder.empty()) return Usage();
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        const mapgen::Extract_t extract = mapgen::ReadOsm(input);
+        const auto read = std::chrono::steady_clock::now();
+        const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
+        const auto done = std::chrono::steady_clock::now();
+        const auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
+        std::uint64_t nodes = 0, links = 0, boundary = 0;
+        for (const mapgen::MapSummary_t& m : s.maps) {
+            nodes += m.nodes;
+            links += m.links;
+            boundary += m.boundaryNodes;
+        }
+        std::cout << "Product \"" << options.productName << "\" written to " << options.folder << "\n"
+                  << "  read     " << extract.nodesRead << " nodes, " << extract.waysRead << " ways, " << extract.relationsRead
+                  << " relations in " << ms(start, read) << " ms\n"
+                  << "  network  " << s.junctions << " junctions, " << s.roads << " roads, " << extract.restrictionsUsed << " of "
+                  << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans)\n"
+                  << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
+                  << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
+                  << extract.areas.size() << " areas besides the roads\n";
+        for (const mapgen::MapSummary_t& m : s.maps)
+            std::cout << "  map " << m.name << "  " << m.imageBytes << " bytes, " << m.subdivisions << " subdivisions, "
+                      << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
+                      << " points, " << m.lines << " lines, " << m.areas << " areas\n";
+        std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n"
+                  << "  " << mapgen::kAttribution << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmor-mapgen: " << e.what() << "\n";
+        return 1;
+    }
+}
