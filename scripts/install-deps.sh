@@ -13,6 +13,10 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- build budget
+  # lld links the sanitized test programs (cmake/Toolchain.cmake uses it when present).
+  lld
+  # --- end
 )
 
 missing=()
