@@ -15,7 +15,10 @@
 #     tools/ and the programs of fuzz/, so that the fuzz targets see the coverage of what they
 #     run (the test programs are compiled without it).
 #
-# A target keeps out of the shared precompiled header with the target property VELMOR_NO_PCH.
+# A precompiled header fits only compiles with the same language flags, so a target that compiles
+# with flags of its own (another C++ standard, -fno-exceptions, another optimisation level or
+# sanitizer) keeps out of the shared one with the target property VELMOR_NO_PCH; so does a target
+# whose files must each compile alone (see tests/xml, the header checks).
 
 # velmor_unity_batch(<target> <size>): the number of sources in one unity batch of the target
 # (0: all of them in one).
@@ -108,6 +111,8 @@ function(_velmor_pch_owner name coverage headers)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of a shared precompiled header.\n")
   add_library(${name} OBJECT ${source})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # C++ only: a C file of a target compiles without the shared header.
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
   target_precompile_headers(${name} PRIVATE ${headers})
   target_link_libraries(${name} PRIVATE ${ARGN})
   if(coverage)
