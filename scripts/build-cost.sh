@@ -20,6 +20,10 @@ fi
 build=$(cd "$build" && pwd)
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [ -n "$source_dir" ] || source_dir=$root
+# A tree of a project below the source tree (an older separate fuzz tree): its lines are those of
+# the whole source tree.
+while [ ! -d "$source_dir/src" ] && [ "$source_dir" != / ]; do source_dir=$(dirname "$source_dir"); done
+[ -d "$source_dir/src" ] || source_dir=$root
 
 exec python3 - "$build" "$source_dir" <<'EOF'
 import os, re, sys
