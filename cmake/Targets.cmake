@@ -8,12 +8,13 @@
 #   - a precompiled header shared with the targets of its kind (REUSE_FROM), chosen by where it
 #     lives and what it links:
 #       libraries below src/ and tools/, fuzz targets: the standard library, or Qt Widgets when
-#                                                      they link Qt6::Widgets;
+#                                                      they link Qt6::Widgets (one of each for the
+#                                                      targets with coverage and those without);
 #       targets below tests/ that link GoogleTest:     GoogleTest and the standard library, or
 #                                                      GoogleTest and Qt when they link Qt6::Widgets;
-#   - in a fuzz tree (VELMOR_FUZZ), -fsanitize=fuzzer-no-link for the libraries below src/ and
-#     tools/ and the programs of fuzz/, so that the fuzz targets see the coverage of what they
-#     run (the test programs are compiled without it).
+#   - in a fuzz tree (VELMOR_FUZZ), -fsanitize=fuzzer-no-link for the programs of fuzz/ and the
+#     libraries below src/ and tools/ that they link, so that the fuzz targets see the coverage
+#     of what they run (the test programs and the other libraries are compiled without it).
 #
 # A precompiled header fits only compiles with the same language flags, so a target that compiles
 # with flags of its own (another C++ standard, -fno-exceptions, another optimisation level or
@@ -126,22 +127,31 @@ function(velmor_finish_targets)
   set(tests_re "^${CMAKE_SOURCE_DIR}/tests(/|$)")
   set(fuzz_re "^${CMAKE_SOURCE_DIR}/fuzz(/|$)")
 
-  set(product_std)
-  set(product_qt)
-  set(test_plain)
-  set(test_qt)
+  # What the programs of fuzz/ link: only these libraries need coverage (it makes a compile
+  # half as long again, so the others go without).
+  set(fuzzed)
+  if(VELMOR_FUZZ)
+    foreach(target ${targets})
+      get_target_property(dir ${target} SOURCE_DIR)
+      get_target_property(type ${target} TYPE)
+      if(dir MATCHES "${fuzz_re}" AND type STREQUAL "EXECUTABLE")
+        _velmor_link_closure(${target} closure)
+        list(APPEND fuzzed ${target} ${closure})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES fuzzed)
+  endif()
+
+  # Targets by the shared precompiled header they use: velmor_pch_<kind>_users.
+  set(kinds)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
     get_target_property(dir ${target} SOURCE_DIR)
-    set(library FALSE)
-    if(type MATCHES "LIBRARY$")
-      set(library TRUE)
-    endif()
     set(product FALSE)
-    if(dir MATCHES "${src_re}" AND library)
+    if(dir MATCHES "${src_re}" AND type MATCHES "LIBRARY$")
       set(product TRUE)
     endif()
     set(fuzz FALSE)
@@ -149,8 +159,10 @@ function(velmor_finish_targets)
       set(fuzz TRUE)
     endif()
 
-    # Coverage for the fuzz targets: the libraries of the product and the programs of fuzz/.
-    if(VELMOR_FUZZ AND (product OR fuzz))
+    # Coverage for the fuzz targets: the programs of fuzz/ and the product's libraries they link.
+    set(coverage FALSE)
+    if((product OR fuzz) AND target IN_LIST fuzzed)
+      set(coverage TRUE)
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 
@@ -160,56 +172,56 @@ function(velmor_finish_targets)
     endif()
     _velmor_link_closure(${target} closure)
     _velmor_links_any("${closure}" qt Qt6::Widgets)
-    if(product OR (fuzz AND VELMOR_FUZZ))
-      if(qt)
-        list(APPEND product_qt ${target})
-      else()
-        list(APPEND product_std ${target})
-      endif()
+    if(product OR fuzz)
+      set(kind product)
     elseif(dir MATCHES "${tests_re}")
       _velmor_links_any("${closure}" gtest GTest::gtest GTest::GTest GTest::gtest_main GTest::Main)
       if(NOT gtest)
         continue()
       endif()
-      if(qt)
-        list(APPEND test_qt ${target})
-      else()
-        list(APPEND test_plain ${target})
-      endif()
+      set(kind test)
+    else()
+      continue()
     endif()
+    if(qt)
+      string(APPEND kind _qt)
+    endif()
+    if(coverage)
+      string(APPEND kind _cov)
+    endif()
+    list(APPEND kinds ${kind})
+    list(APPEND velmor_pch_${kind}_users ${target})
   endforeach()
 
-  # One owner per kind, made only when some target needs it; the product's owners carry the
-  # same coverage flag as the libraries, since a precompiled header must match its users' flags.
-  set(coverage ${VELMOR_FUZZ})
-  if(product_std)
-    _velmor_pch_owner(velmor_pch_product ${coverage} "${VELMOR_PCH_STD_HEADERS}")
-  endif()
-  if(product_qt)
-    _velmor_pch_owner(velmor_pch_product_qt ${coverage} "${VELMOR_PCH_STD_HEADERS};${VELMOR_PCH_QT_HEADERS}"
-                      Qt6::Widgets)
-  endif()
-  if(test_plain)
-    _velmor_pch_owner(velmor_pch_test OFF "${VELMOR_PCH_STD_HEADERS};${VELMOR_PCH_GTEST_HEADERS}" GTest::gtest)
-  endif()
-  if(test_qt)
-    # Qt6::Test's include folders only: its QT_TESTCASE_BUILDDIR names each user's own folder.
-    _velmor_pch_owner(velmor_pch_test_qt OFF
-                      "${VELMOR_PCH_STD_HEADERS};${VELMOR_PCH_GTEST_HEADERS};${VELMOR_PCH_QT_HEADERS};<QTest>"
-                      GTest::gtest Qt6::Widgets)
-    target_include_directories(velmor_pch_test_qt PRIVATE
-                               $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-  endif()
-  foreach(target ${product_std})
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM velmor_pch_product)
-  endforeach()
-  foreach(target ${product_qt})
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM velmor_pch_product_qt)
-  endforeach()
-  foreach(target ${test_plain})
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM velmor_pch_test)
-  endforeach()
-  foreach(target ${test_qt})
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM velmor_pch_test_qt)
+  # One owner per kind in use. A precompiled header fits only compiles with the same flags, so
+  # each owner has its users' coverage flag and, for Qt, Qt's definitions.
+  list(REMOVE_DUPLICATES kinds)
+  foreach(kind ${kinds})
+    set(headers ${VELMOR_PCH_STD_HEADERS})
+    set(libraries)
+    if(kind MATCHES "^test")
+      list(APPEND headers ${VELMOR_PCH_GTEST_HEADERS})
+      list(APPEND libraries GTest::gtest)
+    endif()
+    if(kind MATCHES "_qt")
+      list(APPEND headers ${VELMOR_PCH_QT_HEADERS})
+      list(APPEND libraries Qt6::Widgets)
+      if(kind MATCHES "^test")
+        list(APPEND headers <QTest>)
+      endif()
+    endif()
+    set(coverage OFF)
+    if(kind MATCHES "_cov$")
+      set(coverage ON)
+    endif()
+    _velmor_pch_owner(velmor_pch_${kind} ${coverage} "${headers}" ${libraries})
+    if(kind MATCHES "^test_qt")
+      # Qt6::Test's include folders only: its QT_TESTCASE_BUILDDIR names each user's own folder.
+      target_include_directories(velmor_pch_${kind} PRIVATE
+                                 $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
+    foreach(target ${velmor_pch_${kind}_users})
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM velmor_pch_${kind})
+    endforeach()
   endforeach()
 endfunction()
