@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps release test run bench fuzz clean
+.PHONY: all deps release test-tree test run bench fuzz clean
 
 all: release
 
@@ -15,18 +15,29 @@ build/release/build.ninja: | deps
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
+# One tree for the tests and the fuzz targets: clang, AddressSanitizer and UBSan, libFuzzer.
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
 build/test/build.ninja: | deps
-	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON
+	cmake -S . -B build/test $(CMAKE_GEN) $(TEST_CONFIG)
 
 # Fuzz targets run briefly first (FUZZ_SECONDS each), so that the test summary closes the output.
 FUZZ_SECONDS ?= 10
 
-test: deps build/test/build.ninja
+# A test tree configured before it held the fuzz targets (another compiler) is made again.
+test-tree: deps
+	@if [ -f build/test/CMakeCache.txt ] && ! grep -q '^VELMOR_FUZZ:BOOL=ON' build/test/CMakeCache.txt; then \
+		echo "build/test was configured without the fuzz targets; configuring it again with clang"; \
+		rm -rf build/test; \
+	fi
+	@$(MAKE) --no-print-directory build/test/build.ninja
+
+test: test-tree
 	cmake --build build/test -j $(JOBS)
 	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh $(FUZZ_SECONDS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-fuzz: deps
+fuzz: test-tree
 	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh $${FUZZ_LONG_SECONDS:-600}
 
 # The demo product is made again when it does not open or is older than the program that makes it.
@@ -41,7 +52,11 @@ run: release
 	@echo
 	@echo "The navigation program itself (Tarvik) comes with a later release."
 
-bench: release
+# The benchmarks build in the release tree only when asked: this turns them on there (the choice
+# stays in the tree's cache) and runs them.
+bench: deps build/release/build.ninja
+	cmake -S . -B build/release -DVELMOR_BENCH=ON >/dev/null
+	cmake --build build/release -j $(JOBS)
 	@for b in build/release/bin/bench_* build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
 
 clean:

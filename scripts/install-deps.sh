@@ -22,6 +22,10 @@ packages=(
   # --- mapgen
   libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev
   # --- end
+  # --- build budget
+  # lld links the sanitized test programs (cmake/Toolchain.cmake uses it when present).
+  lld
+  # --- end
 )
 
 missing=()

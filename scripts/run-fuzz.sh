@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of fuzz/ with clang into build/fuzz and runs each one for a bounded
-# time over its seed corpus (fuzz/corpus/<name>/). Exits non-zero when a target crashes.
+# Builds the fuzz targets of fuzz/ and runs each one for a bounded time over its seed corpus
+# (fuzz/corpus/<name>/). The targets live in the test tree (build/test, clang with the sanitizers),
+# beside the test programs and from the same compile of the libraries; a missing test tree is
+# configured as `make test` does. Exits non-zero when a target crashes.
 #
 #   scripts/run-fuzz.sh [seconds per target] [target name ...]
 #   FUZZ_SECONDS (default 20), FUZZ_JOBS (build jobs, default 4), FUZZ_RUNS (targets run at once,
-#   default the number of cores), FUZZ_BUILD_DIR (default build/fuzz)
+#   default the number of cores), FUZZ_BUILD_DIR (default build/test)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-${FUZZ_SECONDS:-20}}
 [ $# -gt 0 ] && shift
-build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
+build=${FUZZ_BUILD_DIR:-$root/build/test}
 jobs=${FUZZ_JOBS:-4}
 
 case "$seconds" in
   ''|*[!0-9]*) echo "run-fuzz.sh: the time per target must be a whole number of seconds" >&2; exit 2 ;;
 esac
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ ! -f "$build/CMakeCache.txt" ] && [ "$build" = "$root/build/test" ]; then
+  make -C "$root" --no-print-directory test-tree
+fi
+if ! grep -q '^VELMOR_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "run-fuzz.sh: $build is not a tree with the fuzz targets (configure it with clang and" \
+       "-DVELMOR_SANITIZE=ON, as make test does)" >&2
+  exit 2
+fi
+cmake --build "$build" --target fuzz_targets -j "$jobs"
 
 if [ $# -gt 0 ]; then
   targets=()
@@ -31,7 +39,7 @@ fi
 # Targets run side by side, FUZZ_RUNS at a time (default: the number of cores); each one's output
 # goes to a log in the build tree, which is printed when the target fails.
 runs=${FUZZ_RUNS:-$(nproc)}
-logs="$build/logs"
+logs="$build/fuzz/logs"
 mkdir -p "$logs"
 
 run_one() {
@@ -39,8 +47,8 @@ run_one() {
   name=$(basename "$target"); name=${name#fuzz_}
   seeds="$root/fuzz/corpus/$name"
   # New inputs go to a working corpus in the build tree, never into the seed folder.
-  work="$build/corpus/$name"
-  artifacts="$build/artifacts/$name"
+  work="$build/fuzz/corpus/$name"
+  artifacts="$build/fuzz/artifacts/$name"
   mkdir -p "$work" "$artifacts"
   local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")

@@ -18,7 +18,7 @@ namespace dsk {
 class Directory_t;
 class FileBuffer_t;
 
-class PrivPartition_t : public Partition_t, private glo::NonCopyable_t {
+class PrivPartition_t final : public Partition_t, private glo::NonCopyable_t {
 public:
     // Opens the partition of an existing image and reads its root directory; dsk::BadStream_t
     // for a boot record, root directory or directory that does not fit the partition.

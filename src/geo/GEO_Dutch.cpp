@@ -9,10 +9,10 @@ namespace geo {
 
 namespace {
 
-constexpr double kOriginLatitude = 52.156160556;   // degrees
-constexpr double kOriginLongitude = 5.387638889;   // degrees
-constexpr double kFalseEasting = 155000;
-constexpr double kFalseNorthing = 463000;
+constexpr double kDutchOriginLatitude = 52.156160556;   // degrees
+constexpr double kDutchOriginLongitude = 5.387638889;   // degrees
+constexpr double kDutchFalseEasting = 155000;
+constexpr double kDutchFalseNorthing = 463000;
 
 struct Term_t {
     int p, q;
@@ -46,28 +46,28 @@ double Sum(const Term_t (&terms)[N], double u, double v)
 
 EastNorth_t Dutch_t::ToGrid(const RadianPosition_t& position, const Ellipsoid_t&) const
 {
-    const double dphi = 0.36 * (position.latitude * kRadiansToDegrees - kOriginLatitude);
-    const double dlambda = 0.36 * (position.longitude * kRadiansToDegrees - kOriginLongitude);
-    const double e = kFalseEasting + Sum(kEasting, dphi, dlambda);
-    const double n = kFalseNorthing + Sum(kNorthing, dphi, dlambda);
+    const double dphi = 0.36 * (position.latitude * kRadiansToDegrees - kDutchOriginLatitude);
+    const double dlambda = 0.36 * (position.longitude * kRadiansToDegrees - kDutchOriginLongitude);
+    const double e = kDutchFalseEasting + Sum(kEasting, dphi, dlambda);
+    const double n = kDutchFalseNorthing + Sum(kNorthing, dphi, dlambda);
     if (!(e >= 0 && e < 10000000 && n >= 0 && n < 10000000)) throw glo::OutOfRange_t(__FILE__, __LINE__);
     return EastNorth_t{grid::Round(e, __FILE__, __LINE__), grid::Round(n, __FILE__, __LINE__)};
 }
 
 RadianPosition_t Dutch_t::FromGrid(const Ellipsoid_t&, double easting, double northing) const
 {
-    const double dx = (easting - kFalseEasting) * 1e-5;
-    const double dy = (northing - kFalseNorthing) * 1e-5;
+    const double dx = (easting - kDutchFalseEasting) * 1e-5;
+    const double dy = (northing - kDutchFalseNorthing) * 1e-5;
     RadianPosition_t out;
-    out.latitude = grid::Radians(kOriginLatitude + Sum(kLatitude, dx, dy) / 3600);
-    out.longitude = grid::Radians(kOriginLongitude + Sum(kLongitude, dx, dy) / 3600);
+    out.latitude = grid::Radians(kDutchOriginLatitude + Sum(kLatitude, dx, dy) / 3600);
+    out.longitude = grid::Radians(kDutchOriginLongitude + Sum(kLongitude, dx, dy) / 3600);
     return out;
 }
 
 double Dutch_t::GetConvergence(const Position_t& position, const Datum_t&) const
 {
     const RadianPosition_t radians(position);
-    return GridConvergence(radians.longitude - grid::Radians(kOriginLongitude), radians.latitude);
+    return GridConvergence(radians.longitude - grid::Radians(kDutchOriginLongitude), radians.latitude);
 }
 
 } // namespace geo

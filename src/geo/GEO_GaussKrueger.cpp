@@ -9,7 +9,7 @@
 namespace geo {
 
 namespace {
-constexpr double kFalseEasting = 500000;
+constexpr double kGaussKruegerFalseEasting = 500000;
 }
 
 int GaussKrueger_t::Zone(double longitude)
@@ -31,7 +31,7 @@ PositionText_t GaussKrueger_t::Format(const Position_t& position, const Datum_t&
     const int zone = Zone(radians.longitude);
     const EastNorth_t xy = ToTransverseMercatorRounded(datum.ellipsoid, 1.0, radians.latitude,
                                                        grid::Normalize(radians.longitude - CentralMeridian(zone)));
-    const std::int32_t e = xy.easting + static_cast<std::int32_t>(kFalseEasting);
+    const std::int32_t e = xy.easting + static_cast<std::int32_t>(kGaussKruegerFalseEasting);
     if (e < 0 || xy.northing < 0) throw glo::OutOfRange_t(__FILE__, __LINE__);
     grid::TextWriter_t out;
     out << zone << ' ' << e << ' ' << xy.northing;
@@ -46,7 +46,7 @@ Position_t GaussKrueger_t::Parse(const PositionText_t& text, const Datum_t& datu
     const double easting = in.Easting(__LINE__);
     const double northing = in.Northing(__LINE__);
 
-    const double x = easting - kFalseEasting;
+    const double x = easting - kGaussKruegerFalseEasting;
     const RadianPosition_t radians =
         FromTransverseMercatorChecked(datum.ellipsoid, 1.0, x, northing, CentralMeridian(zone), __FILE__, __LINE__);
     return grid::FromDatum(radians, text.altitude, datum, __FILE__, __LINE__);

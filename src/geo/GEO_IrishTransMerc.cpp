@@ -8,21 +8,21 @@
 namespace geo {
 
 namespace {
-constexpr double kScale = 1.000035;
-constexpr double kFalseEasting = 200000;
+constexpr double kIrishScale = 1.000035;
+constexpr double kIrishFalseEasting = 200000;
 // The scaled meridian arc to the 53.5 degree origin less the false northing of 250000 m
 // (truncated: the exact figure is 5679822.876).
-constexpr double kNorthingOffset = 5679822;
-const double kCentralMeridian = grid::Radians(-8);
+constexpr double kIrishNorthingOffset = 5679822;
+const double kIrishCentralMeridian = grid::Radians(-8);
 } // namespace
 
 PositionText_t IrishTransMerc_t::Format(const Position_t& position, const Datum_t& datum) const
 {
     const RadianPosition_t radians = grid::ToDatum(position, datum);
-    const EastNorth_t xy = ToTransverseMercatorRounded(datum.ellipsoid, kScale, radians.latitude,
-                                                       grid::Normalize(radians.longitude - kCentralMeridian));
-    const std::int32_t e = xy.easting + static_cast<std::int32_t>(kFalseEasting);
-    const std::int32_t n = xy.northing - static_cast<std::int32_t>(kNorthingOffset);
+    const EastNorth_t xy = ToTransverseMercatorRounded(datum.ellipsoid, kIrishScale, radians.latitude,
+                                                       grid::Normalize(radians.longitude - kIrishCentralMeridian));
+    const std::int32_t e = xy.easting + static_cast<std::int32_t>(kIrishFalseEasting);
+    const std::int32_t n = xy.northing - static_cast<std::int32_t>(kIrishNorthingOffset);
     if (e < 0 || n < 0 || e / 100000 >= 5 || n / 100000 >= 5) throw glo::OutOfRange_t(__FILE__, __LINE__);
     grid::TextWriter_t out;
     out << 'I' << NationalGridLetters()[static_cast<std::size_t>(e / 100000 + (n / 100000) * 5)] << ' ';
@@ -45,17 +45,17 @@ Position_t IrishTransMerc_t::Parse(const PositionText_t& text, const Datum_t& da
     if (cell == std::string::npos || square[1] == '\0')
         grid::ThrowInvalid(grid::kSecondLetterUnknown, __FILE__, __LINE__);
 
-    const double x = (cell % 5) * 100000.0 + easting - kFalseEasting;
-    const double y = (cell / 5) * 100000.0 + northing + kNorthingOffset;
+    const double x = (cell % 5) * 100000.0 + easting - kIrishFalseEasting;
+    const double y = (cell / 5) * 100000.0 + northing + kIrishNorthingOffset;
     const RadianPosition_t radians =
-        FromTransverseMercatorChecked(datum.ellipsoid, kScale, x, y, kCentralMeridian, __FILE__, __LINE__);
+        FromTransverseMercatorChecked(datum.ellipsoid, kIrishScale, x, y, kIrishCentralMeridian, __FILE__, __LINE__);
     return grid::FromDatum(radians, text.altitude, datum, __FILE__, __LINE__);
 }
 
 double IrishTransMerc_t::GetConvergence(const Position_t& position, const Datum_t&) const
 {
     const RadianPosition_t radians(position);
-    return GridConvergence(radians.longitude - kCentralMeridian, radians.latitude);
+    return GridConvergence(radians.longitude - kIrishCentralMeridian, radians.latitude);
 }
 
 } // namespace geo

@@ -9,7 +9,7 @@ namespace geo {
 
 namespace {
 
-[[noreturn]] void Fail(std::uint32_t id, unsigned line = __builtin_LINE())
+[[noreturn]] void MaidenheadFail(std::uint32_t id, unsigned line = __builtin_LINE())
 {
     throw glo::InvalidInput_t(id, "GEO_Maidenhead", line);
 }
@@ -52,13 +52,13 @@ PositionText_t Maidenhead_t::Format(const Position_t& position, const Datum_t& d
 Position_t Maidenhead_t::Parse(const PositionText_t& text, const Datum_t& datum) const
 {
     const std::string& t = text.text;
-    if (t.size() < 6) Fail(5291);
-    if (!InRange(t[0], 'A', 'R')) Fail(5292);
-    if (!InRange(t[1], 'A', 'R')) Fail(5293);
-    if (!InRange(t[2], '0', '9')) Fail(5294);
-    if (!InRange(t[3], '0', '9')) Fail(5295);
-    if (!InRange(t[4], 'A', 'X')) Fail(5296);
-    if (!InRange(t[5], 'A', 'X')) Fail(5297);
+    if (t.size() < 6) MaidenheadFail(5291);
+    if (!InRange(t[0], 'A', 'R')) MaidenheadFail(5292);
+    if (!InRange(t[1], 'A', 'R')) MaidenheadFail(5293);
+    if (!InRange(t[2], '0', '9')) MaidenheadFail(5294);
+    if (!InRange(t[3], '0', '9')) MaidenheadFail(5295);
+    if (!InRange(t[4], 'A', 'X')) MaidenheadFail(5296);
+    if (!InRange(t[5], 'A', 'X')) MaidenheadFail(5297);
     const double latitude = 10.0 * (t[1] - 'A') - 90 + (t[3] - '0') + (t[5] - 'A') / 24.0 + 1 / 48.0;
     const double longitude = 20.0 * (t[0] - 'A') - 180 + 2.0 * (t[2] - '0') + (t[4] - 'A') / 12.0 + 1 / 24.0;
     RadianPosition_t p(latitude / kRadiansToDegrees, longitude / kRadiansToDegrees, text.altitude);
@@ -66,7 +66,7 @@ Position_t Maidenhead_t::Parse(const PositionText_t& text, const Datum_t& datum)
     try {
         return Position_t::FromRadians(p);
     } catch (const glo::OutOfRange_t&) {
-        Fail(5264);
+        MaidenheadFail(5264);
     }
 }
 

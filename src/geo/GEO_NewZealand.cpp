@@ -26,37 +26,37 @@ constexpr double kD[9] = {1.5627014243, 0.5185406398, -0.03333098, -0.1052906, -
                           0.007317,     0.01220,      0.00394,     -0.0013};
 
 constexpr double kA_axis = 6378388;
-constexpr double kFalseEasting = 2510000;
-constexpr double kFalseNorthing = 6023150;
-const double kOriginLatitude = grid::Radians(-41);
-const double kOriginLongitude = grid::Radians(173);
+constexpr double kNewZealandFalseEasting = 2510000;
+constexpr double kNewZealandFalseNorthing = 6023150;
+const double kNewZealandOriginLatitude = grid::Radians(-41);
+const double kNewZealandOriginLongitude = grid::Radians(173);
 
 } // namespace
 
 EastNorth_t NewZealand_t::ToGrid(const RadianPosition_t& position, const Ellipsoid_t&) const
 {
     // Latitude difference in units of 10^5 arc-seconds.
-    const double dphi = (position.latitude - kOriginLatitude) * 2.062648062;
+    const double dphi = (position.latitude - kNewZealandOriginLatitude) * 2.062648062;
     double dpsi = 0, power = 1;
     for (const double a : kA) {
         power *= dphi;
         dpsi += a * power;
     }
-    const Complex_t zeta(dpsi, position.longitude - kOriginLongitude);
+    const Complex_t zeta(dpsi, position.longitude - kNewZealandOriginLongitude);
     Complex_t z = 0, zpower = 1;
     for (const Complex_t& b : kB) {
         zpower *= zeta;
         z += b * zpower;
     }
-    const double n = kFalseNorthing + kA_axis * z.real();
-    const double e = kFalseEasting + kA_axis * z.imag();
+    const double n = kNewZealandFalseNorthing + kA_axis * z.real();
+    const double e = kNewZealandFalseEasting + kA_axis * z.imag();
     if (!(e >= 0 && e < 10000000 && n >= 0 && n < 10000000)) throw glo::OutOfRange_t(__FILE__, __LINE__);
     return EastNorth_t{grid::Round(e, __FILE__, __LINE__), grid::Round(n, __FILE__, __LINE__)};
 }
 
 RadianPosition_t NewZealand_t::FromGrid(const Ellipsoid_t&, double easting, double northing) const
 {
-    const Complex_t z((northing - kFalseNorthing) * 1.5677942451917318e-7, (easting - kFalseEasting) * 1.5677942451917318e-7);
+    const Complex_t z((northing - kNewZealandFalseNorthing) * 1.5677942451917318e-7, (easting - kNewZealandFalseEasting) * 1.5677942451917318e-7);
     Complex_t zeta0 = 0, power = 1;
     for (const Complex_t& c : kC) {
         power *= z;
@@ -78,15 +78,15 @@ RadianPosition_t NewZealand_t::FromGrid(const Ellipsoid_t&, double easting, doub
         dphi += d * p;
     }
     RadianPosition_t out;
-    out.latitude = kOriginLatitude + dphi * 0.4848136812202333;
-    out.longitude = kOriginLongitude + zeta.imag();
+    out.latitude = kNewZealandOriginLatitude + dphi * 0.4848136812202333;
+    out.longitude = kNewZealandOriginLongitude + zeta.imag();
     return out;
 }
 
 double NewZealand_t::GetConvergence(const Position_t& position, const Datum_t&) const
 {
     const RadianPosition_t radians(position);
-    return GridConvergence(radians.longitude - kOriginLongitude, radians.latitude);
+    return GridConvergence(radians.longitude - kNewZealandOriginLongitude, radians.latitude);
 }
 
 } // namespace geo

@@ -21,7 +21,7 @@ void ResetToDefault(win::RegValue_t<T>& value, unsigned line)
 }
 
 template <class T>
-void ResetOutside(win::RegValue_t<T>& value, std::int32_t first, std::int32_t last, unsigned line)
+void ResetSettingOutside(win::RegValue_t<T>& value, std::int32_t first, std::int32_t last, unsigned line)
 {
     const std::int32_t v = value.Get();
     if (v < first || v > last) ResetToDefault(value, line);
@@ -112,9 +112,9 @@ Settings_t::Settings_t(const win::RegKey_t& settingsKey)
     ConvertOlderText("Datum", datumId_);
     ConvertOlderText("Grid", gridId_);
 
-    ResetOutside(datumId_, kFirstDatum, kLastDatum, 108);
-    ResetOutside(gridId_, 0, kLastGrid, 115);
-    ResetOutside(headingType_, kAutoMagHeading, kCardinalHeading, 122);
+    ResetSettingOutside(datumId_, kFirstDatum, kLastDatum, 108);
+    ResetSettingOutside(gridId_, 0, kLastGrid, 115);
+    ResetSettingOutside(headingType_, kAutoMagHeading, kCardinalHeading, 122);
 
     const auto datum = FindDatum(datumId_.Get());
     if (datum.second) {

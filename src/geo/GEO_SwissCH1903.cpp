@@ -12,9 +12,9 @@ namespace geo {
 namespace {
 
 constexpr double kReferenceLatitude = 46.95240556;
-const double kCentralMeridian = grid::Radians(7.43958333);
-constexpr double kFalseEasting = 600000;
-constexpr double kFalseNorthing = 200000;
+const double kSwissCentralMeridian = grid::Radians(7.43958333);
+constexpr double kSwissFalseEasting = 600000;
+constexpr double kSwissFalseNorthing = 200000;
 
 double HalfLogRatio(double e, double phi)
 {
@@ -37,12 +37,12 @@ EastNorth_t SwissCH1903_t::ToGrid(const RadianPosition_t& position, const Ellips
     const ConformalSphere_t sphere(ellipsoid, kReferenceLatitude, 1.0);
     const double e = std::sqrt(grid::EccentricitySquared(ellipsoid));
     const double b = SphereLatitude(sphere, e, position.latitude);
-    const double l = sphere.alpha * (position.longitude - kCentralMeridian);
+    const double l = sphere.alpha * (position.longitude - kSwissCentralMeridian);
     const double sb0 = std::sin(sphere.b0), cb0 = std::cos(sphere.b0);
     const double lBar = std::atan(std::cos(b) * std::sin(l) / (std::sin(b) * sb0 + std::cos(b) * std::cos(l) * cb0));
     const double bBar = std::asin(cb0 * std::sin(b) - sb0 * std::cos(b) * std::cos(l));
-    const double E = sphere.radius * lBar + kFalseEasting;
-    const double N = sphere.radius / 2 * std::log((1 + std::sin(bBar)) / (1 - std::sin(bBar))) + kFalseNorthing;
+    const double E = sphere.radius * lBar + kSwissFalseEasting;
+    const double N = sphere.radius / 2 * std::log((1 + std::sin(bBar)) / (1 - std::sin(bBar))) + kSwissFalseNorthing;
     if (!(E >= 0 && N >= 0)) throw glo::OutOfRange_t(__FILE__, __LINE__);
     return EastNorth_t{grid::Round(E, __FILE__, __LINE__), grid::Round(N, __FILE__, __LINE__)};
 }
@@ -51,14 +51,14 @@ RadianPosition_t SwissCH1903_t::FromGrid(const Ellipsoid_t& ellipsoid, double ea
 {
     const ConformalSphere_t sphere(ellipsoid, kReferenceLatitude, 1.0);
     const double e = std::sqrt(grid::EccentricitySquared(ellipsoid));
-    const double lBar = (easting - kFalseEasting) / sphere.radius;
-    const double bBar = std::asin(std::tanh((northing - kFalseNorthing) / sphere.radius));
+    const double lBar = (easting - kSwissFalseEasting) / sphere.radius;
+    const double bBar = std::asin(std::tanh((northing - kSwissFalseNorthing) / sphere.radius));
     const double sb0 = std::sin(sphere.b0), cb0 = std::cos(sphere.b0);
     const double b = std::asin(cb0 * std::sin(bBar) + sb0 * std::cos(bBar) * std::cos(lBar));
     const double l =
         std::atan(std::cos(bBar) * std::sin(lBar) / (cb0 * std::cos(bBar) * std::cos(lBar) - sb0 * std::sin(bBar)));
     RadianPosition_t out;
-    out.longitude = kCentralMeridian + l / sphere.alpha;
+    out.longitude = kSwissCentralMeridian + l / sphere.alpha;
     const double w = (std::log(std::tan(kPi / 4 + b / 2)) - sphere.K) / sphere.alpha;
     double phi = b;
     for (int evaluations = 0; evaluations < 10; ++evaluations) {
@@ -75,7 +75,7 @@ double SwissCH1903_t::GetConvergence(const Position_t& position, const Datum_t& 
 {
     const ConformalSphere_t sphere(datum.ellipsoid, kReferenceLatitude, 1.0);
     const RadianPosition_t radians(position);
-    const double l = sphere.alpha * (radians.longitude - kCentralMeridian);
+    const double l = sphere.alpha * (radians.longitude - kSwissCentralMeridian);
     return std::atan(std::sin(l) / (std::cos(radians.latitude) / std::tan(sphere.b0) +
                                     std::sin(radians.latitude) * std::cos(l))) *
            kRadiansToDegrees;

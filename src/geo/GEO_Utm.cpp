@@ -8,7 +8,7 @@
 namespace geo {
 
 namespace {
-constexpr double kFalseEasting = 500000;
+constexpr double kUtmFalseEasting = 500000;
 constexpr double kFalseNorthingSouth = 10000000;
 } // namespace
 
@@ -49,7 +49,7 @@ UtmCoordinate_t Utm_t::ToUtm(const RadianPosition_t& position, const Ellipsoid_t
     out.zone = ZoneNumber(position.longitude, out.band);
     const double dl = grid::Normalize(position.longitude - CentralMeridian(out.zone));
     const EastNorth_t xy = ToTransverseMercatorRounded(ellipsoid, kScale, position.latitude, dl);
-    out.easting = xy.easting + static_cast<std::int32_t>(kFalseEasting);
+    out.easting = xy.easting + static_cast<std::int32_t>(kUtmFalseEasting);
     if (out.easting < 0) throw glo::OutOfRange_t(__FILE__, __LINE__);
     out.northing = xy.northing;
     // The hemisphere follows the band, as the text is read: a southern position within half a
@@ -61,7 +61,7 @@ UtmCoordinate_t Utm_t::ToUtm(const RadianPosition_t& position, const Ellipsoid_t
 
 RadianPosition_t Utm_t::FromUtm(const Ellipsoid_t& ellipsoid, char band, int zone, double easting, double northing)
 {
-    const double x = easting - kFalseEasting;
+    const double x = easting - kUtmFalseEasting;
     const double y = band >= 'N' ? northing : northing - kFalseNorthingSouth;
     RadianPosition_t out = FromTransverseMercator(ellipsoid, kScale, x, y);
     out.longitude = grid::Normalize(CentralMeridian(zone) + out.longitude);
@@ -73,7 +73,7 @@ TransverseMercator_t Utm_t::ProjectInZone(const RadianPosition_t& position, cons
 {
     const double dl = grid::Normalize(position.longitude - CentralMeridian(zone));
     TransverseMercator_t xy = ToTransverseMercator(ellipsoid, kScale, position.latitude, dl);
-    xy.x += kFalseEasting;
+    xy.x += kUtmFalseEasting;
     if (band < 'N') xy.y += kFalseNorthingSouth;
     return xy;
 }

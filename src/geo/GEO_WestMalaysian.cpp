@@ -13,12 +13,12 @@ namespace geo {
 
 namespace {
 
-constexpr double kReferenceLatitude = 4;
-constexpr double kScale = 0.99984;
+constexpr double kWestMalaysianReferenceLatitude = 4;
+constexpr double kWestMalaysianScale = 0.99984;
 const double kSkewLongitude = grid::Radians(105.236442875);
 constexpr double kCos = 0.8;
 constexpr double kSin = 0.6;
-constexpr double kFalseEasting = 804671.299784;
+constexpr double kWestMalaysianFalseEasting = 804671.299784;
 
 // Isometric latitude on the conformal sphere.
 double SphereIsometric(const ConformalSphere_t& sphere, double e, double phi)
@@ -32,7 +32,7 @@ double SphereIsometric(const ConformalSphere_t& sphere, double e, double phi)
 
 MalaysianCoordinate_t WestMalaysian_t::ToGrid(const RadianPosition_t& position, const Ellipsoid_t& ellipsoid) const
 {
-    const ConformalSphere_t sphere(ellipsoid, kReferenceLatitude, kScale);
+    const ConformalSphere_t sphere(ellipsoid, kWestMalaysianReferenceLatitude, kWestMalaysianScale);
     const double e = std::sqrt(grid::EccentricitySquared(ellipsoid));
     const double q = SphereIsometric(sphere, e, position.latitude);
     const double l = sphere.alpha * (kSkewLongitude - position.longitude);
@@ -40,7 +40,7 @@ MalaysianCoordinate_t WestMalaysian_t::ToGrid(const RadianPosition_t& position, 
     const double u = R * std::atan((kCos * std::sinh(q) + kSin * std::sin(l)) / std::cos(l));
     const double d = (kSin * std::sinh(q) - kCos * std::sin(l)) / std::cosh(q);
     const double v = R / 2 * std::log((1 + d) / (1 - d));
-    const double E = kCos * v - kSin * u + kFalseEasting;
+    const double E = kCos * v - kSin * u + kWestMalaysianFalseEasting;
     const double N = kCos * u + kSin * v;
 
     MalaysianCoordinate_t out;
@@ -57,7 +57,7 @@ MalaysianCoordinate_t WestMalaysian_t::ToGrid(const RadianPosition_t& position, 
 
 RadianPosition_t WestMalaysian_t::FromGrid(const Ellipsoid_t& ellipsoid, double easting, double northing) const
 {
-    const ConformalSphere_t sphere(ellipsoid, kReferenceLatitude, kScale);
+    const ConformalSphere_t sphere(ellipsoid, kWestMalaysianReferenceLatitude, kWestMalaysianScale);
     const double e2 = grid::EccentricitySquared(ellipsoid);
     const double e = std::sqrt(e2);
     const double R = sphere.radius;
@@ -111,7 +111,7 @@ Position_t WestMalaysian_t::Parse(const PositionText_t& text, const Datum_t& dat
 
 double WestMalaysian_t::GetConvergence(const Position_t& position, const Datum_t& datum) const
 {
-    const ConformalSphere_t sphere(datum.ellipsoid, kReferenceLatitude, kScale);
+    const ConformalSphere_t sphere(datum.ellipsoid, kWestMalaysianReferenceLatitude, kWestMalaysianScale);
     const double e = std::sqrt(grid::EccentricitySquared(datum.ellipsoid));
     const RadianPosition_t radians(position);
     const double q = SphereIsometric(sphere, e, radians.latitude);

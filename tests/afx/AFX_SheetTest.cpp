@@ -19,7 +19,7 @@ using namespace pal::gui;
 
 namespace {
 
-void Pump() { Application_t::ProcessEvents(); }
+void PumpSheetEvents() { Application_t::ProcessEvents(); }
 
 // Pages built on the text window's template (one edit, 4113), anchored to stretch.
 struct Page_t : afx::ResizablePropertyPage_t {
@@ -53,7 +53,7 @@ TEST(EmbeddedSheet, KeepsItsMarginsWhenTheHostGrows)
         EXPECT_TRUE(sheet.IsCreated());
         EXPECT_EQ(sheet.GetActiveIndex(), 1);
         EXPECT_TRUE(one.HasWindow());  // every page was made
-        Pump();
+        PumpSheetEvents();
         EXPECT_GE(two.resizes, 1);  // the page asked to be fitted
         const std::int32_t margin = sheet.GetPageArea().Width() - two.GetDlgItem(4113)->GetRectInParent().right;
         host.SetSize({500, 360});
@@ -70,7 +70,7 @@ TEST(EmbeddedSheet, KeepsItsMarginsWhenTheHostGrows)
         // Each activation asks once more.
         const int before = one.resizes;
         EXPECT_TRUE(sheet.SetActivePage(0));
-        Pump();
+        PumpSheetEvents();
         EXPECT_EQ(one.resizes, before + 1);
     }
 }

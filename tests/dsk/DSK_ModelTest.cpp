@@ -14,7 +14,7 @@
 
 namespace {
 
-std::uint8_t UnmaskedSum(const std::string& image, std::uint8_t mask)
+std::uint8_t ModelUnmaskedSum(const std::string& image, std::uint8_t mask)
 {
     std::uint8_t sum = 0;
     for (char c : image) sum = static_cast<std::uint8_t>(sum + (static_cast<std::uint8_t>(c) ^ mask));
@@ -57,7 +57,7 @@ TEST(DskModel, RandomSessionsKeepEveryByte)
                     }
                     disk.Close();
                 }
-                EXPECT_EQ(UnmaskedSum(media.Bytes(), mask), UnmaskedSum(image, mask)) << "session " << session;
+                EXPECT_EQ(ModelUnmaskedSum(media.Bytes(), mask), ModelUnmaskedSum(image, mask)) << "session " << session;
                 image = media.Bytes();
 
                 support::MemoryMedia_t check(image, true);

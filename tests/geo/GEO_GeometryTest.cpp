@@ -3,6 +3,8 @@
 #include "geo/GEO_UnitVector.h"
 #include "geo/GEO_Vector.h"
 
+#include "GEO_GridTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,13 +16,7 @@ using geo::Position_t;
 using geo::PositionPair_t;
 using geo::Vector_t;
 
-Position_t Deg(double lat, double lon)
-{
-    Position_t p;
-    p.SetLatitudeDegrees(lat);
-    p.SetLongitudeDegrees(lon);
-    return p;
-}
+using geotest::Deg;
 
 TEST(GeoVector, BearingsAndDistancesOfSimpleCases)
 {

@@ -21,6 +21,8 @@ inline geo::Position_t Deg(double latitude, double longitude)
     return p;
 }
 
+inline const geo::Datum_t& Wgs84() { return geo::Wgs84Datum(); }
+
 inline geo::RadianPosition_t Rad(double latitude, double longitude)
 {
     return geo::RadianPosition_t(latitude / 57.29577951308239, longitude / 57.29577951308239);

@@ -2,6 +2,7 @@
 #include "geo/GEO_LatLon.h"
 #include "geo/GEO_Maidenhead.h"
 
+#include "GEO_GridTestHelpers.h"
 #include "GEO_TestStrings.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,7 @@ const geo::LatLonDMS_t kDms;
 const geo::Maidenhead_t kMaidenhead;
 const geo::Grid_t* const kLatLonGrids[] = {&kDegrees, &kDegMins, &kDms};
 
-Position_t Deg(double lat, double lon)
-{
-    Position_t p;
-    p.SetLatitudeDegrees(lat);
-    p.SetLongitudeDegrees(lon);
-    return p;
-}
+using geotest::Deg;
 
 std::uint32_t FailureId(const geo::Grid_t& grid, const std::string& text)
 {
@@ -156,7 +151,7 @@ TEST(GeoLatLon, RefusesMalformedTextWithItsMessage)
          "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "999999999999999999999999999999999999999",
          5263},
-        {std::string("N47\0 E8", 7).c_str(), 5261},  // the text ends at the NUL
+        {"N47\0 E8", 5261},  // the text ends at the NUL
     };
     for (const Row_t& row : rows) {
         for (const geo::Grid_t* grid : kLatLonGrids) EXPECT_EQ(FailureId(*grid, row.text), row.id) << row.text;

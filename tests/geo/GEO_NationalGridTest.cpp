@@ -38,7 +38,7 @@ const geo::Datum_t kModAiry = OnEllipsoid(6377340.189, 299.3249646);
 const geo::Datum_t kBessel = OnEllipsoid(6377397.155, 299.1528128);
 const geo::Datum_t kIntl = OnEllipsoid(6378388, 297);
 const geo::Datum_t kEverest = OnEllipsoid(6377276.345, 300.8017);
-const geo::Datum_t& Wgs84() { return geo::Wgs84Datum(); }
+using geotest::Wgs84;
 
 struct Area_t {
     double south, north, west, east;

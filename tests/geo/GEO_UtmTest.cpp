@@ -18,7 +18,7 @@ namespace {
 using geotest::Deg;
 using geotest::ParseFailure;
 
-const geo::Datum_t& Wgs84() { return geo::Wgs84Datum(); }
+using geotest::Wgs84;
 
 std::string Text(const geo::Grid_t& grid, double lat, double lon, const geo::Datum_t& datum = geo::Wgs84Datum())
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> list)
+std::string MbBytes(std::initializer_list<int> list)
 {
     std::string s;
     for (int b : list) s += static_cast<char>(b);
@@ -14,8 +14,8 @@ std::string Bytes(std::initializer_list<int> list)
 }
 
 // "日本" and "語" in 932 (Python's cp932 codec).
-const std::string kNihon = Bytes({0x93, 0xfa, 0x96, 0x7b});
-const std::string kGo = Bytes({0x8c, 0xea});
+const std::string kNihon = MbBytes({0x93, 0xfa, 0x96, 0x7b});
+const std::string kGo = MbBytes({0x8c, 0xea});
 
 struct Count_t {
     const char* label;
@@ -28,10 +28,10 @@ struct Count_t {
 const Count_t kCounts[] = {
     {"empty", 932, "", 0, true},
     {"double-byte characters", 932, kNihon + "ab", 4, true},
-    {"lead byte at the end", 932, "ab" + Bytes({0x93}), 3, false},
-    {"single-byte page counts bytes", 1252, Bytes({0x81, 0xe9, 'x'}), 3, true},
+    {"lead byte at the end", 932, "ab" + MbBytes({0x93}), 3, false},
+    {"single-byte page counts bytes", 1252, MbBytes({0x81, 0xe9, 'x'}), 3, true},
     {"UTF-8", 65001, u8"żółw", 4, true},
-    {"UTF-8 broken", 65001, Bytes({'a', 0xc5}), 2, false},
+    {"UTF-8 broken", 65001, MbBytes({'a', 0xc5}), 2, false},
 };
 
 TEST(GloMbString, CountsCharacters)
@@ -42,7 +42,7 @@ TEST(GloMbString, CountsCharacters)
     }
     glo::CLocaleSelector_t select(glo::MakeLocale("", "", 932));
     EXPECT_EQ(glo::MbCharCount(kNihon), 2u);
-    EXPECT_EQ(glo::MbSubstring(kNihon + kGo, 1, 1), Bytes({0x96, 0x7b}));
+    EXPECT_EQ(glo::MbSubstring(kNihon + kGo, 1, 1), MbBytes({0x96, 0x7b}));
 }
 
 struct Substring_t {
@@ -58,14 +58,14 @@ const Substring_t kSubstrings[] = {
     {"past the end", "abcdef", 4, 10, "ef"},
     {"first past the end", "abc", 5, 2, ""},
     {"whole characters", "a" + kNihon + kGo, 1, 2, kNihon},
-    {"undecodable byte becomes ?", Bytes({'a', 0x81, ' ', 'b'}), 0, 4, "a? b"},
+    {"undecodable byte becomes ?", MbBytes({'a', 0x81, ' ', 'b'}), 0, 4, "a? b"},
     {"huge count", kGo, 0, SIZE_MAX, kGo},
 };
 
 TEST(GloMbString, CutsWholeCharacters)
 {
     for (const auto& c : kSubstrings) EXPECT_EQ(glo::MbSubstring(c.text, c.first, c.count, 932), c.expected) << c.label;
-    EXPECT_EQ(glo::MbSanitize("ok" + Bytes({0x93}), 932), "ok?");
+    EXPECT_EQ(glo::MbSanitize("ok" + MbBytes({0x93}), 932), "ok?");
 }
 
 TEST(GloMbString, SubstringWithoutBlanksStillCountsThem)
@@ -73,9 +73,9 @@ TEST(GloMbString, SubstringWithoutBlanksStillCountsThem)
     const std::locale& w = glo::MakeLocale("", "", 1252);
     EXPECT_EQ(glo::MbSubstringNoBlanks("a b c", 0, 3, w), "ab");
     EXPECT_EQ(glo::MbSubstringNoBlanks("a b c", 1, 4, w), "bc");
-    EXPECT_EQ(glo::MbSubstringNoBlanks("a\tb" + Bytes({0xa0}) + "c", 0, 5, w), "abc");
+    EXPECT_EQ(glo::MbSubstringNoBlanks("a\tb" + MbBytes({0xa0}) + "c", 0, 5, w), "abc");
     // A double-byte ideographic space is not a single-byte blank in 932 and stays.
-    const std::string ideoSpace = Bytes({0x81, 0x40});
+    const std::string ideoSpace = MbBytes({0x81, 0x40});
     EXPECT_EQ(glo::MbSubstringNoBlanks("x " + ideoSpace, 0, 3, glo::MakeLocale("", "", 932)), "x" + ideoSpace);
     // In UTF-8 every character is classified: the no-break space goes too.
     EXPECT_EQ(glo::MbSubstringNoBlanks(u8"a\u00a0b", 0, 3, glo::MakeLocale("", "", 65001)), "ab");
@@ -83,12 +83,12 @@ TEST(GloMbString, SubstringWithoutBlanksStillCountsThem)
 
 TEST(GloMbString, UpperCasesSingleByteCharactersOfTheLocale)
 {
-    EXPECT_EQ(glo::ToUpper(Bytes({'z', 0xfc, 'r', 'i', 'c', 'h'}), glo::MakeLocale("", "", 1252)),
-              Bytes({'Z', 0xdc, 'R', 'I', 'C', 'H'}));
-    EXPECT_EQ(glo::ToUpper(Bytes({0xb3, 0xf3, 'd', 0x9f}), glo::MakeLocale("", "", 1250)),
-              Bytes({0xa3, 0xd3, 'D', 0x8f}));  // łódź -> ŁÓDŹ
+    EXPECT_EQ(glo::ToUpper(MbBytes({'z', 0xfc, 'r', 'i', 'c', 'h'}), glo::MakeLocale("", "", 1252)),
+              MbBytes({'Z', 0xdc, 'R', 'I', 'C', 'H'}));
+    EXPECT_EQ(glo::ToUpper(MbBytes({0xb3, 0xf3, 'd', 0x9f}), glo::MakeLocale("", "", 1250)),
+              MbBytes({0xa3, 0xd3, 'D', 0x8f}));  // łódź -> ŁÓDŹ
     // Double-byte characters and undecodable bytes stay as they are.
-    EXPECT_EQ(glo::ToUpper("ab" + kNihon + Bytes({0x93}), glo::MakeLocale("", "", 932)), "AB" + kNihon + Bytes({0x93}));
+    EXPECT_EQ(glo::ToUpper("ab" + kNihon + MbBytes({0x93}), glo::MakeLocale("", "", 932)), "AB" + kNihon + MbBytes({0x93}));
     EXPECT_EQ(glo::ToUpper(u8"żółw é", glo::MakeLocale("", "", 65001)), u8"ŻÓŁW É");
     EXPECT_EQ(glo::ToUpper("abc", std::locale::classic()), "ABC");
 }
@@ -98,14 +98,14 @@ TEST(GloMBString, WorksInItsOwnCodePageWhateverTheRuntimeOne)
     // The program runs in UTF-8; a 1250 map label must still be counted and cut as 1250 text,
     // not turned into "?" as invalid UTF-8.
     ASSERT_EQ(glo::GetRuntimeCodePage(), 65001u);
-    const std::string lodz = Bytes({0xb3, 0xf3, 'd', 0x9f});
+    const std::string lodz = MbBytes({0xb3, 0xf3, 'd', 0x9f});
     const glo::MBString_t label(glo::MakeLocale("", "", 1250), lodz);
     EXPECT_EQ(label.CharCount(), 4u);
-    EXPECT_EQ(label.Substring(1, 2).GetString(), Bytes({0xf3, 'd'}));
-    EXPECT_EQ(label.ToUpper().GetString(), Bytes({0xa3, 0xd3, 'D', 0x8f}));
+    EXPECT_EQ(label.Substring(1, 2).GetString(), MbBytes({0xf3, 'd'}));
+    EXPECT_EQ(label.ToUpper().GetString(), MbBytes({0xa3, 0xd3, 'D', 0x8f}));
     glo::MBString_t cut = label;
     cut.Truncate(3);
-    EXPECT_EQ(cut.GetString(), Bytes({0xb3, 0xf3, 'd'}));
+    EXPECT_EQ(cut.GetString(), MbBytes({0xb3, 0xf3, 'd'}));
 
     EXPECT_EQ(glo::MBString_t(glo::UsEnglishLocale()).CharCount(), 0u);
 }
@@ -114,9 +114,9 @@ TEST(GloMBString, TruncateReplacesACharacterCutInHalf)
 {
     glo::MBString_t s(glo::MakeLocale("", "", 932), "a" + kNihon);
     s.Truncate(4);  // "a", 日, and the lead byte of 本
-    EXPECT_EQ(s.GetString(), "a" + Bytes({0x93, 0xfa}) + "?");
+    EXPECT_EQ(s.GetString(), "a" + MbBytes({0x93, 0xfa}) + "?");
     s.Truncate(10);  // not shorter: unchanged
-    EXPECT_EQ(s.GetString(), "a" + Bytes({0x93, 0xfa}) + "?");
+    EXPECT_EQ(s.GetString(), "a" + MbBytes({0x93, 0xfa}) + "?");
 
     glo::MBString_t u(glo::MakeLocale("", "", 65001), u8"añ");
     u.Truncate(2);

@@ -34,7 +34,8 @@ TEST(Optional, AssignResetAndCopy)
     a = b;
     b.Assign("z");  // copies are independent
     EXPECT_EQ(a.Get(), "y");
-    a = a;
+    const glo::Optional_t<std::string>& same = a;
+    a = same;
     EXPECT_EQ(a.Get(), "y");
     glo::Optional_t<std::string> c(a);
     a.Reset();
@@ -61,7 +62,8 @@ TEST(SmartPtr, LastHandleDeletesOnce)
         glo::SmartPtr_t<Counted_t> a(new Counted_t(&deletions));
         glo::SmartPtr_t<Counted_t> b(a);
         EXPECT_EQ(a->GetRefCount(), 2);
-        a = a;
+        const glo::SmartPtr_t<Counted_t>& same = a;
+        a = same;
         b = nullptr;
         EXPECT_EQ(deletions, 0);
         EXPECT_EQ(a->GetRefCount(), 1);

@@ -24,7 +24,7 @@ using pal::RegKeyId_t;
 using pal::kRootKey;
 
 // The registry code a call fails with; 0 when it succeeds.
-std::uint32_t CodeOf(const std::function<void()>& call)
+std::uint32_t RegistryCodeOf(const std::function<void()>& call)
 {
     try {
         call();
@@ -91,11 +91,11 @@ protected:
 
 TEST_F(RegistryStore, AnEmptyHiveReadsAsEmptyAndCreatesNoFile)
 {
-    EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Software"); }), pal::kRegNotFound);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.OpenKey(kRootKey, "Software"); }), pal::kRegNotFound);
     EXPECT_FALSE(store_.QueryValue(kRootKey, "x").has_value());
     EXPECT_EQ(store_.QueryInfo(kRootKey).subKeys, 0u);
-    EXPECT_EQ(CodeOf([&] { store_.EnumKey(kRootKey, 0); }), pal::kRegNoMoreItems);
-    EXPECT_EQ(CodeOf([&] { store_.DeleteValue(kRootKey, "x"); }), pal::kRegNotFound);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.EnumKey(kRootKey, 0); }), pal::kRegNoMoreItems);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.DeleteValue(kRootKey, "x"); }), pal::kRegNotFound);
     EXPECT_FALSE(store_.DeleteTree(kRootKey, "Software"));
     struct stat st;
     EXPECT_NE(::stat(path_.c_str(), &st), 0);
@@ -141,7 +141,7 @@ TEST_F(RegistryStore, SubKeysEnumerateSortedAndValuesInCreationOrder)
     store_.DeleteValue(key, "zulu");
     SetBinary(store_, key, "zulu", "3");
     EXPECT_EQ(ValueNames(store_, key), (std::vector<std::string>{"Yankee", "xray", "zulu"}));
-    EXPECT_EQ(CodeOf([&] { store_.EnumValue(key, 3); }), pal::kRegNoMoreItems);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.EnumValue(key, 3); }), pal::kRegNoMoreItems);
 }
 
 TEST_F(RegistryStore, KeepsExactTypeAndSize)
@@ -191,21 +191,21 @@ TEST_F(RegistryStore, DeletesKeysAndTrees)
     SetBinary(store_, a, "top", "1");
     store_.CreateKey(kRootKey, "Sibling");
 
-    EXPECT_EQ(CodeOf([&] { store_.DeleteKey(kRootKey, "A"); }), pal::kRegAccessDenied);
-    EXPECT_EQ(CodeOf([&] { store_.DeleteKey(kRootKey, "missing"); }), pal::kRegNotFound);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.DeleteKey(kRootKey, "A"); }), pal::kRegAccessDenied);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.DeleteKey(kRootKey, "missing"); }), pal::kRegNotFound);
     EXPECT_TRUE(store_.DeleteTree(kRootKey, "a"));
     EXPECT_FALSE(store_.DeleteTree(kRootKey, "A"));
     EXPECT_EQ(SubKeys(store_, kRootKey), std::vector<std::string>{"Sibling"});
     // Handles of the deleted keys now fail instead of reaching other keys.
-    EXPECT_EQ(CodeOf([&] { SetBinary(store_, c, "deep", "2"); }), pal::kRegKeyDeleted);
-    EXPECT_EQ(CodeOf([&] { store_.CreateKey(b, "D"); }), pal::kRegKeyDeleted);
-    EXPECT_EQ(CodeOf([&] { store_.QueryInfo(a); }), pal::kRegKeyDeleted);
-    EXPECT_EQ(CodeOf([&] { store_.QueryValue(c, "deep"); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { SetBinary(store_, c, "deep", "2"); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.CreateKey(b, "D"); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.QueryInfo(a); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.QueryValue(c, "deep"); }), pal::kRegKeyDeleted);
     EXPECT_GT(store_.CreateKey(kRootKey, "A"), c);
     EXPECT_EQ(store_.QueryInfo(store_.OpenKey(kRootKey, "A")).values, 0u);
 
     store_.DeleteKey(kRootKey, "SIBLING");
-    EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Sibling"); }), pal::kRegNotFound);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.OpenKey(kRootKey, "Sibling"); }), pal::kRegNotFound);
 }
 
 // Trees deeper than the limit: refused when made, and a store that holds one from before (or
@@ -331,8 +331,8 @@ TEST_F(RegistryStore, RejectsBadNamesAndOversizedData)
         [&] { SetBinary(store_, kRootKey, std::string(16384, 'v'), "1"); },
         [&] { SetBinary(store_, kRootKey, "big", big); },
     };
-    for (const auto& call : calls) EXPECT_EQ(CodeOf(call), pal::kRegInvalidParameter);
-    EXPECT_EQ(CodeOf([&] { store_.CreateKey(kRootKey, std::string(255, 'k')); }), 0u);
+    for (const auto& call : calls) EXPECT_EQ(RegistryCodeOf(call), pal::kRegInvalidParameter);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.CreateKey(kRootKey, std::string(255, 'k')); }), 0u);
 }
 
 TEST_F(RegistryStore, BatchCommitsAllOrNothing)
@@ -354,7 +354,7 @@ TEST_F(RegistryStore, BatchCommitsAllOrNothing)
             Registry_t::Batch_t inner(store_);
             SetBinary(store_, key, "inner", "1");
         }
-        EXPECT_EQ(CodeOf([&] { outer.Commit(); }), pal::kRegCantWrite);
+        EXPECT_EQ(RegistryCodeOf([&] { outer.Commit(); }), pal::kRegCantWrite);
     }
     Registry_t other(path_);
     EXPECT_EQ(ValueNames(other, key), std::vector<std::string>{"kept"});
@@ -365,9 +365,9 @@ TEST_F(RegistryStore, DamagedFileGivesErrorAndStaysUntouched)
     std::string garbage(8192, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) & 0xFF);
     support::WriteFile(path_, garbage);
-    EXPECT_EQ(CodeOf([&] { store_.OpenKey(kRootKey, "Software"); }), pal::kRegBadDatabase);
-    EXPECT_EQ(CodeOf([&] { store_.CreateKey(kRootKey, "Software"); }), pal::kRegBadDatabase);
-    EXPECT_EQ(CodeOf([&] { SetBinary(store_, kRootKey, "x", "1"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.OpenKey(kRootKey, "Software"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.CreateKey(kRootKey, "Software"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(RegistryCodeOf([&] { SetBinary(store_, kRootKey, "x", "1"); }), pal::kRegBadDatabase);
     EXPECT_EQ(support::ReadFile(path_), garbage);
 }
 
@@ -377,12 +377,12 @@ TEST_F(RegistryStore, RefusesForeignAndTamperedDatabases)
     const std::string foreign = other / "foreign.db";
     RawSql(foreign, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
     Registry_t foreignStore(foreign);
-    EXPECT_EQ(CodeOf([&] { foreignStore.CreateKey(kRootKey, "A"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(RegistryCodeOf([&] { foreignStore.CreateKey(kRootKey, "A"); }), pal::kRegBadDatabase);
 
     store_.CreateKey(kRootKey, "A");
     RawSql(path_, "CREATE TRIGGER wipe AFTER INSERT ON vals BEGIN DELETE FROM keys WHERE id > 1; END;");
     Registry_t tampered(path_);
-    EXPECT_EQ(CodeOf([&] { tampered.OpenKey(kRootKey, "A"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(RegistryCodeOf([&] { tampered.OpenKey(kRootKey, "A"); }), pal::kRegBadDatabase);
 }
 
 TEST_F(RegistryStore, ADamagedTreeCannotMakeAWalkLoop)
@@ -395,9 +395,9 @@ TEST_F(RegistryStore, ADamagedTreeCannotMakeAWalkLoop)
                   "UPDATE keys SET parent = 100 WHERE id = " + std::to_string(b) + ";");
     Registry_t reopened(path_);
     EXPECT_EQ(SubKeys(reopened, a), std::vector<std::string>{});
-    EXPECT_EQ(CodeOf([&] { reopened.OpenKey(a, ""); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(RegistryCodeOf([&] { reopened.OpenKey(a, ""); }), pal::kRegInvalidParameter);
     EXPECT_EQ(SubKeys(reopened, 100), std::vector<std::string>{"B"});
-    EXPECT_EQ(CodeOf([&] { reopened.OpenKey(100, "self"); }), pal::kRegNotFound);
+    EXPECT_EQ(RegistryCodeOf([&] { reopened.OpenKey(100, "self"); }), pal::kRegNotFound);
 }
 
 TEST_F(RegistryStore, OversizedStoredDataIsAnErrorNotAnAllocation)
@@ -406,7 +406,7 @@ TEST_F(RegistryStore, OversizedStoredDataIsAnErrorNotAnAllocation)
     SetBinary(store_, key, "v", "1");
     RawSql(path_, "UPDATE vals SET data = zeroblob(8000000)");
     Registry_t reopened(path_);
-    EXPECT_EQ(CodeOf([&] { reopened.QueryValue(key, "v"); }), pal::kRegBadDatabase);
+    EXPECT_EQ(RegistryCodeOf([&] { reopened.QueryValue(key, "v"); }), pal::kRegBadDatabase);
 }
 
 TEST_F(RegistryStore, AReaderSeesAHiveThatAnotherProgramCreatesLater)

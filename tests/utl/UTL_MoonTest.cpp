@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr std::uint32_t kDay = 86400;
+constexpr std::uint32_t kOneDay = 86400;
 constexpr double kDegree = M_PI / 180.0;
 
-utl_semi_position_type At(double latDegrees, double lonDegrees)
+utl_semi_position_type Place(double latDegrees, double lonDegrees)
 {
     return {static_cast<std::int32_t>(std::llround(latDegrees * 2147483648.0 / 180.0)),
             static_cast<std::int32_t>(std::llround(lonDegrees * 2147483648.0 / 180.0))};
 }
 
-double Separation(double az1, double el1, double az2, double el2)
+double SkySeparation(double az1, double el1, double az2, double el2)
 {
     const double c = std::sin(el1 * kDegree) * std::sin(el2 * kDegree) +
                      std::cos(el1 * kDegree) * std::cos(el2 * kDegree) * std::cos((az1 - az2) * kDegree);
@@ -120,8 +120,8 @@ TEST(MoonPosition, AzimuthAndElevation)
     for (const Row_t& row : rows) {
         float azimuth = 0.0f;
         float elevation = 0.0f;
-        utl_moon_az_el(At(row.lat, row.lon), row.time, azimuth, elevation);
-        EXPECT_LT(Separation(azimuth / kDegree, elevation / kDegree, row.azimuth, row.elevation), 0.05)
+        utl_moon_az_el(Place(row.lat, row.lon), row.time, azimuth, elevation);
+        EXPECT_LT(SkySeparation(azimuth / kDegree, elevation / kDegree, row.azimuth, row.elevation), 0.05)
             << row.label << ": " << azimuth / kDegree << " " << elevation / kDegree;
     }
 }
@@ -153,7 +153,7 @@ TEST(MoonRiseSet, AgainstAnEphemeris)
     for (const Row_t& row : rows) {
         std::uint32_t rise = 0;
         std::uint32_t set = 0;
-        utl_moon_rise_set(At(row.lat, row.lon), row.dayStart, rise, set);
+        utl_moon_rise_set(Place(row.lat, row.lon), row.dayStart, rise, set);
         for (const auto& [got, expected, what] :
              {std::make_tuple(rise, row.rise, "rise"), std::make_tuple(set, row.set, "set")}) {
             if (expected == kNone) {
@@ -175,14 +175,14 @@ TEST(MoonRiseSet, ResultsStayInsideTheDay)
     for (std::uint32_t day = 9000; day < 9060; ++day) {
         for (const double lat : {-55.0, 0.0, 48.0, 65.0}) {
             for (const double lon : {-170.0, -60.0, 0.0, 100.0, 179.0}) {
-                const std::uint32_t start = day * kDay;
+                const std::uint32_t start = day * kOneDay;
                 std::uint32_t rise = 0;
                 std::uint32_t set = 0;
-                utl_moon_rise_set(At(lat, lon), start, rise, set);
+                utl_moon_rise_set(Place(lat, lon), start, rise, set);
                 for (const std::uint32_t t : {rise, set}) {
                     if (t == kUtlNoMoonEvent) continue;
                     ASSERT_GE(t, start) << day << " " << lat << " " << lon;
-                    ASSERT_LT(t, start + kDay) << day << " " << lat << " " << lon;
+                    ASSERT_LT(t, start + kOneDay) << day << " " << lat << " " << lon;
                     ASSERT_EQ(t % 60, 0u);
                 }
             }
@@ -191,9 +191,9 @@ TEST(MoonRiseSet, ResultsStayInsideTheDay)
     // At the very start of the time base the neighbouring days lie before it.
     std::uint32_t rise = 0;
     std::uint32_t set = 0;
-    utl_moon_rise_set(At(10.0, 0.0), 0, rise, set);
-    EXPECT_TRUE(rise == kUtlNoMoonEvent || rise < kDay);
-    EXPECT_TRUE(set == kUtlNoMoonEvent || set < kDay);
+    utl_moon_rise_set(Place(10.0, 0.0), 0, rise, set);
+    EXPECT_TRUE(rise == kUtlNoMoonEvent || rise < kOneDay);
+    EXPECT_TRUE(set == kUtlNoMoonEvent || set < kOneDay);
 }
 
 // Expected cosines: python3-ephem 4.1.4, apparent ecliptic longitudes of moon and sun.
@@ -265,7 +265,7 @@ TEST(MoonPhase, DeltaT)
 // full moons 1999-12-22 17:31 and 2000-01-21 04:40. Results are whole days to those days' starts.
 TEST(MoonPhase, SearchFromATime)
 {
-    const std::uint32_t newYear = 3653 * kDay;
+    const std::uint32_t newYear = 3653 * kOneDay;
     struct Row_t {
         const char* label;
         std::uint32_t time;
@@ -278,8 +278,8 @@ TEST(MoonPhase, SearchFromATime)
         {"next full moon", newYear, UTL_NEXT_FULL_MOON, 0, 20.0},
         {"previous new moon", newYear, UTL_PREVIOUS_NEW_MOON, 0, 25.0},
         {"previous full moon", newYear, UTL_PREVIOUS_FULL_MOON, 0, 10.0},
-        {"new moon later on the day asked for", newYear + 5 * kDay, UTL_NEXT_NEW_MOON, 0, 0.0},
-        {"the day after it, the next one", newYear + 6 * kDay, UTL_NEXT_NEW_MOON, 0, 29.0},
+        {"new moon later on the day asked for", newYear + 5 * kOneDay, UTL_NEXT_NEW_MOON, 0, 0.0},
+        {"the day after it, the next one", newYear + 6 * kOneDay, UTL_NEXT_NEW_MOON, 0, 29.0},
         {"an offset moves the full moon to the evening before", newYear, UTL_NEXT_FULL_MOON, 300, 19.0},
         {"and the other way it stays", newYear, UTL_NEXT_FULL_MOON, -300, 20.0},
         {"from mid-day", newYear + 12 * 3600, UTL_NEXT_NEW_MOON, 0, 4.5},

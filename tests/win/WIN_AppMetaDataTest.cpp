@@ -11,19 +11,19 @@
 
 namespace {
 
-constexpr std::uint32_t kTranslation = 0x04B00000;
+constexpr std::uint32_t kMetaDataTranslation = 0x04B00000;
 
 win::FileMetaData_t Program(const std::string& buildType, const char* omit = "")
 {
     pal::VersionBlock_t block;
     block.version = {1, 2, 3, 4};
-    block.translations = {kTranslation};
+    block.translations = {kMetaDataTranslation};
     const std::pair<const char*, std::string> fields[] = {
         {"ProductName", "Tarvik"},  {"BuildType", buildType}, {"PartNumber", "VLM-01107-00"},
         {"BetaEmail", "beta@x.example"}, {"ClassNameGuid", "{90CD4C4E-E580-43CB-A82F-EC5E6331C9EA}"},
     };
     for (const auto& [name, value] : fields)
-        if (std::string(name) != omit) block.strings.emplace_back(pal::VersionStringKey(kTranslation, name), value);
+        if (std::string(name) != omit) block.strings.emplace_back(pal::VersionStringKey(kMetaDataTranslation, name), value);
     return win::FileMetaData_t(block, "Tarvik");
 }
 
@@ -82,7 +82,7 @@ TEST(AppMetaData, EveryStringItNeedsMustBeThere)
 TEST(FileMetaData, TranslationMustBeTheOnlyOne)
 {
     pal::VersionBlock_t block;
-    block.translations = {kTranslation, 0x04E40409};
+    block.translations = {kMetaDataTranslation, 0x04E40409};
     const win::FileMetaData_t two(block, "two");
     EXPECT_THROW(two.GetTranslation(), glo::Assert_t);
     block.translations.clear();
@@ -92,7 +92,7 @@ TEST(FileMetaData, TranslationMustBeTheOnlyOne)
 TEST(FileMetaData, OfThisProgramAndOfAFileWithoutVersion)
 {
     const win::FileMetaData_t meta(win::GetModuleFileName(win::GetModuleHandle()));
-    EXPECT_EQ(meta.GetTranslation(), kTranslation);
+    EXPECT_EQ(meta.GetTranslation(), kMetaDataTranslation);
     EXPECT_EQ(meta.GetString("ProductName"), "Tarvik");
     EXPECT_EQ(meta.GetString("ResourceFilename"), "Tarvik_LANG.res");
     EXPECT_THROW(meta.GetString("NoSuchValue"), win::Error_t);

@@ -218,23 +218,23 @@ TEST_F(RegKeys, DamagedDatabaseGivesRegErrorNamingTheKey)
 
 // Typed values --------------------------------------------------------------------------------
 
-struct Rect_t {
+struct RegRect_t {
     std::int32_t left, top, right, bottom;
-    bool operator==(const Rect_t& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+    bool operator==(const RegRect_t& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
 };
 
 } // namespace
 
 template <>
-struct win::RegCodec_t<Rect_t> {
+struct win::RegCodec_t<RegRect_t> {
     static constexpr std::uint32_t kType = win::kRegBinary;
     static constexpr std::uint32_t kSize = 16;
-    static void Encode(const Rect_t& r, std::uint8_t* out)
+    static void Encode(const RegRect_t& r, std::uint8_t* out)
     {
         const std::int32_t fields[4] = {r.left, r.top, r.right, r.bottom};
         for (int i = 0; i < 4; ++i) win::RegCodec_t<std::int32_t>::Encode(fields[i], out + 4 * i);
     }
-    static Rect_t Decode(const std::uint8_t* in)
+    static RegRect_t Decode(const std::uint8_t* in)
     {
         using C = win::RegCodec_t<std::int32_t>;
         return {C::Decode(in), C::Decode(in + 4), C::Decode(in + 8), C::Decode(in + 12)};
@@ -270,7 +270,7 @@ TEST_F(RegValues, DefaultsAreWrittenBackWithTheirExactTypeAndSize)
         {"double", WrittenBack<double>("double", 1.5), {win::kRegBinary, std::string("\0\0\0\0\0\0\xF8\x3F", 8)}},
         {"short", WrittenBack<std::int16_t>("short", 0x1234), {win::kRegBinary, "\x34\x12"}},
         {"unsigned char", WrittenBack<std::uint8_t>("byte", 200), {win::kRegBinary, "\xC8"}},
-        {"record", WrittenBack<Rect_t>("rect", Rect_t{1, 2, 3, -1}),
+        {"record", WrittenBack<RegRect_t>("rect", RegRect_t{1, 2, 3, -1}),
          {win::kRegBinary, std::string("\1\0\0\0\2\0\0\0\3\0\0\0\xFF\xFF\xFF\xFF", 16)}},
         {"text", WrittenBack<std::string>("text", "Dovenhall"), {win::kRegSz, std::string("Dovenhall\0", 10)}},
         {"empty text", WrittenBack<std::string>("empty", ""), {win::kRegSz, std::string("\0", 1)}},

@@ -31,13 +31,13 @@ namespace pal::gui {
 
 namespace {
 
-const char* const kControlIdProperty = "palControlId";
+const char* const kControlsIdProperty = "palControlId";
 const int kItemDataRole = Qt::UserRole + 1;
 
 void Place(QWidget* w, const Rect_t& rect, std::int32_t id)
 {
     w->setGeometry(ToQRect(rect));
-    w->setProperty(kControlIdProperty, id);
+    w->setProperty(kControlsIdProperty, id);
     w->show();
     WireControl(w);
 }

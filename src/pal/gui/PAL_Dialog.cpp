@@ -54,7 +54,7 @@ TemplateSource_t& Source()
 
 int MulDivRound(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + (a >= 0 ? c / 2 : -c / 2)) / c); }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QtText(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
@@ -216,7 +216,7 @@ bool Dialog_t::CreateWindowFor(Window_t* parent, bool modal)
         Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         if (template_.style & kStyleNoCaption) flags = Qt::Dialog | Qt::FramelessWindowHint;
         widget->setParent(parentWidget, flags);
-        widget->setWindowTitle(Q(template_.caption));
+        widget->setWindowTitle(QtText(template_.caption));
         if (modal) widget->setWindowModality(Qt::ApplicationModal);
     }
     widget->resize(client.Width(), client.Height());
@@ -255,7 +255,7 @@ void Dialog_t::BuildControls()
         case ControlKind_t::kStatic: {
             auto* l = new QLabel(host);
             l->setTextFormat(Qt::PlainText);
-            QString text = Q(c.text);
+            QString text = QtText(c.text);
             if (!(c.style & kStyleNoPrefix)) text.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), "&");
             l->setText(text);
             l->setWordWrap(!(c.style & (kStyleCenter | kStyleRight)) || (c.style & kStyleWrap));
@@ -265,15 +265,15 @@ void Dialog_t::BuildControls()
             break;
         }
         case ControlKind_t::kButton: {
-            auto* b = new QPushButton(Q(c.text), host);
+            auto* b = new QPushButton(QtText(c.text), host);
             b->setAutoDefault(false);
             b->setDefault(c.style & kStyleDefault);
             w = b;
             break;
         }
-        case ControlKind_t::kCheckBox: w = new QCheckBox(Q(c.text), host); break;
+        case ControlKind_t::kCheckBox: w = new QCheckBox(QtText(c.text), host); break;
         case ControlKind_t::kRadioButton: {
-            auto* r = new QRadioButton(Q(c.text), host);
+            auto* r = new QRadioButton(QtText(c.text), host);
             r->setAutoExclusive(false);
             r->setProperty("palGroup", group);
             QObject::connect(r, &QAbstractButton::clicked, r, [r, host] {
@@ -285,7 +285,7 @@ void Dialog_t::BuildControls()
             break;
         }
         case ControlKind_t::kGroupBox: {
-            auto* g = new QGroupBox(Q(c.text), host);
+            auto* g = new QGroupBox(QtText(c.text), host);
             g->setAttribute(Qt::WA_TransparentForMouseEvents);
             g->lower();
             w = g;
@@ -295,11 +295,11 @@ void Dialog_t::BuildControls()
             if (c.style & kStyleMultiLine) {
                 auto* e = new QPlainTextEdit(host);
                 e->setReadOnly(c.style & kStyleReadOnly);
-                e->setPlainText(Q(c.text));
+                e->setPlainText(QtText(c.text));
                 e->setLineWrapMode((c.style & kStyleHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
                 w = e;
             } else {
-                auto* e = new QLineEdit(Q(c.text), host);
+                auto* e = new QLineEdit(QtText(c.text), host);
                 e->setReadOnly(c.style & kStyleReadOnly);
                 if (c.style & kStylePassword) e->setEchoMode(QLineEdit::Password);
                 if (c.style & kStyleNumber) e->setValidator(new QIntValidator(0, 2147483647, e));
@@ -375,7 +375,7 @@ void Dialog_t::BuildControls()
             }
             if (!w) w = new SurfaceWidget_t(host);
             w->setParent(host);
-            w->setObjectName(Q(c.className));
+            w->setObjectName(QtText(c.className));
             break;
         }
         }

@@ -23,7 +23,7 @@ bool FileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-pal::DialogTemplate_t Template()
+pal::DialogTemplate_t SlideShowTemplate()
 {
     afx::InstallToolkit();
     return afx::LoadDialogTemplate(10514);
@@ -62,7 +62,7 @@ pal::gui::Rect_t CentredIn(const pal::gui::Rect_t& area, pal::gui::Size_t size)
 SlideShow_t::SlideShow_t(bool about, std::optional<int> monitor) : SlideShow_t(about, monitor, ProductDir_t::Instance()) {}
 
 SlideShow_t::SlideShow_t(bool about, std::optional<int> monitor, const ProductDir_t& products, pal::gui::Window_t* parent)
-    : pal::gui::Dialog_t(10514, Template(), parent), about_(about), monitor_(monitor)
+    : pal::gui::Dialog_t(10514, SlideShowTemplate(), parent), about_(about), monitor_(monitor)
 {
     control_.SetPictures(CollectPictures(products, about));
     hasPictures_ = !control_.GetPictures().empty();

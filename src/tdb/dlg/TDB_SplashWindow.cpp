@@ -11,7 +11,7 @@
 namespace tdb {
 
 SplashWindow_t::SplashWindow_t(std::uint16_t bitmapId, std::optional<int> monitor, const ProductDir_t* products)
-    : bitmap_(afx::LoadBitmapResource(bitmapId)), monitor_(monitor), bitmapId_(bitmapId), products_(products)
+    : bitmap_(afx::LoadBitmapResource(bitmapId)), monitor_(monitor), products_(products)
 {
     if (bitmap_.Image().isNull()) throw gdi::RenderFailed_t(__FILE__, __LINE__);
     const pal::gui::Size_t size = GetBitmapSize();

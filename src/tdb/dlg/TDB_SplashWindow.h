@@ -33,7 +33,6 @@ protected:
 private:
     gdi::Bitmap_t bitmap_;
     std::optional<int> monitor_;
-    std::uint16_t bitmapId_;
     const ProductDir_t* products_;
 };
 
