@@ -215,8 +215,8 @@ TEST_F(RegistryStore, KeyPathsHaveADepthLimitAndDeepTreesStillDelete)
     RegKeyId_t key = kRootKey;
     for (std::size_t level = 1; level <= pal::kMaxKeyDepth; ++level) key = store_.CreateKey(key, "L" + std::to_string(level));
     SetBinary(store_, key, "bottom", "1");
-    EXPECT_EQ(CodeOf([&] { store_.CreateKey(key, "TooDeep"); }), pal::kRegInvalidParameter);
-    EXPECT_EQ(CodeOf([&] { store_.OpenKey(key, "TooDeep"); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.CreateKey(key, "TooDeep"); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.OpenKey(key, "TooDeep"); }), pal::kRegInvalidParameter);
     EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"bottom"});
     EXPECT_TRUE(store_.DeleteTree(kRootKey, "L1"));
     EXPECT_EQ(SubKeys(store_, kRootKey), std::vector<std::string>{});
@@ -230,7 +230,7 @@ TEST_F(RegistryStore, KeyPathsHaveADepthLimitAndDeepTreesStillDelete)
     Registry_t reopened(path_);
     const RegKeyId_t top = reopened.OpenKey(kRootKey, "d1");
     EXPECT_TRUE(reopened.DeleteTree(kRootKey, "D1"));
-    EXPECT_EQ(CodeOf([&] { reopened.QueryInfo(top); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { reopened.QueryInfo(top); }), pal::kRegKeyDeleted);
     EXPECT_EQ(SubKeys(reopened, kRootKey), std::vector<std::string>{});
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
@@ -296,7 +296,7 @@ TEST_F(RegistryStore, KeptNamesFollowWritesRollbacksAndOtherStores)
     EXPECT_EQ(SubKeys(store_, key), std::vector<std::string>{"FromOther"});
     EXPECT_EQ(ValueNames(store_, key), std::vector<std::string>{"b"});
     other.DeleteTree(kRootKey, "Walk");
-    EXPECT_EQ(CodeOf([&] { store_.EnumKey(key, 0); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.EnumKey(key, 0); }), pal::kRegKeyDeleted);
 }
 
 // An export reads one state of the store: what another program commits meanwhile is not mixed in.
@@ -314,7 +314,7 @@ TEST_F(RegistryStore, ASnapshotReadsOneStateWhileAnotherStoreWrites)
         EXPECT_EQ(SubKeys(store_, key), (std::vector<std::string>{"A", "B", "C"}));
         EXPECT_EQ(store_.QueryValue(key, "count")->bytes, "3");
         EXPECT_NE(store_.OpenKey(key, "B"), 0);
-        EXPECT_EQ(CodeOf([&] { Registry_t::Batch_t batch(store_); }), pal::kRegBusy);
+        EXPECT_EQ(RegistryCodeOf([&] { Registry_t::Batch_t batch(store_); }), pal::kRegBusy);
     }
     EXPECT_EQ(SubKeys(store_, key), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(store_.QueryValue(key, "count")->bytes, "2");
