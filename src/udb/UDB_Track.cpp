@@ -353,18 +353,20 @@ Track_t::PointIterator_t Track_t::ErasePoint(PointIterator_t at)
 Track_t::PointIterator_t Track_t::EraseRun(PointIterator_t from, PointIterator_t to)
 {
     if (from == to || from.IsEnd()) return to;
+    // Both ends are taken before any block changes: the iterators index the old layout.
     const bool fromFirst = from == BeginPoints();
+    const bool toEnd = to.IsEnd();
     const std::size_t fb = from.Block();
-    if (!to.IsEnd() && to.Block() == fb) {
+    if (!toEnd && to.Block() == fb) {
         blocks_[fb].ErasePoints(from.Point(), to.Point());
     } else {
         Block_t& head = blocks_[fb];
         head.points.erase(head.points.begin() + static_cast<std::ptrdiff_t>(from.Point()), head.points.end());
         head.RecomputeSummary();
-        std::size_t tb = to.IsEnd() ? blocks_.size() : to.Block();
+        std::size_t tb = toEnd ? blocks_.size() : to.Block();
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(fb + 1), blocks_.begin() + static_cast<std::ptrdiff_t>(tb));
         tb = fb + 1;
-        if (!to.IsEnd()) {
+        if (!toEnd) {
             Block_t& tail = blocks_[tb];
             tail.points.erase(tail.points.begin(), tail.points.begin() + static_cast<std::ptrdiff_t>(to.Point()));
             tail.RecomputeSummary();
@@ -377,7 +379,7 @@ Track_t::PointIterator_t Track_t::EraseRun(PointIterator_t from, PointIterator_t
     }
     RecomputeSummary();
     if (fromFirst) return BeginPoints();
-    if (to.IsEnd()) return EndPoints();
+    if (toEnd) return EndPoints();
     return PointIterator_t(this, fb, from.Point());
 }
 
