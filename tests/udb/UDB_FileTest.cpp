@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -299,7 +301,11 @@ TEST_F(UdbFile, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     const std::string bytesB = WriteDatabaseStream(second, FileHeader());
     TempFolder_t folder;
     const std::string path = folder.File("DOZ.udb");
+    const auto started = std::chrono::steady_clock::now();
     SaveDatabaseFile(path, first, FileHeader());
+    // Kill within a few save times, so that some rounds end mid-write and others after a save.
+    const auto saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const auto window = static_cast<unsigned>(std::max<long long>(20000, 6 * saveMicros));
     std::mt19937 random(11);
     int seenB = 0;
     for (int round = 0; round < 200; ++round) {
@@ -314,7 +320,7 @@ TEST_F(UdbFile, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
                 }
             }
         }
-        ::usleep(static_cast<useconds_t>(random() % 20000));
+        ::usleep(static_cast<useconds_t>(random() % window));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
