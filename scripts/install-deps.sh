@@ -13,6 +13,10 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- udb
+  # The independent Douglas-Peucker reference of the user-data tests.
+  python3 python3-numpy
+  # --- end
 )
 
 missing=()
