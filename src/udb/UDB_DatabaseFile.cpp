@@ -101,7 +101,7 @@ public:
             TrackId_t key(glo::MbSanitize(entry.first.Text()));
             if (db_.tracks_.count(key) != 0) db_.MakeTrackKeyUnique(key);
             db_.Raise(kTracksChanged);
-            if (!db_.tracks_.emplace(key, entry.second).second)
+            if (!db_.tracks_.emplace(key, std::move(entry.second)).second)
                 throw BadStream_t("UDB_Database", __LINE__, "track cannot be stored");
         }
         if (!pending_.empty()) InsertPending();
@@ -156,7 +156,7 @@ private:
         if (glo::IsValidMbString(key.name.GetText()))
             InsertMergedRoute(key, route);
         else
-            queuedRoutes_.emplace_back(key, route);
+            queuedRoutes_.emplace_back(key, std::move(route));
     }
 
     void Track(basic_istream& payload)
@@ -166,11 +166,11 @@ private:
         Track_t track;
         ReadPayload(payload, "track", key, track);
         if (!glo::IsValidMbString(key.Text())) {
-            queuedTracks_.emplace_back(key, track);
+            queuedTracks_.emplace_back(key, std::move(track));
             return;
         }
         db_.Raise(kTracksChanged);
-        if (!db_.tracks_.emplace(key, track).second)
+        if (!db_.tracks_.emplace(key, std::move(track)).second)
             throw BadStream_t("UDB_Database", __LINE__, "duplicate track " + key.Text());
     }
 

@@ -25,6 +25,64 @@ double AreaTermOf(const geo::Position_t& a, const geo::Position_t& b)
            static_cast<double>(b.GetLongitude()) * a.GetLatitude();
 }
 
+// Whether the box's union with a segment between positions inside it is the box itself: both
+// ends within the latitude range and strictly inside a longitude span of less than half the
+// world, and their altitudes within the box's altitude range (or no altitudes on either side).
+bool BoxHoldsPoint(const geo::Box_t& box, const geo::Position_t& p)
+{
+    const std::int32_t lon = p.GetLongitude();
+    if (p.GetLatitude() < box.South() || p.GetLatitude() > box.North()) return false;
+    if (lon == box.West() || lon == box.East() || !box.ContainsLongitude(lon)) return false;
+    const auto& elevation = p.GetElevation();
+    const auto& upper = box.GetNorthEastAltitude();
+    const auto& lower = box.GetSouthWestAltitude();
+    if (!elevation.IsSet()) return !upper.IsSet() && !lower.IsSet();
+    return upper.IsSet() && lower.IsSet() && elevation.Get() <= upper.Get() && elevation.Get() >= lower.Get();
+}
+
+void ExtendBySegment(geo::Box_t& box, const geo::Position_t& a, const geo::Position_t& b)
+{
+    if (!box.IsEmpty() &&
+        static_cast<std::uint32_t>(box.East()) - static_cast<std::uint32_t>(box.West()) < 0x80000000u &&
+        BoxHoldsPoint(box, a) && BoxHoldsPoint(box, b))
+        return;
+    box.Extend(geo::Box_t::FromSegment(geo::PositionPair_t(a, b)));
+}
+
+// The union of the segment boxes of points [first, last] in one step, when no segment crosses the
+// 180-degree meridian, the run spans less than half the world in longitude and either every point
+// or none has an altitude: then the union is the run's extent. Otherwise nothing is set.
+bool RunExtent(const std::vector<Trackpoint_t>& points, std::size_t first, std::size_t last, geo::Box_t& box)
+{
+    std::int64_t minLon = points[first].position.GetLongitude(), maxLon = minLon;
+    std::int32_t minLat = points[first].position.GetLatitude(), maxLat = minLat;
+    const bool altitudes = points[first].position.GetElevation().IsSet();
+    double minAlt = altitudes ? points[first].position.GetElevation().Get() : 0, maxAlt = minAlt;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        const geo::Position_t& p = points[i].position;
+        const std::int64_t lon = p.GetLongitude();
+        if (std::llabs(lon - points[i - 1].position.GetLongitude()) >= (1ll << 31)) return false;
+        if (p.GetElevation().IsSet() != altitudes) return false;
+        minLon = std::min(minLon, lon);
+        maxLon = std::max(maxLon, lon);
+        minLat = std::min(minLat, p.GetLatitude());
+        maxLat = std::max(maxLat, p.GetLatitude());
+        if (altitudes) {
+            minAlt = std::min(minAlt, p.GetElevation().Get());
+            maxAlt = std::max(maxAlt, p.GetElevation().Get());
+        }
+    }
+    if (maxLon - minLon >= (1ll << 31)) return false;
+    glo::Optional_t<double> upper, lower;
+    if (altitudes) {
+        upper.Assign(maxAlt);
+        lower.Assign(minAlt);
+    }
+    box = geo::Box_t(geo::Position_t(maxLat, static_cast<std::int32_t>(maxLon), upper),
+                     geo::Position_t(minLat, static_cast<std::int32_t>(minLon), lower));
+    return true;
+}
+
 void AddDuration(glo::Optional_t<glo::TimeSpan_t>& sum, const glo::Optional_t<glo::TimeSpan_t>& more)
 {
     if (!more.IsSet()) return;
@@ -56,11 +114,16 @@ void Trackpoint_t::Read(basic_istream& in)
 {
     if (!in.good()) return;
     Trackpoint_t p;
-    ReadPosition(in, p.position);
-    ReadOptionalTime(in, p.time);
-    ReadOptionalDouble(in, p.depth);
-    if (in.DataVersion() >= 106) ReadOptionalDouble(in, p.temperature);
+    p.ReadFields(in);
     if (in.good()) *this = p;
+}
+
+void Trackpoint_t::ReadFields(basic_istream& in)
+{
+    ReadPosition(in, position);
+    ReadOptionalTime(in, time);
+    ReadOptionalDouble(in, depth);
+    if (in.DataVersion() >= 106) ReadOptionalDouble(in, temperature);
 }
 
 // --- summaries
@@ -137,13 +200,35 @@ void Track_t::Block_t::RecomputeSummary()
 
 Track_t::Summary_t Track_t::Block_t::GetSummary(std::size_t firstIndex, std::size_t lastIndex) const
 {
+    // The walk of leg summaries appended one after the other, without building each leg's summary:
+    // every point of the run adds the leg to its successor; the block's last point only counts.
     Summary_t s;
-    for (std::size_t i = firstIndex; i < lastIndex; ++i) {
-        if (i + 1 < points.size())
-            s.Append(Summary_t(points[i], points[i + 1]));
-        else
-            s.count += 1;
+    const std::size_t legsEnd = std::min(lastIndex, points.size() - 1);
+    const bool boxDone = legsEnd > firstIndex && RunExtent(points, firstIndex, legsEnd, s.box);
+    double seconds = 0;
+    bool timed = false;
+    for (std::size_t i = firstIndex; i < legsEnd; ++i) {
+        const Trackpoint_t& a = points[i];
+        const Trackpoint_t& b = points[i + 1];
+        if (!boxDone) ExtendBySegment(s.box, a.position, b.position);
+        s.distance += geo::Distance(a.position, b.position);
+        s.areaTerm += AreaTermOf(a.position, b.position);
+        const std::int32_t la = a.position.GetLatitude();
+        const std::int32_t lb = b.position.GetLatitude();
+        s.lowestLatitude = std::min(s.lowestLatitude, std::min(la, lb));
+        s.highestLatitude = std::max(s.highestLatitude, std::max(la, lb));
+        if (a.time.IsSet() && b.time.IsSet()) {
+            seconds += std::fabs(glo::Time_t::Difference(b.time.Get(), a.time.Get()).GetSeconds());
+            timed = true;
+        }
     }
+    if (legsEnd > firstIndex) {
+        s.count = static_cast<std::uint32_t>(legsEnd - firstIndex);
+        s.first = points[firstIndex];
+        s.last = points[legsEnd];
+    }
+    if (timed) s.duration.Assign(glo::TimeSpan_t(seconds));
+    if (lastIndex > legsEnd && lastIndex > firstIndex) s.count += 1;
     return s;
 }
 
@@ -229,6 +314,8 @@ Track_t& Track_t::operator=(const Track_t& o)
     return *this;
 }
 
+Track_t::Track_t(Track_t&& other) noexcept = default;
+Track_t& Track_t::operator=(Track_t&& other) noexcept = default;
 Track_t::~Track_t() = default;
 
 void Track_t::AppendPoint(const Trackpoint_t& p)
@@ -292,14 +379,16 @@ void Track_t::Repack()
     AssignPoints(Points());
 }
 
-void Track_t::AssignPoints(const std::vector<Trackpoint_t>& points)
+void Track_t::AssignPoints(std::vector<Trackpoint_t> points)
 {
     blocks_.clear();
+    blocks_.reserve(points.size() / (kBlockSize - 1) + 1);
     std::size_t i = 0;
     while (i < points.size()) {
         Block_t block;
+        block.points.reserve(kBlockSize);
         if (!blocks_.empty()) block.points.push_back(blocks_.back().points.back());
-        while (block.points.size() < kBlockSize && i < points.size()) block.points.push_back(points[i++]);
+        while (block.points.size() < kBlockSize && i < points.size()) block.points.push_back(std::move(points[i++]));
         block.RecomputeSummary();
         blocks_.push_back(std::move(block));
     }
@@ -441,14 +530,31 @@ void Track_t::Read(basic_istream& in)
     std::uint32_t count = 0;
     bin::ReadU32(in, count);
     if (!CountFits(in, count, kMinTrackpointBytes)) return;
+    // Read straight into blocks of the appending layout: no point is copied but the shared ones.
+    std::vector<Block_t> blocks;
+    blocks.reserve(count / (kBlockSize - 1) + 1);
     for (std::uint32_t i = 0; i < count; ++i) {
-        Trackpoint_t p;
-        p.Read(in);
+        if (blocks.empty() || blocks.back().points.size() == kBlockSize) {
+            Block_t block;
+            block.points.reserve(kBlockSize);
+            if (!blocks.empty()) block.points.push_back(blocks.back().points.back());
+            blocks.push_back(std::move(block));
+        }
+        blocks.back().points.emplace_back();
+        blocks.back().points.back().ReadFields(in);  // a failure drops the whole track
         if (!in.good()) return;
-        track.AppendPoint(p);
     }
     if (in.DataVersion() >= 106) bin::ReadZString(in, track.name);
-    if (in.good()) *this = track;
+    if (!in.good()) return;
+    if (count == 1) {
+        // A single point is appended, so that its block summary holds it, as after any append.
+        track.AppendPoint(blocks.front().points.front());
+    } else {
+        for (Block_t& b : blocks) b.RecomputeSummary();
+        track.blocks_ = std::move(blocks);
+        track.RecomputeSummary();
+    }
+    *this = std::move(track);
 }
 
 bool SameTrack(const Track_t& a, const Track_t& b)

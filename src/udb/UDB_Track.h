@@ -37,6 +37,8 @@ public:
 
     void Write(basic_ostream& out) const;
     void Read(basic_istream& in);
+    // Reads straight into the fields; for fresh points whose caller drops them on failure.
+    void ReadFields(basic_istream& in);
 
     geo::Position_t position;
     glo::Optional_t<glo::Time_t> time;
@@ -111,6 +113,8 @@ public:
     Track_t();
     Track_t(const Track_t& other);
     Track_t& operator=(const Track_t& other);
+    Track_t(Track_t&& other) noexcept;
+    Track_t& operator=(Track_t&& other) noexcept;
     ~Track_t();
 
     void AppendPoint(const Trackpoint_t& p);
@@ -139,7 +143,7 @@ public:
     // The distinct points in order.
     std::vector<Trackpoint_t> Points() const;
     // Replaces every point (one block build; the filter is kept).
-    void AssignPoints(const std::vector<Trackpoint_t>& points);
+    void AssignPoints(std::vector<Trackpoint_t> points);
 
     const std::vector<Block_t>& Blocks() const { return blocks_; }
     const std::string& GetName() const { return name; }

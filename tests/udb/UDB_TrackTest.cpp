@@ -103,6 +103,37 @@ TEST(UdbTrack, SummariesOfRunsAndAreas)
     EXPECT_FALSE(block.summary.first.IsSet());
 }
 
+TEST(UdbTrack, BlockBoxesAreTheUnionOfTheirSegmentBoxes)
+{
+    // The block summary takes a shortcut for runs that stay on one side of the 180-degree
+    // meridian; it must give what folding the segment boxes gives, also across the meridian and
+    // with altitudes on some points only.
+    std::mt19937 random(13);
+    for (int round = 0; round < 60; ++round) {
+        Track_t::Block_t block;
+        std::int64_t lon = round % 3 == 0 ? 0x7FFFF000 : static_cast<std::int32_t>(random());
+        for (int i = 0; i < 100; ++i) {
+            lon += static_cast<std::int32_t>(random() % 4001) - 2000;
+            glo::Optional_t<double> altitude;
+            if (round % 4 != 1 || i % 7 != 0) altitude.Assign(static_cast<double>(random() % 100));
+            if (round % 4 == 2) altitude.Reset();
+            block.points.emplace_back(geo::Position_t(static_cast<std::int32_t>(random() % 100000), static_cast<std::int32_t>(static_cast<std::uint32_t>(lon)), altitude),
+                                      glo::Optional_t<glo::Time_t>());
+        }
+        block.RecomputeSummary();
+        geo::Box_t folded;
+        for (std::size_t i = 1; i < block.points.size(); ++i)
+            folded.Extend(geo::Box_t::FromSegment(geo::PositionPair_t(block.points[i - 1].position, block.points[i].position)));
+        const geo::Box_t& box = block.summary.box;
+        ASSERT_EQ(box.North(), folded.North()) << round;
+        ASSERT_EQ(box.South(), folded.South()) << round;
+        ASSERT_EQ(box.East(), folded.East()) << round;
+        ASSERT_EQ(box.West(), folded.West()) << round;
+        ASSERT_EQ(box.GetNorthEastAltitude(), folded.GetNorthEastAltitude()) << round;
+        ASSERT_EQ(box.GetSouthWestAltitude(), folded.GetSouthWestAltitude()) << round;
+    }
+}
+
 TEST(UdbTrack, RepackingRule)
 {
     Track_t t = LineTrack(130);  // blocks of 100 and 31
