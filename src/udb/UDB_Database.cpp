@@ -76,6 +76,7 @@ void Database_t::ClearJournalAfterBulkChange()
 
 WaypointTable_t::const_iterator Database_t::InsertWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
 {
+    InvalidateWaypointIndex();
     if (waypoints_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kWaypointsChanged);
@@ -94,6 +95,7 @@ WaypointTable_t::const_iterator Database_t::InsertNewWaypoint(const WaypointId_t
 
 WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
 {
+    InvalidateWaypointIndex();
     const auto found = waypoints_.find(key);
     if (found == waypoints_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
     BeginChange();
@@ -114,6 +116,7 @@ bool Database_t::WaypointUsedByRoute(const WaypointId_t& key) const
 
 std::size_t Database_t::EraseWaypoint(const WaypointId_t& key)
 {
+    InvalidateWaypointIndex();
     const auto found = waypoints_.find(key);
     if (found == waypoints_.end() || WaypointUsedByRoute(key)) return 0;
     BeginChange();
@@ -126,6 +129,7 @@ std::size_t Database_t::EraseWaypoint(const WaypointId_t& key)
 
 void Database_t::ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_t& newKey)
 {
+    InvalidateWaypointIndex();
     if (Name_t::IsDifferent(oldKey.name, newKey.name) && waypoints_.count(newKey) != 0)
         throw KeyExists_t(newKey, "UDB_Database", __LINE__);
     const auto found = waypoints_.find(oldKey);
@@ -186,6 +190,7 @@ void Database_t::ChangeWaypointKeyIfNotIdentical(const WaypointId_t& oldKey, con
 
 void Database_t::EraseAllWaypoints()
 {
+    InvalidateWaypointIndex();
     waypointCounter_ = 1;
     if (waypoints_.empty()) return;
     if (!routes_.empty()) EraseAllRoutes();

@@ -150,6 +150,19 @@ private:
     void UpdateMapSetName();
     void ClearJournalAfterBulkChange();
 
+    // The waypoints by latitude, for the queries; rebuilt on the first query after a change.
+    struct IndexEntry_t {
+        std::int32_t latitude;
+        std::int32_t longitude;
+        std::uint32_t rank;  // position in key order
+        const WaypointTable_t::value_type* entry;
+    };
+    void InvalidateWaypointIndex() noexcept { waypointIndexValid_ = false; }
+    const std::vector<IndexEntry_t>& WaypointIndex() const;
+    // The entries whose latitude lies in [south, north], in key order, that pass the test.
+    template <class Test>
+    WaypointIdSet_t IndexedWaypoints(double south, double north, Test&& test) const;
+
     WaypointTable_t waypoints_;
     RouteTable_t routes_;
     TrackTable_t tracks_;
@@ -164,6 +177,9 @@ private:
     std::int32_t trackCounter_ = 1;
     Name_t waypointNamePrefix_;
     std::uint32_t waypointNameLength_;
+    mutable std::vector<IndexEntry_t> waypointIndex_;
+    mutable bool waypointIndexValid_ = false;
+    mutable double largestProximity_ = 0;
 
     friend class MergeReader_t;
 };

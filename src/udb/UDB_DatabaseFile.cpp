@@ -83,6 +83,7 @@ public:
 
     WaypointIdConversions_t Run()
     {
+        db_.InvalidateWaypointIndex();
         bin::record_t record;
         for (;;) {
             bin::ReadRecord(in_, record);

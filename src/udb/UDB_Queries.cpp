@@ -3,6 +3,7 @@
 
 #include "udb/UDB_Database.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,40 +50,59 @@ bool PathMeetsCircle(const Path_t& leg, const geo::Box_t& circleBox, const geo::
     return false;
 }
 
-// The great-circle distance is at least the difference in latitude along the meridian.
-bool LatitudeTooFar(const geo::Position_t& a, const geo::Position_t& b, double metres)
+} // namespace
+
+const std::vector<Database_t::IndexEntry_t>& Database_t::WaypointIndex() const
 {
-    const double dLat = std::fabs(static_cast<double>(a.GetLatitude()) - static_cast<double>(b.GetLatitude()));
-    return dLat * kMetresPerSemicircleAtEquator > metres * 1.000001 + 1.0;
+    if (waypointIndexValid_) return waypointIndex_;
+    waypointIndex_.clear();
+    waypointIndex_.reserve(waypoints_.size());
+    largestProximity_ = 0;
+    std::uint32_t rank = 0;
+    for (const auto& w : waypoints_) {
+        const geo::Position_t& p = w.second.position;
+        waypointIndex_.push_back({p.GetLatitude(), p.GetLongitude(), rank++, &w});
+        if (w.second.proximity.IsSet()) largestProximity_ = std::max(largestProximity_, w.second.proximity.Get());
+    }
+    std::sort(waypointIndex_.begin(), waypointIndex_.end(),
+              [](const IndexEntry_t& a, const IndexEntry_t& b) { return a.latitude < b.latitude; });
+    waypointIndexValid_ = true;
+    return waypointIndex_;
 }
 
-} // namespace
+template <class Test>
+WaypointIdSet_t Database_t::IndexedWaypoints(double south, double north, Test&& test) const
+{
+    const auto& index = WaypointIndex();
+    const auto begin = std::lower_bound(index.begin(), index.end(), south,
+                                        [](const IndexEntry_t& e, double lat) { return e.latitude < lat; });
+    std::vector<const IndexEntry_t*> hits;
+    for (auto i = begin; i != index.end() && i->latitude <= north; ++i)
+        if (test(*i)) hits.push_back(&*i);
+    std::sort(hits.begin(), hits.end(), [](const IndexEntry_t* a, const IndexEntry_t* b) { return a->rank < b->rank; });
+    WaypointIdSet_t result;
+    for (const IndexEntry_t* h : hits) result.insert(result.end(), h->entry->first);
+    return result;
+}
 
 WaypointIdSet_t Database_t::WaypointsInBox(const geo::Box_t& box) const
 {
-    WaypointIdSet_t result;
-    if (box.IsEmpty()) return result;
-    const std::int32_t north = box.North();
-    const std::int32_t south = box.South();
-    for (const auto& w : waypoints_) {
-        const geo::Position_t& p = w.second.position;
-        if (p.GetLatitude() >= south && p.GetLatitude() <= north && box.ContainsLongitude(p.GetLongitude()))
-            result.insert(result.end(), w.first);
-    }
-    return result;
+    if (box.IsEmpty()) return {};
+    return IndexedWaypoints(box.South(), box.North(),
+                            [&box](const IndexEntry_t& e) { return box.ContainsLongitude(e.longitude); });
 }
 
 WaypointIdSet_t Database_t::WaypointsNear(const geo::Box_t& box) const
 {
-    WaypointIdSet_t result;
-    if (box.IsEmpty()) return result;
-    for (const auto& w : waypoints_) {
-        if (!w.second.proximity.IsSet()) continue;
-        const geo::Position_t& p = w.second.position;
-        const double distance = w.second.proximity.Get();
-        // Cheap test first: the area's latitude span is the distance along the meridian.
-        const double span = distance / kMetresPerSemicircleAtEquator * 1.000001 + 2.0;
-        if (p.GetLatitude() - span > box.North() || p.GetLatitude() + span < box.South()) continue;
+    if (box.IsEmpty()) return {};
+    WaypointIndex();
+    // A proximity area reaches its distance along the meridian north and south of the point.
+    const double reach = largestProximity_ / kMetresPerSemicircleAtEquator * 1.000001 + 2.0;
+    return IndexedWaypoints(box.South() - reach, box.North() + reach, [&box](const IndexEntry_t& e) {
+        const Waypoint_t& w = e.entry->second;
+        if (!w.proximity.IsSet()) return false;
+        const geo::Position_t& p = w.position;
+        const double distance = w.proximity.Get();
         const geo::PositionPair_t east(geo::Vector_t(p, distance, 90));
         const geo::PositionPair_t north(geo::Vector_t(p, distance, 0));
         const geo::PositionPair_t south(geo::Vector_t(p, distance, 180));
@@ -90,20 +110,18 @@ WaypointIdSet_t Database_t::WaypointsNear(const geo::Box_t& box) const
         const std::int32_t westEdge = static_cast<std::int32_t>(
             2u * static_cast<std::uint32_t>(p.GetLongitude()) - static_cast<std::uint32_t>(eastEdge));
         const geo::Box_t area(north.Second().GetLatitude(), south.Second().GetLatitude(), eastEdge, westEdge);
-        if (area.Intersects(box)) result.insert(result.end(), w.first);
-    }
-    return result;
+        return area.Intersects(box);
+    });
 }
 
 WaypointIdSet_t Database_t::WaypointsMatching(const geo::Circle_t& circle) const
 {
-    WaypointIdSet_t result;
     const double radius = RadiusMetres(circle);
-    for (const auto& w : waypoints_) {
-        if (LatitudeTooFar(w.second.position, circle.GetCentre(), radius)) continue;
-        if (geo::Distance(circle.GetCentre(), w.second.position) < radius) result.insert(result.end(), w.first);
-    }
-    return result;
+    const geo::Position_t& centre = circle.GetCentre();
+    // The great-circle distance is at least the difference in latitude along the meridian.
+    const double reach = radius / kMetresPerSemicircleAtEquator * 1.000001 + 2.0;
+    return IndexedWaypoints(centre.GetLatitude() - reach, centre.GetLatitude() + reach,
+                            [&](const IndexEntry_t& e) { return geo::Distance(centre, e.entry->second.position) < radius; });
 }
 
 RouteIdSet_t Database_t::RoutesInBox(const geo::Box_t& box) const

@@ -352,6 +352,16 @@ TEST_F(UdbDatabase, Queries)
     EXPECT_EQ(near.size(), 2u);
     EXPECT_FALSE(db.HasNoUserWaypoints());
     EXPECT_FALSE(db.GetBounds().IsEmpty());
+    // Every change is seen by the next query.
+    const geo::Box_t box(1000, -1000, 1000, -10000);
+    db.UpdateWaypoint(WaypointId_t(Name_t("West")), udbtest::WaypointAt(50000, 50000));
+    EXPECT_EQ(db.WaypointsInBox(box).size(), 1u);
+    db.ChangeWaypointKey(WaypointId_t(Name_t("Edge")), WaypointId_t(Name_t("Corner")));
+    EXPECT_EQ(db.WaypointsInBox(box).begin()->name.GetText(), "Corner");
+    db.EraseWaypoint(WaypointId_t(Name_t("Corner")));
+    EXPECT_TRUE(db.WaypointsInBox(box).empty());
+    Add("Again", 0, 0);
+    EXPECT_EQ(db.WaypointsMatching(geo::Circle_t(geo::Position_t(0, 0), 10)).size(), 1u);
 }
 
 TEST_F(UdbDatabase, MergingAnIdenticalDatabaseChangesNothing)
