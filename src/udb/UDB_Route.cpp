@@ -317,6 +317,62 @@ void Route_t::Reverse()
     }
 }
 
+bool Route_t::SkipShortSegments(LegCursor_t& cursor) const
+{
+    for (;;) {
+        if (cursor.point >= points.size()) return false;
+        const auto& polyline = points[cursor.point].leg.points;
+        if (cursor.position + 1 >= polyline.size()) {
+            ++cursor.point;
+            if (cursor.point + 1 >= points.size()) return false;
+            cursor.position = 0;
+            continue;
+        }
+        const geo::Vector_t segment(geo::PositionPair_t(polyline[cursor.position], polyline[cursor.position + 1]));
+        if (segment.GetDistance() >= 0.5) return true;
+        ++cursor.position;
+    }
+}
+
+void Route_t::GetAvoidanceSegments(const Database_t& database, std::vector<AvoidanceSegment_t>& segments) const
+{
+    segments.clear();
+    if (points.size() < 4) return;
+    const auto& waypoints = database.GetWaypoints();
+    const auto segmentOf = [](const Path_t& leg, std::uint32_t start, std::uint32_t end) {
+        return AvoidanceSegment_t{leg.mapId, static_cast<std::uint32_t>(leg.roadValue), start, end, 1800, 0, 0};
+    };
+    const auto kindOf = [](const Waypoint_t& w) { return w.maneuver.Get() & 0x1F; };
+    if (points.size() == 4) {
+        for (const RouteWaypoint_t& p : points) {
+            const auto found = waypoints.find(p.id);
+            if (found == waypoints.end() || !found->second.maneuver.IsSet() || kindOf(found->second) != 22) continue;
+            segments.push_back(segmentOf(p.leg, startOffset, endOffset));
+            return;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const auto here = waypoints.find(points[i].id);
+        if (here == waypoints.end() || !here->second.maneuver.IsSet()) continue;
+        const unsigned kind = kindOf(here->second);
+        const unsigned subCode = here->second.maneuver.Get() >> 5;
+        if (kind == 20 || kind == 23 || (kind == 21 && subCode != 0)) continue;
+        const auto next = waypoints.find(points[i + 1].id);
+        if (next == waypoints.end()) continue;
+        segments.push_back(segmentOf(points[i].leg, static_cast<std::uint32_t>(here->second.linkId),
+                                     static_cast<std::uint32_t>(next->second.linkId)));
+    }
+    if (!segments.empty()) {
+        segments.front()[2] = startOffset;
+        if (segments.front()[2] == segments.front()[3]) segments.erase(segments.begin());
+    }
+    if (!segments.empty()) {
+        segments.back()[3] = endOffset;
+        if (segments.back()[2] == segments.back()[3]) segments.pop_back();
+    }
+}
+
 void Route_t::Write(basic_ostream& out) const
 {
     WriteBox(out, box);

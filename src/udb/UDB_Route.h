@@ -15,6 +15,7 @@
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Waypoint.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,6 +112,18 @@ public:
     geo::PositionPair_t GetLegEnds(const_iterator point, const Database_t& database) const;
     via_iterator FindNearestVia(const geo::Position_t& position, const Database_t& database);
     void Reverse();
+
+    // A place on the route: a route point and a position in its leg's polyline.
+    struct LegCursor_t {
+        std::size_t point = 0;
+        std::size_t position = 0;
+    };
+    // Moves the cursor past segments shorter than half a metre and past legs that end; false at
+    // the route's last point.
+    bool SkipShortSegments(LegCursor_t& cursor) const;
+    // Seven values per segment: map id, road value, start value, end value, 1800, 0, 0.
+    using AvoidanceSegment_t = std::array<std::uint32_t, 7>;
+    void GetAvoidanceSegments(const Database_t& database, std::vector<AvoidanceSegment_t>& segments) const;
 
     void Write(basic_ostream& out) const;
     void Read(basic_istream& in);

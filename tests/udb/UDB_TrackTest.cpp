@@ -328,6 +328,49 @@ TEST(UdbRoute, EditingMeasuringAndReversing)
     EXPECT_TRUE(r.points[2].leg.IsEmptyStraight());
 }
 
+TEST(UdbRoute, StepsAndAvoidanceSegments)
+{
+    Database_t db(Name_t("WP"), 6);
+    std::vector<WaypointId_t> keys;
+    const std::uint8_t maneuvers[] = {0, 22, 21 | 0x20, 3, 0};
+    for (int i = 0; i < 5; ++i) {
+        keys.emplace_back(Name_t(std::string(1, static_cast<char>('A' + i))), i == 0 ? 0 : WaypointId_t::kMapLine,
+                          "", 0, 0, std::vector<std::uint8_t>{static_cast<std::uint8_t>(i == 0 ? 0xFF : 33), 0, 0, 0, 0, 0, 0, 0});
+        Waypoint_t w(geo::Position_t(i * 1000, 0), 0, "road", maneuvers[i], 100 + i);
+        if (i == 0) w.maneuver.Reset();
+        db.InsertWaypoint(keys.back(), w);
+    }
+    Route_t r;
+    for (const WaypointId_t& k : keys) r.AppendWaypoint(k, Path_t());
+    for (std::size_t i = 0; i + 1 < r.points.size(); ++i) {
+        r.points[i].leg.mapId = 7;
+        r.points[i].leg.roadValue = static_cast<std::int32_t>(i);
+        // The first leg repeats its start point.
+        r.points[i].leg.points = {geo::Position_t(static_cast<std::int32_t>(i) * 1000, 0)};
+        if (i == 0) r.points[i].leg.points.push_back(r.points[i].leg.points[0]);
+        r.points[i].leg.points.push_back(geo::Position_t(static_cast<std::int32_t>(i + 1) * 1000, 0));
+    }
+    r.startOffset = 55;
+    r.endOffset = 66;
+    Route_t::LegCursor_t cursor;
+    ASSERT_TRUE(r.SkipShortSegments(cursor));
+    EXPECT_EQ(cursor.point, 0u);
+    EXPECT_EQ(cursor.position, 1u);  // past the repetition
+    cursor = {3, 1};
+    EXPECT_FALSE(r.SkipShortSegments(cursor));  // the last leg ends the walk
+    // Five points: legs of B (kind 22) and D (kind 3) count; C (kind 21 with a sub-code) does not.
+    std::vector<Route_t::AvoidanceSegment_t> segments;
+    r.GetAvoidanceSegments(db, segments);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0], (Route_t::AvoidanceSegment_t{7, 1, 55, 102, 1800, 0, 0}));
+    EXPECT_EQ(segments[1], (Route_t::AvoidanceSegment_t{7, 3, 103, 66, 1800, 0, 0}));
+    // Four points: the leg of the first point of kind 22, with the route's offsets.
+    r.points.pop_back();
+    r.GetAvoidanceSegments(db, segments);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0], (Route_t::AvoidanceSegment_t{7, 1, 55, 66, 1800, 0, 0}));
+}
+
 TEST(UdbRoute, PayloadsByVersion)
 {
     Route_t r;
