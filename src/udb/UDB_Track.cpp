@@ -482,6 +482,31 @@ Track_t::PointIterator_t Track_t::ErasePoints(PointIterator_t from, PointIterato
     return atEnd ? EndPoints() : IteratorAt(index);
 }
 
+void Track_t::SplicePoints(PointIterator_t position, Track_t& other, PointIterator_t from, PointIterator_t to)
+{
+    glo::Assert(&other != this, "UDB_Track", __LINE__);
+    if (from == to || from.IsEnd()) return;
+    std::vector<Trackpoint_t> moved;
+    for (PointIterator_t i = from; i != to; ++i) moved.push_back(*i);
+    other.EraseRun(from, to);
+    if (other.NeedsRepacking()) other.Repack();
+    if (blocks_.empty()) {
+        blocks_.emplace_back();
+        blocks_.back().points = std::move(moved);
+        blocks_.back().RecomputeSummary();
+    } else {
+        // Iterators never stand on the shared first point of a later block, so the insertion
+        // keeps every boundary point in place.
+        const std::size_t b = position.IsEnd() ? blocks_.size() - 1 : position.Block();
+        auto& points = blocks_[b].points;
+        const std::size_t at = position.IsEnd() ? points.size() : position.Point();
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
+        blocks_[b].RecomputeSummary();
+    }
+    RecomputeSummary();
+    if (NeedsRepacking()) Repack();
+}
+
 std::size_t Track_t::IndexOf(PointIterator_t at) const
 {
     if (at.IsEnd()) return summary_.count;

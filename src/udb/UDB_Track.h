@@ -133,6 +133,9 @@ public:
     PointIterator_t ErasePoint(PointIterator_t at);
     PointIterator_t EraseRun(PointIterator_t from, PointIterator_t to);
     PointIterator_t ErasePoints(PointIterator_t from, PointIterator_t to);
+    // Moves the points [from, to) of the other track into this one, before the position (at the
+    // end when it is the end). Both tracks are repacked when they need it.
+    void SplicePoints(PointIterator_t position, Track_t& other, PointIterator_t from, PointIterator_t to);
 
     PointIterator_t BeginPoints() const { return PointIterator_t(this, 0, 0); }
     PointIterator_t EndPoints() const { return PointIterator_t(this, blocks_.size(), 0); }

@@ -170,6 +170,32 @@ TEST(UdbTrack, ErasingRunsKeepsTheInvariants)
     }
 }
 
+TEST(UdbTrack, SplicingMovesARunBetweenTracks)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 100; ++round) {
+        Track_t target = LineTrack(random() % 300);
+        Track_t source;
+        const std::size_t n = 1 + random() % 300;
+        for (std::size_t i = 0; i < n; ++i) source.AppendPoint(Point(-static_cast<std::int32_t>(i) * 7, 5));
+        std::vector<Trackpoint_t> expectedTarget = target.Points();
+        std::vector<Trackpoint_t> expectedSource = source.Points();
+        const std::size_t a = random() % n;
+        const std::size_t b = a + random() % (n - a + 1);
+        const std::size_t at = target.PointCount() == 0 ? 0 : random() % (target.PointCount() + 1);
+        target.SplicePoints(target.IteratorAt(at), source, source.IteratorAt(a), source.IteratorAt(b));
+        expectedTarget.insert(expectedTarget.begin() + static_cast<std::ptrdiff_t>(at),
+                              expectedSource.begin() + static_cast<std::ptrdiff_t>(a),
+                              expectedSource.begin() + static_cast<std::ptrdiff_t>(b));
+        expectedSource.erase(expectedSource.begin() + static_cast<std::ptrdiff_t>(a),
+                             expectedSource.begin() + static_cast<std::ptrdiff_t>(b));
+        ASSERT_EQ(target.Points(), expectedTarget) << round;
+        ASSERT_EQ(source.Points(), expectedSource) << round;
+        CheckInvariants(target);
+        CheckInvariants(source);
+    }
+}
+
 TEST(UdbTrack, ReaderRefusesBadColoursAndShortPayloads)
 {
     const doc::Info_t h = udbtest::Header(102, 108);
