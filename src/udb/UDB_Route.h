@@ -59,7 +59,7 @@ public:
 
 geo::Box_t BoxOfPoints(const std::vector<geo::Position_t>& points);
 
-class RouteWaypoint_t {
+class RouteWaypoint_t final {
 public:
     RouteWaypoint_t() = default;
     RouteWaypoint_t(const WaypointId_t& key, const Path_t& path) : id(key), leg(path) {}
