@@ -5,6 +5,8 @@
 #include "udb/UDB_Clipboard.h"
 #include "udb/UDB_File.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,17 +30,10 @@ std::string TestStrings(std::uint32_t id)
 
 class TempFolder_t {
 public:
-    TempFolder_t()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base ? base : "/tmp") + "/udb_test_XXXXXX";
-        path_ = ::mkdtemp(&pattern[0]);
-    }
-    ~TempFolder_t() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string File(const std::string& name) const { return dir_ / name; }
 
 private:
-    std::string path_;
+    support::TempDir_t dir_;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes)
