@@ -117,7 +117,11 @@ void Position_t::ReadBinary(bin::basic_istream& in, Position_t& position, bool p
         bin::ReadLE(in, latitude);
         bin::ReadLE(in, longitude);
         bin::ReadOptionalDouble(in, elevation, paddedOptionals);
-        if (in.good()) position = Position_t(latitude, longitude, elevation);
+        if (!in.good()) return;
+        // The latitude is checked before anything changes; then the fields are set in place.
+        position.SetLatitude(latitude);
+        position.longitude_ = longitude;
+        position.elevation_ = elevation;
     } catch (...) {
         in.setstate(std::ios_base::badbit);
     }

@@ -18,15 +18,19 @@ void WriteOptionalDouble(basic_ostream& out, const glo::Optional_t<double>& valu
 
 void ReadOptionalTime(basic_istream& in, glo::Optional_t<glo::Time_t>& value)
 {
-    glo::Optional_t<std::uint32_t> seconds;
-    bin::ReadOptionalU32(in, seconds, in.PaddedOptionals());
     if (!in.good()) return;
-    if (!seconds.IsSet()) {
+    std::uint8_t present = 0;
+    bin::ReadLE(in, present);
+    if (!in.good()) return;
+    std::uint32_t seconds = 0;
+    if (present != 0 || in.PaddedOptionals()) bin::ReadU32(in, seconds);
+    if (!in.good()) return;
+    if (present == 0) {
         value.Reset();
         return;
     }
     try {
-        value.Assign(glo::Time_t::FromSeconds(seconds.Get()));
+        value.Assign(glo::Time_t::FromSeconds(seconds));
     } catch (const std::exception&) {
         in.setstate(std::ios_base::failbit);
     }
