@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- gpx
+  libxml2-utils python3-gpxpy
+  # --- end
 )
 
 missing=()
