@@ -1,6 +1,7 @@
 #include "gpx/GPX10_Types.h"
 
 #include "gpx/GPX_Constants.h"
+#include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
 
 namespace gpx10 {
@@ -146,7 +147,8 @@ TrackPoint_t::TrackPoint_t(const Parts_t& parts, xml::IStream_t& stream)
 void TrackPoint_t::WriteContent(const xml::DomElement_t& element) const { WriteFields(element, &course, &speed); }
 
 TrackSeg_t::TrackSeg_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : trkpt(ReadList<TrackPoint_t>(Children_t(element, kTrackSegNames), 0, stream))
+    : trkpt(gpx::detail::ReadPoints<TrackPoint_t>(Children_t(element, kTrackSegNames), 0, element, stream,
+                                                  &gpx::detail::PointSink_t::TakeTrack10))
 {
 }
 
@@ -181,9 +183,9 @@ void RouteOrTrack_t::WriteHead(const xml::DomElement_t& element) const
 
 Rte_t::Rte_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    const std::vector<const xercesc::DOMElement*> points = ReadHead(element, stream, true);
-    rtept.reserve(points.size());
-    for (const xercesc::DOMElement* point : points) rtept.emplace_back(point, stream);
+    ReadHead(element, stream, true);
+    rtept = gpx::detail::ReadPoints<Wpt_t>(Children_t(element, kRouteNames), 7, element, stream,
+                                           &gpx::detail::PointSink_t::Take10);
 }
 
 void Rte_t::WriteContent(const xml::DomElement_t& element) const
@@ -222,7 +224,7 @@ Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildca
     time = ReadOptional<xml::DateTime_t>(children, 6, stream);
     keywords = ReadOptional<String_t>(children, 7, stream);
     bounds = gpx::detail::ReadOptionalOrDrop<boundsType>(children, 8, stream);
-    wpt = ReadList<Wpt_t>(children, 9, stream);
+    wpt = gpx::detail::ReadPoints<Wpt_t>(children, 9, element, stream, &gpx::detail::PointSink_t::Take10);
     rte = ReadList<Rte_t>(children, 10, stream);
     trk = ReadList<Trk_t>(children, 11, stream);
     wildcards = ReadForeignElements(element, stream);

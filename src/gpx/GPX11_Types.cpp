@@ -1,6 +1,7 @@
 #include "gpx/GPX11_Types.h"
 
 #include "gpx/GPX_Constants.h"
+#include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
 
 namespace gpx11 {
@@ -227,7 +228,7 @@ void wptType::WriteContent(const xml::DomElement_t& element) const
 trksegType::trksegType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
     const Children_t children(element, kTrksegNames);
-    trkpt = ReadList<wptType>(children, 0, stream);
+    trkpt = gpx::detail::ReadPoints<wptType>(children, 0, element, stream, &gpx::detail::PointSink_t::Take11);
     extensions = ReadOptional<extensionsType>(children, 1, stream);
 }
 
@@ -267,9 +268,9 @@ void routeOrTrackType::WriteHead(const xml::DomElement_t& element) const
 
 rteType::rteType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    const std::vector<const xercesc::DOMElement*> points = ReadHead(element, stream, kRouteNames[8]);
-    rtept.reserve(points.size());
-    for (const xercesc::DOMElement* point : points) rtept.emplace_back(point, stream);
+    ReadHead(element, stream, kRouteNames[8]);
+    rtept = gpx::detail::ReadPoints<wptType>(Children_t(element, kRouteNames), 8, element, stream,
+                                             &gpx::detail::PointSink_t::Take11);
 }
 
 void rteType::WriteContent(const xml::DomElement_t& element) const
@@ -300,7 +301,7 @@ gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wi
 {
     const Children_t children(element, kGpxNames);
     metadata = ReadOptional<metadataType>(children, 0, stream);
-    wpt = ReadList<wptType>(children, 1, stream);
+    wpt = gpx::detail::ReadPoints<wptType>(children, 1, element, stream, &gpx::detail::PointSink_t::Take11);
     rte = ReadList<rteType>(children, 2, stream);
     trk = ReadList<trkType>(children, 3, stream);
     extensions = ReadOptional<extensionsType>(children, 4, stream);

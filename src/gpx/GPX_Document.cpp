@@ -2,6 +2,7 @@
 
 #include "gpx/GPX_Children.h"
 #include "gpx/GPX_Exception.h"
+#include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_SchemaTables.h"
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
@@ -136,6 +137,8 @@ std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const x
 std::unique_ptr<Document_t> OpenDocument(const std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>& open)
 {
     std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
+    detail::PointSink_t points(*strict);
+    strict->SetElementSink(&points);
     xml::WildcardPtr_t root;
     try {
         root = strict->Read();
