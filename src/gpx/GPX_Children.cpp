@@ -30,7 +30,7 @@ bool InNamespace(const xercesc::DOMNode* node, const XMLCh* namespaceUri)
 }
 
 Children_t::Children_t(const xercesc::DOMElement* parent, const char16_t* const* names, std::size_t count)
-    : parent_(parent), names_(names), count_(count)
+    : parent_(parent), names_(names)
 {
     glo::Assert(parent != nullptr && count <= kMaxNames, __FILE__, __LINE__);
     const XMLCh* ns = parent->getNamespaceURI();

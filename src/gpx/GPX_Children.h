@@ -37,7 +37,6 @@ public:
 private:
     const xercesc::DOMElement* parent_;
     const char16_t* const* names_;
-    std::size_t count_;
     const xercesc::DOMElement* first_[kMaxNames] = {};
     std::uint32_t found_[kMaxNames] = {};
 };

@@ -97,8 +97,8 @@ TEST(GpxWriter, ValuesAreWrittenInTheirSchemaFormsAndExtensionsWithTheirPrefix)
         "<time>2005-03-01T18:04:05Z</time>",
         "<wpt lat=\"1.000000\" lon=\"2.000000\"/>",
         "<gpxx:RouteExtension xmlns:gpxx=\"http://www.velmor.example/xmlschemas/GpxExtensions/v2\"",
-        "xsi:schemaLocation=\"http://www.velmor.example/xmlschemas/GpxExtensions/v2 "
-        "http://www.velmor.example/xmlschemas/GpxExtensions/v2/GpxExtensionsv2.xsd\"",
+        ("xsi:schemaLocation=\"http://www.velmor.example/xmlschemas/GpxExtensions/v2 "
+         "http://www.velmor.example/xmlschemas/GpxExtensions/v2/GpxExtensionsv2.xsd\""),
         "<gpxx:IsAutoNamed>false</gpxx:IsAutoNamed>",
     };
     for (const char* part : expected) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
