@@ -77,7 +77,7 @@ Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 
 Wpt_t::Wpt_t(const Parts_t& parts, xml::IStream_t& stream)
     : ele(ReadOptional<xml::Decimal_t>(parts.children, 0, stream)),
-      time(ReadOptional<xml::DateTime_t>(parts.children, 1, stream)),
+      time(ReadOptional<gpx::DateTime_t>(parts.children, 1, stream)),
       magvar(ReadOptional<degreesType>(parts.children, 4, stream)),
       geoidheight(ReadOptional<xml::Decimal_t>(parts.children, 5, stream)),
       name(ReadOptional<String_t>(parts.children, 6, stream)),
@@ -221,7 +221,7 @@ Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildca
     email = ReadOptional<emailType>(children, 3, stream);
     url = ReadOptional<String_t>(children, 4, stream);
     urlname = ReadOptional<String_t>(children, 5, stream);
-    time = ReadOptional<xml::DateTime_t>(children, 6, stream);
+    time = ReadOptional<gpx::DateTime_t>(children, 6, stream);
     keywords = ReadOptional<String_t>(children, 7, stream);
     bounds = gpx::detail::ReadOptionalOrDrop<boundsType>(children, 8, stream);
     wpt = gpx::detail::ReadPoints<Wpt_t>(children, 9, element, stream, &gpx::detail::PointSink_t::Take10);

@@ -4,6 +4,7 @@
 // of other namespaces stand directly in gpx, wpt, rtept, rte, trk and trkpt and are kept in each
 // record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
 
+#include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
 #include "xml/XML_Optional.h"
 #include "xml/XML_SchemaBuiltin.h"
@@ -61,7 +62,7 @@ public:
     void WriteContent(const xml::DomElement_t& element) const override;
 
     xml::Optional_t<xml::Decimal_t> ele;
-    xml::Optional_t<xml::DateTime_t> time;
+    xml::Optional_t<gpx::DateTime_t> time;
     xml::Optional_t<degreesType> magvar;
     xml::Optional_t<xml::Decimal_t> geoidheight;
     xml::Optional_t<xml::String_t> name;
@@ -176,7 +177,7 @@ public:
     xml::Optional_t<emailType> email;
     xml::Optional_t<xml::String_t> url;
     xml::Optional_t<xml::String_t> urlname;
-    xml::Optional_t<xml::DateTime_t> time;
+    xml::Optional_t<gpx::DateTime_t> time;
     xml::Optional_t<xml::String_t> keywords;
     xml::Optional_t<boundsType> bounds;
     std::vector<Wpt_t> wpt;

@@ -145,7 +145,7 @@ metadataType::metadataType(const xercesc::DOMElement* element, xml::IStream_t& s
     author = ReadOptional<personType>(children, 2, stream);
     copyright = ReadOptional<copyrightType>(children, 3, stream);
     link = ReadList<linkType>(children, 4, stream);
-    time = ReadOptional<xml::DateTime_t>(children, 5, stream);
+    time = ReadOptional<gpx::DateTime_t>(children, 5, stream);
     keywords = ReadOptional<String_t>(children, 6, stream);
     bounds = gpx::detail::ReadOptionalOrDrop<boundsType>(children, 7, stream);
     extensions = ReadOptional<extensionsType>(children, 8, stream);
@@ -177,7 +177,7 @@ wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 // Members are read straight into place: a long track holds millions of points.
 wptType::wptType(const Parts_t& parts, xml::IStream_t& stream)
     : ele(ReadOptional<xml::Decimal_t>(parts.children, 0, stream)),
-      time(ReadOptional<xml::DateTime_t>(parts.children, 1, stream)),
+      time(ReadOptional<gpx::DateTime_t>(parts.children, 1, stream)),
       magvar(ReadOptional<degreesType>(parts.children, 2, stream)),
       geoidheight(ReadOptional<xml::Decimal_t>(parts.children, 3, stream)),
       name(ReadOptional<String_t>(parts.children, 4, stream)),

@@ -5,6 +5,7 @@
 // prefix; unknown children passed over), written into a DOM element in schema order, and copied
 // deeply (extension entries are shared).
 
+#include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
 #include "xml/XML_Optional.h"
 #include "xml/XML_SchemaBuiltin.h"
@@ -122,7 +123,7 @@ public:
     xml::Optional_t<personType> author;
     xml::Optional_t<copyrightType> copyright;
     std::vector<linkType> link;
-    xml::Optional_t<xml::DateTime_t> time;
+    xml::Optional_t<gpx::DateTime_t> time;
     xml::Optional_t<xml::String_t> keywords;
     xml::Optional_t<boundsType> bounds;
     xml::Optional_t<extensionsType> extensions;
@@ -137,7 +138,7 @@ public:
     void WriteContent(const xml::DomElement_t& element) const override;
 
     xml::Optional_t<xml::Decimal_t> ele;
-    xml::Optional_t<xml::DateTime_t> time;
+    xml::Optional_t<gpx::DateTime_t> time;
     xml::Optional_t<degreesType> magvar;
     xml::Optional_t<xml::Decimal_t> geoidheight;
     xml::Optional_t<xml::String_t> name;

@@ -6,7 +6,10 @@
 #include "gpx/GPXX2_Extensions.h"
 #include "gpx/GPX_SchemaTables.h"
 #include "xml/XML_Exception.h"
+#include "support/TestSupport.h"
 #include "xml/XML_IStream.h"
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,24 @@ TEST(GpxDocument, TimesThatCannotBeHeldAreAbsent)
     const auto invalid = gpx::CreateDocumentFromText(Gpx11("<wpt lat=\"1\" lon=\"2\"><time>2005-13-01T00:00:00Z</time></wpt>"));
     EXPECT_FALSE(invalid->GetValidationWarning().empty());
     EXPECT_FALSE(dynamic_cast<gpx::Document11_t&>(*invalid).GetRoot().wpt.at(0).time.IsSet());
+}
+
+// GPX times are UTC: one written without a zone is not read as the computer's local time.
+TEST(GpxDocument, TimesWithoutZoneAreUtc)
+{
+    std::unique_ptr<gpx::Document_t> document;
+    {
+        support::ScopedEnv_t zone("TZ", "Asia/Tokyo");
+        ::tzset();
+        document = gpx::CreateDocumentFromText(
+            Gpx11("<wpt lat=\"1\" lon=\"2\"><time>2005-03-01T18:04:05</time></wpt>"
+                  "<wpt lat=\"1\" lon=\"2\"><time> 2005-03-01T18:04:05.250-05:30 </time></wpt>"));
+    }
+    ::tzset();
+    const auto& root = dynamic_cast<gpx::Document11_t&>(*document).GetRoot();
+    // 2005-03-01T18:04:05Z and 2005-03-01T23:34:05Z (Python calendar.timegm).
+    EXPECT_EQ(root.wpt.at(0).time.Get().Get().GetSeconds(), 1109700245);
+    EXPECT_EQ(root.wpt.at(1).time.Get().Get().GetSeconds(), 1109720045);
 }
 
 // Children count by namespace and local name: another prefix for the same namespace is found, the

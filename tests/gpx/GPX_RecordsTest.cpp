@@ -80,7 +80,7 @@ TEST(GpxWriter, ValuesAreWrittenInTheirSchemaFormsAndExtensionsWithTheirPrefix)
     gpx11::gpxType root(std::wstring(L"Tarvik 1.0"), std::wstring(gpx::kGpx11SchemaLocation), xml::OptString_t());
     gpx11::wptType point = Point(12.3456789, -122.25);
     point.ele = Decimal_t(0.0);
-    point.time = xml::DateTime_t(kTime);
+    point.time = gpx::DateTime_t(kTime);
     root.wpt.push_back(point);
     root.wpt.push_back(Point(1, 2));
     gpx11::rteType route;
@@ -158,7 +158,7 @@ TEST(GpxRecords, RecordsMadeFromValuesReadBackEqual)
     point.desc = xml::String_t(L"\u6771\u4eac");
     point.sym = xml::String_t(L"Flag, Blue");
     point.ele = Decimal_t(-12.5);
-    point.time = xml::DateTime_t(kTime);
+    point.time = gpx::DateTime_t(kTime);
     point.link.push_back(gpx11::linkType({}, {}, xml::String_t(L"https://example.com/a?b=1&c=2")));
     auto* extension = new gpxx2::WaypointExtension_t(gpxx2::Placement_t::Standard());
     extension->Depth = Decimal_t(3.25);
