@@ -16,6 +16,10 @@ packages=(
   # --- gpx
   libxml2-utils python3-gpxpy
   # --- end
+  # --- udb
+  # The independent Douglas-Peucker reference of the user-data tests.
+  python3 python3-numpy
+  # --- end
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "geo/GEO_Position.h"
 
 #include "geo/GEO_Constants.h"
-#include "geo/GEO_UserDataStream.h"
+#include "bin/BIN_Optional.h"
 
 #include <cmath>
 
@@ -107,7 +107,7 @@ bool Position_t::operator==(const Position_t& other) const
     return latitude_ == other.latitude_ && longitude_ == other.longitude_ && elevation_ == other.elevation_;
 }
 
-void Position_t::ReadBinary(udb::basic_istream& in, Position_t& position)
+void Position_t::ReadBinary(bin::basic_istream& in, Position_t& position, bool paddedOptionals)
 {
     if (!in.good()) return;
     try {
@@ -116,18 +116,18 @@ void Position_t::ReadBinary(udb::basic_istream& in, Position_t& position)
         glo::Optional_t<double> elevation;
         bin::ReadLE(in, latitude);
         bin::ReadLE(in, longitude);
-        udb::ReadOptionalDouble(in, elevation);
+        bin::ReadOptionalDouble(in, elevation, paddedOptionals);
         if (in.good()) position = Position_t(latitude, longitude, elevation);
     } catch (...) {
         in.setstate(std::ios_base::badbit);
     }
 }
 
-void Position_t::WriteBinary(bin::basic_ostream& out, const Position_t& position)
+void Position_t::WriteBinary(bin::basic_ostream& out, const Position_t& position, bool paddedOptionals)
 {
     bin::WriteLE(out, position.latitude_);
     bin::WriteLE(out, position.longitude_);
-    udb::WriteOptionalDouble(out, position.elevation_);
+    bin::WriteOptionalDouble(out, position.elevation_, paddedOptionals);
 }
 
 RadianPosition_t::RadianPosition_t(const Position_t& position)

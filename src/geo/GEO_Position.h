@@ -9,10 +9,8 @@
 #include <cstdint>
 
 namespace bin {
-class basic_ostream;
-}
-namespace udb {
 class basic_istream;
+class basic_ostream;
 }
 
 namespace geo {
@@ -53,11 +51,13 @@ public:
     bool operator==(const Position_t& other) const;
     bool operator!=(const Position_t& other) const { return !(*this == other); }
 
-    // Latitude, longitude (4 bytes each, little-endian), then the optional elevation. A failed
-    // stream leaves the position alone; a short read or a latitude out of range marks the stream
-    // bad and keeps the previous value. Nothing is thrown.
-    static void ReadBinary(udb::basic_istream& in, Position_t& position);
-    static void WriteBinary(bin::basic_ostream& out, const Position_t& position);
+    // Latitude, longitude (4 bytes each, little-endian), then the optional elevation (a presence
+    // byte and 8 bytes; in the padded form of older user-data streams the 8 bytes follow also when
+    // absent: the stream's header tells, see doc::IRecordStream_t). A failed stream leaves the
+    // position alone; a short read or a latitude out of range marks the stream bad and keeps the
+    // previous value. Nothing is thrown.
+    static void ReadBinary(bin::basic_istream& in, Position_t& position, bool paddedOptionals);
+    static void WriteBinary(bin::basic_ostream& out, const Position_t& position, bool paddedOptionals);
 
 private:
     std::int32_t latitude_ = 0;

@@ -1,5 +1,5 @@
 #include "geo/GEO_Position.h"
-#include "geo/GEO_UserDataStream.h"
+#include "bin/BIN_Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -137,9 +137,10 @@ struct ReadResult_t {
 ReadResult_t Read(const std::string& bytes, std::int32_t version, const Position_t& start = Position_t(7, 8, 9.0))
 {
     std::stringbuf buffer(bytes);
-    udb::basic_istream in(&buffer, version);
+    // Streams before version 102 carry the value bytes of an absent elevation.
+    bin::basic_istream in(&buffer);
     ReadResult_t r{start, false, false, 0};
-    Position_t::ReadBinary(in, r.position);
+    Position_t::ReadBinary(in, r.position, version < 102);
     r.good = in.good();
     r.bad = in.bad();
     in.clear();
@@ -202,10 +203,10 @@ TEST(GeoPositionBinary, DamagedStreamsKeepThePreviousPosition)
 
     // A stream that already failed is not read at all.
     std::stringbuf buffer(kLatLon + Bytes({0}));
-    udb::basic_istream in(&buffer, 102);
+    bin::basic_istream in(&buffer);
     in.setstate(std::ios_base::failbit);
     Position_t p = start;
-    Position_t::ReadBinary(in, p);
+    Position_t::ReadBinary(in, p, false);
     EXPECT_EQ(p, start);
     in.clear();
     EXPECT_EQ(in.tellg(), std::streampos(0));
@@ -214,14 +215,16 @@ TEST(GeoPositionBinary, DamagedStreamsKeepThePreviousPosition)
 TEST(GeoPositionBinary, WriterMatchesTheReader)
 {
     for (const Position_t& p : {Position_t(1 << 30, -1, 12.0), Position_t(-5, 2147483647)}) {
-        bin::basic_stringstream out;
-        Position_t::WriteBinary(out, p);
-        const std::string bytes = out.str();
-        EXPECT_EQ(bytes.size(), p.GetElevation().IsSet() ? 17u : 9u);
-        EXPECT_EQ(Read(bytes, 102).position, p);
+        for (const bool padded : {false, true}) {
+            bin::basic_stringstream out;
+            Position_t::WriteBinary(out, p, padded);
+            const std::string bytes = out.str();
+            EXPECT_EQ(bytes.size(), p.GetElevation().IsSet() || padded ? 17u : 9u);
+            EXPECT_EQ(Read(bytes, padded ? 101 : 102).position, p);
+        }
     }
     bin::basic_stringstream out;
-    Position_t::WriteBinary(out, Position_t(1 << 30, -1, 12.0));
+    Position_t::WriteBinary(out, Position_t(1 << 30, -1, 12.0), false);
     EXPECT_EQ(out.str(), kLatLon + Bytes({1}) + kTwelve);
 }
 

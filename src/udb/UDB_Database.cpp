@@ -1,0 +1,617 @@
+#include "udb/UDB_Database.h"
+
+#include "glo/GLO_MBString.h"
+#include "udb/UDB_Actions.h"
+#include "udb/UDB_TrackFilter.h"
+#include "utl/UTL_Saver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <locale>
+
+namespace udb {
+
+namespace {
+
+bool SameName(const Name_t& a, const Name_t& b)
+{
+    return a.GetText() == b.GetText();
+}
+
+std::string Numbered(const std::string& base, std::int32_t counter, int digits)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%0*d", digits, counter);
+    return base + number;
+}
+
+std::string FillRouteName(std::string text, const std::string& from, const std::string& to)
+{
+    const auto fill = [&text](const std::string& mark, const std::string& value) {
+        const auto at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), value);
+    };
+    fill("%0", from);
+    fill("%1", to);
+    return text;
+}
+
+} // namespace
+
+Database_t::Database_t(const Name_t& waypointNamePrefix, std::uint32_t waypointNameLength)
+    : mapSets_(1), waypointNamePrefix_(waypointNamePrefix), waypointNameLength_(waypointNameLength)
+{
+    glo::Assert(waypointNameLength >= 3, "UDB_Database", __LINE__);
+    activeRoute_.reserve(1);
+}
+
+Database_t::~Database_t() = default;
+
+// --- transactions
+
+void Database_t::BeginChange()
+{
+    broadcaster_.Send([](Observer_t& o) { o.ChangeStarting(); });
+    journal::Journal_t* journal = GetJournal();
+    if (journal != nullptr && (journal->IsEmpty() || journal->Last()->IsTransactionComplete()))
+        journal->Append(StartTransaction_t(*this));
+}
+
+void Database_t::EndTransaction()
+{
+    const std::uint32_t flags = changeFlags_;
+    broadcaster_.Send([flags](Observer_t& o) { o.TransactionComplete(flags); });
+    journal::Journal_t* journal = GetJournal();
+    if (journal != nullptr && journal->IsTransactionOpen()) journal->Append(TransactionComplete_t());
+    changeFlags_ = 0;
+}
+
+void Database_t::ClearJournalAfterBulkChange()
+{
+    // Bulk changes are not journalled; the older transactions could no longer be undone safely.
+    if (GetJournal() != nullptr) GetJournal()->Clear();
+}
+
+// --- waypoints
+
+WaypointTable_t::const_iterator Database_t::InsertWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
+{
+    if (waypoints_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
+    BeginChange();
+    Raise(kWaypointsChanged);
+    Journal(WptInsert_t(*this, key));
+    const auto inserted = waypoints_.emplace(key, waypoint);
+    glo::Assert(inserted.second, "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, waypoint); });
+    return inserted.first;
+}
+
+WaypointTable_t::const_iterator Database_t::InsertNewWaypoint(const WaypointId_t& key, Waypoint_t waypoint)
+{
+    waypoint.time.Assign(glo::Time_t());
+    return InsertWaypoint(key, waypoint);
+}
+
+WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
+{
+    const auto found = waypoints_.find(key);
+    if (found == waypoints_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
+    BeginChange();
+    Raise(kWaypointsChanged);
+    Journal(WptUpdate_t(*this, key, found->second));
+    found->second = waypoint;
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointUpdated(key, waypoint); });
+    return found;
+}
+
+bool Database_t::WaypointUsedByRoute(const WaypointId_t& key) const
+{
+    for (const auto& route : routes_)
+        for (const RouteWaypoint_t& p : route.second.points)
+            if (Name_t::IsEquivalent(p.id.name, key.name)) return true;
+    return false;
+}
+
+std::size_t Database_t::EraseWaypoint(const WaypointId_t& key)
+{
+    const auto found = waypoints_.find(key);
+    if (found == waypoints_.end() || WaypointUsedByRoute(key)) return 0;
+    BeginChange();
+    Raise(kWaypointsChanged);
+    Journal(WptErase_t(*this, found->first, found->second));
+    waypoints_.erase(found);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointErased(key); });
+    return 1;
+}
+
+void Database_t::ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_t& newKey)
+{
+    if (Name_t::IsDifferent(oldKey.name, newKey.name) && waypoints_.count(newKey) != 0)
+        throw KeyExists_t(newKey, "UDB_Database", __LINE__);
+    const auto found = waypoints_.find(oldKey);
+    if (found == waypoints_.end()) throw KeyNotFound_t(oldKey, "UDB_Database", __LINE__);
+    const WaypointId_t oldCopy = oldKey;
+    const WaypointId_t newCopy = newKey;
+    BeginChange();
+    Raise(kWaypointsChanged);
+    Journal(WptChangeKey_t(*this, oldCopy, newCopy));
+    const Waypoint_t record = found->second;
+    waypoints_.erase(found);
+    waypoints_.emplace(newCopy, record);
+
+    std::vector<RouteId_t> updated;
+    std::vector<RouteId_t> renamed;
+    for (auto& entry : routes_) {
+        Route_t& route = entry.second;
+        bool touched = false;
+        for (RouteWaypoint_t& p : route.points) {
+            if (Name_t::IsEquivalent(p.id.name, oldCopy.name)) {
+                p.id = newCopy;
+                touched = true;
+            }
+        }
+        if (!touched) continue;
+        const bool atEnd = !route.points.empty() &&
+                           (Name_t::IsEquivalent(newCopy.name, route.points.front().id.name) ||
+                            Name_t::IsEquivalent(newCopy.name, route.points.back().id.name));
+        if (entry.first.IsAutomatic() && atEnd)
+            renamed.push_back(entry.first);
+        else
+            updated.push_back(entry.first);
+    }
+    for (const RouteId_t& key : updated) {
+        const Route_t& route = routes_.at(key);
+        broadcaster_.Send([&](Observer_t& o) { o.RouteUpdated(key, route); });
+    }
+    for (const RouteId_t& key : renamed) {
+        const RouteId_t copy = key;
+        ChangeRouteKey(key, copy);
+    }
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointKeyChanged(oldCopy, newCopy); });
+}
+
+void Database_t::ChangeWaypointKeyIfDifferent(const WaypointId_t& oldKey, const WaypointId_t& newKey)
+{
+    if (Name_t::IsEquivalent(oldKey.name, newKey.name) && SameName(oldKey.name, newKey.name)) return;
+    ChangeWaypointKey(oldKey, newKey);
+}
+
+void Database_t::ChangeWaypointKeyIfNotIdentical(const WaypointId_t& oldKey, const WaypointId_t& newKey)
+{
+    if (Name_t::IsEquivalent(oldKey.name, newKey.name) && SameName(oldKey.name, newKey.name) &&
+        IdenticalKeys(oldKey, newKey))
+        return;
+    ChangeWaypointKey(oldKey, newKey);
+}
+
+void Database_t::EraseAllWaypoints()
+{
+    waypointCounter_ = 1;
+    if (waypoints_.empty()) return;
+    if (!routes_.empty()) EraseAllRoutes();
+    BeginChange();
+    Raise(kWaypointsChanged);
+    waypoints_.clear();
+    broadcaster_.Send([](Observer_t& o) { o.WaypointsCleared(); });
+    ClearJournalAfterBulkChange();
+}
+
+// --- routes
+
+RouteId_t Database_t::NewRouteId(const Route_t& route) const
+{
+    const std::string base = route.points.empty()
+                                 ? glo::LoadString(kDefaultRouteNameString)
+                                 : FillRouteName(glo::LoadString(kRouteFromToString),
+                                                 route.points.front().id.name.GetText(),
+                                                 route.points.back().id.name.GetText());
+    RouteId_t key{Name_t(base)};
+    key.autoNamed = 1;
+    for (std::int32_t counter = 1; routes_.count(key) != 0; ++counter)
+        key.name = Name_t(base + " " + std::to_string(counter));
+    return key;
+}
+
+void Database_t::CheckNewRoute(const RouteId_t& key, const Route_t& route) const
+{
+    if (routes_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
+    if (route.points.empty() || route.points.front().id.IsRouteNode())
+        throw InvalidRoute_t(key, "UDB_Database", __LINE__);
+    for (const RouteWaypoint_t& p : route.points)
+        if (waypoints_.count(p.id) == 0) throw KeyNotFound_t(p.id, "UDB_Database", __LINE__);
+}
+
+void Database_t::AddRoute(RouteId_t& key, const Route_t& route)
+{
+    const journal::Journal_t* replay = GetReplayJournal();
+    if (key.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) key = NewRouteId(route);
+    CheckNewRoute(key, route);
+    BeginChange();
+    Raise(kRoutesChanged);
+    routes_.emplace(key, route);
+}
+
+RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route_t& route)
+{
+    AddRoute(key, route);
+    Journal(RteInsert_t(*this, key));
+    const auto found = routes_.find(key);
+    broadcaster_.Send([&](Observer_t& o) { o.RouteInserted(key, found->second); });
+    return found;
+}
+
+void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
+{
+    for (const WaypointId_t& k : keys)
+        if (k.type != WaypointId_t::kUser) EraseWaypoint(k);
+}
+
+void Database_t::CheckActiveRoute()
+{
+    if (!activeRoute_.empty() && routes_.count(activeRoute_.front().key) == 0) ClearActiveRoute();
+}
+
+std::size_t Database_t::EraseRoute(const RouteId_t& key)
+{
+    const auto found = routes_.find(key);
+    if (found == routes_.end()) return 0;
+    std::vector<WaypointId_t> used;
+    for (const RouteWaypoint_t& p : found->second.points) used.push_back(p.id);
+    const RouteId_t storedKey = found->first;
+    BeginChange();
+    Raise(kRoutesChanged);
+    Journal(RteErase_t(*this, storedKey, found->second));
+    routes_.erase(found);
+    CheckActiveRoute();
+    broadcaster_.Send([&](Observer_t& o) { o.RouteErased(storedKey); });
+    EraseGeneratedWaypoints(used);
+    return 1;
+}
+
+RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route_t& route)
+{
+    const auto found = routes_.find(key);
+    if (found == routes_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
+    const RouteId_t keyOnEntry = key;
+    const RouteId_t storedKey = found->first;
+    const Route_t old = found->second;
+    // The route checks run before anything changes, so a refused route leaves the old one in place.
+    {
+        RouteId_t probe = key;
+        const journal::Journal_t* replay = GetReplayJournal();
+        routes_.erase(found);
+        try {
+            if (probe.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) probe = NewRouteId(route);
+            CheckNewRoute(probe, route);
+        } catch (...) {
+            routes_.emplace(storedKey, old);
+            throw;
+        }
+        routes_.emplace(storedKey, old);
+    }
+    std::vector<WaypointId_t> dropped;
+    for (const RouteWaypoint_t& p : old.points) {
+        const bool kept = std::any_of(route.points.begin(), route.points.end(), [&](const RouteWaypoint_t& q) {
+            return Name_t::IsEquivalent(p.id.name, q.id.name);
+        });
+        if (!kept) dropped.push_back(p.id);
+    }
+    BeginChange();
+    Raise(kRoutesChanged);
+    routes_.erase(storedKey);
+    CheckActiveRoute();
+    AddRoute(key, route);
+    if (Name_t::IsDifferent(key.name, keyOnEntry.name)) {
+        Journal(RteChangeKey_t(*this, keyOnEntry, key));
+        broadcaster_.Send([&](Observer_t& o) { o.RouteKeyChanged(keyOnEntry, key); });
+    }
+    Journal(RteUpdate_t(*this, key, old));
+    const auto now = routes_.find(key);
+    broadcaster_.Send([&](Observer_t& o) { o.RouteUpdated(key, now->second); });
+    EraseGeneratedWaypoints(dropped);
+    return routes_.find(key);
+}
+
+void Database_t::ChangeRouteKey(const RouteId_t& oldKey, const RouteId_t& newKey)
+{
+    glo::Assert(&oldKey != &newKey, "UDB_Database", __LINE__);
+    if (!oldKey.IsAutomatic() && !newKey.IsAutomatic() && SameName(oldKey.name, newKey.name)) return;
+    const auto found = routes_.find(oldKey);
+    if (found == routes_.end()) throw KeyNotFound_t(oldKey, "UDB_Database", __LINE__);
+    const RouteId_t storedKey = found->first;
+    const Route_t route = found->second;
+    RouteId_t key = newKey;
+    {
+        // Check first: a refused key leaves the route where it was.
+        RouteId_t probe = key;
+        routes_.erase(found);
+        try {
+            const journal::Journal_t* replay = GetReplayJournal();
+            if (probe.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) probe = NewRouteId(route);
+            CheckNewRoute(probe, route);
+        } catch (...) {
+            routes_.emplace(storedKey, route);
+            throw;
+        }
+        routes_.emplace(storedKey, route);
+    }
+    BeginChange();
+    Raise(kRoutesChanged);
+    routes_.erase(storedKey);
+    CheckActiveRoute();
+    AddRoute(key, route);
+    const bool changed = !SameName(storedKey.name, key.name) || storedKey.autoNamed != key.autoNamed;
+    if (!changed) return;
+    Journal(RteChangeKey_t(*this, storedKey, key));
+    broadcaster_.Send([&](Observer_t& o) { o.RouteKeyChanged(storedKey, key); });
+}
+
+void Database_t::EraseAllRoutes()
+{
+    routeCounter_ = 1;
+    if (routes_.empty()) return;
+    BeginChange();
+    Raise(kRoutesChanged);
+    std::vector<WaypointId_t> used;
+    for (const auto& route : routes_)
+        for (const RouteWaypoint_t& p : route.second.points)
+            if (p.id.type != WaypointId_t::kUser) used.push_back(p.id);
+    routes_.clear();
+    broadcaster_.Send([](Observer_t& o) { o.RoutesCleared(); });
+    activeRoute_.clear();
+    EraseGeneratedWaypoints(used);
+    ClearJournalAfterBulkChange();
+}
+
+// --- tracks
+
+TrackTable_t::const_iterator Database_t::InsertTrack(const TrackId_t& key, const Track_t& track)
+{
+    if (tracks_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
+    BeginChange();
+    Raise(kTracksChanged);
+    Journal(TrkInsert_t(*this, key));
+    const auto inserted = tracks_.emplace(key, track);
+    glo::Assert(inserted.second, "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.TrackInserted(key, inserted.first->second); });
+    return inserted.first;
+}
+
+TrackTable_t::const_iterator Database_t::UpdateTrack(const TrackId_t& key, const Track_t& track)
+{
+    const auto found = tracks_.find(key);
+    if (found == tracks_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
+    BeginChange();
+    Raise(kTracksChanged);
+    Journal(TrkUpdate_t(*this, key, found->second));
+    found->second = track;
+    broadcaster_.Send([&](Observer_t& o) { o.TrackUpdated(key, found->second); });
+    return found;
+}
+
+std::size_t Database_t::EraseTrack(const TrackId_t& key)
+{
+    const auto found = tracks_.find(key);
+    if (found == tracks_.end()) return 0;
+    const TrackId_t storedKey = found->first;
+    BeginChange();
+    Raise(kTracksChanged);
+    Journal(TrkErase_t(*this, storedKey, found->second));
+    if (trackLogKey_.IsSet() && Name_t::IsEquivalent(trackLogKey_.Get(), storedKey)) trackLogKey_.Reset();
+    tracks_.erase(found);
+    broadcaster_.Send([&](Observer_t& o) { o.TrackErased(storedKey); });
+    return 1;
+}
+
+void Database_t::ChangeTrackKey(const TrackId_t& oldKey, const TrackId_t& newKey)
+{
+    const bool equivalent = Name_t::IsEquivalent(oldKey, newKey);
+    if (!equivalent && tracks_.count(newKey) != 0) throw KeyExists_t(newKey, "UDB_Database", __LINE__);
+    if (equivalent && oldKey.Text() == newKey.Text()) return;
+    const auto found = tracks_.find(oldKey);
+    if (found == tracks_.end()) throw KeyNotFound_t(oldKey, "UDB_Database", __LINE__);
+    const TrackId_t oldCopy = oldKey;
+    const TrackId_t newCopy = newKey;
+    BeginChange();
+    Raise(kTracksChanged);
+    Journal(TrkChangeKey_t(*this, oldCopy, newCopy));
+    Track_t track = found->second;
+    tracks_.erase(found);
+    tracks_.emplace(newCopy, track);
+    if (trackLogKey_.IsSet() && Name_t::IsEquivalent(trackLogKey_.Get(), oldCopy)) trackLogKey_.Assign(newCopy);
+    broadcaster_.Send([&](Observer_t& o) { o.TrackKeyChanged(oldCopy, newCopy); });
+}
+
+void Database_t::EraseAllTracks()
+{
+    trackCounter_ = 1;
+    if (tracks_.empty()) return;
+    trackLogKey_.Reset();
+    BeginChange();
+    Raise(kTracksChanged);
+    tracks_.clear();
+    broadcaster_.Send([](Observer_t& o) { o.TracksCleared(); });
+    ClearJournalAfterBulkChange();
+}
+
+TrackTable_t::const_iterator Database_t::AppendActiveTrackPoint(const Trackpoint_t& point,
+                                                                const TrackFilterIntf_t& filter)
+{
+    if (!trackLogKey_.IsSet()) {
+        const TrackId_t key = NewTrackId(Name_t(glo::LoadString(kTrackLogNameString)));
+        trackLogKey_.Assign(key);
+        Track_t track;
+        track.SetFilter(filter);
+        InsertTrack(key, track);
+        EndTransaction();
+    }
+    const TrackId_t key = trackLogKey_.Get();
+    const auto found = tracks_.find(key);
+    if (found == tracks_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
+    const bool changed = found->second.AppendThroughFilter(point);
+    Raise(kTracksChanged);
+    if (changed) broadcaster_.Send([&](Observer_t& o) { o.TrackPointsChanged(key); });
+    broadcaster_.Send([&](Observer_t& o) { o.TrackPointAppended(key, point); });
+    return found;
+}
+
+void Database_t::SetTrackLogFilter(const TrackFilterIntf_t& filter)
+{
+    if (!trackLogKey_.IsSet()) return;
+    const auto found = tracks_.find(trackLogKey_.Get());
+    if (found == tracks_.end()) throw KeyNotFound_t(trackLogKey_.Get(), "UDB_Database", __LINE__);
+    found->second.SetFilter(filter);
+}
+
+// --- map entries and the map set
+
+Maps_t::const_iterator Database_t::InsertMap(const Map_t& map)
+{
+    if (maps_.count(map) != 0) throw KeyExists_t(map, "UDB_Database", __LINE__);
+    BeginChange();
+    Raise(kMapsChanged);
+    Journal(MapInsert_t(*this, map));
+    const auto inserted = maps_.insert(map).first;
+    SetMapSet(GetMapSet());
+    broadcaster_.Send([&](Observer_t& o) { o.MapInserted(map); });
+    return inserted;
+}
+
+std::size_t Database_t::EraseMap(const Map_t& map)
+{
+    const auto found = maps_.find(map);
+    if (found == maps_.end()) return 0;
+    const Map_t stored = *found;
+    BeginChange();
+    Raise(kMapsChanged);
+    Journal(MapErase_t(*this, stored));
+    maps_.erase(found);
+    SetMapSet(GetMapSet());
+    broadcaster_.Send([&](Observer_t& o) { o.MapErased(stored); });
+    return 1;
+}
+
+void Database_t::EraseAllMaps()
+{
+    if (maps_.empty()) return;
+    BeginChange();
+    Raise(kMapsChanged);
+    maps_.clear();
+    SetMapSet(GetMapSet());
+    broadcaster_.Send([](Observer_t& o) { o.MapsCleared(); });
+    ClearJournalAfterBulkChange();
+}
+
+const MapSet_t& Database_t::SetMapSet(const MapSet_t& record)
+{
+    const MapSet_t kept = mapSets_.front();
+    MapSet_t& current = mapSets_.front();
+    current.name = record.name;
+    current.automatic = record.automatic;
+    current.UpdateName(maps_);
+    if (current != kept) {
+        BeginChange();
+        Raise(kMapSetChanged);
+        Journal(VolUpdate_t(*this, kept));
+        broadcaster_.Send([&](Observer_t& o) { o.MapSetUpdated(mapSets_.front()); });
+    }
+    return mapSets_.front();
+}
+
+void Database_t::ResetMapSet()
+{
+    const MapSet_t kept = mapSets_.front();
+    MapSet_t& current = mapSets_.front();
+    current = MapSet_t();
+    current.UpdateName(maps_);
+    if (current == kept) return;
+    BeginChange();
+    Raise(kMapSetChanged);
+    broadcaster_.Send([](Observer_t& o) { o.MapSetReset(); });
+}
+
+void Database_t::UpdateMapSetName()
+{
+    mapSets_.front().UpdateName(maps_);
+}
+
+// --- active route
+
+const ActiveRoute_t& Database_t::SetActiveRoute(const ActiveRoute_t& value)
+{
+    if (!activeRoute_.empty()) throw KeyExists_t(activeRoute_.front().key, "UDB_Database", __LINE__);
+    if (routes_.count(value.key) == 0) throw KeyNotFound_t(value.key, "UDB_Database", __LINE__);
+    BeginChange();
+    Raise(kActiveRouteChanged);
+    Journal(Rt0Insert_t(*this));
+    activeRoute_.push_back(value);
+    broadcaster_.Send([&](Observer_t& o) { o.ActiveRouteSet(value); });
+    return activeRoute_.front();
+}
+
+void Database_t::EraseActiveRoute()
+{
+    if (activeRoute_.empty()) return;
+    BeginChange();
+    Raise(kActiveRouteChanged);
+    Journal(Rt0Erase_t(*this, activeRoute_.front()));
+    activeRoute_.clear();
+    broadcaster_.Send([](Observer_t& o) { o.ActiveRouteErased(); });
+}
+
+void Database_t::ClearActiveRoute()
+{
+    if (activeRoute_.empty()) return;
+    BeginChange();
+    Raise(kActiveRouteChanged);
+    activeRoute_.clear();
+    broadcaster_.Send([](Observer_t& o) { o.ActiveRouteCleared(); });
+}
+
+// --- generated names
+
+void Database_t::MakeUniqueWaypointName(WaypointId_t& key)
+{
+    std::string prefix;
+    if (!waypointNamePrefix_.IsEmpty())
+        prefix = glo::MbSubstringNoBlanks(waypointNamePrefix_.GetText(), 0, waypointNameLength_ - 3, std::locale());
+    do {
+        key.name = Name_t(Numbered(prefix, waypointCounter_, 3));
+        ++waypointCounter_;
+    } while (waypoints_.count(key) != 0);
+}
+
+void Database_t::MakeUniqueWaypointNameOfLength(std::uint32_t length, WaypointId_t& key)
+{
+    glo::Assert(length >= 3, "UDB_Database", __LINE__);
+    utl::Saver_t<std::uint32_t> saver(waypointNameLength_, length);
+    MakeUniqueWaypointName(key);
+}
+
+void Database_t::MakeRouteKeyUnique(RouteId_t& key)
+{
+    const std::string base = key.name.GetText();
+    do {
+        key.name = Name_t(base + " " + std::to_string(routeCounter_));
+        key.autoNamed = 0;
+        ++routeCounter_;
+    } while (routes_.count(key) != 0);
+}
+
+void Database_t::MakeTrackKeyUnique(TrackId_t& key)
+{
+    const std::string base = key.Text();
+    do {
+        key = TrackId_t(Numbered(base + " ", trackCounter_, 3));
+        ++trackCounter_;
+    } while (tracks_.count(key) != 0);
+}
+
+TrackId_t Database_t::NewTrackId(const Name_t& name)
+{
+    TrackId_t key(name);
+    MakeTrackKeyUnique(key);
+    return key;
+}
+
+} // namespace udb

@@ -1,0 +1,182 @@
+#ifndef UDB_DATABASE_H
+#define UDB_DATABASE_H
+// UDB_Database.h - one user-data database: waypoints, routes and tracks in keyed tables, the map
+// entries with their map-set record, and the active route. Every change is checked first, then
+// journalled, applied and announced to the observers; EndTransaction closes an edit.
+
+#include "jnl/JNL_Journal.h"
+#include "udb/UDB_Exceptions.h"
+#include "udb/UDB_Map.h"
+#include "udb/UDB_Observer.h"
+#include "udb/UDB_Route.h"
+#include "udb/UDB_Track.h"
+#include "udb/UDB_Waypoint.h"
+
+#include "geo/GEO_Polyline.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace udb {
+
+template <class Key, class Record>
+class BasicTable_t : public std::map<Key, Record> {
+public:
+    virtual ~BasicTable_t() = default;
+};
+
+using WaypointTable_t = BasicTable_t<WaypointId_t, Waypoint_t>;
+using RouteTable_t = BasicTable_t<RouteId_t, Route_t>;
+using TrackTable_t = BasicTable_t<TrackId_t, Track_t>;
+using WaypointIdConversions_t = std::map<WaypointId_t, WaypointId_t, LessAllFields_t>;
+using WaypointIdSet_t = std::set<WaypointId_t>;
+using RouteIdSet_t = std::set<RouteId_t>;
+using TrackIdSet_t = std::set<TrackId_t>;
+// The waypoint key a remapped waypoint gets; empty until a route brings it in.
+using WaypointRemap_t = std::map<WaypointId_t, glo::Optional_t<WaypointId_t>>;
+
+enum ChangeFlags_t : std::uint32_t {
+    kWaypointsChanged = 0x01,
+    kRoutesChanged = 0x02,
+    kTracksChanged = 0x04,
+    kActiveRouteChanged = 0x08,
+    kMapsChanged = 0x10,
+    kMapSetChanged = 0x20,
+};
+
+class Database_t : public journal::Database_t {
+public:
+    Database_t(const Name_t& waypointNamePrefix, std::uint32_t waypointNameLength);
+    ~Database_t() override;
+    Database_t(const Database_t&) = delete;
+    Database_t& operator=(const Database_t&) = delete;
+
+    void AddObserver(Observer_t* observer) { broadcaster_.Add(observer); }
+    void RemoveObserver(Observer_t* observer) { broadcaster_.Remove(observer); }
+
+    const WaypointTable_t& GetWaypoints() const noexcept { return waypoints_; }
+    const RouteTable_t& GetRoutes() const noexcept { return routes_; }
+    const TrackTable_t& GetTracks() const noexcept { return tracks_; }
+    const std::vector<ActiveRoute_t>& GetActiveRoute() const noexcept { return activeRoute_; }
+    const Maps_t& GetMaps() const noexcept { return maps_; }
+    const MapSet_t& GetMapSet() const noexcept { return mapSets_.front(); }
+    std::uint32_t GetChangeFlags() const noexcept { return changeFlags_; }
+    const glo::Optional_t<TrackId_t>& GetTrackLogKey() const noexcept { return trackLogKey_; }
+    std::uint32_t GetWaypointNameLength() const noexcept { return waypointNameLength_; }
+
+    void BeginChange();
+    void EndTransaction();
+
+    WaypointTable_t::const_iterator InsertWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint);
+    WaypointTable_t::const_iterator InsertNewWaypoint(const WaypointId_t& key, Waypoint_t waypoint);
+    WaypointTable_t::const_iterator UpdateWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint);
+    std::size_t EraseWaypoint(const WaypointId_t& key);
+    void ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_t& newKey);
+    void ChangeWaypointKeyIfDifferent(const WaypointId_t& oldKey, const WaypointId_t& newKey);
+    void ChangeWaypointKeyIfNotIdentical(const WaypointId_t& oldKey, const WaypointId_t& newKey);
+    void EraseAllWaypoints();
+
+    RouteTable_t::const_iterator InsertRoute(RouteId_t& key, const Route_t& route);
+    RouteTable_t::const_iterator UpdateRoute(RouteId_t& key, const Route_t& route);
+    std::size_t EraseRoute(const RouteId_t& key);
+    void ChangeRouteKey(const RouteId_t& oldKey, const RouteId_t& newKey);
+    void EraseAllRoutes();
+
+    TrackTable_t::const_iterator InsertTrack(const TrackId_t& key, const Track_t& track);
+    TrackTable_t::const_iterator UpdateTrack(const TrackId_t& key, const Track_t& track);
+    std::size_t EraseTrack(const TrackId_t& key);
+    void ChangeTrackKey(const TrackId_t& oldKey, const TrackId_t& newKey);
+    void EraseAllTracks();
+    TrackTable_t::const_iterator AppendActiveTrackPoint(const Trackpoint_t& point, const TrackFilterIntf_t& filter);
+    void SetTrackLogFilter(const TrackFilterIntf_t& filter);
+
+    Maps_t::const_iterator InsertMap(const Map_t& map);
+    std::size_t EraseMap(const Map_t& map);
+    void EraseAllMaps();
+    const MapSet_t& SetMapSet(const MapSet_t& record);
+    void ResetMapSet();
+
+    const ActiveRoute_t& SetActiveRoute(const ActiveRoute_t& activeRoute);
+    void EraseActiveRoute();
+    void ClearActiveRoute();
+
+    TrackId_t NewTrackId(const Name_t& name);
+    RouteId_t NewRouteId(const Route_t& route) const;
+    void MakeRouteKeyUnique(RouteId_t& key);
+    void MakeTrackKeyUnique(TrackId_t& key);
+    void MakeUniqueWaypointName(WaypointId_t& key);
+    void MakeUniqueWaypointNameOfLength(std::uint32_t length, WaypointId_t& key);
+
+    // Files and clipboard: the body records, the reader of a stream with header and the reader
+    // of the header-less older form.
+    void Write(basic_ostream& out) const;
+    WaypointIdConversions_t Merge(basic_istream& in);
+    void ReadOldFile(bin::basic_istream& in);
+
+    // Queries.
+    WaypointIdSet_t WaypointsInBox(const geo::Box_t& box) const;
+    WaypointIdSet_t WaypointsNear(const geo::Box_t& box) const;
+    WaypointIdSet_t WaypointsMatching(const geo::Circle_t& circle) const;
+    RouteIdSet_t RoutesInBox(const geo::Box_t& box) const;
+    RouteIdSet_t RoutesAt(const geo::Circle_t& circle) const;
+    TrackIdSet_t TracksInBox(const geo::Box_t& box) const;
+    TrackIdSet_t TracksAt(const geo::Circle_t& circle) const;
+    RouteIdSet_t RoutesUsingWaypoint(const WaypointId_t& key) const;
+    geo::Box_t GetBounds() const;
+    bool HasNoUserWaypoints() const;
+
+    // Merging another database into this one.
+    WaypointIdSet_t MergeWaypoints(const Database_t& source, WaypointRemap_t& remap);
+    RouteIdSet_t MergeRoutes(const Database_t& source, WaypointRemap_t& remap);
+    TrackIdSet_t MergeTracks(const Database_t& source);
+    void MergeRouteWaypoints(const Database_t& source, Route_t& route, WaypointRemap_t& remap, bool rename);
+    void InsertMaps(const Database_t& source);
+    static bool RouteUsesRemappedWaypoint(const WaypointRemap_t& remap, const Route_t& route);
+
+private:
+    void Raise(std::uint32_t flag) noexcept { changeFlags_ |= flag; }
+    template <class Action>
+    void Journal(const Action& action)
+    {
+        if (GetJournal() != nullptr) GetJournal()->Append(action);
+    }
+    void AddRoute(RouteId_t& key, const Route_t& route);
+    void CheckNewRoute(const RouteId_t& key, const Route_t& route) const;
+    void CheckActiveRoute();
+    bool WaypointUsedByRoute(const WaypointId_t& key) const;
+    void EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys);
+    void UpdateMapSetName();
+    void ClearJournalAfterBulkChange();
+
+    WaypointTable_t waypoints_;
+    RouteTable_t routes_;
+    TrackTable_t tracks_;
+    std::vector<ActiveRoute_t> activeRoute_;
+    Maps_t maps_;
+    std::vector<MapSet_t> mapSets_;
+    std::uint32_t changeFlags_ = 0;
+    Broadcaster_t broadcaster_;
+    glo::Optional_t<TrackId_t> trackLogKey_;
+    std::int32_t waypointCounter_ = 1;
+    std::int32_t routeCounter_ = 1;
+    std::int32_t trackCounter_ = 1;
+    Name_t waypointNamePrefix_;
+    std::uint32_t waypointNameLength_;
+
+    friend class MergeReader_t;
+};
+
+// Gives the key a name no given database holds, cut to the shortest name length among them.
+void MakeWaypointNameUniqueIn(WaypointId_t& key, const std::vector<Database_t*>& databases);
+void MakeWaypointNameUnique(Database_t& database, WaypointId_t& key);
+
+// String numbers of the texts the database uses.
+constexpr std::uint32_t kTrackLogNameString = 5088;
+constexpr std::uint32_t kDefaultRouteNameString = 5089;
+constexpr std::uint32_t kRouteFromToString = 5090;
+
+} // namespace udb
+
+#endif

@@ -1,0 +1,311 @@
+// The body records of a user-data stream and their readers.
+//
+//   'W' waypoint key, waypoint     'R' route key, route     'T' track key, track
+//   '0' route key, u8 value        'L' map entry            'V' map-set record
+//
+// Written in this order, each framed as a bin::record_t after the header. The header-less older
+// form frames the same payloads as bin::oldrecord_t and is read with every version test false.
+
+#include "udb/UDB_Database.h"
+
+#include "bin/BIN_Record.h"
+#include "glo/GLO_MBString.h"
+
+#include <deque>
+#include <utility>
+
+namespace udb {
+
+namespace {
+
+constexpr char kWaypointRecord = 'W';
+constexpr char kRouteRecord = 'R';
+constexpr char kTrackRecord = 'T';
+constexpr char kActiveRouteRecord = '0';
+constexpr char kMapRecord = 'L';
+constexpr char kMapSetRecord = 'V';
+
+template <class Writer>
+void WriteBodyRecord(basic_ostream& out, char type, Writer&& write)
+{
+    bin::record_t record(type);
+    basic_ostream payload(out.Header(), record.rdbuf(), basic_ostream::PayloadTag_t{});
+    write(payload);
+    bin::WriteRecord(out, record);
+}
+
+// Reads key and value from a payload; a payload that does not parse is the stream's fault.
+template <class... Fields>
+void ReadPayload(basic_istream& payload, const char* what, Fields&... fields)
+{
+    (fields.Read(payload), ...);
+    if (payload.fail()) throw BadStream_t("UDB_Database", __LINE__, std::string(what) + " payload does not parse");
+}
+
+doc::Info_t OldFileHeader()
+{
+    doc::Info_t header;
+    header.signature = 0;
+    header.dataVersion = 0;
+    header.headerVersion = 0;
+    return header;
+}
+
+} // namespace
+
+void Database_t::Write(basic_ostream& out) const
+{
+    for (const auto& w : waypoints_)
+        WriteBodyRecord(out, kWaypointRecord, [&](basic_ostream& p) {
+            w.first.Write(p);
+            w.second.Write(p);
+        });
+    for (const auto& r : routes_)
+        WriteBodyRecord(out, kRouteRecord, [&](basic_ostream& p) {
+            r.first.Write(p);
+            r.second.Write(p);
+        });
+    for (const auto& t : tracks_)
+        WriteBodyRecord(out, kTrackRecord, [&](basic_ostream& p) {
+            t.first.Write(p);
+            t.second.Write(p);
+        });
+    if (!activeRoute_.empty())
+        WriteBodyRecord(out, kActiveRouteRecord, [&](basic_ostream& p) { activeRoute_.front().Write(p); });
+    for (const Map_t& m : maps_) WriteBodyRecord(out, kMapRecord, [&](basic_ostream& p) { m.Write(p); });
+    WriteBodyRecord(out, kMapSetRecord, [&](basic_ostream& p) { GetMapSet().Write(p); });
+}
+
+// The working state of one Merge.
+class MergeReader_t {
+public:
+    MergeReader_t(Database_t& db, basic_istream& in) : db_(db), in_(in) {}
+
+    WaypointIdConversions_t Run()
+    {
+        bin::record_t record;
+        for (;;) {
+            bin::ReadRecord(in_, record);
+            if (in_.fail()) break;
+            basic_istream payload(in_.Header(), record.rdbuf());
+            Dispatch(record.GetType(), payload);
+        }
+        const bool cutShort = in_.bad();
+        for (auto& entry : queuedRoutes_) {
+            entry.first.name = Name_t(glo::MbSanitize(entry.first.name.GetText()));
+            entry.first.autoNamed = 0;
+            if (db_.routes_.count(entry.first) != 0) db_.MakeRouteKeyUnique(entry.first);
+            InsertMergedRoute(entry.first, entry.second);
+        }
+        for (auto& entry : queuedTracks_) {
+            TrackId_t key(glo::MbSanitize(entry.first.Text()));
+            if (db_.tracks_.count(key) != 0) db_.MakeTrackKeyUnique(key);
+            db_.Raise(kTracksChanged);
+            if (!db_.tracks_.emplace(key, entry.second).second)
+                throw BadStream_t("UDB_Database", __LINE__, "track cannot be stored");
+        }
+        if (!pending_.empty()) InsertPending();
+        db_.UpdateMapSetName();
+        if (cutShort) throw BadStream_t("UDB_Database", __LINE__, "the stream ends inside a record");
+        if (!recordRead_) throw BadStream_t("UDB_Database", __LINE__, "the stream holds no record");
+        return conversions_;
+    }
+
+private:
+    void Dispatch(char type, basic_istream& payload)
+    {
+        switch (type) {
+        case kWaypointRecord: return Waypoint(payload);
+        case kRouteRecord: return Route(payload);
+        case kTrackRecord: return Track(payload);
+        case kActiveRouteRecord: return ActiveRoute(payload);
+        case kMapRecord: return Map(payload);
+        case kMapSetRecord: return MapSet(payload);
+        default: return;  // unknown records are skipped
+        }
+    }
+
+    void Waypoint(basic_istream& payload)
+    {
+        recordRead_ = true;
+        WaypointId_t key;
+        Waypoint_t waypoint;
+        ReadPayload(payload, "waypoint", key, waypoint);
+        const bool valid = glo::IsValidMbString(key.name.GetText());
+        if (valid) {
+            const auto existing = db_.waypoints_.find(key);
+            if (existing == db_.waypoints_.end()) {
+                db_.Raise(kWaypointsChanged);
+                if (!db_.waypoints_.emplace(key, waypoint).second)
+                    throw BadStream_t("UDB_Database", __LINE__, "waypoint cannot be stored");
+                return;
+            }
+            if (IdenticalKeys(existing->first, key))
+                throw BadStream_t("UDB_Database", __LINE__, "duplicate waypoint " + key.name.GetText());
+        }
+        if (!pending_.emplace(key, waypoint).second)
+            throw BadStream_t("UDB_Database", __LINE__, "duplicate waypoint " + key.name.GetText());
+    }
+
+    void Route(basic_istream& payload)
+    {
+        recordRead_ = true;
+        RouteId_t key;
+        Route_t route;
+        ReadPayload(payload, "route", key, route);
+        if (glo::IsValidMbString(key.name.GetText()))
+            InsertMergedRoute(key, route);
+        else
+            queuedRoutes_.emplace_back(key, route);
+    }
+
+    void Track(basic_istream& payload)
+    {
+        recordRead_ = true;
+        TrackId_t key;
+        Track_t track;
+        ReadPayload(payload, "track", key, track);
+        if (!glo::IsValidMbString(key.Text())) {
+            queuedTracks_.emplace_back(key, track);
+            return;
+        }
+        db_.Raise(kTracksChanged);
+        if (!db_.tracks_.emplace(key, track).second)
+            throw BadStream_t("UDB_Database", __LINE__, "duplicate track " + key.Text());
+    }
+
+    void ActiveRoute(basic_istream& payload)
+    {
+        recordRead_ = true;
+        ActiveRoute_t value;
+        ReadPayload(payload, "active route", value);
+        db_.Raise(kActiveRouteChanged);
+        if (!db_.activeRoute_.empty() || db_.routes_.count(value.key) == 0)
+            throw BadStream_t("UDB_Database", __LINE__, "active route cannot be placed");
+        db_.activeRoute_.push_back(value);
+    }
+
+    void Map(basic_istream& payload)
+    {
+        recordRead_ = true;
+        Map_t map;
+        ReadPayload(payload, "map entry", map);
+        db_.Raise(kMapsChanged);
+        if (!db_.maps_.insert(map).second) throw BadStream_t("UDB_Database", __LINE__, "duplicate map entry");
+    }
+
+    void MapSet(basic_istream& payload)
+    {
+        recordRead_ = true;
+        MapSet_t set;
+        ReadPayload(payload, "map set", set);
+        db_.mapSets_.front().name = set.name;
+        db_.mapSets_.front().automatic = set.automatic;
+    }
+
+    void InsertMergedRoute(const RouteId_t& key, Route_t route)
+    {
+        if (!pending_.empty()) InsertPending();
+        if (!conversions_.empty())
+            for (RouteWaypoint_t& p : route.points) {
+                const auto converted = conversions_.find(p.id);
+                if (converted != conversions_.end()) p.id = converted->second;
+            }
+        try {
+            db_.CheckNewRoute(key, route);
+        } catch (const glo::Exception_t& e) {
+            throw BadStream_t("UDB_Database", __LINE__, e.what());
+        }
+        db_.Raise(kRoutesChanged);
+        db_.routes_.emplace(key, route);
+    }
+
+    // Later batches (waypoint records after a route) extend the conversion map.
+    void InsertPending()
+    {
+        for (auto& entry : pending_) {
+            WaypointId_t key = entry.first;
+            const std::string sane = glo::MbSanitize(key.name.GetText());
+            if (sane != key.name.GetText()) key.name = Name_t(sane);
+            MakeWaypointNameUnique(db_, key);
+            db_.Raise(kWaypointsChanged);
+            if (!db_.waypoints_.emplace(key, entry.second).second)
+                throw BadStream_t("UDB_Database", __LINE__, "waypoint cannot be stored");
+            conversions_[entry.first] = key;
+        }
+        pending_.clear();
+    }
+
+    Database_t& db_;
+    basic_istream& in_;
+    std::map<WaypointId_t, Waypoint_t, LessAllFields_t> pending_;
+    WaypointIdConversions_t conversions_;
+    std::deque<std::pair<RouteId_t, Route_t>> queuedRoutes_;
+    std::deque<std::pair<TrackId_t, Track_t>> queuedTracks_;
+    bool recordRead_ = false;
+};
+
+WaypointIdConversions_t Database_t::Merge(basic_istream& in)
+{
+    return MergeReader_t(*this, in).Run();
+}
+
+void Database_t::ReadOldFile(bin::basic_istream& in)
+{
+    const doc::Info_t header = OldFileHeader();
+    bool recordRead = false;
+    bin::oldrecord_t record;
+    for (;;) {
+        bin::ReadOldRecord(in, record);
+        if (in.fail()) break;
+        basic_istream payload(header, record.rdbuf());
+        switch (record.GetType()) {
+        case kActiveRouteRecord: {
+            ActiveRoute_t value;
+            ReadPayload(payload, "active route", value);
+            SetActiveRoute(value);
+            break;
+        }
+        case kMapRecord: {
+            Map_t map;
+            ReadPayload(payload, "map entry", map);
+            InsertMap(map);
+            break;
+        }
+        case kRouteRecord: {
+            RouteId_t key;
+            Route_t route;
+            ReadPayload(payload, "route", key, route);
+            InsertRoute(key, route);
+            break;
+        }
+        case kTrackRecord: {
+            TrackId_t key;
+            Track_t track;
+            ReadPayload(payload, "track", key, track);
+            InsertTrack(key, track);
+            break;
+        }
+        case kMapSetRecord: {
+            MapSet_t set;
+            ReadPayload(payload, "map set", set);
+            SetMapSet(set);
+            break;
+        }
+        case kWaypointRecord: {
+            WaypointId_t key;
+            Waypoint_t waypoint;
+            ReadPayload(payload, "waypoint", key, waypoint);
+            InsertWaypoint(key, waypoint);
+            break;
+        }
+        default: continue;
+        }
+        recordRead = true;
+    }
+    if (in.bad()) throw BadStream_t("UDB_Database", __LINE__, "the stream ends inside a record");
+    if (!recordRead) throw BadStream_t("UDB_Database", __LINE__, "the stream holds no record");
+    if (GetJournal() != nullptr) GetJournal()->Clear();
+}
+
+} // namespace udb

@@ -1,0 +1,125 @@
+#include "udb/UDB_File.h"
+
+#include "pal/PAL_FileReplace.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace udb {
+
+namespace {
+
+constexpr std::uint16_t kOwnHeaderVersion = 102;
+constexpr std::uint16_t kOwnDataVersion = 108;
+
+bool HasOwnSignature(const std::string& bytes)
+{
+    if (bytes.size() < 4) return false;
+    std::uint32_t signature = 0;
+    for (int i = 3; i >= 0; --i) signature = (signature << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return signature == doc::kSignature;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileFormatError_t("UDB_File", __LINE__, path, std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileFormatError_t("UDB_File", __LINE__, path, "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxDatabaseFileBytes) {
+        ::close(fd);
+        throw FileFormatError_t("UDB_File", __LINE__, path, "file too large");
+    }
+    std::string bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            throw FileFormatError_t("UDB_File", __LINE__, path, reason);
+        }
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxDatabaseFileBytes) {
+            ::close(fd);
+            throw FileFormatError_t("UDB_File", __LINE__, path, "file too large");
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+FileFormatError_t::FileFormatError_t(const char* sourceFile, unsigned line, const std::string& path,
+                                     const std::string& reason)
+    : glo::FileError_t(sourceFile, line, path), reason_(reason)
+{
+    SetMessage(path + ": " + reason);
+}
+
+NewerVersion_t::NewerVersion_t(const char* sourceFile, unsigned line, const std::string& path)
+    : FileFormatError_t(sourceFile, line, path, "the file was written by a newer version")
+{
+}
+
+std::string WriteDatabaseStream(const Database_t& database, const doc::Info_t& header)
+{
+    std::stringbuf buffer;
+    basic_ostream out(header, &buffer);
+    database.Write(out);
+    if (!out.good()) throw BadStream_t("UDB_File", __LINE__, "the stream could not be written");
+    return buffer.str();
+}
+
+WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database)
+{
+    std::stringbuf buffer(bytes, std::ios_base::in);
+    if (HasOwnSignature(bytes)) {
+        basic_istream in(&buffer);
+        if (!in.fail()) {
+            if (in.HeaderVersion() > kOwnHeaderVersion || in.DataVersion() > kOwnDataVersion)
+                throw NewerVersion_t("UDB_File", __LINE__, std::string());
+            return database.Merge(in);
+        }
+        buffer.pubseekpos(0, std::ios_base::in);
+    }
+    bin::basic_istream in(&buffer);
+    database.ReadOldFile(in);
+    return {};
+}
+
+void SaveDatabaseFile(const std::string& path, const Database_t& database, const doc::Info_t& header)
+{
+    pal::ReplaceFileContents(path, WriteDatabaseStream(database, header));
+}
+
+std::unique_ptr<Database_t> LoadDatabaseFile(const std::string& path, const Name_t& waypointNamePrefix,
+                                             std::uint32_t waypointNameLength, WaypointIdConversions_t* conversions)
+{
+    const std::string bytes = ReadWholeFile(path);
+    auto database = std::make_unique<Database_t>(waypointNamePrefix, waypointNameLength);
+    try {
+        const WaypointIdConversions_t converted = ReadDatabaseStream(bytes, *database);
+        if (conversions != nullptr) *conversions = converted;
+    } catch (const NewerVersion_t&) {
+        throw NewerVersion_t("UDB_File", __LINE__, path);
+    } catch (const BadStream_t& e) {
+        throw FileFormatError_t("UDB_File", __LINE__, path, e.Reason().empty() ? "damaged file" : e.Reason());
+    } catch (const glo::Exception_t& e) {
+        throw FileFormatError_t("UDB_File", __LINE__, path, e.what());
+    }
+    database->EndTransaction();
+    return database;
+}
+
+} // namespace udb

@@ -1,0 +1,100 @@
+#ifndef UDB_SIMPLIFY_H
+#define UDB_SIMPLIFY_H
+// UDB_Simplify.h - thinning a run of a track by Douglas-Peucker with a horizontal and a vertical
+// tolerance, repeated with growing tolerances until the run keeps no more than the wanted number
+// of points; and the worker thread that runs it behind a progress display.
+//
+// The horizontal deviation is the offset from the chord along the chord's minor axis in
+// semicircles (a longitude offset scaled by the cosine of the latitude), in metres; the vertical
+// deviation is the height above the straight altitude profile along the chord (points below it
+// never count). A chord of zero length measures the distance from its start instead, and its
+// altitude profile is flat. The passes use an explicit stack: no recursion depth comes from the data.
+
+#include "thr/THR_Event.h"
+#include "thr/THR_Progress.h"
+#include "udb/UDB_Track.h"
+
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace udb {
+
+struct SimplifyPass_t {
+    double horizontal;  // smallest horizontal deviation that forced a split (DBL_MAX: none)
+    double vertical;    // the same for the vertical deviation
+    std::size_t kept;   // points kept between the ends
+};
+
+constexpr double kStartHorizontalTolerance = 10.0;
+constexpr double kStartVerticalTolerance = 1.5;
+
+// The points of one run in the form the passes work on; kept[i] tells what survives.
+class SimplifyRun_t {
+public:
+    explicit SimplifyRun_t(std::vector<Trackpoint_t> points);
+
+    // One pass over the surviving points with the tolerances. The terminate test runs once per
+    // step: when it says stop, glo::Terminate_t is thrown and what was erased stays erased.
+    SimplifyPass_t Pass(double horizontal, double vertical, thr::Progress_t* progress,
+                        const std::function<bool()>& terminate);
+    // Passes with growing tolerances until at most target points remain (target >= 2).
+    void Reduce(std::size_t target, thr::Progress_t* progress, const std::function<bool()>& terminate);
+
+    std::size_t Remaining() const noexcept { return alive_.size(); }
+    std::vector<Trackpoint_t> Survivors() const;
+
+    // The largest deviations between alive_[a] and alive_[b] and the split point's position.
+    struct Farthest_t {
+        double horizontal = 0;
+        double vertical = 0;
+        std::size_t split = 0;
+    };
+    Farthest_t FindFarthestPoint(std::size_t a, std::size_t b) const;
+
+private:
+    struct Point_t {
+        double lat, lon;
+        bool hasAltitude;
+        double altitude;
+        geo::Position_t position;
+    };
+    void Compact();
+
+    std::vector<Point_t> points_;
+    std::vector<Trackpoint_t> originals_;
+    std::vector<std::uint32_t> alive_;
+    std::vector<bool> dead_;
+};
+
+// Reduces the run [from, to] of the track (both ends stay) to at most target points; below 2
+// nothing happens, at 2 every inner point goes. Throws glo::Terminate_t when the event is set
+// (the points erased so far stay erased).
+void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::PointIterator_t to, std::uint32_t target,
+                   thr::Progress_t* progress, const thr::Event_t* terminate);
+
+// Runs SimplifyTrack on a thread of its own; the owner keeps the track untouched until Join.
+class SimplifyWorker_t {
+public:
+    SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
+                     thr::Progress_t& progress);
+    ~SimplifyWorker_t();
+    SimplifyWorker_t(const SimplifyWorker_t&) = delete;
+    SimplifyWorker_t& operator=(const SimplifyWorker_t&) = delete;
+
+    void Terminate() { terminate_.Set(); }
+    // Waits for the worker; true when it finished, false when it was terminated. Any other failure
+    // is thrown here.
+    bool Join();
+
+private:
+    thr::Event_t terminate_;
+    std::exception_ptr failure_;
+    bool terminated_ = false;
+    std::thread thread_;
+};
+
+} // namespace udb
+
+#endif

@@ -1,0 +1,465 @@
+#include "udb/UDB_Track.h"
+
+#include "udb/UDB_TrackFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace udb {
+
+namespace {
+
+constexpr double kMetresPerSemicircle = 0.009330691929342794;
+constexpr double kSemicirclesPerRadian = 683565275.5764323;
+
+bool SameOptionalDouble(const glo::Optional_t<double>& a, const glo::Optional_t<double>& b)
+{
+    if (a.IsSet() != b.IsSet()) return false;
+    return !a.IsSet() || a.Get() == b.Get();
+}
+
+double AreaTermOf(const geo::Position_t& a, const geo::Position_t& b)
+{
+    return static_cast<double>(a.GetLongitude()) * b.GetLatitude() -
+           static_cast<double>(b.GetLongitude()) * a.GetLatitude();
+}
+
+void AddDuration(glo::Optional_t<glo::TimeSpan_t>& sum, const glo::Optional_t<glo::TimeSpan_t>& more)
+{
+    if (!more.IsSet()) return;
+    if (sum.IsSet())
+        sum.Assign(glo::TimeSpan_t(sum.Get().GetSeconds() + more.Get().GetSeconds()));
+    else
+        sum.Assign(more.Get());
+}
+
+} // namespace
+
+bool Trackpoint_t::operator==(const Trackpoint_t& o) const
+{
+    return position.GetLatitude() == o.position.GetLatitude() &&
+           position.GetLongitude() == o.position.GetLongitude() &&
+           SameOptionalDouble(position.GetElevation(), o.position.GetElevation()) && time == o.time &&
+           SameOptionalDouble(depth, o.depth) && SameOptionalDouble(temperature, o.temperature);
+}
+
+void Trackpoint_t::Write(basic_ostream& out) const
+{
+    WritePosition(out, position);
+    WriteOptionalTime(out, time);
+    WriteOptionalDouble(out, depth);
+    if (out.DataVersion() >= 106) WriteOptionalDouble(out, temperature);
+}
+
+void Trackpoint_t::Read(basic_istream& in)
+{
+    if (!in.good()) return;
+    Trackpoint_t p;
+    ReadPosition(in, p.position);
+    ReadOptionalTime(in, p.time);
+    ReadOptionalDouble(in, p.depth);
+    if (in.DataVersion() >= 106) ReadOptionalDouble(in, p.temperature);
+    if (in.good()) *this = p;
+}
+
+// --- summaries
+
+Track_t::Summary_t::Summary_t(const Trackpoint_t& a, const Trackpoint_t& b)
+    : box(geo::Box_t::FromSegment(geo::PositionPair_t(a.position, b.position))),
+      distance(geo::Distance(a.position, b.position)), count(1), first(a), last(b),
+      areaTerm(AreaTermOf(a.position, b.position)),
+      lowestLatitude(std::min(a.position.GetLatitude(), b.position.GetLatitude())),
+      highestLatitude(std::max(a.position.GetLatitude(), b.position.GetLatitude()))
+{
+    if (a.time.IsSet() && b.time.IsSet())
+        duration.Assign(glo::TimeSpan_t(std::fabs(glo::Time_t::Difference(b.time.Get(), a.time.Get()).GetSeconds())));
+}
+
+void Track_t::Summary_t::Add(const Summary_t& o)
+{
+    box.Extend(o.box);
+    distance += o.distance;
+    count += o.count;
+    areaTerm += o.areaTerm;
+    AddDuration(duration, o.duration);
+    lowestLatitude = std::min(lowestLatitude, o.lowestLatitude);
+    highestLatitude = std::max(highestLatitude, o.highestLatitude);
+}
+
+void Track_t::Summary_t::Append(const Summary_t& following)
+{
+    Add(following);
+    if (!first.IsSet() && following.first.IsSet()) first = following.first;
+    if (following.last.IsSet()) last = following.last;
+}
+
+void Track_t::Summary_t::Prepend(const Summary_t& preceding)
+{
+    Add(preceding);
+    if (preceding.first.IsSet()) first = preceding.first;
+    if (!last.IsSet() && preceding.last.IsSet()) last = preceding.last;
+}
+
+glo::Optional_t<double> Track_t::Summary_t::Speed() const
+{
+    if (!duration.IsSet() || duration.Get().GetSeconds() == 0) return {};
+    return distance / duration.Get().GetSeconds();
+}
+
+double Track_t::Summary_t::Area() const
+{
+    if (!first.IsSet() || !last.IsSet()) return 0;
+    const double m2 = kMetresPerSemicircle * kMetresPerSemicircle;
+    const double phi = static_cast<double>((lowestLatitude + highestLatitude) / 2) / kSemicirclesPerRadian;
+    const double closing = AreaTermOf(last.Get().position, first.Get().position);
+    return std::fabs(0.5 * m2 * std::cos(phi) * (areaTerm + closing));
+}
+
+// --- blocks
+
+void Track_t::Block_t::AppendPoint(const Trackpoint_t& p)
+{
+    summary.Append(points.empty() ? Summary_t(p, p) : Summary_t(points.back(), p));
+    points.push_back(p);
+}
+
+void Track_t::Block_t::PrependPoint(const Trackpoint_t& p)
+{
+    summary.Prepend(points.empty() ? Summary_t(p, p) : Summary_t(p, points.front()));
+    points.insert(points.begin(), p);
+}
+
+void Track_t::Block_t::RecomputeSummary()
+{
+    summary = GetSummary(0, points.size());
+}
+
+Track_t::Summary_t Track_t::Block_t::GetSummary(std::size_t firstIndex, std::size_t lastIndex) const
+{
+    Summary_t s;
+    for (std::size_t i = firstIndex; i < lastIndex; ++i) {
+        if (i + 1 < points.size())
+            s.Append(Summary_t(points[i], points[i + 1]));
+        else
+            s.count += 1;
+    }
+    return s;
+}
+
+void Track_t::Block_t::ErasePoints(std::size_t firstIndex, std::size_t lastIndex)
+{
+    points.erase(points.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                 points.begin() + static_cast<std::ptrdiff_t>(lastIndex));
+    RecomputeSummary();
+}
+
+// --- iterators
+
+Track_t::PointIterator_t& Track_t::PointIterator_t::operator++()
+{
+    const auto& blocks = track_->blocks_;
+    if (point_ + 1 < blocks[block_].points.size()) {
+        ++point_;
+        return *this;
+    }
+    ++block_;
+    point_ = block_ < blocks.size() ? 1 : 0;
+    return *this;
+}
+
+Track_t::PointIterator_t& Track_t::PointIterator_t::operator--()
+{
+    const auto& blocks = track_->blocks_;
+    if (block_ >= blocks.size()) {
+        block_ = blocks.size() - 1;
+        point_ = blocks[block_].points.size() - 1;
+        return *this;
+    }
+    --point_;
+    if (point_ == 0 && block_ > 0) {
+        --block_;
+        point_ = blocks[block_].points.size() - 1;
+    }
+    return *this;
+}
+
+Track_t::PointIterator_t Track_t::PointIterator_t::operator+(std::size_t n) const
+{
+    PointIterator_t it = *this;
+    for (std::size_t i = 0; i < n; ++i) ++it;
+    return it;
+}
+
+bool Track_t::PointIterator_t::operator==(const PointIterator_t& o) const
+{
+    if (track_ != o.track_) return false;
+    if (track_ == nullptr) return true;
+    if (IsEnd() || o.IsEnd()) return IsEnd() && o.IsEnd();
+    return block_ == o.block_ && point_ == o.point_;
+}
+
+std::size_t CountTrackPoints(Track_t::PointIterator_t from, Track_t::PointIterator_t to)
+{
+    std::size_t n = 0;
+    for (; from != to; ++from) ++n;
+    return n;
+}
+
+// --- the track
+
+Track_t::Track_t() : filter_(new NullFilter_t) {}
+
+Track_t::Track_t(const Track_t& o)
+    : display(o.display), color(o.color), name(o.name), blocks_(o.blocks_), summary_(o.summary_),
+      filter_(o.filter_->Clone())
+{
+}
+
+Track_t& Track_t::operator=(const Track_t& o)
+{
+    if (this == &o) return *this;
+    std::unique_ptr<TrackFilterIntf_t> filter(o.filter_->Clone());
+    display = o.display;
+    color = o.color;
+    name = o.name;
+    blocks_ = o.blocks_;
+    summary_ = o.summary_;
+    filter_ = std::move(filter);
+    return *this;
+}
+
+Track_t::~Track_t() = default;
+
+void Track_t::AppendPoint(const Trackpoint_t& p)
+{
+    if (blocks_.empty()) {
+        blocks_.emplace_back();
+        summary_.first = p;
+    } else if (blocks_.back().points.size() == kBlockSize) {
+        const Trackpoint_t q = blocks_.back().points.back();
+        Block_t block;
+        block.points.push_back(q);
+        block.summary = Summary_t(q, q);
+        blocks_.push_back(std::move(block));
+    } else {
+        const Summary_t& old = blocks_.back().summary;
+        summary_.distance -= old.distance;
+        if (summary_.duration.IsSet() && old.duration.IsSet())
+            summary_.duration.Assign(glo::TimeSpan_t(summary_.duration.Get().GetSeconds() - old.duration.Get().GetSeconds()));
+        summary_.areaTerm -= old.areaTerm;
+    }
+    Block_t& block = blocks_.back();
+    block.AppendPoint(p);
+    const Summary_t& now = block.summary;
+    summary_.distance += now.distance;
+    summary_.box.Extend(now.box);
+    AddDuration(summary_.duration, now.duration);
+    summary_.areaTerm += now.areaTerm;
+    summary_.lowestLatitude = std::min(summary_.lowestLatitude, now.lowestLatitude);
+    summary_.highestLatitude = std::max(summary_.highestLatitude, now.highestLatitude);
+    summary_.last = p;
+    summary_.count += 1;
+}
+
+bool Track_t::AppendThroughFilter(const Trackpoint_t& p)
+{
+    glo::Assert(filter_ != nullptr, "GLO_AutoPtr", __LINE__);
+    return filter_->AddPoint(*this, p);
+}
+
+void Track_t::SetFilter(const TrackFilterIntf_t& filter)
+{
+    filter_.reset(filter.Clone());
+}
+
+void Track_t::ResetFilter()
+{
+    filter_.reset(new NullFilter_t);
+}
+
+bool Track_t::NeedsRepacking() const
+{
+    if (blocks_.empty()) return false;
+    double sum = 0;
+    for (const Block_t& b : blocks_)
+        sum += std::fabs(static_cast<double>(static_cast<std::int64_t>(b.points.size()) - 100)) * 0.01;
+    return sum / static_cast<double>(blocks_.size()) > 0.2;
+}
+
+void Track_t::Repack()
+{
+    AssignPoints(Points());
+}
+
+void Track_t::AssignPoints(const std::vector<Trackpoint_t>& points)
+{
+    blocks_.clear();
+    std::size_t i = 0;
+    while (i < points.size()) {
+        Block_t block;
+        if (!blocks_.empty()) block.points.push_back(blocks_.back().points.back());
+        while (block.points.size() < kBlockSize && i < points.size()) block.points.push_back(points[i++]);
+        block.RecomputeSummary();
+        blocks_.push_back(std::move(block));
+    }
+    RecomputeSummary();
+}
+
+void Track_t::RecomputeSummary()
+{
+    summary_ = Summary_t();
+    for (const Block_t& b : blocks_) summary_.Append(b.summary);
+    if (summary_.count != 0) summary_.count = summary_.count - static_cast<std::uint32_t>(blocks_.size()) + 1;
+}
+
+Track_t::Summary_t Track_t::GetSummary(PointIterator_t from, PointIterator_t to) const
+{
+    if (from.IsEnd() || from == to) return Summary_t();
+    if (from == BeginPoints() && to.IsEnd()) return summary_;
+    if (!to.IsEnd() && from.Block() == to.Block()) return blocks_[from.Block()].GetSummary(from.Point(), to.Point());
+    const Block_t& head = blocks_[from.Block()];
+    Summary_t s = head.GetSummary(from.Point(), head.points.size());
+    const std::size_t endBlock = to.IsEnd() ? blocks_.size() : to.Block();
+    std::uint32_t boundaries = 0;
+    for (std::size_t b = from.Block() + 1; b < endBlock; ++b) {
+        s.Append(blocks_[b].summary);
+        ++boundaries;
+    }
+    if (!to.IsEnd()) {
+        s.Append(blocks_[to.Block()].GetSummary(0, to.Point()));
+        ++boundaries;
+    }
+    s.count -= std::min(s.count, boundaries);
+    return s;
+}
+
+glo::Optional_t<geo::Vector_t> Track_t::VectorToNext(PointIterator_t at) const
+{
+    glo::Assert(!at.IsEnd(), "UDB_Track", __LINE__);
+    PointIterator_t next = at;
+    ++next;
+    if (next.IsEnd()) return {};
+    return geo::Vector_t(geo::PositionPair_t(at->position, next->position));
+}
+
+Track_t::PointIterator_t Track_t::ErasePoint(PointIterator_t at)
+{
+    PointIterator_t next = at;
+    ++next;
+    return ErasePoints(at, next);
+}
+
+Track_t::PointIterator_t Track_t::EraseRun(PointIterator_t from, PointIterator_t to)
+{
+    if (from == to || from.IsEnd()) return to;
+    // Both ends are taken before any block changes: the iterators index the old layout.
+    const bool fromFirst = from == BeginPoints();
+    const bool toEnd = to.IsEnd();
+    const std::size_t fb = from.Block();
+    if (!toEnd && to.Block() == fb) {
+        blocks_[fb].ErasePoints(from.Point(), to.Point());
+    } else {
+        Block_t& head = blocks_[fb];
+        head.points.erase(head.points.begin() + static_cast<std::ptrdiff_t>(from.Point()), head.points.end());
+        head.RecomputeSummary();
+        std::size_t tb = toEnd ? blocks_.size() : to.Block();
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(fb + 1), blocks_.begin() + static_cast<std::ptrdiff_t>(tb));
+        tb = fb + 1;
+        if (!toEnd) {
+            Block_t& tail = blocks_[tb];
+            tail.points.erase(tail.points.begin(), tail.points.begin() + static_cast<std::ptrdiff_t>(to.Point()));
+            tail.RecomputeSummary();
+            if (!blocks_[fb].points.empty()) {
+                blocks_[fb].AppendPoint(tail.points.front());
+                if (tail.points.size() < 2) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(tb));
+            }
+        }
+        if (blocks_[fb].points.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(fb));
+    }
+    RecomputeSummary();
+    if (fromFirst) return BeginPoints();
+    if (toEnd) return EndPoints();
+    return PointIterator_t(this, fb, from.Point());
+}
+
+Track_t::PointIterator_t Track_t::ErasePoints(PointIterator_t from, PointIterator_t to)
+{
+    PointIterator_t result = EraseRun(from, to);
+    if (!NeedsRepacking()) return result;
+    const bool atEnd = result.IsEnd();
+    const std::size_t index = atEnd ? 0 : IndexOf(result);
+    Repack();
+    return atEnd ? EndPoints() : IteratorAt(index);
+}
+
+std::size_t Track_t::IndexOf(PointIterator_t at) const
+{
+    if (at.IsEnd()) return summary_.count;
+    std::size_t index = 0;
+    for (std::size_t b = 0; b < at.Block(); ++b) index += blocks_[b].points.size() - (b == 0 ? 0 : 1);
+    return index + at.Point() - (at.Block() == 0 ? 0 : 1);
+}
+
+Track_t::PointIterator_t Track_t::IteratorAt(std::size_t index) const
+{
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const std::size_t own = blocks_[b].points.size() - (b == 0 ? 0 : 1);
+        if (index < own) return PointIterator_t(this, b, index + (b == 0 ? 0 : 1));
+        index -= own;
+    }
+    return EndPoints();
+}
+
+std::vector<Trackpoint_t> Track_t::Points() const
+{
+    std::vector<Trackpoint_t> result;
+    result.reserve(summary_.count);
+    for (std::size_t b = 0; b < blocks_.size(); ++b)
+        result.insert(result.end(), blocks_[b].points.begin() + (b == 0 ? 0 : 1), blocks_[b].points.end());
+    return result;
+}
+
+void Track_t::Write(basic_ostream& out) const
+{
+    bin::WriteLE<std::uint8_t>(out, display ? 1 : 0);
+    bin::WriteLE(out, ColorForVersion(color, out.DataVersion()));
+    bin::WriteU32(out, summary_.count);
+    for (std::size_t b = 0; b < blocks_.size(); ++b)
+        for (std::size_t i = b == 0 ? 0 : 1; i < blocks_[b].points.size(); ++i) blocks_[b].points[i].Write(out);
+    if (out.DataVersion() >= 106) bin::WriteZString(out, name);
+}
+
+void Track_t::Read(basic_istream& in)
+{
+    if (!in.good()) return;
+    Track_t track;
+    std::uint8_t flag = 0;
+    bin::ReadLE(in, flag);
+    track.display = flag != 0;
+    ReadColorCode(in, track.color);
+    std::uint32_t count = 0;
+    bin::ReadU32(in, count);
+    if (!CountFits(in, count, kMinTrackpointBytes)) return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Trackpoint_t p;
+        p.Read(in);
+        if (!in.good()) return;
+        track.AppendPoint(p);
+    }
+    if (in.DataVersion() >= 106) bin::ReadZString(in, track.name);
+    if (in.good()) *this = track;
+}
+
+bool SameTrack(const Track_t& a, const Track_t& b)
+{
+    if (a.display != b.display || a.color != b.color || a.name != b.name) return false;
+    const auto& x = a.Blocks();
+    const auto& y = b.Blocks();
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].points != y[i].points) return false;
+    return true;
+}
+
+} // namespace udb

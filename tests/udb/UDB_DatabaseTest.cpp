@@ -1,0 +1,406 @@
+// The database operations with their notifications, journal actions and undo, unique names,
+// queries and merging.
+#include "UDB_TestSupport.h"
+
+#include "udb/UDB_Actions.h"
+#include "udb/UDB_TrackFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace udb;
+
+std::string TestStrings(std::uint32_t id)
+{
+    switch (id) {
+    case kTrackLogNameString: return "Log";
+    case kDefaultRouteNameString: return "Route";
+    case kRouteFromToString: return "%0 to %1";
+    default: return "#" + std::to_string(id);
+    }
+}
+
+// Records every notification as a short text.
+class Recorder_t : public StdObserver_t {
+public:
+    std::vector<std::string> seen;
+    void WaypointInserted(const WaypointId_t& k, const Waypoint_t&) override { seen.push_back("wi " + k.name.GetText()); }
+    void WaypointErased(const WaypointId_t& k) override { seen.push_back("we " + k.name.GetText()); }
+    void WaypointUpdated(const WaypointId_t& k, const Waypoint_t&) override { seen.push_back("wu " + k.name.GetText()); }
+    void WaypointKeyChanged(const WaypointId_t& a, const WaypointId_t& b) override
+    {
+        seen.push_back("wk " + a.name.GetText() + ">" + b.name.GetText());
+    }
+    void WaypointsCleared() override { seen.push_back("wc"); }
+    void RouteInserted(const RouteId_t& k, const Route_t&) override { seen.push_back("ri " + k.name.GetText()); }
+    void RouteUpdated(const RouteId_t& k, const Route_t&) override { seen.push_back("ru " + k.name.GetText()); }
+    void RouteErased(const RouteId_t& k) override { seen.push_back("re " + k.name.GetText()); }
+    void RouteKeyChanged(const RouteId_t& a, const RouteId_t& b) override
+    {
+        seen.push_back("rk " + a.name.GetText() + ">" + b.name.GetText());
+    }
+    void RoutesCleared() override { seen.push_back("rc"); }
+    void ActiveRouteCleared() override { seen.push_back("ac"); }
+    void ActiveRouteSet(const ActiveRoute_t&) override { seen.push_back("as"); }
+    void TrackInserted(const TrackId_t& k, const Track_t&) override { seen.push_back("ti " + k.Text()); }
+    void TrackPointsChanged(const TrackId_t&) override { seen.push_back("tpc"); }
+    void TrackPointAppended(const TrackId_t&, const Trackpoint_t&) override { seen.push_back("tpa"); }
+    void MapInserted(const Map_t& m) override { seen.push_back("mi " + m.name); }
+    void MapSetUpdated(const MapSet_t& s) override { seen.push_back("ms " + s.name); }
+    void ChangeStarting() override { seen.push_back("cs"); }
+    void TransactionComplete(const std::uint32_t& flags) override { seen.push_back("tc " + std::to_string(flags)); }
+};
+
+class UdbDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = glo::SetStringLoader(&TestStrings);
+        db.AddObserver(&recorder);
+    }
+    void TearDown() override
+    {
+        db.RemoveObserver(&recorder);
+        glo::SetStringLoader(previous_);
+    }
+    WaypointId_t Add(const char* name, std::int32_t lat, std::int32_t lon, std::int32_t type = 0)
+    {
+        const WaypointId_t key(Name_t(name), type);
+        db.InsertWaypoint(key, udbtest::WaypointAt(lat, lon));
+        return key;
+    }
+    Route_t RouteOf(std::initializer_list<WaypointId_t> keys)
+    {
+        Route_t r;
+        const WaypointId_t* previous = nullptr;
+        for (const WaypointId_t& k : keys) {
+            r.AppendWaypoint(k, previous ? Path_t(*previous, k, db) : Path_t());
+            previous = &k;
+        }
+        return r;
+    }
+    // A copy of the tables for before/after comparisons.
+    std::string Snapshot() const { return WriteDatabaseStreamForTest(); }
+    std::string WriteDatabaseStreamForTest() const
+    {
+        std::stringbuf buffer;
+        basic_ostream out(FileHeader(), &buffer);
+        db.Write(out);
+        return buffer.str();
+    }
+
+    glo::StringLoader_t previous_ = nullptr;
+    Database_t db{Name_t("WPT"), 6};
+    Recorder_t recorder;
+};
+
+TEST_F(UdbDatabase, TransactionsGroupChangesAndReportTheirFlags)
+{
+    journal::Journal_t journal;
+    db.SetJournal(&journal);
+    Add("A", 0, 0);
+    db.InsertTrack(TrackId_t("T"), Track_t());
+    db.EndTransaction();
+    db.EndTransaction();
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"cs", "wi A", "cs", "ti T", "tc 5", "tc 0"}));
+    ASSERT_EQ(journal.Size(), 4u);
+    EXPECT_TRUE(journal.At(0).IsTransactionStart());
+    EXPECT_TRUE(journal.At(3).IsTransactionComplete());
+    // One undo reverses both changes with one transaction notification.
+    recorder.seen.clear();
+    journal::Journal_t redo;
+    db.SetJournal(&redo);
+    db.Replay(journal);
+    db.SetJournal(&journal);
+    EXPECT_TRUE(db.GetWaypoints().empty());
+    EXPECT_TRUE(db.GetTracks().empty());
+    EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), "tc 5"), 1);
+    EXPECT_TRUE(journal.IsEmpty());
+    // Redo brings them back and leaves the redo journal empty.
+    db.SetJournal(&journal);
+    db.Replay(redo);
+    EXPECT_EQ(db.GetWaypoints().size(), 1u);
+    EXPECT_EQ(db.GetTracks().size(), 1u);
+    EXPECT_TRUE(redo.IsEmpty());
+    EXPECT_EQ(journal.Size(), 4u);
+    db.SetJournal(nullptr);
+}
+
+TEST_F(UdbDatabase, ChecksComeBeforeChanges)
+{
+    Add("Harbour", 0, 0);
+    recorder.seen.clear();
+    EXPECT_THROW(db.InsertWaypoint(WaypointId_t(Name_t("Harbour"), 8), Waypoint_t()), KeyExists_t);
+    EXPECT_THROW(db.UpdateWaypoint(WaypointId_t(Name_t("Nope")), Waypoint_t()), KeyNotFound_t);
+    RouteId_t automatic;
+    EXPECT_THROW(db.InsertRoute(automatic, Route_t()), InvalidRoute_t);
+    RouteId_t named(Name_t("R"));
+    EXPECT_THROW(db.InsertRoute(named, RouteOf({WaypointId_t(Name_t("Ghost"))})), KeyNotFound_t);
+    EXPECT_TRUE(recorder.seen.empty());
+    try {
+        db.InsertWaypoint(WaypointId_t(Name_t("Harbour")), Waypoint_t());
+    } catch (const KeyExists_t& e) {
+        EXPECT_STREQ(e.what(), "Waypoint: Harbour already exists.");
+    }
+}
+
+TEST_F(UdbDatabase, RoutesNameThemselvesAndTakeTheirGeneratedWaypointsAlong)
+{
+    const auto a = Add("A", 0, 0);
+    const auto m = Add("M", 500, 500, WaypointId_t::kMapPoint);
+    const auto b = Add("B", 1000, 1000);
+    RouteId_t key;
+    db.InsertRoute(key, RouteOf({a, m, b}));
+    EXPECT_EQ(key.name.GetText(), "A to B");
+    RouteId_t second;
+    db.InsertRoute(second, RouteOf({a, b}));
+    EXPECT_EQ(second.name.GetText(), "A to B 1");
+    EXPECT_EQ(db.EraseWaypoint(m), 0u);  // used by a route
+    EXPECT_EQ(db.RoutesUsingWaypoint(a).size(), 2u);
+    db.SetActiveRoute(ActiveRoute_t{key, 7});
+    EXPECT_THROW(db.SetActiveRoute(ActiveRoute_t{second, 1}), KeyExists_t);
+    recorder.seen.clear();
+    db.EraseRoute(key);
+    // The map point went with its route; the user waypoints stay; the active route is cleared.
+    EXPECT_EQ(db.GetWaypoints().count(m), 0u);
+    EXPECT_EQ(db.GetWaypoints().size(), 2u);
+    EXPECT_TRUE(db.GetActiveRoute().empty());
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"cs", "cs", "ac", "re A to B", "cs", "we M"}));
+    // Renaming the first point of an automatic route renames the route.
+    recorder.seen.clear();
+    db.ChangeWaypointKey(a, WaypointId_t(Name_t("Start")));
+    EXPECT_EQ(db.GetRoutes().begin()->first.name.GetText(), "Start to B");
+    EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), "rk A to B 1>Start to B"), recorder.seen.end());
+    EXPECT_EQ(recorder.seen.back(), "wk A>Start");
+}
+
+TEST_F(UdbDatabase, GeneratedNames)
+{
+    RouteId_t r(Name_t("Trip"));
+    db.MakeRouteKeyUnique(r);
+    EXPECT_EQ(r.name.GetText(), "Trip 1");
+    TrackId_t t("Walk");
+    db.MakeTrackKeyUnique(t);
+    EXPECT_EQ(t.Text(), "Walk 001");
+    WaypointId_t w;
+    db.MakeUniqueWaypointName(w);
+    EXPECT_EQ(w.name.GetText(), "WPT001");
+    db.MakeUniqueWaypointNameOfLength(3, w);
+    EXPECT_EQ(w.name.GetText(), "002");
+    EXPECT_EQ(db.GetWaypointNameLength(), 6u);
+    // Unique names across databases, cut to the shortest name length.
+    Database_t other(Name_t("X"), 8);
+    db.InsertWaypoint(WaypointId_t(Name_t("Breakw")), Waypoint_t());
+    for (int i = 1; i <= 9; ++i) db.InsertWaypoint(WaypointId_t(Name_t("Break" + std::to_string(i))), Waypoint_t());
+    struct Row_t {
+        const char* name;
+        const char* unique;
+    } rows[] = {{"Breakwater", "Brea10"}, {"Camp Site", "CampS"}, {"Bay", "Bay"}};
+    for (const Row_t& row : rows) {
+        WaypointId_t key(Name_t(row.name));
+        MakeWaypointNameUniqueIn(key, {&db, &other});
+        EXPECT_EQ(key.name.GetText(), row.unique);
+    }
+    Database_t wide(Name_t("X"), 15);
+    WaypointId_t camp(Name_t("Camp Site"));
+    MakeWaypointNameUnique(wide, camp);
+    EXPECT_EQ(camp.name.GetText(), "CampSite");
+    EXPECT_THROW(MakeWaypointNameUniqueIn(camp, {}), glo::Assert_t);
+}
+
+TEST_F(UdbDatabase, TrackLogAndMapSet)
+{
+    const Trackpoint_t p(geo::Position_t(0, 0), glo::Time_t::FromSeconds(100));
+    db.AppendActiveTrackPoint(p, NullFilter_t());
+    db.AppendActiveTrackPoint(p, NullFilter_t());
+    ASSERT_TRUE(db.GetTrackLogKey().IsSet());
+    EXPECT_EQ(db.GetTrackLogKey().Get().Text(), "Log 001");
+    EXPECT_EQ(db.GetTracks().begin()->second.PointCount(), 2u);
+    db.EraseTrack(db.GetTrackLogKey().Get());
+    db.AppendActiveTrackPoint(p, NullFilter_t());
+    EXPECT_EQ(db.GetTrackLogKey().Get().Text(), "Log 002");
+
+    recorder.seen.clear();
+    db.InsertMap(Map_t(1, 2, "North"));
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"cs", "cs", "ms North", "mi North"}));
+    for (std::uint32_t i = 3; i < 20; ++i) db.InsertMap(Map_t(1, i, "Map number " + std::to_string(i)));
+    EXPECT_EQ(db.GetMapSet().name.size(), 50u);
+    EXPECT_THROW(db.InsertMap(Map_t(1, 2, "again")), KeyExists_t);
+}
+
+TEST_F(UdbDatabase, NestedJournalsMergeOrRollBack)
+{
+    journal::Journal_t document;
+    db.SetJournal(&document);
+    const std::string before = Snapshot();
+    {
+        journal::UndoJournal_t dialog(db);
+        for (const char* name : {"A", "B", "C"}) {
+            Add(name, 1, 1);
+            db.EndTransaction();
+        }
+    }
+    // OK: one transaction in the document's journal (one start, three complete markers).
+    ASSERT_EQ(document.Size(), 7u);
+    std::size_t starts = 0;
+    for (std::size_t i = 0; i < document.Size(); ++i) starts += document.At(i).IsTransactionStart() ? 1 : 0;
+    EXPECT_EQ(starts, 1u);
+    db.SetJournal(nullptr);
+    db.Replay(document);
+    EXPECT_EQ(Snapshot(), before);
+    // Cancel: merged and replayed, nothing left anywhere.
+    db.SetJournal(&document);
+    {
+        journal::UndoJournal_t dialog(db);
+        Add("D", 1, 1);
+        db.EndTransaction();
+        Add("E", 1, 1);
+        db.EndTransaction();
+        dialog.MergeTransactions();
+        journal::JournalRestorer_t none(db, nullptr);
+        db.Replay(dialog);
+        EXPECT_TRUE(dialog.IsEmpty());
+    }
+    EXPECT_TRUE(document.IsEmpty());
+    EXPECT_EQ(Snapshot(), before);
+    // Rollback of an open transaction records nothing; after EndTransaction it does nothing.
+    {
+        journal::UndoJournal_t dialog(db);
+        Add("F", 1, 1);
+        dialog.Rollback();
+        EXPECT_TRUE(db.GetWaypoints().empty());
+        EXPECT_TRUE(dialog.IsEmpty());
+        Add("G", 1, 1);
+        db.EndTransaction();
+        dialog.Rollback();
+        EXPECT_EQ(db.GetWaypoints().size(), 1u);
+    }
+    db.SetJournal(nullptr);
+}
+
+TEST_F(UdbDatabase, BulkChangesClearTheUndoHistory)
+{
+    // Without this, undoing the insertion of a route after EraseAllWaypoints would meet a missing
+    // waypoint half-way through the transaction.
+    journal::Journal_t journal;
+    db.SetJournal(&journal);
+    const auto a = Add("A", 0, 0);
+    const auto b = Add("B", 1, 1);
+    RouteId_t key(Name_t("R"));
+    db.InsertRoute(key, RouteOf({a, b}));
+    db.EndTransaction();
+    db.EraseAllWaypoints();
+    db.EndTransaction();
+    EXPECT_TRUE(journal.IsEmpty());
+    EXPECT_NO_THROW(db.Replay(journal));
+    db.SetJournal(nullptr);
+}
+
+TEST_F(UdbDatabase, BroadcasterDefersRegistrations)
+{
+    struct Leaver_t : StdObserver_t {
+        Database_t* db = nullptr;
+        int completes = 0;
+        void TransactionComplete(const std::uint32_t&) override
+        {
+            ++completes;
+            db->RemoveObserver(this);
+        }
+    } leaver;
+    struct Thrower_t : StdObserver_t {
+        void WaypointInserted(const WaypointId_t&, const Waypoint_t&) override { throw std::runtime_error("no"); }
+    } thrower;
+    leaver.db = &db;
+    db.AddObserver(&leaver);
+    db.AddObserver(&leaver);
+    db.EndTransaction();
+    db.EndTransaction();
+    EXPECT_EQ(leaver.completes, 1);
+    db.AddObserver(&thrower);
+    EXPECT_THROW(Add("A", 0, 0), std::runtime_error);
+    db.RemoveObserver(&thrower);
+    recorder.seen.clear();
+    Add("B", 0, 0);  // the broadcaster is not left busy
+    EXPECT_EQ(recorder.seen.back(), "wi B");
+    {
+        Detach_t deaf(recorder, db);
+        Add("C", 0, 0);
+    }
+    EXPECT_EQ(recorder.seen.back(), "wi B");
+}
+
+TEST_F(UdbDatabase, Queries)
+{
+    Add("West", 0, -5000);
+    Add("Edge", 1000, 1000);
+    Add("Dateline", 0, 0x7FFFFF00);
+    const auto far = Add("Far", 200000, 200000);
+    EXPECT_EQ(db.WaypointsInBox(geo::Box_t(1000, -1000, 1000, -10000)).size(), 2u);  // edges included
+    EXPECT_TRUE(db.WaypointsInBox(geo::Box_t()).empty());
+    // A box across the 180-degree meridian (west edge above east edge).
+    const auto across = db.WaypointsInBox(geo::Box_t(100, -100, static_cast<std::int32_t>(0x80000100), 0x7FFFF000));
+    EXPECT_EQ(across.size(), 1u);
+    EXPECT_EQ(across.begin()->name.GetText(), "Dateline");
+    Waypoint_t alarm = db.GetWaypoints().at(far);
+    alarm.proximity.Assign(100.0);
+    db.UpdateWaypoint(far, alarm);
+    const std::int32_t hundredMetres = static_cast<std::int32_t>(100 / 0.009330691929342794);
+    EXPECT_EQ(db.WaypointsNear(geo::Box_t(200000 + hundredMetres - 10, 200000, 200010, 200000)).size(), 1u);
+    EXPECT_TRUE(db.WaypointsNear(geo::Box_t(200000 + hundredMetres + 500, 200000 + hundredMetres + 100, 200010, 200000)).empty());
+    const auto near = db.WaypointsMatching(geo::Circle_t(geo::Position_t(0, 0), 6000));
+    EXPECT_EQ(near.size(), 2u);
+    EXPECT_FALSE(db.HasNoUserWaypoints());
+    EXPECT_FALSE(db.GetBounds().IsEmpty());
+}
+
+TEST_F(UdbDatabase, MergingAnIdenticalDatabaseChangesNothing)
+{
+    Database_t other(Name_t("WPT"), 6);
+    for (Database_t* d : {&db, &other}) {
+        d->InsertWaypoint(WaypointId_t(Name_t("A")), udbtest::WaypointAt(0, 0));
+        d->InsertWaypoint(WaypointId_t(Name_t("B")), udbtest::WaypointAt(9, 9));
+        RouteId_t key(Name_t("R"));
+        Route_t r;
+        r.AppendWaypoint(WaypointId_t(Name_t("A")), Path_t());
+        r.AppendWaypoint(WaypointId_t(Name_t("B")), Path_t(WaypointId_t(Name_t("A")), WaypointId_t(Name_t("B")), *d));
+        d->InsertRoute(key, r);
+    }
+    const std::string before = Snapshot();
+    WaypointRemap_t remap;
+    EXPECT_TRUE(db.MergeWaypoints(other, remap).empty());
+    EXPECT_TRUE(db.MergeRoutes(other, remap).empty());
+    EXPECT_TRUE(db.MergeTracks(other).empty());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(UdbDatabase, MergingRenamesCollidingWaypoints)
+{
+    // An incoming user waypoint named like an existing map waypoint: the existing one moves aside.
+    db.InsertWaypoint(WaypointId_t(Name_t("Buoy"), WaypointId_t::kMapPoint), udbtest::WaypointAt(1, 1));
+    // An incoming map waypoint named like an existing user waypoint: a new name when its route brings it in.
+    db.InsertWaypoint(WaypointId_t(Name_t("Pier")), udbtest::WaypointAt(2, 2));
+    Database_t other(Name_t("WPT"), 6);
+    other.InsertWaypoint(WaypointId_t(Name_t("Buoy")), udbtest::WaypointAt(5, 5));
+    const WaypointId_t pier(Name_t("Pier"), WaypointId_t::kMapPoint);
+    other.InsertWaypoint(pier, udbtest::WaypointAt(6, 6));
+    other.InsertWaypoint(WaypointId_t(Name_t("Home")), udbtest::WaypointAt(7, 7));
+    RouteId_t key(Name_t("Out"));
+    Route_t r;
+    r.AppendWaypoint(WaypointId_t(Name_t("Home")), Path_t());
+    r.AppendWaypoint(pier, Path_t());
+    other.InsertRoute(key, r);
+    WaypointRemap_t remap;
+    EXPECT_TRUE(db.MergeWaypoints(other, remap).empty());
+    EXPECT_TRUE(db.MergeRoutes(other, remap).empty());
+    const auto& w = db.GetWaypoints();
+    EXPECT_EQ(w.find(WaypointId_t(Name_t("Buoy")))->first.type, WaypointId_t::kUser);
+    EXPECT_EQ(w.find(WaypointId_t(Name_t("Buoy")))->second, udbtest::WaypointAt(5, 5));
+    EXPECT_EQ(w.size(), 5u);  // Buoy, the moved map Buoy, Pier, Home and the renamed map Pier
+    const Route_t& merged = db.GetRoutes().at(RouteId_t(Name_t("Out")));
+    EXPECT_NE(merged.points[1].id.name.GetText(), "Pier");
+    EXPECT_EQ(w.at(merged.points[1].id), udbtest::WaypointAt(6, 6));
+    EXPECT_EQ(remap.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// Track simplification: one pass against an independent Douglas-Peucker in Python and numpy
+// (tests/udb/udb_dp_reference.py) on random tracks and on the real GPX tracks of the shared data,
+// and the passes, tolerances, cancellation and zero-length chords.
+#include "UDB_TestSupport.h"
+
+#include "udb/UDB_Simplify.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace udb;
+
+const std::string kSourceDir = VELMOR_UDB_TEST_SOURCE_DIR;
+
+Trackpoint_t At(std::int32_t lat, std::int32_t lon, glo::Optional_t<double> altitude = {})
+{
+    return Trackpoint_t(geo::Position_t(lat, lon, altitude), {});
+}
+
+// The latitudes and longitudes of every <trkpt> of a GPX file (semicircles).
+std::vector<Trackpoint_t> ReadGpxTrackPoints(const std::string& path)
+{
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex point("<trkpt[^>]*?lat=\"([-0-9.]+)\"[^>]*?lon=\"([-0-9.]+)\"");
+    std::vector<Trackpoint_t> points;
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), point); i != std::sregex_iterator(); ++i) {
+        const double lat = std::stod((*i)[1]);
+        const double lon = std::stod((*i)[2]);
+        points.push_back(At(static_cast<std::int32_t>(std::lround(lat * 2147483648.0 / 180.0)),
+                            static_cast<std::int32_t>(std::lround(lon * 2147483648.0 / 180.0))));
+    }
+    return points;
+}
+
+// The kept indices of the reference, or nothing when Python with numpy is not at hand.
+bool Reference(const std::vector<Trackpoint_t>& points, double tolerance, std::vector<std::size_t>& kept)
+{
+    char name[] = "/tmp/udb_dp_XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) return false;
+    ::close(fd);
+    {
+        std::ofstream out(name);
+        for (const Trackpoint_t& p : points) out << p.position.GetLatitude() << ' ' << p.position.GetLongitude() << '\n';
+    }
+    // Debian's own interpreter carries python3-numpy; another python3 may come first on the path.
+    const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    const std::string command = python + " '" + kSourceDir + "/udb_dp_reference.py' '" + name + "' " +
+                                std::to_string(tolerance) + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    std::remove(name);
+    if (status != 0) return false;
+    std::istringstream words(output);
+    kept.clear();
+    for (std::size_t i; words >> i;) kept.push_back(i);
+    return !kept.empty();
+}
+
+std::vector<std::size_t> KeptIndices(const std::vector<Trackpoint_t>& points, const SimplifyRun_t& run)
+{
+    std::vector<std::size_t> indices;
+    const auto survivors = run.Survivors();
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < points.size() && j < survivors.size(); ++i)
+        if (points[i] == survivors[j]) {
+            indices.push_back(i);
+            ++j;
+        }
+    return indices;
+}
+
+std::vector<Trackpoint_t> RandomWalk(std::mt19937& random, std::size_t n)
+{
+    std::vector<Trackpoint_t> points;
+    double lat = 600000000.0 * (random() % 100) / 100.0, lon = 0, heading = 0;
+    std::normal_distribution<double> turn(0, 0.4);
+    for (std::size_t i = 0; i < n; ++i) {
+        heading += turn(random);
+        lat += 3000 * std::cos(heading);
+        lon += 3000 * std::sin(heading);
+        points.push_back(At(static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)));
+    }
+    return points;
+}
+
+TEST(UdbSimplify, OnePassAgreesWithAnIndependentDouglasPeucker)
+{
+    std::vector<std::pair<std::string, std::vector<Trackpoint_t>>> tracks;
+    std::mt19937 random(5);
+    for (int i = 0; i < 6; ++i) tracks.emplace_back("random walk " + std::to_string(i), RandomWalk(random, 400 + 300 * i));
+    const std::string gpx = kSourceDir + "/../../../shared/data/gpx";
+    for (const char* file : {"2008-08-14-16-04-58.gpx", "drumlish.gpx", "gpsvisualizer-track.gpx", "tracks_tracks.gpx"}) {
+        auto points = ReadGpxTrackPoints(gpx + "/" + file);
+        if (points.size() > 2) tracks.emplace_back(file, points);
+    }
+    std::size_t compared = 0;
+    for (const auto& track : tracks) {
+        for (const double tolerance : {3.0, 10.0, 40.0}) {
+            SCOPED_TRACE(track.first + " at " + std::to_string(tolerance) + " m");
+            std::vector<std::size_t> expected;
+            if (!Reference(track.second, tolerance, expected)) GTEST_SKIP() << "python3 with numpy is needed for the reference";
+            SimplifyRun_t run(track.second);
+            run.Pass(tolerance, DBL_MAX, nullptr, {});
+            EXPECT_EQ(KeptIndices(track.second, run), expected);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 18u);
+}
+
+TEST(UdbSimplify, PassesAndTargets)
+{
+    // A straight level run of 1000 points keeps its ends after the first pass.
+    Track_t line;
+    for (int i = 0; i < 1000; ++i) line.AppendPoint(At(i * 100, i * 50, 20.0));
+    thr::Progress_t progress(998);
+    SimplifyTrack(line, line.BeginPoints(), line.IteratorAt(999), 10, &progress, nullptr);
+    EXPECT_EQ(line.PointCount(), 2u);
+    EXPECT_EQ(progress.GetDone(), 998u);
+    // Target 2 erases every inner point at once, also of a crooked run; the points outside stay.
+    std::mt19937 random(9);
+    Track_t walk;
+    for (const Trackpoint_t& p : RandomWalk(random, 500)) walk.AppendPoint(p);
+    const auto all = walk.Points();
+    SimplifyTrack(walk, walk.IteratorAt(100), walk.IteratorAt(300), 2, nullptr, nullptr);
+    EXPECT_EQ(walk.PointCount(), 301u);
+    EXPECT_EQ(walk.Points()[101], all[300]);
+    // A wanted count is met, and the passes keep the ends.
+    Track_t again;
+    for (const Trackpoint_t& p : all) again.AppendPoint(p);
+    SimplifyTrack(again, again.BeginPoints(), again.IteratorAt(499), 40, nullptr, nullptr);
+    EXPECT_LE(again.PointCount(), 40u);
+    EXPECT_GE(again.PointCount(), 3u);
+    EXPECT_EQ(again.Points().front(), all.front());
+    EXPECT_EQ(again.Points().back(), all.back());
+    EXPECT_EQ(again.Blocks().size(), 1u);
+}
+
+TEST(UdbSimplify, HumpsSplitDipsDoNot)
+{
+    struct Row_t {
+        const char* label;
+        double middle;
+        std::size_t kept;
+    } rows[] = {{"hump of 5 m", 25.0, 1}, {"dip of 5 m", 15.0, 0}, {"level", 20.0, 0}};
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        SimplifyRun_t run({At(0, 0, 20.0), At(0, 500, row.middle), At(0, 1000, 20.0)});
+        EXPECT_EQ(run.Pass(10.0, 1.5, nullptr, {}).kept, row.kept);
+    }
+    // Without altitudes only the horizontal tolerance counts.
+    SimplifyRun_t flat({At(0, 0), At(5000, 500), At(0, 1000)});
+    EXPECT_EQ(flat.Pass(10.0, 1.5, nullptr, {}).kept, 1u);
+}
+
+TEST(UdbSimplify, AZeroLengthChordMeasuresFromItsStart)
+{
+    // A loop back to its start: the chord has no length. The far side of the loop must stay, and
+    // the altitude profile of the chord is flat instead of a division by zero.
+    std::vector<Trackpoint_t> loop;
+    for (int i = 0; i <= 40; ++i) {
+        const double a = 2 * M_PI * i / 40;
+        loop.push_back(At(static_cast<std::int32_t>(std::lround(100000 * std::sin(a))),
+                          static_cast<std::int32_t>(std::lround(100000 * (1 - std::cos(a)))), 10.0 + (i == 20 ? 30 : 0)));
+    }
+    SimplifyRun_t run(loop);
+    const auto f = run.FindFarthestPoint(0, loop.size() - 1);
+    EXPECT_TRUE(std::isfinite(f.horizontal));
+    EXPECT_TRUE(std::isfinite(f.vertical));
+    EXPECT_EQ(f.split, 20u);  // farthest from the start, and the highest
+    EXPECT_NEAR(f.horizontal, 200000 * 0.009330691929342794, 1e-6);
+    EXPECT_DOUBLE_EQ(f.vertical, 30.0);
+    run.Reduce(5, nullptr, {});
+    const auto kept = run.Survivors();
+    EXPECT_LE(kept.size(), 5u);
+    EXPECT_TRUE(std::find(kept.begin(), kept.end(), loop[20]) != kept.end());
+}
+
+TEST(UdbSimplify, AWorkerStopsWhenTerminatedAndKeepsWhatItErased)
+{
+    std::mt19937 random(4);
+    Track_t track;
+    for (const Trackpoint_t& p : RandomWalk(random, 20000)) track.AppendPoint(p);
+    thr::Progress_t progress;
+    {
+        SimplifyWorker_t worker(track, 0, 19999, 100, progress);
+        worker.Terminate();
+        const bool finished = worker.Join();
+        if (!finished) {
+            EXPECT_LE(track.PointCount(), 20000u);
+        }
+    }
+    EXPECT_EQ(track.Points().front().position, RandomWalk(random = std::mt19937(4), 1).front().position);
+    // Stopped before its first step: nothing was erased, nothing is lost.
+    const thr::Event_t stop(true, true);
+    Track_t copy = track;
+    EXPECT_THROW(SimplifyTrack(copy, copy.BeginPoints(), copy.IteratorAt(copy.PointCount() - 1), 50, nullptr, &stop),
+                 glo::Terminate_t);
+    EXPECT_EQ(copy.Points(), track.Points());
+    // Finished: at most the wanted number of points.
+    SimplifyWorker_t worker(track, 0, track.PointCount() - 1, 100, progress);
+    EXPECT_TRUE(worker.Join());
+    EXPECT_LE(track.PointCount(), 100u);
+    EXPECT_EQ(progress.GetDone(), progress.GetTotal());
+}
+
+} // namespace

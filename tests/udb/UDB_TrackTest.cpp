@@ -1,0 +1,338 @@
+// Tracks in blocks, their summaries and edits, the point filters, and the route and leg payloads.
+#include "UDB_TestSupport.h"
+
+#include "udb/UDB_TrackFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using namespace udb;
+using udbtest::Bytes_t;
+
+Trackpoint_t Point(std::int32_t lat, std::int32_t lon, glo::Optional_t<std::int64_t> seconds = {},
+                   glo::Optional_t<double> altitude = {})
+{
+    glo::Optional_t<glo::Time_t> time;
+    if (seconds.IsSet()) time.Assign(glo::Time_t::FromSeconds(seconds.Get()));
+    return Trackpoint_t(geo::Position_t(lat, lon, altitude), time);
+}
+
+// About 11 m of latitude per 1200 semicircles... here one step is 1000 semicircles (9.33 m).
+Track_t LineTrack(std::size_t n)
+{
+    Track_t t;
+    for (std::size_t i = 0; i < n; ++i)
+        t.AppendPoint(Point(static_cast<std::int32_t>(i) * 1000, 0, static_cast<std::int64_t>(1000 + i)));
+    return t;
+}
+
+// The track invariants: shared boundary points, block sizes, counts, summary equal to a walk.
+void CheckInvariants(const Track_t& t)
+{
+    const auto& blocks = t.Blocks();
+    std::size_t distinct = 0;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        ASSERT_GE(blocks[b].points.size(), b == 0 ? 1u : 2u);
+        if (b > 0) {
+            ASSERT_EQ(blocks[b].points.front(), blocks[b - 1].points.back());
+        }
+        distinct += blocks[b].points.size() - (b == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(t.PointCount(), distinct);
+    ASSERT_EQ(CountTrackPoints(t.BeginPoints(), t.EndPoints()), distinct);
+    const auto points = t.Points();
+    double distance = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) distance += geo::Distance(points[i - 1].position, points[i].position);
+    EXPECT_NEAR(t.GetSummary().distance, distance, 1e-6 * (1 + distance));
+}
+
+TEST(UdbTrack, BlocksOfAHundredShareTheirBoundaryPoints)
+{
+    Track_t t = LineTrack(101);
+    ASSERT_EQ(t.Blocks().size(), 2u);
+    EXPECT_EQ(t.Blocks()[1].points.front(), t.Blocks()[0].points.back());
+    EXPECT_EQ(t.PointCount(), 101u);
+    CheckInvariants(t);
+    const auto s = t.GetSummary();
+    ASSERT_TRUE(s.duration.IsSet());
+    EXPECT_DOUBLE_EQ(s.duration.Get().GetSeconds(), 100.0);
+    EXPECT_EQ(s.first.Get(), Point(0, 0, 1000));
+    EXPECT_EQ(s.last.Get(), Point(100000, 0, 1100));
+    EXPECT_EQ(s.lowestLatitude, 0);
+    EXPECT_EQ(s.highestLatitude, 100000);
+    // The payload lists every point once.
+    const doc::Info_t h = udbtest::Header(102, 108);
+    const std::string bytes = udbtest::Payload(t, h);
+    EXPECT_EQ(bytes.substr(5, 4), Bytes_t().U32(101).Str());
+    Track_t back;
+    ASSERT_TRUE(udbtest::ReadPayload(bytes, h, back));
+    EXPECT_TRUE(SameTrack(back, t));
+}
+
+TEST(UdbTrack, SummariesOfRunsAndAreas)
+{
+    Track_t t = LineTrack(250);
+    const auto a = t.IteratorAt(30);
+    const auto b = t.IteratorAt(220);
+    const auto run = t.GetSummary(a, b);
+    EXPECT_EQ(run.count, 190u);
+    EXPECT_NEAR(run.distance, 190 * geo::Distance(geo::Position_t(0, 0), geo::Position_t(1000, 0)), 1e-6);
+    EXPECT_DOUBLE_EQ(run.duration.Get().GetSeconds(), 190.0);
+    EXPECT_EQ(t.GetSummary(b, b).count, 0u);
+    // A closed square 1000 x 1000 semicircles at the equator: (1000 x 0.00933 m)^2.
+    Track_t square;
+    for (auto p : {Point(0, 0), Point(0, 1000), Point(1000, 1000), Point(1000, 0)}) square.AppendPoint(p);
+    EXPECT_NEAR(square.GetSummary().Area(), std::pow(1000 * 0.009330691929342794, 2) * std::cos(500 / 683565275.5764323), 1e-6);
+    // No times: no duration, no speed.
+    Track_t untimed;
+    untimed.AppendPoint(Point(0, 0));
+    untimed.AppendPoint(Point(10, 0));
+    EXPECT_FALSE(untimed.GetSummary().duration.IsSet());
+    EXPECT_FALSE(untimed.GetSummary().Speed().IsSet());
+    // A one-point block recomputed from its points has count 1 and nothing else.
+    Track_t::Block_t block;
+    block.AppendPoint(Point(5, 5));
+    EXPECT_FALSE(block.summary.box.IsEmpty());
+    block.RecomputeSummary();
+    EXPECT_EQ(block.summary.count, 1u);
+    EXPECT_TRUE(block.summary.box.IsEmpty());
+    EXPECT_FALSE(block.summary.first.IsSet());
+}
+
+TEST(UdbTrack, RepackingRule)
+{
+    Track_t t = LineTrack(130);  // blocks of 100 and 31
+    EXPECT_TRUE(t.NeedsRepacking());
+    t = LineTrack(491);  // 100, 100, 100, 100, 95
+    EXPECT_FALSE(t.NeedsRepacking());
+}
+
+TEST(UdbTrack, ErasingRunsKeepsTheInvariants)
+{
+    {
+        Track_t t = LineTrack(250);  // three blocks
+        const auto last = t.IteratorAt(249);
+        const auto next = t.ErasePoints(t.IteratorAt(1), last);
+        EXPECT_EQ(t.PointCount(), 2u);
+        EXPECT_EQ(t.Blocks().size(), 1u);
+        EXPECT_EQ(*next, Point(249000, 0, 1249));
+        CheckInvariants(t);
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        Track_t t = LineTrack(1 + random() % 400);
+        std::vector<Trackpoint_t> expected = t.Points();
+        for (int edit = 0; edit < 4 && t.PointCount() > 0; ++edit) {
+            const std::size_t n = t.PointCount();
+            const std::size_t a = random() % n;
+            const std::size_t b = a + random() % (n - a + 1);
+            const auto result = t.ErasePoints(t.IteratorAt(a), t.IteratorAt(b));
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a), expected.begin() + static_cast<std::ptrdiff_t>(b));
+            ASSERT_EQ(t.Points(), expected) << round << " " << edit;
+            ASSERT_EQ(t.IndexOf(result), a);
+            CheckInvariants(t);
+        }
+    }
+}
+
+TEST(UdbTrack, ReaderRefusesBadColoursAndShortPayloads)
+{
+    const doc::Info_t h = udbtest::Header(102, 108);
+    Track_t t = LineTrack(3);
+    t.color = 17;
+    t.name = "Sail";
+    const std::string bytes = udbtest::Payload(t, h);
+    std::string badColour = bytes;
+    badColour[1] = 18;
+    Track_t target = LineTrack(1);
+    EXPECT_FALSE(udbtest::ReadPayload(badColour, h, target));
+    EXPECT_TRUE(SameTrack(target, LineTrack(1)));
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        EXPECT_FALSE(udbtest::ReadPayload(bytes.substr(0, n), h, target)) << n;
+    }
+    // A count far beyond the bytes left fails before anything is reserved.
+    std::string huge = bytes;
+    huge.replace(5, 4, Bytes_t().U32(0xFFFFFFF0).Str());
+    EXPECT_FALSE(udbtest::ReadPayload(huge, h, target));
+    // Data version 105: colour 17 written as 0, no temperatures, no name.
+    const doc::Info_t old = udbtest::Header(100, 105);
+    Track_t back;
+    ASSERT_TRUE(udbtest::ReadPayload(udbtest::Payload(t, old), old, back));
+    EXPECT_EQ(back.color, 0);
+    EXPECT_EQ(back.name, "");
+    EXPECT_EQ(back.PointCount(), 3u);
+}
+
+// Points due north, `step` semicircles apart (9.33 mm per semicircle).
+std::vector<Trackpoint_t> NorthwardPoints(std::size_t n, std::int32_t step)
+{
+    std::vector<Trackpoint_t> points;
+    for (std::size_t i = 0; i < n; ++i)
+        points.push_back(Point(static_cast<std::int32_t>(i) * step, 0, static_cast<std::int64_t>(1000 + i)));
+    return points;
+}
+
+TEST(UdbTrackFilter, DistanceFilterKeepsEveryFourthPointAt30Metres)
+{
+    const std::int32_t step = static_cast<std::int32_t>(std::lround(30.0 / 0.009330691929342794));
+    Track_t t;
+    t.SetFilter(DistanceFilter_t(100));
+    std::vector<bool> results;
+    for (const Trackpoint_t& p : NorthwardPoints(14, step)) results.push_back(t.AppendThroughFilter(p));
+    // Anchors: point 0 and every fourth (120 m >= 100 m), and always the newest point.
+    std::vector<std::int32_t> kept;
+    for (const Trackpoint_t& p : t.Points()) kept.push_back(p.position.GetLatitude() / step);
+    EXPECT_EQ(kept, (std::vector<std::int32_t>{0, 4, 8, 12, 13}));
+    // No removal after the first point or after an anchor.
+    const std::vector<bool> expected = {false, false, true, true, true, false, true, true, true, false, true, true, true, false};
+    EXPECT_EQ(results, expected);
+    // A copy of the track carries on with its own points.
+    Track_t copy = t;
+    copy.AppendThroughFilter(Point(14 * step, 0, 2000));
+    EXPECT_EQ(copy.PointCount(), 5u);
+    EXPECT_EQ(t.PointCount(), 5u);
+}
+
+TEST(UdbTrackFilter, TimeFilterAndFreshFilterOnAnExistingTrack)
+{
+    Track_t t;
+    t.SetFilter(TimeFilter_t(30));
+    for (int i = 0; i < 10; ++i) t.AppendThroughFilter(Point(i * 100, 0));
+    EXPECT_EQ(t.PointCount(), 2u);  // no times: only the first and the newest stay
+    Track_t u = LineTrack(5);
+    u.SetFilter(DistanceFilter_t(1e9));
+    u.AppendThroughFilter(Point(6000, 0, 2000));
+    u.AppendThroughFilter(Point(7000, 0, 2001));
+    // The old last point became the anchor and stays.
+    EXPECT_EQ(u.PointCount(), 6u);
+    EXPECT_EQ(u.Points()[4], Point(4000, 0, 1004));
+}
+
+TEST(UdbTrackFilter, AutomaticFilterTurnsAndAltitudes)
+{
+    // A heading change at a given speed: 2 m/s and 25 degrees starts a turn; 8 degrees only above
+    // 4.47 m/s.
+    struct Row_t {
+        const char* label;
+        double speed;
+        double turn;
+        bool keepsPrevious;
+    } rows[] = {
+        {"25 degrees at 2 m/s", 2, 25, true},
+        {"8 degrees at 3 m/s", 3, 8, false},
+        {"8 degrees at 5 m/s", 5, 8, true},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        Track_t t;
+        t.SetFilter(AutoFilter_t(0));
+        geo::Position_t p(0, 0);
+        std::int64_t second = 1000;
+        const auto step = [&](double bearing) {
+            p = geo::PositionPair_t(geo::Vector_t(p, row.speed * 10, bearing)).Second();
+            second += 10;
+            t.AppendThroughFilter(Trackpoint_t(p, glo::Time_t::FromSeconds(second)));
+        };
+        t.AppendThroughFilter(Trackpoint_t(p, glo::Time_t::FromSeconds(second)));
+        for (int i = 0; i < 3; ++i) step(row.turn);  // settle on the heading
+        const std::size_t before = t.PointCount();
+        const geo::Position_t corner = p;
+        step(0);  // turn back north
+        const auto points = t.Points();
+        const bool cornerKept = std::any_of(points.begin(), points.end(), [&](const Trackpoint_t& q) { return q.position == corner; });
+        EXPECT_EQ(cornerKept && points.size() > before, row.keepsPrevious);
+    }
+    // An altitude history of 100.0, 100.7, 101.4 keeps a point at 101.5.
+    AutoFilter_t f(0);
+    f.altitudes = {{101.4, 100.7, 100.0}};
+    Track_t t;
+    t.SetFilter(f);
+    t.AppendThroughFilter(Point(0, 0, {}, 101.4));
+    t.AppendThroughFilter(Point(0, 0, {}, 101.5));
+    t.AppendThroughFilter(Point(0, 0, {}, 101.5));
+    EXPECT_EQ(t.PointCount(), 3u);
+}
+
+TEST(UdbRoute, EditingMeasuringAndReversing)
+{
+    Database_t db(Name_t("WP"), 6);
+    const WaypointId_t a(Name_t("A")), b(Name_t("B")), c(Name_t("C"));
+    db.InsertWaypoint(a, udbtest::WaypointAt(0, 0));
+    db.InsertWaypoint(b, udbtest::WaypointAt(100000, 0));
+    db.InsertWaypoint(c, udbtest::WaypointAt(100000, 100000));
+    Route_t r;
+    r.AppendWaypoint(a, Path_t());
+    EXPECT_TRUE(r.points[0].leg.points.empty());
+    r.AppendWaypoint(b, Path_t(a, b, db));
+    r.AppendWaypoint(c, Path_t(b, c, db));
+    EXPECT_TRUE(r.points.back().leg.IsEmptyStraight());
+    const double ab = geo::Distance(geo::Position_t(0, 0), geo::Position_t(100000, 0));
+    const double bc = geo::Distance(geo::Position_t(100000, 0), geo::Position_t(100000, 100000));
+    EXPECT_NEAR(r.GetLength(), ab + bc, 1e-9);
+    EXPECT_FALSE(r.Duration(db).IsSet());  // via followed by via: not calculated
+    r.InsertWaypoint(r.points.begin(), RouteWaypoint_t(c, Path_t()), Path_t(a, b, db));
+    EXPECT_EQ(r.points.size(), 4u);
+    r.ErasePoint(r.points.begin(), Path_t());
+    // A calculated leg with three points measures along them; a straight one first to last.
+    Path_t leg;
+    leg.points = {geo::Position_t(0, 0), geo::Position_t(0, 1000), geo::Position_t(0, 0)};
+    EXPECT_EQ(leg.Distance(), 0.0);
+    leg.type = Path_t::kCalculated;
+    EXPECT_GT(leg.Distance(), 0.0);
+    // Reversal: A(calculated, forward) B C -> C B A, B's leg is A's reversed with direction 2.
+    Path_t calc = r.points[0].leg;
+    calc.direction = Path_t::kForward;
+    calc.type = Path_t::kCalculated;
+    r.points[0].leg = calc;
+    r.Reverse();
+    ASSERT_EQ(r.points.size(), 3u);
+    EXPECT_EQ(r.points[0].id.name.GetText(), "C");
+    EXPECT_EQ(r.points[1].id.name.GetText(), "B");
+    EXPECT_EQ(r.points[1].leg.direction, Path_t::kReversed);
+    EXPECT_EQ(r.points[1].leg.points.front(), calc.points.back());
+    EXPECT_TRUE(r.points[2].leg.IsEmptyStraight());
+}
+
+TEST(UdbRoute, PayloadsByVersion)
+{
+    Route_t r;
+    Path_t leg;
+    leg.points = {geo::Position_t(1, 2), geo::Position_t(3, 4, 5.0)};
+    leg.box = BoxOfPoints(leg.points);
+    leg.linkKey = {1, 2, 3, 4, 5, 6, 7, 8};
+    r.points.emplace_back(WaypointId_t(Name_t("A")), leg);
+    r.points.emplace_back(WaypointId_t(Name_t("B")), Path_t());
+    r.UpdateBox();
+    r.link = "http://x";
+    struct Row_t {
+        std::uint16_t headerVersion, dataVersion;
+        bool linkKey, link;
+    } rows[] = {{102, 108, true, true}, {102, 107, false, true}, {100, 105, false, false}};
+    for (const Row_t& row : rows) {
+        const doc::Info_t h = udbtest::Header(row.headerVersion, row.dataVersion);
+        Route_t back;
+        ASSERT_TRUE(udbtest::ReadPayload(udbtest::Payload(r, h), h, back)) << row.dataVersion;
+        EXPECT_EQ(back.points.size(), 2u);
+        EXPECT_EQ(back.points[0].leg.points, leg.points);
+        EXPECT_EQ(back.points[0].leg.linkKey == leg.linkKey, row.linkKey);
+        EXPECT_EQ(back.link == r.link, row.link);
+    }
+    // A leg direction of 3 fails the stream; a route count beyond the bytes left fails at once.
+    const doc::Info_t h = udbtest::Header(102, 108);
+    std::string bytes = udbtest::Payload(leg, h);
+    const std::size_t directionAt = 1 + 4 + 4 + 4 + 2;
+    bytes[directionAt] = 3;
+    Path_t target;
+    EXPECT_FALSE(udbtest::ReadPayload(bytes, h, target));
+    std::string route = udbtest::Payload(r, h);
+    Route_t huge;
+    Bytes_t hugeBytes;
+    hugeBytes.U8(1).U32(0x7FFFFFFF).Raw(route.substr(0, 40));
+    EXPECT_FALSE(udbtest::ReadPayload(hugeBytes, h, huge));
+}
+
+} // namespace
