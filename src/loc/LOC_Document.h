@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+namespace udb {
+class Database_t;
+}
 namespace xml {
 class IStream_t;
 }
@@ -39,6 +42,13 @@ public:
     virtual ~Document_t() = default;
 
     const loc1::Loc_t& GetRoot() const { return *root_; }
+
+    // Adds every waypoint to the database, in file order, as one change: its identifier the name,
+    // its text the comment, a type "Geocache" (any case) the geocache symbol, the link's address
+    // the link. A waypoint whose name and record are already there is skipped; other name
+    // collisions are resolved as the GPX import does. All or nothing: a failure undoes the
+    // import and throws gpx::InvalidGpxFile_t naming the waypoint. The caller ends the transaction.
+    void Import(udb::Database_t& database) const;
 
 private:
     Document_t() = default;
