@@ -2,6 +2,8 @@
 
 #include "gpx/GPX_Children.h"
 #include "gpx/GPX_Exception.h"
+#include "gpx/GPX_Export.h"
+#include "gpx/GPX_Import.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_SchemaTables.h"
 #include "xml/XML_Exception.h"
@@ -158,6 +160,25 @@ void Document_t::WriteFile(const std::string& path) const
 {
     xml::OFileStream_t stream(path);
     Write(stream);
+}
+
+void Document_t::Import(udb::Database_t& database, const ImportSettings_t& settings) const
+{
+    ImportContent(database, ContentToImport(*this), settings);
+}
+
+void Document10_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                          const std::wstring& creator)
+{
+    root_ = glo::SmartPtr_t<gpx10::Gpx_t>(
+        new gpx10::Gpx_t(MakeGpx10Root(ContentOfDatabase(database, categoryNames), creator, glo::Time_t())));
+}
+
+void Document11_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                          const std::wstring& creator)
+{
+    root_ = glo::SmartPtr_t<gpx11::gpxType>(
+        new gpx11::gpxType(MakeGpx11Root(ContentOfDatabase(database, categoryNames), creator, glo::Time_t())));
 }
 
 void Document10_t::Read(xml::IStream_t& stream)

@@ -7,6 +7,7 @@
 #include "glo/GLO_SmartPtr.h"
 #include "gpx/GPX10_Types.h"
 #include "gpx/GPX11_Types.h"
+#include "gpx/GPX_Database.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +32,14 @@ public:
 
 class Document_t : public DocumentIntf_t {
 public:
+    // Adds the document's waypoints, routes and tracks to the database as one change (see
+    // gpx::ImportContent); the caller ends the database's transaction.
+    void Import(udb::Database_t& database, const ImportSettings_t& settings) const;
+    // Replaces the root by one made from the database, which is only read; on failure the root
+    // stays as it was. The metadata time is the current time.
+    virtual void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                        const std::wstring& creator) = 0;
+
     // Writes the document to a file, which is replaced only once the whole document is written.
     void WriteFile(const std::string& path) const;
 
@@ -53,6 +62,8 @@ public:
     bool IsEmpty() const override { return !root_; }
     void Read(xml::IStream_t& stream) override;
     void Write(xml::OStream_t& stream) const override;
+    void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                const std::wstring& creator) override;
     // Asserts that there is a root.
     const gpx10::Gpx_t& GetRoot() const;
 
@@ -68,6 +79,8 @@ public:
     bool IsEmpty() const override { return !root_; }
     void Read(xml::IStream_t& stream) override;
     void Write(xml::OStream_t& stream) const override;
+    void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                const std::wstring& creator) override;
     const gpx11::gpxType& GetRoot() const;
 
 private:

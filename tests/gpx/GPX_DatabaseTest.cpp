@@ -176,11 +176,14 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
         gpx::ImportContent(*first, gpx::ContentToImport(*gpx::CreateDocument(path)), kSettings);
         first->EndTransaction();
         const std::string written = dir / "export.gpx";
-        gpx::Document11_t(gpx::MakeGpx11Root(gpx::ContentOfDatabase(*first, kSettings.categoryNames), L"t",
-                                             glo::Time_t::FromSeconds(1700000000)))
-            .WriteFile(written);
+        gpx::Document11_t exported(gpx11::gpxType(std::wstring(L"old"), {}, {}));
+        exported.Export(*first, kSettings.categoryNames, L"Tarvik");
+        exported.WriteFile(written);
+        const gpxtest::RunResult_t lint =
+            gpxtest::Run({"xmllint", "--noout", "--schema", gpxtest::SchemaSource("gpx11.xsd"), written});
+        EXPECT_EQ(lint.status, 0) << lint.errors;
         auto second = NewDatabase();
-        gpx::ImportContent(*second, gpx::ContentToImport(*gpx::CreateDocument(written)), kSettings);
+        gpx::CreateDocument(written)->Import(*second, kSettings);
         second->EndTransaction();
 
         ASSERT_EQ(first->GetWaypoints().size(), second->GetWaypoints().size());
