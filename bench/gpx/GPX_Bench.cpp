@@ -1,15 +1,18 @@
-// Reading, validating and writing a large GPX 1.1 track (1,000,000 points, about 100 MB, made
+// Reading, validating, importing and writing a large GPX 1.1 track (1,000,000 points, about 100 MB, made
 // here), side by side with xmllint --noout --schema (libxml2, tree mode, as our reader builds a
 // document) and python3-gpxpy parsing the same file. Each run is a child process, so that its
 // peak memory (maximum resident set, from wait4) is its own.
 //
-// Goals: reading with validation no slower than xmllint's validation alone, at least 5 times
+// Goals: the whole import (parse, validate, bind, insert) no slower than xmllint's validation alone, at least 5 times
 // faster than gpxpy, and a peak memory below xmllint's.
 //
 //   bench_gpx [benchmark options]; VELMOR_GPX_BENCH_POINTS sets the number of points.
 
 #include "GPX_SchemaFiles.h"
+#include "gpx/GPX_Database.h"
 #include "gpx/GPX_Document.h"
+#include "gpx/GPX_Import.h"
+#include "udb/UDB_Database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,8 +111,10 @@ Run_t RunProgram(const std::vector<std::string>& argv)
     return run;
 }
 
-// Our reading (and writing) in a child; the time comes back through a pipe.
-Run_t RunOurs(bool write)
+enum class Step_t { kRead, kReadWrite, kReadImport };
+
+// Our reading (and writing, or importing) in a child; the time comes back through a pipe.
+Run_t RunOurs(Step_t step)
 {
     Run_t run;
     int pipe[2];
@@ -123,7 +128,12 @@ Run_t RunOurs(bool write)
             const auto start = std::chrono::steady_clock::now();
             const auto document = gpx::CreateDocument(TrackFile());
             if (!document->GetValidationWarning().empty()) _exit(2);
-            if (write) document->WriteFile(TrackFile() + ".written.gpx");
+            if (step == Step_t::kReadWrite) document->WriteFile(TrackFile() + ".written.gpx");
+            if (step == Step_t::kReadImport) {
+                udb::Database_t database(udb::Name_t("WPT"), 30);
+                gpx::ImportContent(database, gpx::ContentToImport(*document), gpx::ImportSettings_t());
+                database.EndTransaction();
+            }
             seconds = Since(start);
         } catch (...) {
             _exit(3);
@@ -155,13 +165,20 @@ void Report(benchmark::State& state, const std::string& name, const Run_t& run)
 void BM_OursReadValidate(benchmark::State& state)
 {
     TrackFile();
-    for (auto _ : state) Report(state, "ours read", RunOurs(false));
+    for (auto _ : state) Report(state, "ours read", RunOurs(Step_t::kRead));
 }
 
 void BM_OursReadValidateWrite(benchmark::State& state)
 {
     TrackFile();
-    for (auto _ : state) Report(state, "ours read+write", RunOurs(true));
+    for (auto _ : state) Report(state, "ours read+write", RunOurs(Step_t::kReadWrite));
+}
+
+// Read, validate and import into a user-data database (the whole import).
+void BM_OursReadValidateImport(benchmark::State& state)
+{
+    TrackFile();
+    for (auto _ : state) Report(state, "ours import", RunOurs(Step_t::kReadImport));
 }
 
 void BM_XmllintValidate(benchmark::State& state)
@@ -182,6 +199,7 @@ void BM_GpxpyParse(benchmark::State& state)
 
 BENCHMARK(BM_OursReadValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursReadValidateWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursReadValidateImport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmllintValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpxpyParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -197,6 +215,14 @@ void PrintGoals()
                     "(goal < 1)\n",
                     ours.seconds / lint.seconds, ours.peakMegabytes / lint.peakMegabytes);
     }
+    if (has("ours import") && has("xmllint"))
+        std::printf("whole import (parse, validate, bind, insert) vs xmllint validation: %.2f x its time (goal <= 1), "
+                    "%.2f x its peak memory (goal < 1)\n",
+                    r.at("ours import").seconds / r.at("xmllint").seconds,
+                    r.at("ours import").peakMegabytes / r.at("xmllint").peakMegabytes);
+    if (has("ours import") && has("gpxpy"))
+        std::printf("whole import vs gpxpy: %.1f times faster (goal >= 5)\n",
+                    r.at("gpxpy").seconds / r.at("ours import").seconds);
     if (has("ours read") && has("gpxpy"))
         std::printf("read+validate vs gpxpy: %.1f times faster (goal >= 5)\n",
                     r.at("gpxpy").seconds / r.at("ours read").seconds);

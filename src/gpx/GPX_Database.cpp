@@ -210,7 +210,8 @@ void ImportContent(udb::Database_t& database, const ImportedContent_t& content, 
     });
 }
 
-ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames)
+ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                                    bool allPoints)
 {
     ImportedContent_t content;
     for (const auto& [key, record] : database.GetWaypoints())
@@ -221,9 +222,10 @@ ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const Categ
         out.autoNamed = key.IsAutomatic();
         out.link = xml::ToWide(route.link);
         for (const udb::RouteWaypoint_t& point : route.points) {
-            if (point.id.IsRouteNode()) continue;  // turn points of a calculated route
+            if (point.id.IsRouteNode() && !allPoints) continue;  // turn points of a calculated route
             const auto found = database.GetWaypoints().find(point.id);
-            glo::Assert(found != database.GetWaypoints().end(), "GPX_Document11", 744);
+            glo::Assert(found != database.GetWaypoints().end(), allPoints ? "GPX_Document10" : "GPX_Document11",
+                        allPoints ? 456 : 744);
             out.points.push_back(FromRecord(found->first, found->second, categoryNames));
         }
         content.routes.push_back(std::move(out));

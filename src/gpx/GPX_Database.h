@@ -46,9 +46,11 @@ void AddWaypoint(udb::Database_t& database, udb::WaypointId_t& key, const udb::W
 // text the import keeps in its argument).
 void ImportAllOrNothing(udb::Database_t& database, const std::function<void(std::string& item)>& import);
 
-// The user waypoints (route waypoints only inside their routes), the routes with their via points
-// and the tracks of the database, in the tables' orders. Reads only.
-ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames);
+// The user waypoints (route waypoints only inside their routes), the routes and the tracks of the
+// database, in the tables' orders. A route gives its via points only (GPX 1.1), or with allPoints
+// also the turn points a route calculation generated (GPX 1.0). Reads only.
+ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                                    bool allPoints = false);
 
 } // namespace gpx
 

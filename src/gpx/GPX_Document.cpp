@@ -171,7 +171,7 @@ void Document10_t::Export(const udb::Database_t& database, const CategoryNames_t
                           const std::wstring& creator)
 {
     root_ = glo::SmartPtr_t<gpx10::Gpx_t>(
-        new gpx10::Gpx_t(MakeGpx10Root(ContentOfDatabase(database, categoryNames), creator, glo::Time_t())));
+        new gpx10::Gpx_t(MakeGpx10Root(ContentOfDatabase(database, categoryNames, true), creator, glo::Time_t())));
 }
 
 void Document11_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,

@@ -223,6 +223,32 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
     }
 }
 
+// A calculated route: GPX 1.1 writes its via points, GPX 1.0 every point.
+TEST(GpxDatabase, ExportWritesViaPointsInGpx11AndEveryPointInGpx10)
+{
+    auto database = NewDatabase();
+    Import(*database, Gpx11("<rte><name>R</name><rtept lat=\"1\" lon=\"1\"><name>A</name></rtept>"
+                            "<rtept lat=\"2\" lon=\"2\"><name>B</name></rtept></rte>"));
+    udb::WaypointId_t turn(udb::Name_t("turn"), udb::WaypointId_t::kMapPoint);
+    turn.refBytes[0] = 31;
+    udb::Waypoint_t turnPoint;
+    turnPoint.position.SetLatitudeDegrees(1.5);
+    database->InsertWaypoint(turn, turnPoint);
+    auto route = database->GetRoutes().begin()->second;
+    route.points.insert(route.points.begin() + 1, udb::RouteWaypoint_t(turn, udb::Path_t()));
+    udb::RouteId_t key = database->GetRoutes().begin()->first;
+    database->UpdateRoute(key, route);
+    database->EndTransaction();
+
+    gpx::Document11_t v11(gpx11::gpxType(std::wstring(L"t"), {}, {}));
+    v11.Export(*database, kSettings.categoryNames, L"t");
+    EXPECT_EQ(v11.GetRoot().rte.at(0).rtept.size(), 2u);
+    gpx::Document10_t v10(gpx10::Gpx_t(std::wstring(L"t"), {}, {}));
+    v10.Export(*database, kSettings.categoryNames, L"t");
+    ASSERT_EQ(v10.GetRoot().rte.at(0).rtept.size(), 3u);
+    EXPECT_EQ(v10.GetRoot().rte.at(0).rtept[1].name.Get().Get(), L"turn");
+}
+
 TEST(GpxDatabase, LocWaypointsImportWithTheirSymbolsCommentsAndLinks)
 {
     const std::string listing =
