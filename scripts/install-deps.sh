@@ -26,6 +26,9 @@ packages=(
   # lld links the sanitized test programs (cmake/Toolchain.cmake uses it when present).
   lld
   # --- end
+  # --- gpx
+  libxml2-utils python3-gpxpy
+  # --- end
   # --- udb
   # The independent Douglas-Peucker reference of the user-data tests.
   python3 python3-numpy

@@ -12,6 +12,8 @@ public:
     Optional_t() = default;
     Optional_t(const T& value) : value_(new T(value)) {}  // NOLINT: implicit by design
     Optional_t(const Optional_t& other) : value_(other.value_ ? new T(*other.value_) : nullptr) {}
+    // Takes the other's value over; the other is left absent.
+    Optional_t(Optional_t&& other) noexcept : value_(other.value_) { other.value_ = nullptr; }
     virtual ~Optional_t() { delete value_; }
 
     Optional_t& operator=(const Optional_t& other)
@@ -24,6 +26,14 @@ public:
         return *this;
     }
 
+    Optional_t& operator=(Optional_t&& other) noexcept
+    {
+        if (this == &other) return *this;
+        delete value_;
+        value_ = other.value_;
+        other.value_ = nullptr;
+        return *this;
+    }
     void Assign(const T& value)
     {
         if (value_)

@@ -17,7 +17,7 @@ namespace xml {
 
 WildcardPtr_t IStream_t::Read()
 {
-    Reader_t reader(GetInputSource(), namespaces_);
+    Reader_t reader(GetInputSource(), namespaces_, sink_);
     return CreateRoot(reader.GetRootElement().Get());
 }
 

@@ -21,6 +21,8 @@ XERCES_CPP_NAMESPACE_END
 
 namespace xml {
 
+class ElementSink_t;
+
 class IStream_t : public glo::NonCopyable_t {
 public:
     explicit IStream_t(const NamespaceMap_t& namespaces) : namespaces_(namespaces) {}
@@ -30,6 +32,9 @@ public:
     virtual xercesc::DOMLSInput* GetInputSource() = 0;
 
     const NamespaceMap_t& GetNamespaces() const noexcept { return namespaces_; }
+    // The sink the next Read hands to the parser (null: none); see xml::ElementSink_t.
+    void SetElementSink(ElementSink_t* sink) noexcept { sink_ = sink; }
+    ElementSink_t* GetElementSink() const noexcept { return sink_; }
 
     // Parses (validating against the map's schemas when it has entries) and returns the binding
     // of the document element. Nothing of the DOM outlives the call.
@@ -41,6 +46,7 @@ public:
 private:
     XercesUser_t user_;
     NamespaceMap_t namespaces_;
+    ElementSink_t* sink_ = nullptr;
 };
 
 // Bytes in memory; errors name the document "String Stream".

@@ -33,9 +33,12 @@ DepthLimitFilter_t::FilterAction DepthLimitFilter_t::startElement(xercesc::DOMEl
 }
 
 // Called once an element is complete.
-DepthLimitFilter_t::FilterAction DepthLimitFilter_t::acceptNode(xercesc::DOMNode*)
+DepthLimitFilter_t::FilterAction DepthLimitFilter_t::acceptNode(xercesc::DOMNode* node)
 {
     if (depth_ > 0) --depth_;
+    if (sink_ && node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
+        sink_->TakeElement(static_cast<xercesc::DOMElement*>(node)))
+        return FILTER_REJECT;
     return FILTER_ACCEPT;
 }
 

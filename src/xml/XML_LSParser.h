@@ -30,6 +30,18 @@ public:
                                          const XMLCh* baseUri) override;
 };
 
+// Told of each element as soon as the parser has completed it (with all its descendants), in
+// document order; it may consume the element, which is then dropped from the document. A
+// reader of long documents binds their many small elements this way while the document is
+// parsed, so that they never all exist at once as DOM nodes. Must not throw: the parser's own
+// code is on the stack.
+class ElementSink_t {
+public:
+    virtual ~ElementSink_t() = default;
+    // True when the element was consumed.
+    virtual bool TakeElement(xercesc::DOMElement* element) noexcept = 0;
+};
+
 // Most entity expansions a document may make (a second guard: document types are refused).
 constexpr XMLSize_t kEntityExpansionLimit = 1000;
 
@@ -47,8 +59,10 @@ public:
 
     void Reset() noexcept { depth_ = 0, exceeded_ = false; }
     bool Exceeded() const noexcept { return exceeded_; }
+    void SetSink(ElementSink_t* sink) noexcept { sink_ = sink; }
 
 private:
+    ElementSink_t* sink_ = nullptr;
     unsigned depth_ = 0;
     bool exceeded_ = false;
 };
@@ -65,6 +79,8 @@ public:
     // 0 no validation, 1 validation, 2 validation only where the document brings a grammar.
     void SetValidation(int mode);
 
+    // The sink told of completed elements from now on (null: none); see ElementSink_t.
+    void SetElementSink(ElementSink_t* sink) noexcept { depthFilter_.SetSink(sink); }
     // Releases every document the parser has built.
     void ResetDocumentPool();
     // Loads the schema of every entry, in key order, into the parser's grammar cache.

@@ -35,6 +35,10 @@ public:
         }
     }
     ~Optional_t() override = default;
+    Optional_t(const Optional_t&) = default;
+    Optional_t(Optional_t&&) noexcept = default;
+    Optional_t& operator=(const Optional_t&) = default;
+    Optional_t& operator=(Optional_t&&) noexcept = default;
 
     // Writes the value as a child when present.
     void Write(const DomElement_t& parent, const std::wstring& localName) const

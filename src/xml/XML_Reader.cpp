@@ -4,8 +4,9 @@
 
 namespace xml {
 
-Reader_t::Reader_t(xercesc::DOMLSInput* input, const NamespaceMap_t& namespaces)
+Reader_t::Reader_t(xercesc::DOMLSInput* input, const NamespaceMap_t& namespaces, ElementSink_t* sink)
 {
+    parser_.SetElementSink(sink);
     parser_.ResetDocumentPool();
     parser_.SetFeature(xercesc::XMLUni::fgDOMNamespaces, true);
     if (namespaces.empty())

@@ -15,7 +15,8 @@ class Reader_t : public glo::NonCopyable_t {
 public:
     // Parses at once: against the map's schemas when it has entries, otherwise validating only
     // where the document brings a grammar of its own.
-    Reader_t(xercesc::DOMLSInput* input, const NamespaceMap_t& namespaces);
+    // The sink, when given, is told of every completed element (see xml::ElementSink_t).
+    Reader_t(xercesc::DOMLSInput* input, const NamespaceMap_t& namespaces, ElementSink_t* sink = nullptr);
     virtual ~Reader_t() = default;
 
     DomElement_t GetRootElement() const { return document_->GetDocumentElement(); }

@@ -422,6 +422,31 @@ TEST(XmlBinding, ValidationErrorsReachTheReaderOfABinding)
 }
 
 // Update checks and error reports read and write on worker threads, each with its own objects.
+// A sink sees each element once it is complete, in document order; what it takes is gone from
+// the document the binding reads, the rest stays.
+TEST(XmlBinding, AnElementSinkTakesCompletedElementsOutOfTheDocument)
+{
+    struct ItemSink_t : xml::ElementSink_t {
+        std::vector<std::wstring> seen;
+        bool TakeElement(xercesc::DOMElement* element) noexcept override
+        {
+            seen.push_back(xml::FromXml(element->getLocalName()));
+            return seen.back() == L"item";
+        }
+    };
+    testbinding::SchemaResources_t schemas;
+    ItemSink_t sink;
+    xml::IStringStream_t in(kSampleCatalog, CatalogNamespaces());
+    in.SetElementSink(&sink);
+    const xml::WildcardPtr_t root = in.Read();
+    const auto* catalog = dynamic_cast<const Catalog_t*>(root.Get());
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(catalog->items.empty());
+    EXPECT_EQ(catalog->title.Get(), L"Huts & <passes>");
+    const std::vector<std::wstring> expected = {L"title", L"name", L"when", L"item", L"name", L"year", L"item", L"catalog"};
+    EXPECT_EQ(sink.seen, expected);
+}
+
 TEST(XmlBinding, ThreadsReadAndWriteSideBySide)
 {
     testbinding::SchemaResources_t schemas;

@@ -1,0 +1,193 @@
+#ifndef GPX10_TYPES_H
+#define GPX10_TYPES_H
+// GPX10_Types.h - the records of the GPX 1.0 schema. GPX 1.0 has no "extensions" element: elements
+// of other namespaces stand directly in gpx, wpt, rtept, rte, trk and trkpt and are kept in each
+// record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
+
+#include "gpx/GPX_Time.h"
+#include "xml/XML_Element.h"
+#include "xml/XML_Optional.h"
+#include "xml/XML_SchemaBuiltin.h"
+#include "xml/XML_Wildcards.h"
+
+#include <string>
+#include <vector>
+
+namespace gpx10 {
+
+// -90 to 90 degrees, both ends included; checked only when made from a value (glo::OutOfRange_t).
+class latitudeType : public xml::Decimal_t {
+public:
+    latitudeType() = default;
+    explicit latitudeType(const xml::Decimal_t& value);
+    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+};
+
+// -180 to 180 degrees, both ends included; checked as latitudeType.
+class longitudeType : public xml::Decimal_t {
+public:
+    longitudeType() = default;
+    explicit longitudeType(const xml::Decimal_t& value);
+    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+};
+
+using degreesType = xml::Decimal_t;
+using dgpsStationType = xml::Integer_t;
+using fixType = xml::String_t;
+using emailType = xml::String_t;
+
+class boundsType : public xml::Element_t {
+public:
+    boundsType() = default;
+    boundsType(const latitudeType& minlat, const longitudeType& minlon, const latitudeType& maxlat,
+               const longitudeType& maxlon)
+        : minlat(minlat), minlon(minlon), maxlat(maxlat), maxlon(maxlon)
+    {
+    }
+    boundsType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    latitudeType minlat;
+    longitudeType minlon;
+    latitudeType maxlat;
+    longitudeType maxlon;
+};
+
+// A waypoint or route point.
+class Wpt_t : public xml::Element_t {
+public:
+    Wpt_t() = default;
+    Wpt_t(const latitudeType& lat, const longitudeType& lon) : lat(lat), lon(lon) {}
+    Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<xml::Decimal_t> ele;
+    xml::Optional_t<gpx::DateTime_t> time;
+    xml::Optional_t<degreesType> magvar;
+    xml::Optional_t<xml::Decimal_t> geoidheight;
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<xml::String_t> cmt;
+    xml::Optional_t<xml::String_t> desc;
+    xml::Optional_t<xml::String_t> src;
+    xml::Optional_t<xml::String_t> url;
+    xml::Optional_t<xml::String_t> urlname;
+    xml::Optional_t<xml::String_t> sym;
+    xml::Optional_t<xml::String_t> type;
+    xml::Optional_t<fixType> fix;
+    xml::Optional_t<xml::UnsignedInt_t> sat;
+    xml::Optional_t<xml::Decimal_t> hdop;
+    xml::Optional_t<xml::Decimal_t> vdop;
+    xml::Optional_t<xml::Decimal_t> pdop;
+    xml::Optional_t<xml::Decimal_t> ageofdgpsdata;
+    xml::Optional_t<dgpsStationType> dgpsid;
+    std::vector<xml::WildcardPtr_t> wildcards;
+    latitudeType lat;
+    longitudeType lon;
+
+protected:
+    struct Parts_t;
+    Wpt_t(const Parts_t& parts, xml::IStream_t& stream);
+    // With course and speed (track points) after the time.
+    void WriteFields(const xml::DomElement_t& element, const xml::Optional_t<degreesType>* course,
+                     const xml::Optional_t<xml::Decimal_t>* speed) const;
+};
+
+// A track point: a waypoint's fields with course and speed.
+class TrackPoint_t : public Wpt_t {
+public:
+    TrackPoint_t() = default;
+    TrackPoint_t(const latitudeType& lat, const longitudeType& lon) : Wpt_t(lat, lon) {}
+    TrackPoint_t(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<degreesType> course;
+    xml::Optional_t<xml::Decimal_t> speed;
+
+private:
+    TrackPoint_t(const Parts_t& parts, xml::IStream_t& stream);
+};
+
+class TrackSeg_t : public xml::Element_t {
+public:
+    TrackSeg_t() = default;
+    TrackSeg_t(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    std::vector<TrackPoint_t> trkpt;
+};
+
+// The fields Rte_t and Trk_t share, before their points.
+class RouteOrTrack_t : public xml::Element_t {
+public:
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<xml::String_t> cmt;
+    xml::Optional_t<xml::String_t> desc;
+    xml::Optional_t<xml::String_t> src;
+    xml::Optional_t<xml::String_t> url;
+    xml::Optional_t<xml::String_t> urlname;
+    xml::Optional_t<xml::UnsignedInt_t> number;
+    std::vector<xml::WildcardPtr_t> wildcards;
+
+protected:
+    RouteOrTrack_t() = default;
+    std::vector<const xercesc::DOMElement*> ReadHead(const xercesc::DOMElement* element, xml::IStream_t& stream,
+                                                     bool route);
+    void WriteHead(const xml::DomElement_t& element) const;
+};
+
+class Rte_t : public RouteOrTrack_t {
+public:
+    Rte_t() = default;
+    Rte_t(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    std::vector<Wpt_t> rtept;
+};
+
+class Trk_t : public RouteOrTrack_t {
+public:
+    Trk_t() = default;
+    Trk_t(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    std::vector<TrackSeg_t> trkseg;
+};
+
+// The document root "gpx".
+class Gpx_t : public xml::Wildcard_t {
+public:
+    // version "1.0", the GPX 1.0 namespace.
+    Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
+    // A missing version or creator throws gpx::InvalidGpxFile_t.
+    Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream);
+    std::wstring GetName() const override { return L"gpx"; }
+    void WriteContent(const xml::DomElement_t& element) const override;
+    static std::wstring NamespaceUri();
+    // Gives a root read from an element without namespace the standard namespace and no prefix, so
+    // that it is written as a standard document.
+    void UseStandardNamespace()
+    {
+        namespace_ = NamespaceUri();
+        prefix_ = xml::OptString_t();
+    }
+
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<xml::String_t> desc;
+    xml::Optional_t<xml::String_t> author;
+    xml::Optional_t<emailType> email;
+    xml::Optional_t<xml::String_t> url;
+    xml::Optional_t<xml::String_t> urlname;
+    xml::Optional_t<gpx::DateTime_t> time;
+    xml::Optional_t<xml::String_t> keywords;
+    xml::Optional_t<boundsType> bounds;
+    std::vector<Wpt_t> wpt;
+    std::vector<Rte_t> rte;
+    std::vector<Trk_t> trk;
+    std::vector<xml::WildcardPtr_t> wildcards;
+    xml::String_t version;
+    xml::String_t creator;
+};
+
+} // namespace gpx10
+
+#endif

@@ -1,0 +1,245 @@
+#ifndef GPX11_TYPES_H
+#define GPX11_TYPES_H
+// GPX11_Types.h - the records of the GPX 1.1 schema: one class per schema type, fields in schema
+// order. Each is read from a parsed element (children by namespace and local name, whatever their
+// prefix; unknown children passed over), written into a DOM element in schema order, and copied
+// deeply (extension entries are shared).
+
+#include "gpx/GPX_Time.h"
+#include "xml/XML_Element.h"
+#include "xml/XML_Optional.h"
+#include "xml/XML_SchemaBuiltin.h"
+#include "xml/XML_Wildcards.h"
+
+#include <string>
+#include <vector>
+
+namespace gpx11 {
+
+// -90 to 90 degrees, checked only when made from a value (glo::OutOfRange_t, empty message).
+class latitudeType : public xml::Decimal_t {
+public:
+    latitudeType() = default;
+    explicit latitudeType(const xml::Decimal_t& value);
+    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+};
+
+// -180 up to but not including 180 degrees, checked as latitudeType.
+class longitudeType : public xml::Decimal_t {
+public:
+    longitudeType() = default;
+    explicit longitudeType(const xml::Decimal_t& value);
+    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+};
+
+using degreesType = xml::Decimal_t;
+using dgpsStationType = xml::Integer_t;
+using fixType = xml::String_t;
+
+class extensionsType : public xml::Element_t {
+public:
+    extensionsType() = default;
+    explicit extensionsType(std::vector<xml::WildcardPtr_t> entries) : wildcards(std::move(entries)) {}
+    extensionsType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    // Registered extension records and unknown entries (which write nothing), in document order.
+    std::vector<xml::WildcardPtr_t> wildcards;
+};
+
+class linkType : public xml::Element_t {
+public:
+    linkType() = default;
+    linkType(const xml::Optional_t<xml::String_t>& text, const xml::Optional_t<xml::String_t>& type,
+             const xml::String_t& href)
+        : text(text), type(type), href(href)
+    {
+    }
+    linkType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<xml::String_t> text;
+    xml::Optional_t<xml::String_t> type;
+    xml::String_t href;
+};
+
+class emailType : public xml::Element_t {
+public:
+    emailType() = default;
+    emailType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::String_t id;
+    xml::String_t domain;
+};
+
+class personType : public xml::Element_t {
+public:
+    personType() = default;
+    personType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<emailType> email;
+    xml::Optional_t<linkType> link;
+};
+
+class copyrightType : public xml::Element_t {
+public:
+    copyrightType() = default;
+    copyrightType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<xml::GYear_t> year;
+    xml::Optional_t<xml::String_t> license;
+    xml::String_t author;
+};
+
+class boundsType : public xml::Element_t {
+public:
+    boundsType() = default;
+    boundsType(const latitudeType& minlat, const longitudeType& minlon, const latitudeType& maxlat,
+               const longitudeType& maxlon)
+        : minlat(minlat), minlon(minlon), maxlat(maxlat), maxlon(maxlon)
+    {
+    }
+    boundsType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    latitudeType minlat;
+    longitudeType minlon;
+    latitudeType maxlat;
+    longitudeType maxlon;
+};
+
+class metadataType : public xml::Element_t {
+public:
+    metadataType() = default;
+    metadataType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<xml::String_t> desc;
+    xml::Optional_t<personType> author;
+    xml::Optional_t<copyrightType> copyright;
+    std::vector<linkType> link;
+    xml::Optional_t<gpx::DateTime_t> time;
+    xml::Optional_t<xml::String_t> keywords;
+    xml::Optional_t<boundsType> bounds;
+    xml::Optional_t<extensionsType> extensions;
+};
+
+// A waypoint, route point or track point.
+class wptType : public xml::Element_t {
+public:
+    wptType() = default;
+    wptType(const latitudeType& lat, const longitudeType& lon) : lat(lat), lon(lon) {}
+    wptType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    xml::Optional_t<xml::Decimal_t> ele;
+    xml::Optional_t<gpx::DateTime_t> time;
+    xml::Optional_t<degreesType> magvar;
+    xml::Optional_t<xml::Decimal_t> geoidheight;
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<xml::String_t> cmt;
+    xml::Optional_t<xml::String_t> desc;
+    xml::Optional_t<xml::String_t> src;
+    std::vector<linkType> link;
+    xml::Optional_t<xml::String_t> sym;
+    xml::Optional_t<xml::String_t> type;
+    xml::Optional_t<fixType> fix;
+    xml::Optional_t<xml::UnsignedInt_t> sat;
+    xml::Optional_t<xml::Decimal_t> hdop;
+    xml::Optional_t<xml::Decimal_t> vdop;
+    xml::Optional_t<xml::Decimal_t> pdop;
+    xml::Optional_t<xml::Decimal_t> ageofdgpsdata;
+    xml::Optional_t<dgpsStationType> dgpsid;
+    xml::Optional_t<extensionsType> extensions;
+    latitudeType lat;
+    longitudeType lon;
+
+private:
+    struct Parts_t;
+    wptType(const Parts_t& parts, xml::IStream_t& stream);
+};
+
+class trksegType : public xml::Element_t {
+public:
+    trksegType() = default;
+    trksegType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    std::vector<wptType> trkpt;
+    xml::Optional_t<extensionsType> extensions;
+};
+
+// The fields rteType and trkType share, before their points.
+class routeOrTrackType : public xml::Element_t {
+public:
+    xml::Optional_t<xml::String_t> name;
+    xml::Optional_t<xml::String_t> cmt;
+    xml::Optional_t<xml::String_t> desc;
+    xml::Optional_t<xml::String_t> src;
+    std::vector<linkType> link;
+    xml::Optional_t<xml::UnsignedInt_t> number;
+    xml::Optional_t<xml::String_t> type;
+    xml::Optional_t<extensionsType> extensions;
+
+protected:
+    routeOrTrackType() = default;
+    // Reads the shared fields and returns the elements of the point list named pointsName.
+    std::vector<const xercesc::DOMElement*> ReadHead(const xercesc::DOMElement* element, xml::IStream_t& stream,
+                                                     const char16_t* pointsName);
+    void WriteHead(const xml::DomElement_t& element) const;
+};
+
+class rteType : public routeOrTrackType {
+public:
+    rteType() = default;
+    rteType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    std::vector<wptType> rtept;
+};
+
+class trkType : public routeOrTrackType {
+public:
+    trkType() = default;
+    trkType(const xercesc::DOMElement* element, xml::IStream_t& stream);
+    void WriteContent(const xml::DomElement_t& element) const override;
+
+    std::vector<trksegType> trkseg;
+};
+
+// The document root "gpx".
+class gpxType : public xml::Wildcard_t {
+public:
+    // version "1.1", the GPX 1.1 namespace, no instance namespace flag.
+    gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
+    // The root read from a file; a missing version or creator throws gpx::InvalidGpxFile_t.
+    gpxType(xercesc::DOMElement* element, xml::IStream_t& stream);
+    std::wstring GetName() const override { return L"gpx"; }
+    void WriteContent(const xml::DomElement_t& element) const override;
+    // The GPX 1.1 namespace, whatever the namespace of the element the root was read from.
+    static std::wstring NamespaceUri();
+    // Gives a root read from an element without namespace the standard namespace and no prefix, so
+    // that it is written as a standard document.
+    void UseStandardNamespace()
+    {
+        namespace_ = NamespaceUri();
+        prefix_ = xml::OptString_t();
+    }
+
+    xml::Optional_t<metadataType> metadata;
+    std::vector<wptType> wpt;
+    std::vector<rteType> rte;
+    std::vector<trkType> trk;
+    xml::Optional_t<extensionsType> extensions;
+    xml::String_t version;
+    xml::String_t creator;
+};
+
+} // namespace gpx11
+
+#endif

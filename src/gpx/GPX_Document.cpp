@@ -1,0 +1,230 @@
+#include "gpx/GPX_Document.h"
+
+#include "gpx/GPX_Children.h"
+#include "gpx/GPX_Exception.h"
+#include "gpx/GPX_Export.h"
+#include "gpx/GPX_Import.h"
+#include "gpx/GPX_PointSink.h"
+#include "gpx/GPX_SchemaTables.h"
+#include "xml/XML_Exception.h"
+#include "xml/XML_IStream.h"
+#include "xml/XML_OStream.h"
+#include "xml/XML_Reader.h"
+#include "xml/XML_String.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+#include <functional>
+
+namespace gpx {
+
+namespace {
+
+// A root "gpx" without namespace: read by the version its attribute names, then given the
+// standard namespace.
+class UnqualifiedRootFactory_t : public xml::WildcardFactoryBase_t {
+public:
+    xml::Wildcard_t* Create(xercesc::DOMElement* element, xml::IStream_t& stream) override
+    {
+        const xercesc::DOMAttr* version = detail::FindAttribute(element, u"version");
+        const std::wstring text = version ? xml::FromXml(version->getValue()) : std::wstring();
+        if (text == L"1.0") {
+            auto* root = new gpx10::Gpx_t(element, stream);
+            root->UseStandardNamespace();
+            return root;
+        }
+        if (text == L"1.1") {
+            auto* root = new gpx11::gpxType(element, stream);
+            root->UseStandardNamespace();
+            return root;
+        }
+        return new xml::UnknownWildcard_t(xml::DomElement_t(element));
+    }
+};
+
+// The bindings of an element tree parsed without validation: the GPX tables and the root without
+// namespace. Never parses itself.
+class BindingStream_t : public xml::IStream_t {
+public:
+    BindingStream_t() : xml::IStream_t(Tables()) {}
+    xercesc::DOMLSInput* GetInputSource() override { return nullptr; }
+
+private:
+    static xml::SchemaTable_t Tables()
+    {
+        xml::SchemaTable_t tables = GpxSchemaTables();
+        tables[L""].factories[L"gpx"] = xml::WildcardFactoryPtr_t(new UnqualifiedRootFactory_t());
+        return tables;
+    }
+};
+
+bool IsValidationError(const xml::Exception_t& e) { return std::string(e.what()).rfind("Error: ", 0) == 0; }
+
+template <class Point_t>
+bool PointInRange(const Point_t& point, double maxLongitude)
+{
+    const double lat = point.lat.Get();
+    const double lon = point.lon.Get();
+    return lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= maxLongitude;
+}
+
+bool PositionsInRange(const gpx11::gpxType& root)
+{
+    const auto ok = [](const gpx11::wptType& point) { return PointInRange(point, 180.0); };
+    for (const auto& point : root.wpt)
+        if (!ok(point)) return false;
+    for (const auto& route : root.rte)
+        for (const auto& point : route.rtept)
+            if (!ok(point)) return false;
+    for (const auto& track : root.trk)
+        for (const auto& segment : track.trkseg)
+            for (const auto& point : segment.trkpt)
+                if (!ok(point)) return false;
+    return true;
+}
+
+bool PositionsInRange(const gpx10::Gpx_t& root)
+{
+    const auto ok = [](const gpx10::Wpt_t& point) { return PointInRange(point, 180.0); };
+    for (const auto& point : root.wpt)
+        if (!ok(point)) return false;
+    for (const auto& route : root.rte)
+        for (const auto& point : route.rtept)
+            if (!ok(point)) return false;
+    for (const auto& track : root.trk)
+        for (const auto& segment : track.trkseg)
+            for (const auto& point : segment.trkpt)
+                if (!ok(point)) return false;
+    return true;
+}
+
+std::unique_ptr<Document_t> MakeDocument(const xml::WildcardPtr_t& root)
+{
+    if (auto* gpx10Root = dynamic_cast<gpx10::Gpx_t*>(root.Get()))
+        return std::make_unique<Document10_t>(glo::SmartPtr_t<gpx10::Gpx_t>(gpx10Root));
+    if (auto* gpx11Root = dynamic_cast<gpx11::gpxType*>(root.Get()))
+        return std::make_unique<Document11_t>(glo::SmartPtr_t<gpx11::gpxType>(gpx11Root));
+    throw InvalidGpxFile_t(__FILE__, __LINE__, "The file is not a GPX file: its root is not a GPX element \"gpx\".");
+}
+
+// The second reading of a file that failed validation (see CreateDocument).
+std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const xml::Exception_t& invalid)
+{
+    const std::string reason = std::string("\n") + invalid.what();
+    xml::Reader_t reader(input.GetInputSource(), xml::SchemaTable_t());
+    BindingStream_t bindings;
+    xml::WildcardPtr_t root;
+    try {
+        root = bindings.CreateRoot(reader.GetRootElement().Get());
+    } catch (const glo::InvalidInput_t& e) {
+        throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
+    } catch (const Exception_t& e) {
+        throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
+    }
+    std::unique_ptr<Document_t> document;
+    try {
+        document = MakeDocument(root);
+    } catch (const Exception_t& e) {
+        throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
+    }
+    const bool inRange = dynamic_cast<Document10_t*>(document.get())
+                             ? PositionsInRange(static_cast<Document10_t&>(*document).GetRoot())
+                             : PositionsInRange(static_cast<Document11_t&>(*document).GetRoot());
+    if (!inRange)
+        throw InvalidGpxFile_t(__FILE__, __LINE__, "A position of the file lies outside the valid range." + reason);
+    document->SetValidationWarning(invalid.what());
+    return document;
+}
+
+std::unique_ptr<Document_t> OpenDocument(const std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>& open)
+{
+    std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
+    detail::PointSink_t points(*strict);
+    strict->SetElementSink(&points);
+    xml::WildcardPtr_t root;
+    try {
+        root = strict->Read();
+    } catch (const xml::Exception_t& e) {
+        if (!IsValidationError(e)) throw;
+        strict.reset();
+        std::unique_ptr<xml::IStream_t> input = open(xml::SchemaTable_t());
+        return ReadWithoutValidation(*input, e);
+    }
+    strict.reset();
+    return MakeDocument(root);
+}
+
+} // namespace
+
+void Document_t::WriteFile(const std::string& path) const
+{
+    xml::OFileStream_t stream(path);
+    Write(stream);
+}
+
+void Document_t::Import(udb::Database_t& database, const ImportSettings_t& settings) const
+{
+    ImportContent(database, ContentToImport(*this), settings);
+}
+
+void Document10_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                          const std::wstring& creator)
+{
+    root_ = glo::SmartPtr_t<gpx10::Gpx_t>(
+        new gpx10::Gpx_t(MakeGpx10Root(ContentOfDatabase(database, categoryNames, true), creator, glo::Time_t())));
+}
+
+void Document11_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                          const std::wstring& creator)
+{
+    root_ = glo::SmartPtr_t<gpx11::gpxType>(
+        new gpx11::gpxType(MakeGpx11Root(ContentOfDatabase(database, categoryNames), creator, glo::Time_t())));
+}
+
+void Document10_t::Read(xml::IStream_t& stream)
+{
+    const xml::WildcardPtr_t root = stream.Read();
+    auto* gpx10Root = dynamic_cast<gpx10::Gpx_t*>(root.Get());
+    if (!gpx10Root) throw InvalidGpxFile_t("GPX_Document10", 89, "The document's root is not a GPX 1.0 root.");
+    root_ = glo::SmartPtr_t<gpx10::Gpx_t>(gpx10Root);
+}
+
+void Document10_t::Write(xml::OStream_t& stream) const { GetRoot().WriteDocument(stream); }
+
+const gpx10::Gpx_t& Document10_t::GetRoot() const
+{
+    glo::Assert(!IsEmpty(), "GPX_Document10", 102);
+    return *root_;
+}
+
+void Document11_t::Read(xml::IStream_t& stream)
+{
+    const xml::WildcardPtr_t root = stream.Read();
+    auto* gpx11Root = dynamic_cast<gpx11::gpxType*>(root.Get());
+    if (!gpx11Root) throw InvalidGpxFile_t("GPX_Document11", 89, "The document's root is not a GPX 1.1 root.");
+    root_ = glo::SmartPtr_t<gpx11::gpxType>(gpx11Root);
+}
+
+void Document11_t::Write(xml::OStream_t& stream) const { GetRoot().WriteDocument(stream); }
+
+const gpx11::gpxType& Document11_t::GetRoot() const
+{
+    glo::Assert(!IsEmpty(), "GPX_Document11", 102);
+    return *root_;
+}
+
+std::unique_ptr<Document_t> CreateDocument(const std::string& path)
+{
+    return OpenDocument([&](const xml::SchemaTable_t& tables) -> std::unique_ptr<xml::IStream_t> {
+        return std::make_unique<xml::IFileStream_t>(path, tables);
+    });
+}
+
+std::unique_ptr<Document_t> CreateDocumentFromText(const std::string& bytes)
+{
+    return OpenDocument([&](const xml::SchemaTable_t& tables) -> std::unique_ptr<xml::IStream_t> {
+        return std::make_unique<xml::IStringStream_t>(bytes, tables);
+    });
+}
+
+} // namespace gpx

@@ -1,0 +1,108 @@
+#ifndef GPX_DOCUMENT_H
+#define GPX_DOCUMENT_H
+// GPX_Document.h - a GPX 1.0 or 1.1 document: one root record, read from a file with version
+// detection, written as a whole document.
+
+#include "glo/GLO_NonCopyable.h"
+#include "glo/GLO_SmartPtr.h"
+#include "gpx/GPX10_Types.h"
+#include "gpx/GPX11_Types.h"
+#include "gpx/GPX_Database.h"
+
+#include <memory>
+#include <string>
+
+namespace xml {
+class IStream_t;
+class OStream_t;
+}
+
+namespace gpx {
+
+class DocumentIntf_t : public glo::NonCopyable_t {
+public:
+    virtual ~DocumentIntf_t() = default;
+    virtual bool IsEmpty() const = 0;
+    // Replaces the root by the one read from the stream; a root of the other version or none at
+    // all throws gpx::InvalidGpxFile_t and keeps the previous root.
+    virtual void Read(xml::IStream_t& stream) = 0;
+    // Writes the root as a whole document; asserts that there is one.
+    virtual void Write(xml::OStream_t& stream) const = 0;
+};
+
+class Document_t : public DocumentIntf_t {
+public:
+    // Adds the document's waypoints, routes and tracks to the database as one change (see
+    // gpx::ImportContent); the caller ends the database's transaction.
+    void Import(udb::Database_t& database, const ImportSettings_t& settings) const;
+    // Replaces the root by one made from the database, which is only read; on failure the root
+    // stays as it was. The metadata time is the current time.
+    virtual void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                        const std::wstring& creator) = 0;
+
+    // Writes the document to a file, which is replaced only once the whole document is written.
+    void WriteFile(const std::string& path) const;
+
+    // Empty when the file validated against the schemas. Otherwise the parser's first complaint
+    // (with its line and column): the file was read without validation, as far as its content
+    // is usable (see CreateDocument).
+    const std::string& GetValidationWarning() const noexcept { return warning_; }
+    void SetValidationWarning(std::string warning) { warning_ = std::move(warning); }
+
+private:
+    std::string warning_;
+};
+
+class Document10_t : public Document_t {
+public:
+    explicit Document10_t(const gpx10::Gpx_t& root) : root_(new gpx10::Gpx_t(root)) {}
+    // Takes the root over without copying it.
+    explicit Document10_t(glo::SmartPtr_t<gpx10::Gpx_t> root) : root_(std::move(root)) {}
+
+    bool IsEmpty() const override { return !root_; }
+    void Read(xml::IStream_t& stream) override;
+    void Write(xml::OStream_t& stream) const override;
+    void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                const std::wstring& creator) override;
+    // Asserts that there is a root.
+    const gpx10::Gpx_t& GetRoot() const;
+
+private:
+    glo::SmartPtr_t<gpx10::Gpx_t> root_;
+};
+
+class Document11_t : public Document_t {
+public:
+    explicit Document11_t(const gpx11::gpxType& root) : root_(new gpx11::gpxType(root)) {}
+    explicit Document11_t(glo::SmartPtr_t<gpx11::gpxType> root) : root_(std::move(root)) {}
+
+    bool IsEmpty() const override { return !root_; }
+    void Read(xml::IStream_t& stream) override;
+    void Write(xml::OStream_t& stream) const override;
+    void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                const std::wstring& creator) override;
+    const gpx11::gpxType& GetRoot() const;
+
+private:
+    glo::SmartPtr_t<gpx11::gpxType> root_;
+};
+
+// Opens a GPX file: parsed and validated against the GPX 1.0, GPX 1.1 and extension schemas; the
+// namespace of the root "gpx" decides the version. Never returns null.
+//
+// Files that are well-formed but not valid are common (attributes in the wrong case, elements out
+// of order, no namespace at all). Such a file is read again without validation and opened when
+// the reader finds what it needs: a root "gpx" of a GPX namespace (or without namespace, with
+// version "1.0" or "1.1"), its version and creator, and a latitude and longitude within range on
+// every point. The document then carries the validation error as its warning.
+//
+// Failures: xml::Exception_t when the file cannot be read or is malformed (the message names line
+// and column); gpx::InvalidGpxFile_t when the root is not a GPX root or an invalid file's content
+// is unusable (the message holds the validation error with its line and column).
+std::unique_ptr<Document_t> CreateDocument(const std::string& path);
+// The same for a document held in memory (named "String Stream" in messages).
+std::unique_ptr<Document_t> CreateDocumentFromText(const std::string& bytes);
+
+} // namespace gpx
+
+#endif

@@ -1,0 +1,198 @@
+#include "gpx/GPX_Export.h"
+
+#include "gpx/GPXX2_Extensions.h"
+#include "gpx/GPX_Constants.h"
+#include "gpx/GPX_Links.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gpx {
+
+namespace {
+
+const wchar_t* const kDisplayModeNames[] = {L"SymbolOnly", L"SymbolAndName", L"SymbolAndDescription"};
+
+// The box around every point; empty when there is none.
+struct Box_t {
+    bool empty = true;
+    double south = 0, west = 0, north = 0, east = 0;
+    void Add(double lat, double lon)
+    {
+        if (empty) {
+            south = north = lat, west = east = lon, empty = false;
+            return;
+        }
+        south = std::min(south, lat), north = std::max(north, lat);
+        west = std::min(west, lon), east = std::max(east, lon);
+    }
+};
+
+Box_t Bounds(const ImportedContent_t& content)
+{
+    Box_t box;
+    for (const auto& w : content.waypoints) box.Add(w.lat, w.lon);
+    for (const auto& r : content.routes)
+        for (const auto& w : r.points) box.Add(w.lat, w.lon);
+    for (const auto& t : content.tracks)
+        for (const auto& p : t.points) box.Add(p.lat, p.lon);
+    return box;
+}
+
+template <class T>
+xml::Optional_t<T> OptionalOf(const std::optional<typename T::Value_t>& value)
+{
+    return value ? xml::Optional_t<T>(T(*value)) : xml::Optional_t<T>();
+}
+
+// Six decimals are written: a longitude that would be written as 180.000000, which GPX 1.1 does
+// not allow, is the same meridian as -180.
+gpx11::longitudeType Longitude11(double lon)
+{
+    if (lon < 180.0 && std::llround(lon * 1e6) == 180000000LL) lon = -180.0;
+    return gpx11::longitudeType(xml::Decimal_t(lon));
+}
+
+xml::String_t Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+xml::WildcardPtr_t WaypointExtension(const ImportedWaypoint_t& waypoint)
+{
+    glo::Assert(waypoint.displayMode >= 0 && waypoint.displayMode <= 2, "GPX_Document11", 692);
+    auto* extension = new gpxx2::WaypointExtension_t(gpxx2::Placement_t::Standard());
+    xml::WildcardPtr_t entry(extension);
+    extension->Proximity = OptionalOf<gpxx2::Meters_t>(waypoint.proximity);
+    extension->Temperature = OptionalOf<gpxx2::DegreesCelsius_t>(waypoint.temperature);
+    extension->Depth = OptionalOf<gpxx2::Meters_t>(waypoint.depth);
+    extension->DisplayMode = gpxx2::DisplayMode_t(xml::String_t(kDisplayModeNames[waypoint.displayMode]));
+    if (!waypoint.categories.empty()) {
+        gpxx2::Categories_t categories;
+        for (const std::wstring& name : waypoint.categories) categories.Category.emplace_back(name);
+        extension->Categories = categories;
+    }
+    return entry;
+}
+
+template <class Point_t>
+void FillCommon(Point_t& point, const ImportedWaypoint_t& waypoint)
+{
+    point.ele = OptionalOf<xml::Decimal_t>(waypoint.ele);
+    point.time = OptionalOf<gpx::DateTime_t>(waypoint.time);
+    if (waypoint.name) point.name = xml::String_t(*waypoint.name);
+    if (!waypoint.comment.empty()) point.cmt = xml::String_t(waypoint.comment);
+    point.sym = Wide(SymbolToName(waypoint.symbol));
+}
+
+gpx11::wptType Wpt11(const ImportedWaypoint_t& waypoint)
+{
+    gpx11::wptType point(gpx11::latitudeType(xml::Decimal_t(waypoint.lat)), Longitude11(waypoint.lon));
+    FillCommon(point, waypoint);
+    if (const auto address = MakeLinkAddress(waypoint.link))
+        point.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+    point.extensions = gpx11::extensionsType({WaypointExtension(waypoint)});
+    return point;
+}
+
+gpx10::longitudeType Longitude10(double lon) { return gpx10::longitudeType(xml::Decimal_t(lon)); }
+
+gpx10::Wpt_t Wpt10(const ImportedWaypoint_t& waypoint)
+{
+    gpx10::Wpt_t point(gpx10::latitudeType(xml::Decimal_t(waypoint.lat)),
+                       gpx10::longitudeType(xml::Decimal_t(waypoint.lon)));
+    FillCommon(point, waypoint);
+    if (const auto address = MakeLinkAddress(waypoint.link)) point.url = xml::String_t(*address);
+    return point;
+}
+
+template <class Point_t, class Latitude_t, class Longitude_t>
+Point_t TrackPoint(const ImportedTrackPoint_t& in, Longitude_t (*longitude)(double))
+{
+    Point_t point(Latitude_t(xml::Decimal_t(in.lat)), longitude(in.lon));
+    point.ele = OptionalOf<xml::Decimal_t>(in.ele);
+    point.time = OptionalOf<gpx::DateTime_t>(in.time);
+    return point;
+}
+
+} // namespace
+
+gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time)
+{
+    gpx11::gpxType root{xml::String_t(creator), std::wstring(kGpx11SchemaLocation), xml::OptString_t()};
+    for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt11(waypoint));
+    for (const auto& route : content.routes) {
+        gpx11::rteType rte;
+        if (route.name) rte.name = xml::String_t(*route.name);
+        if (const auto address = MakeLinkAddress(route.link))
+            rte.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+        rte.extensions = gpx11::extensionsType({gpxx2::MakeRouteExtension(route.autoNamed)});
+        for (const auto& point : route.points) rte.rtept.push_back(Wpt11(point));
+        root.rte.push_back(std::move(rte));
+    }
+    for (const auto& track : content.tracks) {
+        gpx11::trkType trk;
+        if (track.name) trk.name = xml::String_t(*track.name);
+        if (const auto address = MakeLinkAddress(track.link))
+            trk.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+        gpx11::trksegType segment;
+        segment.trkpt.reserve(track.points.size());
+        for (const auto& in : track.points) {
+            gpx11::wptType point = TrackPoint<gpx11::wptType, gpx11::latitudeType>(in, Longitude11);
+            if (in.depth || in.temperature) {
+                auto* extension = new gpxx2::TrackPointExtension_t(gpxx2::Placement_t::Standard());
+                xml::WildcardPtr_t entry(extension);
+                extension->Temperature = OptionalOf<gpxx2::DegreesCelsius_t>(in.temperature);
+                extension->Depth = OptionalOf<gpxx2::Meters_t>(in.depth);
+                point.extensions = gpx11::extensionsType({entry});
+            }
+            segment.trkpt.push_back(std::move(point));
+        }
+        trk.trkseg.push_back(std::move(segment));
+        root.trk.push_back(std::move(trk));
+    }
+    gpx11::metadataType metadata;
+    metadata.link.push_back(
+        gpx11::linkType(xml::String_t(std::wstring(kMakerName)), {}, xml::String_t(std::wstring(kMakerSite))));
+    metadata.time = gpx::DateTime_t(time);
+    const Box_t box = Bounds(content);
+    // An empty content has no bounds: the file is valid without them.
+    if (!box.empty)
+        metadata.bounds = gpx11::boundsType(
+            gpx11::latitudeType(xml::Decimal_t(box.south)), Longitude11(box.west),
+            gpx11::latitudeType(xml::Decimal_t(box.north)), Longitude11(box.east));
+    root.metadata = metadata;
+    return root;
+}
+
+gpx10::Gpx_t MakeGpx10Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time)
+{
+    gpx10::Gpx_t root{xml::String_t(creator), xml::OptString_t(), xml::OptString_t()};
+    root.url = xml::String_t(std::wstring(kMakerSite));
+    root.urlname = xml::String_t(std::wstring(kMakerName));
+    root.time = gpx::DateTime_t(time);
+    const Box_t box = Bounds(content);
+    if (!box.empty)
+        root.bounds = gpx10::boundsType(
+            gpx10::latitudeType(xml::Decimal_t(box.south)), gpx10::longitudeType(xml::Decimal_t(box.west)),
+            gpx10::latitudeType(xml::Decimal_t(box.north)), gpx10::longitudeType(xml::Decimal_t(box.east)));
+    for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt10(waypoint));
+    for (const auto& route : content.routes) {
+        gpx10::Rte_t rte;
+        if (route.name) rte.name = xml::String_t(*route.name);
+        if (const auto address = MakeLinkAddress(route.link)) rte.url = xml::String_t(*address);
+        for (const auto& point : route.points) rte.rtept.push_back(Wpt10(point));
+        root.rte.push_back(std::move(rte));
+    }
+    for (const auto& track : content.tracks) {
+        gpx10::Trk_t trk;
+        if (track.name) trk.name = xml::String_t(*track.name);
+        if (const auto address = MakeLinkAddress(track.link)) trk.url = xml::String_t(*address);
+        gpx10::TrackSeg_t segment;
+        segment.trkpt.reserve(track.points.size());
+        for (const auto& in : track.points)
+            segment.trkpt.push_back(TrackPoint<gpx10::TrackPoint_t, gpx10::latitudeType>(in, Longitude10));
+        trk.trkseg.push_back(std::move(segment));
+        root.trk.push_back(std::move(trk));
+    }
+    return root;
+}
+
+} // namespace gpx

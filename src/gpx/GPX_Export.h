@@ -1,0 +1,28 @@
+#ifndef GPX_EXPORT_H
+#define GPX_EXPORT_H
+// GPX_Export.h - GPX 1.1 and 1.0 roots made from plain values (the counterpart of
+// gpx::ContentToImport), so that a file written from the user data reads back into the same
+// waypoints, routes and tracks. The export of the database fills the content and calls these.
+
+#include "gpx/GPX10_Types.h"
+#include "gpx/GPX11_Types.h"
+#include "gpx/GPX_Import.h"
+
+#include <string>
+
+namespace gpx {
+
+// Waypoints with their extension (display mode always; proximity, temperature, depth and
+// categories when present), routes with their route extension, tracks as one segment each with a
+// track point extension where a point has a depth or a temperature; metadata with the maker's
+// link, the time given and the bounds of all points (none for an empty content); the published
+// schema location. A position outside the GPX 1.1 ranges throws glo::OutOfRange_t and a display
+// mode outside 0 to 2 fails an assertion: nothing is made then.
+gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time);
+
+// The same as GPX 1.0: no extensions, links as "url", no schema location; the GPX 1.0 ranges.
+gpx10::Gpx_t MakeGpx10Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time);
+
+} // namespace gpx
+
+#endif

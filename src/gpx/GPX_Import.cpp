@@ -1,0 +1,156 @@
+#include "gpx/GPX_Import.h"
+
+#include "gpx/GPX10_Types.h"
+#include "gpx/GPX11_Types.h"
+#include "gpx/GPXX2_Extensions.h"
+#include "gpx/GPX_Document.h"
+
+namespace gpx {
+
+namespace {
+
+template <class T>
+std::optional<typename T::Value_t> Value(const xml::Optional_t<T>& optional)
+{
+    if (!optional.IsSet()) return std::nullopt;
+    return optional.Get().Get();
+}
+
+std::wstring Text(const xml::Optional_t<xml::String_t>& optional)
+{
+    return optional.IsSet() ? optional.Get().Get() : std::wstring();
+}
+
+const std::vector<xml::WildcardPtr_t>& Entries(const xml::Optional_t<gpx11::extensionsType>& extensions)
+{
+    static const std::vector<xml::WildcardPtr_t> kNone;
+    return extensions.IsSet() ? extensions.Get().wildcards : kNone;
+}
+
+int DisplayModeOf(const xml::Optional_t<gpxx2::DisplayMode_t>& mode)
+{
+    if (!mode.IsSet()) return 1;
+    if (mode.Get().Get() == L"SymbolOnly") return 0;
+    if (mode.Get().Get() == L"SymbolAndDescription") return 2;
+    return 1;
+}
+
+void ApplyWaypointExtension(ImportedWaypoint_t& waypoint, const gpxx2::WaypointExtension_t* extension)
+{
+    if (!extension) return;
+    waypoint.proximity = Value(extension->Proximity);
+    waypoint.temperature = Value(extension->Temperature);
+    waypoint.depth = Value(extension->Depth);
+    waypoint.displayMode = DisplayModeOf(extension->DisplayMode);
+    if (extension->Categories.IsSet())
+        for (const xml::String_t& name : extension->Categories.Get().Category) waypoint.categories.push_back(name.Get());
+}
+
+// The fields both versions share.
+template <class Point_t>
+ImportedWaypoint_t CommonWaypoint(const Point_t& point)
+{
+    ImportedWaypoint_t waypoint;
+    waypoint.name = Value(point.name);
+    waypoint.lat = point.lat.Get();
+    waypoint.lon = point.lon.Get();
+    waypoint.ele = Value(point.ele);
+    waypoint.comment = point.cmt.IsSet() ? point.cmt.Get().Get() : Text(point.desc);
+    if (point.sym.IsSet()) waypoint.symbol = SymbolFromName(point.sym.Get().Get());
+    waypoint.time = Value(point.time);
+    return waypoint;
+}
+
+ImportedWaypoint_t Waypoint11(const gpx11::wptType& point)
+{
+    ImportedWaypoint_t waypoint = CommonWaypoint(point);
+    if (!point.link.empty()) waypoint.link = point.link.front().href.Get();
+    ApplyWaypointExtension(waypoint, gpxx2::FindExtension<gpxx2::WaypointExtension_t>(Entries(point.extensions)));
+    return waypoint;
+}
+
+ImportedWaypoint_t Waypoint10(const gpx10::Wpt_t& point)
+{
+    ImportedWaypoint_t waypoint = CommonWaypoint(point);
+    waypoint.link = Text(point.url);
+    return waypoint;
+}
+
+template <class Point_t>
+ImportedTrackPoint_t TrackPoint(const Point_t& point)
+{
+    ImportedTrackPoint_t out;
+    out.lat = point.lat.Get();
+    out.lon = point.lon.Get();
+    out.ele = Value(point.ele);
+    out.time = Value(point.time);
+    return out;
+}
+
+} // namespace
+
+ImportedContent_t ContentToImport(const gpx11::gpxType& root)
+{
+    ImportedContent_t content;
+    for (const gpx11::wptType& point : root.wpt) content.waypoints.push_back(Waypoint11(point));
+    for (const gpx11::rteType& route : root.rte) {
+        if (route.rtept.empty()) continue;
+        ImportedRoute_t imported;
+        imported.name = Value(route.name);
+        const auto* extension = gpxx2::FindExtension<gpxx2::RouteExtension_t>(Entries(route.extensions));
+        imported.autoNamed = !route.name.IsSet() || (extension && extension->IsAutoNamed.Get());
+        if (!route.link.empty()) imported.link = route.link.front().href.Get();
+        for (const gpx11::wptType& point : route.rtept) imported.points.push_back(Waypoint11(point));
+        content.routes.push_back(std::move(imported));
+    }
+    for (const gpx11::trkType& track : root.trk) {
+        ImportedTrack_t imported;
+        imported.name = Value(track.name);
+        if (!track.link.empty()) imported.link = track.link.front().href.Get();
+        for (const gpx11::trksegType& segment : track.trkseg)
+            for (const gpx11::wptType& point : segment.trkpt) {
+                ImportedTrackPoint_t out = TrackPoint(point);
+                if (const auto* extension =
+                        gpxx2::FindExtension<gpxx2::TrackPointExtension_t>(Entries(point.extensions))) {
+                    out.depth = Value(extension->Depth);
+                    out.temperature = Value(extension->Temperature);
+                }
+                imported.points.push_back(out);
+            }
+        if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
+    }
+    return content;
+}
+
+// GPX 1.0 has no extensions to import: extension elements standing in its records are passed over.
+ImportedContent_t ContentToImport(const gpx10::Gpx_t& root)
+{
+    ImportedContent_t content;
+    for (const gpx10::Wpt_t& point : root.wpt) content.waypoints.push_back(Waypoint10(point));
+    for (const gpx10::Rte_t& route : root.rte) {
+        if (route.rtept.empty()) continue;
+        ImportedRoute_t imported;
+        imported.name = Value(route.name);
+        imported.autoNamed = !route.name.IsSet();
+        imported.link = Text(route.url);
+        for (const gpx10::Wpt_t& point : route.rtept) imported.points.push_back(Waypoint10(point));
+        content.routes.push_back(std::move(imported));
+    }
+    for (const gpx10::Trk_t& track : root.trk) {
+        ImportedTrack_t imported;
+        imported.name = Value(track.name);
+        imported.link = Text(track.url);
+        for (const gpx10::TrackSeg_t& segment : track.trkseg)
+            for (const gpx10::TrackPoint_t& point : segment.trkpt) imported.points.push_back(TrackPoint(point));
+        if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
+    }
+    return content;
+}
+
+ImportedContent_t ContentToImport(const Document_t& document)
+{
+    if (const auto* d10 = dynamic_cast<const Document10_t*>(&document)) return ContentToImport(d10->GetRoot());
+    return ContentToImport(dynamic_cast<const Document11_t&>(document).GetRoot());
+}
+
+} // namespace gpx

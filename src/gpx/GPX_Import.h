@@ -1,0 +1,77 @@
+#ifndef GPX_IMPORT_H
+#define GPX_IMPORT_H
+// GPX_Import.h - what an import takes from a GPX 1.0 or 1.1 document, as plain values in the
+// form the user data keeps them: everything the import needs that does not depend on the
+// database. Adding these to a database (names made unique, waypoints merged, routes and tracks
+// keyed) is the import's own part.
+
+#include "glo/GLO_Time.h"
+#include "gpx/GPX_Symbols.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gpx10 {
+class Gpx_t;
+}
+namespace gpx11 {
+class gpxType;
+}
+
+namespace gpx {
+
+class Document_t;
+
+// A waypoint or route point.
+struct ImportedWaypoint_t {
+    std::optional<std::wstring> name;  // absent: the import generates one; present may be empty
+    double lat = 0;                    // degrees, as in the file
+    double lon = 0;
+    std::optional<double> ele;         // metres
+    std::wstring comment;              // "cmt", else "desc"
+    SymbolCode_t symbol = kDefaultSymbol;
+    std::optional<glo::Time_t> time;
+    std::wstring link;                 // the first link's address ("url" in GPX 1.0), kept as text
+    std::optional<double> proximity;   // metres; this and the rest from the waypoint extension
+    std::optional<double> temperature; // degrees Celsius
+    std::optional<double> depth;       // metres
+    int displayMode = 1;               // 0 symbol only, 1 symbol and name, 2 symbol and description
+    std::vector<std::wstring> categories;  // category names as in the file
+};
+
+struct ImportedTrackPoint_t {
+    double lat = 0;
+    double lon = 0;
+    std::optional<double> ele;
+    std::optional<glo::Time_t> time;
+    std::optional<double> depth;
+    std::optional<double> temperature;
+};
+
+struct ImportedRoute_t {
+    std::optional<std::wstring> name;
+    bool autoNamed = false;  // no name, or named by the program that wrote it (route extension)
+    std::wstring link;
+    std::vector<ImportedWaypoint_t> points;
+};
+
+struct ImportedTrack_t {
+    std::optional<std::wstring> name;
+    std::wstring link;
+    std::vector<ImportedTrackPoint_t> points;  // every segment's points, joined in file order
+};
+
+struct ImportedContent_t {
+    std::vector<ImportedWaypoint_t> waypoints;
+    std::vector<ImportedRoute_t> routes;  // routes without points are left out
+    std::vector<ImportedTrack_t> tracks;  // so are tracks without points
+};
+
+ImportedContent_t ContentToImport(const gpx11::gpxType& root);
+ImportedContent_t ContentToImport(const gpx10::Gpx_t& root);
+ImportedContent_t ContentToImport(const Document_t& document);
+
+} // namespace gpx
+
+#endif

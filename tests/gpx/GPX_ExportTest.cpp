@@ -1,0 +1,209 @@
+// GPX roots made from plain values: every real file taken as an import would take it and written
+// again as GPX 1.1 and 1.0 validates with xmllint and reads back into the same content; gpxpy
+// reads the same points; empty content, unknown symbols and extension values.
+
+#include "GPX_TestSupport.h"
+#include "gpx/GPX_Document.h"
+#include "gpx/GPX_Export.h"
+#include "gpx/GPX_Import.h"
+#include "support/TestSupport.h"
+#include "xml/XML_OStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+constexpr double kWritten = 5.01e-7;  // six decimals are written
+const glo::Time_t kNow = glo::Time_t::FromSeconds(1700000000);
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kWritten; }
+bool Near(const std::optional<double>& a, const std::optional<double>& b)
+{
+    return a.has_value() == b.has_value() && (!a || Near(*a, *b));
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The first difference between two contents, or "". withExtensions: compare the values only GPX
+// 1.1 carries (extension values, automatic route names of named routes).
+std::string Difference(const gpx::ImportedWaypoint_t& a, const gpx::ImportedWaypoint_t& b, bool withExtensions)
+{
+    std::ostringstream why;
+    if (a.name != b.name) why << "name " << Narrow(a.name.value_or(L"-")) << " / " << Narrow(b.name.value_or(L"-"));
+    if (!Near(a.lat, b.lat) || !Near(a.lon, b.lon)) why << "position";
+    if (!Near(a.ele, b.ele)) why << "elevation";
+    if (a.comment != b.comment) why << "comment " << Narrow(a.comment) << " / " << Narrow(b.comment);
+    if (a.symbol != b.symbol) why << "symbol " << a.symbol << " / " << b.symbol;
+    if (a.time.has_value() != b.time.has_value() || (a.time && a.time->GetSeconds() != b.time->GetSeconds()))
+        why << "time";
+    if (a.link != b.link) why << "link " << Narrow(a.link) << " / " << Narrow(b.link);
+    if (withExtensions && (!Near(a.proximity, b.proximity) || !Near(a.depth, b.depth) ||
+                           !Near(a.temperature, b.temperature) || a.displayMode != b.displayMode ||
+                           a.categories != b.categories))
+        why << "extension values";
+    return why.str();
+}
+
+std::string Difference(const gpx::ImportedContent_t& a, const gpx::ImportedContent_t& b, bool withExtensions)
+{
+    if (a.waypoints.size() != b.waypoints.size() || a.routes.size() != b.routes.size() ||
+        a.tracks.size() != b.tracks.size())
+        return "different counts";
+    for (std::size_t i = 0; i < a.waypoints.size(); ++i)
+        if (auto d = Difference(a.waypoints[i], b.waypoints[i], withExtensions); !d.empty())
+            return "waypoint " + std::to_string(i) + ": " + d;
+    for (std::size_t r = 0; r < a.routes.size(); ++r) {
+        if (a.routes[r].name != b.routes[r].name || a.routes[r].link != b.routes[r].link ||
+            a.routes[r].points.size() != b.routes[r].points.size())
+            return "route " + std::to_string(r);
+        if (withExtensions && a.routes[r].autoNamed != b.routes[r].autoNamed) return "route naming";
+        for (std::size_t i = 0; i < a.routes[r].points.size(); ++i)
+            if (auto d = Difference(a.routes[r].points[i], b.routes[r].points[i], withExtensions); !d.empty())
+                return "route point " + std::to_string(i) + ": " + d;
+    }
+    for (std::size_t t = 0; t < a.tracks.size(); ++t) {
+        const auto& x = a.tracks[t];
+        const auto& y = b.tracks[t];
+        if (x.name != y.name || x.link != y.link || x.points.size() != y.points.size()) return "track " + std::to_string(t);
+        for (std::size_t i = 0; i < x.points.size(); ++i) {
+            const auto& p = x.points[i];
+            const auto& q = y.points[i];
+            const bool same = Near(p.lat, q.lat) && Near(p.lon, q.lon) && Near(p.ele, q.ele) &&
+                              p.time.has_value() == q.time.has_value() &&
+                              (!p.time || p.time->GetSeconds() == q.time->GetSeconds()) &&
+                              (!withExtensions || (Near(p.depth, q.depth) && Near(p.temperature, q.temperature)));
+            if (!same) return "track point " + std::to_string(i);
+        }
+    }
+    return "";
+}
+
+void ExpectValid(const std::string& path, const char* schema)
+{
+    const gpxtest::RunResult_t lint = gpxtest::Run({"xmllint", "--noout", "--schema", gpxtest::SchemaSource(schema), path});
+    ASSERT_NE(lint.status, -1) << "xmllint is not installed (Debian libxml2-utils)";
+    EXPECT_EQ(lint.status, 0) << lint.errors;
+}
+
+TEST(GpxExport, RealFilesWrittenFromTheirContentValidateAndReadBackTheSame)
+{
+    const std::vector<std::string> files = gpxtest::RealGpxFiles();
+    if (files.empty()) GTEST_SKIP() << "no real GPX files: ../shared/data/gpx is absent (set VELMOR_SHARED_DATA)";
+    const bool haveGpxpy = gpxtest::IndependentPoints("gpxpy", files.front()).has_value();
+    support::TempDir_t dir;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const gpx::ImportedContent_t content = gpx::ContentToImport(*gpx::CreateDocument(path));
+
+        const std::string written11 = dir / "export11.gpx";
+        gpx::Document11_t(gpx::MakeGpx11Root(content, L"Tarvik test", kNow)).WriteFile(written11);
+        ExpectValid(written11, "gpx11.xsd");
+        const auto again11 = gpx::CreateDocument(written11);
+        EXPECT_EQ(again11->GetValidationWarning(), "");
+        EXPECT_EQ(Difference(content, gpx::ContentToImport(*again11), true), "");
+        if (haveGpxpy) {
+            const auto read = gpxtest::IndependentPoints("gpxpy", written11);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(gpxtest::Compare(*read, gpxtest::DocumentPoints(*again11), kWritten), "");
+        }
+
+        const std::string written10 = dir / "export10.gpx";
+        gpx::Document10_t(gpx::MakeGpx10Root(content, L"Tarvik test", kNow)).WriteFile(written10);
+        ExpectValid(written10, "gpx10.xsd");
+        const auto again10 = gpx::CreateDocument(written10);
+        EXPECT_EQ(again10->GetValidationWarning(), "");
+        EXPECT_EQ(Difference(content, gpx::ContentToImport(*again10), false), "");
+    }
+    if (!haveGpxpy) GTEST_SKIP() << "python3-gpxpy is not installed: the files were not read by gpxpy";
+}
+
+TEST(GpxExport, EmptyContentWritesValidFilesWithoutBounds)
+{
+    support::TempDir_t dir;
+    const gpx::ImportedContent_t empty;
+    gpx::Document11_t(gpx::MakeGpx11Root(empty, L"t", kNow)).WriteFile(dir / "11.gpx");
+    gpx::Document10_t(gpx::MakeGpx10Root(empty, L"t", kNow)).WriteFile(dir / "10.gpx");
+    ExpectValid(dir / "11.gpx", "gpx11.xsd");
+    ExpectValid(dir / "10.gpx", "gpx10.xsd");
+    for (const char* name : {"11.gpx", "10.gpx"}) {
+        const std::string text = support::ReadFile(dir / name);
+        EXPECT_EQ(text.find("bounds"), std::string::npos) << text;
+        EXPECT_NE(text.find("2023-11-14T22:13:20Z"), std::string::npos) << text;
+    }
+}
+
+TEST(GpxExport, ExtensionValuesRoundTripAndUnknownSymbolsBecomeTheDefault)
+{
+    gpx::ImportedContent_t content;
+    gpx::ImportedWaypoint_t waypoint;
+    waypoint.name = L"W";
+    waypoint.lat = 89.9999994;
+    waypoint.lon = -179.9999996;
+    waypoint.symbol = 300;  // no name
+    waypoint.proximity = 40;
+    waypoint.temperature = -2.5;
+    waypoint.depth = 0;
+    waypoint.displayMode = 2;
+    waypoint.categories = {L"Huts", L"Passes"};
+    content.waypoints.push_back(waypoint);
+    gpx::ImportedRoute_t route;
+    route.name = L"Route 1";
+    route.autoNamed = true;
+    route.points = {waypoint, waypoint};
+    content.routes.push_back(route);
+    gpx::ImportedTrack_t track;
+    gpx::ImportedTrackPoint_t plain, warm;
+    warm.temperature = 21.5;
+    track.points = {plain, warm};
+    content.tracks.push_back(track);
+
+    const gpx11::gpxType root = gpx::MakeGpx11Root(content, L"t", kNow);
+    EXPECT_FALSE(root.trk.at(0).trkseg.at(0).trkpt.at(0).extensions.IsSet());
+    xml::OStringStream_t out;
+    root.WriteDocument(out);
+    const gpx::ImportedContent_t read = gpx::ContentToImport(*gpx::CreateDocumentFromText(out.GetText()));
+    gpx::ImportedContent_t expected = content;
+    for (auto* w : {&expected.waypoints[0], &expected.routes[0].points[0], &expected.routes[0].points[1]})
+        w->symbol = gpx::kDefaultSymbol;
+    EXPECT_EQ(Difference(expected, read, true), "");
+}
+
+// 179.9999996 is within range but would be written 180.000000, which GPX 1.1 refuses.
+TEST(GpxExport, ALongitudeRoundedTo180IsWrittenAsMinus180)
+{
+    gpx::ImportedContent_t content;
+    gpx::ImportedWaypoint_t waypoint;
+    waypoint.lon = 179.9999996;
+    content.waypoints.push_back(waypoint);
+    gpx::ImportedTrack_t track;
+    gpx::ImportedTrackPoint_t point;
+    point.lon = 179.9999999;
+    track.points = {point};
+    content.tracks.push_back(track);
+    support::TempDir_t dir;
+    gpx::Document11_t(gpx::MakeGpx11Root(content, L"t", kNow)).WriteFile(dir / "east.gpx");
+    ExpectValid(dir / "east.gpx", "gpx11.xsd");
+    const gpx::ImportedContent_t read = gpx::ContentToImport(*gpx::CreateDocument(dir / "east.gpx"));
+    EXPECT_DOUBLE_EQ(read.waypoints.at(0).lon, -180.0);
+    EXPECT_DOUBLE_EQ(read.tracks.at(0).points.at(0).lon, -180.0);
+}
+
+TEST(GpxExport, PositionsOutsideTheVersionsRangesFailTheExport)
+{
+    gpx::ImportedContent_t content;
+    gpx::ImportedWaypoint_t waypoint;
+    waypoint.lon = 180;
+    content.waypoints.push_back(waypoint);
+    EXPECT_THROW(gpx::MakeGpx11Root(content, L"t", kNow), glo::OutOfRange_t);
+    EXPECT_NO_THROW(gpx::MakeGpx10Root(content, L"t", kNow));
+    content.waypoints[0].lat = 90.5;
+    EXPECT_THROW(gpx::MakeGpx10Root(content, L"t", kNow), glo::OutOfRange_t);
+    content.waypoints[0] = gpx::ImportedWaypoint_t();
+    content.waypoints[0].displayMode = 3;
+    EXPECT_THROW(gpx::MakeGpx11Root(content, L"t", kNow), glo::Assert_t);
+}
+
+} // namespace
