@@ -65,7 +65,7 @@ void PvtData_t::Read(const iol::Frame_t& frame)
     const bool finite = std::isfinite(latitude) && std::isfinite(longitude) && std::isfinite(timeOfWeek) &&
                         std::isfinite(eastVelocity) && std::isfinite(northVelocity) && std::isfinite(altitude) &&
                         std::isfinite(mslHeight);
-    if (!finite || std::fabs(latitude) > M_PI / 2) throw iol::BadFrame_t(frame, __FILE__, __LINE__);
+    if (!finite || std::fabs(latitude) > M_PI / 2 || std::fabs(longitude) > 2 * M_PI) throw iol::BadFrame_t(frame, __FILE__, __LINE__);
     const long double seconds = kPvtEpochSeconds + PvtSecondsAfterEpoch(*this);
     if (seconds < 0 || seconds > 2147483647.0L) throw iol::BadFrame_t(frame, __FILE__, __LINE__);
 }

@@ -99,6 +99,7 @@ TEST(IoaPvtData, UsableFixesWithoutNumbersAreRefused)
         {"time NaN", [](ioa::PvtData_t& p, double n, double) { p.timeOfWeek = n; }},
         {"velocity NaN", [](ioa::PvtData_t& p, double n, double) { p.eastVelocity = static_cast<float>(n); }},
         {"latitude beyond the pole", [](ioa::PvtData_t& p, double, double) { p.latitude = 1.6; }},
+        {"longitude beyond a turn", [](ioa::PvtData_t& p, double, double) { p.longitude = 9.3e193; }},
         {"time beyond 2038", [](ioa::PvtData_t& p, double, double) { p.weekStartDays = 20000000; }},
     };
     for (const auto& row : rows) {
