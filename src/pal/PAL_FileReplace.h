@@ -1,0 +1,58 @@
+#ifndef PAL_FILE_REPLACE_H
+#define PAL_FILE_REPLACE_H
+// PAL_FileReplace.h - the one way a file the user or the system keeps is written: a private
+// temporary file beside the target, fsynced and renamed over it, the folder fsynced.
+// Failures throw pal::SystemError_t naming the path and the system error.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pal {
+
+// Replaces a file whole: readers see the old or the new content, never a mix or an empty file.
+// The temporary is made by exclusive creation without following links, so a link planted at the
+// temporary's or the target's name is never written through: a link at the target is replaced
+// by the new file, and what it pointed to stays as it was.
+class FileReplacement_t {
+public:
+    // Creates a temporary file in the target's folder (mkstemp-style exclusive create, O_NOFOLLOW,
+    // O_CLOEXEC). A new file gets `newMode` (less the umask); an existing target's permission bits
+    // are kept.
+    explicit FileReplacement_t(const std::string& target, mode_t newMode = 0600);
+    ~FileReplacement_t();            // without Commit: the temporary is removed, the target untouched
+    FileReplacement_t(const FileReplacement_t&) = delete;
+    FileReplacement_t& operator=(const FileReplacement_t&) = delete;
+
+    // The temporary's descriptor, open for writing; -1 after Commit.
+    int Fd() const;
+    const std::string& TemporaryPath() const;
+    const std::string& TargetPath() const { return target_; }
+    void Write(const void* data, size_t size);   // all bytes or throws pal::SystemError_t
+    void Commit();   // flush, fsync, rename over the target, fsync the folder; throws on failure
+
+private:
+    void Discard() noexcept;
+
+    std::string target_;
+    std::string folder_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// The whole new content of `target` in one call (through FileReplacement_t).
+void ReplaceFileContents(const std::string& target, std::string_view bytes, mode_t newMode = 0600);
+
+namespace detail {
+// Where the random part of temporary names comes from; tests plant links at the names it gives.
+// nullptr restores the random source.
+using TemporarySuffix_t = std::string (*)();
+void SetTemporarySuffixSource(TemporarySuffix_t source);
+} // namespace detail
+
+} // namespace pal
+
+#endif
