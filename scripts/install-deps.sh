@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # --- end
   libproj-dev libgeographiclib-dev
+  # --- link
+  libusb-1.0-0-dev
+  # --- end
 )
 
 missing=()
