@@ -55,6 +55,15 @@ SerialLink_t::SerialLink_t(const thr::Event_t& abortEvent, std::unique_ptr<spo::
 
 SerialLink_t::~SerialLink_t() = default;
 
+void SerialLink_t::SendBestEffort(const iol::Frame_t& frame, std::uint32_t writeTimeout) noexcept
+{
+    try {
+        const thr::Event_t never;
+        Transmitter_t(*port_, never).Transmit(frame, writeTimeout);
+    } catch (...) {
+    }
+}
+
 void SerialLink_t::TransmitAck(std::uint16_t id)
 {
     iol::FrameStream_t stream;

@@ -35,6 +35,10 @@ public:
     void Receive(iol::Frame_t& frame, std::uint32_t timeout) override;
     void Send(const iol::Frame_t& frame, std::uint32_t timeout) override;
 
+    // Writes the frame's block once within writeTimeout, whatever the abort event says, and
+    // waits for nothing; failures are dropped. For a last word on the way out.
+    void SendBestEffort(const iol::Frame_t& frame, std::uint32_t writeTimeout) noexcept;
+
     const std::string& GetPortName() const noexcept { return portName_; }
     ByteMachine_t& GetMachine() noexcept { return receiver_.GetMachine(); }
 
