@@ -33,6 +33,12 @@ void SerialUnit_t::SetFaults(const Faults_t& faults)
     faults_ = faults;
 }
 
+void SerialUnit_t::SetWriteObserver(WriteObserver_t observer)
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    observer_ = std::move(observer);
+}
+
 void SerialUnit_t::SetPresent(bool present)
 {
     present_ = present;
@@ -118,6 +124,7 @@ void SerialUnit_t::SendNext()
     }
     ++attempts_;
     WriteBlock(ios::EncodeBlock(outgoing_.front()), true);
+    if (observer_) observer_(outgoing_.front(), std::chrono::steady_clock::now());
     awaitingAck_ = true;
     sentAt_ = iol::TickCount();
 }

@@ -10,6 +10,8 @@
 #include "spo/SPO_Port.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -45,6 +47,9 @@ public:
         return f(unit_);
     }
     std::uint32_t GetDamagedBlocks() const noexcept { return damaged_; }
+    // Called on the unit's thread once the last byte of a data block is written (benchmarks).
+    using WriteObserver_t = std::function<void(const iol::Frame_t& frame, std::chrono::steady_clock::time_point done)>;
+    void SetWriteObserver(WriteObserver_t observer);
 
 private:
     void Run();
@@ -66,6 +71,7 @@ private:
     std::uint32_t sentAt_ = 0;
     int attempts_ = 0;
     std::uint32_t blocksSent_ = 0;
+    WriteObserver_t observer_;
     std::thread thread_;
 };
 
