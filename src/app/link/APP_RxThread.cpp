@@ -10,6 +10,7 @@
 #include "ps1/PS1_PdaStatus.h"
 #include "spo/SPO_Exception.h"
 #include "win/WIN_Exception.h"
+#include "xfr/XFR_GpsDetect.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,8 +27,6 @@ std::atomic<bool> gUsbUnitMissingShown{false};
 std::atomic<bool> gPortMissingShown{false};
 std::atomic<bool> gNoPositionProtocolShown{false};
 
-constexpr std::uint32_t kWakeUpSpeeds[] = {4800, 9600, 2400, 19200, 1200, 38400, 600, 300};
-constexpr char kWakeUpSentence[] = "$PVLMO,,G\r\n";
 constexpr std::uint32_t kLinkSpeed = 9600;
 constexpr std::uint32_t kLastWordTimeout = 200;
 constexpr double kClockTolerance = 1800;
@@ -190,17 +189,7 @@ std::unique_ptr<iol::Link_t> RxThread_t::OpenSerial(const std::string& port)
         return nullptr;
     }
     if (terminate_.Wait(0)) throw glo::Terminate_t("RxThread", __LINE__);
-    if (services_.wakeUp) {
-        const thr::Event_t never;
-        for (std::uint32_t speed : kWakeUpSpeeds) {
-            try {
-                spo::SerialPort_t wake;
-                wake.Open(port, ios::LinkLineSettings(speed));
-                wake.Write(reinterpret_cast<const std::uint8_t*>(kWakeUpSentence), sizeof kWakeUpSentence - 1, 1000, never);
-            } catch (const glo::Exception_t&) {
-            }
-        }
-    }
+    if (services_.wakeUp) xfr::WakeUpSerialUnit(port);
     return std::make_unique<ios::SerialLink_t>(terminate_, port, kLinkSpeed);
 }
 
