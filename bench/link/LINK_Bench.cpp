@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -100,11 +101,20 @@ double ProcessCpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Connected, the unit reporting once a second; the process's CPU (the simulated unit's own
-// thread included, so an upper bound for the link) over a few seconds of wall time.
+double ThisThreadCpuSeconds()
+{
+    timespec used {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// Connected, the unit reporting once a second, over a few seconds of wall time: the CPU of the
+// link (the process less this serving thread and the simulated unit's thread), and of the
+// whole process for comparison.
 void BM_IdleConnectedLinkCpu(benchmark::State& state)
 {
     double share = 0;
+    double processShare = 0;
     for (auto _ : state) {
         auto pty = std::make_unique<sim::PtyPort_t>();
         const std::string path = pty->GetSlavePath();
@@ -116,13 +126,18 @@ void BM_IdleConnectedLinkCpu(benchmark::State& state)
         fixture.Start();
         fixture.ServeUntil([&] { return fixture.recorder.fixes.size() >= 2; }, std::chrono::seconds(30));
         const double cpu = ProcessCpuSeconds();
+        const double serving = ThisThreadCpuSeconds();
+        const double simulated = unit.GetThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         fixture.ServeFor(std::chrono::seconds(5));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        share = (ProcessCpuSeconds() - cpu) / wall * 100;
+        const double process = ProcessCpuSeconds() - cpu;
+        share = (process - (ThisThreadCpuSeconds() - serving) - (unit.GetThreadCpuSeconds() - simulated)) / wall * 100;
+        processShare = process / wall * 100;
         fixture.Stop();
     }
-    state.counters["cpu % of a core"] = share;
+    state.counters["link cpu %"] = share;
+    state.counters["process cpu %"] = processShare;
     state.counters["goal %"] = 1;
 }
 BENCHMARK(BM_IdleConnectedLinkCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,8 @@
 #include "iol/IOL_Link.h"
 
 #include <chrono>
+#include <ctime>
+#include <pthread.h>
 
 namespace sim {
 
@@ -37,6 +39,14 @@ void SerialUnit_t::SetWriteObserver(WriteObserver_t observer)
 {
     std::lock_guard<std::mutex> hold(mutex_);
     observer_ = std::move(observer);
+}
+
+double SerialUnit_t::GetThreadCpuSeconds()
+{
+    clockid_t clock {};
+    timespec used {};
+    if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 void SerialUnit_t::SetPresent(bool present)

@@ -50,6 +50,8 @@ public:
     // Called on the unit's thread once the last byte of a data block is written (benchmarks).
     using WriteObserver_t = std::function<void(const iol::Frame_t& frame, std::chrono::steady_clock::time_point done)>;
     void SetWriteObserver(WriteObserver_t observer);
+    // CPU seconds the unit's own thread has used (benchmarks subtract it).
+    double GetThreadCpuSeconds();
 
 private:
     void Run();
