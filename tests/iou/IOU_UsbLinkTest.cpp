@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -116,6 +118,49 @@ TEST(IouUsbLink, ShortAndOversizedPacketsBecomeThePendingError)
     link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(0, 99, nullptr, 0)});
     link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(7, 51, nullptr, 0)});
     EXPECT_THROW(link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(0, iou::kAnswer17, nullptr, 0)}), iou::Exception_t);
+}
+
+// A driver whose bulk pipe never ends a packet: the session starts, data is announced, and
+// every bulk read fills its whole chunk.
+class EndlessDevice_t : public iou::DeviceIntf_t {
+public:
+    std::uint32_t GetApiVersion() override { return 1; }
+    std::uint16_t GetBulkPacketSize() override { return 64; }
+    std::size_t ReadInterrupt(std::uint8_t* buffer, std::size_t, const thr::Event_t& stop) override
+    {
+        if (sent_ < 2) {
+            const std::uint8_t id[4] = {1, 0, 0, 0};
+            const auto packet = sent_++ == 0 ? iou::EncodePacket(0, iou::kSessionStarted, id, 4)
+                                             : iou::EncodePacket(0, iou::kDataAvailable, nullptr, 0);
+            std::copy(packet.begin(), packet.end(), buffer);
+            return packet.size();
+        }
+        stop.Wait(thr::kInfinite);
+        throw glo::Terminate_t(__FILE__, __LINE__);
+    }
+    std::size_t ReadBulk(std::uint8_t* buffer, std::size_t size, const thr::Event_t&) override
+    {
+        std::fill(buffer, buffer + size, 0x14);
+        ++bulkReads;
+        return size;
+    }
+    void WriteBulk(const std::uint8_t*, std::size_t, std::uint32_t, const thr::Event_t&) override {}
+    std::atomic<int> bulkReads{0};
+
+private:
+    int sent_ = 0;
+};
+
+TEST(IouUsbLink, APacketThatNeverEndsIsCutOffAndBecomesTheError)
+{
+    auto device = std::make_unique<EndlessDevice_t>();
+    EndlessDevice_t* raw = device.get();
+    thr::Event_t abort;
+    iou::UsbLink_t link(abort, std::move(device), 100);
+    iol::Frame_t frame;
+    EXPECT_THROW(link.Receive(frame, 2000), iou::Exception_t);
+    // At most the largest packet was gathered.
+    EXPECT_LE(raw->bulkReads.load(), static_cast<int>(iou::kLargestPacket / iou::kBulkChunk) + 1);
 }
 
 TEST(IouUsbLink, TheAbortEventEndsAWaitingReceive)
