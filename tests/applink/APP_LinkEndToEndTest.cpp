@@ -246,6 +246,24 @@ TEST(AppLinkEndToEnd, AUnitClockFarOffIsQuestionedAndSetFromTheComputer)
     EXPECT_TRUE(quiet.clock.asked.empty());
 }
 
+TEST(AppLinkEndToEnd, TakingTheUnitsTimeAsksFirstAndSetsTheComputersClock)
+{
+    sim::UnitConfig_t config;
+    config.clockOffset = -7200;
+    PtyUnit_t pty(config);
+    linktest::LinkFixture_t fixture;
+    std::vector<std::int32_t> setTo;
+    fixture.services->setComputerClock = [&setTo](glo::Time_t time) { setTo.push_back(time.GetSeconds()); };
+    fixture.clock.answer = app::kTakeUnitTime;
+    fixture.messageBox.answer = app::kIdYes;
+    fixture.settings->SetPort(pty.path);
+    fixture.Start();
+    ASSERT_TRUE(fixture.ServeUntil([&] { return !fixture.recorder.fixes.empty(); }));
+    EXPECT_EQ(fixture.messageBox.shown, std::vector<std::string>{"#537"});
+    ASSERT_EQ(setTo.size(), 1u);
+    EXPECT_NEAR(setTo[0], glo::Time_t().GetSeconds() - 7200, 5);
+}
+
 TEST(AppLinkEndToEnd, StoppingEndsPromptlyAndFreesThePort)
 {
     PtyUnit_t pty;

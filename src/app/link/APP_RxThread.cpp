@@ -41,6 +41,13 @@ std::string FillPlaceholders(std::string text, const std::vector<std::string>& a
     return text;
 }
 
+// The computer's clock; without the right to set it (CAP_SYS_TIME) win::Error_t says so.
+void SetSystemClock(glo::Time_t time)
+{
+    const timespec value {static_cast<std::time_t>(time.GetSeconds()), 0};
+    if (clock_settime(CLOCK_REALTIME, &value) != 0) throw win::Error_t("RxThread", __LINE__);
+}
+
 std::string DefaultTimeText(glo::Time_t time)
 {
     const std::tm utc = time.GetUtcTm(0);
@@ -71,6 +78,7 @@ public:
     {
         if (!services_.settings) services_.settings = &xfr::CommSettings();
         if (!services_.formatTime) services_.formatTime = DefaultTimeText;
+        if (!services_.setComputerClock) services_.setComputerClock = SetSystemClock;
     }
 
     void Run();
@@ -392,7 +400,6 @@ void RxThread_t::CheckUnitClock(ioa::Channel_t& channel)
     switch (button) {
     case kTakeUnitTime:
         if (messages_.Show(services_.loadString(kStrSetComputerClock), kMbYesNoQuestion, 0) == kIdYes) {
-            if (!services_.setComputerClock) throw win::Error_t("RxThread", __LINE__, 1);
             services_.setComputerClock(unit);
         }
         break;
