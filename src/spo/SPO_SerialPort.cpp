@@ -5,6 +5,7 @@
 #include "iol/IOL_Link.h"
 #include "pal/PAL_Error.h"
 #include "spo/SPO_Exception.h"
+#include "win/WIN_RegKey.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <set>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -284,11 +286,32 @@ std::vector<PortInfo_t> EnumeratePortDetails(const std::string& sysRoot, const s
     return ports;
 }
 
+std::vector<std::string> EnumeratePorts(const std::vector<PortInfo_t>& present, const win::RegKey_t* makerMachineKey)
+{
+    std::set<std::string> names;
+    for (const auto& port : present) names.insert(port.path);
+    if (makerMachineKey) {
+        try {
+            if (makerMachineKey->HasSubKey("SerialPortSpecification")) {
+                const win::RegKey_t extra(*makerMachineKey, "SerialPortSpecification", win::RegKey_t::KeyReader_t());
+                const std::uint32_t count = extra.GetValueCount();
+                for (std::uint32_t i = 0; i < count; ++i) names.insert(extra.GetValueName(i));
+            }
+        } catch (const glo::Exception_t&) {
+            // A registry that cannot be read adds nothing.
+        }
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
 std::vector<std::string> EnumeratePorts()
 {
-    std::vector<std::string> names;
-    for (const auto& port : EnumeratePortDetails()) names.push_back(port.path);
-    return names;
+    const win::RegKey_t* maker = nullptr;
+    try {
+        if (win::MakerMachineKeyExists()) maker = &win::MakerMachineKey();
+    } catch (const glo::Exception_t&) {
+    }
+    return EnumeratePorts(EnumeratePortDetails(), maker);
 }
 
 } // namespace spo

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace win {
+class RegKey_t;
+}
+
 namespace spo {
 
 struct LineSettings_t {
@@ -68,7 +72,11 @@ struct PortInfo_t {
 // device behind them (legacy ttyS ports only when their hardware answers), with their stable
 // names from devRoot/serial/by-id.
 std::vector<PortInfo_t> EnumeratePortDetails(const std::string& sysRoot = "/sys", const std::string& devRoot = "/dev");
+// The ports present and the names registered as values of the machine's "SerialPortSpecification"
+// key (ports whose devices the system does not list), each once, sorted.
 std::vector<std::string> EnumeratePorts();
+// The same with the maker's machine key given (tests); extra names never fail the list.
+std::vector<std::string> EnumeratePorts(const std::vector<PortInfo_t>& present, const win::RegKey_t* makerMachineKey);
 
 } // namespace spo
 

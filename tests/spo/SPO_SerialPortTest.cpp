@@ -4,6 +4,9 @@
 #include "spo/SPO_Exception.h"
 #include "spo/SPO_SerialPort.h"
 
+#include "pal/PAL_Registry.h"
+#include "win/WIN_RegKey.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -206,6 +209,25 @@ TEST(SpoEnumeratePorts, ListsPortsWithHardwareAndTheirStableNames)
     EXPECT_EQ(ports[2].DisplayName(), "usb-Maker_Receiver_1234-if00-port0 (/dev/ttyUSB0)");
     EXPECT_EQ(ports[0].DisplayName(), "/dev/ttyACM1");
     fs::remove_all(root);
+}
+
+TEST(SpoEnumeratePorts, RegisteredNamesJoinThePresentPortsOnceEach)
+{
+    const fs::path dir = fs::temp_directory_path() / ("spo_registry_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        auto store = std::make_shared<pal::Registry_t>((dir / "machine.db").string());
+        const win::RegKey_t maker(win::RegKey_t(store, "HKEY_LOCAL_MACHINE"), "Software\\Velmor", win::RegKey_t::KeyCreator_t());
+        const std::vector<spo::PortInfo_t> present{{"/dev/ttyUSB0", ""}, {"/dev/ttyS0", ""}};
+        EXPECT_EQ(spo::EnumeratePorts(present, &maker), (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}));
+        const win::RegKey_t extra(maker, "SerialPortSpecification", win::RegKey_t::KeyCreator_t());
+        extra.SetString("/dev/ttyAMA0", "");
+        extra.SetString("/dev/ttyUSB0", "");
+        EXPECT_EQ(spo::EnumeratePorts(present, &maker),
+                  (std::vector<std::string>{"/dev/ttyAMA0", "/dev/ttyS0", "/dev/ttyUSB0"}));
+        EXPECT_EQ(spo::EnumeratePorts(present, nullptr).size(), 2u);
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
