@@ -30,8 +30,8 @@ namespace {
 
 // The slice in which a blocked read or write looks at the abort event; the data itself wakes
 // the wait at once. The event has no descriptor to poll, so a stop is noticed within one slice;
-// 20 ms keeps an idle link well under 1 % of a core.
-constexpr int kAbortSliceMs = 20;
+// 50 ms keeps an idle link well under 1 % of a core, also on a busy machine.
+constexpr int kAbortSliceMs = 50;
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
