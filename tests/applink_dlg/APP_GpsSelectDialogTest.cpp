@@ -128,4 +128,40 @@ TEST(AppGpsSelectDialog, UsbNeedsAnAttachedUnitAndCancelWritesNothing)
     EXPECT_EQ(s.settings->GetTransferMethod(), xfr::XferMethod_t::kUsb);
 }
 
+TEST(AppGpsSelectDialog, UnitsPluggedInOrRemovedAppearAndGoWhileTheDialogShows)
+{
+    Settings_t s;
+    sim::UnitConfig_t config;
+    config.unitId = 77;
+    sim::UsbUnit_t unit(sim::Unit_t(config), 1000);
+    unit.SetPlugged(false);
+    sim::UsbProvider_t provider;
+    provider.Add(unit);
+    s.settings->SetTransferMethod(xfr::XferMethod_t::kUsb);
+    app::GpsSelectDialog_t dialog(*s.settings, false, &provider);
+    auto list = [&dialog]() -> pal::gui::ComboBox_t& {
+        return dynamic_cast<pal::gui::ComboBox_t&>(*dialog.GetChild().GetDlgItem(Child_t::kUsbList));
+    };
+    std::vector<int> counts;
+    std::vector<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        counts.push_back(list().GetCount());
+        enabled.push_back(list().IsEnabled());
+        unit.SetPlugged(true);
+        QTimer::singleShot(1500, [&] {
+            counts.push_back(list().GetCount());
+            enabled.push_back(list().IsEnabled());
+            unit.SetPlugged(false);
+            QTimer::singleShot(1500, [&] {
+                counts.push_back(list().GetCount());
+                enabled.push_back(list().IsEnabled());
+                ButtonOf(dialog, pal::gui::kIdCancel).Click();
+            });
+        });
+    });
+    dialog.DoModal();
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+}
+
 } // namespace

@@ -18,6 +18,8 @@ namespace xfr {
 namespace {
 
 constexpr std::uint32_t kSpeeds[] = {115200, 57600, 38400, 19200, 9600};
+constexpr std::uint32_t kUnitWatchTimer = 1;
+constexpr std::uint32_t kUnitWatchPeriod = 1000;
 
 pal::DialogTemplate_t SettingsTemplate(std::int32_t id)
 {
@@ -79,7 +81,17 @@ bool CommSettingCtrlDlg_t::OnInitDialog()
     dynamic_cast<pal::gui::Button_t&>(*GetDlgItem(method_ == XferMethod_t::kSerial ? kSerialRadio : kUsbRadio))
         .SetCheck(pal::gui::kBstChecked);
     EnableRows();
+    SetTimer(kUnitWatchTimer, kUnitWatchPeriod);
     return false;
+}
+
+void CommSettingCtrlDlg_t::OnTimer(std::uint32_t timerId)
+{
+    if (timerId != kUnitWatchTimer) return;
+    iou::ProviderIntf_t& provider = provider_ ? *provider_ : iou::GetProvider();
+    if (provider.ListPaths() == unitPaths_) return;
+    RefreshUnits();
+    EnableRows();
 }
 
 void CommSettingCtrlDlg_t::EnableRows()
@@ -180,8 +192,10 @@ void CommSettingCtrlDlg_t::RefreshUnits()
 {
     std::optional<std::uint32_t> selected = initialUnitId_;
     if (usbList_.GetCurSel() >= 0) selected = static_cast<std::uint32_t>(usbList_.GetItemData(usbList_.GetCurSel()));
+    iou::ProviderIntf_t& provider = provider_ ? *provider_ : iou::GetProvider();
+    unitPaths_ = provider.ListPaths();
     try {
-        units_ = iou::EnumerateUnits(provider_ ? *provider_ : iou::GetProvider());
+        units_ = iou::EnumerateUnits(provider);
     } catch (const iou::FutureApi_t&) {
         ShowMessage(kStrDriverTooNew, win::GetAppMetaData().GetProductName());
     }

@@ -50,6 +50,9 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
+    // Units coming and going: the list of attached units is looked at every second and the
+    // units identified again only when it changed.
+    void OnTimer(std::uint32_t timerId) override;
 
 private:
     void OnMethodClicked();
@@ -64,6 +67,7 @@ private:
     pal::gui::ComboBox_t portList_, speedList_, usbList_;
     std::vector<std::string> portPaths_;
     std::map<std::uint32_t, iou::DeviceInfo_t> units_;
+    std::vector<std::string> unitPaths_;
 };
 
 // True when the port exists: it opens, or it exists but is in use or not open to the user.
