@@ -33,6 +33,9 @@ packages=(
   # The independent Douglas-Peucker reference of the user-data tests.
   python3 python3-numpy
   # --- end
+  # --- link
+  libusb-1.0-0-dev
+  # --- end
 )
 
 missing=()

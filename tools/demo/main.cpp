@@ -2,6 +2,7 @@
 
 #include "DemoShow.h"
 #include "DemoTown.h"
+#include "DemoUnit.h"
 
 #include <exception>
 #include <stdexcept>
@@ -23,6 +24,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
     if (argc != 3) return Usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];

@@ -1,0 +1,99 @@
+// APP_LinkProxies.cpp - marshalling of the receive thread's calls.
+
+#include "app/link/APP_LinkProxies.h"
+
+#include "dio/DIO_Exception.h"
+
+#include <vector>
+
+namespace app {
+
+namespace {
+
+enum : std::uint32_t { kSelOnFrame = 0, kSelOnStatus = 1, kSelShow = 0, kSelAsk = 0 };
+
+// A payload no unit can send: a call that claims more is malformed.
+constexpr std::uint32_t kLargestMarshalledPayload = 1u << 20;
+
+} // namespace
+
+void ProxyFrameListener_t::OnFrame(const iol::Frame_t& frame)
+{
+    dio::Stack_t stack;
+    stack.PushUInt32(frame.id);
+    if (frame.GetLength()) stack.Push(frame.GetData(), frame.GetLength());
+    stack.PushUInt32(static_cast<std::uint32_t>(frame.GetLength()));
+    Call(kSelOnFrame, stack);
+}
+
+void ProxyFrameListener_t::OnConnectionStatus(Status_t status)
+{
+    dio::Stack_t stack;
+    stack.PushInt32(status);
+    Call(kSelOnStatus, stack);
+}
+
+void FrameListenerRef_t::Call(dio::Stack_t& stack)
+{
+    const std::uint32_t selector = stack.PopUInt32(__FILE__, __LINE__);
+    if (selector == kSelOnFrame) {
+        const std::uint32_t length = stack.PopUInt32(__FILE__, __LINE__);
+        if (length > kLargestMarshalledPayload || length + 4 > stack.GetSize()) throw dio::Exception_t(__FILE__, __LINE__);
+        std::vector<std::uint8_t> payload(length);
+        if (length) stack.Pop(payload.data(), length, __FILE__, __LINE__);
+        const std::uint32_t id = stack.PopUInt32(__FILE__, __LINE__);
+        dio::Assert(stack.IsEmpty() && id <= 0xFFFF, __FILE__, __LINE__);
+        target_->OnFrame(iol::Frame_t(static_cast<std::uint16_t>(id), std::move(payload)));
+    } else if (selector == kSelOnStatus) {
+        const std::int32_t status = stack.PopInt32(__FILE__, __LINE__);
+        dio::Assert(stack.IsEmpty() && status >= 0 && status <= 3, __FILE__, __LINE__);
+        target_->OnConnectionStatus(static_cast<ConnectionStatus_t::Status_t>(status));
+    } else {
+        throw dio::Exception_t(__FILE__, __LINE__);
+    }
+    stack.PushUInt32(selector);
+}
+
+std::int32_t ProxyMessageBox_t::Show(const std::string& text, std::uint32_t type, std::uint32_t helpId)
+{
+    dio::Stack_t stack;
+    stack.PushString(text);
+    stack.PushUInt32(type);
+    stack.PushUInt32(helpId);
+    Call(kSelShow, stack);
+    return stack.PopInt32(__FILE__, __LINE__);
+}
+
+void MessageBoxRef_t::Call(dio::Stack_t& stack)
+{
+    const std::uint32_t selector = stack.PopUInt32(__FILE__, __LINE__);
+    if (selector != kSelShow) throw dio::Exception_t(__FILE__, __LINE__);
+    const std::uint32_t helpId = stack.PopUInt32(__FILE__, __LINE__);
+    const std::uint32_t type = stack.PopUInt32(__FILE__, __LINE__);
+    const std::string text = stack.PopString();
+    dio::Assert(stack.IsEmpty(), __FILE__, __LINE__);
+    stack.PushInt32(target_->Show(text, type, helpId));
+    stack.PushUInt32(selector);
+}
+
+std::int32_t ProxyClockQuestion_t::Ask(const std::string& unitTime, const std::string& computerTime)
+{
+    dio::Stack_t stack;
+    stack.PushString(unitTime);
+    stack.PushString(computerTime);
+    Call(kSelAsk, stack);
+    return stack.PopInt32(__FILE__, __LINE__);
+}
+
+void ClockQuestionRef_t::Call(dio::Stack_t& stack)
+{
+    const std::uint32_t selector = stack.PopUInt32(__FILE__, __LINE__);
+    if (selector != kSelAsk) throw dio::Exception_t(__FILE__, __LINE__);
+    const std::string computerTime = stack.PopString();
+    const std::string unitTime = stack.PopString();
+    dio::Assert(stack.IsEmpty(), __FILE__, __LINE__);
+    stack.PushInt32(target_->Ask(unitTime, computerTime));
+    stack.PushUInt32(selector);
+}
+
+} // namespace app

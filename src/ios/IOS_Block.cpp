@@ -1,0 +1,143 @@
+// IOS_Block.cpp - block framing, stuffing and the receiving byte machine.
+
+#include "ios/IOS_Block.h"
+
+#include "iol/IOL_Link.h"
+
+namespace ios {
+
+LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(frame)
+{
+    glo::Assert(id < 256 && GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+}
+
+LowLevelFrame_t::LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& stream) : iol::Frame_t(blockId, stream)
+{
+    glo::Assert(GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+}
+
+std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
+{
+    if (frame.id > 255 || frame.GetLength() > 255) throw glo::OutOfRange_t(__FILE__, __LINE__, "frame too long for a block");
+    std::vector<std::uint8_t> out;
+    out.reserve(2 * frame.GetLength() + 10);
+    std::uint8_t sum = 0;
+    auto append = [&out, &sum](std::uint8_t byte) {
+        sum = static_cast<std::uint8_t>(sum + byte);
+        out.push_back(byte);
+        if (byte == kDle) out.push_back(kDle);
+    };
+    out.push_back(kDle);
+    append(static_cast<std::uint8_t>(frame.id));
+    append(static_cast<std::uint8_t>(frame.GetLength()));
+    for (std::uint8_t byte : frame.GetBytes()) append(byte);
+    const auto checksum = static_cast<std::uint8_t>(-sum);
+    out.push_back(checksum);
+    if (checksum == kDle) out.push_back(kDle);
+    out.push_back(kDle);
+    out.push_back(kEtx);
+    return out;
+}
+
+void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
+{
+    buffer_ = EncodeBlock(frame);
+    port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
+}
+
+void RcvBlock_t::Store(std::uint8_t byte)
+{
+    if (bytes.size() < kLargestBlock)
+        bytes.push_back(byte);
+    else
+        overflow = true;
+}
+
+bool RcvBlock_t::Check()
+{
+    if (checked) return true;
+    if (overflow || bytes.size() < 3 || bytes[1] != bytes.size() - 3) return false;
+    std::uint8_t sum = 0;
+    for (std::uint8_t byte : bytes) sum = static_cast<std::uint8_t>(sum + byte);
+    if (sum != 0) return false;
+    checked = true;
+    return true;
+}
+
+iol::Frame_t RcvBlock_t::MakeFrame() const
+{
+    return iol::Frame_t(bytes[0], bytes.data() + 2, bytes[1]);
+}
+
+void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) Feed(bytes[i]);
+}
+
+void ByteMachine_t::Feed(std::uint8_t byte)
+{
+    switch (state_) {
+    case 0:
+        if (byte == kDle) state_ = 1;
+        break;
+    case 1:
+        if (byte == kEtx || byte == kDle) {
+            state_ = 0;
+        } else {
+            block_.Restart();
+            block_.Store(byte);
+            state_ = 2;
+        }
+        break;
+    case 2:
+        if (byte == kDle)
+            state_ = 3;
+        else
+            block_.Store(byte);
+        break;
+    default:
+        if (byte == kDle) {
+            block_.Store(kDle);
+            state_ = 2;
+        } else {
+            if (byte == kEtx) Finish();
+            state_ = 0;
+        }
+        break;
+    }
+}
+
+void ByteMachine_t::Finish()
+{
+    Entry_t entry;
+    if (block_.Check()) {
+        entry.frame = block_.MakeFrame();
+    } else {
+        entry.rejected = true;
+        entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
+    }
+    queue_.push_back(std::move(entry));
+}
+
+iol::Frame_t ByteMachine_t::Pop()
+{
+    glo::Assert(!queue_.empty(), __FILE__, __LINE__);
+    Entry_t entry = std::move(queue_.front());
+    queue_.pop_front();
+    if (entry.rejected) throw BadRcvBlock_t(__FILE__, __LINE__, entry.blockId);
+    return entry.frame;
+}
+
+iol::Frame_t Receiver_t::GetFrame(std::uint32_t timeout)
+{
+    const std::uint32_t start = iol::TickCount();
+    while (machine_.IsEmpty()) {
+        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t count = port_->Read(bytes, timeout, abort_);
+        machine_.Feed(bytes, count);
+    }
+    return machine_.Pop();
+}
+
+} // namespace ios

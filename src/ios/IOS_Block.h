@@ -1,0 +1,150 @@
+#ifndef IOS_BLOCK_H
+#define IOS_BLOCK_H
+// IOS_Block.h - the serial line's block format and the two halves that speak it: the
+// transmitter that frames, stuffs and checksums a block, and the byte machine that collects
+// blocks from whatever the port delivers.
+//
+// A block on the line:  DLE id size payload[size] checksum DLE ETX
+// Every id, size, payload or checksum byte equal to DLE is sent twice. The checksum makes
+// id + size + payload + checksum 0 modulo 256.
+
+#include "glo/GLO_Exception.h"
+#include "iol/IOL_Frame.h"
+#include "spo/SPO_Port.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace ios {
+
+enum : std::uint8_t { kDle = 0x10, kEtx = 0x03 };
+
+enum : std::uint16_t {
+    kAckId = 6,
+    kNakId = 21,
+    kUnacknowledgedId = 69,
+    kSegmentStartId = 123,
+    kSegmentNextId = 124,
+    kPositiveReplyId = 125,
+    kNegativeReplyId = 126,
+};
+
+constexpr std::uint32_t kWriteTimeout = 2000;
+constexpr int kSendAttempts = 3;
+constexpr std::size_t kFirstSegment = 249;
+constexpr std::size_t kNextSegment = 254;
+// id + size + 255 payload bytes + checksum.
+constexpr std::size_t kLargestBlock = 258;
+
+class Exception_t : public glo::CommunicationsError_t {
+public:
+    Exception_t(const char* sourceFile, unsigned line, std::string message = {})
+        : glo::CommunicationsError_t(sourceFile, line, std::move(message))
+    {
+    }
+};
+
+// The unit rejected a segment of a segmented transfer.
+class TransAbort_t : public Exception_t {
+public:
+    using Exception_t::Exception_t;
+};
+
+// A collected block failed its check; keeps the block's first byte.
+class BadRcvBlock_t : public Exception_t {
+public:
+    BadRcvBlock_t(const char* sourceFile, unsigned line, std::uint8_t blockId)
+        : Exception_t(sourceFile, line), blockId_(blockId)
+    {
+    }
+    std::uint8_t GetBlockId() const noexcept { return blockId_; }
+
+private:
+    std::uint8_t blockId_;
+};
+
+// A frame that fits one block: id below 256, payload below 256 bytes (asserted).
+class LowLevelFrame_t : public iol::Frame_t {
+public:
+    explicit LowLevelFrame_t(const iol::Frame_t& frame);
+    LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& stream);
+};
+
+// The bytes of one block on the line.
+std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame);
+
+class Transmitter_t {
+public:
+    Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate())
+    {
+        buffer_.reserve(512);
+    }
+    void Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout);
+
+private:
+    spo::PortIntf_t* port_;
+    thr::Event_t abort_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The unstuffed bytes of one block, id through checksum.
+struct RcvBlock_t {
+    RcvBlock_t() { bytes.reserve(kLargestBlock); }
+    void Restart()
+    {
+        bytes.clear();
+        overflow = false;
+        checked = false;
+    }
+    void Store(std::uint8_t byte);
+    // Length, size byte and checksum; sets checked.
+    bool Check();
+    iol::Frame_t MakeFrame() const;
+
+    std::vector<std::uint8_t> bytes;
+    bool overflow = false;  // more bytes arrived than any block can hold
+    bool checked = false;
+};
+
+// The byte machine. A block that fails its check is queued as an error in its place among the
+// frames; the bytes after it go on feeding the machine.
+class ByteMachine_t {
+public:
+    void Feed(const std::uint8_t* bytes, std::size_t count);
+    bool IsEmpty() const noexcept { return queue_.empty(); }
+    // The oldest frame; a rejected block in its place throws BadRcvBlock_t (and is removed).
+    iol::Frame_t Pop();
+    std::size_t GetQueued() const noexcept { return queue_.size(); }
+
+private:
+    struct Entry_t {
+        iol::Frame_t frame;
+        bool rejected = false;
+        std::uint8_t blockId = 0;
+    };
+    void Feed(std::uint8_t byte);
+    void Finish();
+
+    int state_ = 0;
+    RcvBlock_t block_;
+    std::deque<Entry_t> queue_;
+};
+
+class Receiver_t {
+public:
+    Receiver_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate()) {}
+    // The oldest complete frame, reading the port until one is there (bounded by timeout).
+    iol::Frame_t GetFrame(std::uint32_t timeout);
+    ByteMachine_t& GetMachine() noexcept { return machine_; }
+
+private:
+    spo::PortIntf_t* port_;
+    thr::Event_t abort_;
+    ByteMachine_t machine_;
+};
+
+} // namespace ios
+
+#endif

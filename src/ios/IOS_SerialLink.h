@@ -1,0 +1,67 @@
+#ifndef IOS_SERIALLINK_H
+#define IOS_SERIALLINK_H
+// IOS_SerialLink.h - the device link over a serial port: every block acknowledged, sends
+// retried on NAK and time-out, and frames that do not fit a block carried as a segmented
+// transfer (a start frame 123, continuation frames 124, each answered by 125 or 126).
+
+#include "iol/IOL_Link.h"
+#include "ios/IOS_Block.h"
+#include "spo/SPO_SerialPort.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace ios {
+
+// The most payload a segmented transfer may announce; larger totals are refused before
+// anything is reserved.
+constexpr std::uint32_t kLargestSegmentedTotal = 65536;
+
+// The line settings of a serial link at a speed.
+spo::LineSettings_t LinkLineSettings(std::uint32_t speed);
+
+class SerialLink_t : public iol::Link_t {
+public:
+    // Opens the port (spo exceptions when it cannot be opened).
+    SerialLink_t(const thr::Event_t& abortEvent, const std::string& portName, std::uint32_t speed);
+    // Over a port that is already open (tests, simulated units).
+    SerialLink_t(const thr::Event_t& abortEvent, std::unique_ptr<spo::PortIntf_t> port, std::string portName);
+    ~SerialLink_t() override;
+
+    // The next frame that is not an acknowledgement, segmented transfers reassembled.
+    void Receive(iol::Frame_t& frame, std::uint32_t timeout) override;
+    void Send(const iol::Frame_t& frame, std::uint32_t timeout) override;
+
+    // Writes the frame's block once within writeTimeout, whatever the abort event says, and
+    // waits for nothing; failures are dropped. For a last word on the way out.
+    void SendBestEffort(const iol::Frame_t& frame, std::uint32_t writeTimeout) noexcept;
+
+    const std::string& GetPortName() const noexcept { return portName_; }
+    ByteMachine_t& GetMachine() noexcept { return receiver_.GetMachine(); }
+
+    // True lets Send carry frames that do not fit a block.
+    bool segmented = false;
+    const std::set<std::uint32_t> speeds{110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+
+private:
+    iol::Frame_t ReceiveAndAcknowledge(std::uint32_t timeout);
+    void SendAndWaitForAck(const LowLevelFrame_t& frame, std::uint32_t timeout, std::optional<std::uint16_t> abortId);
+    void SendReply(bool positive, std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence,
+                   std::uint32_t timeout);
+    void ExpectReply(std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence, std::uint32_t timeout);
+    void SendSegmented(const iol::Frame_t& frame, std::uint32_t timeout);
+    iol::Frame_t ReceiveSegmented(const iol::Frame_t& start, std::uint32_t timeout);
+    void TransmitAck(std::uint16_t id);
+
+    std::unique_ptr<spo::PortIntf_t> port_;
+    Transmitter_t transmitter_;
+    Receiver_t receiver_;
+    std::string portName_;
+};
+
+} // namespace ios
+
+#endif

@@ -1,0 +1,28 @@
+#ifndef SPO_PORT_H
+#define SPO_PORT_H
+// SPO_Port.h - what the serial link needs of a port: one whole write within a time-out and a
+// read of what has arrived (at most 256 bytes), both ended by the owner's abort event. Tests
+// put an in-memory port in its place.
+
+#include "thr/THR_Event.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace spo {
+
+constexpr std::size_t kReadChunk = 256;
+
+class PortIntf_t {
+public:
+    virtual ~PortIntf_t() = default;
+    // Returns when every byte was written: glo::Timeout_t, glo::Terminate_t or spo errors.
+    virtual void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout,
+                       const thr::Event_t& abort) = 0;
+    // 1 to 256 bytes, valid until the next read: glo::Timeout_t when nothing arrives in time.
+    virtual std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) = 0;
+};
+
+} // namespace spo
+
+#endif

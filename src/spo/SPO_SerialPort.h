@@ -1,0 +1,83 @@
+#ifndef SPO_SERIALPORT_H
+#define SPO_SERIALPORT_H
+// SPO_SerialPort.h - a serial port on termios, and the list of the computer's serial ports.
+//
+// Only terminal character devices under /dev are opened (never a controlling terminal), one
+// owner at a time. A port the user may not open says so in the user's terms: on Debian serial
+// ports belong to the group "dialout".
+
+#include "spo/SPO_Port.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win {
+class RegKey_t;
+}
+
+namespace spo {
+
+struct LineSettings_t {
+    std::uint32_t speed = 9600;
+    std::uint8_t parity = 0;  // 0 none, 1 odd, 2 even
+    std::uint8_t dataBits = 8;
+    std::uint8_t stopBits = 0;  // 0 one, 2 two
+    bool dsrFlow = false;
+    bool ctsFlow = false;
+    bool xonXoffFlow = false;
+    std::uint32_t inputQueue = 16384;
+    std::uint32_t outputQueue = 4096;
+    std::uint8_t xonChar = 17;
+    std::uint8_t xoffChar = 19;
+    std::uint16_t xonLimit = 256;
+    std::uint16_t xoffLimit = 256;
+};
+
+// The device path a port name stands for: "COM<n>" is /dev/ttyS<n-1>; other names are kept.
+std::string DevicePathOf(const std::string& portName);
+
+class SerialPort_t : public PortIntf_t {
+public:
+    SerialPort_t() = default;
+    ~SerialPort_t() override;
+    SerialPort_t(const SerialPort_t&) = delete;
+    SerialPort_t& operator=(const SerialPort_t&) = delete;
+
+    // Throws CommFileError_t: the name is no terminal device under /dev, it cannot be opened
+    // (missing, in use, no permission) or the line settings are refused.
+    void Open(const std::string& portName, const LineSettings_t& settings);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+
+    void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;
+    std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
+
+private:
+    void ApplySettings(const std::string& path, const LineSettings_t& settings);
+    // Waits up to slice ms for the events on the port; true when they came.
+    bool PollFor(short events, int sliceMs);
+
+    int fd_ = -1;
+    std::uint8_t buffer_[kReadChunk] = {};
+};
+
+struct PortInfo_t {
+    std::string path;         // "/dev/ttyUSB0": what the settings store and the link opens
+    std::string stableName;   // the /dev/serial/by-id name, empty when there is none
+    std::string DisplayName() const { return stableName.empty() ? path : stableName + " (" + path + ")"; }
+};
+
+// The serial ports present, sorted by path: terminal devices under sysRoot/class/tty with a
+// device behind them (legacy ttyS ports only when their hardware answers), with their stable
+// names from devRoot/serial/by-id.
+std::vector<PortInfo_t> EnumeratePortDetails(const std::string& sysRoot = "/sys", const std::string& devRoot = "/dev");
+// The ports present and the names registered as values of the machine's "SerialPortSpecification"
+// key (ports whose devices the system does not list), each once, sorted.
+std::vector<std::string> EnumeratePorts();
+// The same with the maker's machine key given (tests); extra names never fail the list.
+std::vector<std::string> EnumeratePorts(const std::vector<PortInfo_t>& present, const win::RegKey_t* makerMachineKey);
+
+} // namespace spo
+
+#endif

@@ -1,0 +1,167 @@
+// The GPS selection dialog with its communication settings child: layout, validation, and what
+// OK and Cancel write.
+
+#include "app/link/dlg/APP_GpsSelectDialog.h"
+
+#include "SIM_Pty.h"
+#include "SIM_SerialUnit.h"
+#include "SIM_UsbUnit.h"
+#include "pal/PAL_Registry.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Child_t = xfr::CommSettingCtrlDlg_t;
+
+struct Settings_t {
+    Settings_t()
+    {
+        fs::create_directories(dir);
+        store = std::make_shared<pal::Registry_t>((dir / "user.db").string());
+        settings = std::make_unique<xfr::CommSettings_t>(win::RegKey_t(win::RegKey_t(store, "HKEY_CURRENT_USER"),
+                                                                       "Software\\Velmor\\Tarvik\\Settings",
+                                                                       win::RegKey_t::KeyCreator_t()));
+    }
+    ~Settings_t()
+    {
+        settings.reset();
+        store.reset();
+        fs::remove_all(dir);
+    }
+    fs::path dir = fs::temp_directory_path() / ("gps_select_" + std::to_string(getpid()));
+    std::shared_ptr<pal::Registry_t> store;
+    std::unique_ptr<xfr::CommSettings_t> settings;
+};
+
+struct Boxes_t {
+    Boxes_t()
+        : previous(pal::gui::SetMessageBoxHandler([this](const pal::gui::MessageBoxRequest_t& r) {
+              texts.push_back(r.text);
+              return pal::gui::kIdOk;
+          }))
+    {
+    }
+    ~Boxes_t() { pal::gui::SetMessageBoxHandler(previous); }
+    std::vector<std::string> texts;
+    pal::gui::MessageBoxHandler_t previous;
+};
+
+pal::gui::Button_t& ButtonOf(pal::gui::Window_t& window, std::int32_t id)
+{
+    return dynamic_cast<pal::gui::Button_t&>(*window.GetDlgItem(id));
+}
+
+// Runs the dialog modally; fn acts on it once it shows.
+std::int32_t RunModal(app::GpsSelectDialog_t& dialog, std::function<void()> fn, const char* shot = nullptr)
+{
+    QTimer::singleShot(0, [&dialog, fn, shot] {
+        if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"); folder && shot)
+            dialog.Grab().save(QString::fromStdString(std::string(folder) + "/" + shot + ".png"));
+        fn();
+    });
+    return dialog.DoModal();
+}
+
+TEST(AppGpsSelectDialog, ThePlaceholderGrowsAroundTheChildAndOkWritesTheSerialChoice)
+{
+    Settings_t s;
+    auto pty = std::make_unique<sim::PtyPort_t>();
+    const std::string path = pty->GetSlavePath();
+    Boxes_t boxes;
+    app::GpsSelectDialog_t dialog(*s.settings, false);
+    const std::int32_t result = RunModal(dialog, [&] {
+        Child_t& child = dialog.GetChild();
+        EXPECT_GE(dialog.GetWindowRect().Height(), child.GetWindowRect().Height());
+        EXPECT_GE(ButtonOf(dialog, pal::gui::kIdOk).GetRectInParent().top, child.GetRectInParent().bottom);
+        child.GetDlgItem(Child_t::kPortList)->SetText("/dev/ttyNoSuchPort3");
+        ButtonOf(dialog, pal::gui::kIdOk).Click();  // refused: stays open
+        child.GetDlgItem(Child_t::kPortList)->SetText(path);
+        ButtonOf(dialog, pal::gui::kIdOk).Click();
+    }, "gps_select");
+    EXPECT_EQ(result, pal::gui::kIdOk);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("/dev/ttyNoSuchPort3"), std::string::npos);
+    EXPECT_EQ(s.settings->GetPort(), path);
+    EXPECT_EQ(s.settings->GetBaud(), 9600u);
+    EXPECT_EQ(s.settings->GetTransferMethod(), xfr::XferMethod_t::kSerial);
+}
+
+TEST(AppGpsSelectDialog, UsbNeedsAnAttachedUnitAndCancelWritesNothing)
+{
+    Settings_t s;
+    sim::UsbProvider_t none;
+    Boxes_t boxes;
+    app::GpsSelectDialog_t empty(*s.settings, true, &none);
+    EXPECT_EQ(RunModal(empty, [&] {
+                  ButtonOf(empty.GetChild(), Child_t::kUsbRadio).Click();
+                  EXPECT_FALSE(empty.GetChild().GetDlgItem(Child_t::kUsbList)->IsEnabled());
+                  ButtonOf(empty, pal::gui::kIdOk).Click();
+                  ButtonOf(empty, pal::gui::kIdCancel).Click();
+              }),
+              pal::gui::kIdCancel);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{glo::LoadString(Child_t::kStrNoUnit)});
+    EXPECT_EQ(s.settings->GetTransferMethod(), xfr::XferMethod_t::kSerial);
+    EXPECT_FALSE(s.settings->GetUsbUnitId().IsSet());
+
+    sim::UnitConfig_t config;
+    config.unitId = 4242;
+    sim::UsbUnit_t unit(sim::Unit_t(config), 1000);
+    sim::UsbProvider_t provider;
+    provider.Add(unit);
+    app::GpsSelectDialog_t dialog(*s.settings, true, &provider);
+    EXPECT_EQ(RunModal(dialog, [&] {
+                  ButtonOf(dialog.GetChild(), Child_t::kUsbRadio).Click();
+                  EXPECT_TRUE(dialog.GetChild().GetDlgItem(Child_t::kUsbList)->IsEnabled());
+                  ButtonOf(dialog, pal::gui::kIdOk).Click();
+              }),
+              pal::gui::kIdOk);
+    EXPECT_EQ(s.settings->GetUsbUnitId().Get(), 4242u);
+    EXPECT_EQ(s.settings->GetTransferMethod(), xfr::XferMethod_t::kUsb);
+}
+
+TEST(AppGpsSelectDialog, UnitsPluggedInOrRemovedAppearAndGoWhileTheDialogShows)
+{
+    Settings_t s;
+    sim::UnitConfig_t config;
+    config.unitId = 77;
+    sim::UsbUnit_t unit(sim::Unit_t(config), 1000);
+    unit.SetPlugged(false);
+    sim::UsbProvider_t provider;
+    provider.Add(unit);
+    s.settings->SetTransferMethod(xfr::XferMethod_t::kUsb);
+    app::GpsSelectDialog_t dialog(*s.settings, false, &provider);
+    auto list = [&dialog]() -> pal::gui::ComboBox_t& {
+        return dynamic_cast<pal::gui::ComboBox_t&>(*dialog.GetChild().GetDlgItem(Child_t::kUsbList));
+    };
+    std::vector<int> counts;
+    std::vector<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        counts.push_back(list().GetCount());
+        enabled.push_back(list().IsEnabled());
+        unit.SetPlugged(true);
+        QTimer::singleShot(1500, [&] {
+            counts.push_back(list().GetCount());
+            enabled.push_back(list().IsEnabled());
+            unit.SetPlugged(false);
+            QTimer::singleShot(1500, [&] {
+                counts.push_back(list().GetCount());
+                enabled.push_back(list().IsEnabled());
+                ButtonOf(dialog, pal::gui::kIdCancel).Click();
+            });
+        });
+    });
+    dialog.DoModal();
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+}
+
+} // namespace

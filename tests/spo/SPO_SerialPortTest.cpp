@@ -1,0 +1,233 @@
+// Serial ports over a pseudo-terminal, the names refused before anything is opened, the
+// line-error texts and the port list over a made-up /sys and /dev tree.
+
+#include "spo/SPO_Exception.h"
+#include "spo/SPO_SerialPort.h"
+
+#include "pal/PAL_Registry.h"
+#include "win/WIN_RegKey.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pty_t {
+    Pty_t()
+    {
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        path = name;
+        ::close(slave);
+        slave = -1;
+    }
+    ~Pty_t() { ::close(master); }
+    int master = -1;
+    int slave = -1;
+    std::string path;
+};
+
+TEST(SpoSerialPort, ReadsAndWritesThroughAPseudoTerminal)
+{
+    Pty_t pty;
+    spo::SerialPort_t port;
+    port.Open(pty.path, spo::LineSettings_t{});
+    thr::Event_t abort;
+    const std::uint8_t out[] = {0x10, 0x03, 0x00, 0xFF};
+    port.Write(out, sizeof out, 1000, abort);
+    std::uint8_t got[8] = {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::read(pty.master, got, sizeof got), 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4), std::vector<std::uint8_t>(out, out + 4));
+
+    // More than one chunk queued: a read never returns more than 256 bytes.
+    std::vector<std::uint8_t> many(600, 0x41);
+    ASSERT_EQ(::write(pty.master, many.data(), many.size()), 600);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uint8_t* bytes = nullptr;
+    std::size_t total = 0;
+    while (total < 600) {
+        const std::size_t n = port.Read(bytes, 1000, abort);
+        EXPECT_LE(n, spo::kReadChunk);
+        total += n;
+    }
+    EXPECT_EQ(total, 600u);
+}
+
+TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)
+{
+    Pty_t pty;
+    spo::SerialPort_t port;
+    port.Open(pty.path, spo::LineSettings_t{});
+    thr::Event_t abort;
+    const std::uint8_t* bytes = nullptr;
+    EXPECT_THROW(port.Read(bytes, 30, abort), glo::Timeout_t);
+
+    auto reader = std::async(std::launch::async, [&] { port.Read(bytes, 0xFFFFFFFFu, abort); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto set = std::chrono::steady_clock::now();
+    abort.Set();
+    EXPECT_THROW(reader.get(), glo::Terminate_t);
+    EXPECT_LT(std::chrono::steady_clock::now() - set, std::chrono::milliseconds(100));
+}
+
+TEST(SpoSerialPort, APortIsOpenedByOneOwnerOnly)
+{
+    Pty_t pty;
+    spo::SerialPort_t first;
+    first.Open(pty.path, spo::LineSettings_t{});
+    spo::SerialPort_t second;
+    try {
+        second.Open(pty.path, spo::LineSettings_t{});
+        FAIL() << "opened twice";
+    } catch (const spo::CommFileError_t& failure) {
+        EXPECT_NE(std::string(failure.what()).find("in use"), std::string::npos) << failure.what();
+    }
+}
+
+TEST(SpoSerialPort, NamesThatAreNoTerminalDeviceAreRefused)
+{
+    const fs::path regular = fs::temp_directory_path() / ("spo_not_a_port_" + std::to_string(getpid()));
+    std::ofstream(regular) << "x";
+    const std::string rows[] = {regular.string(), "/dev/null", "/dev/../etc/passwd", "/etc/passwd", "relative/tty",
+                                "/dev/ttyDoesNotExist9"};
+    for (const auto& name : rows) {
+        spo::SerialPort_t port;
+        EXPECT_THROW(port.Open(name, spo::LineSettings_t{}), spo::CommFileError_t) << name;
+        EXPECT_FALSE(port.IsOpen()) << name;
+    }
+    fs::remove(regular);
+}
+
+// The failure text of opening path, in a child process that runs as an unprivileged user
+// when the tests run as root (root opens everything).
+std::string OpenFailureTextAsUser(const std::string& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        std::string text = "opened";
+        try {
+            spo::SerialPort_t port;
+            port.Open(path, spo::LineSettings_t{});
+        } catch (const spo::CommFileError_t& failure) {
+            text = failure.what();
+        }
+        if (::write(pipeEnds[1], text.data(), text.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return text;
+}
+
+TEST(SpoSerialPort, APortTheUserMayNotOpenNamesTheGroup)
+{
+    Pty_t pty;
+    ASSERT_EQ(chmod(pty.path.c_str(), 0600), 0);
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(pty.path.c_str(), 0), 0);
+    }
+    const std::string text = OpenFailureTextAsUser(pty.path);
+    EXPECT_NE(text.find("You may not use the serial port " + pty.path), std::string::npos) << text;
+    EXPECT_NE(text.find("group \""), std::string::npos) << text;
+    EXPECT_NE(text.find("adduser"), std::string::npos) << text;
+}
+
+TEST(SpoSerialPort, ComNamesStandForTheLegacyPorts)
+{
+    EXPECT_EQ(spo::DevicePathOf("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(spo::DevicePathOf("COM12"), "/dev/ttyS11");
+    EXPECT_EQ(spo::DevicePathOf("COM0"), "COM0");
+    EXPECT_EQ(spo::DevicePathOf("/dev/ttyUSB0"), "/dev/ttyUSB0");
+}
+
+TEST(SpoCommError, TheFirstErrorOfTheMaskNamesIt)
+{
+    struct Row_t {
+        std::uint32_t mask;
+        const char* text;
+    } rows[] = {
+        {0, "Unknown Communications Error: 0"},
+        {0x40, "Unknown Communications Error: 64"},
+        {spo::kCeRxOverflow | spo::kCeFrame, "The hardware detected a framing error."},
+        {spo::kCeTxFull | spo::kCeMode, "The requested mode is not supported, or the hFile parameter is invalid."},
+        {spo::kCeRxParity, "The hardware detected a parity error."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(spo::CommError_t(__FILE__, __LINE__, row.mask).what(), std::string(row.text));
+    }
+}
+
+TEST(SpoEnumeratePorts, ListsPortsWithHardwareAndTheirStableNames)
+{
+    const fs::path root = fs::temp_directory_path() / ("spo_tree_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path tty = root / "sys/class/tty";
+    auto port = [&](const std::string& name, bool device, const char* type) {
+        fs::create_directories(tty / name);
+        if (device) fs::create_directories(tty / name / "device");
+        if (type) std::ofstream(tty / name / "type") << type << "\n";
+    };
+    port("ttyUSB0", true, nullptr);
+    port("ttyACM1", true, nullptr);
+    port("ttyS0", true, "4");
+    port("ttyS1", true, "0");  // no hardware answered
+    port("tty5", false, nullptr);
+    port("pts", false, nullptr);
+    fs::create_directories(root / "dev/serial/by-id");
+    fs::create_symlink("../../ttyUSB0", root / "dev/serial/by-id/usb-Maker_Receiver_1234-if00-port0");
+
+    const auto ports = spo::EnumeratePortDetails((root / "sys").string(), (root / "dev").string());
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[0].path, "/dev/ttyACM1");
+    EXPECT_EQ(ports[1].path, "/dev/ttyS0");
+    EXPECT_EQ(ports[2].path, "/dev/ttyUSB0");
+    EXPECT_EQ(ports[2].stableName, "usb-Maker_Receiver_1234-if00-port0");
+    EXPECT_EQ(ports[2].DisplayName(), "usb-Maker_Receiver_1234-if00-port0 (/dev/ttyUSB0)");
+    EXPECT_EQ(ports[0].DisplayName(), "/dev/ttyACM1");
+    fs::remove_all(root);
+}
+
+TEST(SpoEnumeratePorts, RegisteredNamesJoinThePresentPortsOnceEach)
+{
+    const fs::path dir = fs::temp_directory_path() / ("spo_registry_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        auto store = std::make_shared<pal::Registry_t>((dir / "machine.db").string());
+        const win::RegKey_t maker(win::RegKey_t(store, "HKEY_LOCAL_MACHINE"), "Software\\Velmor", win::RegKey_t::KeyCreator_t());
+        const std::vector<spo::PortInfo_t> present{{"/dev/ttyUSB0", ""}, {"/dev/ttyS0", ""}};
+        EXPECT_EQ(spo::EnumeratePorts(present, &maker), (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}));
+        const win::RegKey_t extra(maker, "SerialPortSpecification", win::RegKey_t::KeyCreator_t());
+        extra.SetString("/dev/ttyAMA0", "");
+        extra.SetString("/dev/ttyUSB0", "");
+        EXPECT_EQ(spo::EnumeratePorts(present, &maker),
+                  (std::vector<std::string>{"/dev/ttyAMA0", "/dev/ttyS0", "/dev/ttyUSB0"}));
+        EXPECT_EQ(spo::EnumeratePorts(present, nullptr).size(), 2u);
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace

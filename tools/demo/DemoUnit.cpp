@@ -1,0 +1,106 @@
+// DemoUnit.cpp - a simulated GPS unit on a pseudo-terminal until interrupted.
+
+#include "DemoUnit.h"
+
+#include "SIM_Pty.h"
+#include "SIM_SerialUnit.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace demo {
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int)
+{
+    gStop = 1;
+}
+
+int UnitUsage()
+{
+    std::cerr << "usage: velmor-demo unit --pty [--gpx FILE] [--period MS] [--corrupt N] [--drop N]\n"
+                 "                          [--split] [--delay MS] [--away SECONDS] [--no-protocols]\n"
+                 "  Prints the port to give the program (settings: serial port), then reports a fix\n"
+                 "  every period from the GPX file's track (or a small circle) until Ctrl-C.\n"
+                 "  --corrupt/--drop N damage every N-th block, --split writes blocks in pieces,\n"
+                 "  --delay pauses before blocks, --away makes the unit vanish and return every SECONDS.\n";
+    return 2;
+}
+
+bool ReadNumber(const char* text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == 0 && value >= 0 && value < 1000000;
+}
+
+} // namespace
+
+int RunUnit(int argc, char** argv)
+{
+    bool pty = false;
+    std::string gpx;
+    long period = 1000, away = 0, number = 0;
+    sim::Faults_t faults;
+    sim::UnitConfig_t config;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (word == "--pty") {
+            pty = true;
+        } else if (word == "--gpx" && hasValue) {
+            gpx = argv[++i];
+        } else if (word == "--period" && hasValue && ReadNumber(argv[++i], period) && period > 0) {
+        } else if (word == "--corrupt" && hasValue && ReadNumber(argv[++i], number)) {
+            faults.corruptEvery = static_cast<int>(number);
+        } else if (word == "--drop" && hasValue && ReadNumber(argv[++i], number)) {
+            faults.dropEvery = static_cast<int>(number);
+        } else if (word == "--delay" && hasValue && ReadNumber(argv[++i], number)) {
+            faults.delayMs = static_cast<int>(number);
+        } else if (word == "--away" && hasValue && ReadNumber(argv[++i], away)) {
+        } else if (word == "--split") {
+            faults.split = true;
+        } else if (word == "--no-protocols") {
+            config.protocols.clear();
+        } else {
+            return UnitUsage();
+        }
+    }
+    if (!pty) return UnitUsage();
+    try {
+        const sim::Track_t track = gpx.empty() ? sim::Track_t::Circle() : sim::Track_t::FromGpx(gpx);
+        auto port = std::make_unique<sim::PtyPort_t>();
+        const std::string path = port->GetSlavePath();
+        sim::SerialUnit_t unit(sim::Unit_t(config, track), std::move(port), static_cast<std::uint32_t>(period));
+        unit.SetFaults(faults);
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::cout << path << std::endl;
+        std::cerr << "Simulated unit on " << path << " (" << track.Points().size() << " track points); Ctrl-C ends it."
+                  << std::endl;
+        auto lastToggle = std::chrono::steady_clock::now();
+        bool present = true;
+        while (!gStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (away > 0 && std::chrono::steady_clock::now() - lastToggle >= std::chrono::seconds(away)) {
+                present = !present;
+                unit.SetPresent(present);
+                std::cerr << (present ? "The unit is back." : "The unit has gone away.") << std::endl;
+                lastToggle = std::chrono::steady_clock::now();
+            }
+        }
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "velmor-demo unit: " << failure.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace demo

@@ -1,0 +1,71 @@
+// SIM_Pty.cpp - the unit's end of a pseudo-terminal pair.
+
+#include "SIM_Pty.h"
+
+#include "glo/GLO_Exception.h"
+#include "iol/IOL_Link.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace sim {
+
+PtyPort_t::PtyPort_t()
+{
+    char name[256] = {};
+    termios raw {};
+    cfmakeraw(&raw);
+    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw glo::FileError_t(__FILE__, __LINE__, "/dev/ptmx");
+    slavePath_ = name;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+}
+
+PtyPort_t::~PtyPort_t()
+{
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+}
+
+void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort)
+{
+    const std::uint32_t start = iol::TickCount();
+    std::size_t written = 0;
+    while (written < count) {
+        if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+        const ssize_t n = ::write(master_, bytes + written, count - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EIO) return;  // nobody listens
+        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+        pollfd entry {master_, POLLOUT, 0};
+        ::poll(&entry, 1, 5);
+    }
+}
+
+std::size_t PtyPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
+{
+    const std::uint32_t start = iol::TickCount();
+    for (;;) {
+        if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+        const ssize_t n = ::read(master_, buffer_, sizeof buffer_);
+        if (n > 0) {
+            bytes = buffer_;
+            return static_cast<std::size_t>(n);
+        }
+        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+        pollfd entry {master_, POLLIN, 0};
+        if (::poll(&entry, 1, 5) > 0 && (entry.revents & POLLHUP)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace sim

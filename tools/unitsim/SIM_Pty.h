@@ -1,0 +1,35 @@
+#ifndef SIM_PTY_H
+#define SIM_PTY_H
+// SIM_Pty.h - the unit's end of a pseudo-terminal pair: the program opens the other end (the
+// slave path) as its serial port. While no program has it open, what the unit writes is lost
+// and reads find nothing.
+
+#include "spo/SPO_Port.h"
+
+#include <string>
+
+namespace sim {
+
+class PtyPort_t : public spo::PortIntf_t {
+public:
+    // Opens a new pair in raw mode; glo::FileError_t when none can be made.
+    PtyPort_t();
+    ~PtyPort_t() override;
+    PtyPort_t(const PtyPort_t&) = delete;
+    PtyPort_t& operator=(const PtyPort_t&) = delete;
+
+    const std::string& GetSlavePath() const noexcept { return slavePath_; }
+    void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;
+    std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
+
+private:
+    int master_ = -1;
+    // Kept open so the pair keeps its settings while the program has the port closed.
+    int slave_ = -1;
+    std::string slavePath_;
+    std::uint8_t buffer_[spo::kReadChunk] = {};
+};
+
+} // namespace sim
+
+#endif

@@ -1,0 +1,175 @@
+// SIM_Unit.cpp - the simulated unit's answers and reports.
+
+#include "SIM_Unit.h"
+
+#include "ioa/IOA_Packet.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr double kEarthRadius = 6371008.8;
+constexpr std::int64_t kPvtEpoch = 631065600;  // 1989-12-31 UTC
+
+// Metres east and north from a to b (small distances).
+void OffsetMetres(const TrackPoint_t& a, const TrackPoint_t& b, double& east, double& north)
+{
+    const double lat = (a.latitude + b.latitude) / 2 * M_PI / 180;
+    east = (b.longitude - a.longitude) * M_PI / 180 * kEarthRadius * std::cos(lat);
+    north = (b.latitude - a.latitude) * M_PI / 180 * kEarthRadius;
+}
+
+std::int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Unit_t::Unit_t(UnitConfig_t config, Track_t track) : config_(std::move(config)), track_(std::move(track)) {}
+
+std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
+{
+    switch (frame.id) {
+    case ioa::kPidProductRequest: {
+        ++identifications_;
+        reporting_ = false;
+        satellitesAsked_ = false;
+        batterySent_ = false;
+        ioa::ProductData_t product;
+        product.productId = config_.productId;
+        product.softwareVersion = config_.softwareVersion;
+        product.descriptions = config_.descriptions;
+        std::vector<iol::Frame_t> out{product.Write()};
+        if (!config_.protocols.empty()) {
+            ioa::Protocols_t protocols;
+            protocols.entries = ioa::ParseProtocolText(config_.protocols);
+            out.push_back(protocols.Write());
+        }
+        return out;
+    }
+    case ioa::kPidCommand:
+        return Command(ioa::CommandPacket_t(frame).value);
+    case ioa::kPidDataRequest: {
+        const ioa::DataRqst_t request(frame);
+        masks_.push_back(request.GetMask());
+        satellitesAsked_ = (request.GetMask() & 0x80) != 0;
+        return {};
+    }
+    case ioa::kPidUnitNameRequest:
+        return {ioa::UnitNamePacket_t(config_.unitName).Write()};
+    case ioa::kPidAlmanac: {
+        ioa::Protocols_t protocols;
+        protocols.entries = ioa::ParseProtocolText(config_.protocols);
+        ioa::AlmanacEntry_t entry(protocols);
+        entry.Read(frame);
+        receivedWeeks_.push_back(entry.week);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+std::vector<iol::Frame_t> Unit_t::Command(std::uint16_t code)
+{
+    commands_.push_back(code);
+    switch (code) {
+    case ioa::kCmdAlmanac:
+        return Almanac();
+    case ioa::kCmdDateTime:
+        return {ioa::TimeData_t(glo::Time_t::FromSeconds(NowSeconds() + config_.clockOffset)).Write()};
+    case ioa::kCmdUnitId:
+        if (!config_.answersUnitId) return {};
+        return {ioa::UnitIdPacket_t(config_.unitId).Write()};
+    case ioa::kCmdRegionInfo: {
+        ioa::VmapRgnInfo_t region;
+        region.first = 1;
+        region.kind = 2;
+        return {region.Write()};
+    }
+    case ioa::kCmdStartPvt:
+        reporting_ = true;
+        return {};
+    default:
+        return {};
+    }
+}
+
+std::vector<iol::Frame_t> Unit_t::Almanac()
+{
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(config_.protocols);
+    std::vector<iol::Frame_t> out{ioa::RecordsPacket_t(32).Write()};
+    for (std::uint8_t sat = 0; sat < 32; ++sat) {
+        ioa::AlmanacEntry_t entry(protocols);
+        entry.satelliteNumber = sat;
+        entry.week = config_.almanacWeek;
+        entry.parameters[0] = sat * 0.5f;
+        out.push_back(entry.Write());
+    }
+    out.push_back(ioa::TransferCompletePacket_t(ioa::kCmdAlmanac).Write());
+    return out;
+}
+
+std::vector<iol::Frame_t> Unit_t::Tick()
+{
+    if (!reporting_ || track_.IsEmpty()) return {};
+    const std::size_t index = nextPoint_ % track_.Points().size();
+    std::vector<iol::Frame_t> out{NextFix().Write()};
+    const bool a801 = config_.protocols.find("A801") != std::string::npos;
+    if (config_.sendsSatellites && (satellitesAsked_ || a801)) out.push_back(Satellites(index).Write());
+    if (config_.sendsBattery && !batterySent_) {
+        batterySent_ = true;
+        out.push_back(iol::Frame_t(ioa::kPidBattery, std::vector<std::uint8_t>{1, 80}));
+    }
+    return out;
+}
+
+ioa::PvtData_t Unit_t::NextFix()
+{
+    const auto& points = track_.Points();
+    const std::size_t index = nextPoint_++ % points.size();
+    const TrackPoint_t& point = points[index];
+    ioa::PvtData_t pvt;
+    pvt.fixType = 3;
+    pvt.latitude = point.latitude * M_PI / 180;
+    pvt.longitude = point.longitude * M_PI / 180;
+    pvt.altitude = static_cast<float>(point.elevation);
+    pvt.mslHeight = 0;
+    pvt.horizontalError = 6;
+    pvt.leapSeconds = 18;
+    const std::int64_t gps = point.time - kPvtEpoch + pvt.leapSeconds;
+    pvt.weekStartDays = static_cast<std::int32_t>((gps / 86400) / 7 * 7);
+    pvt.timeOfWeek = static_cast<double>(gps - static_cast<std::int64_t>(pvt.weekStartDays) * 86400);
+    if (index + 1 < points.size()) {
+        double east = 0, north = 0;
+        OffsetMetres(point, points[index + 1], east, north);
+        const double dt = static_cast<double>(points[index + 1].time - point.time);
+        if (dt > 0) {
+            pvt.eastVelocity = static_cast<float>(east / dt);
+            pvt.northVelocity = static_cast<float>(north / dt);
+        }
+    }
+    sentFixes_.push_back(pvt);
+    return pvt;
+}
+
+ioa::SatDataMsg_t Unit_t::Satellites(std::size_t index) const
+{
+    ioa::SatDataMsg_t report;
+    for (std::size_t i = 0; i < report.satellites.size(); ++i) {
+        auto& sat = report.satellites[i];
+        sat.satelliteNumber = static_cast<std::uint8_t>(i * 2 + 1);
+        sat.signalStrength = static_cast<std::int16_t>(3000 + 100 * ((i + index) % 10));
+        sat.elevation = static_cast<std::uint8_t>(10 + 6 * i);
+        sat.azimuth = static_cast<std::uint16_t>((30 * i + index) % 360);
+        sat.status = i < 8 ? 3 : 1;
+    }
+    return report;
+}
+
+} // namespace sim

@@ -1,0 +1,79 @@
+#ifndef SIM_UNIT_H
+#define SIM_UNIT_H
+// SIM_Unit.h - what a simulated GPS unit says, whatever carries its frames: its identity and
+// protocols, answers to the host's requests (almanac, date and time, unit id and name, region
+// information) and, once asked, a fix every period from its track with satellite reports.
+// Thread-compatible: its face (serial line, USB device, direct link) serialises the calls.
+
+#include "SIM_Track.h"
+#include "iol/IOL_Frame.h"
+#include "ioa/IOA_Pvt.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct UnitConfig_t {
+    std::uint16_t productId = 160;
+    std::int16_t softwareVersion = 320;
+    std::vector<std::string> descriptions{"Trailmaster 60 Software Version 3.20"};
+    // Empty: the unit stays silent when asked for its protocols.
+    std::string protocols = "P000 L001 A010 A100 D110 A500 D501 A600 D600 A700 D700 A800 D800 A801";
+    bool answersUnitId = true;
+    std::uint32_t unitId = 3456789012u;
+    std::string unitName = "Boat";
+    std::uint16_t almanacWeek = 2300;
+    // Seconds the unit's clock is off the computer's.
+    std::int32_t clockOffset = 0;
+    // Satellite reports with every fix once asked (or always with A801).
+    bool sendsSatellites = true;
+    // Sends packet 167 once after position reporting starts.
+    bool sendsBattery = false;
+};
+
+class Unit_t {
+public:
+    explicit Unit_t(UnitConfig_t config, Track_t track = Track_t::Circle());
+
+    // The frames to send in answer to one frame of the host.
+    std::vector<iol::Frame_t> Handle(const iol::Frame_t& frame);
+    // The frames of one period: a fix (and satellite report) once reporting was started.
+    std::vector<iol::Frame_t> Tick();
+    bool IsReporting() const noexcept { return reporting_; }
+    // The host opened the conversation again (product request): reporting stops until asked.
+    int GetIdentifications() const noexcept { return identifications_; }
+    const UnitConfig_t& GetConfig() const noexcept { return config_; }
+    // Every command code received, in order.
+    const std::vector<std::uint16_t>& GetCommands() const noexcept { return commands_; }
+    const std::vector<std::uint16_t>& GetDataRequestMasks() const noexcept { return masks_; }
+    // The almanac weeks the host sent to the unit.
+    const std::vector<std::uint16_t>& GetReceivedAlmanacWeeks() const noexcept { return receivedWeeks_; }
+    // The fixes sent, in order.
+    const std::vector<ioa::PvtData_t>& GetSentFixes() const noexcept { return sentFixes_; }
+
+private:
+    std::vector<iol::Frame_t> Command(std::uint16_t code);
+    std::vector<iol::Frame_t> Almanac();
+    ioa::PvtData_t NextFix();
+    ioa::SatDataMsg_t Satellites(std::size_t index) const;
+
+    UnitConfig_t config_;
+    Track_t track_;
+    std::size_t nextPoint_ = 0;
+    bool reporting_ = false;
+    bool satellitesAsked_ = false;
+    bool batterySent_ = false;
+    int identifications_ = 0;
+    std::vector<std::uint16_t> commands_;
+    std::vector<std::uint16_t> masks_;
+    std::vector<std::uint16_t> receivedWeeks_;
+    std::vector<ioa::PvtData_t> sentFixes_;
+};
+
+} // namespace sim
+
+#endif
