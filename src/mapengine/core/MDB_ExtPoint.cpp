@@ -23,14 +23,6 @@
 
 namespace {
 
-int seekTo(MDB_bitrd_type* rd, std::uint32_t position)
-{
-    rd->position = position;
-    rd->bits = 0;
-    rd->word = 0;
-    return rd->refill(rd);
-}
-
 std::uint32_t lowBits(std::uint32_t v, std::uint32_t n)
 {
     return n >= 32 ? v : v & ((1u << n) - 1);
@@ -59,7 +51,7 @@ struct GroupBits_t {
         count = static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeof bytes, end - first));
         at = used % 8;
         from = used - at;
-        return MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(first), bytes, count);
+        return MDB_file_read_at(map->rgn.file, first, bytes, count);
     }
     std::uint32_t Used() const { return from + at; }
     bool Bit(std::uint32_t i) const { return i < count * 8 && ((bytes[i / 8] >> (7 - i % 8)) & 1); }
@@ -128,10 +120,6 @@ std::uint32_t MDB_group_number_width(std::uint32_t flags)
     return ((flags >> 16) & 6) + 4;
 }
 
-std::uint32_t MDB_bitrd_byte_position(const MDB_bitrd_type* rd)
-{
-    return rd->position - rd->bits / 8;
-}
 
 int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_header_type* header)
 {
@@ -177,7 +165,7 @@ int MDB_read_field_text(MDB_bitrd_type* rd, std::uint32_t flags, std::uint16_t* 
         }
     }
     if (number && h.has_number) *number = static_cast<std::uint16_t>(lowBits(h.number, MDB_group_number_width(flags)));
-    return seekTo(rd, h.end);
+    return MDB_bitrd_seek(rd, h.end);
 }
 
 int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t data_position)
@@ -282,7 +270,7 @@ int MDB_addr_group_next(MDB_map_type* map, MDB_point_type* point)
     if (g.field_pos > g.run_pos) return MDB_BAD_DATA;
 
     std::uint8_t type = 0;
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(g.type_pos), &type, 1)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, g.type_pos, &type, 1)) return st;
     setType(point, type);
     ++g.type_pos;
 
@@ -453,8 +441,7 @@ int readRecord(MDB_map_type* map, const MDB_lbl_section_type& table, std::int32_
 {
     if (index < 0 || index >= table.count || table.rec_size < size) return MDB_BAD_DATA;
     const std::uint64_t at = std::uint64_t{table.offset} + std::uint64_t(index) * table.rec_size;
-    if (at + size > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    return MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(at), bytes, size);
+    return MDB_file_read_at(map->lbl.file, at, bytes, size);
 }
 
 // Block A: bytes up to one with bit 7 set, 4 bits of the packed length and a 3-bit value each;
@@ -645,7 +632,7 @@ int addressInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_poin
         const std::uint32_t at = MDB_bitrd_byte_position(&rd);
         if (int st = MDB_lbl_read_text(map, 0x80000000u | at, scratch, MDB_XPI_TEXT, mode, &end)) return st;
         if (end < at) return MDB_BAD_DATA;
-        if (int st = seekTo(&rd, end)) return st;
+        if (int st = MDB_bitrd_seek(&rd, end)) return st;
     } else if (int st = MDB_bitrd_get(&rd, &v, 22)) {
         return st;
     }
@@ -789,7 +776,7 @@ int MDB_read_addr_ref(MDB_map_type* map, const MDB_point_type* point, MDB_addr_r
         const std::uint32_t at = MDB_bitrd_byte_position(&rd);
         if (int st = MDB_lbl_read_text(map, 0x80000000u | at, scratch, MDB_XPI_TEXT, 0, &end)) return st;
         if (end < at) return MDB_BAD_DATA;
-        if (int st = seekTo(&rd, end)) return st;
+        if (int st = MDB_bitrd_seek(&rd, end)) return st;
     } else {
         // The label offset is passed over; the number bits of the header and the two bits
         // after the label are read again as the start of the record's bits.
@@ -1024,8 +1011,7 @@ int MDB_ext_entry_next(MDB_map_type* map, MDB_ext_entry_iter_type* iter)
     const bool labelled = (iter->info->entries & 0x10) != 0;
     const unsigned size = labelled ? 9 : 6;
     std::uint8_t b[9] = {};
-    if (iter->next > 0x7FFFFFFFu - size) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(iter->next), b, size)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, iter->next, b, size)) return st;
     const std::uint32_t lat = b[0] | b[1] << 8 | static_cast<std::uint32_t>(b[2]) << 16;
     const std::uint32_t lon = b[3] | b[4] << 8 | static_cast<std::uint32_t>(b[5]) << 16;
     iter->latitude = static_cast<std::int32_t>(lat << 8);

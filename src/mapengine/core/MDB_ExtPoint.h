@@ -30,9 +30,6 @@ struct MDB_field_header_type {
 // Width of the numbers of a group's members: bits 17 and 18 of its flags.
 std::uint32_t MDB_group_number_width(std::uint32_t flags);
 
-// The byte position of a least-significant-bit-first reader that stands on a byte boundary.
-std::uint32_t MDB_bitrd_byte_position(const MDB_bitrd_type* rd);
-
 // Reads a field head at a byte boundary.
 int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_header_type* header);
 

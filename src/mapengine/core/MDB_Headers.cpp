@@ -38,12 +38,12 @@ int ReadHeader(const MDB_file_ptr& file, std::uint32_t offset, std::uint8_t* buf
                std::uint16_t* length)
 {
     std::uint8_t lenBytes[2];
-    int status = MDB_file_read_at(file, static_cast<std::int32_t>(offset), lenBytes, 2);
+    int status = MDB_file_read_at(file, offset, lenBytes, 2);
     if (status != MDB_OK) return status;
     *length = MDB_le16(lenBytes);
     if (*length < 14) return MDB_BAD_DATA;
     std::memset(buf, 0, max);
-    return MDB_file_read_at(file, static_cast<std::int32_t>(offset), buf, std::min<std::uint32_t>(*length, max));
+    return MDB_file_read_at(file, offset, buf, std::min<std::uint32_t>(*length, max));
 }
 
 // count := length / record size as signed numbers; unusable values leave the section empty.
@@ -72,7 +72,7 @@ int OpenTreLevels(MDB_map_type* map, const std::uint8_t* h)
     if (records > MDB_LEVELS) return MDB_BAD_DATA;
     std::uint8_t levels[MDB_LEVELS * 4];
     if (records > 0) {
-        const int status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(MDB_le32(h + 0x21)), levels, records * 4);
+        const int status = MDB_file_read_at(tre.file, MDB_le32(h + 0x21), levels, records * 4);
         if (status != MDB_OK) return status;
     }
     std::uint32_t total = 0;
@@ -139,7 +139,7 @@ int MDB_open_subfile(MDB_file_ptr* file, const char* name, const char* ext, MDB_
     if ((MDB_le16(word) & 0x7FFF) != 1) return MDB_BAD_DATA;
     if ((status = MDB_file_read_at(*file, 21, word, 4)) != MDB_OK) return status;
     if ((MDB_le32(word) & 7) > 1) return MDB_BAD_DATA;
-    if ((status = MDB_file_read_at(*file, static_cast<std::int32_t>(slot), word, 4)) != MDB_OK) return status;
+    if ((status = MDB_file_read_at(*file, slot, word, 4)) != MDB_OK) return status;
     *hdr_offset = MDB_le32(word);
     if (*hdr_offset == 0) return MDB_BAD_DATA;
     guard.armed = false;
@@ -180,7 +180,7 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
     const std::uint32_t size = tre.file->size;
     if (tre.hdr_offset >= size) return MDB_BAD_DATA;
     const std::uint32_t n = std::min(kTreBlock, size - tre.hdr_offset);
-    if ((status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(tre.hdr_offset), h, n)) != MDB_OK) return status;
+    if ((status = MDB_file_read_at(tre.file, tre.hdr_offset, h, n)) != MDB_OK) return status;
     const std::uint16_t len = MDB_le16(h);
     const std::uint16_t flagWord = MDB_le16(h + 12);
     if (n < 21 || len < 21 || std::min<std::uint32_t>(len, kTreBlock) > n || !MagicIs(h, "TRE") ||
@@ -249,7 +249,7 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
             entries = 0;
         for (std::uint32_t i = 0; i < entries; ++i) {
             std::uint8_t bits;
-            status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(offset + i * recSize), &bits, 1);
+            status = MDB_file_read_at(tre.file, offset + i * recSize, &bits, 1);
             if (status != MDB_OK) return status;
             if (bits != 0) tre.select_bits[tre.lowest_level + i] = bits;
         }
@@ -281,8 +281,8 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
         for (int k = 0; k < 3; ++k)
             for (int w = 0; w < 7; ++w) rgn.ext[k][w] = MDB_le32(h + 0x1D + 28 * k + 4 * w);
     if (len >= 113) {
-        rgn.word71 = MDB_le32(h + 0x71);
-        rgn.word75 = MDB_le32(h + 0x75);
+        rgn.table_offset = MDB_le32(h + 0x71);
+        rgn.table_length = MDB_le32(h + 0x75);
         rgn.flags = MDB_le32(h + 0x79);
     }
     if (rgn.flags & 1) {
@@ -349,7 +349,7 @@ int ReadLblBlocks(MDB_lbl_info_type& lbl, std::uint16_t len)
     for (const Block_t& block : kBlocks) {
         if (len < block.at + block.size) break;
         std::uint8_t b[22];
-        const int status = MDB_file_read_at(lbl.file, static_cast<std::int32_t>(lbl.hdr_offset + block.at), b, block.size);
+        const int status = MDB_file_read_at(lbl.file, lbl.hdr_offset + block.at, b, block.size);
         if (block.at == 0x116) lbl.work[1].clear();
         if (status != MDB_OK) return status;
         if (block.section >= 0) {
@@ -407,7 +407,7 @@ int MDB_read_lbl_hdr(MDB_map_type* map)
     if (status != MDB_OK) return status;
     lbl.work[0].clear();
     std::uint8_t h[14];
-    if ((status = MDB_file_read_at(lbl.file, static_cast<std::int32_t>(lbl.hdr_offset), h, 14)) != MDB_OK)
+    if ((status = MDB_file_read_at(lbl.file, lbl.hdr_offset, h, 14)) != MDB_OK)
         return status;
     if (!MagicIs(h, "LBL") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
     lbl.hdr_length = MDB_le16(h);
@@ -491,24 +491,24 @@ int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location 
     if (!MagicIs(h, "NOD") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
     nod->hdr_length = len;
     if (len >= 49) {
-        nod->word15 = MDB_le32(h + 0x15);
-        nod->word19 = MDB_le32(h + 0x19);
-        nod->word1d = MDB_le32(h + 0x1D);
-        nod->byte21 = h[0x21];
-        nod->byte22 = h[0x22];
-        nod->half23 = MDB_le16(h + 0x23);
-        nod->word25 = MDB_le32(h + 0x25);
-        nod->word29 = MDB_le32(h + 0x29);
+        nod->classic_offset = MDB_le32(h + 0x15);
+        nod->classic_length = MDB_le32(h + 0x19);
+        nod->flags = MDB_le32(h + 0x1D);
+        nod->group_shift = h[0x21];
+        nod->node_shift = h[0x22];
+        nod->classic_road_size = MDB_le16(h + 0x23);
+        nod->spare_words[0] = MDB_le32(h + 0x25);
+        nod->spare_words[1] = MDB_le32(h + 0x29);
     }
     if (len >= 63) {
-        nod->word31 = MDB_le32(h + 0x31);
-        nod->word35 = MDB_le32(h + 0x35);
-        nod->half39 = MDB_le16(h + 0x39);
+        nod->boundary_offset = MDB_le32(h + 0x31);
+        nod->boundary_length = MDB_le32(h + 0x35);
+        nod->boundary_rec_size = MDB_le16(h + 0x39);
     }
     if (len >= 71) {
-        nod->byte3b = h[0x3B] & 7;
-        nod->word3f = MDB_le32(h + 0x3F);
-        nod->word43 = MDB_le32(h + 0x43);
+        nod->boundary2_level = h[0x3B] & 7;
+        nod->boundary2_offset = MDB_le32(h + 0x3F);
+        nod->boundary2_length = MDB_le32(h + 0x43);
     }
     if (table) {
         for (int i = 0; i < table_size; ++i) table[i] = 0;
@@ -516,13 +516,13 @@ int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location 
             for (int i = 0; i < table_size && i < 8; ++i) table[i] = MDB_le32(h + 0x47 + 4 * i);
     }
     if (len > 103) {
-        nod->word67 = MDB_le32(h + 0x67);
-        nod->word6b = MDB_le32(h + 0x6B);
-        nod->half6f = MDB_le16(h + 0x6F);
-        nod->word71 = MDB_le32(h + 0x71);
-        nod->word75 = MDB_le32(h + 0x75);
-        nod->half79 = MDB_le16(h + 0x79);
-        nod->word7b = MDB_le32(h + 0x7B);
+        nod->node_offset = MDB_le32(h + 0x67);
+        nod->node_length = MDB_le32(h + 0x6B);
+        nod->class_run_size = MDB_le16(h + 0x6F);
+        nod->record_table_offset = MDB_le32(h + 0x71);
+        nod->record_table_length = MDB_le32(h + 0x75);
+        nod->record_table_step = MDB_le16(h + 0x79);
+        nod->record_table_flags = MDB_le32(h + 0x7B);
         std::fill(std::begin(nod->index_cache), std::end(nod->index_cache), 0u);
         std::fill(std::begin(nod->class_cache), std::end(nod->class_cache), -1);
         std::fill(std::begin(nod->record_cache), std::end(nod->record_cache), -1);

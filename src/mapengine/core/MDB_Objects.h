@@ -3,6 +3,7 @@
 // MDB_Objects.h - the loaded subdivision and its standard points, lines and areas: subdivision
 // records of TRE, the section cursors over its RGN data, and the object decoders.
 
+#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
@@ -31,9 +32,6 @@ bool MDB_criteria_test(const MDB_criteria_type* criteria, std::uint16_t type, st
 // Passes when there are no criteria.
 bool MDB_criteria_check(const MDB_criteria_type* criteria, std::uint16_t type, std::uint8_t subtype);
 
-// Variable-length number: the low bits of the first byte give its size (1 to 4 bytes).
-int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value);
-int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value);
 // Bits a to b (inclusive, at most 32 of them) of a byte array of length bytes.
 int MDB_get_bits(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t a, std::uint32_t b, std::uint32_t* value);
 int MDB_bit_length(std::uint32_t value);

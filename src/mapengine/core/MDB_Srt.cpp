@@ -278,10 +278,10 @@ int MDB_read_srt(MDB_srt_type* srt, std::uint16_t sort_id, std::uint16_t min_ver
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t desc[16];
         std::uint8_t sec[52];
-        if (int st = MDB_file_read_at(srt->file, static_cast<std::int32_t>(table + i * recSize), desc, sizeof desc))
+        if (int st = MDB_file_read_at(srt->file, table + i * recSize, desc, sizeof desc))
             return st;
         const std::uint32_t start = MDB_le32(desc + 8);
-        if (int st = MDB_file_read_at(srt->file, static_cast<std::int32_t>(start), sec, sizeof sec)) return st;
+        if (int st = MDB_file_read_at(srt->file, start, sec, sizeof sec)) return st;
         if (MDB_le16(sec + 2) != sort_id || MDB_le16(sec + 4) < min_version) continue;
         MDB_srt_type t;
         t.file = srt->file;

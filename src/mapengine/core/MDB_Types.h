@@ -179,8 +179,8 @@ struct MDB_rgn_info_type {
     std::uint32_t data_offset = 0;
     std::uint32_t data_size = 0;
     std::uint32_t ext[3][7] = {};  // extended areas, lines, points: offset, length, -, trailer code, field mask, size codes
-    std::uint32_t word71 = 0;  // table section offset
-    std::uint32_t word75 = 0;  // table section length
+    std::uint32_t table_offset = 0;  // Huffman table section
+    std::uint32_t table_length = 0;
     std::uint32_t flags = 0;
     std::vector<std::uint8_t> huff_cache[4];
     std::uint8_t huff_stale[4] = {};
@@ -270,19 +270,28 @@ struct MDB_net_info_type {
 struct MDB_nod_info_type {
     MDB_file_ptr file;
     MDB_file_ptr file2;
-    std::uint32_t word15 = 0, word19 = 0, word1d = 0;
-    std::uint8_t byte21 = 0, byte22 = 0;
-    std::uint16_t half23 = 0;
-    std::uint32_t word25 = 0, word29 = 0;
-    std::uint32_t word31 = 0, word35 = 0;
-    std::uint16_t half39 = 0;
-    std::uint8_t byte3b = 0;  // low 3 bits
-    std::uint32_t word3f = 0, word43 = 0;
-    std::uint32_t word67 = 0, word6b = 0;
-    std::uint16_t half6f = 0;
-    std::uint32_t word71 = 0, word75 = 0;
-    std::uint16_t half79 = 0;
-    std::uint32_t word7b = 0;
+    // Header fields (MDB_Headers.cpp has their layout).
+    std::uint32_t classic_offset = 0;  // node groups of the classic format
+    std::uint32_t classic_length = 0;
+    std::uint32_t flags = 0;  // bits 3-4 extra data per link, 5-7 link length shift, 8 left-hand
+                              // traffic, 10-12 extra node precision, 13 shift sign, 14 alternative classes
+    std::uint8_t group_shift = 0;  // of classic groups, routing records and record table values
+    std::uint8_t node_shift = 0;   // a node's position in its section is its id shifted by this
+    std::uint16_t classic_road_size = 0;  // a road-table entry of a classic group
+    std::uint32_t spare_words[2] = {};     // kept as read; no reader uses them
+    std::uint32_t boundary_offset = 0;     // boundary-node table
+    std::uint32_t boundary_length = 0;
+    std::uint16_t boundary_rec_size = 0;
+    std::uint8_t boundary2_level = 0;  // low 3 bits: the lowest level that uses the second table
+    std::uint32_t boundary2_offset = 0;
+    std::uint32_t boundary2_length = 0;
+    std::uint32_t node_offset = 0;  // node section; a length of 0: the classic format
+    std::uint32_t node_length = 0;
+    std::uint16_t class_run_size = 0;  // bytes of one class run of a routing record
+    std::uint32_t record_table_offset = 0;
+    std::uint32_t record_table_length = 0;
+    std::uint16_t record_table_step = 0;   // bytes between two entries
+    std::uint32_t record_table_flags = 0;  // bits 0-1: an entry's byte width minus 1
     // Caches of the routing record and node readers.
     std::uint32_t index_cache[16] = {};
     bool index_cache_stale = false;

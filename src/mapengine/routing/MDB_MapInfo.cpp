@@ -62,7 +62,7 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
     const MDB_tre_info_type& tre = map->tre;
     if (MDB_file_is_open(tre.file) && tre.hdr_offset < tre.file->size) {
         const std::uint32_t n = std::min(kHeaderBytes, tre.file->size - tre.hdr_offset);
-        status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(tre.hdr_offset), h, n);
+        status = MDB_file_read_at(tre.file, tre.hdr_offset, h, n);
     }
 
     const MDB_lbl_info_type& lbl = map->lbl;
@@ -122,7 +122,7 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
             const std::uint64_t pos = offset + static_cast<std::uint64_t>(i) * size;
             std::uint8_t b[3];
             // A section beyond the file leaves the remaining slots as they are.
-            if (pos > 0x7FFFFFFF || MDB_file_read_at(tre.file, static_cast<std::int32_t>(pos), b, 3) != MDB_OK) break;
+            if (MDB_file_read_at(tre.file, pos, b, 3) != MDB_OK) break;
             slots[i] = MDB_le24(b);
         }
     }

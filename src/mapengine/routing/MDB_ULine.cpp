@@ -43,8 +43,7 @@ int readIndexEntry(MDB_map_type* map, const IndexLayout_t& l, std::uint32_t n, I
     if (n >= t.count) return MDB_BAD_DATA;
     std::uint8_t b[9];
     const std::uint64_t at = t.offset + std::uint64_t{n} * t.rec_size;
-    if (at > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(at), b, l.key + 1 + l.record)) return st;
+    if (int st = MDB_file_read_at(map->net.file, at, b, l.key + 1 + l.record)) return st;
     e->key = MDB_le_n(b, l.key);
     e->link = b[l.key];
     e->record = MDB_le_n(b + l.key + 1, l.record);
@@ -153,9 +152,9 @@ int geometryPiece(MDB_map_type* map, const MDB_ulnk_hdr_type* rec, std::uint32_t
 int lineRef(MDB_map_type* map, const MDB_ulnk_hdr_type* rec, std::uint32_t s, std::uint32_t* id)
 {
     const std::uint64_t at = rec->refs + 3ull * s;
-    if (at + 3 > rec->refs_end || at > 0x7FFFFFFFu) return MDB_BAD_DATA;
+    if (at + 3 > rec->refs_end) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(at), b, 3)) return st;
+    if (int st = MDB_file_read_at(map->net.file, at, b, 3)) return st;
     *id = static_cast<std::uint32_t>(b[1] | b[2] << 8) << 16 | b[0];
     return MDB_OK;
 }

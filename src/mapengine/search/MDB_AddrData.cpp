@@ -373,7 +373,7 @@ int MDB_addr_rd_byte(MDB_addr_rd_type* rd, std::uint8_t* byte)
     if (!rd || rd->left == 0) return MDB_BAD_DATA;
     if (rd->position < rd->cache_start || rd->position - rd->cache_start >= rd->cache_length) {
         const std::uint32_t n = std::min<std::uint32_t>(sizeof rd->cache, rd->left);
-        if (int st = MDB_file_read_at(rd->file, static_cast<std::int32_t>(rd->position), rd->cache, n)) return st;
+        if (int st = MDB_file_read_at(rd->file, rd->position, rd->cache, n)) return st;
         rd->cache_start = rd->position;
         rd->cache_length = static_cast<std::uint8_t>(n);
     }
