@@ -6,6 +6,8 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Dem.h"
+#include "mapengine/core/MDB_Failure.h"
+#include "mapengine/core/MDB_HeaderLayout.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>
@@ -41,7 +43,7 @@ int ReadHeader(const MDB_file_ptr& file, std::uint32_t offset, std::uint8_t* buf
     int status = MDB_file_read_at(file, offset, lenBytes, 2);
     if (status != MDB_OK) return status;
     *length = MDB_le16(lenBytes);
-    if (*length < 14) return MDB_BAD_DATA;
+    if (*length < 14) return MDB_fail("header length", offset);
     std::memset(buf, 0, max);
     return MDB_file_read_at(file, offset, buf, std::min<std::uint32_t>(*length, max));
 }
@@ -102,6 +104,22 @@ int OpenTreLevels(MDB_map_type* map, const std::uint8_t* h)
     return MDB_OK;
 }
 
+// VMP container: a flag word whose low 15 bits are 1, container flags whose low 3 bits are 0
+// or 1, then one 32-bit slot per subfile holding the header offset of that subfile (0: none).
+constexpr std::uint16_t kVmpFlagWordAt = 12;
+constexpr std::uint16_t kVmpFlagsAt = 21;
+struct VmpSlot_t {
+    char letters[3];  // the extension's first letters, upper case; a second letter of 0 matches any
+    std::uint16_t offset;
+    const char* name;
+};
+// Tried in order: "NO" before "N".
+constexpr VmpSlot_t kVmpSlots[] = {
+    {"T", 25, "VMP container: TRE slot"}, {"R", 29, "VMP container: RGN slot"},
+    {"L", 33, "VMP container: LBL slot"}, {"NO", 41, "VMP container: NOD slot"},
+    {"N", 37, "VMP container: NET slot"}, {"D", 45, "VMP container: DEM slot"},
+};
+
 } // namespace
 
 int MDB_open_subfile(MDB_file_ptr* file, const char* name, const char* ext, MDB_map_location location,
@@ -125,23 +143,22 @@ int MDB_open_subfile(MDB_file_ptr* file, const char* name, const char* ext, MDB_
     } guard{file};
 
     const char* letters = ext[0] == '.' ? ext + 1 : ext;
-    std::uint32_t slot;
-    switch (std::toupper(static_cast<unsigned char>(letters[0]))) {
-    case 'D': slot = 45; break;
-    case 'L': slot = 33; break;
-    case 'N': slot = std::toupper(static_cast<unsigned char>(letters[1])) == 'O' ? 41 : 37; break;
-    case 'R': slot = 29; break;
-    case 'T': slot = 25; break;
-    default: return MDB_BAD_DATA;
-    }
+    const VmpSlot_t* slot = nullptr;
+    for (const VmpSlot_t& s : kVmpSlots)
+        if (std::toupper(static_cast<unsigned char>(letters[0])) == s.letters[0] &&
+            (s.letters[1] == '\0' || std::toupper(static_cast<unsigned char>(letters[1])) == s.letters[1])) {
+            slot = &s;
+            break;
+        }
+    if (!slot) return MDB_fail("VMP container: no slot for the extension", 0);
     std::uint8_t word[4];
-    if ((status = MDB_file_read_at(*file, 12, word, 2)) != MDB_OK) return status;
-    if ((MDB_le16(word) & 0x7FFF) != 1) return MDB_BAD_DATA;
-    if ((status = MDB_file_read_at(*file, 21, word, 4)) != MDB_OK) return status;
-    if ((MDB_le32(word) & 7) > 1) return MDB_BAD_DATA;
-    if ((status = MDB_file_read_at(*file, slot, word, 4)) != MDB_OK) return status;
+    if ((status = MDB_file_read_at(*file, kVmpFlagWordAt, word, 2)) != MDB_OK) return status;
+    if ((MDB_le16(word) & 0x7FFF) != 1) return MDB_fail("VMP container: flag word", kVmpFlagWordAt);
+    if ((status = MDB_file_read_at(*file, kVmpFlagsAt, word, 4)) != MDB_OK) return status;
+    if ((MDB_le32(word) & 7) > 1) return MDB_fail("VMP container: container flags", kVmpFlagsAt);
+    if ((status = MDB_file_read_at(*file, slot->offset, word, 4)) != MDB_OK) return status;
     *hdr_offset = MDB_le32(word);
-    if (*hdr_offset == 0) return MDB_BAD_DATA;
+    if (*hdr_offset == 0) return MDB_fail(slot->name, slot->offset);
     guard.armed = false;
     return MDB_OK;
 }
@@ -185,7 +202,7 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
     const std::uint16_t flagWord = MDB_le16(h + 12);
     if (n < 21 || len < 21 || std::min<std::uint32_t>(len, kTreBlock) > n || !MagicIs(h, "TRE") ||
         (flagWord != 1 && flagWord != 0x8001))
-        return MDB_BAD_DATA;
+        return MDB_fail("TRE header: length, magic or flag word", tre.hdr_offset);
     tre.hdr_length = len;
 
     if ((status = OpenTreLevels(map, h)) != MDB_OK) return status;
@@ -254,9 +271,28 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
             if (bits != 0) tre.select_bits[tre.lowest_level + i] = bits;
         }
     }
-    if (year >= 2001 && !*long_header) return MDB_BAD_DATA;
+    if (year >= 2001 && !*long_header) return MDB_fail("TRE header: too short for its year", tre.hdr_offset);
     return MDB_OK;
 }
+
+namespace {
+
+using RgnRec_t = MDB_rgn_info_type;
+constexpr std::uint16_t kRgnExtAt = 0x1D;  // three descriptors of 7 words: extended areas, lines, points
+constexpr std::uint16_t kRgnExtMinLength = 105;
+constexpr MDB_hdr_field_type<RgnRec_t> kRgnLayout[] = {
+    {"data section offset", 0x15, 4, 0, [](RgnRec_t& r, std::uint32_t v) { r.data_offset = v; }},
+    {"data section length", 0x19, 4, 0, [](RgnRec_t& r, std::uint32_t v) { r.data_size = v; }},
+    {"table section offset", 0x71, 4, 113, [](RgnRec_t& r, std::uint32_t v) { r.table_offset = v; }},
+    {"table section length", 0x75, 4, 113, [](RgnRec_t& r, std::uint32_t v) { r.table_length = v; }},
+    {"RGN flag word", 0x79, 4, 113, [](RgnRec_t& r, std::uint32_t v) { r.flags = v; }},
+};
+static_assert(MDB_hdr_fits(kRgnLayout, kRgnMax) && kRgnExtAt + 3 * 28 <= kRgnMax, "the RGN header buffer holds every field");
+// The block after a flagged header: a 16-bit length, then the extra-data area, a spare word and
+// the refinement form.
+constexpr std::uint32_t kRgnBlockMax = 14;
+
+} // namespace
 
 int MDB_read_rgn_hdr(MDB_map_type* map)
 {
@@ -266,10 +302,8 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
     std::uint8_t h[kRgnMax];
     std::uint16_t len = 0;
     if ((status = ReadHeader(rgn.file, rgn.hdr_offset, h, kRgnMax, &len)) != MDB_OK) return status;
-    if (!MagicIs(h, "RGN") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
+    if (!MagicIs(h, "RGN") || MDB_le16(h + 12) != 1) return MDB_fail("RGN header: magic or flag word", rgn.hdr_offset);
     rgn.hdr_length = len;
-    rgn.data_offset = MDB_le32(h + 0x15);
-    rgn.data_size = MDB_le32(h + 0x19);
     for (int i = 0; i < 4; ++i) {
         rgn.huff_cache[i].clear();
         rgn.huff_stale[i] = 0;
@@ -277,17 +311,13 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
     rgn.stream_table = MDB_huff_table_type{};
     rgn.address_table = MDB_huff_table_type{};
     rgn.cursor_subdiv = 0;
-    if (len >= 105)
+    MDB_hdr_apply(h, len, kRgnLayout, rgn);
+    if (len >= kRgnExtMinLength)
         for (int k = 0; k < 3; ++k)
-            for (int w = 0; w < 7; ++w) rgn.ext[k][w] = MDB_le32(h + 0x1D + 28 * k + 4 * w);
-    if (len >= 113) {
-        rgn.table_offset = MDB_le32(h + 0x71);
-        rgn.table_length = MDB_le32(h + 0x75);
-        rgn.flags = MDB_le32(h + 0x79);
-    }
+            for (int w = 0; w < 7; ++w) rgn.ext[k][w] = MDB_le32(h + kRgnExtAt + 28 * k + 4 * w);
     if (rgn.flags & 1) {
-        if (len > kRgnMax) return MDB_BAD_DATA;
-        std::uint8_t block[14] = {};
+        if (len > kRgnMax) return MDB_fail("RGN header: flagged header too long", rgn.hdr_offset);
+        std::uint8_t block[kRgnBlockMax] = {};
         const auto at = static_cast<std::int32_t>(rgn.hdr_offset + len);
         if ((status = MDB_file_read_at(rgn.file, at, block, 2)) != MDB_OK) return status;
         const std::uint32_t blockLen = std::min<std::uint32_t>(MDB_le16(block), sizeof block);
@@ -409,7 +439,7 @@ int MDB_read_lbl_hdr(MDB_map_type* map)
     std::uint8_t h[14];
     if ((status = MDB_file_read_at(lbl.file, lbl.hdr_offset, h, 14)) != MDB_OK)
         return status;
-    if (!MagicIs(h, "LBL") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
+    if (!MagicIs(h, "LBL") || MDB_le16(h + 12) != 1) return MDB_fail("LBL header: magic or flag word", lbl.hdr_offset);
     lbl.hdr_length = MDB_le16(h);
     return ReadLblBlocks(lbl, lbl.hdr_length);
 }
@@ -472,6 +502,48 @@ int MDB_read_net_hdr(MDB_map_type* map)
     return MDB_OK;
 }
 
+namespace {
+
+using NodField_t = MDB_hdr_field_type<MDB_nod_info_type>;
+using NodRec_t = MDB_nod_info_type;
+// NOD header; the meaning of the fields is the routing graph's (MDB_RoadNet.cpp, MDB_Graph.cpp).
+constexpr NodField_t kNodLayout[] = {
+    {"classic node section offset", 0x15, 4, 49, [](NodRec_t& n, std::uint32_t v) { n.classic_offset = v; }},
+    {"classic node section length", 0x19, 4, 49, [](NodRec_t& n, std::uint32_t v) { n.classic_length = v; }},
+    {"NOD flag word", 0x1D, 4, 49, [](NodRec_t& n, std::uint32_t v) { n.flags = v; }},
+    {"group shift", 0x21, 1, 49, [](NodRec_t& n, std::uint32_t v) { n.group_shift = static_cast<std::uint8_t>(v); }},
+    {"node shift", 0x22, 1, 49, [](NodRec_t& n, std::uint32_t v) { n.node_shift = static_cast<std::uint8_t>(v); }},
+    {"classic road entry size", 0x23, 2, 49,
+     [](NodRec_t& n, std::uint32_t v) { n.classic_road_size = static_cast<std::uint16_t>(v); }},
+    {"spare word 1", 0x25, 4, 49, [](NodRec_t& n, std::uint32_t v) { n.spare_words[0] = v; }},
+    {"spare word 2", 0x29, 4, 49, [](NodRec_t& n, std::uint32_t v) { n.spare_words[1] = v; }},
+    {"boundary table offset", 0x31, 4, 63, [](NodRec_t& n, std::uint32_t v) { n.boundary_offset = v; }},
+    {"boundary table length", 0x35, 4, 63, [](NodRec_t& n, std::uint32_t v) { n.boundary_length = v; }},
+    {"boundary record size", 0x39, 2, 63,
+     [](NodRec_t& n, std::uint32_t v) { n.boundary_rec_size = static_cast<std::uint16_t>(v); }},
+    {"second boundary table level", 0x3B, 1, 71,
+     [](NodRec_t& n, std::uint32_t v) { n.boundary2_level = static_cast<std::uint8_t>(v & 7); }},
+    {"second boundary table offset", 0x3F, 4, 71, [](NodRec_t& n, std::uint32_t v) { n.boundary2_offset = v; }},
+    {"second boundary table length", 0x43, 4, 71, [](NodRec_t& n, std::uint32_t v) { n.boundary2_length = v; }},
+    {"node section offset", 0x67, 4, 104, [](NodRec_t& n, std::uint32_t v) { n.node_offset = v; }},
+    {"node section length", 0x6B, 4, 104, [](NodRec_t& n, std::uint32_t v) { n.node_length = v; }},
+    {"class run size", 0x6F, 2, 104,
+     [](NodRec_t& n, std::uint32_t v) { n.class_run_size = static_cast<std::uint16_t>(v); }},
+    {"record table offset", 0x71, 4, 104, [](NodRec_t& n, std::uint32_t v) { n.record_table_offset = v; }},
+    {"record table length", 0x75, 4, 104, [](NodRec_t& n, std::uint32_t v) { n.record_table_length = v; }},
+    {"record table step", 0x79, 2, 104,
+     [](NodRec_t& n, std::uint32_t v) { n.record_table_step = static_cast<std::uint16_t>(v); }},
+    {"record table flags", 0x7B, 4, 104, [](NodRec_t& n, std::uint32_t v) { n.record_table_flags = v; }},
+};
+static_assert(MDB_hdr_fits(kNodLayout, kNodMax), "the NOD header buffer holds every field");
+// Up to eight words for the routing side's table, in headers longer than 67 bytes.
+constexpr std::uint16_t kNodTableAt = 0x47;
+constexpr std::uint16_t kNodTableMinLength = 68;
+// The caches of the routing record and node readers start afresh with a header this long.
+constexpr std::uint16_t kNodCacheMinLength = 104;
+
+} // namespace
+
 int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location location, std::uint32_t* table,
                      int table_size)
 {
@@ -488,41 +560,15 @@ int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location 
     std::uint8_t h[kNodMax];
     std::uint16_t len = 0;
     if ((status = ReadHeader(nod->file, nod->hdr_offset, h, kNodMax, &len)) != MDB_OK) return status;
-    if (!MagicIs(h, "NOD") || MDB_le16(h + 12) != 1) return MDB_BAD_DATA;
+    if (!MagicIs(h, "NOD") || MDB_le16(h + 12) != 1) return MDB_fail("NOD header: magic or flag word", nod->hdr_offset);
     nod->hdr_length = len;
-    if (len >= 49) {
-        nod->classic_offset = MDB_le32(h + 0x15);
-        nod->classic_length = MDB_le32(h + 0x19);
-        nod->flags = MDB_le32(h + 0x1D);
-        nod->group_shift = h[0x21];
-        nod->node_shift = h[0x22];
-        nod->classic_road_size = MDB_le16(h + 0x23);
-        nod->spare_words[0] = MDB_le32(h + 0x25);
-        nod->spare_words[1] = MDB_le32(h + 0x29);
-    }
-    if (len >= 63) {
-        nod->boundary_offset = MDB_le32(h + 0x31);
-        nod->boundary_length = MDB_le32(h + 0x35);
-        nod->boundary_rec_size = MDB_le16(h + 0x39);
-    }
-    if (len >= 71) {
-        nod->boundary2_level = h[0x3B] & 7;
-        nod->boundary2_offset = MDB_le32(h + 0x3F);
-        nod->boundary2_length = MDB_le32(h + 0x43);
-    }
+    MDB_hdr_apply(h, len, kNodLayout, *nod);
     if (table) {
         for (int i = 0; i < table_size; ++i) table[i] = 0;
-        if (len > 67)
-            for (int i = 0; i < table_size && i < 8; ++i) table[i] = MDB_le32(h + 0x47 + 4 * i);
+        if (len >= kNodTableMinLength)
+            for (int i = 0; i < table_size && i < 8; ++i) table[i] = MDB_le32(h + kNodTableAt + 4 * i);
     }
-    if (len > 103) {
-        nod->node_offset = MDB_le32(h + 0x67);
-        nod->node_length = MDB_le32(h + 0x6B);
-        nod->class_run_size = MDB_le16(h + 0x6F);
-        nod->record_table_offset = MDB_le32(h + 0x71);
-        nod->record_table_length = MDB_le32(h + 0x75);
-        nod->record_table_step = MDB_le16(h + 0x79);
-        nod->record_table_flags = MDB_le32(h + 0x7B);
+    if (len >= kNodCacheMinLength) {
         std::fill(std::begin(nod->index_cache), std::end(nod->index_cache), 0u);
         std::fill(std::begin(nod->class_cache), std::end(nod->class_cache), -1);
         std::fill(std::begin(nod->record_cache), std::end(nod->record_cache), -1);
