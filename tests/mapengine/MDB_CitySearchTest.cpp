@@ -1,6 +1,7 @@
 // The map's own city search over the LBL city table, with region and country filters.
 
 #include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_Map.h"
 
 #include "support/SUP_MapFiles.h"

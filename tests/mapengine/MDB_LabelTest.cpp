@@ -1,6 +1,7 @@
 // Label reading: encodings, escapes, multilingual forms, label kinds and road label choice.
 
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_RoadLabels.h"

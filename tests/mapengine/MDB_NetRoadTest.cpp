@@ -2,6 +2,7 @@
 // value, length, line references, and the operations over them.
 
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Nearest.h"

@@ -1,6 +1,7 @@
 // The display label of a road chosen over its labels, on into the road's further records.
 
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
 
 #include "support/SUP_MapFiles.h"

@@ -9,7 +9,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
-#include "mapengine/core/MDB_ExtPoint.h"
+#include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
 

@@ -11,6 +11,7 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>

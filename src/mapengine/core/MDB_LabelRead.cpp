@@ -1,7 +1,7 @@
 // MDB_LabelRead.cpp - the label of an object by kind, road label choice, type-name fallbacks
 // and the display options of MDB_read_label.
 
-#include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Readers.h"

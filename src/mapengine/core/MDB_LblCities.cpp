@@ -6,11 +6,12 @@
 // is given by a point, the 3 bytes then being point index and subdivision), a 16-bit language
 // word with flag bit 0.
 
-#include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_LblCities.h"
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Levels.h"

@@ -3,6 +3,7 @@
 // MDB_Objects.h - the loaded subdivision and its standard points, lines and areas: subdivision
 // records of TRE, the section cursors over its RGN data, and the object decoders.
 
+#include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 

@@ -418,6 +418,14 @@ int FieldCode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, st
 
 } // namespace
 
+int MDB_bitrd_byte(MDB_bitrd_type* rd, std::uint32_t* value)
+{
+    std::uint8_t b = 0;
+    if (int st = MDB_bitrd_read(rd, &b, 1)) return st;
+    *value = b;
+    return MDB_OK;
+}
+
 int MDB_bitrd_varnum(MDB_bitrd_type* rd, std::uint32_t* value)
 {
     return VarNum(rd, value, MDB_bitrd_read);

@@ -57,6 +57,8 @@ int MDB_bitrd_fill_msb(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t 
 int MDB_bitrd_fill_back(MDB_bitrd_type* rd, std::uint32_t* result, std::uint32_t n);
 int MDB_bitrd_read(MDB_bitrd_type* rd, void* dst, std::uint32_t count);
 int MDB_bitrd_read_back(MDB_bitrd_type* rd, void* dst, std::uint32_t count);
+// One whole byte forward (MDB_bitrd_read), as a value.
+int MDB_bitrd_byte(MDB_bitrd_type* rd, std::uint32_t* value);
 int MDB_bitrd_varnum(MDB_bitrd_type* rd, std::uint32_t* value);
 int MDB_bitrd_varnum_back(MDB_bitrd_type* rd, std::uint32_t* value);
 int MDB_bitrd_fieldcode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width);

@@ -457,8 +457,5 @@ struct MDB_point_type {
     std::int16_t group_number = -1;
 };
 
-// The information record of extended objects; defined with its readers.
-struct MDB_obj_info_type;
-void MDB_obj_info_clear(MDB_obj_info_type* info);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/routing/MDB_ULine.h"
