@@ -7,9 +7,9 @@
 
 #include "mapengine/core/MDB_ExtObjects.h"
 
+#include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
-#include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
 
@@ -277,12 +277,7 @@ int groupMembers(MDB_map_type* map, MDB_point_type* point, std::uint32_t wanted)
 
 int MDB_decode_ext_point(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
 {
-    point->label = -1;
-    point->info = -1;
-    point->optfield = -1;
-    point->group_value = 0;
-    point->group_number = -1;
-    MDB_obj_info_clear(info);
+    MDB_point_clear_decoded(point, info);
     if (int st = prepare(map, point->subdivision)) return st;
     const std::uint32_t wanted = point->index & 0x0FFF;
     MDB_addr_group_type& g = map->rgn.group;

@@ -2,6 +2,8 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 
+#include <algorithm>
+
 namespace {
 
 struct LinkCode_t {
@@ -28,6 +30,19 @@ int MDB_nod_read(const MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, st
     const MDB_nod_info_type& nod = map->nod;
     if (!MDB_file_is_open(nod.file) || pos + n > nod.file->size) return MDB_BAD_DATA;
     return MDB_file_read_at(nod.file, pos, b, n);
+}
+
+int MDB_link_list_read(const MDB_map_type* map, const MDB_node_type* node, std::uint8_t* buf,
+                       MDB_link_list_type* list, std::uint64_t* start)
+{
+    const MDB_nod_info_type& nod = map->nod;
+    *start = std::uint64_t{nod.node_offset} + node->offset + node->hdr_length;
+    const std::uint64_t sectionEnd = std::uint64_t{nod.node_offset} + nod.node_length;
+    if (*start >= sectionEnd) return MDB_BAD_DATA;
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(MDB_LINK_LIST_BYTES, sectionEnd - *start));
+    if (int st = MDB_nod_read(map, *start, buf, n)) return st;
+    MDB_link_list_open(list, buf, n, node->flags, node->id, nod.flags);
+    return MDB_OK;
 }
 
 void MDB_link_list_open(MDB_link_list_type* list, const std::uint8_t* b, std::uint32_t bytes, std::uint32_t node_flags,

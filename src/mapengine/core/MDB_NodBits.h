@@ -12,6 +12,7 @@
 // far-node index, or with more bits a signed offset to the node id), the chord pair of a
 // full-form entry with flag bit 3, and the extra data the NOD flag word announces.
 
+#include "mapengine/core/MDB_RoadNet.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
@@ -69,6 +70,14 @@ struct MDB_link_item_type {
     int chord_bearing = -1;
     int straightness = -1;
 };
+
+// A node's link list is read within this many bytes after its header.
+constexpr std::uint32_t MDB_LINK_LIST_BYTES = 512;
+
+// Reads the bytes of a node's link list (up to MDB_LINK_LIST_BYTES, never past the node
+// section) into buf and opens the list over them; *start receives their file position.
+int MDB_link_list_read(const MDB_map_type* map, const MDB_node_type* node, std::uint8_t* buf,
+                       MDB_link_list_type* list, std::uint64_t* start);
 
 // Opens the link list of a node whose header and bytes were read into b.
 void MDB_link_list_open(MDB_link_list_type* list, const std::uint8_t* b, std::uint32_t bytes, std::uint32_t node_flags,

@@ -274,7 +274,7 @@ bool MDB_criteria_check(const MDB_criteria_type* criteria, std::uint16_t type, s
     return !criteria || MDB_criteria_test(criteria, type, subtype);
 }
 
-int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
+void MDB_point_clear_decoded(MDB_point_type* point, MDB_obj_info_type* info)
 {
     point->label = -1;
     point->info = -1;
@@ -282,6 +282,11 @@ int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type
     point->group_value = 0;
     point->group_number = -1;
     MDB_obj_info_clear(info);
+}
+
+int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
+{
+    MDB_point_clear_decoded(point, info);
     const bool ext = (point->index & MDB_ID_EXTENDED) != 0;
     int status = LoadFor(map, point->subdivision, ext);
     if (status != MDB_OK) return status;

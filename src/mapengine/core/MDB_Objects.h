@@ -23,6 +23,8 @@ int MDB_setup_sections(MDB_map_type* map);
 // outside the file.
 int MDB_apply_point_extra(MDB_map_type* map, MDB_point_type* point, std::uint64_t at, unsigned first, unsigned e);
 
+// Forgets what a decode fills in a point (label, info, optional field, group) and empties info.
+void MDB_point_clear_decoded(MDB_point_type* point, MDB_obj_info_type* info);
 int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info);
 int MDB_line_decode(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_obj_info_type* info);
 int MDB_area_decode(MDB_map_type* map, MDB_area_type* area, MDB_obj_info_type* info, std::uint32_t detail);

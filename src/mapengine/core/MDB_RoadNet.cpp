@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::uint32_t kAll = 0xFFFFFFFFu;
 constexpr std::uint32_t kMaxSteps = 0x7FFF;   // node steps of one walk
-constexpr std::uint32_t kLinkBytes = 512;     // a node's header and link list are read within this
 constexpr std::uint32_t kMaxEntryBits = 160;  // a road entry is at most this long
 
 // Record table entry n (the end of record n), uncached.
@@ -369,17 +368,12 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
     if (!map || !node || !target) return MDB_BAD_DATA;
     *target = -1;
     if (found_road) *found_road = -1;
-    const MDB_nod_info_type& nod = map->nod;
     MDB_route_rec_type rec;
     if (int st = MDB_road_record(map, node->record, &rec)) return st;
-    const std::uint64_t start = std::uint64_t{nod.node_offset} + node->offset + node->hdr_length;
-    const std::uint64_t sectionEnd = std::uint64_t{nod.node_offset} + nod.node_length;
-    if (start >= sectionEnd) return MDB_BAD_DATA;
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kLinkBytes, sectionEnd - start));
-    std::uint8_t buf[kLinkBytes];
-    if (int st = MDB_nod_read(map, start, buf, n)) return st;
+    std::uint8_t buf[MDB_LINK_LIST_BYTES];
     MDB_link_list_type list;
-    MDB_link_list_open(&list, buf, n, node->flags, node->id, nod.flags);
+    std::uint64_t start = 0;
+    if (int st = MDB_link_list_read(map, node, buf, &list, &start)) return st;
     std::int32_t prevRoad = -1;
     // NET offsets of the record's roads, decoded when first compared.
     std::int32_t netOf[256];

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr std::uint32_t kListBytes = 512;  // a link list is read within this
 constexpr std::uint32_t kMaxEntryBits = 160;
 constexpr int kMaxPairs = 30;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -201,14 +200,10 @@ int Decoder_t::run()
     *req->count = 0;
     if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
     if (int st = layout(m, rec, &lay)) return st;
-    const std::uint64_t start = std::uint64_t{nod.node_offset} + node->offset + node->hdr_length;
-    const std::uint64_t sectionEnd = std::uint64_t{nod.node_offset} + nod.node_length;
-    if (start >= sectionEnd) return MDB_BAD_DATA;
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kListBytes, sectionEnd - start));
-    std::uint8_t buf[kListBytes];
-    if (int st = MDB_nod_read(m, start, buf, n)) return st;
+    std::uint8_t buf[MDB_LINK_LIST_BYTES];
     MDB_link_list_type list;
-    MDB_link_list_open(&list, buf, n, node->flags, node->id, nod.flags);
+    std::uint64_t start = 0;
+    if (int st = MDB_link_list_read(m, node, buf, &list, &start)) return st;
 
     const bool full = list.full;
     const unsigned shift = linkShift(nod);
