@@ -23,10 +23,10 @@ using support::Bytes_t;
 using support::MapDesc_t;
 using support::MapSubdiv_t;
 
-constexpr std::int32_t kLat = 0x080000;  // map units
-constexpr std::int32_t kLon = 0x100000;
+constexpr std::int32_t kNetRoadLat = 0x080000;  // map units
+constexpr std::int32_t kNetRoadLon = 0x100000;
 
-support::NetGraph_t Graph()
+support::NetGraph_t NetRoadGraph()
 {
     support::NetGraph_t g;
     g.nodes.resize(2);
@@ -47,7 +47,7 @@ struct NetMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
     MDB_map_type map;
     support::BuiltNet_t net;
-    explicit NetMap_t(const support::NetGraph_t& g = Graph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
+    explicit NetMap_t(const support::NetGraph_t& g = NetRoadGraph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
     {
         support::NetGraph_t graph = g;
         if (secondLine) graph.roads[0].lineIds.push_back(0x00010002);
@@ -56,8 +56,8 @@ struct NetMap_t {
         MapDesc_t d;
         d.levels = {{0, 24}};
         MapSubdiv_t s;
-        s.lat = kLat;
-        s.lon = kLon;
+        s.lat = kNetRoadLat;
+        s.lon = kNetRoadLon;
         s.halfWidth = 0x1000;
         s.halfHeight = 0x1000;
         // The road's one line: 0x100 units east, then 0x100 north.
@@ -151,7 +151,7 @@ TEST(NetRoadRecord, MalformedRecordsAreBadData)
             road = 0;
         }
         support::PutLe(net, 0x19, static_cast<std::uint32_t>(net.size() - 0x40), 4);
-        NetMap_t m(Graph(), &net);
+        NetMap_t m(NetRoadGraph(), &net);
         MDB_ulnk_hdr_type rec;
         EXPECT_EQ(MDB_BAD_DATA, MDB_road_get(&m.map, static_cast<std::int32_t>(road), &rec));
     }
@@ -193,15 +193,15 @@ TEST(NetRoadRecord, DistanceAlongTheRoad)
     const std::int32_t road = static_cast<std::int32_t>(m.net.roadOffsets[0]);
     // Halfway along the first segment, a little south of it. East-west distances shrink with
     // the cosine of the latitude, so this is a little less than a quarter of the road.
-    const MDB_position_type pos{(kLat - 4) << 8, (kLon + 0x80) << 8};
+    const MDB_position_type pos{(kNetRoadLat - 4) << 8, (kNetRoadLon + 0x80) << 8};
     MDB_line_type line;
     std::uint32_t distance = 0, length = 0;
     ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &pos, road, 1000, &line, &distance, &length));
     EXPECT_EQ(0x1000u, length) << "the stored length on the most detailed level";
-    const double c = std::cos(kLat * 360.0 / (1 << 24) * M_PI / 180.0);
+    const double c = std::cos(kNetRoadLat * 360.0 / (1 << 24) * M_PI / 180.0);
     EXPECT_NEAR(0x1000 * 0.5 * c / (c + 1), static_cast<double>(distance), 4);
     // At the far end.
-    const MDB_position_type end{(kLat + 0x100) << 8, (kLon + 0x100) << 8};
+    const MDB_position_type end{(kNetRoadLat + 0x100) << 8, (kNetRoadLon + 0x100) << 8};
     ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &end, road, 1000, &line, &distance, &length));
     EXPECT_NEAR(0x1000, static_cast<double>(distance), 8);
     EXPECT_EQ(MDB_NOT_FOUND, MDB_road_distance_along(&m.map, &end, -1, 1000, &line, &distance, &length));
@@ -209,7 +209,7 @@ TEST(NetRoadRecord, DistanceAlongTheRoad)
 
 TEST(NetRoadRecord, RoadSegmentLabelThroughTheSegmentTable)
 {
-    support::NetGraph_t g = Graph();
+    support::NetGraph_t g = NetRoadGraph();
     g.roads[0].labelValues = {-1, 1, 2};  // labels 2 and 3 belong to segments 1 and 2
     g.segments = {0, 0, 0};
     NetMap_t m(g);
@@ -232,7 +232,7 @@ TEST(NetRoadRecord, RoadSegmentLabelThroughTheSegmentTable)
 
 TEST(NetRoadRecord, PositionOnARoad)
 {
-    NetMap_t m(Graph(), nullptr, true);
+    NetMap_t m(NetRoadGraph(), nullptr, true);
     MDB_line_type line;
     MDB_line_match_type match;
     struct Case_t {
@@ -240,9 +240,9 @@ TEST(NetRoadRecord, PositionOnARoad)
         std::uint32_t piece;
         std::uint16_t segment;
     } cases[] = {
-        {{(kLat - 4) << 8, (kLon + 0x80) << 8}, 0, 0},
-        {{(kLat + 0x80) << 8, (kLon + 0x104) << 8}, 0, 1},
-        {{(kLat + 0x180) << 8, (kLon + 0x180) << 8}, 1, 0},
+        {{(kNetRoadLat - 4) << 8, (kNetRoadLon + 0x80) << 8}, 0, 0},
+        {{(kNetRoadLat + 0x80) << 8, (kNetRoadLon + 0x104) << 8}, 0, 1},
+        {{(kNetRoadLat + 0x180) << 8, (kNetRoadLon + 0x180) << 8}, 1, 0},
     };
     m.map.query.level = 3;  // restored afterwards
     for (const Case_t& c : cases) {

@@ -16,7 +16,7 @@ namespace {
 
 using support::Bytes_t;
 
-Bytes_t ToBytes(const std::string& s)
+Bytes_t RoadBestLabelToBytes(const std::string& s)
 {
     return Bytes_t(s.begin(), s.end());
 }
@@ -71,7 +71,7 @@ struct LabelledRoads_t {
         line.deltas = {{0x100, 0}};
         s.lines.push_back(line);
         d.subdivs.push_back(s);
-        d.raw["LBL"] = ToBytes(lbl.Build());
+        d.raw["LBL"] = RoadBestLabelToBytes(lbl.Build());
         d.raw["NET"] = net.net;
         d.raw["NOD"] = net.nod;
         support::BuildMap(d).InstallInto(*image);

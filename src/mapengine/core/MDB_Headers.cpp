@@ -444,6 +444,49 @@ int MDB_read_lbl_hdr(MDB_map_type* map)
     return ReadLblBlocks(lbl, lbl.hdr_length);
 }
 
+namespace {
+
+using NetRec_t = MDB_net_info_type;
+// NET header. Sections are offset, length and a shift byte or a 16-bit record size.
+constexpr MDB_hdr_field_type<NetRec_t> kNetLayout[] = {
+    {"road section offset", 0x15, 4, 30, [](NetRec_t& n, std::uint32_t v) { n.roads.offset = v; }},
+    {"road section length", 0x19, 4, 30, [](NetRec_t& n, std::uint32_t v) { n.roads.length = v; }},
+    {"road offset shift", 0x1D, 1, 30, [](NetRec_t& n, std::uint32_t v) { n.roads.shift = static_cast<std::uint8_t>(v); }},
+    {"segment section offset", 0x1E, 4, 39, [](NetRec_t& n, std::uint32_t v) { n.segments.offset = v; }},
+    {"segment section length", 0x22, 4, 39, [](NetRec_t& n, std::uint32_t v) { n.segments.length = v; }},
+    {"segment offset shift", 0x26, 1, 39,
+     [](NetRec_t& n, std::uint32_t v) { n.segments.shift = static_cast<std::uint8_t>(v); }},
+    {"sorted road section offset", 0x27, 4, 55, [](NetRec_t& n, std::uint32_t v) { n.sorted.offset = v; }},
+    {"sorted road section length", 0x2B, 4, 55, [](NetRec_t& n, std::uint32_t v) { n.sorted.length = v; }},
+    {"sorted road record size", 0x2F, 2, 55,
+     [](NetRec_t& n, std::uint32_t v) { n.sorted.rec_size = static_cast<std::uint16_t>(v); }},
+    {"spare word", 0x37, 4, 56, [](NetRec_t& n, std::uint32_t v) { n.spare_word = v; }},
+    {"NET flag word", 0x3B, 4, 60, [](NetRec_t& n, std::uint32_t v) { n.flags = v; }},
+    {"road flag word", 0x3F, 4, 60, [](NetRec_t& n, std::uint32_t v) { n.road_flags = v; }},
+    {"bit-stream road section offset", 0x43, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.bit_roads.offset = v; }},
+    {"bit-stream road section length", 0x47, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.bit_roads.length = v; }},
+    {"bit-stream road offset shift", 0x4B, 1, 68,
+     [](NetRec_t& n, std::uint32_t v) { n.bit_roads.shift = static_cast<std::uint8_t>(v); }},
+    {"road index offset", 0x56, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.road_index.offset = v; }},
+    {"road index length", 0x5A, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.road_index.length = v; }},
+    {"road index record size", 0x5E, 2, 68,
+     [](NetRec_t& n, std::uint32_t v) { n.road_index.rec_size = static_cast<std::uint16_t>(v); }},
+    {"road index key width", 0x60, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.road_index_key = v; }},
+};
+static_assert(MDB_hdr_fits(kNetLayout, kNetMax), "the NET header buffer holds every field");
+// With the sorted road section: when the byte at kNetShiftFlagAt is 1, the byte after it plus
+// 5 is the NET shift value.
+constexpr std::uint16_t kNetSortedMinLength = 55;
+constexpr std::uint16_t kNetShiftFlagAt = 0x35;
+constexpr std::uint16_t kNetShiftAt = 0x36;
+// The sorted roads as a table of bit-sized records (offset, length, record size in bits),
+// taken only when the sorted road section gives no records.
+constexpr std::uint16_t kNetMoreMinLength = 68;
+constexpr std::uint16_t kNetBitSortedAt = 0x4C;
+constexpr std::uint16_t kNetBitSortedMinLength = 0x56;
+
+} // namespace
+
 int MDB_read_net_hdr(MDB_map_type* map)
 {
     MDB_net_info_type& net = map->net;
@@ -460,41 +503,27 @@ int MDB_read_net_hdr(MDB_map_type* map)
     if (ReadHeader(net.file, net.hdr_offset, h, kNetMax, &len) != MDB_OK) return MDB_OK;
     if (!MagicIs(h, "NET") || MDB_le16(h + 12) != 1) return MDB_OK;
     net.hdr_length = len;
-    if (len >= 30) net.roads = {MDB_le32(h + 0x15), MDB_le32(h + 0x19), h[0x1D], 0, 0};
-    if (len >= 39) net.segments = {MDB_le32(h + 0x1E), MDB_le32(h + 0x22), h[0x26], 0, 0};
-    if (len >= 55) {
-        net.sorted.offset = MDB_le32(h + 0x27);
-        net.sorted.length = MDB_le32(h + 0x2B);
-        net.sorted.rec_size = MDB_le16(h + 0x2F);
+    MDB_hdr_apply(h, len, kNetLayout, net);
+    if (len >= kNetSortedMinLength) {
         net.sorted.count = net.sorted.rec_size ? net.sorted.length / net.sorted.rec_size : 0;
-        if (h[0x35] == 1) net.shift_value = static_cast<std::uint8_t>(h[0x36] + 5);
+        if (h[kNetShiftFlagAt] == 1) net.shift_value = static_cast<std::uint8_t>(h[kNetShiftAt] + 5);
     }
-    if (len > 55) net.word37 = MDB_le32(h + 0x37);
-    if (len > 59) {
-        net.flags3b = MDB_le32(h + 0x3B);
-        net.road_flags = MDB_le32(h + 0x3F);
-    }
-    if (len > 67) {
-        net.sec43 = {MDB_le32(h + 0x43), MDB_le32(h + 0x47), h[0x4B], 0, 0};
-        const std::uint16_t bits = MDB_le16(h + 0x54);
-        if (net.sorted.count == 0 && len >= 0x56 && bits != 0) {
-            net.sorted.offset = MDB_le32(h + 0x4C);
-            net.sorted.length = MDB_le32(h + 0x50);
+    if (len >= kNetMoreMinLength) {
+        const std::uint16_t bits = MDB_le16(h + kNetBitSortedAt + 8);
+        if (net.sorted.count == 0 && len >= kNetBitSortedMinLength && bits != 0) {
+            net.sorted.offset = MDB_le32(h + kNetBitSortedAt);
+            net.sorted.length = MDB_le32(h + kNetBitSortedAt + 4);
             net.sorted.rec_size = bits;
             net.sorted.count = static_cast<std::uint32_t>(static_cast<std::uint64_t>(net.sorted.length) * 8 / bits);
             net.sorted_in_bits = true;
         }
-        net.sec56.offset = MDB_le32(h + 0x56);
-        net.sec56.length = MDB_le32(h + 0x5A);
-        net.sec56.rec_size = MDB_le16(h + 0x5E);
-        net.sec56.count = net.sec56.rec_size ? net.sec56.length / net.sec56.rec_size : 0;
-        net.word60 = MDB_le32(h + 0x60);
+        net.road_index.count = net.road_index.rec_size ? net.road_index.length / net.road_index.rec_size : 0;
     }
     std::uint8_t next = 0;
     for (int level = 0; level < MDB_LEVELS; ++level)
         net.level_index[level] = map->tre.first_subdiv[level] != 0 ? next++ : 0xFF;
 
-    const std::uint32_t f = net.flags3b;
+    const std::uint32_t f = net.flags;
     if (f & (1u << 5)) net.road_flags |= 0x442010;
     if (f & (1u << 6)) net.road_flags |= 0x400010;
     if (f & (0xFu << 7)) net.road_flags |= 0x442010;
