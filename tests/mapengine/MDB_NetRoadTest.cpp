@@ -9,6 +9,7 @@
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ using support::Bytes_t;
 using support::MapDesc_t;
 using support::MapSubdiv_t;
 
-constexpr std::int32_t kNetRoadLat = 0x080000;  // map units
-constexpr std::int32_t kNetRoadLon = 0x100000;
+constexpr std::int32_t kNetRoadLat = support::kNetMapLat;  // map units
+constexpr std::int32_t kNetRoadLon = support::kNetMapLon;
 
 support::NetGraph_t NetRoadGraph()
 {
@@ -43,44 +44,40 @@ support::NetGraph_t NetRoadGraph()
     return g;
 }
 
-struct NetMap_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
-    MDB_map_type map;
-    support::BuiltNet_t net;
-    explicit NetMap_t(const support::NetGraph_t& g = NetRoadGraph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
-    {
-        support::NetGraph_t graph = g;
-        if (secondLine) graph.roads[0].lineIds.push_back(0x00010002);
-        net = support::BuildNet(graph);
-        if (netBytes) net.net = *netBytes;
-        MapDesc_t d;
-        d.levels = {{0, 24}};
-        MapSubdiv_t s;
-        s.lat = kNetRoadLat;
-        s.lon = kNetRoadLon;
-        s.halfWidth = 0x1000;
-        s.halfHeight = 0x1000;
-        // The road's one line: 0x100 units east, then 0x100 north.
-        support::MapShape_t line;
-        line.type = 6;
-        line.netRoad = true;
-        line.label = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
-        line.deltas = {{0x100, 0}, {0, 0x100}};
-        s.lines.push_back(line);
-        if (secondLine) {
-            // Then on to the north-east.
-            line.dlon = 0x100;
-            line.dlat = 0x100;
-            line.deltas = {{0x100, 0x100}};
-            s.lines.push_back(line);
-        }
-        d.subdivs.push_back(s);
-        d.raw["NET"] = net.net;
-        d.raw["NOD"] = net.nod;
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+support::BuiltNet_t NetMapNet(const support::NetGraph_t& g, const Bytes_t* netBytes, bool secondLine)
+{
+    support::NetGraph_t graph = g;
+    if (secondLine) graph.roads[0].lineIds.push_back(0x00010002);
+    support::BuiltNet_t net = support::BuildNet(graph);
+    if (netBytes) net.net = *netBytes;
+    return net;
+}
+
+// The road's one line: 0x100 units east, then 0x100 north; with secondLine a second line
+// then goes on to the north-east.
+std::vector<support::MapShape_t> NetMapLines(const support::BuiltNet_t& net, bool secondLine)
+{
+    const std::uint32_t road = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
+    std::vector<support::MapShape_t> lines = {support::NetMapLine(road, {{0x100, 0}, {0, 0x100}})};
+    if (secondLine) {
+        support::MapShape_t line = support::NetMapLine(road, {{0x100, 0x100}});
+        line.dlon = 0x100;
+        line.dlat = 0x100;
+        lines.push_back(line);
     }
-    ~NetMap_t() { MDB_close_map(&map); }
+    return lines;
+}
+
+struct NetMap_t {
+    support::BuiltNet_t net;
+    support::OpenedMap_t opened;
+    MDB_map_type& map;
+    explicit NetMap_t(const support::NetGraph_t& g = NetRoadGraph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
+        : net(NetMapNet(g, netBytes, secondLine)),
+          opened(support::NetMapDesc(net, NetMapLines(net, secondLine))),
+          map(opened.map)
+    {
+    }
 };
 
 TEST(NetRoadRecord, DecodesLabelsDirectionsLanguagesAndLineReferences)
