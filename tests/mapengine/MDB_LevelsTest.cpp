@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Objects.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,8 @@ MapDesc_t WalkMap()
     return d;
 }
 
-struct LevelsMap_t {
-    std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>();
-    MDB_map_type map;
-    explicit LevelsMap_t(const MapDesc_t& d)
-    {
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_open_map(&map, d.name.c_str(), nullptr, MemImage_t::Location(image)), MDB_OK);
-    }
-    ~LevelsMap_t() { MDB_close_map(&map); }
+struct LevelsMap_t : support::OpenedMap_t {
+    explicit LevelsMap_t(const MapDesc_t& d) : OpenedMap_t(d, 512) {}
 
     std::vector<std::uint16_t> Walk(std::uint8_t level)
     {

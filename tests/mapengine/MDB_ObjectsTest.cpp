@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Objects.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -71,15 +72,8 @@ MapDesc_t SampleMap()
     return d;
 }
 
-struct ObjectsMap_t {
-    std::shared_ptr<MemImage_t> image;
-    MDB_map_type map;
-    explicit ObjectsMap_t(const MapDesc_t& desc, std::uint32_t blockSize = 512) : image(std::make_shared<MemImage_t>(blockSize))
-    {
-        support::BuildMap(desc).InstallInto(*image);
-        EXPECT_EQ(MDB_open_map(&map, desc.name.c_str(), nullptr, MemImage_t::Location(image)), MDB_OK);
-    }
-    ~ObjectsMap_t() { MDB_close_map(&map); }
+struct ObjectsMap_t : support::OpenedMap_t {
+    explicit ObjectsMap_t(const MapDesc_t& desc, std::uint32_t blockSize = 512) : OpenedMap_t(desc, blockSize) {}
 };
 
 // The points a shape of the description stands for, in semicircles.

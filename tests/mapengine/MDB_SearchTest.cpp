@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -61,15 +62,8 @@ MapDesc_t TwoSubdivisions()
     return d;
 }
 
-struct SearchMap_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
-    MDB_map_type map;
-    explicit SearchMap_t(const MapDesc_t& d)
-    {
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
-    }
-    ~SearchMap_t() { MDB_close_map(&map); }
+struct SearchMap_t : support::OpenedMap_t {
+    explicit SearchMap_t(const MapDesc_t& d) : OpenedMap_t(d, 64) {}
 
     std::vector<MDB_point_type> Points()
     {
