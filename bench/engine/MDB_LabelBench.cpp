@@ -2,6 +2,7 @@
 // services, and the sort-table comparison of label pairs.
 
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Srt.h"
 

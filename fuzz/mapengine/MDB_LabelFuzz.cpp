@@ -5,7 +5,9 @@
 // header gives the sections); the same bytes serve as a sort table file.
 
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Srt.h"

@@ -39,11 +39,15 @@ void BootRecord_t::Validate() const
 {
     const unsigned e1 = bytes_[kSectorExponent];
     const unsigned e2 = bytes_[kBlockExponent];
-    if (e1 + e2 < 9) throw BadStream_t(__FILE__, __LINE__);
-    if (std::memcmp(&bytes_[kMaker], kMakerName, 6) != 0) throw BadStream_t(__FILE__, __LINE__);
-    if (e1 != 9) throw BadStream_t(__FILE__, __LINE__);
-    if (e2 > kMaxBlockExponent) throw BadStream_t(__FILE__, __LINE__);
-    if (GetBlockCount() == 0) throw BadStream_t(__FILE__, __LINE__);
+    // Offsets are those of the fields in the partition's first sector.
+    if (e1 + e2 < 9)
+        throw BadStream_t(__FILE__, __LINE__, "boot record: block smaller than a sector", kBootRecordOffset + kBlockExponent);
+    if (std::memcmp(&bytes_[kMaker], kMakerName, 6) != 0)
+        throw BadStream_t(__FILE__, __LINE__, "boot record: maker name", kBootRecordOffset + kMaker);
+    if (e1 != 9) throw BadStream_t(__FILE__, __LINE__, "boot record: sector exponent", kBootRecordOffset + kSectorExponent);
+    if (e2 > kMaxBlockExponent)
+        throw BadStream_t(__FILE__, __LINE__, "boot record: block exponent", kBootRecordOffset + kBlockExponent);
+    if (GetBlockCount() == 0) throw BadStream_t(__FILE__, __LINE__, "boot record: block count", kBootRecordOffset + kBlockCount);
 }
 
 std::string BootRecord_t::GetDescription() const

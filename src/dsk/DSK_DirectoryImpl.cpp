@@ -60,7 +60,7 @@ DirectoryImpl_t::DirectoryImpl_t(Directory_t& owner, FileBuffer_t& file, unsigne
 void DirectoryImpl_t::Read()
 {
     if (!file_.IsDirectory()) throw BadFile_t(__FILE__, __LINE__, file_.GetName());
-    if (file_.GetSize() % kRecordSize != 0) throw BadStream_t(__FILE__, __LINE__);
+    if (file_.GetSize() % kRecordSize != 0) throw BadStream_t(__FILE__, __LINE__, "directory: size not whole records", 0);
     if (file_.IsRoot()) entries_[std::string()] = &file_;
     if (file_.GetSize() == 0) return;
 
@@ -89,10 +89,10 @@ void DirectoryImpl_t::Read()
             try {
                 name = NormalizeFileName(stored);
             } catch (const BadFileName_t&) {
-                throw BadStream_t(__FILE__, __LINE__);
+                throw BadStream_t(__FILE__, __LINE__, "directory: file name", pos);
             }
             // "." alone would stand for the root directory.
-            if (name.empty()) throw BadStream_t(__FILE__, __LINE__);
+            if (name.empty()) throw BadStream_t(__FILE__, __LINE__, "directory: name of the root", pos);
             auto& parts = names[name];
             if (parts.count(record.GetPart())) continue;
             PartRecord_t part;
@@ -109,19 +109,21 @@ void DirectoryImpl_t::Read()
         unsigned expected = 0;
         for (auto& [number, part] : parts) {
             // Parts 0, 1, 2 ... with 240 blocks in every part but the last.
-            if (number != expected) throw BadStream_t(__FILE__, __LINE__);
-            if (fileBlocks.size() != kBlocksPerRecord * expected) throw BadStream_t(__FILE__, __LINE__);
+            if (number != expected) throw BadStream_t(__FILE__, __LINE__, "directory: part missing", 0);
+            if (fileBlocks.size() != kBlocksPerRecord * expected)
+                throw BadStream_t(__FILE__, __LINE__, "directory: short part before the last", 0);
             fileBlocks.insert(fileBlocks.end(), part.blocks.begin(), part.blocks.end());
             ++expected;
         }
         const PartRecord_t& first = parts.begin()->second;
-        if (first.size > (static_cast<std::uint64_t>(fileBlocks.size()) << shift)) throw BadStream_t(__FILE__, __LINE__);
+        if (first.size > (static_cast<std::uint64_t>(fileBlocks.size()) << shift))
+            throw BadStream_t(__FILE__, __LINE__, "directory: size beyond the blocks", 0);
         partition.ClaimBlocks(fileBlocks);
         const bool isDirectory = (first.flags & kFlagDirectory) != 0;
         AddEntry(std::make_unique<FileBuffer_t>(name, &owner_, partition, isDirectory, first.size,
                                                 (first.flags & kFlagReadOnly) != 0, std::move(fileBlocks)));
         if (isDirectory) {
-            if (depth_ + 1 > kMaxDirectoryDepth) throw BadStream_t(__FILE__, __LINE__);
+            if (depth_ + 1 > kMaxDirectoryDepth) throw BadStream_t(__FILE__, __LINE__, "directory: nested too deep", 0);
             subDirectories_[name] = std::make_unique<Directory_t>(*entries_[name], depth_ + 1);
         }
     }

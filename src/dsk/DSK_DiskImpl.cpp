@@ -33,7 +33,7 @@ DiskImpl_t::~DiskImpl_t()
 PrivPartition_t& DiskImpl_t::GetPartition(unsigned index)
 {
     const unsigned used = GetPartitionCount();
-    if (used == 0) throw BadStream_t(__FILE__, __LINE__);
+    if (used == 0) throw BadStream_t(__FILE__, __LINE__, "partition table: no partition", 0);
     glo::Assert(index < used, __FILE__, __LINE__);
     if (partitions_[index]) return *partitions_[index];
 
@@ -47,7 +47,8 @@ PrivPartition_t& DiskImpl_t::GetPartition(unsigned index)
     boot.Validate();
     // Every block must lie inside the partition's sectors (which the table keeps below 4 GiB).
     if ((static_cast<std::uint64_t>(boot.GetBlockCount()) << boot.GetBlockExponent()) > entry.GetSectorCount())
-        throw BadStream_t(__FILE__, __LINE__);
+        throw BadStream_t(__FILE__, __LINE__, "boot record: more blocks than the partition holds",
+                          kBootRecordOffset + BootRecord_t::kBlockCount);
     partitions_[index] = std::make_unique<PrivPartition_t>(media_, capacity_, boot, firstSector, first_.GetMask());
     return *partitions_[index];
 }

@@ -2,7 +2,8 @@
 
 namespace dsk {
 
-BadStream_t::BadStream_t(const char* sourceFile, unsigned line) : glo::Exception_t(sourceFile, line, {}, {}) {}
+BadStream_t::BadStream_t(const char* sourceFile, unsigned line, const char* check, std::uint64_t offset)
+    : glo::Exception_t(sourceFile, line, {}, {}), check_(check), offset_(offset) {}
 
 DiskFull_t::DiskFull_t(const char* sourceFile, unsigned line) : glo::Exception_t(sourceFile, line, {}, {}) {}
 

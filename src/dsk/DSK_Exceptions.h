@@ -11,10 +11,20 @@
 namespace dsk {
 
 // An image whose bytes break the format: a bad first sector, boot record, partition table or
-// directory. The source file and line tell which check failed.
+// directory. GetCheck names the check that failed ("boot record: maker name"); GetOffset is
+// the byte offset of the field it looked at, within the first sector, the partition, or the
+// directory's file (0 where the check is on a whole structure), or the block number of a
+// block taken twice.
 class BadStream_t : public glo::Exception_t {
 public:
-    BadStream_t(const char* sourceFile, unsigned line);
+    // check must outlive the exception (a literal).
+    BadStream_t(const char* sourceFile, unsigned line, const char* check, std::uint64_t offset);
+    const char* GetCheck() const noexcept { return check_; }
+    std::uint64_t GetOffset() const noexcept { return offset_; }
+
+private:
+    const char* check_;
+    std::uint64_t offset_;
 };
 
 // No free block is left, or a block count does not fit 16 bits.

@@ -34,8 +34,11 @@ void FirstImageSector_t::Validate() const
     const BootRecord_t boot(bytes_.data());
     boot.Validate();
     PartitionRecord_t(const_cast<std::uint8_t*>(bytes_.data())).Validate();
-    if (boot.GetHeads() != detail::GetU16(&bytes_[header::kHeads])) throw BadStream_t(__FILE__, __LINE__);
-    if (boot.GetSectorsPerTrack() != bytes_[header::kSectorsPerTrack]) throw BadStream_t(__FILE__, __LINE__);
+    if (boot.GetHeads() != detail::GetU16(&bytes_[header::kHeads]))
+        throw BadStream_t(__FILE__, __LINE__, "first sector: heads differ from the boot record", header::kHeads);
+    if (boot.GetSectorsPerTrack() != bytes_[header::kSectorsPerTrack])
+        throw BadStream_t(__FILE__, __LINE__, "first sector: sectors per track differ from the boot record",
+                          header::kSectorsPerTrack);
 }
 
 Geometry_t FirstImageSector_t::GetGeometry() const

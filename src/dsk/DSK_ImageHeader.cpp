@@ -46,11 +46,11 @@ std::uint8_t ImageHeader_t::RecogniseMask(const std::uint8_t* sector)
 void ImageHeader_t::Validate(const std::uint8_t* s)
 {
     using namespace detail;
-    if (!IsSignature(s + header::kSignature)) throw BadStream_t(__FILE__, __LINE__);
-    if (GetU16(s + header::kSectorSize) != kSectorSize) throw BadStream_t(__FILE__, __LINE__);
-    if (s[header::kSectorsPerTrack] == 0) throw BadStream_t(__FILE__, __LINE__);
-    if (GetU16(s + header::kHeads) == 0) throw BadStream_t(__FILE__, __LINE__);
-    if (GetU16(s + header::kCylinders) == 0) throw BadStream_t(__FILE__, __LINE__);
+    if (!IsSignature(s + header::kSignature)) throw BadStream_t(__FILE__, __LINE__, "image header: signature", header::kSignature);
+    if (GetU16(s + header::kSectorSize) != kSectorSize) throw BadStream_t(__FILE__, __LINE__, "image header: sector size", header::kSectorSize);
+    if (s[header::kSectorsPerTrack] == 0) throw BadStream_t(__FILE__, __LINE__, "image header: sectors per track", header::kSectorsPerTrack);
+    if (GetU16(s + header::kHeads) == 0) throw BadStream_t(__FILE__, __LINE__, "image header: heads", header::kHeads);
+    if (GetU16(s + header::kCylinders) == 0) throw BadStream_t(__FILE__, __LINE__, "image header: cylinders", header::kCylinders);
 }
 
 void ImageHeader_t::Create(std::uint8_t* s, const Geometry_t& g, const CreationTime_t& t)

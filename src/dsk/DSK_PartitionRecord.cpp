@@ -69,24 +69,30 @@ void PartitionRecord_t::Validate() const
     const std::uint16_t heads = detail::GetU16(s_ + header::kHeads);
     const std::uint64_t geometrySectors =
         static_cast<std::uint64_t>(detail::GetU16(s_ + header::kCylinders)) * static_cast<std::uint16_t>(spt * heads);
+    // The offset of a table entry within the first sector, for the failure.
+    const auto EntryAt = [this](const std::uint8_t* e) { return static_cast<std::uint64_t>(e - s_); };
     std::uint64_t running = 0;
     for (unsigned i = 0, used = GetUsedCount(); i < used; ++i) {
         const std::uint8_t* e = s_ + header::kPartitionTable + PartitionDescriptor_t::kSize * i;
         const PartitionDescriptor_t entry(const_cast<std::uint8_t*>(e));
-        if (entry.GetFirstSector() != running) throw BadStream_t(__FILE__, __LINE__);
+        if (entry.GetFirstSector() != running) throw BadStream_t(__FILE__, __LINE__, "partition table: first sector", EntryAt(e));
         if (PartitionDescriptor_t::DecodeChs(e + PartitionDescriptor_t::kStartChs, spt, heads) !=
             static_cast<std::int64_t>(running))
-            throw BadStream_t(__FILE__, __LINE__);
+            throw BadStream_t(__FILE__, __LINE__, "partition table: start CHS", EntryAt(e) + PartitionDescriptor_t::kStartChs);
         running += entry.GetSectorCount();
         if (PartitionDescriptor_t::DecodeChs(e + PartitionDescriptor_t::kEndChs, spt, heads) !=
             static_cast<std::int64_t>(running) - 1)
-            throw BadStream_t(__FILE__, __LINE__);
-        if (e[PartitionDescriptor_t::kBootIndicator] != 0) throw BadStream_t(__FILE__, __LINE__);
-        if (e[PartitionDescriptor_t::kType] != 0) throw BadStream_t(__FILE__, __LINE__);
+            throw BadStream_t(__FILE__, __LINE__, "partition table: end CHS", EntryAt(e) + PartitionDescriptor_t::kEndChs);
+        if (e[PartitionDescriptor_t::kBootIndicator] != 0)
+            throw BadStream_t(__FILE__, __LINE__, "partition table: boot indicator", EntryAt(e) + PartitionDescriptor_t::kBootIndicator);
+        if (e[PartitionDescriptor_t::kType] != 0)
+            throw BadStream_t(__FILE__, __LINE__, "partition table: type", EntryAt(e) + PartitionDescriptor_t::kType);
         // The partitions must fit the image's geometry and a 32-bit medium.
-        if (running > geometrySectors || running > kMaxImageSectors) throw BadStream_t(__FILE__, __LINE__);
+        if (running > geometrySectors || running > kMaxImageSectors)
+            throw BadStream_t(__FILE__, __LINE__, "partition table: beyond the geometry", EntryAt(e));
     }
-    if (s_[header::kBootMark] != 0x55 || s_[header::kBootMark + 1] != 0xAA) throw BadStream_t(__FILE__, __LINE__);
+    if (s_[header::kBootMark] != 0x55 || s_[header::kBootMark + 1] != 0xAA)
+        throw BadStream_t(__FILE__, __LINE__, "first sector: boot mark", header::kBootMark);
 }
 
 void PartitionRecord_t::AddEntry(std::uint32_t count, const Geometry_t& geometry)

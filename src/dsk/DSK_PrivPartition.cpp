@@ -48,7 +48,7 @@ void PrivPartition_t::ReadRootDirectory()
     const std::uint32_t blockSize = GetBlockSize();
     const std::uint64_t end = static_cast<std::uint64_t>(GetBlockCount()) << GetBlockShift();
     const std::uint64_t start = static_cast<std::uint64_t>(GetHeaderSectors()) * kSectorSize;
-    if (GetHeaderSectors() == 0 || start >= end) throw BadStream_t(__FILE__, __LINE__);
+    if (GetHeaderSectors() == 0 || start >= end) throw BadStream_t(__FILE__, __LINE__, "boot record: header sectors", kBootRecordOffset);
 
     std::vector<std::uint16_t> blocks;
     std::uint32_t size = 0;
@@ -59,26 +59,27 @@ void PrivPartition_t::ReadRootDirectory()
                                     (pos & (blockSize - 1));
         const DirectoryRecord_t record(bytes);
         if (!record.IsInUse() || !record.GetName().empty()) break;
-        if (record.GetPart() != parts) throw BadStream_t(__FILE__, __LINE__);
+        if (record.GetPart() != parts) throw BadStream_t(__FILE__, __LINE__, "root directory: part number", pos);
         if (parts == 0) {
             if ((record.GetFlags() & (kFlagDirectory | kFlagReadOnly)) != (kFlagDirectory | kFlagReadOnly))
-                throw BadStream_t(__FILE__, __LINE__);
+                throw BadStream_t(__FILE__, __LINE__, "root directory: flags", pos);
             size = record.GetFileSize();
         } else if (!lastFull) {
             // Only a file's last record may hold fewer than 240 blocks.
-            throw BadStream_t(__FILE__, __LINE__);
+            throw BadStream_t(__FILE__, __LINE__, "root directory: short part before the last", pos);
         }
         lastFull = record.AppendBlocks(blocks) == kBlocksPerRecord;
         ++parts;
     }
 
     if (parts > 0) {
-        if (size % kRecordSize != 0) throw BadStream_t(__FILE__, __LINE__);
+        if (size % kRecordSize != 0) throw BadStream_t(__FILE__, __LINE__, "root directory: size not whole records", start);
         if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(blocks.size()) * blockSize)
-            throw BadStream_t(__FILE__, __LINE__);
-        if (start + static_cast<std::uint64_t>(parts) * kRecordSize > size) throw BadStream_t(__FILE__, __LINE__);
+            throw BadStream_t(__FILE__, __LINE__, "root directory: size beyond its blocks", start);
+        if (start + static_cast<std::uint64_t>(parts) * kRecordSize > size)
+            throw BadStream_t(__FILE__, __LINE__, "root directory: its own records beyond its size", start);
         for (std::size_t k = 0; k < blocks.size(); ++k)
-            if (blocks[k] != k) throw BadStream_t(__FILE__, __LINE__);
+            if (blocks[k] != k) throw BadStream_t(__FILE__, __LINE__, "root directory: blocks not from block 0", start);
         ClaimBlocks(blocks);
     }
     rootFile_ = std::make_unique<FileBuffer_t>(std::string(), nullptr, *this, true, size, true, blocks);
@@ -210,7 +211,7 @@ void PrivPartition_t::MarkBlockUsed(std::uint16_t b)
 void PrivPartition_t::ClaimBlocks(const std::vector<std::uint16_t>& blocks)
 {
     for (std::uint16_t b : blocks) {
-        if (b >= GetBlockCount() || !free_[b]) throw BadStream_t(__FILE__, __LINE__);
+        if (b >= GetBlockCount() || !free_[b]) throw BadStream_t(__FILE__, __LINE__, "block taken twice or beyond the partition", b);
         MarkBlockUsed(b);
     }
 }

@@ -69,7 +69,7 @@ double SiderealAngleAtDayStart(std::int64_t dayStart, double longitude)
     return theta;
 }
 
-double ClampUnit(double x)
+double MoonClampUnit(double x)
 {
     return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x);
 }
@@ -292,7 +292,7 @@ void utl_ecliptic_to_equatorial(double d, double longitude, double latitude, dou
                                 std::cos(longitude));
     if (rightAscension < 0.0) rightAscension += kUtlTwoPi;
     declination = std::asin(
-        ClampUnit(sinObliquity * std::cos(latitude) * std::sin(longitude) + cosObliquity * std::sin(latitude)));
+        MoonClampUnit(sinObliquity * std::cos(latitude) * std::sin(longitude) + cosObliquity * std::sin(latitude)));
 }
 
 double utl_sidereal_angle_0h(std::uint32_t time, const utl_radian_position_type& position)
@@ -315,7 +315,7 @@ void utl_moon_az_el(const utl_semi_position_type& position, std::uint32_t time, 
     const double x = std::sin(phi) * std::cos(h) - std::cos(phi) * std::tan(declination);
     azimuth = static_cast<float>(utl_atan2(y, x) + kUtlPi);
     elevation = static_cast<float>(std::asin(
-        ClampUnit(std::cos(phi) * std::cos(declination) * std::cos(h) + std::sin(phi) * std::sin(declination))));
+        MoonClampUnit(std::cos(phi) * std::cos(declination) * std::cos(h) + std::sin(phi) * std::sin(declination))));
 }
 
 std::uint32_t utl_moon_rise_set_near(std::uint32_t time, const utl_radian_position_type& position, int set)

@@ -17,7 +17,7 @@
 namespace {
 
 using dsktest::Bytes;
-using dsktest::FailingUnit;
+using dsktest::FailingCheck;
 using dsktest::Get16;
 using dsktest::Put16;
 using dsktest::Put32;
@@ -250,30 +250,30 @@ TEST(DskFile, DirectoriesThatDoNotMakeSenseAreRefused)
     struct Case_t {
         const char* label;
         std::function<void(std::string&)> patch;
-        const char* unit;
+        const char* check;  // the check that fails and its offset (a block number for blocks)
     };
     const std::size_t a = kFirstFileRecord;
     const Case_t cases[] = {
         {"unchanged", [](std::string&) {}, "accepted"},
-        {"size beyond the blocks", [=](std::string& s) { Put32(s, a + 12, 3 * 512 + 1); }, "DSK_DirectoryImpl"},
-        {"block beyond the partition", [=](std::string& s) { Put16(s, a + 32, 0x7FFF); }, "DSK_PrivPartition"},
-        {"block of the root directory", [=](std::string& s) { Put16(s, a + 32, 0); }, "DSK_PrivPartition"},
-        {"block twice in a file", [=](std::string& s) { Put16(s, a + 34, Get16(s, a + 32)); }, "DSK_PrivPartition"},
-        {"part 0 lost", [=](std::string& s) { s[a + 17] = 1; }, "DSK_DirectoryImpl"},
-        {"name with a folder", [=](std::string& s) { s[a + 2] = '/'; }, "DSK_DirectoryImpl"},
-        {"name of the root", [=](std::string& s) { s.replace(a + 1, 11, ".          "); }, "DSK_DirectoryImpl"},
-        {"root size not whole records", [](std::string& s) { Put32(s, kRootRecord + 12, Get16(s, kRootRecord + 12) + 1); }, "DSK_PrivPartition"},
-        {"root beyond its blocks", [](std::string& s) { Put32(s, kRootRecord + 12, 100 * 512); }, "DSK_PrivPartition"},
-        {"root not from block 0", [](std::string& s) { Put16(s, kRootRecord + 32, 1); Put16(s, kRootRecord + 34, 0); }, "DSK_PrivPartition"},
-        {"root part 1 first", [](std::string& s) { s[kRootRecord + 17] = 1; }, "DSK_PrivPartition"},
-        {"no header sectors", [](std::string& s) { s[64] = 0; }, "DSK_PrivPartition"},
-        {"header beyond the partition", [](std::string& s) { s[64] = static_cast<char>(255); }, "DSK_PrivPartition"},
+        {"size beyond the blocks", [=](std::string& s) { Put32(s, a + 12, 3 * 512 + 1); }, "directory: size beyond the blocks at 0"},
+        {"block beyond the partition", [=](std::string& s) { Put16(s, a + 32, 0x7FFF); }, "block taken twice or beyond the partition at 32767"},
+        {"block of the root directory", [=](std::string& s) { Put16(s, a + 32, 0); }, "block taken twice or beyond the partition at 0"},
+        {"block twice in a file", [=](std::string& s) { Put16(s, a + 34, Get16(s, a + 32)); }, "block taken twice or beyond the partition at 4"},
+        {"part 0 lost", [=](std::string& s) { s[a + 17] = 1; }, "directory: part missing at 0"},
+        {"name with a folder", [=](std::string& s) { s[a + 2] = '/'; }, "directory: file name at 1536"},
+        {"name of the root", [=](std::string& s) { s.replace(a + 1, 11, ".          "); }, "directory: name of the root at 1536"},
+        {"root size not whole records", [](std::string& s) { Put32(s, kRootRecord + 12, Get16(s, kRootRecord + 12) + 1); }, "root directory: size not whole records at 1024"},
+        {"root beyond its blocks", [](std::string& s) { Put32(s, kRootRecord + 12, 100 * 512); }, "root directory: size beyond its blocks at 1024"},
+        {"root not from block 0", [](std::string& s) { Put16(s, kRootRecord + 32, 1); Put16(s, kRootRecord + 34, 0); }, "root directory: blocks not from block 0 at 1024"},
+        {"root part 1 first", [](std::string& s) { s[kRootRecord + 17] = 1; }, "root directory: part number at 1024"},
+        {"no header sectors", [](std::string& s) { s[64] = 0; }, "boot record: header sectors at 64"},
+        {"header beyond the partition", [](std::string& s) { s[64] = static_cast<char>(255); }, "boot record: header sectors at 64"},
     };
     const std::string good = support::BuildImage({{"A.TRE", std::string(1500, 'a')}}, {0, false, 0});
     for (const Case_t& c : cases) {
         std::string image = good;
         c.patch(image);
-        EXPECT_EQ(FailingUnit(image), c.unit) << c.label;
+        EXPECT_EQ(FailingCheck(image), c.check) << c.label;
     }
 }
 

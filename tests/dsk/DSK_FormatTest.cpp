@@ -16,7 +16,7 @@
 
 namespace {
 
-using dsktest::FailingUnit;
+using dsktest::FailingCheck;
 using dsktest::Put16;
 using support::MemoryMedia_t;
 
@@ -55,42 +55,42 @@ TEST(DskFormat, MaskedAndDsdImagesReadLikePlainOnes)
 struct Patch_t {
     const char* label;
     std::function<void(std::string&)> patch;
-    const char* unit;   // the unit whose check fails, or "accepted"
+    const char* check;  // the check that fails and its offset, or "accepted"
 };
 
 TEST(DskFormat, FirstSectorChecks)
 {
     const Patch_t cases[] = {
         {"unchanged", [](std::string&) {}, "accepted"},
-        {"shorter than the signature", [](std::string& s) { s.resize(21); }, "DSK_ImageHeader"},
-        {"no signature", [](std::string& s) { s[17] = 'X'; }, "DSK_ImageHeader"},
-        {"sector size 1024", [](std::string& s) { Put16(s, 22, 1024); }, "DSK_ImageHeader"},
-        {"zero sectors per track", [](std::string& s) { s[24] = 0; }, "DSK_ImageHeader"},
-        {"zero heads", [](std::string& s) { Put16(s, 26, 0); }, "DSK_ImageHeader"},
-        {"zero cylinders", [](std::string& s) { Put16(s, 28, 0); }, "DSK_ImageHeader"},
-        {"maker name", [](std::string& s) { s[65] = 'W'; }, "DSK_BootRecord"},
-        {"e1 = 10", [](std::string& s) { s[97] = 10; }, "DSK_BootRecord"},
-        {"e1 + e2 below 9", [](std::string& s) { s[97] = 8; s[98] = 0; }, "DSK_BootRecord"},
-        {"e2 = 8 (128 KiB blocks)", [](std::string& s) { s[98] = 8; }, "DSK_BootRecord"},
-        {"e2 = 200", [](std::string& s) { s[98] = static_cast<char>(200); }, "DSK_BootRecord"},
-        {"no blocks", [](std::string& s) { Put16(s, 99, 0); }, "DSK_BootRecord"},
-        {"first entry at sector 1", [](std::string& s) { s[454] = 1; }, "DSK_PartitionRecord"},
-        {"start CHS off by one", [](std::string& s) { s[448] = 2; }, "DSK_PartitionRecord"},
-        {"end CHS wrong", [](std::string& s) { s[451] ^= 1; }, "DSK_PartitionRecord"},
-        {"bootable", [](std::string& s) { s[446] = static_cast<char>(0x80); }, "DSK_PartitionRecord"},
-        {"type 1", [](std::string& s) { s[450] = 1; }, "DSK_PartitionRecord"},
-        {"no 0x55 0xAA", [](std::string& s) { s[511] = 0; }, "DSK_PartitionRecord"},
-        {"heads copy", [](std::string& s) { Put16(s, 93, 7); }, "DSK_FirstImageSector"},
-        {"sectors-per-track copy as 16 bits", [](std::string& s) { s[96] = 1; }, "DSK_FirstImageSector"},
-        {"more blocks than sectors", [](std::string& s) { Put16(s, 99, static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[99]) + 1)); }, "DSK_DiskImpl"},
-        {"root record without its flags", [](std::string& s) { s[1024 + 16] = 1; }, "DSK_PrivPartition"},
-        {"no partition", [](std::string& s) { std::memset(&s[446], 0, 64); }, "DSK_DiskImpl"},
+        {"shorter than the signature", [](std::string& s) { s.resize(21); }, "image header: signature at 16"},
+        {"no signature", [](std::string& s) { s[17] = 'X'; }, "image header: signature at 16"},
+        {"sector size 1024", [](std::string& s) { Put16(s, 22, 1024); }, "image header: sector size at 22"},
+        {"zero sectors per track", [](std::string& s) { s[24] = 0; }, "image header: sectors per track at 24"},
+        {"zero heads", [](std::string& s) { Put16(s, 26, 0); }, "image header: heads at 26"},
+        {"zero cylinders", [](std::string& s) { Put16(s, 28, 0); }, "image header: cylinders at 28"},
+        {"maker name", [](std::string& s) { s[65] = 'W'; }, "boot record: maker name at 65"},
+        {"e1 = 10", [](std::string& s) { s[97] = 10; }, "boot record: sector exponent at 97"},
+        {"e1 + e2 below 9", [](std::string& s) { s[97] = 8; s[98] = 0; }, "boot record: block smaller than a sector at 98"},
+        {"e2 = 8 (128 KiB blocks)", [](std::string& s) { s[98] = 8; }, "boot record: block exponent at 98"},
+        {"e2 = 200", [](std::string& s) { s[98] = static_cast<char>(200); }, "boot record: block exponent at 98"},
+        {"no blocks", [](std::string& s) { Put16(s, 99, 0); }, "boot record: block count at 99"},
+        {"first entry at sector 1", [](std::string& s) { s[454] = 1; }, "partition table: first sector at 446"},
+        {"start CHS off by one", [](std::string& s) { s[448] = 2; }, "partition table: start CHS at 447"},
+        {"end CHS wrong", [](std::string& s) { s[451] ^= 1; }, "partition table: end CHS at 451"},
+        {"bootable", [](std::string& s) { s[446] = static_cast<char>(0x80); }, "partition table: boot indicator at 446"},
+        {"type 1", [](std::string& s) { s[450] = 1; }, "partition table: type at 450"},
+        {"no 0x55 0xAA", [](std::string& s) { s[511] = 0; }, "first sector: boot mark at 510"},
+        {"heads copy", [](std::string& s) { Put16(s, 93, 7); }, "first sector: heads differ from the boot record at 26"},
+        {"sectors-per-track copy as 16 bits", [](std::string& s) { s[96] = 1; }, "first sector: sectors per track differ from the boot record at 24"},
+        {"more blocks than sectors", [](std::string& s) { Put16(s, 99, static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[99]) + 1)); }, "boot record: more blocks than the partition holds at 99"},
+        {"root record without its flags", [](std::string& s) { s[1024 + 16] = 1; }, "root directory: flags at 1024"},
+        {"no partition", [](std::string& s) { std::memset(&s[446], 0, 64); }, "partition table: no partition at 0"},
     };
     const std::string good = SmallImage();
     for (const Patch_t& c : cases) {
         std::string image = good;
         c.patch(image);
-        EXPECT_EQ(FailingUnit(image), c.unit) << c.label;
+        EXPECT_EQ(FailingCheck(image), c.check) << c.label;
     }
 }
 
@@ -104,17 +104,20 @@ TEST(DskFormat, SecondPartitionMustStartAfterTheFirst)
         disk.CreatePartition("TWO", {100, 0}).FormatDefault();
         disk.Close();
     }
-    EXPECT_EQ(FailingUnit(media.Bytes()), "accepted");
+    EXPECT_EQ(FailingCheck(media.Bytes()), "accepted");
     {
         MemoryMedia_t again(media.Bytes(), true);
         dsk::Disk_t disk(again, 8);
         EXPECT_EQ(disk.GetPartitionCount(), 2u);
         EXPECT_EQ(disk.GetPartition(1).GetDescription().substr(0, 4), "TWO ");
-        EXPECT_EQ(&disk.GetPartition(1), &disk.GetPartition(1));
+        // A partition is read once: the object stays the same while the other one is used.
+        const dsk::Partition_t* second = &disk.GetPartition(1);
+        disk.GetPartition(0);
+        EXPECT_EQ(&disk.GetPartition(1), second);
     }
     std::string moved = media.Bytes();
     moved[462 + 8] = static_cast<char>(101);
-    EXPECT_EQ(FailingUnit(moved), "DSK_PartitionRecord");
+    EXPECT_EQ(FailingCheck(moved), "partition table: first sector at 462");
 }
 
 } // namespace

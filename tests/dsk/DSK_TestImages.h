@@ -12,18 +12,16 @@
 
 namespace dsktest {
 
-// The unit (file name without folder and extension) of the check that refuses the image when
-// it is opened and its partition 0 read, or "accepted".
-inline std::string FailingUnit(const std::string& image)
+// The check that refuses the image when it is opened and its partition 0 read, with the offset
+// it names ("boot record: maker name at 65"), or "accepted".
+inline std::string FailingCheck(const std::string& image)
 {
     support::MemoryMedia_t media(image, true);
     try {
         dsk::Disk_t disk(media, 8);
         disk.GetPartition(0);
     } catch (const dsk::BadStream_t& e) {
-        std::string file = e.GetSourceFile();
-        file = file.substr(file.find_last_of('/') + 1);
-        return file.substr(0, file.find('.'));
+        return std::string(e.GetCheck()) + " at " + std::to_string(e.GetOffset());
     }
     return "accepted";
 }

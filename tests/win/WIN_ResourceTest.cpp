@@ -177,7 +177,10 @@ TEST(ResourceModule, TheProgramsOwnFileLoadsAtStartUp)
     const std::string path = win::GetResourceModulePath();
     EXPECT_EQ(path, pal::FolderOf(win::GetModuleFileName(win::GetModuleHandle())) + "Tarvik_LANG.res");
     EXPECT_EQ(win::GetResourceModule().GetPath(), path);
-    EXPECT_EQ(&win::GetResourceModule(), &win::GetResourceModule());
+    // Checking the file again keeps the module loaded at start-up instead of loading another.
+    const auto* loaded = &win::GetResourceModule();
+    ASSERT_EQ(win::CheckResourceModule(), "");
+    EXPECT_EQ(&win::GetResourceModule(), loaded);
     EXPECT_EQ(win::GetResourceModuleLanguage(), 0);
     EXPECT_EQ(win::GetResourceModuleCodePage(), 1200);
     EXPECT_EQ(win::GetResourceModule().GetVersion(), win::FileMetaData_t(win::GetModuleFileName(win::GetModuleHandle())).GetVersion());

@@ -7,6 +7,7 @@
 
 #include "dsk/DSK_Exceptions.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_Search.h"

@@ -36,6 +36,29 @@ inline std::uint32_t MDB_le_n(const std::uint8_t* p, unsigned n)
     return v;
 }
 
+// A signed value of the low bits (1 to 32) of v; a width of 0 or 32 and more keeps v as it is.
+inline std::int32_t MDB_sign_extend(std::uint32_t v, unsigned bits)
+{
+    if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
+    const std::uint32_t m = 1u << (bits - 1);
+    v &= (m << 1) - 1;
+    return static_cast<std::int32_t>((v ^ m) - m);
+}
+
+// Field numbers: 1 to 4 little-endian bytes. The low bits of the first byte give the width
+// (xx1: 1 byte, x10: 2, 100: 3, 000: 4) and are not part of the value.
+inline unsigned MDB_fieldnum_size(std::uint8_t first)
+{
+    static constexpr std::uint8_t kFieldnumSize[8] = {4, 1, 2, 1, 3, 1, 2, 1};
+    return kFieldnumSize[first & 7];
+}
+
+// The value of a field number of size bytes at p.
+inline std::uint32_t MDB_fieldnum_value(const std::uint8_t* p, unsigned size)
+{
+    return MDB_le_n(p, size) >> (size == 4 ? 3 : size);
+}
+
 // Semicircle value of a 24-bit map unit.
 inline std::int32_t MDB_map_units(std::int32_t units)
 {

@@ -32,9 +32,8 @@ bool Peek(MDB_coord_reader_type* rd)
     const MDB_file_ptr& file = rd->map->rgn.file;
     rd->data = nullptr;
     rd->avail = 0;
-    if (rd->position > 0x7FFFFFFFu || MDB_file_seek(file, static_cast<std::int32_t>(rd->position), 0) < 0) return false;
     const std::uint8_t* p = nullptr;
-    const std::uint32_t n = MDB_file_read(file, &p, nullptr);
+    const std::uint32_t n = MDB_file_peek_at(file, rd->position, &p, nullptr);
     if (n == 0) return false;
     rd->data = p;
     rd->avail = n;
@@ -299,7 +298,7 @@ int MDB_coord_table_stream(MDB_map_type* map, const MDB_table_stream_type* strea
     if (stream->length > map->rgn.file->size) return MDB_BAD_DATA;
     std::vector<std::uint8_t>& bytes = map->rgn.scratch;
     bytes.resize(stream->length);
-    int status = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(stream->position), bytes.data(), stream->length);
+    int status = MDB_file_read_at(map->rgn.file, stream->position, bytes.data(), stream->length);
     if (status != MDB_OK) return status;
     MsbBits_t in{bytes.data(), stream->length};
     std::uint32_t b = 0;

@@ -7,9 +7,9 @@
 
 #include "mapengine/core/MDB_ExtObjects.h"
 
+#include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
-#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
 
@@ -73,7 +73,7 @@ int blockExtent(MDB_map_type* map, std::uint8_t subtype, std::uint32_t position,
                 std::uint32_t* end)
 {
     std::uint8_t h = 0;
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(position), &h, 1)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, position, &h, 1)) return st;
     if ((h & 0xE0) != 0xE0) return MDB_BAD_DATA;
     std::uint32_t pos = position + 1, length = 0;
     if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
@@ -82,7 +82,7 @@ int blockExtent(MDB_map_type* map, std::uint8_t subtype, std::uint32_t position,
     *members = (subtype & 0x1Fu) + 1;
     if ((subtype & 0x1F) == 31) {
         std::uint8_t c = 0;
-        if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(pos + ((h & 2) ? 2 : 1)), &c, 1)) return st;
+        if (int st = MDB_file_read_at(map->rgn.file, pos + ((h & 2) ? 2 : 1), &c, 1)) return st;
         *members = c + 1u;
     }
     *end = static_cast<std::uint32_t>(last);
@@ -134,7 +134,7 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
     const auto base = static_cast<std::uint32_t>(base64);
     std::uint8_t h[6];
     if (c.length - c.position < 6) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(base + c.position), h, 6)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, base + c.position, h, 6)) return st;
     r->type = h[0];
     r->flags = h[1];
     r->dlon = static_cast<std::int16_t>(MDB_le16(h + 2));
@@ -159,7 +159,7 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
     }
     if (r->flags & 0x20) {
         std::uint8_t l[3];
-        if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(pos), l, 3)) return st;
+        if (int st = MDB_file_read_at(map->rgn.file, pos, l, 3)) return st;
         r->label = extLabel(MDB_le24(l));
         pos += 3;
     }
@@ -277,12 +277,7 @@ int groupMembers(MDB_map_type* map, MDB_point_type* point, std::uint32_t wanted)
 
 int MDB_decode_ext_point(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
 {
-    point->label = -1;
-    point->info = -1;
-    point->optfield = -1;
-    point->group_value = 0;
-    point->group_number = -1;
-    MDB_obj_info_clear(info);
+    MDB_point_clear_decoded(point, info);
     if (int st = prepare(map, point->subdivision)) return st;
     const std::uint32_t wanted = point->index & 0x0FFF;
     MDB_addr_group_type& g = map->rgn.group;

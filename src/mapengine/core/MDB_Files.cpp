@@ -24,11 +24,18 @@ int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const st
     return 0;
 }
 
-int MDB_file_read_at(const MDB_file_ptr& file, std::int32_t position, void* dst, std::uint32_t count)
+int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count)
+{
+    if (!MDB_file_is_open(file)) return 1;
+    if (position > file->size) return count == 0 ? 0 : 1;
+    file->position = static_cast<std::uint32_t>(position);
+    return MDB_file_read_next(file, dst, count);
+}
+
+int MDB_file_read_next(const MDB_file_ptr& file, void* dst, std::uint32_t count)
 {
     if (!MDB_file_is_open(file)) return 1;
     MDB_file_obj& f = *file;
-    if (position >= 0) f.position = static_cast<std::uint32_t>(position);
     if (count == 0) return 0;
     if (f.position > f.size || count > f.size - f.position) return 1;
     if (!f.source->ReadAt(f.position, dst, count)) return 1;
@@ -88,6 +95,14 @@ std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data,
     if (data) *data = f.block.data() + at;
     if (before) *before = at + 1;
     return f.block_length - at;
+}
+
+std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position, const std::uint8_t** data,
+                               std::uint32_t* before)
+{
+    if (!MDB_file_is_open(file) || position >= file->size) return 0;
+    file->position = static_cast<std::uint32_t>(position);
+    return MDB_file_read(file, data, before);
 }
 
 int MDB_file_release(MDB_file_ptr* file)

@@ -61,9 +61,12 @@ bool MDB_file_exists(const std::string& name, const MDB_map_location& location);
 // file, or the image has no such file.
 int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const std::string& name);
 
-// Reads exactly count bytes; a position of 0 or more positions the file first, -1 reads at the
-// current position. 0, or 1 when the handle is empty or the read falls short.
-int MDB_file_read_at(const MDB_file_ptr& file, std::int32_t position, void* dst, std::uint32_t count);
+// Reads exactly count bytes at position, which becomes the handle's position first. 0, or 1
+// when the handle is empty or the file does not hold that many bytes there.
+int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count);
+
+// The same at the handle's current position: the bytes that follow the last read.
+int MDB_file_read_next(const MDB_file_ptr& file, void* dst, std::uint32_t count);
 
 // Mode 0 from the start, 1 from the current position, 2 from the end (size minus offset). The
 // new position, or -1 for an empty handle, a negative mode-0/2 offset or another mode.
@@ -78,6 +81,11 @@ std::int32_t MDB_file_tell(const MDB_file_ptr& file);
 // block's (or file's) end; 0 with nothing stored at the end of the file or for an empty handle.
 // The position does not move; the pointer stays valid until the object loads another block.
 std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data, std::uint32_t* before);
+
+// Positions the file and peeks there (MDB_file_read): 0 with nothing stored for a position at
+// or past the end of the file.
+std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position, const std::uint8_t** data,
+                               std::uint32_t* before);
 
 // Drops the handle's reference and empties it: 0, or 1 when file is null or already empty.
 int MDB_file_release(MDB_file_ptr* file);

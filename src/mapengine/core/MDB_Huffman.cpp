@@ -6,7 +6,7 @@
 #include "mapengine/core/MDB_Huffman.h"
 
 #include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Types.h"
 #include "mapengine/core/MDB_Readers.h"
 
 #include <algorithm>
@@ -44,9 +44,9 @@ std::uint32_t MDB_le_value(const std::uint8_t* bytes, unsigned n)
 int MDB_huff_locate_table(MDB_map_type* map, int n, std::uint32_t* position, std::uint32_t* length)
 {
     const MDB_rgn_info_type& rgn = map->rgn;
-    if (rgn.word75 == 0 || n < 0) return MDB_NOT_FOUND;
-    const std::uint64_t end = std::uint64_t{rgn.word71} + rgn.word75;
-    std::uint32_t pos = rgn.word71;
+    if (rgn.table_length == 0 || n < 0) return MDB_NOT_FOUND;
+    const std::uint64_t end = std::uint64_t{rgn.table_offset} + rgn.table_length;
+    std::uint32_t pos = rgn.table_offset;
     for (int i = 0; i <= n; ++i) {
         const std::uint32_t start = pos;
         if (pos >= end) return MDB_NOT_FOUND;
@@ -75,7 +75,7 @@ int MDB_huff_load_table(int n, MDB_map_type* map, std::vector<std::uint8_t>* byt
         bytes->clear();
         return MDB_NO_ROOM;
     }
-    status = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(pos), bytes->data(), length);
+    status = MDB_file_read_at(map->rgn.file, pos, bytes->data(), length);
     if (status != MDB_OK) std::vector<std::uint8_t>().swap(*bytes);
     return status;
 }

@@ -33,9 +33,7 @@ public:
     {
         if (pos_ >= limit_) return MDB_BAD_DATA;
         if (avail_ == 0) {
-            if (pos_ > 0x7FFFFFFFu || MDB_file_seek(file_, static_cast<std::int32_t>(pos_), 0) < 0)
-                return MDB_BAD_DATA;
-            avail_ = MDB_file_read(file_, &data_, nullptr);
+            avail_ = MDB_file_peek_at(file_, pos_, &data_, nullptr);
             if (avail_ == 0) return MDB_BAD_DATA;
         }
         *b = *data_++;
@@ -251,7 +249,7 @@ int loadLblBytes(MDB_map_type* map, std::uint32_t offset, std::uint32_t length, 
     } catch (const std::bad_alloc&) {
         return MDB_NO_ROOM;
     }
-    return MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(offset), out.data(), length);
+    return MDB_file_read_at(map->lbl.file, offset, out.data(), length);
 }
 
 int readMultilingualTable(MDB_map_type* map)

@@ -40,8 +40,7 @@ int MDB_lbl_huff_text(MDB_map_type* map, int table, const MDB_file_ptr& file, st
     while (written < cap && !ended) {
         const std::uint8_t* data = nullptr;
         std::uint32_t avail = 0;
-        if (at < limit && at <= 0x7FFFFFFFu && MDB_file_seek(file, static_cast<std::int32_t>(at), 0) >= 0)
-            avail = MDB_file_read(file, &data, nullptr);
+        if (at < limit) avail = MDB_file_peek_at(file, at, &data, nullptr);
         if (avail > limit - at) avail = at < limit ? limit - at : 0;
         if (avail == 0) {
             // The data ends: what is carried decodes with zero bits after it.

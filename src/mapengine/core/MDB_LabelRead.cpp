@@ -1,9 +1,10 @@
 // MDB_LabelRead.cpp - the label of an object by kind, road label choice, type-name fallbacks
 // and the display options of MDB_read_label.
 
-#include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_RoadLabels.h"
@@ -71,9 +72,9 @@ int pointLabel(MDB_map_type* map, MDB_point_type* p, std::uint32_t* label)
     const MDB_lbl_section_type& props = map->lbl.section[MDB_LBL_POINT_PROPS];
     const std::uint64_t pos =
         props.offset + (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p->info)) << (map->lbl.point_props_shift & 31));
-    if (pos + 3 > props.offset + static_cast<std::uint64_t>(props.length) || pos > 0x7FFFFFFF) return MDB_BAD_DATA;
+    if (pos + 3 > props.offset + static_cast<std::uint64_t>(props.length)) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(pos), b, 3)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, pos, b, 3)) return st;
     *label = MDB_le24(b) & 0x3FFFFF;
     p->label = static_cast<std::int32_t>(*label);
     return MDB_OK;
@@ -327,22 +328,19 @@ int MDB_point_ml_label(MDB_map_type* map, std::uint32_t list_position, std::uint
     const MDB_file_ptr& f = map->rgn.file;
     if (!MDB_file_is_open(f) || list_position >= f->size) return MDB_BAD_DATA;
     std::uint8_t b[4];
-    if (int st = MDB_file_read_at(f, static_cast<std::int32_t>(list_position), b, 1)) return st;
-    static const unsigned kSize[8] = {4, 1, 2, 1, 3, 1, 2, 1};
-    const unsigned n = kSize[b[0] & 7];
-    if (n > 1)
-        if (int st = MDB_file_read_at(f, -1, b + 1, n - 1)) return st;
-    const std::uint32_t length = MDB_le_n(b, n) >> ((b[0] & 1) ? 1 : (b[0] & 2) ? 2 : 3);
+    std::uint32_t at = list_position;
+    std::uint32_t length = 0;
+    if (int st = MDB_read_field(f, &at, &length)) return st;
     if (length == 0) return MDB_OK;
     std::uint8_t head;
-    if (int st = MDB_file_read_at(f, -1, &head, 1)) return st;
+    if (int st = MDB_file_read_next(f, &head, 1)) return st;
     if (!(head & 0x40)) return MDB_OK;
     const int count = head & 0x3F;
     const std::uint8_t language = MDB_map_language_code();
     // Entries never run past the list's own length.
     const int room = static_cast<int>((length - 1) / 4);
     for (int i = 0; i < count && i < room; ++i) {
-        if (int st = MDB_file_read_at(f, -1, b, 4)) return st;
+        if (int st = MDB_file_read_next(f, b, 4)) return st;
         const std::uint32_t e = MDB_le32(b);
         const unsigned kind = (e >> 22) & 3;
         if (((e >> 24) & 0x3F) == language && kind <= 1) {

@@ -6,11 +6,12 @@
 // is given by a point, the 3 bytes then being point index and subdivision), a 16-bit language
 // word with flag bit 0.
 
-#include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_LblCities.h"
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <cstring>
@@ -150,8 +151,7 @@ int MDB_lbl_place_get(MDB_map_type* map, MDB_lbl_place_type* place)
                                             : 3 + ((flags & 8) ? 1 : 0);
     std::uint8_t b[8] = {};
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (place->number - 1);
-    if (pos > 0x7FFFFFFF) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(pos), b, need)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, pos, b, need)) return st;
     const auto language = [&](std::uint8_t v) {
         place->language = v & 0x3F;
         place->kept = v >> 6;

@@ -20,8 +20,7 @@ int MDB_get_postal_code(MDB_map_type* map, std::uint32_t number, std::uint32_t* 
     }
     std::uint8_t b[3];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (number - 1);
-    if (pos > 0x7FFFFFFF) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(pos), b, 3)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, pos, b, 3)) return st;
     *label = MDB_le24(b) & 0x3FFFFF;
     return MDB_OK;
 }
@@ -38,8 +37,7 @@ int MDB_get_highway(MDB_map_type* map, MDB_highway_type* highway)
     const bool last = n == static_cast<std::uint32_t>(sec.count);
     std::uint8_t b[6];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (n - 1);
-    if (pos > 0x7FFFFFFF) return MDB_BAD_DATA;
-    int st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(pos), b, 6);
+    int st = MDB_file_read_at(map->lbl.file, pos, b, 6);
     if (st == MDB_OK) {
         highway->label = MDB_le24(b) & 0x3FFFFF;
         highway->first_data = MDB_le24(b + 3) & 0x3FFFFF;
@@ -53,7 +51,7 @@ int MDB_get_highway(MDB_map_type* map, MDB_highway_type* highway)
     }
     if (st != MDB_OK) return st;
     // The next highway's record, wherever the record size puts it.
-    if ((st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(pos + sec.rec_size), b, 6))) return st;
+    if ((st = MDB_file_read_at(map->lbl.file, pos + sec.rec_size, b, 6))) return st;
     const std::uint32_t next = MDB_le24(b + 3) & 0xFFFF;
     // Records out of order are bad data; no count runs below 0.
     highway->data_count = next >= first ? next - first : 0;

@@ -180,7 +180,7 @@ int MDB_open_map(MDB_map_type* map, const char* name, const char* sort_name, MDB
     status = MDB_read_nod_hdr(&map->nod, map->name, map->location, nullptr, 0);
     if (status == MDB_OK) {
         if (!longTre) return MDB_BAD_DATA;
-        map->tre.flags = (map->tre.flags & ~0x20u) | (((map->nod.word1d >> 8) & 1u) << 5);
+        map->tre.flags = (map->tre.flags & ~0x20u) | (((map->nod.flags >> 8) & 1u) << 5);
     }
 
     status = MDB_open_srt(map);

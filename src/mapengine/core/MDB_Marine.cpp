@@ -31,12 +31,6 @@ MDB_marine_date_type date(std::uint32_t v, std::uint8_t day)
     return d;
 }
 
-int readAt(const MDB_file_ptr& file, std::uint32_t position, void* dst, std::uint32_t count)
-{
-    if (position > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    return MDB_file_read_at(file, static_cast<std::int32_t>(position), dst, count);
-}
-
 struct Boundary_t {
     std::uint16_t bearing = 0;
     std::uint8_t colour = 0;
@@ -47,7 +41,7 @@ struct Boundary_t {
 int readBoundary(MDB_map_type* map, std::uint32_t* position, Boundary_t* b)
 {
     std::uint8_t w[2];
-    if (int st = readAt(map->rgn.file, *position, w, 2)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, *position, w, 2)) return st;
     const std::uint16_t word = MDB_le16(w);
     *position += 2;
     b->bearing = word & 0xFFF;
@@ -55,7 +49,7 @@ int readBoundary(MDB_map_type* map, std::uint32_t* position, Boundary_t* b)
     b->last = static_cast<std::uint8_t>(word >> 15);
     b->range = 0;
     if (b->colour != 0) {
-        if (int st = readAt(map->rgn.file, *position, &b->range, 1)) return st;
+        if (int st = MDB_file_read_at(map->rgn.file, *position, &b->range, 1)) return st;
         *position += 1;
     }
     return MDB_OK;
@@ -69,12 +63,12 @@ int readDuration(MDB_map_type* map, std::uint32_t* position, std::uint8_t* repea
         return MDB_OK;
     }
     std::uint8_t v;
-    if (int st = readAt(map->rgn.file, *position, &v, 1)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, *position, &v, 1)) return st;
     *position += 1;
     *repeat = static_cast<std::uint8_t>(v >> 6);
     if ((v & 0x3F) == 0x3F) {
         std::uint8_t b;
-        if (int st = readAt(map->rgn.file, *position, &b, 1)) return st;
+        if (int st = MDB_file_read_at(map->rgn.file, *position, &b, 1)) return st;
         *position += 1;
         *value = static_cast<std::uint16_t>(0x3F + (b & 0x7F));
     } else {
@@ -103,7 +97,7 @@ int openPart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     if (length < 2 || at > size || length > size - at) return MDB_BAD_DATA;
     ws->part_end = at + length;
     std::uint8_t b[4] = {};
-    if (int st = readAt(file, at, b, 2)) return st;
+    if (int st = MDB_file_read_at(file, at, b, 2)) return st;
     std::uint32_t head = 2;
     ws->part_word = MDB_le16(b);
     ws->compression = static_cast<std::uint8_t>((ws->part_word >> 10) & 7);
@@ -111,13 +105,13 @@ int openPart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     if (ws->compression != 0) {
         const std::uint32_t n = ((ws->part_word >> 13) & 3) + 1;
         if (head + n > length) return MDB_BAD_DATA;
-        if (int st = readAt(file, at + head, b, n)) return st;
+        if (int st = MDB_file_read_at(file, at + head, b, n)) return st;
         ws->decompressed = MDB_le_n(b, n);
         head += n;
     }
     if (ws->part_word & 0x8000) {
         if (head + 1 > length) return MDB_BAD_DATA;
-        if (int st = readAt(file, at + head, b, 1)) return st;
+        if (int st = MDB_file_read_at(file, at + head, b, 1)) return st;
         ws->table = b[0];
         head += 1;
     } else {
@@ -143,7 +137,7 @@ int decodePart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
         if (int st = MDB_huff_get_table(map, ws->table, &cached, &table)) return st == MDB_NO_ROOM ? st : MDB_BAD_DATA;
         std::vector<std::uint8_t> input(ws->remaining);
         if (!input.empty())
-            if (int st = readAt(map->lbl.file, ws->position, input.data(), ws->remaining)) return st;
+            if (int st = MDB_file_read_at(map->lbl.file, ws->position, input.data(), ws->remaining)) return st;
         ws->decoded.assign(ws->decompressed, 0);
         int written = 0;
         if (ws->decompressed > 0)
@@ -178,9 +172,8 @@ int MDB_get_marine_info(MDB_map_type* map, MDB_marine_info_type* info)
     if (n == 0 || sec.rec_size == 0 || n > sec.length / sec.rec_size) return MDB_NOT_FOUND;
     std::uint8_t b[kMarineRecord] = {};
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (n - 1);
-    if (pos > 0x7FFFFFFF) return MDB_BAD_DATA;
     const std::uint32_t size = std::min<std::uint32_t>(sec.rec_size, kMarineRecord);
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::int32_t>(pos), b, size)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, pos, b, size)) return st;
 
     info->chart_kind = b[0] & 3;
     switch ((b[0] >> 2) & 3) {
@@ -218,7 +211,7 @@ int MDB_light_sctr_first(MDB_map_type* map, const MDB_obj_info_type* aux, MDB_li
         std::uint8_t colour = aux->code5;
         if (ws->colour_position) {
             std::uint8_t c;
-            if (int st = readAt(map->rgn.file, ws->colour_position, &c, 1)) return st;
+            if (int st = MDB_file_read_at(map->rgn.file, ws->colour_position, &c, 1)) return st;
             colour = c & 0x0F;
         }
         *sector = MDB_light_sctr_type{0, 3600, colour, aux->code6};
@@ -242,7 +235,7 @@ int MDB_light_sctr_next(MDB_map_type* map, MDB_light_sctr_sws_type* ws, MDB_ligh
     if (ws->done) return MDB_NOT_FOUND;
     if (ws->colour_position) {
         std::uint8_t c;
-        if (int st = readAt(map->rgn.file, ws->colour_position + ws->count / 2u, &c, 1)) return st;
+        if (int st = MDB_file_read_at(map->rgn.file, ws->colour_position + ws->count / 2u, &c, 1)) return st;
         ws->colour = (ws->count & 1) ? static_cast<std::uint8_t>(c >> 4) : static_cast<std::uint8_t>(c & 0x0F);
     }
     if (ws->last) {
@@ -310,11 +303,10 @@ int MDB_text_entity_first(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     const std::uint64_t relative = static_cast<std::uint64_t>(ws->entity) << (map->lbl.text_entity_bytes[0] & 31);
     if (relative >= sec.length) return MDB_NOT_FOUND;
     const std::uint64_t pos = relative + sec.offset;
-    if (pos > 0x7FFFFFFF) return MDB_BAD_DATA;
     std::uint8_t b[4] = {};
-    if (int st = readAt(map->lbl.file, static_cast<std::uint32_t>(pos), b, 1)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::uint32_t>(pos), b, 1)) return st;
     const unsigned width = (b[0] & 3) + 1u;
-    if (int st = readAt(map->lbl.file, static_cast<std::uint32_t>(pos + 1), b, width)) return st;
+    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::uint32_t>(pos + 1), b, width)) return st;
     ws->parts = MDB_le_n(b, width);
     ws->position = static_cast<std::uint32_t>(pos + 1 + width);
     return MDB_text_entity_next(map, ws);
@@ -349,7 +341,7 @@ int MDB_text_entity_next(MDB_map_type* map, MDB_text_entity_ws_type* ws)
         ws->offset += n;
     } else {
         if (n > 0)
-            if (int st = readAt(map->lbl.file, ws->position, ws->text, n)) return st;
+            if (int st = MDB_file_read_at(map->lbl.file, ws->position, ws->text, n)) return st;
         ws->position += n;
     }
     ws->text[n] = 0;

@@ -42,7 +42,7 @@ struct BackBits_t {
         for (unsigned i = 0; i < n; ++i) {
             if (left == 0) {
                 if (pos < lowest || pos == 0xFFFFFFFFu) return false;
-                if (MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), &byte, 1) != MDB_OK) return false;
+                if (MDB_file_read_at(map->net.file, pos, &byte, 1) != MDB_OK) return false;
                 --pos;
                 left = 8;
             }
@@ -64,7 +64,7 @@ struct RecCursor_t {
     {
         left = 0;
         if (pos + n > end) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), dst, n)) return st;
+        if (int st = MDB_file_read_at(map->net.file, pos, dst, n)) return st;
         pos += n;
         return MDB_OK;
     }
@@ -104,12 +104,12 @@ struct RecCursor_t {
 
 int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
 {
-    const MDB_net_section_type& sec = map->net.sec43;
+    const MDB_net_section_type& sec = map->net.bit_roads;
     if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
     const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
     const std::uint64_t pos = sec.offset + rel;
-    if (rel >= sec.length || pos >= end || end > 0x7FFFFFFFu) return MDB_BAD_DATA;
+    if (rel >= sec.length || pos >= end) return MDB_BAD_DATA;
     rec->road = road;
     rec->bit_stream = true;
     RecCursor_t c{map, pos, end};
@@ -171,7 +171,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
 {
     if (!map || !rec) return MDB_BAD_DATA;
     *rec = MDB_ulnk_hdr_type();
-    if (map->net.sec43.length != 0) return bitStreamRoad(map, road, rec);
+    if (map->net.bit_roads.length != 0) return bitStreamRoad(map, road, rec);
     const MDB_net_section_type& sec = map->net.roads;
     if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
     const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);
@@ -181,7 +181,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (pos >= end) return MDB_BAD_DATA;
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow, end - pos));
     std::uint8_t b[kWindow];
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), b, n)) return st;
+    if (int st = MDB_file_read_at(map->net.file, pos, b, n)) return st;
     rec->road = road;
     std::uint32_t at = 0;
     for (int i = 0;; ++i) {
@@ -228,7 +228,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
         const std::uint64_t byteAt = pos + at + 3u * total;
         if (byteAt + 1 > end) return MDB_BAD_DATA;
         std::uint8_t roadByte = 0;
-        if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(byteAt), &roadByte, 1)) return st;
+        if (int st = MDB_file_read_at(map->net.file, byteAt, &roadByte, 1)) return st;
         rec->has_address = true;
         rec->road_byte = roadByte;
         rec->side_order = (roadByte & 0x01) != 0;
@@ -271,7 +271,7 @@ int MDB_read_line_refs(MDB_map_type* map, MDB_ulnk_hdr_type* rec, std::uint32_t 
     const int n = std::min<int>(4, rec->pieces - rec->piece);
     if (n <= 0) return MDB_NOT_FOUND;
     const std::uint32_t at = rec->refs + 3u * rec->piece;
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(at), b, 3u * n)) return st;
+    if (int st = MDB_file_read_at(map->net.file, at, b, 3u * n)) return st;
     for (int i = 0; i < n; ++i) {
         const std::uint8_t* p = b + 3 * i;
         ids[i] = static_cast<std::uint32_t>(p[1] | p[2] << 8) << 16 | p[0];
@@ -358,7 +358,7 @@ int MDB_road_of_segment(MDB_map_type* map, std::uint32_t segment, std::int32_t* 
     const std::uint64_t at = sec.offset + rel;
     if (at + 3 > map->net.file->size) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(at), b, 3)) return st;
+    if (int st = MDB_file_read_at(map->net.file, at, b, 3)) return st;
     *road = static_cast<std::int32_t>(MDB_le24(b) & 0x3FFFFF);
     return MDB_OK;
 }

@@ -18,7 +18,7 @@ struct KindRow_t {
     std::uint32_t subtypes;
 };
 
-constexpr KindRow_t kKinds[] = {
+constexpr KindRow_t kInfoKinds[] = {
     {3, 2, 0x81, 0x20},          {2, 2, 0x83, 0x7C},         {3, 12, 0x41, 0xE0},       {2, 12, 0x43, 0x7E},
     {2, 18, 0x103, 0x3002},      {3, 18, 0x103, 0xFFFFCFFD}, {4, 12, 0x44, 0xFFFFFFFF}, {4, 12, 0x45, 0xFFFFFFFF},
     {4, 12, 0x46, 0xFFFFFFFF},   {5, 18, 0x105, 0xFFFFFFFF}, {6, 12, 0x41, 0x100},      {7, 18, 0x101, 0xFFFFFFFF},
@@ -37,7 +37,7 @@ public:
     int Byte(std::uint8_t* b)
     {
         if (pos_ >= end_) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(file_, static_cast<std::int32_t>(pos_), b, 1)) return st;
+        if (int st = MDB_file_read_at(file_, pos_, b, 1)) return st;
         ++pos_;
         return MDB_OK;
     }
@@ -61,13 +61,6 @@ private:
     std::uint32_t end_;
 };
 
-std::int32_t signExtend(std::uint32_t v, unsigned bits)
-{
-    const std::uint32_t m = 1u << (bits - 1);
-    v &= (bits >= 32) ? 0xFFFFFFFFu : ((1u << bits) - 1);
-    return static_cast<std::int32_t>((v ^ m) - m);
-}
-
 int readValue(Data_t& d, std::uint8_t h, std::uint32_t l, MDB_obj_info_type* info)
 {
     if (l == 0) {
@@ -85,7 +78,7 @@ int readValue(Data_t& d, std::uint8_t h, std::uint32_t l, MDB_obj_info_type* inf
     if (l <= 3) {
         if (int st = d.Value(l, &v)) return st;
         if (!(h & 4)) {
-            info->value = signExtend(v | (h & 3u) << (8 * l), 8 * l + 2);
+            info->value = MDB_sign_extend(v | (h & 3u) << (8 * l), 8 * l + 2);
             return MDB_OK;
         }
         const unsigned s = 4 * l;
@@ -426,7 +419,7 @@ void MDB_obj_info_clear(MDB_obj_info_type* info)
 
 int MDB_info_kind(int cls, std::uint16_t type, std::uint8_t subtype)
 {
-    for (const auto& row : kKinds)
+    for (const auto& row : kInfoKinds)
         if (row.cls == cls && row.type == type && subtype < 32 && ((row.subtypes >> subtype) & 1)) return row.kind;
     return 1;
 }
@@ -436,7 +429,7 @@ int MDB_info_read(MDB_map_type* map, int cls, std::uint16_t type, std::uint8_t s
 {
     if (!map || !position) return MDB_BAD_DATA;
     std::uint8_t h;
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(*position), &h, 1)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, *position, &h, 1)) return st;
     std::uint32_t pos = *position + 1;
     std::uint32_t l = h < 0x80 ? 0 : h < 0xA0 ? 1 : h < 0xC0 ? 2 : h < 0xE0 ? 3 : 0;
     const bool variable = h >= 0xE0;

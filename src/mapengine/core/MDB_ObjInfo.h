@@ -50,6 +50,9 @@ struct MDB_obj_info_type {
     std::uint8_t byte_count = 0;
 };
 
+// Empties an information record: no kind, no values.
+void MDB_obj_info_clear(MDB_obj_info_type* info);
+
 // The kind of record for an object class, engine type and subtype; 1 when no row matches.
 int MDB_info_kind(int cls, std::uint16_t type, std::uint8_t subtype);
 

@@ -44,8 +44,7 @@ std::uint32_t HalfSize(std::uint16_t raw, unsigned bits)
 int ReadRgn(MDB_map_type* map, std::uint32_t relative, void* dst, std::uint32_t n)
 {
     const std::uint64_t at = std::uint64_t{map->rgn.data_offset} + map->tre.subdiv.rgn_offset + relative;
-    if (at > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    return MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), dst, n);
+    return MDB_file_read_at(map->rgn.file, at, dst, n);
 }
 
 // Signed correction of e + 1 bits, as a semicircle offset.
@@ -83,8 +82,8 @@ int MDB_apply_point_extra(MDB_map_type* map, MDB_point_type* point, std::uint64_
     if (e == 0 || e > 8 || first > 7) return MDB_BAD_DATA;
     const unsigned n = (2 * e + 2 + first + 7) / 8;  // at most 4
     std::uint8_t b[4] = {};
-    if (at > 0x7FFFFFFFu || at + n > map->rgn.file->size) return MDB_BAD_DATA;
-    if (int status = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return status;
+    if (at + n > map->rgn.file->size) return MDB_BAD_DATA;
+    if (int status = MDB_file_read_at(map->rgn.file, at, b, n)) return status;
     const std::uint32_t v = MDB_le_n(b, n) >> first;
     const std::uint32_t mask = (1u << (e + 1)) - 1;
     point->longitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->longitude) + Correction(v & mask, e));
@@ -119,8 +118,7 @@ int MDB_load_subdivision(MDB_map_type* map, std::uint16_t n, bool want_ext)
     std::uint8_t r[20];
     const std::uint32_t size = detailed ? 18 : 20;
     const std::uint64_t pos = std::uint64_t{tre.subdiv_offset} + at;
-    if (pos > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    const int status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(pos), r, size);
+    const int status = MDB_file_read_at(tre.file, pos, r, size);
     if (status != MDB_OK) return status;
 
     const std::uint32_t word = MDB_le32(r);
@@ -190,8 +188,7 @@ int MDB_load_ext_offsets(MDB_map_type* map, std::uint16_t n)
     std::uint8_t two[2][4 * MDB_EXT_FIELDS + 4];
     for (int pass = 0; pass < 2; ++pass) {
         const std::uint64_t at = std::uint64_t{tre.ext_offset} + static_cast<std::uint64_t>(n - first + pass) * tre.ext_rec_size;
-        if (at > 0x7FFFFFFFu) return MDB_BAD_DATA;
-        const int status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(at), two[pass], bytes);
+        const int status = MDB_file_read_at(tre.file, at, two[pass], bytes);
         if (status != MDB_OK) return status;
     }
     std::uint32_t values[2][MDB_EXT_FIELDS] = {};
@@ -277,7 +274,7 @@ bool MDB_criteria_check(const MDB_criteria_type* criteria, std::uint16_t type, s
     return !criteria || MDB_criteria_test(criteria, type, subtype);
 }
 
-int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
+void MDB_point_clear_decoded(MDB_point_type* point, MDB_obj_info_type* info)
 {
     point->label = -1;
     point->info = -1;
@@ -285,6 +282,11 @@ int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type
     point->group_value = 0;
     point->group_number = -1;
     MDB_obj_info_clear(info);
+}
+
+int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info)
+{
+    MDB_point_clear_decoded(point, info);
     const bool ext = (point->index & MDB_ID_EXTENDED) != 0;
     int status = LoadFor(map, point->subdivision, ext);
     if (status != MDB_OK) return status;
@@ -469,33 +471,6 @@ int MDB_area_decode(MDB_map_type* map, MDB_area_type* area, MDB_obj_info_type* i
     const int status = MDB_decode_std_shape(map, &map->rgn.cursor[MDB_SEC_AREAS], area, detail, &map->rgn.xp_cursor[3]);
     if (status == MDB_OK) area->label &= 0x3FFFFF;
     return status;
-}
-
-int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value)
-{
-    static constexpr std::uint8_t kSize[8] = {4, 1, 2, 1, 3, 1, 2, 1};
-    std::uint8_t b[4];
-    if (*position > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    int status = MDB_file_read_at(file, static_cast<std::int32_t>(*position), b, 1);
-    if (status != MDB_OK) return status;
-    const unsigned size = kSize[b[0] & 7];
-    if (size > 1 && (status = MDB_file_read_at(file, -1, b + 1, size - 1)) != MDB_OK) return status;
-    const std::uint32_t raw = MDB_le_n(b, size);
-    *value = raw >> (size == 4 ? 3 : size);
-    *position += size;
-    return MDB_OK;
-}
-
-int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value)
-{
-    static constexpr std::uint8_t kSize[8] = {4, 1, 2, 1, 3, 1, 2, 1};
-    std::uint8_t b[4];
-    int status = MDB_bufrd_read(rd, b, 1);
-    if (status != MDB_OK) return status;
-    const unsigned size = kSize[b[0] & 7];
-    if (size > 1 && (status = MDB_bufrd_read(rd, b + 1, static_cast<std::uint16_t>(size - 1))) != MDB_OK) return status;
-    *value = MDB_le_n(b, size) >> (size == 4 ? 3 : size);
-    return MDB_OK;
 }
 
 int MDB_get_bits(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t a, std::uint32_t b, std::uint32_t* value)

@@ -3,6 +3,9 @@
 // MDB_Objects.h - the loaded subdivision and its standard points, lines and areas: subdivision
 // records of TRE, the section cursors over its RGN data, and the object decoders.
 
+#include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
+#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
@@ -21,6 +24,8 @@ int MDB_setup_sections(MDB_map_type* map);
 // outside the file.
 int MDB_apply_point_extra(MDB_map_type* map, MDB_point_type* point, std::uint64_t at, unsigned first, unsigned e);
 
+// Forgets what a decode fills in a point (label, info, optional field, group) and empties info.
+void MDB_point_clear_decoded(MDB_point_type* point, MDB_obj_info_type* info);
 int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type* info);
 int MDB_line_decode(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_obj_info_type* info);
 int MDB_area_decode(MDB_map_type* map, MDB_area_type* area, MDB_obj_info_type* info, std::uint32_t detail);
@@ -31,9 +36,6 @@ bool MDB_criteria_test(const MDB_criteria_type* criteria, std::uint16_t type, st
 // Passes when there are no criteria.
 bool MDB_criteria_check(const MDB_criteria_type* criteria, std::uint16_t type, std::uint8_t subtype);
 
-// Variable-length number: the low bits of the first byte give its size (1 to 4 bytes).
-int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value);
-int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value);
 // Bits a to b (inclusive, at most 32 of them) of a byte array of length bytes.
 int MDB_get_bits(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t a, std::uint32_t b, std::uint32_t* value);
 int MDB_bit_length(std::uint32_t value);

@@ -51,7 +51,7 @@ int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count)
             if (rd->next >= rd->size) n = 1;  // one byte past the end: the read fails
             else if (rd->size - rd->next < n) n = rd->size - rd->next;
             rd->held = 0;
-            const int status = MDB_file_read_at(rd->file, static_cast<std::int32_t>(rd->next),
+            const int status = MDB_file_read_at(rd->file, rd->next,
                                                 rd->window + rd->window_size - n, n);
             if (status != MDB_OK) return status;
             rd->cursor = static_cast<std::uint8_t>(rd->window_size - n);
@@ -64,6 +64,31 @@ int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count)
         out += take;
         count = static_cast<std::uint16_t>(count - take);
     }
+    return MDB_OK;
+}
+
+// --- field numbers
+
+int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value)
+{
+    std::uint8_t b[4];
+    int status = MDB_file_read_at(file, *position, b, 1);
+    if (status != MDB_OK) return status;
+    const unsigned size = MDB_fieldnum_size(b[0]);
+    if (size > 1 && (status = MDB_file_read_next(file, b + 1, size - 1)) != MDB_OK) return status;
+    *value = MDB_fieldnum_value(b, size);
+    *position += size;
+    return MDB_OK;
+}
+
+int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value)
+{
+    std::uint8_t b[4];
+    int status = MDB_bufrd_read(rd, b, 1);
+    if (status != MDB_OK) return status;
+    const unsigned size = MDB_fieldnum_size(b[0]);
+    if (size > 1 && (status = MDB_bufrd_read(rd, b + 1, static_cast<std::uint16_t>(size - 1))) != MDB_OK) return status;
+    *value = MDB_fieldnum_value(b, size);
     return MDB_OK;
 }
 
@@ -85,10 +110,8 @@ int RefillForward(MDB_bitrd_type* rd)
 {
     rd->data = nullptr;
     rd->end = rd->position;
-    if (rd->position > 0x7FFFFFFFu || MDB_file_seek(rd->file, static_cast<std::int32_t>(rd->position), 0) < 0)
-        return MDB_BAD_DATA;
     const std::uint8_t* p = nullptr;
-    const std::uint32_t n = MDB_file_read(rd->file, &p, nullptr);
+    const std::uint32_t n = MDB_file_peek_at(rd->file, rd->position, &p, nullptr);
     if (n == 0) return MDB_BAD_DATA;
     rd->data = p;
     rd->end = rd->position + n;
@@ -99,11 +122,9 @@ int RefillBackward(MDB_bitrd_type* rd)
 {
     rd->data = nullptr;
     rd->end = rd->position;
-    if (rd->position > 0x7FFFFFFFu || MDB_file_seek(rd->file, static_cast<std::int32_t>(rd->position), 0) < 0)
-        return MDB_BAD_DATA;
     const std::uint8_t* p = nullptr;
     std::uint32_t before = 0;
-    if (MDB_file_read(rd->file, &p, &before) == 0 || before == 0) return MDB_BAD_DATA;
+    if (MDB_file_peek_at(rd->file, rd->position, &p, &before) == 0 || before == 0) return MDB_BAD_DATA;
     rd->data = p;
     rd->end = rd->position - before;  // may wrap below 0: the block starts at file offset 0
     return MDB_OK;
@@ -361,19 +382,9 @@ int VarNum(MDB_bitrd_type* rd, std::uint32_t* value, int (*read)(MDB_bitrd_type*
     std::uint8_t bytes[4] = {};
     int status = read(rd, bytes, 1);
     if (status != MDB_OK) return status;
-    const std::uint8_t b = bytes[0];
-    unsigned more, shift;
-    if (b & 1) more = 0, shift = 1;
-    else if (b & 2) more = 1, shift = 2;
-    else if (b & 4) more = 2, shift = 3;
-    else more = 3, shift = 3;
-    const unsigned valueBits = 8 - shift;
-    std::uint32_t v = static_cast<std::uint32_t>(b) >> shift;
-    if (more) {
-        if ((status = read(rd, bytes, more)) != MDB_OK) return status;
-        v |= MDB_le_n(bytes, more) << valueBits;
-    }
-    *value = v;
+    const unsigned size = MDB_fieldnum_size(bytes[0]);
+    if (size > 1 && (status = read(rd, bytes + 1, size - 1)) != MDB_OK) return status;
+    *value = MDB_fieldnum_value(bytes, size);
     return MDB_OK;
 }
 
@@ -407,6 +418,14 @@ int FieldCode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, st
 
 } // namespace
 
+int MDB_bitrd_byte(MDB_bitrd_type* rd, std::uint32_t* value)
+{
+    std::uint8_t b = 0;
+    if (int st = MDB_bitrd_read(rd, &b, 1)) return st;
+    *value = b;
+    return MDB_OK;
+}
+
 int MDB_bitrd_varnum(MDB_bitrd_type* rd, std::uint32_t* value)
 {
     return VarNum(rd, value, MDB_bitrd_read);
@@ -425,6 +444,46 @@ int MDB_bitrd_fieldcode(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t*
 int MDB_bitrd_fieldcode_back(MDB_bitrd_type* rd, std::uint32_t* field, std::uint32_t* value, std::uint32_t* width)
 {
     return FieldCode(rd, field, value, width, MDB_bitrd_read_back);
+}
+
+int MDB_bitrd_unread_back(MDB_bitrd_type* rd, std::uint32_t value, std::uint32_t n)
+{
+    rd->position += (32 - rd->bits) / 8;
+    rd->bits = 32;
+    if (int st = rd->refill(rd)) return st;
+    rd->word = value & Mask(n);
+    rd->bits = 32 - n;
+    return MDB_OK;
+}
+
+int MDB_bitrd_reload(MDB_bitrd_type* rd)
+{
+    return rd->refill(rd);
+}
+
+int MDB_bitrd_seek(MDB_bitrd_type* rd, std::uint32_t position)
+{
+    rd->position = position;
+    rd->bits = 0;
+    rd->word = 0;
+    return rd->refill(rd);
+}
+
+std::uint32_t MDB_bitrd_byte_position(const MDB_bitrd_type* rd)
+{
+    return rd->position - rd->bits / 8;
+}
+
+std::uint32_t MDB_bitrd_byte_position_back(const MDB_bitrd_type* rd)
+{
+    return rd->position + (32 - rd->bits) / 8;
+}
+
+int MDB_bitrd_align_back(MDB_bitrd_type* rd)
+{
+    if (rd->bits % 8 == 0) return MDB_OK;
+    std::uint32_t v;
+    return MDB_bitrd_get_back(rd, &v, 8 - rd->bits % 8);
 }
 
 int MDB_bitrd_unread(MDB_bitrd_type* rd, std::uint32_t value, std::uint32_t n)

@@ -14,6 +14,21 @@ namespace {
 constexpr int kSlots = 4;
 constexpr std::uint32_t kMaxRecordBytes = 25;
 
+// The file position of a road's NET record and the bytes the file holds from there: 3 for no
+// such road, 1 for a record past the file's end.
+int roadRecordAt(const MDB_map_type* map, std::int32_t road, std::uint64_t* pos, std::uint32_t* left)
+{
+    const MDB_net_section_type& sec = map->net.roads;
+    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
+    const std::uint64_t rel = static_cast<std::uint64_t>(road) << (sec.shift & 31);
+    if (rel >= sec.length) return MDB_NOT_FOUND;
+    *pos = sec.offset + rel;
+    const std::uint32_t fileSize = map->net.file->size;
+    if (*pos >= fileSize) return MDB_BAD_DATA;
+    *left = fileSize - static_cast<std::uint32_t>(*pos);
+    return MDB_OK;
+}
+
 } // namespace
 
 int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, int index, std::int32_t labels[4],
@@ -22,17 +37,13 @@ int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, i
     if (!map || !labels || index < 0 || index > kSlots) return MDB_BAD_DATA;
     for (int i = 0; i < kSlots; ++i) labels[i] = -1;
     if (kind) *kind = 0;
-    const MDB_net_section_type& sec = map->net.roads;
-    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
-    const std::uint64_t rel = static_cast<std::uint64_t>(road) << (sec.shift & 31);
-    if (rel >= sec.length) return MDB_NOT_FOUND;
-    const std::uint64_t pos = sec.offset + rel;
-    const std::uint32_t fileSize = map->net.file->size;
-    if (pos >= fileSize) return MDB_BAD_DATA;
+    std::uint64_t pos = 0;
+    std::uint32_t left = 0;
+    if (int st = roadRecordAt(map, road, &pos, &left)) return st;
     std::uint32_t want = (wanted < 0 && index < kSlots) ? 6u * (index + 1) : kMaxRecordBytes;
-    want = std::min<std::uint32_t>(want, fileSize - static_cast<std::uint32_t>(pos));
+    want = std::min<std::uint32_t>(want, left);
     std::uint8_t b[kMaxRecordBytes + 1] = {};
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), b, want)) return st;
+    if (int st = MDB_file_read_at(map->net.file, pos, b, want)) return st;
     // At most four labels, and never past the bytes read.
     std::int32_t found[kSlots];
     int count = 0;
@@ -58,7 +69,7 @@ int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, i
     if (kind && ended && at < want) {
         const std::uint8_t flagByte = b[at];
         std::uint8_t before = 0;
-        if (!(flagByte & 0x04) && pos > 0 && MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos - 1), &before, 1) == MDB_OK) {
+        if (!(flagByte & 0x04) && pos > 0 && MDB_file_read_at(map->net.file, pos - 1, &before, 1) == MDB_OK) {
             *kind = before & 7;
             if ((flagByte & 0x80) && (before & 0x0C)) *kind += 8;
         }
@@ -81,19 +92,15 @@ int MDB_road_line_id(MDB_map_type* map, std::int32_t road, std::uint32_t* id)
 {
     if (!map || !id) return MDB_BAD_DATA;
     *id = 0;
-    const MDB_net_section_type& sec = map->net.roads;
-    if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
-    const std::uint64_t rel = static_cast<std::uint64_t>(road) << (sec.shift & 31);
-    if (rel >= sec.length) return MDB_NOT_FOUND;
-    const std::uint64_t pos = sec.offset + rel;
-    const std::uint32_t fileSize = map->net.file->size;
-    if (pos >= fileSize) return MDB_BAD_DATA;
+    std::uint64_t pos = 0;
+    std::uint32_t left = 0;
+    if (int st = roadRecordAt(map, road, &pos, &left)) return st;
     // Four labels with their values, flag byte, length and a long level list fit in 64 bytes;
     // the walk never goes past the bytes read.
     constexpr std::uint32_t kWindow = 64;
-    const std::uint32_t n = std::min<std::uint32_t>(kWindow, fileSize - static_cast<std::uint32_t>(pos));
+    const std::uint32_t n = std::min<std::uint32_t>(kWindow, left);
     std::uint8_t b[kWindow];
-    if (int st = MDB_file_read_at(map->net.file, static_cast<std::int32_t>(pos), b, n)) return st;
+    if (int st = MDB_file_read_at(map->net.file, pos, b, n)) return st;
     std::uint32_t at = 0;
     for (int label = 0;; ++label) {
         if (label >= kSlots || at + 3 > n) return MDB_BAD_DATA;

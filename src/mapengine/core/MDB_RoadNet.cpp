@@ -14,6 +14,7 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Huffman.h"
+#include "mapengine/core/MDB_NodBits.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_RoadRefs.h"
 
@@ -24,66 +25,28 @@ namespace {
 
 constexpr std::uint32_t kAll = 0xFFFFFFFFu;
 constexpr std::uint32_t kMaxSteps = 0x7FFF;   // node steps of one walk
-constexpr std::uint32_t kLinkBytes = 512;     // a node's header and link list are read within this
-constexpr std::uint32_t kMaxEntryBits = 160;  // a road entry is at most this long
-
-// MSB-first bits out of a byte array; reading past its end fails.
-struct Bits_t {
-    const std::uint8_t* p;
-    std::uint32_t total;  // bits available
-    std::uint32_t at = 0;
-    bool get(unsigned n, std::uint32_t* v)
-    {
-        if (n > 32 || at + n > total) return false;
-        std::uint32_t r = 0;
-        for (unsigned i = 0; i < n; ++i, ++at) r = (r << 1) | ((p[at >> 3] >> (7 - (at & 7))) & 1u);
-        *v = r;
-        return true;
-    }
-};
-
-std::int32_t signExtend(std::uint32_t v, unsigned bits)
-{
-    if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
-    const std::uint32_t m = 1u << (bits - 1);
-    v &= (m << 1) - 1;
-    return static_cast<std::int32_t>((v ^ m) - m);
-}
-
-bool nodSectionOk(const MDB_nod_info_type& nod)
-{
-    return MDB_file_is_open(nod.file) && nod.word6b != 0 &&
-           std::uint64_t{nod.word67} + nod.word6b <= nod.file->size;
-}
-
-int readNod(MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n)
-{
-    const MDB_nod_info_type& nod = map->nod;
-    if (pos + n > nod.file->size || pos > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    return MDB_file_read_at(nod.file, static_cast<std::int32_t>(pos), b, n);
-}
 
 // Record table entry n (the end of record n), uncached.
 int tableEntry(MDB_map_type* map, std::uint32_t n, std::uint32_t* value)
 {
     const MDB_nod_info_type& nod = map->nod;
-    if (!nodSectionOk(nod) || nod.half79 == 0 || nod.word75 == 0) return MDB_BAD_DATA;
-    const unsigned width = (nod.word7b & 3) + 1;
-    const std::uint64_t rel = std::uint64_t{n} * nod.half79;
-    if (rel + width > nod.word75) return MDB_BAD_DATA;
+    if (!MDB_nod_section_ok(nod) || nod.record_table_step == 0 || nod.record_table_length == 0) return MDB_BAD_DATA;
+    const unsigned width = (nod.record_table_flags & 3) + 1;
+    const std::uint64_t rel = std::uint64_t{n} * nod.record_table_step;
+    if (rel + width > nod.record_table_length) return MDB_BAD_DATA;
     std::uint8_t b[4] = {};
-    if (int st = readNod(map, std::uint64_t{nod.word71} + rel, b, width)) return st;
-    const std::uint64_t v = std::uint64_t{MDB_le_n(b, width)} << (nod.byte21 & 31);
-    if (v > nod.word6b) return MDB_BAD_DATA;
+    if (int st = MDB_nod_read(map, std::uint64_t{nod.record_table_offset} + rel, b, width)) return st;
+    const std::uint64_t v = std::uint64_t{MDB_le_n(b, width)} << (nod.group_shift & 31);
+    if (v > nod.node_length) return MDB_BAD_DATA;
     *value = static_cast<std::uint32_t>(v);
     return MDB_OK;
 }
 
 std::uint32_t tableCount(const MDB_nod_info_type& nod)
 {
-    const unsigned width = (nod.word7b & 3) + 1;
-    if (nod.half79 == 0 || nod.word75 < width) return 0;
-    return (nod.word75 - width) / nod.half79 + 1;
+    const unsigned width = (nod.record_table_flags & 3) + 1;
+    if (nod.record_table_step == 0 || nod.record_table_length < width) return 0;
+    return (nod.record_table_length - width) / nod.record_table_step + 1;
 }
 
 // Most-recently-used move of entry i of a cache of rows to the front.
@@ -135,7 +98,7 @@ void unpackRecord(const std::int32_t* row, MDB_route_rec_type* r)
 // File position of a record's parts.
 std::uint64_t recordPos(const MDB_map_type* map, const MDB_route_rec_type* rec)
 {
-    return std::uint64_t{map->nod.word67} + rec->start;
+    return std::uint64_t{map->nod.node_offset} + rec->start;
 }
 std::uint64_t roadTablePos(const MDB_map_type* map, const MDB_route_rec_type* rec)
 {
@@ -181,7 +144,7 @@ int MDB_road_record(MDB_map_type* map, std::int32_t index, MDB_route_rec_type* r
     if (r.end - r.start < 19) return MDB_BAD_DATA;
     std::uint8_t b[20] = {};
     const std::uint32_t n = std::min<std::uint32_t>(20, r.end - r.start);
-    if (int st = readNod(map, std::uint64_t{nod.word67} + r.start, b, n)) return st;
+    if (int st = MDB_nod_read(map, std::uint64_t{nod.node_offset} + r.start, b, n)) return st;
     r.flags = MDB_le16(b);
     r.lon = static_cast<std::int32_t>(MDB_le32(b + 2));
     r.lat = static_cast<std::int32_t>(MDB_le32(b + 6));
@@ -196,9 +159,9 @@ int MDB_road_record(MDB_map_type* map, std::int32_t index, MDB_route_rec_type* r
     }
     // The record's parts must lie inside it.
     const std::uint64_t parts = 19 + ((r.flags & 0x800) ? 1 : 0) + (std::uint64_t{r.roads} * r.road_bits + 7) / 8 +
-                                3u * r.far_count + std::uint64_t{r.class_runs} * nod.half6f;
+                                3u * r.far_count + std::uint64_t{r.class_runs} * nod.class_run_size;
     if (parts > r.end - r.start) return MDB_BAD_DATA;
-    if (r.class_runs && nod.half6f < 2) return MDB_BAD_DATA;
+    if (r.class_runs && nod.class_run_size < 2) return MDB_BAD_DATA;
     for (int i = 3; i > 0; --i) std::memcpy(rows[i], rows[i - 1], sizeof(RecRow_t));
     packRecord(r, rows[0]);
     *rec = r;
@@ -223,7 +186,7 @@ int MDB_road_record_index(MDB_map_type* map, std::uint32_t offset, std::int32_t*
             toFront(rows, i, &nod.index_cache_stale);
             return MDB_OK;
         }
-    if (!nodSectionOk(nod)) return MDB_BAD_DATA;
+    if (!MDB_nod_section_ok(nod)) return MDB_BAD_DATA;
     const std::uint32_t count = tableCount(nod);
     std::uint32_t lo = 0, hi = count;  // the first record whose end is past the offset
     while (lo < hi) {
@@ -258,18 +221,18 @@ int MDB_road_class(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     std::uint8_t b[2];
     while (hi - lo > 1) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (int st = readNod(map, runs + std::uint64_t{mid} * nod.half6f, b, 2)) return st;
+        if (int st = MDB_nod_read(map, runs + std::uint64_t{mid} * nod.class_run_size, b, 2)) return st;
         if (b[1] <= link) lo = mid;
         else hi = mid;
     }
-    if (int st = readNod(map, runs + std::uint64_t{lo} * nod.half6f, b, 2)) return st;
+    if (int st = MDB_nod_read(map, runs + std::uint64_t{lo} * nod.class_run_size, b, 2)) return st;
     if (b[1] > link) return MDB_BAD_DATA;
     *cls = b[0] & 0x3F;
     if (first) *first = b[1];
     if (last) {
         std::uint8_t n[2] = {0, 0};
         if (lo + 1 < rec->class_runs) {
-            if (int st = readNod(map, runs + std::uint64_t{lo + 1} * nod.half6f, n, 2)) return st;
+            if (int st = MDB_nod_read(map, runs + std::uint64_t{lo + 1} * nod.class_run_size, n, 2)) return st;
             *last = static_cast<std::uint8_t>(n[1] > 0 ? n[1] - 1 : 0);
         } else {
             *last = static_cast<std::uint8_t>(rec->roads - 1);
@@ -286,13 +249,13 @@ int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
     const unsigned u = (rec->flags >> 7) & 0xF;
     const std::uint32_t g = rec->road_bits;
-    if (link >= rec->roads || u >= e || g > kMaxEntryBits || g < 12) return MDB_BAD_DATA;
+    if (link >= rec->roads || u >= e || g > MDB_ROAD_ENTRY_MAX_BITS || g < 12) return MDB_BAD_DATA;
     const std::uint64_t bit = std::uint64_t{link} * g;
     const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
     const std::uint32_t bytes = (skip + g + 7) / 8;
-    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
-    if (int st = readNod(map, roadTablePos(map, rec) + bit / 8, b, bytes)) return st;
-    Bits_t bits{b, skip + g};
+    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
+    if (int st = MDB_nod_read(map, roadTablePos(map, rec) + bit / 8, b, bytes)) return st;
+    MDB_nod_bits_type bits{b, skip + g};
     bits.at = skip;
     std::uint32_t h = 0, v = 0;
     if (!bits.get(12, &h)) return MDB_BAD_DATA;
@@ -304,7 +267,7 @@ int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
             std::uint32_t off = 0;
             if (u && !bits.get(u, &off)) return MDB_BAD_DATA;
             if (off > rec->start) return MDB_BAD_DATA;
-            entry->first_node = static_cast<std::int32_t>((rec->start - off) >> (map->nod.byte22 & 31));
+            entry->first_node = static_cast<std::int32_t>((rec->start - off) >> (map->nod.node_shift & 31));
         }
     } else {
         if (!bits.get(e, &v)) return MDB_BAD_DATA;
@@ -318,7 +281,7 @@ int MDB_node_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::u
     if (!map || !rec || !id) return MDB_BAD_DATA;
     if (i >= rec->far_count) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = readNod(map, farTablePos(map, rec) + 3u * i, b, 3)) return st;
+    if (int st = MDB_nod_read(map, farTablePos(map, rec) + 3u * i, b, 3)) return st;
     *id = MDB_le24(b);
     return MDB_OK;
 }
@@ -327,26 +290,26 @@ int MDB_node_header(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node_t
 {
     if (!map || !rec || !node || node->id < 0) return MDB_BAD_DATA;
     const MDB_nod_info_type& nod = map->nod;
-    if (!nodSectionOk(nod)) return MDB_BAD_DATA;
-    const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.byte22 & 31);
-    if (offset >= nod.word6b) return MDB_BAD_DATA;
+    if (!MDB_nod_section_ok(nod)) return MDB_BAD_DATA;
+    const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.node_shift & 31);
+    if (offset >= nod.node_length) return MDB_BAD_DATA;
     std::uint8_t b[8] = {};
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, nod.word6b - offset));
-    if (int st = readNod(map, nod.word67 + offset, b, n)) return st;
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, nod.node_length - offset));
+    if (int st = MDB_nod_read(map, nod.node_offset + offset, b, n)) return st;
     static const std::uint8_t kWidths[7][2] = {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}};
     const std::uint8_t code = b[0];
     if ((code & 7) == 7) return MDB_BAD_DATA;
     const unsigned wl = kWidths[code & 7][0], wa = kWidths[code & 7][1];
-    const unsigned c = std::min(24u + ((nod.word1d >> 10) & 7), 31u);
+    const unsigned c = std::min(24u + ((nod.flags >> 10) & 7), 31u);
     const bool extra = (code & 8) && c < 28;
     const std::uint32_t hdr = (wl + wa) / 8 + 1 + ((code & 8) ? 1 : 0);
     if (hdr > n) return MDB_BAD_DATA;
-    Bits_t bits{b + 1, (n - 1) * 8};
+    MDB_nod_bits_type bits{b + 1, (n - 1) * 8};
     std::uint32_t dl = 0, da = 0, xl = 0, xa = 0;
     if (!bits.get(wl, &dl) || !bits.get(wa, &da)) return MDB_BAD_DATA;
     if (extra && (!bits.get(28 - c, &xl) || !bits.get(28 - c, &xa))) return MDB_BAD_DATA;
-    const std::uint32_t lon = (static_cast<std::uint32_t>(signExtend(dl, wl)) << (32 - c)) | (xl << 4);
-    const std::uint32_t lat = (static_cast<std::uint32_t>(signExtend(da, wa)) << (32 - c)) | (xa << 4);
+    const std::uint32_t lon = (static_cast<std::uint32_t>(MDB_sign_extend(dl, wl)) << (32 - c)) | (xl << 4);
+    const std::uint32_t lat = (static_cast<std::uint32_t>(MDB_sign_extend(da, wa)) << (32 - c)) | (xa << 4);
     node->offset = static_cast<std::uint32_t>(offset);
     node->pos.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec->lon) + lon);
     node->pos.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec->lat) + lat);
@@ -376,9 +339,9 @@ int MDB_node_record(MDB_map_type* map, MDB_node_type* node)
             toFront(cache.entry, i, &cache.stale);
             return MDB_OK;
         }
-    if (!nodSectionOk(nod)) return MDB_BAD_DATA;
-    const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.byte22 & 31);
-    if (offset >= nod.word6b) return MDB_BAD_DATA;
+    if (!MDB_nod_section_ok(nod)) return MDB_BAD_DATA;
+    const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.node_shift & 31);
+    if (offset >= nod.node_length) return MDB_BAD_DATA;
     std::int32_t recIndex = -1;
     const int found = MDB_road_record_index(map, static_cast<std::uint32_t>(offset), &recIndex);
     if (found == MDB_NOT_FOUND) return MDB_BAD_DATA;
@@ -404,22 +367,13 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
     if (!map || !node || !target) return MDB_BAD_DATA;
     *target = -1;
     if (found_road) *found_road = -1;
-    const MDB_nod_info_type& nod = map->nod;
     MDB_route_rec_type rec;
     if (int st = MDB_road_record(map, node->record, &rec)) return st;
-    const std::uint64_t start = std::uint64_t{nod.word67} + node->offset + node->hdr_length;
-    const std::uint64_t sectionEnd = std::uint64_t{nod.word67} + nod.word6b;
-    if (start >= sectionEnd) return MDB_BAD_DATA;
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kLinkBytes, sectionEnd - start));
-    std::uint8_t buf[kLinkBytes];
-    if (int st = readNod(map, start, buf, n)) return st;
-    Bits_t bits{buf, n * 8};
-    const bool full = node->flags & 0x20;
-    const bool nine = node->flags & 0x40;
-    unsigned flagWidth = 8, headWidth = 8;
-    int prevKind = 2;
+    std::uint8_t buf[MDB_LINK_LIST_BYTES];
+    MDB_link_list_type list;
+    std::uint64_t start = 0;
+    if (int st = MDB_link_list_read(map, node, buf, &list, &start)) return st;
     std::int32_t prevRoad = -1;
-    bool forwardSeen = false;
     // NET offsets of the record's roads, decoded when first compared.
     std::int32_t netOf[256];
     std::fill(netOf, netOf + 256, -2);
@@ -438,90 +392,24 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
         return MDB_OK;
     };
     // A list ends with its flagged entry; every entry takes at least 4 bits of the bytes read.
-    for (std::uint32_t entry = 0;; ++entry) {
-        std::uint32_t v = 0;
-        if (!bits.get(flagWidth, &v)) return MDB_BAD_DATA;
-        std::uint32_t f = (v << (8 - flagWidth)) & 0xFF;
-        if (flagWidth == 8 && !full && (f & 8)) flagWidth = 4;
-        if (entry == 0) {
-            if (f & 0x20) headWidth = 4;
-            f = full ? (f | 0x20) : ((f & ~0x20u) | ((f >> 1) & 0x20));
-        }
-        int kind;
-        bool hasTarget = false, hasLength = false, hasRoad = false, hasHeading = false;
-        if (full) {
-            kind = (f & 0x10) ? 2 : static_cast<int>((f >> 6) & 1);
-            hasTarget = hasLength = !(f & 0x10);
-            hasRoad = (f & 0x20) && !(f & 0x10);
-            hasHeading = (f & 0x30) || kind != prevKind;
-        } else {
-            static const struct { std::int8_t kind; bool target, length, road, heading; } kCodes[8] = {
-                {0, true, false, false, true}, {2, false, false, false, true}, {0, true, false, false, false},
-                {2, false, false, false, false}, {1, true, false, false, false}, {1, true, true, false, false},
-                {1, true, false, true, false}, {1, true, true, true, true}};
-            const unsigned code = (f >> 4) & 7;
-            // Kind-1 entries of a compact list come first.
-            if (code <= 2) return MDB_NOT_FOUND;
-            kind = kCodes[code].kind;
-            hasTarget = kCodes[code].target;
-            hasLength = kCodes[code].length;
-            hasRoad = kCodes[code].road;
-            hasHeading = kCodes[code].heading;
-        }
-        std::int32_t road = prevRoad;
-        if (hasRoad) {
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            road = static_cast<std::int32_t>(v);
-            forwardSeen = false;
-        }
-        if (hasHeading && !bits.get(headWidth, &v)) return MDB_BAD_DATA;
-        if (hasLength) {
-            if (full && kind == 1 && !forwardSeen && !bits.get(1, &v)) return MDB_BAD_DATA;
-            std::uint32_t prefix = 0;
-            if (!bits.get(4, &prefix)) return MDB_BAD_DATA;
-            unsigned ones = 0;
-            while (ones < 4 && ((prefix >> ones) & 1)) ++ones;
-            if (!bits.get(4 * (ones + 1), &v)) return MDB_BAD_DATA;
-        }
+    for (;;) {
+        MDB_link_item_type item;
+        if (int st = MDB_link_list_head(&list, &item)) return st;
+        // Kind-1 entries of a compact list come first.
+        if (!list.full && item.code <= 2) return MDB_NOT_FOUND;
+        if (int st = MDB_link_list_items(&list, &item)) return st;
+        const std::int32_t road = item.has_road ? item.road : prevRoad;
         std::int32_t to = -1;
-        if (hasTarget) {
-            std::uint32_t t = 0;
-            if (!bits.get(9, &t)) return MDB_BAD_DATA;
-            if (!nine) t <<= 1;
-            if (t & 1) {
+        if (item.has_target) {
+            if (item.far_index != 0xFFFFFFFFu) {
                 std::uint32_t id = 0;
-                if (int st = MDB_node_link_entry(map, &rec, t >> 1, &id)) return st;
+                if (int st = MDB_node_link_entry(map, &rec, item.far_index, &id)) return st;
                 to = static_cast<std::int32_t>(id);
             } else {
-                const unsigned e = ((t >> 1) & 7) + (nine ? 1 : 0) + 1;
-                std::uint32_t more = 0;
-                if (!bits.get(e, &more)) return MDB_BAD_DATA;
-                const std::int32_t rel = signExtend(((t >> 4) << e) | more, e + 6 - (nine ? 1 : 0));
-                const std::int64_t id = std::int64_t{node->id} + rel;
-                if (id < 0 || id > 0xFFFFFF) return MDB_BAD_DATA;
-                to = static_cast<std::int32_t>(id);
+                to = static_cast<std::int32_t>(item.target_id);
             }
         }
-        if (full && (f & 8)) {
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            if ((v >> 5) == 0 && !bits.get(8, &v)) return MDB_BAD_DATA;
-        }
-        switch ((nod.word1d >> 3) & 3) {
-        case 1:
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            break;
-        case 2:
-            if (!bits.get(16, &v)) return MDB_BAD_DATA;
-            break;
-        case 3:
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            for (std::uint32_t k = (v & 15) + 1; k > 0; --k)
-                if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            break;
-        default:
-            break;
-        }
-        if (hasTarget && kind == 1 && !forwardSeen) {
+        if (item.has_target && item.kind == 1 && !list.forward_seen) {
             bool match = false;
             if (int st = roadMatches(road, &match)) return st;
             if (match) {
@@ -529,13 +417,13 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
                 if (found_road) *found_road = road;
                 return MDB_OK;
             }
-            forwardSeen = true;
+            list.forward_seen = true;
         }
-        if (hasHeading || hasTarget) {
+        if (item.has_heading || item.has_target) {
             prevRoad = road;
-            prevKind = kind;
+            list.prev_kind = item.kind;
         }
-        if (f & 0x80) return MDB_NOT_FOUND;
+        if (item.flag & 0x80) return MDB_NOT_FOUND;
     }
 }
 
@@ -606,17 +494,10 @@ int MDB_road_level_counts(MDB_bitrd_type* rd, std::uint16_t* counts, std::uint32
 
 namespace {
 
-int alignBack(MDB_bitrd_type* rd)
-{
-    if (rd->bits % 8 == 0) return MDB_OK;
-    std::uint32_t v;
-    return MDB_bitrd_get_back(rd, &v, 8 - rd->bits % 8);
-}
-
 // One block: returns its flag bits (the low two bits of its value).
 int skipOne(MDB_bitrd_type* rd, std::uint32_t* flags)
 {
-    if (int st = alignBack(rd)) return st;
+    if (int st = MDB_bitrd_align_back(rd)) return st;
     std::uint32_t length = 0, value = 0, width = 0;
     if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
     std::uint8_t scratch[64];
@@ -689,7 +570,7 @@ int geometryTable(MDB_map_type* map, bool* parsed)
     MDB_huff_table_type& table = map->nod.geometry_table;
     *parsed = false;
     if (table.loaded) return MDB_OK;
-    const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+    const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
     if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) {
         table = MDB_huff_table_type();
         return MDB_BAD_DATA;
@@ -715,10 +596,10 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
     if (!map || !road || !rd || !line) return MDB_BAD_DATA;
     if (road->resolution == 0 || road->resolution > 32) return MDB_BAD_DATA;
     const unsigned shift = 32 - road->resolution;
-    if (int st = alignBack(rd)) return st;
+    if (int st = MDB_bitrd_align_back(rd)) return st;
     // Where the block starts, for a look at the next one (a reader reopened there: copies of a
     // reader share the file's buffer).
-    const std::uint32_t blockStart = rd->position + (32 - rd->bits) / 8;
+    const std::uint32_t blockStart = MDB_bitrd_byte_position_back(rd);
     std::uint32_t length = 0, value = 0, width = 0;
     if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
     if (length < 1) return MDB_BAD_DATA;  // fewer bits than the block's head
@@ -747,18 +628,11 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
     for (int axis = 0; axis < 2; ++axis)
         if (head()) sign[axis] = head() ? -1 : 1;
     const std::uint32_t k = xbits - used;  // 3 to 13 bits
-    rd->position += (32 - rd->bits) / 8;
-    rd->bits = 32;
-    if (int st = rd->refill(rd)) return st;
-    rd->word = x & ((1u << k) - 1);
-    rd->bits = 32 - k;
+    if (int st = MDB_bitrd_unread_back(rd, x, k)) return st;
 
     const std::uint64_t total = width + 8ull * length - used;
-    const std::uint32_t bitsBefore = rd->bits;
-    const std::uint32_t positionBefore = rd->position;
-    const auto consumed = [&]() -> std::uint64_t {
-        return (std::uint64_t{positionBefore} - rd->position) * 8 + rd->bits - bitsBefore;
-    };
+    const MDB_bitrd_mark_type before = MDB_bitrd_mark(rd);
+    const auto consumed = [&]() { return MDB_bitrd_used_back(rd, before); };
     const auto bitsLeft = [&]() { return consumed() < total; };
 
     const bool flags = (detail & MDB_DETAIL_FLAG_BITS) && mostDetailed(map);
@@ -868,11 +742,11 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
             std::uint32_t l2 = 0, v2 = 0, w2 = 0;
             if (int e = MDB_bitrd_open_back(map->net.file, blockStart, 0, &peek)) return e;
             if (int e = skipOne(&peek, nullptr)) return e;
-            if (int e = alignBack(&peek)) return e;
+            if (int e = MDB_bitrd_align_back(&peek)) return e;
             if (int e = MDB_bitrd_fieldcode_back(&peek, &l2, &v2, &w2)) return e;
             if ((v2 >> (w2 - 2)) & 1) break;
             // The look moved the file's buffer: our reader takes its bytes afresh.
-            if (int e = rd->refill(rd)) return e;
+            if (int e = MDB_bitrd_reload(rd)) return e;
         }
         push(road->node.pos, true);
         prev = road->node.pos;
@@ -952,10 +826,10 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
     if (!map || !rd || !line) return MDB_BAD_DATA;
     MDB_huff_table_type& table = map->nod.geometry_table;
     if (!table.loaded) {
-        const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+        const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
         if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) return MDB_BAD_DATA;
     }
-    if (int st = alignBack(rd)) return st;
+    if (int st = MDB_bitrd_align_back(rd)) return st;
     std::uint32_t length = 0, value = 0, width = 0;
     if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
     if (value & 2) return MDB_NOT_FOUND;  // no block for this piece
@@ -991,12 +865,8 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
             sign[axis] = b ? -1 : 1;
         }
     }
-    const std::uint32_t bitsBefore = rd->bits;
-    const std::uint32_t positionBefore = rd->position;
-    const auto consumed = [&]() -> std::uint64_t {
-        // Bits taken since the pairs began: bytes moved into the word plus the word's bits used.
-        return used + (std::uint64_t{positionBefore} - rd->position) * 8 + rd->bits - bitsBefore;
-    };
+    const MDB_bitrd_mark_type before = MDB_bitrd_mark(rd);
+    const auto consumed = [&]() { return used + MDB_bitrd_used_back(rd, before); };
     // Each pair takes at least two bits, which bounds the loop by the block.
     for (std::uint64_t pairs = 0; pairs < total / 2 + 1 && consumed() < total; ++pairs) {
         std::int32_t d[2];
@@ -1072,7 +942,7 @@ int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t lin
         if (!road.one_piece)
             if (int st = MDB_road_level_counts(&rd, walk->counts, nullptr, &walk->pieces, &walk->width)) return st;
         if (walk->pieces == 0) return MDB_BAD_DATA;
-        if (int st = alignBack(&rd)) return st;
+        if (int st = MDB_bitrd_align_back(&rd)) return st;
         walk->block = rd.position + (32 - rd.bits) / 8;
     }
     walk->started = true;
@@ -1085,7 +955,7 @@ int MDB_road_walk_first_road(MDB_map_type* map, std::int32_t net_road, std::int3
 {
     if (!map || !walk || !node) return MDB_BAD_DATA;
     if (net_road < 0) return MDB_NOT_FOUND;
-    const std::uint32_t count = nodSectionOk(map->nod) ? tableCount(map->nod) : 0;
+    const std::uint32_t count = MDB_nod_section_ok(map->nod) ? tableCount(map->nod) : 0;
     const std::uint32_t first = record >= 0 ? static_cast<std::uint32_t>(record) : 0;
     const std::uint32_t end = record >= 0 ? first + 1 : count;
     int failed = MDB_OK;
@@ -1100,7 +970,7 @@ int MDB_road_walk_first_road(MDB_map_type* map, std::int32_t net_road, std::int3
             if (entry.net_road != net_road) continue;
             if (MDB_link_entry(map, &rec, k, true, &entry) != MDB_OK) break;
             // A node reference into the record's own bytes names no node.
-            const std::uint64_t at = std::uint64_t(static_cast<std::uint32_t>(entry.first_node)) << (map->nod.byte22 & 31);
+            const std::uint64_t at = std::uint64_t(static_cast<std::uint32_t>(entry.first_node)) << (map->nod.node_shift & 31);
             if (entry.first_node < 0 || (at >= rec.start && at < rec.end)) break;
             // A record may list the road without being the one that reads it (its class runs
             // do not cover the link): the next record is tried.

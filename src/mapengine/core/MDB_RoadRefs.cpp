@@ -26,7 +26,7 @@ std::uint32_t sectionEnd(const MDB_map_type* map) { return sectionStart(map) + m
 int indexWidth(const MDB_map_type* map, unsigned* w)
 {
     const MDB_nod_info_type& nod = map->nod;
-    const std::uint32_t roads = nod.half79 ? nod.word75 / nod.half79 : 0;
+    const std::uint32_t roads = nod.record_table_step ? nod.record_table_length / nod.record_table_step : 0;
     if (roads > 16777216u) return MDB_BAD_DATA;
     *w = roads <= 256 ? 1 : roads <= 65536 ? 2 : 3;
     return MDB_OK;
@@ -43,7 +43,7 @@ int readGroup(MDB_map_type* map, std::uint32_t pos, MDB_roadref_cursor_type* c)
     if (int st = MDB_read_field(map->rgn.file, &at, &length)) return st;
     if (length == 0 || length > end - at || length < w + 1) return MDB_BAD_DATA;
     std::uint8_t h[4 + 4];
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), h, w + 1)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, at, h, w + 1)) return st;
     unsigned widths[3];
     unsigned total = 0;
     for (int k = 0; k < 3; ++k) total += widths[k] = kWidths[(h[0] >> (2 * k)) & 3];
@@ -51,7 +51,7 @@ int readGroup(MDB_map_type* map, std::uint32_t pos, MDB_roadref_cursor_type* c)
     const unsigned countBytes = (total + 7) / 8;
     if (w + 1 + countBytes > length) return MDB_BAD_DATA;
     std::uint8_t b[4] = {};
-    if (countBytes && MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at + w + 1), b, countBytes) != MDB_OK)
+    if (countBytes && MDB_file_read_at(map->rgn.file, at + w + 1, b, countBytes) != MDB_OK)
         return MDB_BAD_DATA;
     const std::uint32_t packed = MDB_le_n(b, countBytes);
     unsigned shift = 0;
@@ -88,7 +88,7 @@ int readEntry(MDB_map_type* map, MDB_roadref_cursor_type* c, std::uint32_t k)
         at = c->entries + c1 + 2 * c3 + bit / 8;
         n = 2;
         if (at + n > c->group_end) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return st;
+        if (int st = MDB_file_read_at(map->rgn.file, at, b, n)) return st;
         const std::uint32_t v = (MDB_le16(b) >> (bit % 8)) & 0x3FF;
         c->road = c->base + (v & 0xFF);
         c->offset = static_cast<std::uint8_t>(v & 0xFF);
@@ -97,7 +97,7 @@ int readEntry(MDB_map_type* map, MDB_roadref_cursor_type* c, std::uint32_t k)
         return MDB_OK;
     }
     if (at + n > c->group_end) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->rgn.file, static_cast<std::int32_t>(at), b, n)) return st;
+    if (int st = MDB_file_read_at(map->rgn.file, at, b, n)) return st;
     c->road = c->base + b[0];
     c->offset = b[0];
     c->piece = n == 2 ? b[1] : 0;

@@ -179,8 +179,8 @@ struct MDB_rgn_info_type {
     std::uint32_t data_offset = 0;
     std::uint32_t data_size = 0;
     std::uint32_t ext[3][7] = {};  // extended areas, lines, points: offset, length, -, trailer code, field mask, size codes
-    std::uint32_t word71 = 0;  // table section offset
-    std::uint32_t word75 = 0;  // table section length
+    std::uint32_t table_offset = 0;  // Huffman table section
+    std::uint32_t table_length = 0;
     std::uint32_t flags = 0;
     std::vector<std::uint8_t> huff_cache[4];
     std::uint8_t huff_stale[4] = {};
@@ -250,17 +250,18 @@ struct MDB_net_section_type {
 struct MDB_net_info_type {
     MDB_file_ptr file;
     MDB_file_ptr file2;  // a second read position on the same subfile
-    MDB_net_section_type roads;     // 0x15
-    MDB_net_section_type segments;  // 0x1E
-    MDB_net_section_type sorted;    // 0x27, or the bit-sized table at 0x4C when that is empty
+    // Header fields (MDB_Headers.cpp has their layout).
+    MDB_net_section_type roads;      // road records
+    MDB_net_section_type segments;   // road segments
+    MDB_net_section_type sorted;     // sorted roads, or the bit-sized table when that is empty
     bool sorted_in_bits = false;
-    MDB_net_section_type sec43;     // 0x43
-    MDB_net_section_type sec56;     // 0x56
+    MDB_net_section_type bit_roads;  // road records of the bit-stream format
+    MDB_net_section_type road_index; // road index of the road geometry
     std::uint8_t shift_value = 0;
-    std::uint32_t word37 = 0;
-    std::uint32_t flags3b = 1;
+    std::uint32_t spare_word = 0;    // kept as read
+    std::uint32_t flags = 1;         // NET flag word; its bits 5-13 add to the road flags
     std::uint32_t road_flags = 0;
-    std::uint32_t word60 = 0;
+    std::uint32_t road_index_key = 0;  // low 3 bits: the key width of the road index
     std::uint8_t level_index[MDB_LEVELS] = {};
     std::vector<std::uint8_t> work;
     std::uint32_t hdr_offset = 0;
@@ -270,19 +271,28 @@ struct MDB_net_info_type {
 struct MDB_nod_info_type {
     MDB_file_ptr file;
     MDB_file_ptr file2;
-    std::uint32_t word15 = 0, word19 = 0, word1d = 0;
-    std::uint8_t byte21 = 0, byte22 = 0;
-    std::uint16_t half23 = 0;
-    std::uint32_t word25 = 0, word29 = 0;
-    std::uint32_t word31 = 0, word35 = 0;
-    std::uint16_t half39 = 0;
-    std::uint8_t byte3b = 0;  // low 3 bits
-    std::uint32_t word3f = 0, word43 = 0;
-    std::uint32_t word67 = 0, word6b = 0;
-    std::uint16_t half6f = 0;
-    std::uint32_t word71 = 0, word75 = 0;
-    std::uint16_t half79 = 0;
-    std::uint32_t word7b = 0;
+    // Header fields (MDB_Headers.cpp has their layout).
+    std::uint32_t classic_offset = 0;  // node groups of the classic format
+    std::uint32_t classic_length = 0;
+    std::uint32_t flags = 0;  // bits 3-4 extra data per link, 5-7 link length shift, 8 left-hand
+                              // traffic, 10-12 extra node precision, 13 shift sign, 14 alternative classes
+    std::uint8_t group_shift = 0;  // of classic groups, routing records and record table values
+    std::uint8_t node_shift = 0;   // a node's position in its section is its id shifted by this
+    std::uint16_t classic_road_size = 0;  // a road-table entry of a classic group
+    std::uint32_t spare_words[2] = {};     // kept as read; no reader uses them
+    std::uint32_t boundary_offset = 0;     // boundary-node table
+    std::uint32_t boundary_length = 0;
+    std::uint16_t boundary_rec_size = 0;
+    std::uint8_t boundary2_level = 0;  // low 3 bits: the lowest level that uses the second table
+    std::uint32_t boundary2_offset = 0;
+    std::uint32_t boundary2_length = 0;
+    std::uint32_t node_offset = 0;  // node section; a length of 0: the classic format
+    std::uint32_t node_length = 0;
+    std::uint16_t class_run_size = 0;  // bytes of one class run of a routing record
+    std::uint32_t record_table_offset = 0;
+    std::uint32_t record_table_length = 0;
+    std::uint16_t record_table_step = 0;   // bytes between two entries
+    std::uint32_t record_table_flags = 0;  // bits 0-1: an entry's byte width minus 1
     // Caches of the routing record and node readers.
     std::uint32_t index_cache[16] = {};
     bool index_cache_stale = false;
@@ -407,49 +417,5 @@ struct MDB_map_type {
     // --- Fields of the label, sort-table, place-table and nearest-feature readers go below.
     MDB_label_part_type labels;  // label, sort-table and place-table readers
 };
-
-// Object records the decoders fill. An object id holds the subdivision number in its high 16
-// bits and the index word in its low 16: bits 0-11 the 1-based index, 0x2000 a road-reference
-// line, 0x8000 an extended object.
-constexpr std::uint16_t MDB_ID_ROAD_REF = 0x2000;
-constexpr std::uint16_t MDB_ID_EXTENDED = 0x8000;
-
-struct MDB_shape_type {
-    std::uint16_t type = 0;
-    std::uint8_t subtype = 0;
-    std::uint16_t index = 0;
-    std::uint16_t subdivision = 0;
-    std::int32_t label = 0;
-    std::int32_t north = 0;
-    std::int32_t east = 0;
-    std::int32_t south = 0;
-    std::int32_t west = 0;
-    std::vector<MDB_position_type> points;
-};
-using MDB_area_type = MDB_shape_type;
-
-struct MDB_line_type {
-    std::uint8_t direction = 0;
-    std::int32_t net_road = -1;
-    MDB_shape_type shape;
-};
-
-struct MDB_point_type {
-    std::uint16_t type = 0;
-    std::uint8_t subtype = 0;
-    std::uint16_t index = 0;
-    std::uint16_t subdivision = 0;
-    std::int32_t label = -1;
-    std::int32_t latitude = 0;
-    std::int32_t longitude = 0;
-    std::int32_t optfield = -1;
-    std::int32_t info = -1;
-    std::uint32_t group_value = 0;
-    std::int16_t group_number = -1;
-};
-
-// The information record of extended objects; defined with its readers.
-struct MDB_obj_info_type;
-void MDB_obj_info_clear(MDB_obj_info_type* info);
 
 #endif

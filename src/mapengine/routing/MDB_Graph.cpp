@@ -11,6 +11,8 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_NodBits.h"
+#include "mapengine/core/MDB_Objects.h"
 #include "mapengine/routing/MDB_RouteCfg.h"
 
 #include <algorithm>
@@ -20,51 +22,8 @@
 
 namespace {
 
-constexpr std::uint32_t kListBytes = 512;  // a link list is read within this
-constexpr std::uint32_t kMaxEntryBits = 160;
 constexpr int kMaxPairs = 30;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-struct Bits_t {
-    const std::uint8_t* p;
-    std::uint32_t total;
-    std::uint32_t at = 0;
-    bool get(unsigned n, std::uint32_t* v)
-    {
-        if (n > 32 || at + n > total) return false;
-        std::uint32_t r = 0;
-        for (unsigned i = 0; i < n; ++i, ++at) r = (r << 1) | ((p[at >> 3] >> (7 - (at & 7))) & 1u);
-        *v = r;
-        return true;
-    }
-};
-
-std::int32_t signExtend(std::uint32_t v, unsigned bits)
-{
-    if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
-    const std::uint32_t m = 1u << (bits - 1);
-    v &= (m << 1) - 1;
-    return static_cast<std::int32_t>((v ^ m) - m);
-}
-
-bool sectionOk(const MDB_nod_info_type& nod)
-{
-    return MDB_file_is_open(nod.file) && nod.word6b != 0 && std::uint64_t{nod.word67} + nod.word6b <= nod.file->size;
-}
-
-int readNod(MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n)
-{
-    const MDB_nod_info_type& nod = map->nod;
-    if (!MDB_file_is_open(nod.file) || pos + n > nod.file->size || pos + n > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    return MDB_file_read_at(nod.file, static_cast<std::int32_t>(pos), b, n);
-}
-
-unsigned bitLength(std::uint32_t n)
-{
-    unsigned i = 1;
-    while (i < 32 && (n >> i) != 0) ++i;
-    return i;
-}
 
 // Positions of a routing record's parts in NOD.
 struct RecLayout_t {
@@ -75,18 +34,18 @@ struct RecLayout_t {
 int layout(MDB_map_type* map, const MDB_route_rec_type* rec, RecLayout_t* l)
 {
     const MDB_nod_info_type& nod = map->nod;
-    const std::uint64_t start = std::uint64_t{nod.word67} + rec->start;
-    const std::uint64_t end = std::uint64_t{nod.word67} + rec->end;
+    const std::uint64_t start = std::uint64_t{nod.node_offset} + rec->start;
+    const std::uint64_t end = std::uint64_t{nod.node_offset} + rec->end;
     l->roads = start + 19 + ((rec->flags & 0x800) ? 1 : 0);
     l->far = l->roads + (std::uint64_t{rec->roads} * rec->road_bits + 7) / 8;
     l->runs = l->far + 3u * rec->far_count;
-    l->masks = l->runs + std::uint64_t{rec->class_runs} * nod.half6f;
+    l->masks = l->runs + std::uint64_t{rec->class_runs} * nod.class_run_size;
     const std::uint64_t tail = l->masks + 2u * rec->access_count;
     const unsigned width = rec->flags & 3;
     std::uint8_t b[4] = {};
     if (tail + width > end) return MDB_BAD_DATA;
     if (width)
-        if (int st = readNod(map, tail, b, width)) return st;
+        if (int st = MDB_nod_read(map, tail, b, width)) return st;
     l->option = tail + width + MDB_le_n(b, width);
     l->hasOption = (rec->flags & 0x1000) != 0;
     if (l->hasOption && l->option + 1 > end) return MDB_BAD_DATA;
@@ -106,23 +65,23 @@ struct RoadData_t {
 
 // The entry's bits, read into b; the reader starts at the entry's first bit.
 int entryBits(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r,
-              std::uint8_t* b, Bits_t* bits)
+              std::uint8_t* b, MDB_nod_bits_type* bits)
 {
     const std::uint32_t g = rec->road_bits;
-    if (r >= rec->roads || g < 12 || g > kMaxEntryBits) return MDB_BAD_DATA;
+    if (r >= rec->roads || g < 12 || g > MDB_ROAD_ENTRY_MAX_BITS) return MDB_BAD_DATA;
     const std::uint64_t bit = std::uint64_t{r} * g;
     const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
     const std::uint32_t bytes = (skip + g + 7) / 8;
-    if (int st = readNod(map, l.roads + bit / 8, b, bytes)) return st;
-    *bits = Bits_t{b, skip + g, skip};
+    if (int st = MDB_nod_read(map, l.roads + bit / 8, b, bytes)) return st;
+    *bits = MDB_nod_bits_type{b, skip + g, skip};
     return MDB_OK;
 }
 
 int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r, RoadData_t* d)
 {
     *d = RoadData_t();
-    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
-    Bits_t bits{b, 0};
+    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
+    MDB_nod_bits_type bits{b, 0};
     if (int st = entryBits(map, rec, l, r, b, &bits)) return st;
     const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
     const unsigned u = (rec->flags >> 7) & 0xF;
@@ -138,7 +97,7 @@ int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t
     }
     d->net = static_cast<std::int32_t>(v & 0x7FFFFFFF);
     std::uint32_t index = 0;
-    if ((rec->flags & 0x800) && !bits.get(bitLength(rec->access_count), &index)) return MDB_BAD_DATA;
+    if ((rec->flags & 0x800) && !bits.get(static_cast<unsigned>(MDB_bit_length(rec->access_count)), &index)) return MDB_BAD_DATA;
     std::uint32_t code = 7, miles = 0;
     switch ((rec->flags >> 13) & 3) {
     case 1:
@@ -157,7 +116,7 @@ int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t
     d->flags |= code << 8 | miles << 11;
     if (l.hasOption) {
         std::uint8_t option = 0;
-        if (int st = readNod(map, l.option, &option, 1)) return st;
+        if (int st = MDB_nod_read(map, l.option, &option, 1)) return st;
         unsigned n = 0;
         for (int k = 0; k < 3; ++k) n += (option >> k) & 1;
         std::uint32_t group = 0;
@@ -171,7 +130,7 @@ int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t
     if (index != 0) {
         if (index > rec->access_count) return MDB_BAD_DATA;
         std::uint8_t m[2];
-        if (int st = readNod(map, l.masks + 2u * (index - 1), m, 2)) return st;
+        if (int st = MDB_nod_read(map, l.masks + 2u * (index - 1), m, 2)) return st;
         d->access = MDB_le16(m);
     }
     std::uint8_t cls = 0;
@@ -204,8 +163,8 @@ std::uint32_t toMetres(std::uint32_t length)
 
 unsigned linkShift(const MDB_nod_info_type& nod)
 {
-    const unsigned value = (nod.word1d >> 5) & 7;
-    return (nod.word1d & 0x2000) ? 8 - value : 8 + value;
+    const unsigned value = (nod.flags >> 5) & 7;
+    return (nod.flags & 0x2000) ? 8 - value : 8 + value;
 }
 
 std::uint8_t between(std::uint8_t k, std::uint8_t h) { return static_cast<std::uint8_t>(k + ((h - k) & 0xFF) / 2); }
@@ -238,26 +197,22 @@ int Decoder_t::run()
     const MDB_route_rec_type* rec = req->record;
     if (!req->links || !req->count || req->room < 0) return MDB_BAD_DATA;
     *req->count = 0;
-    if (!sectionOk(nod) || rec->index != node->record) return MDB_BAD_DATA;
+    if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
     if (int st = layout(m, rec, &lay)) return st;
-    const std::uint64_t start = std::uint64_t{nod.word67} + node->offset + node->hdr_length;
-    const std::uint64_t sectionEnd = std::uint64_t{nod.word67} + nod.word6b;
-    if (start >= sectionEnd) return MDB_BAD_DATA;
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kListBytes, sectionEnd - start));
-    std::uint8_t buf[kListBytes];
-    if (int st = readNod(m, start, buf, n)) return st;
-    Bits_t bits{buf, n * 8};
+    std::uint8_t buf[MDB_LINK_LIST_BYTES];
+    MDB_link_list_type list;
+    std::uint64_t start = 0;
+    if (int st = MDB_link_list_read(m, node, buf, &list, &start)) return st;
 
-    const bool full = node->flags & 0x20;
-    const bool nine = node->flags & 0x40;
+    const bool full = list.full;
     const unsigned shift = linkShift(nod);
-    const bool altClasses = ctx && ctx->cfg && ctx->cfg->alt_class_set != 0 && (nod.word1d & 0x4000);
-    unsigned flagWidth = 8, headWidth = 8, level = 6;
-    int prevKind = 2;
+    const bool altClasses = ctx && ctx->cfg && ctx->cfg->alt_class_set != 0 && (nod.flags & 0x4000);
     std::int32_t prevRoad = -1;
     int prevHeading = -1, firstHeading = -1;
     std::uint32_t acc = 0;
-    bool fwdSeen = false, backSeen = false;
+    bool backSeen = false;
+    bool& fwdSeen = list.forward_seen;
+    int& prevKind = list.prev_kind;
     std::pair<std::uint8_t, std::uint8_t> pairs[kMaxPairs];
     int pairCount = 0;
     std::uint32_t primary = kNone;
@@ -278,137 +233,49 @@ int Decoder_t::run()
     };
 
     for (std::uint32_t entry = 0;; ++entry) {
-        // 1, 2: reset and flag.
-        std::uint32_t v = 0;
+        // 1-9: the entry's flag and items.
+        MDB_link_item_type item;
+        if (int st = MDB_link_list_head(&list, &item)) return st;
+        if (item.has_road) backSeen = false;
+        if (int st = MDB_link_list_items(&list, &item)) return st;
+        const std::uint32_t f = item.flag;
+        const unsigned level = list.level;
+        const bool last = f & 0x80;
+        const int kind = item.kind;
+        const bool hasTarget = item.has_target, hasLength = item.has_length;
         std::int32_t target = -1;
         std::uint32_t length = 0, lflags = 0;
         std::uint8_t mark = 0;
-        std::int32_t roadIndex = -1;
-        if (!bits.get(flagWidth, &v)) return MDB_BAD_DATA;
-        std::uint32_t f = (v << (8 - flagWidth)) & 0xFF;
-        if (flagWidth == 8) {
-            level = f & 7;
-            if (!full && (f & 8)) flagWidth = 4;
-        }
-        if (entry == 0) {
-            if (f & 0x20) headWidth = 4;
-            f = full ? (f | 0x20) : ((f & ~0x20u) | ((f >> 1) & 0x20));
-        }
-        const bool last = f & 0x80;
-        // 3: kind and items.
-        int kind;
-        bool hasTarget, hasLength, hasRoad, hasHeading;
-        if (full) {
-            kind = (f & 0x10) ? 2 : static_cast<int>((f >> 6) & 1);
-            hasTarget = hasLength = !(f & 0x10);
-            hasRoad = (f & 0x20) && !(f & 0x10);
-            hasHeading = (f & 0x30) || kind != prevKind;
-        } else {
-            static const struct {
-                std::int8_t kind;
-                bool target, length, road, heading;
-            } kCodes[8] = {{0, true, false, false, true},  {2, false, false, false, true}, {0, true, false, false, false},
-                           {2, false, false, false, false}, {1, true, false, false, false}, {1, true, true, false, false},
-                           {1, true, false, true, false},  {1, true, true, true, true}};
-            const unsigned code = (f >> 4) & 7;
-            kind = kCodes[code].kind;
-            hasTarget = kCodes[code].target;
-            hasLength = kCodes[code].length;
-            hasRoad = kCodes[code].road;
-            hasHeading = kCodes[code].heading;
-        }
-        // 4: road index.
-        if (hasRoad) {
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            roadIndex = static_cast<std::int32_t>(v);
-            fwdSeen = backSeen = false;
-        } else if (hasTarget) {
-            roadIndex = prevRoad;
-        }
-        // 5: heading.
+        std::int32_t roadIndex = item.has_road ? item.road : hasTarget ? prevRoad : -1;
         int heading = prevHeading;
-        bool headingGiven = false;
-        if (hasHeading) {
-            if (!bits.get(headWidth, &v)) return MDB_BAD_DATA;
-            heading = static_cast<int>((v << (8 - headWidth)) & 0xFF);
-            headingGiven = true;
+        const bool headingGiven = item.has_heading;
+        if (headingGiven) {
+            heading = item.heading;
             acc = 0;
         } else if (kind == 2) {
             if (full) return MDB_BAD_DATA;
             mark |= 4;
         }
-        // 6: length.
         if (hasLength) {
-            if (kind == 1 && !fwdSeen) {
-                if (!full) {
-                    mark ^= 1;
-                } else {
-                    if (!bits.get(1, &v)) return MDB_BAD_DATA;
-                    if (v) mark ^= 1;
-                }
-            }
-            std::uint32_t prefix = 0, more = 0;
-            if (!bits.get(4, &prefix)) return MDB_BAD_DATA;
-            unsigned ones = 0;
-            while (ones < 4 && ((prefix >> ones) & 1)) ++ones;
-            if (!bits.get(4 * (ones + 1), &more)) return MDB_BAD_DATA;
-            const std::uint32_t value = (prefix >> (ones + 1)) + (more << (ones < 4 ? 3 - ones : 0));
-            length = shift < 32 ? value << shift : 0;
+            if (kind == 1 && !fwdSeen && (!full || item.toggle)) mark ^= 1;
+            length = shift < 32 ? item.length << shift : 0;
             if (full) {
                 acc += length;
                 length = acc;
             }
         }
-        // 7: target.
         if (hasTarget) {
-            std::uint32_t t = 0;
-            if (!bits.get(9, &t)) return MDB_BAD_DATA;
-            if (!nine) t <<= 1;
-            if (t & 1) {
+            if (item.far_index != kNone) {
                 std::uint32_t id = 0;
-                if (int st = MDB_node_link_entry(m, rec, t >> 1, &id)) return st;
+                if (int st = MDB_node_link_entry(m, rec, item.far_index, &id)) return st;
                 target = static_cast<std::int32_t>(id);
             } else {
                 mark |= 2;
-                const unsigned e = ((t >> 1) & 7) + (nine ? 1 : 0) + 1;
-                std::uint32_t more = 0;
-                if (!bits.get(e, &more)) return MDB_BAD_DATA;
-                const std::int32_t rel = signExtend(((t >> 4) << e) | more, e + 6 - (nine ? 1 : 0));
-                const std::int64_t id = std::int64_t{node->id} + rel;
-                if (id < 0 || id > 0xFFFFFF) return MDB_BAD_DATA;
-                target = static_cast<std::int32_t>(id);
+                target = static_cast<std::int32_t>(item.target_id);
             }
         }
-        // 8: chord pair.
-        int chord = -1, straight = -1;
-        if (full && (f & 8)) {
-            lflags |= MDB_LINK_CHORD;
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            if (v >> 5) {
-                chord = static_cast<int>((v << 3) & 0xFF);
-                straight = static_cast<int>(((v >> 5) | 8) << 4);
-            } else {
-                straight = static_cast<int>((v << 3) & 0xFF);
-                if (!bits.get(8, &v)) return MDB_BAD_DATA;
-                chord = static_cast<int>(v);
-            }
-        }
-        // 9: extra data.
-        switch ((nod.word1d >> 3) & 3) {
-        case 1:
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            break;
-        case 2:
-            if (!bits.get(16, &v)) return MDB_BAD_DATA;
-            break;
-        case 3:
-            if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            for (std::uint32_t k = (v & 15) + 1; k > 0; --k)
-                if (!bits.get(8, &v)) return MDB_BAD_DATA;
-            break;
-        default:
-            break;
-        }
+        int chord = item.chord_bearing, straight = item.straightness;
+        if (item.chord) lflags |= MDB_LINK_CHORD;
         const bool kindPasses = req->kind < 0 || req->kind == kind;
         // 10: compact completions.
         MDB_node_type far;
@@ -583,7 +450,7 @@ int Decoder_t::run()
         if (firstHeading < 0 || count == 0 || waiting[waitCount - 1] != count - 1) return MDB_BAD_DATA;
         fill(static_cast<std::uint8_t>(firstHeading));
     }
-    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + (bits.at + 7) / 8);
+    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + (list.bits.at + 7) / 8);
     return MDB_OK;
 }
 
@@ -637,14 +504,14 @@ int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t l
     if (!map || !node) return MDB_BAD_DATA;
     *node = -1;
     const MDB_nod_info_type& nod = map->nod;
-    if (nod.half39 == 0) return MDB_BAD_DATA;
-    std::uint32_t offset = nod.word31, length = nod.word35;
-    if (nod.word43 != 0 && level >= static_cast<int>(nod.byte3b)) {
-        offset = nod.word3f;
-        length = nod.word43;
+    if (nod.boundary_rec_size == 0) return MDB_BAD_DATA;
+    std::uint32_t offset = nod.boundary_offset, length = nod.boundary_length;
+    if (nod.boundary2_length != 0 && level >= static_cast<int>(nod.boundary2_level)) {
+        offset = nod.boundary2_offset;
+        length = nod.boundary2_length;
     }
-    const std::uint32_t size = nod.half39;
-    const unsigned extra = (nod.word1d >> 10) & 7;
+    const std::uint32_t size = nod.boundary_rec_size;
+    const unsigned extra = (nod.flags >> 10) & 7;
     const unsigned p = extra ? std::max(extra, 4u) : 0;
     const unsigned extraBytes = (2 * p + 7) / 8;
     const std::uint32_t used = 9 + extraBytes;  // the rest of a record is not needed here
@@ -654,7 +521,7 @@ int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t l
     std::uint8_t b[16];
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (int st = readNod(map, std::uint64_t{offset} + std::uint64_t{mid} * size, b, used)) return st;
+        if (int st = MDB_nod_read(map, std::uint64_t{offset} + std::uint64_t{mid} * size, b, used)) return st;
         std::uint32_t rlon = MDB_le24(b) << 8, rlat = MDB_le24(b + 3) << 8;
         if (p) {
             // A little-endian value: the longitude's p bits lowest, then the latitude's.
@@ -684,7 +551,7 @@ int MDB_read_time_conditions(MDB_map_type* map, std::uint32_t* pos, MDB_time_con
     bool ended = false;
     const auto get = [&](unsigned n, std::uint32_t* v) -> int {
         std::uint8_t b[4] = {};
-        if (int st = readNod(map, at, b, n)) return st;
+        if (int st = MDB_nod_read(map, at, b, n)) return st;
         at += n;
         *v = MDB_le_n(b, n);
         return MDB_OK;
@@ -741,15 +608,15 @@ int MDB_road_alt_classes(MDB_map_type* map, const MDB_route_rec_type* rec, std::
 {
     if (!map || !rec || !first || !second) return MDB_BAD_DATA;
     if (road >= rec->roads) return MDB_BAD_DATA;
-    if (!(map->nod.word1d & 0x4000)) return MDB_NOT_FOUND;
+    if (!(map->nod.flags & 0x4000)) return MDB_NOT_FOUND;
     RecLayout_t l{};
     if (int st = layout(map, rec, &l)) return st;
-    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
-    Bits_t bits{b, 0};
+    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
+    MDB_nod_bits_type bits{b, 0};
     if (int st = entryBits(map, rec, l, road, b, &bits)) return st;
     const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
     // Without access-mask indexes the entry has no index bits before the classes.
-    const unsigned i = (rec->flags & 0x800) ? bitLength(rec->access_count) : 0;
+    const unsigned i = (rec->flags & 0x800) ? static_cast<unsigned>(MDB_bit_length(rec->access_count)) : 0;
     bits.at += 12 + e + i;
     std::uint32_t a = 0, c = 0;
     if (!bits.get(3, &a) || !bits.get(3, &c)) return MDB_BAD_DATA;
@@ -764,10 +631,10 @@ int MDB_road_alt_classes(MDB_map_type* map, std::uint32_t group_start, std::uint
     if (!map || !first || !second) return MDB_BAD_DATA;
     if (road >= group_roads) return MDB_BAD_DATA;
     const MDB_nod_info_type& nod = map->nod;
-    if (!(nod.word1d & 0x4000)) return MDB_NOT_FOUND;
-    const std::uint64_t at = std::uint64_t{group_start} + 13 + std::uint64_t{road} * nod.half23 + ((nod.word1d & 4) ? 1 : 0);
+    if (!(nod.flags & 0x4000)) return MDB_NOT_FOUND;
+    const std::uint64_t at = std::uint64_t{group_start} + 13 + std::uint64_t{road} * nod.classic_road_size + ((nod.flags & 4) ? 1 : 0);
     std::uint8_t b = 0;
-    if (int st = readNod(map, at, &b, 1)) return st;
+    if (int st = MDB_nod_read(map, at, &b, 1)) return st;
     *first = b & 7;
     *second = (b >> 3) & 7;
     return MDB_OK;

@@ -62,7 +62,7 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
     const MDB_tre_info_type& tre = map->tre;
     if (MDB_file_is_open(tre.file) && tre.hdr_offset < tre.file->size) {
         const std::uint32_t n = std::min(kHeaderBytes, tre.file->size - tre.hdr_offset);
-        status = MDB_file_read_at(tre.file, static_cast<std::int32_t>(tre.hdr_offset), h, n);
+        status = MDB_file_read_at(tre.file, tre.hdr_offset, h, n);
     }
 
     const MDB_lbl_info_type& lbl = map->lbl;
@@ -70,7 +70,7 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
     std::uint32_t flags = 0;
     const MDB_lbl_section_type& cities = lbl.section[MDB_LBL_CITIES];
     if (hasRecords(cities) && !(cities.word & 0x80000000u)) flags |= MDB_MAPINFO_CITY_TABLE;
-    if (net.roads.length != 0 || net.sec43.length != 0) flags |= MDB_MAPINFO_ROADS;
+    if (net.roads.length != 0 || net.bit_roads.length != 0) flags |= MDB_MAPINFO_ROADS;
     if (net.sorted.count > 0) flags |= MDB_MAPINFO_SORTED_ROADS;
     if (net.segments.length != 0) flags |= MDB_MAPINFO_ROAD_SEGMENTS;
     if (hasRecords(lbl.section[MDB_LBL_POINT_INDEX])) flags |= MDB_MAPINFO_POINT_INDEX;
@@ -122,7 +122,7 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
             const std::uint64_t pos = offset + static_cast<std::uint64_t>(i) * size;
             std::uint8_t b[3];
             // A section beyond the file leaves the remaining slots as they are.
-            if (pos > 0x7FFFFFFF || MDB_file_read_at(tre.file, static_cast<std::int32_t>(pos), b, 3) != MDB_OK) break;
+            if (MDB_file_read_at(tre.file, pos, b, 3) != MDB_OK) break;
             slots[i] = MDB_le24(b);
         }
     }

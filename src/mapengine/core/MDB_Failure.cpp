@@ -1,0 +1,26 @@
+#include "mapengine/core/MDB_Failure.h"
+
+#include "mapengine/core/MDB_Types.h"
+
+namespace {
+
+thread_local MDB_failure_type tLastFailure;
+
+} // namespace
+
+int MDB_fail(const char* what, std::uint64_t offset)
+{
+    tLastFailure.what = what;
+    tLastFailure.offset = offset;
+    return MDB_BAD_DATA;
+}
+
+const MDB_failure_type& MDB_last_failure()
+{
+    return tLastFailure;
+}
+
+void MDB_failure_clear()
+{
+    tLastFailure = MDB_failure_type{};
+}
