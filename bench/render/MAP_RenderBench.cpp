@@ -2,11 +2,14 @@
 // projection with clipping. The full-window redraw figures come with the map window.
 
 #include "map/MAP_DemShade.h"
+#include "map/MAP_LabelGrid.h"
 #include "map/MAP_Projector.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +86,40 @@ void BM_ProjectAndClipPolylines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_ProjectAndClipPolylines)->Unit(benchmark::kMillisecond);
+
+// 3000 candidate labels over the view, lines turned, in random priorities: the admission pass of
+// one redraw of a dense town view.
+void BM_PlaceLabels(benchmark::State& state)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> px(0, kWidth - 20), py(0, kHeight - 20), len(20, 160), ang(0, 180);
+    std::uniform_int_distribution<int> prio(0, 250);
+    std::vector<map::PlacedLabel_t> candidates;
+    for (unsigned i = 0; i < 3000; ++i) {
+        map::PlacedLabel_t l;
+        l.labelId = i;
+        l.kind = i % 3 == 0 ? map::LabelKind_e::Line : map::LabelKind_e::Point;
+        l.priority = prio(rng);
+        const double x = px(rng), y = py(rng), w = len(rng);
+        l.textPosition = {x, y};
+        l.box = map::GenericBox_t<map::ScrnPoint_t>({x, y}, {x, y + 14}, {x + w, y + 14}, {x + w, y}, 0);
+        if (l.kind == map::LabelKind_e::Line) l.box.Rotate(x + w / 2, y + 7, ang(rng));
+        l.text = "name " + std::to_string(i);
+        candidates.push_back(std::move(l));
+    }
+    std::size_t placed = 0;
+    for (auto _ : state) {
+        map::LabelGrid_t grid(map::IntRect_t{0, 0, kWidth, kHeight});
+        placed = 0;
+        for (const auto& l : candidates) {
+            const int cell = grid.CellAt({static_cast<int>(l.textPosition.x), static_cast<int>(l.textPosition.y)});
+            if (cell >= 0 && grid.Add(l, cell)) ++placed;
+        }
+        benchmark::DoNotOptimize(grid.Cells().data());
+    }
+    state.counters["admitted"] = static_cast<double>(placed);
+}
+BENCHMARK(BM_PlaceLabels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

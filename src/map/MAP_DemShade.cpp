@@ -13,9 +13,10 @@ namespace {
 
 std::int32_t ShadeRoundComponent(double v)
 {
-    const double r = std::round(v);
-    if (!(r >= INT32_MIN && r <= INT32_MAX)) return INT32_MIN;
-    return static_cast<std::int32_t>(r);
+    // Half away from zero by truncation of the shifted value: no library call in the pixel loop.
+    const double shifted = v >= 0 ? v + 0.5 : v - 0.5;
+    if (!(shifted > -2147483649.0 && shifted < 2147483648.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(shifted);
 }
 
 double ShadeInverseSqrt(double g)
