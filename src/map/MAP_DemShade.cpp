@@ -29,9 +29,25 @@ double ShadeInverseSqrt(double g)
     return m * (1.5 - 0.5 * g * m * m);
 }
 
+ShadeVector_t ShadeScaleInline(ShadeVector_t v);
+int ShadeDeltaInline(const ShadeVector_t& light, const ShadeVector_t& n);
+
 } // namespace
 
 ShadeVector_t ScaleToLength256(ShadeVector_t v)
+{
+    return ShadeScaleInline(v);
+}
+
+int ShadeDelta(const ShadeVector_t& light, const ShadeVector_t& n)
+{
+    return ShadeDeltaInline(light, n);
+}
+
+namespace {
+
+// The pixel loop's two steps, kept in this file so that they inline into it.
+inline ShadeVector_t ShadeScaleInline(ShadeVector_t v)
 {
     // Magnitudes in 64 bits: the absolute value of INT32_MIN and the squares below do not fit 32.
     const std::int64_t ax = std::llabs(v.x), ay = std::llabs(v.y), az = std::llabs(v.z);
@@ -48,6 +64,16 @@ ShadeVector_t ScaleToLength256(ShadeVector_t v)
     return {ShadeRoundComponent(v.x * m), ShadeRoundComponent(v.y * m), ShadeRoundComponent(v.z * m)};
 }
 
+inline int ShadeDeltaInline(const ShadeVector_t& light, const ShadeVector_t& n)
+{
+    const std::int64_t b0 = ((std::int64_t(light.x) * n.x) >> 8) + ((std::int64_t(light.y) * n.y) >> 8) +
+                            ((std::int64_t(light.z) * n.z) >> 8);
+    const std::int64_t b = std::clamp<std::int64_t>(b0, -256, 256);
+    return static_cast<int>(((b * 48) >> 8) - 48);
+}
+
+} // namespace
+
 int VerticalScaleFor(unsigned level)
 {
     const int l = static_cast<int>(level);
@@ -61,14 +87,6 @@ ShadeVector_t ShadeLight()
                             static_cast<std::int32_t>(std::round(std::sin(135 * r) * std::cos(45 * r) * 256)),
                             static_cast<std::int32_t>(std::round(std::sin(45 * r) * 256))};
     return ScaleToLength256(raw);
-}
-
-int ShadeDelta(const ShadeVector_t& light, const ShadeVector_t& n)
-{
-    const std::int64_t b0 = ((std::int64_t(light.x) * n.x) >> 8) + ((std::int64_t(light.y) * n.y) >> 8) +
-                            ((std::int64_t(light.z) * n.z) >> 8);
-    const std::int64_t b = std::clamp<std::int64_t>(b0, -256, 256);
-    return static_cast<int>(((b * 48) >> 8) - 48);
 }
 
 void ShadeBlock(ShadeBuffer_t buffer, int left, int top, const DemBlock_t& block, int verticalScale,
@@ -95,8 +113,8 @@ void ShadeBlock(ShadeBuffer_t buffer, int left, int top, const DemBlock_t& block
             std::uint32_t& pixel = line[col];
             if ((pixel & 0xFFFFFFu) == 0) continue;
             // -gx of INT32_MIN is excluded above; of INT32_MIN + 1 it fits.
-            const ShadeVector_t n = ScaleToLength256({-gx, gy, z});
-            const int delta = ShadeDelta(light, n);
+            const ShadeVector_t n = ShadeScaleInline({-gx, gy, z});
+            const int delta = ShadeDeltaInline(light, n);
             std::uint32_t out = pixel & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
                 const int value = static_cast<int>((pixel >> shift) & 0xFFu) + delta;
