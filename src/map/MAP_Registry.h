@@ -1,0 +1,55 @@
+#ifndef MAP_REGISTRY_H
+#define MAP_REGISTRY_H
+// MAP_Registry.h - the map display settings under the program's settings key: optional layers,
+// the product used last and the units shown. A stored value of the wrong type or size, or out of
+// its range, reads as its default and is written back. (The map font lives with the drawing code.)
+
+#include "mat/MAT_UnitTypes.h"
+#include "win/WIN_RegValue.h"
+
+#include <cstdint>
+#include <string>
+
+namespace map {
+
+// The locale defaults, in the order distance, elevation, depth, area, temperature, weight.
+struct DefaultUnits_t {
+    std::int32_t distance = 1, elevation = 1, depth = 1, area = 1, temperature = 0, weight = 0;
+    // U.S. measures (territories US, LR and MM) or metric ones, from a locale name such as
+    // "en_US.UTF-8".
+    static DefaultUnits_t FromLocaleName(const std::string& name);
+    // From LC_ALL, LC_MEASUREMENT or LANG, the first one set.
+    static DefaultUnits_t FromLocale();
+};
+
+class Registry_t {
+public:
+    enum class Display_t : std::int32_t { Automatic = 0, Always = 1, Never = 2 };
+    enum class DisplayUserData_t : std::int32_t { All = 0, Active = 1, None = 2, Selected = 3 };
+
+    Registry_t(const win::RegKey_t& key, const DefaultUnits_t& defaults);
+
+    win::RegValue_t<std::uint32_t> mruProduct;
+    win::RegValue_t<bool> displayLargeImages;
+    win::RegValue_t<Display_t> displayServices;
+    win::RegValue_t<bool> displaySoundings;
+    win::RegValue_t<bool> displaySectors;
+    win::RegValue_t<bool> displayDemShading;
+    win::RegValue_t<Display_t> displayRouteAvoidances;
+    win::RegValue_t<DisplayUserData_t> displayTracks;
+    win::RegValue_t<DisplayUserData_t> displayRoutes;
+    win::RegValue_t<mat::DistUnitsTypes_t> distanceUnitsType;
+    win::RegValue_t<std::int32_t> elevationUnits;
+    win::RegValue_t<std::int32_t> depthUnits;
+    win::RegValue_t<std::int32_t> areaUnits;
+    win::RegValue_t<std::int32_t> temperatureUnits;
+    win::RegValue_t<std::int32_t> weightUnitsType;
+
+private:
+    void MigrateDistanceUnits(const win::RegKey_t& key, mat::DistUnitsTypes_t fallback);
+    void CheckRanges(const DefaultUnits_t& defaults);
+};
+
+} // namespace map
+
+#endif
