@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kMoonSecondsPerDay = 86400;
 constexpr double kDegreeToRadian = 0.017453292519943278;
 constexpr double kQ31 = 1.0 / 2147483648.0;
 // Sidereal angle per second of time, and seconds of time per radian of sidereal angle.
@@ -52,7 +52,7 @@ bool ReduceHalfOpen(double& x)
 
 double DaysSinceJ2000(std::int64_t time)
 {
-    return static_cast<double>(time) / kSecondsPerDay - 3653.5;
+    return static_cast<double>(time) / kMoonSecondsPerDay - 3653.5;
 }
 
 std::int64_t FloorMod(std::int64_t a, std::int64_t b)
@@ -69,7 +69,7 @@ double SiderealAngleAtDayStart(std::int64_t dayStart, double longitude)
     return theta;
 }
 
-double ClampUnit(double x)
+double MoonClampUnit(double x)
 {
     return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x);
 }
@@ -173,7 +173,7 @@ std::int64_t NearCrossing(std::int64_t t, const utl_radian_position_type& positi
 {
     int counter = 0;
     for (;;) {
-        const std::int64_t secondOfDay = FloorMod(t, kSecondsPerDay);
+        const std::int64_t secondOfDay = FloorMod(t, kMoonSecondsPerDay);
         std::int64_t c = t - secondOfDay;
         double v = SiderealAngleAtDayStart(c, position.lon);
         ReduceHalfOpen(v);
@@ -195,10 +195,10 @@ std::int64_t NearCrossing(std::int64_t t, const utl_radian_position_type& positi
             r = 0.0;
         }
 
-        if (u >= v && r < v) c -= kSecondsPerDay;
-        if (u < v && r > v) c += kSecondsPerDay;
-        if (u < 1.0 && r > 5.28318530717958 && u + (kUtlTwoPi - r) < 1.0) c -= kSecondsPerDay;
-        if (u > 5.28318530717958 && r < 1.0 && r + (kUtlTwoPi - u) < 1.0) c += kSecondsPerDay;
+        if (u >= v && r < v) c -= kMoonSecondsPerDay;
+        if (u < v && r > v) c += kMoonSecondsPerDay;
+        if (u < 1.0 && r > 5.28318530717958 && u + (kUtlTwoPi - r) < 1.0) c -= kMoonSecondsPerDay;
+        if (u > 5.28318530717958 && r < 1.0 && r + (kUtlTwoPi - u) < 1.0) c += kMoonSecondsPerDay;
 
         double w = r - v;
         if (!ReduceHalfOpen(w)) {
@@ -228,14 +228,14 @@ std::uint32_t CrossingOfDay(std::int64_t a, const utl_radian_position_type& posi
     std::int64_t b = NearCrossing(a + 43200, position, set);
     if (b == kNoCrossing) return kUtlNoMoonEvent;
     if (b < a) {
-        b = NearCrossing(a + kSecondsPerDay, position, set);
+        b = NearCrossing(a + kMoonSecondsPerDay, position, set);
         if (b < a) b = NearCrossing(a + 129600, position, set);
     }
-    if (b >= a + kSecondsPerDay) {
+    if (b >= a + kMoonSecondsPerDay) {
         b = NearCrossing(a, position, set);
-        if (b >= a + kSecondsPerDay) b = NearCrossing(a - 43200, position, set);
+        if (b >= a + kMoonSecondsPerDay) b = NearCrossing(a - 43200, position, set);
     }
-    if (b < a || b >= a + kSecondsPerDay) return kUtlNoMoonEvent;
+    if (b < a || b >= a + kMoonSecondsPerDay) return kUtlNoMoonEvent;
     return ToTimeStamp(b);
 }
 
@@ -292,12 +292,12 @@ void utl_ecliptic_to_equatorial(double d, double longitude, double latitude, dou
                                 std::cos(longitude));
     if (rightAscension < 0.0) rightAscension += kUtlTwoPi;
     declination = std::asin(
-        ClampUnit(sinObliquity * std::cos(latitude) * std::sin(longitude) + cosObliquity * std::sin(latitude)));
+        MoonClampUnit(sinObliquity * std::cos(latitude) * std::sin(longitude) + cosObliquity * std::sin(latitude)));
 }
 
 double utl_sidereal_angle_0h(std::uint32_t time, const utl_radian_position_type& position)
 {
-    return SiderealAngleAtDayStart(time - time % kSecondsPerDay, position.lon);
+    return SiderealAngleAtDayStart(time - time % kMoonSecondsPerDay, position.lon);
 }
 
 void utl_moon_az_el(const utl_semi_position_type& position, std::uint32_t time, float& azimuth, float& elevation)
@@ -307,7 +307,7 @@ void utl_moon_az_el(const utl_semi_position_type& position, std::uint32_t time, 
     double declination = 0.0;
     double rightAscension = 0.0;
     MoonEquatorial(DaysSinceJ2000(time), declination, rightAscension);
-    double lst = utl_sidereal_angle_0h(time, radians) + (time % kSecondsPerDay) * kSiderealRate;
+    double lst = utl_sidereal_angle_0h(time, radians) + (time % kMoonSecondsPerDay) * kSiderealRate;
     utl_reduce_angle_2pi(lst);
     const double h = lst - rightAscension;
     const double phi = radians.lat;
@@ -315,7 +315,7 @@ void utl_moon_az_el(const utl_semi_position_type& position, std::uint32_t time, 
     const double x = std::sin(phi) * std::cos(h) - std::cos(phi) * std::tan(declination);
     azimuth = static_cast<float>(utl_atan2(y, x) + kUtlPi);
     elevation = static_cast<float>(std::asin(
-        ClampUnit(std::cos(phi) * std::cos(declination) * std::cos(h) + std::sin(phi) * std::sin(declination))));
+        MoonClampUnit(std::cos(phi) * std::cos(declination) * std::cos(h) + std::sin(phi) * std::sin(declination))));
 }
 
 std::uint32_t utl_moon_rise_set_near(std::uint32_t time, const utl_radian_position_type& position, int set)

@@ -8,6 +8,7 @@
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -36,40 +37,29 @@ struct ByteFile_t {
 };
 
 // One road (plus further roads) with address data in a small map.
+support::BuiltNet_t AddrNet(const std::vector<support::NetRoad_t>& roads, std::uint8_t shift, const Bytes_t* netBytes)
+{
+    support::NetGraph_t g;
+    g.nodes.resize(2);
+    g.nodes[0].links = {{0, 1}};
+    g.roads = roads;
+    g.shiftValue = shift;
+    support::BuiltNet_t net = support::BuildNet(g);
+    if (netBytes) net.net = *netBytes;
+    return net;
+}
+
 struct AddrMap_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
-    MDB_map_type map;
     support::BuiltNet_t net;
+    support::OpenedMap_t opened;
+    MDB_map_type& map;
     explicit AddrMap_t(const std::vector<support::NetRoad_t>& roads, std::uint8_t shift = kShift,
                        const Bytes_t* netBytes = nullptr)
+        : net(AddrNet(roads, shift, netBytes)),
+          opened(support::NetMapDesc(net, {support::NetMapLine(net.roadOffsets.empty() ? 0 : net.roadOffsets[0], {{0x100, 0}})})),
+          map(opened.map)
     {
-        support::NetGraph_t g;
-        g.nodes.resize(2);
-        g.nodes[0].links = {{0, 1}};
-        g.roads = roads;
-        g.shiftValue = shift;
-        net = support::BuildNet(g);
-        if (netBytes) net.net = *netBytes;
-        support::MapDesc_t d;
-        d.levels = {{0, 24}};
-        support::MapSubdiv_t s;
-        s.lat = 0x080000;
-        s.lon = 0x100000;
-        s.halfWidth = 0x1000;
-        s.halfHeight = 0x1000;
-        support::MapShape_t line;
-        line.type = 6;
-        line.netRoad = true;
-        line.label = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
-        line.deltas = {{0x100, 0}};
-        s.lines.push_back(line);
-        d.subdivs.push_back(s);
-        d.raw["NET"] = net.net;
-        d.raw["NOD"] = net.nod;
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
     }
-    ~AddrMap_t() { MDB_close_map(&map); }
     // The LBL table sizes that FullBlock's id widths stand for.
     void FullCounts()
     {

@@ -25,8 +25,8 @@ using support::Bytes_t;
 using support::MapAddrMember_t;
 using support::MapExtPoint_t;
 
-constexpr std::int32_t kLat = 0x100000 << 8;  // subdivision centre, semicircles
-constexpr std::int32_t kLon = 0x200000 << 8;
+constexpr std::int32_t kAddrGroupLat = 0x100000 << 8;  // subdivision centre, semicircles
+constexpr std::int32_t kAddrGroupLon = 0x200000 << 8;
 
 // Base value 0xFF, three members: a 4-bit number with a label offset, a label offset, a text in
 // the field; longitudes all growing, latitudes all falling (sign bits 1 0 1 1).
@@ -115,8 +115,8 @@ struct GroupMap_t {
         d.levels = {{0, 24}};
         d.extraBits = static_cast<std::uint8_t>(extraBits);
         support::MapSubdiv_t s;
-        s.lat = kLat >> 8;
-        s.lon = kLon >> 8;
+        s.lat = kAddrGroupLat >> 8;
+        s.lon = kAddrGroupLon >> 8;
         s.extPoints = points;
         d.subdivs.push_back(s);
         built = support::BuildMap(d);
@@ -191,8 +191,8 @@ TEST(AddrGroup, SearchDeliversEveryMemberAndGoesOnAfterTheBlock)
         EXPECT_EQ(0x100u, p.group_value) << "base value 0xFF: road line 256";
         EXPECT_EQ(want[i].number, p.group_number) << "a member without a number keeps the one before";
         EXPECT_EQ(static_cast<std::int32_t>(block + want[i].field), p.info);
-        EXPECT_EQ(kLon + want[i].lon * 256, p.longitude);
-        EXPECT_EQ(kLat + want[i].lat * 256, p.latitude);
+        EXPECT_EQ(kAddrGroupLon + want[i].lon * 256, p.longitude);
+        EXPECT_EQ(kAddrGroupLat + want[i].lat * 256, p.latitude);
         EXPECT_EQ(MDB_ID_EXTENDED | (2 + i), p.index);
     }
     EXPECT_EQ(0x101, found[4].type);
@@ -232,8 +232,8 @@ TEST(AddrGroup, BlockAtTheSectionEndWithWideNumbersAndSignBits)
         EXPECT_EQ(0x10B, found[i].type);
         EXPECT_EQ(0x103u | (3u << 17), found[i].group_value);
         EXPECT_EQ(0x2AB, found[i].group_number) << "10 bits, the last two from the completing byte";
-        EXPECT_EQ(kLon + lon[i] * 256, found[i].longitude);
-        EXPECT_EQ(kLat + lat[i] * 256, found[i].latitude);
+        EXPECT_EQ(kAddrGroupLon + lon[i] * 256, found[i].longitude);
+        EXPECT_EQ(kAddrGroupLat + lat[i] * 256, found[i].latitude);
     }
     EXPECT_EQ(0x20, found[1].label);
     EXPECT_EQ(0x30, found[2].label);
@@ -251,7 +251,7 @@ TEST(AddrGroup, CriteriaPickMembersByType)
     const std::vector<MDB_point_type> found = SearchAll(&m.map, &last);
     ASSERT_EQ(2u, found.size());
     EXPECT_EQ(0x111, found[0].type);
-    EXPECT_EQ(kLon + (9 << 8), found[0].longitude) << "the members skipped still move the group position";
+    EXPECT_EQ(kAddrGroupLon + (9 << 8), found[0].longitude) << "the members skipped still move the group position";
     EXPECT_EQ(0x105, found[1].type);
 }
 
@@ -270,11 +270,11 @@ TEST(AddrGroup, LargeBlockCountsItsMembersInTheData)
     int last = 0;
     const std::vector<MDB_point_type> found = SearchAll(&m.map, &last);
     ASSERT_EQ(41u, found.size());
-    std::int32_t lat = kLat;
+    std::int32_t lat = kAddrGroupLat;
     for (int i = 0; i < 40; ++i) {
         lat += b.members[i].dlat * 256;
         EXPECT_EQ(i + 1, found[i].label);
-        EXPECT_EQ(kLon + (i << 8), found[i].longitude);
+        EXPECT_EQ(kAddrGroupLon + (i << 8), found[i].longitude);
         EXPECT_EQ(lat, found[i].latitude);
     }
     EXPECT_EQ(0x99, found[40].label);
@@ -290,13 +290,13 @@ TEST(AddrGroup, ExtraPrecisionOfTheBlockStartsTheGroup)
     int last = 0;
     const std::vector<MDB_point_type> found = SearchAll(&m.map, &last);
     ASSERT_EQ(4u, found.size());
-    const std::int32_t lon0 = kLon + (4 << 8) + (1 << 6), lat0 = kLat - (2 << 8) - (2 << 6);
+    const std::int32_t lon0 = kAddrGroupLon + (4 << 8) + (1 << 6), lat0 = kAddrGroupLat - (2 << 8) - (2 << 6);
     EXPECT_EQ(lon0, found[0].longitude);
     EXPECT_EQ(lat0, found[0].latitude);
     // Differences in units of 2^(32 - 24 - 2).
     EXPECT_EQ(lon0 + (3 << 6), found[1].longitude);
     EXPECT_EQ(lat0 - (1 << 6), found[1].latitude);
-    EXPECT_EQ(kLon, found[3].longitude) << "the point after the block has no correction";
+    EXPECT_EQ(kAddrGroupLon, found[3].longitude) << "the point after the block has no correction";
 }
 
 TEST(AddrGroup, GroupFirstAndNextDirectly)

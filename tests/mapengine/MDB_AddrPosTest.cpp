@@ -22,14 +22,14 @@ using support::AddrData_t;
 using support::HnumRange_t;
 using support::HnumSide_t;
 
-constexpr std::int32_t kLat = 0x080000;  // subdivision centre, map units
-constexpr std::int32_t kLon = 0x100000;
-constexpr std::uint32_t kStep = 100 << 8;  // 100 map units in semicircles
+constexpr std::int32_t kAddrPosLat = 0x080000;  // subdivision centre, map units
+constexpr std::int32_t kAddrPosLon = 0x100000;
+constexpr std::uint32_t kAddrPosStep = 100 << 8;  // 100 map units in semicircles
 constexpr std::uint32_t kDetail = 2;
 
-MDB_position_type At(std::int32_t dlat, std::int32_t dlon = 0)
+MDB_position_type AddrPosAt(std::int32_t dlat, std::int32_t dlon = 0)
 {
-    return {(kLat + dlat) * 256, (kLon + dlon) * 256};
+    return {(kAddrPosLat + dlat) * 256, (kAddrPosLon + dlon) * 256};
 }
 
 HnumSide_t Side(std::int32_t from, std::int32_t to, std::uint8_t parity, std::uint8_t format = 0)
@@ -111,8 +111,8 @@ struct AddrRoads_t {
         support::MapDesc_t d;
         d.levels = {{0, 24}};
         support::MapSubdiv_t s;
-        s.lat = kLat;
-        s.lon = kLon;
+        s.lat = kAddrPosLat;
+        s.lon = kAddrPosLon;
         s.halfWidth = 0x1000;
         s.halfHeight = 0x1000;
         const auto line = [&](std::uint32_t road, std::int16_t dlon, std::int16_t dlat, std::vector<std::uint8_t> flags) {
@@ -181,7 +181,7 @@ TEST(AddrToRoadPos, AddressHits)
         MDB_line_type line;
         MDB_addr_pos_type out;
         ASSERT_EQ(MDB_OK, MDB_addr_to_road_pos(&m.map, &line, kDetail, MDB_ADDR_MODE_ADDRESS, &hit, &out));
-        const MDB_position_type want = At(c.dlat);
+        const MDB_position_type want = AddrPosAt(c.dlat);
         EXPECT_EQ(want.lat, out.lat);
         EXPECT_EQ(want.lon, out.lon);
         EXPECT_EQ(0, out.heading) << "north";
@@ -235,14 +235,14 @@ TEST(AddrToRoadPos, NearestPositions)
         SCOPED_TRACE(c.what);
         MDB_piece_pos_type pos;
         pos.road = m.Road(c.road);
-        pos.position = At(c.dlat, c.dlon);
+        pos.position = AddrPosAt(c.dlat, c.dlon);
         pos.piece = c.piece;
         pos.segment = c.segment;
         MDB_line_type line;
         MDB_addr_pos_type out;
         ASSERT_EQ(MDB_OK, MDB_addr_to_road_pos(&m.map, &line, kDetail, MDB_ADDR_MODE_NEAREST, &pos, &out));
         EXPECT_EQ(m.Road(c.road), pos.road);
-        EXPECT_EQ(At(c.wantLat, c.dlon).lat, out.lat);
+        EXPECT_EQ(AddrPosAt(c.wantLat, c.dlon).lat, out.lat);
         EXPECT_EQ(c.distance, out.distance);
         EXPECT_EQ(c.node, out.node);
         EXPECT_EQ(0, out.heading);
@@ -276,7 +276,7 @@ TEST(AddrToRoadPos, SideWithoutNumbersAndOtherNames)
         MDB_line_type line;
         MDB_addr_pos_type out;
         ASSERT_EQ(MDB_OK, MDB_addr_to_road_pos(&m.map, &line, kDetail, MDB_ADDR_MODE_ADDRESS, &hit, &out));
-        EXPECT_EQ(At(125, 2000).lat, out.lat);
+        EXPECT_EQ(AddrPosAt(125, 2000).lat, out.lat);
         EXPECT_EQ(static_cast<std::int32_t>(m.trees[c.label]), out.label);
         EXPECT_EQ(c.numbers[0], out.side[0].number);
         EXPECT_EQ(c.numbers[1], out.side[1].number);
@@ -286,15 +286,15 @@ TEST(AddrToRoadPos, SideWithoutNumbersAndOtherNames)
 TEST(NearestLine, AddressOfTheNearestRoad)
 {
     AddrRoads_t m;
-    const MDB_position_type pos = At(250, 20);  // 20 units east of road 0's second piece
+    const MDB_position_type pos = AddrPosAt(250, 20);  // 20 units east of road 0's second piece
     MDB_line_type line;
     MDB_line_match_type matches[2];
     MDB_addr_pos_type addr;
     ASSERT_EQ(MDB_OK, MDB_nearest_line(&m.map, &pos, &line, kDetail, matches, 2, &addr));
     EXPECT_EQ(m.Road(0), line.net_road);
     EXPECT_EQ(2, line.shape.index) << "the line record holds the nearest line again";
-    EXPECT_EQ(At(250).lat, addr.lat);
-    EXPECT_EQ(At(250).lon, addr.lon);
+    EXPECT_EQ(AddrPosAt(250).lat, addr.lat);
+    EXPECT_EQ(AddrPosAt(250).lon, addr.lon);
     EXPECT_EQ(1, addr.node);
     EXPECT_EQ(50u << 8, addr.distance);
     EXPECT_EQ(16, addr.side[0].number);

@@ -4,6 +4,7 @@
 #include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_Map.h"
 
+#include "support/SUP_MapBytes.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
 
@@ -16,12 +17,7 @@
 
 namespace {
 
-std::string Le(std::uint32_t v, unsigned n)
-{
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
+using support::Le;
 
 // Countries 1 Germany, 2 France; regions 1 Bavaria, 2 Saxony (Germany), 3 Alsace (France);
 // cities by name: Aachen (Bavaria), Berlin (Germany itself), Colmar (Alsace), Dresden (Bavaria),

@@ -168,13 +168,13 @@ TEST(OrderedTree, RejectsABadHeader)
 
 namespace {
 
-constexpr std::int32_t kNorth = 0x100000;
-constexpr std::int32_t kWest = 0x200000;
-constexpr std::int32_t kStep = 0x100;
+constexpr std::int32_t kDemGridNorth = 0x100000;
+constexpr std::int32_t kDemGridWest = 0x200000;
+constexpr std::int32_t kDemGridStep = 0x100;
 
 // 11 x 13 samples in tiles of 4 x 5 (3 x 3 tiles, the last row 3 high, the last column 3
 // wide), a few samples without elevation of either kind.
-DemDesc_t Hills()
+DemDesc_t DemGridHills()
 {
     DemDesc_t d;
     DemLevel_t lv;
@@ -182,9 +182,9 @@ DemDesc_t Hills()
     lv.cols = 13;
     lv.tileWidth = 5;
     lv.tileHeight = 4;
-    lv.north = kNorth;
-    lv.west = kWest;
-    lv.latStep = lv.lonStep = kStep;
+    lv.north = kDemGridNorth;
+    lv.west = kDemGridWest;
+    lv.latStep = lv.lonStep = kDemGridStep;
     std::mt19937 rng(5);
     for (std::uint32_t r = 0; r < 11; ++r)
         for (std::uint32_t c = 0; c < 13; ++c)
@@ -217,7 +217,7 @@ struct Cached_t {
 
 TEST(DemCache, HoldsWholeTilesAsTheDecoderGivesThem)
 {
-    Cached_t c(Hills());
+    Cached_t c(DemGridHills());
     for (std::int32_t tile = 0; tile < 9; ++tile) {
         SCOPED_TRACE(tile);
         MDB_dem_cached_type* t = c.Get(tile);
@@ -240,7 +240,7 @@ TEST(DemCache, HoldsWholeTilesAsTheDecoderGivesThem)
 
 TEST(DemCache, ClockGivesRecentlyUsedTilesASecondChance)
 {
-    Cached_t c(Hills(), 3);
+    Cached_t c(DemGridHills(), 3);
     MDB_dem_cached_type* t0 = c.Get(0);
     c.Get(1);
     c.Get(2);
@@ -265,7 +265,7 @@ TEST(DemCache, ValuesMatchTheDirectLookupInBothModesEvenWithOneEntry)
 {
     for (std::uint32_t entries : {1u, 9u}) {
         SCOPED_TRACE(entries);
-        Cached_t c(Hills(), entries);
+        Cached_t c(DemGridHills(), entries);
         DemMap_t direct;
         ASSERT_EQ(direct.Open(c.built.bytes), MDB_OK);
         ASSERT_EQ(direct.Select(0), MDB_OK);
@@ -273,8 +273,8 @@ TEST(DemCache, ValuesMatchTheDirectLookupInBothModesEvenWithOneEntry)
         for (std::int64_t r8 = 0; r8 < 11 * 8; r8 += 3)
             for (std::int64_t c8 = 0; c8 < 13 * 8; c8 += 3)
                 for (std::uint8_t mode : {0, 1}) {
-                    const MDB_position_type p{static_cast<std::int32_t>(kNorth - r8 * kStep / 8),
-                                              static_cast<std::int32_t>(kWest + c8 * kStep / 8)};
+                    const MDB_position_type p{static_cast<std::int32_t>(kDemGridNorth - r8 * kDemGridStep / 8),
+                                              static_cast<std::int32_t>(kDemGridWest + c8 * kDemGridStep / 8)};
                     std::int32_t want = 7;
                     ASSERT_EQ(MDB_get_elevation(&direct.map, &p, mode, &want), MDB_OK);
                     MDB_dem_located_type at;
@@ -292,7 +292,7 @@ TEST(DemCache, RefusesWhatItCannotServe)
     MDB_dem_cache_type empty;
     EXPECT_EQ(MDB_dem_cache_alloc(&empty, 0), MDB_BAD_DATA);
 
-    Cached_t c(Hills(), 2);
+    Cached_t c(DemGridHills(), 2);
     MDB_dem_cached_type* t = nullptr;
     EXPECT_EQ(MDB_dem_cache_get(&c.cache, &c.m.map, 9, &t), MDB_NOT_FOUND);
     EXPECT_EQ(MDB_dem_cache_get(&c.cache, &c.m.map, -1, &t), MDB_NOT_FOUND);
@@ -314,7 +314,7 @@ TEST(DemCache, RefusesWhatItCannotServe)
 
 TEST(DemCache, ACorruptTileFailsWithoutKeepingAnEntry)
 {
-    DemDesc_t d = Hills();
+    DemDesc_t d = DemGridHills();
     d.levels[0].streams[4] = support::Bytes_t(3, 0x00);  // a stream that ends at once
     Cached_t c(d, 2);
     MDB_dem_cached_type* t = nullptr;
@@ -441,7 +441,7 @@ struct Request_t {
     }
 };
 
-std::int32_t Slope(std::uint32_t r, std::uint32_t c)
+std::int32_t DemGridSlope(std::uint32_t r, std::uint32_t c)
 {
     return static_cast<std::int32_t>(300 + 7 * r + 3 * c + (r * c) % 5);
 }
@@ -450,7 +450,7 @@ std::int32_t Slope(std::uint32_t r, std::uint32_t c)
 
 TEST(DemGrid, NodesOnSamplesGiveTheSamplesAndTheirNeighbourDifferences)
 {
-    GridMap_t a(Level(14, 16, 0x100, Slope), 1);
+    GridMap_t a(Level(14, 16, 0x100, DemGridSlope), 1);
     // The work space decides how the grid is cut into chunks; 16 values hold 4 x 4 nodes.
     for (std::uint32_t work : {400u, 16u, 52u})
     for (std::uint8_t mode : {0, 2}) {
@@ -463,7 +463,7 @@ TEST(DemGrid, NodesOnSamplesGiveTheSamplesAndTheirNeighbourDifferences)
             for (std::uint32_t j = 0; j < 9; ++j) {
                 const std::int32_t r = 2 + static_cast<std::int32_t>(i), c = 3 + static_cast<std::int32_t>(j);
                 auto s = [&](std::int32_t rr, std::int32_t cc) {
-                    return Slope(static_cast<std::uint32_t>(rr), static_cast<std::uint32_t>(cc)) * 256;
+                    return DemGridSlope(static_cast<std::uint32_t>(rr), static_cast<std::uint32_t>(cc)) * 256;
                 };
                 ASSERT_EQ(q.Elev(i, j), s(r, c)) << i << "," << j;
                 EXPECT_EQ(q.Ew(i, j), s(r, c + 1) - s(r, c - 1));
@@ -479,7 +479,7 @@ TEST(DemGrid, NodesOnSamplesGiveTheSamplesAndTheirNeighbourDifferences)
 
 TEST(DemGrid, InterpolatesBetweenNodesAndMode1TakesNodesForLargePixels)
 {
-    GridMap_t a(Level(20, 20, 0x100, Slope), 1);
+    GridMap_t a(Level(20, 20, 0x100, DemGridSlope), 1);
     // Pixels of a quarter step: interpolated as the direct lookup interpolates.
     Request_t fine({&a.m.map}, 12, 10, 0x40, 3, 3);
     ASSERT_EQ(fine.Run(), MDB_OK);
@@ -494,7 +494,7 @@ TEST(DemGrid, InterpolatesBetweenNodesAndMode1TakesNodesForLargePixels)
     coarse.rq.mode = 2;
     ASSERT_EQ(coarse.Run(), MDB_OK);
     EXPECT_EQ(mode1, coarse.pixels);
-    EXPECT_EQ(coarse.Elev(1, 1), Slope(2 + 1, 2 + 1) * 256);
+    EXPECT_EQ(coarse.Elev(1, 1), DemGridSlope(2 + 1, 2 + 1) * 256);
     coarse.rq.mode = 0;
     ASSERT_EQ(coarse.Run(), MDB_OK);
     EXPECT_NE(mode1, coarse.pixels);
@@ -505,7 +505,7 @@ TEST(DemGrid, LaterMapsFillOnlyWhatEarlierOnesLeaveOpen)
     // The first map lacks a block of samples; the second covers all with other values, coarser
     // (interpolated onto the grid) or finer (nearest sample).
     auto holed = [](std::uint32_t r, std::uint32_t c) {
-        return (r >= 4 && r < 7 && c >= 5 && c < 8) ? support::kDemNoData : Slope(r, c);
+        return (r >= 4 && r < 7 && c >= 5 && c < 8) ? support::kDemNoData : DemGridSlope(r, c);
     };
     GridMap_t a(Level(14, 14, 0x100, holed), 1);
     struct Case_t {
@@ -524,7 +524,7 @@ TEST(DemGrid, LaterMapsFillOnlyWhatEarlierOnesLeaveOpen)
                 for (std::uint32_t j = 0; j < 10; ++j) {
                     const std::uint32_t r = i + 1, c = j + 1;
                     const std::int32_t want =
-                        holed(r, c) == support::kDemNoData ? b.At(q.Pixel(i, j), k.mode) : Slope(r, c) * 256;
+                        holed(r, c) == support::kDemNoData ? b.At(q.Pixel(i, j), k.mode) : DemGridSlope(r, c) * 256;
                     ASSERT_EQ(q.Elev(i, j), want) << i << "," << j;
                     EXPECT_EQ(q.Ew(i, j), 0x55);  // not asked for: left as it was
                 }
@@ -555,7 +555,7 @@ TEST(DemGrid, ANodeWithoutElevationOfTheSecondKindIsZeroForItsNeighbours)
 
 TEST(DemGrid, RefusesBadRequestsAndStopsOnFailingCallbacks)
 {
-    GridMap_t a(Level(10, 10, 0x100, Slope), 1);
+    GridMap_t a(Level(10, 10, 0x100, DemGridSlope), 1);
     struct Case_t {
         const char* what;
         void (*change)(Request_t&);

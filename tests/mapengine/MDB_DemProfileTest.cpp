@@ -15,7 +15,7 @@ using support::DemMap_t;
 namespace {
 
 // A DEM of 20 x 30 samples, one semicircle step 0x100, from (north, west).
-DemLevel_t Slope(std::int32_t north, std::int32_t west, std::int32_t base, std::uint8_t number = 0,
+DemLevel_t DemProfileSlope(std::int32_t north, std::int32_t west, std::int32_t base, std::uint8_t number = 0,
                  std::int32_t step = 0x100)
 {
     DemLevel_t lv;
@@ -98,14 +98,14 @@ std::int32_t Elevation(DemMap_t& m, const MDB_position_type& p, std::uint8_t lev
     return e;
 }
 
-constexpr std::int32_t kNorth = 0x100000, kWest = 0x200000;
+constexpr std::int32_t kDemProfileNorth = 0x100000, kWest = 0x200000;
 
 } // namespace
 
 TEST(DemProfile, RefusesWhatCannotBeProfiled)
 {
     Maps_t maps;
-    const std::vector<MDB_position_type> line = {{kNorth, kWest}, {kNorth, kWest + 0x800}};
+    const std::vector<MDB_position_type> line = {{kDemProfileNorth, kWest}, {kDemProfileNorth, kWest + 0x800}};
     {
         Profile_t pr(&maps, 4);
         pr.cfg.map = nullptr;
@@ -130,18 +130,18 @@ TEST(DemProfile, RefusesWhatCannotBeProfiled)
     {
         Profile_t pr(&maps, 100, 100 * 96);  // short of the samples' reserve
         EXPECT_EQ(pr.Run(line), MDB_NO_ROOM);
-        EXPECT_EQ(pr.result.length, MDB_dist_semicircles(0x800, 0, MDB_fx_cos(kNorth)));  // planar, scaled
+        EXPECT_EQ(pr.result.length, MDB_dist_semicircles(0x800, 0, MDB_fx_cos(kDemProfileNorth)));  // planar, scaled
     }
 }
 
 TEST(DemProfile, SamplesAlongALineFromTheDem)
 {
     DemDesc_t d;
-    d.levels = {Slope(kNorth, kWest, 100)};
+    d.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
     DemMap_t m;
     OpenDem(m, d);
     Maps_t maps{{&m}};
-    const MDB_position_type a{kNorth - 0x180, kWest + 0x80}, b{kNorth - 0x180, kWest + 0x1480};
+    const MDB_position_type a{kDemProfileNorth - 0x180, kWest + 0x80}, b{kDemProfileNorth - 0x180, kWest + 0x1480};
     for (std::uint32_t n : {1u, 2u, 5u}) {
         SCOPED_TRACE(n);
         Profile_t pr(&maps, n);
@@ -164,14 +164,14 @@ TEST(DemProfile, ChangesMapWhereOneDemEndsAndLeavesGapsEmpty)
 {
     // Two maps side by side, with a gap of no map between them.
     DemDesc_t d1, d2;
-    d1.levels = {Slope(kNorth, kWest, 100)};
-    d2.levels = {Slope(kNorth, kWest + 40 * 0x100, 2000)};
+    d1.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
+    d2.levels = {DemProfileSlope(kDemProfileNorth, kWest + 40 * 0x100, 2000)};
     DemMap_t m1, m2;
     OpenDem(m1, d1);
     OpenDem(m2, d2);
     Maps_t maps{{&m1, &m2}};
     Profile_t pr(&maps, 71);
-    const MDB_position_type a{kNorth - 0x200, kWest}, b{kNorth - 0x200, kWest + 70 * 0x100};
+    const MDB_position_type a{kDemProfileNorth - 0x200, kWest}, b{kDemProfileNorth - 0x200, kWest + 70 * 0x100};
     ASSERT_EQ(pr.Run({a, b}), MDB_OK);
     for (std::uint32_t i = 0; i < 71; ++i) {
         const MDB_position_type p{a.lat, a.lon + static_cast<std::int32_t>(i) * 0x100};
@@ -186,8 +186,8 @@ TEST(DemProfile, CellsAtTheEdgeOfADemTakeTheirCornersFromTheNeighbouringMap)
 {
     // The second map's first sample column follows one step after the first map's last one.
     DemDesc_t d1, d2;
-    d1.levels = {Slope(kNorth, kWest, 100)};
-    d2.levels = {Slope(kNorth, kWest + 30 * 0x100, 2000)};
+    d1.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
+    d2.levels = {DemProfileSlope(kDemProfileNorth, kWest + 30 * 0x100, 2000)};
     DemMap_t m1, m2;
     OpenDem(m1, d1);
     OpenDem(m2, d2);
@@ -195,7 +195,7 @@ TEST(DemProfile, CellsAtTheEdgeOfADemTakeTheirCornersFromTheNeighbouringMap)
     Maps_t maps{{&m1, &m2}};
     // Samples every half step; the line runs along sample row 2.
     Profile_t pr(&maps, 81);
-    const MDB_position_type a{kNorth - 0x200, kWest}, b{kNorth - 0x200, kWest + 40 * 0x100};
+    const MDB_position_type a{kDemProfileNorth - 0x200, kWest}, b{kDemProfileNorth - 0x200, kWest + 40 * 0x100};
     ASSERT_EQ(pr.Run({a, b}), MDB_OK);
     const std::int32_t last1 = (100 + 3 * 2 + 5 * 29) * 256, first2 = (2000 + 3 * 2) * 256;
     EXPECT_EQ(pr.samples[58], last1);
@@ -213,13 +213,13 @@ TEST(DemProfile, CellsAtTheEdgeOfADemTakeTheirCornersFromTheNeighbouringMap)
 TEST(DemProfile, MoreSamplesThanTheStepAllows)
 {
     DemDesc_t d;
-    d.levels = {Slope(kNorth, kWest, 100)};
+    d.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
     DemMap_t m;
     OpenDem(m, d);
     Maps_t maps{{&m}};
     // A line 2 semicircles long has room for 2 x 32768 + 1 samples only.
     Profile_t pr(&maps, 70000, 8 << 20);
-    const MDB_position_type a{kNorth - 0x100, kWest + 0x100}, b{kNorth - 0x100, kWest + 0x103};
+    const MDB_position_type a{kDemProfileNorth - 0x100, kWest + 0x100}, b{kDemProfileNorth - 0x100, kWest + 0x103};
     ASSERT_EQ(pr.Run({a, b}), MDB_OK);
     ASSERT_EQ(pr.result.length, 2u);
     EXPECT_EQ(pr.result.step, 1u);
@@ -233,7 +233,7 @@ TEST(DemProfile, DemLevelChoice)
 {
     // Level 0 with steps of 0x100, level 1 with steps of 0x400.
     DemDesc_t d;
-    d.levels = {Slope(kNorth, kWest, 100, 0, 0x100), Slope(kNorth, kWest, 100, 1, 0x400)};
+    d.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100, 0, 0x100), DemProfileSlope(kDemProfileNorth, kWest, 100, 1, 0x400)};
     DemMap_t m;
     ASSERT_EQ(m.Open(support::BuildDem(d).bytes), MDB_OK);
     const std::uint64_t fine = 0x100ull * 46341, coarse = 0x400ull * 46341;
@@ -308,11 +308,11 @@ int Fallback(void* user, MDB_map_type** out)
 TEST(DemProfile, CallbacksStopOrStandIn)
 {
     DemDesc_t d;
-    d.levels = {Slope(kNorth, kWest, 100)};
+    d.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
     DemMap_t m;
     OpenDem(m, d);
     Maps_t maps{{&m}};
-    const MDB_position_type a{kNorth - 0x180, kWest + 0x80}, b{kNorth - 0x180, kWest + 0x1480};
+    const MDB_position_type a{kDemProfileNorth - 0x180, kWest + 0x80}, b{kDemProfileNorth - 0x180, kWest + 0x1480};
 
     Profile_t stopped(&maps, 20);
     stopped.cfg.progress = StopAtSecond;

@@ -17,12 +17,12 @@ using support::DemMap_t;
 
 namespace {
 
-constexpr std::int32_t kNorth = 0x100000;
-constexpr std::int32_t kWest = 0x200000;
-constexpr std::int32_t kStep = 0x100;  // both ways: a position in 1/256 steps is exact
+constexpr std::int32_t kElevationNorth = 0x100000;
+constexpr std::int32_t kElevationWest = 0x200000;
+constexpr std::int32_t kElevationStep = 0x100;  // both ways: a position in 1/256 steps is exact
 
 // 11 x 13 samples in tiles of 4 x 5 (the last tile row 3 high, the last column 3 wide).
-DemDesc_t Hills(std::uint16_t tolerance = 0)
+DemDesc_t ElevationHills(std::uint16_t tolerance = 0)
 {
     DemDesc_t d;
     DemLevel_t lv;
@@ -31,9 +31,9 @@ DemDesc_t Hills(std::uint16_t tolerance = 0)
     lv.tileWidth = 5;
     lv.tileHeight = 4;
     lv.tolerance = tolerance;
-    lv.north = kNorth;
-    lv.west = kWest;
-    lv.latStep = lv.lonStep = kStep;
+    lv.north = kElevationNorth;
+    lv.west = kElevationWest;
+    lv.latStep = lv.lonStep = kElevationStep;
     std::mt19937 rng(3);
     for (std::uint32_t r = 0; r < 11; ++r)
         for (std::uint32_t c = 0; c < 13; ++c)
@@ -43,18 +43,18 @@ DemDesc_t Hills(std::uint16_t tolerance = 0)
 }
 
 // A position at row r and column c of the level, both in 1/256 sample steps.
-MDB_position_type At(std::int64_t r256, std::int64_t c256, std::int32_t north = kNorth, std::int32_t west = kWest,
-                     std::int64_t latStep = kStep, std::int64_t lonStep = kStep)
+MDB_position_type ElevationAt(std::int64_t r256, std::int64_t c256, std::int32_t north = kElevationNorth, std::int32_t west = kElevationWest,
+                     std::int64_t latStep = kElevationStep, std::int64_t lonStep = kElevationStep)
 {
     return {static_cast<std::int32_t>(north - r256 * latStep / 256),
             static_cast<std::int32_t>(static_cast<std::uint32_t>(west + c256 * lonStep / 256))};
 }
 
-struct Opened_t {
+struct ElevationOpened_t {
     DemDesc_t desc;
     support::DemBuilt_t built;
     DemMap_t m;
-    explicit Opened_t(DemDesc_t d) : desc(std::move(d)), built(support::BuildDem(desc))
+    explicit ElevationOpened_t(DemDesc_t d) : desc(std::move(d)), built(support::BuildDem(desc))
     {
         EXPECT_EQ(m.Open(built.bytes), MDB_OK);
         EXPECT_EQ(m.Select(desc.levels[0].number), MDB_OK);
@@ -77,7 +77,7 @@ struct Opened_t {
 
 TEST(Elevation, LocatesSamplesAndRoundsInNearestMode)
 {
-    Opened_t o(Hills());
+    ElevationOpened_t o(ElevationHills());
     struct Case_t {
         std::int64_t r256, c256;
         std::uint8_t mode;
@@ -96,7 +96,7 @@ TEST(Elevation, LocatesSamplesAndRoundsInNearestMode)
     for (const Case_t& k : cases) {
         SCOPED_TRACE(testing::Message() << k.r256 << "," << k.c256 << " mode " << int(k.mode));
         MDB_dem_located_type at;
-        const MDB_position_type p = At(k.r256, k.c256);
+        const MDB_position_type p = ElevationAt(k.r256, k.c256);
         ASSERT_EQ(MDB_dem_locate(&o.m.map, &p, k.mode, &at), MDB_OK);
         EXPECT_EQ(at.tile, k.tile);
         EXPECT_EQ(at.row, k.row);
@@ -104,11 +104,11 @@ TEST(Elevation, LocatesSamplesAndRoundsInNearestMode)
     }
     // Outside the level's box, without a level, without DEM.
     MDB_dem_located_type at;
-    for (const MDB_position_type& p : {At(-1, 0), At(0, -1), At(11 * 256 + 1, 0), At(0, 13 * 256 + 1)}) {
+    for (const MDB_position_type& p : {ElevationAt(-1, 0), ElevationAt(0, -1), ElevationAt(11 * 256 + 1, 0), ElevationAt(0, 13 * 256 + 1)}) {
         EXPECT_EQ(MDB_dem_locate(&o.m.map, &p, 1, &at), MDB_NOT_FOUND);
         EXPECT_EQ(at.tile, MDB_DEM_NO_TILE);
     }
-    const MDB_position_type inside = At(256, 256);
+    const MDB_position_type inside = ElevationAt(256, 256);
     MDB_dem_reset_tile_state(&o.m.map);
     o.Get(inside, 1, MDB_NOT_FOUND);
     ASSERT_EQ(o.m.Select(0), MDB_OK);
@@ -121,12 +121,12 @@ TEST(Elevation, SamplesAndInterpolationAcrossTiles)
 {
     for (std::uint16_t tolerance : {0, 2}) {
         SCOPED_TRACE(tolerance);
-        Opened_t o(Hills(tolerance));
+        ElevationOpened_t o(ElevationHills(tolerance));
         // On a sample both modes give the sample.
         for (std::uint32_t r = 0; r < 11; ++r)
             for (std::uint32_t c = 0; c < 13; ++c) {
-                ASSERT_EQ(o.Get(At(r * 256, c * 256), 1), o.Sample(r, c)) << r << "," << c;
-                ASSERT_EQ(o.Get(At(r * 256 + 100, c * 256 + 127), 0), o.Sample(r, c)) << r << "," << c;
+                ASSERT_EQ(o.Get(ElevationAt(r * 256, c * 256), 1), o.Sample(r, c)) << r << "," << c;
+                ASSERT_EQ(o.Get(ElevationAt(r * 256 + 100, c * 256 + 127), 0), o.Sample(r, c)) << r << "," << c;
             }
         // Between samples, with corners in up to four tiles; beyond the last row or column
         // the missing corners take the first corner's value.
@@ -140,26 +140,26 @@ TEST(Elevation, SamplesAndInterpolationAcrossTiles)
             const std::int32_t want = MDB_dem_bilinear(static_cast<std::uint32_t>(c256 % 256) << 8,
                                                        static_cast<std::uint32_t>(r256 % 256) << 8, e00,
                                                        corner(r, c + 1), corner(r + 1, c), corner(r + 1, c + 1));
-            ASSERT_EQ(o.Get(At(r256, c256), 1), want) << r256 << "," << c256;
+            ASSERT_EQ(o.Get(ElevationAt(r256, c256), 1), want) << r256 << "," << c256;
         }
     }
 }
 
 TEST(Elevation, FarEdgesOfTheLevelHoldTheLastSamples)
 {
-    Opened_t o(Hills());
+    ElevationOpened_t o(ElevationHills());
     // The box reaches one step beyond the last sample row and column. What lies there takes
     // the last samples (the row buffer's zero border would read as the tile's base).
     for (std::uint8_t mode : {0, 1}) {
         SCOPED_TRACE(int(mode));
-        EXPECT_EQ(o.Get(At(3 * 256, 12 * 256 + 200), mode), o.Sample(3, 12));
-        EXPECT_EQ(o.Get(At(3 * 256, 13 * 256), mode), o.Sample(3, 12));
-        EXPECT_EQ(o.Get(At(10 * 256 + 200, 4 * 256), mode), o.Sample(10, 4));
-        EXPECT_EQ(o.Get(At(11 * 256, 13 * 256), mode), o.Sample(10, 12));
+        EXPECT_EQ(o.Get(ElevationAt(3 * 256, 12 * 256 + 200), mode), o.Sample(3, 12));
+        EXPECT_EQ(o.Get(ElevationAt(3 * 256, 13 * 256), mode), o.Sample(3, 12));
+        EXPECT_EQ(o.Get(ElevationAt(10 * 256 + 200, 4 * 256), mode), o.Sample(10, 4));
+        EXPECT_EQ(o.Get(ElevationAt(11 * 256, 13 * 256), mode), o.Sample(10, 12));
     }
     // Interpolating south of the last row: the corners below take the first corner's value.
     const std::int32_t e00 = o.Sample(10, 4), e01 = o.Sample(10, 5);
-    EXPECT_EQ(o.Get(At(10 * 256 + 128, 4 * 256 + 64), 1), MDB_dem_bilinear(64 << 8, 128 << 8, e00, e01, e00, e00));
+    EXPECT_EQ(o.Get(ElevationAt(10 * 256 + 128, 4 * 256 + 64), 1), MDB_dem_bilinear(64 << 8, 128 << 8, e00, e01, e00, e00));
 }
 
 TEST(Elevation, InterpolatesAcrossTheDateLineOnAWorldLevel)
@@ -176,9 +176,9 @@ TEST(Elevation, InterpolatesAcrossTheDateLineOnAWorldLevel)
     for (std::uint32_t r = 0; r < 4; ++r)
         for (std::uint32_t c = 0; c < 256; ++c) lv.grid.push_back(static_cast<std::int32_t>(10 * r + 3 * (c % 50)));
     d.levels = {lv};
-    Opened_t o(d);
+    ElevationOpened_t o(d);
     ASSERT_EQ(o.m.map.dem.levels[0].box.east, 0x7FFFFFFF);
-    auto at = [](std::int64_t r256, std::int64_t c256) { return At(r256, c256, 0x2000000, INT32_MIN, 0x1000000, 0x1000000); };
+    auto at = [](std::int64_t r256, std::int64_t c256) { return ElevationAt(r256, c256, 0x2000000, INT32_MIN, 0x1000000, 0x1000000); };
     // Half way from the last column to the first, in the second tile row.
     const std::int32_t want = MDB_dem_bilinear(0x8000, 0x4000, o.Sample(2, 255), o.Sample(2, 0), o.Sample(3, 255),
                                                o.Sample(3, 0));
@@ -301,41 +301,41 @@ TEST(Elevation, MarkedSamplesFeetAndFlatTilesThroughAMap)
     lv.rows = 4;
     lv.cols = 8;
     lv.tileWidth = 4;
-    lv.north = kNorth;
-    lv.west = kWest;
-    lv.latStep = lv.lonStep = kStep;
+    lv.north = kElevationNorth;
+    lv.west = kElevationWest;
+    lv.latStep = lv.lonStep = kElevationStep;
     lv.grid.assign(32, 100);
     for (std::uint32_t r = 0; r < 4; ++r)
         for (std::uint32_t c = 0; c < 4; ++c) lv.grid[r * 8 + c] = static_cast<std::int32_t>(100 + 10 * r + c);
     lv.grid[1 * 8 + 2] = support::kDemNoData;
     d.levels = {lv};
-    Opened_t o(d);
+    ElevationOpened_t o(d);
     EXPECT_EQ(o.m.map.dem.levels[0].entry_flags & 0x10, 0x10);
 
-    EXPECT_EQ(o.Get(At(256, 512), 0), MDB_NO_ELEVATION);  // status 0, no elevation
-    EXPECT_EQ(o.Get(At(2 * 256, 1 * 256), 0), o.Sample(2, 1));
+    EXPECT_EQ(o.Get(ElevationAt(256, 512), 0), MDB_NO_ELEVATION);  // status 0, no elevation
+    EXPECT_EQ(o.Get(ElevationAt(2 * 256, 1 * 256), 0), o.Sample(2, 1));
     EXPECT_EQ(o.Sample(2, 1), 9441);  // 121 ft
     EXPECT_EQ(o.Sample(0, 0), 7803);  // 100 ft
     // Nearest corner valid: the marked one takes its value.
     const std::int32_t e01 = o.Sample(1, 3), e10 = o.Sample(2, 2), e11 = o.Sample(2, 3);
-    EXPECT_EQ(o.Get(At(256 + 200, 2 * 256 + 200), 1), MDB_dem_bilinear(200 << 8, 200 << 8, e11, e01, e10, e11));
+    EXPECT_EQ(o.Get(ElevationAt(256 + 200, 2 * 256 + 200), 1), MDB_dem_bilinear(200 << 8, 200 << 8, e11, e01, e10, e11));
     // Nearest corner marked: no elevation.
-    EXPECT_EQ(o.Get(At(256 + 50, 2 * 256 + 50), 1), MDB_NO_ELEVATION);
+    EXPECT_EQ(o.Get(ElevationAt(256 + 50, 2 * 256 + 50), 1), MDB_NO_ELEVATION);
     // The flat tile: its base everywhere.
     for (std::int64_t r256 : {0, 300, 767})
         for (std::int64_t c256 : {4 * 256, 5 * 256 + 77, 7 * 256 + 10}) {
-            EXPECT_EQ(o.Get(At(r256, c256), 0), 7803);
-            EXPECT_EQ(o.Get(At(r256, c256), 1), 7803);
+            EXPECT_EQ(o.Get(ElevationAt(r256, c256), 0), 7803);
+            EXPECT_EQ(o.Get(ElevationAt(r256, c256), 1), 7803);
         }
 }
 
 TEST(Elevation, SamplePositions)
 {
-    Opened_t o(Hills());
+    ElevationOpened_t o(ElevationHills());
     std::int32_t lat = 0, lon = 0;
     ASSERT_EQ(MDB_dem_sample_position(&o.m.map, 3 + 2, 1, 4, &lat, &lon), MDB_OK);  // tile row 1, column 2
-    EXPECT_EQ(lat, kNorth - (4 + 1) * kStep);
-    EXPECT_EQ(lon, kWest + (10 + 4) * kStep);
+    EXPECT_EQ(lat, kElevationNorth - (4 + 1) * kElevationStep);
+    EXPECT_EQ(lon, kElevationWest + (10 + 4) * kElevationStep);
     MDB_dem_reset_tile_state(&o.m.map);
     EXPECT_EQ(MDB_dem_sample_position(&o.m.map, 0, 0, 0, &lat, &lon), MDB_NOT_FOUND);
 }

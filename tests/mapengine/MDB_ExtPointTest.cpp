@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_Search.h"
 
+#include "support/SUP_MapBytes.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 
@@ -20,12 +21,7 @@ namespace {
 
 using support::Bytes_t;
 
-std::string Le(std::uint32_t v, unsigned n)
-{
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
-    return s;
-}
+using support::Le;
 
 // A number-or-label field naming a label.
 std::string LabelField(std::uint32_t label)
@@ -35,7 +31,7 @@ std::string LabelField(std::uint32_t label)
 
 using Bits_t = support::LsbBitWriter_t;
 
-struct InfoMap_t {
+struct ExtPointInfoMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     support::LblBuilder_t lbl;
     support::MapDesc_t desc;
@@ -43,7 +39,7 @@ struct InfoMap_t {
     MDB_map_type map;
     std::uint32_t cafe = 0, mainSt = 0, elmRd = 0;
 
-    InfoMap_t()
+    ExtPointInfoMap_t()
     {
         desc.levels = {{0, 24}};
         subdiv.lat = 0x100000;
@@ -78,12 +74,12 @@ struct InfoMap_t {
         EXPECT_EQ(MDB_OK, MDB_point_get(&map, &p, nullptr));
         return p;
     }
-    ~InfoMap_t() { MDB_close_map(&map); }
+    ~ExtPointInfoMap_t() { MDB_close_map(&map); }
 };
 
 TEST(ExtPointInfo, PropertiesRecordWithEveryField)
 {
-    InfoMap_t m;
+    ExtPointInfoMap_t m;
     std::string r = Le(m.cafe, 3) + LabelField(m.lbl.AddLabel("12-3B")) + Le(m.mainSt, 3) + Le(0x123, 2) + Le(2, 1) +
                     support::PackedDigits("5551234") + Le(0x55 | 1u << 22 | 1u << 23, 3) + Le(1, 1) + Le(7, 1);
     r += "\xC5\x01\x02\xAA\xBB\xCC";                     // block A: length 5, 3-bit value 4
@@ -158,7 +154,7 @@ TEST(ExtPointInfo, AddressLinesOfPropertiesRecords)
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.house);
-        InfoMap_t m;
+        ExtPointInfoMap_t m;
         std::string r = Le(m.cafe | 1u << 23, 3);
         const bool house = c.house[0] != '\0';
         r += static_cast<char>(0x80 | (house ? 1 : 0) | (c.street ? 2 : 0));
@@ -180,7 +176,7 @@ TEST(ExtPointInfo, AddressLinesOfPropertiesRecords)
 
 TEST(ExtPointInfo, GlobalMaskWithoutStreetTakesOneMaskBitLess)
 {
-    InfoMap_t m;
+    ExtPointInfoMap_t m;
     m.lbl.pointProps.word = 0x1FD;
     // Own mask bits: house number, city (the street uses no bit).
     const std::string r = Le(m.cafe | 1u << 23, 3) + "\x83" + support::PackedDigits("7") + Le(0x101, 2);
@@ -209,14 +205,14 @@ TEST(ExtPointInfo, MissingAndMalformedPropertiesRecords)
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.what);
-        InfoMap_t m;
+        ExtPointInfoMap_t m;
         m.subdiv.points.push_back({0x2A, 0, 0, m.lbl.AddPointProps(c.record), true});
         ASSERT_EQ(MDB_OK, m.Open());
         const MDB_point_type p = m.Point(1);
         MDB_ext_point_info_type info;
         EXPECT_EQ(c.status, MDB_get_ext_point_info(&m.map, &info, &p, 0));
     }
-    InfoMap_t m;
+    ExtPointInfoMap_t m;
     m.lbl.AddPointProps(Le(m.cafe, 3));
     ASSERT_EQ(MDB_OK, m.Open());
     MDB_point_type p;
@@ -232,7 +228,7 @@ TEST(ExtPointInfo, MissingAndMalformedPropertiesRecords)
 
 TEST(ExtPointInfo, AddressRecordOfAnUngroupedPoint)
 {
-    InfoMap_t m;
+    ExtPointInfoMap_t m;
     const std::uint32_t house = m.lbl.AddLabel("42-1A");
     Bits_t b;
     b.Put(0, 22);                                   // the point's label, skipped
@@ -312,7 +308,7 @@ TEST(ExtPointInfo, PhoneNumbersOfAddressRecords)
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.what);
-        InfoMap_t m;
+        ExtPointInfoMap_t m;
         Bits_t b;
         b.Put(0, 22).Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 1).Put(1, 1);
         for (const auto& [v, n] : c.bits) b.Put(v, n);
@@ -362,7 +358,7 @@ TEST(ExtPointInfo, SplitUnit)
 // Nearest points by their information: the highway of an exit ahead, and block B's flags.
 TEST(ExtPointInfo, NearestPointsByHighwayAndFlags)
 {
-    InfoMap_t m;
+    ExtPointInfoMap_t m;
     m.lbl.AddHighway(m.lbl.AddLabel("I-5"), 0);     // highway 2 (the fixture's first one is 1)
     m.lbl.AddHighway(m.lbl.AddLabel("US-101"), 0);  // 3
     // Own masks: the exit field (bit 5) and block B (bit 7).

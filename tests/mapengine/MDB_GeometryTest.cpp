@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int32_t kDeg = 0x40000000 / 90;  // semicircles per degree, truncated
+constexpr std::int32_t kGeometryDeg = 0x40000000 / 90;  // semicircles per degree, truncated
 
 std::int32_t Deg(double d)
 {
@@ -127,7 +127,7 @@ TEST(FixedPoint, ScalingRootsAndAngles)
     for (double a = -179; a < 180; a += 7.3) {
         const double r = Deg(a) * M_PI / 2147483648.0;
         const std::int32_t got = MDB_fx_atan2(static_cast<std::int32_t>(1e6 * std::cos(r)), static_cast<std::int32_t>(1e6 * std::sin(r)));
-        EXPECT_NEAR(got, Deg(a), 2 * kDeg / 1000) << a;
+        EXPECT_NEAR(got, Deg(a), 2 * kGeometryDeg / 1000) << a;
         EXPECT_NEAR(MDB_fx_sin(Deg(a)), std::sin(r) * 2147483648.0, 3) << a;
         EXPECT_NEAR(MDB_fx_cos(Deg(a)), std::cos(r) * 2147483648.0, 3) << a;
     }

@@ -6,6 +6,7 @@
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +18,25 @@ using support::BitRoad_t;
 using support::Bytes_t;
 
 // A map whose NET is replaced by one holding only a bit-stream road section.
+support::BuiltNet_t BitNetOf(const Bytes_t& netBytes)
+{
+    support::NetGraph_t g;
+    g.nodes.resize(2);
+    g.nodes[0].links = {{0, 1}};
+    g.roads.resize(1);
+    support::BuiltNet_t built = support::BuildNet(g);
+    built.net = netBytes;
+    return built;
+}
+
 struct BitNetMap_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
-    MDB_map_type map;
     Bytes_t net;
-    explicit BitNetMap_t(const Bytes_t& netBytes) : net(netBytes)
+    support::OpenedMap_t opened;
+    MDB_map_type& map;
+    explicit BitNetMap_t(const Bytes_t& netBytes)
+        : net(netBytes), opened(support::NetMapDesc(BitNetOf(netBytes), {})), map(opened.map)
     {
-        support::NetGraph_t g;
-        g.nodes.resize(2);
-        g.nodes[0].links = {{0, 1}};
-        g.roads.resize(1);
-        const support::BuiltNet_t built = support::BuildNet(g);
-        support::MapDesc_t d;
-        d.levels = {{0, 24}};
-        support::MapSubdiv_t s;
-        s.lat = 0x080000;
-        s.lon = 0x100000;
-        s.halfWidth = 0x1000;
-        s.halfHeight = 0x1000;
-        d.subdivs.push_back(s);
-        d.raw["NET"] = net;
-        d.raw["NOD"] = built.nod;
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
     }
-    ~BitNetMap_t() { MDB_close_map(&map); }
 };
 
 TEST(BitStreamRoad, HandWrittenRecordDecodes)

@@ -20,9 +20,9 @@ using support::GraphNodeId;
 using support::MsbBits;
 using Fields_t = std::vector<std::pair<std::uint32_t, unsigned>>;
 
-constexpr std::int32_t kLonBase = 0x10000000;
-constexpr std::int32_t kLatBase = 0x01000000;
-constexpr std::int32_t kStep = static_cast<std::int32_t>(GraphNodeId(1) - GraphNodeId(0));
+constexpr std::int32_t kGraphLonBase = 0x10000000;
+constexpr std::int32_t kGraphLatBase = 0x01000000;
+constexpr std::int32_t kGraphStep = static_cast<std::int32_t>(GraphNodeId(1) - GraphNodeId(0));
 
 struct GraphMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
@@ -80,8 +80,8 @@ support::GraphRecord_t Record()
 {
     support::GraphRecord_t r;
     r.flags = 0x20 | 0x6000;  // 16-bit NET offsets, 4-bit speed fields
-    r.lon = kLonBase;
-    r.lat = kLatBase;
+    r.lon = kGraphLonBase;
+    r.lat = kGraphLatBase;
     r.roadBits = 32;
     r.roads = {
         {{0x0A, 12}, {0x1234, 16}, {0x3, 4}},  // class 2, one-way; speed code 3
@@ -99,7 +99,7 @@ Fields_t Relative(std::int32_t rel)
     return {{(v >> 5) << 4 | 3u << 1, 9}, {v & 31, 5}};
 }
 
-Fields_t Cat(std::initializer_list<Fields_t> parts)
+Fields_t GraphCat(std::initializer_list<Fields_t> parts)
 {
     Fields_t out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -109,7 +109,7 @@ Fields_t Cat(std::initializer_list<Fields_t> parts)
 Bytes_t Node(std::uint8_t code, std::uint32_t dlon, std::uint32_t dlat, const Fields_t& list)
 {
     // 16-bit deltas.
-    return MsbBits(Cat({{{code, 8}, {dlon & 0xFFFF, 16}, {dlat & 0xFFFF, 16}}, list}));
+    return MsbBits(GraphCat({{{code, 8}, {dlon & 0xFFFF, 16}, {dlat & 0xFFFF, 16}}, list}));
 }
 
 // A full-form node (9-bit codes) with a forward link to node 1 (road 1, chord pair) and a
@@ -119,9 +119,9 @@ support::GraphNod_t FullGraph()
     support::GraphNod_t g;
     g.record = Record();
     g.record.far = {GraphNodeId(2)};
-    const Fields_t list = Cat({
+    const Fields_t list = GraphCat({
         {{0x4B, 8}, {1, 8}, {0x40, 8}, {1, 1}, {0x0, 4}, {0x5, 4}},  // kind 1 level 3; road 1, heading, length 40
-        Relative(kStep),
+        Relative(kGraphStep),
         {{0xA4, 8}},                                                 // chord bearing 0x20, straightness 0xD0
         {{0xA2, 8}, {1, 8}, {0xC0, 8}, {0xF, 4}, {3, 20}, {1, 9}},   // last, kind 0 level 2; far node 0
     });
@@ -148,18 +148,18 @@ TEST(GraphNodes, HeaderPositionsAndWidths)
     node.id = static_cast<std::int32_t>(GraphNodeId(0));
     ASSERT_EQ(MDB_OK, MDB_read_node_pos(&m.map, &rec, &node, 24, &snapped));
     EXPECT_EQ(5, node.hdr_length);
-    EXPECT_EQ(kLonBase + (0x10 << 6), node.pos.lon);
-    EXPECT_EQ(kLatBase - (2 << 6), node.pos.lat);
+    EXPECT_EQ(kGraphLonBase + (0x10 << 6), node.pos.lon);
+    EXPECT_EQ(kGraphLatBase - (2 << 6), node.pos.lat);
 
     node.id = static_cast<std::int32_t>(GraphNodeId(1));
     ASSERT_EQ(MDB_OK, MDB_read_node_pos(&m.map, &rec, &node, 24, &snapped));
     EXPECT_EQ(5, node.hdr_length);  // 3 delta bytes, the code byte and the extra byte
     EXPECT_EQ(0x08, node.flags);
-    EXPECT_EQ(kLonBase + (3 << 6 | 3 << 4), node.pos.lon);
-    EXPECT_EQ(kLatBase + (1 << 6 | 1 << 4), node.pos.lat);
+    EXPECT_EQ(kGraphLonBase + (3 << 6 | 3 << 4), node.pos.lon);
+    EXPECT_EQ(kGraphLatBase + (1 << 6 | 1 << 4), node.pos.lat);
     // At 24 bits: half a unit added, the low 8 bits cleared.
-    EXPECT_EQ(kLonBase + 0x100, snapped.lon);
-    EXPECT_EQ(kLatBase, snapped.lat);
+    EXPECT_EQ(kGraphLonBase + 0x100, snapped.lon);
+    EXPECT_EQ(kGraphLatBase, snapped.lat);
 
     node.id = static_cast<std::int32_t>(GraphNodeId(2));
     EXPECT_EQ(MDB_BAD_DATA, MDB_read_node_pos(&m.map, &rec, &node, 24, nullptr));
@@ -288,8 +288,8 @@ support::GraphNod_t CompactGraph(const Fields_t* nodeZero = nullptr)
 {
     support::GraphNod_t g;
     g.record = Record();
-    const Fields_t list = Cat({{{0x41, 8}, {0, 8}}, Relative(kStep), {{0xA1, 8}}, Relative(2 * kStep)});
-    const Fields_t back = Cat({{{0xC1, 8}, {0, 8}}, Relative(-2 * kStep)});
+    const Fields_t list = GraphCat({{{0x41, 8}, {0, 8}}, Relative(kGraphStep), {{0xA1, 8}}, Relative(2 * kGraphStep)});
+    const Fields_t back = GraphCat({{{0xC1, 8}, {0, 8}}, Relative(-2 * kGraphStep)});
     g.record.nodes = {Node(0x43, 0, 0, nodeZero ? *nodeZero : list), Node(0x43, 0x100, 0, {{0x90, 8}, {0, 8}}),
                       Node(0x43, 0, 0x100, back)};
     return g;
@@ -369,7 +369,7 @@ TEST(GraphLinks, MalformedListsAreBadData)
         support::GraphNod_t graph;
         int status;
     };
-    const Fields_t noSource = Cat({{{0x11, 8}, {0x10, 8}, {0xA1, 8}}, Relative(2 * kStep)});
+    const Fields_t noSource = GraphCat({{{0x11, 8}, {0x10, 8}, {0xA1, 8}}, Relative(2 * kGraphStep)});
     support::GraphNod_t endless = FullGraph();
     endless.record.nodes = {Node(0x63, 0, 0, {})};  // zero flags to the section's end
     support::GraphNod_t farIndex = FullGraph();
@@ -460,7 +460,7 @@ TEST(GraphClasses, AlternativeClassesAndAccessMasks)
     EXPECT_EQ(MDB_NOT_FOUND, MDB_road_alt_classes(&plain.map, &rec, 0, &a, &b));
 }
 
-Bytes_t Boundary(std::uint32_t lon, std::uint32_t lat, std::uint32_t node, int extra = -1)
+Bytes_t GraphBoundary(std::uint32_t lon, std::uint32_t lat, std::uint32_t node, int extra = -1)
 {
     Bytes_t b;
     for (std::uint32_t v : {lon, lat, node})
@@ -474,9 +474,9 @@ TEST(GraphBoundary, BinarySearchOverBothTables)
     support::GraphNod_t g;
     g.record = Record();
     g.boundarySize = 9;
-    for (const Bytes_t& r : {Boundary(0x100, 0x10, 5), Boundary(0x100, 0x20, 6), Boundary(0x200, 0x05, 7)})
+    for (const Bytes_t& r : {GraphBoundary(0x100, 0x10, 5), GraphBoundary(0x100, 0x20, 6), GraphBoundary(0x200, 0x05, 7)})
         g.boundary.insert(g.boundary.end(), r.begin(), r.end());
-    g.boundary2 = Boundary(0x300, 0, 9);
+    g.boundary2 = GraphBoundary(0x300, 0, 9);
     g.boundaryLevel = 2;
     GraphMap_t m(g);
     std::int32_t node = 0;
@@ -492,7 +492,7 @@ TEST(GraphBoundary, BinarySearchOverBothTables)
     // Extra precision of 2 bits compares 4 extra bits: longitude's low, latitude's high.
     g.flags = 2u << 10;
     g.boundarySize = 10;
-    g.boundary = Boundary(0x100, 0x10, 5, 0x3A);
+    g.boundary = GraphBoundary(0x100, 0x10, 5, 0x3A);
     g.boundary2.clear();
     GraphMap_t x(g);
     EXPECT_EQ(MDB_OK, MDB_find_boundary_node(&x.map, 0x100 << 8 | 0xA0, 0x10 << 8 | 0x30, &node, 0));
@@ -503,7 +503,7 @@ TEST(GraphBoundary, BinarySearchOverBothTables)
     g.flags = 0;
     g.boundarySize = 12;
     g.boundary.clear();
-    for (const Bytes_t& r : {Boundary(0x100, 0x10, 5), Boundary(0x200, 0x05, 7)}) {
+    for (const Bytes_t& r : {GraphBoundary(0x100, 0x10, 5), GraphBoundary(0x200, 0x05, 7)}) {
         g.boundary.insert(g.boundary.end(), r.begin(), r.end());
         g.boundary.insert(g.boundary.end(), {0xFF, 0xFF, 0xFF});
     }

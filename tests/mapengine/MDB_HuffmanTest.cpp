@@ -19,7 +19,7 @@ namespace {
 // Codes: 'a' 0, 'b' 10, 'c' 110, NUL 111 (runs of lengths 1, 2 and 3).
 const std::vector<HuffRecord_t> kRecords = {{0, 1, 0}, {4, 2, 1}, {6, 3, 2}};
 
-Bytes_t LetterTable(std::uint8_t k)
+Bytes_t HuffmanLetterTable(std::uint8_t k)
 {
     std::vector<HuffLookup_t> lookup;
     if (k == 2) lookup = {{true, 1, 'a'}, {true, 1, 'a'}, {true, 2, 'b'}, {false, 2, 2}};
@@ -41,14 +41,14 @@ TEST(Huffman, HandWrittenTableMatchesTheWriter)
     // Length field 18 << 1 | 1; k 0, e 3, f 3, w 8; index width field of 1 byte; records;
     // symbols.
     const Bytes_t hand = {0x25, 0x00, 3, 3, 8, 0x01, 0, 1, 0, 4, 2, 1, 6, 3, 2, 'a', 'b', 'c', 0};
-    EXPECT_EQ(LetterTable(0), hand);
+    EXPECT_EQ(HuffmanLetterTable(0), hand);
 }
 
 TEST(Huffman, SymbolsWithAndWithoutTheLookupTable)
 {
     for (std::uint8_t k : {0, 2}) {
         SCOPED_TRACE(k);
-        const Bytes_t bytes = LetterTable(k);
+        const Bytes_t bytes = HuffmanLetterTable(k);
         MDB_huff_table_type t;
         ASSERT_EQ(MDB_huff_parse_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &t), MDB_OK);
         struct Case_t {
@@ -82,7 +82,7 @@ TEST(Huffman, PackedSymbolsAndCarryAcrossCalls)
     EXPECT_EQ(out[2], 0x07);
 
     // One stream in two pieces gives what it gives in one.
-    const Bytes_t letters = LetterTable(2);
+    const Bytes_t letters = HuffmanLetterTable(2);
     const Bytes_t whole = {0x5B, 0xAD, 0xC0};  // abc NUL abc NUL, then padding
     std::uint8_t a[16] = {}, b[16] = {};
     std::uint32_t carry = 0, count = 0, used = 0;
@@ -100,7 +100,7 @@ TEST(Huffman, PackedSymbolsAndCarryAcrossCalls)
 
 TEST(Huffman, MalformedTablesAreRefused)
 {
-    const Bytes_t good = LetterTable(2);
+    const Bytes_t good = HuffmanLetterTable(2);
     struct Case_t {
         const char* label;
         std::size_t at;
@@ -137,14 +137,14 @@ TEST(Huffman, TablesOfTheMapAreCachedUpToNumberThree)
     support::MapDesc_t d;
     d.levels = {{0, 24}};
     d.subdivs.resize(1);
-    for (int i = 0; i < 5; ++i) d.tables.push_back(LetterTable(static_cast<std::uint8_t>(i % 2 ? 2 : 0)));
+    for (int i = 0; i < 5; ++i) d.tables.push_back(HuffmanLetterTable(static_cast<std::uint8_t>(i % 2 ? 2 : 0)));
     auto image = std::make_shared<MemImage_t>();
     support::BuildMap(d).InstallInto(*image);
     MDB_map_type map;
     ASSERT_EQ(MDB_open_map(&map, "12345678", nullptr, MemImage_t::Location(image)), MDB_OK);
     std::uint32_t pos2 = 0, len = 0, pos4 = 0;
     ASSERT_EQ(MDB_huff_locate_table(&map, 2, &pos2, &len), MDB_OK);
-    EXPECT_EQ(len, LetterTable(0).size());
+    EXPECT_EQ(len, HuffmanLetterTable(0).size());
     ASSERT_EQ(MDB_huff_locate_table(&map, 4, &pos4, &len), MDB_OK);
     EXPECT_EQ(MDB_huff_locate_table(&map, 5, &pos4, &len), MDB_NOT_FOUND);
     std::vector<std::uint8_t> bytes;
@@ -224,7 +224,7 @@ TEST(TableStreams, ZeroPairsRepeatThenEndTheShape)
 
 TEST(Huffman, SymbolsThroughBitReadersInBothDirections)
 {
-    const Bytes_t bytes = LetterTable(2);
+    const Bytes_t bytes = HuffmanLetterTable(2);
     MDB_huff_table_type t;
     ASSERT_EQ(MDB_huff_parse_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &t), MDB_OK);
     // "abc" NUL twice, most significant bit first: 5B AD C0. Backward, the same codes read

@@ -4,6 +4,7 @@
 #include "mapengine/core/MDB_JpAddr.h"
 #include "mapengine/core/MDB_Map.h"
 
+#include "support/SUP_MapBytes.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapSrt.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-std::string Le(std::uint32_t v, unsigned n)
-{
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
+using support::Le;
 
 // Display names lower case, search names upper case: the searches must compare search names.
 struct Place_t {

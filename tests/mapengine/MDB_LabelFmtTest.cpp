@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* prefixText(int code, bool variant)
+const char* labelFmtPrefixText(int code, bool variant)
 {
     switch (code) {
     case 1: return "I-";
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         MDB_text_services_type s;
-        s.label_prefix_text = prefixText;
+        s.label_prefix_text = labelFmtPrefixText;
         MDB_set_text_services(s);
     }
     void TearDown() override { MDB_set_text_services(MDB_text_services_type{}); }

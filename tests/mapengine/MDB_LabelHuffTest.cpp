@@ -17,12 +17,12 @@ namespace {
 using support::Bytes_t;
 
 // Codes: 'a' 0, 'b' 10, 'c' 110, NUL 111.
-Bytes_t LetterTable()
+Bytes_t LabelHuffLetterTable()
 {
     return support::HuffTable(0, 3, 8, false, {{0, 1, 0}, {4, 2, 1}, {6, 3, 2}}, {}, {'a', 'b', 'c', 0});
 }
 
-std::string Encode(const std::string& text)
+std::string LabelHuffEncode(const std::string& text)
 {
     static const std::map<char, std::string> codes = {{'a', "0"}, {'b', "10"}, {'c', "110"}, {'\0', "111"}};
     std::string bits;
@@ -46,7 +46,7 @@ struct HuffMap_t {
         support::MapDesc_t d;
         d.levels = {{0, 24}};
         d.subdivs.resize(1);
-        d.tables = {LetterTable()};
+        d.tables = {LabelHuffLetterTable()};
         const std::string bytes = lbl.Build();
         d.raw["LBL"] = Bytes_t(bytes.begin(), bytes.end());
         support::BuildMap(d).InstallInto(*image);
@@ -59,10 +59,10 @@ TEST(HuffLabels, TextsAcrossBlocksAndTheirEnds)
 {
     support::LblBuilder_t lbl;
     lbl.encoding = 11;
-    const std::string abc = Encode("abc");
+    const std::string abc = LabelHuffEncode("abc");
     EXPECT_EQ(std::string("\x5B\x80", 2), abc) << "0 10 110 111, padded";
     const std::uint32_t first = lbl.AddRaw(abc);
-    const std::uint32_t second = lbl.AddRaw(Encode("cabbacab"));
+    const std::uint32_t second = lbl.AddRaw(LabelHuffEncode("cabbacab"));
     for (std::uint32_t block : {1u, 3u, 512u}) {
         HuffMap_t m(lbl, block);
         char text[32];
@@ -82,9 +82,9 @@ TEST(HuffLabels, WordTableExpansion)
 {
     support::LblBuilder_t lbl;
     lbl.encoding = 11;
-    const std::uint32_t word = lbl.AddRaw(Encode("ab"));
-    const std::uint32_t text = lbl.AddRaw(Encode("acb"));
-    const std::uint32_t glued = lbl.AddRaw(Encode("acb"));
+    const std::uint32_t word = lbl.AddRaw(LabelHuffEncode("ab"));
+    const std::uint32_t text = lbl.AddRaw(LabelHuffEncode("acb"));
+    const std::uint32_t glued = lbl.AddRaw(LabelHuffEncode("acb"));
     std::vector<std::uint32_t> entries(256, 0);
     entries['c'] = 0x800000u | word;  // a word set off by blanks
     lbl.SetWordTable(3, entries);
@@ -107,7 +107,7 @@ TEST(HuffLabels, BadWordTablesAreBadData)
 {
     support::LblBuilder_t lbl;
     lbl.encoding = 11;
-    const std::uint32_t text = lbl.AddRaw(Encode("acb"));
+    const std::uint32_t text = lbl.AddRaw(LabelHuffEncode("acb"));
     // A table of 100 entries: the byte 'c' (99) is inside, 'b' (98) too; then 'c' points outside
     // the label section.
     std::vector<std::uint32_t> entries(100, 0);

@@ -21,7 +21,7 @@ namespace {
 
 using support::LblBuilder_t;
 
-support::Bytes_t ToBytes(const std::string& s) { return support::Bytes_t(s.begin(), s.end()); }
+support::Bytes_t LabelToBytes(const std::string& s) { return support::Bytes_t(s.begin(), s.end()); }
 
 // A record with only its LBL part (and optional NET and SRT files) opened.
 struct LblMap_t {
@@ -30,13 +30,13 @@ struct LblMap_t {
 
     explicit LblMap_t(const LblBuilder_t& lbl, const std::string& net = {}, const std::string& srt = {})
     {
-        image->Put("LABELS.LBL", ToBytes(lbl.Build()));
-        if (!srt.empty()) image->Put("SORT.SRT", ToBytes(srt));
+        image->Put("LABELS.LBL", LabelToBytes(lbl.Build()));
+        if (!srt.empty()) image->Put("SORT.SRT", LabelToBytes(srt));
         std::strcpy(map.name, "LABELS");
         map.location = support::MemImage_t::Location(image);
         EXPECT_EQ(MDB_OK, MDB_read_lbl_hdr(&map));
         if (!net.empty()) {
-            image->Put("LABELS.NET", ToBytes(net));
+            image->Put("LABELS.NET", LabelToBytes(net));
             EXPECT_EQ(MDB_OK, MDB_file_open(map.location, &map.net.file, "LABELS.NET"));
         }
         if (!srt.empty()) {
@@ -252,7 +252,7 @@ TEST(LabelText, MultilingualIndexesOutsideTheTableAreBadData)
     bytes[0x116 + 4] = '\xFF';  // table length far beyond the subfile
     bytes[0x116 + 7] = '\x7F';
     auto image = std::make_shared<support::MemImage_t>(7);
-    image->Put("BAD.LBL", ToBytes(bytes));
+    image->Put("BAD.LBL", LabelToBytes(bytes));
     MDB_map_type map;
     std::strcpy(map.name, "BAD");
     map.location = support::MemImage_t::Location(image);
@@ -317,7 +317,7 @@ const char* pointName(std::uint16_t, std::uint8_t, const char** prefix)
     *prefix = "The ";
     return "Hotel";
 }
-const char* prefixText(int code, bool) { return code == 32 ? "Exit " : ""; }
+const char* labelPrefixText(int code, bool) { return code == 32 ? "Exit " : ""; }
 
 class ReadLabel : public ::testing::Test {
 protected:
@@ -327,7 +327,7 @@ protected:
         s.area_type_name = areaName;
         s.line_type_name = lineName;
         s.point_type_name = pointName;
-        s.label_prefix_text = prefixText;
+        s.label_prefix_text = labelPrefixText;
         MDB_set_text_services(s);
     }
     void TearDown() override { MDB_set_text_services(MDB_text_services_type{}); }

@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Objects.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,8 @@ MapDesc_t WalkMap()
     return d;
 }
 
-struct Map_t {
-    std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>();
-    MDB_map_type map;
-    explicit Map_t(const MapDesc_t& d)
-    {
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_open_map(&map, d.name.c_str(), nullptr, MemImage_t::Location(image)), MDB_OK);
-    }
-    ~Map_t() { MDB_close_map(&map); }
+struct LevelsMap_t : support::OpenedMap_t {
+    explicit LevelsMap_t(const MapDesc_t& d) : OpenedMap_t(d, 512) {}
 
     std::vector<std::uint16_t> Walk(std::uint8_t level)
     {
@@ -76,7 +70,7 @@ struct Map_t {
     }
 };
 
-std::int32_t Semi(std::int32_t mapUnits)
+std::int32_t LevelsSemi(std::int32_t mapUnits)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(mapUnits) << 8);
 }
@@ -114,15 +108,15 @@ TEST(Levels, SelectionByBitsAndOffset)
 TEST(Levels, WalkVisitsWhatTheRectanglesAllow)
 {
     const MapDesc_t d = WalkMap();
-    Map_t m(d);
+    LevelsMap_t m(d);
     // Numbers: 1 and 2 on level 1; 3 (west) and 4 (east) under 1, 5 under 2.
     EXPECT_EQ(m.Walk(1), (std::vector<std::uint16_t>{1, 2}));
     EXPECT_EQ(m.Walk(0), (std::vector<std::uint16_t>{3, 4, 5}));
 
-    m.map.query.box = {Semi(0x1000), Semi(0x6000), Semi(-0x1000), Semi(0x1000)};
+    m.map.query.box = {LevelsSemi(0x1000), LevelsSemi(0x6000), LevelsSemi(-0x1000), LevelsSemi(0x1000)};
     EXPECT_EQ(m.Walk(0), (std::vector<std::uint16_t>{4}));
 
-    m.map.query.box = {Semi(-0x200000), Semi(0x10), Semi(-0x300000), Semi(0)};
+    m.map.query.box = {LevelsSemi(-0x200000), LevelsSemi(0x10), LevelsSemi(-0x300000), LevelsSemi(0)};
     EXPECT_TRUE(m.Walk(0).empty());
 
     // A subdivision lying exactly on the secondary rectangle counts as inside it.
@@ -151,7 +145,7 @@ TEST(Levels, WalkStopsOnChildrenOutsideTheirLevel)
 
 TEST(Levels, TypesPresentAtALevel)
 {
-    Map_t m(WalkMap());
+    LevelsMap_t m(WalkMap());
     std::uint16_t types[8];
     std::uint32_t masks[8];
     std::uint16_t count = 0;
@@ -186,7 +180,7 @@ TEST(Levels, TypesPresentAtALevel)
 
 TEST(Levels, TypeFilterTellsWhetherALevelCanHoldWantedTypes)
 {
-    Map_t m(WalkMap());
+    LevelsMap_t m(WalkMap());
     MDB_criteria_type want;
     want.mode = 1;
     want.types[0x30] = 1u << 5;
@@ -244,7 +238,7 @@ TEST(Levels, ObjectClassesNarrowTheWalk)
     top.points = {a.points[0], b.points[0]};
     top.children = {a, b};
     d.subdivs.push_back(top);
-    Map_t m(d);
+    LevelsMap_t m(d);
     m.map.query.level = 0;
 
     MDB_criteria_type want;
@@ -271,7 +265,7 @@ TEST(Levels, ObjectClassesNarrowTheWalk)
 
     // Subdivisions before the extended-offset section have no class mask and are skipped.
     d.extFirst = 3;
-    Map_t late(d);
+    LevelsMap_t late(d);
     late.map.query.level = 1;
     late.map.query.classes = 1u << 2;
     EXPECT_TRUE(late.Walk(1).empty());

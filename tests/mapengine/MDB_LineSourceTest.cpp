@@ -32,7 +32,7 @@ Points_t Span(const LineRoadMap_t& m, int line, int from, int to)
     return p;
 }
 
-Points_t Cat(std::initializer_list<Points_t> parts)
+Points_t LineSourceCat(std::initializer_list<Points_t> parts)
 {
     Points_t all;
     for (const Points_t& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -74,14 +74,14 @@ TEST(LinkStretch, PiecesCutAtBothEndsInTheDirectionOfTravel)
     } cases[] = {
         {"against the stored order over three pieces",
          2, 5, 0, 1, start, end,
-         {Cat({{start}, Span(m, 3, 5, 0)}), Span(m, 2, 6, 0), Cat({Span(m, 1, 6, 1), {end}})}},
-        {"one piece, both cuts", 1, 2, 1, 4, start, end, {Cat({{start}, Span(m, 2, 2, 4), {end}})}},
-        {"one piece against the stored order", 1, 4, 1, 2, end, start, {Cat({{end}, Span(m, 2, 4, 2), {start}})}},
+         {LineSourceCat({{start}, Span(m, 3, 5, 0)}), Span(m, 2, 6, 0), LineSourceCat({Span(m, 1, 6, 1), {end}})}},
+        {"one piece, both cuts", 1, 2, 1, 4, start, end, {LineSourceCat({{start}, Span(m, 2, 2, 4), {end}})}},
+        {"one piece against the stored order", 1, 4, 1, 2, end, start, {LineSourceCat({{end}, Span(m, 2, 4, 2), {start}})}},
         {"a start on the first point is not doubled; earlier pieces are passed over",
          1, 0, 3, 2, m.Point(2, 0), end,
-         {Span(m, 2, 0, 6), Span(m, 3, 0, 6), Cat({Span(m, 4, 0, 2), {end}})}},
+         {Span(m, 2, 0, 6), Span(m, 3, 0, 6), LineSourceCat({Span(m, 4, 0, 2), {end}})}},
         {"a start off the first point is put before it", 0, 0, 0, 6, start, end,
-         {Cat({{start}, Span(m, 1, 0, 6), {end}})}},
+         {LineSourceCat({{start}, Span(m, 1, 0, 6), {end}})}},
         {"both ends on one point of the road", -1, 3, -1, 3, start, end, {{start, end}}},
     };
     for (const Case_t& c : cases) {

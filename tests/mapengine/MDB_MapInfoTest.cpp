@@ -4,6 +4,7 @@
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 
+#include "support/SUP_MapBytes.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 
@@ -17,20 +18,15 @@ namespace {
 
 using support::Bytes_t;
 
-std::string Le(std::uint32_t v, unsigned n)
-{
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
+using support::Le;
 
-struct InfoMap_t {
+struct MapInfoInfoMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
     MDB_map_type map;
     int openStatus = -1;
 
     // change edits the description, tre the built TRE bytes (separate files: header at 0).
-    InfoMap_t(const std::function<void(support::MapDesc_t&)>& change, const std::function<void(Bytes_t&)>& tre = nullptr,
+    MapInfoInfoMap_t(const std::function<void(support::MapDesc_t&)>& change, const std::function<void(Bytes_t&)>& tre = nullptr,
               const support::LblBuilder_t* lbl = nullptr)
     {
         support::MapDesc_t d;
@@ -50,7 +46,7 @@ struct InfoMap_t {
         built.InstallInto(*image);
         openStatus = MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image));
     }
-    ~InfoMap_t() { MDB_close_map(&map); }
+    ~MapInfoInfoMap_t() { MDB_close_map(&map); }
 
     MDB_map_info_type Info(int* status = nullptr)
     {
@@ -63,7 +59,7 @@ struct InfoMap_t {
 
 TEST(MapInfo, LevelsIdAndBox)
 {
-    InfoMap_t m(nullptr);
+    MapInfoInfoMap_t m(nullptr);
     ASSERT_EQ(MDB_OK, m.openStatus);
     int st = -1;
     const MDB_map_info_type info = m.Info(&st);
@@ -78,7 +74,7 @@ TEST(MapInfo, LevelsIdAndBox)
     EXPECT_EQ(0, info.chart_date);
 
     // Nine levels present: all nine and no more.
-    InfoMap_t nine([](support::MapDesc_t& d) {
+    MapInfoInfoMap_t nine([](support::MapDesc_t& d) {
         d.levels.clear();
         d.subdivs.clear();
         std::vector<support::MapSubdiv_t>* at = &d.subdivs;
@@ -101,7 +97,7 @@ TEST(MapInfo, HeaderValues)
         std::uint8_t code;
     };
     for (const Case_t c : {Case_t{1, 255}, Case_t{100, 215}, Case_t{0, 0}, Case_t{0xFFFFFFFFu, 62}}) {
-        InfoMap_t m([](support::MapDesc_t& d) { d.treFlags = 0x1F | (0x0Cu << 8) | (1u << 20) | (1u << 28); },
+        MapInfoInfoMap_t m([](support::MapDesc_t& d) { d.treFlags = 0x1F | (0x0Cu << 8) | (1u << 20) | (1u << 28); },
                     [&](Bytes_t& tre) {
                         support::PutLe(tre, 0x43, 0x00120701, 4);  // family 0x12, subfamily 7, bit 0
                         support::PutLe(tre, 0x78, c.scale, 4);
@@ -119,7 +115,7 @@ TEST(MapInfo, HeaderValues)
     }
 
     // A header of 66 bytes: nothing from the header.
-    InfoMap_t shortHeader(
+    MapInfoInfoMap_t shortHeader(
         [](support::MapDesc_t& d) {
             d.treHeaderLength = 66;
             d.year = 2000;
@@ -131,7 +127,7 @@ TEST(MapInfo, HeaderValues)
     EXPECT_EQ(0u, info.flags & ~MDB_MAPINFO_FLAG_BIT28) << std::hex << info.flags;
 
     // The creation-date rule sets the family value.
-    InfoMap_t dated(
+    MapInfoInfoMap_t dated(
         [](support::MapDesc_t& d) {
             d.year = 2001;
             d.month = 2;
@@ -154,7 +150,7 @@ TEST(MapInfo, WhatTheSubfilesHold)
     lbl.pointIndex.recSize = 4;
     lbl.pointIndex.bytes = Le(0, 4);
     lbl.sortVersion = 0x8001;  // second sort id, bit 15
-    InfoMap_t m([](support::MapDesc_t& d) { d.withNod = true; }, nullptr, &lbl);
+    MapInfoInfoMap_t m([](support::MapDesc_t& d) { d.withNod = true; }, nullptr, &lbl);
     ASSERT_EQ(MDB_OK, m.openStatus);
     MDB_map_info_type info = m.Info();
     EXPECT_EQ(MDB_MAPINFO_CITY_TABLE | MDB_MAPINFO_CITIES | MDB_MAPINFO_POINT_INDEX | MDB_MAPINFO_POIS |
@@ -169,7 +165,7 @@ TEST(MapInfo, WhatTheSubfilesHold)
     };
     const Case_t cases[] = {
         {&MDB_net_info_type::roads, false, MDB_MAPINFO_ROADS},
-        {&MDB_net_info_type::sec43, false, MDB_MAPINFO_ROADS},
+        {&MDB_net_info_type::bit_roads, false, MDB_MAPINFO_ROADS},
         {&MDB_net_info_type::sorted, true, MDB_MAPINFO_SORTED_ROADS},
         {&MDB_net_info_type::segments, false, MDB_MAPINFO_ROAD_SEGMENTS},
     };
@@ -190,7 +186,7 @@ TEST(MapInfo, WhatTheSubfilesHold)
     plain.citiesWord = 0x80000000u;
     plain.encoding = 6;
     plain.sortVersion = 0x8001;
-    InfoMap_t u(nullptr, nullptr, &plain);
+    MapInfoInfoMap_t u(nullptr, nullptr, &plain);
     ASSERT_EQ(MDB_OK, u.openStatus);
     EXPECT_EQ(0u, u.Info().flags);
 }
@@ -203,7 +199,7 @@ TEST(MapInfo, CityAndPoiPointsAtTheCurrentLevel)
     };
     for (const Case_t c : {Case_t{5, MDB_MAPINFO_CITIES}, Case_t{13, MDB_MAPINFO_CITIES}, Case_t{14, 0},
                            Case_t{42, MDB_MAPINFO_POIS}, Case_t{48, MDB_MAPINFO_POIS}, Case_t{49, 0}}) {
-        InfoMap_t m([&](support::MapDesc_t& d) { d.subdivs[0].children[0].children[0].points[0].type = c.type; });
+        MapInfoInfoMap_t m([&](support::MapDesc_t& d) { d.subdivs[0].children[0].children[0].points[0].type = c.type; });
         ASSERT_EQ(MDB_OK, m.openStatus);
         EXPECT_EQ(c.flags, m.Info().flags) << int(c.type);
         // The point criteria of the query are put back.
@@ -216,7 +212,7 @@ TEST(MapInfo, CityAndPoiPointsAtTheCurrentLevel)
 
 TEST(MapInfo, QueryCriteriaSurviveAVanishedMedium)
 {
-    InfoMap_t m(nullptr);
+    MapInfoInfoMap_t m(nullptr);
     ASSERT_EQ(MDB_OK, m.openStatus);
     m.map.query.kind_criteria[0].mode = 1;
     m.map.query.kind_criteria[0].types[0x60] = 1;
@@ -237,7 +233,7 @@ TEST(MapInfo, QueryCriteriaSurviveAVanishedMedium)
 
 TEST(MapInfo, SectionRecordsAndUnreadableHeaders)
 {
-    InfoMap_t m(nullptr, [](Bytes_t& tre) {
+    MapInfoInfoMap_t m(nullptr, [](Bytes_t& tre) {
         const std::uint32_t at = static_cast<std::uint32_t>(tre.size());
         for (std::uint32_t v : {0x010203u, 0x0A0B0Cu, 0x111213u}) support::PutLe(tre, tre.size(), v, 4);
         support::PutLe(tre, 0x31, at, 4);
@@ -284,13 +280,13 @@ TEST(MapInfo, ChartDateOfMarineCharts)
         r.replace(35, 2, Le(c.date1, 2));
         r.replace(37, 2, Le(c.date2, 2));
         lbl.marine.bytes = r;
-        InfoMap_t m(nullptr, [&](Bytes_t& tre) { support::PutLe(tre, 0x43, static_cast<std::uint32_t>(c.family) << 16, 4); },
+        MapInfoInfoMap_t m(nullptr, [&](Bytes_t& tre) { support::PutLe(tre, 0x43, static_cast<std::uint32_t>(c.family) << 16, 4); },
                     &lbl);
         ASSERT_EQ(MDB_OK, m.openStatus);
         EXPECT_EQ(c.expected, m.Info().chart_date) << c.date1 << " " << c.date2 << " " << c.family;
     }
     // A chart without chart records has no date, and that is no failure.
-    InfoMap_t none(nullptr, [](Bytes_t& tre) { support::PutLe(tre, 0x43, 18u << 16, 4); });
+    MapInfoInfoMap_t none(nullptr, [](Bytes_t& tre) { support::PutLe(tre, 0x43, 18u << 16, 4); });
     int st = -1;
     EXPECT_EQ(0, none.Info(&st).chart_date);
     EXPECT_EQ(MDB_OK, st);

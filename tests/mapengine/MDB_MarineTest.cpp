@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Marine.h"
 
+#include "support/SUP_MapBytes.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 
@@ -19,20 +20,15 @@ namespace {
 
 using support::Bytes_t;
 
-std::string Le(std::uint32_t v, unsigned n)
-{
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
+using support::Le;
 
 // Codes: 'a' 0, 'b' 10, 'c' 110, NUL 111.
-Bytes_t LetterTable()
+Bytes_t MarineLetterTable()
 {
     return support::HuffTable(0, 3, 8, false, {{0, 1, 0}, {4, 2, 1}, {6, 3, 2}}, {}, {'a', 'b', 'c', 0});
 }
 
-std::string Encode(const std::string& text)
+std::string MarineEncode(const std::string& text)
 {
     static const std::map<char, std::string> codes = {{'a', "0"}, {'b', "10"}, {'c', "110"}, {'\0', "111"}};
     std::string bits;
@@ -58,7 +54,7 @@ struct MarineMap_t {
         support::MapDesc_t d;
         d.levels = {{0, 24}};
         d.subdivs.resize(1);
-        d.tables = {LetterTable()};
+        d.tables = {MarineLetterTable()};
         const std::string bytes = lbl.Build();
         d.raw["LBL"] = Bytes_t(bytes.begin(), bytes.end());
         support::BuiltMap_t built = support::BuildMap(d);
@@ -186,7 +182,7 @@ std::vector<MDB_light_sctr_type> Sectors(MDB_map_type* map, const MDB_obj_info_t
     return out;
 }
 
-std::string Boundary(unsigned bearing, unsigned colour, bool last, int range = -1)
+std::string MarineBoundary(unsigned bearing, unsigned colour, bool last, int range = -1)
 {
     std::string s = Le(bearing | (colour << 12) | (last ? 0x8000u : 0), 2);
     if (range >= 0) s += Le(static_cast<std::uint32_t>(range), 1);
@@ -197,8 +193,8 @@ TEST(LightSectors, BoundariesNibblesAndAllRound)
 {
     // At 0: two boundaries (900 colour 1 range 12, 2700 colour 2 range 8, last). At 6: three
     // boundaries with a repeated bearing. At 14: colour nibbles.
-    const std::string tail = Boundary(900, 1, false, 12) + Boundary(2700, 2, true, 8) +
-                             Boundary(100, 3, false, 5) + Boundary(100, 0, false) + Boundary(200, 4, true, 6) +
+    const std::string tail = MarineBoundary(900, 1, false, 12) + MarineBoundary(2700, 2, true, 8) +
+                             MarineBoundary(100, 3, false, 5) + MarineBoundary(100, 0, false) + MarineBoundary(200, 4, true, 6) +
                              "\x21\x03";
     MarineMap_t m(support::LblBuilder_t{}, Bytes_t(tail.begin(), tail.end()));
     const std::int32_t at = static_cast<std::int32_t>(m.rgnAt);
@@ -300,7 +296,7 @@ TEST(LightSectors, LightsAsTheirInformationBlocksDescribeThem)
 {
     // Block 1: a light with a sector list and two flashes. Block 2: a light without sectors,
     // colour 3 and range 10 in its byte U.
-    const std::string sectors = Boundary(900, 1, false, 12) + Boundary(2700, 2, true, 8);
+    const std::string sectors = MarineBoundary(900, 1, false, 12) + MarineBoundary(2700, 2, true, 8);
     const std::string data1 = Le(0x0900, 2) + Le(0, 1) + sectors + Le(0x82, 1) + "\x05\x06\x07\x08";
     const std::string data2 = Le(0x0000, 2) + Le(0, 1) + Le(3 << 5 | 10, 1);
     const std::string block1 = "\xE0" + Le(static_cast<std::uint32_t>(data1.size() << 1 | 1), 1) + data1;
@@ -385,7 +381,7 @@ TEST(TextEntities, PlainAndCompressedPartsInPieces)
     std::string table = Le(0, 1) + Le(2, 1) + Part(0x0005, "Wreck") + Part(0x0000, "Depth unknown");
     while (table.size() % 2) table.push_back('\0');
     const std::uint32_t second = static_cast<std::uint32_t>(table.size() / 2);
-    table += Le(1, 1) + Le(2, 2) + Part(0x0400, Encode("abcab"), 5) + Part(0x2C00 | 0x8000, Encode("cc"), 2, 0);
+    table += Le(1, 1) + Le(2, 2) + Part(0x0400, MarineEncode("abcab"), 5) + Part(0x2C00 | 0x8000, MarineEncode("cc"), 2, 0);
     lbl.textEntities.bytes = table;
     MarineMap_t m(lbl);
 
@@ -428,7 +424,7 @@ TEST(TextEntities, MalformedParts)
         int status;
     };
     const Case_t cases[] = {
-        {"decoded length beyond the subfile", Le(0, 1) + Le(1, 1) + Part(0x6400, Encode("a"), 0x7FFFFF00u), MDB_NO_ROOM},
+        {"decoded length beyond the subfile", Le(0, 1) + Le(1, 1) + Part(0x6400, MarineEncode("a"), 0x7FFFFF00u), MDB_NO_ROOM},
         {"part longer than the file", Le(0, 1) + Le(1, 1) + Le(0x7F << 1 | 1, 1) + "ab", MDB_BAD_DATA},
         {"part shorter than its word", Le(0, 1) + Le(1, 1) + Le(1 << 1 | 1, 1) + "a", MDB_BAD_DATA},
         {"optional fields beyond the part", Le(0, 1) + Le(1, 1) + Le(3 << 1 | 1, 1) + Le(0x6400, 2) + "a", MDB_BAD_DATA},

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::int32_t kDeg = 11930464;  // one degree in semicircles, 2^31 / 180
+constexpr std::int32_t kNearestDeg = 11930464;  // one degree in semicircles, 2^31 / 180
 
 MDB_position_type P(std::int32_t lat, std::int32_t lon) { return {lat, lon}; }
 
@@ -35,11 +35,11 @@ TEST(PointInPolygon, InsideOutsideAndAcrossTheMeridian)
     for (const auto& r : rows) EXPECT_EQ(r.inside, MDB_point_in_polygon(square, 100, 0, &r.pos)) << r.label;
 
     // A box from 170 degrees east to 170 degrees west, across the 180-degree meridian.
-    const std::int32_t w = 170 * kDeg, e = -170 * kDeg;
-    const std::vector<MDB_position_type> wrap = {P(0, w), P(0, e), P(10 * kDeg, e), P(10 * kDeg, w)};
-    const MDB_position_type justEast = P(5 * kDeg, static_cast<std::int32_t>(0x80000000u) + 1000);
-    const MDB_position_type justWest = P(5 * kDeg, 0x7FFFFFFF - 1000);
-    const MDB_position_type outside = P(5 * kDeg, 0);
+    const std::int32_t w = 170 * kNearestDeg, e = -170 * kNearestDeg;
+    const std::vector<MDB_position_type> wrap = {P(0, w), P(0, e), P(10 * kNearestDeg, e), P(10 * kNearestDeg, w)};
+    const MDB_position_type justEast = P(5 * kNearestDeg, static_cast<std::int32_t>(0x80000000u) + 1000);
+    const MDB_position_type justWest = P(5 * kNearestDeg, 0x7FFFFFFF - 1000);
+    const MDB_position_type outside = P(5 * kNearestDeg, 0);
     EXPECT_EQ(1, MDB_point_in_polygon(wrap, e, w, &justEast));
     EXPECT_EQ(1, MDB_point_in_polygon(wrap, e, w, &justWest));
     EXPECT_EQ(0, MDB_point_in_polygon(wrap, e, w, &outside));
@@ -61,7 +61,7 @@ TEST(Heading8, EightDirections)
 TEST(NarrowQueryBox, SquareOfTheRadius)
 {
     MDB_box_type world{0x40000000, 0x7FFFFFFF, -0x40000000, INT32_MIN};
-    const MDB_position_type at = P(10 * kDeg, 20 * kDeg);
+    const MDB_position_type at = P(10 * kNearestDeg, 20 * kNearestDeg);
     MDB_box_type box = world;
     MDB_narrow_query_box(&box, &at, 0x7FFFFFFF, 0x40000000);
     EXPECT_EQ(world.north, box.north) << "a radius of a quarter of the earth changes nothing";
@@ -131,10 +131,10 @@ TEST(MatchPosToLine, OneWayLinePrefersTheSegmentAlongTheHeading)
     EXPECT_EQ(0xFFFFFFFFu, m.distance);
 }
 
-struct Map_t {
+struct NearestMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
     MDB_map_type map;
-    Map_t()
+    NearestMap_t()
     {
         support::MapDesc_t d;
         d.levels = {{0, 24}};
@@ -168,7 +168,7 @@ struct Map_t {
         support::BuildMap(d).InstallInto(*image);
         EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
     }
-    ~Map_t() { MDB_close_map(&map); }
+    ~NearestMap_t() { MDB_close_map(&map); }
 };
 
 MDB_position_type MapPos(std::int32_t dlat, std::int32_t dlon)
@@ -178,7 +178,7 @@ MDB_position_type MapPos(std::int32_t dlat, std::int32_t dlon)
 
 TEST(AreasAtPos, SlotsAndTheKeptRectangle)
 {
-    Map_t m;
+    NearestMap_t m;
     const MDB_box_type kept = m.map.query.box;
     MDB_area_type area;
     std::uint32_t ids[3];
@@ -204,7 +204,7 @@ TEST(AreasAtPos, SlotsAndTheKeptRectangle)
 
 TEST(NearLines, NearestFirstAndTheLineRecordHoldsTheNearest)
 {
-    Map_t m;
+    NearestMap_t m;
     MDB_line_type line;
     MDB_line_match_type matches[2];
     const MDB_position_type pos = MapPos(250, 500);  // 50 below the second line, 250 above the first
@@ -226,7 +226,7 @@ bool stopAtOnce(std::uint32_t, std::uint32_t, void*) { return false; }
 
 TEST(NearestPoints, ByDistanceHeadingAndProgress)
 {
-    Map_t m;
+    NearestMap_t m;
     MDB_point_type point;
     MDB_near_point_type r[3];
     const MDB_position_type pos = MapPos(0, 0);
@@ -239,7 +239,7 @@ TEST(NearestPoints, ByDistanceHeadingAndProgress)
     // Heading north within 10 degrees: the point to the north (0x2C lies north, 0x2B east).
     MDB_point_cond_type ahead;
     ahead.heading = 0;
-    ahead.tolerance = 10 * kDeg;
+    ahead.tolerance = 10 * kNearestDeg;
     ASSERT_EQ(MDB_OK, MDB_nearest_points(&m.map, &pos, &point, r, 3, &ahead));
     EXPECT_EQ(0x2C, point.type);
     EXPECT_EQ(0u, r[1].id);
@@ -251,7 +251,7 @@ TEST(NearestPoints, ByDistanceHeadingAndProgress)
 
 TEST(NearestPoints, AlongARoute)
 {
-    Map_t m;
+    NearestMap_t m;
     MDB_point_type point;
     MDB_near_point_type r[3];
     const MDB_position_type pos = MapPos(0, 0);
@@ -377,7 +377,7 @@ TEST(CrossStreets, JunctionOfTwoRoadsAndABend)
 
 TEST(LineSource, StateNeedsNoPreparation)
 {
-    Map_t m;
+    NearestMap_t m;
     MDB_line_type line;
     MDB_line_source_type source;
     MDB_line_source_state_type state;

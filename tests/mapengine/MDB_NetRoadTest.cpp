@@ -9,6 +9,7 @@
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ using support::Bytes_t;
 using support::MapDesc_t;
 using support::MapSubdiv_t;
 
-constexpr std::int32_t kLat = 0x080000;  // map units
-constexpr std::int32_t kLon = 0x100000;
+constexpr std::int32_t kNetRoadLat = support::kNetMapLat;  // map units
+constexpr std::int32_t kNetRoadLon = support::kNetMapLon;
 
-support::NetGraph_t Graph()
+support::NetGraph_t NetRoadGraph()
 {
     support::NetGraph_t g;
     g.nodes.resize(2);
@@ -43,44 +44,40 @@ support::NetGraph_t Graph()
     return g;
 }
 
-struct NetMap_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(8);
-    MDB_map_type map;
-    support::BuiltNet_t net;
-    explicit NetMap_t(const support::NetGraph_t& g = Graph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
-    {
-        support::NetGraph_t graph = g;
-        if (secondLine) graph.roads[0].lineIds.push_back(0x00010002);
-        net = support::BuildNet(graph);
-        if (netBytes) net.net = *netBytes;
-        MapDesc_t d;
-        d.levels = {{0, 24}};
-        MapSubdiv_t s;
-        s.lat = kLat;
-        s.lon = kLon;
-        s.halfWidth = 0x1000;
-        s.halfHeight = 0x1000;
-        // The road's one line: 0x100 units east, then 0x100 north.
-        support::MapShape_t line;
-        line.type = 6;
-        line.netRoad = true;
-        line.label = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
-        line.deltas = {{0x100, 0}, {0, 0x100}};
-        s.lines.push_back(line);
-        if (secondLine) {
-            // Then on to the north-east.
-            line.dlon = 0x100;
-            line.dlat = 0x100;
-            line.deltas = {{0x100, 0x100}};
-            s.lines.push_back(line);
-        }
-        d.subdivs.push_back(s);
-        d.raw["NET"] = net.net;
-        d.raw["NOD"] = net.nod;
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+support::BuiltNet_t NetMapNet(const support::NetGraph_t& g, const Bytes_t* netBytes, bool secondLine)
+{
+    support::NetGraph_t graph = g;
+    if (secondLine) graph.roads[0].lineIds.push_back(0x00010002);
+    support::BuiltNet_t net = support::BuildNet(graph);
+    if (netBytes) net.net = *netBytes;
+    return net;
+}
+
+// The road's one line: 0x100 units east, then 0x100 north; with secondLine a second line
+// then goes on to the north-east.
+std::vector<support::MapShape_t> NetMapLines(const support::BuiltNet_t& net, bool secondLine)
+{
+    const std::uint32_t road = net.roadOffsets.empty() ? 0 : net.roadOffsets[0];
+    std::vector<support::MapShape_t> lines = {support::NetMapLine(road, {{0x100, 0}, {0, 0x100}})};
+    if (secondLine) {
+        support::MapShape_t line = support::NetMapLine(road, {{0x100, 0x100}});
+        line.dlon = 0x100;
+        line.dlat = 0x100;
+        lines.push_back(line);
     }
-    ~NetMap_t() { MDB_close_map(&map); }
+    return lines;
+}
+
+struct NetMap_t {
+    support::BuiltNet_t net;
+    support::OpenedMap_t opened;
+    MDB_map_type& map;
+    explicit NetMap_t(const support::NetGraph_t& g = NetRoadGraph(), const Bytes_t* netBytes = nullptr, bool secondLine = false)
+        : net(NetMapNet(g, netBytes, secondLine)),
+          opened(support::NetMapDesc(net, NetMapLines(net, secondLine))),
+          map(opened.map)
+    {
+    }
 };
 
 TEST(NetRoadRecord, DecodesLabelsDirectionsLanguagesAndLineReferences)
@@ -151,7 +148,7 @@ TEST(NetRoadRecord, MalformedRecordsAreBadData)
             road = 0;
         }
         support::PutLe(net, 0x19, static_cast<std::uint32_t>(net.size() - 0x40), 4);
-        NetMap_t m(Graph(), &net);
+        NetMap_t m(NetRoadGraph(), &net);
         MDB_ulnk_hdr_type rec;
         EXPECT_EQ(MDB_BAD_DATA, MDB_road_get(&m.map, static_cast<std::int32_t>(road), &rec));
     }
@@ -193,15 +190,15 @@ TEST(NetRoadRecord, DistanceAlongTheRoad)
     const std::int32_t road = static_cast<std::int32_t>(m.net.roadOffsets[0]);
     // Halfway along the first segment, a little south of it. East-west distances shrink with
     // the cosine of the latitude, so this is a little less than a quarter of the road.
-    const MDB_position_type pos{(kLat - 4) << 8, (kLon + 0x80) << 8};
+    const MDB_position_type pos{(kNetRoadLat - 4) << 8, (kNetRoadLon + 0x80) << 8};
     MDB_line_type line;
     std::uint32_t distance = 0, length = 0;
     ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &pos, road, 1000, &line, &distance, &length));
     EXPECT_EQ(0x1000u, length) << "the stored length on the most detailed level";
-    const double c = std::cos(kLat * 360.0 / (1 << 24) * M_PI / 180.0);
+    const double c = std::cos(kNetRoadLat * 360.0 / (1 << 24) * M_PI / 180.0);
     EXPECT_NEAR(0x1000 * 0.5 * c / (c + 1), static_cast<double>(distance), 4);
     // At the far end.
-    const MDB_position_type end{(kLat + 0x100) << 8, (kLon + 0x100) << 8};
+    const MDB_position_type end{(kNetRoadLat + 0x100) << 8, (kNetRoadLon + 0x100) << 8};
     ASSERT_EQ(MDB_OK, MDB_road_distance_along(&m.map, &end, road, 1000, &line, &distance, &length));
     EXPECT_NEAR(0x1000, static_cast<double>(distance), 8);
     EXPECT_EQ(MDB_NOT_FOUND, MDB_road_distance_along(&m.map, &end, -1, 1000, &line, &distance, &length));
@@ -209,7 +206,7 @@ TEST(NetRoadRecord, DistanceAlongTheRoad)
 
 TEST(NetRoadRecord, RoadSegmentLabelThroughTheSegmentTable)
 {
-    support::NetGraph_t g = Graph();
+    support::NetGraph_t g = NetRoadGraph();
     g.roads[0].labelValues = {-1, 1, 2};  // labels 2 and 3 belong to segments 1 and 2
     g.segments = {0, 0, 0};
     NetMap_t m(g);
@@ -232,7 +229,7 @@ TEST(NetRoadRecord, RoadSegmentLabelThroughTheSegmentTable)
 
 TEST(NetRoadRecord, PositionOnARoad)
 {
-    NetMap_t m(Graph(), nullptr, true);
+    NetMap_t m(NetRoadGraph(), nullptr, true);
     MDB_line_type line;
     MDB_line_match_type match;
     struct Case_t {
@@ -240,9 +237,9 @@ TEST(NetRoadRecord, PositionOnARoad)
         std::uint32_t piece;
         std::uint16_t segment;
     } cases[] = {
-        {{(kLat - 4) << 8, (kLon + 0x80) << 8}, 0, 0},
-        {{(kLat + 0x80) << 8, (kLon + 0x104) << 8}, 0, 1},
-        {{(kLat + 0x180) << 8, (kLon + 0x180) << 8}, 1, 0},
+        {{(kNetRoadLat - 4) << 8, (kNetRoadLon + 0x80) << 8}, 0, 0},
+        {{(kNetRoadLat + 0x80) << 8, (kNetRoadLon + 0x104) << 8}, 0, 1},
+        {{(kNetRoadLat + 0x180) << 8, (kNetRoadLon + 0x180) << 8}, 1, 0},
     };
     m.map.query.level = 3;  // restored afterwards
     for (const Case_t& c : cases) {

@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Objects.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using support::MemImage_t;
 
 namespace {
 
-std::int32_t Semi(std::int32_t mapUnits)
+std::int32_t ObjectsSemi(std::int32_t mapUnits)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(mapUnits) << 8);
 }
@@ -71,15 +72,8 @@ MapDesc_t SampleMap()
     return d;
 }
 
-struct Map_t {
-    std::shared_ptr<MemImage_t> image;
-    MDB_map_type map;
-    explicit Map_t(const MapDesc_t& desc, std::uint32_t blockSize = 512) : image(std::make_shared<MemImage_t>(blockSize))
-    {
-        support::BuildMap(desc).InstallInto(*image);
-        EXPECT_EQ(MDB_open_map(&map, desc.name.c_str(), nullptr, MemImage_t::Location(image)), MDB_OK);
-    }
-    ~Map_t() { MDB_close_map(&map); }
+struct ObjectsMap_t : support::OpenedMap_t {
+    explicit ObjectsMap_t(const MapDesc_t& desc, std::uint32_t blockSize = 512) : OpenedMap_t(desc, blockSize) {}
 };
 
 // The points a shape of the description stands for, in semicircles.
@@ -87,8 +81,8 @@ std::vector<MDB_position_type> Expected(const MapSubdiv_t& s, const MapShape_t& 
 {
     const unsigned shift = 32 - bits;
     std::vector<MDB_position_type> out;
-    std::int64_t lat = Semi(s.lat) + static_cast<std::int64_t>(shape.dlat) * (std::int64_t{1} << shift);
-    std::int64_t lon = Semi(s.lon) + static_cast<std::int64_t>(shape.dlon) * (std::int64_t{1} << shift);
+    std::int64_t lat = ObjectsSemi(s.lat) + static_cast<std::int64_t>(shape.dlat) * (std::int64_t{1} << shift);
+    std::int64_t lon = ObjectsSemi(s.lon) + static_cast<std::int64_t>(shape.dlon) * (std::int64_t{1} << shift);
     out.push_back({static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)});
     for (const auto& d : shape.deltas) {
         lon += static_cast<std::int64_t>(d.first) * (std::int64_t{1} << shift);
@@ -98,7 +92,7 @@ std::vector<MDB_position_type> Expected(const MapSubdiv_t& s, const MapShape_t& 
     return out;
 }
 
-void ExpectPoints(const std::vector<MDB_position_type>& got, const std::vector<MDB_position_type>& want)
+void ObjectsExpectPoints(const std::vector<MDB_position_type>& got, const std::vector<MDB_position_type>& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -111,7 +105,7 @@ void ExpectPoints(const std::vector<MDB_position_type>& got, const std::vector<M
 
 TEST(Subdivisions, RecordsGiveBoxKindsAndChildren)
 {
-    Map_t m(SampleMap());
+    ObjectsMap_t m(SampleMap());
     ASSERT_EQ(MDB_load_subdivision(&m.map, 1, false), MDB_OK);
     const MDB_subdiv_type& s = m.map.tre.subdiv;
     EXPECT_EQ(s.level, 1);
@@ -119,8 +113,8 @@ TEST(Subdivisions, RecordsGiveBoxKindsAndChildren)
     EXPECT_EQ(s.first_child, 2);
     EXPECT_TRUE(s.last_child);
     EXPECT_EQ(s.kinds, 0x01);
-    EXPECT_EQ(s.box.north, Semi(0x100000) + (0x400 << 12));
-    EXPECT_EQ(s.box.west, Semi(0x200000) - (0x400 << 12));
+    EXPECT_EQ(s.box.north, ObjectsSemi(0x100000) + (0x400 << 12));
+    EXPECT_EQ(s.box.west, ObjectsSemi(0x200000) - (0x400 << 12));
     ASSERT_EQ(MDB_load_subdivision(&m.map, 2, false), MDB_OK);
     EXPECT_EQ(s.kinds, 0x0F);
     EXPECT_FALSE(s.last_child);
@@ -145,7 +139,7 @@ TEST(Subdivisions, FullHalfWidthAtSixteenBitsKeepsEastBelowTheWrap)
     d.east = 0x7FFFFF;
     d.south = -0x10000;
     d.west = -0x800000;
-    Map_t m(d);
+    ObjectsMap_t m(d);
     ASSERT_EQ(MDB_load_subdivision(&m.map, 1, false), MDB_OK);
     EXPECT_EQ(m.map.tre.subdiv.half_width, 0x80000000u);
     EXPECT_EQ(m.map.tre.subdiv.box.west, INT32_MIN);
@@ -157,7 +151,7 @@ TEST(StandardObjects, PointsByIdIndexedFirst)
     for (std::uint32_t block : {512u, 7u, 1u}) {
         SCOPED_TRACE(block);
         const MapDesc_t d = SampleMap();
-        Map_t m(d, block);
+        ObjectsMap_t m(d, block);
         const MapSubdiv_t& a = d.subdivs[0].children[0];
         struct Case_t {
             std::uint16_t index;
@@ -174,8 +168,8 @@ TEST(StandardObjects, PointsByIdIndexedFirst)
             p.index = c.index;
             ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
             EXPECT_EQ(p.type, c.want->type);
-            EXPECT_EQ(p.latitude, Semi(a.lat) + c.want->dlat * 256);
-            EXPECT_EQ(p.longitude, Semi(a.lon) + c.want->dlon * 256);
+            EXPECT_EQ(p.latitude, ObjectsSemi(a.lat) + c.want->dlat * 256);
+            EXPECT_EQ(p.longitude, ObjectsSemi(a.lon) + c.want->dlon * 256);
             if (c.want->info) {
                 EXPECT_EQ(p.label, -1);
                 EXPECT_EQ(p.info, static_cast<std::int32_t>(c.want->label));
@@ -200,7 +194,7 @@ TEST(StandardObjects, LinesAndAreasDecodeTheirStreams)
     for (std::uint32_t block : {512u, 5u, 1u}) {
         SCOPED_TRACE(block);
         const MapDesc_t d = SampleMap();
-        Map_t m(d, block);
+        ObjectsMap_t m(d, block);
         const MapSubdiv_t& a = d.subdivs[0].children[0];
         MDB_line_type line;
         line.shape.subdivision = 2;
@@ -209,7 +203,7 @@ TEST(StandardObjects, LinesAndAreasDecodeTheirStreams)
             line.shape.index = index;
             ASSERT_EQ(MDB_line_decode(&m.map, &line, 257, nullptr), MDB_OK);
             const MapShape_t& want = a.lines[index - 1];
-            ExpectPoints(line.shape.points, Expected(a, want, 24));
+            ObjectsExpectPoints(line.shape.points, Expected(a, want, 24));
             EXPECT_EQ(line.shape.type, 6);
             EXPECT_EQ(line.direction, want.direction ? 1 : 0);
             EXPECT_EQ(line.net_road, want.netRoad ? static_cast<std::int32_t>(want.label) : -1);
@@ -232,7 +226,7 @@ TEST(StandardObjects, LinesAndAreasDecodeTheirStreams)
         area.subdivision = 3;
         area.index = 1;
         ASSERT_EQ(MDB_area_decode(&m.map, &area, nullptr, 258), MDB_OK);
-        ExpectPoints(area.points, Expected(d.subdivs[0].children[1], a.areas[0], 24));
+        ObjectsExpectPoints(area.points, Expected(d.subdivs[0].children[1], a.areas[0], 24));
         EXPECT_EQ(area.type, 0x3C);
         EXPECT_EQ(area.label, 0x55);
         area.index = 2;
@@ -270,14 +264,14 @@ TEST(StandardObjects, WriterMatchesAHandWrittenLine)
     const Bytes_t& rgn = built.files.at("12345678.RGN");
     EXPECT_EQ(Bytes_t(rgn.end() - 12, rgn.end()), hand);
 
-    Map_t m(d);
+    ObjectsMap_t m(d);
     MDB_line_type l;
     l.shape.subdivision = 1;
     l.shape.index = 1;
     ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
     EXPECT_EQ(l.shape.type, 6);
     EXPECT_EQ(l.direction, 1);
-    ExpectPoints(l.shape.points, {{Semi(0x1000 - 20), Semi(0x2000 + 10)}, {Semi(0x1000 - 21), Semi(0x2000 + 15)}});
+    ObjectsExpectPoints(l.shape.points, {{ObjectsSemi(0x1000 - 20), ObjectsSemi(0x2000 + 10)}, {ObjectsSemi(0x1000 - 21), ObjectsSemi(0x2000 + 15)}});
 }
 
 TEST(StandardObjects, FlagBitsStayInTheLatitudeOnRequest)
@@ -292,7 +286,7 @@ TEST(StandardObjects, FlagBitsStayInTheLatitudeOnRequest)
     MapSubdiv_t s;
     s.lines.push_back(line);
     d.subdivs.push_back(s);
-    Map_t m(d);
+    ObjectsMap_t m(d);
     MDB_line_type l;
     l.shape.subdivision = 1;
     l.shape.index = 1;
@@ -302,13 +296,13 @@ TEST(StandardObjects, FlagBitsStayInTheLatitudeOnRequest)
     ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
     ASSERT_EQ(l.shape.points.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.shape.points[i].lat & 0xFF, 0) << i;
-    EXPECT_EQ(l.shape.points[3].lat, Semi(12));
+    EXPECT_EQ(l.shape.points[3].lat, ObjectsSemi(12));
 }
 
 TEST(StandardObjects, CriteriaFilterObjects)
 {
     const MapDesc_t d = SampleMap();
-    Map_t m(d);
+    ObjectsMap_t m(d);
     MDB_criteria_type include;
     include.mode = 1;
     include.types[0x30] = 1u << 5;
@@ -429,7 +423,7 @@ TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
         s.indexed.push_back({0x20, 5, 5, 0, false, -1, 1, -1});
         s.points.push_back({0x21, 6, 6, 0, false, -1, -2, 1});
         d.subdivs.push_back(s);
-        Map_t m(d, 64);
+        ObjectsMap_t m(d, 64);
         ASSERT_EQ(m.map.tre.subdiv.number, 0);
         auto check = [&](const MDB_shape_type& got, const MapShape_t& want) {
             std::vector<MDB_position_type> expect = Expected(s, want, 24);
@@ -437,7 +431,7 @@ TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
                 expect[i].lon += want.refine[i].first * 64;
                 expect[i].lat += want.refine[i].second * 64;
             }
-            ExpectPoints(got.points, expect);
+            ObjectsExpectPoints(got.points, expect);
         };
         MDB_line_type l;
         l.shape.subdivision = 1;
@@ -457,12 +451,12 @@ TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
         p.subdivision = 1;
         p.index = 2;
         ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
-        EXPECT_EQ(p.longitude, Semi(0x2000 + 6) - 2 * 64);
-        EXPECT_EQ(p.latitude, Semi(0x1000 + 6) + 1 * 64);
+        EXPECT_EQ(p.longitude, ObjectsSemi(0x2000 + 6) - 2 * 64);
+        EXPECT_EQ(p.latitude, ObjectsSemi(0x1000 + 6) + 1 * 64);
         p.index = 1;
         ASSERT_EQ(MDB_point_decode(&m.map, &p, nullptr), MDB_OK);
-        EXPECT_EQ(p.longitude, Semi(0x2000 + 5) + 1 * 64);
-        EXPECT_EQ(p.latitude, Semi(0x1000 + 5) - 1 * 64);
+        EXPECT_EQ(p.longitude, ObjectsSemi(0x2000 + 5) + 1 * 64);
+        EXPECT_EQ(p.latitude, ObjectsSemi(0x1000 + 5) - 1 * 64);
     }
 }
 
@@ -500,7 +494,7 @@ TEST(Concurrency, RecordCopiesDecodeOnTwoThreadsAtOnce)
 {
     MapDesc_t d = SampleMap();
     for (int i = 0; i < 30; ++i) d.subdivs[0].children.push_back(d.subdivs[0].children[0]);
-    Map_t m(d, 16);  // small blocks: the readers reload blocks all the time
+    ObjectsMap_t m(d, 16);  // small blocks: the readers reload blocks all the time
     const std::string expected = DecodeAll(&m.map);
     ASSERT_FALSE(expected.empty());
     MDB_map_type copy;
@@ -521,7 +515,7 @@ TEST(Concurrency, RecordCopiesDecodeOnTwoThreadsAtOnce)
 TEST(Exceptions, FileLayerExceptionsPassThroughAndLeaveTheRecordUsable)
 {
     const MapDesc_t d = SampleMap();
-    Map_t m(d, 8);
+    ObjectsMap_t m(d, 8);
     const std::string expected = DecodeAll(&m.map);
     int thrown = 0;
     for (long reads = 0; reads < 40; ++reads) {
@@ -574,10 +568,10 @@ TEST(StandardObjects, WidestLatitudeWidthFromBaseByteF0)
     s.lat = 0x200000;
     s.lines.push_back(line);
     d.subdivs.push_back(s);
-    Map_t m(d);
+    ObjectsMap_t m(d);
     MDB_line_type l;
     l.shape.subdivision = 1;
     l.shape.index = 1;
     ASSERT_EQ(MDB_line_decode(&m.map, &l, 2, nullptr), MDB_OK);
-    ExpectPoints(l.shape.points, {{0x20000000, 0}, {-0x20000000, 3 * 256}});
+    ObjectsExpectPoints(l.shape.points, {{0x20000000, 0}, {-0x20000000, 3 * 256}});
 }

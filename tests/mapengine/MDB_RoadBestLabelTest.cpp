@@ -7,6 +7,7 @@
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 using support::Bytes_t;
 
-Bytes_t ToBytes(const std::string& s)
+Bytes_t RoadBestLabelToBytes(const std::string& s)
 {
     return Bytes_t(s.begin(), s.end());
 }
@@ -24,14 +25,17 @@ Bytes_t ToBytes(const std::string& s)
 // Road 0 has four route-number labels and continues in road 1, which holds "Main St"; road 2
 // starts with a shield label; road 3 names itself as its next record.
 struct LabelledRoads_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
-    MDB_map_type map;
     support::BuiltNet_t net;
     std::uint32_t county[4] = {};
     std::uint32_t main = 0;
     std::uint32_t shield = 0;
+    support::OpenedMap_t opened;
+    MDB_map_type& map;
 
-    LabelledRoads_t()
+    LabelledRoads_t() : opened(Describe(), 16), map(opened.map) {}
+
+    // Writes the labels and roads into the members above and describes the map.
+    support::MapDesc_t Describe()
     {
         support::LblBuilder_t lbl;
         const char* routes[] = {"CO RD 5", "SR-9", "CR-12", "TH 4"};
@@ -57,27 +61,10 @@ struct LabelledRoads_t {
         g.roads = {first, second, shielded, looped};
         net = support::BuildNet(g);
 
-        support::MapDesc_t d;
-        d.levels = {{0, 24}};
-        support::MapSubdiv_t s;
-        s.lat = 0x080000;
-        s.lon = 0x100000;
-        s.halfWidth = 0x1000;
-        s.halfHeight = 0x1000;
-        support::MapShape_t line;
-        line.type = 6;
-        line.netRoad = true;
-        line.label = net.roadOffsets[0];
-        line.deltas = {{0x100, 0}};
-        s.lines.push_back(line);
-        d.subdivs.push_back(s);
-        d.raw["LBL"] = ToBytes(lbl.Build());
-        d.raw["NET"] = net.net;
-        d.raw["NOD"] = net.nod;
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+        support::MapDesc_t d = support::NetMapDesc(net, {support::NetMapLine(net.roadOffsets[0], {{0x100, 0}})});
+        d.raw["LBL"] = RoadBestLabelToBytes(lbl.Build());
+        return d;
     }
-    ~LabelledRoads_t() { MDB_close_map(&map); }
     std::int32_t Road(int i) const { return static_cast<std::int32_t>(net.roadOffsets[i]); }
 };
 

@@ -22,16 +22,16 @@ using support::MapDesc_t;
 using support::MapSubdiv_t;
 using support::NetGraph_t;
 
-constexpr std::int32_t kLonBase = 0x10000000;
-constexpr std::int32_t kLatBase = 0x08000000;
+constexpr std::int32_t kRoadNetLonBase = 0x10000000;
+constexpr std::int32_t kRoadNetLatBase = 0x08000000;
 
 // Road 0: a straight road of one piece through nodes 0, 1, 2. Road 1: three pieces over the
 // nodes 2, 3, 4, 5, 6 with count words of width 6 (piece 0 one step, piece 1 two steps).
-NetGraph_t Graph()
+NetGraph_t RoadNetGraph()
 {
     NetGraph_t g;
-    g.lonBase = kLonBase;
-    g.latBase = kLatBase;
+    g.lonBase = kRoadNetLonBase;
+    g.latBase = kRoadNetLatBase;
     g.nodes.resize(7);
     for (int i = 0; i < 7; ++i) {
         g.nodes[i].dlon = static_cast<std::int16_t>(10 * i);
@@ -59,8 +59,8 @@ NetGraph_t Graph()
 
 MDB_position_type NodePos(int i)
 {
-    return {static_cast<std::int32_t>(kLatBase + (static_cast<std::uint32_t>(-3 * i) << 8)),
-            static_cast<std::int32_t>(kLonBase + (static_cast<std::uint32_t>(10 * i) << 8))};
+    return {static_cast<std::int32_t>(kRoadNetLatBase + (static_cast<std::uint32_t>(-3 * i) << 8)),
+            static_cast<std::int32_t>(kRoadNetLonBase + (static_cast<std::uint32_t>(10 * i) << 8))};
 }
 
 // The geometry table of the shape tests: codes 0 "0", 1 "10", 2 "110", 3 "111".
@@ -74,14 +74,14 @@ struct RoadMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
     support::BuiltNet_t net;
-    explicit RoadMap_t(const Bytes_t& refs, const NetGraph_t& g = Graph())
+    explicit RoadMap_t(const Bytes_t& refs, const NetGraph_t& g = RoadNetGraph())
     {
         net = support::BuildNet(g);
         MapDesc_t d;
         d.levels = {{0, 24}};
         MapSubdiv_t s;
-        s.lat = kLatBase >> 8;
-        s.lon = kLonBase >> 8;
+        s.lat = kRoadNetLatBase >> 8;
+        s.lon = kRoadNetLonBase >> 8;
         s.halfWidth = 0x4000;
         s.halfHeight = 0x4000;
         s.roadRefs = refs;
@@ -111,7 +111,7 @@ TEST(RoutingRecords, RecordsNodesAndClassesOfTheNodeSection)
     MDB_route_rec_type rec;
     ASSERT_EQ(MDB_OK, MDB_road_record(&m.map, 1, &rec));
     EXPECT_EQ(2, rec.roads);
-    EXPECT_EQ(kLonBase, rec.lon);
+    EXPECT_EQ(kRoadNetLonBase, rec.lon);
     std::uint8_t cls = 0, first = 0, last = 0;
     ASSERT_EQ(MDB_OK, MDB_road_class(&m.map, &rec, 1, &cls, &first, &last));
     EXPECT_EQ(0x03, cls);
@@ -231,7 +231,7 @@ TEST(Roads, WalkOfTheNodesPieceByPiece)
         EXPECT_EQ(c.nodes, seen);
     }
     // A piece list naming more node steps than the road has.
-    NetGraph_t g = Graph();
+    NetGraph_t g = RoadNetGraph();
     g.roads[1].counts = {0x01, 0x1F};
     RoadMap_t bad(support::RoadRefGroup(1, {0}, {}), g);
     MDB_road_walk_type walk;
@@ -345,7 +345,7 @@ TEST(RoadLines, CoarserLevelShapeFromTheGeometryTable)
     bits.Put(1, 1);      // negative
     bits.Put(0b00, 2);   // the zero pair
     ASSERT_EQ(6u, bits.bytes.size());
-    NetGraph_t g = Graph();
+    NetGraph_t g = RoadNetGraph();
     g.geometryTable = 1;
     g.roads[0].upper = true;
     g.roads[0].blocks = {6 << 3 | 2};  // after the block length the writer puts first
@@ -355,8 +355,8 @@ TEST(RoadLines, CoarserLevelShapeFromTheGeometryTable)
     MapDesc_t d;
     d.levels = {{1, 22}, {0, 24}};
     MapSubdiv_t top;
-    top.lat = kLatBase >> 8;
-    top.lon = kLonBase >> 8;
+    top.lat = kRoadNetLatBase >> 8;
+    top.lon = kRoadNetLonBase >> 8;
     top.roadRefs = support::RoadRefGroup(1, {0}, {});
     MapSubdiv_t child = top;
     child.roadRefs.clear();
@@ -375,8 +375,8 @@ TEST(RoadLines, CoarserLevelShapeFromTheGeometryTable)
     MDB_line_type line;
     ASSERT_EQ(MDB_OK, MDB_line_first(&map, &line, 1000, nullptr));
     ASSERT_EQ(2u, line.shape.points.size());
-    const std::int32_t lat0 = kLatBase + static_cast<std::int32_t>(static_cast<std::uint32_t>(-3) << 10);
-    const std::int32_t lon0 = kLonBase + (5 << 10);
+    const std::int32_t lat0 = kRoadNetLatBase + static_cast<std::int32_t>(static_cast<std::uint32_t>(-3) << 10);
+    const std::int32_t lon0 = kRoadNetLonBase + (5 << 10);
     EXPECT_EQ(lat0, line.shape.points[0].lat);
     EXPECT_EQ(lon0, line.shape.points[0].lon);
     EXPECT_EQ(lat0 - (1 << 10), line.shape.points[1].lat);
@@ -412,7 +412,7 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
     }
     // A link list that points at a far node the record does not have; a cycle of nodes is cut
     // off at the walk's bound instead of running forever.
-    NetGraph_t g = Graph();
+    NetGraph_t g = RoadNetGraph();
     g.nodes[1].links = {{0, 0}};  // back to node 0: a cycle
     RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
     MDB_road_rec_type road;
@@ -436,7 +436,7 @@ struct Expect_t {
     bool flagged;
 };
 
-void ExpectPoints(const std::vector<Expect_t>& want, const MDB_line_type& line)
+void RoadNetExpectPoints(const std::vector<Expect_t>& want, const MDB_line_type& line)
 {
     ASSERT_EQ(want.size(), line.shape.points.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -452,7 +452,7 @@ void ExpectPoints(const std::vector<Expect_t>& want, const MDB_line_type& line)
 
 NetGraph_t ShapedRoad0(const Bytes_t& block)
 {
-    NetGraph_t g = Graph();
+    NetGraph_t g = RoadNetGraph();
     g.geometryTable = 1;
     g.roads[0].firstShape = true;
     g.roads[0].blocks = block;
@@ -502,7 +502,7 @@ TEST(RoadShapes, OnePieceShapeStreamsBetweenNodes)
         ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
         MDB_line_type line;
         ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, 0, &line, 1000 | MDB_DETAIL_FLAG_BITS));
-        ExpectPoints(c.points, line);
+        RoadNetExpectPoints(c.points, line);
         // Without node flags the same points, no flag set; the box holds them all.
         ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 0, &road));
         MDB_line_type plain;
@@ -537,7 +537,7 @@ TEST(RoadShapes, HandWrittenBlock)
         RoadMap_t m(support::RoadRefGroup(1, {0}, {}), ShapedRoad0(b));
         const std::vector<MDB_line_type> lines = m.Lines(1000);
         ASSERT_EQ(1u, lines.size());
-        ExpectPoints({{0, 0, 0, false}, {0, 2, -1, false}, {1, 0, 0, false}}, lines[0]);
+        RoadNetExpectPoints({{0, 0, 0, false}, {0, 2, -1, false}, {1, 0, 0, false}}, lines[0]);
     }
 }
 
@@ -550,7 +550,7 @@ TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
     support::ShapeBlock_t second;
     second.backwards = true;
     second.runs = {{{0, 1}}, {{2, 0}}, {{3, 0}}};
-    NetGraph_t g = Graph();
+    NetGraph_t g = RoadNetGraph();
     g.geometryTable = 1;
     g.roads[1].firstShape = true;
     g.roads[1].counts = {0x21, 0x02};
@@ -570,7 +570,7 @@ TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
         ASSERT_EQ(MDB_OK, MDB_road_read(&m.map, 1, 1, &road));
         MDB_line_type line;
         ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&m.map, &road, piece, &line, 1000 | MDB_DETAIL_FLAG_BITS));
-        ExpectPoints(want[piece], line);
+        RoadNetExpectPoints(want[piece], line);
     }
 
     // When piece 1's first run goes forwards, piece 0 ends with node 3 itself.
@@ -584,7 +584,7 @@ TEST(RoadShapes, PiecesWithShapeBlocksAmongStraightOnes)
     ASSERT_EQ(MDB_OK, MDB_road_read(&f.map, 1, 1, &road));
     MDB_line_type line;
     ASSERT_EQ(MDB_OK, MDB_road_line_geometry(&f.map, &road, 0, &line, 1000 | MDB_DETAIL_FLAG_BITS));
-    ExpectPoints({{2, 0, 0, false}, {2, 1, 0, false}, {3, 0, 0, true}}, line);
+    RoadNetExpectPoints({{2, 0, 0, false}, {2, 1, 0, false}, {3, 0, 0, true}}, line);
 }
 
 TEST(RoadShapes, LongBlockWithAWideCodeValue)
@@ -613,7 +613,7 @@ TEST(RoadShapes, LongBlockWithAWideCodeValue)
         want.push_back({1, 0, 0, false});
         want.push_back({1, 0, 2, false});
         want.push_back({2, 0, 0, false});
-        ExpectPoints(want, line);
+        RoadNetExpectPoints(want, line);
     }
 }
 

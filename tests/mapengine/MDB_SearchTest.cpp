@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapNetMap.h"
 
 #include <gtest/gtest.h>
 
@@ -61,15 +62,8 @@ MapDesc_t TwoSubdivisions()
     return d;
 }
 
-struct Map_t {
-    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
-    MDB_map_type map;
-    explicit Map_t(const MapDesc_t& d)
-    {
-        support::BuildMap(d).InstallInto(*image);
-        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
-    }
-    ~Map_t() { MDB_close_map(&map); }
+struct SearchMap_t : support::OpenedMap_t {
+    explicit SearchMap_t(const MapDesc_t& d) : OpenedMap_t(d, 64) {}
 
     std::vector<MDB_point_type> Points()
     {
@@ -85,7 +79,7 @@ struct Map_t {
 
 TEST(PointSearch, EveryPointOfTheLevelOnceThenByRectangle)
 {
-    Map_t m(TwoSubdivisions());
+    SearchMap_t m(TwoSubdivisions());
     const auto all = m.Points();
     ASSERT_EQ(7u, all.size()) << "two and three points in the west, two in the east";
     std::set<std::pair<int, int>> ids;
@@ -121,7 +115,7 @@ TEST(PointSearch, EveryPointOfTheLevelOnceThenByRectangle)
 
 TEST(PointSearch, TypeCriteria)
 {
-    Map_t m(TwoSubdivisions());
+    SearchMap_t m(TwoSubdivisions());
     m.map.query.kind_criteria[0].mode = 1;  // wanted types only
     m.map.query.kind_criteria[0].types[0x2F] = 0xFFFFFFFFu;
     const auto found = m.Points();
@@ -131,7 +125,7 @@ TEST(PointSearch, TypeCriteria)
 
 TEST(ShapeSearch, LinesAndAreasByBox)
 {
-    Map_t m(TwoSubdivisions());
+    SearchMap_t m(TwoSubdivisions());
     MDB_line_type line;
     int lines = 0;
     for (int st = MDB_line_first(&m.map, &line, 2, nullptr); st == MDB_OK; st = MDB_line_next(&m.map, &line, 2, nullptr)) {
@@ -167,7 +161,7 @@ namespace {
 
 TEST(RoadSearchBoxes, RingAroundAPositionAndSubdivisionBoxes)
 {
-    Map_t m(TwoSubdivisions());
+    SearchMap_t m(TwoSubdivisions());
     const MDB_position_type at{static_cast<std::int32_t>(0x100000u << 8), static_cast<std::int32_t>(0x1FC000u << 8)};
     MDB_road_query_boxes(&m.map, &at, 1 << 20, 1 << 10);
     EXPECT_EQ(at.lat + (1 << 20), m.map.query.box.north);

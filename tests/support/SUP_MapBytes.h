@@ -20,6 +20,14 @@ inline void PutLe32(std::string& out, std::size_t at, std::uint32_t v)
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// The n (0 to 4) little-endian bytes of v.
+inline std::string Le(std::uint32_t v, unsigned n)
+{
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
 } // namespace support
 
 #endif

@@ -63,7 +63,7 @@ int geometryTable(MDB_map_type* map, const MDB_huff_table_type** table)
 {
     MDB_huff_table_type& t = map->nod.geometry_table;
     if (!t.loaded) {
-        const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+        const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
         if (number == 0 || MDB_huff_parse_table(map, number - 1, &t) != MDB_OK) {
             t = MDB_huff_table_type();
             return MDB_BAD_DATA;

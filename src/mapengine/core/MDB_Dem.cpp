@@ -3,6 +3,8 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_DemTile.h"
+#include "mapengine/core/MDB_Failure.h"
+#include "mapengine/core/MDB_HeaderLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,34 +120,49 @@ int MDB_read_dem_level(MDB_map_type* map, std::uint32_t position)
     return MDB_OK;
 }
 
+namespace {
+
+// DEM header after the common part: the unit in the low 2 bits of a flag word (0 metres, 1
+// feet), the number of level records, their size and where their table starts.
+constexpr MDB_hdr_at_type kDemFlags{"DEM flags", 21, 4, 0};
+constexpr MDB_hdr_at_type kDemLevelCount{"DEM level count", 25, 2, 0};
+constexpr MDB_hdr_at_type kDemLevelRecSize{"DEM level record size", 31, 2, 0};
+constexpr MDB_hdr_at_type kDemLevelTable{"DEM level table offset", 33, 4, 0};
+constexpr std::uint32_t kDemCommonBytes = 14;  // length, magic and flag word
+constexpr std::uint32_t kDemHeaderBytes = 37;
+
+} // namespace
+
 int MDB_read_dem_hdr(MDB_map_type* map, std::uint8_t mode)
 {
     MDB_dem_info_type& dem = map->dem;
     if (!MDB_file_is_open(dem.file)) return MDB_BAD_DATA;
-    std::uint8_t h[16];
-    int status = MDB_file_read_at(dem.file, dem.hdr_offset, h, 14);
+    std::uint8_t h[kDemHeaderBytes] = {};
+    int status = MDB_file_read_at(dem.file, dem.hdr_offset, h, kDemCommonBytes);
     if (status != MDB_OK) return status;
-    if (std::memcmp(h + 2, "VELMOR DEM", 10) != 0) return MDB_BAD_DATA;
-    if ((MDB_le16(h + 12) & 0x7FFF) != 1) return MDB_NOT_FOUND;
-    dem.hdr_length = MDB_le16(h);
+    if (std::memcmp(h + MDB_HDR_MAGIC.offset, "VELMOR DEM", MDB_HDR_MAGIC.width) != 0)
+        return MDB_fail("DEM header: magic", dem.hdr_offset);
+    if ((MDB_hdr_get(h, MDB_HDR_FLAG_WORD) & 0x7FFF) != 1) return MDB_NOT_FOUND;
+    dem.hdr_length = static_cast<std::uint16_t>(MDB_hdr_get(h, MDB_HDR_LENGTH));
     dem.file_end = MDB_file_seek(dem.file, 0, 2);
 
-    status = MDB_file_read_at(dem.file, dem.hdr_offset + 21, h, 16);
+    status = MDB_file_read_at(dem.file, dem.hdr_offset + kDemFlags.offset, h + kDemFlags.offset,
+                              kDemHeaderBytes - kDemFlags.offset);
     if (status != MDB_OK) return status;
-    switch (MDB_le32(h) & 3u) {
+    switch (MDB_hdr_get(h, kDemFlags) & 3u) {
     case 0: dem.in_metres = 1; break;
     case 1: dem.in_metres = 0; break;
     default: return MDB_NOT_FOUND;
     }
-    const std::uint16_t count = MDB_le16(h + 4);
-    const std::uint16_t recSize = MDB_le16(h + 10);
-    const std::uint32_t table = MDB_le32(h + 12);
+    const auto count = static_cast<std::uint16_t>(MDB_hdr_get(h, kDemLevelCount));
+    const auto recSize = static_cast<std::uint16_t>(MDB_hdr_get(h, kDemLevelRecSize));
+    const std::uint32_t table = MDB_hdr_get(h, kDemLevelTable);
 
     int counted = 0;
     const std::uint32_t records = mode == 1 ? std::min<std::uint32_t>(count, 1) : count;
     for (std::uint32_t i = 0; i < records; ++i) {
         const std::uint64_t at = table + static_cast<std::uint64_t>(i) * recSize;
-        if (at + 60 > 0x7FFFFFFFu) return MDB_BAD_DATA;
+        if (at + 60 > UINT32_MAX) return MDB_fail("DEM header: level record beyond 32 bits", at);
         std::uint8_t skip = 0;
         status = MDB_file_read_at(dem.file, at, &skip, 1);
         if (status != MDB_OK) return status;

@@ -587,7 +587,7 @@ namespace {
 constexpr std::int32_t kNone = MDB_NO_ELEVATION;
 constexpr std::int32_t kNone1 = MDB_NO_ELEVATION_1;
 
-bool UsableLevel(const MDB_map_type* map)
+bool HasUsableLevel(const MDB_map_type* map)
 {
     const MDB_dem_info_type& dem = map->dem;
     if (!MDB_file_is_open(dem.file) || dem.cur_level >= MDB_LEVELS) return false;
@@ -598,11 +598,6 @@ bool UsableLevel(const MDB_map_type* map)
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-std::int64_t RoundDiv(std::int64_t a, std::int64_t b)
-{
-    return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
 }
 
 // The grid of nodes and the chunk of it held in the work space.
@@ -646,7 +641,7 @@ int Fill(Grid_t& g)
         if (status != MDB_OK) return status;
         if (!map) return MDB_OK;
         previous = map->map_id;
-        if (!UsableLevel(map)) continue;
+        if (!HasUsableLevel(map)) continue;
         const MDB_dem_level_type& lv = map->dem.levels[map->dem.cur_level];
         // Grid step over map step in 16.16 must fit 31 bits.
         if ((g.latStep << 16) / lv.lat_step > INT32_MAX || (g.lonStep << 16) / lv.lon_step > INT32_MAX) continue;
@@ -738,7 +733,7 @@ int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
     MDB_map_type* first = nullptr;
     int status = rq.map_callback(0, &rect, &first, rq.map_user);
     if (status != MDB_OK) return status;
-    if (!first || !UsableLevel(first)) return MDB_NOT_FOUND;
+    if (!first || !HasUsableLevel(first)) return MDB_NOT_FOUND;
     const MDB_dem_level_type& ref = first->dem.levels[first->dem.cur_level];
     Grid_t g;
     g.rq = &rq;
@@ -757,8 +752,8 @@ int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
     g.cols = (east - g.westU) / g.lonStep + 1;
 
     // Per-pixel steps: semicircles x 65536, rounded, then in node units.
-    const std::int64_t latPix = RoundDiv((static_cast<std::int64_t>(rq.north) - rq.south) * 65536, rq.height);
-    const std::int64_t lonPix = RoundDiv(extent * 65536, rq.width);
+    const std::int64_t latPix = MDB_round_div((static_cast<std::int64_t>(rq.north) - rq.south) * 65536, rq.height);
+    const std::int64_t lonPix = MDB_round_div(extent * 65536, rq.width);
     const std::int64_t latPixNode = latPix / g.latStep, lonPixNode = lonPix / g.lonStep;
     if (latPix <= 0 || lonPix <= 0 || latPixNode > INT32_MAX || lonPixNode > INT32_MAX) return MDB_NOT_FOUND;
     const bool nearest = rq.mode == 2 || (rq.mode == 1 && latPixNode >= 65536 && lonPixNode >= 65536);
@@ -772,11 +767,11 @@ int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
         g.cw = g.cols;
         g.ch = std::min<std::int64_t>(4 + (ws - 4 * g.cw) / g.cw, g.rows);
     }
-    if (RoundDiv(lonPixNode, 65536) > 3) {
+    if (MDB_round_div(lonPixNode, 65536) > 3) {
         g.cw = std::min<std::int64_t>(g.cw, 4);
         g.ch = 4;
     }
-    if (RoundDiv(latPixNode, 65536) > 3) g.ch = 4;
+    if (MDB_round_div(latPixNode, 65536) > 3) g.ch = 4;
     if (g.ch > g.rows) g.ch = g.rows;
     if (g.cw > g.cols) g.cw = g.cols;
     g.nodes = rq.work;

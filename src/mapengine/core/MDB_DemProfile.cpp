@@ -36,11 +36,6 @@ std::uint32_t SegmentLength(const MDB_position_type& a, const MDB_position_type&
     return MDB_dist_semicircles(dlon, dlat, MDB_fx_cos(meanLat));
 }
 
-std::int64_t RoundDiv(std::int64_t num, std::int64_t den)
-{
-    return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
-}
-
 struct Walk_t {
     const MDB_position_type* points;
     std::uint32_t count;
@@ -64,8 +59,8 @@ MDB_position_type PositionAt(Walk_t* w, std::uint64_t d)
     std::int32_t lon1 = a.lon, lon2 = b.lon;
     const bool shifted = (lon1 < 0) != (lon2 < 0);
     Comparable(&lon1, &lon2);
-    const std::int64_t lat = a.lat + RoundDiv((static_cast<std::int64_t>(b.lat) - a.lat) * t, static_cast<std::int64_t>(len));
-    std::int64_t lon = lon1 + RoundDiv((static_cast<std::int64_t>(lon2) - lon1) * t, static_cast<std::int64_t>(len));
+    const std::int64_t lat = a.lat + MDB_round_div((static_cast<std::int64_t>(b.lat) - a.lat) * t, static_cast<std::int64_t>(len));
+    std::int64_t lon = lon1 + MDB_round_div((static_cast<std::int64_t>(lon2) - lon1) * t, static_cast<std::int64_t>(len));
     if (shifted) lon += 0x80000000ll;
     return {static_cast<std::int32_t>(lat), static_cast<std::int32_t>(static_cast<std::uint32_t>(lon))};
 }
@@ -97,7 +92,7 @@ int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t 
     return MDB_OK;
 }
 
-void Release(Current_t* cur)
+void ReleaseCurrent(Current_t* cur)
 {
     if (cur->map) MDB_dem_reset_tile_state(cur->map);
     *cur = Current_t{};
@@ -302,7 +297,7 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     Current_t cur;
     struct ReleaseAtEnd_t {
         Current_t* cur;
-        ~ReleaseAtEnd_t() { Release(cur); }
+        ~ReleaseAtEnd_t() { ReleaseCurrent(cur); }
     } releaseAtEnd{&cur};
     const std::uint32_t used = result->used;
     const std::uint32_t every = std::max<std::uint32_t>(n / 4, 1);
@@ -314,7 +309,7 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
         std::uint8_t keep = 0;
         if (cur.map) MDB_point_in_box(&cur.map->box, &p, &keep);
         if (!keep) {
-            Release(&cur);
+            ReleaseCurrent(&cur);
             const MDB_box_type rect{p.lat, p.lon, p.lat, p.lon};
             MDB_map_type* candidate = nullptr;
             const int status = cfg->map(cfg->map_user, 0, &rect, &candidate);

@@ -12,16 +12,6 @@ std::int32_t Wrap(std::int64_t v)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-std::int32_t Sub(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-std::int32_t Add(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 std::uint32_t Width(const MDB_box_type* b)
 {
     return static_cast<std::uint32_t>(b->east) - static_cast<std::uint32_t>(b->west);
@@ -30,7 +20,7 @@ std::uint32_t Width(const MDB_box_type* b)
 // Moves a longitude so that the reference west edge lands on -2^31.
 std::int32_t Moved(std::int32_t lon, std::int32_t refWest)
 {
-    return Sub(lon, Sub(refWest, INT32_MIN));
+    return MDB_wrap_sub(lon, MDB_wrap_sub(refWest, INT32_MIN));
 }
 
 std::int32_t HalfTowardZero(std::int32_t v)
@@ -88,23 +78,23 @@ void MDB_box_around(const MDB_position_type* point, std::int32_t half, std::int3
     result->south = south < -0x40000000 ? -0x40000000 : static_cast<std::int32_t>(south);
     result->north = north > 0x40000000 ? 0x40000000 : static_cast<std::int32_t>(north);
     const std::int32_t lonHalf = cos_factor / 2 > half ? utl_fixed_divide(half, cos_factor) : half;
-    result->west = Sub(point->lon, lonHalf);
-    result->east = Add(point->lon, lonHalf);
+    result->west = MDB_wrap_sub(point->lon, lonHalf);
+    result->east = MDB_wrap_add(point->lon, lonHalf);
 }
 
 void MDB_segment_box(const MDB_position_type* p1, const MDB_position_type* p2, std::int32_t m, MDB_box_type* result)
 {
-    const bool p1West = static_cast<std::uint32_t>(Sub(p2->lon, p1->lon)) < 0x80000000u;
+    const bool p1West = static_cast<std::uint32_t>(MDB_wrap_sub(p2->lon, p1->lon)) < 0x80000000u;
     const MDB_position_type* w = p1West ? p1 : p2;
     const MDB_position_type* e = p1West ? p2 : p1;
     const std::int32_t north = p1->lat > p2->lat ? p1->lat : p2->lat;
     const std::int32_t south = p1->lat < p2->lat ? p1->lat : p2->lat;
     const std::int32_t midLat = HalfTowardZero(p1->lat) + HalfTowardZero(p2->lat);
-    const std::int32_t midLon = Add(w->lon, HalfTowardZero(Sub(e->lon, w->lon)));
+    const std::int32_t midLon = MDB_wrap_add(w->lon, HalfTowardZero(MDB_wrap_sub(e->lon, w->lon)));
     std::int32_t c = MDB_fx_cos(midLat);
     if (c == 0) c = 1;
-    const std::int32_t dx = MDB_fx_mul(Sub(p2->lon, p1->lon), c);
-    const std::int32_t dy = Sub(p2->lat, p1->lat);
+    const std::int32_t dx = MDB_fx_mul(MDB_wrap_sub(p2->lon, p1->lon), c);
+    const std::int32_t dy = MDB_wrap_sub(p2->lat, p1->lat);
     const std::uint32_t length = MDB_dist_semicircles(dx, dy, 0x80000000);
     if (m <= 0 || length >= static_cast<std::uint32_t>(m)) {
         *result = {north, e->lon, south, w->lon};
@@ -127,16 +117,16 @@ void MDB_segment_box(const MDB_position_type* p1, const MDB_position_type* p2, s
     if (c / 2 > lonHalf) lonHalf = utl_fixed_divide(lonHalf, c);
     result->north = Wrap(static_cast<std::int64_t>(midLat) + latHalf);
     result->south = Wrap(static_cast<std::int64_t>(midLat) - latHalf);
-    result->east = Add(midLon, lonHalf);
-    result->west = Sub(midLon, lonHalf);
+    result->east = MDB_wrap_add(midLon, lonHalf);
+    result->west = MDB_wrap_sub(midLon, lonHalf);
 }
 
 void MDB_box_extend(MDB_box_type* box, std::int32_t lat, std::int32_t lon)
 {
     if (lat > box->north) box->north = lat;
     if (lat < box->south) box->south = lat;
-    if (static_cast<std::uint32_t>(Sub(lon, box->east)) < 0x80000000u) box->east = lon;
-    if (static_cast<std::uint32_t>(Sub(box->west, lon)) < 0x80000000u) box->west = lon;
+    if (static_cast<std::uint32_t>(MDB_wrap_sub(lon, box->east)) < 0x80000000u) box->east = lon;
+    if (static_cast<std::uint32_t>(MDB_wrap_sub(box->west, lon)) < 0x80000000u) box->west = lon;
 }
 
 int MDB_bsearch(MDB_compare_fn compare, void* context, std::int32_t first, std::int32_t last, std::int32_t* index)
@@ -222,10 +212,10 @@ std::uint32_t MDB_dist_semicircles(std::int32_t dlon, std::int32_t dlat, std::in
 std::uint32_t MDB_nearest_on_segment(const MDB_position_type* a, const MDB_position_type* b,
                                      const MDB_position_type* q, MDB_position_type* result, std::int32_t cos_factor)
 {
-    const std::int64_t abLat = Sub(b->lat, a->lat);
-    const std::int64_t abLon = MDB_fx_mul(Sub(b->lon, a->lon), cos_factor);
-    const std::int64_t aqLat = Sub(q->lat, a->lat);
-    const std::int64_t aqLon = MDB_fx_mul(Sub(q->lon, a->lon), cos_factor);
+    const std::int64_t abLat = MDB_wrap_sub(b->lat, a->lat);
+    const std::int64_t abLon = MDB_fx_mul(MDB_wrap_sub(b->lon, a->lon), cos_factor);
+    const std::int64_t aqLat = MDB_wrap_sub(q->lat, a->lat);
+    const std::int64_t aqLon = MDB_fx_mul(MDB_wrap_sub(q->lon, a->lon), cos_factor);
     const std::uint64_t e = MDB_isqrt64(static_cast<std::uint64_t>(abLat * abLat + abLon * abLon));
     MDB_position_type p = *a;
     if (e != 0 && (aqLat != 0 || aqLon != 0)) {
@@ -240,17 +230,17 @@ std::uint32_t MDB_nearest_on_segment(const MDB_position_type* a, const MDB_posit
             if (cos_factor != 0)
                 dLon = static_cast<std::int64_t>(static_cast<__int128>(dLonScaled) * 0x80000000LL / cos_factor);
             p.lat = Wrap(a->lat + dLat);
-            p.lon = Add(a->lon, Wrap(dLon));
+            p.lon = MDB_wrap_add(a->lon, Wrap(dLon));
         }
     }
     if (result) *result = p;
-    return MDB_dist_semicircles(Sub(q->lon, p.lon), Sub(q->lat, p.lat), cos_factor);
+    return MDB_dist_semicircles(MDB_wrap_sub(q->lon, p.lon), MDB_wrap_sub(q->lat, p.lat), cos_factor);
 }
 
 bool MDB_orient(const MDB_position_type* a, const MDB_position_type* b, const MDB_position_type* c)
 {
-    const std::int64_t l = static_cast<std::int64_t>(Sub(b->lat, a->lat)) * Sub(c->lon, a->lon);
-    const std::int64_t r = static_cast<std::int64_t>(Sub(c->lat, a->lat)) * Sub(b->lon, a->lon);
+    const std::int64_t l = static_cast<std::int64_t>(MDB_wrap_sub(b->lat, a->lat)) * MDB_wrap_sub(c->lon, a->lon);
+    const std::int64_t r = static_cast<std::int64_t>(MDB_wrap_sub(c->lat, a->lat)) * MDB_wrap_sub(b->lon, a->lon);
     return l >= r;
 }
 
@@ -259,8 +249,8 @@ int MDB_compass_dir(const MDB_position_type* a, const MDB_position_type* b)
     if (a->lat == b->lat && a->lon == b->lon) return 1;
     std::int32_t c = MDB_fx_cos(HalfTowardZero(a->lat) + HalfTowardZero(b->lat));
     if (c == 0) c = 1;
-    const std::int32_t dx = MDB_fx_mul(Sub(b->lon, a->lon), c);
-    const std::int32_t angle = MDB_fx_atan2(Sub(0, dx), Sub(b->lat, a->lat));
+    const std::int32_t dx = MDB_fx_mul(MDB_wrap_sub(b->lon, a->lon), c);
+    const std::int32_t angle = MDB_fx_atan2(MDB_wrap_sub(0, dx), MDB_wrap_sub(b->lat, a->lat));
     static constexpr int kCodes[8] = {8, 9, 2, 3, 4, 5, 6, 7};
     const std::uint32_t sector = (static_cast<std::uint32_t>(angle) + 0x10000000u) >> 29;
     return kCodes[sector];
@@ -286,7 +276,7 @@ std::int32_t MDB_fx_atan2(std::int32_t x, std::int32_t y)
     else if (ax == ay) d = 0x20000000;
     else if (ax > ay) d = utl_atan_semicircle(utl_fixed_divide(ay, ax));
     else d = 0x40000000 - utl_atan_semicircle(utl_fixed_divide(ax, ay));
-    if (x < 0) d = Sub(INT32_MIN, d);
-    if (y < 0) d = Sub(0, d);
+    if (x < 0) d = MDB_wrap_sub(INT32_MIN, d);
+    if (y < 0) d = MDB_wrap_sub(0, d);
     return d == INT32_MIN ? INT32_MIN + 1 : d;
 }

@@ -8,6 +8,22 @@
 
 #include <cstdint>
 
+// Sum and difference of semicircle values around the circle (modulo 2^32, never overflowing).
+inline std::int32_t MDB_wrap_add(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t MDB_wrap_sub(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// a / b rounded to the nearest, halves away from 0; b > 0.
+inline std::int64_t MDB_round_div(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+
 void MDB_box_overlap(const MDB_box_type* a, const MDB_box_type* b, std::uint8_t* flag);
 void MDB_box_inside(const MDB_box_type* outer, const MDB_box_type* b, std::uint8_t* flag);
 void MDB_point_in_box(const MDB_box_type* box, const MDB_position_type* point, std::uint8_t* flag);

@@ -26,7 +26,7 @@ bool MagicIs(const std::uint8_t* header, const char* letters)
 {
     char magic[11] = "VELMOR ";
     std::memcpy(magic + 7, letters, 3);
-    return std::memcmp(header + 2, magic, 10) == 0;
+    return std::memcmp(header + MDB_HDR_MAGIC.offset, magic, MDB_HDR_MAGIC.width) == 0;
 }
 
 std::string Join(const char* name, const char* ext)
@@ -66,15 +66,41 @@ bool Overview(const std::uint8_t* h, std::uint32_t at, MDB_overview_type* sectio
     return true;
 }
 
+// TRE header, read as one block of kTreBlock bytes whatever its length; a field counts only
+// where the header reaches it (the extended sections also need a creation year of 2001 on).
+constexpr MDB_hdr_at_type kTreNorth{"north edge", 0x15, 3, 21};
+constexpr MDB_hdr_at_type kTreEast{"east edge", 0x18, 3, 21};
+constexpr MDB_hdr_at_type kTreSouth{"south edge", 0x1B, 3, 21};
+constexpr MDB_hdr_at_type kTreWest{"west edge", 0x1E, 3, 21};
+constexpr MDB_hdr_at_type kTreLevelsOffset{"level section offset", 0x21, 4, 21};
+constexpr MDB_hdr_at_type kTreLevelsLength{"level section length", 0x25, 4, 21};  // low 16 bits: bytes
+constexpr MDB_hdr_at_type kTreSubdivOffset{"subdivision section offset", 0x29, 4, 21};
+constexpr MDB_hdr_at_type kTreFlags{"TRE flag word", 0x3F, 4, 64};
+constexpr MDB_hdr_at_type kTreDateRuleWord{"date rule word", 0x45, 2, 0};
+constexpr MDB_hdr_at_type kTreMapId{"map id", 0x74, 4, 117};  // low 28 bits
+constexpr MDB_hdr_at_type kTreExtOffset{"extended-offset section offset", 0x7C, 4, 135};
+constexpr MDB_hdr_at_type kTreExtLength{"extended-offset section length", 0x80, 4, 135};
+constexpr MDB_hdr_at_type kTreExtRecSize{"extended-offset record size", 0x84, 2, 135};
+constexpr MDB_hdr_at_type kTreExtFlags{"extended-offset section flags", 0x86, 4, 135};
+constexpr MDB_hdr_at_type kTreExtOverviews{"extended overview sections offset", 0x8A, 4, 149};
+constexpr MDB_hdr_at_type kTreExtOverviewRecSize{"extended overview record size", 0x92, 2, 149};
+constexpr MDB_hdr_at_type kTreExtOverviewCounts{"extended overview counts", 0x94, 2, 149};  // lines, areas, points
+constexpr std::uint16_t kTreLongHeader = 171;  // the routing graph needs a header this long
+constexpr MDB_hdr_at_type kTreSelectionOffset{"level selection section offset", 0xBC, 4, 199};
+constexpr MDB_hdr_at_type kTreSelectionLength{"level selection section length", 0xC0, 4, 199};
+constexpr MDB_hdr_at_type kTreSelectionRecSize{"level selection record size", 0xC4, 2, 199};
+constexpr std::uint16_t kTreExtendedYear = 2001;
+static_assert(kTreSelectionRecSize.offset + kTreSelectionRecSize.width <= kTreBlock, "the TRE block holds every field");
+
 int OpenTreLevels(MDB_map_type* map, const std::uint8_t* h)
 {
     MDB_tre_info_type& tre = map->tre;
-    const std::uint32_t bytes = MDB_le32(h + 0x25) & 0xFFFF;
+    const std::uint32_t bytes = MDB_hdr_get(h, kTreLevelsLength) & 0xFFFF;
     const std::uint32_t records = bytes / 4;
     if (records > MDB_LEVELS) return MDB_BAD_DATA;
     std::uint8_t levels[MDB_LEVELS * 4];
     if (records > 0) {
-        const int status = MDB_file_read_at(tre.file, MDB_le32(h + 0x21), levels, records * 4);
+        const int status = MDB_file_read_at(tre.file, MDB_hdr_get(h, kTreLevelsOffset), levels, records * 4);
         if (status != MDB_OK) return status;
     }
     std::uint32_t total = 0;
@@ -198,67 +224,75 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
     if (tre.hdr_offset >= size) return MDB_BAD_DATA;
     const std::uint32_t n = std::min(kTreBlock, size - tre.hdr_offset);
     if ((status = MDB_file_read_at(tre.file, tre.hdr_offset, h, n)) != MDB_OK) return status;
-    const std::uint16_t len = MDB_le16(h);
-    const std::uint16_t flagWord = MDB_le16(h + 12);
-    if (n < 21 || len < 21 || std::min<std::uint32_t>(len, kTreBlock) > n || !MagicIs(h, "TRE") ||
+    const auto len = static_cast<std::uint16_t>(MDB_hdr_get(h, MDB_HDR_LENGTH));
+    const std::uint32_t flagWord = MDB_hdr_get(h, MDB_HDR_FLAG_WORD);
+    if (n < MDB_HDR_COMMON_LENGTH || len < MDB_HDR_COMMON_LENGTH || std::min<std::uint32_t>(len, kTreBlock) > n || !MagicIs(h, "TRE") ||
         (flagWord != 1 && flagWord != 0x8001))
         return MDB_fail("TRE header: length, magic or flag word", tre.hdr_offset);
     tre.hdr_length = len;
 
     if ((status = OpenTreLevels(map, h)) != MDB_OK) return status;
 
-    map->box.north = MDB_map_units(MDB_le24s(h + 0x15));
-    map->box.east = MDB_map_units(MDB_le24s(h + 0x18));
-    map->box.south = MDB_map_units(MDB_le24s(h + 0x1B));
-    map->box.west = MDB_map_units(MDB_le24s(h + 0x1E));
+    map->box.north = MDB_map_units(MDB_le24s(h + kTreNorth.offset));
+    map->box.east = MDB_map_units(MDB_le24s(h + kTreEast.offset));
+    map->box.south = MDB_map_units(MDB_le24s(h + kTreSouth.offset));
+    map->box.west = MDB_map_units(MDB_le24s(h + kTreWest.offset));
     if (map->box.west == map->box.east)
         map->box.east = static_cast<std::int32_t>(static_cast<std::uint32_t>(map->box.east) - 1);
 
-    const std::uint16_t year = MDB_le16(h + 14);
-    const std::uint8_t month = h[16], day = h[17], hour = h[18], minute = h[19];
-    *map_id = len > 116 ? (MDB_le32(h + 0x74) & 0x0FFFFFFF) : MDB_map_id_from_name(map->name, month, day, hour, minute);
-    tre.date_rule = month == 2 && day == 2 && year == 2001 && MDB_le32(h + 0x74) != 2125566 && MDB_le16(h + 0x45) == 11;
-    tre.subdiv_offset = MDB_le32(h + 0x29);
+    const auto year = static_cast<std::uint16_t>(MDB_hdr_get(h, MDB_HDR_YEAR));
+    const auto month = static_cast<std::uint8_t>(MDB_hdr_get(h, MDB_HDR_MONTH));
+    const auto day = static_cast<std::uint8_t>(MDB_hdr_get(h, MDB_HDR_DAY));
+    const auto hour = static_cast<std::uint8_t>(MDB_hdr_get(h, MDB_HDR_HOUR));
+    const auto minute = static_cast<std::uint8_t>(MDB_hdr_get(h, MDB_HDR_MINUTE));
+    *map_id = MDB_hdr_has(len, kTreMapId) ? (MDB_hdr_get(h, kTreMapId) & 0x0FFFFFFF)
+                                          : MDB_map_id_from_name(map->name, month, day, hour, minute);
+    tre.date_rule = month == 2 && day == 2 && year == 2001 && MDB_hdr_get(h, kTreMapId) != 2125566 &&
+                    MDB_hdr_get(h, kTreDateRuleWord) == 11;
+    tre.subdiv_offset = MDB_hdr_get(h, kTreSubdivOffset);
 
-    if (len > 63) tre.flags = MDB_le32(h + 0x3F);
+    if (MDB_hdr_has(len, kTreFlags)) tre.flags = MDB_hdr_get(h, kTreFlags);
+    // Overview sections of lines, areas and points: offset, length, record size, then (at
+    // roomAt) the class entries their type filters reserve room for.
     struct OverviewAt_t {
         std::uint32_t minLength, at, roomAt;
     };
-    static constexpr OverviewAt_t kOverviews[3] = {{74, 0x4A, 0x54}, {88, 0x58, 0x62}, {112, 0x66, 0x70}};
+    static constexpr OverviewAt_t kOverviews[3] = {{75, 0x4A, 0x54}, {89, 0x58, 0x62}, {113, 0x66, 0x70}};
     for (int i = 0; i < 3; ++i) {
-        if (len <= kOverviews[i].minLength) continue;
+        if (len < kOverviews[i].minLength) continue;
         if (!Overview(h, kOverviews[i].at, &tre.overview[i])) return MDB_BAD_DATA;
         tre.class_room[i] = h[kOverviews[i].roomAt] & 0x3F;
     }
 
-    if (year >= 2001 && len > 134) {
-        tre.ext_offset = MDB_le32(h + 0x7C);
-        tre.ext_rec_size = MDB_le16(h + 0x84);
-        tre.ext_flags = MDB_le32(h + 0x86);
+    const bool extended = year >= kTreExtendedYear;
+    if (extended && MDB_hdr_has(len, kTreExtOffset)) {
+        tre.ext_offset = MDB_hdr_get(h, kTreExtOffset);
+        tre.ext_rec_size = static_cast<std::uint16_t>(MDB_hdr_get(h, kTreExtRecSize));
+        tre.ext_flags = MDB_hdr_get(h, kTreExtFlags);
         if (tre.ext_rec_size != 0) {
-            const std::int32_t records = SignedCount(MDB_le32(h + 0x80), tre.ext_rec_size);
+            const std::int32_t records = SignedCount(MDB_hdr_get(h, kTreExtLength), tre.ext_rec_size);
             if (records > 0) {
-                if (records - 1 > tre.total_subdivs) return MDB_BAD_DATA;
+                if (records - 1 > tre.total_subdivs) return MDB_fail("TRE header: extended-offset records", tre.hdr_offset);
                 tre.ext_count = static_cast<std::uint16_t>(records - 1);
                 tre.ext_first = static_cast<std::uint16_t>(tre.total_subdivs - tre.ext_count + 1);
             }
         }
     }
-    if (year >= 2001 && len > 148) {
-        const std::uint16_t recSize = MDB_le16(h + 0x92);
-        std::uint32_t at = MDB_le32(h + 0x8A);
+    if (extended && MDB_hdr_has(len, kTreExtOverviews)) {
+        const auto recSize = static_cast<std::uint16_t>(MDB_hdr_get(h, kTreExtOverviewRecSize));
+        std::uint32_t at = MDB_hdr_get(h, kTreExtOverviews);
         for (int i = 0; i < 3; ++i) {
             tre.ext_overview[i].offset = at;
             tre.ext_overview[i].rec_size = recSize;
-            tre.ext_overview[i].count = MDB_le16(h + 0x94 + 2 * i) & 0x0FFF;
+            tre.ext_overview[i].count = MDB_le16(h + kTreExtOverviewCounts.offset + 2 * i) & 0x0FFF;
             at += static_cast<std::uint32_t>(tre.ext_overview[i].count) * recSize;
         }
     }
-    if (len > 170) *long_header = true;
-    if (len > 198) {
-        const std::uint32_t offset = MDB_le32(h + 0xBC);
-        const std::uint32_t length = MDB_le32(h + 0xC0);
-        const std::uint16_t recSize = MDB_le16(h + 0xC4);
+    if (len >= kTreLongHeader) *long_header = true;
+    if (MDB_hdr_has(len, kTreSelectionOffset)) {
+        const std::uint32_t offset = MDB_hdr_get(h, kTreSelectionOffset);
+        const std::uint32_t length = MDB_hdr_get(h, kTreSelectionLength);
+        const auto recSize = static_cast<std::uint16_t>(MDB_hdr_get(h, kTreSelectionRecSize));
         std::uint32_t entries = recSize == 0 ? length : length / recSize;
         if (tre.highest_level >= tre.lowest_level)
             entries = std::min<std::uint32_t>(entries, tre.highest_level - tre.lowest_level + 1u);
@@ -266,12 +300,12 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
             entries = 0;
         for (std::uint32_t i = 0; i < entries; ++i) {
             std::uint8_t bits;
-            status = MDB_file_read_at(tre.file, offset + i * recSize, &bits, 1);
+            status = MDB_file_read_at(tre.file, std::uint64_t{offset} + std::uint64_t{i} * recSize, &bits, 1);
             if (status != MDB_OK) return status;
             if (bits != 0) tre.select_bits[tre.lowest_level + i] = bits;
         }
     }
-    if (year >= 2001 && !*long_header) return MDB_fail("TRE header: too short for its year", tre.hdr_offset);
+    if (extended && !*long_header) return MDB_fail("TRE header: too short for its year", tre.hdr_offset);
     return MDB_OK;
 }
 
@@ -302,7 +336,7 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
     std::uint8_t h[kRgnMax];
     std::uint16_t len = 0;
     if ((status = ReadHeader(rgn.file, rgn.hdr_offset, h, kRgnMax, &len)) != MDB_OK) return status;
-    if (!MagicIs(h, "RGN") || MDB_le16(h + 12) != 1) return MDB_fail("RGN header: magic or flag word", rgn.hdr_offset);
+    if (!MagicIs(h, "RGN") || MDB_hdr_get(h, MDB_HDR_FLAG_WORD) != 1) return MDB_fail("RGN header: magic or flag word", rgn.hdr_offset);
     rgn.hdr_length = len;
     for (int i = 0; i < 4; ++i) {
         rgn.huff_cache[i].clear();
@@ -343,87 +377,113 @@ void LblDescriptor(const std::uint8_t* b, MDB_lbl_section_type* s)
     s->word = MDB_le32(b + 10);
 }
 
+// LBL blocks of their own form (the others are section descriptors).
+enum LblBlock_t : int {
+    kLblLabels = -1,       // label section: offset, length, offset shift, encoding
+    kLblPointProps = -2,   // point properties: offset, length, offset shift, a word
+    kLblSortInfo = -3,     // code page, two sort ids, four words of the sort description
+    kLblSpareWord = -4,    // one word, kept
+    kLblTideTables = -5,   // three words: the tide station tables
+    kLblPostalSuffix = -6, // three words: the postal-code suffix table
+};
+
+// The LBL header as blocks, each read when the header reaches its end; section descriptors
+// are offset, length, record size and a word (MDB_lbl_section_type).
+struct LblBlockAt_t {
+    const char* name;
+    std::uint16_t at;
+    std::uint8_t size;
+    int section;  // an MDB_lbl_section, or an LblBlock_t
+};
+constexpr LblBlockAt_t kLblLayout[] = {
+    {"label section", 0x15, 10, kLblLabels},
+    {"countries", 0x1F, 14, MDB_LBL_COUNTRIES},
+    {"regions", 0x2D, 14, MDB_LBL_REGIONS},
+    {"cities", 0x3B, 14, MDB_LBL_CITIES},
+    {"point index", 0x49, 14, MDB_LBL_POINT_INDEX},
+    {"point properties", 0x57, 13, kLblPointProps},
+    {"point types", 0x64, 14, MDB_LBL_POINT_TYPES},
+    {"postal codes", 0x72, 14, MDB_LBL_POSTAL_CODES},
+    {"highways", 0x80, 14, MDB_LBL_HIGHWAYS},
+    {"exits", 0x8E, 14, MDB_LBL_EXITS},
+    {"highway data", 0x9C, 14, MDB_LBL_HIGHWAY_DATA},
+    {"sort description", 0xAA, 22, kLblSortInfo},
+    {"spare word", 0xC0, 4, kLblSpareWord},
+    {"tide station tables", 0xC4, 12, kLblTideTables},
+    {"marine features", 0xD0, 14, MDB_LBL_MARINE},
+    {"text entities", 0xDE, 14, MDB_LBL_TEXT_ENTITIES},
+    {"prefectures", 0xEC, 14, MDB_LBL_PREFECTURES},
+    {"Japanese cities", 0xFA, 14, MDB_LBL_JP_CITIES},
+    {"housing areas", 0x108, 14, MDB_LBL_HOUSING_AREAS},
+    {"multilingual labels", 0x116, 14, MDB_LBL_MULTILINGUAL},
+    {"word table", 0x124, 14, MDB_LBL_WORD_TABLE},
+    {"number prefixes", 0x132, 14, MDB_LBL_NUMBER_PREFIXES},
+    {"number suffixes", 0x140, 14, MDB_LBL_NUMBER_SUFFIXES},
+    {"postal-code suffixes", 0x14E, 12, kLblPostalSuffix},
+};
+constexpr std::uint8_t kLblBlockMax = 22;
+
+// The flag byte's place bits from the country, region and city descriptors' last words.
+void LblPlaceFlags(MDB_lbl_info_type& lbl, int section, const std::uint8_t* b)
+{
+    const std::uint32_t word = MDB_le32(b + 10);
+    if (section == MDB_LBL_COUNTRIES && (word & 1)) lbl.flags |= 0x08;
+    if (section == MDB_LBL_REGIONS && (word & 1)) lbl.flags |= 0x04;
+    if (section == MDB_LBL_CITIES) {
+        if (word & 1) lbl.flags |= 0x01;
+        if (!(word & 0x80000000u)) lbl.flags |= 0x02;
+    }
+}
+
+void LblOwnBlock(MDB_lbl_info_type& lbl, int block, const std::uint8_t* b)
+{
+    switch (block) {
+    case kLblLabels:
+        lbl.label_offset = MDB_le32(b);
+        lbl.label_length = MDB_le32(b + 4);
+        lbl.label_shift = b[8];
+        lbl.encoding = b[9];
+        break;
+    case kLblPointProps: {
+        MDB_lbl_section_type& s = lbl.section[MDB_LBL_POINT_PROPS];
+        s.offset = MDB_le32(b);
+        s.length = MDB_le32(b + 4);
+        lbl.point_props_shift = b[8];
+        s.word = MDB_le32(b + 9);
+        break;
+    }
+    case kLblSortInfo:
+        lbl.code_page = MDB_le16(b);
+        lbl.sort_id[0] = MDB_le16(b + 2);
+        lbl.sort_id[1] = MDB_le16(b + 4);
+        for (int i = 0; i < 4; ++i) lbl.sort_words[i] = MDB_le32(b + 6 + 4 * i);
+        break;
+    case kLblSpareWord: lbl.word_c0 = MDB_le32(b); break;
+    case kLblTideTables:
+        for (int i = 0; i < 3; ++i) lbl.tide_words[i] = MDB_le32(b + 4 * i);
+        break;
+    case kLblPostalSuffix:
+        for (int i = 0; i < 3; ++i) lbl.postal_suffix[i] = MDB_le32(b + 4 * i);
+        break;
+    default: break;
+    }
+}
+
 int ReadLblBlocks(MDB_lbl_info_type& lbl, std::uint16_t len)
 {
-    struct Block_t {
-        std::uint16_t at;
-        std::uint8_t size;
-        int section;  // -1: a block of its own form
-    };
-    static constexpr Block_t kBlocks[] = {
-        {0x15, 10, -1},
-        {0x1F, 14, MDB_LBL_COUNTRIES},
-        {0x2D, 14, MDB_LBL_REGIONS},
-        {0x3B, 14, MDB_LBL_CITIES},
-        {0x49, 14, MDB_LBL_POINT_INDEX},
-        {0x57, 13, -1},
-        {0x64, 14, MDB_LBL_POINT_TYPES},
-        {0x72, 14, MDB_LBL_POSTAL_CODES},
-        {0x80, 14, MDB_LBL_HIGHWAYS},
-        {0x8E, 14, MDB_LBL_EXITS},
-        {0x9C, 14, MDB_LBL_HIGHWAY_DATA},
-        {0xAA, 22, -1},
-        {0xC0, 4, -1},
-        {0xC4, 12, -1},
-        {0xD0, 14, MDB_LBL_MARINE},
-        {0xDE, 14, MDB_LBL_TEXT_ENTITIES},
-        {0xEC, 14, MDB_LBL_PREFECTURES},
-        {0xFA, 14, MDB_LBL_JP_CITIES},
-        {0x108, 14, MDB_LBL_HOUSING_AREAS},
-        {0x116, 14, MDB_LBL_MULTILINGUAL},
-        {0x124, 14, MDB_LBL_WORD_TABLE},
-        {0x132, 14, MDB_LBL_NUMBER_PREFIXES},
-        {0x140, 14, MDB_LBL_NUMBER_SUFFIXES},
-        {0x14E, 12, -1},
-    };
-    for (const Block_t& block : kBlocks) {
+    for (const LblBlockAt_t& block : kLblLayout) {
         if (len < block.at + block.size) break;
-        std::uint8_t b[22];
+        std::uint8_t b[kLblBlockMax];
         const int status = MDB_file_read_at(lbl.file, lbl.hdr_offset + block.at, b, block.size);
-        if (block.at == 0x116) lbl.work[1].clear();
+        if (block.section == MDB_LBL_MULTILINGUAL) lbl.work[1].clear();
         if (status != MDB_OK) return status;
-        if (block.section >= 0) {
-            LblDescriptor(b, &lbl.section[block.section]);
-            if (block.at == 0xDE) std::memcpy(lbl.text_entity_bytes, b + 12, 2);
-            if (block.at == 0x1F && (b[10] & 1)) lbl.flags |= 0x08;
-            if (block.at == 0x2D && (b[10] & 1)) lbl.flags |= 0x04;
-            if (block.at == 0x3B) {
-                const std::uint32_t word = MDB_le32(b + 10);
-                if (word & 1) lbl.flags |= 0x01;
-                if (!(word & 0x80000000u)) lbl.flags |= 0x02;
-            }
+        if (block.section < 0) {
+            LblOwnBlock(lbl, block.section, b);
             continue;
         }
-        switch (block.at) {
-        case 0x15:
-            lbl.label_offset = MDB_le32(b);
-            lbl.label_length = MDB_le32(b + 4);
-            lbl.label_shift = b[8];
-            lbl.encoding = b[9];
-            break;
-        case 0x57: {
-            MDB_lbl_section_type& s = lbl.section[MDB_LBL_POINT_PROPS];
-            s.offset = MDB_le32(b);
-            s.length = MDB_le32(b + 4);
-            lbl.point_props_shift = b[8];
-            s.word = MDB_le32(b + 9);
-            break;
-        }
-        case 0xAA:
-            lbl.code_page = MDB_le16(b);
-            lbl.sort_id[0] = MDB_le16(b + 2);
-            lbl.sort_id[1] = MDB_le16(b + 4);
-            for (int i = 0; i < 4; ++i) lbl.sort_words[i] = MDB_le32(b + 6 + 4 * i);
-            break;
-        case 0xC0: lbl.word_c0 = MDB_le32(b); break;
-        case 0xC4:
-            for (int i = 0; i < 3; ++i) lbl.tide_words[i] = MDB_le32(b + 4 * i);
-            break;
-        case 0x14E:
-            for (int i = 0; i < 3; ++i) lbl.postal_suffix[i] = MDB_le32(b + 4 * i);
-            break;
-        default: break;
-        }
+        LblDescriptor(b, &lbl.section[block.section]);
+        if (block.section == MDB_LBL_TEXT_ENTITIES) std::memcpy(lbl.text_entity_bytes, b + 12, 2);
+        LblPlaceFlags(lbl, block.section, b);
     }
     return MDB_OK;
 }
@@ -439,10 +499,53 @@ int MDB_read_lbl_hdr(MDB_map_type* map)
     std::uint8_t h[14];
     if ((status = MDB_file_read_at(lbl.file, lbl.hdr_offset, h, 14)) != MDB_OK)
         return status;
-    if (!MagicIs(h, "LBL") || MDB_le16(h + 12) != 1) return MDB_fail("LBL header: magic or flag word", lbl.hdr_offset);
+    if (!MagicIs(h, "LBL") || MDB_hdr_get(h, MDB_HDR_FLAG_WORD) != 1) return MDB_fail("LBL header: magic or flag word", lbl.hdr_offset);
     lbl.hdr_length = MDB_le16(h);
     return ReadLblBlocks(lbl, lbl.hdr_length);
 }
+
+namespace {
+
+using NetRec_t = MDB_net_info_type;
+// NET header. Sections are offset, length and a shift byte or a 16-bit record size.
+constexpr MDB_hdr_field_type<NetRec_t> kNetLayout[] = {
+    {"road section offset", 0x15, 4, 30, [](NetRec_t& n, std::uint32_t v) { n.roads.offset = v; }},
+    {"road section length", 0x19, 4, 30, [](NetRec_t& n, std::uint32_t v) { n.roads.length = v; }},
+    {"road offset shift", 0x1D, 1, 30, [](NetRec_t& n, std::uint32_t v) { n.roads.shift = static_cast<std::uint8_t>(v); }},
+    {"segment section offset", 0x1E, 4, 39, [](NetRec_t& n, std::uint32_t v) { n.segments.offset = v; }},
+    {"segment section length", 0x22, 4, 39, [](NetRec_t& n, std::uint32_t v) { n.segments.length = v; }},
+    {"segment offset shift", 0x26, 1, 39,
+     [](NetRec_t& n, std::uint32_t v) { n.segments.shift = static_cast<std::uint8_t>(v); }},
+    {"sorted road section offset", 0x27, 4, 55, [](NetRec_t& n, std::uint32_t v) { n.sorted.offset = v; }},
+    {"sorted road section length", 0x2B, 4, 55, [](NetRec_t& n, std::uint32_t v) { n.sorted.length = v; }},
+    {"sorted road record size", 0x2F, 2, 55,
+     [](NetRec_t& n, std::uint32_t v) { n.sorted.rec_size = static_cast<std::uint16_t>(v); }},
+    {"spare word", 0x37, 4, 56, [](NetRec_t& n, std::uint32_t v) { n.spare_word = v; }},
+    {"NET flag word", 0x3B, 4, 60, [](NetRec_t& n, std::uint32_t v) { n.flags = v; }},
+    {"road flag word", 0x3F, 4, 60, [](NetRec_t& n, std::uint32_t v) { n.road_flags = v; }},
+    {"bit-stream road section offset", 0x43, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.bit_roads.offset = v; }},
+    {"bit-stream road section length", 0x47, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.bit_roads.length = v; }},
+    {"bit-stream road offset shift", 0x4B, 1, 68,
+     [](NetRec_t& n, std::uint32_t v) { n.bit_roads.shift = static_cast<std::uint8_t>(v); }},
+    {"road index offset", 0x56, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.road_index.offset = v; }},
+    {"road index length", 0x5A, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.road_index.length = v; }},
+    {"road index record size", 0x5E, 2, 68,
+     [](NetRec_t& n, std::uint32_t v) { n.road_index.rec_size = static_cast<std::uint16_t>(v); }},
+    {"road index key width", 0x60, 4, 68, [](NetRec_t& n, std::uint32_t v) { n.road_index_key = v; }},
+};
+static_assert(MDB_hdr_fits(kNetLayout, kNetMax), "the NET header buffer holds every field");
+// With the sorted road section: when the byte at kNetShiftFlagAt is 1, the byte after it plus
+// 5 is the NET shift value.
+constexpr std::uint16_t kNetSortedMinLength = 55;
+constexpr std::uint16_t kNetShiftFlagAt = 0x35;
+constexpr std::uint16_t kNetShiftAt = 0x36;
+// The sorted roads as a table of bit-sized records (offset, length, record size in bits),
+// taken only when the sorted road section gives no records.
+constexpr std::uint16_t kNetMoreMinLength = 68;
+constexpr std::uint16_t kNetBitSortedAt = 0x4C;
+constexpr std::uint16_t kNetBitSortedMinLength = 0x56;
+
+} // namespace
 
 int MDB_read_net_hdr(MDB_map_type* map)
 {
@@ -458,43 +561,29 @@ int MDB_read_net_hdr(MDB_map_type* map)
     std::uint8_t h[kNetMax];
     std::uint16_t len = 0;
     if (ReadHeader(net.file, net.hdr_offset, h, kNetMax, &len) != MDB_OK) return MDB_OK;
-    if (!MagicIs(h, "NET") || MDB_le16(h + 12) != 1) return MDB_OK;
+    if (!MagicIs(h, "NET") || MDB_hdr_get(h, MDB_HDR_FLAG_WORD) != 1) return MDB_OK;
     net.hdr_length = len;
-    if (len >= 30) net.roads = {MDB_le32(h + 0x15), MDB_le32(h + 0x19), h[0x1D], 0, 0};
-    if (len >= 39) net.segments = {MDB_le32(h + 0x1E), MDB_le32(h + 0x22), h[0x26], 0, 0};
-    if (len >= 55) {
-        net.sorted.offset = MDB_le32(h + 0x27);
-        net.sorted.length = MDB_le32(h + 0x2B);
-        net.sorted.rec_size = MDB_le16(h + 0x2F);
+    MDB_hdr_apply(h, len, kNetLayout, net);
+    if (len >= kNetSortedMinLength) {
         net.sorted.count = net.sorted.rec_size ? net.sorted.length / net.sorted.rec_size : 0;
-        if (h[0x35] == 1) net.shift_value = static_cast<std::uint8_t>(h[0x36] + 5);
+        if (h[kNetShiftFlagAt] == 1) net.shift_value = static_cast<std::uint8_t>(h[kNetShiftAt] + 5);
     }
-    if (len > 55) net.word37 = MDB_le32(h + 0x37);
-    if (len > 59) {
-        net.flags3b = MDB_le32(h + 0x3B);
-        net.road_flags = MDB_le32(h + 0x3F);
-    }
-    if (len > 67) {
-        net.sec43 = {MDB_le32(h + 0x43), MDB_le32(h + 0x47), h[0x4B], 0, 0};
-        const std::uint16_t bits = MDB_le16(h + 0x54);
-        if (net.sorted.count == 0 && len >= 0x56 && bits != 0) {
-            net.sorted.offset = MDB_le32(h + 0x4C);
-            net.sorted.length = MDB_le32(h + 0x50);
+    if (len >= kNetMoreMinLength) {
+        const std::uint16_t bits = MDB_le16(h + kNetBitSortedAt + 8);
+        if (net.sorted.count == 0 && len >= kNetBitSortedMinLength && bits != 0) {
+            net.sorted.offset = MDB_le32(h + kNetBitSortedAt);
+            net.sorted.length = MDB_le32(h + kNetBitSortedAt + 4);
             net.sorted.rec_size = bits;
             net.sorted.count = static_cast<std::uint32_t>(static_cast<std::uint64_t>(net.sorted.length) * 8 / bits);
             net.sorted_in_bits = true;
         }
-        net.sec56.offset = MDB_le32(h + 0x56);
-        net.sec56.length = MDB_le32(h + 0x5A);
-        net.sec56.rec_size = MDB_le16(h + 0x5E);
-        net.sec56.count = net.sec56.rec_size ? net.sec56.length / net.sec56.rec_size : 0;
-        net.word60 = MDB_le32(h + 0x60);
+        net.road_index.count = net.road_index.rec_size ? net.road_index.length / net.road_index.rec_size : 0;
     }
     std::uint8_t next = 0;
     for (int level = 0; level < MDB_LEVELS; ++level)
         net.level_index[level] = map->tre.first_subdiv[level] != 0 ? next++ : 0xFF;
 
-    const std::uint32_t f = net.flags3b;
+    const std::uint32_t f = net.flags;
     if (f & (1u << 5)) net.road_flags |= 0x442010;
     if (f & (1u << 6)) net.road_flags |= 0x400010;
     if (f & (0xFu << 7)) net.road_flags |= 0x442010;
@@ -560,7 +649,7 @@ int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location 
     std::uint8_t h[kNodMax];
     std::uint16_t len = 0;
     if ((status = ReadHeader(nod->file, nod->hdr_offset, h, kNodMax, &len)) != MDB_OK) return status;
-    if (!MagicIs(h, "NOD") || MDB_le16(h + 12) != 1) return MDB_fail("NOD header: magic or flag word", nod->hdr_offset);
+    if (!MagicIs(h, "NOD") || MDB_hdr_get(h, MDB_HDR_FLAG_WORD) != 1) return MDB_fail("NOD header: magic or flag word", nod->hdr_offset);
     nod->hdr_length = len;
     MDB_hdr_apply(h, len, kNodLayout, *nod);
     if (table) {

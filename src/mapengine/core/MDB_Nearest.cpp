@@ -26,16 +26,6 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-std::int32_t sub(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-std::int32_t add(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 std::int32_t cosFactor(std::int32_t lat)
 {
     const std::int32_t c = MDB_fx_cos(lat);
@@ -172,15 +162,15 @@ int MDB_point_in_polygon(const std::vector<MDB_position_type>& points, std::int3
 {
     if (points.empty() || !position) return 0;
     // Across the 180-degree meridian every longitude is moved so that the area's west is -2^31.
-    const std::int32_t shift = east < west ? sub(west, static_cast<std::int32_t>(0x80000000u)) : 0;
-    const std::int64_t x = sub(position->lon, shift);
+    const std::int32_t shift = east < west ? MDB_wrap_sub(west, static_cast<std::int32_t>(0x80000000u)) : 0;
+    const std::int64_t x = MDB_wrap_sub(position->lon, shift);
     const std::int32_t y = position->lat;
     int count = 0;
     MDB_position_type p = points.back();
     for (const auto& q : points) {
         if ((q.lat < y) != (p.lat < y)) {
-            const std::int64_t qx = sub(q.lon, shift);
-            const std::int64_t px = sub(p.lon, shift);
+            const std::int64_t qx = MDB_wrap_sub(q.lon, shift);
+            const std::int64_t px = MDB_wrap_sub(p.lon, shift);
             if (qx >= x && px >= x) {
                 ++count;
             } else if (qx >= x || px >= x) {
@@ -241,8 +231,8 @@ void MDB_narrow_query_box(MDB_box_type* box, const MDB_position_type* position, 
     const std::int64_t south = std::max<std::int64_t>(static_cast<std::int64_t>(position->lat) - r, -0x40000000);
     const std::int64_t north = std::min<std::int64_t>(static_cast<std::int64_t>(position->lat) + r, 0x40000000);
     const std::int32_t half = utl_fixed_divide(static_cast<std::int32_t>(std::min<std::uint32_t>(r, 0x7FFFFFFF)), cos_factor);
-    const MDB_box_type square{static_cast<std::int32_t>(north), add(position->lon, half), static_cast<std::int32_t>(south),
-                              sub(position->lon, half)};
+    const MDB_box_type square{static_cast<std::int32_t>(north), MDB_wrap_add(position->lon, half), static_cast<std::int32_t>(south),
+                              MDB_wrap_sub(position->lon, half)};
     MDB_box_type cut;
     MDB_box_intersect(box, &square, &cut);
     *box = cut;
@@ -289,8 +279,8 @@ int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t headin
         if (d > radius) continue;
         if (all.d == kNone || d < all.d) all = {d, i, proj};
         if (line->direction) {
-            const std::uint32_t h = MDB_heading8(sub(pts[i + 1].lat, pts[i].lat),
-                                                 MDB_fx_mul(sub(pts[i + 1].lon, pts[i].lon), cos_factor));
+            const std::uint32_t h = MDB_heading8(MDB_wrap_sub(pts[i + 1].lat, pts[i].lat),
+                                                 MDB_fx_mul(MDB_wrap_sub(pts[i + 1].lon, pts[i].lon), cos_factor));
             const auto diff = static_cast<std::int32_t>(h - static_cast<std::uint32_t>(heading));
             const bool ahead = diff != INT32_MIN && std::llabs(static_cast<std::int64_t>(diff)) < 0x60000000;
             if (ahead && (along.d == kNone || d < along.d)) along = {d, i, proj};
@@ -356,7 +346,7 @@ bool alongRoute(const MDB_point_cond_type& cond, const MDB_point_type* point, st
         const std::uint32_t d = MDB_nearest_on_segment(&a, &b, &p, &proj, c);
         if (best == kNone || d < best) {
             best = d;
-            bestKey = std::uint64_t{ra.distance} + MDB_dist_semicircles(sub(proj.lon, a.lon), sub(proj.lat, a.lat), c) + d;
+            bestKey = std::uint64_t{ra.distance} + MDB_dist_semicircles(MDB_wrap_sub(proj.lon, a.lon), MDB_wrap_sub(proj.lat, a.lat), c) + d;
         }
         if (cond.route_count == 1) break;
     }
@@ -440,13 +430,13 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
     int st = MDB_point_first(map, point, nullptr);
     while (st == MDB_OK) {
         const std::int32_t c = cosFactor(halfTowardZero(point->latitude) + halfTowardZero(position->lat));
-        const std::int32_t dlat = sub(point->latitude, position->lat);
-        const std::int32_t dlon = sub(point->longitude, position->lon);
+        const std::int32_t dlat = MDB_wrap_sub(point->latitude, position->lat);
+        const std::int32_t dlon = MDB_wrap_sub(point->longitude, position->lon);
         const std::uint32_t d = MDB_dist_semicircles(dlon, dlat, c);
         bool pass = true;
         if (cond && cond->mode == 0 && (dlat != 0 || dlon != 0)) {
             const std::uint32_t bearing =
-                static_cast<std::uint32_t>(MDB_fx_atan2(sub(0, MDB_fx_mul(c, dlon)), dlat)) - 0x40000000u;
+                static_cast<std::uint32_t>(MDB_fx_atan2(MDB_wrap_sub(0, MDB_fx_mul(c, dlon)), dlat)) - 0x40000000u;
             const auto diff = static_cast<std::int32_t>(bearing - static_cast<std::uint32_t>(cond->heading));
             pass = diff != INT32_MIN && std::llabs(static_cast<std::int64_t>(diff)) <= cond->tolerance;
         }
@@ -671,7 +661,7 @@ int junctionRun(MDB_map_type* map, const MDB_position_type* position, MDB_line_t
             std::size_t m = 0;
             while (m < op.size() && (op[m].lat != rp[k].lat || op[m].lon != rp[k].lon)) ++m;
             if (m == op.size()) continue;
-            const std::uint32_t d = MDB_dist_semicircles(sub(rp[k].lon, position->lon), sub(rp[k].lat, position->lat), c);
+            const std::uint32_t d = MDB_dist_semicircles(MDB_wrap_sub(rp[k].lon, position->lon), MDB_wrap_sub(rp[k].lat, position->lat), c);
             if (j->distance == kNone || d < j->distance) {
                 j->point = rp[k];
                 j->distance = d;

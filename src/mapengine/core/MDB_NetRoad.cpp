@@ -104,7 +104,7 @@ struct RecCursor_t {
 
 int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
 {
-    const MDB_net_section_type& sec = map->net.sec43;
+    const MDB_net_section_type& sec = map->net.bit_roads;
     if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
     const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
@@ -171,7 +171,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
 {
     if (!map || !rec) return MDB_BAD_DATA;
     *rec = MDB_ulnk_hdr_type();
-    if (map->net.sec43.length != 0) return bitStreamRoad(map, road, rec);
+    if (map->net.bit_roads.length != 0) return bitStreamRoad(map, road, rec);
     const MDB_net_section_type& sec = map->net.roads;
     if (road < 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
     const std::uint64_t rel = std::uint64_t(static_cast<std::uint32_t>(road)) << (sec.shift & 31);

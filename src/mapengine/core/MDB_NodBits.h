@@ -71,6 +71,9 @@ struct MDB_link_item_type {
     int straightness = -1;
 };
 
+// A road entry of a routing record is at most this many bits long.
+constexpr std::uint32_t MDB_ROAD_ENTRY_MAX_BITS = 160;
+
 // A node's link list is read within this many bytes after its header.
 constexpr std::uint32_t MDB_LINK_LIST_BYTES = 512;
 

@@ -18,7 +18,7 @@ struct KindRow_t {
     std::uint32_t subtypes;
 };
 
-constexpr KindRow_t kKinds[] = {
+constexpr KindRow_t kInfoKinds[] = {
     {3, 2, 0x81, 0x20},          {2, 2, 0x83, 0x7C},         {3, 12, 0x41, 0xE0},       {2, 12, 0x43, 0x7E},
     {2, 18, 0x103, 0x3002},      {3, 18, 0x103, 0xFFFFCFFD}, {4, 12, 0x44, 0xFFFFFFFF}, {4, 12, 0x45, 0xFFFFFFFF},
     {4, 12, 0x46, 0xFFFFFFFF},   {5, 18, 0x105, 0xFFFFFFFF}, {6, 12, 0x41, 0x100},      {7, 18, 0x101, 0xFFFFFFFF},
@@ -419,7 +419,7 @@ void MDB_obj_info_clear(MDB_obj_info_type* info)
 
 int MDB_info_kind(int cls, std::uint16_t type, std::uint8_t subtype)
 {
-    for (const auto& row : kKinds)
+    for (const auto& row : kInfoKinds)
         if (row.cls == cls && row.type == type && subtype < 32 && ((row.subtypes >> subtype) & 1)) return row.kind;
     return 1;
 }

@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::uint32_t kAll = 0xFFFFFFFFu;
 constexpr std::uint32_t kMaxSteps = 0x7FFF;   // node steps of one walk
-constexpr std::uint32_t kMaxEntryBits = 160;  // a road entry is at most this long
 
 // Record table entry n (the end of record n), uncached.
 int tableEntry(MDB_map_type* map, std::uint32_t n, std::uint32_t* value)
@@ -250,11 +249,11 @@ int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
     const unsigned u = (rec->flags >> 7) & 0xF;
     const std::uint32_t g = rec->road_bits;
-    if (link >= rec->roads || u >= e || g > kMaxEntryBits || g < 12) return MDB_BAD_DATA;
+    if (link >= rec->roads || u >= e || g > MDB_ROAD_ENTRY_MAX_BITS || g < 12) return MDB_BAD_DATA;
     const std::uint64_t bit = std::uint64_t{link} * g;
     const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
     const std::uint32_t bytes = (skip + g + 7) / 8;
-    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
+    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
     if (int st = MDB_nod_read(map, roadTablePos(map, rec) + bit / 8, b, bytes)) return st;
     MDB_nod_bits_type bits{b, skip + g};
     bits.at = skip;
@@ -571,7 +570,7 @@ int geometryTable(MDB_map_type* map, bool* parsed)
     MDB_huff_table_type& table = map->nod.geometry_table;
     *parsed = false;
     if (table.loaded) return MDB_OK;
-    const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+    const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
     if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) {
         table = MDB_huff_table_type();
         return MDB_BAD_DATA;
@@ -827,7 +826,7 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
     if (!map || !rd || !line) return MDB_BAD_DATA;
     MDB_huff_table_type& table = map->nod.geometry_table;
     if (!table.loaded) {
-        const int number = static_cast<int>((map->net.flags3b >> 2) & 0xF);
+        const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
         if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) return MDB_BAD_DATA;
     }
     if (int st = MDB_bitrd_align_back(rd)) return st;

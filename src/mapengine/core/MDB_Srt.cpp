@@ -10,6 +10,8 @@
 #include "mapengine/core/MDB_Srt.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
+#include "mapengine/core/MDB_HeaderLayout.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstring>
@@ -266,37 +268,65 @@ void MDB_srt_clear(MDB_srt_type* srt)
 
 bool MDB_srt_is_open(const MDB_srt_type* srt) { return isOpen(srt); }
 
+namespace {
+
+// Sort table file: after the common header the number of sort descriptions, where their table
+// starts and its record size; a description's word at 8 is where its section starts.
+constexpr MDB_hdr_at_type kSrtCount{"sort description count", 21, 2, 0};
+constexpr MDB_hdr_at_type kSrtTable{"sort description table", 23, 4, 0};
+constexpr MDB_hdr_at_type kSrtRecSize{"sort description size", 27, 2, 0};
+constexpr std::uint32_t kSrtHeaderBytes = 29;
+// A sort section; its tables' offsets are relative to the section's start.
+constexpr MDB_hdr_at_type kSrtSortId{"sort id", 2, 2, 0};
+constexpr MDB_hdr_at_type kSrtVersion{"sort version", 4, 2, 0};
+constexpr MDB_hdr_at_type kSrtCodePage{"code page", 6, 2, 0};
+constexpr MDB_hdr_at_type kSrtFlags{"sort flags", 8, 4, 0};
+constexpr MDB_hdr_at_type kSrtCharTable{"character table", 12, 4, 0};
+constexpr MDB_hdr_at_type kSrtCharTableLength{"character table length", 16, 4, 0};
+constexpr MDB_hdr_at_type kSrtCharEntrySize{"character entry size", 20, 4, 0};
+constexpr MDB_hdr_at_type kSrtExpTable{"expansion table", 28, 4, 0};
+constexpr MDB_hdr_at_type kSrtExpTableLength{"expansion table length", 32, 4, 0};
+constexpr MDB_hdr_at_type kSrtCodeSize{"code size", 36, 4, 0};
+constexpr MDB_hdr_at_type kSrtSpareWord{"spare word", 40, 4, 0};
+constexpr MDB_hdr_at_type kSrtConTable{"contraction table", 44, 4, 0};
+constexpr MDB_hdr_at_type kSrtConTableLength{"contraction table length", 48, 4, 0};
+constexpr std::uint32_t kSrtSectionBytes = 52;
+
+} // namespace
+
 int MDB_read_srt(MDB_srt_type* srt, std::uint16_t sort_id, std::uint16_t min_version)
 {
     if (!isOpen(srt)) return MDB_BAD_DATA;
-    std::uint8_t hdr[29];
+    std::uint8_t hdr[kSrtHeaderBytes];
     if (int st = MDB_file_read_at(srt->file, 0, hdr, sizeof hdr)) return st;
-    if (std::memcmp(hdr + 2, kMagic, 10) != 0 || MDB_le16(hdr + 12) != 1) return MDB_BAD_DATA;
-    const std::uint16_t count = MDB_le16(hdr + 21);
-    const std::uint32_t table = MDB_le32(hdr + 23);
-    const std::uint16_t recSize = MDB_le16(hdr + 27);
+    if (std::memcmp(hdr + MDB_HDR_MAGIC.offset, kMagic, MDB_HDR_MAGIC.width) != 0 ||
+        MDB_hdr_get(hdr, MDB_HDR_FLAG_WORD) != 1)
+        return MDB_fail("sort table header: magic or flag word", 0);
+    const auto count = static_cast<std::uint16_t>(MDB_hdr_get(hdr, kSrtCount));
+    const std::uint32_t table = MDB_hdr_get(hdr, kSrtTable);
+    const auto recSize = static_cast<std::uint16_t>(MDB_hdr_get(hdr, kSrtRecSize));
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t desc[16];
-        std::uint8_t sec[52];
+        std::uint8_t sec[kSrtSectionBytes];
         if (int st = MDB_file_read_at(srt->file, table + i * recSize, desc, sizeof desc))
             return st;
         const std::uint32_t start = MDB_le32(desc + 8);
         if (int st = MDB_file_read_at(srt->file, start, sec, sizeof sec)) return st;
-        if (MDB_le16(sec + 2) != sort_id || MDB_le16(sec + 4) < min_version) continue;
+        if (MDB_hdr_get(sec, kSrtSortId) != sort_id || MDB_hdr_get(sec, kSrtVersion) < min_version) continue;
         MDB_srt_type t;
         t.file = srt->file;
         t.section = start;
-        t.code_page = MDB_le16(sec + 6);
-        t.flags = MDB_le32(sec + 8);
-        t.char_table = start + MDB_le32(sec + 12);
-        t.char_table_len = MDB_le32(sec + 16);
-        t.char_entry_size = MDB_le32(sec + 20);
-        t.exp_table = start + MDB_le32(sec + 28);
-        t.exp_table_len = MDB_le32(sec + 32);
-        t.code_size = MDB_le32(sec + 36);
-        t.kept40 = MDB_le32(sec + 40);
-        t.con_table = start + MDB_le32(sec + 44);
-        t.con_table_len = MDB_le32(sec + 48);
+        t.code_page = static_cast<std::uint16_t>(MDB_hdr_get(sec, kSrtCodePage));
+        t.flags = MDB_hdr_get(sec, kSrtFlags);
+        t.char_table = start + MDB_hdr_get(sec, kSrtCharTable);
+        t.char_table_len = MDB_hdr_get(sec, kSrtCharTableLength);
+        t.char_entry_size = MDB_hdr_get(sec, kSrtCharEntrySize);
+        t.exp_table = start + MDB_hdr_get(sec, kSrtExpTable);
+        t.exp_table_len = MDB_hdr_get(sec, kSrtExpTableLength);
+        t.code_size = MDB_hdr_get(sec, kSrtCodeSize);
+        t.kept40 = MDB_hdr_get(sec, kSrtSpareWord);
+        t.con_table = start + MDB_hdr_get(sec, kSrtConTable);
+        t.con_table_len = MDB_hdr_get(sec, kSrtConTableLength);
         t.desc[0] = MDB_le32(desc);
         t.desc[1] = MDB_le32(desc + 4);
         // Entries are read into fixed records: a table whose records do not fit them is bad data.

@@ -250,17 +250,18 @@ struct MDB_net_section_type {
 struct MDB_net_info_type {
     MDB_file_ptr file;
     MDB_file_ptr file2;  // a second read position on the same subfile
-    MDB_net_section_type roads;     // 0x15
-    MDB_net_section_type segments;  // 0x1E
-    MDB_net_section_type sorted;    // 0x27, or the bit-sized table at 0x4C when that is empty
+    // Header fields (MDB_Headers.cpp has their layout).
+    MDB_net_section_type roads;      // road records
+    MDB_net_section_type segments;   // road segments
+    MDB_net_section_type sorted;     // sorted roads, or the bit-sized table when that is empty
     bool sorted_in_bits = false;
-    MDB_net_section_type sec43;     // 0x43
-    MDB_net_section_type sec56;     // 0x56
+    MDB_net_section_type bit_roads;  // road records of the bit-stream format
+    MDB_net_section_type road_index; // road index of the road geometry
     std::uint8_t shift_value = 0;
-    std::uint32_t word37 = 0;
-    std::uint32_t flags3b = 1;
+    std::uint32_t spare_word = 0;    // kept as read
+    std::uint32_t flags = 1;         // NET flag word; its bits 5-13 add to the road flags
     std::uint32_t road_flags = 0;
-    std::uint32_t word60 = 0;
+    std::uint32_t road_index_key = 0;  // low 3 bits: the key width of the road index
     std::uint8_t level_index[MDB_LEVELS] = {};
     std::vector<std::uint8_t> work;
     std::uint32_t hdr_offset = 0;

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxEntryBits = 160;
 constexpr int kMaxPairs = 30;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
@@ -69,7 +68,7 @@ int entryBits(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_
               std::uint8_t* b, MDB_nod_bits_type* bits)
 {
     const std::uint32_t g = rec->road_bits;
-    if (r >= rec->roads || g < 12 || g > kMaxEntryBits) return MDB_BAD_DATA;
+    if (r >= rec->roads || g < 12 || g > MDB_ROAD_ENTRY_MAX_BITS) return MDB_BAD_DATA;
     const std::uint64_t bit = std::uint64_t{r} * g;
     const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
     const std::uint32_t bytes = (skip + g + 7) / 8;
@@ -81,7 +80,7 @@ int entryBits(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_
 int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r, RoadData_t* d)
 {
     *d = RoadData_t();
-    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
+    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
     MDB_nod_bits_type bits{b, 0};
     if (int st = entryBits(map, rec, l, r, b, &bits)) return st;
     const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
@@ -612,7 +611,7 @@ int MDB_road_alt_classes(MDB_map_type* map, const MDB_route_rec_type* rec, std::
     if (!(map->nod.flags & 0x4000)) return MDB_NOT_FOUND;
     RecLayout_t l{};
     if (int st = layout(map, rec, &l)) return st;
-    std::uint8_t b[kMaxEntryBits / 8 + 2] = {};
+    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
     MDB_nod_bits_type bits{b, 0};
     if (int st = entryBits(map, rec, l, road, b, &bits)) return st;
     const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;

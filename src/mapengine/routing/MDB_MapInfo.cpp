@@ -70,7 +70,7 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
     std::uint32_t flags = 0;
     const MDB_lbl_section_type& cities = lbl.section[MDB_LBL_CITIES];
     if (hasRecords(cities) && !(cities.word & 0x80000000u)) flags |= MDB_MAPINFO_CITY_TABLE;
-    if (net.roads.length != 0 || net.sec43.length != 0) flags |= MDB_MAPINFO_ROADS;
+    if (net.roads.length != 0 || net.bit_roads.length != 0) flags |= MDB_MAPINFO_ROADS;
     if (net.sorted.count > 0) flags |= MDB_MAPINFO_SORTED_ROADS;
     if (net.segments.length != 0) flags |= MDB_MAPINFO_ROAD_SEGMENTS;
     if (hasRecords(lbl.section[MDB_LBL_POINT_INDEX])) flags |= MDB_MAPINFO_POINT_INDEX;

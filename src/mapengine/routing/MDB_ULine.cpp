@@ -22,8 +22,8 @@ struct IndexLayout_t {
 IndexLayout_t indexLayout(const MDB_map_type* map)
 {
     IndexLayout_t l;
-    const MDB_net_section_type& t = map->net.sec56;
-    const unsigned k = map->net.word60 & 7;
+    const MDB_net_section_type& t = map->net.road_index;
+    const unsigned k = map->net.road_index_key & 7;
     l.key = k >= 1 && k <= 4 ? k : 3;
     if (t.rec_size < l.key + 2 || t.rec_size > l.key + 5 || t.count == 0) return l;
     l.record = t.rec_size - l.key - 1;
@@ -39,7 +39,7 @@ struct IndexEntry_t {
 
 int readIndexEntry(MDB_map_type* map, const IndexLayout_t& l, std::uint32_t n, IndexEntry_t* e)
 {
-    const MDB_net_section_type& t = map->net.sec56;
+    const MDB_net_section_type& t = map->net.road_index;
     if (n >= t.count) return MDB_BAD_DATA;
     std::uint8_t b[9];
     const std::uint64_t at = t.offset + std::uint64_t{n} * t.rec_size;
@@ -89,7 +89,7 @@ int findGeometry(MDB_map_type* map, MDB_ulnk_hdr_type* rec)
     if (!l.ok) return MDB_BAD_DATA;
     const std::uint32_t key = static_cast<std::uint32_t>(rec->road) + 1;
     // The first entry whose key is not below the road's.
-    std::uint32_t lo = 0, hi = map->net.sec56.count;
+    std::uint32_t lo = 0, hi = map->net.road_index.count;
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
         IndexEntry_t e;
@@ -99,7 +99,7 @@ int findGeometry(MDB_map_type* map, MDB_ulnk_hdr_type* rec)
     }
     // Of the entries with the road's key, the first whose routing record reads this road.
     int failed = MDB_NOT_FOUND;
-    for (std::uint32_t n = lo; n < map->net.sec56.count; ++n) {
+    for (std::uint32_t n = lo; n < map->net.road_index.count; ++n) {
         IndexEntry_t e;
         if (int st = readIndexEntry(map, l, n, &e)) return st;
         if (e.key != key) break;
@@ -189,7 +189,7 @@ int prepare(MDB_map_type* map, MDB_ulnk_hdr_type* rec)
 
 bool MDB_uline_own_geometry(const MDB_map_type* map)
 {
-    return map && map->net.sec56.count != 0;
+    return map && map->net.road_index.count != 0;
 }
 
 int MDB_uline_count(MDB_map_type* map, MDB_ulnk_hdr_type* road, std::uint32_t* count)

@@ -17,6 +17,7 @@
 #include "mapengine/search/MDB_AddrData.h"
 
 #include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_Geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,11 +183,6 @@ int valueOf(MDB_hnum_stream_type* s, std::uint8_t width, std::int32_t* v)
     return MDB_OK;
 }
 
-std::int32_t add(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 int readHeader(MDB_hnum_stream_type* s)
 {
     std::uint32_t h = 0;
@@ -230,8 +226,8 @@ int readHeader(MDB_hnum_stream_type* s)
 
 void setRange(MDB_hnum_stream_type* s, int side, std::int32_t skip, std::int32_t length)
 {
-    s->start[side] = add(s->running[side], skip);
-    s->end[side] = add(s->start[side], length);
+    s->start[side] = MDB_wrap_add(s->running[side], skip);
+    s->end[side] = MDB_wrap_add(s->start[side], length);
     s->running[side] = s->end[side];
     s->last_length[side] = length;
 }
@@ -629,12 +625,12 @@ void MDB_hnum_fix_range(std::int32_t* start, std::int32_t* end, std::uint8_t par
         *start = *end = 0;
         return;
     case 1:
-        if (lo & 1) lo = add(lo, 1);
-        if (hi & 1) hi = add(hi, -1);
+        if (lo & 1) lo = MDB_wrap_add(lo, 1);
+        if (hi & 1) hi = MDB_wrap_add(hi, -1);
         break;
     case 2:
-        if (!(lo & 1)) lo = add(lo, 1);
-        if (!(hi & 1)) hi = add(hi, -1);
+        if (!(lo & 1)) lo = MDB_wrap_add(lo, 1);
+        if (!(hi & 1)) hi = MDB_wrap_add(hi, -1);
         break;
     default:
         return;

@@ -20,11 +20,6 @@ constexpr std::uint16_t kNoNode = 0x7FFF;
 // Number nodes and second-stream ranges walked per node at most (the node count has 10 bits).
 constexpr std::uint32_t kMaxNodes = 1024;
 
-std::int32_t sub(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
 std::int32_t clamp32(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::max<std::int64_t>(std::numeric_limits<std::int32_t>::min(),
@@ -41,12 +36,12 @@ struct DetailLevel_t {
 
 std::int32_t headingOf(std::int32_t c, std::int32_t dlat, std::int32_t dlon)
 {
-    return sub(MDB_fx_atan2(sub(0, MDB_fx_mul(c, dlon)), dlat), 0x40000000);
+    return MDB_wrap_sub(MDB_fx_atan2(MDB_wrap_sub(0, MDB_fx_mul(c, dlon)), dlat), 0x40000000);
 }
 
 std::uint32_t stepLength(const MDB_position_type& p, const MDB_position_type& q, std::int32_t c)
 {
-    return MDB_dist_semicircles(sub(q.lon, p.lon), sub(q.lat, p.lat), c);
+    return MDB_dist_semicircles(MDB_wrap_sub(q.lon, p.lon), MDB_wrap_sub(q.lat, p.lat), c);
 }
 
 // What the walk over the road's pieces looks for, and what it found.
@@ -95,7 +90,7 @@ int walkPieces(MDB_map_type* map, MDB_ulnk_hdr_type* rec, MDB_line_type* line, s
             const bool lastOfPiece = k + 1 == pts.size();
             const std::uint32_t s = first ? 0 : stepLength(prev, q, c);
             if (!first && s != 0) {
-                lastHeading = headingOf(c, sub(q.lat, prev.lat), sub(q.lon, prev.lon));
+                lastHeading = headingOf(c, MDB_wrap_sub(q.lat, prev.lat), MDB_wrap_sub(q.lon, prev.lon));
                 if (w->pendingHeading) {
                     w->heading = lastHeading;
                     w->pendingHeading = false;
@@ -113,8 +108,8 @@ int walkPieces(MDB_map_type* map, MDB_ulnk_hdr_type* rec, MDB_line_type* line, s
                 } else {
                     const std::int32_t back = clamp32(std::int64_t{running} - w->distance);
                     const std::int32_t len = clamp32(s);
-                    w->at.lat = sub(q.lat, MDB_muldiv_round(sub(q.lat, prev.lat), back, len));
-                    w->at.lon = sub(q.lon, MDB_muldiv_round(sub(q.lon, prev.lon), back, len));
+                    w->at.lat = MDB_wrap_sub(q.lat, MDB_muldiv_round(MDB_wrap_sub(q.lat, prev.lat), back, len));
+                    w->at.lon = MDB_wrap_sub(q.lon, MDB_muldiv_round(MDB_wrap_sub(q.lon, prev.lon), back, len));
                 }
                 if (!first && s != 0)
                     w->heading = lastHeading;
@@ -138,7 +133,7 @@ int walkPieces(MDB_map_type* map, MDB_ulnk_hdr_type* rec, MDB_line_type* line, s
                 w->at = w->position;
                 w->along = running + stepLength(q, w->position, c);
                 w->foundNode = w->address ? nodes : kNoNode;
-                w->heading = k + 1 < pts.size() ? headingOf(c, sub(pts[k + 1].lat, q.lat), sub(pts[k + 1].lon, q.lon))
+                w->heading = k + 1 < pts.size() ? headingOf(c, MDB_wrap_sub(pts[k + 1].lat, q.lat), MDB_wrap_sub(pts[k + 1].lon, q.lon))
                                                 : lastHeading;
             }
             carry = lastOfPiece && mark;
