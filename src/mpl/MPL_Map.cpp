@@ -11,6 +11,7 @@
 #include "mapengine/core/MDB_Search.h"
 
 #include <memory>
+#include <utility>
 
 namespace mpl {
 
@@ -422,10 +423,11 @@ Map_t::NrstAreaSearch_t Map_t::NearestAreaSearch(const NrstCriteria_t& criteria)
     if (status != MDB_OK) return nullptr;                                       \
     return result.release()
 
-// The next result in place; at the end the result is deleted and null left. A failure throws
-// and leaves the current result as it was.
+// The next result in place, read into a spare of the calling thread and swapped in, so that the
+// vectors keep their room; at the end the result is deleted and null left. A failure throws and
+// leaves the current result as it was.
 #define MPL_SEARCH_NEXT(Result, call)                                           \
-    Result next(*current);                                                      \
+    thread_local Result next;                                                   \
     const int status = (call);                                                  \
     ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, record_.map_id); \
     if (status != MDB_OK) {                                                     \
@@ -433,7 +435,7 @@ Map_t::NrstAreaSearch_t Map_t::NearestAreaSearch(const NrstCriteria_t& criteria)
         current = nullptr;                                                      \
         return;                                                                 \
     }                                                                           \
-    *current = std::move(next)
+    std::swap(*current, next)
 
 Point_t* Map_t::PointFirst(Map_t& workspace, const Criteria_t& criteria)
 {
