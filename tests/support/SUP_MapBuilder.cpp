@@ -301,12 +301,49 @@ Bytes_t RefineBytes(const MapShape_t& shape, unsigned e, unsigned form)
 
 } // namespace
 
-BuiltMap_t BuildMap(const MapDesc_t& desc)
-{
-    if (desc.levels.empty()) throw std::invalid_argument("a map needs a level");
+namespace {
+
+struct ExtraAt_t {
+    std::uint32_t areas, lines, points;
+};
+
+// What the steps of BuildMap hand on to one another.
+struct MapBuild_t {
+    explicit MapBuild_t(const MapDesc_t& d) : desc(d) {}
+    const MapDesc_t& desc;
     BuiltMap_t built;
+    std::vector<std::vector<Flat_t>> byDepth;  // the subdivisions by level, coarsest first
+    std::uint8_t lowest = 8;                    // the most detailed level
+    // RGN data of every subdivision, in number order, and the extra-precision data of those
+    // of the most detailed level (per subdivision: areas, lines, points).
+    Bytes_t data;
+    Bytes_t extra;
+    unsigned e = 0;
+    std::map<std::uint16_t, ExtraAt_t> extraAt;
+    // The extended-point section, and per subdivision where its points start in it and in the
+    // extra-data area.
+    Bytes_t extPoints;
+    std::map<std::uint16_t, std::uint32_t> extPointAt, extPointExtraAt;
+    bool hasExt = false, hasBlocks = false;
+    std::vector<Bytes_t> tables;
+    int geometryTable = 0;
+    std::vector<std::pair<std::uint32_t, unsigned>> codes;
+    std::map<std::uint16_t, std::uint8_t> classMask;
+    std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
+    std::uint32_t dataEnd = 0;
+    std::uint16_t running = 1;  // one past the last subdivision number
+};
+
+// Numbers the subdivisions level by level, coarsest first, children in order, and lists the
+// numbers in the description's depth-first order for the caller.
+void NumberSubdivisions(MapBuild_t& b)
+{
+    const MapDesc_t& desc = b.desc;
+    auto& built = b.built;
+    auto& byDepth = b.byDepth;
+    auto& lowest = b.lowest;
     // Number the subdivisions level by level, coarsest first, children in order.
-    std::vector<std::vector<Flat_t>> byDepth(desc.levels.size());
+    byDepth.resize(desc.levels.size());
     std::vector<std::pair<const MapSubdiv_t*, std::size_t>> queue;
     for (std::size_t i = 0; i < desc.subdivs.size(); ++i) {
         Flat_t f{&desc.subdivs[i], 0};
@@ -320,7 +357,8 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
                 f.lastChild = i + 1 == parent.subdiv->children.size();
                 byDepth[d + 1].push_back(f);
             }
-    std::uint16_t running = 1;
+    std::uint16_t& running = b.running;
+    running = 1;
     for (auto& level : byDepth)
         for (Flat_t& f : level) f.number = running++;
     for (std::size_t d = 0; d + 1 < byDepth.size(); ++d) {
@@ -344,32 +382,31 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     };
     for (const MapSubdiv_t& s : desc.subdivs) Walk_t::Run(s, numberOf, built.numbers);
 
-    std::uint8_t lowest = 8;
     for (const MapLevel_t& l : desc.levels) lowest = std::min(lowest, l.number);
+}
 
-    // RGN data of every subdivision, in number order, and the extra-precision data of those
-    // of the most detailed level (per subdivision: areas, lines, points).
-    Bytes_t data;
-    Bytes_t extra;
-    const unsigned e = desc.extraBits;
-    struct ExtraAt_t {
-        std::uint32_t areas, lines, points;
-    };
-    std::map<std::uint16_t, ExtraAt_t> extraAt;
-    // The extended-point section, and per subdivision where its points start in it and in the
-    // extra-data area.
-    Bytes_t extPoints;
-    std::map<std::uint16_t, std::uint32_t> extPointAt, extPointExtraAt;
-    bool hasExt = false, hasBlocks = false;
+// Whether the map has extended points and blocks of them, and the Huffman tables it carries
+// (a default geometry table for blocks when the description names none).
+void ChooseTables(MapBuild_t& b)
+{
+    const MapDesc_t& desc = b.desc;
+    auto& byDepth = b.byDepth;
+    auto& e = b.e;
+    auto& hasExt = b.hasExt;
+    auto& hasBlocks = b.hasBlocks;
+    auto& tables = b.tables;
+    auto& geometryTable = b.geometryTable;
+    auto& codes = b.codes;
+    e = desc.extraBits;
     for (const auto& level : byDepth)
         for (const Flat_t& f : level)
             for (const MapExtPoint_t& p : f.subdiv->extPoints) {
                 hasExt = true;
                 hasBlocks = hasBlocks || p.members.size() > 1;
             }
-    std::vector<Bytes_t> tables = desc.tables;
-    int geometryTable = desc.geometryTable;
-    std::vector<std::pair<std::uint32_t, unsigned>> codes = desc.geometryCodes;
+    tables = desc.tables;
+    geometryTable = desc.geometryTable;
+    codes = desc.geometryCodes;
     if (hasBlocks && geometryTable == 0) {
         std::vector<std::uint32_t> symbols;
         for (std::uint32_t i = 0; i < 16; ++i) symbols.push_back(i);
@@ -378,8 +415,25 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
         codes.clear();
         for (std::uint32_t i = 0; i < 16; ++i) codes.push_back({i, 4});
     }
-    std::map<std::uint16_t, std::uint8_t> classMask;
-    std::map<std::pair<int, int>, std::uint8_t> maxLevel[3];  // lines, areas, points: (type, subtype)
+}
+
+// The RGN data, extra-precision data and extended points of every subdivision.
+void EncodeSubdivisions(MapBuild_t& b)
+{
+    const MapDesc_t& desc = b.desc;
+    auto& byDepth = b.byDepth;
+    auto& lowest = b.lowest;
+    auto& data = b.data;
+    auto& extra = b.extra;
+    auto& e = b.e;
+    auto& extraAt = b.extraAt;
+    auto& extPoints = b.extPoints;
+    auto& extPointAt = b.extPointAt;
+    auto& extPointExtraAt = b.extPointExtraAt;
+    auto& codes = b.codes;
+    auto& classMask = b.classMask;
+    auto& maxLevel = b.maxLevel;
+    auto& dataEnd = b.dataEnd;
     for (std::size_t d = 0; d < byDepth.size(); ++d) {
         const std::uint8_t levelNumber = desc.levels[d].number;
         for (Flat_t& f : byDepth[d]) {
@@ -506,163 +560,202 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
             data.insert(data.end(), own.begin(), own.end());
         }
     }
-    const std::uint32_t dataEnd = static_cast<std::uint32_t>(data.size());
+    dataEnd = static_cast<std::uint32_t>(data.size());
+}
 
-    auto buildTre = [&](std::uint32_t base) {
-        Bytes_t h = SubfileHeader("TRE", desc.treHeaderLength, 1, desc.year);
-        h[16] = desc.month;
-        h[17] = desc.day;
-        h[18] = desc.hour;
-        h[19] = desc.minute;
-        Bytes_t body;
-        const std::uint32_t levelsAt = base + desc.treHeaderLength;
-        for (std::size_t d = 0; d < desc.levels.size(); ++d) {
-            const MapLevel_t& l = desc.levels[d];
-            body.push_back(static_cast<std::uint8_t>(l.number | (l.hidden ? 0x80 : 0)));
-            body.push_back(l.bits);
-            PutLe(body, body.size(), static_cast<std::uint32_t>(byDepth[d].size()), 2);
+// The TRE subfile: header, levels, subdivisions and the sections that point into RGN.
+Bytes_t TreBytes(const MapBuild_t& b, std::uint32_t base)
+{
+    const MapDesc_t& desc = b.desc;
+    const std::uint16_t running = b.running;
+    const auto& byDepth = b.byDepth;
+    const auto& lowest = b.lowest;
+    const auto& extra = b.extra;
+    const auto& e = b.e;
+    const auto& extraAt = b.extraAt;
+    const auto& extPoints = b.extPoints;
+    const auto& extPointAt = b.extPointAt;
+    const auto& extPointExtraAt = b.extPointExtraAt;
+    const auto& hasExt = b.hasExt;
+    const auto& classMask = b.classMask;
+    const auto& maxLevel = b.maxLevel;
+    const auto& dataEnd = b.dataEnd;
+    Bytes_t h = SubfileHeader("TRE", desc.treHeaderLength, 1, desc.year);
+    h[16] = desc.month;
+    h[17] = desc.day;
+    h[18] = desc.hour;
+    h[19] = desc.minute;
+    Bytes_t body;
+    const std::uint32_t levelsAt = base + desc.treHeaderLength;
+    for (std::size_t d = 0; d < desc.levels.size(); ++d) {
+        const MapLevel_t& l = desc.levels[d];
+        body.push_back(static_cast<std::uint8_t>(l.number | (l.hidden ? 0x80 : 0)));
+        body.push_back(l.bits);
+        PutLe(body, body.size(), static_cast<std::uint32_t>(byDepth[d].size()), 2);
+    }
+    const std::uint32_t subdivAt = levelsAt + static_cast<std::uint32_t>(body.size());
+    for (std::size_t d = 0; d < byDepth.size(); ++d) {
+        const bool detailed = desc.levels[d].number == lowest;
+        for (const Flat_t& f : byDepth[d]) {
+            const MapSubdiv_t& s = *f.subdiv;
+            const std::size_t at = body.size();
+            PutLe(body, at, f.rgnOffset | (static_cast<std::uint32_t>(f.kinds & 0xF) << 28), 4);
+            PutLe(body, at + 4, static_cast<std::uint32_t>(s.lon), 3);
+            PutLe(body, at + 7, static_cast<std::uint32_t>(s.lat), 3);
+            PutLe(body, at + 10, (s.halfWidth & 0x7FFF) | (f.lastChild ? 0x8000 : 0), 2);
+            PutLe(body, at + 12, (s.halfHeight & 0x7FFF) | ((f.kinds & 0x10) ? 0x8000 : 0), 2);
+            if (!detailed) PutLe(body, at + 14, f.firstChild, 2);
         }
-        const std::uint32_t subdivAt = levelsAt + static_cast<std::uint32_t>(body.size());
-        for (std::size_t d = 0; d < byDepth.size(); ++d) {
-            const bool detailed = desc.levels[d].number == lowest;
-            for (const Flat_t& f : byDepth[d]) {
-                const MapSubdiv_t& s = *f.subdiv;
-                const std::size_t at = body.size();
-                PutLe(body, at, f.rgnOffset | (static_cast<std::uint32_t>(f.kinds & 0xF) << 28), 4);
-                PutLe(body, at + 4, static_cast<std::uint32_t>(s.lon), 3);
-                PutLe(body, at + 7, static_cast<std::uint32_t>(s.lat), 3);
-                PutLe(body, at + 10, (s.halfWidth & 0x7FFF) | (f.lastChild ? 0x8000 : 0), 2);
-                PutLe(body, at + 12, (s.halfHeight & 0x7FFF) | ((f.kinds & 0x10) ? 0x8000 : 0), 2);
-                if (!detailed) PutLe(body, at + 14, f.firstChild, 2);
-            }
+    }
+    PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
+    if (e > 0 || desc.pointClasses || hasExt) {
+        // One record per subdivision from extFirst on, and a closing one: the offset of its
+        // extended points, the class mask of its points, then the extra-precision offsets
+        // of its extended points, areas, lines and points.
+        std::uint32_t extFlags = 0;
+        if (hasExt) extFlags |= 0x4;
+        if (desc.pointClasses) extFlags |= 0x400 | (1u << 8) | (1u << 10);
+        if (e > 0) extFlags |= (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
+        const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
+        const auto end = static_cast<std::uint32_t>(extra.size());
+        ExtraAt_t last{end, end, end};
+        std::uint32_t lastExt = end;
+        std::vector<ExtraAt_t> records(1, last);
+        std::vector<std::uint8_t> masks(1, 0);
+        std::vector<std::uint32_t> extOffsets(1, static_cast<std::uint32_t>(extPoints.size())), extExtra(1, end);
+        for (std::uint16_t n = static_cast<std::uint16_t>(running - 1); n >= desc.extFirst && n >= 1; --n) {
+            auto it = extraAt.find(n);
+            if (it != extraAt.end()) last = it->second;
+            else last.points = last.lines = last.areas;
+            auto xt = extPointExtraAt.find(n);
+            if (xt != extPointExtraAt.end()) lastExt = xt->second;
+            records.insert(records.begin(), last);
+            masks.insert(masks.begin(), classMask.count(n) ? classMask.at(n) : 0);
+            extOffsets.insert(extOffsets.begin(), extPointAt.count(n) ? extPointAt.at(n) : extOffsets.front());
+            extExtra.insert(extExtra.begin(), lastExt);
         }
-        PutLe(body, body.size(), dataEnd, 4);  // closes the last subdivision's data
-        if (e > 0 || desc.pointClasses || hasExt) {
-            // One record per subdivision from extFirst on, and a closing one: the offset of its
-            // extended points, the class mask of its points, then the extra-precision offsets
-            // of its extended points, areas, lines and points.
-            std::uint32_t extFlags = 0;
-            if (hasExt) extFlags |= 0x4;
-            if (desc.pointClasses) extFlags |= 0x400 | (1u << 8) | (1u << 10);
-            if (e > 0) extFlags |= (static_cast<std::uint32_t>(e) << 11) | 0x4000 | 0x8000 | 0x10000;
-            const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
-            const auto end = static_cast<std::uint32_t>(extra.size());
-            ExtraAt_t last{end, end, end};
-            std::uint32_t lastExt = end;
-            std::vector<ExtraAt_t> records(1, last);
-            std::vector<std::uint8_t> masks(1, 0);
-            std::vector<std::uint32_t> extOffsets(1, static_cast<std::uint32_t>(extPoints.size())), extExtra(1, end);
-            for (std::uint16_t n = static_cast<std::uint16_t>(running - 1); n >= desc.extFirst && n >= 1; --n) {
-                auto it = extraAt.find(n);
-                if (it != extraAt.end()) last = it->second;
-                else last.points = last.lines = last.areas;
-                auto xt = extPointExtraAt.find(n);
-                if (xt != extPointExtraAt.end()) lastExt = xt->second;
-                records.insert(records.begin(), last);
-                masks.insert(masks.begin(), classMask.count(n) ? classMask.at(n) : 0);
-                extOffsets.insert(extOffsets.begin(), extPointAt.count(n) ? extPointAt.at(n) : extOffsets.front());
-                extExtra.insert(extExtra.begin(), lastExt);
-            }
-            const std::uint16_t recSize = static_cast<std::uint16_t>((hasExt ? 4 : 0) + (desc.pointClasses ? 1 : 0) +
-                                                                     (e > 0 ? 12 + (hasExt ? 4 : 0) : 0));
-            for (std::size_t i = 0; i < records.size(); ++i) {
-                if (hasExt) PutLe(body, body.size(), extOffsets[i], 4);
-                if (desc.pointClasses) body.push_back(masks[i]);
-                if (e > 0 && hasExt) PutLe(body, body.size(), extExtra[i], 4);
-                if (e > 0) {
-                    PutLe(body, body.size(), records[i].areas, 4);
-                    PutLe(body, body.size(), records[i].lines, 4);
-                    PutLe(body, body.size(), records[i].points, 4);
-                }
-            }
-            PutLe(h, 0x7C, offset, 4);
-            PutLe(h, 0x80, static_cast<std::uint32_t>(records.size() * recSize), 4);
-            PutLe(h, 0x84, recSize, 2);
-            PutLe(h, 0x86, extFlags, 4);
-        }
-        const std::uint32_t subdivLength = levelsAt + static_cast<std::uint32_t>(body.size()) - subdivAt;
-        struct OvAt_t {
-            std::uint32_t at, roomAt;
-            std::uint16_t recSize;
-        };
-        OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
-        if (desc.pointClasses) kOv[2].recSize = 4;
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
-            for (const auto& [key, level] : maxLevel[k]) {
-                body.push_back(static_cast<std::uint8_t>(key.first));
-                body.push_back(level);
-                if (k == 2) body.push_back(static_cast<std::uint8_t>(key.second));
-                if (k == 2 && desc.pointClasses) body.push_back(static_cast<std::uint8_t>(key.second >> 8));
-            }
-            const std::uint32_t length = static_cast<std::uint32_t>(maxLevel[k].size()) * kOv[k].recSize;
-            if (desc.treHeaderLength >= kOv[k].roomAt) {
-                PutLe(h, kOv[k].at, maxLevel[k].empty() ? 0 : offset, 4);
-                PutLe(h, kOv[k].at + 4, length, 4);
-                PutLe(h, kOv[k].at + 8, kOv[k].recSize, 2);
+        const std::uint16_t recSize = static_cast<std::uint16_t>((hasExt ? 4 : 0) + (desc.pointClasses ? 1 : 0) +
+                                                                 (e > 0 ? 12 + (hasExt ? 4 : 0) : 0));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (hasExt) PutLe(body, body.size(), extOffsets[i], 4);
+            if (desc.pointClasses) body.push_back(masks[i]);
+            if (e > 0 && hasExt) PutLe(body, body.size(), extExtra[i], 4);
+            if (e > 0) {
+                PutLe(body, body.size(), records[i].areas, 4);
+                PutLe(body, body.size(), records[i].lines, 4);
+                PutLe(body, body.size(), records[i].points, 4);
             }
         }
-        std::int32_t north = desc.north, east = desc.east, south = desc.south, west = desc.west;
-        if (!north && !east && !south && !west && !desc.subdivs.empty()) {
-            const unsigned shift = 24 - desc.levels[0].bits;
-            north = south = desc.subdivs[0].lat;
-            east = west = desc.subdivs[0].lon;
-            for (const MapSubdiv_t& s : desc.subdivs) {
-                const std::int32_t hw = (s.halfWidth ? s.halfWidth : 0x8000) << shift;
-                const std::int32_t hh = (s.halfHeight ? s.halfHeight : 0x8000) << shift;
-                north = std::max(north, s.lat + hh);
-                south = std::min(south, s.lat - hh);
-                east = std::max(east, s.lon + hw);
-                west = std::min(west, s.lon - hw);
-            }
-        }
-        PutLe(h, 0x15, static_cast<std::uint32_t>(north), 3);
-        PutLe(h, 0x18, static_cast<std::uint32_t>(east), 3);
-        PutLe(h, 0x1B, static_cast<std::uint32_t>(south), 3);
-        PutLe(h, 0x1E, static_cast<std::uint32_t>(west), 3);
-        PutLe(h, 0x21, levelsAt, 4);
-        PutLe(h, 0x25, static_cast<std::uint32_t>(4 * desc.levels.size()), 4);
-        PutLe(h, 0x29, subdivAt, 4);
-        PutLe(h, 0x2D, subdivLength, 4);
-        if (desc.treHeaderLength >= 0x43) PutLe(h, 0x3F, desc.treFlags, 4);
-        if (desc.treHeaderLength >= 0x78) PutLe(h, 0x74, desc.mapId, 4);
-        h.resize(desc.treHeaderLength);
-        h.insert(h.end(), body.begin(), body.end());
-        return h;
+        PutLe(h, 0x7C, offset, 4);
+        PutLe(h, 0x80, static_cast<std::uint32_t>(records.size() * recSize), 4);
+        PutLe(h, 0x84, recSize, 2);
+        PutLe(h, 0x86, extFlags, 4);
+    }
+    const std::uint32_t subdivLength = levelsAt + static_cast<std::uint32_t>(body.size()) - subdivAt;
+    struct OvAt_t {
+        std::uint32_t at, roomAt;
+        std::uint16_t recSize;
     };
-    auto buildRgn = [&](std::uint32_t base) {
-        Bytes_t h = SubfileHeader("RGN", desc.rgnHeaderLength, 1, desc.year);
-        const std::uint32_t block = e > 0 ? 14 : 0;
-        const std::uint32_t dataAt = base + desc.rgnHeaderLength + block;
-        PutLe(h, 0x15, dataAt, 4);
-        PutLe(h, 0x19, dataEnd, 4);
-        Bytes_t tableBytes;
-        for (const Bytes_t& t : tables) tableBytes.insert(tableBytes.end(), t.begin(), t.end());
-        if (desc.rgnHeaderLength >= 0x79) {
-            PutLe(h, 0x71, tableBytes.empty() ? 0 : dataAt + dataEnd, 4);
-            PutLe(h, 0x75, static_cast<std::uint32_t>(tableBytes.size()), 4);
+    OvAt_t kOv[3] = {{0x4A, 0x54, 2}, {0x58, 0x62, 2}, {0x66, 0x70, 3}};
+    if (desc.pointClasses) kOv[2].recSize = 4;
+    for (int k = 0; k < 3; ++k) {
+        const std::uint32_t offset = levelsAt + static_cast<std::uint32_t>(body.size());
+        for (const auto& [key, level] : maxLevel[k]) {
+            body.push_back(static_cast<std::uint8_t>(key.first));
+            body.push_back(level);
+            if (k == 2) body.push_back(static_cast<std::uint8_t>(key.second));
+            if (k == 2 && desc.pointClasses) body.push_back(static_cast<std::uint8_t>(key.second >> 8));
         }
-        const std::uint32_t extAt = dataAt + dataEnd + static_cast<std::uint32_t>(tableBytes.size() + extra.size());
-        if (hasExt) {
-            if (desc.rgnHeaderLength < 0x71) throw std::invalid_argument("RGN header too short for extended points");
-            PutLe(h, 0x55, extAt, 4);
-            PutLe(h, 0x59, static_cast<std::uint32_t>(extPoints.size()), 4);
+        const std::uint32_t length = static_cast<std::uint32_t>(maxLevel[k].size()) * kOv[k].recSize;
+        if (desc.treHeaderLength >= kOv[k].roomAt) {
+            PutLe(h, kOv[k].at, maxLevel[k].empty() ? 0 : offset, 4);
+            PutLe(h, kOv[k].at + 4, length, 4);
+            PutLe(h, kOv[k].at + 8, kOv[k].recSize, 2);
         }
-        if (block) PutLe(h, 0x79, 1, 4);
-        h.resize(desc.rgnHeaderLength);
-        if (block) {
-            Bytes_t b(14, 0);
-            PutLe(b, 0, 14, 2);
-            PutLe(b, 2, dataAt + dataEnd + static_cast<std::uint32_t>(tableBytes.size()), 4);
-            PutLe(b, 10, desc.refineForm, 4);
-            h.insert(h.end(), b.begin(), b.end());
+    }
+    std::int32_t north = desc.north, east = desc.east, south = desc.south, west = desc.west;
+    if (!north && !east && !south && !west && !desc.subdivs.empty()) {
+        const unsigned shift = 24 - desc.levels[0].bits;
+        north = south = desc.subdivs[0].lat;
+        east = west = desc.subdivs[0].lon;
+        for (const MapSubdiv_t& s : desc.subdivs) {
+            const std::int32_t hw = (s.halfWidth ? s.halfWidth : 0x8000) << shift;
+            const std::int32_t hh = (s.halfHeight ? s.halfHeight : 0x8000) << shift;
+            north = std::max(north, s.lat + hh);
+            south = std::min(south, s.lat - hh);
+            east = std::max(east, s.lon + hw);
+            west = std::min(west, s.lon - hw);
         }
-        h.insert(h.end(), data.begin(), data.end());
-        h.insert(h.end(), tableBytes.begin(), tableBytes.end());
-        h.insert(h.end(), extra.begin(), extra.end());
-        h.insert(h.end(), extPoints.begin(), extPoints.end());
-        return h;
-    };
+    }
+    PutLe(h, 0x15, static_cast<std::uint32_t>(north), 3);
+    PutLe(h, 0x18, static_cast<std::uint32_t>(east), 3);
+    PutLe(h, 0x1B, static_cast<std::uint32_t>(south), 3);
+    PutLe(h, 0x1E, static_cast<std::uint32_t>(west), 3);
+    PutLe(h, 0x21, levelsAt, 4);
+    PutLe(h, 0x25, static_cast<std::uint32_t>(4 * desc.levels.size()), 4);
+    PutLe(h, 0x29, subdivAt, 4);
+    PutLe(h, 0x2D, subdivLength, 4);
+    if (desc.treHeaderLength >= 0x43) PutLe(h, 0x3F, desc.treFlags, 4);
+    if (desc.treHeaderLength >= 0x78) PutLe(h, 0x74, desc.mapId, 4);
+    h.resize(desc.treHeaderLength);
+    h.insert(h.end(), body.begin(), body.end());
+    return h;
+}
+
+// The RGN subfile: header, the block after a flagged header, data, tables, extra data and
+// extended points.
+Bytes_t RgnBytes(const MapBuild_t& b, std::uint32_t base)
+{
+    const MapDesc_t& desc = b.desc;
+    const auto& data = b.data;
+    const auto& extra = b.extra;
+    const auto& e = b.e;
+    const auto& extPoints = b.extPoints;
+    const auto& hasExt = b.hasExt;
+    const auto& tables = b.tables;
+    const auto& dataEnd = b.dataEnd;
+    Bytes_t h = SubfileHeader("RGN", desc.rgnHeaderLength, 1, desc.year);
+    const std::uint32_t block = e > 0 ? 14 : 0;
+    const std::uint32_t dataAt = base + desc.rgnHeaderLength + block;
+    PutLe(h, 0x15, dataAt, 4);
+    PutLe(h, 0x19, dataEnd, 4);
+    Bytes_t tableBytes;
+    for (const Bytes_t& t : tables) tableBytes.insert(tableBytes.end(), t.begin(), t.end());
+    if (desc.rgnHeaderLength >= 0x79) {
+        PutLe(h, 0x71, tableBytes.empty() ? 0 : dataAt + dataEnd, 4);
+        PutLe(h, 0x75, static_cast<std::uint32_t>(tableBytes.size()), 4);
+    }
+    const std::uint32_t extAt = dataAt + dataEnd + static_cast<std::uint32_t>(tableBytes.size() + extra.size());
+    if (hasExt) {
+        if (desc.rgnHeaderLength < 0x71) throw std::invalid_argument("RGN header too short for extended points");
+        PutLe(h, 0x55, extAt, 4);
+        PutLe(h, 0x59, static_cast<std::uint32_t>(extPoints.size()), 4);
+    }
+    if (block) PutLe(h, 0x79, 1, 4);
+    h.resize(desc.rgnHeaderLength);
+    if (block) {
+        Bytes_t b(14, 0);
+        PutLe(b, 0, 14, 2);
+        PutLe(b, 2, dataAt + dataEnd + static_cast<std::uint32_t>(tableBytes.size()), 4);
+        PutLe(b, 10, desc.refineForm, 4);
+        h.insert(h.end(), b.begin(), b.end());
+    }
+    h.insert(h.end(), data.begin(), data.end());
+    h.insert(h.end(), tableBytes.begin(), tableBytes.end());
+    h.insert(h.end(), extra.begin(), extra.end());
+    h.insert(h.end(), extPoints.begin(), extPoints.end());
+    return h;
+}
+
+// The subfiles as separate files or in a VMP container, with the description's raw ones.
+BuiltMap_t Assemble(MapBuild_t& b)
+{
+    const MapDesc_t& desc = b.desc;
+    auto& built = b.built;
+    auto& hasBlocks = b.hasBlocks;
+    auto& geometryTable = b.geometryTable;
+    auto buildTre = [&b](std::uint32_t base) { return TreBytes(b, base); };
+    auto buildRgn = [&b](std::uint32_t base) { return RgnBytes(b, base); };
     auto buildLbl = [&](std::uint32_t base) {
         Bytes_t h = SubfileHeader("LBL", 31, 1, desc.year);
         PutLe(h, 0x15, base + 31, 4);
@@ -718,6 +811,18 @@ BuiltMap_t BuildMap(const MapDesc_t& desc)
     }
     built.files[desc.name + ".VMP"] = std::move(vmp);
     return built;
+}
+
+} // namespace
+
+BuiltMap_t BuildMap(const MapDesc_t& desc)
+{
+    if (desc.levels.empty()) throw std::invalid_argument("a map needs a level");
+    MapBuild_t b(desc);
+    NumberSubdivisions(b);
+    ChooseTables(b);
+    EncodeSubdivisions(b);
+    return Assemble(b);
 }
 
 void BuiltMap_t::InstallInto(MemImage_t& image) const
