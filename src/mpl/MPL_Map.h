@@ -135,6 +135,14 @@ public:
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
 
+    // Elevation data. DemTileCount selects the DEM level of the resolution (the first level
+    // when none has it) over the map's tile table and answers false, selecting nothing, when
+    // the map has no DEM or that level has no tiles.
+    bool DemTileCount(std::uint8_t bits);
+    // The elevation in metres at the position from the DEM level of the current map level;
+    // empty without DEM data there.
+    glo::Optional_t<double> GetElevation(const MDB_position_type& position);
+
     // Searches of a rectangle, each on a private copy of this map.
     using PointFirst_t = glo::GetFirst_t<Map_t, Point_t, Map_t, Criteria_t>;
     using PointNext_t = glo::GetNext_t<Map_t, Point_t, Map_t>;
@@ -181,6 +189,8 @@ private:
     std::locale locale_;
     glo::Optional_t<MDB_map_info_type> mapInfo_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels_;
+    // The selected DEM level's tile table; only grown. The record points into it.
+    std::vector<std::uint64_t> demTable_;
 };
 
 struct NrstWorkspace_t {
