@@ -241,7 +241,8 @@ TEST_F(MplMap, ACopySharesTheFilesButNotTheQueryState)
 
     mpl::Map_t assigned;
     assigned = copy;
-    assigned = assigned;
+    mpl::Map_t& same = assigned;
+    assigned = same;  // assignment to itself keeps the map open
     EXPECT_EQ(expected, LibraryPoints(assigned, all));
     mpl::Map_t closedCopy(original);
     EXPECT_FALSE(closedCopy.IsOpen());
