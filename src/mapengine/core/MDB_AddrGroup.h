@@ -3,6 +3,7 @@
 // MDB_AddrGroup.h - the address point groups of the extended-point section (blocks of address
 // points coded together) and the field records of address records they share.
 
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 

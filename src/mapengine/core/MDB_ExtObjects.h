@@ -5,6 +5,7 @@
 // bytes. Ids of extended objects carry bit 15 in their index word.
 
 #include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 // address point groups are read by MDB_AddrGroup.h.
 
 #include "mapengine/core/MDB_AddrGroup.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 

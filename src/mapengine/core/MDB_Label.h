@@ -7,6 +7,7 @@
 // A label offset is 0 (no label), 0xFFFFFFFF (absent), a position in RGN when bit 31 is set,
 // else an offset into the LBL label section in units of the label offset shift.
 
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // city search over them.
 
 #include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // line references of the current level; the distance along a road; the road label in the map
 // language and the direction letter of a line label.
 
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

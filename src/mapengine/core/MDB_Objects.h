@@ -4,6 +4,7 @@
 // records of TRE, the section cursors over its RGN data, and the object decoders.
 
 #include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 

@@ -7,6 +7,7 @@
 //
 // The readers keep small most-recently-used caches in the per-map record (four entries each).
 
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Types.h"
 

@@ -8,6 +8,7 @@
 // low 12 bits the index of the object read last (0: move to the next subdivision).
 
 #include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 // type names, shield prefix texts and the user-interface language. The library installs its
 // functions once at start-up; until then the engine answers empty texts and no language.
 
+#include "mapengine/core/MDB_ObjectRecords.h"
+
 #include <cstdint>
 
 struct MDB_text_services_type {

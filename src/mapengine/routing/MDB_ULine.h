@@ -18,6 +18,7 @@
 // bit in the latitude's bit 0 (on roads with address data the number-node marks).
 
 #include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>

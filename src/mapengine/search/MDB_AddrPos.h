@@ -8,6 +8,7 @@
 // Distances along a node are planar semicircle lengths; a node starts at the road's first
 // point or at a point of the road marked as a number node (flag bit of its points).
 
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
