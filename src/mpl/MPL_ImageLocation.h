@@ -1,0 +1,86 @@
+#ifndef MPL_IMAGELOCATION_H
+#define MPL_IMAGELOCATION_H
+// MPL_ImageLocation.h - where a map image lives: its file media, the opened image disk and the
+// partition holding the map files, served to the map engine as the image its file services
+// read from; and the process-wide prompter that asks for a removed medium.
+
+#include "glo/GLO_Optional.h"
+#include "mapengine/core/MDB_Files.h"
+
+#include <cstdint>
+#include <locale>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dsk {
+class MediaPrompterIntf_t;
+}
+namespace thr {
+class Event_t;
+}
+
+namespace mpl {
+
+// The prompter given to the file media of every image location built from now on; null (the
+// start) means a missing file fails at once. The desktop program installs its message box.
+// Returns the previous one.
+dsk::MediaPrompterIntf_t* SetMediaPrompter(dsk::MediaPrompterIntf_t* prompter);
+dsk::MediaPrompterIntf_t* GetMediaPrompter();
+
+// The disk option the library opens images with (the block cache size of the image disk).
+constexpr std::uint32_t kImageDiskOption = 8;
+
+class ImageLocation_t {
+public:
+    // An empty location: no image.
+    ImageLocation_t();
+    // Opens the image file read-only (or read-write) over file media that prompt for a removed
+    // medium with promptText (empty: never) and watch cancel (when given: once it is set, every
+    // read throws glo::Terminate_t). A missing file throws dsk::FileNotFound_t, a damaged image
+    // dsk::BadStream_t.
+    ImageLocation_t(const std::string& path, bool readOnly, const std::string& promptText,
+                    const thr::Event_t* cancel, std::uint32_t diskOption = kImageDiskOption);
+    ~ImageLocation_t();
+    // Copies share the media and the disk.
+    ImageLocation_t(const ImageLocation_t&);
+    ImageLocation_t& operator=(const ImageLocation_t&);
+
+    bool IsValid() const noexcept { return image_ != nullptr; }
+    // The image file's path ("" when empty).
+    const std::string& GetPath() const;
+    // The file name without folder and extension, as error texts name the image.
+    std::string GetImageName() const;
+
+    // Whether the image keeps its maps in VMP containers: the first root-directory file whose
+    // name holds ".VMP" after a non-empty stem decides; computed once per location.
+    bool HasContainers() const;
+    // The names of the root directory's files, in directory order.
+    std::vector<std::string> FileNames() const;
+    // The maps of the image: stems of the TRE files and VMP containers, in directory order,
+    // each once.
+    const std::vector<std::string>& MapNames() const;
+
+    // What the engine's file services read through.
+    MDB_map_location EngineLocation() const;
+
+private:
+    class Image_t;
+    std::shared_ptr<const Image_t> image_;
+    mutable glo::Optional_t<bool> containers_;
+    mutable glo::Optional_t<std::vector<std::string>> maps_;
+};
+
+// An image location with the map's code-page locale and the product it belongs to.
+struct MapLocation_t {
+    ImageLocation_t image;
+    std::locale locale;
+    std::uint16_t productId = 0;
+};
+
+// A name that may become part of a file name: 1 to maxLength letters, digits or underscores.
+bool IsPlainName(const std::string& name, std::size_t maxLength);
+
+} // namespace mpl
+
+#endif

@@ -1,0 +1,227 @@
+#ifndef MPL_MAP_H
+#define MPL_MAP_H
+// MPL_Map.h - one opened map: the engine's per-map record with its query state behind methods,
+// every engine status checked, the searches of the map as iterators over private copies.
+//
+// A Map_t is used by one thread at a time. Work on another thread goes through a copy, which
+// reads the same files (own positions and buffers) and has a query state of its own.
+
+#include "geo/GEO_Box.h"
+#include "glo/GLO_Optional.h"
+#include "glo/GLO_SearchIter.h"
+#include "mapengine/core/MDB_Nearest.h"
+#include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/core/MDB_Types.h"
+#include "mapengine/routing/MDB_MapInfo.h"
+#include "mpl/MPL_Exception.h"
+#include "mpl/MPL_ImageLocation.h"
+
+#include <cstdint>
+#include <locale>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace geo {
+class Circle_t;
+class Position_t;
+}
+
+namespace mpl {
+
+// The type choice of one object kind: mode 1 lists the wanted types, each with its subtype
+// mask (bit n: subtype n; kAllSubtypes: every one); an empty list wants every type.
+struct TypeFilter_t {
+    static constexpr std::uint32_t kAllSubtypes = 0xFFFFFFFFu;
+    std::uint32_t mode = 0;
+    std::map<std::uint16_t, std::uint32_t> types;
+    bool operator==(const TypeFilter_t& o) const { return mode == o.mode && types == o.types; }
+};
+
+enum class ObjectKind_t : int { kPoints = 0, kLines = 1, kAreas = 2 };
+
+// What a search of a rectangle looks for: the level by its resolution, the rectangle and the
+// types.
+struct Criteria_t {
+    std::uint8_t bits = 24;
+    geo::Box_t box;
+    TypeFilter_t filter;
+};
+
+struct Point_t {
+    MDB_point_type point;
+    MDB_obj_info_type info;
+    std::uint32_t Id() const { return std::uint32_t(point.subdivision) << 16 | point.index; }
+};
+struct Line_t {
+    MDB_line_type line;
+    MDB_obj_info_type info;
+    std::uint32_t Id() const { return std::uint32_t(line.shape.subdivision) << 16 | line.shape.index; }
+};
+struct Area_t {
+    MDB_area_type area;
+    MDB_obj_info_type info;
+    std::uint32_t Id() const { return std::uint32_t(area.subdivision) << 16 | area.index; }
+};
+
+class Map_t;
+
+// The workspace of a nearest-area search: the private map and the position.
+struct NrstWorkspace_t;
+struct NrstCriteria_t {
+    Criteria_t criteria;
+    MDB_position_type position{0, 0};
+};
+
+class Map_t {
+public:
+    // Every decoded detail of an object (shape points included).
+    static constexpr std::uint32_t kFullDetail = 0x101;
+
+    Map_t();
+    // The copy of an open map is open over the same files, with its own query state.
+    Map_t(const Map_t& other);
+    Map_t& operator=(const Map_t& other);
+    virtual ~Map_t();
+
+    // Opens the named map of the image. Failure throws MdbException_t naming the image and the
+    // map (and the sort table); the map is then closed and the key kept.
+    void Open(std::uint32_t mapKey, const ImageLocation_t& image, const std::string& name);
+    void OpenWithSort(std::uint32_t mapKey, const ImageLocation_t& image, const std::string& name,
+                      const std::string& sortName);
+    static Map_t OpenFromImage(std::uint32_t mapKey, const ImageLocation_t& image, const std::string& name);
+    void Close();
+
+    bool IsOpen() const;
+    bool HasDem() const;
+    std::uint32_t GetMapKey() const noexcept { return mapKey_; }
+    std::uint16_t GetProductId() const noexcept { return static_cast<std::uint16_t>(mapKey_ >> 16); }
+    std::uint32_t GetMapId() const;
+    const std::locale& GetLocale() const;
+    std::uint16_t GetCodePage() const;
+    geo::Box_t GetBoundingBox() const;
+    std::uint8_t CoarsestLevelBits() const;
+    std::uint8_t FinestLevelBits() const;
+    const MDB_map_info_type& MapInfo();
+    bool StreetBeforeNumber();
+    // Routing data is present (the caller rules out products that are never routable).
+    bool IsRoutable() const;
+
+    // Query state; the setters do nothing on a closed map.
+    std::uint8_t GetLevelBits() const;
+    // Selects the level for the resolution (and the offset in levels); returns its number.
+    std::uint8_t SelectLevel(std::uint8_t bits, std::int16_t offset = 0);
+    geo::Box_t GetQueryArea() const;
+    void SetQueryArea(const geo::Box_t& box);
+    void SetQueryAreaFrom(const geo::Circle_t& circle);
+    glo::Optional_t<geo::Box_t> GetSecondaryQueryArea() const;
+    void SetSecondaryQueryArea(const glo::Optional_t<geo::Box_t>& box);
+    TypeFilter_t GetTypeFilter(ObjectKind_t kind) const;
+    void SetTypeFilter(ObjectKind_t kind, const TypeFilter_t& filter);
+
+    // Feature queries.
+    bool FindAreaAt(const MDB_position_type& position, Area_t& area);
+    Point_t GetPoint(std::uint32_t id);
+    Line_t GetLine(std::uint32_t id);
+    Area_t GetArea(std::uint32_t id);
+    // The n nearest points of the current level within the query area, nearest first; false
+    // when there is none (or the map is closed).
+    bool FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results,
+                           int n);
+    bool HasLineTypes();
+    bool HasPointTypes();
+    // The text of a label by its id (cached), and the label of a point.
+    std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
+    std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
+
+    // Elevation data. DemTileCount selects the DEM level of the resolution (the first level
+    // when none has it) over the map's tile table and answers false, selecting nothing, when
+    // the map has no DEM or that level has no tiles.
+    bool DemTileCount(std::uint8_t bits);
+    // The elevation in metres at the position from the DEM level of the current map level;
+    // empty without DEM data there.
+    glo::Optional_t<double> GetElevation(const MDB_position_type& position);
+
+    // Searches of a rectangle, each on a private copy of this map.
+    using PointFirst_t = glo::GetFirst_t<Map_t, Point_t, Map_t, Criteria_t>;
+    using PointNext_t = glo::GetNext_t<Map_t, Point_t, Map_t>;
+    using PointSearch_t = glo::SearchRange_t<Point_t, Map_t, Criteria_t, PointFirst_t, PointNext_t>;
+    using LineFirst_t = glo::GetFirst_t<Map_t, Line_t, Map_t, Criteria_t>;
+    using LineNext_t = glo::GetNext_t<Map_t, Line_t, Map_t>;
+    using LineSearch_t = glo::SearchRange_t<Line_t, Map_t, Criteria_t, LineFirst_t, LineNext_t>;
+    using AreaFirst_t = glo::GetFirst_t<Map_t, Area_t, Map_t, Criteria_t>;
+    using AreaNext_t = glo::GetNext_t<Map_t, Area_t, Map_t>;
+    using AreaSearch_t = glo::SearchRange_t<Area_t, Map_t, Criteria_t, AreaFirst_t, AreaNext_t>;
+    using NrstAreaFirst_t = glo::GetFirst_t<Map_t, Area_t, NrstWorkspace_t, NrstCriteria_t>;
+    using NrstAreaNext_t = glo::GetNext_t<Map_t, Area_t, NrstWorkspace_t>;
+    using NrstAreaSearch_t = glo::SearchRange_t<Area_t, NrstWorkspace_t, NrstCriteria_t, NrstAreaFirst_t, NrstAreaNext_t>;
+
+    PointSearch_t SearchPoints(const Criteria_t& criteria);
+    LineSearch_t SearchLines(const Criteria_t& criteria);
+    AreaSearch_t SearchAreas(const Criteria_t& criteria);
+    NrstAreaSearch_t NearestAreaSearch(const NrstCriteria_t& criteria);
+
+    Point_t* PointFirst(Map_t& workspace, const Criteria_t& criteria);
+    void PointNext(Point_t*& current, Map_t& workspace);
+    Line_t* LineFirst(Map_t& workspace, const Criteria_t& criteria);
+    void LineNext(Line_t*& current, Map_t& workspace);
+    Area_t* AreaFirst(Map_t& workspace, const Criteria_t& criteria);
+    void AreaNext(Area_t*& current, Map_t& workspace);
+    Area_t* NearestAreaFirst(NrstWorkspace_t& workspace, const NrstCriteria_t& criteria);
+    void NearestAreaNext(Area_t*& current, NrstWorkspace_t& workspace);
+
+    // The engine record, for engine calls the library does not wrap.
+    MDB_map_type* Record() noexcept { return &record_; }
+    const MDB_map_type* Record() const noexcept { return &record_; }
+
+private:
+    void OpenNamed(std::uint32_t mapKey, const ImageLocation_t& image, const std::string& name,
+                   const std::string* sortName);
+    void AssertOpen(unsigned line) const;
+    void CopyRecordFrom(const Map_t& source);
+    // Prepares a private copy for a search: this map's files, the criteria's level, area, filter.
+    void PrepareWorkspace(Map_t& workspace, const Criteria_t& criteria, ObjectKind_t kind) const;
+    void Check(int status, unsigned line, MdbCheck_t mode) const;
+
+    std::uint32_t mapKey_ = 0;
+    MDB_map_type record_;
+    std::locale locale_;
+    glo::Optional_t<MDB_map_info_type> mapInfo_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels_;
+    // The selected DEM level's tile table; only grown. The record points into it.
+    std::vector<std::uint64_t> demTable_;
+};
+
+struct NrstWorkspace_t {
+    Map_t map;
+    MDB_position_type position{0, 0};
+};
+
+// Saves a map's level (by its resolution), both query rectangles and the three type filters,
+// and puts them back when it ends. Must not outlive the map.
+class MapStateSaver_t {
+public:
+    explicit MapStateSaver_t(Map_t& map);
+    ~MapStateSaver_t();
+    MapStateSaver_t(const MapStateSaver_t&) = delete;
+    MapStateSaver_t& operator=(const MapStateSaver_t&) = delete;
+    void SetLineFilter(const TypeFilter_t& filter);
+
+private:
+    Map_t& map_;
+    std::uint8_t bits_;
+    geo::Box_t area_;
+    glo::Optional_t<geo::Box_t> secondary_;
+    TypeFilter_t areas_, lines_, points_;
+};
+
+// Static type choices used across the program.
+const TypeFilter_t& BoundaryAreaCriteria();
+const TypeFilter_t& BackgroundAreaCriteria();
+const TypeFilter_t& ProfileTypesCriteria();
+const TypeFilter_t& RoadTypesCriteria();
+
+} // namespace mpl
+
+#endif

@@ -1,0 +1,43 @@
+#ifndef TESTS_MPL_MPL_TESTMAPS_H
+#define TESTS_MPL_MPL_TESTMAPS_H
+// MPL_TestMaps.h - map images on disk made from map descriptions, and the same maps opened by
+// the bare engine over an in-memory image, to compare the library with.
+
+#include "mapengine/core/MDB_Map.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mpltest {
+
+// Writes an image holding the subfiles of every description.
+inline void WriteMapImage(const std::string& path, const std::vector<support::MapDesc_t>& maps)
+{
+    std::vector<support::ImageFile_t> files;
+    for (const support::MapDesc_t& desc : maps)
+        for (const auto& file : support::BuildMap(desc).files)
+            files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    support::WriteImage(path, files);
+}
+
+// One map opened by the engine alone.
+struct BareMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>();
+    MDB_map_type map;
+    int status = -1;
+    explicit BareMap_t(const support::MapDesc_t& desc)
+    {
+        support::BuildMap(desc).InstallInto(*image);
+        status = MDB_open_map(&map, desc.name.c_str(), nullptr, support::MemImage_t::Location(image));
+    }
+    ~BareMap_t() { MDB_close_map(&map); }
+    BareMap_t(const BareMap_t&) = delete;
+    BareMap_t& operator=(const BareMap_t&) = delete;
+};
+
+} // namespace mpltest
+
+#endif
