@@ -10,7 +10,7 @@ namespace {
 
 using Status_t = app::ConnectionStatus_t;
 
-struct Listener_t : public app::PvtListener_t {
+struct SimulatorListener_t : public app::PvtListener_t {
     void OnPvt(const ioa::PvtData_t& fix) override { fixes.push_back(fix); }
     void OnSatData(const ioa::SatDataMsg_t& report) override { reports.push_back(report); }
     void OnConnectionStatus(Status_t status) override { statuses.push_back(status); }
@@ -33,7 +33,7 @@ struct Sim_t {
     app::SharedTxQueue_t queue;
     app::FrameServer_t frames{queue};
     app::PvtServer_t positions{frames};
-    Listener_t listener;
+    SimulatorListener_t listener;
     std::vector<std::uint32_t> ticks;
 };
 

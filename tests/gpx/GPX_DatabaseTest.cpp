@@ -33,7 +33,7 @@ void Import(udb::Database_t& database, const std::string& gpxText)
     database.EndTransaction();
 }
 
-std::string Gpx11(const std::string& body)
+std::string DatabaseGpx11(const std::string& body)
 {
     return "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\">" + body + "</gpx>";
 }
@@ -102,7 +102,7 @@ TEST(GpxDatabase, EveryRealFileImportsWithItsPointsTimesAndElevations)
 TEST(GpxDatabase, NamesThatCollideAreMergedOrMadeUnique)
 {
     auto database = NewDatabase();
-    Import(*database, Gpx11("<wpt lat=\"1\" lon=\"2\"><name>A</name></wpt>"
+    Import(*database, DatabaseGpx11("<wpt lat=\"1\" lon=\"2\"><name>A</name></wpt>"
                             "<wpt lat=\"1\" lon=\"2\"><name>A</name></wpt>"      // equal: one waypoint
                             "<wpt lat=\"3\" lon=\"4\"><name>A</name></wpt>"      // different: a variant
                             "<wpt lat=\"5\" lon=\"6\"/>"                         // no name: generated
@@ -119,12 +119,12 @@ TEST(GpxDatabase, NamesThatCollideAreMergedOrMadeUnique)
     EXPECT_EQ(route.points[1].id.name.GetText(), "A2");
 
     // A user waypoint that differs from the route waypoint of its name takes the name over.
-    Import(*database, Gpx11("<wpt lat=\"9\" lon=\"9\"><name>A2</name></wpt>"));
+    Import(*database, DatabaseGpx11("<wpt lat=\"9\" lon=\"9\"><name>A2</name></wpt>"));
     EXPECT_NEAR(Waypoint(*database, "A2").position.GetLatitudeDegrees(), 9.0, 1e-7);
     EXPECT_EQ(database->GetRoutes().begin()->second.points[1].id.name.GetText(), "A21");
 
     // Routes and tracks whose name is taken get the database's counter.
-    Import(*database, Gpx11("<rte><name>R</name><rtept lat=\"1\" lon=\"2\"/></rte>"
+    Import(*database, DatabaseGpx11("<rte><name>R</name><rtept lat=\"1\" lon=\"2\"/></rte>"
                             "<rte><name>auto</name><extensions><x:RouteExtension xmlns:x=\"http://www.velmor.example/"
                             "xmlschemas/GpxExtensions/v2\"><x:IsAutoNamed>true</x:IsAutoNamed></x:RouteExtension>"
                             "</extensions><rtept lat=\"1\" lon=\"2\"/></rte>"
@@ -146,9 +146,9 @@ TEST(GpxDatabase, NamesThatCollideAreMergedOrMadeUnique)
 TEST(GpxDatabase, AFailedImportLeavesTheDatabaseAsItWas)
 {
     auto database = NewDatabase();
-    Import(*database, Gpx11("<wpt lat=\"1\" lon=\"2\"><name>kept</name></wpt>"));
+    Import(*database, DatabaseGpx11("<wpt lat=\"1\" lon=\"2\"><name>kept</name></wpt>"));
     gpx::ImportedContent_t content = gpx::ContentToImport(*gpx::CreateDocumentFromText(
-        Gpx11("<wpt lat=\"1\" lon=\"2\"><name>kept</name><cmt>changed</cmt></wpt><wpt lat=\"3\" lon=\"4\"/>"
+        DatabaseGpx11("<wpt lat=\"1\" lon=\"2\"><name>kept</name><cmt>changed</cmt></wpt><wpt lat=\"3\" lon=\"4\"/>"
               "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/></trkseg></trk>")));
     content.waypoints.push_back(content.waypoints.back());
     content.waypoints.back().lat = 95;  // a position no file that validates holds
@@ -227,7 +227,7 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
 TEST(GpxDatabase, ExportWritesViaPointsInGpx11AndEveryPointInGpx10)
 {
     auto database = NewDatabase();
-    Import(*database, Gpx11("<rte><name>R</name><rtept lat=\"1\" lon=\"1\"><name>A</name></rtept>"
+    Import(*database, DatabaseGpx11("<rte><name>R</name><rtept lat=\"1\" lon=\"1\"><name>A</name></rtept>"
                             "<rtept lat=\"2\" lon=\"2\"><name>B</name></rtept></rte>"));
     udb::WaypointId_t turn(udb::Name_t("turn"), udb::WaypointId_t::kMapPoint);
     turn.refBytes[0] = 31;

@@ -23,7 +23,7 @@ namespace {
 using namespace udb;
 using udbtest::Bytes_t;
 
-std::string TestStrings(std::uint32_t id)
+std::string FileTestStrings(std::uint32_t id)
 {
     return id == kRouteFromToString ? "%0 to %1" : "#" + std::to_string(id);
 }
@@ -77,7 +77,7 @@ void Fill(Database_t& db, int seed)
 
 class UdbFile : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = glo::SetStringLoader(&TestStrings); }
+    void SetUp() override { previous_ = glo::SetStringLoader(&FileTestStrings); }
     void TearDown() override { glo::SetStringLoader(previous_); }
     glo::StringLoader_t previous_ = nullptr;
 };

@@ -15,9 +15,10 @@ namespace {
 constexpr double kMphPerMetrePerSecond = 2.2374145431945305;
 constexpr double kShortSegmentMetres = 0.5;
 
+// A whole number in [0, scale], from the C library's generator whatever its range.
 double RandomShare(int scale)
 {
-    return std::trunc(static_cast<double>(std::rand()) * scale / 32767);
+    return std::trunc(static_cast<double>(std::rand()) * scale / RAND_MAX);
 }
 
 } // namespace
