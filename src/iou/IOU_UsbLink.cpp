@@ -5,6 +5,7 @@
 #include "ioa/IOA_Channel.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace iou {
 
@@ -54,13 +55,13 @@ std::uint32_t DataWord(const RawPacket_t& packet)
 
 std::vector<std::uint8_t> EncodePacket(std::uint8_t type, std::uint16_t id, const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::uint8_t> out(kHeaderSize, 0);
+    std::vector<std::uint8_t> out(kHeaderSize + size, 0);
     out[0] = type;
     PutU16(out, 4, id);
     const auto length = static_cast<std::uint32_t>(size);
     PutU16(out, 8, static_cast<std::uint16_t>(length));
     PutU16(out, 10, static_cast<std::uint16_t>(length >> 16));
-    if (size) out.insert(out.end(), data, data + size);
+    if (size) std::memcpy(out.data() + kHeaderSize, data, size);
     return out;
 }
 

@@ -2,8 +2,16 @@
 
 #include "support/SUP_RouteReference.h"
 
+// GCC's optimiser sees Boost's optional edge iterators as possibly unset (they are not).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -12,7 +20,8 @@
 
 namespace support {
 
-namespace {
+// Named (not anonymous) because the reference's graphs, declared in the header, hold them.
+namespace reference_detail {
 
 using RefGraph_t = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                          boost::property<boost::edge_weight_t, double>>;
@@ -42,7 +51,9 @@ std::vector<RefArc_t> RefArcs(const RoadNetwork_t& net, const RefOptions_t& opti
     return arcs;
 }
 
-} // namespace
+} // namespace reference_detail
+
+using namespace reference_detail;
 
 // The junction graph, and the graph of arcs: a vertex per arc, standing at its start; the edge
 // from arc i to arc k (k leaves where i ends, unless a ban forbids the turn) costs arc i.
