@@ -277,3 +277,47 @@ TEST(UdbWaypointImages, HolderReloadsOnlyOnChangeAndKeepsItsSizeWhenABuildFails)
     EXPECT_EQ(a.calls, 2);
     EXPECT_EQ(builds, 4);
 }
+
+TEST(UdbWaypointImages, ProcessWideListFromTheResourcesAndTheDocumentsFolder)
+{
+    // The only test of the process-wide holder: it is built once, on this first use.
+    support::TempDir_t home;
+    support::ScopedEnv_t documents("XDG_DOCUMENTS_DIR", home / "Docs");
+    const std::string folder = udb::CustomSymbolFolder();
+    EXPECT_EQ(folder, home / "Docs/Velmor/Custom Symbols/");
+    EXPECT_TRUE(WpiExists(home / "Docs/Velmor"));
+    EXPECT_FALSE(WpiExists(folder)) << "made only by the first image list";
+
+    bool large = false;
+    udb::SetLargeImagesSetting([&] { return large; });
+    udb::WaypointImagesHolder& holder = udb::GetWaypointImages();
+    EXPECT_EQ(&holder, &udb::GetWaypointImages());
+    ASSERT_NE(holder.GetImages(), nullptr);
+    EXPECT_EQ(holder.GetSize(), 1);
+    EXPECT_EQ(holder.GetImages()->GetImageSize(), (pal::gui::Size_t{16, 16}));
+    EXPECT_EQ(holder.GetImages()->GetImageCount(), udb::kBuiltInSymbols + 8) << "the seeded folder's symbols";
+    EXPECT_TRUE(WpiExists(folder + "007.bmp"));
+
+    udb::Waypoint_t waypoint;
+    struct Case_t {
+        udb::Symbol_t symbol;
+        bool custom;
+    };
+    for (const Case_t& c : {Case_t{3, false}, Case_t{220, false}, Case_t{500, true}, Case_t{507, true}}) {
+        waypoint.symbol = c.symbol;
+        const std::int32_t index = udb::SymbolImageIndex(waypoint);
+        EXPECT_EQ(index >= udb::kBuiltInSymbols, c.custom) << c.symbol;
+        waypoint.symbol = udb::kDefaultSymbol;
+        EXPECT_EQ(udb::SetSymbolFromImageIndex(waypoint, index), c.symbol);
+        EXPECT_EQ(waypoint.symbol, c.symbol);
+    }
+    waypoint.symbol = 508;
+    EXPECT_EQ(udb::SymbolImageIndex(waypoint), udb::kDefaultSymbol);
+    EXPECT_EQ(udb::SetSymbolFromImageIndex(waypoint, udb::kBuiltInSymbols + 8), udb::kDefaultSymbol);
+
+    large = true;
+    holder.ReloadAndNotify();
+    EXPECT_EQ(holder.GetSize(), 2);
+    EXPECT_EQ(holder.GetImages()->GetImageSize(), (pal::gui::Size_t{24, 24}));
+    EXPECT_EQ(holder.GetImages()->GetImageCount(), udb::kBuiltInSymbols + 8);
+}

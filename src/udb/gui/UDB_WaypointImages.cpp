@@ -205,15 +205,14 @@ void SetLargeImagesSetting(WaypointImagesHolder::Setting_t setting) { UdbLargeIm
 
 WaypointImagesHolder& GetWaypointImages()
 {
-    static WaypointImagesHolder* holder = [] {
-        auto* h = new WaypointImagesHolder([] { return UdbLargeImagesSetting() && UdbLargeImagesSetting()(); },
-                                           [](std::int32_t size) {
-                                               return std::make_unique<WaypointImages_t>(size, CustomSymbolFolder());
-                                           });
-        h->Reload();
-        return h;
-    }();
-    return *holder;
+    static WaypointImagesHolder holder([] { return UdbLargeImagesSetting() && UdbLargeImagesSetting()(); },
+                                       [](std::int32_t size) {
+                                           return std::make_unique<WaypointImages_t>(size, CustomSymbolFolder());
+                                       });
+    // A first build that throws is tried again by the next call.
+    static const bool built = holder.Reload() || true;
+    (void)built;
+    return holder;
 }
 
 std::int32_t SymbolImageIndex(const Waypoint_t& waypoint)
