@@ -315,9 +315,20 @@ TEST(UdbWaypointImages, ProcessWideListFromTheResourcesAndTheDocumentsFolder)
     EXPECT_EQ(udb::SymbolImageIndex(waypoint), udb::kDefaultSymbol);
     EXPECT_EQ(udb::SetSymbolFromImageIndex(waypoint, udb::kBuiltInSymbols + 8), udb::kDefaultSymbol);
 
+    // The picker's groups end with the custom symbols found at their first use, and keep them.
+    const std::vector<udb::SymbolGroup_t>& groups = udb::SymbolGroups();
+    ASSERT_EQ(groups.size(), 12u);
+    EXPECT_EQ(groups.back().name, "Custom");
+    ASSERT_EQ(groups.back().entries.size(), 8u);
+    EXPECT_EQ(groups.back().entries.front(),
+              (std::pair<udb::Symbol_t, std::uint32_t>{holder.GetImages()->ImageIndexOfSymbol(500), udb::kCustomSymbolNameString}));
+    ASSERT_EQ(::unlink((folder + "003.bmp").c_str()), 0);
+
     large = true;
     holder.ReloadAndNotify();
+    EXPECT_EQ(holder.GetImages()->GetImageCount(), udb::kBuiltInSymbols + 7);
+    EXPECT_EQ(udb::SymbolGroups().back().entries.size(), 8u);
     EXPECT_EQ(holder.GetSize(), 2);
     EXPECT_EQ(holder.GetImages()->GetImageSize(), (pal::gui::Size_t{24, 24}));
-    EXPECT_EQ(holder.GetImages()->GetImageCount(), udb::kBuiltInSymbols + 8);
+    EXPECT_EQ(holder.GetImages()->ImageIndexOfSymbol(503), udb::kDefaultSymbol);
 }

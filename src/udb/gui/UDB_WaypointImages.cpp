@@ -215,6 +215,15 @@ WaypointImagesHolder& GetWaypointImages()
     return holder;
 }
 
+const std::vector<SymbolGroup_t>& SymbolGroups()
+{
+    static const std::vector<SymbolGroup_t> groups = [] {
+        const WaypointImages_t* images = GetWaypointImages().GetImages();
+        return MakeSymbolGroups(images != nullptr ? images->GetSymbols() : SymbolIndexTable_t());
+    }();
+    return groups;
+}
+
 std::int32_t SymbolImageIndex(const Waypoint_t& waypoint)
 {
     const WaypointImages_t* images = GetWaypointImages().GetImages();

@@ -91,6 +91,10 @@ void SetLargeImagesSetting(WaypointImagesHolder::Setting_t setting);
 // The process-wide holder, built on first use from the resource file and the custom folder.
 WaypointImagesHolder& GetWaypointImages();
 
+// The symbol picker's groups, built on first use: the built-in groups, then the custom symbols of
+// the list at that time (later changes of the folder or the list leave them as they are).
+const std::vector<SymbolGroup_t>& SymbolGroups();
+
 // The image index of a waypoint's symbol in the current list, and the symbol of an image index
 // set on a waypoint (the symbol returned).
 std::int32_t SymbolImageIndex(const Waypoint_t& waypoint);
