@@ -80,6 +80,13 @@ Size_t ImageList_t::GetOpaqueSize(std::int32_t index)
     return opaqueSizes_.at(static_cast<std::size_t>(index));
 }
 
+void ImageList_t::AppendMeasures(Point_t cornerOffset, Size_t opaqueSize)
+{
+    if (cornerOffsets_.empty()) MeasureImages();
+    cornerOffsets_.push_back(cornerOffset);
+    opaqueSizes_.push_back(opaqueSize);
+}
+
 void ImageList_t::MeasureImages()
 {
     cornerOffsets_.clear();

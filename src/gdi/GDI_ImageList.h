@@ -45,6 +45,10 @@ public:
     static pal::gui::Size_t MeasureOpaqueSize(const DibSection_t& strip, std::int32_t index, std::int32_t width,
                                               std::int32_t height, std::uint32_t key);
 
+protected:
+    // The measures of an image added after the strip, appended to the per-image lists.
+    void AppendMeasures(pal::gui::Point_t cornerOffset, pal::gui::Size_t opaqueSize);
+
 private:
     void Build(const DibSection_t& strip, pal::gui::Color_t maskColor);
 
