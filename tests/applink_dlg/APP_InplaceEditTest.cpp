@@ -72,7 +72,9 @@ TEST(AppInplaceEdit, EndsThatKeepOrDropTheText)
         SettleEdits();
         EXPECT_TRUE(edit.isNull());
         EXPECT_EQ(e.Items(), (std::vector<std::string>{"first", c.kept ? "changed" : "second", "third"}));
-        if (c.kept) EXPECT_EQ(e.list.GetCurSel(), 1);
+        if (c.kept) {
+            EXPECT_EQ(e.list.GetCurSel(), 1);
+        }
     }
 }
 
