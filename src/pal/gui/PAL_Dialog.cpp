@@ -376,6 +376,8 @@ void Dialog_t::BuildControls()
             if (!w) w = new SurfaceWidget_t(host);
             w->setParent(host);
             w->setObjectName(QtText(c.className));
+            // The item's text, for controls that take it as their caption (GetText falls back to it).
+            if (!c.text.empty()) w->setWindowTitle(QtText(c.text));
             break;
         }
         }
