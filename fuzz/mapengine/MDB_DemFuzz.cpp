@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const int status = MDB_dem_load_row(&m.map, tile, row);
                     if (status != MDB_OK) break;
                     const MDB_dem_coder_type* c = m.map.dem.coder;
-                    for (std::uint16_t x = 1; x <= c->width; ++x)
+                    for (std::uint32_t x = 1; x <= c->width; ++x)  // 32 bits: a width of 65535 must end the loop
                         fuzzsupport::Require(m.map.dem.flat || m.map.dem.row[x] <= c->maxval, "sample within MAXVAL");
                 }
         }
