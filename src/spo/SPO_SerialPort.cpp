@@ -286,14 +286,16 @@ std::vector<PortInfo_t> EnumeratePortDetails(const std::string& sysRoot, const s
     return ports;
 }
 
+const char* const kExtraPortsKey = "SerialPortSpecification";
+
 std::vector<std::string> EnumeratePorts(const std::vector<PortInfo_t>& present, const win::RegKey_t* makerMachineKey)
 {
     std::set<std::string> names;
     for (const auto& port : present) names.insert(port.path);
     if (makerMachineKey) {
         try {
-            if (makerMachineKey->HasSubKey("SerialPortSpecification")) {
-                const win::RegKey_t extra(*makerMachineKey, "SerialPortSpecification", win::RegKey_t::KeyReader_t());
+            if (makerMachineKey->HasSubKey(kExtraPortsKey)) {
+                const win::RegKey_t extra(*makerMachineKey, kExtraPortsKey, win::RegKey_t::KeyReader_t());
                 const std::uint32_t count = extra.GetValueCount();
                 for (std::uint32_t i = 0; i < count; ++i) names.insert(extra.GetValueName(i));
             }

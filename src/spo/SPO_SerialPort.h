@@ -72,8 +72,10 @@ struct PortInfo_t {
 // device behind them (legacy ttyS ports only when their hardware answers), with their stable
 // names from devRoot/serial/by-id.
 std::vector<PortInfo_t> EnumeratePortDetails(const std::string& sysRoot = "/sys", const std::string& devRoot = "/dev");
-// The ports present and the names registered as values of the machine's "SerialPortSpecification"
-// key (ports whose devices the system does not list), each once, sorted.
+// The settings key below the maker's machine key whose value names are extra port names (ports
+// whose devices the system does not list); a stored name that users' settings rely on.
+extern const char* const kExtraPortsKey;
+// The ports present and the names registered as values of the extra ports key, each once, sorted.
 std::vector<std::string> EnumeratePorts();
 // The same with the maker's machine key given (tests); extra names never fail the list.
 std::vector<std::string> EnumeratePorts(const std::vector<PortInfo_t>& present, const win::RegKey_t* makerMachineKey);

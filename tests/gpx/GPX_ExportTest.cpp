@@ -25,21 +25,20 @@ bool Near(const std::optional<double>& a, const std::optional<double>& b)
     return a.has_value() == b.has_value() && (!a || Near(*a, *b));
 }
 
-std::string ExportNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The first difference between two contents, or "". withExtensions: compare the values only GPX
 // 1.1 carries (extension values, automatic route names of named routes).
 std::string Difference(const gpx::ImportedWaypoint_t& a, const gpx::ImportedWaypoint_t& b, bool withExtensions)
 {
     std::ostringstream why;
-    if (a.name != b.name) why << "name " << ExportNarrow(a.name.value_or(L"-")) << " / " << ExportNarrow(b.name.value_or(L"-"));
+    if (a.name != b.name) why << "name " << gpxtest::Narrow(a.name.value_or(L"-")) << " / " << gpxtest::Narrow(b.name.value_or(L"-"));
     if (!Near(a.lat, b.lat) || !Near(a.lon, b.lon)) why << "position";
     if (!Near(a.ele, b.ele)) why << "elevation";
-    if (a.comment != b.comment) why << "comment " << ExportNarrow(a.comment) << " / " << ExportNarrow(b.comment);
+    if (a.comment != b.comment) why << "comment " << gpxtest::Narrow(a.comment) << " / " << gpxtest::Narrow(b.comment);
     if (a.symbol != b.symbol) why << "symbol " << a.symbol << " / " << b.symbol;
     if (a.time.has_value() != b.time.has_value() || (a.time && a.time->GetSeconds() != b.time->GetSeconds()))
         why << "time";
-    if (a.link != b.link) why << "link " << ExportNarrow(a.link) << " / " << ExportNarrow(b.link);
+    if (a.link != b.link) why << "link " << gpxtest::Narrow(a.link) << " / " << gpxtest::Narrow(b.link);
     if (withExtensions && (!Near(a.proximity, b.proximity) || !Near(a.depth, b.depth) ||
                            !Near(a.temperature, b.temperature) || a.displayMode != b.displayMode ||
                            a.categories != b.categories))

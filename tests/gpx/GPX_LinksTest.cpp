@@ -1,12 +1,12 @@
 // Link addresses: stored texts as GPX link addresses, and which links may be opened.
 
+#include "GPX_TestSupport.h"
 #include "gpx/GPX_Links.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(GpxLinks, StoredTextsBecomeUriReferencesOrNoAddress)
 {
@@ -26,10 +26,10 @@ TEST(GpxLinks, StoredTextsBecomeUriReferencesOrNoAddress)
     for (const Case_t& c : cases) {
         const std::optional<std::wstring> address = gpx::MakeLinkAddress(c.text);
         if (c.address) {
-            ASSERT_TRUE(address.has_value()) << Narrow(c.text);
-            EXPECT_EQ(*address, c.address) << Narrow(c.text);
+            ASSERT_TRUE(address.has_value()) << gpxtest::Narrow(c.text);
+            EXPECT_EQ(*address, c.address) << gpxtest::Narrow(c.text);
         } else {
-            EXPECT_FALSE(address.has_value()) << Narrow(c.text);
+            EXPECT_FALSE(address.has_value()) << gpxtest::Narrow(c.text);
         }
     }
 }
@@ -37,11 +37,11 @@ TEST(GpxLinks, StoredTextsBecomeUriReferencesOrNoAddress)
 TEST(GpxLinks, OnlyHttpAndHttpsMayBeOpened)
 {
     for (const wchar_t* link : {L"http://example.com", L"HTTPS://example.com/x?y=1"})
-        EXPECT_TRUE(gpx::IsOpenableLink(link)) << Narrow(link);
+        EXPECT_TRUE(gpx::IsOpenableLink(link)) << gpxtest::Narrow(link);
     for (const wchar_t* link : {L"file:///etc/passwd", L"javascript:alert(1)", L"20111003_121226.wav",
                                 L"ftp://example.com", L"httpx://example.com", L"http://exa mple.com", L"",
                                 L"/usr/bin/xterm", L"$(reboot)"})
-        EXPECT_FALSE(gpx::IsOpenableLink(link)) << Narrow(link);
+        EXPECT_FALSE(gpx::IsOpenableLink(link)) << gpxtest::Narrow(link);
 }
 
 } // namespace

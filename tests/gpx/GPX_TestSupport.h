@@ -12,6 +12,9 @@
 
 namespace gpxtest {
 
+// A wide text of plain ASCII as narrow text, for failure messages.
+inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 // "<source root>/../shared/data/gpx", or $VELMOR_SHARED_DATA/gpx; empty when absent.
 std::string RealGpxFolder();
 std::vector<std::string> RealGpxFiles();

@@ -220,7 +220,7 @@ TEST(SpoEnumeratePorts, RegisteredNamesJoinThePresentPortsOnceEach)
         const win::RegKey_t maker(win::RegKey_t(store, "HKEY_LOCAL_MACHINE"), "Software\\Velmor", win::RegKey_t::KeyCreator_t());
         const std::vector<spo::PortInfo_t> present{{"/dev/ttyUSB0", ""}, {"/dev/ttyS0", ""}};
         EXPECT_EQ(spo::EnumeratePorts(present, &maker), (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}));
-        const win::RegKey_t extra(maker, "SerialPortSpecification", win::RegKey_t::KeyCreator_t());
+        const win::RegKey_t extra(maker, spo::kExtraPortsKey, win::RegKey_t::KeyCreator_t());
         extra.SetString("/dev/ttyAMA0", "");
         extra.SetString("/dev/ttyUSB0", "");
         EXPECT_EQ(spo::EnumeratePorts(present, &maker),
