@@ -315,7 +315,9 @@ TEST_F(UdbFile, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
                 }
             }
         }
-        ::usleep(static_cast<useconds_t>(random() % window));
+        // Every tenth round waits long enough for the writer to get through a save even when the
+        // machine is busy (otherwise a slow run may kill every writer mid-write).
+        ::usleep(static_cast<useconds_t>(round % 10 == 9 ? 8 * window : random() % window));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
