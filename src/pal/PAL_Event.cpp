@@ -4,6 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+
+#include <cerrno>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace pal {
 
@@ -18,8 +23,33 @@ std::mutex& EventLock()
 } // namespace
 
 struct Event_t::State_t {
+    State_t(bool manual, bool initially) : manualReset(manual), signalled(initially) {}
+    State_t(const State_t&) = delete;
+    State_t& operator=(const State_t&) = delete;
+    ~State_t()
+    {
+        if (pollFd >= 0) ::close(pollFd);
+    }
+
+    // Called under the lock whenever signalled changes: the descriptor is readable exactly
+    // while the event is signalled.
+    void Mark(bool now)
+    {
+        if (now == signalled) return;
+        signalled = now;
+        if (pollFd < 0) return;
+        if (now) {
+            const std::uint64_t one = 1;
+            while (::write(pollFd, &one, sizeof one) < 0 && errno == EINTR) {}
+        } else {
+            std::uint64_t count = 0;
+            while (::read(pollFd, &count, sizeof count) < 0 && errno == EINTR) {}
+        }
+    }
+
     bool manualReset;
     bool signalled;
+    int pollFd = -1;
     std::vector<std::condition_variable*> waiters;
 };
 
@@ -32,7 +62,7 @@ bool TakeFirst(const std::vector<Event_t::State_t*>& states, int& index)
 {
     for (std::size_t i = 0; i < states.size(); ++i) {
         if (!states[i]->signalled) continue;
-        if (!states[i]->manualReset) states[i]->signalled = false;
+        if (!states[i]->manualReset) states[i]->Mark(false);
         index = static_cast<int>(i);
         return true;
     }
@@ -66,14 +96,14 @@ int WaitStates(const std::vector<Event_t::State_t*>& states, std::uint32_t milli
 } // namespace
 
 Event_t::Event_t(bool manualReset, bool initiallySignalled)
-    : state_(std::make_shared<State_t>(State_t{manualReset, initiallySignalled, {}}))
+    : state_(std::make_shared<State_t>(manualReset, initiallySignalled))
 {
 }
 
 void Event_t::Set()
 {
     std::lock_guard<std::mutex> lock(EventLock());
-    state_->signalled = true;
+    state_->Mark(true);
     // Every waiter rechecks; for an automatic event the first to run takes it.
     for (auto* waiter : state_->waiters) waiter->notify_one();
 }
@@ -81,7 +111,7 @@ void Event_t::Set()
 void Event_t::Reset()
 {
     std::lock_guard<std::mutex> lock(EventLock());
-    state_->signalled = false;
+    state_->Mark(false);
 }
 
 bool Event_t::Wait(std::uint32_t milliseconds) const
@@ -93,6 +123,17 @@ bool Event_t::IsSignalled() const
 {
     std::lock_guard<std::mutex> lock(EventLock());
     return state_->signalled;
+}
+
+int Event_t::PollDescriptor() const
+{
+    std::lock_guard<std::mutex> lock(EventLock());
+    if (state_->pollFd < 0) {
+        const int fd = ::eventfd(state_->signalled ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+        state_->pollFd = fd;
+    }
+    return state_->pollFd;
 }
 
 int WaitAny(const std::vector<Event_t>& events, std::uint32_t milliseconds)

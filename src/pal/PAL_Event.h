@@ -25,6 +25,11 @@ public:
     bool Wait(std::uint32_t milliseconds) const;
     // Shows the state without consuming an automatic reset.
     bool IsSignalled() const;
+    // A descriptor that poll() sees readable while the event is signalled, so that a wait on a
+    // device can end at once when the event is set. Made on first use; it belongs to the event
+    // (never close it), and reading it is the event's business: an automatic event is still
+    // taken by Wait. Throws std::system_error when no descriptor can be made.
+    int PollDescriptor() const;
 
     bool operator==(const Event_t& other) const { return state_ == other.state_; }
 

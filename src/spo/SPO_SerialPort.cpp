@@ -28,10 +28,15 @@ namespace spo {
 
 namespace {
 
-// The slice in which a blocked read or write looks at the abort event; the data itself wakes
-// the wait at once. The event has no descriptor to poll, so a stop is noticed within one slice;
-// 50 ms keeps an idle link well under 1 % of a core, also on a busy machine.
-constexpr int kAbortSliceMs = 50;
+// What is left of a time-out for poll(): -1 waits without a limit.
+int SerialRemainingMs(std::uint32_t start, std::uint32_t timeout)
+{
+    if (timeout == iol::kNoTimeout) return -1;
+    const std::uint32_t spent = iol::TickCount() - start;
+    if (spent >= timeout) return 0;
+    const std::uint32_t left = timeout - spent + 1;
+    return left > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+}
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -185,10 +190,13 @@ void SerialPort_t::ApplySettings(const std::string& path, const LineSettings_t& 
     tcflush(fd_, TCIOFLUSH);
 }
 
-bool SerialPort_t::PollFor(short events, int sliceMs)
+bool SerialPort_t::PollFor(short events, int waitMs, const thr::Event_t& abort)
 {
-    pollfd entry {fd_, events, 0};
-    const int result = ::poll(&entry, 1, sliceMs);
+    // The abort event's descriptor wakes the wait as soon as the event is set; the caller
+    // looks at the event itself before its next read or write.
+    pollfd entries[2] = {{fd_, events, 0}, {abort.Handle().PollDescriptor(), POLLIN, 0}};
+    const int result = ::poll(entries, 2, waitMs);
+    const pollfd& entry = entries[0];
     if (result < 0) {
         if (errno == EINTR) return false;
         throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno), pal::ErrorText(errno));
@@ -218,7 +226,7 @@ void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
             throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
                                   "Writing to the serial port failed: " + pal::ErrorText(errno) + ".");
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        PollFor(POLLOUT, kAbortSliceMs);
+        PollFor(POLLOUT, SerialRemainingMs(start, timeout), abort);
     }
 }
 
@@ -237,7 +245,7 @@ std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
             throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
                                   "Reading from the serial port failed: " + pal::ErrorText(errno) + ".");
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        PollFor(POLLIN, kAbortSliceMs);
+        PollFor(POLLIN, SerialRemainingMs(start, timeout), abort);
     }
 }
 

@@ -55,8 +55,9 @@ public:
 
 private:
     void ApplySettings(const std::string& path, const LineSettings_t& settings);
-    // Waits up to slice ms for the events on the port; true when they came.
-    bool PollFor(short events, int sliceMs);
+    // Waits up to waitMs (-1: no limit) for the events on the port or for the abort event;
+    // true when the port's events came.
+    bool PollFor(short events, int waitMs, const thr::Event_t& abort);
 
     int fd_ = -1;
     std::uint8_t buffer_[kReadChunk] = {};

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include <poll.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -89,6 +91,56 @@ TEST(PalEvent, AutoResetHandsEachSetToOneWaiter)
     }
     for (auto& t : waiters) t.join();
     EXPECT_FALSE(event.IsSignalled());
+}
+
+} // namespace
+
+namespace {
+
+bool DescriptorReadable(int fd, int waitMs = 0)
+{
+    pollfd entry {fd, POLLIN, 0};
+    return ::poll(&entry, 1, waitMs) == 1 && (entry.revents & POLLIN);
+}
+
+// The descriptor follows the event through every change of state, whoever makes it.
+TEST(PalEvent, PollDescriptorIsReadableExactlyWhileSignalled)
+{
+    pal::Event_t manual(true, true);
+    const int fd = manual.PollDescriptor();
+    EXPECT_EQ(fd, manual.PollDescriptor());
+    EXPECT_TRUE(DescriptorReadable(fd));
+    EXPECT_TRUE(manual.Wait(0));
+    EXPECT_TRUE(DescriptorReadable(fd));
+    manual.Reset();
+    EXPECT_FALSE(DescriptorReadable(fd));
+    manual.Set();
+    manual.Set();
+    EXPECT_TRUE(DescriptorReadable(fd));
+    manual.Reset();
+    EXPECT_FALSE(DescriptorReadable(fd));
+
+    pal::Event_t automatic(false, false);
+    const int autoFd = automatic.PollDescriptor();
+    EXPECT_FALSE(DescriptorReadable(autoFd));
+    automatic.Set();
+    EXPECT_TRUE(DescriptorReadable(autoFd));
+    EXPECT_EQ(pal::WaitAny({automatic}, 0), 0);
+    EXPECT_FALSE(DescriptorReadable(autoFd));
+}
+
+TEST(PalEvent, PollOnTheDescriptorWakesWhenAnotherThreadSets)
+{
+    pal::Event_t event(true, false);
+    const int fd = event.PollDescriptor();
+    std::thread setter([copy = event]() mutable {
+        std::this_thread::sleep_for(20ms);
+        copy.Set();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(DescriptorReadable(fd, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    setter.join();
 }
 
 } // namespace
