@@ -1,5 +1,7 @@
 #include "geo/GEO_Position.h"
 
+#include <utility>
+
 #include "geo/GEO_Constants.h"
 #include "bin/BIN_Optional.h"
 
@@ -121,7 +123,7 @@ void Position_t::ReadBinary(bin::basic_istream& in, Position_t& position, bool p
         // The latitude is checked before anything changes; then the fields are set in place.
         position.SetLatitude(latitude);
         position.longitude_ = longitude;
-        position.elevation_ = elevation;
+        position.elevation_ = std::move(elevation);
     } catch (...) {
         in.setstate(std::ios_base::badbit);
     }

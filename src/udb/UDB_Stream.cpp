@@ -38,11 +38,12 @@ void ReadOptionalTime(basic_istream& in, glo::Optional_t<glo::Time_t>& value)
 
 void WriteOptionalTime(basic_ostream& out, const glo::Optional_t<glo::Time_t>& value)
 {
-    glo::Optional_t<std::uint32_t> seconds;
-    if (value.IsSet()) seconds.Assign(static_cast<std::uint32_t>(value.Get().GetSeconds()));
-    const bool padded = out.PaddedOptionals();
-    const std::uint32_t filler = padded && !value.IsSet() ? static_cast<std::uint32_t>(glo::Time_t().GetSeconds()) : 0;
-    bin::WriteOptionalU32(out, seconds, padded, filler);
+    // The presence byte and the seconds, written directly: this runs for every track point.
+    bin::WriteLE<std::uint8_t>(out, value.IsSet() ? 1 : 0);
+    if (value.IsSet())
+        bin::WriteLE(out, static_cast<std::uint32_t>(value.Get().GetSeconds()));
+    else if (out.PaddedOptionals())
+        bin::WriteLE(out, static_cast<std::uint32_t>(glo::Time_t().GetSeconds()));
 }
 
 void ReadPosition(basic_istream& in, geo::Position_t& position)

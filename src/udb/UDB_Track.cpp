@@ -115,7 +115,7 @@ void Trackpoint_t::Read(basic_istream& in)
     if (!in.good()) return;
     Trackpoint_t p;
     p.ReadFields(in);
-    if (in.good()) *this = p;
+    if (in.good()) *this = std::move(p);
 }
 
 void Trackpoint_t::ReadFields(basic_istream& in)
