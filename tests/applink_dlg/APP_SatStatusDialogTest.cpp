@@ -123,6 +123,8 @@ TEST(AppSatStatusDialog, TheModeButtonFollowsTheUnitAndEachStatusIsHandledOnce)
         s.positions.ProcessSatData(report);
         auto& bars = dynamic_cast<app::SignalStrCtrl_t&>(*page.GetDlgItem(SatPage_t::kSignalBars));
         EXPECT_EQ(bars.GetSatellites().size(), 1u);
+        auto& sky = dynamic_cast<cel::SatelliteViewCtrl_t&>(*page.GetDlgItem(SatPage_t::kSkyPlot));
+        EXPECT_EQ(sky.GetSatellites().size(), 1u);
         ioa::SvMonitorMsg_t monitor;
         monitor.records[0].satelliteNumber = 9;
         monitor.records[1].satelliteNumber = 10;
@@ -135,6 +137,7 @@ TEST(AppSatStatusDialog, TheModeButtonFollowsTheUnitAndEachStatusIsHandledOnce)
         EXPECT_EQ(SatItemText(page, SatPage_t::kFixState), glo::LoadString(412));
         EXPECT_FALSE(mode.IsEnabled());
         EXPECT_TRUE(bars.GetSatellites().empty());
+        EXPECT_TRUE(sky.GetSatellites().empty());
         EXPECT_TRUE(SatFieldText(page, SatPage_t::kAccuracy).empty());
 
         // Identified again: the page asks again.

@@ -60,6 +60,7 @@ SatStatusDialog_t::~SatStatusDialog_t()
 
 bool SatStatusDialog_t::OnInitDialog()
 {
+    afx::InitControlMember(*this, kSkyPlot, skyPlot_);
     afx::InitControlMember(*this, kSignalBars, signalBars_);
     fixState_ = GetDlgItem(kFixState);
     afx::InitControlMember(*this, kAccuracy, accuracy_);
@@ -140,7 +141,11 @@ void SatStatusDialog_t::OnPvt(const ioa::PvtData_t& fix)
     position_.SetText(position);
 }
 
-void SatStatusDialog_t::OnSatData(const ioa::SatDataMsg_t& report) { signalBars_.SetSatData(report); }
+void SatStatusDialog_t::OnSatData(const ioa::SatDataMsg_t& report)
+{
+    skyPlot_.SetSatData(report);
+    signalBars_.SetSatData(report);
+}
 
 void SatStatusDialog_t::OnConnectionStatus(ConnectionStatus_t::Status_t status)
 {
@@ -151,6 +156,7 @@ void SatStatusDialog_t::OnConnectionStatus(ConnectionStatus_t::Status_t status)
     case ConnectionStatus_t::kNoUnit:
     case ConnectionStatus_t::kLost:
         EmptyFields();
+        skyPlot_.Clear();
         signalBars_.Clear();
         if (modeButton_) modeButton_->Enable(false);
         SetFixState(status == ConnectionStatus_t::kNoUnit ? 410 : 412);
@@ -177,6 +183,7 @@ void SatStatusDialog_t::OnFrame(const iol::Frame_t& frame)
 void SatStatusDialog_t::SetColorScheme(int scheme)
 {
     colorScheme_ = scheme;
+    skyPlot_.SetColorScheme(scheme);
     signalBars_.SetColorScheme(scheme);
     accuracy_.SetColorScheme(scheme);
     position_.SetColorScheme(scheme);

@@ -10,6 +10,7 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/link/dlg/APP_GpsFieldCtrl.h"
 #include "app/link/dlg/APP_SignalStrCtrl.h"
+#include "cel/gui/CEL_SatelliteViewCtrl.h"
 #include "mat/MAT_UnitConverter.h"
 #include "pal/gui/PAL_Controls.h"
 
@@ -72,6 +73,7 @@ private:
     FrameServer_t* frames_;
     const Simulator_t* simulator_;
     int colorScheme_ = 0;
+    cel::SatelliteViewCtrl_t skyPlot_;
     SignalStrCtrl_t signalBars_;
     pal::gui::Window_t* fixState_ = nullptr;
     GpsFieldCtrl_t accuracy_, position_;
