@@ -6,7 +6,7 @@
 #include "mapengine/core/MDB_Huffman.h"
 
 #include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/core/MDB_Readers.h"
 
 #include <algorithm>

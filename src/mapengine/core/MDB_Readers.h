@@ -4,7 +4,8 @@
 // window over a file, and bit-stream readers (forward least- or most-significant bit first, and
 // backward) that read straight out of the file object's block buffer.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <algorithm>
 
