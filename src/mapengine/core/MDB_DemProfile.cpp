@@ -8,9 +8,12 @@
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_Elevation.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_ProfileEstimate.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -302,6 +305,12 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     const std::uint32_t used = result->used;
     const std::uint32_t every = std::max<std::uint32_t>(n / 4, 1);
     std::uint32_t written = 0;
+    // Runs of samples that no map's DEM covers, estimated from the vector maps at the end.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    const auto noDem = [&runs](std::uint32_t i) {
+        if (!runs.empty() && runs.back().second + 1 == i) runs.back().second = i;
+        else runs.emplace_back(i, i);
+    };
     for (std::uint32_t i = 0; i < used; ++i) {
         const std::uint64_t d = i + 1 == used && n > 1 ? total * 32768 : i * step;
         const MDB_position_type p = PositionAt(&walk, d);
@@ -328,10 +337,16 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
                 }
             }
         }
-        if (!cur.dem) continue;
+        if (!cur.dem) {
+            noDem(i);
+            continue;
+        }
         MDB_dem_located_type at;
         int status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
-        if (status == MDB_NOT_FOUND) continue;
+        if (status == MDB_NOT_FOUND) {
+            noDem(i);
+            continue;
+        }
         std::int32_t e = MDB_NO_ELEVATION;
         bool edge = false;
         if (status == MDB_OK && cur.interpolate) {
@@ -346,6 +361,18 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
             const int ps = cfg->progress(cfg->progress_user, 2, result);
             if (ps != 0) return ps;
         }
+    }
+    ReleaseCurrent(&cur);
+    MDB_profile_ctx_type ctx;
+    ctx.cfg = cfg;
+    ctx.result = result;
+    ctx.points = points;
+    ctx.point_count = point_count;
+    ctx.segments = segs;
+    ctx.work_size = size;
+    for (const auto& [first, last] : runs) {
+        const int status = MDB_profile_estimate(&ctx, first, last);
+        if (status != MDB_OK && status != MDB_NOT_FOUND) return status;
     }
     return MDB_OK;
 }
