@@ -69,18 +69,6 @@ int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count)
 
 // --- field numbers
 
-int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value)
-{
-    std::uint8_t b[4];
-    int status = MDB_file_read_at(file, *position, b, 1);
-    if (status != MDB_OK) return status;
-    const unsigned size = MDB_fieldnum_size(b[0]);
-    if (size > 1 && (status = MDB_file_read_next(file, b + 1, size - 1)) != MDB_OK) return status;
-    *value = MDB_fieldnum_value(b, size);
-    *position += size;
-    return MDB_OK;
-}
-
 int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value)
 {
     std::uint8_t b[4];

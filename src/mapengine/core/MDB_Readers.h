@@ -28,9 +28,8 @@ int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count);
 // The position of the next byte the reader hands out.
 std::uint32_t MDB_bufrd_tell(const MDB_bufrd_type* rd);
 
-// A field number (MDB_Bytes.h) at *position, which moves past it; and the same out of a buffered
-// reader.
-int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value);
+// A field number (MDB_Bytes.h) out of a buffered reader; a field number at a file position is
+// read through a section (MDB_fieldnum_at, MDB_Section.h).
 int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value);
 
 struct MDB_bitrd_type;

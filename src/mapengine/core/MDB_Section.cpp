@@ -79,3 +79,12 @@ int MDB_section_fieldnum(MDB_section_type* sec, std::uint32_t* value, const char
     *value = MDB_fieldnum_value(b, size);
     return MDB_OK;
 }
+
+int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value, const char* what)
+{
+    MDB_section_type sec;
+    if (int st = MDB_section_open(&sec, file, *position, UINT64_MAX, what)) return st;
+    if (int st = MDB_section_fieldnum(&sec, value, what)) return st;
+    *position = static_cast<std::uint32_t>(sec.position);
+    return MDB_OK;
+}
