@@ -1,8 +1,11 @@
 // Elevation profile along a polyline from the DEMs of the maps a caller offers.
 //
-// The samples are worked in order along the polyline: the map that gave the previous sample is
-// kept while its box holds the next position, otherwise the map callback offers candidates.
-// Each map in turn has its DEM level selected over the rest of the caller's work space.
+// The samples are located in order along the polyline: the map that gave the previous sample
+// is kept while its box holds the next position, otherwise the map callback offers candidates,
+// each with its DEM level selected over the rest of the caller's work space. The located cells
+// are then sorted by map, tile and cell and read in that order, so that each map is fetched
+// once and its tiles decoded row after row. Runs of samples that no DEM covers are estimated
+// from the maps' contour lines and spot heights (MDB_ProfileEstimate.h).
 #include "mapengine/core/MDB_DemProfile.h"
 
 #include "mapengine/core/MDB_Dem.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -78,6 +82,7 @@ struct Current_t {
     MDB_map_type* map = nullptr;
     bool dem = false;
     std::uint8_t interpolate = 0;
+    std::uint8_t level = 0;
 };
 
 int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t step, void* work, std::uint32_t size)
@@ -92,6 +97,7 @@ int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t 
     if (status != MDB_OK) return status;
     cur->dem = true;
     cur->interpolate = interpolate;
+    cur->level = level;
     return MDB_OK;
 }
 
@@ -183,6 +189,27 @@ int InterpolateAtEdge(MDB_elev_profile_cfg_type* cfg, MDB_map_type* map, const M
     *e = MDB_dem_bilinear(at.col & 0xFFFF, at.row & 0xFFFF, v[0], v[1], v[2], v[3]);
     *done = true;
     return MDB_OK;
+}
+
+// A sample whose elevation is read from a DEM cell in the sorted pass: its map, level, located
+// cell and interpolation.
+struct DemRecord_t {
+    MDB_map_type* map;
+    std::uint32_t map_id;
+    std::uint32_t sample;
+    MDB_dem_located_type at;
+    std::uint8_t level;
+    std::uint8_t interpolate;
+};
+
+bool DemRecordBefore(const DemRecord_t& a, const DemRecord_t& b)
+{
+    if (a.map_id != b.map_id) return a.map_id < b.map_id;
+    if (a.map != b.map) return std::less<const MDB_map_type*>()(a.map, b.map);
+    if (a.at.tile != b.at.tile) return a.at.tile < b.at.tile;
+    if (a.at.row != b.at.row) return a.at.row < b.at.row;
+    if (a.at.col != b.at.col) return a.at.col < b.at.col;
+    return a.sample < b.sample;
 }
 
 } // namespace
@@ -288,10 +315,15 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
 
     const std::uint64_t reserve = static_cast<std::uint64_t>(n) * 96 + std::max<std::uint64_t>(4ull * n, 2164);
     if (size < reserve) return MDB_NO_ROOM;
-    // The reserve is where the DEM levels of neighbouring maps are selected for the corners of
-    // cells at the edge of a map's level.
-    void* cornerWork = work;
-    const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve, 0xFFFFFFFFu));
+    // The reserve holds the sample records of the sorted pass, then the room where the DEM
+    // levels of neighbouring maps are selected for the corners of cells at the edge of a map's
+    // level.
+    static_assert(sizeof(DemRecord_t) <= 48, "a record per sample fits the reserve");
+    auto* records = reinterpret_cast<DemRecord_t*>(work);
+    std::uint32_t recordCount = 0;
+    const std::uint64_t recordBytes = std::uint64_t{result->used < n ? result->used : n} * sizeof(DemRecord_t);
+    void* cornerWork = work + recordBytes;
+    const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve - recordBytes, 0xFFFFFFFFu));
     work += reserve;
     size -= reserve;
     const auto levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
@@ -354,8 +386,12 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
             // The neighbouring maps' lookups moved the current map's tile state.
             if (status == MDB_OK && edge) status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
         }
-        if (status == MDB_OK && !edge) status = MDB_dem_value_at(cur.map, &at, cur.interpolate, &e);
         if (status != MDB_OK) return status;
+        if (!edge) {
+            // Read in the sorted pass, tile by tile.
+            records[recordCount++] = DemRecord_t{cur.map, cur.map->map_id, i, at, cur.level, cur.interpolate};
+            continue;
+        }
         result->samples[i] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
         if (++written % every == 0 && cfg->progress) {
             const int ps = cfg->progress(cfg->progress_user, 2, result);
@@ -363,6 +399,42 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
         }
     }
     ReleaseCurrent(&cur);
+    // The sorted pass: each map's level selected once and its tiles decoded in order.
+    std::sort(records, records + recordCount, DemRecordBefore);
+    // The record the samples were located in serves while it still holds their map; a caller
+    // that reused it for another map gives the map back by its id.
+    MDB_map_type* selected = nullptr;
+    for (std::uint32_t k = 0; k < recordCount; ++k) {
+        const DemRecord_t& rec = records[k];
+        if (k == 0 || rec.map_id != records[k - 1].map_id || rec.map != records[k - 1].map) {
+            if (selected) MDB_dem_reset_tile_state(selected);
+            selected = nullptr;
+            MDB_map_type* m = rec.map->map_id == rec.map_id ? rec.map : nullptr;
+            if (!m) {
+                const int bs = cfg->map_by_id(cfg->map_by_id_user, rec.map_id, &m);
+                if (bs != MDB_OK && bs != MDB_NOT_FOUND) return bs;
+                if (bs != MDB_OK || !m || m->map_id != rec.map_id) continue;
+            }
+            std::uint32_t taken = 0;
+            if (int st = MDB_dem_tile_table(m, rec.level, work, levelSize, &taken)) return st;
+            selected = m;
+        }
+        if (!selected) continue;
+        std::int32_t e = MDB_NO_ELEVATION;
+        if (int st = MDB_dem_value_at(selected, &rec.at, rec.interpolate, &e)) {
+            MDB_dem_reset_tile_state(selected);
+            return st;
+        }
+        result->samples[rec.sample] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
+        if (++written % every == 0 && cfg->progress) {
+            const int ps = cfg->progress(cfg->progress_user, 2, result);
+            if (ps != 0) {
+                MDB_dem_reset_tile_state(selected);
+                return ps;
+            }
+        }
+    }
+    if (selected) MDB_dem_reset_tile_state(selected);
     MDB_profile_ctx_type ctx;
     ctx.cfg = cfg;
     ctx.result = result;
