@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-struct MDB_bufrd_type;
 
 // Detail of line and area reads: low 15 bits 0 no coordinates, 1 the first point, 2 or more
 // all points; bit 15 keeps the per-point flag bits of a standard line in the latitudes.
