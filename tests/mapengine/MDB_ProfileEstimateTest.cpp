@@ -47,8 +47,9 @@ struct ContourMap_t {
     };
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
     MDB_map_type map;
+    // half: the half width and height of the map (map units); lines reach over 80 % of it.
     int Open(const std::vector<Line_t>& lines, const std::vector<Point_t>& points, std::uint32_t mapId = 0x111,
-             const support::Bytes_t* dem = nullptr)
+             std::int16_t half = 0x200)
     {
         support::LblBuilder_t lbl;
         support::MapDesc_t d;
@@ -58,18 +59,18 @@ struct ContourMap_t {
         support::MapSubdiv_t top;
         top.lat = kEstCentreLat;
         top.lon = kEstCentreLon;
-        top.halfWidth = top.halfHeight = 0x80;
+        top.halfWidth = top.halfHeight = static_cast<std::uint16_t>(half / 4);
         support::MapSubdiv_t s;
         s.lat = kEstCentreLat;
         s.lon = kEstCentreLon;
-        s.halfWidth = s.halfHeight = 0x200;
+        s.halfWidth = s.halfHeight = static_cast<std::uint16_t>(half);
         for (const Line_t& l : lines) {
             support::MapShape_t sh;
             sh.type = l.type;
             sh.label = l.label.empty() ? 0 : lbl.AddLabel(l.label);
             sh.dlon = l.dlon;
-            sh.dlat = -400;
-            sh.deltas = {{0, 800}};
+            sh.dlat = static_cast<std::int16_t>(-half * 4 / 5);
+            sh.deltas = {{0, half * 8 / 5}};
             s.lines.push_back(sh);
         }
         for (const Point_t& p : points)
@@ -78,7 +79,6 @@ struct ContourMap_t {
         d.subdivs.push_back(top);
         const std::string bytes = lbl.Build();
         d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
-        if (dem) d.raw["DEM"] = *dem;
         support::BuildMap(d).InstallInto(*image);
         return MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image));
     }
@@ -404,3 +404,62 @@ TEST(ProfileEstimate, ShortRunsAndNothingToEstimateFrom)
 }
 
 } // namespace
+
+namespace {
+
+// A flat DEM of 40 x 40 samples, one map unit apart, whose north-west sample is at (north, west).
+support::DemDesc_t EstFlatDem(std::int32_t north, std::int32_t west, std::int32_t metres)
+{
+    support::DemDesc_t d;
+    support::DemLevel_t lv;
+    lv.rows = lv.cols = 40;
+    lv.tileWidth = lv.tileHeight = 16;
+    lv.north = north;
+    lv.west = west;
+    lv.latStep = lv.lonStep = 0x100;
+    lv.grid.assign(40 * 40, metres);
+    d.levels = {lv};
+    return d;
+}
+
+} // namespace
+
+// A stretch without DEM between two DEMs: its samples come from the contours crossing it, and
+// its ends join the DEM samples beside it (the boundary nodes take their elevations).
+TEST(ProfileEstimate, AGapBetweenTwoDemsFollowsTheContoursAndJoinsTheDems)
+{
+    const MDB_position_type c = EstMapPos(0, 0);
+    const std::int32_t start = c.lon - 0x8000;
+    support::DemMap_t west, east;
+    ASSERT_EQ(MDB_OK, west.Open(support::BuildDem(EstFlatDem(c.lat + 20 * 0x100, start - 0x200, 300)).bytes, 0x501));
+    ASSERT_EQ(MDB_OK, east.Open(support::BuildDem(EstFlatDem(c.lat + 20 * 0x100, c.lon + 0x6000, 370)).bytes, 0x502));
+    west.map.box = west.map.dem.levels[0].box;
+    east.map.box = east.map.dem.levels[0].box;
+    ContourMap_t contours;
+    // The contour map covers 60 map units each way around the centre, so that the samples east
+    // of it find the eastern DEM again.
+    ASSERT_EQ(MDB_OK, contours.Open({{32, -20, "1000"}, {32, 0, "1100"}, {32, 20, "1200"}}, {}, 0x503, 60));
+    EstMaps_t maps{{&west.map, &east.map, &contours.map}};
+    EstSettings_t set(&maps);
+    const MDB_position_type track[] = {{c.lat, start}, {c.lat, c.lon + 0x8000}};
+    std::vector<std::int32_t> samples(65);
+    MDB_elev_profile_type result;
+    result.count = 65;
+    result.samples = samples.data();
+    ASSERT_EQ(MDB_OK, MDB_elev_profile(&set.cfg, track, 2, &result));
+    // Samples every 4 map units: 0-9 on the western DEM (its last column 37 map units from the
+    // start), 56-64 on the eastern one; the contours at samples 27, 32 and 37.
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(300 * 256, samples[i]) << i;
+    for (int i = 56; i <= 64; ++i) EXPECT_EQ(370 * 256, samples[i]) << i;
+    EXPECT_NEAR(78000, samples[27], 3);
+    EXPECT_NEAR(85800, samples[32], 3);
+    EXPECT_NEAR(93600, samples[37], 3);
+    for (int i = 10; i < 56; ++i) {
+        ASSERT_NE(MDB_NO_ELEVATION, samples[i]) << i;
+        // Between the DEM's 76800 and the first contour, between contours, then on to 94720.
+        EXPECT_GE(samples[i], 76800 - 2600) << i;
+        EXPECT_LE(samples[i], 94720 + 2600) << i;
+    }
+    EXPECT_LT(samples[20], samples[30]);
+    EXPECT_LT(samples[30], samples[45]);
+}
