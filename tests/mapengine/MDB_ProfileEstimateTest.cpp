@@ -463,3 +463,86 @@ TEST(ProfileEstimate, AGapBetweenTwoDemsFollowsTheContoursAndJoinsTheDems)
     EXPECT_LT(samples[20], samples[30]);
     EXPECT_LT(samples[30], samples[45]);
 }
+
+namespace {
+
+// A map whose DEM marks samples without elevation and that has a coverage area (type 75)
+// over the western half of the profile's track; treFlags decides whether the areas count.
+struct CoverMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
+    MDB_map_type map;
+    int Open(std::uint32_t treFlags, std::int32_t metres)
+    {
+        support::MapDesc_t d;
+        d.name = "10000601";
+        d.mapId = 0x601;
+        d.treFlags = treFlags;
+        d.levels = {{1, 22}, {0, 24}};
+        support::MapSubdiv_t top;
+        top.lat = kEstCentreLat;
+        top.lon = kEstCentreLon;
+        top.halfWidth = top.halfHeight = 0x40;
+        support::MapSubdiv_t s;
+        s.lat = kEstCentreLat;
+        s.lon = kEstCentreLon;
+        s.halfWidth = s.halfHeight = 0x100;
+        support::MapShape_t area;
+        area.type = 75;
+        area.dlon = -100;
+        area.dlat = -100;
+        area.deltas = {{100, 0}, {0, 200}, {-100, 0}};
+        s.areas.push_back(area);
+        top.children.push_back(s);
+        d.subdivs.push_back(top);
+        support::DemDesc_t dem;
+        support::DemLevel_t lv;
+        lv.number = 0;
+        lv.rows = lv.cols = 128;
+        lv.tileWidth = lv.tileHeight = 32;
+        lv.latStep = lv.lonStep = 0x400;
+        lv.north = (kEstCentreLat + 0x100) * 256;
+        lv.west = (kEstCentreLon - 0x100) * 256;
+        lv.grid.assign(128 * 128, metres);
+        lv.grid[5] = support::kDemNoData;  // far from the track: the level marks such samples
+        dem.levels = {lv};
+        d.raw["DEM"] = support::BuildDem(dem).bytes;
+        support::LblBuilder_t lbl;
+        const std::string bytes = lbl.Build();
+        d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+        support::BuildMap(d).InstallInto(*image);
+        return MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image));
+    }
+    ~CoverMap_t() { MDB_close_map(&map); }
+};
+
+} // namespace
+
+// A map whose DEM marks samples without elevation covers only its coverage areas when its flag
+// word says so: outside them the next map's DEM gives the samples. With the flag word's bit 1
+// set the areas do not count and the first map covers its whole box.
+TEST(ProfileCoverage, AreasOfMapsWithGapsInTheirDem)
+{
+    support::DemMap_t under;
+    support::DemDesc_t flat = EstFlatDem((kEstCentreLat + 0x100) * 256, (kEstCentreLon - 0x100) * 256, 500);
+    flat.levels[0].latStep = flat.levels[0].lonStep = 0x1000;
+    ASSERT_EQ(MDB_OK, under.Open(support::BuildDem(flat).bytes, 0x602));
+    under.map.box = under.map.dem.levels[0].box;
+    const MDB_position_type track[] = {EstMapPos(0, -60), EstMapPos(0, 60)};
+    for (std::uint32_t flags : {1u, 3u}) {
+        SCOPED_TRACE(flags);
+        CoverMap_t top;
+        ASSERT_EQ(MDB_OK, top.Open(flags, 200));
+        EstMaps_t maps{{&top.map, &under.map}};
+        EstSettings_t set(&maps);
+        std::vector<std::int32_t> samples(13);
+        MDB_elev_profile_type result;
+        result.count = 13;
+        result.samples = samples.data();
+        ASSERT_EQ(MDB_OK, MDB_elev_profile(&set.cfg, track, 2, &result));
+        for (int i = 0; i < 13; ++i) {
+            if (i == 6) continue;  // on the area's edge
+            const bool inArea = i < 6;
+            EXPECT_EQ((inArea || flags == 3 ? 200 : 500) * 256, samples[i]) << i;
+        }
+    }
+}

@@ -11,7 +11,10 @@
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_Elevation.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Levels.h"
+#include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_ProfileEstimate.h"
+#include "mapengine/core/MDB_Search.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +86,8 @@ struct Current_t {
     bool dem = false;
     std::uint8_t interpolate = 0;
     std::uint8_t level = 0;
+    bool restricted = false;  // covers only the inside of its coverage areas
+    std::vector<MDB_position_type> area;  // the coverage area found last
 };
 
 int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t step, void* work, std::uint32_t size)
@@ -98,7 +103,68 @@ int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t 
     cur->dem = true;
     cur->interpolate = interpolate;
     cur->level = level;
+    // A DEM that marks samples without elevation, in a map whose flag word says so, covers
+    // only the map's coverage areas.
+    cur->restricted = (map->dem.levels[level].entry_flags & 0x10) && (map->tre.flags & 3) == 1;
     return MDB_OK;
+}
+
+// Crossing parity of a position in a polygon, longitudes taken from the first point (so that
+// an area across the date line works).
+bool InCoverArea(const std::vector<MDB_position_type>& pts, const MDB_position_type& p)
+{
+    if (pts.size() < 3) return false;
+    const std::int32_t base = pts[0].lon;
+    const auto x = [base](std::int32_t lon) { return std::int64_t{MDB_wrap_sub(lon, base)}; };
+    const std::int64_t px = x(p.lon), py = p.lat;
+    bool inside = false;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const std::int64_t yi = pts[i].lat, yj = pts[j].lat;
+        if ((yi > py) == (yj > py)) continue;
+        const std::int64_t xi = x(pts[i].lon), xj = x(pts[j].lon);
+        // The edge's longitude at the position's latitude.
+        const long double cross = static_cast<long double>(xj - xi) * (py - yi) / static_cast<long double>(yj - yi) + xi;
+        if (px < cross) inside = !inside;
+    }
+    return inside;
+}
+
+const std::uint16_t kCoverTypes[] = {75, 141};
+
+// Whether the map in use covers a position: inside the coverage area found last; for a map
+// that covers only its coverage areas, inside one of them (searched around the position on the
+// DEM level's map level); otherwise inside the map's box, or always for a fresh candidate.
+bool Covers(Current_t* cur, const MDB_position_type& p, bool fresh)
+{
+    MDB_map_type* map = cur->map;
+    if (!cur->area.empty() && InCoverArea(cur->area, p)) return true;
+    if (cur->dem && cur->restricted) {
+        MDB_query_type kept;
+        MDB_copy_query_state(&kept, &map->query);
+        MDB_query_type& q = map->query;
+        q.box = {p.lat, p.lon, p.lat, p.lon};
+        q.secondary = *MDB_empty_box();
+        q.classes = 0;
+        q.progress = nullptr;
+        q.level = cur->level;
+        MDB_criteria_type& c = q.kind_criteria[MDB_KIND_AREAS];
+        c.mode = 1;
+        c.types.clear();
+        for (std::uint16_t t : kCoverTypes) c.types[t] = 0xFFFFFFFFu;
+        bool inside = false;
+        MDB_area_type a;
+        for (int st = MDB_area_first(map, &a, 2, nullptr); st == MDB_OK && !inside; st = MDB_area_next(map, &a, 2, nullptr))
+            if (InCoverArea(a.points, p)) {
+                inside = true;
+                cur->area = a.points;
+            }
+        MDB_copy_query_state(&map->query, &kept);
+        return inside;
+    }
+    if (fresh) return true;
+    std::uint8_t in = 0;
+    MDB_point_in_box(&map->box, &p, &in);
+    return in != 0;
 }
 
 void ReleaseCurrent(Current_t* cur)
@@ -347,23 +413,28 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
         const std::uint64_t d = i + 1 == used && n > 1 ? total * 32768 : i * step;
         const MDB_position_type p = PositionAt(&walk, d);
 
-        std::uint8_t keep = 0;
-        if (cur.map) MDB_point_in_box(&cur.map->box, &p, &keep);
-        if (!keep) {
+        if (!cur.map || !Covers(&cur, p, false)) {
             ReleaseCurrent(&cur);
+            // The maps at the position, one after another, until one covers it.
             const MDB_box_type rect{p.lat, p.lon, p.lat, p.lon};
-            MDB_map_type* candidate = nullptr;
-            const int status = cfg->map(cfg->map_user, 0, &rect, &candidate);
-            if (status == MDB_OK && candidate) {
-                const int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize);
-                if (s != MDB_OK) return s;
-            } else if (status != MDB_OK && status != MDB_NOT_FOUND) {
-                return status;
-            } else if (cfg->fallback) {
+            std::uint32_t previous = 0;
+            MDB_map_type* last = nullptr;
+            for (int round = 0; round < 64 && !cur.map; ++round) {
+                MDB_map_type* candidate = nullptr;
+                const int status = cfg->map(cfg->map_user, previous, &rect, &candidate);
+                if (status == MDB_NOT_FOUND || (status == MDB_OK && (!candidate || candidate == last))) break;
+                if (status != MDB_OK) return status;
+                last = candidate;
+                previous = candidate->map_id;
+                if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
+                if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
+            }
+            if (!cur.map && cfg->fallback) {
+                MDB_map_type* candidate = nullptr;
                 const int fs = cfg->fallback(cfg->fallback_user, &candidate);
                 if (fs == MDB_OK && candidate) {
-                    const int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize);
-                    if (s != MDB_OK) return s;
+                    if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
+                    if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
                 } else if (fs != MDB_OK && fs != MDB_NOT_FOUND) {
                     return fs;
                 }
