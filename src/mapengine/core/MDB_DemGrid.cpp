@@ -799,7 +799,7 @@ int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
         std::int32_t* px = rq.output + static_cast<std::size_t>(held) * rq.width * 3;
         // Pixels narrower than a cell share its corner values: they are taken once per cell.
         std::int64_t cellCol = -1;
-        Values_t v[4];
+        Values_t v[4] = {};
         for (std::uint32_t j = 0; j < rq.width; ++j, px += 3) {
             const std::int64_t x16 = (x0 + j * lonPix) / g.lonStep;
             const std::int64_t nc = x16 >> 16;
