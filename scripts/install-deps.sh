@@ -36,6 +36,10 @@ packages=(
   # --- link
   libusb-1.0-0-dev
   # --- end
+  # --- e14
+  # Elevation rasters (GeoTIFF) read by velmor-mapgen.
+  libgdal-dev
+  # --- end
 )
 
 missing=()

@@ -2,12 +2,15 @@
 // records; every usable level is then selected (tile table from the file and in memory) and
 // looked up over a 5 x 5 grid of positions across its box in both modes, and every row of its
 // first tiles is decoded. The level is then served through the DEM tile cache: a small
-// hill-shading raster over its box, and cached lookups next to the direct ones.
+// hill-shading raster over its box, and cached lookups next to the direct ones. Last, an
+// elevation profile across the map's box (DEM cells sorted and read, and the estimation where
+// the DEM gives nothing, over a map without contour lines).
 //
 // Input: the DEM subfile.
 
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_DemGrid.h"
+#include "mapengine/core/MDB_DemProfile.h"
 #include "mapengine/core/MDB_DemTile.h"
 #include "mapengine/core/MDB_Elevation.h"
 #include "mapengine/core/MDB_Map.h"
@@ -56,6 +59,40 @@ void ThroughTheCache(MDB_map_type* map, const MDB_dem_level_type& lv)
     fuzzsupport::Require(cache.tree.count <= cache.count, "cache holds at most its entries");
 }
 
+int ProfileMap(void* user, std::uint32_t previous, const MDB_box_type*, MDB_map_type** map)
+{
+    if (previous != 0) return MDB_NOT_FOUND;
+    *map = static_cast<MDB_map_type*>(user);
+    return MDB_OK;
+}
+
+int ProfileById(void* user, std::uint32_t, MDB_map_type** map)
+{
+    *map = static_cast<MDB_map_type*>(user);
+    return MDB_OK;
+}
+
+void Profile(MDB_map_type* map)
+{
+    const MDB_box_type& b = map->box;
+    const MDB_position_type line[] = {{b.north, b.west}, {b.south / 2 + b.north / 2, b.west / 2 + b.east / 2}, {b.south, b.east}};
+    std::vector<std::uint64_t> work(1 << 14);
+    std::vector<std::int32_t> samples(24);
+    MDB_elev_profile_cfg_type cfg;
+    cfg.work = work.data();
+    cfg.work_size = static_cast<std::uint32_t>(work.size() * 8);
+    cfg.map = ProfileMap;
+    cfg.map_user = map;
+    cfg.map_by_id = ProfileById;
+    cfg.map_by_id_user = map;
+    MDB_elev_profile_type result;
+    result.count = static_cast<std::uint32_t>(samples.size());
+    result.samples = samples.data();
+    const int status = MDB_elev_profile(&cfg, line, 3, &result);
+    fuzzsupport::Require(status >= MDB_OK && status <= MDB_NOT_FOUND, "profile status");
+    for (std::int32_t e : samples) fuzzsupport::Require(e != MDB_NO_ELEVATION_1, "internal marker never in a profile");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -95,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
         }
     }
+    MDB_dem_reset_tile_state(&m.map);
+    Profile(&m.map);
     return 0;
 }

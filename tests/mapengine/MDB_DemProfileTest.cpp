@@ -336,3 +336,87 @@ TEST(DemProfile, CallbacksStopOrStandIn)
     EXPECT_EQ(fallback.Run({a, b}), MDB_OK);
     EXPECT_EQ(fallback.samples[2], Elevation(m, {a.lat, a.lon + 0xA00}));
 }
+
+namespace {
+
+// A caller that keeps one per-map record and loads whichever map is asked for into it (unless
+// it holds that map already), as a product library with a small map cache may.
+struct OneRecord_t {
+    std::vector<DemMap_t*> maps;
+    MDB_map_type holder;
+    int byId = 0;
+    static int Map(void* user, std::uint32_t previous, const MDB_box_type* rect, MDB_map_type** out)
+    {
+        auto* self = static_cast<OneRecord_t*>(user);
+        bool after = previous == 0;
+        for (DemMap_t* m : self->maps) {
+            if (!after) {
+                after = m->map.map_id == previous;
+                continue;
+            }
+            std::uint8_t inside = 0;
+            const MDB_position_type p{rect->north, rect->west};
+            MDB_point_in_box(&m->map.box, &p, &inside);
+            if (inside) {
+                if (self->holder.map_id != m->map.map_id) self->holder = m->map;
+                *out = &self->holder;
+                return MDB_OK;
+            }
+        }
+        return MDB_NOT_FOUND;
+    }
+    static int ById(void* user, std::uint32_t id, MDB_map_type** out)
+    {
+        auto* self = static_cast<OneRecord_t*>(user);
+        ++self->byId;
+        for (DemMap_t* m : self->maps)
+            if (m->map.map_id == id) {
+                self->holder = m->map;
+                *out = &self->holder;
+                return MDB_OK;
+            }
+        return MDB_NOT_FOUND;
+    }
+};
+
+} // namespace
+
+// The located cells are read after sorting, map by map: a record the caller reused for the
+// next map is fetched again by its id, once a map, and each sample still comes from its own
+// map's DEM.
+TEST(DemProfile, SortedCellsOfAMapLoadedAgainByItsId)
+{
+    DemDesc_t d1, d2;
+    d1.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
+    d2.levels = {DemProfileSlope(kDemProfileNorth, kWest + 40 * 0x100, 2000)};
+    DemMap_t m1, m2;
+    ASSERT_EQ(m1.Open(support::BuildDem(d1).bytes, 0x101), MDB_OK);
+    ASSERT_EQ(m2.Open(support::BuildDem(d2).bytes, 0x102), MDB_OK);
+    m1.map.box = m1.map.dem.levels[0].box;
+    m2.map.box = m2.map.dem.levels[0].box;
+    OneRecord_t caller;
+    caller.maps = {&m1, &m2};
+    std::vector<std::int32_t> samples(51);
+    std::vector<std::uint64_t> work(1 << 17);
+    MDB_elev_profile_cfg_type cfg;
+    cfg.work = work.data();
+    cfg.work_size = static_cast<std::uint32_t>(work.size() * 8);
+    cfg.map = OneRecord_t::Map;
+    cfg.map_user = &caller;
+    cfg.map_by_id = OneRecord_t::ById;
+    cfg.map_by_id_user = &caller;
+    MDB_elev_profile_type result;
+    result.count = 51;
+    result.samples = samples.data();
+    const MDB_position_type a{kDemProfileNorth - 0x300, kWest + 0x80}, b{kDemProfileNorth - 0x300, kWest + 0x80 + 50 * 0x100};
+    const MDB_position_type line[] = {a, b};
+    ASSERT_EQ(MDB_elev_profile(&cfg, line, 2, &result), MDB_OK);
+    EXPECT_EQ(2, caller.byId) << "each map fetched once by its id as its turn comes";
+    for (std::uint32_t i = 0; i < 51; ++i) {
+        const MDB_position_type p{a.lat, a.lon + static_cast<std::int32_t>(i) * 0x100};
+        SCOPED_TRACE(i);
+        // Cells at the first map's east edge hold its last column; no map covers the gap.
+        if (i >= 29 && i < 40) continue;
+        EXPECT_EQ(samples[i], Elevation(i < 29 ? m1 : m2, p));
+    }
+}

@@ -3,6 +3,7 @@
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_DemTile.h"
 #include "mapengine/core/MDB_Elevation.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Map.h"
 
 #include "support/SUP_MapDem.h"
@@ -104,9 +105,10 @@ TEST(DemSubfile, HeaderAndLevelChecks)
         std::function<void(Bytes_t&)> bytes;
         int status;     // of opening the map
         bool hasDem;
+        const char* reason = nullptr;  // the check a failure names
     } cases[] = {
         {"good", nullptr, nullptr, MDB_OK, true},
-        {"bad magic", nullptr, [](Bytes_t& b) { b[9] = 'X'; }, MDB_BAD_DATA, false},
+        {"bad magic", nullptr, [](Bytes_t& b) { b[9] = 'X'; }, MDB_BAD_DATA, false, "DEM header: magic"},
         {"another version", [](DemDesc_t& d) { d.flagWord = 2; }, nullptr, MDB_OK, false},
         {"top bit of the flag word", [](DemDesc_t& d) { d.flagWord = 0x8001; }, nullptr, MDB_OK, true},
         {"unit 2", [](DemDesc_t& d) { d.demFlags = 2; }, nullptr, MDB_OK, false},
@@ -114,21 +116,21 @@ TEST(DemSubfile, HeaderAndLevelChecks)
         {"every level skipped", [](DemDesc_t& d) { for (auto& l : d.levels) l.skip = true; }, nullptr, MDB_OK, false},
         {"no level records", nullptr, [](Bytes_t& b) { support::PutLe(b, 25, 0, 2); }, MDB_OK, false},
         {"one level skipped", [](DemDesc_t& d) { d.levels[1].skip = true; }, nullptr, MDB_OK, true},
-        {"level above the map's", nullptr, [](Bytes_t& b) { PatchLevel(b, 1, 0, 2, 1); }, MDB_BAD_DATA, false},
-        {"level above 8", nullptr, [](Bytes_t& b) { PatchLevel(b, 1, 0, 9, 1); }, MDB_BAD_DATA, false},
-        {"latitude step 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 47, 0, 4); }, MDB_BAD_DATA, false},
+        {"level above the map's", nullptr, [](Bytes_t& b) { PatchLevel(b, 1, 0, 2, 1); }, MDB_BAD_DATA, false, "DEM level record: map level"},
+        {"level above 8", nullptr, [](Bytes_t& b) { PatchLevel(b, 1, 0, 9, 1); }, MDB_BAD_DATA, false, "DEM level record: map level"},
+        {"latitude step 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 47, 0, 4); }, MDB_BAD_DATA, false, "DEM level record: sample steps"},
         {"negative longitude step", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 51, 0xFFFFFF00u, 4); }, MDB_BAD_DATA,
-         false},
-        {"north beyond 90", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 43, 0x40000001, 4); }, MDB_BAD_DATA, false},
-        {"south beyond -90", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 43, 0xC0000100u, 4); }, MDB_BAD_DATA, false},
-        {"tile width 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 1, 0, 4); }, MDB_BAD_DATA, false},
-        {"tile height above 65535", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 5, 0x10004, 4); }, MDB_BAD_DATA, false},
+         false, "DEM level record: sample steps"},
+        {"north beyond 90", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 43, 0x40000001, 4); }, MDB_BAD_DATA, false, "DEM level record: north"},
+        {"south beyond -90", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 43, 0xC0000100u, 4); }, MDB_BAD_DATA, false, "DEM level record: south"},
+        {"tile width 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 1, 0, 4); }, MDB_BAD_DATA, false, "DEM level record: tile sizes"},
+        {"tile height above 65535", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 5, 0x10004, 4); }, MDB_BAD_DATA, false, "DEM level record: tile sizes"},
         {"tiles of more than 2048 x 2048 samples", nullptr,
          [](Bytes_t& b) {
              PatchLevel(b, 0, 1, 4096, 4);
              PatchLevel(b, 0, 5, 1025, 4);
          },
-         MDB_BAD_DATA, false},
+         MDB_BAD_DATA, false, "DEM level record: tile samples"},
         {"tiles of 2048 x 2048 samples", nullptr,
          [](Bytes_t& b) {
              PatchLevel(b, 0, 1, 4096, 4);
@@ -136,7 +138,7 @@ TEST(DemSubfile, HeaderAndLevelChecks)
          },
          MDB_OK, true},
         {"tile columns wrap to 0", nullptr, [](Bytes_t& b) { PatchLevel(b, 0, 19, 0xFFFFFFFFu, 4); }, MDB_BAD_DATA,
-         false},
+         false, "DEM level record: tile sizes"},
         {"absent level of any size", nullptr,
          [](Bytes_t& b) {
              PatchLevel(b, 1, 29, 0, 2);
@@ -149,7 +151,7 @@ TEST(DemSubfile, HeaderAndLevelChecks)
              for (std::size_t at : {1, 5, 19, 23}) PatchLevel(b, 1, at, 0xFFFFFFFFu, 4);
          },
          MDB_OK, true},
-        {"header cut short", nullptr, [](Bytes_t& b) { b.resize(30); }, MDB_BAD_DATA, false},
+        {"header cut short", nullptr, [](Bytes_t& b) { b.resize(30); }, MDB_BAD_DATA, false, "DEM header: levels"},
     };
     for (const Case_t& k : cases) {
         SCOPED_TRACE(k.what);
@@ -158,7 +160,12 @@ TEST(DemSubfile, HeaderAndLevelChecks)
         Bytes_t bytes = support::BuildDem(d).bytes;
         if (k.bytes) k.bytes(bytes);
         DemMap_t m;
+        MDB_failure_clear();
         EXPECT_EQ(m.Open(bytes), k.status);
+        if (k.reason) {
+            ASSERT_NE(nullptr, MDB_last_failure().what);
+            EXPECT_STREQ(k.reason, MDB_last_failure().what);
+        }
         if (k.status == MDB_OK) {
             EXPECT_EQ(MDB_file_is_open(m.map.dem.file), k.hasDem);
         }

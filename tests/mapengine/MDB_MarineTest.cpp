@@ -1,5 +1,6 @@
 // Marine charts: chart information records, light sectors and flash rhythms, text entities.
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Marine.h"
 
@@ -422,20 +423,30 @@ TEST(TextEntities, MalformedParts)
         const char* what;
         std::string entity;
         int status;
+        const char* reason;  // the field the failure names, where the part's head is at fault
     };
     const Case_t cases[] = {
-        {"decoded length beyond the subfile", Le(0, 1) + Le(1, 1) + Part(0x6400, MarineEncode("a"), 0x7FFFFF00u), MDB_NO_ROOM},
-        {"part longer than the file", Le(0, 1) + Le(1, 1) + Le(0x7F << 1 | 1, 1) + "ab", MDB_BAD_DATA},
-        {"part shorter than its word", Le(0, 1) + Le(1, 1) + Le(1 << 1 | 1, 1) + "a", MDB_BAD_DATA},
-        {"optional fields beyond the part", Le(0, 1) + Le(1, 1) + Le(3 << 1 | 1, 1) + Le(0x6400, 2) + "a", MDB_BAD_DATA},
-        {"Huffman table that is not there", Le(0, 1) + Le(1, 1) + Part(0x8400, "x", 1, 9), MDB_BAD_DATA},
-        {"more parts than stored", Le(3, 1) + Le(0xFFFFFFFFu, 4) + Part(0, "ok"), MDB_BAD_DATA},
+        {"decoded length beyond the subfile", Le(0, 1) + Le(1, 1) + Part(0x6400, MarineEncode("a"), 0x7FFFFF00u), MDB_NO_ROOM,
+         nullptr},
+        {"part longer than the file", Le(0, 1) + Le(1, 1) + Le(0x7F << 1 | 1, 1) + "ab", MDB_BAD_DATA,
+         "LBL text entity part: length"},
+        {"part shorter than its word", Le(0, 1) + Le(1, 1) + Le(1 << 1 | 1, 1) + "a", MDB_BAD_DATA,
+         "LBL text entity part: length"},
+        {"optional fields beyond the part", Le(0, 1) + Le(1, 1) + Le(3 << 1 | 1, 1) + Le(0x6400, 2) + "a", MDB_BAD_DATA,
+         "LBL text entity part: decompressed size"},
+        {"Huffman table that is not there", Le(0, 1) + Le(1, 1) + Part(0x8400, "x", 1, 9), MDB_BAD_DATA, nullptr},
+        {"more parts than stored", Le(3, 1) + Le(0xFFFFFFFFu, 4) + Part(0, "ok"), MDB_BAD_DATA, nullptr},
     };
     for (const Case_t& c : cases) {
         support::LblBuilder_t lbl;
         lbl.textEntities.bytes = c.entity;
         MarineMap_t m(lbl);
+        MDB_failure_clear();
         EXPECT_EQ(c.status, ReadEntity(&m.map, 0, 40).last) << c.what;
+        if (c.reason) {
+            ASSERT_NE(nullptr, MDB_last_failure().what) << c.what;
+            EXPECT_STREQ(c.reason, MDB_last_failure().what) << c.what;
+        }
     }
 }
 

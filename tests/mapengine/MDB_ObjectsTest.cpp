@@ -1,6 +1,8 @@
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapNetMap.h"
@@ -382,11 +384,21 @@ TEST(SupportReads, FieldsAndBitRanges)
     std::uint32_t pos = 0, v = 0;
     const std::uint32_t expect[] = {1, 0x40, 0x2000, 0x200001};
     for (std::uint32_t e : expect) {
-        ASSERT_EQ(MDB_read_field(f, &pos, &v), MDB_OK);
+        ASSERT_EQ(MDB_fieldnum_at(f, &pos, &v, "test field"), MDB_OK);
         EXPECT_EQ(v, e);
     }
     EXPECT_EQ(pos, 10u);
-    EXPECT_EQ(MDB_read_field(f, &pos, &v), MDB_BAD_DATA);
+    EXPECT_EQ(MDB_fieldnum_at(f, &pos, &v, "test field"), MDB_BAD_DATA);
+    EXPECT_STREQ("test field", MDB_last_failure().what);
+    EXPECT_EQ(10u, MDB_last_failure().offset);
+    // A field whose width byte promises more bytes than the file has left.
+    image->Put("G", {0x01, 0x08, 0x07});
+    MDB_file_ptr g;
+    ASSERT_EQ(MDB_file_open(MemImage_t::Location(image), &g, "G"), 0);
+    pos = 1;
+    EXPECT_EQ(MDB_fieldnum_at(g, &pos, &v, "short field"), MDB_BAD_DATA);
+    EXPECT_STREQ("short field", MDB_last_failure().what);
+    EXPECT_EQ(1u, pos) << "the position stays where the field began";
 
     const std::uint8_t bytes[] = {0xA3, 0x5C, 0xFF};
     EXPECT_EQ(MDB_get_bits(bytes, 3, 4, 11, &v), MDB_OK);

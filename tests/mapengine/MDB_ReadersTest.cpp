@@ -1,5 +1,8 @@
 #include "mapengine/core/MDB_Readers.h"
 
+#include "mapengine/core/MDB_Failure.h"
+#include "mapengine/core/MDB_Section.h"
+
 #include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,47 +30,47 @@ Bytes_t Counting(std::size_t n)
 
 } // namespace
 
-TEST(BufferedReader, WindowIsRightAlignedAndSeeksInsideIt)
+// The cases of the buffered reader this cursor replaced: reads after seeks inside the section
+// give the bytes there, one past the end fails, an empty handle fails.
+TEST(SectionReader, SeeksInsideTheSectionAndStopsAtItsEnd)
 {
     const Bytes_t bytes = Counting(10);
-    std::uint8_t window[16];
-    MDB_bufrd_type rd;
-    ASSERT_EQ(MDB_bufrd_open(&rd, FileOf(bytes, 512), 0, window, 16), MDB_OK);
+    MDB_section_type rd;
+    ASSERT_EQ(MDB_section_open(&rd, FileOf(bytes, 512), 0, 16, "test"), MDB_OK);
+    EXPECT_EQ(10u, rd.end) << "cut where the file ends";
     std::uint8_t b;
-    ASSERT_EQ(MDB_bufrd_read(&rd, &b, 1), MDB_OK);
+    ASSERT_EQ(MDB_section_u8(&rd, &b, "test"), MDB_OK);
     EXPECT_EQ(b, bytes[0]);
-    EXPECT_EQ(rd.cursor, 7);  // places 6 to 15 hold the file
-    MDB_bufrd_seek(&rd, 3);
-    EXPECT_EQ(rd.cursor, 9);
-    ASSERT_EQ(MDB_bufrd_read(&rd, &b, 1), MDB_OK);
+    ASSERT_EQ(MDB_section_seek(&rd, 3, "test"), MDB_OK);
+    ASSERT_EQ(MDB_section_u8(&rd, &b, "test"), MDB_OK);
     EXPECT_EQ(b, bytes[3]);
-    MDB_bufrd_seek(&rd, 12);
-    EXPECT_EQ(rd.cursor, 16);
-    MDB_bufrd_seek(&rd, 9);
-    ASSERT_EQ(MDB_bufrd_read(&rd, &b, 1), MDB_OK);
+    EXPECT_EQ(MDB_section_seek(&rd, 12, "seek past the end"), MDB_BAD_DATA);
+    ASSERT_EQ(MDB_section_seek(&rd, 9, "test"), MDB_OK);
+    ASSERT_EQ(MDB_section_u8(&rd, &b, "test"), MDB_OK);
     EXPECT_EQ(b, bytes[9]);
-    EXPECT_EQ(MDB_bufrd_read(&rd, &b, 1), MDB_BAD_DATA);  // one past the end
+    EXPECT_EQ(MDB_section_u8(&rd, &b, "one past the end"), MDB_BAD_DATA);
+    EXPECT_STREQ("one past the end", MDB_last_failure().what);
+    EXPECT_EQ(10u, MDB_last_failure().offset);
 
-    MDB_bufrd_type closed;
-    EXPECT_EQ(MDB_bufrd_open(&closed, MDB_file_ptr(), 0, window, 16), MDB_BAD_DATA);
+    MDB_section_type closed;
+    EXPECT_EQ(MDB_section_open(&closed, MDB_file_ptr(), 0, 16, "no file"), MDB_BAD_DATA);
 }
 
-TEST(BufferedReader, SeekBeforeAShortRefillDoesNotReturnStaleBytes)
+TEST(SectionReader, SeekBackAfterReadingToTheEndGivesTheBytesThere)
 {
-    // Window 8 over 12 bytes: the second refill brings 4 bytes; the 4 places before them still
-    // hold bytes 0 to 3 of the first refill and must not be taken for bytes 4 to 7.
+    // Small blocks: the reads cross block borders, and a seek back must not hand out the bytes
+    // of the block read last.
     const Bytes_t bytes = Counting(12);
-    std::uint8_t window[8];
-    MDB_bufrd_type rd;
-    ASSERT_EQ(MDB_bufrd_open(&rd, FileOf(bytes, 512), 0, window, 8), MDB_OK);
+    MDB_section_type rd;
+    ASSERT_EQ(MDB_section_open(&rd, FileOf(bytes, 8), 0, 12, "test"), MDB_OK);
     std::uint8_t out[12];
-    ASSERT_EQ(MDB_bufrd_read(&rd, out, 12), MDB_OK);
+    ASSERT_EQ(MDB_section_bytes(&rd, out, 12, "test"), MDB_OK);
     EXPECT_EQ(Bytes_t(out, out + 12), bytes);
     for (std::uint32_t p : {5u, 9u, 0u, 11u}) {
         SCOPED_TRACE(p);
-        MDB_bufrd_seek(&rd, p);
+        ASSERT_EQ(MDB_section_seek(&rd, p, "test"), MDB_OK);
         std::uint8_t b;
-        ASSERT_EQ(MDB_bufrd_read(&rd, &b, 1), MDB_OK);
+        ASSERT_EQ(MDB_section_u8(&rd, &b, "test"), MDB_OK);
         EXPECT_EQ(b, bytes[p]);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "MapgenProduct.h"
 
+#include "MapgenDem.h"
+
 #include "DemoTown.h"
 
 #include "support/SUP_ImageBuilder.h"
@@ -203,7 +205,7 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
 
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
-                                                const Options_t& options, MapSummary_t* summary)
+                                                const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary)
 {
     MgMapBuild_t b;
     b.lbl.encoding = 9;
@@ -327,6 +329,14 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     b.desc.raw["NOD"] = m.nod;
     const std::string lbl = b.lbl.Build();
     b.desc.raw["LBL"] = support::Bytes_t(lbl.begin(), lbl.end());
+    // Elevations for the two detailed levels: the raster's spacing, then twice it.
+    if (dem) {
+        support::Bytes_t bytes = MakeDemSubfile(*dem, static_cast<std::int32_t>(box.north * 256), static_cast<std::int32_t>(box.east * 256),
+                                                static_cast<std::int32_t>(box.south * 256), static_cast<std::int32_t>(box.west * 256),
+                                                {{0, 1}, {1, 2}});
+        b.summary.demBytes = bytes.size();
+        if (!bytes.empty()) b.desc.raw["DEM"] = std::move(bytes);
+    }
 
     std::vector<support::ImageFile_t> files;
     for (const auto& [name, bytes] : support::BuildMap(b.desc).files) files.push_back({name, std::string(bytes.begin(), bytes.end())});
@@ -371,6 +381,9 @@ support::Box_t MgSemicircles(std::int64_t north, std::int64_t east, std::int64_t
 Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
 {
     if (options.folder.empty()) throw std::invalid_argument("no folder given");
+    // The raster is read before anything is written, so that a bad one leaves nothing behind.
+    std::unique_ptr<DemRaster_t> dem;
+    if (!options.demRaster.empty()) dem = std::make_unique<DemRaster_t>(ReadDemRaster(options.demRaster));
     Summary_t summary;
     support::RnOptions_t plan;
     plan.firstMapNumber = options.firstMapNumber;
@@ -423,7 +436,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     for (std::size_t i = 0; i < maps.size(); ++i) {
         support::RnMap_t& m = maps[i];
         MapSummary_t ms;
-        const std::vector<support::ImageFile_t> files = MgMapFiles(e, m, features[i], options, &ms);
+        const std::vector<support::ImageFile_t> files = MgMapFiles(e, m, features[i], options, dem.get(), &ms);
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;
         ms.image = mapsDir + "/" + m.name + ".img";

@@ -26,6 +26,7 @@ struct Options_t {
     std::uint32_t columns = 0, rows = 0;
     std::uint32_t junctionsPerMap = 12000;
     bool compact = false;  // compact link lists instead of full ones
+    std::string demRaster;  // an elevation raster (GeoTIFF) for the maps' DEM subfiles, or none
 };
 
 struct MapSummary_t {
@@ -35,6 +36,7 @@ struct MapSummary_t {
     std::uint32_t nodes = 0, boundaryNodes = 0, links = 0, records = 0, roads = 0;
     std::uint32_t points = 0, lines = 0, areas = 0;  // objects written, all levels
     std::uint32_t subdivisions = 0;
+    std::uint64_t demBytes = 0;  // of the DEM subfile, 0 without one
 };
 
 struct Summary_t {

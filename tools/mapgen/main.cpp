@@ -19,7 +19,8 @@ int Usage()
                  "  OpenStreetMap extract (.osm, .osm.bz2, .osm.pbf).\n"
                  "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
-                 "  --compact          compact link lists in the routing data\n";
+                 "  --compact          compact link lists in the routing data\n"
+                 "  --dem RASTER       elevations from a raster in longitude and latitude (GeoTIFF)\n";
     return 2;
 }
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
             options.productName = argv[++i];
         } else if (a == "--grid" && i + 1 < argc) {
             if (!ParseGrid(argv[++i], options)) return Usage();
+        } else if (a == "--dem" && i + 1 < argc) {
+            options.demRaster = argv[++i];
         } else if (a == "--compact") {
             options.compact = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -84,7 +87,8 @@ int main(int argc, char** argv)
         for (const mapgen::MapSummary_t& m : s.maps)
             std::cout << "  map " << m.name << "  " << m.imageBytes << " bytes, " << m.subdivisions << " subdivisions, "
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
-                      << " points, " << m.lines << " lines, " << m.areas << " areas\n";
+                      << " points, " << m.lines << " lines, " << m.areas << " areas"
+                      << (m.demBytes ? ", DEM " + std::to_string(m.demBytes) + " bytes" : std::string()) << "\n";
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n"
                   << "  " << mapgen::kAttribution << "\n";
         return 0;

@@ -3,7 +3,7 @@
 // MDB_Coords.h - coordinate streams of lines and areas: the delta stream after a shape's first
 // point, its refinement streams for extra precision, and the table-coded stream of newer maps.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_DemTile.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_HeaderLayout.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,8 +55,9 @@ void MDB_dem_reset_tile_state(MDB_map_type* map)
 int MDB_read_dem_level(MDB_map_type* map, std::uint32_t position)
 {
     std::uint8_t r[59];
-    const int status = MDB_file_read_at(map->dem.file, position, r, sizeof r);
-    if (status != MDB_OK) return status;
+    MDB_section_type rec;
+    if (int st = MDB_section_open(&rec, map->dem.file, position, sizeof r, "DEM level record")) return st;
+    if (int st = MDB_section_bytes(&rec, r, sizeof r, "DEM level record")) return st;
 
     const std::uint8_t number = r[0];
     const std::uint32_t tileWidth = MDB_le32(r + 1);
@@ -71,9 +73,10 @@ int MDB_read_dem_level(MDB_map_type* map, std::uint32_t position)
     const auto lonStep = static_cast<std::int32_t>(MDB_le32(r + 51));
 
     const MDB_tre_info_type& tre = map->tre;
-    if (number > 8 || number < tre.lowest_level || number > tre.highest_level) return MDB_BAD_DATA;
-    if (latStep <= 0 || lonStep <= 0) return MDB_BAD_DATA;
-    if (north > kLatLimit || north < -kLatLimit) return MDB_BAD_DATA;
+    if (number > 8 || number < tre.lowest_level || number > tre.highest_level)
+        return MDB_fail("DEM level record: map level", position);
+    if (latStep <= 0 || lonStep <= 0) return MDB_fail("DEM level record: sample steps", position + 46);
+    if (north > kLatLimit || north < -kLatLimit) return MDB_fail("DEM level record: north", position + 42);
     // A level with data needs tiles of 1 to 65535 samples each way and at least one tile: a
     // zero size (also a wrapped "minus one" field) would divide by zero when a position is
     // located, a larger one would leave the 16-bit sizes kept and the level's box apart.
@@ -82,17 +85,17 @@ int MDB_read_dem_level(MDB_map_type* map, std::uint32_t position)
     auto badSize = [](std::uint32_t v) { return v == 0 || v > 0xFFFF; };
     if (entrySize != 0 && (badSize(tileWidth) || badSize(tileHeight) || badSize(lastWidth) || badSize(lastHeight) ||
                            cols == 0 || rows == 0))
-        return MDB_BAD_DATA;
+        return MDB_fail("DEM level record: tile sizes", position + 1);
     if (entrySize != 0 && static_cast<std::uint64_t>(std::max(tileWidth, lastWidth)) *
                                   std::max(tileHeight, lastHeight) > kMaxTileSamples)
-        return MDB_BAD_DATA;
+        return MDB_fail("DEM level record: tile samples", position + 1);
 
     // South in 32 bits, as the file's own arithmetic takes it; east in full width (any field
     // values fit 128 bits), then modulo 2^32.
     const std::uint32_t spanRows = tileHeight * (rows - 1u) + lastHeight;
     const auto south = static_cast<std::int32_t>(static_cast<std::uint32_t>(north) -
                                                  spanRows * static_cast<std::uint32_t>(latStep));
-    if (south > kLatLimit || south < -kLatLimit) return MDB_BAD_DATA;
+    if (south > kLatLimit || south < -kLatLimit) return MDB_fail("DEM level record: south", position);
     using Wide = __int128;
     const Wide spanCols = static_cast<Wide>(tileWidth) * (static_cast<Wide>(cols) - 1) + lastWidth;
     const Wide eastSum = static_cast<Wide>(west) + spanCols * lonStep;
@@ -138,7 +141,9 @@ int MDB_read_dem_hdr(MDB_map_type* map, std::uint8_t mode)
     MDB_dem_info_type& dem = map->dem;
     if (!MDB_file_is_open(dem.file)) return MDB_BAD_DATA;
     std::uint8_t h[kDemHeaderBytes] = {};
-    int status = MDB_file_read_at(dem.file, dem.hdr_offset, h, kDemCommonBytes);
+    MDB_section_type hdr;
+    int status = MDB_section_open(&hdr, dem.file, dem.hdr_offset, kDemHeaderBytes, "DEM header");
+    if (status == MDB_OK) status = MDB_section_bytes(&hdr, h, kDemCommonBytes, "DEM header: common part");
     if (status != MDB_OK) return status;
     if (std::memcmp(h + MDB_HDR_MAGIC.offset, "VELMOR DEM", MDB_HDR_MAGIC.width) != 0)
         return MDB_fail("DEM header: magic", dem.hdr_offset);
@@ -146,8 +151,9 @@ int MDB_read_dem_hdr(MDB_map_type* map, std::uint8_t mode)
     dem.hdr_length = static_cast<std::uint16_t>(MDB_hdr_get(h, MDB_HDR_LENGTH));
     dem.file_end = MDB_file_seek(dem.file, 0, 2);
 
-    status = MDB_file_read_at(dem.file, dem.hdr_offset + kDemFlags.offset, h + kDemFlags.offset,
-                              kDemHeaderBytes - kDemFlags.offset);
+    status = MDB_section_seek(&hdr, kDemFlags.offset, "DEM header");
+    if (status == MDB_OK)
+        status = MDB_section_bytes(&hdr, h + kDemFlags.offset, kDemHeaderBytes - kDemFlags.offset, "DEM header: levels");
     if (status != MDB_OK) return status;
     switch (MDB_hdr_get(h, kDemFlags) & 3u) {
     case 0: dem.in_metres = 1; break;
@@ -160,11 +166,17 @@ int MDB_read_dem_hdr(MDB_map_type* map, std::uint8_t mode)
 
     int counted = 0;
     const std::uint32_t records = mode == 1 ? std::min<std::uint32_t>(count, 1) : count;
+    // Level records from the table on; a record is 60 bytes whatever the size given (records
+    // may overlap), so the table reaches to the end of the file.
+    MDB_section_type levels;
+    if (records > 0)
+        if (int st = MDB_section_open(&levels, dem.file, table, UINT64_MAX, "DEM level table")) return st;
     for (std::uint32_t i = 0; i < records; ++i) {
         const std::uint64_t at = table + static_cast<std::uint64_t>(i) * recSize;
         if (at + 60 > UINT32_MAX) return MDB_fail("DEM header: level record beyond 32 bits", at);
         std::uint8_t skip = 0;
-        status = MDB_file_read_at(dem.file, at, &skip, 1);
+        status = MDB_section_seek(&levels, at - table, "DEM level record");
+        if (status == MDB_OK) status = MDB_section_u8(&levels, &skip, "DEM level record: skip flag");
         if (status != MDB_OK) return status;
         if (skip != 0) continue;
         status = MDB_read_dem_level(map, static_cast<std::uint32_t>(at + 1));

@@ -9,7 +9,7 @@
 // A level record is a skip flag followed by 59 bytes (MDB_read_dem_level); a tile entry holds
 // the tile's data offset, base elevation, maximum delta and special-value byte.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

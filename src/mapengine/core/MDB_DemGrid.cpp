@@ -797,14 +797,20 @@ int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
         const std::int64_t nr = y16 >> 16;
         const auto fy = static_cast<std::uint32_t>(y16 & 0xFFFF);
         std::int32_t* px = rq.output + static_cast<std::size_t>(held) * rq.width * 3;
+        // Pixels narrower than a cell share its corner values: they are taken once per cell.
+        std::int64_t cellCol = -1;
+        Values_t v[4] = {};
         for (std::uint32_t j = 0; j < rq.width; ++j, px += 3) {
             const std::int64_t x16 = (x0 + j * lonPix) / g.lonStep;
             const std::int64_t nc = x16 >> 16;
             const auto fx = static_cast<std::uint32_t>(x16 & 0xFFFF);
-            status = Move(g, nr, nc);
-            if (status != MDB_OK) return status;
-            Values_t v[4];
-            v[0] = NodeValues(g, nr, nc);
+            const bool sameCell = nc == cellCol;
+            if (!sameCell) {
+                status = Move(g, nr, nc);
+                if (status != MDB_OK) return status;
+                v[0] = NodeValues(g, nr, nc);
+                cellCol = nearest ? -1 : nc;
+            }
             if (nearest) {
                 if (wantDiff) {
                     px[0] = v[0].ew;
@@ -813,9 +819,11 @@ int MDB_dem_decode_tile(const MDB_dem_grid_type* request)
                 if (wantElev) px[2] = Clean(v[0].h);
                 continue;
             }
-            v[1] = NodeValues(g, nr, nc + 1);
-            v[2] = NodeValues(g, nr + 1, nc);
-            v[3] = NodeValues(g, nr + 1, nc + 1);
+            if (!sameCell) {
+                v[1] = NodeValues(g, nr, nc + 1);
+                v[2] = NodeValues(g, nr + 1, nc);
+                v[3] = NodeValues(g, nr + 1, nc + 1);
+            }
             if (wantDiff) {
                 px[0] = Clean(MDB_dem_bilinear_fast(fx, fy, v[0].ew, v[1].ew, v[2].ew, v[3].ew));
                 px[1] = Clean(MDB_dem_bilinear_fast(fx, fy, v[0].sn, v[1].sn, v[2].sn, v[3].sn));

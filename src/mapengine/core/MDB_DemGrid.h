@@ -8,7 +8,7 @@
 // present), MDB_TREE_NO_STORAGE the storage callback gave nothing, MDB_BAD_DATA a bad header.
 
 #include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -1,16 +1,26 @@
 // Elevation profile along a polyline from the DEMs of the maps a caller offers.
 //
-// The samples are worked in order along the polyline: the map that gave the previous sample is
-// kept while its box holds the next position, otherwise the map callback offers candidates.
-// Each map in turn has its DEM level selected over the rest of the caller's work space.
+// The samples are located in order along the polyline: the map that gave the previous sample
+// is kept while its box holds the next position, otherwise the map callback offers candidates,
+// each with its DEM level selected over the rest of the caller's work space. The located cells
+// are then sorted by map, tile and cell and read in that order, so that each map is fetched
+// once and its tiles decoded row after row. Runs of samples that no DEM covers are estimated
+// from the maps' contour lines and spot heights (MDB_ProfileEstimate.h).
 #include "mapengine/core/MDB_DemProfile.h"
 
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_Elevation.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Levels.h"
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_ProfileEstimate.h"
+#include "mapengine/core/MDB_Search.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,6 +85,9 @@ struct Current_t {
     MDB_map_type* map = nullptr;
     bool dem = false;
     std::uint8_t interpolate = 0;
+    std::uint8_t level = 0;
+    bool restricted = false;  // covers only the inside of its coverage areas
+    std::vector<MDB_position_type> area;  // the coverage area found last
 };
 
 int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t step, void* work, std::uint32_t size)
@@ -89,7 +102,69 @@ int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t 
     if (status != MDB_OK) return status;
     cur->dem = true;
     cur->interpolate = interpolate;
+    cur->level = level;
+    // A DEM that marks samples without elevation, in a map whose flag word says so, covers
+    // only the map's coverage areas.
+    cur->restricted = (map->dem.levels[level].entry_flags & 0x10) && (map->tre.flags & 3) == 1;
     return MDB_OK;
+}
+
+// Crossing parity of a position in a polygon, longitudes taken from the first point (so that
+// an area across the date line works).
+bool InCoverArea(const std::vector<MDB_position_type>& pts, const MDB_position_type& p)
+{
+    if (pts.size() < 3) return false;
+    const std::int32_t base = pts[0].lon;
+    const auto x = [base](std::int32_t lon) { return std::int64_t{MDB_wrap_sub(lon, base)}; };
+    const std::int64_t px = x(p.lon), py = p.lat;
+    bool inside = false;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const std::int64_t yi = pts[i].lat, yj = pts[j].lat;
+        if ((yi > py) == (yj > py)) continue;
+        const std::int64_t xi = x(pts[i].lon), xj = x(pts[j].lon);
+        // The edge's longitude at the position's latitude.
+        const long double cross = static_cast<long double>(xj - xi) * (py - yi) / static_cast<long double>(yj - yi) + xi;
+        if (px < cross) inside = !inside;
+    }
+    return inside;
+}
+
+const std::uint16_t kCoverTypes[] = {75, 141};
+
+// Whether the map in use covers a position: inside the coverage area found last; for a map
+// that covers only its coverage areas, inside one of them (searched around the position on the
+// DEM level's map level); otherwise inside the map's box, or always for a fresh candidate.
+bool Covers(Current_t* cur, const MDB_position_type& p, bool fresh)
+{
+    MDB_map_type* map = cur->map;
+    if (!cur->area.empty() && InCoverArea(cur->area, p)) return true;
+    if (cur->dem && cur->restricted) {
+        MDB_query_type kept;
+        MDB_copy_query_state(&kept, &map->query);
+        MDB_query_type& q = map->query;
+        q.box = {p.lat, p.lon, p.lat, p.lon};
+        q.secondary = *MDB_empty_box();
+        q.classes = 0;
+        q.progress = nullptr;
+        q.level = cur->level;
+        MDB_criteria_type& c = q.kind_criteria[MDB_KIND_AREAS];
+        c.mode = 1;
+        c.types.clear();
+        for (std::uint16_t t : kCoverTypes) c.types[t] = 0xFFFFFFFFu;
+        bool inside = false;
+        MDB_area_type a;
+        for (int st = MDB_area_first(map, &a, 2, nullptr); st == MDB_OK && !inside; st = MDB_area_next(map, &a, 2, nullptr))
+            if (InCoverArea(a.points, p)) {
+                inside = true;
+                cur->area = a.points;
+            }
+        MDB_copy_query_state(&map->query, &kept);
+        return inside;
+    }
+    if (fresh) return true;
+    std::uint8_t in = 0;
+    MDB_point_in_box(&map->box, &p, &in);
+    return in != 0;
 }
 
 void ReleaseCurrent(Current_t* cur)
@@ -180,6 +255,27 @@ int InterpolateAtEdge(MDB_elev_profile_cfg_type* cfg, MDB_map_type* map, const M
     *e = MDB_dem_bilinear(at.col & 0xFFFF, at.row & 0xFFFF, v[0], v[1], v[2], v[3]);
     *done = true;
     return MDB_OK;
+}
+
+// A sample whose elevation is read from a DEM cell in the sorted pass: its map, level, located
+// cell and interpolation.
+struct DemRecord_t {
+    MDB_map_type* map;
+    std::uint32_t map_id;
+    std::uint32_t sample;
+    MDB_dem_located_type at;
+    std::uint8_t level;
+    std::uint8_t interpolate;
+};
+
+bool DemRecordBefore(const DemRecord_t& a, const DemRecord_t& b)
+{
+    if (a.map_id != b.map_id) return a.map_id < b.map_id;
+    if (a.map != b.map) return std::less<const MDB_map_type*>()(a.map, b.map);
+    if (a.at.tile != b.at.tile) return a.at.tile < b.at.tile;
+    if (a.at.row != b.at.row) return a.at.row < b.at.row;
+    if (a.at.col != b.at.col) return a.at.col < b.at.col;
+    return a.sample < b.sample;
 }
 
 } // namespace
@@ -285,10 +381,15 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
 
     const std::uint64_t reserve = static_cast<std::uint64_t>(n) * 96 + std::max<std::uint64_t>(4ull * n, 2164);
     if (size < reserve) return MDB_NO_ROOM;
-    // The reserve is where the DEM levels of neighbouring maps are selected for the corners of
-    // cells at the edge of a map's level.
-    void* cornerWork = work;
-    const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve, 0xFFFFFFFFu));
+    // The reserve holds the sample records of the sorted pass, then the room where the DEM
+    // levels of neighbouring maps are selected for the corners of cells at the edge of a map's
+    // level.
+    static_assert(sizeof(DemRecord_t) <= 48, "a record per sample fits the reserve");
+    auto* records = reinterpret_cast<DemRecord_t*>(work);
+    std::uint32_t recordCount = 0;
+    const std::uint64_t recordBytes = std::uint64_t{result->used < n ? result->used : n} * sizeof(DemRecord_t);
+    void* cornerWork = work + recordBytes;
+    const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve - recordBytes, 0xFFFFFFFFu));
     work += reserve;
     size -= reserve;
     const auto levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
@@ -302,36 +403,53 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     const std::uint32_t used = result->used;
     const std::uint32_t every = std::max<std::uint32_t>(n / 4, 1);
     std::uint32_t written = 0;
+    // Runs of samples that no map's DEM covers, estimated from the vector maps at the end.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    const auto noDem = [&runs](std::uint32_t i) {
+        if (!runs.empty() && runs.back().second + 1 == i) runs.back().second = i;
+        else runs.emplace_back(i, i);
+    };
     for (std::uint32_t i = 0; i < used; ++i) {
         const std::uint64_t d = i + 1 == used && n > 1 ? total * 32768 : i * step;
         const MDB_position_type p = PositionAt(&walk, d);
 
-        std::uint8_t keep = 0;
-        if (cur.map) MDB_point_in_box(&cur.map->box, &p, &keep);
-        if (!keep) {
+        if (!cur.map || !Covers(&cur, p, false)) {
             ReleaseCurrent(&cur);
+            // The maps at the position, one after another, until one covers it.
             const MDB_box_type rect{p.lat, p.lon, p.lat, p.lon};
-            MDB_map_type* candidate = nullptr;
-            const int status = cfg->map(cfg->map_user, 0, &rect, &candidate);
-            if (status == MDB_OK && candidate) {
-                const int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize);
-                if (s != MDB_OK) return s;
-            } else if (status != MDB_OK && status != MDB_NOT_FOUND) {
-                return status;
-            } else if (cfg->fallback) {
+            std::uint32_t previous = 0;
+            MDB_map_type* last = nullptr;
+            for (int round = 0; round < 64 && !cur.map; ++round) {
+                MDB_map_type* candidate = nullptr;
+                const int status = cfg->map(cfg->map_user, previous, &rect, &candidate);
+                if (status == MDB_NOT_FOUND || (status == MDB_OK && (!candidate || candidate == last))) break;
+                if (status != MDB_OK) return status;
+                last = candidate;
+                previous = candidate->map_id;
+                if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
+                if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
+            }
+            if (!cur.map && cfg->fallback) {
+                MDB_map_type* candidate = nullptr;
                 const int fs = cfg->fallback(cfg->fallback_user, &candidate);
                 if (fs == MDB_OK && candidate) {
-                    const int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize);
-                    if (s != MDB_OK) return s;
+                    if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
+                    if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
                 } else if (fs != MDB_OK && fs != MDB_NOT_FOUND) {
                     return fs;
                 }
             }
         }
-        if (!cur.dem) continue;
+        if (!cur.dem) {
+            noDem(i);
+            continue;
+        }
         MDB_dem_located_type at;
         int status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
-        if (status == MDB_NOT_FOUND) continue;
+        if (status == MDB_NOT_FOUND) {
+            noDem(i);
+            continue;
+        }
         std::int32_t e = MDB_NO_ELEVATION;
         bool edge = false;
         if (status == MDB_OK && cur.interpolate) {
@@ -339,13 +457,65 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
             // The neighbouring maps' lookups moved the current map's tile state.
             if (status == MDB_OK && edge) status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
         }
-        if (status == MDB_OK && !edge) status = MDB_dem_value_at(cur.map, &at, cur.interpolate, &e);
         if (status != MDB_OK) return status;
+        if (!edge) {
+            // Read in the sorted pass, tile by tile.
+            records[recordCount++] = DemRecord_t{cur.map, cur.map->map_id, i, at, cur.level, cur.interpolate};
+            continue;
+        }
         result->samples[i] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
         if (++written % every == 0 && cfg->progress) {
             const int ps = cfg->progress(cfg->progress_user, 2, result);
             if (ps != 0) return ps;
         }
+    }
+    ReleaseCurrent(&cur);
+    // The sorted pass: each map's level selected once and its tiles decoded in order.
+    std::sort(records, records + recordCount, DemRecordBefore);
+    // The record the samples were located in serves while it still holds their map; a caller
+    // that reused it for another map gives the map back by its id.
+    MDB_map_type* selected = nullptr;
+    for (std::uint32_t k = 0; k < recordCount; ++k) {
+        const DemRecord_t& rec = records[k];
+        if (k == 0 || rec.map_id != records[k - 1].map_id || rec.map != records[k - 1].map) {
+            if (selected) MDB_dem_reset_tile_state(selected);
+            selected = nullptr;
+            MDB_map_type* m = rec.map->map_id == rec.map_id ? rec.map : nullptr;
+            if (!m) {
+                const int bs = cfg->map_by_id(cfg->map_by_id_user, rec.map_id, &m);
+                if (bs != MDB_OK && bs != MDB_NOT_FOUND) return bs;
+                if (bs != MDB_OK || !m || m->map_id != rec.map_id) continue;
+            }
+            std::uint32_t taken = 0;
+            if (int st = MDB_dem_tile_table(m, rec.level, work, levelSize, &taken)) return st;
+            selected = m;
+        }
+        if (!selected) continue;
+        std::int32_t e = MDB_NO_ELEVATION;
+        if (int st = MDB_dem_value_at(selected, &rec.at, rec.interpolate, &e)) {
+            MDB_dem_reset_tile_state(selected);
+            return st;
+        }
+        result->samples[rec.sample] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
+        if (++written % every == 0 && cfg->progress) {
+            const int ps = cfg->progress(cfg->progress_user, 2, result);
+            if (ps != 0) {
+                MDB_dem_reset_tile_state(selected);
+                return ps;
+            }
+        }
+    }
+    if (selected) MDB_dem_reset_tile_state(selected);
+    MDB_profile_ctx_type ctx;
+    ctx.cfg = cfg;
+    ctx.result = result;
+    ctx.points = points;
+    ctx.point_count = point_count;
+    ctx.segments = segs;
+    ctx.work_size = size;
+    for (const auto& [first, last] : runs) {
+        const int status = MDB_profile_estimate(&ctx, first, last);
+        if (status != MDB_OK && status != MDB_NOT_FOUND) return status;
     }
     return MDB_OK;
 }

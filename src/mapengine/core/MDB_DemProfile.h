@@ -6,7 +6,7 @@
 //
 // Distances are planar semicircles; the sample step is kept in 1/32768 semicircle.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <map>

@@ -6,7 +6,7 @@
 // 0 is not used) and run mode with the standard's run-length orders. Rows decode strictly in
 // order; the per-map record keeps the current and previous rows of the current tile.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

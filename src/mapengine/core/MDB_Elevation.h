@@ -6,7 +6,7 @@
 // Elevations are signed 32-bit values in 1/256 metre; MDB_NO_ELEVATION marks a position without
 // one. Located rows and columns inside a tile are 16.16 fixed point.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

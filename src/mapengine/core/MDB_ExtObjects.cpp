@@ -12,6 +12,7 @@
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int blockExtent(MDB_map_type* map, std::uint8_t subtype, std::uint32_t position,
     if (int st = MDB_file_read_at(map->rgn.file, position, &h, 1)) return st;
     if ((h & 0xE0) != 0xE0) return MDB_BAD_DATA;
     std::uint32_t pos = position + 1, length = 0;
-    if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
+    if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN address group block: length")) return st;
     const std::uint64_t last = std::uint64_t{pos} + length;
     if (last > fileSize(map)) return MDB_BAD_DATA;
     *members = (subtype & 0x1Fu) + 1;
@@ -103,7 +104,7 @@ int stepExtra(MDB_map_type* map, int section, Record_t* r)
     r->extraAt = xp.position;
     std::uint32_t pos = map->rgn.extra_area + xp.position, length = 0;
     const std::uint32_t before = pos;
-    if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
+    if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) return st;
     const std::uint64_t next = std::uint64_t{xp.position} + (pos - before) + length;
     if (next > 0xFFFFFFFFu || std::uint64_t{map->rgn.extra_area} + next > map->rgn.file->size) return MDB_BAD_DATA;
     xp.position = static_cast<std::uint32_t>(next);
@@ -141,7 +142,7 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
     r->dlat = static_cast<std::int16_t>(MDB_le16(h + 4));
     std::uint32_t pos = base + c.position + 6;
     if (section != MDB_EXT_SEC_POINTS) {
-        if (int st = MDB_read_field(map->rgn.file, &pos, &r->streamLength)) return st;
+        if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &r->streamLength, "RGN extended object: stream length")) return st;
         r->streamAt = pos;
         if (r->streamLength > fileSize(map) - pos) return MDB_BAD_DATA;
         pos += r->streamLength;
@@ -221,7 +222,7 @@ int MDB_ext_skip_fields(MDB_map_type* map, int section, bool has_fields, std::ui
         const std::uint32_t mask = d[4];
         std::uint32_t presence = 0xFFFFFFFFu;
         if (mask & (1u << 29))
-            if (int st = MDB_read_field(map->rgn.file, &pos, &presence)) return st;
+            if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &presence, "RGN extended object: field presence")) return st;
         unsigned j = 0;
         for (unsigned i = 0; i < 29; ++i) {
             if (!(mask & (1u << i))) continue;
@@ -232,7 +233,7 @@ int MDB_ext_skip_fields(MDB_map_type* map, int section, bool has_fields, std::ui
                 const unsigned code = (word >> (2 * pair)) & 3;
                 if (i == 0 && first_field) *first_field = static_cast<std::int32_t>(pos);
                 std::uint32_t size = code + 1;
-                if (code == 3 && (MDB_read_field(map->rgn.file, &pos, &size) != MDB_OK)) return MDB_BAD_DATA;
+                if (code == 3 && (MDB_fieldnum_at(map->rgn.file, &pos, &size, "RGN extended object: field size") != MDB_OK)) return MDB_BAD_DATA;
                 if (size > fileSize(map) || pos > fileSize(map) - size) return MDB_BAD_DATA;
                 pos += size;
             }
@@ -383,7 +384,7 @@ int MDB_decode_ext_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t
     if (r.extraAt < 0) return MDB_OK;
     // The refinement of the points by the object's extra-precision data, in the map's form.
     std::uint32_t pos = map->rgn.extra_area + static_cast<std::uint32_t>(r.extraAt), length = 0;
-    if (int st = MDB_read_field(map->rgn.file, &pos, &length)) return st;
+    if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) return st;
     MDB_coord_reader_type xr;
     xr.map = map;
     xr.bytes_left = length;

@@ -6,7 +6,7 @@
 
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

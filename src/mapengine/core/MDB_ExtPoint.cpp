@@ -4,6 +4,7 @@
 
 #include "mapengine/core/MDB_ExtPoint.h"
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_NetRoad.h"
@@ -109,24 +110,18 @@ void splitNumber(const char* text, NumberText_t* out, bool anyDesignator)
     out->unit = p + 2;
 }
 
-int readBytes(MDB_bufrd_type* rd, unsigned n, std::uint32_t* value)
+int readBytes(MDB_section_type* rd, unsigned n, std::uint32_t* value, const char* what)
 {
-    std::uint8_t b[4] = {};
-    if (n > 4) return MDB_BAD_DATA;
-    if (n)
-        if (int st = MDB_bufrd_read(rd, b, static_cast<std::uint16_t>(n))) return st;
-    *value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    return MDB_OK;
+    return MDB_section_uint(rd, n, value, what);
 }
 
 // An index into an LBL table: 1, 2 or 3 bytes by the table's record count.
-int readIndex(MDB_bufrd_type* rd, const MDB_lbl_section_type& table, std::int32_t* index)
+int readIndex(MDB_section_type* rd, const MDB_lbl_section_type& table, std::int32_t* index)
 {
     const std::int32_t count = table.count;
     const unsigned n = count < 256 ? 1 : count < 65536 ? 2 : 3;
     std::uint32_t v = 0;
-    if (int st = readBytes(rd, n, &v)) return st;
+    if (int st = readBytes(rd, n, &v, "LBL point properties: table index")) return st;
     *index = static_cast<std::int32_t>(v);
     return MDB_OK;
 }
@@ -163,74 +158,78 @@ int readRecord(MDB_map_type* map, const MDB_lbl_section_type& table, std::int32_
 
 // Block A: bytes up to one with bit 7 set, 4 bits of the packed length and a 3-bit value each;
 // more than four such bytes would overflow the 16-bit length.
-int readBlockA(MDB_bufrd_type* rd, MDB_ext_point_info_type* info)
+int readBlockA(MDB_section_type* rd, MDB_ext_point_info_type* info)
 {
     std::uint32_t length = 0, values = 0;
     for (unsigned k = 0;; ++k) {
         if (k >= 4) return MDB_BAD_DATA;
         std::uint8_t b = 0;
-        if (int st = MDB_bufrd_read(rd, &b, 1)) return st;
+        if (int st = MDB_section_u8(rd, &b, "LBL point properties: block A head")) return st;
         length |= static_cast<std::uint32_t>(b & 0xF) << (4 * k);
         values |= static_cast<std::uint32_t>((b >> 4) & 7) << (3 * k);
         if (b & 0x80) break;
     }
     info->a_length = static_cast<std::uint16_t>(length);
     info->a_values = values;
-    info->a_start = MDB_bufrd_tell(rd);
-    const std::uint64_t end = std::uint64_t{info->a_start} + length;
-    if (end > rd->size) return MDB_BAD_DATA;
+    info->a_start = static_cast<std::uint32_t>(rd->position);
+    const std::uint64_t end = rd->position + length;
+    if (end > rd->end) return MDB_fail("LBL point properties: block A length", rd->position);
     if (values & 4) {
-        if (length < 3) return MDB_BAD_DATA;
-        MDB_bufrd_seek(rd, static_cast<std::uint32_t>(end - 3));
+        if (length < 3) return MDB_fail("LBL point properties: block A value", rd->position);
+        rd->position = end - 3;
         std::uint32_t v = 0;
-        if (int st = readBytes(rd, 3, &v)) return st;
+        if (int st = readBytes(rd, 3, &v, "LBL point properties: block A value")) return st;
         info->a_value = static_cast<std::int32_t>(v);
     }
-    return MDB_bufrd_seek(rd, static_cast<std::uint32_t>(end));
+    rd->position = end;
+    return MDB_OK;
 }
 
-int readBlockB(MDB_bufrd_type* rd, MDB_ext_point_info_type* info)
+int readBlockB(MDB_section_type* rd, MDB_ext_point_info_type* info)
 {
     std::uint32_t length = 0, v = 0;
-    if (int st = MDB_bufrd_varint(rd, &length)) return st;
-    const std::uint64_t end = std::uint64_t{MDB_bufrd_tell(rd)} + length;
-    if (end > rd->size) return MDB_BAD_DATA;
-    if (int st = readBytes(rd, 1, &v)) return st;
+    if (int st = MDB_section_fieldnum(rd, &length, "LBL point properties: block B length")) return st;
+    const std::uint64_t end = rd->position + length;
+    if (end > rd->end) return MDB_fail("LBL point properties: block B length", rd->position);
+    const char* what = "LBL point properties: block B";
+    if (int st = readBytes(rd, 1, &v, what)) return st;
     info->b_flags = static_cast<std::uint8_t>(v);
     if (info->b_flags & 0x01) {
-        if (int st = readBytes(rd, 3, &v)) return st;
+        if (int st = readBytes(rd, 3, &v, what)) return st;
         info->b_value1 = static_cast<std::uint16_t>(v);
         info->b_byte1 = static_cast<std::uint8_t>(v >> 16);
     }
     if (info->b_flags & 0x02) {
-        if (int st = readBytes(rd, 3, &v)) return st;
+        if (int st = readBytes(rd, 3, &v, what)) return st;
         info->b_value2 = static_cast<std::uint16_t>(v);
         info->b_byte2 = static_cast<std::uint8_t>(v >> 16);
     }
     if (info->b_flags & 0x0C) {
-        if (int st = readBytes(rd, 1, &v)) return st;
+        if (int st = readBytes(rd, 1, &v, what)) return st;
         info->b_bytes[0] = static_cast<std::uint8_t>(v);
     }
     if (info->b_flags & 0x30) {
-        if (int st = readBytes(rd, 1, &v)) return st;
+        if (int st = readBytes(rd, 1, &v, what)) return st;
         info->b_bytes[1] = static_cast<std::uint8_t>(v);
     }
     if (info->b_flags & 0x40)
-        if (int st = readBytes(rd, 4, &info->b_value)) return st;
-    if (MDB_bufrd_tell(rd) > end) return MDB_BAD_DATA;
-    return MDB_bufrd_seek(rd, static_cast<std::uint32_t>(end));
+        if (int st = readBytes(rd, 4, &info->b_value, what)) return st;
+    if (rd->position > end) return MDB_fail("LBL point properties: block B fields", end);
+    rd->position = end;
+    return MDB_OK;
 }
 
-int readEntries(MDB_bufrd_type* rd, MDB_ext_point_info_type* info)
+int readEntries(MDB_section_type* rd, MDB_ext_point_info_type* info)
 {
     std::uint32_t length = 0, v = 0;
-    if (int st = MDB_bufrd_varint(rd, &length)) return st;
-    const std::uint64_t end = std::uint64_t{MDB_bufrd_tell(rd)} + length;
-    if (end > rd->size || length < 1) return MDB_BAD_DATA;
-    if (int st = readBytes(rd, 1, &v)) return st;
+    if (int st = MDB_section_fieldnum(rd, &length, "LBL point properties: entries length")) return st;
+    const std::uint64_t end = rd->position + length;
+    if (end > rd->end || length < 1) return MDB_fail("LBL point properties: entries length", rd->position);
+    if (int st = readBytes(rd, 1, &v, "LBL point properties: entry count")) return st;
     info->entries = static_cast<std::uint8_t>(v);
-    info->entries_at = MDB_bufrd_tell(rd);
-    return MDB_bufrd_seek(rd, static_cast<std::uint32_t>(end));
+    info->entries_at = static_cast<std::uint32_t>(rd->position);
+    rd->position = end;
+    return MDB_OK;
 }
 
 // The address line of a point-properties record: the number (up to its unit marker), a
@@ -264,12 +263,12 @@ int propertiesInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_p
     if (point->info < 0 || lbl.point_props_shift > 31) return MDB_NOT_FOUND;
     const std::uint64_t position = std::uint64_t(static_cast<std::uint32_t>(point->info)) << lbl.point_props_shift;
     if (position >= props.length) return MDB_NOT_FOUND;
-    if (props.offset + position > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    std::uint8_t window[16];
-    MDB_bufrd_type rd;
-    if (int st = MDB_bufrd_open(&rd, lbl.file, static_cast<std::uint32_t>(props.offset + position), window, 16)) return st;
+    // A record may reach to the end of the file.
+    MDB_section_type rd;
+    if (int st = MDB_section_open(&rd, lbl.file, props.offset + position, UINT64_MAX, "LBL point properties: record"))
+        return st;
     std::uint32_t v = 0;
-    if (int st = readBytes(&rd, 3, &v)) return st;
+    if (int st = readBytes(&rd, 3, &v, "LBL point properties: name")) return st;
     info->name = static_cast<std::int32_t>(v & 0x3FFFFF);
     std::uint32_t own = 0xFFFFFFFFu;
     if (v & 0x800000) {
@@ -278,7 +277,7 @@ int propertiesInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_p
         for (unsigned k = 0;; ++k) {
             if (k >= 5) return MDB_BAD_DATA;
             std::uint8_t b = 0;
-            if (int st = MDB_bufrd_read(&rd, &b, 1)) return st;
+            if (int st = MDB_section_u8(&rd, &b, "LBL point properties: field mask")) return st;
             own |= static_cast<std::uint32_t>(b & 0x7F) << (7 * k);
             if (b & 0x80) break;
         }
@@ -294,7 +293,7 @@ int propertiesInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_p
     if (present(0x01))
         if (int st = MDB_read_number_field(&rd, map, numberText, MDB_XPI_NUMBER)) return st;
     if (present(0x02)) {
-        if (int st = readBytes(&rd, 3, &v)) return st;
+        if (int st = readBytes(&rd, 3, &v, "LBL point properties: street")) return st;
         if (info->kind == MDB_XPI_KIND2 && (v & 0x400000)) {
             info->street = static_cast<std::int32_t>(v);
         } else {
@@ -315,7 +314,7 @@ int propertiesInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_p
     if (present(0x10))
         if (int st = MDB_read_number_field(&rd, map, info->number, MDB_XPI_NUMBER)) return st;
     if (present(0x20)) {
-        if (int st = readBytes(&rd, 3, &v)) return st;
+        if (int st = readBytes(&rd, 3, &v, "LBL point properties: exit")) return st;
         info->exit_label = static_cast<std::int32_t>(v & 0x3FFFFF);
         info->exit_flag = (v >> 22) & 1;
         if (int st = readIndex(&rd, lbl.section[MDB_LBL_HIGHWAYS], &info->highway)) return st;
@@ -576,15 +575,15 @@ int MDB_addr_walk_nodes(MDB_map_type* map, MDB_addr_block_type* block, std::uint
     return MDB_OK;
 }
 
-int MDB_read_number_field(MDB_bufrd_type* rd, MDB_map_type* map, char* buffer, int capacity)
+int MDB_read_number_field(MDB_section_type* rd, MDB_map_type* map, char* buffer, int capacity)
 {
     if (!rd || !map || !buffer || capacity <= 0) return MDB_BAD_DATA;
     buffer[0] = '\0';
     std::uint8_t b = 0;
-    if (int st = MDB_bufrd_read(rd, &b, 1)) return st;
+    if (int st = MDB_section_u8(rd, &b, "number field")) return st;
     if (!(b & 0x80)) {
         std::uint8_t w[2];
-        if (int st = MDB_bufrd_read(rd, w, 2)) return st;
+        if (int st = MDB_section_bytes(rd, w, 2, "number field: label")) return st;
         const std::uint32_t label = (static_cast<std::uint32_t>(b) << 16 | w[0] | w[1] << 8) & 0x3FFFFF;
         return readLabelText(map, label, buffer, capacity, 0);
     }
@@ -592,7 +591,7 @@ int MDB_read_number_field(MDB_bufrd_type* rd, MDB_map_type* map, char* buffer, i
     p.Add(b & 0x7F);
     for (int i = 0;; ++i) {
         if (i >= kMaxPackedBytes) return MDB_BAD_DATA;
-        if (int st = MDB_bufrd_read(rd, &b, 1)) return st;
+        if (int st = MDB_section_u8(rd, &b, "number field: packed digits")) return st;
         p.Add(b & 0x7F);
         if (b & 0x80) break;
     }

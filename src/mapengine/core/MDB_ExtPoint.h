@@ -6,9 +6,10 @@
 // address point groups are read by MDB_AddrGroup.h.
 
 #include "mapengine/core/MDB_AddrGroup.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
 
@@ -77,7 +78,7 @@ int MDB_get_ext_point_info_near(MDB_map_type* map, MDB_ext_point_info_type* info
 // A number-or-label field: a 22-bit label offset whose text is the field, or packed digits
 // (two symbols of "0123456789-?" per 7-bit value, the last byte with bit 7 set), trailing
 // dashes removed. The byte form and the form of a least-significant-bit-first stream.
-int MDB_read_number_field(MDB_bufrd_type* rd, MDB_map_type* map, char* buffer, int capacity);
+int MDB_read_number_field(MDB_section_type* rd, MDB_map_type* map, char* buffer, int capacity);
 int MDB_read_number_bits(MDB_bitrd_type* rd, MDB_map_type* map, char* buffer, int capacity);
 
 // Cuts a number text (number, dash, designator digit, unit text; "--" for a dash) at its unit

@@ -1,6 +1,6 @@
 #include "mapengine/core/MDB_Failure.h"
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // meridian, binary search, rounded scaling, Q31 trigonometry, planar distances and compass
 // directions. A Q31 fraction v means v / 2^31 (1.0 is 0x7FFFFFFF).
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
 

@@ -6,8 +6,9 @@
 #include "mapengine/core/MDB_Huffman.h"
 
 #include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <new>
@@ -51,7 +52,7 @@ int MDB_huff_locate_table(MDB_map_type* map, int n, std::uint32_t* position, std
         const std::uint32_t start = pos;
         if (pos >= end) return MDB_NOT_FOUND;
         std::uint32_t l = 0;
-        const int status = MDB_read_field(rgn.file, &pos, &l);
+        const int status = MDB_fieldnum_at(rgn.file, &pos, &l, "RGN Huffman table: length");
         if (status != MDB_OK) return status;
         const std::uint64_t next = std::uint64_t{pos} + l;
         if (next > end) return MDB_NOT_FOUND;

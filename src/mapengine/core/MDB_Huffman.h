@@ -3,7 +3,7 @@
 // MDB_Huffman.h - canonical Huffman tables of the RGN table section (cached per map for tables
 // 0 to 3), the decoding of one symbol from a bit window and of whole bit streams into bytes.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 // Record numbers are 1-based. Label offsets are handed out in two fields: the low 16 bits and
 // bits 16-21.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // else an offset into the LBL label section in units of the label offset shift.
 
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // MDB_LabelHuff.h - compressed label text: the bit stream at a file position decoded with one
 // of the map's Huffman tables, across the file's blocks.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

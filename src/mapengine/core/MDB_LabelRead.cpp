@@ -4,11 +4,12 @@
 #include "mapengine/core/MDB_LabelRead.h"
 
 #include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_RoadLabels.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Texts.h"
 #include "mapengine/search/MDB_AddrData.h"
@@ -330,7 +331,7 @@ int MDB_point_ml_label(MDB_map_type* map, std::uint32_t list_position, std::uint
     std::uint8_t b[4];
     std::uint32_t at = list_position;
     std::uint32_t length = 0;
-    if (int st = MDB_read_field(f, &at, &length)) return st;
+    if (int st = MDB_fieldnum_at(f, &at, &length, "RGN label list: length")) return st;
     if (length == 0) return MDB_OK;
     std::uint8_t head;
     if (int st = MDB_file_read_next(f, &head, 1)) return st;

@@ -2,7 +2,7 @@
 #define MDB_LBLPLACES_H
 // MDB_LblPlaces.h - the postal-code and highway tables of the LBL subfile.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <utility>
 
@@ -185,16 +186,17 @@ int MDB_list_types(const MDB_file_ptr& tre, std::uint8_t level, std::uint16_t* t
     const unsigned fields = 2u + (subtype_flag ? 1 : 0) + (class_flag ? 1 : 0);
     if (section->count == 0) return MDB_OK;
     if (section->rec_size < fields) return MDB_BAD_DATA;
-    std::uint8_t window[16];
-    MDB_bufrd_type rd;
-    int status = MDB_bufrd_open(&rd, tre, section->offset, window, sizeof window);
+    MDB_section_type records;
+    int status = MDB_section_open(&records, tre, section->offset, std::uint64_t{section->count} * section->rec_size,
+                                  "TRE overview");
     if (status != MDB_OK) return status;
     std::uint16_t n = 0;
     for (std::uint32_t i = 0; i < section->count; ++i) {
         if (n >= capacity) return MDB_NO_ROOM;
         std::uint8_t r[4] = {};
-        if ((status = MDB_bufrd_read(&rd, r, static_cast<std::uint16_t>(fields))) != MDB_OK) return status;
-        MDB_bufrd_seek(&rd, section->offset + (i + 1) * section->rec_size);
+        if ((status = MDB_section_seek(&records, std::uint64_t{i} * section->rec_size, "TRE overview: record")) != MDB_OK ||
+            (status = MDB_section_bytes(&records, r, fields, "TRE overview: record")) != MDB_OK)
+            return status;
         const std::uint16_t type = static_cast<std::uint16_t>(type_base + (r[0] & type_mask));
         if (r[1] < level) continue;
         const std::uint8_t subtype = subtype_flag ? r[2] : 0;

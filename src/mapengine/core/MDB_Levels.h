@@ -4,7 +4,7 @@
 // subdivisions of a level that meet the query rectangle, and the object types present at a
 // level, from which searches build their type filters.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

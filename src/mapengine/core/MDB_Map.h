@@ -3,7 +3,7 @@
 // MDB_Map.h - opening and closing a map into its per-map record, the subfile header readers,
 // and the operations that clear and copy the engine's records.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <string>
 

@@ -11,8 +11,10 @@
 #include "mapengine/core/MDB_Marine.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,37 +88,30 @@ int flashPair(MDB_map_type* map, MDB_light_flash_sws_type* ws, MDB_light_flash_t
     return MDB_OK;
 }
 
-// Reads the head of the next part: its length, word and optional fields.
+// Reads the head of the next part: its length, word and optional fields, inside the part.
 int openPart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
 {
     const MDB_file_ptr& file = map->lbl.file;
     std::uint32_t at = ws->position;
     std::uint32_t length = 0;
-    if (int st = MDB_read_field(file, &at, &length)) return st;
-    const std::uint32_t size = file ? file->size : 0;
-    if (length < 2 || at > size || length > size - at) return MDB_BAD_DATA;
+    if (int st = MDB_fieldnum_at(file, &at, &length, "LBL text entity part: length")) return st;
+    MDB_section_type part;
+    if (int st = MDB_section_open(&part, file, at, length, "LBL text entity part")) return st;
+    if (length < 2 || MDB_section_left(part) < length) return MDB_fail("LBL text entity part: length", at);
     ws->part_end = at + length;
-    std::uint8_t b[4] = {};
-    if (int st = MDB_file_read_at(file, at, b, 2)) return st;
-    std::uint32_t head = 2;
-    ws->part_word = MDB_le16(b);
+    if (int st = MDB_section_u16(&part, &ws->part_word, "LBL text entity part: word")) return st;
     ws->compression = static_cast<std::uint8_t>((ws->part_word >> 10) & 7);
     ws->decompressed = 0;
     if (ws->compression != 0) {
-        const std::uint32_t n = ((ws->part_word >> 13) & 3) + 1;
-        if (head + n > length) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(file, at + head, b, n)) return st;
-        ws->decompressed = MDB_le_n(b, n);
-        head += n;
+        const unsigned n = ((ws->part_word >> 13) & 3) + 1;
+        if (int st = MDB_section_uint(&part, n, &ws->decompressed, "LBL text entity part: decompressed size")) return st;
     }
     if (ws->part_word & 0x8000) {
-        if (head + 1 > length) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(file, at + head, b, 1)) return st;
-        ws->table = b[0];
-        head += 1;
+        if (int st = MDB_section_u8(&part, &ws->table, "LBL text entity part: table")) return st;
     } else {
         ws->table = map->lbl.text_entity_bytes[1] & 7;
     }
+    const auto head = static_cast<std::uint32_t>(part.position - part.start);
     ws->position = at + head;
     ws->offset = 0;
     ws->remaining = length - head;

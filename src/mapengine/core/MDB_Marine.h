@@ -5,7 +5,7 @@
 // information record) and text entities, long texts of several plain or Huffman-coded parts.
 
 #include "mapengine/core/MDB_ObjInfo.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,7 +13,7 @@
 // full-form entry with flag bit 3, and the extra data the NOD flag word announces.
 
 #include "mapengine/core/MDB_RoadNet.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 
 namespace {
 
@@ -434,7 +435,7 @@ int MDB_info_read(MDB_map_type* map, int cls, std::uint16_t type, std::uint8_t s
     std::uint32_t l = h < 0x80 ? 0 : h < 0xA0 ? 1 : h < 0xC0 ? 2 : h < 0xE0 ? 3 : 0;
     const bool variable = h >= 0xE0;
     if (variable)
-        if (int st = MDB_read_field(map->rgn.file, &pos, &l)) return st;
+        if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &l, "RGN information block: length")) return st;
     const std::uint32_t size = MDB_file_is_open(map->rgn.file) ? map->rgn.file->size : 0;
     if (pos > size || l > size - pos) return MDB_BAD_DATA;
     *position = pos + l;

@@ -4,7 +4,7 @@
 // (measured values and ranges, codes, light descriptions, label references) and the record
 // they decode into. The kind of record follows from the object's class, type and subtype.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // MDB_ObjectRecords.h - the point, line and area records the object decoders fill and the
 // searches hand out.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
 #include <vector>

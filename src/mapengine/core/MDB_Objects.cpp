@@ -16,6 +16,7 @@
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_ExtObjects.h"
 #include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 
@@ -375,7 +376,7 @@ int MDB_decode_std_shape(MDB_map_type* map, MDB_cursor_type* cursor, MDB_shape_t
             extraAt = xp_cursor->position;
             std::uint32_t pos = map->rgn.extra_area + xp_cursor->position, length = 0;
             const std::uint32_t before = pos;
-            if ((status = MDB_read_field(map->rgn.file, &pos, &length)) != MDB_OK) return status;
+            if ((status = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) != MDB_OK) return status;
             xp_cursor->position += (pos - before) + length;
             ++xp_cursor->index;
         }
@@ -413,7 +414,7 @@ int MDB_decode_std_shape(MDB_map_type* map, MDB_cursor_type* cursor, MDB_shape_t
     }
     if (e > 0) {
         std::uint32_t pos = map->rgn.extra_area + extraAt, length = 0;
-        if ((status = MDB_read_field(map->rgn.file, &pos, &length)) != MDB_OK) return status;
+        if ((status = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) != MDB_OK) return status;
         MDB_coord_reader_type rd;
         rd.map = map;
         rd.bytes_left = length;

@@ -6,11 +6,10 @@
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 
-struct MDB_bufrd_type;
 
 // Detail of line and area reads: low 15 bits 0 no coordinates, 1 the first point, 2 or more
 // all points; bit 15 keeps the per-point flag bits of a standard line in the latitudes.

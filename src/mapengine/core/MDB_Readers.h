@@ -1,36 +1,13 @@
 #ifndef MDB_READERS_H
 #define MDB_READERS_H
-// MDB_Readers.h - the readers every decoder reads through: a buffered byte reader with a small
-// window over a file, and bit-stream readers (forward least- or most-significant bit first, and
-// backward) that read straight out of the file object's block buffer.
+// MDB_Readers.h - the bit-stream readers (forward least- or most-significant bit first, and
+// backward) that read straight out of the file object's block buffer. Byte fields are read
+// through the section cursor (MDB_Section.h).
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
-
-// Buffered byte reader. The window is the caller's buffer; data is kept right-aligned in it, so
-// after a refill of n bytes they are the window's last n places.
-struct MDB_bufrd_type {
-    MDB_file_ptr file;
-    std::uint32_t next = 0;  // file position just after the window's last byte
-    std::uint32_t size = 0;  // file size when opened
-    std::uint8_t window_size = 0;
-    std::uint8_t cursor = 0;  // next unread place; window_size when empty
-    std::uint8_t held = 0;    // bytes the last refill brought (the window's valid tail)
-    std::uint8_t* window = nullptr;
-};
-
-int MDB_bufrd_open(MDB_bufrd_type* rd, MDB_file_ptr file, std::uint32_t start, std::uint8_t* window,
-                   std::uint16_t window_size);
-int MDB_bufrd_seek(MDB_bufrd_type* rd, std::uint32_t position);
-int MDB_bufrd_read(MDB_bufrd_type* rd, void* dst, std::uint16_t count);
-// The position of the next byte the reader hands out.
-std::uint32_t MDB_bufrd_tell(const MDB_bufrd_type* rd);
-
-// A field number (MDB_Bytes.h) at *position, which moves past it; and the same out of a buffered
-// reader.
-int MDB_read_field(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value);
-int MDB_bufrd_varint(MDB_bufrd_type* rd, std::uint32_t* value);
 
 struct MDB_bitrd_type;
 typedef int (*MDB_bitrd_refill_fn)(MDB_bitrd_type*);

@@ -3,7 +3,7 @@
 // MDB_RoadLabels.h - the label references of a NET road record, the road's label kind and the
 // reference to its first line.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -241,8 +241,8 @@ int MDB_road_class(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     return MDB_OK;
 }
 
-int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, bool want_node,
-                   MDB_road_entry_type* entry)
+int MDB_road_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, MDB_road_entry_parts parts,
+                   std::uint8_t options, MDB_road_entry_type* entry)
 {
     if (!map || !rec || !entry) return MDB_BAD_DATA;
     *entry = MDB_road_entry_type();
@@ -261,19 +261,68 @@ int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     if (!bits.get(12, &h)) return MDB_BAD_DATA;
     entry->flags = (h & 0xFF) | ((h >> 8) & 0xF) << 16;
     if (h & 0x100) {
+        // A road offset relative to the record's base, then the first node's distance back
+        // from the record.
         if (!bits.get(e - u, &v)) return MDB_BAD_DATA;
         entry->net_road = static_cast<std::int32_t>((v + rec->net_base) & 0x7FFFFFFF);
-        if (want_node) {
+        if (parts != MDB_ENTRY_ROAD) {
             std::uint32_t off = 0;
             if (u && !bits.get(u, &off)) return MDB_BAD_DATA;
-            if (off > rec->start) return MDB_BAD_DATA;
-            entry->first_node = static_cast<std::int32_t>((rec->start - off) >> (map->nod.node_shift & 31));
+            if (off <= rec->start)
+                entry->first_node = static_cast<std::int32_t>((rec->start - off) >> (map->nod.node_shift & 31));
+            else if (parts == MDB_ENTRY_NODE)
+                return MDB_BAD_DATA;
         }
     } else {
         if (!bits.get(e, &v)) return MDB_BAD_DATA;
         entry->net_road = static_cast<std::int32_t>(v & 0x7FFFFFFF);
     }
+    if (parts == MDB_ENTRY_ROAD || parts == MDB_ENTRY_NODE) return MDB_OK;
+    // The access-mask index (1-based, 0 for none); in maps with alternative classes two 3-bit
+    // classes follow it; else the speed code and its unit, then one bit for each option flag
+    // the record announces.
+    if ((rec->flags & 0x800) &&
+        !bits.get(static_cast<unsigned>(MDB_bit_length(rec->access_count)), &entry->access_index))
+        return MDB_BAD_DATA;
+    if (parts == MDB_ENTRY_ALT_CLASSES) {
+        std::uint32_t a = 0, c = 0;
+        if (!bits.get(3, &a) || !bits.get(3, &c)) return MDB_BAD_DATA;
+        entry->alt_classes[0] = static_cast<std::uint8_t>(a);
+        entry->alt_classes[1] = static_cast<std::uint8_t>(c);
+        return MDB_OK;
+    }
+    std::uint32_t code = 7, miles = 0;
+    switch ((rec->flags >> 13) & 3) {
+    case 1:
+    case 2:
+        if (!bits.get(3, &code)) return MDB_BAD_DATA;
+        miles = ((rec->flags >> 13) & 3) == 2;
+        break;
+    case 3:
+        if (!bits.get(4, &v)) return MDB_BAD_DATA;
+        code = v & 7;
+        miles = (v >> 3) & 1;
+        break;
+    default:
+        break;
+    }
+    entry->flags |= code << 8 | miles << 11;
+    unsigned n = 0;
+    for (int k = 0; k < 3; ++k) n += (options >> k) & 1;
+    std::uint32_t group = 0;
+    if (n && !bits.get(n, &group)) return MDB_BAD_DATA;
+    for (int k = 0; k < 3; ++k)
+        if (options & (1u << k)) {
+            entry->flags |= (group & 1) << (12 + k);
+            group >>= 1;
+        }
     return MDB_OK;
+}
+
+int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, bool want_node,
+                   MDB_road_entry_type* entry)
+{
+    return MDB_road_entry(map, rec, link, want_node ? MDB_ENTRY_NODE : MDB_ENTRY_ROAD, 0, entry);
 }
 
 int MDB_node_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t i, std::uint32_t* id)

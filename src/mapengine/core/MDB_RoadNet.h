@@ -9,7 +9,7 @@
 
 #include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Readers.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 
@@ -39,12 +39,23 @@ struct MDB_node_type {
     std::int32_t record = -1;  // the routing record that holds it
 };
 
-// A road entry of a routing record.
+// A road entry of a routing record: a 12-bit head (flag bits 0-7, 16-19; bit 8 a road offset
+// relative to the record's base followed by the first node's distance back from the record),
+// the NET road offset, an access-mask index when the record has masks, a speed code by the
+// record's flag bits 13-14, one bit per option flag of the record's option byte.
 struct MDB_road_entry_type {
-    std::uint32_t flags = 0;      // bits 0-7 and 16-19 of the road's flag word
+    std::uint32_t flags = 0;      // the road's flag word: bits 0-7 and 16-19; read in full also
+                                  // 8-10 speed code, 11 miles, 12-14 option flags
     std::int32_t net_road = -1;   // NET road offset
     std::int32_t first_node = -1; // node id, when the entry gives its node offset
+    std::uint32_t access_index = 0;  // read in full: 1-based index of the access mask, 0 none
+    std::uint8_t alt_classes[2] = {};  // the two alternative classes, when asked for
 };
+
+// How much of a road entry to read: the road, also its first node (fails when the entry's
+// node offset lies before the node section), every field (the node as far as it is valid), or
+// the road, its access-mask index and the two alternative classes that follow it.
+enum MDB_road_entry_parts { MDB_ENTRY_ROAD, MDB_ENTRY_NODE, MDB_ENTRY_ALL, MDB_ENTRY_ALT_CLASSES };
 
 // A road read for decoding: a cursor over its routing nodes.
 struct MDB_road_rec_type {
@@ -67,6 +78,9 @@ int MDB_road_record_index(MDB_map_type* map, std::uint32_t offset, std::int32_t*
 // The class of link a of a record and the range of links of its class run.
 int MDB_road_class(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, std::uint8_t* cls,
                    std::uint8_t* first, std::uint8_t* last);
+// Road entry link of a record; options is the record's option byte (bits 0-2, read in full only).
+int MDB_road_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, MDB_road_entry_parts parts,
+                   std::uint8_t options, MDB_road_entry_type* entry);
 int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, bool want_node,
                    MDB_road_entry_type* entry);
 // Entry i of a record's far-node table (a 24-bit node id).

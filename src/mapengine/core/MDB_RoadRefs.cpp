@@ -10,6 +10,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int readGroup(MDB_map_type* map, std::uint32_t pos, MDB_roadref_cursor_type* c)
     unsigned w = 1;
     if (int st = indexWidth(map, &w)) return st;
     std::uint32_t at = pos, length = 0;
-    if (int st = MDB_read_field(map->rgn.file, &at, &length)) return st;
+    if (int st = MDB_fieldnum_at(map->rgn.file, &at, &length, "RGN road reference group: length")) return st;
     if (length == 0 || length > end - at || length < w + 1) return MDB_BAD_DATA;
     std::uint8_t h[4 + 4];
     if (int st = MDB_file_read_at(map->rgn.file, at, h, w + 1)) return st;

@@ -3,7 +3,7 @@
 // MDB_RoadRefs.h - the road-reference section of a subdivision: groups of references to roads
 // of the routing graph (a road index and a piece of its geometry) that stand for lines.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

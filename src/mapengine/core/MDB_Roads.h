@@ -3,7 +3,7 @@
 // MDB_Roads.h - position helpers of the road readers: the box of a subdivision and the query
 // rectangles of a road search around a position.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <algorithm>
 
@@ -77,5 +77,14 @@ int MDB_section_fieldnum(MDB_section_type* sec, std::uint32_t* value, const char
     const unsigned size = MDB_fieldnum_size(b[0]);
     if (int st = MDB_section_bytes(sec, b + 1, size - 1, what)) return st;
     *value = MDB_fieldnum_value(b, size);
+    return MDB_OK;
+}
+
+int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value, const char* what)
+{
+    MDB_section_type sec;
+    if (int st = MDB_section_open(&sec, file, *position, UINT64_MAX, what)) return st;
+    if (int st = MDB_section_fieldnum(&sec, value, what)) return st;
+    *position = static_cast<std::uint32_t>(sec.position);
     return MDB_OK;
 }

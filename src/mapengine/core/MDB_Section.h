@@ -37,7 +37,12 @@ int MDB_section_u24(MDB_section_type* sec, std::uint32_t* value, const char* wha
 int MDB_section_u32(MDB_section_type* sec, std::uint32_t* value, const char* what);
 // Little-endian value of width (0 to 4) bytes.
 int MDB_section_uint(MDB_section_type* sec, unsigned width, std::uint32_t* value, const char* what);
-// A field number: 1 to 4 bytes whose first byte's low bits give the width (MDB_Readers.h).
+// A field number: 1 to 4 bytes whose first byte's low bits give the width (MDB_Bytes.h).
 int MDB_section_fieldnum(MDB_section_type* sec, std::uint32_t* value, const char* what);
+
+// A field number at *position of a structure that may reach to the end of the file, read
+// through a section from there: *position moves past it. Fails (noted under what) when the
+// file ends inside it.
+int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value, const char* what);
 
 #endif

@@ -12,7 +12,7 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_HeaderLayout.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstring>
 

@@ -63,70 +63,17 @@ struct RoadData_t {
     bool hasAlt = false;
 };
 
-// The entry's bits, read into b; the reader starts at the entry's first bit.
-int entryBits(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r,
-              std::uint8_t* b, MDB_nod_bits_type* bits)
-{
-    const std::uint32_t g = rec->road_bits;
-    if (r >= rec->roads || g < 12 || g > MDB_ROAD_ENTRY_MAX_BITS) return MDB_BAD_DATA;
-    const std::uint64_t bit = std::uint64_t{r} * g;
-    const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
-    const std::uint32_t bytes = (skip + g + 7) / 8;
-    if (int st = MDB_nod_read(map, l.roads + bit / 8, b, bytes)) return st;
-    *bits = MDB_nod_bits_type{b, skip + g, skip};
-    return MDB_OK;
-}
-
 int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r, RoadData_t* d)
 {
     *d = RoadData_t();
-    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
-    MDB_nod_bits_type bits{b, 0};
-    if (int st = entryBits(map, rec, l, r, b, &bits)) return st;
-    const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
-    const unsigned u = (rec->flags >> 7) & 0xF;
-    if (u >= e) return MDB_BAD_DATA;
-    std::uint32_t h = 0, v = 0, skip = 0;
-    if (!bits.get(12, &h)) return MDB_BAD_DATA;
-    d->flags = (h & 0xFF) | ((h >> 8) & 0xF) << 16;
-    if (h & 0x100) {
-        if (!bits.get(e - u, &v) || (u && !bits.get(u, &skip))) return MDB_BAD_DATA;
-        v += rec->net_base;
-    } else if (!bits.get(e, &v)) {
-        return MDB_BAD_DATA;
-    }
-    d->net = static_cast<std::int32_t>(v & 0x7FFFFFFF);
-    std::uint32_t index = 0;
-    if ((rec->flags & 0x800) && !bits.get(static_cast<unsigned>(MDB_bit_length(rec->access_count)), &index)) return MDB_BAD_DATA;
-    std::uint32_t code = 7, miles = 0;
-    switch ((rec->flags >> 13) & 3) {
-    case 1:
-    case 2:
-        if (!bits.get(3, &code)) return MDB_BAD_DATA;
-        miles = ((rec->flags >> 13) & 3) == 2;
-        break;
-    case 3:
-        if (!bits.get(4, &v)) return MDB_BAD_DATA;
-        code = v & 7;
-        miles = (v >> 3) & 1;
-        break;
-    default:
-        break;
-    }
-    d->flags |= code << 8 | miles << 11;
-    if (l.hasOption) {
-        std::uint8_t option = 0;
+    std::uint8_t option = 0;
+    if (l.hasOption)
         if (int st = MDB_nod_read(map, l.option, &option, 1)) return st;
-        unsigned n = 0;
-        for (int k = 0; k < 3; ++k) n += (option >> k) & 1;
-        std::uint32_t group = 0;
-        if (n && !bits.get(n, &group)) return MDB_BAD_DATA;
-        for (int k = 0; k < 3; ++k)
-            if (option & (1u << k)) {
-                d->flags |= (group & 1) << (12 + k);
-                group >>= 1;
-            }
-    }
+    MDB_road_entry_type e;
+    if (int st = MDB_road_entry(map, rec, r, MDB_ENTRY_ALL, option, &e)) return st;
+    d->flags = e.flags;
+    d->net = e.net_road;
+    const std::uint32_t index = e.access_index;
     if (index != 0) {
         if (index > rec->access_count) return MDB_BAD_DATA;
         std::uint8_t m[2];
@@ -611,15 +558,9 @@ int MDB_road_alt_classes(MDB_map_type* map, const MDB_route_rec_type* rec, std::
     if (!(map->nod.flags & 0x4000)) return MDB_NOT_FOUND;
     RecLayout_t l{};
     if (int st = layout(map, rec, &l)) return st;
-    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
-    MDB_nod_bits_type bits{b, 0};
-    if (int st = entryBits(map, rec, l, road, b, &bits)) return st;
-    const unsigned e = ((rec->flags >> 2) & 0x1F) + 8;
-    // Without access-mask indexes the entry has no index bits before the classes.
-    const unsigned i = (rec->flags & 0x800) ? static_cast<unsigned>(MDB_bit_length(rec->access_count)) : 0;
-    bits.at += 12 + e + i;
-    std::uint32_t a = 0, c = 0;
-    if (!bits.get(3, &a) || !bits.get(3, &c)) return MDB_BAD_DATA;
+    MDB_road_entry_type e;
+    if (int st = MDB_road_entry(map, rec, road, MDB_ENTRY_ALT_CLASSES, 0, &e)) return st;
+    const std::uint8_t a = e.alt_classes[0], c = e.alt_classes[1];
     *first = static_cast<std::uint8_t>(a);
     *second = static_cast<std::uint8_t>(c);
     return MDB_OK;
