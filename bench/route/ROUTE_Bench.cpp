@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ std::vector<Pair_t> RandomPairs(const support::RoadNetwork_t& net, std::uint32_t
 }
 
 struct Stats_t {
+    std::map<int, std::uint32_t> statuses;
     std::vector<double> ms, settled, buffer, retries, over;
     std::uint32_t found = 0, tried = 0;
 };
@@ -120,6 +122,22 @@ std::vector<std::string> Images(const mapgen::Summary_t& s)
     return images;
 }
 
+// Where each junction lies in the product: its map's index and node id (-1 when in none).
+struct NodeAt_t {
+    int map = -1;
+    std::int32_t node = -1;
+};
+std::vector<NodeAt_t> JunctionNodes(const DataSet_t& d)
+{
+    std::vector<NodeAt_t> at(d.extract.network.junctions.size());
+    for (std::size_t m = 0; m < d.product.plans.size(); ++m) {
+        const support::RnMap_t& plan = d.product.plans[m];
+        for (std::size_t j = 0; j < plan.junctionNode.size() && j < at.size(); ++j)
+            if (plan.junctionNode[j] != support::kRnNone) at[j] = {static_cast<int>(m), plan.nodes[plan.junctionNode[j]].id};
+    }
+    return at;
+}
+
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.
 struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
@@ -131,6 +149,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
                       const routebench::RoutinoRouter_t* routino)
 {
     const support::RoadNetwork_t& net = d.extract.network;
+    const std::vector<NodeAt_t> nodes = JunctionNodes(d);
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -147,12 +166,14 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             if (best.found) ++sb.found;
         }
         if (engine.Ready()) {
-            const routebench::EngineRoute_t r = engine.Route(lat1, lon1, lat2, lon2, fastest);
+            const NodeAt_t na = nodes[pairs[i].from], nb = nodes[pairs[i].to];
+            const routebench::EngineRoute_t r = engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest);
             ++se.tried;
             se.ms.push_back(r.ms);
             se.settled.push_back(double(r.settled));
             se.buffer.push_back(double(r.bufferUsed));
             se.retries.push_back(r.retries);
+            ++se.statuses[r.status];
             if (r.found) ++se.found;
             if (r.found && best.found && best.cost > 0) se.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
         }
@@ -169,8 +190,17 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     std::printf("\n%s, %zu pairs, %s (Boost's graph built in %.0f ms; Boost on the first %u pairs)\n", d.name.c_str(),
                 pairs.size(), fastest ? "fastest" : "shortest", buildMs, std::min<std::uint32_t>(d.referencePairs, std::uint32_t(pairs.size())));
     PrintHeader();
-    if (engine.Ready())
+    if (engine.Ready()) {
+        // The ends are the junctions' routing nodes: the road finder places a position given by
+        // its coordinates (tried once here) when it can.
+        const support::RnPos_t p = net.junctions[pairs[0].from];
+        const int placed = engine.Route(Degrees(p.lat), Degrees(p.lon), Degrees(p.lat), Degrees(p.lon), fastest).status;
+        std::printf("  (ends at the pairs' routing nodes; a route from coordinates answers status %d)\n", placed);
         PrintRow("engine", se, true);
+        std::printf("  %-15s", "  statuses");
+        for (const auto& [status, n] : se.statuses) std::printf(" %d: %u", status, n);
+        std::printf("\n");
+    }
     else
         std::printf("  %-15s %s\n", "engine", engine.Why().c_str());
     if (routino) {
@@ -225,14 +255,17 @@ DataSet_t Country(const std::string& work)
 
 } // namespace
 
-int main()
+// Arguments: "liechtenstein" or "country" runs that data set alone (both by default).
+int main(int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
     const std::string work = VELMOR_BENCH_WORK;
     std::printf("bench_route: work buffer %u KB; %s\n", kWorkBuffer / 1024, mapgen::kAttribution);
     try {
-        const DataSet_t li = Liechtenstein(data, work);
-        if (li.extract.network.junctions.empty()) {
+        const DataSet_t li = only == "country" ? DataSet_t{} : Liechtenstein(data, work);
+        if (only == "country") {
+        } else if (li.extract.network.junctions.empty()) {
             std::printf("\nLiechtenstein: skipped, no %s\n", li.osm.c_str());
         } else {
             std::printf("\nLiechtenstein: %zu junctions, %zu roads, %zu maps\n", li.extract.network.junctions.size(),
@@ -257,6 +290,7 @@ int main()
                 }
             }
         }
+        if (only == "liechtenstein") return 0;
         const DataSet_t country = Country(work);
         routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer);
         const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, kBenchPairs, 16);

@@ -30,6 +30,8 @@ public:
     std::string Why() const;
     // Positions in degrees.
     EngineRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest);
+    // Between two routing nodes, given by the index of their map among the images and node id.
+    EngineRoute_t RouteAtNodes(int map1, std::int32_t node1, int map2, std::int32_t node2, bool fastest);
 
 private:
     struct Impl_t;
