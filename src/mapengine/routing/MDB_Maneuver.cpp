@@ -2,6 +2,9 @@
 
 #include "mapengine/routing/MDB_Maneuver.h"
 
+#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/routing/MDB_RoadPos.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -331,7 +334,76 @@ int ManOrdinary(const ManOrdinary_t& o)
     return ManWithin(o.t, 32) ? 0 : o.tc;
 }
 
+struct ManBearing_t {
+    const MDB_rte_map_type* slot;
+    MDB_position_type from;
+};
+
+int ManBearingTo(void* data, const MDB_link_type* link, std::uint8_t* bearing)
+{
+    const auto* b = static_cast<const ManBearing_t*>(data);
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = static_cast<std::int32_t>(link->target);
+    if (int st = MDB_node_read_core(b->slot, &n, &q)) return st;
+    *bearing = MDB_bearing(&b->from, &n.pos);
+    return 0;
+}
+
+// A restriction of the node that prescribes the path from the arriving onto the leaving road.
+bool ManForcedPath(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_node_query_type& q,
+                   std::uint32_t restr_pos, const MDB_desc_scratch_type& s, std::int32_t node,
+                   const MDB_desc_road_type& arriving, const MDB_desc_road_type& leaving)
+{
+    const auto roadOf = [&](std::uint8_t index) {
+        for (int i = 0; i < s.count; ++i)
+            if (s.links[i].road_index == index) return s.links[i].road;
+        return 0xFFFFFFFFu;
+    };
+    const bool zeroForces = cfg && cfg->kind7_zero_forces;
+    MDB_restr_iter_type it;
+    MDB_restr_type r;
+    for (int st = MDB_restr_first(slot, restr_pos, &q, &it, &r); st == MDB_OK; st = MDB_restr_next(slot, &it, &r)) {
+        if (r.kind != 7 || (r.subkind == 0 && !zeroForces) || r.node_count != 3) continue;
+        if (r.nodes[1] != static_cast<std::uint32_t>(node)) continue;
+        if (roadOf(r.road_index[0]) == arriving.road && roadOf(r.road_index[1]) == leaving.road) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+int MDB_separate_headings(const MDB_rte_map_type* slot, MDB_desc_scratch_type* scratch, const MDB_position_type* node_pos)
+{
+    if (!slot || !scratch || !node_pos) return MDB_BAD_DATA;
+    ManBearing_t b{slot, *node_pos};
+    return MDB_separate_headings(scratch->links, scratch->count, &ManBearingTo, &b);
+}
+
+int MDB_describe_node(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
+                      std::int32_t node, MDB_position_type* node_pos, std::uint8_t turn, const MDB_desc_road_type& arriving,
+                      const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
+                      bool* leaving_starts_here)
+{
+    if (!slot || !slot->map || !scratch || !out) return MDB_BAD_DATA;
+    *out = MDB_node_desc_type{};
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = node;
+    if (int st = MDB_node_read_core(slot, &n, &q)) return st;
+    if (node_pos) *node_pos = n.pos;
+    std::uint32_t restr_pos = 0;
+    scratch->count = 0;
+    int st = MDB_link_list_read(slot, nullptr, &q, &n, 0, scratch->links, MDB_DESC_MAX_LINKS, &scratch->count, &restr_pos,
+                                -1, -1, true);
+    if (st == MDB_NO_ROOM) st = MDB_OK;  // the first links are enough to describe the node
+    if (st != MDB_OK) return st;
+    const bool forced = (q.flags & MDB_NODE_RESTRICTED) && arriving.kind != 0 &&
+                        ManForcedPath(slot, cfg, q, restr_pos, *scratch, node, arriving, leaving);
+    if ((st = MDB_separate_headings(slot, scratch, &n.pos))) return st;
+    return MDB_describe_links(scratch->links, scratch->count, turn, arriving, leaving, forced, &MDB_link_road_kind,
+                              slot->map, out, arriving_ends_here, leaving_starts_here);
+}
 
 int MDB_turn_code(int angle)
 {

@@ -7,7 +7,7 @@
 // modulo 256. A turn angle is the leaving heading minus the arrival direction: 0 straight on, 1 to
 // 127 right, 128 back, 129 to 255 left.
 
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/routing/MDB_RouteGraph.h"
 
 #include <cstdint>
 
@@ -102,6 +102,26 @@ int MDB_separate_headings(MDB_link_type* links, int count, MDB_link_bearing_fn b
 int MDB_describe_links(const MDB_link_type* links, int count, std::uint8_t turn, const MDB_desc_road_type& arriving,
                        const MDB_desc_road_type& leaving, bool forced, MDB_link_kind_fn kind_of, void* data,
                        MDB_node_desc_type* out, bool* arriving_ends_here, bool* leaving_starts_here);
+
+// Room for the links of the node being described.
+struct MDB_desc_scratch_type {
+    MDB_link_type links[MDB_DESC_MAX_LINKS];
+    int count = 0;
+};
+
+// Tells apart the first two links of equal heading of a node read into the scratch, by the
+// bearings from the node (at node_pos) to their targets in the slot's map.
+int MDB_separate_headings(const MDB_rte_map_type* slot, MDB_desc_scratch_type* scratch, const MDB_position_type* node_pos);
+
+// Describes a node of the slot's map for the route record at it: reads the node (its position to
+// *node_pos) and its links (at most MDB_DESC_MAX_LINKS), looks for a restriction of kind 7 that
+// prescribes the path from the arriving road onto the leaving road (only when the arriving kind
+// is not 0; a value of 0 counts with cfg's kind7_zero_forces), separates equal headings, then
+// MDB_describe_links with the road kinds read from the map. The status of the readers.
+int MDB_describe_node(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
+                      std::int32_t node, MDB_position_type* node_pos, std::uint8_t turn, const MDB_desc_road_type& arriving,
+                      const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
+                      bool* leaving_starts_here);
 
 // The manoeuvre code of one route record. Names are the first labels of the two roads (0: none).
 int MDB_classify_maneuver(std::uint8_t turn, int arriving_kind, int leaving_kind, int arriving_class, int leaving_class,
