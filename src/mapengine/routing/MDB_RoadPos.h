@@ -65,10 +65,22 @@ struct MDB_road_query_type {
     const MDB_route_req_type* request = nullptr;
 };
 
-// Working storage of the road finder: positions of a road's nodes.
+// A link of the road finder's index of a map's graph.
+struct MDB_road_link_ref_type {
+    std::int32_t from = -1;
+    std::int32_t to = -1;
+    std::uint32_t road = 0;  // NET road offset
+    std::uint32_t flags = 0;
+    MDB_position_type a{0, 0};
+    MDB_position_type b{0, 0};
+};
+
+// Working storage of the road finder: the links of the last map it indexed (found by reading
+// the nodes of every routing record in order and every node their links reach).
 struct MDB_line_work_type {
-    std::vector<MDB_position_type> points;
-    std::vector<std::int32_t> nodes;
+    const MDB_map_type* indexed = nullptr;
+    std::uint32_t indexed_id = 0;
+    std::vector<MDB_road_link_ref_type> links;
 };
 
 // Heading from a to b in 1/256 circle (0 north, 64 east); 0 for equal positions.

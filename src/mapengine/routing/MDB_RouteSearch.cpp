@@ -173,15 +173,19 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
         c += static_cast<std::uint64_t>(cfg.road_change_cost) *
              (cfg.fastest ? 1u : ctx->cost.class_speed_ms[MDB_link_class(lb)]);
     }
-    if (cfg.turn_factor != 0) {
+    const std::uint8_t in = static_cast<std::uint8_t>(la.heading + 128);
+    std::uint32_t turn = 0;
+    if (cfg.turn_factor != 0 && in != lb.heading) {
         bool u_turn = false;
-        const std::uint8_t in = static_cast<std::uint8_t>(la.heading + 128);
-        if (in != lb.heading) {
-            c += MDB_turn_cost(&ctx->cost, info.slot, MDB_link_class(la), MDB_link_class(lb), MDB_link_road_level(la),
-                               MDB_link_road_level(lb), in, lb.heading, false, false, false, false, false, &u_turn);
-            if (u_turn && !cfg.allow_u_turns) return false;
-        }
+        turn = MDB_turn_cost(&ctx->cost, info.slot, MDB_link_class(la), MDB_link_class(lb), MDB_link_road_level(la),
+                             MDB_link_road_level(lb), in, lb.heading, false, false, false, false, false, &u_turn);
+        if (u_turn && !cfg.allow_u_turns) return false;
     }
+    // Crossing the node's other roads, in the fastest mode where the turn costs nothing.
+    if (cfg.fastest && cfg.crossing_unit != 0 && turn == 0)
+        turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
+                                 false, nullptr);
+    c += turn;
     *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
     return true;
 }
@@ -374,7 +378,7 @@ struct SearchRun_t {
                 in.node = static_cast<std::uint32_t>(here.node.id);
                 in.link = &l;
                 in.node_links = here.links;
-                in.node_link_count = here.own;
+                in.node_link_count = 0;  // crossing costs are the connection's
                 in.arriving_road = l.road;  // road changes are the connection's
                 in.arriving_class = MDB_link_class(l);
                 in.arriving_level = MDB_link_road_level(l);
@@ -433,7 +437,7 @@ struct SearchRun_t {
             if (int st = meet(s, target, newCost, n.node, l.road, ci, MDB_NO_INDEX, &l)) return st;
         }
         // Climbing to the next level once the side has settled enough states far enough away.
-        if (side.level < cfg.top_level) {
+        if (side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) {
             const std::uint32_t wanted = 128u << (2 * side.level);
             const std::uint32_t far = 1500u << (2 * side.level);
             if (side.settled >= wanted && side.reach >= far) {
@@ -464,7 +468,7 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         const std::uint32_t metres = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
         MDB_search_node_type n;
         n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
-        n.cost = cfg.fastest ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
+        n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
         n.length = metres;
         n.flags = static_cast<std::uint16_t>((s == kSearchForward ? 8 : 0) | (end == 1 ? 0x100 : 0));
         n.road = MDB_ROUTE_NO_ROAD;
@@ -574,6 +578,7 @@ void searchChain(const MDB_search_ctx_type* ctx, std::uint32_t i, std::vector<st
 std::uint32_t searchLegTime(const MDB_search_ctx_type* ctx, std::uint32_t length, std::uint32_t flags,
                             std::uint8_t class_byte)
 {
+    if (length == 0) return 0;
     return MDB_link_time(&ctx->cost, length, static_cast<int>((flags >> MDB_LINK_CLASS_SHIFT) & 7),
                          class_byte & MDB_CLASS_SPEED_MASK, (class_byte & MDB_CLASS_MILES) != 0);
 }
@@ -691,6 +696,19 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     }
 
     int st = MDB_route_search(ctx);
+    if (st == MDB_NOT_FOUND && (ctx->side[0].level > 0 || ctx->side[1].level > 0)) {
+        // The higher levels did not join the two ends: once more on every level.
+        for (MDB_search_side_type& side : ctx->side) {
+            side.heap_count = 0;
+            std::memset(side.hash, 0xFF, std::size_t{side.hash_mask + 1} * 4);
+            side.level = 0;
+            side.settled = side.settled_all = side.reach = side.last_cost = 0;
+        }
+        ctx->closed_count = 0;
+        ctx->best = MDB_meeting_type{};
+        ctx->level_cap = 0;
+        st = MDB_route_search(ctx);
+    }
     const std::uint32_t unit = [&] {
         const int speed = static_cast<int>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7);
         const int cls = static_cast<int>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7);

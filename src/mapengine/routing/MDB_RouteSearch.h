@@ -125,6 +125,7 @@ struct MDB_search_ctx_type {
     MDB_route_progress_fn progress = nullptr;
     std::uintptr_t progress_data = 0;
     std::uint32_t steps = 0;
+    std::uint8_t level_cap = 7;  // the highest level a side may climb to in this run
 };
 
 // Enters a slot into the calculation's map table: the number of a slot with the same map id, or
