@@ -817,12 +817,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     const std::uint32_t startTime = searchLegTime(ctx, startLength,
                                                   static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
                                                   static_cast<std::uint8_t>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
+    const std::vector<const MDB_rte_map_type*> tableSlots(ctx->maps, ctx->maps + ctx->map_count);
     ctx->~MDB_search_ctx_type();
     st = MDB_route_result_write(base + skip, size - skip, legs.data(), static_cast<std::uint32_t>(legs.size()), cost,
                                 startLength, startTime);
     if (st != MDB_OK) return st;
     auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
-    st = MDB_finish_route(res, size - skip, start_pos, end_pos);
+    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg);
     if (st != MDB_OK) return st;
     if (progress && !progress(7, 0, 0, 100, progress_data)) return MDB_BAD_DATA;
     *result = res;
