@@ -6,7 +6,8 @@
 // guard bytes behind the work area must stay, and every search ends (the work area bounds it).
 //
 // Input: bytes 0-1 the NOD patch offset, 2-3 the NET patch offset, 4 the split between the
-// NOD and NET patch bytes, 5 start node, 6 end node, 7 configuration bits, then the patch bytes.
+// NOD and NET patch bytes, 5 start node, 6 end node (bit 7: the map in the classic node format),
+// 7 configuration bits, then the patch bytes.
 
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
@@ -28,9 +29,9 @@ struct RouteFuzzBase_t {
     support::MapDesc_t desc;
 };
 
-const RouteFuzzBase_t& RouteFuzzBase()
+RouteFuzzBase_t RouteFuzzMake(bool classic)
 {
-    static const RouteFuzzBase_t base = [] {
+    return [classic] {
         RouteFuzzBase_t b;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) b.net.junctions.push_back({2300000 + 40 * r, 400000 + 40 * c});
@@ -46,6 +47,7 @@ const RouteFuzzBase_t& RouteFuzzBase()
         b.net.bans = {{1, 5, 5}};
         b.maps = support::PlanRoadNetwork(b.net, support::RnOptions_t{});
         support::RnEncoding_t enc;
+        enc.classic = classic;
         enc.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
         support::EncodeRoadMap(b.net, b.maps[0], enc);
         const support::RnMap_t& m = b.maps[0];
@@ -71,7 +73,13 @@ const RouteFuzzBase_t& RouteFuzzBase()
         b.desc.subdivs.push_back(s);
         return b;
     }();
-    return base;
+}
+
+const RouteFuzzBase_t& RouteFuzzBase(bool classic)
+{
+    static const RouteFuzzBase_t section = RouteFuzzMake(false);
+    static const RouteFuzzBase_t groups = RouteFuzzMake(true);
+    return classic ? groups : section;
 }
 
 bool RouteFuzzStatusOk(int st)
@@ -104,7 +112,7 @@ int RouteFuzzSupplyMap(int first, MDB_route_map_entry_type* entry, const MDB_box
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 8 || size > 8 + 512) return 0;
-    const RouteFuzzBase_t& base = RouteFuzzBase();
+    const RouteFuzzBase_t& base = RouteFuzzBase((data[6] & 0x80) != 0);
     const support::RnMap_t& m = base.maps[0];
     support::MapDesc_t d = base.desc;
     support::Bytes_t nod = m.nod, net = m.net;

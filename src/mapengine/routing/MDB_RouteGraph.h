@@ -6,8 +6,11 @@
 // (avoided stretches of roads and avoided areas of the configuration).
 //
 // A slot reads its map through the per-map record it was filled from (MDB_open_route_map); the
-// record must stay open while the slot is in use. Maps whose NOD subfile holds only the classic
-// node groups are refused (status 1): the readers here read the node section format.
+// record must stay open while the slot is in use. Both node formats are read: the node section
+// (through the readers of MDB_Graph.h) and the classic node groups (here). A classic group's
+// road-table entry holds the 22-bit NET road reference in bytes 0 to 2, the road's flag word
+// bits 0 to 7 (class, one-way, level, toll) in byte 3 and its speed code (bits 0 to 2) and miles
+// flag (bit 3) in byte 4.
 
 #include "mapengine/core/MDB_RoadNet.h"
 #include "mapengine/routing/MDB_Graph.h"
@@ -23,10 +26,32 @@ int MDB_open_route_map(MDB_map_type* map, MDB_rte_map_type* slot, bool own_nod, 
 // Copies a slot (the per-map record is shared).
 void MDB_rte_map_copy(MDB_rte_map_type* dst, const MDB_rte_map_type* src);
 
+// A node group of the classic node format, decoded: its header at start (in NOD), the road
+// table, far-node table and restriction table after it.
+struct MDB_group_type {
+    std::int32_t index = -1;
+    std::uint32_t map_id = 0;
+    std::uint32_t start = 0;       // NOD position of the group
+    std::int32_t lat = 0;          // bases, semicircles
+    std::int32_t lon = 0;
+    std::uint32_t restr_length = 0;  // L
+    std::uint32_t restr_at = 0;      // NOD position of the restriction table
+    std::uint8_t roads = 0;          // A
+    std::uint8_t far_count = 0;      // B
+    std::uint8_t part1 = 0;          // road-table partitions
+    std::uint8_t part2 = 0;
+};
+
+// True when the map's NOD holds the classic node groups (no node section).
+bool MDB_nod_classic(const MDB_map_type* map);
+// Reads group g of a classic map. 1 for a group outside the section or bad data.
+int MDB_group_read(const MDB_rte_map_type* slot, std::int32_t group, MDB_group_type* out);
+
 // What a node read is asked for (id in) and gives (the rest out).
 struct MDB_node_query_type {
     std::int32_t id = -1;
-    MDB_route_rec_type record;  // the routing record that holds the node
+    MDB_route_rec_type record;  // the routing record that holds the node (node section format)
+    MDB_group_type group;       // the node group that holds it (classic format)
     std::uint8_t flags = 0;     // node flags: bit 3 boundary, bit 4 restriction records
     std::uint8_t level = 0;     // the highest level of its links (MDB_node_level)
     MDB_position_type pos{0, 0};
@@ -67,9 +92,11 @@ int MDB_link_by_road(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot
 // table index) and one road index per step. Node ids are checked against the node section and
 // far-table indexes against the table.
 struct MDB_restr_iter_type {
-    std::uint32_t pos = 0;   // NOD position of the next record
+    std::uint32_t pos = 0;   // NOD position of the next record (classic: of the next list index)
     std::uint32_t left = 0;  // records left
     MDB_route_rec_type record;
+    bool classic = false;
+    MDB_group_type group;
 };
 int MDB_restr_first(const MDB_rte_map_type* slot, std::uint32_t restr_pos, const MDB_node_query_type* query,
                     MDB_restr_iter_type* it, MDB_restr_type* out);

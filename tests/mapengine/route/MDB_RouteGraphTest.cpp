@@ -311,3 +311,74 @@ TEST(RouteGraph, ClosedAreaInTheSearch)
 }
 
 } // namespace
+
+namespace {
+
+// A classic node section derived by hand from the record layouts: group shift 8, node shift 0,
+// 5-byte road entries. Node 0 (offset 0): group delta 0 (group 1, at 256), flags 0x61 (level 1,
+// 16-bit offsets, links), offsets lon +16, lat -16; one last entry W 0x8049 (level 1, direction,
+// length high bits 1, relative target), target byte 0x10 (node 16), road index 0, length byte
+// 0x2C (300 units), heading 0x40. Node 16: flags 0x20, no link list. Group 1: no restriction
+// table, bases lon 0x100000 and lat 0x080000 map units, one road (NET 0x123, class 2, level 1,
+// speed code 4), no far nodes.
+TEST(RouteGraph, HandDerivedClassicNodeGroup)
+{
+    support::Bytes_t section = {0x00, 0x61, 0x10, 0x00, 0xF0, 0xFF, 0x49, 0x80, 0x10, 0x00, 0x2C, 0x40};
+    section.resize(16, 0);
+    const support::Bytes_t node16 = {0x00, 0x20, 0x20, 0x00, 0xF0, 0xFF};
+    section.insert(section.end(), node16.begin(), node16.end());
+    section.resize(256, 0);
+    const support::Bytes_t group = {0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x08, 0x01, 0x00, 0x23, 0x01, 0x00, 0x12, 0x04};
+    section.insert(section.end(), group.begin(), group.end());
+    support::Bytes_t nod = support::SubfileHeader("NOD", 0x7F);
+    nod[0x21] = 8;
+    support::PutLe(nod, 0x23, 5, 2);
+    nod.resize(0x80, 0);
+    nod.insert(nod.end(), section.begin(), section.end());
+    support::PutLe(nod, 0x15, 0x80, 4);
+    support::PutLe(nod, 0x19, static_cast<std::uint32_t>(section.size()), 4);
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t s;
+    s.lat = 0x080000;
+    s.lon = 0x100000;
+    d.subdivs.push_back(s);
+    d.raw["NOD"] = nod;
+    auto image = std::make_shared<support::MemImage_t>(64);
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    MDB_rte_map_type slot;
+    ASSERT_EQ(MDB_OK, MDB_open_route_map(&map, &slot, false, false));
+    EXPECT_TRUE(MDB_nod_classic(&map));
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = 0;
+    ASSERT_EQ(MDB_OK, MDB_node_read(&slot, &n, &q));
+    EXPECT_EQ((0x100000 + 16) << 8, n.pos.lon);
+    EXPECT_EQ((0x080000 - 16) << 8, n.pos.lat);
+    EXPECT_EQ(1, q.group.index);
+    EXPECT_EQ(1, q.level);
+    MDB_link_type links[4];
+    int count = 0;
+    ASSERT_EQ(MDB_OK, MDB_node_links_read(&slot, 0, links, 4, &count));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(16u, links[0].target);
+    EXPECT_EQ(0x123u, links[0].road);
+    EXPECT_EQ(716u, links[0].length);  // 300 x 256 semicircles
+    EXPECT_EQ(0x40, links[0].heading);
+    EXPECT_EQ(255, links[0].straightness);
+    EXPECT_EQ(MDB_LINK_DIRECTION, links[0].flags & (MDB_LINK_DIRECTION | MDB_LINK_ONEWAY_MASK));
+    EXPECT_EQ(1, static_cast<int>((links[0].flags >> MDB_LINK_LEVEL_SHIFT) & 7));
+    EXPECT_EQ(2, MDB_link_class(links[0]));
+    EXPECT_EQ(1, MDB_link_road_level(links[0]));
+    EXPECT_EQ(4, links[0].class_byte & MDB_CLASS_SPEED_MASK);
+    // Node 16 has no link list; an id beyond the section is bad data.
+    ASSERT_EQ(MDB_OK, MDB_node_links_read(&slot, 16, links, 4, &count));
+    EXPECT_EQ(0, count);
+    q.id = 100000;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_node_read(&slot, &n, &q));
+    MDB_close_map(&map);
+}
+
+} // namespace

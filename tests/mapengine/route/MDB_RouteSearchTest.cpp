@@ -91,12 +91,15 @@ struct Layout_t {
     const char* label;
     std::uint32_t columns, rows;
     bool compact;
+    bool classic;
 };
 const Layout_t kLayouts[] = {
-    {"one map, full form", 1, 1, false},
-    {"one map, compact form", 1, 1, true},
-    {"2 x 2 maps, full form", 2, 2, false},
-    {"3 x 1 maps, compact form", 3, 1, true},
+    {"one map, full form", 1, 1, false, false},
+    {"one map, compact form", 1, 1, true, false},
+    {"2 x 2 maps, full form", 2, 2, false, false},
+    {"3 x 1 maps, compact form", 3, 1, true, false},
+    {"one map, classic node groups", 1, 1, false, true},
+    {"2 x 2 maps, classic node groups", 2, 2, false, true},
 };
 
 RnOptions_t Cut(const Layout_t& l)
@@ -113,27 +116,40 @@ TEST(RouteSearch, GridsInDistanceModeEqualDijkstra)
     support::RefOptions_t refOptions;
     refOptions.bans = false;
     const support::RouteReference_t reference(net, refOptions);
+    // The classic format rounds link lengths to its units: the reference over rounded edges.
+    support::RefOptions_t classicOptions = refOptions;
+    classicOptions.cost = [](const RnRoad_t&, std::uint32_t metres) { return double(support::RnClassicMetres(metres)); };
+    const support::RouteReference_t classicReference(net, classicOptions);
     const MDB_rte_cfg_type cfg = PlainDistanceCfg();
     for (const Layout_t& layout : kLayouts) {
         SCOPED_TRACE(layout.label);
-        RouteMaps_t maps(net, Cut(layout), layout.compact);
+        RouteMaps_t maps(net, Cut(layout), layout.compact, layout.classic);
         unsigned crossingRoutes = 0;
         for (std::uint32_t a = 0; a < net.junctions.size(); a += 1)
             for (std::uint32_t b = 0; b < net.junctions.size(); b += 5) {
                 if (a == b) continue;
                 SCOPED_TRACE(testing::Message() << a << " -> " << b);
-                const support::RefRoute_t ref = reference.Route(a, b);
+                const support::RefRoute_t ref = (layout.classic ? classicReference : reference).Route(a, b);
                 const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
                 if (!ref.found) {
                     EXPECT_EQ(MDB_NOT_FOUND, run.status);
                     continue;
                 }
                 ASSERT_EQ(MDB_OK, run.status);
-                EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
-                EXPECT_EQ(ref.metres, run.length);
-                maps.ExpectChainOfLinks(run);
+                unsigned crossings = 0;
                 for (std::size_t i = 1; i < run.steps.size(); ++i)
-                    if (run.steps[i].map != run.steps[i - 1].map) ++crossingRoutes;
+                    if (run.steps[i].map != run.steps[i - 1].map) ++crossings;
+                crossingRoutes += crossings ? 1 : 0;
+                if (layout.classic && crossings) {
+                    // An edge cut at a map edge is two links, each rounded: 2.4 m per cut at most.
+                    EXPECT_NEAR(ref.cost, run.cost, 2.4 * crossings + 1);
+                } else {
+                    EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+                    if (!layout.classic) {
+                        EXPECT_EQ(ref.metres, run.length);
+                    }
+                }
+                maps.ExpectChainOfLinks(run);
             }
         if (maps.Count() > 1) {
             EXPECT_GT(crossingRoutes, 0u);
@@ -205,10 +221,12 @@ TEST(RouteSearch, TurnBansAreNeverTaken)
     MDB_rte_cfg_type cfg = PlainDistanceCfg();
     cfg.allow_u_turns = 1;  // the reference may turn back at a junction to get round a ban
     cfg.toll_factor = 0;
-    for (const Layout_t& layout : {kLayouts[0], kLayouts[2]}) {
+    support::RefOptions_t classicOptions;
+    classicOptions.cost = [](const RnRoad_t&, std::uint32_t metres) { return double(support::RnClassicMetres(metres)); };
+    for (const Layout_t& layout : {kLayouts[0], kLayouts[2], kLayouts[4]}) {
         SCOPED_TRACE(layout.label);
-        RouteMaps_t maps(net, Cut(layout), layout.compact);
-        const support::RouteReference_t reference(net);
+        RouteMaps_t maps(net, Cut(layout), layout.compact, layout.classic);
+        const support::RouteReference_t reference(net, layout.classic ? classicOptions : support::RefOptions_t{});
         unsigned viaBanned = 0;
         // Routes through every junction with a ban: from each of its neighbours to the others.
         std::set<std::uint32_t> vias;
