@@ -382,3 +382,66 @@ TEST(RouteGraph, HandDerivedClassicNodeGroup)
 }
 
 } // namespace
+
+namespace {
+
+// Slots from opened maps, and the map table of a search context: a map entered twice keeps its
+// number, a full table or node ids beyond id_bits refuse a map, and a failed slot fill leaves
+// the slot as it was.
+TEST(RouteGraph, SlotsAndTheMapTable)
+{
+    RoadNetwork_t net = Tee();
+    RnOptions_t cut;
+    cut.columns = 2;
+    RouteMaps_t maps(net, cut, false);
+    ASSERT_EQ(2u, maps.Count());
+    MDB_rte_map_type& a = maps.Map(0).slot;
+    MDB_rte_map_type& b = maps.Map(1).slot;
+    EXPECT_EQ(maps.Map(0).map.map_id, a.map_id);
+    EXPECT_STREQ(maps.Planned()[0].name.c_str(), a.name);
+    EXPECT_NE(a.map_id, b.map_id);
+    MDB_rte_map_type copy;
+    MDB_rte_map_copy(&copy, &a);
+    EXPECT_EQ(a.map, copy.map);
+    EXPECT_EQ(a.map_id, copy.map_id);
+
+    // A map without routing data: the slot stays as it was.
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    d.subdivs.push_back(support::MapSubdiv_t{});
+    auto image = std::make_shared<support::MemImage_t>(64);
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type plain;
+    ASSERT_EQ(MDB_OK, MDB_open_map(&plain, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    MDB_rte_map_type kept = a;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_open_route_map(&plain, &kept, false, false));
+    EXPECT_EQ(a.map_id, kept.map_id);
+    EXPECT_EQ(a.map, kept.map);
+    MDB_close_map(&plain);
+
+    MDB_rte_map_type* table[2];
+    MDB_search_ctx_type ctx;
+    ctx.maps = table;
+    ctx.max_maps = 2;
+    std::uint16_t n = 99;
+    ASSERT_EQ(MDB_OK, MDB_route_add_map(&ctx, &a, &n));
+    EXPECT_EQ(0, n);
+    ASSERT_EQ(MDB_OK, MDB_route_add_map(&ctx, &copy, &n));
+    EXPECT_EQ(0, n) << "the same map id keeps its number";
+    ASSERT_EQ(MDB_OK, MDB_route_add_map(&ctx, &b, &n));
+    EXPECT_EQ(1, n);
+    EXPECT_EQ(&b, MDB_route_map_get(&ctx, 1));
+    EXPECT_EQ(nullptr, MDB_route_map_get(&ctx, 2));
+    EXPECT_EQ(&b, MDB_route_map_find(&ctx, b.map_id));
+    MDB_rte_map_type other = b;
+    other.map_id += 100;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_add_map(&ctx, &other, &n)) << "the table is full";
+    // Node ids that do not fit in id_bits.
+    MDB_search_ctx_type narrow;
+    narrow.maps = table;
+    narrow.max_maps = 2;
+    narrow.id_bits = 4;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_add_map(&narrow, &a, &n));
+}
+
+} // namespace
