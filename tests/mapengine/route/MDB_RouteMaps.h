@@ -98,7 +98,9 @@ public:
             support::BuildMap(d).InstallInto(*r->image);
             r->opened = MDB_open_map(&r->map, d.name.c_str(), nullptr, support::MemImage_t::Location(r->image));
             EXPECT_EQ(MDB_OK, r->opened) << m.name;
-            if (r->opened == MDB_OK) EXPECT_EQ(MDB_OK, MDB_open_route_map(&r->map, &r->slot, false, false));
+            if (r->opened == MDB_OK) {
+                EXPECT_EQ(MDB_OK, MDB_open_route_map(&r->map, &r->slot, false, false));
+            }
             for (std::uint32_t road = 0; road < m.roadOffsets.size(); ++road)
                 if (m.roadOffsets[road] != kRnNone) r->roadOfOffset[m.roadOffsets[road]] = road;
             maps_.push_back(std::move(r));
