@@ -82,29 +82,11 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     info->own = count;
     // A node on a map edge continues in every neighbouring map that has it as a boundary node.
     if (info->node.flags & MDB_NODE_BOUNDARY) {
-        for (std::uint16_t m = 0; m < ctx->map_count && count < kSearchLinks; ++m) {
-            if (m == map_no) continue;
-            MDB_rte_map_type* other = ctx->maps[m];
-            if (!other || !other->map || other->map->nod.boundary_rec_size == 0) continue;
-            std::uint8_t inside = 0;
-            MDB_point_in_box(&other->bounds, &info->node.pos, &inside);
-            if (!inside) continue;
-            std::int32_t twin = -1;
-            if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(info->node.pos.lon),
-                                       static_cast<std::uint32_t>(info->node.pos.lat), &twin, min_level) != MDB_OK)
-                continue;
-            if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) continue;
-            MDB_link_type l;
-            l.target = static_cast<std::uint32_t>(twin);
-            l.road = MDB_ROUTE_NO_ROAD;
-            l.length = 0;
-            l.road_index = 255;
-            l.flags = (static_cast<std::uint32_t>(min_level) << MDB_LINK_LEVEL_SHIFT) |
-                      (static_cast<std::uint32_t>(min_level) << MDB_LINK_ROAD_LEVEL_SHIFT);
-            info->links[count] = l;
-            info->link_map[count] = m;
-            ++count;
-        }
+        int appended = 0;
+        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->links + count,
+                                          info->link_map + count, kSearchLinks - count, &appended);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        count += appended;
     }
     info->count = count;
     info->ban_count = 0;
@@ -493,6 +475,37 @@ std::size_t searchAlign(std::size_t v)
 
 } // namespace
 
+int MDB_cross_map_edge(MDB_search_ctx_type* ctx, std::uint16_t map_no, const MDB_position_type* pos, int level,
+                       MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
+{
+    if (count) *count = 0;
+    if (!ctx || !pos || !links || !link_maps || !count) return MDB_BAD_DATA;
+    for (std::uint16_t m = 0; m < ctx->map_count && *count < room; ++m) {
+        if (m == map_no) continue;
+        MDB_rte_map_type* other = ctx->maps[m];
+        if (!other || !other->map || other->map->nod.boundary_rec_size == 0) continue;
+        std::uint8_t inside = 0;
+        MDB_point_in_box(&other->bounds, pos, &inside);
+        if (!inside) continue;
+        std::int32_t twin = -1;
+        if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(pos->lon), static_cast<std::uint32_t>(pos->lat), &twin,
+                                   level) != MDB_OK)
+            continue;
+        if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) continue;
+        MDB_link_type l;
+        l.target = static_cast<std::uint32_t>(twin);
+        l.road = MDB_ROUTE_NO_ROAD;
+        l.length = 0;
+        l.road_index = 255;
+        l.flags = (static_cast<std::uint32_t>(level) << MDB_LINK_LEVEL_SHIFT) |
+                  (static_cast<std::uint32_t>(level) << MDB_LINK_ROAD_LEVEL_SHIFT);
+        links[*count] = l;
+        link_maps[*count] = m;
+        ++*count;
+    }
+    return *count ? MDB_OK : MDB_NOT_FOUND;
+}
+
 int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uint16_t* number)
 {
     if (!ctx || !slot || !slot->map || !number) return MDB_BAD_DATA;
@@ -557,7 +570,8 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
         }
     }
     delete run;
-    if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_NO_ROOM;  // a meeting exists but may not be the best
+    // Out of work area with a meeting found: the route of the best meeting so far.
+    if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_OK;
     if (st != MDB_OK) return st;
     return ctx->best.cost == kSearchInf ? MDB_NOT_FOUND : MDB_OK;
 }

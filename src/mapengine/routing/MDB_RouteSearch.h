@@ -136,8 +136,16 @@ MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t numb
 // The slot of a map id (null when none).
 MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id);
 
-// Runs the search between the two sides' origins. 0 with a meeting in ctx->best, 3 no route,
-// 2 out of work area, 1 cancelled or bad data.
+// Continues the search at a boundary node (at pos in map map_no) in the other maps of the table
+// whose box holds it and whose boundary-node table has it: one link record per such map
+// (target the twin node, length 0, road none, road index 255, the level in both level fields)
+// with its map number in link_maps, at most room. 3 when no map continues it.
+int MDB_cross_map_edge(MDB_search_ctx_type* ctx, std::uint16_t map_no, const MDB_position_type* pos, int level,
+                       MDB_link_type* links, std::uint16_t* link_maps, int room, int* count);
+
+// Runs the search between the two sides' origins. 0 with a meeting in ctx->best (also when the
+// work area ran out after the first meeting: the best one so far), 3 no route, 2 out of work
+// area without a meeting, 1 cancelled or bad data.
 int MDB_route_search(MDB_search_ctx_type* ctx);
 
 // One driver run: lays out the work area (context, map table of the two slots and the further
