@@ -11,6 +11,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -194,10 +195,32 @@ bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type&
     return false;
 }
 
+// The potential at a position: half the difference of the lower bounds to the end and from
+// the start.
+double searchBound(const MDB_search_ctx_type* ctx, const MDB_position_type& a, const MDB_position_type& b)
+{
+    const double dlat = static_cast<double>(a.lat) - b.lat;
+    const double dlon = (static_cast<double>(a.lon) - b.lon) * ctx->pot_cos;
+    return std::sqrt(dlat * dlat + dlon * dlon) * ctx->cost_per_unit;
+}
+
+double searchPotential(const MDB_search_ctx_type* ctx, const MDB_position_type& p)
+{
+    if (ctx->cost_per_unit <= 0) return 0;
+    return (searchBound(ctx, p, ctx->side[1].origin->pos) - searchBound(ctx, ctx->side[0].origin->pos, p)) / 2;
+}
+
+// The key of a state of side s at a position.
+double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, const MDB_position_type& p)
+{
+    const double pot = searchPotential(ctx, p);
+    return static_cast<double>(cost) + (s == 0 ? pot : -pot);
+}
+
 // Heap of open states.
 bool searchHeapLess(const MDB_search_node_type& a, const MDB_search_node_type& b)
 {
-    return a.cost < b.cost;
+    return a.key < b.key;
 }
 
 bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
@@ -232,9 +255,11 @@ MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
     return top;
 }
 
-std::uint32_t searchTop(const MDB_search_side_type& s)
+constexpr double kSearchNoKey = 1e300;
+
+double searchTop(const MDB_search_side_type& s)
 {
-    return s.heap_count ? s.heap[0].cost : kSearchInf;
+    return s.heap_count ? s.heap[0].key : kSearchNoKey;
 }
 
 struct SearchRun_t {
@@ -332,6 +357,7 @@ struct SearchRun_t {
         ++side.settled;
         ++side.settled_all;
         side.last_cost = n.cost;
+        if (side.first_key < 0) side.first_key = n.key;
         if (ctx->stats) {
             ++ctx->stats->settled;
             ctx->stats->closed_used = ctx->closed_count;
@@ -406,6 +432,15 @@ struct SearchRun_t {
             }
             const std::uint32_t newCost = searchAdd(cost, 0);
             if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
+            // The target's position for its key (its header only).
+            MDB_position_type at = here.node.pos;
+            if (ctx->cost_per_unit > 0 && !appended) {
+                MDB_node_type tn;
+                MDB_node_query_type tq;
+                tq.id = static_cast<std::int32_t>(l.target);
+                if (MDB_node_read_core(here.slot, &tn, &tq) == MDB_OK) at = tn.pos;
+                else continue;  // an unreadable target leads nowhere
+            }
             MDB_search_node_type m;
             m.node = target;
             m.prev = n.node;
@@ -421,6 +456,7 @@ struct SearchRun_t {
             m.class_byte = l.class_byte;
             m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
                                                  ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
+            m.key = searchKey(ctx, s, newCost, at);
             if (!searchHeapPush(side, m)) return MDB_NO_ROOM;
             if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
             if (appended && ctx->stats) ++ctx->stats->crossings;
@@ -462,6 +498,12 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         n.length = metres;
         n.flags = static_cast<std::uint16_t>((s == kSearchForward ? 8 : 0) | (end == 1 ? 0x100 : 0));
         n.road = MDB_ROUTE_NO_ROAD;
+        MDB_node_type on;
+        MDB_node_query_type oq;
+        oq.id = node;
+        MDB_position_type at = p.pos;
+        if (ctx->cost_per_unit > 0 && MDB_node_read_core(MDB_route_map_get(ctx, side.origin_map), &on, &oq) == MDB_OK) at = on.pos;
+        n.key = searchKey(ctx, s, n.cost, at);
         if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
         any = true;
     }
@@ -548,16 +590,18 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
     while (st == MDB_OK) {
-        const std::uint32_t tf = searchTop(ctx->side[0]), tb = searchTop(ctx->side[1]);
-        if (tf == kSearchInf && tb == kSearchInf) break;
+        const double tf = searchTop(ctx->side[0]), tb = searchTop(ctx->side[1]);
+        if (tf == kSearchNoKey && tb == kSearchNoKey) break;
         if (ctx->best.cost != kSearchInf) {
-            // With one side exhausted, every state it reaches is settled: the other side goes on
-            // until its states cost at least the best meeting.
-            if (tf == kSearchInf) {
-                if (tb >= ctx->best.cost) break;
-            } else if (tb == kSearchInf) {
-                if (tf >= ctx->best.cost) break;
-            } else if (std::uint64_t{tf} + tb >= ctx->best.cost) {
+            // Keys of the two sides add up to the cost of a path through them. With one side
+            // exhausted, every state it reaches is settled: the other side goes on until its
+            // keys with the first key of the exhausted side reach the best meeting.
+            const double best = ctx->best.cost;
+            if (tf == kSearchNoKey) {
+                if (tb + std::max(ctx->side[0].first_key, -1e299) >= best) break;
+            } else if (tb == kSearchNoKey) {
+                if (tf + std::max(ctx->side[1].first_key, -1e299) >= best) break;
+            } else if (tf + tb >= best) {
                 break;
             }
         }
@@ -692,6 +736,16 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         stats->memory[0] = static_cast<std::uint32_t>(skip + searchAlign(sizeof(MDB_search_ctx_type)) + 2 * std::size_t{buckets} * 4);
         stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{heapRoom} * sizeof(MDB_search_node_type));
         stats->memory[2] = static_cast<std::uint32_t>(std::size_t{closedRoom} * sizeof(MDB_closed_node_type));
+    }
+    // Potentials: lower bounds of the cost between two positions, from a planar distance with
+    // the smallest cosine of the two ends' latitudes (widened by a tenth of a radian of
+    // latitude), nine tenths of it, over the fastest speed in the time mode.
+    {
+        const double toRad = 3.14159265358979323846 / 2147483648.0;
+        const double far = std::max(std::fabs(start_pos->pos.lat * toRad), std::fabs(end_pos->pos.lat * toRad)) + 0.1;
+        ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
+        const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.9;
+        ctx->cost_per_unit = c.fastest ? metresPerUnit / 70.0 : metresPerUnit;  // 70 m/s: 252 km/h
     }
     ctx->side[0].origin = start_pos;
     ctx->side[0].origin_map = startMap;

@@ -39,6 +39,7 @@ struct MDB_search_node_type {
     std::uint32_t length = 0;             // metres of the arriving link
     std::uint32_t link_flags = 0;         // of the arriving link
     std::uint8_t class_byte = 0;          // of the arriving link
+    double key = 0;                       // cost plus the side's potential at the node (heap order)
 };
 
 // A settled search state.
@@ -77,6 +78,7 @@ struct MDB_search_side_type {
     std::uint32_t settled_all = 0;
     std::uint32_t reach = 0;               // metres: the farthest settled state from the origin
     std::uint32_t last_cost = 0;
+    double first_key = -1;                 // the key of the first state settled (-1 none yet)
 };
 
 // Statistics of a driver run.
@@ -126,6 +128,12 @@ struct MDB_search_ctx_type {
     std::uintptr_t progress_data = 0;
     std::uint32_t steps = 0;
     std::uint8_t level_cap = 7;  // the highest level a side may climb to in this run
+    // The potentials that steer both sides towards each other: half the difference of lower
+    // bounds of the cost to the end and from the start (the same for both sides, so that the
+    // search stays exact). Lower bound: a planar distance with the cosine of the latitude
+    // farthest from the equator, times cost_per_unit.
+    double cost_per_unit = 0;    // cost units per semicircle of that distance; 0: no potentials
+    double pot_cos = 1;
 };
 
 // Enters a slot into the calculation's map table: the number of a slot with the same map id, or
