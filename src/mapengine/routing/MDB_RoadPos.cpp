@@ -108,8 +108,25 @@ bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_wo
 int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
 {
     if (work->indexed == slot->map && work->indexed_id == slot->map_id) return MDB_OK;
+    // The current index is kept; one kept for this map becomes current.
+    if (work->indexed) {
+        MDB_road_index_type old;
+        old.map = work->indexed;
+        old.map_id = work->indexed_id;
+        old.links.swap(work->links);
+        if (work->kept.size() >= 32) work->kept.erase(work->kept.begin());
+        work->kept.push_back(std::move(old));
+    }
     work->links.clear();
     work->indexed = nullptr;
+    for (std::size_t i = 0; i < work->kept.size(); ++i)
+        if (work->kept[i].map == slot->map && work->kept[i].map_id == slot->map_id) {
+            work->links.swap(work->kept[i].links);
+            work->kept.erase(work->kept.begin() + static_cast<std::ptrdiff_t>(i));
+            work->indexed = slot->map;
+            work->indexed_id = slot->map_id;
+            return MDB_OK;
+        }
     MDB_map_type* map = slot->map;
     const MDB_nod_info_type& nod = map->nod;
     const unsigned shift = nod.node_shift & 31;

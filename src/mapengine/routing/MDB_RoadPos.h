@@ -75,12 +75,23 @@ struct MDB_road_link_ref_type {
     MDB_position_type b{0, 0};
 };
 
-// Working storage of the road finder: the links of the last map it indexed (found by reading
-// the nodes of every routing record in order and every node their links reach).
+// The links of one indexed map.
+struct MDB_road_index_type {
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::vector<MDB_road_link_ref_type> links;
+};
+
+// Working storage of the road finder: the links of the map it indexed last (found by reading
+// the nodes of every routing record in order and every node their links reach), and those of
+// the maps before it (up to 32), so that finding road positions in several maps in turn reads
+// each map once. Indexes are known by per-map record and map id: a record that closes while
+// the work record lives must have its index dropped (clear the work record).
 struct MDB_line_work_type {
     const MDB_map_type* indexed = nullptr;
     std::uint32_t indexed_id = 0;
     std::vector<MDB_road_link_ref_type> links;
+    std::vector<MDB_road_index_type> kept;
 };
 
 // Heading from a to b in 1/256 circle (0 north, 64 east); 0 for equal positions.
