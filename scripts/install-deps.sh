@@ -40,6 +40,10 @@ packages=(
   # Elevation rasters (GeoTIFF) read by velmor-mapgen.
   libgdal-dev
   # --- end
+  # --- r15b
+  # The route benchmark's independent peer (its database built from the same extract).
+  routino libroutino-dev
+  # --- end
 )
 
 missing=()

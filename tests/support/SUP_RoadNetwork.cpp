@@ -462,7 +462,195 @@ struct RnEncoder_t {
     void PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t to, const RnRecord_t& rec) const;
     std::uint32_t CompactLength(const RnLink_t& link) const;
     void Write();
+    // The classic node groups.
+    Bytes_t ClassicNode(std::uint32_t n, const RnRecord_t& rec, std::uint32_t group, std::uint32_t groupIndex) const;
+    Bytes_t ClassicGroup(const RnRecord_t& rec) const;
+    void WriteClassic();
+    void WriteBoundary(Bytes_t& nod) const;
 };
+
+constexpr unsigned kRnClassicGroupShift = 8;
+constexpr std::uint32_t kRnClassicRoadSize = 5;
+
+// Link length units of the classic format: 256 semicircles.
+std::uint32_t RnClassicUnits(std::uint32_t metres)
+{
+    const double units = std::round(metres * 16777216.0 / kRnCircumference);
+    return static_cast<std::uint32_t>(std::max(1.0, units));
+}
+
+Bytes_t RnEncoder_t::ClassicNode(std::uint32_t n, const RnRecord_t& rec, std::uint32_t group, std::uint32_t groupIndex) const
+{
+    const RnNode_t& node = map.nodes[n];
+    const std::uint32_t self = sizing ? 0 : static_cast<std::uint32_t>(node.id);
+    Bytes_t b;
+    const std::int64_t d = sizing ? 0 : std::int64_t{groupIndex} - (self >> kRnClassicGroupShift) - 1;
+    if (d < 0 || d > 255) throw std::out_of_range("a node too far from its group");
+    b.push_back(static_cast<std::uint8_t>(d));
+    std::uint8_t level = 0;
+    for (std::uint32_t l : linksAt[n]) level = std::max(level, net.roads[map.links[l].road].level);
+    std::uint8_t flags = static_cast<std::uint8_t>((level & 7) | 0x20 | (linksAt[n].empty() ? 0 : 0x40));
+    if (node.boundary) flags |= 0x08;
+    if (!bansAt[n].empty()) flags |= 0x10;
+    b.push_back(flags);
+    const std::int64_t dlon = node.pos.lon - rec.lon, dlat = node.pos.lat - rec.lat;
+    if (dlon < -32768 || dlon > 32767 || dlat < -32768 || dlat > 32767) throw std::out_of_range("a node far from its group's base");
+    PutLe(b, b.size(), static_cast<std::uint32_t>(dlon) & 0xFFFF, 2);
+    PutLe(b, b.size(), static_cast<std::uint32_t>(dlat) & 0xFFFF, 2);
+    for (std::size_t k = 0; k < linksAt[n].size(); ++k) {
+        const RnLink_t& link = map.links[linksAt[n][k]];
+        const RnRoad_t& road = net.roads[link.road];
+        if (k > 0) {
+            const RnLink_t& prev = map.links[linksAt[n][k - 1]];
+            if (prev.road == link.road && prev.forward == link.forward)
+                throw std::out_of_range("two links of one road in one direction at a node");
+        }
+        std::uint32_t w = (road.level & 7u) | (link.forward ? 0x40u : 0u) | (k > 0 ? 0x80u : 0u);
+        if (k + 1 == linksAt[n].size()) w |= 0x8000;
+        Bytes_t target;
+        if (recordOf[link.to] != group) {
+            const std::uint32_t fi = rec.FarIndex(link.to);
+            w |= 0x4000u | (std::min<std::uint32_t>(fi, 63) << 8);
+            if (fi >= 63) target.push_back(static_cast<std::uint8_t>(fi));
+        } else {
+            const std::int64_t rel = sizing ? 0 : std::int64_t{map.nodes[link.to].id} - self;
+            if (rel < -8192 || rel > 8191) throw std::out_of_range("a group too large for relative targets");
+            const std::uint32_t v = static_cast<std::uint32_t>(rel) & 0x3FFF;
+            w |= (v >> 8) << 8;
+            target.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        }
+        const std::uint32_t u = RnClassicUnits(link.metres);
+        Bytes_t length;
+        bool headingBytes = false;
+        if (u <= 1023) {
+            w |= ((u >> 8) & 3) << 3;
+            length.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        } else if (u <= 16383) {
+            w |= 0x38;
+            length.push_back(static_cast<std::uint8_t>(0x80 | (u & 63)));
+            length.push_back(static_cast<std::uint8_t>(u >> 6));
+        } else {
+            if ((u >> 6) > 0xFFFF) throw std::out_of_range("a classic link too long");
+            w |= 0x38;
+            length.push_back(static_cast<std::uint8_t>(0xC0 | (u & 63)));
+            PutLe(length, length.size(), u >> 6, 2);
+            headingBytes = true;
+        }
+        PutLe(b, b.size(), w, 2);
+        b.insert(b.end(), target.begin(), target.end());
+        b.push_back(static_cast<std::uint8_t>(rec.RoadIndex(link.road)));
+        b.insert(b.end(), length.begin(), length.end());
+        b.push_back(link.heading);  // the first entry's bit 7 is clear: whole heading bytes
+        if (headingBytes) {
+            b.push_back(31);  // straightness 248, the start heading follows
+            b.push_back(link.heading);
+        }
+    }
+    if (!bansAt[n].empty()) {
+        // Indexes into the group's restriction table (11 bytes a ban, in node order).
+        std::uint32_t before = 0;
+        for (std::uint32_t m : rec.nodes) {
+            if (m == n) break;
+            before += static_cast<std::uint32_t>(bansAt[m].size());
+        }
+        std::uint32_t total = 0;
+        for (std::uint32_t m : rec.nodes) total += static_cast<std::uint32_t>(bansAt[m].size());
+        const std::uint32_t length = 11 * total;
+        const unsigned width = length < 128 ? 1 : length < 32767 ? 2 : 3;
+        for (std::size_t k = 0; k < bansAt[n].size(); ++k) {
+            std::uint32_t v = 11 * (before + static_cast<std::uint32_t>(k));
+            if (k + 1 == bansAt[n].size()) v |= 1u << (8 * width - 1);
+            PutLe(b, b.size(), v, width);
+        }
+    }
+    return b;
+}
+
+Bytes_t RnEncoder_t::ClassicGroup(const RnRecord_t& rec) const
+{
+    Bytes_t table;
+    for (std::uint32_t n : rec.nodes)
+        for (const RnBan_t& ban : bansAt[n]) {
+            PutLe(table, table.size(), 7u | (2u << 13), 3);
+            for (std::uint32_t x : {ban.before, n, ban.after}) PutLe(table, table.size(), rec.FarIndex(x), 2);
+            table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.from)));
+            table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.to)));
+        }
+    const std::uint32_t length = static_cast<std::uint32_t>(table.size());
+    const unsigned width = length == 0 ? 0 : length < 256 ? 1 : length < 65536 ? 2 : 3;
+    Bytes_t b;
+    b.push_back(static_cast<std::uint8_t>(width));
+    PutLe(b, b.size(), static_cast<std::uint32_t>(rec.lon) & 0xFFFFFF, 3);
+    PutLe(b, b.size(), static_cast<std::uint32_t>(rec.lat) & 0x7FFFFF, 3);
+    b.push_back(static_cast<std::uint8_t>(rec.roads.size()));
+    b.push_back(static_cast<std::uint8_t>(rec.far.size()));
+    for (std::uint32_t r : rec.roads) {
+        const RnRoad_t& road = net.roads[r];
+        const std::uint32_t ref = map.roadOffsets.at(r);
+        if (ref >= (1u << 22)) throw std::out_of_range("a NET offset beyond 22 bits");
+        PutLe(b, b.size(), ref, 3);
+        b.push_back(static_cast<std::uint8_t>((road.roadClass & 7) | (road.oneWay ? 8 : 0) | (road.level & 7) << 4 | (road.toll ? 0x80 : 0)));
+        b.push_back(static_cast<std::uint8_t>(road.speed & 7));
+    }
+    for (std::uint32_t x : rec.far) PutLe(b, b.size(), sizing ? 0u : static_cast<std::uint32_t>(map.nodes[x].id), 3);
+    if (width) PutLe(b, b.size(), length, width);
+    b.insert(b.end(), table.begin(), table.end());
+    return b;
+}
+
+void RnEncoder_t::WriteClassic()
+{
+    const std::uint32_t align = 1u << kRnClassicGroupShift;
+    Bytes_t section;
+    std::vector<std::uint32_t> groupAt(records.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        sizing = pass == 0;
+        section.clear();
+        for (std::size_t g = 0; g < records.size(); ++g) {
+            // The group's start follows its nodes: their sizes first.
+            std::uint32_t at = static_cast<std::uint32_t>(section.size());
+            if (sizing) {
+                for (std::uint32_t n : records[g].nodes) {
+                    map.nodes[n].id = static_cast<std::int32_t>(at);
+                    at += static_cast<std::uint32_t>(ClassicNode(n, records[g], static_cast<std::uint32_t>(g), 0).size());
+                }
+                groupAt[g] = (at + align - 1) & ~(align - 1);
+                if (groupAt[g] == at && at == section.size()) groupAt[g] += align;  // a group after no node
+                section.resize(groupAt[g], 0);
+                const Bytes_t head = ClassicGroup(records[g]);
+                section.insert(section.end(), head.begin(), head.end());
+                section.resize((section.size() + align - 1) & ~std::size_t{align - 1}, 0);
+                continue;
+            }
+            for (std::uint32_t n : records[g].nodes) {
+                if (section.size() != static_cast<std::size_t>(map.nodes[n].id)) throw std::logic_error("classic node moved");
+                const Bytes_t b = ClassicNode(n, records[g], static_cast<std::uint32_t>(g), groupAt[g] >> kRnClassicGroupShift);
+                section.insert(section.end(), b.begin(), b.end());
+            }
+            section.resize(groupAt[g], 0);
+            const Bytes_t head = ClassicGroup(records[g]);
+            section.insert(section.end(), head.begin(), head.end());
+            section.resize((section.size() + align - 1) & ~std::size_t{align - 1}, 0);
+        }
+    }
+    if (section.empty()) section.assign(align, 0);
+    if (section.size() > 0xFFFFFF) throw std::out_of_range("classic section beyond 24-bit node ids");
+    Bytes_t nod = SubfileHeader("NOD", 0x7F);
+    PutLe(nod, 0x1D, kRnNodFlags & ~(7u << 5), 4);  // length shift 0
+    nod[0x21] = static_cast<std::uint8_t>(kRnClassicGroupShift);
+    nod[0x22] = 0;
+    PutLe(nod, 0x23, kRnClassicRoadSize, 2);
+    nod.resize(kRnSection, 0);
+    nod.insert(nod.end(), section.begin(), section.end());
+    PutLe(nod, 0x15, kRnSection, 4);
+    PutLe(nod, 0x19, static_cast<std::uint32_t>(section.size()), 4);
+    PutLe(nod, 0x67, 0, 4);
+    PutLe(nod, 0x6B, 0, 4);
+    WriteBoundary(nod);
+    map.nod = std::move(nod);
+    map.records = static_cast<std::uint32_t>(records.size());
+}
+
 
 void RnEncoder_t::Prepare()
 {
@@ -763,6 +951,10 @@ void RnEncoder_t::Write()
 
     Prepare();
     Group();
+    if (enc.classic) {
+        WriteClassic();
+        return;
+    }
     // Node ids are their offsets in the node section; sizes do not depend on them.
     std::vector<Bytes_t> recordBytes(records.size());
     std::uint32_t at = 0;
@@ -813,6 +1005,15 @@ void RnEncoder_t::Write()
     PutLe(nod, 0x79, 4, 2);
     PutLe(nod, 0x7B, 3, 4);
     for (std::uint32_t e : ends) PutLe(nod, nod.size(), e, 4);
+    WriteBoundary(nod);
+    map.nod = std::move(nod);
+    map.records = static_cast<std::uint32_t>(records.size());
+}
+
+} // namespace
+
+void RnEncoder_t::WriteBoundary(Bytes_t& nod) const
+{
     // Boundary nodes, sorted by longitude then latitude.
     std::vector<std::uint32_t> boundary;
     for (std::uint32_t n = 0; n < map.nodes.size(); ++n)
@@ -833,11 +1034,12 @@ void RnEncoder_t::Write()
             PutLe(nod, nod.size(), static_cast<std::uint32_t>(map.nodes[n].id), 3);
         }
     }
-    map.nod = std::move(nod);
-    map.records = static_cast<std::uint32_t>(records.size());
 }
 
-} // namespace
+std::uint32_t RnClassicMetres(std::uint32_t metres)
+{
+    return static_cast<std::uint32_t>((std::uint64_t{RnClassicUnits(metres)} * 256 * 40076594u) >> 32);
+}
 
 void EncodeRoadMap(const RoadNetwork_t& net, RnMap_t& map, const RnEncoding_t& encoding)
 {

@@ -148,7 +148,17 @@ struct RnEncoding_t {
     // road's direction takes its length and road from the link back. Such a map holds at most
     // 255 roads, one forward link per road at a node and one backward link to each neighbour.
     bool compact = false;
+    // The classic node format instead of the node section: node groups (group shift 8, a
+    // group's header after its nodes), nodes with 16-bit position offsets and classic link
+    // lists (a whole heading byte per link, lengths in units of 256 semicircles, so that a
+    // link's metres are rounded to about 2.4 m), road-table entries of 5 bytes (22-bit NET
+    // reference; road flags: class, one-way, level, toll; speed code) and the turn bans as
+    // kind 7 records of the group's restriction table, listed after the via node's links.
+    bool classic = false;
 };
+
+// The metres a classic link list gives for a link of the given metres.
+std::uint32_t RnClassicMetres(std::uint32_t metres);
 void EncodeRoadMap(const RoadNetwork_t& net, RnMap_t& map, const RnEncoding_t& encoding);
 
 // The NOD bits of one link-list length in coded units: the 4-bit prefix and its value bits.

@@ -1,5 +1,6 @@
 // velmor-mapgen: makes a routable map product from an OpenStreetMap extract.
 
+#include "MapgenCountry.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
@@ -15,12 +16,16 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: velmor-mapgen [options] EXTRACT DIR\n"
+                 "       velmor-mapgen [options] --country TOWNSxTOWNSxSTREETS DIR\n"
                  "  Makes a map product (map images, product file, registry) in DIR from an\n"
                  "  OpenStreetMap extract (.osm, .osm.bz2, .osm.pbf).\n"
                  "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
                  "  --compact          compact link lists in the routing data\n"
-                 "  --dem RASTER       elevations from a raster in longitude and latitude (GeoTIFF)\n";
+                 "  --dem RASTER       elevations from a raster in longitude and latitude (GeoTIFF)\n"
+                 "  --country SIZE     a generated country instead of an extract: towns of street\n"
+                 "                     grids joined by main roads and motorways (16x16x63: about\n"
+                 "                     a million junctions)\n";
     return 2;
 }
 
@@ -42,6 +47,8 @@ int main(int argc, char** argv)
 {
     mapgen::Options_t options;
     std::string input;
+    bool country = false;
+    support::CountryOptions_t countryOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--name" && i + 1 < argc) {
@@ -50,11 +57,14 @@ int main(int argc, char** argv)
             if (!ParseGrid(argv[++i], options)) return Usage();
         } else if (a == "--dem" && i + 1 < argc) {
             options.demRaster = argv[++i];
+        } else if (a == "--country" && i + 1 < argc) {
+            if (!mapgen::ParseCountry(argv[++i], countryOptions)) return Usage();
+            country = true;
         } else if (a == "--compact") {
             options.compact = true;
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
-        } else if (input.empty()) {
+        } else if (input.empty() && !country) {
             input = a;
         } else if (options.folder.empty()) {
             options.folder = a;
@@ -62,10 +72,10 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (input.empty() || options.folder.empty()) return Usage();
+    if ((input.empty() && !country) || options.folder.empty()) return Usage();
     try {
         const auto start = std::chrono::steady_clock::now();
-        const mapgen::Extract_t extract = mapgen::ReadOsm(input);
+        const mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
         const auto read = std::chrono::steady_clock::now();
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
         const auto done = std::chrono::steady_clock::now();
@@ -89,8 +99,8 @@ int main(int argc, char** argv)
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
                       << " points, " << m.lines << " lines, " << m.areas << " areas"
                       << (m.demBytes ? ", DEM " + std::to_string(m.demBytes) + " bytes" : std::string()) << "\n";
-        std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n"
-                  << "  " << mapgen::kAttribution << "\n";
+        std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n";
+        if (!country) std::cout << "  " << mapgen::kAttribution << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmor-mapgen: " << e.what() << "\n";
