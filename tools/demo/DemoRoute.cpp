@@ -12,6 +12,7 @@
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_Maneuver.h"
+#include "mapengine/routing/MDB_RouteCalc.h"
 #include "mapengine/routing/MDB_RouteSearch.h"
 #include "mapengine/routing/MDB_ULine.h"
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -377,6 +379,27 @@ std::string RouteClock(std::uint32_t seconds)
     return text;
 }
 
+// Offers the calculation every opened map.
+struct RouteSupply_t {
+    RouteMaps_t* maps;
+    std::size_t next;
+};
+
+int RouteSupplyMaps(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*, const MDB_rte_cfg_type*,
+                    std::uintptr_t user)
+{
+    auto* s = reinterpret_cast<RouteSupply_t*>(user);
+    if (first) s->next = 0;
+    while (s->next < s->maps->maps.size()) {
+        MDB_map_type& m = *s->maps->maps[s->next++];
+        *entry = MDB_route_map_entry_type{};
+        entry->location = m.location;
+        std::memcpy(entry->name, m.name, sizeof entry->name);
+        if (MDB_get_map_info(&m, &entry->info, 0, nullptr) == MDB_OK) return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 std::vector<std::string> InstalledImages(const std::string& folder, std::vector<std::string>* copyrights)
@@ -410,21 +433,44 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
     RouteOpen(images, maps);
     const MDB_position_type from{RouteToSemicircles(lat1), RouteToSemicircles(lon1)};
     const MDB_position_type to{RouteToSemicircles(lat2), RouteToSemicircles(lon2)};
-    MDB_road_pos_type a, b;
-    const int sa = RoutePlace(maps, from, true, &a);
-    if (sa < 0) throw ShowError_t("No road near the start");
-    const int sb = RoutePlace(maps, to, false, &b);
-    if (sb < 0) throw ShowError_t("No road near the end");
-    std::vector<MDB_rte_map_type*> more;
-    for (auto& s : maps.slots) more.push_back(s.get());
     std::vector<std::uint8_t> buffer(kRouteWorkBuffer);
     MDB_rte_cfg_type cfg;
     cfg.fastest = fastest ? 1 : 0;
+    MDB_road_pos_type a, b;
     MDB_route_result_type* result = nullptr;
-    const int st = MDB_route_driver(maps.slots[sa].get(), &a, maps.slots[sb].get(), &b, more.data(), static_cast<int>(more.size()),
-                                    buffer.data(), buffer.size(), &cfg, nullptr, nullptr, 0, &result);
-    if (st == MDB_NOT_FOUND) throw ShowError_t("No route joins the two positions");
-    if (st == MDB_NO_ROOM) throw ShowError_t("The route needs more than the work buffer of 4 MB");
+    // The whole calculation first; where its road finder places no end, the ends go onto the
+    // nearest routing nodes found here and its search driver runs between them.
+    RouteSupply_t supply{&maps, 0};
+    MDB_route_req_type req;
+    req.start = from;
+    req.end = to;
+    req.search_radius = 2000;
+    req.work_buffer = buffer.data();
+    req.work_size = static_cast<std::uint32_t>(buffer.size());
+    req.cfg = &cfg;
+    req.map_supply = RouteSupplyMaps;
+    req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+    int st = MDB_calc_route(&req);
+    if (st == MDB_OK) {
+        result = req.result;
+        a = req.start_pos;
+        b = req.end_pos;
+    } else if (st == MDB_NO_START_ROAD || st == MDB_NO_END_ROAD) {
+        cfg = MDB_rte_cfg_type();
+        cfg.fastest = fastest ? 1 : 0;
+        const int sa = RoutePlace(maps, from, true, &a);
+        if (sa < 0) throw ShowError_t("No road near the start");
+        const int sb = RoutePlace(maps, to, false, &b);
+        if (sb < 0) throw ShowError_t("No road near the end");
+        std::vector<MDB_rte_map_type*> more;
+        for (auto& slot : maps.slots) more.push_back(slot.get());
+        st = MDB_route_driver(maps.slots[sa].get(), &a, maps.slots[sb].get(), &b, more.data(), static_cast<int>(more.size()),
+                              buffer.data(), buffer.size(), &cfg, nullptr, nullptr, 0, &result);
+        if (st == MDB_NOT_FOUND) st = MDB_NO_ROUTE;
+        if (st == MDB_NO_ROOM) st = MDB_ROUTE_NO_ROOM;
+    }
+    if (st == MDB_NO_ROUTE) throw ShowError_t("No route joins the two positions");
+    if (st == MDB_ROUTE_NO_ROOM) throw ShowError_t("The route needs more than the work buffer of 4 MB");
     if (st != MDB_OK || !result) throw ShowError_t("The route calculation failed (engine status " + std::to_string(st) + ")");
     const std::size_t room = buffer.size() - static_cast<std::size_t>(reinterpret_cast<std::uint8_t*>(result) - buffer.data());
     const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, room);
