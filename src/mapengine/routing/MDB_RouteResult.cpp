@@ -2,6 +2,10 @@
 
 #include "mapengine/routing/MDB_RouteResult.h"
 
+#include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/routing/MDB_Maneuver.h"
+
 #include <cstring>
 
 namespace {
@@ -15,6 +19,67 @@ bool routeResultFits(const MDB_route_result_type* r, std::size_t size)
         return false;
     if (r->recs_offset < sizeof(MDB_route_result_type) || r->recs_offset + recs > size) return false;
     return true;
+}
+
+const MDB_rte_map_type* routeResultSlot(const MDB_rte_map_type* const* slots, int count, std::uint32_t map_id)
+{
+    for (int i = 0; i < count; ++i)
+        if (slots[i] && slots[i]->map_id == map_id) return slots[i];
+    return nullptr;
+}
+
+int routeResultKind(MDB_map_type* map, std::uint32_t road)
+{
+    MDB_link_type l;
+    l.road = road;
+    int kind = 0;
+    return MDB_link_road_kind(map, &l, &kind) == MDB_OK ? kind : 0;
+}
+
+std::uint32_t routeResultFirstLabel(MDB_map_type* map, std::uint32_t road)
+{
+    MDB_ulnk_hdr_type rec;
+    if (road == MDB_ROUTE_NO_ROAD || MDB_road_get(map, static_cast<std::int32_t>(road), &rec) != MDB_OK || rec.label_count == 0)
+        return 0;
+    return static_cast<std::uint32_t>(rec.labels[0]);
+}
+
+// The manoeuvre code at record i, arriving by record i - 1's road, from the node's description.
+int routeResultManeuver(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_node_rec_type* recs,
+                        std::uint32_t i, int previous)
+{
+    const MDB_route_node_rec_type& r = recs[i];
+    const MDB_route_node_rec_type& p = recs[i - 1];
+    const std::uint32_t inRoad = MDB_route_rec_road(p), outRoad = MDB_route_rec_road(r);
+    if (!slot || !slot->map || inRoad == MDB_ROUTE_NO_ROAD || outRoad == MDB_ROUTE_NO_ROAD) return MDB_MAN_NONE;
+    const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
+    const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(slot->map, inRoad)};
+    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(slot->map, outRoad)};
+    MDB_desc_scratch_type scratch;
+    MDB_node_desc_type d;
+    MDB_position_type at{0, 0};
+    if (MDB_describe_node(slot, cfg, &scratch, static_cast<std::int32_t>(MDB_route_rec_node(r)), &at, turn, arriving, leaving,
+                          &d, nullptr, nullptr) != MDB_OK)
+        return MDB_turn_code(turn);
+    int inClass = 0, inLevel = 0, outClass = 0, outLevel = 0;
+    bool inOneWay = false, outOneWay = false;
+    for (int k = 0; k < scratch.count; ++k) {
+        const MDB_link_type& l = scratch.links[k];
+        if (l.road == inRoad) {
+            inClass = MDB_link_class(l);
+            inLevel = MDB_link_road_level(l);
+            inOneWay = inOneWay || (l.flags & MDB_LINK_ONEWAY_MASK) != 0;
+        }
+        if (l.road == outRoad) {
+            outClass = MDB_link_class(l);
+            outLevel = MDB_link_road_level(l);
+            outOneWay = outOneWay || (l.flags & MDB_LINK_ONEWAY_MASK) != 0;
+        }
+    }
+    const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
+    return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, false, false, &d,
+                                 false, previous, p.length, leftHand, inOneWay && outOneWay,
+                                 routeResultFirstLabel(slot->map, inRoad), routeResultFirstLabel(slot->map, outRoad));
 }
 
 } // namespace
@@ -88,7 +153,8 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 }
 
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
-                     const MDB_road_pos_type* end)
+                     const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
+                     const MDB_rte_cfg_type* cfg)
 {
     (void)end;
     if (!result || !start) return MDB_BAD_DATA;
@@ -118,7 +184,19 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         std::memcpy(&items[filled], &item, sizeof item);
         ++filled;
         recs[i - 1].maneuver = static_cast<std::uint8_t>((recs[i - 1].maneuver & 0xE0) | MDB_MANEUVER_MAP_CHANGE);
+        recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | MDB_MAN_AFTER_MAP_CHANGE);
     }
     if (filled != result->item_count) return MDB_BAD_DATA;
+    // Manoeuvres at the nodes inside one map.
+    if (slots && slot_count > 0) {
+        int previous = MDB_MAN_NONE;
+        for (std::uint32_t i = 1; i + 1 < result->rec_count; ++i) {
+            if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
+            if ((recs[i].maneuver & 0x1F) != 0) continue;
+            const int code = routeResultManeuver(routeResultSlot(slots, slot_count, recs[i].map_id), cfg, recs, i, previous);
+            recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | (code & 0x1F));
+            if (code != MDB_MAN_NONE) previous = code;
+        }
+    }
     return MDB_OK;
 }

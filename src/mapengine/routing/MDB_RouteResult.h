@@ -100,10 +100,14 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 
 // The finishing pass over a written result: fills the map-change items in route order from the
 // records where the map changes (the crossing at the node of the new map), marks the records
-// (manoeuvre code 20 at a map change) and checks that every item reserved was filled and
-// that the first record's node is one of the start position's nodes. 1 when it is not, 2 when
-// the result's parts do not fit in size bytes.
+// (manoeuvre code 20 on the last record before a map change, 21 on the first after it) and
+// checks that every item reserved was filled and that the first record's node is one of the
+// start position's nodes. With the slots of the maps (found by map id), the other records get
+// the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver).
+// 1 when the first node is wrong, 2 when the result's parts do not fit in size bytes or more
+// map changes than items reserved.
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
-                     const MDB_road_pos_type* end);
+                     const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
+                     const MDB_rte_cfg_type* cfg = nullptr);
 
 #endif

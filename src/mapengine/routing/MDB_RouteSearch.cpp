@@ -22,6 +22,10 @@ constexpr int kSearchBans = 32;
 constexpr std::uint32_t kSearchInf = 0xFFFFFFFFu;
 constexpr int kSearchForward = 0;
 constexpr int kSearchBackward = 1;
+// A side climbs from level L once it has settled kSearchClimbSettled * 4^L states at L and
+// reached kSearchClimbReach * 4^L metres from its origin.
+constexpr std::uint32_t kSearchClimbSettled = 256;
+constexpr std::uint32_t kSearchClimbReach = 4000;
 
 // A node read for the search: its links (those appended at a map edge carry their map number)
 // and its restriction records.
@@ -350,9 +354,13 @@ struct SearchRun_t {
             ++ctx->stats->settled;
             ctx->stats->closed_used = ctx->closed_count;
         }
+        // The lowest link level taken from here: the side's level, lowered near its origin, so
+        // that the roads around the origin stay open after the side has climbed.
+        int minLevel = side.level;
         if (side.origin) {
             const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos);
             side.reach = std::max(side.reach, d);
+            while (minLevel > 0 && d < (kSearchClimbReach << (2 * (minLevel - 1)))) --minLevel;
         }
         // A meeting at this node.
         if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, ci, nullptr)) return st;
@@ -367,7 +375,7 @@ struct SearchRun_t {
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
             if (!appended) {
-                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < side.level) continue;
+                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
                 if (cfg.vehicle_type != 4) {
                     if (s == kSearchForward && (l.flags & 0x2)) continue;
                     if (s == kSearchBackward && (l.flags & 0x1)) continue;
@@ -438,8 +446,8 @@ struct SearchRun_t {
         }
         // Climbing to the next level once the side has settled enough states far enough away.
         if (side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) {
-            const std::uint32_t wanted = 128u << (2 * side.level);
-            const std::uint32_t far = 1500u << (2 * side.level);
+            const std::uint32_t wanted = kSearchClimbSettled << (2 * side.level);
+            const std::uint32_t far = kSearchClimbReach << (2 * side.level);
             if (side.settled >= wanted && side.reach >= far) {
                 ++side.level;
                 side.settled = 0;
@@ -809,12 +817,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     const std::uint32_t startTime = searchLegTime(ctx, startLength,
                                                   static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
                                                   static_cast<std::uint8_t>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
+    const std::vector<const MDB_rte_map_type*> tableSlots(ctx->maps, ctx->maps + ctx->map_count);
     ctx->~MDB_search_ctx_type();
     st = MDB_route_result_write(base + skip, size - skip, legs.data(), static_cast<std::uint32_t>(legs.size()), cost,
                                 startLength, startTime);
     if (st != MDB_OK) return st;
     auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
-    st = MDB_finish_route(res, size - skip, start_pos, end_pos);
+    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg);
     if (st != MDB_OK) return st;
     if (progress && !progress(7, 0, 0, 100, progress_data)) return MDB_BAD_DATA;
     *result = res;

@@ -137,6 +137,22 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
         if (columns > 1) {
             EXPECT_GT(changes, 0u);
         }
+        // Manoeuvres: straight on along one road is none, a right-angle turn onto another
+        // road is a turn code.
+        unsigned turns = 0;
+        for (std::uint32_t i = 1; i + 1 < c.req.result->rec_count; ++i) {
+            if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
+            const int code = recs[i].maneuver & 0x1F;
+            const int angle = (recs[i].rec_flags & 0x3F) * 4;
+            if (MDB_route_rec_road(recs[i]) == MDB_route_rec_road(recs[i - 1]) && angle == 0) {
+                EXPECT_EQ(0, code) << "record " << i;
+            } else if (angle >= 48 && angle <= 208) {
+                EXPECT_GE(code, 1) << "record " << i;
+                EXPECT_LE(code, 7) << "record " << i;
+                ++turns;
+            }
+        }
+        EXPECT_GT(turns, 0u);
         // The slots' per-map records are gone with the call.
         EXPECT_EQ(nullptr, c.req.start_slot.map);
     }
