@@ -71,8 +71,11 @@ struct SxSection_t {
     std::uint8_t format = 0;
 };
 
+// Names of section 15. Offset 0 holds an empty name: a decoded place reference of 0 means
+// "none", so no real name may sit there.
 class SxNames_t {
 public:
+    SxNames_t() : bytes_(1, 0) {}
     std::uint32_t Add(const std::string& s)
     {
         auto it = at_.find(s);
@@ -237,13 +240,38 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         sec[13].recSize = static_cast<std::uint16_t>(mapW + 7);
     }
 
-    // Country and region entries, sorted by name; their references in sections 24 and 23.
-    const auto countryOrder = sxSorted(spec.countries.size(), order, [&](std::uint32_t i) { return spec.countries[i].name; });
-    const auto regionOrder = sxSorted(spec.regions.size(), order, [&](std::uint32_t i) { return spec.regions[i].name; });
+    // Country and region entries: one per name (regions: per name and country name), sorted by
+    // name; each entry's references (sections 24 and 23) are a run sorted by map.
+    auto regionCountryName = [&](std::uint32_t i) { return countryName(spec.regions[i].map, spec.regions[i].country); };
+    std::vector<std::uint32_t> countryOrder(spec.countries.size()), regionOrder(spec.regions.size());
+    std::iota(countryOrder.begin(), countryOrder.end(), 0u);
+    std::iota(regionOrder.begin(), regionOrder.end(), 0u);
+    std::stable_sort(countryOrder.begin(), countryOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (int r = order.Compare(spec.countries[a].name, spec.countries[b].name)) return r < 0;
+        return spec.countries[a].map < spec.countries[b].map;
+    });
+    std::stable_sort(regionOrder.begin(), regionOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (int r = order.Compare(spec.regions[a].name, spec.regions[b].name)) return r < 0;
+        if (int r = order.Compare(regionCountryName(a), regionCountryName(b))) return r < 0;
+        return spec.regions[a].map < spec.regions[b].map;
+    });
     out.countryEntry.assign(spec.countries.size(), 0);
     out.regionEntry.assign(spec.regions.size(), 0);
-    for (std::size_t k = 0; k < countryOrder.size(); ++k) out.countryEntry[countryOrder[k]] = static_cast<std::uint32_t>(k + 1);
-    for (std::size_t k = 0; k < regionOrder.size(); ++k) out.regionEntry[regionOrder[k]] = static_cast<std::uint32_t>(k + 1);
+    std::vector<std::uint32_t> countryEntryRef(1, 0), regionEntryRef(1, 0);  // per entry: its first reference
+    for (std::size_t k = 0; k < countryOrder.size(); ++k) {
+        if (k == 0 || order.Compare(spec.countries[countryOrder[k]].name, spec.countries[countryOrder[k - 1]].name) != 0)
+            countryEntryRef.push_back(static_cast<std::uint32_t>(k + 1));
+        out.countryEntry[countryOrder[k]] = static_cast<std::uint32_t>(countryEntryRef.size() - 1);
+    }
+    for (std::size_t k = 0; k < regionOrder.size(); ++k) {
+        const std::uint32_t a = regionOrder[k];
+        if (k == 0 || order.Compare(spec.regions[a].name, spec.regions[regionOrder[k - 1]].name) != 0 ||
+            order.Compare(regionCountryName(a), regionCountryName(regionOrder[k - 1])) != 0)
+            regionEntryRef.push_back(static_cast<std::uint32_t>(k + 1));
+        out.regionEntry[a] = static_cast<std::uint32_t>(regionEntryRef.size() - 1);
+    }
+    const std::uint32_t countryEntries = static_cast<std::uint32_t>(countryEntryRef.size() - 1);
+    const std::uint32_t regionEntries = static_cast<std::uint32_t>(regionEntryRef.size() - 1);
     auto countryEntryOf = [&](std::uint32_t map, std::uint16_t index) -> std::uint32_t {
         for (std::size_t i = 0; i < spec.countries.size(); ++i)
             if (spec.countries[i].map == map && spec.countries[i].index == index) return out.countryEntry[i];
@@ -340,7 +368,7 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     // City records: map, index (2), label, place reference, name, first street, place entry.
     const std::uint32_t cities = static_cast<std::uint32_t>(spec.cities.size());
     const unsigned streetW = sxWidth(sec[20].bytes.size() / std::max<std::uint16_t>(sec[20].recSize, 1));
-    const unsigned entryW = sxWidth(spec.regions.empty() ? spec.countries.size() : spec.regions.size());
+    const unsigned entryW = sxWidth(spec.regions.empty() ? countryEntries : regionEntries);
     for (std::uint32_t k = 0; k < cities; ++k) {
         const std::uint32_t i = cityOrder[k];
         const SxCity_t& c = spec.cities[i];
@@ -364,10 +392,14 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         if (std::uint32_t e = cityRegionEntry(c)) citiesOfRegion[e].push_back(k + 1);
         if (std::uint32_t e = cityCountryEntry(c)) citiesOfCountry[e].push_back(k + 1);
     }
-    for (std::uint32_t e = 1; e <= regionOrder.size(); ++e) {
-        const SxRegion_t& r = spec.regions[regionOrder[e - 1]];
-        if (std::uint32_t ce = countryEntryOf(r.map, r.country)) regionsOfCountry[ce].push_back(e);
+    for (std::size_t i = 0; i < spec.regions.size(); ++i) {
+        const std::uint32_t e = out.regionEntry[i];
+        if (std::uint32_t ce = countryEntryOf(spec.regions[i].map, spec.regions[i].country)) {
+            auto& list = regionsOfCountry[ce];
+            if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
+        }
     }
+    for (auto& list : regionsOfCountry) std::sort(list.begin(), list.end());
     auto writeCross = [&](int s, const std::vector<std::vector<std::uint32_t>>& lists, std::uint32_t values,
                           std::vector<std::uint32_t>& firsts) {
         const unsigned w = sxWidth(values);
@@ -391,13 +423,16 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     // Region references and entries.
     const unsigned refW23 = sxWidth(spec.regions.size());
     const unsigned firstStreetW21 = sxWidth(sec[21].bytes.size() / std::max<std::uint16_t>(sec[21].recSize, 1));
-    for (std::uint32_t e = 1; e <= regionOrder.size(); ++e) {
-        const SxRegion_t& r = spec.regions[regionOrder[e - 1]];
+    for (std::uint32_t i : regionOrder) {
+        const SxRegion_t& r = spec.regions[i];
         sxPut(sec[23].bytes, r.map, mapW);
         sxPut(sec[23].bytes, r.index, 2);
         sxPut(sec[23].bytes, r.country, 2);
         sxPut(sec[23].bytes, 0, 3);
-        sxPut(sec[28].bytes, e, refW23);
+    }
+    for (std::uint32_t e = 1; e <= regionEntries; ++e) {
+        const SxRegion_t& r = spec.regions[regionOrder[regionEntryRef[e] - 1]];
+        sxPut(sec[28].bytes, regionEntryRef[e], refW23);
         sxPut(sec[28].bytes, names.Add(r.name), 3);
         sxPut(sec[28].bytes, regionFirstStreet[e], firstStreetW21);
         sxPut(sec[28].bytes, regionFirstCity[e], sec[27].recSize);
@@ -407,12 +442,15 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     sec[28].flags = 0x1 | 0x2 | 0x4;
     const unsigned refW24 = sxWidth(spec.countries.size());
     const unsigned firstStreetW22 = sxWidth(sec[22].bytes.size() / std::max<std::uint16_t>(sec[22].recSize, 1));
-    for (std::uint32_t e = 1; e <= countryOrder.size(); ++e) {
-        const SxCountry_t& c = spec.countries[countryOrder[e - 1]];
+    for (std::uint32_t i : countryOrder) {
+        const SxCountry_t& c = spec.countries[i];
         sxPut(sec[24].bytes, c.map, mapW);
         sxPut(sec[24].bytes, c.index, 2);
         sxPut(sec[24].bytes, 0, 3);
-        sxPut(sec[29].bytes, e, refW24);
+    }
+    for (std::uint32_t e = 1; e <= countryEntries; ++e) {
+        const SxCountry_t& c = spec.countries[countryOrder[countryEntryRef[e] - 1]];
+        sxPut(sec[29].bytes, countryEntryRef[e], refW24);
         sxPut(sec[29].bytes, names.Add(c.name), 3);
         sxPut(sec[29].bytes, countryFirstStreet[e], firstStreetW22);
         sxPut(sec[29].bytes, countryFirstCity[e], sec[25].recSize);
