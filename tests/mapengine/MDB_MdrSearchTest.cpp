@@ -427,3 +427,27 @@ TEST(MdrSearch, EveryPrefixAgainstTheDescription)
         EXPECT_GT(tried, 300);
     }
 }
+
+// Blanks and dots are ignorable in the Latin sort table and accents are second-level differences
+// (also in the stored prefixes of the name indexes): a text that ends inside the word after a blank
+// still finds the names that start with it.
+TEST(MdrStreetSearch, TextsWithBlanks)
+{
+    SearchIndexSpec_t spec;
+    spec.mapIds = {1};
+    spec.countries = {{"Land", 1, 1}};
+    spec.cities = {{"Town", 1, 1, 0, 1, 0}};
+    for (const char* name : {"Am Bach", "Am Berg", "Ambach", "Alte Churerstrasse", "Altenbach", "Alte Zollstrasse",
+                             "B\xFC" "alstrasse", "Buchenstein", "B\xFC" "chele", "B\xFC" "ndtle", "Burgweg", "...b\xFC" "ndt"})
+        spec.streets.push_back({name, 1, 0, 0, 0});
+    for (Layout_t layout : {Layout_t::Blocks, Layout_t::NameIndexes, Layout_t::Neither}) {
+        Index_t ix(spec, layout, true);
+        EXPECT_EQ(Names(Streets(ix, "Am B")), (Strings_t{"Ambach", "Am Bach", "Am Berg"}));  // the table orders Ambach first
+        EXPECT_EQ(Names(Streets(ix, "Alte C")), (Strings_t{"Alte Churerstrasse"}));
+        EXPECT_EQ(Names(Streets(ix, "Alte ")), (Strings_t{"Alte Churerstrasse", "Altenbach", "Alte Zollstrasse"}));
+        // Accents count on the second level only: "bu" finds u and \xFC alike.
+        EXPECT_EQ(Names(Streets(ix, "bu")),
+                  (Strings_t{"B\xFC" "alstrasse", "B\xFC" "chele", "Buchenstein", "...b\xFC" "ndt", "B\xFC" "ndtle", "Burgweg"}));
+        EXPECT_EQ(Names(Streets(ix, "B\xFC" "c")), (Strings_t{"B\xFC" "chele", "Buchenstein"}));
+    }
+}

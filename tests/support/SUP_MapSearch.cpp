@@ -51,10 +51,31 @@ public:
         const int n = std::max(MDB_lbl_bytelen(Srt(), pa.c_str()), MDB_lbl_bytelen(Srt(), pb.c_str())) + 1;
         return MDB_srt_strncmp(Srt(), pa.c_str(), pb.c_str(), n, 0) == 0;
     }
+    // The first chars characters of s that have a primary sort code (blanks, dots and other
+    // characters the table ignores are left out, as they are in comparisons).
     std::string Prefix(const std::string& s, int chars) const
     {
-        const char* end = MDB_srt_skip_chars(Srt(), s.c_str(), chars);
-        return std::string(s.c_str(), static_cast<std::size_t>(end - s.c_str()));
+        if (!open_) return s.substr(0, std::min<std::size_t>(static_cast<std::size_t>(chars), s.size()));
+        std::string out;
+        int kept = 0;
+        for (const char* p = s.c_str(); *p && kept < chars;) {
+            const char* q = MDB_srt_next_char(&srt_, p, nullptr);
+            if (q == p) break;
+            if (!Ignorable(p, q)) {
+                out.append(p, static_cast<std::size_t>(q - p));
+                ++kept;
+            }
+            p = q;
+        }
+        return out;
+    }
+    bool Ignorable(const char* p, const char* q) const
+    {
+        for (const char* letter : {"a", "b"}) {
+            const std::string probe = std::string(p, static_cast<std::size_t>(q - p)) + letter;
+            if (MDB_srt_strncmp(&srt_, probe.c_str(), letter, 1, 0) != 0) return false;
+        }
+        return true;
     }
     const MDB_srt_type* Srt() const { return open_ ? &srt_ : nullptr; }
 
@@ -132,7 +153,7 @@ SxSection_t sxNameIndex(const std::vector<std::string>& names, const SxOrder_t& 
     s.flags = std::uint32_t(chars) << 8;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i && order.SamePrefix(names[i], names[i - 1], chars)) continue;
-        std::string p = names[i].substr(0, std::min<std::size_t>(chars, names[i].size()));
+        std::string p = order.Prefix(names[i], chars);
         p.resize(chars, '\0');
         s.bytes.insert(s.bytes.end(), p.begin(), p.end());
         sxPut(s.bytes, i + 1, w);

@@ -13,7 +13,39 @@ constexpr int mdrsNameLen = 256;
 
 bool mdrsHasNames(const MDB_mdr_type* mdr) { return mdr->sec[15].length != 0; }
 
-// Sort length of the first chars characters of text.
+// True when the sort character [p, q) has no primary code (a blank or hyphen of a Latin table):
+// it then compares equal to nothing in front of either of two different letters.
+bool mdrsIgnorable(const MDB_srt_type* srt, const char* p, const char* q)
+{
+    char probe[20];
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(q - p), sizeof probe - 2);
+    std::memcpy(probe, p, n);
+    for (const char* letter : {"a", "b"}) {
+        probe[n] = letter[0];
+        probe[n + 1] = 0;
+        if (MDB_srt_strncmp(srt, probe, letter, 1, 0) != 0) return false;
+    }
+    return true;
+}
+
+// The number of primary sort codes of text: how many codes a prefix comparison must match.
+// Characters without a primary code are not counted (the sort length counts them, so that a
+// text ending in a blank would have to match one code past the end of a name).
+int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text)
+{
+    if (!srt) return static_cast<int>(std::strlen(text));
+    int total = 0;
+    for (const char* p = text; *p;) {
+        int codes = 1;
+        const char* q = MDB_srt_next_char(srt, p, &codes);
+        if (q == p) break;
+        if (!mdrsIgnorable(srt, p, q)) total += codes;
+        p = q;
+    }
+    return total;
+}
+
+// Primary length of the first chars characters of text.
 int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars)
 {
     char tmp[mdrsNameLen];
@@ -21,7 +53,7 @@ int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars)
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - text), sizeof tmp - 1);
     std::memcpy(tmp, text, n);
     tmp[n] = 0;
-    return MDB_lbl_bytelen(srt, tmp);
+    return mdrsPrimaryLen(srt, tmp);
 }
 
 } // namespace
@@ -639,8 +671,10 @@ int mdrsRun(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t pos, std::
         const int len = MDB_lbl_bytelen(srt, name) + 1;
         auto same = [&](std::uint32_t p) {
             if (mdrsRead(mdr, &probe, p, other, sizeof other) != MDB_OK) return false;
-            if (found.name != 0xFFFFFFFF && probe.street.name == found.name) return true;
-            return MDB_srt_strncmp(srt, name, other, len, 0) == 0;
+            // With stored names the same street has the same name offset and name start.
+            if (found.name != 0xFFFFFFFF)
+                return probe.street.name == found.name && probe.street.name_start == found.name_start;
+            return probe.street.name_start == found.name_start && MDB_srt_strncmp(srt, name, other, len, 0) == 0;
         };
         std::uint32_t a = pos, b = pos;
         while (a > ws->first && same(a - 1)) --a;
@@ -810,7 +844,7 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     std::size_t tl = std::strlen(ws->text);
     if (tl && ws->text[tl - 1] == 1) ws->text[--tl] = 0;
     const int chars = MDB_lbl_strlen(srt, ws->text);
-    ws->text_len = MDB_lbl_bytelen(srt, ws->text);
+    ws->text_len = mdrsPrimaryLen(srt, ws->text);
     ws->run_count = 0;
     if (int st = mdrsNarrow(mdr, ws, block, index_section, targets, chars)) return st;
     if (!MDB_mdr_progress(mdr)) return MDB_STOPPED;
@@ -844,7 +878,7 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     } else if ((mode != MDB_MDR_MODE_BEFORE) == ((ws->flags & MDB_MDR_RUN_END) != 0)) {
         // Land on the first (or, with the run-end flag, the last) of the names that share the
         // found name's first characters.
-        const int n = std::min(ws->text_len, MDB_lbl_bytelen(srt, name));
+        const int n = std::min(ws->text_len, mdrsPrimaryLen(srt, name));
         std::uint32_t a = 0, c = 0;
         if (n > 0) {
             char key[mdrsNameLen];
@@ -913,7 +947,9 @@ int MDB_mdr_city_names(MDB_mdr_type* mdr, std::uint32_t city, std::uint32_t* fir
     mdrsDecodePacked(mdr, rec.map, rec.place_ref, &region, &country);
     auto same = [&](std::uint32_t n) {
         if (MDB_mdr_get_city(mdr, &other, n) != MDB_OK) return false;
-        if (!(mdrsHasNames(mdr) && other.name == rec.name)) {
+        if (mdrsHasNames(mdr)) {
+            if (other.name != rec.name) return false;
+        } else {
             if (MDB_mdr_get_name(mdr, &other, MDB_MDR_NAME_CITY, text, sizeof text, 0) != MDB_OK) return false;
             if (MDB_srt_strncmp(srt, name, text, len, 0) != 0) return false;
         }
@@ -1157,7 +1193,7 @@ int MDB_mdr_poi_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* 
     std::strncpy(ws->text, text ? text : "", sizeof ws->text - 1);
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
     const int chars = MDB_lbl_strlen(srt, ws->text);
-    ws->text_len = MDB_lbl_bytelen(srt, ws->text);
+    ws->text_len = mdrsPrimaryLen(srt, ws->text);
     int st = mdrsNarrow(mdr, ws, block, 12, count, chars);
     if (st == MDB_OK && !MDB_mdr_progress(mdr)) st = MDB_STOPPED;
     std::uint32_t at = ws->first, matches = 0;
