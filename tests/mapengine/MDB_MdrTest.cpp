@@ -2,6 +2,7 @@
 // on hand-made sections whose bytes are written out here.
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/search/MDB_Mdr.h"
+#include "mapengine/search/MDB_MdrSearch.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapSearch.h"
@@ -330,6 +331,15 @@ TEST(MdrRecords, PointRecordForms)
     EXPECT_EQ(p.label & 0x800000u, 0u);
     EXPECT_EQ(p.place, 7u);
     EXPECT_EQ(p.name, 0xFFFFFFFFu);
+
+    // A place field of 5 bytes (flag bits 2-3 both set) is wider than any value: bad data, in
+    // the reader and in the place-reference decoding.
+    pois.flags = 0x1 | (3 << 2);
+    MdrFixture_t wide;
+    ASSERT_EQ(wide.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {11, pois}})), MDB_OK);
+    EXPECT_EQ(MDB_mdr_get_poi(&wide.mdr, &p, 1), MDB_BAD_DATA);
+    std::uint32_t refs[3];
+    EXPECT_EQ(MDB_mdr_decode_place_ref(&wide.mdr, 1, 0x8001, &refs[0], &refs[1], &refs[2], false), MDB_BAD_DATA);
 
     // 3-byte object reference: index byte, then subdivision.
     const std::uint8_t ref3[3] = {0x12, 0x34, 0x05};

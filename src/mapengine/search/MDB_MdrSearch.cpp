@@ -149,6 +149,7 @@ int MDB_mdr_decode_place_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t
     *city_ref = *region_ref = *country_ref = 0;
     if (through_city) return MDB_mdr_place_via_city(mdr, map, value, city_ref, region_ref, country_ref, true);
     const unsigned w = ((mdr->sec[11].flags >> 2) & 3) + 2;
+    if (w > 4) return MDB_fail("MDR point place field: wider than 4 bytes", mdr->sec[11].offset);
     const std::uint32_t top = 1u << (8 * w - 1);
     if (value & top)
         return MDB_mdr_place_via_city(mdr, map, value & ~top, city_ref, region_ref, country_ref,
@@ -1033,6 +1034,7 @@ int mdrsTypeRec(MDB_mdr_type* mdr, const MDB_mdr_type_filter_type& f, std::uint3
         if (int st = MDB_mdr_get_subtype_point(mdr, n, &ref)) return st;
         width = (mdr->sec[19].flags & 3) + 1;
     }
+    if (width == 0 || width > 4) return MDB_fail("MDR point reference: width", mdr->sec[f.section].offset);
     *point = ref & ((1u << (8 * width - 1)) - 1);
     return MDB_OK;
 }
