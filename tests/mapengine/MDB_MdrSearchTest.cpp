@@ -451,3 +451,39 @@ TEST(MdrStreetSearch, TextsWithBlanks)
         EXPECT_EQ(Names(Streets(ix, "B\xFC" "c")), (Strings_t{"B\xFC" "chele", "Buchenstein"}));
     }
 }
+
+// The candidate streets of a found street: one per map, equal display names first.
+TEST(MdrStreetSearch, CandidateStreets)
+{
+    SearchIndexSpec_t spec = support::SampleSearchSpec();
+    // "Main-Street" has the search form of "Main Street" under the Latin table (the hyphen and
+    // blank are ignorable) but another display name.
+    spec.streets.push_back({"Main-Street", 3, 6, 0x270, 0});
+    Index_t ix(spec, Layout_t::Blocks, true);
+    MDB_mdr_search_type ws;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    char name[64];
+    ws.name = name;
+    ws.name_length = sizeof name;
+    ASSERT_EQ(MDB_mdr_street_first(&ix.mdr, "Main Street", &ws, 0), MDB_OK);
+    MDB_mdr_cand_street_type out[8];
+    std::uint32_t count = 0;
+    ASSERT_EQ(MDB_mdr_find_streets(&ix.mdr, &ws, nullptr, 0, false, true, out, 8, &count), MDB_OK);
+    // Main Street is in maps 1 (twice: AB and Riverton) and 2: one candidate per map, then
+    // Main-Street of map 3.
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(out[0].map, 1u);
+    EXPECT_EQ(out[0].name_equal, 1);
+    EXPECT_EQ(out[1].map, 2u);
+    EXPECT_EQ(out[2].map, 3u);
+    EXPECT_EQ(out[2].label, 0x270u);
+    EXPECT_EQ(out[2].name_equal, 0);
+    ASSERT_EQ(MDB_mdr_find_streets(&ix.mdr, &ws, nullptr, 0, true, true, out, 8, &count), MDB_OK);
+    EXPECT_EQ(count, 2u);
+    const std::uint32_t map2[] = {2};
+    ASSERT_EQ(MDB_mdr_find_streets(&ix.mdr, &ws, map2, 1, false, true, out, 8, &count), MDB_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(out[0].map, 2u);
+    EXPECT_EQ(MDB_mdr_find_streets(&ix.mdr, &ws, nullptr, 0, false, true, out, 1, &count), MDB_NO_ROOM);
+    EXPECT_EQ(count, 1u);
+}

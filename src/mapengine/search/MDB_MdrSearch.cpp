@@ -1347,3 +1347,63 @@ int MDB_mdr_street_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws)
 {
     return mdrsNext(mdr, ws);
 }
+
+int MDB_mdr_find_streets(MDB_mdr_type* mdr, const MDB_mdr_search_type* ws, const std::uint32_t* maps,
+                         std::uint32_t map_count, bool only_equal, bool marking, MDB_mdr_cand_street_type* out,
+                         std::uint32_t capacity, std::uint32_t* count)
+{
+    *count = 0;
+    if (!ws || ws->current == 0 || ws->current < ws->first || ws->current > ws->last) return MDB_BAD_DATA;
+    MDB_mdr_search_type probe = *ws;
+    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
+    char search[mdrsNameLen], display[mdrsNameLen], other[mdrsNameLen];
+    if (int st = mdrsRead(mdr, &probe, ws->current, search, sizeof search)) return st;
+    const MDB_mdr_street_type chosen = probe.street;
+    if (int st = MDB_mdr_get_name(mdr, &chosen, MDB_MDR_NAME_STREET, display, sizeof display, 0x4)) return st;
+    const int searchLen = MDB_lbl_bytelen(srt, search) + 1;
+    const int displayLen = MDB_lbl_bytelen(srt, display) + 1;
+    // Range A: equal search forms around the chosen record; range B inside it: equal display
+    // names (or the chosen street's own label).
+    auto inA = [&](std::uint32_t n) {
+        if (mdrsRead(mdr, &probe, n, other, sizeof other) != MDB_OK) return false;
+        return MDB_srt_strncmp(srt, search, other, searchLen, 0) == 0;
+    };
+    auto inB = [&](std::uint32_t n) {
+        if (mdrsRead(mdr, &probe, n, other, sizeof other) != MDB_OK) return false;
+        if (probe.street.label == chosen.label && probe.street.map == chosen.map) return true;
+        if (MDB_mdr_get_name(mdr, &probe.street, MDB_MDR_NAME_STREET, other, sizeof other, 0x4) != MDB_OK) return false;
+        return MDB_srt_strncmp(srt, display, other, displayLen, 255) == 0;
+    };
+    std::uint32_t a0 = ws->current, a1 = ws->current;
+    while (a0 > ws->first && inA(a0 - 1)) --a0;
+    while (a1 < ws->last && inA(a1 + 1)) ++a1;
+    std::uint32_t b0 = ws->current, b1 = ws->current;
+    while (b0 > a0 && inB(b0 - 1)) --b0;
+    while (b1 < a1 && inB(b1 + 1)) ++b1;
+
+    auto add = [&](std::uint32_t n, bool equal) -> int {
+        if (int st = mdrsRead(mdr, &probe, n, other, sizeof other)) return st;
+        const MDB_mdr_street_type& s = probe.street;
+        if (s.trail_flag && marking) return MDB_OK;
+        if (!s.trail_flag) {
+            if (maps && map_count && !std::count(maps, maps + map_count, s.map)) return MDB_OK;
+            for (std::uint32_t i = 0; i < *count; ++i)
+                if (out[i].map == s.map && !out[i].full_compare) return MDB_OK;
+        }
+        if (*count >= capacity) return MDB_NO_ROOM;
+        MDB_mdr_cand_street_type& c = out[(*count)++];
+        c.map = s.map;
+        c.label = s.label & 0x3FFFFF;
+        c.name_equal = equal && marking ? 1 : 0;
+        c.full_compare = c.full_compare_copy = s.trail_flag;
+        return MDB_OK;
+    };
+    for (std::uint32_t n = b0; n <= b1; ++n)
+        if (int st = add(n, true)) return st;
+    if (only_equal) return MDB_OK;
+    for (std::uint32_t n = a0; n < b0; ++n)
+        if (int st = add(n, false)) return st;
+    for (std::uint32_t n = b1 + 1; n <= a1; ++n)
+        if (int st = add(n, false)) return st;
+    return MDB_OK;
+}

@@ -168,6 +168,26 @@ int MDB_mdr_postal_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws);
 int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* ws, std::uint32_t flags);
 int MDB_mdr_street_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws);
 
+// --- candidate streets of the address and intersection searches
+
+struct MDB_mdr_cand_street_type {
+    std::uint32_t map = 0;    // map number
+    std::uint32_t label = 0;  // low 22 bits of the street record's label reference
+    std::uint8_t name_equal = 0;
+    std::uint8_t full_compare = 0;
+    std::uint8_t full_compare_copy = 0;
+};
+
+// The candidate streets of the street a street search found (ws after a successful
+// MDB_mdr_street_first or _next): every record of the searched list and place whose name in
+// search form equals the found street's, those whose display name equals it first, one per
+// map. maps: allowed map numbers (none: all). only_equal: display-name equals only. marking:
+// skip records that carry the trailing flag and mark the equal names. 0, 1 bad data, 2 the
+// output is full (the candidates written so far stand).
+int MDB_mdr_find_streets(MDB_mdr_type* mdr, const MDB_mdr_search_type* ws, const std::uint32_t* maps,
+                         std::uint32_t map_count, bool only_equal, bool marking, MDB_mdr_cand_street_type* out,
+                         std::uint32_t capacity, std::uint32_t* count);
+
 // The section-7 street that a record of a street list stands for (references followed).
 int MDB_mdr_list_street(MDB_mdr_type* mdr, int list, std::uint32_t n, MDB_mdr_street_type* out);
 
