@@ -29,7 +29,7 @@ struct MdrFixture_t {
 };
 
 // A map list of the given ids.
-SxRawSection_t MapList(std::initializer_list<std::uint32_t> ids)
+SxRawSection_t MdrMapList(std::initializer_list<std::uint32_t> ids)
 {
     SxRawSection_t s;
     for (std::uint32_t id : ids) support::PutLe(s.bytes, s.bytes.size(), id, 4);
@@ -37,7 +37,7 @@ SxRawSection_t MapList(std::initializer_list<std::uint32_t> ids)
     return s;
 }
 
-SxRawSection_t Names(const std::string& zeroSeparated)
+SxRawSection_t MdrRawNames(const std::string& zeroSeparated)
 {
     SxRawSection_t s;
     s.bytes.assign(zeroSeparated.begin(), zeroSeparated.end());
@@ -48,7 +48,7 @@ SxRawSection_t Names(const std::string& zeroSeparated)
 
 TEST(MdrOpen, HeaderLengthDecidesWhichSectionsExist)
 {
-    const std::map<int, SxRawSection_t> sections = {{1, MapList({7, 9})}, {15, Names(std::string("x\0", 2))}};
+    const std::map<int, SxRawSection_t> sections = {{1, MdrMapList({7, 9})}, {15, MdrRawNames(std::string("x\0", 2))}};
     struct Case_t {
         std::uint16_t length;
         std::uint32_t maps;
@@ -66,7 +66,7 @@ TEST(MdrOpen, HeaderLengthDecidesWhichSectionsExist)
 
 TEST(MdrOpen, BadHeadersAndSectionsOutsideTheFileAreRefused)
 {
-    const Bytes_t good = support::BuildRawSearchIndex({{1, MapList({7})}});
+    const Bytes_t good = support::BuildRawSearchIndex({{1, MdrMapList({7})}});
     MdrFixture_t ok;
     ASSERT_EQ(ok.Open(good), MDB_OK);
     EXPECT_EQ(ok.mdr.sort_id, 1);
@@ -133,7 +133,7 @@ TEST(MdrOpen, DerivedWidthsAndCounts)
 TEST(MdrOpen, MapListLookups)
 {
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MapList({101, 205, 3000000000u})}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MdrMapList({101, 205, 3000000000u})}})), MDB_OK);
     std::uint32_t id = 1;
     EXPECT_EQ(MDB_mdr_get_map_id(&f.mdr, 0, &id), MDB_BAD_DATA);
     EXPECT_EQ(id, 0u);
@@ -154,7 +154,7 @@ TEST(MdrNames, PlainAndCompressedNamesAndControlCharacters)
     // Plain: "Vaduz", then a name with a control character, then one that runs to the end.
     const std::string plain("Vaduz\0Ober\x0Bland\0Schaan", 22);
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{15, Names(plain)}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{15, MdrRawNames(plain)}})), MDB_OK);
     char buf[32];
     const std::pair<std::uint32_t, const char*> names[] = {{0, "Vaduz"}, {2, "duz"}, {6, "Ober land"}, {16, "Schaa"}};
     for (auto [offset, text] : names) {
@@ -201,7 +201,7 @@ TEST(MdrNames, StreetNameStartAndSeparator)
     // "Via\x1ERoma" (separator 30) and "Am\x1BHang" (separator 27), both with name start 4.
     const std::string plain("Via\x1ERoma\0Am\x1BHang\0", 17);
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{15, Names(plain)}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{15, MdrRawNames(plain)}})), MDB_OK);
     struct Case_t {
         std::uint32_t offset;
         int kind;
@@ -236,7 +236,7 @@ TEST(MdrNames, StreetNameStartAndSeparator)
 TEST(MdrNames, MapLabelsComeFromTheLabelSource)
 {
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MapList({5})}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MdrMapList({5})}})), MDB_OK);
     const std::uint32_t words[2] = {1, 0xC00123};
     char buf[32];
     EXPECT_EQ(MDB_mdr_get_name(&f.mdr, words, MDB_MDR_NAME_LABEL, buf, sizeof buf, 0), MDB_BAD_DATA);
@@ -275,7 +275,7 @@ TEST(MdrRecords, CityRecordForms)
     streets.bytes.assign(3 * 5, 0);
     streets.recSize = 5;
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MapList({1, 2})}, {5, cities}, {20, streets}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MdrMapList({1, 2})}, {5, cities}, {20, streets}})), MDB_OK);
     MDB_mdr_city_type c;
     ASSERT_EQ(MDB_mdr_get_city(&f.mdr, &c, 1), MDB_OK);
     EXPECT_EQ(c.map, 1u);
@@ -301,7 +301,7 @@ TEST(MdrRecords, CityRecordForms)
     cities.recSize = 6;
     cities.bytes = {1, 1, 0, 9, 9, 9};
     MdrFixture_t g;
-    ASSERT_EQ(g.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {5, cities}})), MDB_OK);
+    ASSERT_EQ(g.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {5, cities}})), MDB_OK);
     ASSERT_EQ(MDB_mdr_get_city(&g.mdr, &c, 1), MDB_OK);
     EXPECT_EQ(c.primary, 1);
     EXPECT_EQ(c.listed, 1);
@@ -310,7 +310,7 @@ TEST(MdrRecords, CityRecordForms)
     // Flags that ask for more fields than the record holds fail instead of reading the next one.
     cities.flags = 0x1 | 0x8 | 0x1000;
     MdrFixture_t h;
-    ASSERT_EQ(h.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {5, cities}})), MDB_OK);
+    ASSERT_EQ(h.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {5, cities}})), MDB_OK);
     EXPECT_EQ(MDB_mdr_get_city(&h.mdr, &c, 1), MDB_BAD_DATA);
 }
 
@@ -323,7 +323,7 @@ TEST(MdrRecords, PointRecordForms)
     // Object reference: bit 31 extended, subdivision 0x0ABC, index 0x123; label with bit 23.
     pois.bytes = {1, 0x23, 0xC1, 0xAB, 0x80, 0x56, 0x34, 0x92, 0x07, 0x00};
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {11, pois}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {11, pois}})), MDB_OK);
     MDB_mdr_poi_type p;
     ASSERT_EQ(MDB_mdr_get_poi(&f.mdr, &p, 1), MDB_OK);
     EXPECT_EQ(p.object, 0x0ABC0000u | 0x123u | 0x8000u);
@@ -336,7 +336,7 @@ TEST(MdrRecords, PointRecordForms)
     // the reader and in the place-reference decoding.
     pois.flags = 0x1 | (3 << 2);
     MdrFixture_t wide;
-    ASSERT_EQ(wide.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {11, pois}})), MDB_OK);
+    ASSERT_EQ(wide.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {11, pois}})), MDB_OK);
     EXPECT_EQ(MDB_mdr_get_poi(&wide.mdr, &p, 1), MDB_BAD_DATA);
     std::uint32_t refs[3];
     EXPECT_EQ(MDB_mdr_decode_place_ref(&wide.mdr, 1, 0x8001, &refs[0], &refs[1], &refs[2], false), MDB_BAD_DATA);
@@ -353,7 +353,7 @@ TEST(MdrRecords, PointRecordForms)
     alt.recSize = 4;
     alt.bytes = {0, 0, 0, 0, 0x11, 0x22, 0x33, 0x83};  // record 2: label 0x332211, primary, language 3
     MdrFixture_t g;
-    ASSERT_EQ(g.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {11, pois}, {34, alt}})), MDB_OK);
+    ASSERT_EQ(g.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {11, pois}, {34, alt}})), MDB_OK);
     ASSERT_EQ(MDB_mdr_get_poi(&g.mdr, &p, 1), MDB_OK);
     EXPECT_EQ(p.label, 0x332211u);
     EXPECT_EQ(p.language, 3);
@@ -383,7 +383,7 @@ TEST(MdrRecords, StreetFormsAndBitLists)
     for (int i = 0; i < 8; ++i)
         bits.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((std::uint64_t(v) << 30) >> (8 * i));
     MdrFixture_t f;
-    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MapList({1})}, {7, streets}, {20, bits}, {21, refs}})), MDB_OK);
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {7, streets}, {20, bits}, {21, refs}})), MDB_OK);
     MDB_mdr_street_type s;
     ASSERT_EQ(MDB_mdr_get_street(&f.mdr, &s, 1), MDB_OK);
     EXPECT_EQ(s.label, 0x302010u);
@@ -426,10 +426,10 @@ TEST(MdrRecords, EntriesPlaceRecordsAndCrossLists)
     entries.recSize = 1 + 3 + 1 + 1 + 1;
     entries.bytes = {1, 5, 0, 0, 2, 1, 0xC0,   // primary, listed
                      1, 9, 0, 0, 1, 0, 0x02};  // not primary: primary entry 1, language 2
-    SxRawSection_t names = Names(std::string("xxxxxNorth\0", 11));
+    SxRawSection_t names = MdrRawNames(std::string("xxxxxNorth\0", 11));
     MdrFixture_t f;
     ASSERT_EQ(f.Open(support::BuildRawSearchIndex(
-                  {{1, MapList({1})}, {15, names}, {23, refs23}, {27, cross27}, {28, entries}})),
+                  {{1, MdrMapList({1})}, {15, names}, {23, refs23}, {27, cross27}, {28, entries}})),
               MDB_OK);
     MDB_mdr_region_entry_type e;
     ASSERT_EQ(MDB_mdr_get_region_entry(&f.mdr, &e, 1), MDB_OK);
