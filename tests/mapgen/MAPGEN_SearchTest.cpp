@@ -7,11 +7,17 @@
 #include "pal/PAL_CodePage.h"
 #include "support/SUP_MapFiles.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -33,7 +39,51 @@ std::set<std::string> AllFound(First first, Next next, MDB_mdr_search_type& ws)
     return out;
 }
 
+int MapgenSearchRun(const std::string& program, const std::string& arguments, std::string* output)
+{
+    const std::string file = std::filesystem::temp_directory_path() / ("mapgen_search_" + std::to_string(::getpid()) + ".txt");
+    const std::string command = "'" + program + "' " + arguments + " >'" + file + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    *output = s.str();
+    std::filesystem::remove(file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
 } // namespace
+
+// velmor-mapgen writes the index beside the maps and velmor-demo find searches it.
+TEST(MapgenSearch, FindCommandOverAProduct)
+{
+    const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/small-town-corner.osm";
+    if (!std::filesystem::exists(extract)) GTEST_SKIP() << "small-town-corner.osm is not in ../shared/data/osm";
+    const std::string folder = std::filesystem::temp_directory_path() / ("mapgen_search_product_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string out;
+    ASSERT_EQ(MapgenSearchRun(VELMOR_MAPGEN_PROGRAM, "'" + extract + "' '" + folder + "'", &out), 0) << out;
+    EXPECT_NE(out.find("search "), std::string::npos) << out;
+    struct Case_t {
+        std::string arguments;
+        int status;
+        std::string shown;
+    };
+    const Case_t cases[] = {
+        {"street goethe", 0, "Goethestra\xC3\x9F" "e"},       // lower case finds it; shown in UTF-8
+        {"street Richard-Wag", 0, "Richard-Wagner-Stra\xC3\x9F" "e"},
+        {"street Zzz", 1, "nothing found"},
+        {"planet Mars", 2, "unknown kind"},
+        {"address Goethestrasse 5", 1, "not available"},
+    };
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.arguments << "\n" << out;
+    }
+    EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "/nothing' city A", &out), 1) << out;
+    EXPECT_NE(out.find("no search index"), std::string::npos) << out;
+    std::filesystem::remove_all(folder);
+}
 
 TEST(MapgenSearch, LiechtensteinPlacesAndStreets)
 {
