@@ -59,7 +59,7 @@ std::uint32_t MDB_addr_score_side(const MDB_addr_query_type* query, MDB_addr_hit
             }
         }
         const std::uint32_t value =
-            distance | (distance ? MDB_ADDR_INEXACT : 0) | addrFormatBits(query->candidates[i].format, side->format);
+            distance | (distance ? std::uint32_t{MDB_ADDR_INEXACT} : 0u) | addrFormatBits(query->candidates[i].format, side->format);
         if (value < best) {
             best = value;
             bestNearest = nearest;
