@@ -2,7 +2,12 @@
 // best hits of a street and merging streets; the road-name table in both of its forms.
 #include "mapengine/search/MDB_AddrSearch.h"
 
+#include "mapengine/core/MDB_Map.h"
+
+#include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"
+#include "support/SUP_MapLbl.h"
+#include "support/SUP_MapNet.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +187,152 @@ TEST(AddrSearch, RoadNameTableInBytesAndInBits)
     ASSERT_EQ(MDB_addr_road_name_entry(&map, 1, &road, &label), MDB_OK);
     EXPECT_EQ(road, 0x3FFFFFu);
     EXPECT_EQ(label, 1);
+}
+
+// --- matching a street in a map
+
+namespace {
+
+constexpr std::int32_t kAddrMatchLat = 0x080000;
+constexpr std::int32_t kAddrMatchLon = 0x100000;
+
+support::HnumSide_t AddrMatchSide(std::int32_t from, std::int32_t to, std::uint8_t parity)
+{
+    return support::HnumSide_t{from, to, parity, 0};
+}
+
+// Two roads named "Main St" (road 0 with numbers 2..20 even | 3..21 odd over one node of 200
+// units north, city 5, postal code 9; road 2 farther east with 30..40 even | 31..41 odd, city
+// 6) and "Plain Rd" (road 1) without numbers; the NET road-name table lists them by name.
+struct AddrMatchMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
+    MDB_map_type map;
+    support::BuiltNet_t net;
+    std::uint32_t main = 0, plain = 0;
+
+    AddrMatchMap_t()
+    {
+        support::LblBuilder_t lbl;
+        main = lbl.AddLabel("Main St");
+        plain = lbl.AddLabel("Plain Rd");
+        auto numbered = [](std::int32_t a, std::int32_t b, std::int32_t city) {
+            support::AddrData_t d;
+            d.nodes = 1;
+            d.postal.mode = 2;
+            d.postal.single = 9;
+            d.city.mode = 2;
+            d.city.single = city;
+            d.first.start = a;
+            d.first.nodes = {{support::HnumRange_t{{AddrMatchSide(a, b, 1), AddrMatchSide(a + 1, b + 1, 2)}}}};
+            return d;
+        };
+        support::NetGraph_t g;
+        g.shiftValue = 10;
+        g.nodes.resize(2);
+        g.nodes[0].links = {{0, 1}};
+        support::NetRoad_t r0;
+        r0.labels = {main};
+        r0.hasAddress = true;
+        r0.address = numbered(2, 20, 5);
+        r0.lineIds = {0x00010001};
+        support::NetRoad_t r1;
+        r1.labels = {plain};
+        r1.lineIds = {0x00010002};
+        support::NetRoad_t r2;
+        r2.labels = {main};
+        r2.hasAddress = true;
+        r2.address = numbered(30, 40, 6);
+        r2.lineIds = {0x00010003};
+        g.roads = {r0, r1, r2};
+        net = support::BuildNet(g);
+        // The road-name table: Main St (roads 0 and 2), then Plain Rd; 3-byte entries.
+        const auto at = static_cast<std::uint32_t>(net.net.size());
+        for (std::uint32_t road : {net.roadOffsets[0], net.roadOffsets[2], net.roadOffsets[1]})
+            for (int i = 0; i < 3; ++i) net.net.push_back(static_cast<std::uint8_t>(road >> (8 * i)));
+        support::PutLe(net.net, 0x27, at, 4);
+        support::PutLe(net.net, 0x2B, 9, 4);
+        support::PutLe(net.net, 0x2F, 3, 2);
+
+        support::MapDesc_t d;
+        d.levels = {{0, 24}};
+        support::MapSubdiv_t s;
+        s.lat = kAddrMatchLat;
+        s.lon = kAddrMatchLon;
+        s.halfWidth = 0x1000;
+        s.halfHeight = 0x1000;
+        const auto line = [&](std::uint32_t road, std::int16_t dlon) {
+            support::MapShape_t l;
+            l.type = 6;
+            l.netRoad = true;
+            l.label = road;
+            l.dlon = dlon;
+            l.dlat = 0;
+            l.deltas = {{0, 100}, {0, 100}};
+            l.flagBits = true;
+            l.pointFlags = {0, 0, 0};
+            return l;
+        };
+        s.lines = {line(net.roadOffsets[0], 0), line(net.roadOffsets[1], 1000), line(net.roadOffsets[2], 2000)};
+        d.subdivs.push_back(s);
+        const std::string lblBytes = lbl.Build();
+        d.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+        d.raw["NET"] = net.net;
+        d.raw["NOD"] = net.nod;
+        support::BuildMap(d).InstallInto(*image);
+        if (MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)) != MDB_OK)
+            throw std::runtime_error("map does not open");
+    }
+    ~AddrMatchMap_t() { MDB_close_map(&map); }
+};
+
+} // namespace
+
+TEST(AddrSearch, MatchStreetInAMap)
+{
+    AddrMatchMap_t m;
+    ASSERT_EQ(m.map.net.sorted.count, 3u);
+    MDB_line_type line;
+    MDB_addr_hit_type hits[4];
+    MDB_addr_criteria_type c;
+    c.label = m.main;
+    c.text = "7";
+    ASSERT_EQ(MDB_addr_match_street(&m.map, &c, hits, 4, false, &line, 2), MDB_OK);
+    // 7 is exact on road 0's odd side; road 2 (30..41) is farther off.
+    ASSERT_GE(hits[0].nearest, 0);
+    EXPECT_EQ(hits[0].nearest, 7);
+    EXPECT_EQ(hits[0].side, 1);
+    EXPECT_EQ(hits[0].city, 5);
+    EXPECT_EQ(hits[0].postal, 9);
+    EXPECT_EQ(hits[0].road, m.net.roadOffsets[0]);
+    EXPECT_EQ(hits[0].score & MDB_ADDR_INEXACT, 0u);
+    // Placed at (7 - 3) / (21 - 3) of the 200-unit node, north of the road's start.
+    const std::int32_t expected = kAddrMatchLat * 256 + (200 * 256 * 4 + 9) / 18;
+    EXPECT_NEAR(hits[0].lat, expected, 256);
+    EXPECT_NEAR(hits[0].lon, kAddrMatchLon * 256, 256);
+    // Road 2's inexact hit follows; Plain Rd is another street.
+    EXPECT_EQ(hits[1].road, m.net.roadOffsets[2]);
+    EXPECT_EQ(hits[1].nearest, 30);  // the even side is nearer (23 against 24)
+    EXPECT_EQ(hits[2].nearest, -1);
+
+    // A city asked for: only road 2's side in city 6 is kept.
+    c.place = 6;
+    c.place_kind = 1;
+    ASSERT_EQ(MDB_addr_match_street(&m.map, &c, hits, 4, false, &line, 2), MDB_OK);
+    EXPECT_EQ(hits[0].road, m.net.roadOffsets[2]);
+    EXPECT_EQ(hits[1].nearest, -1);
+
+    // A street without numbers gives one hit without numbers when no place or postal code is asked.
+    MDB_addr_criteria_type p;
+    p.label = m.plain;
+    p.text = "3";
+    ASSERT_EQ(MDB_addr_match_street(&m.map, &p, hits, 4, false, &line, 2), MDB_OK);
+    EXPECT_EQ(hits[0].road, m.net.roadOffsets[1]);
+    EXPECT_EQ(hits[0].nearest, 0);
+    p.postal = 9;
+    ASSERT_EQ(MDB_addr_match_street(&m.map, &p, hits, 4, false, &line, 2), MDB_OK);
+    EXPECT_EQ(hits[0].nearest, -1);
+
+    // A map without a road-name table.
+    m.map.net.sorted.count = 0;
+    EXPECT_EQ(MDB_addr_match_street(&m.map, &c, hits, 4, false, &line, 2), MDB_NOT_FOUND);
 }

@@ -2,6 +2,14 @@
 
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/search/MDB_AddrData.h"
+#include "mapengine/search/MDB_AddrPos.h"
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -158,5 +166,207 @@ int MDB_addr_road_name_entry(MDB_map_type* map, std::uint32_t n, std::uint32_t* 
     v >>= shift;
     *road = v & 0x3FFFFF;
     *label_index = static_cast<std::uint8_t>((v >> 22) & 3);
+    return MDB_OK;
+}
+
+namespace {
+
+constexpr int addrNameLen = 128;
+constexpr std::uint32_t addrMaxNodes = 1024;
+
+struct AddrNameKey_t {
+    MDB_map_type* map;
+    const char* search;
+    const char* full;  // null: search forms only
+    int status;
+};
+
+int addrRoadName(MDB_map_type* map, std::uint32_t n, std::uint32_t flags, char* text, int size, MDB_ulnk_hdr_type* rec,
+                 std::uint8_t* index)
+{
+    std::uint32_t road = 0;
+    if (int st = MDB_addr_road_name_entry(map, n, &road, index)) return st;
+    if (int st = MDB_road_get(map, static_cast<std::int32_t>(road << map->net.roads.shift), rec)) return st;
+    const std::int32_t label = rec->labels[*index & 3];
+    if (label < 0) return MDB_fail("road-name table: road without that name", n);
+    return MDB_lbl_read_text(map, static_cast<std::uint32_t>(label), text, size, flags);
+}
+
+int addrNameCompare(void* context, std::int32_t i)
+{
+    auto* c = static_cast<AddrNameKey_t*>(context);
+    char text[addrNameLen];
+    MDB_ulnk_hdr_type rec;
+    std::uint8_t index = 0;
+    if ((c->status = addrRoadName(c->map, static_cast<std::uint32_t>(i), 6, text, sizeof text, &rec, &index)))
+        return 3;
+    const MDB_srt_type* srt = MDB_map_srt(c->map);
+    signed char r = MDB_srt_strncmp(srt, c->search, text, MDB_lbl_bytelen(srt, c->search) + 1, 255);
+    if (r == 0 && c->full) {
+        char full[addrNameLen];
+        if ((c->status = addrRoadName(c->map, static_cast<std::uint32_t>(i), 0, full, sizeof full, &rec, &index)))
+            return 3;
+        const int n = std::max(MDB_lbl_bytelen(srt, c->full), MDB_lbl_bytelen(srt, full)) + 1;
+        r = MDB_srt_strncmp(srt, c->full, full, n, 255);
+    }
+    return r < 0 ? 1 : r > 0 ? 2 : 0;
+}
+
+// A side from a stream's range of the current node.
+void addrStreamSide(const MDB_hnum_stream_type& s, int i, MDB_addr_hit_type* side)
+{
+    side->first = s.start[i];
+    side->second = s.end[i];
+    side->parity = s.parity[i];
+    side->format = s.format[i];
+}
+
+// The node's best side of the query into *best (score MDB_ADDR_NO_SCORE when none).
+void addrBetter(const MDB_addr_query_type* q, MDB_addr_hit_type side, MDB_addr_hit_type* best)
+{
+    MDB_addr_score_side(q, &side);
+    if (side.score < best->score) *best = side;
+}
+
+bool addrAccept(const MDB_addr_criteria_type* c, MDB_addr_hit_type* best)
+{
+    if (best->score >= MDB_ADDR_NO_SCORE) return false;
+    if (c->place != -1 && c->place_kind != 0) {
+        int extra = -1;
+        if (!MDB_addr_place_match(c, best, &extra)) return false;
+        if (extra >= 0) best->city = best->extra_city[extra] & 0x3FFFFFFF;
+    }
+    return c->postal == -1 || best->postal == c->postal;
+}
+
+// Walks a road's number nodes; the best side over all nodes into *best.
+int addrWalkRoad(MDB_map_type* map, const MDB_ulnk_hdr_type& rec, const MDB_addr_query_type* q,
+                 const MDB_addr_hit_type& base, MDB_addr_hit_type* best)
+{
+    MDB_addr_block_type b;
+    if (int st = MDB_addr_block_read(map, &rec, &b)) return st;
+    const std::uint32_t bit = 1u << (base.label_index & 3);
+    for (std::uint32_t n = 0; n < b.nodes && n < addrMaxNodes; ++n) {
+        if (int st = MDB_addr_runs_next(&b.postal)) return st;
+        if (int st = MDB_addr_runs_next(&b.city)) return st;
+        for (unsigned e = 0; e < b.extra_count; ++e)
+            if (int st = MDB_addr_runs_next(&b.extra_city[e])) return st;
+        if (int st = MDB_hnum_next_range(&b.stream[0])) return st;
+        if (b.has_mask) {
+            std::uint32_t mask = 0;
+            if (int st = MDB_addr_mask_next(&b.mask, &mask)) return st;
+            b.stream[0].label_mask = mask;
+        }
+        MDB_addr_hit_type node = base;
+        node.score = MDB_ADDR_NO_SCORE;
+        MDB_addr_hit_type side[2] = {base, base};
+        for (int i = 0; i < 2; ++i) {
+            side[i].side = static_cast<std::uint8_t>(i);
+            side[i].node = static_cast<std::uint16_t>(n);
+            side[i].city = b.city.side[i];
+            side[i].postal = b.postal.side[i];
+            for (unsigned e = 0; e < b.extra_count && e < 7; ++e)
+                side[i].extra_city[e] = b.extra_city[e].side[i];
+            if (b.stream[0].label_mask & bit) {
+                MDB_addr_hit_type s = side[i];
+                addrStreamSide(b.stream[0], i, &s);
+                addrBetter(q, s, &node);
+            }
+        }
+        if (b.has_second) {
+            for (std::uint32_t r = 0; r < addrMaxNodes; ++r) {
+                if (int st = MDB_hnum_next_range(&b.stream[1])) return st;
+                for (int i = 0; i < 2; ++i) {
+                    if (!(b.stream[1].label_mask & bit)) continue;
+                    MDB_addr_hit_type s = side[i];
+                    addrStreamSide(b.stream[1], i, &s);
+                    s.range_index = static_cast<std::uint8_t>(std::min<std::uint32_t>(r + 1, 255));
+                    addrBetter(q, s, &node);
+                }
+                if (b.stream[1].last_range || b.stream[1].ended) break;
+            }
+        }
+        if (addrAccept(q->criteria, &node) && node.score < best->score) *best = node;
+    }
+    return MDB_OK;
+}
+
+// Places a hit on its road: the distance along its node and its position.
+int addrPlace(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_addr_hit_type* hit)
+{
+    MDB_nrst_adr_type at;
+    at.road = static_cast<std::int32_t>(hit->road << map->net.roads.shift);
+    at.node = hit->node;
+    at.label_index = hit->label_index;
+    at.range_index = hit->range_index;
+    at.distance = 0x7FFFFFFF;  // past the node's end: its length
+    MDB_addr_pos_type pos;
+    int st = MDB_addr_to_road_pos(map, line, detail, MDB_ADDR_MODE_ADDRESS, &at, &pos);
+    if (st == MDB_NOT_FOUND) st = MDB_OK;
+    if (st) return st;
+    const std::uint32_t length = pos.distance;
+    std::uint32_t d = length / 2;
+    if (hit->first != hit->second && length)
+        d = static_cast<std::uint32_t>(std::max(0, MDB_muldiv_round(static_cast<std::int32_t>(length), hit->nearest - hit->first,
+                                                                     hit->second - hit->first)));
+    at.distance = std::min(d, length);
+    st = MDB_addr_to_road_pos(map, line, detail, MDB_ADDR_MODE_ADDRESS, &at, &pos);
+    if (st == MDB_NOT_FOUND) st = MDB_OK;
+    if (st) return st;
+    hit->distance = at.distance;
+    hit->lat = pos.lat;
+    hit->lon = pos.lon;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* criteria, MDB_addr_hit_type* hits,
+                          std::uint32_t count, bool full_compare, MDB_line_type* line, std::uint32_t detail)
+{
+    for (std::uint32_t i = 0; i < count; ++i) hits[i] = MDB_addr_hit_type{};
+    if (!map || !criteria || !line) return MDB_BAD_DATA;
+    if (map->net.sorted.count == 0 || map->net.sorted.rec_size == 0) return MDB_NOT_FOUND;
+    MDB_addr_query_type q;
+    MDB_addr_query_init(&q, criteria);
+    char search[addrNameLen], full[addrNameLen];
+    if (int st = MDB_lbl_read_text(map, criteria->label, search, sizeof search, 6)) return st;
+    if (full_compare) {
+        if (int st = MDB_lbl_read_text(map, criteria->label, full, sizeof full, 0)) return st;
+    }
+    AddrNameKey_t key{map, search, full_compare ? full : nullptr, MDB_OK};
+    std::int32_t first = 0;
+    const int roads = MDB_bsearch(addrNameCompare, &key, 0, static_cast<std::int32_t>(map->net.sorted.count) - 1, &first);
+    if (key.status) return key.status;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < roads; ++r) {
+            const std::uint32_t n = static_cast<std::uint32_t>(first + r);
+            const std::uint32_t threshold = count ? hits[count - 1].score : 0;
+            char text[addrNameLen];
+            MDB_ulnk_hdr_type rec;
+            std::uint8_t index = 0;
+            if (int st = addrRoadName(map, n, 6, text, sizeof text, &rec, &index)) return st;
+            MDB_addr_hit_type base;
+            MDB_addr_road_name_entry(map, n, &base.road, &base.label_index);
+            base.label = static_cast<std::uint32_t>(rec.labels[index & 3]) & 0x3FFFFF;
+            q.road_exact = base.label == (criteria->label & 0x3FFFFF) ? 1 : 0;
+            MDB_addr_hit_type best = base;
+            best.score = MDB_ADDR_NO_SCORE;
+            if (rec.has_address) {
+                if (int st = addrWalkRoad(map, rec, &q, base, &best)) return st;
+            } else if (criteria->place == -1 && criteria->postal == -1) {
+                best = base;
+                best.first = best.second = 0;
+                best.parity = 0;
+                MDB_addr_score_side(&q, &best);
+                best.node = 0;
+            }
+            // Exact numbers were kept in pass 0; pass 1 adds the others.
+            const bool exact = !(best.score & MDB_ADDR_INEXACT);
+            if (best.score < threshold && (pass == 0 || !exact)) MDB_addr_insert_hit(hits, count, best, pass);
+        }
+    }
+    for (std::uint32_t i = 0; i < count && hits[i].nearest >= 0; ++i)
+        if (int st = addrPlace(map, line, detail, &hits[i])) return st;
     return MDB_OK;
 }

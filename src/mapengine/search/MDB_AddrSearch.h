@@ -11,8 +11,9 @@
 // street; 26 another format (also part of the no-numbers value 0x4FFFFFF); 27 an inexact
 // number; 28 not the place asked for; 29 not the postal code asked for, or none asked for.
 
-#include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
+#include "mapengine/search/MDB_HouseNum.h"
 
 #include <cstdint>
 
@@ -86,5 +87,13 @@ void MDB_mdr_addr_merge(MDB_mdr_ainfo_type* results, std::uint32_t capacity, con
 // table of the NET header's alternative block has its record size in bits and is addressed in
 // bits. 0, 1 for n past the table or a failed read, 3 for a map without the table.
 int MDB_addr_road_name_entry(MDB_map_type* map, std::uint32_t n, std::uint32_t* road, std::uint8_t* label_index);
+
+// The roads of a street in one map (by the road-name table) whose house numbers come nearest
+// the criteria's: up to count hits in score order, each placed on its road (latitude and
+// longitude in semicircles, distance along its number node). line is the work space of the
+// road's pieces, read with detail. full_compare: roads must also have the street's full name.
+// 0, 3 for a map without a road-name table, 1 for bad data.
+int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* criteria, MDB_addr_hit_type* hits,
+                          std::uint32_t count, bool full_compare, MDB_line_type* line, std::uint32_t detail);
 
 #endif
