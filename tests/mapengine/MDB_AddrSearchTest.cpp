@@ -8,6 +8,7 @@
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +336,70 @@ TEST(AddrSearch, MatchStreetInAMap)
     // A map without a road-name table.
     m.map.net.sorted.count = 0;
     EXPECT_EQ(MDB_addr_match_street(&m.map, &c, hits, 4, false, &line, 2), MDB_NOT_FOUND);
+}
+
+// The whole address search: a street found in the index, its candidates, the map opened through
+// the index's map source, hits merged into results.
+TEST(AddrSearch, AcrossTheIndex)
+{
+    AddrMatchMap_t m;
+    support::SearchIndexSpec_t spec;
+    spec.mapIds = {77};
+    spec.countries = {{"Land", 1, 1}};
+    spec.cities = {{"Five", 1, 5, 0, 1, 0}, {"Six", 1, 6, 0, 1, 0}};
+    spec.streets = {{"Main St", 1, 0, m.main, 0}, {"Main St", 1, 1, m.main, 0}};
+    spec.postals = {{"9", 1, 9}};
+    support::SearchIndexInfo_t info;
+    auto image = std::make_shared<support::MemImage_t>();
+    image->Put("INDEX.MDR", support::BuildSearchIndex(spec, &info));
+    MDB_mdr_type mdr;
+    ASSERT_EQ(MDB_mdr_open(&mdr, "INDEX", nullptr, support::MemImage_t::Location(image)), MDB_OK);
+    struct Opened_t {
+        MDB_map_type* map;
+        int open = 0, closed = 0;
+    } opened{&m.map};
+    MDB_mdr_set_map_source(
+        &mdr,
+        [](void* user, std::uint32_t number, MDB_map_type** map) {
+            auto* o = static_cast<Opened_t*>(user);
+            ++o->open;
+            *map = number == 1 ? o->map : nullptr;
+            return number == 1 ? 0 : 1;
+        },
+        [](void* user, MDB_map_type*) { ++static_cast<Opened_t*>(user)->closed; }, &opened);
+
+    MDB_mdr_search_type ws;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    char name[32];
+    ws.name = name;
+    ws.name_length = sizeof name;
+    ASSERT_EQ(MDB_mdr_street_first(&mdr, "Main", &ws, 0), MDB_OK);
+    MDB_mdr_cand_street_type cands[4];
+    std::uint32_t n = 0;
+    ASSERT_EQ(MDB_mdr_find_streets(&mdr, &ws, nullptr, 0, false, true, cands, 4, &n), MDB_OK);
+    ASSERT_EQ(n, 1u);  // one per map
+
+    MDB_line_type line;
+    MDB_addr_hit_type work[4];
+    MDB_mdr_ainfo_type results[3];
+    ASSERT_EQ(MDB_mdr_addr_search(&mdr, cands, n, "7", -1, 0, -1, results, 3, &line, 2, work, 4, false), MDB_OK);
+    EXPECT_EQ(results[0].map, 1u);
+    EXPECT_EQ(results[0].hit.nearest, 7);
+    EXPECT_EQ(results[0].hit.road, m.net.roadOffsets[0]);
+    EXPECT_EQ(results[1].hit.nearest, 30);
+    EXPECT_EQ(results[2].map, 0u);
+    EXPECT_EQ(opened.open, opened.closed);
+    // In the city "Six" (city 6 of the map): road 2 only; with the postal code 9 as well.
+    const auto six = static_cast<std::int32_t>(info.cityRec[1]);
+    ASSERT_EQ(MDB_mdr_addr_search(&mdr, cands, n, "33", six, 1, static_cast<std::int32_t>(info.postalRec[0]), results, 3,
+                                  &line, 2, work, 4, false),
+              MDB_OK);
+    EXPECT_EQ(results[0].hit.road, m.net.roadOffsets[2]);
+    EXPECT_EQ(results[0].hit.nearest, 33);
+    EXPECT_EQ(results[0].hit.score & MDB_ADDR_INEXACT, 0u);
+    EXPECT_EQ(results[1].map, 0u);
+    // A progress callback that says stop.
+    MDB_mdr_set_progress(&mdr, [](int, int, void*) -> std::uint8_t { return 0; }, nullptr);
+    EXPECT_EQ(MDB_mdr_addr_search(&mdr, cands, n, "7", -1, 0, -1, results, 3, &line, 2, work, 4, false), MDB_STOPPED);
+    EXPECT_EQ(opened.open, opened.closed);
 }

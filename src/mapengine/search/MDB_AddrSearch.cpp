@@ -370,3 +370,108 @@ int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* crite
         if (int st = addrPlace(map, line, detail, &hits[i])) return st;
     return MDB_OK;
 }
+
+namespace {
+
+// The index of a place or postal code in one map: the record of the run whose map it is.
+int addrResolve(MDB_mdr_type* mdr, std::uint8_t kind, std::uint32_t first, std::uint32_t run, std::uint32_t map,
+                std::int32_t* id)
+{
+    *id = -1;
+    for (std::uint32_t n = first; n < first + run; ++n) {
+        if (kind == 1) {
+            MDB_mdr_city_type city;
+            if (int st = MDB_mdr_get_city(mdr, &city, n)) return st;
+            if (city.map == map) *id = static_cast<std::int32_t>(city.city_index);
+        } else if (kind == 2 || kind == 3) {
+            MDB_mdr_place_rec_type rec;
+            if (int st = kind == 2 ? MDB_mdr_get_region_ref(mdr, &rec, n) : MDB_mdr_get_country_ref(mdr, &rec, n)) return st;
+            if (rec.map == map) *id = rec.index;
+        } else {
+            MDB_mdr_postal_type postal;
+            if (int st = MDB_mdr_get_postal_code(mdr, &postal, n)) return st;
+            if (postal.map == map) *id = static_cast<std::int32_t>(postal.id);
+        }
+        if (*id != -1) return MDB_OK;
+    }
+    return MDB_OK;
+}
+
+// The run of per-map references of a region (kind 2) or country (kind 3) entry.
+int addrRefRun(MDB_mdr_type* mdr, std::uint8_t kind, std::uint32_t entry, std::uint32_t* first, std::uint32_t* run)
+{
+    const int entries = kind == 2 ? 28 : 29, refs = kind == 2 ? 23 : 24;
+    auto refOf = [&](std::uint32_t e, std::uint32_t* ref) -> int {
+        if (kind == 2) {
+            MDB_mdr_region_entry_type r;
+            const int st = MDB_mdr_get_region_entry(mdr, &r, e);
+            *ref = r.region_ref;
+            return st;
+        }
+        MDB_mdr_country_entry_type c;
+        const int st = MDB_mdr_get_country_entry(mdr, &c, e);
+        *ref = c.country_ref;
+        return st;
+    };
+    if (int st = refOf(entry, first)) return st;
+    std::uint32_t next = mdr->sec[refs].count + 1;
+    if (entry < mdr->sec[entries].count) {
+        if (int st = refOf(entry + 1, &next)) return st;
+    }
+    if (*first == 0 || next <= *first) return MDB_fail("MDR place references: empty run", mdr->sec[refs].offset);
+    *run = next - *first;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_mdr_addr_search(MDB_mdr_type* mdr, const MDB_mdr_cand_street_type* candidates, std::uint32_t count,
+                        const char* text, std::int32_t place, std::uint8_t place_kind, std::int32_t postal,
+                        MDB_mdr_ainfo_type* results, std::uint16_t capacity, MDB_line_type* line, std::uint32_t detail,
+                        MDB_addr_hit_type* hits, std::uint16_t hit_capacity, bool full_compare)
+{
+    for (std::uint16_t i = 0; i < capacity; ++i) results[i] = MDB_mdr_ainfo_type{};
+    if (!mdr || !candidates || !results || !hits || !line) return MDB_BAD_DATA;
+    if (!mdr->map_open) return MDB_BAD_DATA;
+    const bool placed = place != -1 && place != 0 && place_kind >= 1 && place_kind <= 3;
+    std::uint32_t placeFirst = 0, placeRun = 0, postalFirst = 0, postalRun = 0;
+    if (placed) {
+        const auto p = static_cast<std::uint32_t>(place);
+        if (int st = place_kind == 1 ? MDB_mdr_city_names(mdr, p, &placeFirst, &placeRun)
+                                     : addrRefRun(mdr, place_kind, p, &placeFirst, &placeRun))
+            return st;
+    }
+    if (postal != -1) {
+        if (int st = MDB_mdr_postal_range(mdr, static_cast<std::uint32_t>(postal), &postalFirst, &postalRun)) return st;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const MDB_mdr_cand_street_type& cand = candidates[k];
+        MDB_map_type* map = nullptr;
+        if (int st = mdr->map_open(mdr->map_user, cand.map, &map)) return st;
+        if (!map) return MDB_BAD_DATA;
+        MDB_addr_criteria_type c;
+        c.text = text;
+        c.label = cand.label;
+        c.exact_street = cand.name_equal;
+        int st = MDB_OK;
+        bool skip = false;
+        if (placed) {
+            st = addrResolve(mdr, place_kind, placeFirst, placeRun, cand.map, &c.place);
+            c.place_kind = place_kind;
+            skip = c.place == -1;
+        }
+        if (st == MDB_OK && postal != -1) {
+            st = addrResolve(mdr, 0, postalFirst, postalRun, cand.map, &c.postal);
+            skip = skip || c.postal == -1;
+        }
+        if (st == MDB_OK && !skip)
+            st = MDB_addr_match_street(map, &c, hits, hit_capacity, cand.full_compare || full_compare, line, detail);
+        if (mdr->map_close) mdr->map_close(mdr->map_user, map);
+        if (st) return st;
+        if (mdr->progress &&
+            !mdr->progress(1, static_cast<int>((std::uint64_t(k + 1) * 200 + count) / (2 * count)), mdr->progress_user))
+            return MDB_STOPPED;
+        if (!skip) MDB_mdr_addr_merge(results, capacity, hits, hit_capacity, cand.map);
+    }
+    return MDB_OK;
+}

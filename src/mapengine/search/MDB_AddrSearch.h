@@ -14,6 +14,7 @@
 #include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 #include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/search/MDB_MdrSearch.h"
 
 #include <cstdint>
 
@@ -95,5 +96,16 @@ int MDB_addr_road_name_entry(MDB_map_type* map, std::uint32_t n, std::uint32_t* 
 // 0, 3 for a map without a road-name table, 1 for bad data.
 int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* criteria, MDB_addr_hit_type* hits,
                           std::uint32_t count, bool full_compare, MDB_line_type* line, std::uint32_t detail);
+
+// The address search over candidate streets (MDB_mdr_find_streets): each candidate's map is
+// opened through the index's map source, the street matched there, the map closed and the hits
+// merged into results (capacity slots, map 0 marks the end). place: a city record (kind 1), a
+// region entry (2) or a country entry (3) of the index, -1 or kind 0 none; postal: a postal-code
+// record of the index, -1 none. hits: work space of hit_capacity. 0, 1, 3 (a map without a
+// road-name table), 4 (stopped by the progress callback), or the map source's status.
+int MDB_mdr_addr_search(MDB_mdr_type* mdr, const MDB_mdr_cand_street_type* candidates, std::uint32_t count,
+                        const char* text, std::int32_t place, std::uint8_t place_kind, std::int32_t postal,
+                        MDB_mdr_ainfo_type* results, std::uint16_t capacity, MDB_line_type* line, std::uint32_t detail,
+                        MDB_addr_hit_type* hits, std::uint16_t hit_capacity, bool full_compare);
 
 #endif

@@ -228,6 +228,13 @@ void MDB_mdr_set_label_source(MDB_mdr_type* mdr, MDB_mdr_label_fn fn, void* user
     mdr->label_user = fn ? user : nullptr;
 }
 
+void MDB_mdr_set_map_source(MDB_mdr_type* mdr, MDB_mdr_map_open_fn open, MDB_mdr_map_close_fn close, void* user)
+{
+    mdr->map_open = open;
+    mdr->map_close = close;
+    mdr->map_user = open ? user : nullptr;
+}
+
 bool MDB_mdr_progress(MDB_mdr_type* mdr)
 {
     return !mdr->progress || mdr->progress(0, 0, mdr->progress_user) != 0;

@@ -41,6 +41,10 @@ struct MDB_mdr_sec_type {
 // record's map). Null: such names are not available (status 1).
 typedef int (*MDB_mdr_label_fn)(void* user, std::uint32_t map_number, std::uint32_t label_offset, char* buffer,
                                 int length, std::uint32_t format_flags);
+// The maps of the product by map number, which the map product library opens for the address
+// search and closes after it. Null: the maps are not available (status 1).
+typedef int (*MDB_mdr_map_open_fn)(void* user, std::uint32_t map_number, MDB_map_type** map);
+typedef void (*MDB_mdr_map_close_fn)(void* user, MDB_map_type* map);
 // The progress and cancel callback of the longer searches; 0 stops the search (status 4).
 typedef std::uint8_t (*MDB_mdr_progress_fn)(int a, int b, void* user);
 
@@ -61,6 +65,9 @@ struct MDB_mdr_type {
     MDB_huff_table_type sec16_table;  // checked when loaded
     MDB_mdr_label_fn label_fn = nullptr;
     void* label_user = nullptr;
+    MDB_mdr_map_open_fn map_open = nullptr;
+    MDB_mdr_map_close_fn map_close = nullptr;
+    void* map_user = nullptr;
     MDB_mdr_progress_fn progress = nullptr;
     void* progress_user = nullptr;
     std::uint8_t ui_language = 0;  // the user interface's language code
@@ -75,6 +82,7 @@ int MDB_mdr_open(MDB_mdr_type* mdr, const char* name, const char* srt_name, cons
 void MDB_mdr_close(MDB_mdr_type* mdr);
 void MDB_mdr_set_progress(MDB_mdr_type* mdr, MDB_mdr_progress_fn fn, void* user);
 void MDB_mdr_set_label_source(MDB_mdr_type* mdr, MDB_mdr_label_fn fn, void* user);
+void MDB_mdr_set_map_source(MDB_mdr_type* mdr, MDB_mdr_map_open_fn open, MDB_mdr_map_close_fn close, void* user);
 // Reads section 16 into the context and checks it as a Huffman table: 0 (also when empty), 1.
 int MDB_mdr_load_sec16(MDB_mdr_type* mdr);
 // Calls the progress callback; false when it asks to stop.
