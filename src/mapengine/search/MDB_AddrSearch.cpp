@@ -321,6 +321,30 @@ int addrPlace(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_
 
 } // namespace
 
+int MDB_addr_road_range(MDB_map_type* map, std::uint32_t label, bool full_compare, std::int32_t* first, std::int32_t* count)
+{
+    *first = 0;
+    *count = 0;
+    if (map->net.sorted.count == 0 || map->net.sorted.rec_size == 0) return MDB_NOT_FOUND;
+    char search[addrNameLen], full[addrNameLen];
+    if (int st = MDB_lbl_read_text(map, label, search, sizeof search, 6)) return st;
+    if (full_compare) {
+        if (int st = MDB_lbl_read_text(map, label, full, sizeof full, 0)) return st;
+    }
+    AddrNameKey_t key{map, search, full_compare ? full : nullptr, MDB_OK};
+    *count = MDB_bsearch(addrNameCompare, &key, 0, static_cast<std::int32_t>(map->net.sorted.count) - 1, first);
+    return key.status;
+}
+
+int MDB_addr_road_of_entry(MDB_map_type* map, std::uint32_t n, MDB_ulnk_hdr_type* rec, std::uint32_t* label,
+                           std::uint8_t* label_index)
+{
+    char text[addrNameLen];
+    if (int st = addrRoadName(map, n, 6, text, sizeof text, rec, label_index)) return st;
+    *label = static_cast<std::uint32_t>(rec->labels[*label_index & 3]) & 0x3FFFFF;
+    return MDB_OK;
+}
+
 int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* criteria, MDB_addr_hit_type* hits,
                           std::uint32_t count, bool full_compare, MDB_line_type* line, std::uint32_t detail)
 {

@@ -11,6 +11,7 @@
 // street; 26 another format (also part of the no-numbers value 0x4FFFFFF); 27 an inexact
 // number; 28 not the place asked for; 29 not the postal code asked for, or none asked for.
 
+#include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Types.h"
 #include "mapengine/search/MDB_HouseNum.h"
@@ -88,6 +89,14 @@ void MDB_mdr_addr_merge(MDB_mdr_ainfo_type* results, std::uint32_t capacity, con
 // table of the NET header's alternative block has its record size in bits and is addressed in
 // bits. 0, 1 for n past the table or a failed read, 3 for a map without the table.
 int MDB_addr_road_name_entry(MDB_map_type* map, std::uint32_t n, std::uint32_t* road, std::uint8_t* label_index);
+
+// The entries [first, first + count) of the road-name table whose roads carry the street's
+// name (label offset of the map) in search form; with full, in full form too. 0, 3 without a
+// table.
+int MDB_addr_road_range(MDB_map_type* map, std::uint32_t label, bool full, std::int32_t* first, std::int32_t* count);
+// The road (NET road offset) and its matching name's label of table entry n.
+int MDB_addr_road_of_entry(MDB_map_type* map, std::uint32_t n, MDB_ulnk_hdr_type* rec, std::uint32_t* label,
+                           std::uint8_t* label_index);
 
 // The roads of a street in one map (by the road-name table) whose house numbers come nearest
 // the criteria's: up to count hits in score order, each placed on its road (latitude and
