@@ -2,7 +2,8 @@
 // criteria followed by the MDR file: byte 0 the match mode and flags, bytes 1-4 the text (up to
 // the first 0), byte 5 a place kind and number, byte 6 a type-filter group, byte 7 its subtypes.
 // Every entry point runs: opening, the record readers, names by kind, place references, the
-// country and region walks and the city, street, point and postal-code searches.
+// country and region walks, the city, street, point and postal-code searches and the candidate
+// streets of the address and intersection searches.
 
 #include "mapengine/search/MDB_MdrSearch.h"
 
@@ -109,6 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ws.place = data[5] & 7;
     MdrFuzzWalk(ws, [&] { return MDB_mdr_street_first(&mdr, text, &ws, data[0] >> 4); },
                 [&] { return MDB_mdr_street_next(&mdr, &ws); });
+    // The candidate streets of the street found first.
+    if (MDB_mdr_street_first(&mdr, text, &ws, 0) == MDB_OK) {
+        MDB_mdr_cand_street_type candidates[4];
+        std::uint32_t count = 0;
+        const int st = MDB_mdr_find_streets(&mdr, &ws, nullptr, 0, data[6] & 1, data[6] & 2, candidates, 4, &count);
+        fuzzsupport::Require(count <= 4 && (st == MDB_OK || st == MDB_BAD_DATA || st == MDB_NO_ROOM), "candidates");
+    }
     MdrFuzzWalk(ws, [&] { return MDB_mdr_postal_first(&mdr, text, &ws); }, [&] { return MDB_mdr_postal_next(&mdr, &ws); });
     MdrFuzzWalk(ws, [&] { return MDB_mdr_poi_first(&mdr, text, &ws, 0); }, [&] { return MDB_mdr_poi_next(&mdr, &ws); });
     MDB_mdr_type_filter_type types[2];

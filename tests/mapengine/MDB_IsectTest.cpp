@@ -7,6 +7,7 @@
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapNet.h"
+#include "support/SUP_MapSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,54 @@ TEST(Isect, SegmentsCross)
     // Bit 0 of a latitude (the number-node mark) does not count.
     const MDB_position_type marked[2] = {{2561, 2560}, {5120, 0}};
     EXPECT_FALSE(MDB_segments_cross(a, marked, &at));
+}
+
+// Across the index: both streets found by name, their candidates paired per map.
+TEST(Isect, AcrossTheIndex)
+{
+    IsectMap_t m;
+    support::SearchIndexSpec_t spec;
+    spec.mapIds = {5};
+    spec.countries = {{"Land", 1, 1}};
+    spec.cities = {{"Five", 1, 5, 0, 1, 0}};
+    spec.streets = {{"Main St", 1, 0, m.main, 0}, {"Cross Rd", 1, 0, m.cross, 0}};
+    spec.postals = {{"9", 1, 9}};
+    support::SearchIndexInfo_t info;
+    auto image = std::make_shared<support::MemImage_t>();
+    image->Put("INDEX.MDR", support::BuildSearchIndex(spec, &info));
+    MDB_mdr_type mdr;
+    ASSERT_EQ(MDB_mdr_open(&mdr, "INDEX", nullptr, support::MemImage_t::Location(image)), MDB_OK);
+    MDB_mdr_set_map_source(
+        &mdr,
+        [](void* user, std::uint32_t, MDB_map_type** map) {
+            *map = static_cast<MDB_map_type*>(user);
+            return 0;
+        },
+        nullptr, &m.map);
+    auto candidates = [&](const char* name, MDB_mdr_cand_street_type* out) {
+        MDB_mdr_search_type ws;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        std::uint32_t n = 0;
+        EXPECT_EQ(MDB_mdr_street_first(&mdr, name, &ws, 0), MDB_OK);
+        EXPECT_EQ(MDB_mdr_find_streets(&mdr, &ws, nullptr, 0, false, true, out, 2, &n), MDB_OK);
+        return n;
+    };
+    MDB_mdr_cand_street_type a[2], b[2];
+    const std::uint32_t na = candidates("Main", a), nb = candidates("Cross", b);
+    ASSERT_EQ(na, 1u);
+    ASSERT_EQ(nb, 1u);
+    MDB_line_type line;
+    MDB_isect_hit_type work[4];
+    MDB_mdr_iinfo_type results[2];
+    ASSERT_EQ(MDB_mdr_isect_search(&mdr, a, na, b, nb, static_cast<std::int32_t>(info.cityRec[0]), 1,
+                                   static_cast<std::int32_t>(info.postalRec[0]), &line, 2, results, 2, work, 4),
+              MDB_OK);
+    EXPECT_EQ(results[0].map, 1u);
+    EXPECT_EQ(results[0].hit.lat, (kIsectLat + 100) * 256);
+    EXPECT_EQ(results[0].hit.score, 0);
+    EXPECT_EQ(results[1].map, 0u);
+    // Candidates of different maps never meet.
+    b[0].map = 2;
+    ASSERT_EQ(MDB_mdr_isect_search(&mdr, a, na, b, nb, -1, 0, -1, &line, 2, results, 2, work, 4), MDB_OK);
+    EXPECT_EQ(results[0].map, 0u);
 }
