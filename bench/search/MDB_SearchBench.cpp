@@ -6,7 +6,12 @@
 
 #include "MapgenSearch.h"
 
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/search/MDB_AddrSearch.h"
 #include "mapengine/search/MDB_MdrSearch.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapLbl.h"
+#include "support/SUP_MapNet.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapSearch.h"
 #include "support/SUP_MapSrt.h"
@@ -39,7 +44,10 @@ bool OpenIndex(Index_t& ix, const support::SearchIndexSpec_t& spec)
     for (const auto& c : spec.cities) ix.cities.push_back(c.name);
     for (const auto& s : spec.streets) ix.streets.push_back(s.name);
     for (const auto& p : spec.pois) ix.pois.push_back(p.name);
-    return MDB_mdr_open(&ix.mdr, "SEARCH", "SEARCH", support::MemImage_t::Location(ix.image)) == MDB_OK;
+    const bool ok = MDB_mdr_open(&ix.mdr, "SEARCH", spec.srt.empty() ? nullptr : "SEARCH",
+                                 support::MemImage_t::Location(ix.image)) == MDB_OK;
+    if (!ok) std::printf("  the index does not open\n");
+    return ok;
 }
 
 struct Times_t {
@@ -174,6 +182,126 @@ support::SearchIndexSpec_t Generated(std::size_t cities, std::size_t streets, st
     return spec;
 }
 
+// A map of streets x roads roads, each with one node of numbers, its road-name table, and an
+// index of its street names: the address search (street found by name, candidates, numbers).
+void AddressBench(int streets, int roadsPerStreet)
+{
+    std::mt19937 rng(5);
+    support::LblBuilder_t lbl;
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> labels;
+    for (int i = 0; i < streets; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Street %05d", i);
+        names.push_back(name);
+        labels.push_back(lbl.AddLabel(name));
+    }
+    support::NetGraph_t g;
+    g.shiftValue = 10;
+    g.nodes.resize(2);
+    g.nodes[0].links = {{0, 1}};
+    for (int i = 0; i < streets; ++i)
+        for (int k = 0; k < roadsPerStreet; ++k) {
+            support::NetRoad_t r;
+            r.labels = {labels[static_cast<std::size_t>(i)]};
+            r.hasAddress = true;
+            support::AddrData_t a;
+            a.nodes = 1;
+            a.postal.mode = 2;
+            a.postal.single = 1;
+            a.city.mode = 2;
+            a.city.single = 1 + k;
+            a.first.start = 2 + 40 * k;
+            a.first.nodes = {{support::HnumRange_t{{support::HnumSide_t{2 + 40 * k, 40 + 40 * k, 1, 0},
+                                                    support::HnumSide_t{3 + 40 * k, 41 + 40 * k, 2, 0}}}}};
+            r.address = a;
+            r.lineIds = {0x00010000u + static_cast<std::uint32_t>(g.roads.size() + 1)};
+            g.roads.push_back(r);
+        }
+    support::BuiltNet_t net = support::BuildNet(g);
+    const auto at = static_cast<std::uint32_t>(net.net.size());
+    for (std::size_t road = 0; road < g.roads.size(); ++road)
+        for (int i = 0; i < 3; ++i) net.net.push_back(static_cast<std::uint8_t>(net.roadOffsets[road] >> (8 * i)));
+    support::PutLe(net.net, 0x27, at, 4);
+    support::PutLe(net.net, 0x2B, static_cast<std::uint32_t>(3 * g.roads.size()), 4);
+    support::PutLe(net.net, 0x2F, 3, 2);
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t sub;
+    sub.lat = 0x080000;
+    sub.lon = 0x100000;
+    sub.halfWidth = 0x4000;
+    sub.halfHeight = 0x4000;
+    for (std::size_t road = 0; road < g.roads.size(); ++road) {
+        support::MapShape_t l;
+        l.type = 6;
+        l.netRoad = true;
+        l.label = net.roadOffsets[road];
+        l.dlon = static_cast<std::int16_t>((road % 64) * 200 - 6400);
+        l.dlat = static_cast<std::int16_t>((road / 64) * 200 - 6400);
+        l.deltas = {{0, 100}};
+        l.flagBits = true;
+        l.pointFlags = {0, 0};
+        sub.lines.push_back(l);
+    }
+    d.subdivs.push_back(sub);
+    const std::string lblBytes = lbl.Build();
+    d.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+    d.raw["NET"] = net.net;
+    d.raw["NOD"] = net.nod;
+    auto image = std::make_shared<support::MemImage_t>();
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    if (MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)) != MDB_OK) {
+        std::printf("  address search: the generated map does not open\n");
+        return;
+    }
+    support::SearchIndexSpec_t spec;
+    spec.mapIds = {1};
+    spec.countries = {{"Land", 1, 1}};
+    spec.cities = {{"Town", 1, 1, 0, 1, 0}};
+    for (int i = 0; i < streets; ++i) spec.streets.push_back({names[static_cast<std::size_t>(i)], 1, 0, labels[static_cast<std::size_t>(i)], 0});
+    Index_t ix;
+    if (!OpenIndex(ix, spec)) return;
+    MDB_mdr_set_map_source(
+        &ix.mdr,
+        [](void* user, std::uint32_t, MDB_map_type** m) {
+            *m = static_cast<MDB_map_type*>(user);
+            return 0;
+        },
+        nullptr, &map);
+    Times_t t;
+    std::size_t found = 0;
+    MDB_line_type line;
+    for (int q = 0; q < 2000; ++q) {
+        const std::string& street = names[rng() % names.size()];
+        const std::string number = std::to_string(2 + rng() % (40 * roadsPerStreet));
+        MDB_mdr_ainfo_type results[50];
+        MDB_addr_hit_type work[16];
+        MDB_mdr_search_type ws;
+        ws.name = gName;
+        ws.name_length = sizeof gName;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        Time(
+            t,
+            [&]() -> int {
+                if (int st = MDB_mdr_street_first(&ix.mdr, street.c_str(), &ws, 0)) return st;
+                MDB_mdr_cand_street_type cands[8];
+                std::uint32_t n = 0;
+                if (int st = MDB_mdr_find_streets(&ix.mdr, &ws, nullptr, 0, false, true, cands, 8, &n)) return st;
+                const int st = MDB_mdr_addr_search(&ix.mdr, cands, n, number.c_str(), -1, 0, -1, results, 50, &line, 0,
+                                                   work, 16, false);
+                if (st == MDB_OK && results[0].map && !(results[0].hit.score & MDB_ADDR_INEXACT)) ++found;
+                return MDB_NOT_FOUND;  // one search, no steps
+            },
+            []() -> int { return MDB_NOT_FOUND; });
+    }
+    std::printf("  address search (generated map of %d streets, %d roads each, numbers on every road): exact %zu / 2000\n",
+                streets, roadsPerStreet, found);
+    Report("address: street, candidates, number", t, 30);
+    MDB_close_map(&map);
+}
+
 } // namespace
 
 int main()
@@ -197,6 +325,6 @@ int main()
     std::printf("generated index written in %.0f ms\n",
                 std::chrono::duration<double, std::milli>(Clock_t::now() - start).count());
     Run("Generated", big);
-    std::printf("  address search (street and number): not measured, the address search is not built yet\n");
+    AddressBench(400, 5);
     return 0;
 }
