@@ -458,3 +458,35 @@ TEST(MdrRecords, EntriesPlaceRecordsAndCrossLists)
     EXPECT_EQ(MDB_mdr_get_region_city(&f.mdr, 4, &city), MDB_BAD_DATA);
     EXPECT_EQ(MDB_mdr_get_country_city(&f.mdr, 1, &city), MDB_BAD_DATA);  // section 25 empty
 }
+
+TEST(MdrRecords, PointTypesOfTheIndex)
+{
+    // Section 4: type 0x2A at levels up to 1 with subtypes 0 and 3, type 0x2F subtype 1; section
+    // 32: extended type 0x05 (listed as 0x105) subtype 2.
+    SxRawSection_t s4;
+    s4.recSize = 3;
+    s4.bytes = {0x2A, 1, 0, 0x2A, 1, 3, 0x2F, 0, 1};
+    SxRawSection_t s32;
+    s32.recSize = 3;
+    s32.bytes = {0x05, 2, 2};
+    MdrFixture_t f;
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{4, s4}, {32, s32}})), MDB_OK);
+    std::uint16_t types[8] = {};
+    std::uint32_t masks[8] = {};
+    std::uint16_t count = 0;
+    ASSERT_EQ(MDB_mdr_list_poi_types(&f.mdr, types, 8, &count, masks, nullptr, 0), MDB_OK);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(types[0], 0x2A);
+    EXPECT_EQ(masks[0], 0x9u);
+    EXPECT_EQ(types[1], 0x2F);
+    EXPECT_EQ(types[2], 0x105);
+    EXPECT_EQ(masks[2], 0x4u);
+    // At level 1 the type shown only on level 0 drops out; without section 32 the first pass stands.
+    ASSERT_EQ(MDB_mdr_list_poi_types(&f.mdr, types, 8, &count, masks, nullptr, 1), MDB_OK);
+    EXPECT_EQ(count, 2);
+    MdrFixture_t g;
+    ASSERT_EQ(g.Open(support::BuildRawSearchIndex({{4, s4}})), MDB_OK);
+    ASSERT_EQ(MDB_mdr_list_poi_types(&g.mdr, types, 8, &count, masks, nullptr, 0), MDB_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(MDB_mdr_list_poi_types(&g.mdr, types, 1, &count, masks, nullptr, 0), MDB_NO_ROOM);
+}

@@ -2,6 +2,7 @@
 
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>
@@ -1406,4 +1407,22 @@ int MDB_mdr_find_streets(MDB_mdr_type* mdr, const MDB_mdr_search_type* ws, const
     for (std::uint32_t n = b1 + 1; n <= a1; ++n)
         if (int st = add(n, false)) return st;
     return MDB_OK;
+}
+
+int MDB_mdr_list_poi_types(MDB_mdr_type* mdr, std::uint16_t* types, std::uint16_t capacity, std::uint16_t* count,
+                           std::uint32_t* masks, const MDB_criteria_type* criteria, std::uint8_t level)
+{
+    *count = 0;
+    MDB_overview_type s4{mdr->sec[4].offset, static_cast<std::uint16_t>(mdr->sec[4].count), mdr->sec[4].rec_size};
+    if (int st = MDB_list_types(mdr->file, level, types, capacity, count, masks, nullptr, 0, nullptr, &s4, criteria, 0x7F,
+                                0, true, false))
+        return st;
+    const std::uint16_t first = *count;
+    MDB_overview_type s32{mdr->sec[32].offset, static_cast<std::uint16_t>(mdr->sec[32].count), mdr->sec[32].rec_size};
+    std::uint16_t more = 0;
+    const int st = MDB_list_types(mdr->file, level, types + first, static_cast<std::uint16_t>(capacity - first), &more,
+                                  masks ? masks + first : nullptr, nullptr, 0, nullptr, &s32, criteria, 0xFF, 0x100,
+                                  true, false);
+    *count = static_cast<std::uint16_t>(first + more);
+    return st == MDB_NOT_FOUND ? MDB_OK : st;
 }

@@ -168,6 +168,12 @@ int MDB_mdr_postal_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws);
 int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* ws, std::uint32_t flags);
 int MDB_mdr_street_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws);
 
+// The point types the index holds at a level (sections 4 and 32, laid out as a map's point-type
+// overview): type codes (section 32's from 0x100 on), subtype masks, at most capacity. 0, 2 when
+// they do not fit, 3 when the index has no section 4, 1 bad data.
+int MDB_mdr_list_poi_types(MDB_mdr_type* mdr, std::uint16_t* types, std::uint16_t capacity, std::uint16_t* count,
+                           std::uint32_t* masks, const MDB_criteria_type* criteria, std::uint8_t level);
+
 // --- candidate streets of the address and intersection searches
 
 struct MDB_mdr_cand_street_type {
