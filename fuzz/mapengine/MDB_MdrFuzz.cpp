@@ -5,10 +5,14 @@
 // country and region walks, the city, street, point and postal-code searches and the candidate
 // streets of the address and intersection searches.
 
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/search/MDB_AddrSearch.h"
+#include "mapengine/search/MDB_Isect.h"
 #include "mapengine/search/MDB_MdrSearch.h"
 
 #include "FUZZ_Check.h"
 #include "support/SUP_MapFiles.h"
+#include "support/SUP_MapSearch.h"
 
 #include <cstring>
 #include <string>
@@ -110,12 +114,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ws.place = data[5] & 7;
     MdrFuzzWalk(ws, [&] { return MDB_mdr_street_first(&mdr, text, &ws, data[0] >> 4); },
                 [&] { return MDB_mdr_street_next(&mdr, &ws); });
-    // The candidate streets of the street found first.
+    // The candidate streets of the street found first, and the address and intersection
+    // searches with them over a fixture map (every map number opens it).
     if (MDB_mdr_street_first(&mdr, text, &ws, 0) == MDB_OK) {
         MDB_mdr_cand_street_type candidates[4];
         std::uint32_t count = 0;
         const int st = MDB_mdr_find_streets(&mdr, &ws, nullptr, 0, data[6] & 1, data[6] & 2, candidates, 4, &count);
         fuzzsupport::Require(count <= 4 && (st == MDB_OK || st == MDB_BAD_DATA || st == MDB_NO_ROOM), "candidates");
+        static const support::SearchTestMap_t fixture = support::BuildSearchTestMap();
+        static MDB_map_type map;
+        static const bool opened =
+            MDB_open_map(&map, fixture.mapName.c_str(), nullptr, support::MemImage_t::Location(fixture.image)) == MDB_OK;
+        fuzzsupport::Require(opened, "fixture map opens");
+        MDB_mdr_set_map_source(
+            &mdr,
+            [](void*, std::uint32_t, MDB_map_type** m) {
+                *m = &map;
+                return 0;
+            },
+            nullptr, nullptr);
+        MDB_line_type line;
+        MDB_addr_hit_type hits[4];
+        MDB_mdr_ainfo_type results[4];
+        const std::int32_t place = (data[5] & 0x80) ? data[5] & 7 : -1;
+        MDB_mdr_addr_search(&mdr, candidates, count, text, place, static_cast<std::uint8_t>((data[6] >> 2) & 3),
+                            (data[6] & 0x10) ? 1 : -1, results, 4, &line, 0, hits, 4, data[7] & 1);
+        MDB_isect_hit_type meetings[4];
+        MDB_mdr_iinfo_type iresults[4];
+        MDB_mdr_isect_search(&mdr, candidates, count, candidates, count, place, 1, -1, &line, 0, iresults, 4, meetings, 4);
     }
     MdrFuzzWalk(ws, [&] { return MDB_mdr_postal_first(&mdr, text, &ws); }, [&] { return MDB_mdr_postal_next(&mdr, &ws); });
     MdrFuzzWalk(ws, [&] { return MDB_mdr_poi_first(&mdr, text, &ws, 0); }, [&] { return MDB_mdr_poi_next(&mdr, &ws); });

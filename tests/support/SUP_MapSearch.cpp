@@ -1,6 +1,9 @@
 #include "support/SUP_MapSearch.h"
 
 #include "mapengine/core/MDB_Srt.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapLbl.h"
+#include "support/SUP_MapNet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,6 +200,80 @@ SearchIndexSpec_t SampleSearchSpec()
     };
     s.postals = {{"9490", 1, 1}, {"9490", 2, 1}, {"9490", 3, 1}, {"9491", 1, 2}, {"9485", 2, 2}};
     return s;
+}
+
+SearchTestMap_t BuildSearchTestMap()
+{
+    SearchTestMap_t out;
+    LblBuilder_t lbl;
+    out.main = lbl.AddLabel("Main St");
+    out.cross = lbl.AddLabel("Cross Rd");
+    auto numbered = [](std::int32_t a, std::int32_t b, std::int32_t city) {
+        AddrData_t d;
+        d.nodes = 1;
+        d.postal.mode = 2;
+        d.postal.single = 9;
+        d.city.mode = 2;
+        d.city.single = city;
+        d.first.start = a;
+        d.first.nodes = {{HnumRange_t{{HnumSide_t{a, b, 1, 0}, HnumSide_t{a + 1, b + 1, 2, 0}}}}};
+        return d;
+    };
+    NetGraph_t g;
+    g.shiftValue = 10;
+    g.nodes.resize(2);
+    g.nodes[0].links = {{0, 1}};
+    NetRoad_t r0;
+    r0.labels = {out.main};
+    r0.hasAddress = true;
+    r0.address = numbered(2, 20, 5);
+    r0.lineIds = {0x00010001};
+    NetRoad_t r1;
+    r1.labels = {out.cross};
+    r1.lineIds = {0x00010002};
+    NetRoad_t r2 = r0;
+    r2.address = numbered(30, 40, 6);
+    r2.lineIds = {0x00010003};
+    g.roads = {r0, r1, r2};
+    BuiltNet_t net = BuildNet(g);
+    const auto at = static_cast<std::uint32_t>(net.net.size());
+    for (int road : {1, 0, 2})
+        for (int i = 0; i < 3; ++i) net.net.push_back(static_cast<std::uint8_t>(net.roadOffsets[road] >> (8 * i)));
+    PutLe(net.net, 0x27, at, 4);
+    PutLe(net.net, 0x2B, 9, 4);
+    PutLe(net.net, 0x2F, 3, 2);
+    MapDesc_t d;
+    d.levels = {{0, 24}};
+    MapSubdiv_t sub;
+    sub.lat = 0x080000;
+    sub.lon = 0x100000;
+    sub.halfWidth = 0x1000;
+    sub.halfHeight = 0x1000;
+    const auto line = [&](std::uint32_t road, std::int16_t dlon, std::int16_t dlat,
+                          std::vector<std::pair<std::int32_t, std::int32_t>> deltas) {
+        MapShape_t l;
+        l.type = 6;
+        l.netRoad = true;
+        l.label = road;
+        l.dlon = dlon;
+        l.dlat = dlat;
+        l.deltas = std::move(deltas);
+        l.flagBits = true;
+        l.pointFlags.assign(l.deltas.size() + 1, 0);
+        return l;
+    };
+    sub.lines = {line(net.roadOffsets[0], 0, 0, {{0, 100}, {0, 100}}), line(net.roadOffsets[1], -100, 100, {{100, 0}, {100, 0}}),
+                 line(net.roadOffsets[2], 2000, 0, {{0, 100}, {0, 100}})};
+    d.subdivs.push_back(sub);
+    const std::string lblBytes = lbl.Build();
+    d.raw["LBL"] = Bytes_t(lblBytes.begin(), lblBytes.end());
+    d.raw["NET"] = net.net;
+    d.raw["NOD"] = net.nod;
+    out.image = std::make_shared<MemImage_t>(16);
+    BuildMap(d).InstallInto(*out.image);
+    out.mapName = d.name;
+    out.roads = net.roadOffsets;
+    return out;
 }
 
 void PutSearchVlen(Bytes_t& out, std::uint32_t v)

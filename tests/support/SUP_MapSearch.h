@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,18 @@ Bytes_t BuildRawSearchIndex(const std::map<int, SxRawSection_t>& sections, std::
 // Riverton (in all three maps, under Arland without a region) and Hilltop; streets, points of
 // interest in groups 2 and 3, and postal codes 9485, 9490 (in all three maps) and 9491.
 SearchIndexSpec_t SampleSearchSpec();
+
+// A map for the address and intersection searches: "Main St" (road 0, north over 200 units,
+// numbers 2..20 even | 3..21 odd, city 5, postal code 9), "Cross Rd" (road 1, east, sharing
+// road 0's middle point) and "Main St" again (road 2, far east, 30..40 | 31..41, city 6), with
+// the NET road-name table. The map is named mapName in image.
+struct SearchTestMap_t {
+    std::shared_ptr<MemImage_t> image;
+    std::string mapName;
+    std::uint32_t main = 0, cross = 0;  // label offsets
+    std::vector<std::uint32_t> roads;   // NET road offsets
+};
+SearchTestMap_t BuildSearchTestMap();
 
 // Encodes a variable-length number of the index (the name-prefix block lengths).
 void PutSearchVlen(Bytes_t& out, std::uint32_t value);
