@@ -3,6 +3,7 @@
 #include "MapgenCountry.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "MapgenSearch.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -99,6 +100,16 @@ int main(int argc, char** argv)
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
                       << " points, " << m.lines << " lines, " << m.areas << " areas"
                       << (m.demBytes ? ", DEM " + std::to_string(m.demBytes) + " bytes" : std::string()) << "\n";
+        // --- s16
+        // A generated country has no extract to index.
+        if (!country) {
+            const auto indexStart = std::chrono::steady_clock::now();
+            const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(mapgen::ReadSearchData(input), s, options);
+            std::cout << "  search   " << index.cities << " places, " << index.streets << " streets, " << index.pois
+                      << " points of interest, " << index.postals << " postal codes, " << index.bytes << " bytes in "
+                      << index.image << ", made in " << ms(indexStart, std::chrono::steady_clock::now()) << " ms\n";
+        }
+        // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n";
         if (!country) std::cout << "  " << mapgen::kAttribution << "\n";
         return 0;
