@@ -7,7 +7,7 @@
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FileBuffer.h"
-#include "dsk/DSK_FileMedia.h"
+#include "mpl/MPL_FileMedia.h"
 #include "dsk/DSK_Partition.h"
 #include "thr/THR_Event.h"
 
@@ -40,7 +40,7 @@ public:
     Image_t(const std::string& path, bool readOnly, const std::string& promptText, const thr::Event_t* cancel,
             std::uint32_t diskOption)
         : cancel_(cancel ? new thr::Event_t(cancel->Duplicate()) : nullptr),
-          media_(new dsk::FileMedia_t(path, readOnly, promptText, GetMediaPrompter(), cancel_.get())),
+          media_(new mpl::FileMedia_t(path, readOnly, promptText, GetMediaPrompter(), cancel_.get())),
           disk_(new dsk::Disk_t(*media_, diskOption)), root_(&disk_->GetPartition(0).GetRootDirectory())
     {
     }
@@ -73,7 +73,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::unique_ptr<thr::Event_t> cancel_;
-    glo::SmartPtr_t<dsk::FileMedia_t> media_;
+    glo::SmartPtr_t<mpl::FileMedia_t> media_;
     glo::SmartPtr_t<dsk::Disk_t> disk_;
     dsk::Directory_t* root_;
 };
