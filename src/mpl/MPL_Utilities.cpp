@@ -6,6 +6,7 @@
 #include "tdb/TDB_Registry.h"
 #include "thr/THR_Event.h"
 #include "win/WIN_Exception.h"
+#include "win/WIN_File.h"
 #include "win/WIN_Resource.h"
 
 #include <algorithm>
