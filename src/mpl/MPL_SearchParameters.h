@@ -7,6 +7,7 @@
 // find-nearest, favourites, the map display and the supported features; the map-directory kind
 // the find-by-name dialogs. Built and used on the user-interface thread.
 
+#include "mpl/MPL_Category.h"
 #include "mpl/MPL_ItemComponent.h"
 #include "mpl/MPL_Map.h"
 

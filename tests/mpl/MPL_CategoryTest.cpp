@@ -18,27 +18,27 @@
 
 namespace {
 
-using Set_t = std::set<mpl::Items_t>;
+using CatSet_t = std::set<mpl::Items_t>;
 
-std::string Text(std::uint32_t id)
+std::string CatText(std::uint32_t id)
 {
     return win::LoadResourceString(id, __FILE__, __LINE__).GetText();
 }
 
-std::uint32_t Bit(unsigned subtype)
+std::uint32_t CatBit(unsigned subtype)
 {
     return 1u << subtype;
 }
 
-class RejectAll_t : public mpl::ItemFilterFunctorIntf_t {
+class CatRejectAll_t : public mpl::ItemFilterFunctorIntf_t {
 public:
     bool operator()(mpl::Items_t) const override { return false; }
 };
 
 // Records what it is asked and rejects a chosen item.
-class Recording_t : public mpl::ItemFilterFunctorIntf_t {
+class CatRecording_t : public mpl::ItemFilterFunctorIntf_t {
 public:
-    explicit Recording_t(mpl::Items_t rejected = 0xFFFFFFFFu) : rejected_(rejected) {}
+    explicit CatRecording_t(mpl::Items_t rejected = 0xFFFFFFFFu) : rejected_(rejected) {}
     bool operator()(mpl::Items_t item) const override
     {
         asked.push_back(item);
@@ -57,7 +57,7 @@ TEST(MplCategoryTree, LeafTypesAndMatches)
                                true);
     mpl::SubtypeMap_t types;
     leaf.CollectTypes(types);
-    EXPECT_EQ(types, (mpl::SubtypeMap_t{{0x2C, Bit(0) | Bit(6)}, {0x30, Bit(40 & 31)}}));
+    EXPECT_EQ(types, (mpl::SubtypeMap_t{{0x2C, CatBit(0) | CatBit(6)}, {0x30, CatBit(40 & 31)}}));
     const mpl::ItemLeaf_t any(901, 0, std::vector<mpl::ItemLeaf_t::Entry_t>{{0x2C, 0xFF}}, true, true);
     any.CollectTypes(types);
     EXPECT_EQ(types.at(0x2C), mpl::kAllSubtypeBits);
@@ -67,10 +67,10 @@ TEST(MplCategoryTree, LeafTypesAndMatches)
     const mpl::ItemLeaf_t wide(902, 0, mpl::ItemLeaf_t::Entry_t{0x10D, 3}, true, true);
     mpl::SubtypeMap_t codes;
     wide.CollectMdrTypes(codes);
-    EXPECT_EQ(codes, (mpl::SubtypeMap_t{{0x0D, Bit(3)}}));
+    EXPECT_EQ(codes, (mpl::SubtypeMap_t{{0x0D, CatBit(3)}}));
 
-    EXPECT_FALSE(leaf.Match(0x2C, Bit(5)).IsSet());
-    EXPECT_EQ(leaf.Match(0x2C, Bit(6)).Get(), 900u);
+    EXPECT_FALSE(leaf.Match(0x2C, CatBit(5)).IsSet());
+    EXPECT_EQ(leaf.Match(0x2C, CatBit(6)).Get(), 900u);
     EXPECT_EQ(any.Match(0x2C, 0).Get(), 901u) << "every subtype matches an empty mask";
     EXPECT_THROW(mpl::ItemLeaf_t::Entry_t({1, 0xFF}).GetSubtype(), glo::Assert_t);
     mpl::ItemLeaf_t target = leaf;
@@ -84,31 +84,31 @@ TEST(MplCategoryTree, CatalogueWalks)
     // Leaf 343 lists 0x2F/9 without its 0x110 partner.
     const mpl::ItemComponent_t* leaf343 = params.GetComponent(234, 343);
     ASSERT_NE(leaf343->AsLeaf(), nullptr);
-    EXPECT_FALSE(leaf343->Match(0x110, Bit(9)).IsSet());
-    EXPECT_EQ(leaf343->Match(0x2F, Bit(9)).Get(), 343u);
+    EXPECT_FALSE(leaf343->Match(0x110, CatBit(9)).IsSet());
+    EXPECT_EQ(leaf343->Match(0x2F, CatBit(9)).Get(), 343u);
 
     // A category and its whole-category entry reach the same leaves.
     mpl::SubtypeMap_t category, whole;
     root.FindChild(221)->CollectTypes(category);
     params.GetComponent(221, 250)->CollectTypes(whole);
     EXPECT_EQ(category, whole);
-    EXPECT_EQ(category.at(0x2F), Bit(13) | Bit(2) | Bit(3) | Bit(14) | Bit(7) | Bit(11) | Bit(12) | Bit(22) | Bit(10));
+    EXPECT_EQ(category.at(0x2F), CatBit(13) | CatBit(2) | CatBit(3) | CatBit(14) | CatBit(7) | CatBit(11) | CatBit(12) | CatBit(22) | CatBit(10));
     EXPECT_EQ(category.at(0x4C), mpl::kAllSubtypeBits);
 
     std::string name;
     ASSERT_TRUE(root.FindName(229, name));
-    EXPECT_EQ(name, Text(6768)) << "the category, not its whole-category entry of the same id";
+    EXPECT_EQ(name, CatText(6768)) << "the category, not its whole-category entry of the same id";
     EXPECT_FALSE(root.FindName(999, name));
 
-    Set_t matches;
-    root.CollectMatches(0x2F, Bit(22), matches);
-    EXPECT_EQ(matches, (Set_t{221, 250, 352, 230, 252}));
+    CatSet_t matches;
+    root.CollectMatches(0x2F, CatBit(22), matches);
+    EXPECT_EQ(matches, (CatSet_t{221, 250, 352, 230, 252}));
 
     // Display lists: a shown category lists its children, fixed before sorted.
     mpl::DisplayList_t fixed, sorted;
     root.FindChild(229)->AppendChildrenTo(fixed, sorted);
     ASSERT_EQ(fixed.size(), 1u);
-    EXPECT_EQ(fixed[0], (std::pair<mpl::Items_t, std::string>{229, Text(6675)}));
+    EXPECT_EQ(fixed[0], (std::pair<mpl::Items_t, std::string>{229, CatText(6675)}));
     EXPECT_EQ(sorted.size(), 12u);
     mpl::ItemComposite_t hidden(700, 0, false, true);
     hidden.Add(const_cast<mpl::ItemComponent_t*>(leaf343));
@@ -124,7 +124,7 @@ TEST(MplSearchParameters, Validity)
     const mpl::MdbSearchParameters_t mdb;
     const mpl::MdrSearchParameters_t mdr;
     const mpl::NearestFilterFunctor_t all;
-    const RejectAll_t none;
+    const CatRejectAll_t none;
     for (mpl::Items_t item : {203u, 204u, 205u}) {
         EXPECT_FALSE(mdb.IsValid(item, 0, all)) << item;
         EXPECT_TRUE(mdr.IsValid(item, 0, none)) << item;
@@ -136,11 +136,11 @@ TEST(MplSearchParameters, Validity)
     EXPECT_FALSE(mdb.IsValid(221, 290, all)) << "a sub-item of another category";
     EXPECT_FALSE(mdb.IsValid(250, 0, all)) << "not a top-level entry";
 
-    Recording_t recording;
+    CatRecording_t recording;
     EXPECT_TRUE(mdb.IsValid(202, 0, recording));
     EXPECT_EQ(recording.asked, (std::vector<mpl::Items_t>{202, 0}));
-    EXPECT_FALSE(mdb.IsValid(221, 333, Recording_t(333)));
-    EXPECT_FALSE(mdr.IsValid(221, 333, Recording_t(221)));
+    EXPECT_FALSE(mdb.IsValid(221, 333, CatRecording_t(333)));
+    EXPECT_FALSE(mdr.IsValid(221, 333, CatRecording_t(221)));
 }
 
 TEST(MplSearchParameters, DefaultsLinesAndNames)
@@ -186,14 +186,14 @@ TEST(MplSearchParameters, DefaultsLinesAndNames)
     const unsigned line = mdb.IndexOfSubItem(221, 333, all, locale);
     EXPECT_GE(line, 1u);
     // A rejected entry named before it ("Auto Repair" < "Car Parks") moves it up; one after does not.
-    EXPECT_EQ(mdb.IndexOfSubItem(221, 333, Recording_t(336), locale), line - 1);
-    EXPECT_EQ(mdb.IndexOfSubItem(221, 333, Recording_t(335), locale), line);
-    EXPECT_THROW(mdb.IndexOfSubItem(221, 333, Recording_t(333), locale), glo::Assert_t)
+    EXPECT_EQ(mdb.IndexOfSubItem(221, 333, CatRecording_t(336), locale), line - 1);
+    EXPECT_EQ(mdb.IndexOfSubItem(221, 333, CatRecording_t(335), locale), line);
+    EXPECT_THROW(mdb.IndexOfSubItem(221, 333, CatRecording_t(333), locale), glo::Assert_t)
         << "a rejected sub-item has no line";
     EXPECT_THROW(mdb.IndexOfSubItem(221, 290, all, locale), glo::Assert_t);
 
-    EXPECT_EQ(mdb.NameOf(229), Text(6768));
-    EXPECT_EQ(mdb.NameOf(352), Text(6741));
+    EXPECT_EQ(mdb.NameOf(229), CatText(6768));
+    EXPECT_EQ(mdb.NameOf(352), CatText(6741));
     EXPECT_EQ(mdb.NameOf(999), "");
 }
 
@@ -215,8 +215,8 @@ TEST(MplSearchParameters, CategoryOfAPoint)
     for (const Case_t& c : cases) {
         std::string category = "x", sub = "y";
         mdb.GetCategoryNames(c.type, c.subtype, category, sub);
-        EXPECT_EQ(category, Text(c.category)) << c.type << "/" << int(c.subtype);
-        EXPECT_EQ(sub, c.sub ? Text(c.sub) : "") << c.type << "/" << int(c.subtype);
+        EXPECT_EQ(category, CatText(c.category)) << c.type << "/" << int(c.subtype);
+        EXPECT_EQ(sub, c.sub ? CatText(c.sub) : "") << c.type << "/" << int(c.subtype);
     }
     // An every-subtype entry matches only subtype 0xFF; nothing found leaves the texts alone.
     std::string category = "x", sub = "y";
@@ -241,7 +241,7 @@ TEST(MplSearchParameters, FiltersOfAChoice)
     cities[276] = mpl::kAllSubtypeBits;
     EXPECT_EQ(mdb.BuildTypeFilter(202, 0).types, cities);
     EXPECT_EQ(mdb.BuildTypeFilter(225, 324).types,
-              (mpl::SubtypeMap_t{{0x2B, Bit(0) | Bit(1) | Bit(2) | Bit(4)}, {0x10C, Bit(0) | Bit(1) | Bit(2) | Bit(4)}}));
+              (mpl::SubtypeMap_t{{0x2B, CatBit(0) | CatBit(1) | CatBit(2) | CatBit(4)}, {0x10C, CatBit(0) | CatBit(1) | CatBit(2) | CatBit(4)}}));
 
     mpl::SubtypeMap_t codes = mdr.BuildCategoryMap(206, 0);
     std::set<std::uint16_t> keys;
@@ -254,7 +254,7 @@ TEST(MplSearchParameters, FiltersOfAChoice)
     EXPECT_EQ(keys, expected);
     // The directory's whole-category leaf of 220, and a category map of two codes.
     EXPECT_EQ(mdr.BuildCategoryMap(220, 256), (mpl::SubtypeMap_t{{4, mpl::kAllSubtypeBits}}));
-    EXPECT_EQ(mdr.BuildCategoryMap(220, 280), (mpl::SubtypeMap_t{{4, Bit(1)}, {5, Bit(8)}}));
+    EXPECT_EQ(mdr.BuildCategoryMap(220, 280), (mpl::SubtypeMap_t{{4, CatBit(1)}, {5, CatBit(8)}}));
     EXPECT_EQ(mdr.BuildCategoryMap(226, 0), (mpl::SubtypeMap_t{{14, mpl::kAllSubtypeBits}}));
 }
 
@@ -276,12 +276,12 @@ TEST_F(MplSupportedFeatures, ItemsOfADirectory)
     features.SetPoiTypeSource([&](std::uint16_t product) -> mpl::SubtypeMap_t {
         asked.push_back(product);
         if (fail) throw glo::Assert_t(__FILE__, __LINE__);
-        if (product == 1) return {{0x2F, Bit(13)}};
+        if (product == 1) return {{0x2F, CatBit(13)}};
         if (product == 2) return {{0x7FF, mpl::kAllSubtypeBits}};  // nothing the catalogue covers
         return {};
     });
-    EXPECT_EQ(features.Get(1), (Set_t{221, 250, 333, 206}));
-    EXPECT_EQ(features.Get(1), (Set_t{221, 250, 333, 206}));
+    EXPECT_EQ(features.Get(1), (CatSet_t{221, 250, 333, 206}));
+    EXPECT_EQ(features.Get(1), (CatSet_t{221, 250, 333, 206}));
     EXPECT_EQ(asked, (std::vector<std::uint16_t>{1})) << "computed once";
     EXPECT_FALSE(features.HasFeatures(2));
     EXPECT_FALSE(features.HasFeatures(0));
