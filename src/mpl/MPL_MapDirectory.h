@@ -1,0 +1,93 @@
+#ifndef MPL_MAPDIRECTORY_H
+#define MPL_MAPDIRECTORY_H
+// MPL_MapDirectory.h - place filters over a product's map directory (its search index): before
+// a street, address or point search, the maps that hold the place the user named. A filter is a
+// list of place groups, each one place (a city, a state, a country, or no place: all maps) with
+// the set of the directory's map numbers (from 1) whose data holds it.
+//
+// The filters read the directory through CscDirectoryIntf_t: its map count and the few searches
+// and record reads a filter needs.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mpl {
+
+using MapNumberSet_t = std::set<std::uint32_t>;
+
+struct CscFilterInfo_t {
+    static constexpr std::uint8_t kAllMaps = 0, kCity = 1, kState = 3, kCountry = 4;
+    std::uint8_t kind = kAllMaps;
+    std::uint32_t placeId = 0;
+    std::uint32_t countryId = 0;
+    std::uint32_t reserved = 0;
+    MapNumberSet_t maps;
+
+    // Same kind and: a city by its place id, a state by its place and country ids, a country by
+    // its country id; two all-maps groups are the same place. Groups of different kinds fail an
+    // assertion.
+    bool IsSamePlace(const CscFilterInfo_t& other) const;
+};
+
+// What the filters read of a map directory.
+class CscDirectoryIntf_t {
+public:
+    virtual ~CscDirectoryIntf_t() = default;
+    virtual std::uint32_t MapCount() const = 0;
+    // The record numbers of the cities of that name within the group's maps.
+    virtual std::vector<std::uint32_t> SearchCities(const std::string& city, const CscFilterInfo_t& group) = 0;
+    // The run of city records of a found city: its first record and the count.
+    virtual std::pair<std::uint32_t, std::uint32_t> CityRun(std::uint32_t record) = 0;
+    virtual std::uint32_t CityMapNumber(std::uint32_t record) = 0;
+    // The postal codes of that text within the maps: each its first record and count.
+    virtual std::vector<std::pair<std::uint32_t, std::uint32_t>> SearchPostalCodes(const std::string& code,
+                                                                                 const MapNumberSet_t& maps) = 0;
+    virtual std::uint32_t PostalCodeMapNumber(std::uint32_t record) = 0;
+};
+
+class CscFilter_t {
+public:
+    virtual ~CscFilter_t() = default;
+
+    // One group of all maps 1 to the directory's map count; sets the found flag.
+    void SelectAll(const CscDirectoryIntf_t& directory);
+    bool IsFound() const noexcept { return found_; }
+    // The kind of the first group (0 without groups).
+    std::uint8_t Kind() const noexcept { return groups_.empty() ? 0 : groups_.front().kind; }
+    // Each group keeps only the maps of the set; one that would keep none takes the whole set.
+    void Restrict(const MapNumberSet_t& maps);
+    std::vector<CscFilterInfo_t>::const_iterator begin() const noexcept { return groups_.begin(); }
+    std::vector<CscFilterInfo_t>::const_iterator end() const noexcept { return groups_.end(); }
+    std::size_t Size() const noexcept { return groups_.size(); }
+    // The maps join the first group of the same place, or a new group.
+    void AddToGroup(const CscFilterInfo_t& key, std::uint32_t map);
+    void AddGroup(const CscFilterInfo_t& key, const MapNumberSet_t& maps);
+
+protected:
+    void SetFound() noexcept { found_ = !groups_.empty(); }
+
+private:
+    std::vector<CscFilterInfo_t> groups_;
+    bool found_ = false;
+};
+
+// The cities of the name within the maps of the enclosing filter (state and country names; all
+// maps when they name nothing found): one group per city with the maps of its records.
+class CityFilter_t : public CscFilter_t {
+public:
+    CityFilter_t(CscDirectoryIntf_t& directory, const std::string& city, const CscFilter_t& enclosing);
+};
+
+// The postal codes of the text within the maps of the enclosing filter: each code's maps join
+// the enclosing group's place. Without a country the filter is empty.
+class PostalCodeFilter_t : public CscFilter_t {
+public:
+    PostalCodeFilter_t(CscDirectoryIntf_t& directory, const std::string& postalCode, const std::string& country,
+                       const CscFilter_t& enclosing);
+};
+
+} // namespace mpl
+
+#endif
