@@ -1,0 +1,144 @@
+// The library over a product that velmor-mapgen makes from the Liechtenstein extract of the
+// shared data (Map data © OpenStreetMap contributors, ODbL), installed in a scratch registry and
+// read through the process-wide catalogue: every map opened, a rectangle queried, a street found
+// by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
+
+#include "mpl/MPL_Utilities.h"
+
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "thr/THR_Event.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <set>
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+std::size_t RpOpenDescriptors()
+{
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+constexpr double kRpSemicircles = 11930464.711111112;
+
+class MplRealProduct : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+        if (!std::filesystem::exists(pbf)) return;
+        scratch_ = new support::TempDir_t;
+        const std::string folder = *scratch_ / "product";
+        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --grid 2x2 '" + pbf + "' '" + folder +
+                                    "' >'" + (*scratch_ / "out.txt") + "' 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        // The process-wide catalogue reads this registry (no other test of the program uses it).
+        ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        made_ = true;
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!made_) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+            if (code != 0) productCode = code;
+        ASSERT_NE(productCode, 0u);
+        const std::string maps = tdb::ProductDir_t::Instance().GetProduct(productCode).GetMapImageFolder();
+        for (const auto& entry : std::filesystem::directory_iterator(maps))
+            if (entry.path().extension() == ".img") images.insert(entry.path().stem().string());
+        ASSERT_EQ(images.size(), 4u);
+    }
+
+    static support::TempDir_t* scratch_;
+    static bool made_;
+    std::uint32_t productCode = 0;
+    std::set<std::string> images;
+};
+
+support::TempDir_t* MplRealProduct::scratch_ = nullptr;
+bool MplRealProduct::made_ = false;
+
+TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
+{
+    std::set<std::uint32_t> ids;
+    bool landstrasse = false;
+    std::size_t lines = 0;
+    for (const std::string& image : images) {
+        const mpl::ImageLocation_t location = mpl::FindMapImage(productCode, image, "");
+        mpl::Map_t map;
+        map.Open(productCode, location, location.MapNames().front());
+        ASSERT_TRUE(map.IsOpen()) << image;
+        ids.insert(map.GetMapId());
+        // A rectangle around the map's centre at the finest level.
+        const geo::Box_t box = map.GetBoundingBox();
+        const std::int32_t lat = box.South() + (box.North() - box.South()) / 2;
+        const std::int32_t lon = box.West() + (box.East() - box.West()) / 2;
+        mpl::Criteria_t criteria;
+        criteria.bits = map.FinestLevelBits();
+        const std::int32_t half = static_cast<std::int32_t>(0.02 * kRpSemicircles);
+        criteria.box = geo::Box_t(lat + half, lat - half, lon + half, lon - half);
+        for (const mpl::Line_t& line : map.SearchLines(criteria)) {
+            ++lines;
+            if (line.line.shape.label > 0 &&
+                map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label)) == "Landstrasse")
+                landstrasse = true;
+        }
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_GT(lines, 100u);
+    EXPECT_TRUE(landstrasse) << "the main road through the country";
+
+    // Vaduz (47.141 N, 9.521 E): the map of its image whose bounds hold it.
+    const MDB_position_type vaduz{static_cast<std::int32_t>(47.141 * kRpSemicircles),
+                                  static_cast<std::int32_t>(9.521 * kRpSemicircles)};
+    bool found = false;
+    for (const std::string& image : images) {
+        const mpl::Map_t map = mpl::OpenMapAt(productCode, image, vaduz, "", 24);
+        const geo::Box_t box = map.GetBoundingBox();
+        if (vaduz.lat >= box.South() && vaduz.lat <= box.North() && box.ContainsLongitude(vaduz.lon)) found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)
+{
+    const std::size_t before = RpOpenDescriptors();
+    {
+        const std::string path = tdb::ProductDir_t::Instance().GetProduct(productCode).GetMapImageFolder() + "/" +
+                                 *images.begin() + ".img";
+        thr::Event_t cancel(true, false);
+        const mpl::ImageLocation_t location(path, true, "", &cancel);
+        mpl::Map_t map;
+        map.Open(productCode, location, location.MapNames().front());
+        mpl::Criteria_t all;
+        all.bits = map.FinestLevelBits();
+        all.box = map.GetBoundingBox();
+        cancel.Set();
+        EXPECT_THROW(
+            {
+                for (const mpl::Area_t& area : map.SearchAreas(all)) (void)area;
+                for (const mpl::Line_t& line : map.SearchLines(all)) (void)line;
+            },
+            glo::Terminate_t);
+    }
+    EXPECT_EQ(RpOpenDescriptors(), before) << "every file of the image closed";
+}
+
+} // namespace
+
+#endif
