@@ -60,7 +60,13 @@ protected:
         ASSERT_NE(productCode, 0u);
         const std::string maps = tdb::ProductDir_t::Instance().GetProduct(productCode).GetMapImageFolder();
         for (const auto& entry : std::filesystem::directory_iterator(maps))
-            if (entry.path().extension() == ".img") images.insert(entry.path().stem().string());
+            if (entry.path().extension() == ".img") {
+                // The product's search index lies beside its maps.
+                if (entry.path().stem() == "SEARCH")
+                    searchImage = entry.path().string();
+                else
+                    images.insert(entry.path().stem().string());
+            }
         ASSERT_EQ(images.size(), 4u);
     }
 
@@ -68,6 +74,7 @@ protected:
     static bool made_;
     std::uint32_t productCode = 0;
     std::set<std::string> images;
+    std::string searchImage;
 };
 
 support::TempDir_t* MplRealProduct::scratch_ = nullptr;

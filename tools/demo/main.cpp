@@ -1,5 +1,6 @@
 // velmor-demo: makes the demo product in a folder, and shows what the program finds there.
 
+#include "DemoFind.h"
 #include "DemoShow.h"
 #include "DemoTown.h"
 #include "DemoUnit.h"
@@ -16,7 +17,9 @@ int Usage()
 {
     std::cerr << "usage: velmor-demo make DIR   write the demo product (map image, product file, registry) into DIR\n"
                  "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n"
-                 "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n";
+                 "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n"
+                 "       velmor-demo find DIR KIND TEXT...  search the index of a velmor-mapgen product\n"
+                 "                              (KIND: city, street, point, postal code)\n";
     return 2;
 }
 
@@ -25,6 +28,9 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
+    // --- s16
+    if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
+    // --- end
     if (argc != 3) return Usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];

@@ -2,6 +2,7 @@
 
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "MapgenSearch.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -85,6 +86,13 @@ int main(int argc, char** argv)
             std::cout << "  map " << m.name << "  " << m.imageBytes << " bytes, " << m.subdivisions << " subdivisions, "
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
                       << " points, " << m.lines << " lines, " << m.areas << " areas\n";
+        // --- s16
+        const auto indexStart = std::chrono::steady_clock::now();
+        const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(mapgen::ReadSearchData(input), s, options);
+        std::cout << "  search   " << index.cities << " places, " << index.streets << " streets, " << index.pois
+                  << " points of interest, " << index.postals << " postal codes, " << index.bytes << " bytes in "
+                  << index.image << ", made in " << ms(indexStart, std::chrono::steady_clock::now()) << " ms\n";
+        // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n"
                   << "  " << mapgen::kAttribution << "\n";
         return 0;

@@ -1,0 +1,453 @@
+// The search index's name searches, over indexes the fixture writer made from a description:
+// each search is checked against what the description holds, in three index layouts (name-prefix
+// blocks, name-index sections, neither) and in byte order and a Latin sort table.
+#include "mapengine/search/MDB_MdrSearch.h"
+
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using support::MemImage_t;
+using support::SearchIndexInfo_t;
+using support::SearchIndexSpec_t;
+
+namespace {
+
+enum class Layout_t { Blocks, NameIndexes, Neither };
+
+struct Index_t {
+    std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>();
+    MDB_mdr_type mdr;
+    SearchIndexInfo_t info;
+    SearchIndexSpec_t spec;
+
+    Index_t(SearchIndexSpec_t s, Layout_t layout, bool latin) : spec(std::move(s))
+    {
+        spec.prefixBlocks = layout == Layout_t::Blocks;
+        spec.nameIndexes = layout == Layout_t::NameIndexes;
+        if (latin) {
+            spec.srt = support::BuildSrt({support::LatinSrtSection()});
+            image->Put("INDEX.SRT", support::Bytes_t(spec.srt.begin(), spec.srt.end()));
+        }
+        image->Put("INDEX.MDR", support::BuildSearchIndex(spec, &info));
+        const int st = MDB_mdr_open(&mdr, "INDEX", latin ? "INDEX" : nullptr, MemImage_t::Location(image));
+        if (st != MDB_OK) throw std::runtime_error("index does not open");
+    }
+};
+
+struct Found_t {
+    std::string name;
+    std::uint32_t record, run;
+};
+
+template <typename First, typename Next>
+std::vector<Found_t> Collect(Index_t& ix, MDB_mdr_search_type& ws, First first, Next next, int* status = nullptr)
+{
+    static char name[128];
+    ws.name = name;
+    ws.name_length = sizeof name;
+    std::vector<Found_t> out;
+    int st = first();
+    while (st == MDB_OK && out.size() < 1000) {
+        out.push_back({name, ws.current, ws.run_count});
+        st = next();
+    }
+    if (status) *status = st;
+    (void)ix;
+    return out;
+}
+
+std::vector<std::string> Names(const std::vector<Found_t>& found)
+{
+    std::vector<std::string> out;
+    for (const auto& f : found) out.push_back(f.name);
+    return out;
+}
+
+std::vector<Found_t> Cities(Index_t& ix, const std::string& text, std::uint32_t flags, MDB_mdr_search_type ws = {},
+                            int* status = nullptr)
+{
+    ws.flags = flags;
+    return Collect(
+        ix, ws, [&] { return MDB_mdr_city_first(&ix.mdr, text.c_str(), &ws, 0); },
+        [&] { return MDB_mdr_city_next(&ix.mdr, &ws); }, status);
+}
+
+std::vector<Found_t> Streets(Index_t& ix, const std::string& text, std::uint32_t kind = 0, std::int32_t place = 0,
+                             std::uint32_t flags = MDB_MDR_MODE_PREFIX, std::uint32_t options = 0)
+{
+    MDB_mdr_search_type ws;
+    ws.flags = flags;
+    ws.place_kind = kind;
+    ws.place = place;
+    return Collect(
+        ix, ws, [&] { return MDB_mdr_street_first(&ix.mdr, text.c_str(), &ws, options); },
+        [&] { return MDB_mdr_street_next(&ix.mdr, &ws); });
+}
+
+std::vector<Found_t> Pois(Index_t& ix, const std::string& text, std::vector<MDB_mdr_type_filter_type> types = {},
+                          std::uint32_t flags = MDB_MDR_MODE_PREFIX, MDB_mdr_search_type ws = {})
+{
+    ws.flags = flags;
+    ws.types = types.empty() ? nullptr : types.data();
+    ws.type_count = static_cast<std::uint32_t>(types.size());
+    return Collect(
+        ix, ws, [&] { return MDB_mdr_poi_first(&ix.mdr, text.c_str(), &ws, 0); },
+        [&] { return MDB_mdr_poi_next(&ix.mdr, &ws); });
+}
+
+struct Variant_t {
+    Layout_t layout;
+    bool latin;
+};
+const Variant_t kVariants[] = {{Layout_t::Blocks, false}, {Layout_t::NameIndexes, false}, {Layout_t::Neither, false},
+                               {Layout_t::Blocks, true},  {Layout_t::NameIndexes, true},  {Layout_t::Neither, true}};
+
+std::string VariantName(const Variant_t& v)
+{
+    const char* layouts[] = {"blocks", "name indexes", "neither"};
+    return std::string(layouts[static_cast<int>(v.layout)]) + (v.latin ? ", Latin" : ", bytes");
+}
+
+using Strings_t = std::vector<std::string>;
+
+} // namespace
+
+TEST(MdrCitySearch, MatchModesRunsAndPlaces)
+{
+    for (const Variant_t& v : kVariants) {
+        SCOPED_TRACE(VariantName(v));
+        Index_t ix(support::SampleSearchSpec(), v.layout, v.latin);
+        // Mode 3 with "A": AB, AC, then the end.
+        int status = 0;
+        auto found = Cities(ix, "A", MDB_MDR_MODE_PREFIX, {}, &status);
+        EXPECT_EQ(Names(found), (Strings_t{"AB", "AC"}));
+        EXPECT_EQ(status, MDB_NOT_FOUND);
+        // Riverton is in three maps: returned once, with a run of 3.
+        found = Cities(ix, "Riv", MDB_MDR_MODE_PREFIX);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].name, "Riverton");
+        EXPECT_EQ(found[0].run, 3u);
+        EXPECT_EQ(found[0].record, ix.info.cityRec[3]);
+        // Mode 0 walks on from the first name not below the text.
+        EXPECT_EQ(Names(Cities(ix, "Ha", MDB_MDR_MODE_AT)), (Strings_t{"Hilltop", "Riverton"}));
+        // Mode 1 past the last names, with wrap: the first city of the range (with prefix blocks
+        // the range is already the names that share all but the text's last character); without
+        // wrap, the last one.
+        EXPECT_EQ(Cities(ix, "Riverton", MDB_MDR_MODE_AFTER | MDB_MDR_WRAP).front().name,
+                  v.layout == Layout_t::Blocks ? "Riverton" : "AB");
+        EXPECT_EQ(Cities(ix, "Riverton", MDB_MDR_MODE_AFTER).front().name, "Riverton");
+        // Mode 2: just before the first name that starts with the text (AC), then back to the
+        // first of the names that share its first character; with the run-end flag it stays.
+        EXPECT_EQ(Cities(ix, "B", MDB_MDR_MODE_BEFORE).front().name, "AB");
+        EXPECT_EQ(Cities(ix, "B", MDB_MDR_MODE_BEFORE | MDB_MDR_RUN_END).front().name, "AC");
+        // Nothing starts with "Q".
+        Cities(ix, "Q", MDB_MDR_MODE_PREFIX, {}, &status);
+        EXPECT_EQ(status, MDB_NOT_FOUND);
+
+        // Region and country names of the found city.
+        MDB_mdr_search_type ws;
+        char region[32], country[32];
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.country_name = country;
+        ws.country_name_length = sizeof country;
+        found = Cities(ix, "Hill", MDB_MDR_MODE_PREFIX, ws);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_STREQ(region, "Hills");
+        EXPECT_STREQ(country, "Brisk");
+    }
+}
+
+TEST(MdrCitySearch, PlaceEntriesFiltersAndProgress)
+{
+    Index_t ix(support::SampleSearchSpec(), Layout_t::Blocks, true);
+    const auto& spec = ix.spec;
+    // Cities of the region entry of North, and of the country entry of Brisk.
+    MDB_mdr_search_type ws;
+    ws.place_kind = MDB_MDR_PLACE_REGION;
+    ws.place = static_cast<std::int32_t>(ix.info.regionEntry[0]);
+    EXPECT_EQ(Names(Cities(ix, "", MDB_MDR_MODE_AT, ws)), (Strings_t{"AB", "AC"}));
+    ws.place_kind = MDB_MDR_PLACE_COUNTRY;
+    ws.place = static_cast<std::int32_t>(ix.info.countryEntry[3]);
+    EXPECT_EQ(Names(Cities(ix, "", MDB_MDR_MODE_AT, ws)), (Strings_t{"Hilltop"}));
+    // A place entry of the wrong kind.
+    ws.place_kind = 5;
+    int status = 0;
+    Cities(ix, "", MDB_MDR_MODE_AT, ws, &status);
+    EXPECT_EQ(status, MDB_BAD_DATA);
+
+    // Filter by references (mode 4: country) and by texts (mode 5: region and country).
+    std::uint32_t brisk = 0;
+    ASSERT_EQ(MDB_mdr_country_by_index(&ix.mdr, 3, 2, &brisk), MDB_OK);
+    MDB_mdr_search_type f;
+    f.filter_mode = 4;
+    f.place_country = brisk;
+    EXPECT_EQ(Names(Cities(ix, "", MDB_MDR_MODE_AT, f)), (Strings_t{"Hilltop"}));
+    MDB_mdr_search_type t;
+    t.filter_mode = 5;
+    t.country_text = "Arland";
+    t.region_text = "South";
+    EXPECT_EQ(Names(Cities(ix, "", MDB_MDR_MODE_AT, t)), (Strings_t{"B"}));
+    t.filter_mode = 1;  // country only
+    EXPECT_EQ(Names(Cities(ix, "", MDB_MDR_MODE_AT, t)), (Strings_t{"AB", "AC", "B", "Riverton"}));
+
+    // Map list: only map 3.
+    const std::uint32_t map3[] = {3};
+    MDB_mdr_search_type m;
+    m.maps = map3;
+    m.map_count = 1;
+    EXPECT_EQ(Names(Cities(ix, "", MDB_MDR_MODE_AT, m)), (Strings_t{"Hilltop", "Riverton"}));
+
+    // A progress callback that says stop at once: status 4.
+    MDB_mdr_set_progress(&ix.mdr, [](int, int, void*) -> std::uint8_t { return 0; }, nullptr);
+    Cities(ix, "A", MDB_MDR_MODE_PREFIX, {}, &status);
+    EXPECT_EQ(status, MDB_STOPPED);
+    MDB_mdr_set_progress(&ix.mdr, nullptr, nullptr);
+    (void)spec;
+}
+
+TEST(MdrWalks, CountriesAndRegions)
+{
+    Index_t ix(support::SampleSearchSpec(), Layout_t::Blocks, false);
+    char name[32], country[32];
+    MDB_mdr_walk_type w;
+    w.name = name;
+    w.name_length = sizeof name;
+    Strings_t countries;
+    for (int st = MDB_mdr_country_first(&ix.mdr, &w); st == MDB_OK; st = MDB_mdr_country_next(&ix.mdr, &w))
+        countries.push_back(name);
+    EXPECT_EQ(countries, (Strings_t{"Arland", "Brisk"}));
+
+    auto regions = [&](std::int32_t filter) {
+        MDB_mdr_walk_type r;
+        r.name = name;
+        r.name_length = sizeof name;
+        r.country_name = country;
+        r.country_name_length = sizeof country;
+        r.country_filter = filter;
+        Strings_t out;
+        for (int st = MDB_mdr_region_first(&ix.mdr, &r); st == MDB_OK; st = MDB_mdr_region_next(&ix.mdr, &r))
+            out.push_back(std::string(name) + "/" + country);
+        return out;
+    };
+    EXPECT_EQ(regions(0), (Strings_t{"Hills/Brisk", "North/Arland", "South/Arland"}));
+    EXPECT_EQ(regions(static_cast<std::int32_t>(ix.info.countryEntry[3])), (Strings_t{"Hills/Brisk"}));
+    EXPECT_EQ(regions(static_cast<std::int32_t>(ix.info.countryEntry[0])), (Strings_t{"North/Arland", "South/Arland"}));
+}
+
+TEST(MdrStreetSearch, NamesRunsAndPlaces)
+{
+    for (const Variant_t& v : kVariants) {
+        SCOPED_TRACE(VariantName(v));
+        Index_t ix(support::SampleSearchSpec(), v.layout, v.latin);
+        // "Main Street" is in three places: one result with a run of 3, then Market Square.
+        auto found = Streets(ix, "Ma");
+        ASSERT_EQ(Names(found), (Strings_t{"Main Street", "Market Square"}));
+        EXPECT_EQ(found[0].run, 3u);
+        // Indexed from the name start: "Roma" finds Via Roma, shown whole or from the start.
+        EXPECT_EQ(Names(Streets(ix, "Rom")), (Strings_t{"Via Roma"}));
+        EXPECT_EQ(Names(Streets(ix, "Rom", 0, 0, MDB_MDR_MODE_PREFIX, 0x2)), (Strings_t{"Roma"}));
+        EXPECT_TRUE(Streets(ix, "Via").empty());
+        // Within a city, a region entry and a country entry.
+        const auto cityAB = static_cast<std::int32_t>(ix.info.cityRec[0]);
+        EXPECT_EQ(Names(Streets(ix, "M", MDB_MDR_PLACE_CITY, cityAB)), (Strings_t{"Main Street", "Mill Lane"}));
+        EXPECT_EQ(Names(Streets(ix, "", MDB_MDR_PLACE_CITY, cityAB, MDB_MDR_MODE_AT)), (Strings_t{"Main Street", "Mill Lane"}));
+        const auto north = static_cast<std::int32_t>(ix.info.regionEntry[0]);
+        EXPECT_EQ(Names(Streets(ix, "", MDB_MDR_PLACE_REGION, north, MDB_MDR_MODE_AT)),
+                  (Strings_t{"Abbey Road", "Main Street", "Mill Lane"}));
+        const auto brisk = static_cast<std::int32_t>(ix.info.countryEntry[3]);
+        EXPECT_EQ(Names(Streets(ix, "", MDB_MDR_PLACE_COUNTRY, brisk, MDB_MDR_MODE_AT)), (Strings_t{"Market Square"}));
+        // A city is all records of its same-city run: Riverton's Main Street of maps 1 and 2.
+        const auto riverton = static_cast<std::int32_t>(ix.info.cityRec[3]);
+        found = Streets(ix, "Main", MDB_MDR_PLACE_CITY, riverton);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].run, 2u);
+        // An unknown place kind.
+        MDB_mdr_search_type ws;
+        ws.place_kind = 4;
+        ws.place = 1;
+        EXPECT_EQ(MDB_mdr_street_first(&ix.mdr, "M", &ws, 0), MDB_BAD_DATA);
+    }
+}
+
+TEST(MdrPoiSearch, NamesTypesAndPlaces)
+{
+    for (const Variant_t& v : kVariants) {
+        SCOPED_TRACE(VariantName(v));
+        Index_t ix(support::SampleSearchSpec(), v.layout, v.latin);
+        EXPECT_EQ(Names(Pois(ix, "Ba")), (Strings_t{"Bakery Hub", "Bakery Hub", "Bank North", "Bar Roma"}));
+        // Two type filters: both groups in name order.
+        MDB_mdr_type_filter_type g2, g3;
+        g2.group = 2;
+        g3.group = 3;
+        EXPECT_EQ(Names(Pois(ix, "", {g2, g3}, MDB_MDR_MODE_AT)),
+                  (Strings_t{"Bakery Hub", "Bakery Hub", "Bank North", "Bar Roma", "Cafe Luna", "Castle"}));
+        EXPECT_EQ(Names(Pois(ix, "", {g3}, MDB_MDR_MODE_AT)), (Strings_t{"Bar Roma", "Cafe Luna", "Castle"}));
+        EXPECT_EQ(Names(Pois(ix, "Ca", {g3})), (Strings_t{"Cafe Luna", "Castle"}));
+        // One subtype bit: the subtype index (key 0x4562 for subtype 2 of group 3).
+        MDB_mdr_type_filter_type sub = g3;
+        sub.subtypes = 0x4;
+        EXPECT_EQ(Names(Pois(ix, "", {sub}, MDB_MDR_MODE_AT)), (Strings_t{"Bar Roma", "Cafe Luna"}));
+        // Subtype masks on the group path (two filters).
+        MDB_mdr_type_filter_type sub2 = g2;
+        sub2.subtypes = 0x2;
+        EXPECT_EQ(Names(Pois(ix, "", {sub2, sub}, MDB_MDR_MODE_AT)), (Strings_t{"Bakery Hub", "Bakery Hub", "Bar Roma", "Cafe Luna"}));
+        // One result per same-name run.
+        EXPECT_EQ(Names(Pois(ix, "", {g2}, MDB_MDR_MODE_AT | MDB_MDR_ONE_PER_RUN)), (Strings_t{"Bakery Hub", "Bank North"}));
+        // A group the index does not have.
+        MDB_mdr_type_filter_type g9;
+        g9.group = 9;
+        EXPECT_TRUE(Pois(ix, "", {g9}, MDB_MDR_MODE_AT).empty());
+        // Place filter through the city of the point: country Brisk.
+        std::uint32_t brisk = 0;
+        ASSERT_EQ(MDB_mdr_country_by_index(&ix.mdr, 3, 2, &brisk), MDB_OK);
+        MDB_mdr_search_type ws;
+        ws.filter_mode = 4;
+        ws.place_country = brisk;
+        EXPECT_EQ(Names(Pois(ix, "", {}, MDB_MDR_MODE_AT, ws)), (Strings_t{"Castle"}));
+        // Mode 3 with a text no name starts with.
+        EXPECT_TRUE(Pois(ix, "Zz").empty());
+    }
+}
+
+TEST(MdrPostalSearch, EachCodeOnceWithItsCount)
+{
+    Index_t ix(support::SampleSearchSpec(), Layout_t::Blocks, false);
+    MDB_mdr_search_type ws;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    auto found = Collect(
+        ix, ws, [&] { return MDB_mdr_postal_first(&ix.mdr, "94", &ws); }, [&] { return MDB_mdr_postal_next(&ix.mdr, &ws); });
+    ASSERT_EQ(Names(found), (Strings_t{"9485", "9490", "9491"}));
+    EXPECT_EQ(found[1].run, 3u);
+    std::uint32_t first = 0, count = 0;
+    ASSERT_EQ(MDB_mdr_postal_range(&ix.mdr, ix.info.postalRec[1], &first, &count), MDB_OK);
+    EXPECT_EQ(first, ix.info.postalRec[0]);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(MDB_mdr_postal_range(&ix.mdr, 0, &first, &count), MDB_BAD_DATA);
+}
+
+TEST(MdrPlaceRefs, DecodingThroughTheIndexTables)
+{
+    Index_t ix(support::SampleSearchSpec(), Layout_t::Blocks, false);
+    char text[32];
+    std::uint32_t city = 0, region = 0, country = 0;
+    // A point place field of 0: nothing.
+    ASSERT_EQ(MDB_mdr_decode_place_ref(&ix.mdr, 1, 0, &city, &region, &country, false), MDB_OK);
+    EXPECT_EQ(city | region | country, 0u);
+    // Bit 14: a country only.
+    ASSERT_EQ(MDB_mdr_decode_place_ref(&ix.mdr, 3, 0x4002, &city, &region, &country, false), MDB_OK);
+    EXPECT_EQ(region, 0u);
+    ASSERT_EQ(MDB_mdr_ref_text(&ix.mdr, 3, country, text, sizeof text), MDB_OK);
+    EXPECT_STREQ(text, "Brisk");
+    // A region index of map 2 and its country.
+    ASSERT_EQ(MDB_mdr_decode_place_ref(&ix.mdr, 2, 1, &city, &region, &country, false), MDB_OK);
+    ASSERT_EQ(MDB_mdr_ref_text(&ix.mdr, 2, region, text, sizeof text), MDB_OK);
+    EXPECT_STREQ(text, "South");
+    ASSERT_EQ(MDB_mdr_ref_text(&ix.mdr, 2, country, text, sizeof text), MDB_OK);
+    EXPECT_STREQ(text, "Arland");
+    // Through a city record: Hilltop, Hills, Brisk.
+    ASSERT_EQ(MDB_mdr_decode_place_ref(&ix.mdr, 3, ix.info.cityRec[6], &city, &region, &country, true), MDB_OK);
+    const char* expected[] = {"Hilltop", "Hills", "Brisk"};
+    const std::uint32_t refs[] = {city, region, country};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(MDB_mdr_ref_text(&ix.mdr, 3, refs[i], text, sizeof text), MDB_OK);
+        EXPECT_STREQ(text, expected[i]);
+    }
+    // A region the index does not hold.
+    EXPECT_EQ(MDB_mdr_decode_place_ref(&ix.mdr, 2, 7, &city, &region, &country, false), MDB_NOT_FOUND);
+}
+
+// Every prefix of every name of a generated index finds exactly the names the description says
+// start with it (compared without case, as the Latin sort table's primary level does).
+TEST(MdrSearch, EveryPrefixAgainstTheDescription)
+{
+    std::mt19937 rng(16);
+    const char* syll[] = {"ba", "ka", "ri", "lo", "me", "tu", "Sch", "an", "Ber", "gi", "Wa", "ld"};
+    auto word = [&] {
+        std::string w;
+        const int n = 2 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < n; ++i) w += syll[rng() % 12];
+        w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+        return w;
+    };
+    SearchIndexSpec_t spec;
+    spec.mapIds = {1, 2};
+    spec.countries = {{"Land", 1, 1}, {"Land", 2, 1}};
+    for (int i = 0; i < 40; ++i) spec.cities.push_back({word(), 1u + (i % 2), static_cast<std::uint16_t>(i / 2 + 1), 0, 1, 0});
+    for (int i = 0; i < 300; ++i)
+        spec.streets.push_back({word() + (i % 3 ? "weg" : "strasse"), 1u + (i % 2), i % 40, 0, 0});
+    for (int i = 0; i < 200; ++i)
+        spec.pois.push_back({word(), 1u + (i % 2), static_cast<std::uint8_t>(2 + i % 3), static_cast<std::uint8_t>(i % 4), i % 40, 0, 0});
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (Layout_t layout : {Layout_t::Blocks, Layout_t::NameIndexes, Layout_t::Neither}) {
+        Index_t ix(spec, layout, true);
+        auto expect = [&](const std::vector<std::string>& all, const std::string& prefix, bool distinct) {
+            std::vector<std::string> out;
+            for (const auto& n : all)
+                if (lower(n).compare(0, prefix.size(), lower(prefix)) == 0) out.push_back(lower(n));
+            std::sort(out.begin(), out.end());
+            if (distinct) out.erase(std::unique(out.begin(), out.end()), out.end());
+            return out;
+        };
+        auto got = [&](const std::vector<Found_t>& found) {
+            std::vector<std::string> out;
+            for (const auto& f : found) out.push_back(lower(f.name));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::vector<std::string> streetNames, poiNames;
+        for (const auto& s : spec.streets) streetNames.push_back(s.name);
+        for (const auto& p : spec.pois) poiNames.push_back(p.name);
+        int tried = 0;
+        for (const auto& s : spec.streets) {
+            for (std::size_t n = 1; n <= s.name.size(); n += 2) {
+                const std::string prefix = s.name.substr(0, n);
+                // Streets of the same name in several maps come back once.
+                ASSERT_EQ(got(Streets(ix, prefix)), expect(streetNames, prefix, true)) << prefix;
+                ++tried;
+            }
+        }
+        for (const auto& p : spec.pois)
+            for (std::size_t n = 1; n <= p.name.size(); n += 3) {
+                const std::string prefix = lower(p.name.substr(0, n));  // typed in lower case
+                ASSERT_EQ(got(Pois(ix, prefix)), expect(poiNames, prefix, false)) << prefix;
+            }
+        EXPECT_GT(tried, 300);
+    }
+}
+
+// Blanks and dots are ignorable in the Latin sort table and accents are second-level differences
+// (also in the stored prefixes of the name indexes): a text that ends inside the word after a blank
+// still finds the names that start with it.
+TEST(MdrStreetSearch, TextsWithBlanks)
+{
+    SearchIndexSpec_t spec;
+    spec.mapIds = {1};
+    spec.countries = {{"Land", 1, 1}};
+    spec.cities = {{"Town", 1, 1, 0, 1, 0}};
+    for (const char* name : {"Am Bach", "Am Berg", "Ambach", "Alte Churerstrasse", "Altenbach", "Alte Zollstrasse",
+                             "B\xFC" "alstrasse", "Buchenstein", "B\xFC" "chele", "B\xFC" "ndtle", "Burgweg", "...b\xFC" "ndt"})
+        spec.streets.push_back({name, 1, 0, 0, 0});
+    for (Layout_t layout : {Layout_t::Blocks, Layout_t::NameIndexes, Layout_t::Neither}) {
+        Index_t ix(spec, layout, true);
+        EXPECT_EQ(Names(Streets(ix, "Am B")), (Strings_t{"Ambach", "Am Bach", "Am Berg"}));  // the table orders Ambach first
+        EXPECT_EQ(Names(Streets(ix, "Alte C")), (Strings_t{"Alte Churerstrasse"}));
+        EXPECT_EQ(Names(Streets(ix, "Alte ")), (Strings_t{"Alte Churerstrasse", "Altenbach", "Alte Zollstrasse"}));
+        // Accents count on the second level only: "bu" finds u and \xFC alike.
+        EXPECT_EQ(Names(Streets(ix, "bu")),
+                  (Strings_t{"B\xFC" "alstrasse", "B\xFC" "chele", "Buchenstein", "...b\xFC" "ndt", "B\xFC" "ndtle", "Burgweg"}));
+        EXPECT_EQ(Names(Streets(ix, "B\xFC" "c")), (Strings_t{"B\xFC" "chele", "Buchenstein"}));
+    }
+}

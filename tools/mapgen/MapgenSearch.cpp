@@ -1,0 +1,272 @@
+// MapgenSearch.cpp - the search content of an extract and the product's search index.
+
+#include "MapgenSearch.h"
+
+#include "DemoTown.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapSrt.h"
+#include "pal/PAL_CodePage.h"
+
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace mapgen {
+
+const std::vector<PoiCategory_t>& PoiCategories()
+{
+    // Groups: 2 food and drink, 3 shops, 4 lodging, 5 sights and leisure, 6 services,
+    // 7 transport, 8 health, 9 education.
+    static const std::vector<PoiCategory_t> table = {
+        {"amenity", "restaurant", 2, 0}, {"amenity", "cafe", 2, 1},        {"amenity", "fast_food", 2, 2},
+        {"amenity", "bar", 2, 3},        {"amenity", "pub", 2, 4},         {"shop", "supermarket", 3, 0},
+        {"shop", "bakery", 3, 1},        {"shop", nullptr, 3, 2},          {"tourism", "hotel", 4, 0},
+        {"tourism", "guest_house", 4, 1}, {"tourism", "hostel", 4, 2},     {"tourism", "camp_site", 4, 3},
+        {"tourism", "museum", 5, 0},     {"tourism", "attraction", 5, 1},  {"tourism", "viewpoint", 5, 2},
+        {"historic", nullptr, 5, 3},     {"leisure", nullptr, 5, 4},       {"amenity", "bank", 6, 0},
+        {"amenity", "post_office", 6, 1}, {"amenity", "police", 6, 2},     {"amenity", "townhall", 6, 3},
+        {"amenity", "place_of_worship", 6, 4}, {"amenity", "fuel", 7, 0},  {"amenity", "parking", 7, 1},
+        {"railway", "station", 7, 2},    {"public_transport", "station", 7, 3}, {"highway", "bus_stop", 7, 4},
+        {"amenity", "pharmacy", 8, 0},   {"amenity", "hospital", 8, 1},    {"amenity", "doctors", 8, 2},
+        {"amenity", "school", 9, 0},     {"amenity", "kindergarten", 9, 1}, {"amenity", "university", 9, 2},
+        {"amenity", nullptr, 6, 5},      {"tourism", nullptr, 5, 5},
+    };
+    return table;
+}
+
+namespace {
+
+support::RnPos_t MsPos(const osmium::Location& l) { return {ToUnits(l.lat()), ToUnits(l.lon())}; }
+
+const PoiCategory_t* MsCategory(const osmium::TagList& tags)
+{
+    for (const PoiCategory_t& c : PoiCategories()) {
+        const char* v = tags.get_value_by_key(c.key);
+        if (v && (!c.value || !std::strcmp(v, c.value))) return &c;
+    }
+    return nullptr;
+}
+
+class MsReader_t : public osmium::handler::Handler {
+public:
+    explicit MsReader_t(SearchData_t& out) : out_(out) {}
+
+    void node(const osmium::Node& n)
+    {
+        if (!n.location().valid()) return;
+        Tagged(n.tags(), MsPos(n.location()), true);
+    }
+
+    void way(const osmium::Way& w)
+    {
+        const auto& nodes = w.nodes();
+        if (nodes.empty()) return;
+        const osmium::NodeRef& mid = nodes[nodes.size() / 2];
+        if (!mid.location().valid()) return;
+        const osmium::TagList& tags = w.tags();
+        const char* highway = tags.get_value_by_key("highway");
+        const char* name = tags.get_value_by_key("name");
+        if (highway && name && *name && RoadKind(highway)) out_.streets.push_back({name, MsPos(mid.location())});
+        Tagged(tags, MsPos(mid.location()), false);
+    }
+
+    void relation(const osmium::Relation& r)
+    {
+        const osmium::TagList& tags = r.tags();
+        const char* boundary = tags.get_value_by_key("boundary");
+        const char* level = tags.get_value_by_key("admin_level");
+        const char* name = tags.get_value_by_key("name");
+        if (boundary && level && name && !std::strcmp(boundary, "administrative") && !std::strcmp(level, "2")) {
+            const char* code = tags.get_value_by_key("ISO3166-1");
+            if (!code) code = tags.get_value_by_key("ISO3166-1:alpha2");
+            countries_.push_back({code ? code : "", name});
+        }
+    }
+
+    // The country of the extract: the one its places say they are in, else the boundary whose
+    // code the addresses name most often, or the only boundary there is.
+    void Finish()
+    {
+        std::size_t most = 0;
+        for (const auto& [name, n] : placeCountries_)
+            if (n > most) {
+                most = n;
+                out_.country = name;
+            }
+        if (most) return;
+        std::size_t best = 0;
+        for (const auto& [code, name] : countries_) {
+            const auto it = addrCountries_.find(code);
+            const std::size_t n = it == addrCountries_.end() ? 0 : it->second;
+            if (n > best || (countries_.size() == 1 && out_.country.empty())) {
+                best = n;
+                out_.country = name;
+            }
+        }
+    }
+
+private:
+    void Tagged(const osmium::TagList& tags, support::RnPos_t pos, bool isNode)
+    {
+        const char* name = tags.get_value_by_key("name");
+        if (isNode) {
+            if (const char* place = tags.get_value_by_key("place"); place && name && *name) {
+                out_.places.push_back({name, place, pos});
+                if (const char* in = tags.get_value_by_key("is_in:country")) ++placeCountries_[in];
+            }
+        }
+        // Points of interest: named nodes and areas of a category (ways that are roads are not).
+        if (name && *name && !tags.get_value_by_key("place") && (isNode || !tags.get_value_by_key("highway"))) {
+            if (const PoiCategory_t* c = MsCategory(tags)) out_.pois.push_back({name, c->group, c->subtype, pos});
+        }
+        const char* number = tags.get_value_by_key("addr:housenumber");
+        const char* street = tags.get_value_by_key("addr:street");
+        const char* postcode = tags.get_value_by_key("addr:postcode");
+        if (const char* c = tags.get_value_by_key("addr:country")) ++addrCountries_[c];
+        if (number && street) out_.addresses.push_back({street, number, postcode ? postcode : "", pos});
+        else if (postcode) out_.addresses.push_back({"", "", postcode, pos});
+    }
+
+    SearchData_t& out_;
+    std::vector<std::pair<std::string, std::string>> countries_;  // code, name
+    std::map<std::string, std::size_t> addrCountries_, placeCountries_;
+};
+
+std::uint32_t MsMapOf(const std::vector<support::RnMap_t>& plans, const support::RnPos_t& p)
+{
+    std::uint32_t best = 0;
+    std::int64_t bestDist = INT64_MAX;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const support::RnMap_t& m = plans[i];
+        const std::int64_t dy = p.lat < m.south ? m.south - p.lat : p.lat > m.north ? p.lat - m.north : 0;
+        const std::int64_t dx = p.lon < m.west ? m.west - p.lon : p.lon > m.east ? p.lon - m.east : 0;
+        const std::int64_t d = dx * dx + dy * dy;
+        if (d < bestDist) {
+            bestDist = d;
+            best = static_cast<std::uint32_t>(i);
+        }
+    }
+    return best;
+}
+
+std::string MsLatin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
+
+} // namespace
+
+SearchData_t ReadSearchData(const std::string& path)
+{
+    SearchData_t data;
+    try {
+        const osmium::io::File input{path};
+        using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+        Index_t index;
+        osmium::handler::NodeLocationsForWays<Index_t> locations{index};
+        locations.ignore_errors();
+        MsReader_t reader(data);
+        osmium::io::Reader file{input};
+        osmium::apply(file, locations, reader);
+        file.close();
+        reader.Finish();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("cannot read the extract's search content: ") + e.what());
+    }
+    return data;
+}
+
+support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+                                      const std::string& fallbackCountry)
+{
+    if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
+    support::SearchIndexSpec_t spec;
+    for (const support::RnMap_t& m : plans) spec.mapIds.push_back(m.number);
+    std::vector<std::uint32_t> order(plans.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    // Map numbers are positions in the ascending list of map ids.
+    std::sort(order.begin(), order.end(), [&](auto a, auto b) { return plans[a].number < plans[b].number; });
+    std::vector<std::uint32_t> mapNumber(plans.size());
+    for (std::size_t k = 0; k < order.size(); ++k) mapNumber[order[k]] = static_cast<std::uint32_t>(k + 1);
+    std::sort(spec.mapIds.begin(), spec.mapIds.end());
+    auto mapOf = [&](const support::RnPos_t& p) { return mapNumber[MsMapOf(plans, p)]; };
+
+    const std::string country = MsLatin(data.country.empty() ? fallbackCountry : data.country);
+    for (std::uint32_t m = 1; m <= plans.size(); ++m) spec.countries.push_back({country, m, 1});
+
+    // Cities: every named place, numbered per map.
+    std::map<std::uint32_t, std::uint16_t> citiesInMap;
+    for (const SearchPlace_t& p : data.places) {
+        const std::uint32_t map = mapOf(p.pos);
+        const auto index = static_cast<std::uint16_t>(++citiesInMap[map]);
+        spec.cities.push_back({MsLatin(p.name), map, index, 0, 1, 0});
+    }
+    // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
+    std::vector<std::size_t> settlements;
+    for (std::size_t i = 0; i < data.places.size(); ++i) {
+        const std::string& k = data.places[i].place;
+        if (k == "city" || k == "town" || k == "village" || k == "hamlet" || k == "suburb") settlements.push_back(i);
+    }
+    if (settlements.empty())
+        for (std::size_t i = 0; i < data.places.size(); ++i) settlements.push_back(i);
+    auto nearest = [&](const support::RnPos_t& p) -> std::int32_t {
+        std::int32_t best = -1;
+        double bestDist = 1e300;
+        const double c = std::cos(p.lat * M_PI / (1 << 23));
+        for (std::size_t i : settlements) {
+            const double dy = double(data.places[i].pos.lat - p.lat), dx = double(data.places[i].pos.lon - p.lon) * c;
+            const double d = dx * dx + dy * dy;
+            if (d < bestDist) {
+                bestDist = d;
+                best = static_cast<std::int32_t>(i);
+            }
+        }
+        return best;
+    };
+    // Streets: each name once per nearest place (ways of one street are often split).
+    std::set<std::pair<std::string, std::int32_t>> seen;
+    for (const SearchStreet_t& s : data.streets) {
+        const std::int32_t city = nearest(s.pos);
+        if (!seen.insert({s.name, city}).second) continue;
+        spec.streets.push_back({MsLatin(s.name), mapOf(s.pos), city, 0, 0});
+    }
+    for (const SearchPoi_t& p : data.pois)
+        spec.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
+    // Postal codes: each code once per map.
+    std::set<std::pair<std::string, std::uint32_t>> codes;
+    std::map<std::uint32_t, std::uint32_t> codesInMap;
+    for (const SearchAddress_t& a : data.addresses) {
+        if (a.postcode.empty()) continue;
+        const std::uint32_t map = mapOf(a.pos);
+        if (!codes.insert({a.postcode, map}).second) continue;
+        spec.postals.push_back({MsLatin(a.postcode), map, ++codesInMap[map]});
+    }
+    spec.srt = support::BuildSrt({support::LatinSrtSection()});
+    return spec;
+}
+
+SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
+{
+    const support::SearchIndexSpec_t spec = SearchSpec(data, product.plans, options.productName);
+    const support::Bytes_t mdr = support::BuildSearchIndex(spec);
+    SearchSummary_t s;
+    const demo::DemoLayout_t layout(options.folder);
+    s.image = layout.folder + "/product/maps/SEARCH.img";
+    const std::string image = support::BuildImage(
+        {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())}, {"SEARCH.SRT", spec.srt}}, support::ImageOptions_t{});
+    demo::WriteFileAtomically(s.image, image);
+    s.bytes = image.size();
+    s.cities = static_cast<std::uint32_t>(spec.cities.size());
+    s.streets = static_cast<std::uint32_t>(spec.streets.size());
+    s.pois = static_cast<std::uint32_t>(spec.pois.size());
+    s.postals = static_cast<std::uint32_t>(spec.postals.size());
+    return s;
+}
+
+} // namespace mapgen

@@ -1,0 +1,74 @@
+#ifndef TOOLS_MAPGEN_MAPGENSEARCH_H
+#define TOOLS_MAPGEN_MAPGENSEARCH_H
+// MapgenSearch.h - the search index of a product made from an OpenStreetMap extract: its places
+// (place=* nodes), named streets (each street name once per nearest place), points of interest
+// by category, postal codes and the addresses of addr:* nodes, written as the product's search
+// index image next to its maps.
+
+#include "MapgenProduct.h"
+
+#include "support/SUP_MapSearch.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mapgen {
+
+struct SearchPlace_t {
+    std::string name;   // UTF-8
+    std::string place;  // the place=* value
+    support::RnPos_t pos;
+};
+
+struct SearchStreet_t {
+    std::string name;
+    support::RnPos_t pos;  // a point of the way
+};
+
+struct SearchPoi_t {
+    std::string name;
+    std::uint8_t group = 0, subtype = 0;
+    support::RnPos_t pos;
+};
+
+struct SearchAddress_t {
+    std::string street, number, postcode;
+    support::RnPos_t pos;
+};
+
+struct SearchData_t {
+    std::string country;  // name of the admin_level=2 boundary, if the extract has one
+    std::vector<SearchPlace_t> places;
+    std::vector<SearchStreet_t> streets;  // one per named way
+    std::vector<SearchPoi_t> pois;
+    std::vector<SearchAddress_t> addresses;
+};
+
+// Point categories: group numbers of the index's type groups.
+struct PoiCategory_t {
+    const char* key;
+    const char* value;
+    std::uint8_t group, subtype;
+};
+const std::vector<PoiCategory_t>& PoiCategories();
+
+// Reads the search content of the extract; throws std::runtime_error when it cannot.
+SearchData_t ReadSearchData(const std::string& path);
+
+// The index description: map numbers by the grid cell each item lies in (plans from the
+// product), names in code page 1252; streets of the same name near the same place once.
+support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+                                      const std::string& fallbackCountry);
+
+struct SearchSummary_t {
+    std::string image;  // path of the index image
+    std::uint32_t cities = 0, streets = 0, pois = 0, postals = 0;
+    std::uint64_t bytes = 0;
+};
+// Writes <folder>/product/maps/SEARCH.img with SEARCH.MDR and its sort table SEARCH.SRT.
+SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options);
+
+} // namespace mapgen
+
+#endif
