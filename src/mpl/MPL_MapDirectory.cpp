@@ -99,3 +99,146 @@ PostalCodeFilter_t::PostalCodeFilter_t(CscDirectoryIntf_t& directory, const std:
 }
 
 } // namespace mpl
+
+// --- the search index through the engine
+
+#include "mapengine/search/MDB_Mdr.h"
+#include "mapengine/search/MDB_MdrSearch.h"
+#include "mpl/MPL_Exception.h"
+#include "pal/PAL_CodePage.h"
+
+namespace mpl {
+
+struct MDB_mdr_type_holder_t {
+    MDB_mdr_type mdr;
+};
+
+namespace {
+
+struct MapDirectorySearch_t {
+    char name[256] = {};
+    char region[128] = {};
+    char country[128] = {};
+    std::vector<std::uint32_t> maps;
+    MDB_mdr_search_type ws;
+    explicit MapDirectorySearch_t(const MapNumberSet_t* within)
+    {
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.country_name = country;
+        ws.country_name_length = sizeof country;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        if (within) {
+            maps.assign(within->begin(), within->end());
+            ws.maps = maps.data();
+            ws.map_count = static_cast<std::uint32_t>(maps.size());
+        }
+    }
+};
+
+} // namespace
+
+MapDirectory_t::MapDirectory_t(const ImageLocation_t& image, const std::string& name, std::uint32_t codePage)
+    : mdr_(std::make_unique<MDB_mdr_type_holder_t>()), codePage_(codePage)
+{
+    int status = MDB_BAD_DATA;
+    if (image.IsValid() && IsPlainName(name, 10))
+        status = MDB_mdr_open(&mdr_->mdr, name.c_str(), name.c_str(), image.EngineLocation());
+    if (status != MDB_OK) {
+        MDB_mdr_close(&mdr_->mdr);
+        throw MdbException_t(__FILE__, __LINE__, status, "Image: " + image.GetImageName() + "\nSearch index: " + name + "\n");
+    }
+}
+
+MapDirectory_t::~MapDirectory_t()
+{
+    MDB_mdr_close(&mdr_->mdr);
+}
+
+std::uint32_t MapDirectory_t::MapCount() const
+{
+    return mdr_->mdr.sec[1].count;
+}
+
+std::vector<MapDirectory_t::Found_t> MapDirectory_t::FindCities(const std::string& text, std::size_t max,
+                                                                const MapNumberSet_t* maps)
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    MapDirectorySearch_t search(maps);
+    const std::string latin = pal::FromUtf8(codePage_, text);
+    std::vector<Found_t> found;
+    int st = MDB_mdr_city_first(mdr, latin.c_str(), &search.ws, 0);
+    for (; st == MDB_OK && found.size() < max; st = MDB_mdr_city_next(mdr, &search.ws)) {
+        Found_t f{pal::ToUtf8(codePage_, search.name), search.ws.current, search.ws.map, 0, search.ws.run_count};
+        MDB_mdr_get_map_id(mdr, f.mapNumber, &f.mapId);
+        found.push_back(f);
+    }
+    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    return found;
+}
+
+std::vector<MapDirectory_t::Found_t> MapDirectory_t::FindStreets(const std::string& text, std::size_t max)
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    MapDirectorySearch_t search(nullptr);
+    const std::string latin = pal::FromUtf8(codePage_, text);
+    std::vector<Found_t> found;
+    int st = MDB_mdr_street_first(mdr, latin.c_str(), &search.ws, 0);
+    for (; st == MDB_OK && found.size() < max; st = MDB_mdr_street_next(mdr, &search.ws)) {
+        Found_t f{pal::ToUtf8(codePage_, search.name), search.ws.current, search.ws.map, 0, search.ws.run_count};
+        MDB_mdr_get_map_id(mdr, f.mapNumber, &f.mapId);
+        found.push_back(f);
+    }
+    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    return found;
+}
+
+std::vector<std::uint32_t> MapDirectory_t::SearchCities(const std::string& city, const CscFilterInfo_t& group)
+{
+    std::vector<std::uint32_t> records;
+    for (const Found_t& f : FindCities(city, 0xFFFFFFFFu, &group.maps)) records.push_back(f.record);
+    return records;
+}
+
+std::pair<std::uint32_t, std::uint32_t> MapDirectory_t::CityRun(std::uint32_t record)
+{
+    std::uint32_t first = 0, count = 0;
+    ThrowOnMdbError(MDB_mdr_city_names(&mdr_->mdr, record, &first, &count), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+    return {first, count};
+}
+
+std::uint32_t MapDirectory_t::CityMapNumber(std::uint32_t record)
+{
+    MDB_mdr_city_type city;
+    ThrowOnMdbError(MDB_mdr_get_city(&mdr_->mdr, &city, record), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+    return city.map;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> MapDirectory_t::SearchPostalCodes(const std::string& code,
+                                                                                     const MapNumberSet_t& maps)
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    MapDirectorySearch_t search(&maps);
+    const std::string latin = pal::FromUtf8(codePage_, code);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    int st = MDB_mdr_postal_first(mdr, latin.c_str(), &search.ws);
+    for (; st == MDB_OK; st = MDB_mdr_postal_next(mdr, &search.ws)) {
+        std::uint32_t first = 0, count = 0;
+        ThrowOnMdbError(MDB_mdr_postal_range(mdr, search.ws.current, &first, &count), __FILE__, __LINE__,
+                        MdbCheck_t::kStrict, 0);
+        if (runs.empty() || runs.back().first != first) runs.emplace_back(first, count);
+    }
+    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    return runs;
+}
+
+std::uint32_t MapDirectory_t::PostalCodeMapNumber(std::uint32_t record)
+{
+    MDB_mdr_postal_type postal;
+    ThrowOnMdbError(MDB_mdr_get_postal_code(&mdr_->mdr, &postal, record), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+    return postal.map;
+}
+
+} // namespace mpl

@@ -8,7 +8,10 @@
 // The filters read the directory through CscDirectoryIntf_t: its map count and the few searches
 // and record reads a filter needs.
 
+#include "mpl/MPL_ImageLocation.h"
+
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +89,45 @@ class PostalCodeFilter_t : public CscFilter_t {
 public:
     PostalCodeFilter_t(CscDirectoryIntf_t& directory, const std::string& postalCode, const std::string& country,
                        const CscFilter_t& enclosing);
+};
+
+struct MDB_mdr_type_holder_t;
+
+// A product's search index opened through an image location: its name searches, and the reads
+// the place filters need. Names in and out are UTF-8; the index keeps them in its code page.
+// Used by one thread at a time.
+class MapDirectory_t : public CscDirectoryIntf_t {
+public:
+    // Opens "<name>.MDR" with the sort table "<name>.SRT" of the image; a failure throws
+    // MdbException_t naming the image.
+    MapDirectory_t(const ImageLocation_t& image, const std::string& name, std::uint32_t codePage = 1252);
+    ~MapDirectory_t() override;
+    MapDirectory_t(const MapDirectory_t&) = delete;
+    MapDirectory_t& operator=(const MapDirectory_t&) = delete;
+
+    struct Found_t {
+        std::string name;
+        std::uint32_t record = 0;     // first record of the found run
+        std::uint32_t mapNumber = 0;
+        std::uint32_t mapId = 0;
+        std::uint32_t runCount = 0;
+    };
+    // The cities (streets) whose names start with the text, in index order, at most max of them;
+    // with maps, only those in these maps.
+    std::vector<Found_t> FindCities(const std::string& text, std::size_t max, const MapNumberSet_t* maps = nullptr);
+    std::vector<Found_t> FindStreets(const std::string& text, std::size_t max);
+
+    std::uint32_t MapCount() const override;
+    std::vector<std::uint32_t> SearchCities(const std::string& city, const CscFilterInfo_t& group) override;
+    std::pair<std::uint32_t, std::uint32_t> CityRun(std::uint32_t record) override;
+    std::uint32_t CityMapNumber(std::uint32_t record) override;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> SearchPostalCodes(const std::string& code,
+                                                                         const MapNumberSet_t& maps) override;
+    std::uint32_t PostalCodeMapNumber(std::uint32_t record) override;
+
+private:
+    std::unique_ptr<MDB_mdr_type_holder_t> mdr_;
+    std::uint32_t codePage_;
 };
 
 } // namespace mpl

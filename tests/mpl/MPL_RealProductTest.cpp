@@ -5,6 +5,8 @@
 
 #include "mpl/MPL_Utilities.h"
 
+#include "mpl/MPL_MapDirectory.h"
+
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "thr/THR_Event.h"
@@ -120,6 +122,45 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
         if (vaduz.lat >= box.South() && vaduz.lat <= box.North() && box.ContainsLongitude(vaduz.lon)) found = true;
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(MplRealProduct, CitySearchStreetSearchAndPlaceFilters)
+{
+    ASSERT_FALSE(searchImage.empty());
+    mpl::MapDirectory_t directory(mpl::ImageLocation_t(searchImage, true, "", nullptr), "SEARCH");
+    EXPECT_EQ(directory.MapCount(), 4u);
+
+    // A walk of the city search: names that start with the text, Vaduz among them.
+    const std::vector<mpl::MapDirectory_t::Found_t> cities = directory.FindCities("Vad", 50);
+    bool vaduz = false;
+    for (const auto& c : cities) {
+        EXPECT_EQ(c.name.compare(0, 3, "Vad"), 0) << c.name;
+        EXPECT_GE(c.mapNumber, 1u);
+        EXPECT_LE(c.mapNumber, 4u);
+        vaduz = vaduz || c.name == "Vaduz";
+    }
+    EXPECT_TRUE(vaduz);
+    const std::vector<mpl::MapDirectory_t::Found_t> streets = directory.FindStreets("Landstr", 200);
+    bool landstrasse = false;
+    for (const auto& st : streets) landstrasse = landstrasse || st.name == "Landstrasse";
+    EXPECT_TRUE(landstrasse);
+    EXPECT_TRUE(directory.FindCities("Xyzzy", 50).empty());
+
+    // The city filter of Vaduz over all maps: its maps, from the run the index reports.
+    const mpl::CityFilter_t filter(directory, "Vaduz", mpl::CscFilter_t());
+    ASSERT_TRUE(filter.IsFound());
+    EXPECT_EQ(filter.Kind(), mpl::CscFilterInfo_t::kCity);
+    for (const mpl::CscFilterInfo_t& group : filter) {
+        EXPECT_FALSE(group.maps.empty());
+        for (std::uint32_t n : group.maps) EXPECT_TRUE(n >= 1 && n <= 4) << n;
+    }
+    // Postal codes of Liechtenstein start with 94; over the all-maps fallback every code found
+    // joins one group.
+    const mpl::PostalCodeFilter_t postal(directory, "94", "Liechtenstein", mpl::CscFilter_t());
+    ASSERT_TRUE(postal.IsFound());
+    EXPECT_EQ(postal.Size(), 1u);
+    EXPECT_EQ(postal.Kind(), 0u);
+    EXPECT_FALSE(postal.begin()->maps.empty());
 }
 
 TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)
