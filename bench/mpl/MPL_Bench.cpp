@@ -1,11 +1,17 @@
 // Map product library against the bare engine, in the same run: opening every map of a
-// 50-product catalogue, and walking every point, line and area of a map through the search
-// iterators. Goal: the library adds at most 10 % to the engine's time.
+// 50-product catalogue, walking every point, line and area of a map through the search
+// iterators, and street searches over a product's search index. Goal: the library adds at most
+// 10 % to the engine's time.
 
 #include "MPL_TestMaps.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/search/MDB_Mdr.h"
+#include "mapengine/search/MDB_MdrSearch.h"
 #include "mpl/MPL_Map.h"
+#include "mpl/MPL_MapDirectory.h"
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
 #include "support/SUP_MapSamples.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -125,6 +132,94 @@ SearchMaps_t& Search()
     return maps;
 }
 
+// A search index of 2,000 cities and 30,000 streets over 16 maps, in an image on disk.
+struct SearchIndex_t {
+    support::TempDir_t dir;
+    std::unique_ptr<mpl::ImageLocation_t> image;
+    std::unique_ptr<mpl::MapDirectory_t> directory;
+    MDB_mdr_type bare;
+    std::vector<std::string> prefixes;
+    SearchIndex_t()
+    {
+        std::mt19937 rng(17);
+        const char* syll[] = {"ba", "ka", "ri", "lo", "me", "tu", "sch", "an", "ber", "gi", "wa", "ld", "en", "dorf"};
+        auto word = [&](int parts) {
+            std::string w;
+            for (int i = 0; i < parts; ++i) w += syll[rng() % 14];
+            w[0] = static_cast<char>(w[0] - 'a' + 'A');
+            return w;
+        };
+        support::SearchIndexSpec_t spec;
+        for (std::uint32_t m = 1; m <= 16; ++m) {
+            spec.mapIds.push_back(1000 + m);
+            spec.countries.push_back({"Velmoria", m, 1});
+        }
+        std::vector<std::uint16_t> perMap(17, 0);
+        for (int i = 0; i < 2000; ++i) {
+            const std::uint32_t m = 1 + static_cast<std::uint32_t>(i % 16);
+            spec.cities.push_back({word(3), m, ++perMap[m], 0, 1, 0});
+        }
+        for (int i = 0; i < 30000; ++i) {
+            const auto city = static_cast<std::int32_t>(rng() % 2000);
+            spec.streets.push_back({word(2 + static_cast<int>(rng() % 2)) + "weg",
+                                    spec.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
+        }
+        spec.srt = support::BuildSrt({support::LatinSrtSection()});
+        const support::Bytes_t mdr = support::BuildSearchIndex(spec);
+        support::WriteImage(dir / "SEARCH.img", {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())},
+                                                 {"SEARCH.SRT", spec.srt}});
+        image = std::make_unique<mpl::ImageLocation_t>(dir / "SEARCH.img", true, "", nullptr);
+        directory = std::make_unique<mpl::MapDirectory_t>(*image, "SEARCH");
+        MDB_mdr_init(&bare);
+        if (MDB_mdr_open(&bare, "SEARCH", "SEARCH", image->EngineLocation()) != MDB_OK) std::abort();
+        for (const char* p : {"Ba", "Kari", "Lo", "Mesch", "Tu", "Anber", "Gi", "Wald", "Enka", "Dorf"}) prefixes.push_back(p);
+    }
+    ~SearchIndex_t() { MDB_mdr_close(&bare); }
+};
+
+SearchIndex_t& Index()
+{
+    static SearchIndex_t index;
+    return index;
+}
+
+constexpr std::size_t kStreetHits = 50;
+
+std::size_t StreetsLibrary()
+{
+    SearchIndex_t& ix = Index();
+    std::size_t n = 0;
+    for (const std::string& p : ix.prefixes) n += ix.directory->FindStreets(p, kStreetHits).size();
+    return n;
+}
+
+std::size_t StreetsBare()
+{
+    SearchIndex_t& ix = Index();
+    std::size_t n = 0;
+    for (const std::string& p : ix.prefixes) {
+        char name[256], region[128], country[128];
+        MDB_mdr_search_type ws;
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.country_name = country;
+        ws.country_name_length = sizeof country;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        std::size_t hits = 0;
+        for (int st = MDB_mdr_street_first(&ix.bare, p.c_str(), &ws, 0); st == MDB_OK && hits < kStreetHits;
+             st = MDB_mdr_street_next(&ix.bare, &ws)) {
+            std::uint32_t id = 0;
+            MDB_mdr_get_map_id(&ix.bare, ws.map, &id);
+            benchmark::DoNotOptimize(std::string(name));
+            ++hits;
+        }
+        n += hits;
+    }
+    return n;
+}
+
 void BM_OpenCatalogue_Library(benchmark::State& state)
 {
     for (auto _ : state) OpenAllLibrary();
@@ -152,6 +247,18 @@ void BM_WalkMap_Engine(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(WalkBare(&s.bare, s.bare.box));
 }
 BENCHMARK(BM_WalkMap_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_StreetSearch_Directory(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(StreetsLibrary());
+}
+BENCHMARK(BM_StreetSearch_Directory)->Unit(benchmark::kMicrosecond);
+
+void BM_StreetSearch_Engine(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(StreetsBare());
+}
+BENCHMARK(BM_StreetSearch_Engine)->Unit(benchmark::kMicrosecond);
 
 // Median time of one call, the two sides interleaved so that both see the same machine.
 std::pair<double, double> Interleaved(const std::function<void()>& library, const std::function<void()>& engine)
@@ -181,13 +288,18 @@ void Report(const char* what, const std::pair<double, double>& t)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Products();  // the catalogue is written before any timing
+    Products();  // the catalogue and the search index are written before any timing
+    Index();
+    if (StreetsLibrary() != StreetsBare() || StreetsLibrary() == 0) std::abort();
     benchmark::RunSpecifiedBenchmarks();
     SearchMaps_t& s = Search();
     Report("open every map of 50 products", Interleaved(OpenAllLibrary, OpenAllBare));
     Report("walk points, lines and areas of one map",
            Interleaved([&] { benchmark::DoNotOptimize(WalkLibrary(s.map, s.all)); },
                        [&] { benchmark::DoNotOptimize(WalkBare(&s.bare, s.bare.box)); }));
+    Report("street searches (10 prefixes, 50 hits each)",
+           Interleaved([] { benchmark::DoNotOptimize(StreetsLibrary()); },
+                       [] { benchmark::DoNotOptimize(StreetsBare()); }));
     benchmark::Shutdown();
     return 0;
 }
