@@ -149,25 +149,25 @@ struct SearchIndex_t {
             w[0] = static_cast<char>(w[0] - 'a' + 'A');
             return w;
         };
-        support::SearchIndexSpec_t spec;
+        support::SearchIndexSpec_t layout;
         for (std::uint32_t m = 1; m <= 16; ++m) {
-            spec.mapIds.push_back(1000 + m);
-            spec.countries.push_back({"Velmoria", m, 1});
+            layout.mapIds.push_back(1000 + m);
+            layout.countries.push_back({"Velmoria", m, 1});
         }
         std::vector<std::uint16_t> perMap(17, 0);
         for (int i = 0; i < 2000; ++i) {
             const std::uint32_t m = 1 + static_cast<std::uint32_t>(i % 16);
-            spec.cities.push_back({word(3), m, ++perMap[m], 0, 1, 0});
+            layout.cities.push_back({word(3), m, ++perMap[m], 0, 1, 0});
         }
         for (int i = 0; i < 30000; ++i) {
             const auto city = static_cast<std::int32_t>(rng() % 2000);
-            spec.streets.push_back({word(2 + static_cast<int>(rng() % 2)) + "weg",
-                                    spec.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
+            layout.streets.push_back({word(2 + static_cast<int>(rng() % 2)) + "weg",
+                                    layout.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
         }
-        spec.srt = support::BuildSrt({support::LatinSrtSection()});
-        const support::Bytes_t mdr = support::BuildSearchIndex(spec);
+        layout.srt = support::BuildSrt({support::LatinSrtSection()});
+        const support::Bytes_t mdr = support::BuildSearchIndex(layout);
         support::WriteImage(dir / "SEARCH.img", {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())},
-                                                 {"SEARCH.SRT", spec.srt}});
+                                                 {"SEARCH.SRT", layout.srt}});
         image = std::make_unique<mpl::ImageLocation_t>(dir / "SEARCH.img", true, "", nullptr);
         directory = std::make_unique<mpl::MapDirectory_t>(*image, "SEARCH");
         MDB_mdr_init(&bare);
