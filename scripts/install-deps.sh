@@ -36,6 +36,10 @@ packages=(
   # --- link
   libusb-1.0-0-dev
   # --- end
+  # --- r15b
+  # The route benchmark's independent peer (its database built from the same extract).
+  routino libroutino-dev
+  # --- end
 )
 
 missing=()

@@ -32,6 +32,8 @@ struct RefArc_t {
     std::uint32_t from, to, road;
     std::uint32_t metres;
     double cost;
+    std::uint8_t leave = 0;   // heading at from towards the next point
+    std::uint8_t arrive = 0;  // heading at to back towards the point before it
 };
 
 std::vector<RefArc_t> RefArcs(const RoadNetwork_t& net, const RefOptions_t& options)
@@ -44,8 +46,13 @@ std::vector<RefArc_t> RefArcs(const RoadNetwork_t& net, const RefOptions_t& opti
             if (a == b) continue;
             const std::uint32_t m = RnEdgeMetres(net, road, e);
             const double c = options.cost ? options.cost(road, m) : double(m);
-            arcs.push_back({a, b, r, m, c});
-            if (!road.oneWay || !options.oneWays) arcs.push_back({b, a, r, m, c});
+            const RnPos_t& pa = net.junctions[a];
+            const RnPos_t& pb = net.junctions[b];
+            const bool shaped = e < road.shapes.size() && !road.shapes[e].empty();
+            const RnPos_t& afterA = shaped ? road.shapes[e].front() : pb;
+            const RnPos_t& beforeB = shaped ? road.shapes[e].back() : pa;
+            arcs.push_back({a, b, r, m, c, RnBearing(pa, afterA), RnBearing(pb, beforeB)});
+            if (!road.oneWay || !options.oneWays) arcs.push_back({b, a, r, m, c, RnBearing(pb, beforeB), RnBearing(pa, afterA)});
         }
     }
     return arcs;
@@ -81,7 +88,14 @@ RouteReference_t::RouteReference_t(const RoadNetwork_t& net, const RefOptions_t&
     g.steps = RefGraph_t(g.arcs.size());
     for (std::uint32_t i = 0; i < g.arcs.size(); ++i)
         for (std::uint32_t k : g.leaving[g.arcs[i].to])
-            if (!banned.count({g.arcs[i].road, g.arcs[i].to, g.arcs[k].road})) boost::add_edge(i, k, g.arcs[i].cost, g.steps);
+            if (!banned.count({g.arcs[i].road, g.arcs[i].to, g.arcs[k].road})) {
+                double turn = 0;
+                if (options.turn) {
+                    turn = options.turn(g.arcs[i].road, g.arcs[k].road, g.arcs[i].arrive, g.arcs[k].leave);
+                    if (turn < 0) continue;
+                }
+                boost::add_edge(i, k, g.arcs[i].cost + turn, g.steps);
+            }
 }
 
 RouteReference_t::~RouteReference_t() = default;

@@ -19,6 +19,11 @@ struct RefOptions_t {
     bool bans = true;     // no banned turns (the edge graph)
     // The cost of an edge of a road, its length given; none: the metres.
     std::function<double(const RnRoad_t&, std::uint32_t metres)> cost;
+    // The cost of passing a junction, arriving on road in and leaving on road out; back is the
+    // heading at the junction towards the point the route comes from, ahead towards the point
+    // it goes to (1/256 circle, RnBearing). Negative: the turn may not be taken. Applied on the
+    // graph of directed edges (Route), which it then always uses.
+    std::function<double(std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead)> turn;
 };
 
 struct RefRoute_t {

@@ -1,6 +1,7 @@
 // velmor-demo: makes the demo product in a folder, and shows what the program finds there.
 
 #include "DemoFind.h"
+#include "DemoRoute.h"
 #include "DemoShow.h"
 #include "DemoTown.h"
 #include "DemoUnit.h"
@@ -19,7 +20,9 @@ int Usage()
                  "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n"
                  "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n"
                  "       velmor-demo find DIR KIND TEXT...  search the index of a velmor-mapgen product\n"
-                 "                              (KIND: city, street, point, postal code)\n";
+                 "                              (KIND: city, street, point, postal code)\n"
+                 "       velmor-demo route DIR LAT1 LON1 LAT2 LON2 [--shortest|--fastest] [--geojson]\n"
+                 "                              a route over the product of DIR: length, time, maps, manoeuvres\n";
     return 2;
 }
 
@@ -31,6 +34,7 @@ int main(int argc, char** argv)
     // --- s16
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end
+    if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
     if (argc != 3) return Usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];

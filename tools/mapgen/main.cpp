@@ -1,5 +1,6 @@
 // velmor-mapgen: makes a routable map product from an OpenStreetMap extract.
 
+#include "MapgenCountry.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 #include "MapgenSearch.h"
@@ -16,11 +17,15 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: velmor-mapgen [options] EXTRACT DIR\n"
+                 "       velmor-mapgen [options] --country TOWNSxTOWNSxSTREETS DIR\n"
                  "  Makes a map product (map images, product file, registry) in DIR from an\n"
                  "  OpenStreetMap extract (.osm, .osm.bz2, .osm.pbf).\n"
                  "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
-                 "  --compact          compact link lists in the routing data\n";
+                 "  --compact          compact link lists in the routing data\n"
+                 "  --country SIZE     a generated country instead of an extract: towns of street\n"
+                 "                     grids joined by main roads and motorways (16x16x63: about\n"
+                 "                     a million junctions)\n";
     return 2;
 }
 
@@ -42,17 +47,22 @@ int main(int argc, char** argv)
 {
     mapgen::Options_t options;
     std::string input;
+    bool country = false;
+    support::CountryOptions_t countryOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--name" && i + 1 < argc) {
             options.productName = argv[++i];
         } else if (a == "--grid" && i + 1 < argc) {
             if (!ParseGrid(argv[++i], options)) return Usage();
+        } else if (a == "--country" && i + 1 < argc) {
+            if (!mapgen::ParseCountry(argv[++i], countryOptions)) return Usage();
+            country = true;
         } else if (a == "--compact") {
             options.compact = true;
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
-        } else if (input.empty()) {
+        } else if (input.empty() && !country) {
             input = a;
         } else if (options.folder.empty()) {
             options.folder = a;
@@ -60,10 +70,10 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (input.empty() || options.folder.empty()) return Usage();
+    if ((input.empty() && !country) || options.folder.empty()) return Usage();
     try {
         const auto start = std::chrono::steady_clock::now();
-        const mapgen::Extract_t extract = mapgen::ReadOsm(input);
+        const mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
         const auto read = std::chrono::steady_clock::now();
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
         const auto done = std::chrono::steady_clock::now();
@@ -94,7 +104,8 @@ int main(int argc, char** argv)
                   << index.image << ", made in " << ms(indexStart, std::chrono::steady_clock::now()) << " ms\n";
         // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n"
-                  << "  " << mapgen::kAttribution << "\n";
+                  ;
+        if (!country) std::cout << "  " << mapgen::kAttribution << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmor-mapgen: " << e.what() << "\n";

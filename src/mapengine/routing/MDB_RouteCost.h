@@ -49,17 +49,40 @@ inline int MDB_link_class(const MDB_link_type& l) { return static_cast<int>((l.f
 inline int MDB_link_road_level(const MDB_link_type& l) { return static_cast<int>((l.flags >> MDB_LINK_ROAD_LEVEL_SHIFT) & 7); }
 inline std::uint32_t MDB_link_access(const MDB_link_type& l) { return (l.flags >> MDB_LINK_ACCESS_SHIFT) & 0x3FF; }
 
-// A routing map slot (fields the cost model reads).
+// Routing map slot flags of slot_flags: the calculation manages the slot's routing data; the
+// slot opened the NOD data of its own.
+constexpr std::uint8_t MDB_SLOT_MANAGED = 0x1;
+constexpr std::uint8_t MDB_SLOT_OWN_NOD = 0x2;
+
+// A routing map slot: one map's routing data in a calculation. The cost model reads map_id and
+// flags; the graph access (MDB_RouteGraph.h) reads the map through map, the opened per-map
+// record whose NOD and NET the slot uses.
 struct MDB_rte_map_type {
     std::uint32_t map_id = 0;
     std::uint32_t flags = 0;  // MDB_SLOT_LEFT_HAND
+    char name[12] = {};
+    MDB_map_type* map = nullptr;
+    MDB_box_type bounds{0, 0, 0, 0};
+    std::uint16_t family = 0;
+    std::uint8_t resolution = 0;  // coordinate bits that node positions are rounded to
+    std::uint8_t slot_flags = 0;  // MDB_SLOT_MANAGED, MDB_SLOT_OWN_NOD
 };
 
-// A restriction record (fields the cost model reads).
+// The most nodes a restriction names: its node count field has 5 bits.
+constexpr int MDB_RESTR_MAX_NODES = 32;
+
+// A restriction record. The cost model reads kind, subkind and open; the graph access fills
+// the rest (MDB_RouteGraph.h).
 struct MDB_restr_type {
     std::uint8_t kind = 0;         // 0 to 6
     std::uint16_t subkind = 0;
     std::uint32_t open = 0;        // the open value
+    std::uint16_t vehicle_mask = 0x3FF;
+    bool has_time = false;         // a time-condition block follows the record
+    std::uint32_t time_pos = 0;    // its position in NOD
+    std::uint8_t node_count = 0;   // 2 to 32
+    std::uint32_t nodes[MDB_RESTR_MAX_NODES] = {};            // node ids along the restriction
+    std::uint8_t road_index[MDB_RESTR_MAX_NODES - 1] = {};    // road of each step, in the via node's record
 };
 
 // Reads the links of a node of at least a level into links (room records); the graph access

@@ -1,0 +1,311 @@
+// bench_route: route calculations side by side in one run. Liechtenstein (velmor-mapgen from the
+// shared OpenStreetMap extract): 1,000 random pairs of road positions, fastest and shortest,
+// through the engine, Routino (its database built from the same extract) and Boost's Dijkstra
+// over the same network, the last giving the exact optimum. A generated country of about a
+// million junctions over 16 maps: the engine against its goals, Boost on a subset of the pairs.
+// Map data (c) OpenStreetMap contributors, ODbL.
+
+#include "ROUTE_Engine.h"
+#include "ROUTE_Peers.h"
+
+#include "MapgenCountry.h"
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+
+#include "mapengine/routing/MDB_RouteCost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kBenchPairs = 1000;
+constexpr std::uint32_t kCountryReferencePairs = 100;  // Boost on a 4-million-step graph is slow
+constexpr std::uint32_t kWorkBuffer = 4u << 20;
+
+struct Pair_t {
+    std::uint32_t from, to;
+};
+
+double Degrees(std::int32_t units) { return units * (360.0 / (1 << 24)); }
+
+std::vector<Pair_t> RandomPairs(const support::RoadNetwork_t& net, std::uint32_t n, std::uint32_t seed)
+{
+    std::vector<bool> onRoad(net.junctions.size(), false);
+    for (const support::RnRoad_t& r : net.roads)
+        for (std::uint32_t j : r.junctions) onRoad[j] = true;
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t j = 0; j < onRoad.size(); ++j)
+        if (onRoad[j]) candidates.push_back(j);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
+    std::vector<Pair_t> pairs;
+    while (pairs.size() < n) {
+        const Pair_t p{candidates[pick(random)], candidates[pick(random)]};
+        if (p.from != p.to) pairs.push_back(p);
+    }
+    return pairs;
+}
+
+struct Stats_t {
+    std::map<int, std::uint32_t> statuses;
+    std::vector<double> ms, settled, buffer, retries, over;
+    std::uint32_t found = 0, tried = 0;
+};
+
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
+    return v[i];
+}
+double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+void PrintRow(const char* name, const Stats_t& s, bool engine)
+{
+    std::printf("  %-15s %5u/%-5u %9.3f %8.3f %8.3f", name, s.found, s.tried, Quantile(s.ms, 0.5), Quantile(s.ms, 0.95), Max(s.ms));
+    if (!s.settled.empty())
+        std::printf(" %9.0f", Quantile(s.settled, 0.5));
+    else
+        std::printf(" %9s", "-");
+    if (engine)
+        std::printf(" %7.0f/%-7.0f %5.0f", Quantile(s.buffer, 0.5) / 1024, Max(s.buffer) / 1024, Max(s.retries));
+    else
+        std::printf(" %15s %5s", "-", "-");
+    if (!s.over.empty())
+        std::printf(" %+8.2f%% %+8.2f%%\n", Quantile(s.over, 0.5), Quantile(s.over, 0.95));
+    else
+        std::printf(" %9s %9s\n", "-", "-");
+}
+
+void PrintHeader()
+{
+    std::printf("  %-15s %11s %9s %8s %8s %9s %15s %5s %9s %9s\n", "", "found", "median ms", "p95 ms", "max ms", "settled",
+                "buffer KB med/max", "retry", "over opt", "p95 over");
+}
+
+std::string Verdict(bool ok) { return ok ? "met" : "NOT met"; }
+
+// The cost of a step for Boost: metres, or the engine's travel time of the class and speed code.
+std::function<double(const support::RnRoad_t&, std::uint32_t)> StepCost(bool fastest)
+{
+    if (!fastest) return [](const support::RnRoad_t&, std::uint32_t m) { return double(m); };
+    auto ctx = std::make_shared<MDB_route_ctx_type>();
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    MDB_route_cost_setup(ctx.get(), &cfg, 0x80000000u);
+    return [ctx](const support::RnRoad_t& r, std::uint32_t m) {
+        return double(MDB_link_time(ctx.get(), m, r.roadClass, r.speed, false));
+    };
+}
+
+struct DataSet_t {
+    std::string name;
+    mapgen::Extract_t extract;
+    mapgen::Summary_t product;
+    std::string osm;  // the extract, for Routino; empty for a generated network
+    std::uint32_t referencePairs = kBenchPairs;
+};
+
+std::vector<std::string> Images(const mapgen::Summary_t& s)
+{
+    std::vector<std::string> images;
+    for (const mapgen::MapSummary_t& m : s.maps) images.push_back(m.image);
+    return images;
+}
+
+// Where each junction lies in the product: its map's index and node id (-1 when in none).
+struct NodeAt_t {
+    int map = -1;
+    std::int32_t node = -1;
+};
+std::vector<NodeAt_t> JunctionNodes(const DataSet_t& d)
+{
+    std::vector<NodeAt_t> at(d.extract.network.junctions.size());
+    for (std::size_t m = 0; m < d.product.plans.size(); ++m) {
+        const support::RnMap_t& plan = d.product.plans[m];
+        for (std::size_t j = 0; j < plan.junctionNode.size() && j < at.size(); ++j)
+            if (plan.junctionNode[j] != support::kRnNone) at[j] = {static_cast<int>(m), plan.nodes[plan.junctionNode[j]].id};
+    }
+    return at;
+}
+
+// One mode over one data set; returns the engine's median and p95 ms and the Routino median.
+struct ModeFigures_t {
+    double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
+    bool engine = false, routino = false;
+    double engineBufferMax = 0;
+};
+
+ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool fastest, routebench::EngineRouter_t& engine,
+                      const routebench::RoutinoRouter_t* routino)
+{
+    const support::RoadNetwork_t& net = d.extract.network;
+    const std::vector<NodeAt_t> nodes = JunctionNodes(d);
+    const auto t0 = std::chrono::steady_clock::now();
+    const routebench::BoostRouter_t boost(net, StepCost(fastest));
+    const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    Stats_t se, sr, sb;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
+        const double lat1 = Degrees(a.lat), lon1 = Degrees(a.lon), lat2 = Degrees(b.lat), lon2 = Degrees(b.lon);
+        routebench::PeerRoute_t best;
+        if (i < d.referencePairs) {
+            best = boost.Route(pairs[i].from, pairs[i].to);
+            ++sb.tried;
+            sb.ms.push_back(best.ms);
+            sb.settled.push_back(double(best.settled));
+            if (best.found) ++sb.found;
+        }
+        if (engine.Ready()) {
+            const NodeAt_t na = nodes[pairs[i].from], nb = nodes[pairs[i].to];
+            const routebench::EngineRoute_t r = engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest);
+            ++se.tried;
+            se.ms.push_back(r.ms);
+            se.settled.push_back(double(r.settled));
+            se.buffer.push_back(double(r.bufferUsed));
+            se.retries.push_back(r.retries);
+            ++se.statuses[r.status];
+            if (r.found) ++se.found;
+            if (r.found && best.found && best.cost > 0) se.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
+        }
+        if (routino && routino->Ready()) {
+            const routebench::PeerRoute_t r = routino->Route(lat1, lon1, lat2, lon2, fastest);
+            ++sr.tried;
+            sr.ms.push_back(r.ms);
+            if (r.found) ++sr.found;
+            // Routino routes over its own reading of the extract and its own speeds: its length
+            // over the optimum's length tells how alike the two networks are.
+            if (r.found && best.found && best.metres > 0 && !fastest) sr.over.push_back(100.0 * (r.metres - best.metres) / best.metres);
+        }
+    }
+    std::printf("\n%s, %zu pairs, %s (Boost's graph built in %.0f ms; Boost on the first %u pairs)\n", d.name.c_str(),
+                pairs.size(), fastest ? "fastest" : "shortest", buildMs, std::min<std::uint32_t>(d.referencePairs, std::uint32_t(pairs.size())));
+    PrintHeader();
+    if (engine.Ready()) {
+        // The ends are the junctions' routing nodes: the road finder places a position given by
+        // its coordinates (tried once here) when it can.
+        const support::RnPos_t p = net.junctions[pairs[0].from];
+        const int placed = engine.Route(Degrees(p.lat), Degrees(p.lon), Degrees(p.lat), Degrees(p.lon), fastest).status;
+        std::printf("  (ends at the pairs' routing nodes; a route from coordinates answers status %d)\n", placed);
+        PrintRow("engine", se, true);
+        std::printf("  %-15s", "  statuses");
+        for (const auto& [status, n] : se.statuses) std::printf(" %d: %u", status, n);
+        std::printf("\n");
+    }
+    else
+        std::printf("  %-15s %s\n", "engine", engine.Why().c_str());
+    if (routino) {
+        if (routino->Ready())
+            PrintRow("Routino", sr, false);
+        else
+            std::printf("  %-15s %s\n", "Routino", routino->Why().c_str());
+    }
+    PrintRow("Boost Dijkstra", sb, false);
+    ModeFigures_t f;
+    f.engine = engine.Ready() && !se.ms.empty();
+    f.engineMedian = Quantile(se.ms, 0.5);
+    f.engineP95 = Quantile(se.ms, 0.95);
+    f.engineBufferMax = Max(se.buffer);
+    f.overMedian = Quantile(se.over, 0.5);
+    f.routino = routino && routino->Ready() && !sr.ms.empty();
+    f.routinoMedian = Quantile(sr.ms, 0.5);
+    return f;
+}
+
+DataSet_t Liechtenstein(const std::string& data, const std::string& work)
+{
+    DataSet_t d;
+    d.osm = data + "/osm/liechtenstein-2013-08-03.osm.pbf";
+    d.name = "Liechtenstein";
+    if (!std::filesystem::exists(d.osm)) return d;
+    d.extract = mapgen::ReadOsm(d.osm);
+    mapgen::Options_t o;
+    o.folder = work + "/liechtenstein";
+    o.productName = "Liechtenstein";
+    d.product = mapgen::MakeProduct(d.extract, o);
+    return d;
+}
+
+DataSet_t Country(const std::string& work)
+{
+    DataSet_t d;
+    support::CountryOptions_t c;
+    mapgen::ParseCountry("32x32x32", c);
+    d.extract = mapgen::CountryExtract(c);
+    mapgen::Options_t o;
+    o.folder = work + "/country";
+    o.productName = "Generated Country";
+    o.columns = 4;
+    o.rows = 4;
+    d.product = mapgen::MakeProduct(d.extract, o);
+    d.name = "Generated country (" + std::to_string(d.extract.network.junctions.size()) + " junctions, " +
+             std::to_string(d.product.maps.size()) + " maps)";
+    d.referencePairs = kCountryReferencePairs;
+    return d;
+}
+
+} // namespace
+
+// Arguments: "liechtenstein" or "country" runs that data set alone (both by default).
+int main(int argc, char** argv)
+{
+    const std::string only = argc > 1 ? argv[1] : "";
+    const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
+    const std::string work = VELMOR_BENCH_WORK;
+    std::printf("bench_route: work buffer %u KB; %s\n", kWorkBuffer / 1024, mapgen::kAttribution);
+    try {
+        const DataSet_t li = only == "country" ? DataSet_t{} : Liechtenstein(data, work);
+        if (only == "country") {
+        } else if (li.extract.network.junctions.empty()) {
+            std::printf("\nLiechtenstein: skipped, no %s\n", li.osm.c_str());
+        } else {
+            std::printf("\nLiechtenstein: %zu junctions, %zu roads, %zu maps\n", li.extract.network.junctions.size(),
+                        li.extract.network.roads.size(), li.product.maps.size());
+            const routebench::RoutinoRouter_t routino(li.osm, work + "/routino-liechtenstein");
+            routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer);
+            const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, kBenchPairs, 15);
+            for (bool fastest : {true, false}) {
+                const ModeFigures_t f = RunMode(li, pairs, fastest, engine, &routino);
+                if (f.engine && f.routino)
+                    std::printf("  goal: engine >= 10x faster than Routino per route (median): %.1fx, %s\n",
+                                f.routinoMedian / std::max(1e-6, f.engineMedian),
+                                Verdict(f.routinoMedian >= 10 * f.engineMedian).c_str());
+                else
+                    std::printf("  goal: engine >= 10x faster than Routino per route: not measured\n");
+                if (!fastest) {
+                    if (f.engine)
+                        std::printf("  goal: cost within 1 %% of the optimum at the median (distance): %+.2f %%, %s\n", f.overMedian,
+                                    Verdict(f.overMedian <= 1.0).c_str());
+                    else
+                        std::printf("  goal: cost within 1 %% of the optimum at the median (distance): not measured\n");
+                }
+            }
+        }
+        if (only == "liechtenstein") return 0;
+        const DataSet_t country = Country(work);
+        routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer);
+        const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, kBenchPairs, 16);
+        for (bool fastest : {true, false}) {
+            const ModeFigures_t f = RunMode(country, pairs, fastest, engine, nullptr);
+            if (f.engine)
+                std::printf("  goal: median < 5 ms: %.3f ms, %s; p95 < 25 ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", f.engineMedian,
+                            Verdict(f.engineMedian < 5).c_str(), f.engineP95, Verdict(f.engineP95 < 25).c_str(), kWorkBuffer / 1024,
+                            f.engineBufferMax / 1024, Verdict(f.engineBufferMax <= kWorkBuffer).c_str());
+            else
+                std::printf("  goal: median < 5 ms, p95 < 25 ms inside the 4 MB work buffer: not measured\n");
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_route: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#ifndef BENCH_ROUTE_ROUTE_PEERS_H
+#define BENCH_ROUTE_ROUTE_PEERS_H
+// ROUTE_Peers.h - the route benchmark's peers over the same road network: Boost Graph's Dijkstra
+// over the graph of directed road steps (turn bans kept, stopped once the end is settled), which
+// also gives the exact optimum of every route, and Routino, its database built with planetsplitter
+// from the same OpenStreetMap extract and called in-process.
+
+#include "support/SUP_RoadNetwork.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace routebench {
+
+struct PeerRoute_t {
+    bool found = false;
+    double cost = 0;           // metres or seconds, by the mode
+    double metres = 0;
+    double seconds = 0;
+    std::uint64_t settled = 0;  // vertices taken off the queue (Boost only)
+    double ms = 0;              // time of the call
+};
+
+// Boost's Dijkstra; cost(road, metres) is a step's cost.
+class BoostRouter_t {
+public:
+    BoostRouter_t(const support::RoadNetwork_t& net, std::function<double(const support::RnRoad_t&, std::uint32_t)> cost);
+    ~BoostRouter_t();
+    PeerRoute_t Route(std::uint32_t from, std::uint32_t to) const;
+
+private:
+    struct Impl_t;
+    std::unique_ptr<Impl_t> impl_;
+};
+
+// Routino over a database built from an extract: Ready() false with Why() when it cannot be.
+class RoutinoRouter_t {
+public:
+    RoutinoRouter_t(const std::string& extract, const std::string& folder);
+    ~RoutinoRouter_t();
+    bool Ready() const { return ready_; }
+    const std::string& Why() const { return why_; }
+    PeerRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest) const;
+
+private:
+    bool ready_ = false;
+    std::string why_;
+    void* database_ = nullptr;
+    void* profile_ = nullptr;
+    void* translation_ = nullptr;
+};
+
+} // namespace routebench
+
+#endif

@@ -1,0 +1,185 @@
+// Fuzz target: route calculations over a small road network map whose NOD and NET bytes come
+// from the fuzzer. A 4 x 4 grid with a turn ban is written as a map once; each input patches its
+// NOD (from byte 4 on) and NET (the rest) at the offsets its first bytes give, then routes
+// between node positions chosen by the input through the driver (in a guarded work area) and
+// between coordinates through the calculation entry. Every outcome must be a status code, the
+// guard bytes behind the work area must stay, and every search ends (the work area bounds it).
+//
+// Input: bytes 0-1 the NOD patch offset, 2-3 the NET patch offset, 4 the split between the
+// NOD and NET patch bytes, 5 start node, 6 end node, 7 configuration bits, then the patch bytes.
+
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/routing/MDB_RouteSearch.h"
+
+#include "support/SUP_MapFiles.h"
+#include "support/SUP_RoadNetwork.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct RouteFuzzBase_t {
+    support::RoadNetwork_t net;
+    std::vector<support::RnMap_t> maps;
+    support::MapDesc_t desc;
+};
+
+const RouteFuzzBase_t& RouteFuzzBase()
+{
+    static const RouteFuzzBase_t base = [] {
+        RouteFuzzBase_t b;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) b.net.junctions.push_back({2300000 + 40 * r, 400000 + 40 * c});
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            support::RnRoad_t road;
+            for (std::uint32_t i = 0; i < 4; ++i) road.junctions.push_back(k < 4 ? k * 4 + i : i * 4 + (k - 4));
+            road.oneWay = k == 2;
+            road.roadClass = static_cast<std::uint8_t>(k % 4);
+            road.level = static_cast<std::uint8_t>(k % 2);
+            road.names = {"R"};
+            b.net.roads.push_back(road);
+        }
+        b.net.bans = {{1, 5, 5}};
+        b.maps = support::PlanRoadNetwork(b.net, support::RnOptions_t{});
+        support::RnEncoding_t enc;
+        enc.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
+        support::EncodeRoadMap(b.net, b.maps[0], enc);
+        const support::RnMap_t& m = b.maps[0];
+        b.desc.name = m.name;
+        b.desc.mapId = m.number;
+        b.desc.levels = {{0, 24}};
+        support::MapSubdiv_t s;
+        s.lat = (m.north + m.south) / 2;
+        s.lon = (m.east + m.west) / 2;
+        s.halfWidth = static_cast<std::uint16_t>((m.east - m.west) / 2 + 2);
+        s.halfHeight = static_cast<std::uint16_t>((m.north - m.south) / 2 + 2);
+        for (const support::RnPiece_t& p : m.pieces) {
+            support::MapShape_t line;
+            line.type = 6;
+            line.netRoad = true;
+            line.label = m.roadOffsets.at(p.road);
+            line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
+            line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
+            for (std::size_t i = 1; i < p.points.size(); ++i)
+                line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
+            s.lines.push_back(line);
+        }
+        b.desc.subdivs.push_back(s);
+        return b;
+    }();
+    return base;
+}
+
+bool RouteFuzzStatusOk(int st)
+{
+    return st >= 0 && st <= 8;
+}
+
+struct RouteFuzzSupply_t {
+    const MDB_map_type* map;
+    bool given = false;
+};
+
+int RouteFuzzSupplyMap(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*,
+                       const MDB_rte_cfg_type*, std::uintptr_t user)
+{
+    auto* s = reinterpret_cast<RouteFuzzSupply_t*>(user);
+    if (first) s->given = false;
+    if (s->given) return 1;
+    s->given = true;
+    entry->location = s->map->location;
+    std::memcpy(entry->name, s->map->name, sizeof s->map->name);
+    entry->info.map_id = s->map->map_id;
+    entry->info.box = s->map->box;
+    entry->info.flags = MDB_MAPINFO_ROUTING_GRAPH;
+    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 8 || size > 8 + 512) return 0;
+    const RouteFuzzBase_t& base = RouteFuzzBase();
+    const support::RnMap_t& m = base.maps[0];
+    support::MapDesc_t d = base.desc;
+    support::Bytes_t nod = m.nod, net = m.net;
+    const std::size_t nodAt = (data[0] | data[1] << 8) % (nod.size() + 1);
+    const std::size_t netAt = (data[2] | data[3] << 8) % (net.size() + 1);
+    const std::size_t patch = size - 8;
+    const std::size_t split = patch ? data[4] % (patch + 1) : 0;
+    for (std::size_t i = 0; i < split; ++i) {
+        if (nodAt + i < nod.size()) nod[nodAt + i] = data[8 + i];
+        else nod.push_back(data[8 + i]);
+    }
+    for (std::size_t i = split; i < patch; ++i) {
+        const std::size_t at = netAt + (i - split);
+        if (at < net.size()) net[at] = data[8 + i];
+        else net.push_back(data[8 + i]);
+    }
+    d.raw["NOD"] = nod;
+    d.raw["NET"] = net;
+    auto image = std::make_shared<support::MemImage_t>(64);
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    if (MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)) != MDB_OK) return 0;
+    MDB_rte_map_type slot;
+    if (MDB_open_route_map(&map, &slot, false, false) == MDB_OK) {
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = data[7] & 1;
+        cfg.allow_u_turns = (data[7] >> 1) & 1;
+        cfg.top_level = static_cast<std::uint8_t>((data[7] >> 2) & 3);
+        cfg.turn_factor = (data[7] & 0x10) ? 3 : 0;
+        if (data[7] & 0x20) {
+            cfg.avoided_areas.push_back({static_cast<std::int32_t>((2300060u) << 8), static_cast<std::int32_t>(400100u << 8),
+                                         static_cast<std::int32_t>(2300020u << 8), static_cast<std::int32_t>(400020u << 8)});
+            cfg.avoided_area_count = 1;
+            cfg.avoided_area_penalty = (data[7] & 0x40) ? MDB_CLOSED : 100;
+        }
+        const std::int32_t a = m.nodes[data[5] % m.nodes.size()].id;
+        const std::int32_t b = m.nodes[data[6] % m.nodes.size()].id;
+        MDB_road_pos_type pa, pb;
+        const int sa = MDB_road_pos_at_node(&slot, a, &pa);
+        const int sb = MDB_road_pos_at_node(&slot, b, &pb);
+        if (!RouteFuzzStatusOk(sa) || !RouteFuzzStatusOk(sb)) std::abort();
+        if (sa == MDB_OK && sb == MDB_OK) {
+            // The work area with guard bytes behind it, in its own allocation (ASan sees the rest).
+            const std::size_t area = 24000 + 1000 * (data[7] >> 7);
+            std::vector<std::uint8_t> buffer(area + 32, 0x5A);
+            MDB_route_result_type* result = nullptr;
+            const int st = MDB_route_driver(&slot, &pa, &slot, &pb, nullptr, 0, buffer.data(), area, &cfg, nullptr, nullptr, 0,
+                                            &result);
+            if (!RouteFuzzStatusOk(st)) std::abort();
+            for (std::size_t i = area; i < buffer.size(); ++i)
+                if (buffer[i] != 0x5A) std::abort();
+            if (st == MDB_OK && !MDB_route_result_recs(result, area)) std::abort();
+        }
+        // A position near the chosen start node, placed by the road finder.
+        MDB_line_work_type work;
+        MDB_road_query_type q;
+        q.pos = {(m.nodes[data[5] % m.nodes.size()].pos.lat + 3) * 256, (m.nodes[data[5] % m.nodes.size()].pos.lon + 5) * 256};
+        q.radius = 50;
+        MDB_road_pos_type p;
+        if (!RouteFuzzStatusOk(MDB_find_road_pos(&slot, &q, &work, 0, nullptr, &p))) std::abort();
+
+        // The calculation entry over the same map.
+        RouteFuzzSupply_t supply{&map};
+        std::vector<std::uint8_t> buffer(1u << 17);
+        MDB_route_req_type req;
+        req.start = q.pos;
+        req.end = {(m.nodes[data[6] % m.nodes.size()].pos.lat - 3) * 256, (m.nodes[data[6] % m.nodes.size()].pos.lon + 4) * 256};
+        req.search_radius = 100;
+        req.work_buffer = buffer.data();
+        req.work_size = static_cast<std::uint32_t>(buffer.size());
+        req.cfg = &cfg;
+        req.map_supply = RouteFuzzSupplyMap;
+        req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        if (!RouteFuzzStatusOk(MDB_calc_route(&req))) std::abort();
+    }
+    MDB_close_map(&map);
+    return 0;
+}

@@ -1,0 +1,831 @@
+// MDB_RouteSearch.cpp - the bidirectional route search over directed states and its driver.
+//
+// Both sides keep a binary heap of open states by cost (stale entries are skipped when popped)
+// and a hashed set of settled states. A meeting is looked for whenever a side settles a state
+// or reaches a node that the other side has settled; the connection cost at the meeting node
+// (turn, road change, turn bans) is the same one the sides use when they expand a node. The
+// search stops when the two heaps' smallest costs together reach the best meeting's cost.
+
+#include "mapengine/routing/MDB_RouteSearch.h"
+
+#include "mapengine/core/MDB_Geometry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kSearchLinks = 48;  // links of one node, own and appended at a map edge
+constexpr int kSearchBans = 32;
+constexpr std::uint32_t kSearchInf = 0xFFFFFFFFu;
+constexpr int kSearchForward = 0;
+constexpr int kSearchBackward = 1;
+// A side climbs from level L once it has settled kSearchClimbSettled * 4^L states at L and
+// reached kSearchClimbReach * 4^L metres from its origin.
+constexpr std::uint32_t kSearchClimbSettled = 256;
+constexpr std::uint32_t kSearchClimbReach = 4000;
+
+// A node read for the search: its links (those appended at a map edge carry their map number)
+// and its restriction records.
+struct SearchNodeInfo_t {
+    MDB_rte_map_type* slot = nullptr;
+    std::uint16_t map_no = 0;
+    MDB_node_type node;
+    MDB_node_query_type q;
+    MDB_link_type links[kSearchLinks];
+    std::uint16_t link_map[kSearchLinks];
+    int count = 0;
+    int own = 0;  // links of the node itself; the rest were appended
+    MDB_restr_type bans[kSearchBans];
+    int ban_count = 0;
+};
+
+std::uint32_t searchRef(const MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id)
+{
+    return (map_no << ctx->id_bits) | id;
+}
+std::uint32_t searchRefId(const MDB_search_ctx_type* ctx, std::uint32_t ref)
+{
+    return ctx->id_bits >= 32 ? ref : ref & ((1u << ctx->id_bits) - 1);
+}
+std::uint32_t searchRefMap(const MDB_search_ctx_type* ctx, std::uint32_t ref)
+{
+    return ctx->id_bits >= 32 ? 0 : ref >> ctx->id_bits;
+}
+
+std::uint32_t searchAdd(std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t s = a + b;
+    return s >= kSearchInf ? kSearchInf - 1 : static_cast<std::uint32_t>(s);
+}
+
+// Reads a node with its links of at least min_level, the links appended at a map edge and
+// its restriction records.
+int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, SearchNodeInfo_t* info)
+{
+    const std::uint32_t map_no = searchRefMap(ctx, ref);
+    MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+    if (!slot) return MDB_BAD_DATA;
+    info->slot = slot;
+    info->map_no = static_cast<std::uint16_t>(map_no);
+    info->q = MDB_node_query_type{};
+    info->q.id = static_cast<std::int32_t>(searchRefId(ctx, ref));
+    if (int st = MDB_node_read_core(slot, &info->node, &info->q)) return st;
+    std::uint32_t restrAt = 0;
+    int count = 0;
+    int st = MDB_link_list_read(slot, &ctx->cost, &info->q, &info->node, min_level, info->links, kSearchLinks - 8, &count,
+                                &restrAt, -1, -1, false);
+    if (st != MDB_OK) return st;
+    for (int i = 0; i < count; ++i) info->link_map[i] = info->map_no;
+    info->own = count;
+    // A node on a map edge continues in every neighbouring map that has it as a boundary node.
+    if (info->node.flags & MDB_NODE_BOUNDARY) {
+        for (std::uint16_t m = 0; m < ctx->map_count && count < kSearchLinks; ++m) {
+            if (m == map_no) continue;
+            MDB_rte_map_type* other = ctx->maps[m];
+            if (!other || !other->map || other->map->nod.boundary_rec_size == 0) continue;
+            std::uint8_t inside = 0;
+            MDB_point_in_box(&other->bounds, &info->node.pos, &inside);
+            if (!inside) continue;
+            std::int32_t twin = -1;
+            if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(info->node.pos.lon),
+                                       static_cast<std::uint32_t>(info->node.pos.lat), &twin, min_level) != MDB_OK)
+                continue;
+            if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) continue;
+            MDB_link_type l;
+            l.target = static_cast<std::uint32_t>(twin);
+            l.road = MDB_ROUTE_NO_ROAD;
+            l.length = 0;
+            l.road_index = 255;
+            l.flags = (static_cast<std::uint32_t>(min_level) << MDB_LINK_LEVEL_SHIFT) |
+                      (static_cast<std::uint32_t>(min_level) << MDB_LINK_ROAD_LEVEL_SHIFT);
+            info->links[count] = l;
+            info->link_map[count] = m;
+            ++count;
+        }
+    }
+    info->count = count;
+    info->ban_count = 0;
+    if (info->node.flags & MDB_NODE_RESTRICTED) {
+        MDB_restr_iter_type it;
+        int rs = MDB_restr_first(slot, restrAt, &info->q, &it, &info->bans[0]);
+        while (rs == MDB_OK && info->ban_count < kSearchBans) {
+            ++info->ban_count;
+            if (info->ban_count < kSearchBans) rs = MDB_restr_next(slot, &it, &info->bans[info->ban_count]);
+        }
+        if (rs != MDB_OK && rs != MDB_NOT_FOUND) return rs;
+    }
+    return MDB_OK;
+}
+
+// The link of the node back to prev on road (the arrival link); -1 when none.
+int searchArrival(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, std::uint32_t prev, std::uint32_t road)
+{
+    if (prev == MDB_NO_NODE || searchRefMap(ctx, prev) != info.map_no) return -1;
+    const std::uint32_t id = searchRefId(ctx, prev);
+    for (int i = 0; i < info.own; ++i)
+        if (info.links[i].target == id && info.links[i].road == road) return i;
+    return -1;
+}
+
+// The penalty of the restrictions of the node for the route before -> node -> after, arriving
+// by link in and leaving by link out (indexes into info.links; -1 unknown): -1 forbidden.
+std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, std::uint32_t before, int in,
+                        std::uint32_t after, int out)
+{
+    if (info.ban_count == 0) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint32_t self = static_cast<std::uint32_t>(info.node.id);
+    const bool beforeHere = before != MDB_NO_NODE && searchRefMap(ctx, before) == info.map_no && in >= 0;
+    const bool afterHere = after != MDB_NO_NODE && searchRefMap(ctx, after) == info.map_no && out >= 0;
+    std::int64_t worst = 0;
+    for (int k = 0; k < info.ban_count; ++k) {
+        const MDB_restr_type& r = info.bans[k];
+        if (((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) == 0) continue;
+        bool applies = false;
+        if (r.node_count == 3 && beforeHere && afterHere) {
+            applies = r.nodes[0] == searchRefId(ctx, before) && r.nodes[1] == self && r.nodes[2] == searchRefId(ctx, after) &&
+                      r.road_index[0] == info.links[in].road_index && r.road_index[1] == info.links[out].road_index;
+        } else if (r.node_count == 2 && afterHere) {
+            applies = r.nodes[0] == self && r.nodes[1] == searchRefId(ctx, after) &&
+                      r.road_index[0] == info.links[out].road_index;
+        }
+        if (!applies) continue;
+        if (r.kind == 8) continue;  // a class override, not a restriction of the turn
+        const std::int32_t p = r.kind <= 6 ? MDB_restriction_penalty(&r, &ctx->cost) : MDB_CLOSED;
+        if (p == MDB_CLOSED) return -1;
+        worst = std::max<std::int64_t>(worst, p);
+    }
+    return worst;
+}
+
+// The cost of passing the node arriving by link a (the node's link back where the route comes
+// from) and leaving by link b: turn and road change. false when the turn is a U-turn that is
+// not allowed.
+bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int a, int b, std::uint32_t* cost)
+{
+    *cost = 0;
+    if (a < 0 || b < 0 || a >= info.own || b >= info.own) return true;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_link_type& la = info.links[a];
+    const MDB_link_type& lb = info.links[b];
+    if (a == b && !cfg.allow_u_turns) return false;
+    std::uint64_t c = 0;
+    if (la.road != lb.road) {
+        c += static_cast<std::uint64_t>(cfg.road_change_cost) *
+             (cfg.fastest ? 1u : ctx->cost.class_speed_ms[MDB_link_class(lb)]);
+    }
+    const std::uint8_t in = static_cast<std::uint8_t>(la.heading + 128);
+    std::uint32_t turn = 0;
+    if (cfg.turn_factor != 0 && in != lb.heading) {
+        bool u_turn = false;
+        turn = MDB_turn_cost(&ctx->cost, info.slot, MDB_link_class(la), MDB_link_class(lb), MDB_link_road_level(la),
+                             MDB_link_road_level(lb), in, lb.heading, false, false, false, false, false, &u_turn);
+        if (u_turn && !cfg.allow_u_turns) return false;
+    }
+    // Crossing the node's other roads, in the fastest mode where the turn costs nothing.
+    if (cfg.fastest && cfg.crossing_unit != 0 && turn == 0)
+        turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
+                                 false, nullptr);
+    c += turn;
+    *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
+    return true;
+}
+
+// Closed records.
+std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node,
+                               std::uint32_t prev, std::uint32_t road)
+{
+    for (std::uint32_t i = s.hash[node & s.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+        const MDB_closed_node_type& c = ctx->closed[i];
+        if (c.node == node && c.prev == prev && c.road == road) return i;
+    }
+    return MDB_NO_INDEX;
+}
+
+bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
+{
+    for (std::uint32_t i = s.hash[node & s.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
+        if (ctx->closed[i].node == node) return true;
+    return false;
+}
+
+// Heap of open states.
+bool searchHeapLess(const MDB_search_node_type& a, const MDB_search_node_type& b)
+{
+    return a.cost < b.cost;
+}
+
+bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
+{
+    if (s.heap_count >= s.heap_room) return false;
+    std::uint32_t i = s.heap_count++;
+    while (i > 0) {
+        const std::uint32_t p = (i - 1) / 2;
+        if (!searchHeapLess(n, s.heap[p])) break;
+        s.heap[i] = s.heap[p];
+        i = p;
+    }
+    s.heap[i] = n;
+    return true;
+}
+
+MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
+{
+    const MDB_search_node_type top = s.heap[0];
+    const MDB_search_node_type last = s.heap[--s.heap_count];
+    std::uint32_t i = 0;
+    const std::uint32_t n = s.heap_count;
+    for (;;) {
+        std::uint32_t c = 2 * i + 1;
+        if (c >= n) break;
+        if (c + 1 < n && searchHeapLess(s.heap[c + 1], s.heap[c])) ++c;
+        if (!searchHeapLess(s.heap[c], last)) break;
+        s.heap[i] = s.heap[c];
+        i = c;
+    }
+    if (n > 0) s.heap[i] = last;
+    return top;
+}
+
+std::uint32_t searchTop(const MDB_search_side_type& s)
+{
+    return s.heap_count ? s.heap[0].cost : kSearchInf;
+}
+
+struct SearchRun_t {
+    MDB_search_ctx_type* ctx;
+    const MDB_rte_cfg_type& cfg;
+    SearchNodeInfo_t here;   // the node being expanded
+    SearchNodeInfo_t there;  // a meeting node
+
+    // Looks for meetings at node between side s's state (cost, prev, road; its link back a at
+    // node when known) and the other side's settled states there. Reads the node when the
+    // other side has one. via: the state is not settled yet, it is reached from closed record
+    // from by link (length, flags, class byte, road).
+    int meet(int s, std::uint32_t node, std::uint32_t cost, std::uint32_t prev, std::uint32_t road,
+             std::uint32_t from, std::uint32_t self_closed, const MDB_link_type* via)
+    {
+        const int o = 1 - s;
+        MDB_search_side_type& other = ctx->side[o];
+        if (!searchClosedAny(ctx, other, node)) return MDB_OK;
+        if (int st = searchReadNode(ctx, node, 0, &there)) return st;
+        const int a = searchArrival(ctx, there, prev, road);
+        for (std::uint32_t i = other.hash[node & other.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+            const MDB_closed_node_type& r = ctx->closed[i];
+            if (r.node != node) continue;
+            const int b = searchArrival(ctx, there, r.prev, r.road);
+            std::uint32_t conn = 0;
+            std::int64_t ban = 0;
+            // Forward arrives by a and leaves by b; backward the other way round.
+            const int in = s == kSearchForward ? a : b;
+            const int out = s == kSearchForward ? b : a;
+            const std::uint32_t before = s == kSearchForward ? prev : r.prev;
+            const std::uint32_t after = s == kSearchForward ? r.prev : prev;
+            if (prev != MDB_NO_NODE && r.prev != MDB_NO_NODE) {
+                if (prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
+                if (!searchConnect(ctx, there, in, out, &conn)) continue;
+                ban = searchBans(ctx, there, before, in, after, out);
+                if (ban < 0) continue;
+            }
+            const std::uint32_t total = searchAdd(searchAdd(cost, conn), searchAdd(static_cast<std::uint64_t>(ban), r.cost));
+            if (ctx->stats) ++ctx->stats->meetings;
+            if (total >= ctx->best.cost) continue;
+            MDB_meeting_type m;
+            m.cost = total;
+            m.node = node;
+            m.via_link = via != nullptr;
+            if (via) {
+                m.link_road = via->road;
+                m.link_length = via->length;
+                m.link_flags = via->flags;
+                m.link_class_byte = via->class_byte;
+            }
+            if (s == kSearchForward) {
+                m.fwd = via ? from : self_closed;
+                m.bwd = i;
+            } else {
+                m.bwd = via ? from : self_closed;
+                m.fwd = i;
+                m.backward_link = via != nullptr;
+            }
+            ctx->best = m;
+        }
+        return MDB_OK;
+    }
+
+    // Settles state n of side s and expands it.
+    int expand(int s, const MDB_search_node_type& n)
+    {
+        MDB_search_side_type& side = ctx->side[s];
+        if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
+        if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
+        if (int st = searchReadNode(ctx, n.node, 0, &here)) return st;
+        const int arr = searchArrival(ctx, here, n.prev, n.road);
+        const std::uint32_t ci = ctx->closed_count++;
+        MDB_closed_node_type& c = ctx->closed[ci];
+        c = MDB_closed_node_type{};
+        c.node = n.node;
+        c.prev = n.prev;
+        c.prev2 = n.prev2;
+        c.road_ix = n.road_ix;
+        c.prev_road_ix = n.prev_road_ix;
+        c.penalty16 = static_cast<std::uint16_t>(std::min<std::uint32_t>(n.penalty, 65535));
+        c.road = n.road;
+        c.cost = n.cost;
+        c.parent = n.parent;
+        c.length = n.length;
+        c.link_flags = n.link_flags;
+        c.class_byte = n.class_byte;
+        c.level = side.level;
+        if (arr >= 0) {
+            c.arr_heading = here.links[arr].heading;
+            c.arr_known = 1;
+        }
+        const std::uint32_t bucket = n.node & side.hash_mask;
+        c.next = side.hash[bucket];
+        side.hash[bucket] = ci;
+        ++side.settled;
+        ++side.settled_all;
+        side.last_cost = n.cost;
+        if (ctx->stats) {
+            ++ctx->stats->settled;
+            ctx->stats->closed_used = ctx->closed_count;
+        }
+        // The lowest link level taken from here: the side's level, lowered near its origin, so
+        // that the roads around the origin stay open after the side has climbed.
+        int minLevel = side.level;
+        if (side.origin) {
+            const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos);
+            side.reach = std::max(side.reach, d);
+            while (minLevel > 0 && d < (kSearchClimbReach << (2 * (minLevel - 1)))) --minLevel;
+        }
+        // A meeting at this node.
+        if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, ci, nullptr)) return st;
+        // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
+        // meet reads into there.)
+        for (int k = 0; k < here.count; ++k) {
+            const MDB_link_type& l = here.links[k];
+            if (l.target == 0xFFFFFFFFu) continue;
+            const bool appended = k >= here.own;
+            const std::uint32_t target = searchRef(ctx, here.link_map[k], l.target);
+            if (appended && target == n.prev) continue;  // back across the edge it came over
+            std::uint64_t cost = n.cost;
+            std::int64_t penalty = 0;
+            if (!appended) {
+                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
+                if (cfg.vehicle_type != 4) {
+                    if (s == kSearchForward && (l.flags & 0x2)) continue;
+                    if (s == kSearchBackward && (l.flags & 0x1)) continue;
+                }
+                if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
+                MDB_link_cost_in_type in;
+                in.slot = here.slot;
+                in.node = static_cast<std::uint32_t>(here.node.id);
+                in.link = &l;
+                in.node_links = here.links;
+                in.node_link_count = 0;  // crossing costs are the connection's
+                in.arriving_road = l.road;  // road changes are the connection's
+                in.arriving_class = MDB_link_class(l);
+                in.arriving_level = MDB_link_road_level(l);
+                in.arriving_heading = l.heading;
+                in.side_level = side.level;
+                in.reverse = s == kSearchBackward;
+                in.u_turn_allowed_here = true;
+                MDB_link_cost_out_type out;
+                if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) continue;
+                cost += out.total();
+                if (arr >= 0) {
+                    std::uint32_t conn = 0;
+                    const bool ok = s == kSearchForward ? searchConnect(ctx, here, arr, k, &conn)
+                                                        : searchConnect(ctx, here, k, arr, &conn);
+                    if (!ok) continue;
+                    cost += conn;
+                }
+                if (n.prev != MDB_NO_NODE) {
+                    penalty = s == kSearchForward ? searchBans(ctx, here, n.prev, arr, target, k)
+                                                  : searchBans(ctx, here, target, k, n.prev, arr);
+                    if (penalty < 0) continue;
+                } else if (s == kSearchForward) {
+                    penalty = searchBans(ctx, here, MDB_NO_NODE, -1, target, k);
+                    if (penalty < 0) continue;
+                }
+                const MDB_rte_cfg_type& c2 = cfg;
+                if ((c2.avoided_link_count != 0 && !c2.avoided_links.empty()) ||
+                    (c2.avoided_area_count != 0 && !c2.avoided_areas.empty())) {
+                    const std::int32_t avoid =
+                        MDB_link_avoid_cost(&ctx->cost, here.slot, here.node.id, &l, &here.node.pos, &here.node.pos, s);
+                    if (avoid < 0) continue;
+                    penalty += avoid;
+                }
+                cost += static_cast<std::uint64_t>(penalty);
+            }
+            const std::uint32_t newCost = searchAdd(cost, 0);
+            if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
+            MDB_search_node_type m;
+            m.node = target;
+            m.prev = n.node;
+            m.prev2 = n.prev;
+            m.road_ix = l.road_index;
+            m.prev_road_ix = n.road_ix;
+            m.road = l.road;
+            m.cost = newCost;
+            m.penalty = searchAdd(n.penalty, static_cast<std::uint64_t>(penalty));
+            m.parent = ci;
+            m.length = l.length;
+            m.link_flags = l.flags;
+            m.class_byte = l.class_byte;
+            m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
+                                                 ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
+            if (!searchHeapPush(side, m)) return MDB_NO_ROOM;
+            if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
+            if (appended && ctx->stats) ++ctx->stats->crossings;
+            if (int st = meet(s, target, newCost, n.node, l.road, ci, MDB_NO_INDEX, &l)) return st;
+        }
+        // Climbing to the next level once the side has settled enough states far enough away.
+        if (side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) {
+            const std::uint32_t wanted = kSearchClimbSettled << (2 * side.level);
+            const std::uint32_t far = kSearchClimbReach << (2 * side.level);
+            if (side.settled >= wanted && side.reach >= far) {
+                ++side.level;
+                side.settled = 0;
+                if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
+            }
+        }
+        return MDB_OK;
+    }
+};
+
+// The start states of a side from its origin road position: one per allowed direction.
+int searchSeed(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    const MDB_road_pos_type& p = *side.origin;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const int speed = static_cast<int>((p.flags >> MDB_RPOS_SPEED_SHIFT) & 7);
+    const int cls = static_cast<int>((p.flags >> MDB_RPOS_CLASS_SHIFT) & 7);
+    const bool miles = (p.flags & MDB_RPOS_MILES) != 0;
+    bool any = false;
+    for (int end = 0; end < 2; ++end) {
+        const std::int32_t node = end == 0 ? p.node_a : p.node_b;
+        const std::uint32_t dir = end == 0 ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
+        if (node < 0 || (p.flags & dir) == 0) continue;
+        const std::uint32_t units = end == 0 ? p.dist_a : p.dist_b;
+        const std::uint32_t metres = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        MDB_search_node_type n;
+        n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
+        n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
+        n.length = metres;
+        n.flags = static_cast<std::uint16_t>((s == kSearchForward ? 8 : 0) | (end == 1 ? 0x100 : 0));
+        n.road = MDB_ROUTE_NO_ROAD;
+        if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
+        any = true;
+    }
+    return any ? MDB_OK : MDB_BAD_DATA;
+}
+
+std::size_t searchAlign(std::size_t v)
+{
+    return (v + 15) & ~std::size_t{15};
+}
+
+} // namespace
+
+int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uint16_t* number)
+{
+    if (!ctx || !slot || !slot->map || !number) return MDB_BAD_DATA;
+    for (std::uint16_t i = 0; i < ctx->map_count; ++i)
+        if (ctx->maps[i]->map_id == slot->map_id) {
+            *number = i;
+            return MDB_OK;
+        }
+    if (ctx->map_count >= ctx->max_maps) return MDB_BAD_DATA;
+    if (ctx->id_bits < 32) {
+        const MDB_nod_info_type& nod = slot->map->nod;
+        const std::uint64_t ids = std::uint64_t{nod.node_length} >> (nod.node_shift & 31);
+        if (ids >= (std::uint64_t{1} << ctx->id_bits)) return MDB_BAD_DATA;
+        if ((std::uint64_t{ctx->map_count} << ctx->id_bits) > 0xFFFFFFFEu) return MDB_BAD_DATA;
+    }
+    *number = ctx->map_count;
+    ctx->maps[ctx->map_count++] = slot;
+    return MDB_OK;
+}
+
+MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t number)
+{
+    if (!ctx || number >= ctx->map_count) return nullptr;
+    return ctx->maps[number];
+}
+
+MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id)
+{
+    if (!ctx) return nullptr;
+    for (std::uint16_t i = 0; i < ctx->map_count; ++i)
+        if (ctx->maps[i]->map_id == map_id) return ctx->maps[i];
+    return nullptr;
+}
+
+int MDB_route_search(MDB_search_ctx_type* ctx)
+{
+    if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
+    SearchRun_t* run = new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}};
+    if (!run) return MDB_NO_ROOM;
+    int st = MDB_OK;
+    for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
+    while (st == MDB_OK) {
+        const std::uint32_t tf = searchTop(ctx->side[0]), tb = searchTop(ctx->side[1]);
+        if (tf == kSearchInf && tb == kSearchInf) break;
+        if (ctx->best.cost != kSearchInf) {
+            // With one side exhausted, every state it reaches is settled: the other side goes on
+            // until its states cost at least the best meeting.
+            if (tf == kSearchInf) {
+                if (tb >= ctx->best.cost) break;
+            } else if (tb == kSearchInf) {
+                if (tf >= ctx->best.cost) break;
+            } else if (std::uint64_t{tf} + tb >= ctx->best.cost) {
+                break;
+            }
+        }
+        const int s = tf <= tb ? kSearchForward : kSearchBackward;
+        const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
+        st = run->expand(s, n);
+        if (++ctx->steps % 1024 == 0 && ctx->progress) {
+            const std::uint32_t used = ctx->closed_room ? static_cast<std::uint32_t>(std::uint64_t{ctx->closed_count} * 100 / ctx->closed_room) : 0;
+            if (!ctx->progress(7, 0, 0, static_cast<int>(std::min<std::uint32_t>(used, 99)), ctx->progress_data)) st = MDB_BAD_DATA;
+        }
+    }
+    delete run;
+    if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_NO_ROOM;  // a meeting exists but may not be the best
+    if (st != MDB_OK) return st;
+    return ctx->best.cost == kSearchInf ? MDB_NOT_FOUND : MDB_OK;
+}
+
+namespace {
+
+struct SearchLegNode_t {
+    std::uint32_t ref;
+    std::uint32_t length;    // metres to the next node
+    std::uint32_t road;      // of the leg to the next node
+    std::uint32_t flags;     // link flags of that leg
+    std::uint8_t class_byte;
+};
+
+// The chain of closed records from a side's origin to record i.
+void searchChain(const MDB_search_ctx_type* ctx, std::uint32_t i, std::vector<std::uint32_t>* out)
+{
+    out->clear();
+    for (std::uint32_t guard = 0; i != MDB_NO_INDEX && guard <= ctx->closed_count; ++guard) {
+        out->push_back(i);
+        i = ctx->closed[i].parent;
+    }
+    std::reverse(out->begin(), out->end());
+}
+
+std::uint32_t searchLegTime(const MDB_search_ctx_type* ctx, std::uint32_t length, std::uint32_t flags,
+                            std::uint8_t class_byte)
+{
+    if (length == 0) return 0;
+    return MDB_link_time(&ctx->cost, length, static_cast<int>((flags >> MDB_LINK_CLASS_SHIFT) & 7),
+                         class_byte & MDB_CLASS_SPEED_MASK, (class_byte & MDB_CLASS_MILES) != 0);
+}
+
+} // namespace
+
+int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
+                     const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
+                     void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result)
+{
+    if (result) *result = nullptr;
+    if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
+        return MDB_BAD_DATA;
+    if (start_pos->node_a < 0 && start_pos->node_b < 0) return MDB_NOT_FOUND;
+    if (end_pos->node_a < 0 && end_pos->node_b < 0) return MDB_NOT_FOUND;
+    if (size < MDB_ROUTE_MIN_AREA) return MDB_NO_ROOM;
+    if (MDB_rte_cfg_check(cfg) != MDB_OK) return MDB_BAD_DATA;
+    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
+    if (stats) *stats = MDB_route_stats_type{};
+
+    // Layout: context, map table, two hash tables, two heaps, closed records.
+    auto* base = static_cast<std::uint8_t*>(area);
+    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(base) + 15) & ~std::uintptr_t{15};
+    const std::size_t skip = aligned - reinterpret_cast<std::uintptr_t>(base);
+    if (skip + sizeof(MDB_search_ctx_type) + 64 > size) return MDB_NO_ROOM;
+    std::uint8_t* cursor = base + skip;
+    std::size_t left = size - skip;
+    auto take = [&](std::size_t bytes) -> void* {
+        bytes = searchAlign(bytes);
+        if (bytes > left) return nullptr;
+        void* p = cursor;
+        std::memset(p, 0, bytes);
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    };
+    void* ctxMem = take(sizeof(MDB_search_ctx_type));
+    if (!ctxMem) return MDB_NO_ROOM;
+    auto* ctx = new (ctxMem) MDB_search_ctx_type();
+    ctx->cfg = cfg;
+    ctx->stats = stats;
+    ctx->progress = progress;
+    ctx->progress_data = progress_data;
+    ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
+    ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(2 + std::max(more_count, 0), 255));
+    ctx->maps = static_cast<MDB_rte_map_type**>(take(sizeof(MDB_rte_map_type*) * ctx->max_maps));
+    if (!ctx->maps) return MDB_NO_ROOM;
+    const std::int32_t meanLat = start_pos->pos.lat / 2 + end_pos->pos.lat / 2;
+    std::int32_t cosine = MDB_fx_cos(meanLat);
+    if (cosine <= 0) cosine = 1;
+    if (MDB_route_cost_setup(&ctx->cost, cfg, static_cast<std::uint32_t>(cosine)) != MDB_OK) return MDB_BAD_DATA;
+    std::uint16_t startMap = 0, endMap = 0;
+    if (MDB_route_add_map(ctx, start_slot, &startMap) != MDB_OK) return MDB_BAD_DATA;
+    if (MDB_route_add_map(ctx, end_slot, &endMap) != MDB_OK) return MDB_BAD_DATA;
+    for (int i = 0; i < more_count; ++i) {
+        std::uint16_t n = 0;
+        if (more_slots[i] && more_slots[i]->map) (void)MDB_route_add_map(ctx, more_slots[i], &n);
+    }
+    ctx->cost.map_count = ctx->map_count;
+
+    // The rest: open heaps (node_table_percent of it, twice, for the two sides), the hash
+    // tables and the closed records.
+    const std::size_t rest = left;
+    const std::uint32_t percent = std::max<std::uint32_t>(c.node_table_percent, 4);
+    std::size_t heapBytes = rest * std::min<std::uint32_t>(2 * percent, 80) / 100 / 2;
+    const std::uint32_t heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / sizeof(MDB_search_node_type), 0x7FFFFFFF));
+    const std::size_t afterHeaps = rest > 2 * searchAlign(heapRoom * sizeof(MDB_search_node_type)) ? rest - 2 * searchAlign(heapRoom * sizeof(MDB_search_node_type)) : 0;
+    // Closed records with their share of hash buckets (one 4-byte bucket per two records).
+    std::uint32_t closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
+    std::uint32_t buckets = 1;
+    while (buckets < closedRoom / 2 && buckets < (1u << 24)) buckets <<= 1;
+    while (closedRoom > 0 && searchAlign(std::size_t{buckets} * 4) * 2 + searchAlign(std::size_t{closedRoom} * sizeof(MDB_closed_node_type)) > afterHeaps)
+        --closedRoom;
+    if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
+    for (int s = 0; s < 2; ++s) {
+        MDB_search_side_type& side = ctx->side[s];
+        side.heap = static_cast<MDB_search_node_type*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type)));
+        side.heap_room = heapRoom;
+        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4));
+        if (!side.heap || !side.hash) return MDB_NO_ROOM;
+        std::memset(side.hash, 0xFF, std::size_t{buckets} * 4);
+        side.hash_mask = buckets - 1;
+    }
+    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type)));
+    if (!ctx->closed) return MDB_NO_ROOM;
+    ctx->closed_room = closedRoom;
+    if (stats) {
+        stats->memory[0] = static_cast<std::uint32_t>(skip + searchAlign(sizeof(MDB_search_ctx_type)) + 2 * std::size_t{buckets} * 4);
+        stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{heapRoom} * sizeof(MDB_search_node_type));
+        stats->memory[2] = static_cast<std::uint32_t>(std::size_t{closedRoom} * sizeof(MDB_closed_node_type));
+    }
+    ctx->side[0].origin = start_pos;
+    ctx->side[0].origin_map = startMap;
+    ctx->side[0].target = end_pos;
+    ctx->side[0].target_map = endMap;
+    ctx->side[1].origin = end_pos;
+    ctx->side[1].origin_map = endMap;
+    ctx->side[1].target = start_pos;
+    ctx->side[1].target_map = startMap;
+
+    // A route along the one road stretch that holds both ends.
+    std::uint32_t direct = kSearchInf;
+    const bool sameStretch = start_slot->map_id == end_slot->map_id && start_pos->road_id == end_pos->road_id &&
+                             start_pos->node_a >= 0 && start_pos->node_b >= 0 && start_pos->node_a == end_pos->node_a &&
+                             start_pos->node_b == end_pos->node_b;
+    if (sameStretch) {
+        const bool towardsB = start_pos->along <= end_pos->along;
+        const bool ok = towardsB ? (start_pos->flags & MDB_RPOS_DIR_B) && (end_pos->flags & MDB_RPOS_DIR_A)
+                                 : (start_pos->flags & MDB_RPOS_DIR_A) && (end_pos->flags & MDB_RPOS_DIR_B);
+        if (ok) {
+            const std::uint32_t units = towardsB ? end_pos->along - start_pos->along : start_pos->along - end_pos->along;
+            direct = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        }
+    }
+
+    int st = MDB_route_search(ctx);
+    if (st == MDB_NOT_FOUND && (ctx->side[0].level > 0 || ctx->side[1].level > 0)) {
+        // The higher levels did not join the two ends: once more on every level.
+        for (MDB_search_side_type& side : ctx->side) {
+            side.heap_count = 0;
+            std::memset(side.hash, 0xFF, std::size_t{side.hash_mask + 1} * 4);
+            side.level = 0;
+            side.settled = side.settled_all = side.reach = side.last_cost = 0;
+        }
+        ctx->closed_count = 0;
+        ctx->best = MDB_meeting_type{};
+        ctx->level_cap = 0;
+        st = MDB_route_search(ctx);
+    }
+    const std::uint32_t unit = [&] {
+        const int speed = static_cast<int>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7);
+        const int cls = static_cast<int>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7);
+        return c.fastest ? MDB_link_time(&ctx->cost, direct == kSearchInf ? 0 : direct, cls, speed,
+                                         (start_pos->flags & MDB_RPOS_MILES) != 0)
+                         : direct;
+    }();
+    const bool takeDirect = direct != kSearchInf && (st != MDB_OK || unit <= ctx->best.cost);
+    if (st != MDB_OK && !takeDirect) return st;
+
+    std::vector<SearchLegNode_t> nodes;
+    std::uint32_t cost = 0, startLength = 0, endLength = 0;
+    if (takeDirect) {
+        cost = unit;
+        startLength = direct;
+    } else {
+        cost = ctx->best.cost;
+        const MDB_meeting_type& m = ctx->best;
+        std::vector<std::uint32_t> fwd, bwd;
+        searchChain(ctx, m.fwd, &fwd);
+        searchChain(ctx, m.bwd, &bwd);
+        if (fwd.empty() || bwd.empty()) return MDB_BAD_DATA;
+        // Forward part: the origin's node first; each record's arriving link is the leg before it.
+        for (std::size_t i = 0; i < fwd.size(); ++i) {
+            const MDB_closed_node_type& r = ctx->closed[fwd[i]];
+            if (i > 0) {
+                nodes.back().length = r.length;
+                nodes.back().road = r.road;
+                nodes.back().flags = r.link_flags;
+                nodes.back().class_byte = r.class_byte;
+            }
+            nodes.push_back({r.node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        if (m.via_link && !m.backward_link) {
+            nodes.back().length = m.link_length;
+            nodes.back().road = m.link_road;
+            nodes.back().flags = m.link_flags;
+            nodes.back().class_byte = m.link_class_byte;
+            nodes.push_back({m.node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        // Backward part, from the meeting to the end. The last backward record is at the
+        // meeting node, or, met by a backward link, at the node after it. A backward record's
+        // arriving link was read at the node after it on the route: its direction bit is
+        // turned for the route's direction.
+        std::size_t j = bwd.size() - 1;
+        const auto setLeg = [&nodes](std::uint32_t length, std::uint32_t road, std::uint32_t flags, std::uint8_t cls) {
+            nodes.back().length = length;
+            nodes.back().road = road;
+            nodes.back().flags = flags ^ MDB_LINK_DIRECTION;
+            nodes.back().class_byte = cls;
+        };
+        if (m.via_link && m.backward_link) {
+            setLeg(m.link_length, m.link_road, m.link_flags, m.link_class_byte);
+            nodes.push_back({ctx->closed[bwd[j]].node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        for (; j > 0; --j) {
+            const MDB_closed_node_type& r = ctx->closed[bwd[j]];
+            setLeg(r.length, r.road, r.link_flags, r.class_byte);
+            nodes.push_back({ctx->closed[bwd[j - 1]].node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        const MDB_closed_node_type& first = ctx->closed[fwd.front()];
+        const MDB_closed_node_type& last = ctx->closed[bwd.front()];
+        startLength = first.length;
+        endLength = last.length;
+    }
+
+    // The result at the area's aligned start; the legs are copied out of the area first.
+    std::vector<MDB_route_leg_type> legs(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        MDB_route_leg_type& l = legs[i];
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
+        l.slot = slot;
+        l.node = searchRefId(ctx, nodes[i].ref);
+        l.road = nodes[i].road == MDB_ROUTE_NO_ROAD ? MDB_ROUTE_NO_ROAD : nodes[i].road & 0xFFFFFF;
+        l.length = i + 1 < nodes.size() ? nodes[i].length : endLength;
+        l.direction = (nodes[i].flags & MDB_LINK_DIRECTION) != 0;
+        l.time = i + 1 < nodes.size() ? searchLegTime(ctx, l.length, nodes[i].flags, nodes[i].class_byte)
+                                      : searchLegTime(ctx, l.length,
+                                                      static_cast<std::uint32_t>((end_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
+                                                      static_cast<std::uint8_t>((end_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = static_cast<std::int32_t>(l.node);
+        if (slot && MDB_node_read_core(slot, &n, &q) == MDB_OK) l.pos = n.pos;
+    }
+    // Turn angles at the inner nodes of one map.
+    for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
+        if (legs[i - 1].slot != legs[i].slot || legs[i + 1].slot != legs[i].slot) continue;
+        MDB_link_type back, ahead;
+        if (MDB_link_between(&ctx->cost, legs[i].slot, static_cast<std::int32_t>(legs[i].node),
+                             static_cast<std::int32_t>(legs[i - 1].node), -1, &back) != MDB_OK)
+            continue;
+        if (MDB_link_between(&ctx->cost, legs[i].slot, static_cast<std::int32_t>(legs[i].node),
+                             static_cast<std::int32_t>(legs[i + 1].node), -1, &ahead) != MDB_OK)
+            continue;
+        legs[i].turn = static_cast<std::uint8_t>(ahead.heading - static_cast<std::uint8_t>(back.heading + 128));
+    }
+    const std::uint32_t startTime = searchLegTime(ctx, startLength,
+                                                  static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
+                                                  static_cast<std::uint8_t>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
+    const std::vector<const MDB_rte_map_type*> tableSlots(ctx->maps, ctx->maps + ctx->map_count);
+    ctx->~MDB_search_ctx_type();
+    st = MDB_route_result_write(base + skip, size - skip, legs.data(), static_cast<std::uint32_t>(legs.size()), cost,
+                                startLength, startTime);
+    if (st != MDB_OK) return st;
+    auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
+    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg);
+    if (st != MDB_OK) return st;
+    if (progress && !progress(7, 0, 0, 100, progress_data)) return MDB_BAD_DATA;
+    *result = res;
+    return MDB_OK;
+}

@@ -1,0 +1,155 @@
+#ifndef MDB_ROUTESEARCH_H
+#define MDB_ROUTESEARCH_H
+// MDB_RouteSearch.h - the route search and its driver: a bidirectional, hierarchical
+// best-first search over the routing graphs of the maps of a calculation, from a start road
+// position forward and from an end road position backward, and the driver that lays out the
+// work area, runs the search and writes the result (MDB_RouteResult.h).
+//
+// The search states are directed: a state is a node reached from a previous node by a road, so
+// that turn bans and turn costs at a node apply exactly. Each side climbs to higher road levels
+// (the levels of the links it takes) as it settles more states, up to the configuration's
+// top_level; with top_level 0 the search is exact (a bidirectional Dijkstra search). Every
+// record lives in the caller's work area; a search that runs out of it answers status 2.
+//
+// A node reference is the node id in the low id_bits bits and the map's number in the
+// calculation's map table above them.
+
+#include "mapengine/routing/MDB_RoadPos.h"
+#include "mapengine/routing/MDB_RouteResult.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::uint32_t MDB_NO_NODE = 0xFFFFFFFFu;
+constexpr std::uint32_t MDB_NO_INDEX = 0xFFFFFFFFu;
+
+// An open search state.
+struct MDB_search_node_type {
+    std::uint32_t node = MDB_NO_NODE;
+    std::uint32_t prev = MDB_NO_NODE;
+    std::uint32_t prev2 = MDB_NO_NODE;
+    std::uint8_t road_ix = 255;
+    std::uint8_t prev_road_ix = 255;
+    std::uint16_t flags = 0;          // bits 0-2 level of the arriving link, bit 3 forward side, bit 8 its direction bit
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t cost = 0;
+    std::uint32_t estimate = 0;
+    std::uint32_t penalty = 0;
+    std::uint32_t parent = MDB_NO_INDEX;  // closed record of prev
+    std::uint32_t length = 0;             // metres of the arriving link
+    std::uint32_t link_flags = 0;         // of the arriving link
+    std::uint8_t class_byte = 0;          // of the arriving link
+};
+
+// A settled search state.
+struct MDB_closed_node_type {
+    std::uint32_t node = MDB_NO_NODE;
+    std::uint32_t prev = MDB_NO_NODE;
+    std::uint32_t prev2 = MDB_NO_NODE;
+    std::uint8_t road_ix = 255;
+    std::uint8_t prev_road_ix = 255;
+    std::uint16_t penalty16 = 0;
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t cost = 0;
+    std::uint32_t parent = MDB_NO_INDEX;
+    std::uint32_t next = MDB_NO_INDEX;  // in its hash bucket
+    std::uint32_t length = 0;
+    std::uint32_t link_flags = 0;
+    std::uint8_t class_byte = 0;
+    std::uint8_t arr_heading = 0;   // heading at the node of its link back to prev
+    std::uint8_t arr_known = 0;     // 1 when arr_heading is known
+    std::uint8_t level = 0;
+};
+
+// One side of the search.
+struct MDB_search_side_type {
+    MDB_search_node_type* heap = nullptr;  // open states, a binary heap by cost
+    std::uint32_t heap_count = 0;
+    std::uint32_t heap_room = 0;
+    std::uint32_t* hash = nullptr;         // closed records by node
+    std::uint32_t hash_mask = 0;
+    const MDB_road_pos_type* origin = nullptr;
+    std::uint16_t origin_map = 0;
+    const MDB_road_pos_type* target = nullptr;
+    std::uint16_t target_map = 0;
+    std::uint8_t level = 0;
+    std::uint32_t settled = 0;             // states settled at the current level
+    std::uint32_t settled_all = 0;
+    std::uint32_t reach = 0;               // metres: the farthest settled state from the origin
+    std::uint32_t last_cost = 0;
+};
+
+// Statistics of a driver run.
+struct MDB_route_stats_type {
+    std::uint32_t settled = 0;      // states settled by both sides
+    std::uint32_t meetings = 0;
+    std::uint32_t closed_used = 0;  // closed records used
+    std::uint32_t open_peak = 0;    // the most open states of one side
+    std::uint32_t memory[3] = {};   // bytes: context and tables, open states, closed records
+    std::uint8_t top_level = 0;     // highest level a side reached
+    std::uint32_t crossings = 0;    // map crossings taken by the search
+};
+
+// The progress callback: (7, 0, 0, percent, data); false cancels.
+using MDB_route_progress_fn = bool (*)(int what, int a, int b, int percent, std::uintptr_t data);
+
+// A meeting of the two sides: the forward state at node (or the forward closed record and the
+// link from it to node) and the backward closed record at node.
+struct MDB_meeting_type {
+    std::uint32_t cost = 0xFFFFFFFFu;
+    std::uint32_t fwd = MDB_NO_INDEX;       // forward closed record
+    std::uint32_t bwd = MDB_NO_INDEX;       // backward closed record
+    std::uint32_t node = MDB_NO_NODE;       // the meeting node
+    bool via_link = false;                  // the forward side reaches node by the link below
+    std::uint32_t link_road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t link_length = 0;
+    std::uint32_t link_flags = 0;
+    std::uint8_t link_class_byte = 0;
+    bool backward_link = false;             // the link is the backward side's (from its record to node)
+};
+
+// The search context: carved from the front of the work area.
+struct MDB_search_ctx_type {
+    MDB_route_ctx_type cost;
+    const MDB_rte_cfg_type* cfg = nullptr;
+    MDB_rte_map_type** maps = nullptr;
+    std::uint16_t map_count = 0;
+    std::uint16_t max_maps = 0;
+    std::uint8_t id_bits = 24;
+    MDB_closed_node_type* closed = nullptr;
+    std::uint32_t closed_count = 0;
+    std::uint32_t closed_room = 0;
+    MDB_search_side_type side[2];
+    MDB_meeting_type best;
+    MDB_route_stats_type* stats = nullptr;
+    MDB_route_progress_fn progress = nullptr;
+    std::uintptr_t progress_data = 0;
+    std::uint32_t steps = 0;
+    std::uint8_t level_cap = 7;  // the highest level a side may climb to in this run
+};
+
+// Enters a slot into the calculation's map table: the number of a slot with the same map id, or
+// a new one. 1 when the table is full or the map's node ids do not fit in id_bits bits.
+int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uint16_t* number);
+// The slot of a map number (null when none).
+MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t number);
+// The slot of a map id (null when none).
+MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id);
+
+// Runs the search between the two sides' origins. 0 with a meeting in ctx->best, 3 no route,
+// 2 out of work area, 1 cancelled or bad data.
+int MDB_route_search(MDB_search_ctx_type* ctx);
+
+// One driver run: lays out the work area (context, map table of the two slots and the further
+// slots given, open heaps, closed records), runs the search, and writes the result at the
+// area's aligned start. 0 with a result; 1 missing argument, bad configuration or data,
+// cancelled; 2 work area too small; 3 no route or an end without a usable node.
+int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
+                     const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
+                     void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result);
+
+// The smallest work area a driver run accepts.
+constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;
+
+#endif

@@ -1,0 +1,334 @@
+// The route calculation entry: maps supplied by a callback, both ends placed on the nearest
+// road, the result moved to the front of the work buffer, the status codes and the retry
+// ladder; the order in which maps are tried; road positions of the road finder.
+
+#include "MDB_RouteMaps.h"
+
+#include "mapengine/routing/MDB_RouteCalc.h"
+
+#include "support/SUP_RouteReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using routetest::RouteMaps_t;
+using support::RnOptions_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+RoadNetwork_t CalcGrid(std::uint32_t n)
+{
+    RoadNetwork_t net;
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c)
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 50, 400000 + static_cast<std::int32_t>(c) * 50});
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+        RnRoad_t road;
+        for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+        road.roadClass = static_cast<std::uint8_t>(k % 4);
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+// Supplies the maps of a RouteMaps_t, each delivered `times` times.
+struct Supply_t {
+    RouteMaps_t* maps = nullptr;
+    std::size_t next = 0;
+    int times = 1;
+    int calls = 0;
+};
+
+int SupplyMaps(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*, const MDB_rte_cfg_type*,
+               std::uintptr_t user)
+{
+    auto* s = reinterpret_cast<Supply_t*>(user);
+    ++s->calls;
+    if (first) s->next = 0;
+    if (s->next >= s->maps->Count() * static_cast<std::size_t>(s->times)) return 1;
+    routetest::RouteMap_t& m = s->maps->Map(s->next % s->maps->Count());
+    ++s->next;
+    entry->own = 0;
+    entry->location = m.map.location;
+    std::memcpy(entry->name, m.map.name, sizeof m.map.name);
+    EXPECT_EQ(MDB_OK, MDB_get_map_info(&m.map, &entry->info, 0, nullptr));
+    return 0;
+}
+
+MDB_position_type Semis(const support::RnPos_t& p, std::int32_t dlat = 0, std::int32_t dlon = 0)
+{
+    return {(p.lat + dlat) * 256, (p.lon + dlon) * 256};
+}
+
+struct Calc_t {
+    RoadNetwork_t net;
+    RouteMaps_t maps;
+    Supply_t supply;
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    std::vector<std::uint8_t> buffer;
+    MDB_route_req_type req;
+    Calc_t(std::uint32_t columns, std::size_t bytes = 4u << 20, std::uint32_t n = 6) : net(CalcGrid(n)), maps(net, Cut(columns), false)
+    {
+        supply.maps = &maps;
+        buffer.assign(bytes, 0);
+        req.search_radius = 200;
+        req.work_buffer = buffer.data();
+        req.work_size = static_cast<std::uint32_t>(buffer.size());
+        req.cfg = &cfg;
+        req.map_supply = SupplyMaps;
+        req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+    }
+    static RnOptions_t Cut(std::uint32_t columns)
+    {
+        RnOptions_t o;
+        o.columns = columns;
+        return o;
+    }
+};
+
+TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
+{
+    for (std::uint32_t columns : {1u, 3u}) {
+        SCOPED_TRACE(columns);
+        Calc_t c(columns);
+        // A little north of the middle of the edge 0 -> 1 (road 0), and a little east of the
+        // middle of the edge 34 -> 35 (road 5).
+        c.req.start = Semis(c.net.junctions[0], 4, 25);
+        c.req.end = Semis(c.net.junctions[29], 25, 3);
+        ASSERT_EQ(MDB_OK, MDB_calc_route(&c.req));
+        ASSERT_EQ(static_cast<void*>(c.buffer.data()), static_cast<void*>(c.req.result));
+        EXPECT_EQ(MDB_route_result_size(c.req.result), c.req.result_size);
+        EXPECT_GE(c.req.attempts, 1);
+        // Both ends sit on the middle of their edges, between the edge's two nodes.
+        EXPECT_NE(-1, c.req.start_pos.node_a);
+        EXPECT_NE(-1, c.req.start_pos.node_b);
+        EXPECT_NEAR(c.net.junctions[0].lat * 256, c.req.start_pos.pos.lat, 16);
+        EXPECT_NEAR((c.net.junctions[0].lon + 25) * 256, c.req.start_pos.pos.lon, 16);
+        EXPECT_NEAR((c.net.junctions[29].lat + 25) * 256, c.req.end_pos.pos.lat, 16);
+        // The cost: the optimum between the two edges' ends plus the two half edges, measured
+        // against the reference between all four pairs of their junctions.
+        const double halves = support::RnMetres(c.net.junctions[0], c.net.junctions[1]) / 2.0 +
+                              support::RnMetres(c.net.junctions[29], c.net.junctions[35]) / 2.0;
+        double best = 1e18;
+        for (std::uint32_t a : {0u, 1u})
+            for (std::uint32_t b : {29u, 35u}) {
+                const support::RefRoute_t ref = support::ReferenceRoute(c.net, a, b);
+                ASSERT_TRUE(ref.found);
+                best = std::min(best, ref.cost);
+            }
+        EXPECT_NEAR(best + halves, c.req.result->cost, 3.0);
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(c.req.result, c.req.result_size);
+        ASSERT_NE(nullptr, recs);
+        ASSERT_GT(c.req.result->rec_count, 1u);
+        // Map changes are items, filled in route order, and the records mark them.
+        std::uint32_t changes = 0;
+        for (std::uint32_t i = 1; i < c.req.result->rec_count; ++i)
+            if (recs[i].map_id != recs[i - 1].map_id) {
+                ++changes;
+                EXPECT_EQ(MDB_MANEUVER_MAP_CHANGE, recs[i - 1].maneuver & 0x1F);
+            }
+        EXPECT_EQ(changes, c.req.result->item_count);
+        if (columns > 1) {
+            EXPECT_GT(changes, 0u);
+        }
+        // Manoeuvres: straight on along one road is none, a right-angle turn onto another
+        // road is a turn code.
+        unsigned turns = 0;
+        for (std::uint32_t i = 1; i + 1 < c.req.result->rec_count; ++i) {
+            if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
+            const int code = recs[i].maneuver & 0x1F;
+            const int angle = (recs[i].rec_flags & 0x3F) * 4;
+            if (MDB_route_rec_road(recs[i]) == MDB_route_rec_road(recs[i - 1]) && angle == 0) {
+                EXPECT_EQ(0, code) << "record " << i;
+            } else if (angle >= 48 && angle <= 208) {
+                EXPECT_GE(code, 1) << "record " << i;
+                EXPECT_LE(code, 7) << "record " << i;
+                ++turns;
+            }
+        }
+        EXPECT_GT(turns, 0u);
+        // The slots' per-map records are gone with the call.
+        EXPECT_EQ(nullptr, c.req.start_slot.map);
+    }
+}
+
+TEST(RouteCalc, StatusCodesAndTheRetryLadder)
+{
+    {
+        Calc_t c(1);
+        c.req.start = Semis(c.net.junctions[0], 0, 20);
+        c.req.end = Semis(c.net.junctions[35], 0, -20);
+        MDB_route_req_type bad = c.req;
+        bad.work_buffer = nullptr;
+        EXPECT_EQ(MDB_BAD_DATA, MDB_calc_route(&bad));
+        bad = c.req;
+        bad.user_data = 0;
+        EXPECT_EQ(MDB_BAD_DATA, MDB_calc_route(&bad));
+        bad = c.req;
+        bad.search_radius = 0;
+        EXPECT_EQ(MDB_BAD_DATA, MDB_calc_route(&bad));
+        bad = c.req;
+        bad.work_size = 64;  // not even one map entry
+        EXPECT_EQ(MDB_NO_ROOM, MDB_calc_route(&bad));
+        // No road within 200 m of the start, then of the end.
+        bad = c.req;
+        bad.start = Semis(c.net.junctions[0], -2000, 0);
+        EXPECT_EQ(5, MDB_calc_route(&bad));
+        bad = c.req;
+        bad.end = Semis(c.net.junctions[35], 2000, 0);
+        EXPECT_EQ(6, MDB_calc_route(&bad));
+        // A map delivered three times is kept once.
+        c.supply.times = 3;
+        ASSERT_EQ(MDB_OK, MDB_calc_route(&c.req));
+        EXPECT_EQ(1, c.req.attempts);
+    }
+    {
+        // A route area too small for the search: the ladder runs the driver again with other
+        // shares and reports 8 in the end; the caller's configuration shows what it changed.
+        Calc_t c(1, 48000, 20);
+        c.req.start = Semis(c.net.junctions[0], 0, 20);
+        c.req.end = Semis(c.net.junctions[399], 0, -20);
+        c.cfg.node_table_percent = 12;
+        const int st = MDB_calc_route(&c.req);
+        EXPECT_EQ(8, st);
+        EXPECT_GT(c.req.attempts, 1);
+        EXPECT_GT(c.cfg.node_table_percent, 12);
+        EXPECT_EQ(nullptr, c.req.result);
+        EXPECT_EQ(0u, c.req.result_size);
+    }
+}
+
+TEST(RouteCalc, NoRouteIsSeven)
+{
+    Calc_t c(1);
+    // Road 0 made one-way westwards would still join; an island does not.
+    c.net.junctions.push_back({2290000, 400000});
+    c.net.junctions.push_back({2290000, 400060});
+    RnRoad_t island;
+    island.junctions = {36, 37};
+    c.net.roads.push_back(island);
+    RouteMaps_t maps(c.net, RnOptions_t{}, false);
+    c.supply.maps = &maps;
+    c.req.start = Semis(c.net.junctions[0], 0, 20);
+    c.req.end = Semis(c.net.junctions[36], 0, 30);
+    EXPECT_EQ(7, MDB_calc_route(&c.req));
+    EXPECT_GT(c.req.attempts, 1);  // the relaxations of the configuration were tried
+}
+
+// The order of map entries is a strict weak ordering (a sort may rely on it) that keeps the
+// delivery order among entries no rule separates.
+TEST(RouteCalc, MapOrderIsAStrictWeakOrdering)
+{
+    const MDB_position_type at{0x100000, 0x100000};
+    const std::uint16_t family = 5;
+    std::vector<MDB_route_map_entry_type> e(10);
+    const struct {
+        std::uint8_t own, priority;
+        std::uint16_t family;
+        bool containsRef;
+    } rows[] = {{0, 1, 5, true}, {1, 1, 5, true}, {0, 2, 17, false}, {0, 1, 22, true}, {0, 1, 5, false},
+                {0, 1, 5, true}, {1, 3, 9, false}, {0, 1, 17, true}, {0, 1, 5, true}, {0, 0, 30, true}};
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        e[i].own = rows[i].own;
+        e[i].info.priority = rows[i].priority;
+        e[i].info.family = rows[i].family;
+        e[i].info.box = rows[i].containsRef ? MDB_box_type{0x200000, 0x200000, 0, 0} : MDB_box_type{0x50, 0x50, 0x10, 0x10};
+        e[i].ref_pos = &at;
+        e[i].ref_family = &family;
+        e[i].order = static_cast<std::uint32_t>(i);
+    }
+    for (const auto& a : e) {
+        EXPECT_FALSE(MDB_route_map_cmp(a, a));
+        for (const auto& b : e) {
+            if (MDB_route_map_cmp(a, b)) {
+                EXPECT_FALSE(MDB_route_map_cmp(b, a));
+            }
+            for (const auto& c : e)
+                if (MDB_route_map_cmp(a, b) && MDB_route_map_cmp(b, c)) {
+                    EXPECT_TRUE(MDB_route_map_cmp(a, c)) << a.order << " " << b.order << " " << c.order;
+                }
+        }
+    }
+    // Entries 0, 5 and 8 are alike in every rule: they stay in delivery order.
+    std::vector<MDB_route_map_entry_type> sorted = e;
+    std::sort(sorted.begin(), sorted.end(), MDB_route_map_cmp);
+    std::vector<std::uint32_t> alike;
+    for (const auto& x : sorted)
+        if (x.order == 0 || x.order == 5 || x.order == 8) alike.push_back(x.order);
+    EXPECT_EQ((std::vector<std::uint32_t>{0, 5, 8}), alike);
+    EXPECT_EQ(0, sorted.back().own == 0);  // own maps last
+}
+
+// The road finder: the nearest road's point between its two nodes, the allowed directions of a
+// one-way road at the start and at the end, moving onto a node that is very near.
+TEST(RoadPositions, NearestRoadBetweenItsNodes)
+{
+    RoadNetwork_t net = CalcGrid(3);
+    net.roads[1].oneWay = true;  // the middle row, west to east
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    MDB_line_work_type work;
+    MDB_road_query_type q;
+    q.radius = 100;
+    MDB_road_pos_type pos;
+    const struct {
+        const char* label;
+        std::int32_t dlat, dlon;  // from junction 3 (middle row, west end), map units
+        bool start;
+        int expect;
+        std::uint32_t dirs;       // MDB_RPOS_DIR_A | B expected
+        bool moved;
+    } cases[] = {
+        {"start on a one-way road goes with it", 2, 20, true, MDB_OK, MDB_RPOS_DIR_B, false},
+        {"end on a one-way road is reached along it", -2, 20, false, MDB_OK, MDB_RPOS_DIR_A, false},
+        {"a point next to node A becomes node A", 0, 1, false, MDB_OK, MDB_RPOS_DIR_A, true},
+        {"a two-way road at the start", 20, 2, true, MDB_OK, MDB_RPOS_DIR_A | MDB_RPOS_DIR_B, false},
+        {"nothing within the radius", -400, 0, true, MDB_NOT_FOUND, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        q.pos = Semis(net.junctions[3], c.dlat, c.dlon);
+        q.start = c.start ? 1 : 0;
+        ASSERT_EQ(c.expect, MDB_find_road_pos(slot, &q, &work, 0, nullptr, &pos));
+        if (c.expect != MDB_OK) continue;
+        EXPECT_EQ(c.dirs, pos.flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B));
+        EXPECT_EQ(c.moved, (pos.flags & MDB_RPOS_MOVED) != 0);
+        if (c.moved) {
+            EXPECT_EQ(-1, pos.node_b);
+            EXPECT_EQ(0u, pos.dist_a);
+        } else {
+            // The two distances add up to the stretch between the nodes.
+            MDB_node_type na, nb;
+            MDB_node_query_type qa, qb;
+            qa.id = pos.node_a;
+            qb.id = pos.node_b;
+            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &na, &qa));
+            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &nb, &qb));
+            const double stretch = MDB_point_dist(&na.pos, &nb.pos);
+            EXPECT_NEAR(stretch, pos.dist_a + pos.dist_b, stretch * 0.01);
+        }
+    }
+}
+
+TEST(RoadPositions, BearingTable)
+{
+    const MDB_position_type o{0x10000000, 0x10000000};
+    const struct {
+        std::int32_t dlat, dlon;
+        int heading;
+    } rows[] = {{1000, 0, 0}, {0, 1000, 64}, {-1000, 0, 128}, {0, -1000, 192}, {0, 0, 0}};
+    for (const auto& r : rows) {
+        const MDB_position_type p{o.lat + r.dlat, o.lon + r.dlon};
+        const int got = MDB_bearing(&o, &p);
+        // East and west shrink with the latitude's cosine, but stay east and west.
+        EXPECT_LE(std::abs(got - r.heading) % 256, 1) << r.dlat << " " << r.dlon;
+    }
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// Graph access of a calculation: restriction records read after a node's link list (and the
+// checks of their node, far-table and road indexes), the avoidance cost of a link for avoided
+// stretches and for every avoided area, and result blocks that never grow past their room.
+
+#include "MDB_RouteMaps.h"
+
+#include "support/SUP_MapBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using routetest::RouteMaps_t;
+using support::RnOptions_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+// A T junction: road 0 west to east through junction 1, road 1 north from it; no turn from
+// road 0 onto road 1.
+RoadNetwork_t Tee()
+{
+    RoadNetwork_t net;
+    net.junctions = {{1000000, 500000}, {1000000, 500020}, {1000000, 500040}, {1000020, 500020}};
+    RnRoad_t through;
+    through.junctions = {0, 1, 2};
+    RnRoad_t side;
+    side.junctions = {1, 3};
+    net.roads = {through, side};
+    net.bans = {{0, 1, 1}};
+    return net;
+}
+
+struct TeeMap_t {
+    RoadNetwork_t net = Tee();
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, RnOptions_t{});
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
+    MDB_map_type map;
+    MDB_rte_map_type slot;
+    std::uint32_t restrAt = 0;  // NOD position of the via node's restriction records
+    explicit TeeMap_t(const std::function<void(support::Bytes_t& nod, std::uint32_t at)>& patch = nullptr)
+    {
+        support::RnEncoding_t enc;
+        support::EncodeRoadMap(net, planned[0], enc);
+        support::MapDesc_t d = routetest::RouteMapDesc(planned[0]);
+        if (patch) {
+            // Find the position first on the map as written.
+            auto probe = std::make_shared<support::MemImage_t>(64);
+            support::BuildMap(d).InstallInto(*probe);
+            MDB_map_type m;
+            EXPECT_EQ(MDB_OK, MDB_open_map(&m, d.name.c_str(), nullptr, support::MemImage_t::Location(probe)));
+            MDB_rte_map_type s;
+            EXPECT_EQ(MDB_OK, MDB_open_route_map(&m, &s, false, false));
+            const std::uint32_t at = RestrPos(&s);
+            MDB_close_map(&m);
+            support::Bytes_t nod = planned[0].nod;
+            patch(nod, at);
+            d.raw["NOD"] = nod;
+        }
+        support::BuildMap(d).InstallInto(*image);
+        EXPECT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+        EXPECT_EQ(MDB_OK, MDB_open_route_map(&map, &slot, false, false));
+        restrAt = RestrPos(&slot);
+    }
+    ~TeeMap_t() { MDB_close_map(&map); }
+    std::int32_t Node(std::uint32_t junction) const { return planned[0].nodes[planned[0].NodeOfJunction(junction)].id; }
+    std::uint32_t RestrPos(MDB_rte_map_type* s) const
+    {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = Node(1);
+        EXPECT_EQ(MDB_OK, MDB_node_read(s, &n, &q));
+        MDB_link_type links[8];
+        int count = 0;
+        std::uint32_t at = 0;
+        EXPECT_EQ(MDB_OK, MDB_link_list_read(s, nullptr, &q, &n, 0, links, 8, &count, &at, -1, -1, true));
+        return at;
+    }
+    int First(MDB_restr_type* r)
+    {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = Node(1);
+        EXPECT_EQ(MDB_OK, MDB_node_read(&slot, &n, &q));
+        MDB_restr_iter_type it;
+        return MDB_restr_first(&slot, restrAt, &q, &it, r);
+    }
+};
+
+TEST(RouteGraph, RestrictionRecordsAfterTheLinkList)
+{
+    TeeMap_t t;
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = t.Node(1);
+    ASSERT_EQ(MDB_OK, MDB_node_read(&t.slot, &n, &q));
+    EXPECT_NE(0, q.flags & MDB_NODE_RESTRICTED);
+    MDB_restr_iter_type it;
+    MDB_restr_type r;
+    ASSERT_EQ(MDB_OK, MDB_restr_first(&t.slot, t.restrAt, &q, &it, &r));
+    EXPECT_EQ(7, r.kind);
+    ASSERT_EQ(3, r.node_count);
+    EXPECT_EQ(static_cast<std::uint32_t>(t.Node(1)), r.nodes[1]);
+    EXPECT_EQ(static_cast<std::uint32_t>(t.Node(3)), r.nodes[2]);
+    const std::uint32_t before = r.nodes[0];
+    EXPECT_TRUE(before == static_cast<std::uint32_t>(t.Node(0)) || before == static_cast<std::uint32_t>(t.Node(2)));
+    ASSERT_EQ(MDB_OK, MDB_restr_next(&t.slot, &it, &r));  // the arrival from the other side
+    EXPECT_NE(before, r.nodes[0]);
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_restr_next(&t.slot, &it, &r));
+    // A node without restriction records has none.
+    MDB_node_query_type q0;
+    q0.id = t.Node(0);
+    ASSERT_EQ(MDB_OK, MDB_node_read(&t.slot, &n, &q0));
+    EXPECT_EQ(MDB_NOT_FOUND, MDB_restr_first(&t.slot, t.restrAt, &q0, &it, &r));
+}
+
+// Indexes read from NOD are checked: a far-table index beyond the table, a road index beyond
+// the record's roads, a node count of 32 whose entries run past the section, a count of records
+// larger than what follows. Each is bad data, never a read past the arrays or the section.
+TEST(RouteGraph, MalformedRestrictionRecordsAreBadData)
+{
+    const struct {
+        const char* label;
+        std::function<void(support::Bytes_t&, std::uint32_t)> patch;
+    } cases[] = {
+        {"a far-table index beyond the table", [](support::Bytes_t& nod, std::uint32_t at) { nod[at + 1 + 3] = 0x7F; nod[at + 1 + 4] = 0x00; }},
+        {"a road index beyond the roads", [](support::Bytes_t& nod, std::uint32_t at) { nod[at + 1 + 9] = 200; }},
+        {"32 nodes running past the section",
+         [](support::Bytes_t& nod, std::uint32_t at) {
+             nod[at + 1 + 1] = static_cast<std::uint8_t>(nod[at + 1 + 1] | 0xE0);
+             nod[at + 1 + 2] = static_cast<std::uint8_t>(nod[at + 1 + 2] | 0x03);
+         }},
+        {"a node of the record before its start", [](support::Bytes_t& nod, std::uint32_t at) { nod[at + 1 + 3] = 0xFF; nod[at + 1 + 4] = 0xFF; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TeeMap_t t(c.patch);
+        MDB_restr_type r;
+        EXPECT_EQ(MDB_BAD_DATA, t.First(&r));
+    }
+    // A count of records larger than what follows: the first reads, the next ones fail.
+    TeeMap_t t([](support::Bytes_t& nod, std::uint32_t at) { nod[at] = 200; });
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = t.Node(1);
+    ASSERT_EQ(MDB_OK, MDB_node_read(&t.slot, &n, &q));
+    MDB_restr_iter_type it;
+    MDB_restr_type r;
+    int st = MDB_restr_first(&t.slot, t.restrAt, &q, &it, &r);
+    int reads = 0;
+    while (st == MDB_OK && reads < 300) {
+        ++reads;
+        st = MDB_restr_next(&t.slot, &it, &r);
+    }
+    EXPECT_NE(MDB_NOT_FOUND, st);
+    EXPECT_LT(reads, 200);
+}
+
+// The avoidance cost of the link from junction 0 to junction 1 (west to east on road 0).
+TEST(RouteGraph, AvoidedStretchesAndEveryAvoidedArea)
+{
+    TeeMap_t t;
+    const std::int32_t a = t.Node(0);
+    const std::uint32_t ua = static_cast<std::uint32_t>(a), b = static_cast<std::uint32_t>(t.Node(1)),
+                        c = static_cast<std::uint32_t>(t.Node(2));
+    MDB_link_type link;
+    ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, &t.slot, a, static_cast<std::int32_t>(b), -1, &link));
+    MDB_node_type na;
+    MDB_node_query_type qa;
+    qa.id = a;
+    ASSERT_EQ(MDB_OK, MDB_node_read(&t.slot, &na, &qa));
+    // Semicircle boxes around map-unit coordinates.
+    const auto box = [](std::int32_t n, std::int32_t e, std::int32_t s, std::int32_t w) {
+        return MDB_box_type{n * 256, e * 256, s * 256, w * 256};
+    };
+    const MDB_box_type far = box(1000100, 500100, 1000090, 500090);
+    const MDB_box_type aroundTarget = box(1000001, 500021, 999999, 500019);  // only node 1 inside
+    const MDB_box_type across = box(1000005, 500011, 999995, 500009);     // the segment crosses it
+    const MDB_box_type aroundNode = box(1000001, 500001, 999999, 499999);
+    const std::uint32_t none = 0xFFFFFFFFu;
+    const struct {
+        const char* label;
+        std::vector<MDB_avoid_link_type> links;
+        std::vector<MDB_box_type> areas;
+        std::int32_t areaPenalty;
+        std::uint8_t fastest;
+        std::int32_t expect;
+    } cases[] = {
+        {"nothing avoided", {}, {}, 100, 1, 0},
+        {"the whole road", {{t.slot.map_id, link.road, none, none, 30, 0}}, {}, 100, 1, 30},
+        {"the link by its two nodes", {{t.slot.map_id, link.road, b, ua, 30, 0}}, {}, 100, 1, 30},
+        {"another link of the road", {{t.slot.map_id, link.road, b, c, 30, 0}}, {}, 100, 1, 0},
+        {"the links at one node", {{t.slot.map_id, link.road, none, b, 40, 0}}, {}, 100, 1, 40},
+        {"a length without a first node covers nothing", {{t.slot.map_id, link.road, none, none, 30, 600}}, {}, 100, 1, 0},
+        {"another map", {{t.slot.map_id + 1, link.road, none, none, 30, 0}}, {}, 100, 1, 0},
+        {"a closed stretch", {{t.slot.map_id, link.road, none, none, MDB_CLOSED, 0}}, {aroundNode}, 100, 1, -1},
+        {"the node in an area", {}, {aroundNode}, 100, 1, 100},
+        {"only the target in the second area", {}, {far, aroundTarget}, 100, 1, 100},
+        {"the segment across the second area", {}, {far, across}, 100, 1, 100},
+        {"the segment across the third area", {}, {far, far, across}, 100, 1, 100},
+        {"no area touched", {}, {far}, 100, 1, 0},
+        {"a closed area", {}, {far, across}, MDB_CLOSED, 1, -1},
+        {"distance mode: times the estimate speed", {}, {aroundNode}, 10, 0, 10 * 25},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = k.fastest;
+        cfg.estimate_speed = 25;
+        cfg.avoided_links = k.links;
+        cfg.avoided_link_count = static_cast<std::uint16_t>(k.links.size());
+        cfg.avoided_areas = k.areas;
+        cfg.avoided_area_count = static_cast<std::uint16_t>(k.areas.size());
+        cfg.avoided_area_penalty = k.areaPenalty;
+        MDB_route_ctx_type ctx;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+        // The target's position is estimated far off: the exact one is read from the graph.
+        const MDB_position_type estimate{na.pos.lat + 100000, na.pos.lon - 100000};
+        EXPECT_EQ(k.expect, MDB_link_avoid_cost(&ctx, &t.slot, a, &link, &na.pos, &estimate, 0));
+    }
+}
+
+TEST(RouteGraph, SegmentAgainstBox)
+{
+    const MDB_box_type box{100, 100, 0, 0};
+    const struct {
+        MDB_position_type p, q;
+        bool hits, ends;
+    } rows[] = {
+        {{50, 50}, {500, 500}, true, true},     // one end inside
+        {{-50, 50}, {150, 50}, true, false},    // through, north to south
+        {{50, -50}, {50, 150}, true, false},    // through, west to east
+        {{-50, -40}, {40, 150}, true, false},   // across a corner
+        {{200, 0}, {200, 100}, false, false},   // beside it
+        {{100, -10}, {100, 0}, true, true},     // ending on the corner
+    };
+    for (const auto& r : rows) {
+        bool ends = false;
+        EXPECT_EQ(r.hits, MDB_segment_hits_box(&r.p, &r.q, &box, &ends)) << r.p.lat << "," << r.p.lon;
+        EXPECT_EQ(r.ends, ends);
+    }
+}
+
+// A result block is written only when it fits, and the finishing pass fills no more map-change
+// items than were reserved: both answer 2 and leave the bytes behind their room alone.
+TEST(RouteResult, NeverWritesPastItsRoom)
+{
+    MDB_rte_map_type one, two;
+    one.map_id = 1;
+    two.map_id = 2;
+    std::vector<MDB_route_leg_type> legs(5);
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        legs[i].slot = i < 2 || i == 4 ? &one : &two;  // crossings after 1 and after 3
+        legs[i].node = static_cast<std::uint32_t>(i);
+        legs[i].length = 10;
+    }
+    const std::size_t need = sizeof(MDB_route_result_type) + 2 * sizeof(MDB_map_change_type) + 5 * sizeof(MDB_route_node_rec_type);
+    std::vector<std::uint8_t> area(need + 64, 0xEE);
+    for (std::size_t room : {need - 1, need - 32, sizeof(MDB_route_result_type)}) {
+        std::fill(area.begin(), area.end(), 0xEE);
+        EXPECT_EQ(MDB_NO_ROOM, MDB_route_result_write(area.data(), room, legs.data(), 5, 50, 0, 0)) << room;
+        for (std::size_t i = room; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]) << room;
+    }
+    ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), need, legs.data(), 5, 50, 0, 0));
+    auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+    EXPECT_EQ(2, result->item_count);
+    EXPECT_EQ(need, MDB_route_result_size(result));
+    MDB_road_pos_type start;
+    start.map_id = 1;
+    start.node_a = 0;
+    ASSERT_EQ(MDB_OK, MDB_finish_route(result, need, &start, nullptr));
+    const MDB_map_change_type* items = MDB_route_result_items(result, need);
+    ASSERT_NE(nullptr, items);
+    // A result whose header reserved fewer items than it crosses maps: 2, nothing written past.
+    result->item_count = 1;
+    std::fill(area.begin() + static_cast<std::ptrdiff_t>(need), area.end(), 0xEE);
+    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, need, &start, nullptr));
+    for (std::size_t i = need; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]);
+    // Offsets that point outside the block are refused.
+    result->item_count = 2;
+    result->recs_offset = static_cast<std::uint32_t>(need);
+    EXPECT_EQ(nullptr, MDB_route_result_recs(result, need));
+    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, need, &start, nullptr));
+    // The first record must be one of the start's nodes.
+    result->recs_offset = static_cast<std::uint32_t>(sizeof(MDB_route_result_type) + 2 * sizeof(MDB_map_change_type));
+    start.node_a = 7;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_finish_route(result, need, &start, nullptr));
+}
+
+// An avoided area that closes the junction of the only way round makes the route impossible;
+// with a penalty the route still runs through it.
+TEST(RouteGraph, ClosedAreaInTheSearch)
+{
+    RoadNetwork_t net;
+    net.junctions = {{1000000, 500000}, {1000000, 500040}, {1000000, 500080}};
+    RnRoad_t road;
+    road.junctions = {0, 1, 2};
+    net.roads = {road};
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.avoided_areas = {MDB_box_type{1000002 * 256, 500042 * 256, 999998 * 256, 500038 * 256}};
+    cfg.avoided_area_count = 1;
+    cfg.avoided_area_penalty = MDB_CLOSED;
+    EXPECT_EQ(MDB_NOT_FOUND, maps.RouteJunctions(0, 2, &cfg).status);
+    cfg.avoided_area_penalty = 10;
+    const routetest::RouteRun_t run = maps.RouteJunctions(0, 2, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    EXPECT_EQ(run.length + 2 * 10 * cfg.estimate_speed, run.cost);  // both links touch the area
+}
+
+} // namespace

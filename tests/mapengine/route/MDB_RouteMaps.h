@@ -1,0 +1,257 @@
+#ifndef TESTS_MAPENGINE_ROUTE_MDB_ROUTEMAPS_H
+#define TESTS_MAPENGINE_ROUTE_MDB_ROUTEMAPS_H
+// MDB_RouteMaps.h - a road network description written as maps (NET, NOD and one line per road
+// piece in a single subdivision), opened by the engine with a routing map slot each, and routes
+// between its junctions through the route driver, read back as steps.
+
+#include "mapengine/core/MDB_Map.h"
+#include "mapengine/routing/MDB_RouteGraph.h"
+#include "mapengine/routing/MDB_RouteSearch.h"
+
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapFiles.h"
+#include "support/SUP_RoadNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace routetest {
+
+using support::kRnNone;
+using support::RnMap_t;
+using support::RoadNetwork_t;
+
+struct RouteMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(512);
+    MDB_map_type map;
+    MDB_rte_map_type slot;
+    int opened = -1;
+    std::map<std::uint32_t, std::uint32_t> roadOfOffset;  // NET offset -> description road
+    ~RouteMap_t() { MDB_close_map(&map); }
+};
+
+// The map description of a planned map: its lines, the routing subfiles, labels as given.
+inline support::MapDesc_t RouteMapDesc(const RnMap_t& m)
+{
+    support::MapDesc_t d;
+    d.name = m.name;
+    d.mapId = m.number;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t s;
+    s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);
+    s.lon = static_cast<std::int32_t>((std::int64_t{m.east} + m.west) / 2);
+    s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.east} - m.west) / 2 + 2));
+    s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.north} - m.south) / 2 + 2));
+    for (const support::RnPiece_t& p : m.pieces) {
+        support::MapShape_t line;
+        line.type = 6;
+        line.netRoad = true;
+        line.label = m.roadOffsets.at(p.road);
+        line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
+        line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
+        for (std::size_t i = 1; i < p.points.size(); ++i)
+            line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
+        s.lines.push_back(line);
+    }
+    d.subdivs.push_back(s);
+    d.raw["NET"] = m.net;
+    d.raw["NOD"] = m.nod;
+    return d;
+}
+
+// One step of a route: a record of the result.
+struct Step_t {
+    std::size_t map = 0;       // index of the map
+    std::uint32_t node = 0;    // node id
+    std::uint32_t road = 0;    // leaving NET road
+    std::uint32_t length = 0;  // metres to the next step
+    MDB_position_type pos{0, 0};
+};
+
+struct RouteRun_t {
+    int status = -1;
+    std::uint32_t cost = 0;
+    std::uint32_t length = 0;
+    std::vector<Step_t> steps;
+    std::uint16_t items = 0;
+    MDB_route_stats_type stats;
+};
+
+class RouteMaps_t {
+public:
+    RouteMaps_t(const RoadNetwork_t& net, const support::RnOptions_t& options, bool compact)
+    {
+        planned_ = support::PlanRoadNetwork(net, options);
+        support::RnEncoding_t enc;
+        enc.compact = compact;
+        enc.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
+        for (RnMap_t& m : planned_) support::EncodeRoadMap(net, m, enc);
+        for (const RnMap_t& m : planned_) {
+            auto r = std::make_unique<RouteMap_t>();
+            const support::MapDesc_t d = RouteMapDesc(m);
+            support::BuildMap(d).InstallInto(*r->image);
+            r->opened = MDB_open_map(&r->map, d.name.c_str(), nullptr, support::MemImage_t::Location(r->image));
+            EXPECT_EQ(MDB_OK, r->opened) << m.name;
+            if (r->opened == MDB_OK) EXPECT_EQ(MDB_OK, MDB_open_route_map(&r->map, &r->slot, false, false));
+            for (std::uint32_t road = 0; road < m.roadOffsets.size(); ++road)
+                if (m.roadOffsets[road] != kRnNone) r->roadOfOffset[m.roadOffsets[road]] = road;
+            maps_.push_back(std::move(r));
+        }
+    }
+
+    const std::vector<RnMap_t>& Planned() const { return planned_; }
+    RouteMap_t& Map(std::size_t i) { return *maps_.at(i); }
+    std::size_t Count() const { return maps_.size(); }
+
+    // The map and node of a junction.
+    bool NodeOf(std::uint32_t junction, std::size_t* map, std::int32_t* id) const
+    {
+        for (std::size_t i = 0; i < planned_.size(); ++i) {
+            const std::uint32_t n = planned_[i].junctionNode.at(junction);
+            if (n == kRnNone) continue;
+            *map = i;
+            *id = planned_[i].nodes[n].id;
+            return true;
+        }
+        return false;
+    }
+    // The junction of a node (kRnNone for a map-edge node).
+    std::uint32_t JunctionOf(std::size_t map, std::uint32_t node) const
+    {
+        for (const support::RnNode_t& n : planned_.at(map).nodes)
+            if (static_cast<std::uint32_t>(n.id) == node) return n.junction;
+        return kRnNone;
+    }
+    std::size_t MapOfId(std::uint32_t id) const
+    {
+        for (std::size_t i = 0; i < maps_.size(); ++i)
+            if (maps_[i]->slot.map_id == id) return i;
+        return maps_.size();
+    }
+
+    // A route between two road positions; the work area is `area` bytes.
+    RouteRun_t Route(std::size_t startMap, const MDB_road_pos_type& start, std::size_t endMap, const MDB_road_pos_type& end,
+                     const MDB_rte_cfg_type* cfg, std::size_t area = 4u << 20)
+    {
+        RouteRun_t run;
+        buffer_.assign(area, 0);
+        std::vector<MDB_rte_map_type*> more;
+        for (auto& m : maps_) more.push_back(&m->slot);
+        MDB_route_result_type* result = nullptr;
+        run.status = MDB_route_driver(&maps_[startMap]->slot, &start, &maps_[endMap]->slot, &end, more.data(),
+                                      static_cast<int>(more.size()), buffer_.data(), buffer_.size(), cfg, &run.stats,
+                                      nullptr, 0, &result);
+        if (run.status != MDB_OK) return run;
+        run.cost = result->cost;
+        run.length = result->length;
+        run.items = result->item_count;
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, buffer_.size());
+        EXPECT_NE(nullptr, recs);
+        if (!recs) return run;
+        for (std::uint32_t i = 0; i < result->rec_count; ++i) {
+            Step_t s;
+            s.map = MapOfId(recs[i].map_id);
+            s.node = MDB_route_rec_node(recs[i]);
+            s.road = MDB_route_rec_road(recs[i]);
+            s.length = recs[i].length;
+            s.pos = {recs[i].node_lat, recs[i].node_lon};
+            run.steps.push_back(s);
+        }
+        return run;
+    }
+
+    // A route between two junctions, each end placed on its node.
+    RouteRun_t RouteJunctions(std::uint32_t from, std::uint32_t to, const MDB_rte_cfg_type* cfg, std::size_t area = 4u << 20)
+    {
+        std::size_t ma = 0, mb = 0;
+        std::int32_t a = -1, b = -1;
+        RouteRun_t none;
+        if (!NodeOf(from, &ma, &a) || !NodeOf(to, &mb, &b)) return none;
+        MDB_road_pos_type pa, pb;
+        EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(&maps_[ma]->slot, a, &pa));
+        EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(&maps_[mb]->slot, b, &pb));
+        return Route(ma, pa, mb, pb, cfg, area);
+    }
+
+    // Every step is a link of the map (its target, road and length), or a crossing to the same
+    // position in another map between two boundary nodes.
+    void ExpectChainOfLinks(const RouteRun_t& run)
+    {
+        for (std::size_t i = 0; i + 1 < run.steps.size(); ++i) {
+            const Step_t& s = run.steps[i];
+            const Step_t& t = run.steps[i + 1];
+            ASSERT_LT(s.map, maps_.size());
+            ASSERT_LT(t.map, maps_.size());
+            if (s.map == t.map) {
+                MDB_link_type link;
+                ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, &maps_[s.map]->slot, static_cast<std::int32_t>(s.node),
+                                                   static_cast<std::int32_t>(t.node), -1, &link))
+                    << "step " << i << " is no link";
+                // Of several links between the two nodes, the one on the step's road.
+                bool found = false;
+                MDB_link_type links[64];
+                int count = 0;
+                ASSERT_EQ(MDB_OK, MDB_node_links_read(&maps_[s.map]->slot, static_cast<std::int32_t>(s.node), links, 64, &count));
+                for (int k = 0; k < count; ++k)
+                    if (links[k].target == t.node && links[k].road == s.road && links[k].length == s.length) found = true;
+                EXPECT_TRUE(found) << "step " << i << ": no link of that road and length";
+            } else {
+                EXPECT_EQ(0u, s.length) << "step " << i;
+                EXPECT_EQ(s.pos.lat, t.pos.lat);
+                EXPECT_EQ(s.pos.lon, t.pos.lon);
+                for (const Step_t* e : {&s, &t}) {
+                    MDB_node_type n;
+                    MDB_node_query_type q;
+                    q.id = static_cast<std::int32_t>(e->node);
+                    ASSERT_EQ(MDB_OK, MDB_node_read(&maps_[e->map]->slot, &n, &q));
+                    EXPECT_NE(0, n.flags & MDB_NODE_BOUNDARY) << "a map change at a node that is no boundary node";
+                }
+            }
+        }
+    }
+
+    // The description's (arriving road, junction, leaving road) of every junction the route
+    // passes.
+    std::vector<support::RnTurnBan_t> Turns(const RouteRun_t& run)
+    {
+        std::vector<support::RnTurnBan_t> turns;
+        std::uint32_t arriving = kRnNone;
+        for (const Step_t& s : run.steps) {
+            const std::uint32_t leaving = s.road == MDB_ROUTE_NO_ROAD ? kRnNone : maps_[s.map]->roadOfOffset.at(s.road);
+            const std::uint32_t j = JunctionOf(s.map, s.node);
+            if (j != kRnNone && arriving != kRnNone && leaving != kRnNone) turns.push_back({arriving, j, leaving});
+            if (leaving != kRnNone) arriving = leaving;
+        }
+        return turns;
+    }
+
+private:
+    std::vector<RnMap_t> planned_;
+    std::vector<std::unique_ptr<RouteMap_t>> maps_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// A configuration in the distance mode with turn, road change and class costs off.
+inline MDB_rte_cfg_type PlainDistanceCfg()
+{
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 0;
+    cfg.turn_factor = 0;
+    cfg.road_change_cost = 0;
+    cfg.distance_class_costs = 0;
+    cfg.class_drop_length = 0;
+    cfg.top_level = 0;
+    cfg.toll_factor = 0;
+    cfg.unpaved_factor = 0;
+    cfg.crossing_unit = 0;
+    return cfg;
+}
+
+} // namespace routetest
+
+#endif

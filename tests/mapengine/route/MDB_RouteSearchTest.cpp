@@ -1,0 +1,398 @@
+// The route search and its driver against Boost Graph's Dijkstra over the network descriptions
+// (never over decoded maps): equal costs on grids in the distance mode with turn and class
+// costs off, in one map and across map edges, in both link-list forms; random networks with
+// the level climbing within a measured tolerance; turn bans never taken and turn costs equal to
+// the graph of directed edges; every path a chain of links; and the driver's status codes.
+
+#include "MDB_RouteMaps.h"
+
+#include "mapengine/routing/MDB_RouteCost.h"
+
+#include "support/SUP_RouteReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+
+using routetest::PlainDistanceCfg;
+using routetest::RouteMaps_t;
+using routetest::RouteRun_t;
+using support::RnOptions_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+// n x n junctions `step` map units apart; rows west to east and columns south to north, every
+// third one-way, classes, speeds and levels varied, lengths longer than the straight lines.
+RoadNetwork_t Grid(std::uint32_t n, std::int32_t step = 40)
+{
+    RoadNetwork_t net;
+    const std::int32_t lat0 = 2300000, lon0 = 400000;
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c)
+            net.junctions.push_back({lat0 + static_cast<std::int32_t>(r) * step, lon0 + static_cast<std::int32_t>(c) * step});
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+        RnRoad_t road;
+        for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+        road.roadClass = static_cast<std::uint8_t>(k % 5);
+        road.speed = static_cast<std::uint8_t>((k * 3) % 8);
+        road.level = static_cast<std::uint8_t>(k % 3);
+        road.oneWay = k % 3 == 1;
+        for (std::uint32_t i = 0; i + 1 < n; ++i) road.lengths.push_back(100 + (7 * i + 13 * k) % 60);
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+// Junctions scattered over a box, each joined to its nearest neighbours by roads of one or two
+// edges, some one-way; the same seed gives the same network.
+RoadNetwork_t RandomNetwork(std::uint32_t seed, std::uint32_t junctions)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::int32_t> coord(0, 1600);
+    RoadNetwork_t net;
+    std::set<std::pair<std::int32_t, std::int32_t>> used;
+    while (net.junctions.size() < junctions) {
+        const std::int32_t lat = 2300000 + coord(random), lon = 400000 + coord(random);
+        if (used.insert({lat, lon}).second) net.junctions.push_back({lat, lon});
+    }
+    std::set<std::pair<std::uint32_t, std::uint32_t>> joined;
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (std::uint32_t a = 0; a < junctions; ++a) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> near;
+        for (std::uint32_t b = 0; b < junctions; ++b)
+            if (b != a) {
+                const std::int64_t dl = net.junctions[a].lat - net.junctions[b].lat, dn = net.junctions[a].lon - net.junctions[b].lon;
+                near.push_back({static_cast<std::uint64_t>(dl * dl + dn * dn), b});
+            }
+        std::sort(near.begin(), near.end());
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t b = near[static_cast<std::size_t>(k)].second;
+            if (!joined.insert({std::min(a, b), std::max(a, b)}).second) continue;
+            RnRoad_t road;
+            road.junctions = {a, b};
+            road.roadClass = static_cast<std::uint8_t>(percent(random) % 5);
+            road.speed = static_cast<std::uint8_t>(percent(random) % 8);
+            road.level = static_cast<std::uint8_t>(percent(random) < 20 ? 1 + percent(random) % 2 : 0);
+            road.oneWay = percent(random) < 15;
+            const std::uint32_t straight = support::RnMetres(net.junctions[a], net.junctions[b]);
+            road.lengths = {straight + static_cast<std::uint32_t>(percent(random)) * straight / 200};
+            net.roads.push_back(road);
+        }
+    }
+    return net;
+}
+
+struct Layout_t {
+    const char* label;
+    std::uint32_t columns, rows;
+    bool compact;
+};
+const Layout_t kLayouts[] = {
+    {"one map, full form", 1, 1, false},
+    {"one map, compact form", 1, 1, true},
+    {"2 x 2 maps, full form", 2, 2, false},
+    {"3 x 1 maps, compact form", 3, 1, true},
+};
+
+RnOptions_t Cut(const Layout_t& l)
+{
+    RnOptions_t o;
+    o.columns = l.columns;
+    o.rows = l.rows;
+    return o;
+}
+
+TEST(RouteSearch, GridsInDistanceModeEqualDijkstra)
+{
+    const RoadNetwork_t net = Grid(6);
+    support::RefOptions_t refOptions;
+    refOptions.bans = false;
+    const support::RouteReference_t reference(net, refOptions);
+    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    for (const Layout_t& layout : kLayouts) {
+        SCOPED_TRACE(layout.label);
+        RouteMaps_t maps(net, Cut(layout), layout.compact);
+        unsigned crossingRoutes = 0;
+        for (std::uint32_t a = 0; a < net.junctions.size(); a += 1)
+            for (std::uint32_t b = 0; b < net.junctions.size(); b += 5) {
+                if (a == b) continue;
+                SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                const support::RefRoute_t ref = reference.Route(a, b);
+                const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                if (!ref.found) {
+                    EXPECT_EQ(MDB_NOT_FOUND, run.status);
+                    continue;
+                }
+                ASSERT_EQ(MDB_OK, run.status);
+                EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+                EXPECT_EQ(ref.metres, run.length);
+                maps.ExpectChainOfLinks(run);
+                for (std::size_t i = 1; i < run.steps.size(); ++i)
+                    if (run.steps[i].map != run.steps[i - 1].map) ++crossingRoutes;
+            }
+        if (maps.Count() > 1) {
+            EXPECT_GT(crossingRoutes, 0u);
+        }
+    }
+}
+
+// Distance mode with level climbing (top level 4): the engine's route is never cheaper than the
+// optimum (it is a path of the network) and stays within the tolerance measured over these
+// networks.
+TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
+{
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.top_level = 4;
+    double worst = 1.0;
+    std::vector<double> ratios;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        const RoadNetwork_t net = RandomNetwork(seed, 400);
+        support::RefOptions_t refOptions;
+        refOptions.bans = false;
+        const support::RouteReference_t reference(net, refOptions);
+        RnOptions_t cut;
+        cut.columns = 1 + seed / 2;  // 1, 2, 2 and 3 columns of two rows
+        cut.rows = 2;
+        RouteMaps_t maps(net, cut, false);  // the compact form is for simpler networks (one link back per neighbour)
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
+        for (int k = 0; k < 40; ++k) {
+            const std::uint32_t a = pick(random), b = pick(random);
+            if (a == b) continue;
+            const support::RefRoute_t ref = reference.Route(a, b);
+            const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+            if (!ref.found) {
+                EXPECT_NE(MDB_OK, run.status);
+                continue;
+            }
+            ASSERT_EQ(MDB_OK, run.status) << a << " -> " << b;
+            maps.ExpectChainOfLinks(run);
+            EXPECT_GE(run.cost, static_cast<std::uint32_t>(ref.cost));
+            const double ratio = ref.cost > 0 ? run.cost / ref.cost : 1.0;
+            ratios.push_back(ratio);
+            worst = std::max(worst, ratio);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    ASSERT_FALSE(ratios.empty());
+    const double median = ratios[ratios.size() / 2];
+    RecordProperty("worst_ratio", std::to_string(worst));
+    RecordProperty("median_ratio", std::to_string(median));
+    std::printf("random networks: %zu routes, median cost ratio %.4f, worst %.4f\n", ratios.size(), median, worst);
+    // Measured over these 105 routes: median 1.0000, worst 1.0022.
+    EXPECT_LE(median, 1.001);
+    EXPECT_LE(worst, 1.01);
+}
+
+// A generated country with turn bans, cut into four maps: the cost equals the reference over the
+// graph of directed edges without the banned turns, and no route takes a banned turn.
+TEST(RouteSearch, TurnBansAreNeverTaken)
+{
+    support::CountryOptions_t country;
+    country.townsX = 2;
+    country.townsY = 2;
+    country.streets = 6;
+    const RoadNetwork_t net = support::GeneratedCountry(country);
+    ASSERT_FALSE(net.bans.empty());
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> banned;
+    for (const auto& b : net.bans) banned.insert({b.from, b.via, b.to});
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.allow_u_turns = 1;  // the reference may turn back at a junction to get round a ban
+    cfg.toll_factor = 0;
+    for (const Layout_t& layout : {kLayouts[0], kLayouts[2]}) {
+        SCOPED_TRACE(layout.label);
+        RouteMaps_t maps(net, Cut(layout), layout.compact);
+        const support::RouteReference_t reference(net);
+        unsigned viaBanned = 0;
+        // Routes through every junction with a ban: from each of its neighbours to the others.
+        std::set<std::uint32_t> vias;
+        for (const auto& b : net.bans) vias.insert(b.via);
+        for (std::uint32_t via : vias) {
+            std::set<std::uint32_t> around;
+            for (const RnRoad_t& road : net.roads)
+                for (std::size_t i = 0; i < road.junctions.size(); ++i)
+                    if (road.junctions[i] == via) {
+                        if (i > 0) around.insert(road.junctions[i - 1]);
+                        if (i + 1 < road.junctions.size()) around.insert(road.junctions[i + 1]);
+                    }
+            for (std::uint32_t a : around)
+                for (std::uint32_t b : around) {
+                    if (a == b) continue;
+                    SCOPED_TRACE(testing::Message() << a << " -> " << b << " around " << via);
+                    const support::RefRoute_t ref = reference.Route(a, b);
+                    const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                    ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                    if (!ref.found) continue;
+                    EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+                    maps.ExpectChainOfLinks(run);
+                    for (const support::RnTurnBan_t& t : maps.Turns(run)) {
+                        EXPECT_EQ(0u, banned.count({t.from, t.via, t.to}))
+                            << "banned turn from road " << t.from << " at " << t.via << " onto " << t.to;
+                        if (t.via == via) ++viaBanned;
+                    }
+                }
+        }
+        EXPECT_GT(viaBanned, 0u);
+    }
+}
+
+// Turn and road-change costs: the engine's cost equals the reference over the graph of directed
+// edges whose turn costs come from the cost model with the description's headings.
+TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
+{
+    const RoadNetwork_t net = Grid(5, 60);
+    for (int fastest = 0; fastest < 2; ++fastest) {
+        SCOPED_TRACE(fastest ? "fastest" : "shortest");
+        MDB_rte_cfg_type cfg = PlainDistanceCfg();
+        cfg.turn_factor = 3;
+        cfg.road_change_cost = 2;
+        cfg.fastest = static_cast<std::uint8_t>(fastest);
+        MDB_route_ctx_type ctx;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+        MDB_rte_map_type slot;
+        support::RefOptions_t refOptions;
+        refOptions.bans = false;
+        // Link costs as the cost model gives them, for the class and speed of each road.
+        refOptions.cost = [&](const RnRoad_t& road, std::uint32_t metres) {
+            return fastest ? double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false)) : double(metres);
+        };
+        refOptions.turn = [&](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
+            const RnRoad_t& ri = net.roads[in];
+            const RnRoad_t& ro = net.roads[out];
+            if (in == out && back == ahead) return -1;  // back along the same road
+            double cost = 0;
+            if (in != out) cost += cfg.road_change_cost * (fastest ? 1.0 : ctx.class_speed_ms[ro.roadClass]);
+            const std::uint8_t heading = static_cast<std::uint8_t>(back + 128);
+            if (heading != ahead) {
+                bool uTurn = false;
+                cost += MDB_turn_cost(&ctx, &slot, ri.roadClass, ro.roadClass, ri.level, ro.level, heading, ahead, false, false,
+                                      false, false, false, &uTurn);
+                if (uTurn) return -1;
+            }
+            return cost;
+        };
+        const support::RouteReference_t reference(net, refOptions);
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        for (std::uint32_t a = 0; a < net.junctions.size(); a += 2)
+            for (std::uint32_t b = 1; b < net.junctions.size(); b += 3) {
+                if (a == b) continue;
+                SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                const support::RefRoute_t ref = reference.Route(a, b);
+                const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                if (!ref.found) continue;
+                EXPECT_EQ(static_cast<std::uint32_t>(std::lround(ref.cost)), run.cost);
+                if (static_cast<std::uint32_t>(std::lround(ref.cost)) != run.cost) {
+                    std::string r, e;
+                    for (auto j : ref.junctions) r += std::to_string(j) + " ";
+                    for (auto& st : run.steps) e += std::to_string(maps.JunctionOf(st.map, st.node)) + " ";
+                    ADD_FAILURE() << "ref " << r << " engine " << e;
+                }
+                maps.ExpectChainOfLinks(run);
+            }
+    }
+}
+
+// The driver's answers to missing arguments, small work areas and unreachable ends; a search
+// that runs out of its area answers 2 and writes nothing beyond it.
+TEST(RouteSearch, DriverStatusCodes)
+{
+    RoadNetwork_t net = Grid(8);
+    // An island: two junctions joined only to each other.
+    net.junctions.push_back({2200000, 300000});
+    net.junctions.push_back({2200000, 300040});
+    RnRoad_t island;
+    island.junctions = {64, 65};
+    net.roads.push_back(island);
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    std::size_t m = 0;
+    std::int32_t a = -1, b = -1, c = -1;
+    ASSERT_TRUE(maps.NodeOf(0, &m, &a));
+    ASSERT_TRUE(maps.NodeOf(63, &m, &b));
+    ASSERT_TRUE(maps.NodeOf(64, &m, &c));
+    MDB_road_pos_type pa, pb, pc;
+    ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(0).slot, a, &pa));
+    ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(0).slot, b, &pb));
+    ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(0).slot, c, &pc));
+
+    EXPECT_EQ(MDB_OK, maps.Route(0, pa, 0, pb, &cfg).status);
+    EXPECT_EQ(MDB_NOT_FOUND, maps.Route(0, pa, 0, pc, &cfg).status) << "the island is not reachable";
+    MDB_road_pos_type nowhere = pa;
+    nowhere.node_a = nowhere.node_b = -1;
+    EXPECT_EQ(MDB_NOT_FOUND, maps.Route(0, nowhere, 0, pb, &cfg).status);
+    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, MDB_ROUTE_MIN_AREA - 1).status);
+    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 6000).status) << "too small for the search";
+    MDB_rte_cfg_type bad = cfg;
+    bad.top_level = 6;
+    EXPECT_EQ(MDB_BAD_DATA, maps.Route(0, pa, 0, pb, &bad).status);
+    MDB_route_result_type* result = nullptr;
+    std::vector<std::uint8_t> area(1 << 16);
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(nullptr, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(), area.size(),
+                                             &cfg, nullptr, nullptr, 0, &result));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, nullptr,
+                                             area.size(), &cfg, nullptr, nullptr, 0, &result));
+
+    // The search never writes outside its area: a guarded area of every size up to a working
+    // one answers 0 or 2, and the guard bytes stay.
+    std::vector<std::uint8_t> guarded;
+    for (std::size_t size = 2000; size <= 40000; size += 1999) {
+        guarded.assign(size + 64, 0xA5);
+        const int st = MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, guarded.data(), size,
+                                        &cfg, nullptr, nullptr, 0, &result);
+        EXPECT_TRUE(st == MDB_OK || st == MDB_NO_ROOM) << size;
+        for (std::size_t i = size; i < guarded.size(); ++i) ASSERT_EQ(0xA5, guarded[i]) << size;
+    }
+    // A progress callback that answers false cancels.
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(),
+                                             area.size(), &cfg, nullptr,
+                                             [](int, int, int, int, std::uintptr_t) { return false; }, 0, &result));
+}
+
+// Start and end on one road stretch: the route runs along it without any node when the
+// direction allows, else round through the network.
+TEST(RouteSearch, BothEndsOnOneStretch)
+{
+    const RoadNetwork_t net = Grid(4, 80);
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    std::size_t m = 0;
+    std::int32_t a = -1, b = -1;
+    ASSERT_TRUE(maps.NodeOf(0, &m, &a));  // road 0 runs west to east: junctions 0, 1, 2, 3
+    ASSERT_TRUE(maps.NodeOf(1, &m, &b));
+    MDB_link_type ab;
+    ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, &maps.Map(0).slot, a, b, -1, &ab));
+    MDB_road_pos_type s, e;
+    s.node_a = e.node_a = a;
+    s.node_b = e.node_b = b;
+    s.road_id = e.road_id = static_cast<std::int32_t>(ab.road);
+    s.map_id = e.map_id = maps.Map(0).slot.map_id;
+    s.flags = e.flags = MDB_RPOS_DIR_A | MDB_RPOS_DIR_B;
+    const std::uint32_t len = static_cast<std::uint32_t>(std::uint64_t{ab.length} * 107);  // semicircle units
+    s.along = s.dist_a = len / 4;
+    s.dist_b = len - len / 4;
+    e.along = e.dist_a = 3 * len / 4;
+    e.dist_b = len - 3 * len / 4;
+    const RouteRun_t run = maps.Route(0, s, 0, e, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    EXPECT_TRUE(run.steps.empty());
+    EXPECT_NEAR(ab.length / 2.0, run.cost, 2.0);
+    // Backwards along a one-way stretch is not allowed: the route goes round.
+    s.flags = MDB_RPOS_DIR_B;  // the start may only go towards B
+    e.flags = MDB_RPOS_DIR_A;
+    std::swap(s.along, e.along);
+    std::swap(s.dist_a, e.dist_a);
+    std::swap(s.dist_b, e.dist_b);
+    const RouteRun_t round = maps.Route(0, s, 0, e, &cfg);
+    ASSERT_EQ(MDB_OK, round.status);
+    EXPECT_FALSE(round.steps.empty());
+    EXPECT_GT(round.cost, ab.length);
+}
+
+} // namespace
