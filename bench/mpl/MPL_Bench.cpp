@@ -1,7 +1,8 @@
 // Map product library against the bare engine, in the same run: opening every map of a
 // 50-product catalogue, walking every point, line and area of a map through the search
-// iterators, and street searches over a product's search index. Goal: the library adds at most
-// 10 % to the engine's time.
+// iterators, street searches over a product's search index, and a route leg over a street grid
+// of three maps (the library's calculation with its conversion and texts against the engine's
+// calculation alone). Goal: the library adds at most 10 % to the engine's time.
 
 #include "MPL_TestMaps.h"
 #include "mapengine/core/MDB_Levels.h"
@@ -9,7 +10,10 @@
 #include "mapengine/search/MDB_Mdr.h"
 #include "mapengine/search/MDB_MdrSearch.h"
 #include "mpl/MPL_Map.h"
+#include "mapengine/routing/MDB_RouteCalc.h"
 #include "mpl/MPL_MapDirectory.h"
+#include "mpl/MPL_RouteMaps.h"
+#include "support/SUP_RoadNetwork.h"
 #include "support/SUP_MapSearch.h"
 #include "support/SUP_MapSrt.h"
 #include "support/SUP_MapSamples.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -220,6 +225,122 @@ std::size_t StreetsBare()
     return n;
 }
 
+// A street grid of 24 x 24 junctions cut into three maps, written as images.
+struct RouteGrid_t {
+    support::TempDir_t dir;
+    support::RoadNetwork_t net;
+    std::vector<std::unique_ptr<mpl::ImageLocation_t>> images;
+    mpl::RouteMaps_t maps;
+    MDB_position_type from{0, 0}, to{0, 0};
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(std::size_t(4) << 20);
+    RouteGrid_t()
+    {
+        const std::uint32_t n = 24;
+        for (std::uint32_t r = 0; r < n; ++r)
+            for (std::uint32_t c = 0; c < n; ++c)
+                net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 50, 400000 + static_cast<std::int32_t>(c) * 50});
+        for (std::uint32_t k = 0; k < 2 * n; ++k) {
+            support::RnRoad_t road;
+            for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+            road.roadClass = static_cast<std::uint8_t>(k % 4);
+            road.names = {"Street " + std::to_string(k)};
+            net.roads.push_back(road);
+        }
+        support::RnOptions_t options;
+        options.columns = 3;
+        std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+        support::RnEncoding_t encoding;
+        encoding.lineIds = [](std::size_t piece) {
+            return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+        };
+        for (support::RnMap_t& m : planned) {
+            support::EncodeRoadMap(net, m, encoding);
+            support::MapDesc_t d;
+            d.name = m.name;
+            d.mapId = m.number;
+            d.levels = {{0, 24}};
+            support::MapSubdiv_t s;
+            s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);
+            s.lon = static_cast<std::int32_t>((std::int64_t{m.east} + m.west) / 2);
+            s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.east} - m.west) / 2 + 2));
+            s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.north} - m.south) / 2 + 2));
+            for (const support::RnPiece_t& p : m.pieces) {
+                support::MapShape_t line;
+                line.type = 6;
+                line.netRoad = true;
+                line.label = m.roadOffsets.at(p.road);
+                line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
+                line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
+                for (std::size_t i = 1; i < p.points.size(); ++i)
+                    line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
+                s.lines.push_back(line);
+            }
+            d.subdivs.push_back(s);
+            d.raw["NET"] = m.net;
+            d.raw["NOD"] = m.nod;
+            const std::string path = dir / (d.name + ".img");
+            mpltest::WriteMapImage(path, {d});
+            images.push_back(std::make_unique<mpl::ImageLocation_t>(path, true, "", nullptr));
+            mpl::Map_t map;
+            map.Open(0x00030001, *images.back(), d.name);
+            maps.Add(map);
+        }
+        from = {(net.junctions[0].lat + 3) * 256, net.junctions[0].lon * 256};
+        to = {(net.junctions[n * n - 1].lat - 3) * 256, net.junctions[n * n - 1].lon * 256};
+    }
+};
+
+RouteGrid_t& Grid()
+{
+    static RouteGrid_t grid;
+    return grid;
+}
+
+int RouteGridSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*,
+                    const MDB_rte_cfg_type*, std::uintptr_t user)
+{
+    auto* it = reinterpret_cast<std::map<std::uint32_t, mpl::Map_t>::const_iterator*>(user);
+    if (first) *it = Grid().maps.Maps().begin();
+    if (*it == Grid().maps.Maps().end()) return 1;
+    const mpl::Map_t& map = (*it)->second;
+    ++*it;
+    entry->own = 1;
+    entry->location = map.Record()->location;
+    entry->code_page = map.GetCodePage();
+    std::memcpy(entry->name, map.Record()->name, sizeof map.Record()->name);
+    entry->info = const_cast<mpl::Map_t&>(map).MapInfo();
+    return 0;
+}
+
+std::size_t RouteLibrary()
+{
+    RouteGrid_t& g = Grid();
+    MDB_rte_cfg_type cfg;
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(g.maps, g.from, g.to, cfg, 200);
+    if (answer.outcome != mpl::RouteOutcome_t::kRoute) std::abort();
+    return answer.route.nodes.size();
+}
+
+std::size_t RouteBare()
+{
+    RouteGrid_t& g = Grid();
+    MDB_rte_cfg_type cfg;
+    // The library zero-fills a fresh buffer for each attempt; so does the bare side.
+    std::vector<std::uint8_t> buffer(std::size_t(512) * 1024, 0);
+    std::map<std::uint32_t, mpl::Map_t>::const_iterator it;
+    MDB_route_req_type req;
+    req.start = g.from;
+    req.end = g.to;
+    req.search_radius = 200;
+    req.work_buffer = buffer.data();
+    req.work_size = static_cast<std::uint32_t>(buffer.size());
+    req.cfg = &cfg;
+    req.map_supply = RouteGridSupply;
+    req.user_data = reinterpret_cast<std::uintptr_t>(&it);
+    if (MDB_calc_route(&req) != MDB_OK) std::abort();
+    return req.result->rec_count;
+}
+
 void BM_OpenCatalogue_Library(benchmark::State& state)
 {
     for (auto _ : state) OpenAllLibrary();
@@ -260,6 +381,18 @@ void BM_StreetSearch_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_StreetSearch_Engine)->Unit(benchmark::kMicrosecond);
 
+void BM_RouteLeg_Library(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteLibrary());
+}
+BENCHMARK(BM_RouteLeg_Library)->Unit(benchmark::kMicrosecond);
+
+void BM_RouteLeg_Engine(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteBare());
+}
+BENCHMARK(BM_RouteLeg_Engine)->Unit(benchmark::kMicrosecond);
+
 // Median time of one call, the two sides interleaved so that both see the same machine.
 std::pair<double, double> Interleaved(const std::function<void()>& library, const std::function<void()>& engine)
 {
@@ -291,6 +424,7 @@ int main(int argc, char** argv)
     Products();  // the catalogue and the search index are written before any timing
     Index();
     if (StreetsLibrary() != StreetsBare() || StreetsLibrary() == 0) std::abort();
+    if (RouteLibrary() < RouteBare() + 2) std::abort();
     benchmark::RunSpecifiedBenchmarks();
     SearchMaps_t& s = Search();
     Report("open every map of 50 products", Interleaved(OpenAllLibrary, OpenAllBare));
@@ -300,6 +434,8 @@ int main(int argc, char** argv)
     Report("street searches (10 prefixes, 50 hits each)",
            Interleaved([] { benchmark::DoNotOptimize(StreetsLibrary()); },
                        [] { benchmark::DoNotOptimize(StreetsBare()); }));
+    Report("a route leg over three maps with its conversion",
+           Interleaved([] { benchmark::DoNotOptimize(RouteLibrary()); }, [] { benchmark::DoNotOptimize(RouteBare()); }));
     benchmark::Shutdown();
     return 0;
 }
