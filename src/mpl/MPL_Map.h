@@ -131,6 +131,9 @@ public:
                            int n);
     bool HasLineTypes();
     bool HasPointTypes();
+    // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
+    // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
+    std::string SignText(std::uint32_t entry);
     // The text of a label by its id (cached), and the label of a point.
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);

@@ -1,6 +1,9 @@
 #include "mpl/MPL_RoadSign.h"
 
 #include "glo/GLO_Exception.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mpl/MPL_LabelUtils.h"
+#include "mpl/MPL_Map.h"
 #include "win/WIN_Resource.h"
 
 namespace mpl {
@@ -56,6 +59,16 @@ std::string SignNumberText(std::uint32_t coded)
         text += kDigits[digit];
     }
     return text.empty() ? "0" : text;
+}
+
+std::string Map_t::SignText(std::uint32_t entry)
+{
+    char text[151] = {};
+    ThrowOnMdbError(MDB_get_sign_text(&record_, entry, text, sizeof text), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+    AssertOpen(__LINE__);
+    const std::uint8_t kind = SignEntryKind(entry);
+    if (kind >= 2 && kind <= 5) LabelToUiText(&record_, text);
+    return text;
 }
 
 RoadSign_t::RoadSign_t(std::vector<Entry_t> entries, std::uint16_t roadLineType)

@@ -105,3 +105,27 @@ TEST(MplRoadSign, TemplateChoice)
 }
 
 } // namespace
+
+#include "MPL_TestMaps.h"
+#include "mpl/MPL_Map.h"
+#include "support/SUP_MapSamples.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TEST(MplRoadSign, NumberEntriesReadThroughAMap)
+{
+    support::TempDir_t dir;
+    const support::MapDesc_t desc = support::SmallSampleMap();
+    mpltest::WriteMapImage(dir / "00000009.img", {desc});
+    mpl::Map_t map;
+    map.Open(0x00090001, mpl::ImageLocation_t(dir / "00000009.img", true, "", nullptr), desc.name);
+    EXPECT_EQ(map.SignText(0), "0");
+    EXPECT_EQ(map.SignText(0x12A), "12A") << "three 4-bit places 1, 2 and 10";
+    EXPECT_EQ(map.SignText(0x3FFFFF), "3FFFFF");
+    EXPECT_THROW(map.SignText(6u << 23), mpl::MdbException_t) << "kind 6 does not occur";
+    mpl::Map_t closed;
+    EXPECT_THROW(closed.SignText(0), glo::Exception_t);
+}
+
+} // namespace
