@@ -98,12 +98,65 @@ PostalCodeFilter_t::PostalCodeFilter_t(CscDirectoryIntf_t& directory, const std:
     SetFound();
 }
 
+CountryFilter_t::CountryFilter_t(CscDirectoryIntf_t& directory, const std::string& country)
+{
+    if (country.empty()) return;
+    for (const CscDirectoryIntf_t::PlaceRecord_t& r : directory.Countries()) {
+        if (!directory.SameName(country, r.name)) continue;
+        CscFilterInfo_t key;
+        key.kind = CscFilterInfo_t::kCountry;
+        key.countryId = r.placeId;
+        AddToGroup(key, r.map);
+    }
+    SetFound();
+}
+
+StateFilter_t::StateFilter_t(CscDirectoryIntf_t& directory, const std::string& state, const std::string& country)
+{
+    if (state.empty()) return;
+    for (const CscDirectoryIntf_t::PlaceRecord_t& r : directory.Regions()) {
+        if (!directory.SameName(state, r.name)) continue;
+        if (!country.empty() && !directory.SameName(country, r.countryName)) continue;
+        CscFilterInfo_t key;
+        key.kind = CscFilterInfo_t::kState;
+        key.placeId = r.placeId;
+        key.countryId = r.countryId;
+        AddToGroup(key, r.map);
+    }
+    SetFound();
+}
+
+CscFilter_t MakeCscFilter(CscDirectoryIntf_t& directory, const std::string& postalCode, const std::string& city,
+                          const std::string& state, const std::string& country)
+{
+    // A postal code counts only with its country.
+    if (!postalCode.empty() && !country.empty()) {
+        const PostalCodeFilter_t filter(directory, postalCode, country,
+                                        MakeCscFilter(directory, std::string(), city, state, country));
+        if (filter.IsFound()) return filter;
+    }
+    if (!city.empty()) {
+        const CityFilter_t filter(directory, city, MakeCscFilter(directory, std::string(), std::string(), state, country));
+        if (filter.IsFound()) return filter;
+    }
+    if (!state.empty()) {
+        const StateFilter_t filter(directory, state, country);
+        if (filter.IsFound()) return filter;
+    }
+    if (!country.empty()) {
+        const CountryFilter_t filter(directory, country);
+        if (filter.IsFound()) return filter;
+    }
+    return CscFilter_t();
+}
+
 } // namespace mpl
 
 // --- the search index through the engine
 
 #include "mapengine/search/MDB_Mdr.h"
 #include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/core/MDB_Srt.h"
 #include "mpl/MPL_Exception.h"
 #include "pal/PAL_CodePage.h"
 
@@ -232,6 +285,62 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> MapDirectory_t::SearchPosta
     }
     ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
     return runs;
+}
+
+std::string MapDirectory_t::RefText(std::uint32_t map, std::uint32_t ref)
+{
+    char text[256] = {};
+    if (MDB_mdr_ref_text(&mdr_->mdr, map, ref, text, sizeof text) != MDB_OK) return std::string();
+    return pal::ToUtf8(codePage_, text);
+}
+
+std::vector<CscDirectoryIntf_t::PlaceRecord_t> MapDirectory_t::Countries()
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    std::vector<PlaceRecord_t> records;
+    for (std::uint32_t i = 1; i <= mdr->sec[14].count; ++i) {
+        MDB_mdr_place_rec_type rec;
+        ThrowOnMdbError(MDB_mdr_get_country(mdr, &rec, i), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+        std::uint32_t ref = 0;
+        ThrowOnMdbError(MDB_mdr_country_by_index(mdr, rec.map, rec.index, &ref), __FILE__, __LINE__,
+                        MdbCheck_t::kStrict, 0);
+        PlaceRecord_t r;
+        r.map = rec.map;
+        r.placeId = ref;
+        r.name = RefText(rec.map, ref);
+        r.countryId = ref;
+        r.countryName = r.name;
+        records.push_back(r);
+    }
+    return records;
+}
+
+std::vector<CscDirectoryIntf_t::PlaceRecord_t> MapDirectory_t::Regions()
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    std::vector<PlaceRecord_t> records;
+    for (std::uint32_t i = 1; i <= mdr->sec[13].count; ++i) {
+        MDB_mdr_place_rec_type rec;
+        ThrowOnMdbError(MDB_mdr_get_region(mdr, &rec, i), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+        std::uint32_t region = 0, country = 0;
+        ThrowOnMdbError(MDB_mdr_region_by_index(mdr, rec.map, rec.index, &region, &country), __FILE__, __LINE__,
+                        MdbCheck_t::kStrict, 0);
+        PlaceRecord_t r;
+        r.map = rec.map;
+        r.placeId = region;
+        r.name = RefText(rec.map, region);
+        r.countryId = country;
+        r.countryName = RefText(rec.map, country);
+        records.push_back(r);
+    }
+    return records;
+}
+
+bool MapDirectory_t::SameName(const std::string& a, const std::string& b)
+{
+    const std::string x = pal::FromUtf8(codePage_, a), y = pal::FromUtf8(codePage_, b);
+    if (x.size() != y.size()) return false;
+    return MDB_srt_strncmp(MDB_mdr_srt(&mdr_->mdr), x.c_str(), y.c_str(), static_cast<int>(x.size()), 0) == 0;
 }
 
 std::uint32_t MapDirectory_t::PostalCodeMapNumber(std::uint32_t record)

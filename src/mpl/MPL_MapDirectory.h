@@ -48,6 +48,20 @@ public:
     virtual std::vector<std::pair<std::uint32_t, std::uint32_t>> SearchPostalCodes(const std::string& code,
                                                                                  const MapNumberSet_t& maps) = 0;
     virtual std::uint32_t PostalCodeMapNumber(std::uint32_t record) = 0;
+
+    // The directory's plain country and region lists: each record's map number, its place id
+    // (the same for the same place in every map) and its name; a region also names its country.
+    struct PlaceRecord_t {
+        std::uint32_t map = 0;
+        std::uint32_t placeId = 0;
+        std::string name;
+        std::uint32_t countryId = 0;
+        std::string countryName;
+    };
+    virtual std::vector<PlaceRecord_t> Countries() = 0;
+    virtual std::vector<PlaceRecord_t> Regions() = 0;
+    // Whether two names are the same in the directory's sort order (case and accents aside).
+    virtual bool SameName(const std::string& a, const std::string& b) = 0;
 };
 
 class CscFilter_t {
@@ -91,6 +105,24 @@ public:
                        const CscFilter_t& enclosing);
 };
 
+// The countries of that name: one group per country with the maps that list it.
+class CountryFilter_t : public CscFilter_t {
+public:
+    CountryFilter_t(CscDirectoryIntf_t& directory, const std::string& country);
+};
+
+// The states (regions) of that name, within the named country when one is given: one group per
+// state and country.
+class StateFilter_t : public CscFilter_t {
+public:
+    StateFilter_t(CscDirectoryIntf_t& directory, const std::string& state, const std::string& country);
+};
+
+// The filter of the most precise place named: postal code (with a country), else city, else
+// state, else country; an empty filter (not found) when none names anything found.
+CscFilter_t MakeCscFilter(CscDirectoryIntf_t& directory, const std::string& postalCode, const std::string& city,
+                          const std::string& state, const std::string& country);
+
 struct MDB_mdr_type_holder_t;
 
 // A product's search index opened through an image location: its name searches, and the reads
@@ -124,8 +156,12 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> SearchPostalCodes(const std::string& code,
                                                                          const MapNumberSet_t& maps) override;
     std::uint32_t PostalCodeMapNumber(std::uint32_t record) override;
+    std::vector<PlaceRecord_t> Countries() override;
+    std::vector<PlaceRecord_t> Regions() override;
+    bool SameName(const std::string& a, const std::string& b) override;
 
 private:
+    std::string RefText(std::uint32_t map, std::uint32_t ref);
     std::unique_ptr<MDB_mdr_type_holder_t> mdr_;
     std::uint32_t codePage_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 namespace {
@@ -46,7 +47,73 @@ public:
         return codes[code];
     }
     std::uint32_t PostalCodeMapNumber(std::uint32_t record) override { return record % 10; }
+    std::vector<PlaceRecord_t> countries, regions;
+    std::vector<PlaceRecord_t> Countries() override { return countries; }
+    std::vector<PlaceRecord_t> Regions() override { return regions; }
+    bool SameName(const std::string& a, const std::string& b) override
+    {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
 };
+
+// Country 100 "Velmoria" in maps 1-3, country 200 "Ostmark" in maps 4-6; a state "Hill" in both
+// countries, in two maps of Velmoria.
+MdDirectory_t MdPlaces()
+{
+    MdDirectory_t d;
+    for (std::uint32_t m = 1; m <= 6; ++m) d.countries.push_back({m, m <= 3 ? 100u : 200u, m <= 3 ? "Velmoria" : "Ostmark", 0, ""});
+    d.regions = {{1, 7, "Hill", 100, "Velmoria"}, {2, 7, "Hill", 100, "Velmoria"}, {5, 8, "Hill", 200, "Ostmark"},
+                 {3, 9, "Dale", 100, "Velmoria"}};
+    return d;
+}
+
+TEST(MplCscFilter, StatesCountriesAndTheChoiceOfFilter)
+{
+    MdDirectory_t directory = MdPlaces();
+    const mpl::CscFilter_t none = mpl::MakeCscFilter(directory, "", "", "", "");
+    EXPECT_FALSE(none.IsFound());
+    EXPECT_EQ(none.Kind(), 0u);
+    EXPECT_EQ(none.Size(), 0u);
+
+    const mpl::CscFilter_t hills = mpl::MakeCscFilter(directory, "", "", "hill", "");
+    ASSERT_EQ(hills.Size(), 2u) << "the same name in two countries";
+    EXPECT_EQ(hills.Kind(), CscFilterInfo_t::kState);
+    EXPECT_EQ(hills.begin()->maps, (MapNumberSet_t{1, 2})) << "one state found in two maps: one group";
+    EXPECT_EQ(std::next(hills.begin())->maps, (MapNumberSet_t{5}));
+    const mpl::CscFilter_t hill = mpl::MakeCscFilter(directory, "", "", "Hill", "Ostmark");
+    ASSERT_EQ(hill.Size(), 1u);
+    EXPECT_EQ(hill.begin()->countryId, 200u);
+
+    const mpl::CscFilter_t country = mpl::MakeCscFilter(directory, "", "", "", "Velmoria");
+    ASSERT_EQ(country.Size(), 1u);
+    EXPECT_EQ(country.Kind(), CscFilterInfo_t::kCountry);
+    EXPECT_EQ(country.begin()->maps, (MapNumberSet_t{1, 2, 3}));
+    // A state that matches nothing falls back to the country.
+    EXPECT_EQ(mpl::MakeCscFilter(directory, "", "", "Mountain", "Velmoria").Kind(), CscFilterInfo_t::kCountry);
+
+    // A postal code without a country is no filter: the city is tried next, within the state.
+    directory.cities["Vaduz"] = {13};
+    directory.runs[13] = {13, 1};
+    directory.codes["9490"] = {{1, 1}};
+    directory.searchedIn.clear();
+    const mpl::CscFilter_t city = mpl::MakeCscFilter(directory, "9490", "Vaduz", "Dale", "");
+    EXPECT_EQ(city.Kind(), CscFilterInfo_t::kCity);
+    EXPECT_EQ(directory.searchedIn, std::vector<MapNumberSet_t>{(MapNumberSet_t{3})}) << "the cities of Dale's map";
+    // A city in a country that matches nothing is searched over all maps.
+    directory.searchedIn.clear();
+    EXPECT_EQ(mpl::MakeCscFilter(directory, "", "Vaduz", "", "Atlantis").Kind(), CscFilterInfo_t::kCity);
+    EXPECT_EQ(directory.searchedIn, std::vector<MapNumberSet_t>{(MapNumberSet_t{1, 2, 3, 4, 5, 6})});
+    // With a country the postal code comes first, within the country's maps.
+    directory.searchedIn.clear();
+    const mpl::CscFilter_t postal = mpl::MakeCscFilter(directory, "9490", "", "", "Velmoria");
+    EXPECT_EQ(postal.Kind(), CscFilterInfo_t::kCountry) << "the postal code's group under the country's key";
+    EXPECT_EQ(postal.begin()->maps, (MapNumberSet_t{1}));
+    EXPECT_EQ(directory.searchedIn, std::vector<MapNumberSet_t>{(MapNumberSet_t{1, 2, 3})});
+}
 
 TEST(MplCscFilter, GroupsAndRestriction)
 {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -159,6 +160,15 @@ TEST_F(MplRealProduct, CitySearchStreetSearchAndPlaceFilters)
     // joins one group.
     const mpl::PostalCodeFilter_t postal(directory, "94", "Liechtenstein", mpl::CscFilter_t());
     ASSERT_TRUE(postal.IsFound());
+    // The extract names no country: velmor-mapgen gives every map the one country of its index.
+    const std::vector<mpl::CscDirectoryIntf_t::PlaceRecord_t> countries = directory.Countries();
+    ASSERT_EQ(countries.size(), 4u);
+    std::string upper = countries[0].name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const mpl::CscFilter_t country = mpl::MakeCscFilter(directory, "", "", "", upper);
+    ASSERT_TRUE(country.IsFound());
+    EXPECT_EQ(country.Kind(), mpl::CscFilterInfo_t::kCountry);
+    EXPECT_EQ(country.begin()->maps, (mpl::MapNumberSet_t{1, 2, 3, 4}));
     EXPECT_EQ(postal.Size(), 1u);
     EXPECT_EQ(postal.Kind(), 0u);
     EXPECT_FALSE(postal.begin()->maps.empty());
