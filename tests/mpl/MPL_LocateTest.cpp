@@ -252,3 +252,62 @@ TEST(MplLevelRange, ChooseLevelRange)
 }
 
 } // namespace
+
+#include "support/SUP_MapLbl.h"
+
+namespace {
+
+// A base map whose coverage areas (type 0x4A) around one position name the images 00000043 (not
+// installed), 00000041 (a map elsewhere) and 00000042 (the map that holds the position).
+TEST_F(MplLocate, TheDetailedMapOfABaseMapsCoverageAreas)
+{
+    support::LblBuilder_t lbl;
+    const std::uint32_t missing = lbl.AddLabel("00000043");
+    const std::uint32_t elsewhere = lbl.AddLabel("00000041");
+    const std::uint32_t holding = lbl.AddLabel("00000042");
+    support::MapDesc_t base;
+    base.name = "40000000";
+    base.mapId = 4000;
+    base.levels = {{0, 24}};
+    support::MapSubdiv_t s;
+    s.lat = 0x100000;
+    s.lon = 0x200000;
+    s.halfWidth = 0x4000;
+    s.halfHeight = 0x4000;
+    for (std::uint32_t label : {missing, elsewhere, holding}) {
+        support::MapShape_t area;
+        area.type = 0x4A;
+        area.label = label;
+        area.dlon = -0x1000;
+        area.dlat = -0x1000;
+        area.deltas = {{0x2000, 0}, {0, 0x2000}, {-0x2000, 0}};
+        s.areas.push_back(area);
+    }
+    base.subdivs.push_back(s);
+    const std::string lblBytes = lbl.Build();
+    base.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+    mpltest::WriteMapImage(ProductFolder() + "/40000000.img", {base});
+    support::MapDesc_t away = BoxMap("41000001", 4100, 0x300000, 0x300000);
+    support::MapDesc_t here = BoxMap("42000001", 4200, 0x0F8000, 0x1F8000);
+    mpltest::WriteMapImage(ProductFolder() + "/00000041.img", {away});
+    mpltest::WriteMapImage(ProductFolder() + "/00000042.img", {here});
+
+    mpl::Map_t baseMap;
+    baseMap.Open(kCode, mpl::FindMapImage(kCode, "40000000", "", sources), base.name);
+    const MDB_position_type position{0x100000 << 8, 0x200000 << 8};
+    const mpl::Map_t detailed = mpl::MapBoundingPolys(baseMap, position, "", 24, sources);
+    EXPECT_EQ(detailed.GetMapId(), 4200u) << "the missing image and the map elsewhere are skipped";
+
+    // A position no listed map holds: every label named in the failure.
+    std::remove((ProductFolder() + "/00000042.img").c_str());
+    try {
+        mpl::MapBoundingPolys(baseMap, position, "", 24, sources);
+        FAIL() << "no exception";
+    } catch (const mpl::MapException_t& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, 46), "Labels (3):\n00000043\n00000041\n00000042\nOpening");
+    }
+    mpl::Map_t closed;
+    EXPECT_THROW(mpl::MapBoundingPolys(closed, position, "", 24, sources), mpl::MapException_t);
+}
+
+} // namespace
