@@ -6,7 +6,7 @@
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FileBuffer.h"
-#include "dsk/DSK_FileMedia.h"
+#include "mpl/MPL_FileMedia.h"
 #include "dsk/DSK_PartitionParams.h"
 #include "dsk/DSK_PrivPartition.h"
 
@@ -79,7 +79,7 @@ private:
             total += size;
         }
         const dsk::PartitionParams_t params = dsk::PartitionParams_t::ChooseBest(sizes);
-        dsk::FileMedia_t media(plain_.path, false);
+        mpl::FileMedia_t media(plain_.path, false);
         const std::uint64_t bytes = static_cast<std::uint64_t>(params.GetSectors()) * 512;
         dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(static_cast<std::uint32_t>(bytes + bytes / 32 + 65536)));
         dsk::Partition_t& partition = disk.CreatePartition("BENCH", {params.totalBlocks, params.exponent});
@@ -101,7 +101,7 @@ private:
 
     void Describe(Image_t& image)
     {
-        dsk::FileMedia_t media(image.path, true);
+        mpl::FileMedia_t media(image.path, true);
         dsk::Disk_t disk(media, 8);
         dsk::PrivPartition_t& partition = disk.GetPrivPartition(0);
         const std::uint64_t base = static_cast<std::uint64_t>(partition.GetFirstSector()) * 512;
@@ -172,7 +172,7 @@ void ImageSequential(benchmark::State& state, const Image_t& image)
 {
     std::vector<std::uint8_t> buffer(kChunk);
     for (auto _ : state) {
-        dsk::FileMedia_t media(image.path, true);
+        mpl::FileMedia_t media(image.path, true);
         dsk::Disk_t disk(media, kCache);
         dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
         for (const std::string& name : image.names) {
@@ -217,7 +217,7 @@ void ImageRandom(benchmark::State& state, const Image_t& image)
     const auto reads = RandomReads(image);
     std::vector<std::uint8_t> buffer(kRandomRead);
     for (auto _ : state) {
-        dsk::FileMedia_t media(image.path, true);
+        mpl::FileMedia_t media(image.path, true);
         dsk::Disk_t disk(media, kCache);
         dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
         std::vector<std::unique_ptr<dsk::File_t>> files;

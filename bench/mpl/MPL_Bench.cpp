@@ -1,11 +1,21 @@
 // Map product library against the bare engine, in the same run: opening every map of a
-// 50-product catalogue, and walking every point, line and area of a map through the search
-// iterators. Goal: the library adds at most 10 % to the engine's time.
+// 50-product catalogue, walking every point, line and area of a map through the search
+// iterators, street searches over a product's search index, and a route leg over a street grid
+// of three maps (the library's calculation with its conversion and texts against the engine's
+// calculation alone). Goal: the library adds at most 10 % to the engine's time.
 
 #include "MPL_TestMaps.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/search/MDB_Mdr.h"
+#include "mapengine/search/MDB_MdrSearch.h"
 #include "mpl/MPL_Map.h"
+#include "mapengine/routing/MDB_RouteCalc.h"
+#include "mpl/MPL_MapDirectory.h"
+#include "mpl/MPL_RouteMaps.h"
+#include "support/SUP_RoadNetwork.h"
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
 #include "support/SUP_MapSamples.h"
 #include "support/TestSupport.h"
 
@@ -13,9 +23,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -125,6 +137,210 @@ SearchMaps_t& Search()
     return maps;
 }
 
+// A search index of 2,000 cities and 30,000 streets over 16 maps, in an image on disk.
+struct SearchIndex_t {
+    support::TempDir_t dir;
+    std::unique_ptr<mpl::ImageLocation_t> image;
+    std::unique_ptr<mpl::MapDirectory_t> directory;
+    MDB_mdr_type bare;
+    std::vector<std::string> prefixes;
+    SearchIndex_t()
+    {
+        std::mt19937 rng(17);
+        const char* syll[] = {"ba", "ka", "ri", "lo", "me", "tu", "sch", "an", "ber", "gi", "wa", "ld", "en", "dorf"};
+        auto word = [&](int parts) {
+            std::string w;
+            for (int i = 0; i < parts; ++i) w += syll[rng() % 14];
+            w[0] = static_cast<char>(w[0] - 'a' + 'A');
+            return w;
+        };
+        support::SearchIndexSpec_t layout;
+        for (std::uint32_t m = 1; m <= 16; ++m) {
+            layout.mapIds.push_back(1000 + m);
+            layout.countries.push_back({"Velmoria", m, 1});
+        }
+        std::vector<std::uint16_t> perMap(17, 0);
+        for (int i = 0; i < 2000; ++i) {
+            const std::uint32_t m = 1 + static_cast<std::uint32_t>(i % 16);
+            layout.cities.push_back({word(3), m, ++perMap[m], 0, 1, 0});
+        }
+        for (int i = 0; i < 30000; ++i) {
+            const auto city = static_cast<std::int32_t>(rng() % 2000);
+            layout.streets.push_back({word(2 + static_cast<int>(rng() % 2)) + "weg",
+                                    layout.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
+        }
+        layout.srt = support::BuildSrt({support::LatinSrtSection()});
+        const support::Bytes_t mdr = support::BuildSearchIndex(layout);
+        support::WriteImage(dir / "SEARCH.img", {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())},
+                                                 {"SEARCH.SRT", layout.srt}});
+        image = std::make_unique<mpl::ImageLocation_t>(dir / "SEARCH.img", true, "", nullptr);
+        directory = std::make_unique<mpl::MapDirectory_t>(*image, "SEARCH");
+        MDB_mdr_init(&bare);
+        if (MDB_mdr_open(&bare, "SEARCH", "SEARCH", image->EngineLocation()) != MDB_OK) std::abort();
+        for (const char* p : {"Ba", "Kari", "Lo", "Mesch", "Tu", "Anber", "Gi", "Wald", "Enka", "Dorf"}) prefixes.push_back(p);
+    }
+    ~SearchIndex_t() { MDB_mdr_close(&bare); }
+};
+
+SearchIndex_t& Index()
+{
+    static SearchIndex_t index;
+    return index;
+}
+
+constexpr std::size_t kStreetHits = 50;
+
+std::size_t StreetsLibrary()
+{
+    SearchIndex_t& ix = Index();
+    std::size_t n = 0;
+    for (const std::string& p : ix.prefixes) n += ix.directory->FindStreets(p, kStreetHits).size();
+    return n;
+}
+
+std::size_t StreetsBare()
+{
+    SearchIndex_t& ix = Index();
+    std::size_t n = 0;
+    for (const std::string& p : ix.prefixes) {
+        char name[256], region[128], country[128];
+        MDB_mdr_search_type ws;
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.country_name = country;
+        ws.country_name_length = sizeof country;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        std::size_t hits = 0;
+        for (int st = MDB_mdr_street_first(&ix.bare, p.c_str(), &ws, 0); st == MDB_OK && hits < kStreetHits;
+             st = MDB_mdr_street_next(&ix.bare, &ws)) {
+            std::uint32_t id = 0;
+            MDB_mdr_get_map_id(&ix.bare, ws.map, &id);
+            benchmark::DoNotOptimize(std::string(name));
+            ++hits;
+        }
+        n += hits;
+    }
+    return n;
+}
+
+// A street grid of 24 x 24 junctions cut into three maps, written as images.
+struct RouteGrid_t {
+    support::TempDir_t dir;
+    support::RoadNetwork_t net;
+    std::vector<std::unique_ptr<mpl::ImageLocation_t>> images;
+    mpl::RouteMaps_t maps;
+    MDB_position_type from{0, 0}, to{0, 0};
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(std::size_t(4) << 20);
+    RouteGrid_t()
+    {
+        const std::uint32_t n = 24;
+        for (std::uint32_t r = 0; r < n; ++r)
+            for (std::uint32_t c = 0; c < n; ++c)
+                net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 50, 400000 + static_cast<std::int32_t>(c) * 50});
+        for (std::uint32_t k = 0; k < 2 * n; ++k) {
+            support::RnRoad_t road;
+            for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+            road.roadClass = static_cast<std::uint8_t>(k % 4);
+            road.names = {"Street " + std::to_string(k)};
+            net.roads.push_back(road);
+        }
+        support::RnOptions_t options;
+        options.columns = 3;
+        std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+        support::RnEncoding_t encoding;
+        encoding.lineIds = [](std::size_t piece) {
+            return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+        };
+        for (support::RnMap_t& m : planned) {
+            support::EncodeRoadMap(net, m, encoding);
+            support::MapDesc_t d;
+            d.name = m.name;
+            d.mapId = m.number;
+            d.levels = {{0, 24}};
+            support::MapSubdiv_t s;
+            s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);
+            s.lon = static_cast<std::int32_t>((std::int64_t{m.east} + m.west) / 2);
+            s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.east} - m.west) / 2 + 2));
+            s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.north} - m.south) / 2 + 2));
+            for (const support::RnPiece_t& p : m.pieces) {
+                support::MapShape_t line;
+                line.type = 6;
+                line.netRoad = true;
+                line.label = m.roadOffsets.at(p.road);
+                line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
+                line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
+                for (std::size_t i = 1; i < p.points.size(); ++i)
+                    line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
+                s.lines.push_back(line);
+            }
+            d.subdivs.push_back(s);
+            d.raw["NET"] = m.net;
+            d.raw["NOD"] = m.nod;
+            const std::string path = dir / (d.name + ".img");
+            mpltest::WriteMapImage(path, {d});
+            images.push_back(std::make_unique<mpl::ImageLocation_t>(path, true, "", nullptr));
+            mpl::Map_t map;
+            map.Open(0x00030001, *images.back(), d.name);
+            maps.Add(map);
+        }
+        from = {(net.junctions[0].lat + 3) * 256, net.junctions[0].lon * 256};
+        to = {(net.junctions[n * n - 1].lat - 3) * 256, net.junctions[n * n - 1].lon * 256};
+    }
+};
+
+RouteGrid_t& Grid()
+{
+    static RouteGrid_t grid;
+    return grid;
+}
+
+int RouteGridSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*,
+                    const MDB_rte_cfg_type*, std::uintptr_t user)
+{
+    auto* it = reinterpret_cast<std::map<std::uint32_t, mpl::Map_t>::const_iterator*>(user);
+    if (first) *it = Grid().maps.Maps().begin();
+    if (*it == Grid().maps.Maps().end()) return 1;
+    const mpl::Map_t& map = (*it)->second;
+    ++*it;
+    entry->own = 1;
+    entry->location = map.Record()->location;
+    entry->code_page = map.GetCodePage();
+    std::memcpy(entry->name, map.Record()->name, sizeof map.Record()->name);
+    entry->info = const_cast<mpl::Map_t&>(map).MapInfo();
+    return 0;
+}
+
+std::size_t RouteLibrary()
+{
+    RouteGrid_t& g = Grid();
+    MDB_rte_cfg_type cfg;
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(g.maps, g.from, g.to, cfg, 200);
+    if (answer.outcome != mpl::RouteOutcome_t::kRoute) std::abort();
+    return answer.route.nodes.size();
+}
+
+std::size_t RouteBare()
+{
+    RouteGrid_t& g = Grid();
+    MDB_rte_cfg_type cfg;
+    // The library zero-fills a fresh buffer for each attempt; so does the bare side.
+    std::vector<std::uint8_t> buffer(std::size_t(512) * 1024, 0);
+    std::map<std::uint32_t, mpl::Map_t>::const_iterator it;
+    MDB_route_req_type req;
+    req.start = g.from;
+    req.end = g.to;
+    req.search_radius = 200;
+    req.work_buffer = buffer.data();
+    req.work_size = static_cast<std::uint32_t>(buffer.size());
+    req.cfg = &cfg;
+    req.map_supply = RouteGridSupply;
+    req.user_data = reinterpret_cast<std::uintptr_t>(&it);
+    if (MDB_calc_route(&req) != MDB_OK) std::abort();
+    return req.result->rec_count;
+}
+
 void BM_OpenCatalogue_Library(benchmark::State& state)
 {
     for (auto _ : state) OpenAllLibrary();
@@ -152,6 +368,30 @@ void BM_WalkMap_Engine(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(WalkBare(&s.bare, s.bare.box));
 }
 BENCHMARK(BM_WalkMap_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_StreetSearch_Directory(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(StreetsLibrary());
+}
+BENCHMARK(BM_StreetSearch_Directory)->Unit(benchmark::kMicrosecond);
+
+void BM_StreetSearch_Engine(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(StreetsBare());
+}
+BENCHMARK(BM_StreetSearch_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_RouteLeg_Library(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteLibrary());
+}
+BENCHMARK(BM_RouteLeg_Library)->Unit(benchmark::kMicrosecond);
+
+void BM_RouteLeg_Engine(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteBare());
+}
+BENCHMARK(BM_RouteLeg_Engine)->Unit(benchmark::kMicrosecond);
 
 // Median time of one call, the two sides interleaved so that both see the same machine.
 std::pair<double, double> Interleaved(const std::function<void()>& library, const std::function<void()>& engine)
@@ -181,13 +421,21 @@ void Report(const char* what, const std::pair<double, double>& t)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Products();  // the catalogue is written before any timing
+    Products();  // the catalogue and the search index are written before any timing
+    Index();
+    if (StreetsLibrary() != StreetsBare() || StreetsLibrary() == 0) std::abort();
+    if (RouteLibrary() < RouteBare() + 2) std::abort();
     benchmark::RunSpecifiedBenchmarks();
     SearchMaps_t& s = Search();
     Report("open every map of 50 products", Interleaved(OpenAllLibrary, OpenAllBare));
     Report("walk points, lines and areas of one map",
            Interleaved([&] { benchmark::DoNotOptimize(WalkLibrary(s.map, s.all)); },
                        [&] { benchmark::DoNotOptimize(WalkBare(&s.bare, s.bare.box)); }));
+    Report("street searches (10 prefixes, 50 hits each)",
+           Interleaved([] { benchmark::DoNotOptimize(StreetsLibrary()); },
+                       [] { benchmark::DoNotOptimize(StreetsBare()); }));
+    Report("a route leg over three maps with its conversion",
+           Interleaved([] { benchmark::DoNotOptimize(RouteLibrary()); }, [] { benchmark::DoNotOptimize(RouteBare()); }));
     benchmark::Shutdown();
     return 0;
 }

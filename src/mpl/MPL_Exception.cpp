@@ -19,6 +19,11 @@ void Exception_t::AppendContext(const std::string& label, const std::string& val
     SetMessage(std::string(what()) + label + ": " + value + "\n");
 }
 
+void Exception_t::AppendMessage(const std::string& text)
+{
+    SetMessage(std::string(what()) + text);
+}
+
 MdbException_t::MdbException_t(const char* sourceFile, unsigned line, int status, const std::string& context)
     : MdbException_t(sourceFile, line, status, context + "Error code: " + std::to_string(status) + "\n", true)
 {

@@ -16,6 +16,8 @@ public:
 
     // Catchers that know more append it ("label: value" and a line break) and throw on.
     void AppendContext(const std::string& label, const std::string& value);
+    // Appends the text as it stands.
+    void AppendMessage(const std::string& text);
 
 protected:
     Exception_t(const char* sourceFile, unsigned line, std::string message, std::string detail);

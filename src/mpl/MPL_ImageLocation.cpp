@@ -7,8 +7,9 @@
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FileBuffer.h"
-#include "dsk/DSK_FileMedia.h"
 #include "dsk/DSK_Partition.h"
+#include "mpl/MPL_Exception.h"
+#include "mpl/MPL_FileMedia.h"
 #include "thr/THR_Event.h"
 
 #include <atomic>
@@ -40,7 +41,7 @@ public:
     Image_t(const std::string& path, bool readOnly, const std::string& promptText, const thr::Event_t* cancel,
             std::uint32_t diskOption)
         : cancel_(cancel ? new thr::Event_t(cancel->Duplicate()) : nullptr),
-          media_(new dsk::FileMedia_t(path, readOnly, promptText, GetMediaPrompter(), cancel_.get())),
+          media_(new mpl::FileMedia_t(path, readOnly, promptText, GetMediaPrompter(), cancel_.get())),
           disk_(new dsk::Disk_t(*media_, diskOption)), root_(&disk_->GetPartition(0).GetRootDirectory())
     {
     }
@@ -73,7 +74,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::unique_ptr<thr::Event_t> cancel_;
-    glo::SmartPtr_t<dsk::FileMedia_t> media_;
+    glo::SmartPtr_t<mpl::FileMedia_t> media_;
     glo::SmartPtr_t<dsk::Disk_t> disk_;
     dsk::Directory_t* root_;
 };
@@ -191,10 +192,48 @@ const std::vector<std::string>& ImageLocation_t::MapNames() const
             for (const std::string& n : names) seen = seen || n == stem;
             if (!seen) names.push_back(stem);
         }
+        if (names.empty())
+            throw MapException_t(__FILE__, __LINE__, "No maps found in image.\nImage: " + GetPath() + "\n");
         if (!containers_.IsSet()) containers_.Assign(containers);
         maps_.Assign(names);
     }
     return maps_.Get();
+}
+
+namespace {
+
+std::vector<std::string> MplNamesWith(const std::vector<std::string>& files, const char* part)
+{
+    std::vector<std::string> names;
+    for (const std::string& file : files) {
+        const std::string stem = MplStemOf(file);
+        if (!stem.empty() && file.find(part) != std::string::npos) names.push_back(stem);
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> ImageLocation_t::MdrNames() const
+{
+    return MplNamesWith(FileNames(), ".MDR");
+}
+
+std::vector<std::string> ImageLocation_t::SrtNames() const
+{
+    return MplNamesWith(FileNames(), ".SRT");
+}
+
+LevelRange_t ChooseLevelRange(std::uint8_t r, const LevelRange_t& c, const LevelRange_t& b)
+{
+    const bool inC = c.low <= r && r <= c.high;
+    const bool inB = b.low <= r && r <= b.high;
+    if (inC != inB) return inC ? c : b;
+    if (inC) return b.high > c.high ? b : c;
+    const bool cBelow = r > c.high, bBelow = r > b.high;
+    if (cBelow && bBelow) return b.high > c.high ? b : c;
+    if (!cBelow && !bBelow) return c.low < b.low ? c : b;
+    return cBelow ? b : c;
 }
 
 MDB_map_location ImageLocation_t::EngineLocation() const

@@ -4,8 +4,10 @@
 // partition holding the map files, served to the map engine as the image its file services
 // read from; and the process-wide prompter that asks for a removed medium.
 
+#include "geo/GEO_Box.h"
 #include "glo/GLO_Optional.h"
 #include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
 #include <locale>
@@ -30,6 +32,15 @@ dsk::MediaPrompterIntf_t* GetMediaPrompter();
 
 // The disk option the library opens images with (the block cache size of the image disk).
 constexpr std::uint32_t kImageDiskOption = 8;
+
+// One map of an image as the position query needs it: its bounds and the range of its level
+// resolutions (from coarsest to finest bits).
+struct MapEntry_t {
+    std::string name;
+    geo::Box_t bounds;
+    std::uint8_t low = 0;
+    std::uint8_t high = 0;
+};
 
 class ImageLocation_t {
 public:
@@ -58,8 +69,15 @@ public:
     // The names of the root directory's files, in directory order.
     std::vector<std::string> FileNames() const;
     // The maps of the image: stems of the TRE files and VMP containers, in directory order,
-    // each once.
+    // each once. An image without maps throws MapException_t naming the image file.
     const std::vector<std::string>& MapNames() const;
+    // The stems of the search-index (".MDR") and sort-table (".SRT") files; may be empty.
+    std::vector<std::string> MdrNames() const;
+    std::vector<std::string> SrtNames() const;
+    // The map that covers the position best at the resolution: of the maps whose bounds hold
+    // it, the one whose level range suits the resolution best (ChooseLevelRange); the first map
+    // when none holds it. The maps' bounds are read once per location (each map opened once).
+    std::string MapAt(std::uint32_t mapKey, const MDB_position_type& position, std::uint8_t resolution) const;
 
     // What the engine's file services read through.
     MDB_map_location EngineLocation() const;
@@ -69,7 +87,18 @@ private:
     std::shared_ptr<const Image_t> image_;
     mutable glo::Optional_t<bool> containers_;
     mutable glo::Optional_t<std::vector<std::string>> maps_;
+    mutable std::vector<MapEntry_t> entries_;
 };
+
+// The better of two level ranges [low, high] for a resolution: one that holds it (of two, the
+// finer; the candidate at a tie); of two below it the finer, of two above it the coarser (the
+// best at a tie), and of one above and one below the one above.
+struct LevelRange_t {
+    std::uint8_t low = 0;
+    std::uint8_t high = 0;
+    bool operator==(const LevelRange_t& o) const noexcept { return low == o.low && high == o.high; }
+};
+LevelRange_t ChooseLevelRange(std::uint8_t resolution, const LevelRange_t& candidate, const LevelRange_t& best);
 
 // An image location with the map's code-page locale and the product it belongs to.
 struct MapLocation_t {

@@ -134,6 +134,9 @@ void InstallEngineTextServices()
     MDB_text_services_type services = MDB_text_services();
     services.label_prefix_text = &MplServicePrefix;
     services.ui_language = &MplServiceLanguage;
+    services.area_type_name = &AreaTypeName;
+    services.line_type_name = &LineTypeName;
+    services.point_type_name = &PointTypeName;
     MDB_set_text_services(services);
 }
 

@@ -26,7 +26,16 @@ std::uint32_t UiLanguageId();
 // changing its length, when the program's own code page is 1252 too; otherwise leaves it.
 void LabelToUiText(const MDB_map_type* map, char* text);
 
-// Gives the engine these services (shield and exit prefixes, the user-interface language).
+// The names of area, line and point types, for objects without a label of their own: texts of
+// the string table loaded on first use (safe from several threads) and kept for the process;
+// the table's generic name for types it does not list, and an empty text for a few line types
+// that need none. Never null. A point type hands out no prefix (null is stored into prefix).
+const char* AreaTypeName(std::uint16_t type, std::uint8_t subtype);
+const char* LineTypeName(std::uint16_t type, std::uint8_t subtype);
+const char* PointTypeName(std::uint16_t type, std::uint8_t subtype, const char** prefix);
+
+// Gives the engine these services (shield and exit prefixes, type names, the user-interface
+// language).
 void InstallEngineTextServices();
 
 } // namespace mpl

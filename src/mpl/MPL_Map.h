@@ -131,6 +131,9 @@ public:
                            int n);
     bool HasLineTypes();
     bool HasPointTypes();
+    // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
+    // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
+    std::string SignText(std::uint32_t entry);
     // The text of a label by its id (cached), and the label of a point.
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
@@ -142,6 +145,13 @@ public:
     // The elevation in metres at the position from the DEM level of the current map level;
     // empty without DEM data there.
     glo::Optional_t<double> GetElevation(const MDB_position_type& position);
+    // Widens lowest and highest (1/256 metre; reset empties them first) to the elevation range of
+    // the map's DEM levels that have tiles; false when the map has no DEM.
+    bool DemElevationRange(glo::Optional_t<std::int32_t>& lowest, glo::Optional_t<std::int32_t>& highest,
+                           bool reset);
+    // Some level holds lines of the profile types or elevation points (type 99): an elevation
+    // profile can be drawn. The map's level, rectangles and filters are left as they were.
+    bool HasProfileData();
 
     // Searches of a rectangle, each on a private copy of this map.
     using PointFirst_t = glo::GetFirst_t<Map_t, Point_t, Map_t, Criteria_t>;

@@ -5,6 +5,8 @@
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_Elevation.h"
 
+#include <algorithm>
+
 namespace mpl {
 
 bool Map_t::DemTileCount(std::uint8_t bits)
@@ -41,6 +43,71 @@ glo::Optional_t<double> Map_t::GetElevation(const MDB_position_type& position)
     if (MDB_get_elevation(&record_, &at, 1, &value) != MDB_OK) return {};
     if (value == MDB_NO_ELEVATION || value == MDB_NO_ELEVATION_1) return {};
     return value / 256.0;
+}
+
+namespace {
+
+// Feet (whole) to 1/256 metre as the engine converts its heights: about v * 78.03, the shifts
+// rounding towards minus infinity.
+std::int32_t MapDemFeetTo256ths(std::int32_t v)
+{
+    const std::int64_t t = std::int64_t(v) * 19975;
+    const std::int64_t s = t >= 0 ? 1 : -1;
+    return static_cast<std::int32_t>(((t >> 7) + s) >> 1);
+}
+
+} // namespace
+
+bool Map_t::DemElevationRange(glo::Optional_t<std::int32_t>& lowest, glo::Optional_t<std::int32_t>& highest,
+                              bool reset)
+{
+    if (reset) {
+        lowest.Reset();
+        highest.Reset();
+    }
+    if (!HasDem()) return false;
+    bool any = false;
+    std::int32_t lo = 0, hi = 0;
+    for (const MDB_dem_level_type& level : record_.dem.levels) {
+        if (level.entry_size == 0 || level.tile_cols == 0 || level.tile_rows == 0) continue;
+        if (level.min_elev == 0 && level.max_elev == 0) continue;
+        if (!any || level.min_elev < lo) lo = level.min_elev;
+        if (!any || level.max_elev > hi) hi = level.max_elev;
+        any = true;
+    }
+    if (!any) return true;
+    if (record_.dem.in_metres) {
+        lo *= 256;
+        hi *= 256;
+    } else {
+        lo = MapDemFeetTo256ths(lo);
+        hi = MapDemFeetTo256ths(hi);
+    }
+    if (lowest.IsSet() && highest.IsSet()) {
+        lowest.Assign(std::min(lowest.Get(), lo));
+        highest.Assign(std::max(highest.Get(), hi));
+    } else {
+        lowest.Assign(lo);
+        highest.Assign(hi);
+    }
+    return true;
+}
+
+bool Map_t::HasProfileData()
+{
+    AssertOpen(__LINE__);
+    MapStateSaver_t saver(*this);
+    saver.SetLineFilter(ProfileTypesCriteria());
+    TypeFilter_t elevationPoints;
+    elevationPoints.mode = 1;
+    elevationPoints.types[99] = TypeFilter_t::kAllSubtypes;
+    SetTypeFilter(ObjectKind_t::kPoints, elevationPoints);
+    const MDB_map_info_type info = MapInfo();
+    for (std::uint8_t i = 0; i < info.level_count; ++i) {
+        MDB_select_level(&record_, info.level_bits[i], 0);
+        if (HasLineTypes() || HasPointTypes()) return true;
+    }
+    return false;
 }
 
 } // namespace mpl

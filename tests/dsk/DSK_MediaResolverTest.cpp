@@ -2,7 +2,7 @@
 // prompt-and-retry of the resolver with its quiet time after an answer, and a host-file medium
 // whose medium is pulled and put back.
 #include "dsk/DSK_Exceptions.h"
-#include "dsk/DSK_FileMedia.h"
+#include "mpl/MPL_FileMedia.h"
 #include "dsk/DSK_MediaResolver.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_File.h"
@@ -318,7 +318,7 @@ TEST(DskMediaResolver, AHostFileMediumReopensItsFileWhenTheMediumIsBack)
     FakeDrive_t drive("/media/stick", true);
     FakePrompter_t prompter;
     prompter.onPrompt = [&] { support::WriteFile(path, "second!"); };
-    dsk::FileMedia_t media(path, true, "Insert %s", &prompter);
+    mpl::FileMedia_t media(path, true, "Insert %s", &prompter);
     std::uint8_t bytes[16] = {};
     ASSERT_EQ(media.Read(bytes, 5), 5u);
 
@@ -344,11 +344,11 @@ TEST(DskMediaResolver, AHostFileMediumOnAFixedDriveFailsWithItsPath)
     support::WriteFile(path, "first");
     FakeDrive_t drive("/", false);
     FakePrompter_t prompter;
-    dsk::FileMedia_t media(path, true, "Insert %s", &prompter);
-    dsk::FileMedia_t plain(path, true);
+    mpl::FileMedia_t media(path, true, "Insert %s", &prompter);
+    mpl::FileMedia_t plain(path, true);
     std::uint8_t bytes[4] = {};
     KillDescriptorOf(path, dir.Path());
-    for (dsk::FileMedia_t* m : {&media, &plain}) {
+    for (mpl::FileMedia_t* m : {&media, &plain}) {
         try {
             m->Read(bytes, sizeof bytes);
             FAIL() << "no exception";

@@ -5,7 +5,7 @@
 #include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FileBuffer.h"
-#include "dsk/DSK_FileMedia.h"
+#include "mpl/MPL_FileMedia.h"
 #include "dsk/DSK_PartitionParams.h"
 #include "dsk/DSK_PrivPartition.h"
 #include "DSK_TestImages.h"
@@ -53,7 +53,7 @@ TEST(DskTransfer, ManyFilesComeBackByteForByteFromAHostFile)
     }
     const dsk::PartitionParams_t params = dsk::PartitionParams_t::ChooseBest(sizes);
     {
-        dsk::FileMediaPtr_t media(new dsk::FileMedia_t(path, false));
+        mpl::FileMediaPtr_t media(new mpl::FileMedia_t(path, false));
         dsk::Disk_t disk(*media, 32, support::GeometryFor(params));
         dsk::Partition_t& partition = disk.CreatePartition("ROUND TRIP", {params.totalBlocks, params.exponent});
         partition.FormatForFiles(sizes);
@@ -70,7 +70,7 @@ TEST(DskTransfer, ManyFilesComeBackByteForByteFromAHostFile)
         EXPECT_EQ(partition.GetFreeBytes(), 0u);
         disk.Close();
     }
-    dsk::FileMediaPtr_t media(new dsk::FileMedia_t(path, true));
+    mpl::FileMediaPtr_t media(new mpl::FileMedia_t(path, true));
     dsk::Disk_t disk(*media, 8);
     dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
     for (const support::ImageFile_t& f : files) EXPECT_EQ(ReadFile(root, f.name), f.bytes) << f.name;
@@ -129,7 +129,7 @@ TEST(DskTransfer, WritesThatFailAreErrorsTheCallerSees)
     const std::string path = dir / "ro.img";
     support::WriteFile(path, image);
     {
-        dsk::FileMedia_t media(path, true);
+        mpl::FileMedia_t media(path, true);
         dsk::Disk_t disk(media, 8);
         dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
         EXPECT_EQ(ReadFile(root, "A.TRE"), "abc");
@@ -137,7 +137,7 @@ TEST(DskTransfer, WritesThatFailAreErrorsTheCallerSees)
         EXPECT_THROW(file.Write(Bytes("x"), 1), dsk::BadFile_t);
     }
     EXPECT_EQ(support::ReadFile(path), image);
-    EXPECT_THROW(dsk::FileMedia_t(dir / "missing.img", true), dsk::FileNotFound_t);
+    EXPECT_THROW(mpl::FileMedia_t(dir / "missing.img", true), dsk::FileNotFound_t);
     // The medium fails while the disk is closed.
     {
         MemoryMedia_t media(image);
@@ -156,7 +156,7 @@ TEST(DskTransfer, HostFileMediumReportsAFullDisk)
     // /dev/full accepts opening and refuses every write with ENOSPC.
     if (!pal::PathExists("/dev/full")) GTEST_SKIP();
     try {
-        dsk::FileMedia_t media("/dev/full", false);
+        mpl::FileMedia_t media("/dev/full", false);
         dsk::Disk_t disk(media, 8, dsk::GeometryFromSize(1u << 20));
         disk.CreatePartition("FULL", {100, 0}).FormatDefault();
         disk.Close();
@@ -175,7 +175,7 @@ TEST(DskTransfer, HostFileMediumStopsWhenAskedTo)
     options.blockExponent = 7;
     support::WriteImage(path, {{"BIG.DAT", content}}, options);
     thr::Event_t stop;
-    dsk::FileMedia_t media(path, true, &stop);
+    mpl::FileMedia_t media(path, true, &stop);
     dsk::Disk_t disk(media, 8);
     EXPECT_EQ(disk.GetPrivPartition(0).GetBlockSize(), 65536u);
     dsk::File_t file("BIG.DAT", disk.GetPartition(0).GetRootDirectory(), dsk::File_t::kRead);

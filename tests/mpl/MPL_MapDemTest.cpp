@@ -89,3 +89,89 @@ TEST(MplMapDem, WithoutDemTilesTheAnswerIsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// Sets the type of every line of the subdivision tree; returns how many.
+std::size_t DemSetLineTypes(support::MapSubdiv_t& s, std::uint16_t type)
+{
+    std::size_t n = 0;
+    for (support::MapShape_t& line : s.lines) {
+        line.type = type;
+        ++n;
+    }
+    for (support::MapSubdiv_t& child : s.children) n += DemSetLineTypes(child, type);
+    return n;
+}
+
+TEST(MplMapDem, ElevationRangeOfTheLevels)
+{
+    // Metres: levels -20..350 and 5..900; a level without tiles does not count.
+    support::DemDesc_t metres = SmallDem();
+    metres.levels[0].minElev = -20;
+    metres.levels[0].maxElev = 350;
+    metres.levels[1].minElev = 5;
+    metres.levels[1].maxElev = 900;
+    DemImage_t m(metres);
+    glo::Optional_t<std::int32_t> lowest, highest;
+    ASSERT_TRUE(m.map.DemElevationRange(lowest, highest, true));
+    EXPECT_EQ(lowest.Get(), -20 * 256);
+    EXPECT_EQ(highest.Get(), 900 * 256);
+    // Without reset an existing range only widens.
+    lowest.Assign(-100 * 256);
+    highest.Assign(10 * 256);
+    ASSERT_TRUE(m.map.DemElevationRange(lowest, highest, false));
+    EXPECT_EQ(lowest.Get(), -100 * 256);
+    EXPECT_EQ(highest.Get(), 900 * 256);
+
+    // Feet: 10 ft is 780, -10 ft is -781 (the shifts round towards minus infinity).
+    support::DemDesc_t feet = SmallDem();
+    feet.demFlags = 1;
+    for (support::DemLevel_t& level : feet.levels) {
+        level.minElev = -10;
+        level.maxElev = 10;
+    }
+    DemImage_t f(feet);
+    ASSERT_TRUE(f.map.DemElevationRange(lowest, highest, true));
+    EXPECT_EQ(lowest.Get(), -781);
+    EXPECT_EQ(highest.Get(), 780);
+
+    // A map without DEM: false, and a reset still empties.
+    support::TempDir_t dir;
+    const support::MapDesc_t plain = support::SmallSampleMap();
+    mpltest::WriteMapImage(dir / "00000006.img", {plain});
+    mpl::Map_t none;
+    none.Open(0x00060001, mpl::ImageLocation_t(dir / "00000006.img", true, "", nullptr), plain.name);
+    EXPECT_FALSE(none.DemElevationRange(lowest, highest, true));
+    EXPECT_FALSE(lowest.IsSet() || highest.IsSet());
+}
+
+TEST(MplMapDem, ProfileDataLeavesTheMapAsItWas)
+{
+    support::TempDir_t dir;
+    for (const bool withProfileLines : {false, true}) {
+        support::MapDesc_t desc = support::SmallSampleMap();
+        std::size_t changed = 0;
+        for (support::MapSubdiv_t& s : desc.subdivs) changed += DemSetLineTypes(s, withProfileLines ? 0x21 : 0x02);
+        ASSERT_GT(changed, 0u);
+        const std::string path = dir / (withProfileLines ? "00000008.img" : "00000007.img");
+        mpltest::WriteMapImage(path, {desc});
+        mpl::Map_t map;
+        map.Open(0x00070001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+        map.SelectLevel(map.CoarsestLevelBits());
+        const geo::Box_t area(0x1000, -0x1000, 0x3000, 0x2000);
+        map.SetQueryArea(area);
+        mpl::TypeFilter_t roads;
+        roads.mode = 1;
+        roads.types[2] = mpl::TypeFilter_t::kAllSubtypes;
+        map.SetTypeFilter(mpl::ObjectKind_t::kLines, roads);
+        const std::uint8_t bits = map.GetLevelBits();
+
+        EXPECT_EQ(map.HasProfileData(), withProfileLines);
+        EXPECT_EQ(map.GetLevelBits(), bits);
+        EXPECT_EQ(map.GetQueryArea().North(), area.North());
+        EXPECT_TRUE(map.GetTypeFilter(mpl::ObjectKind_t::kLines) == roads);
+    }
+}
+
+} // namespace

@@ -6,7 +6,7 @@
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FileBuffer.h"
-#include "dsk/DSK_FileMedia.h"
+#include "mpl/MPL_FileMedia.h"
 
 #include <memory>
 #include <mutex>
@@ -18,7 +18,7 @@ namespace demo {
 struct ImageFiles_t::Shared_t {
     explicit Shared_t(const std::string& path) : media(path, true), disk(media, 64) {}
     std::mutex mutex;
-    dsk::FileMedia_t media;
+    mpl::FileMedia_t media;
     dsk::Disk_t disk;
     dsk::Directory_t* root = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "dsk/DSK_FileMedia.h"
+#include "mpl/MPL_FileMedia.h"
 
 #include "dsk/DSK_Exceptions.h"
 #include "pal/PAL_Error.h"
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace dsk {
+namespace mpl {
 
 FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const thr::Event_t* terminate)
     : FileMedia_t(path, readOnly, std::string(), nullptr, terminate)
@@ -15,15 +15,15 @@ FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const thr::Even
 }
 
 FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const std::string& promptText,
-                         MediaPrompterIntf_t* prompter, const thr::Event_t* terminate)
+                         dsk::MediaPrompterIntf_t* prompter, const thr::Event_t* terminate)
     : path_(path), readOnly_(readOnly), terminate_(terminate)
 {
     try {
         Open(readOnly ? pal::Disposition_t::OpenExisting : pal::Disposition_t::OpenAlways);
     } catch (const pal::SystemError_t&) {
-        throw FileNotFound_t(__FILE__, __LINE__, path);
+        throw dsk::FileNotFound_t(__FILE__, __LINE__, path);
     }
-    resolver_ = std::make_unique<MediaResolver_t>(path, promptText, prompter, terminate);
+    resolver_ = std::make_unique<dsk::MediaResolver_t>(path, promptText, prompter, terminate);
 }
 
 void FileMedia_t::Open(pal::Disposition_t disposition)
@@ -100,4 +100,4 @@ void FileMedia_t::Flush()
     }
 }
 
-} // namespace dsk
+} // namespace mpl

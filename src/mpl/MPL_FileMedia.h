@@ -1,8 +1,8 @@
-#ifndef DSK_FILEMEDIA_H
-#define DSK_FILEMEDIA_H
-// DSK_FileMedia.h - a medium over a host file. Read-only media open an existing file with shared
+#ifndef MPL_FILEMEDIA_H
+#define MPL_FILEMEDIA_H
+// MPL_FileMedia.h - a medium over a host file. Read-only media open an existing file with shared
 // reading; writable ones open or create it for reading and writing, for this opener alone. A
-// medium given a prompter asks for a removable medium that went away (DSK_MediaResolver.h).
+// medium given a prompter asks for a removable medium that went away (dsk/DSK_MediaResolver.h).
 
 #include "dsk/DSK_Media.h"
 #include "dsk/DSK_MediaResolver.h"
@@ -18,9 +18,9 @@ namespace thr {
 class Event_t;
 }
 
-namespace dsk {
+namespace mpl {
 
-class FileMedia_t : public Media_t, public glo::RefCounter_t, private glo::NonCopyable_t {
+class FileMedia_t : public dsk::Media_t, public glo::RefCounter_t, private glo::NonCopyable_t {
 public:
     // A missing file, or one that cannot be opened, throws dsk::FileNotFound_t with the path.
     // Read, Write and Seek throw glo::Terminate_t once terminate (when given) is set.
@@ -28,7 +28,7 @@ public:
     // A failed read on a removable or optical drive asks prompter (null: never) with promptText
     // and the drive's root path, then reopens the file and reads again; on other drives it
     // throws dsk::FileNotFound_t. The prompter's dsk::MediaUnavailable_t passes unchanged.
-    FileMedia_t(const std::string& path, bool readOnly, const std::string& promptText, MediaPrompterIntf_t* prompter,
+    FileMedia_t(const std::string& path, bool readOnly, const std::string& promptText, dsk::MediaPrompterIntf_t* prompter,
                 const thr::Event_t* terminate = nullptr);
     ~FileMedia_t() noexcept override = default;
 
@@ -53,13 +53,13 @@ private:
     bool readOnly_;
     const thr::Event_t* terminate_;
     pal::File_t file_;
-    std::unique_ptr<MediaResolver_t> resolver_;
+    std::unique_ptr<dsk::MediaResolver_t> resolver_;
     std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
 };
 
 using FileMediaPtr_t = glo::SmartPtr_t<FileMedia_t>;
 
-} // namespace dsk
+} // namespace mpl
 
 #endif

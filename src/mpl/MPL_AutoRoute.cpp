@@ -1,0 +1,368 @@
+#include "mpl/MPL_AutoRoute.h"
+
+#include "mpl/MPL_Exception.h"
+#include "win/WIN_Resource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mpl {
+
+namespace {
+
+constexpr double kAutoRoutePi = 3.14159265358979323846;
+
+bool AutoRouteIsCrossingKind(std::uint8_t kind)
+{
+    return kind == Maneuver_t::kCrossingOut || kind == Maneuver_t::kCrossingIn;
+}
+
+std::string AutoRouteFormat(std::uint32_t id, const std::string& name, unsigned line)
+{
+    return win::LoadResourceString(id, __FILE__, line).Format(name, __FILE__, line);
+}
+
+// Initial bearing in degrees [0, 360) on the sphere from a to b (semicircles).
+double AutoRouteBearing(const MDB_position_type& a, const MDB_position_type& b)
+{
+    const double k = kAutoRoutePi / 2147483648.0;
+    const double p1 = a.lat * k, p2 = b.lat * k, dl = (static_cast<double>(b.lon) - a.lon) * k;
+    const double y = std::sin(dl) * std::cos(p2);
+    const double x = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl);
+    double deg = std::atan2(y, x) * 180.0 / kAutoRoutePi;
+    if (deg < 0) deg += 360.0;
+    return deg;
+}
+
+// Where a node lies on a road: a goal by its own place (it must be on that road), a network
+// node by its node information on that road.
+std::pair<std::uint16_t, std::uint16_t> AutoRoutePlace(const AbstNode_t& node, const RouteRoad_t& road,
+                                                       RouteMapsIntf_t& maps)
+{
+    if (dynamic_cast<const Goal_t*>(&node) != nullptr) {
+        glo::Assert(node.GetRoadId() == road.roadId, __FILE__, __LINE__);
+        return node.PlaceOnRoad();
+    }
+    const RouteMapsIntf_t::NodeData_t data = maps.ReadNode(node.GetMapId(), road.roadId, node.GetNodeId());
+    return {data.pieceIndex, data.pointIndex};
+}
+
+// The place's index among all points of the road.
+std::size_t AutoRoutePointIndex(const RouteRoad_t& road, std::pair<std::uint16_t, std::uint16_t> place)
+{
+    glo::Assert(place.first < road.pieces.size(), __FILE__, __LINE__);
+    glo::Assert(place.second < road.pieces[place.first].points.size(), __FILE__, __LINE__);
+    std::size_t index = 0;
+    for (std::size_t p = 0; p < place.first; ++p) index += road.pieces[p].points.size();
+    return index + place.second;
+}
+
+} // namespace
+
+std::uint32_t CompassSectorText(double bearing)
+{
+    if (bearing <= 22.5 || bearing > 337.5) return 6525;
+    if (bearing <= 67.5) return 6526;
+    if (bearing <= 112.5) return 6527;
+    if (bearing <= 157.5) return 6528;
+    if (bearing <= 202.5) return 6529;
+    if (bearing <= 247.5) return 6530;
+    if (bearing <= 292.5) return 6531;
+    return 6532;
+}
+
+bool IsRampRoad(const RouteRoad_t& road)
+{
+    if (road.pieces.empty()) return false;
+    const RoutePiece_t& first = road.pieces.front();
+    return first.lineType == 8 || first.lineType == 9 || (first.lineType == 0x48 && (first.subType == 7 || first.subType == 8));
+}
+
+Node_t::Node_t(const RouteRecord_t& record, std::uint32_t roadId, std::uint32_t mapId, RouteMapsIntf_t& maps)
+    : record_(record), nodeId_(record.NodeId()), roadId_(roadId), mapId_(mapId)
+{
+    data_ = maps.ReadNode(mapId, roadId, nodeId_);
+    const RouteRoad_t road = maps.LoadRoad(mapId, roadId);
+    glo::Assert(!road.pieces.empty(), __FILE__, __LINE__);
+    lineType_ = road.pieces.front().lineType;
+    roadName_ = road.name;
+}
+
+std::uint32_t Node_t::GetLength() const
+{
+    return static_cast<std::uint32_t>(std::lround(record_.Length() / kMetresPerMapUnit));
+}
+
+Goal_t::Goal_t(const RoadLocation_t& l, std::uint32_t routeNode, bool isStart, RouteMapsIntf_t& maps, double time)
+    : distanceAlong_(l.distanceAlong), startFlag_(isStart), pieceIndex_(l.pieceIndex), pointIndex_(l.pointIndex),
+      roadId_(l.roadId), lineType_(l.lineType),
+      maneuver_(Maneuver_t::OfKind(isStart ? Maneuver_t::kStart : Maneuver_t::kArrival)), mapId_(l.mapId),
+      position_{l.lat, l.lon}, time_(time), lineId_(l.lineId)
+{
+    towardsFirst_ = l.firstNode == routeNode;
+    nodeBehind_ = towardsFirst_ ? l.secondNode : l.firstNode;
+    length_ = towardsFirst_ ? l.lengthToFirst : l.lengthToSecond;
+    if (!towardsFirst_) ++pointIndex_;
+    roadName_ = maps.ReadLine(mapId_, lineId_).name;
+}
+
+Goal_t::Goal_t(const RouteRecord_t& record, std::uint32_t roadId, RouteMapsIntf_t& maps,
+               const std::vector<RouteCrossing_t>& crossings)
+    : startFlag_(true), roadId_(roadId), maneuver_(record.GetManeuver()), mapId_(record.MapId()),
+      towardsFirst_(true), nodeBehind_(kRouteNoNode), length_(record.Length()), time_(record.Time())
+{
+    const RouteCrossing_t* entry = nullptr;
+    if (maneuver_.GetKind() == Maneuver_t::kCrossingIn) {
+        glo::Assert(!crossings.empty(), __FILE__, __LINE__);
+        glo::Assert(maneuver_.GetSubCode() == 1, __FILE__, __LINE__);
+        entry = &crossings[0];
+    } else if (maneuver_.GetKind() == Maneuver_t::kCrossingOut) {
+        glo::Assert(!crossings.empty(), __FILE__, __LINE__);
+        glo::Assert(maneuver_.GetSubCode() == 2, __FILE__, __LINE__);
+        entry = &crossings[crossings.size() == 1 ? 0 : 1];
+    }
+    glo::Assert(entry != nullptr, __FILE__, __LINE__);
+    position_ = {entry->lat, entry->lon};
+    pointIndex_ = entry->pointIndex;
+    lineId_ = entry->lineId;
+    const RouteMapsIntf_t::LineData_t line = maps.ReadLine(mapId_, lineId_);
+    lineType_ = line.lineType;
+    roadName_ = line.name;
+    pieceIndex_ = maps.PieceOfLine(mapId_, roadId_, lineId_);
+}
+
+const AbstNode_t& NodeList_t::operator[](std::size_t i) const
+{
+    glo::Assert(i < nodes_.size(), __FILE__, __LINE__);
+    return *nodes_[i];
+}
+
+AbstNode_t& NodeList_t::operator[](std::size_t i)
+{
+    glo::Assert(i < nodes_.size(), __FILE__, __LINE__);
+    return *nodes_[i];
+}
+
+AutoRoute_t::AutoRoute_t(const RouteResult_t& result, const RoadLocation_t& start, RouteMapsIntf_t& maps,
+                         const RoadLocation_t& end)
+    : cost(result.header.cost), length(result.header.length), time(result.header.time),
+      startLength(result.header.startLength)
+{
+    const std::vector<RouteRecord_t>& records = result.records;
+    const std::uint32_t a = records.empty() ? start.firstNode : records.front().NodeId();
+    nodeBehindStart = ((a == start.firstNode && start.secondNode != kRouteNoNode) || start.firstNode == kRouteNoNode)
+                          ? start.secondNode
+                          : start.firstNode;
+    nodeBeyondEnd = nodeBehindStart;
+
+    if (!maps.HasMap(start.mapId)) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kStartMap);
+    nodes.push_back(std::make_unique<Goal_t>(start, a, true, maps, static_cast<double>(result.header.startTime)));
+
+    std::uint32_t current = start.mapId;
+    if (!records.empty() && records.front().MapId() == start.mapId) maps.OpenRouting(start.mapId);
+    for (const RouteRecord_t& record : records) {
+        if (record.MapId() != current) {
+            if (!maps.HasMap(record.MapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kRecordMap);
+            current = record.MapId();
+            maps.OpenRouting(current);
+        }
+        std::uint32_t road = record.RoadId();
+        if (road == kRouteNoId24) road = nodes[nodes.size() - 1].GetRoadId();
+        if (record.NodeId() == kRouteNoId24) {
+            nodes.push_back(std::make_unique<Goal_t>(record, road, maps, result.crossings));
+        } else {
+            nodeBeyondEnd = record.NodeId();
+            nodes.push_back(std::make_unique<Node_t>(record, road, current, maps));
+        }
+    }
+    const std::uint32_t c = records.empty() ? end.firstNode : records.back().NodeId();
+    nodeBeyondEnd = ((nodeBeyondEnd == end.firstNode && end.secondNode != kRouteNoNode) || end.firstNode == kRouteNoNode)
+                        ? end.secondNode
+                        : end.firstNode;
+    if (end.mapId != current && !maps.HasMap(end.mapId)) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kEndMap);
+    nodes.push_back(std::make_unique<Goal_t>(end, c, false, maps, 0.0));
+
+    MakeInstructionTexts(maps);
+    MakeSignTexts(maps);
+}
+
+std::string AutoRoute_t::GetRoadNameAt(std::size_t k, RouteMapsIntf_t& maps)
+{
+    glo::Assert(k < nodes.size(), __FILE__, __LINE__);
+    const AbstNode_t& node = nodes[k];
+    if (!maps.HasMap(node.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kNameMap);
+    RouteRoad_t road;
+    if (node.GetManeuver().HasNextRoadFlag()) {
+        glo::Assert(k + 1 < nodes.size(), __FILE__, __LINE__);
+        const AbstNode_t& next = nodes[k + 1];
+        glo::Assert(next.GetMapId() == node.GetMapId(), __FILE__, __LINE__);
+        glo::Assert(next.GetRoadId() != kRouteNoNode, __FILE__, __LINE__);
+        road = maps.LoadRoad(next.GetMapId(), next.GetRoadId());
+    } else {
+        std::uint32_t roadMap = node.GetMapId();
+        road = maps.LoadRoad(roadMap, node.GetRoadId());
+        for (std::size_t j = k + 1; j < nodes.size() && IsRampRoad(road); ++j) {
+            const AbstNode_t& n = nodes[j];
+            if (n.GetMapId() == roadMap && n.GetRoadId() == road.roadId) continue;
+            if (n.GetMapId() != roadMap && !maps.HasMap(n.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kRampMap);
+            roadMap = n.GetMapId();
+            road = maps.LoadRoad(roadMap, n.GetRoadId());
+        }
+    }
+    if (node.GetManeuver().GetKind() != 10 || (road.firstLabel != -1 && road.firstLabel != 0)) return road.name;
+    return std::string();
+}
+
+void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
+{
+    const std::size_t n = nodes.size();
+    glo::Assert(n != 0, __FILE__, __LINE__);
+    glo::Assert(nodes[0].GetManeuver().GetKind() == Maneuver_t::kStart, __FILE__, __LINE__);
+    glo::Assert(nodes[n - 1].GetManeuver().GetKind() == Maneuver_t::kArrival, __FILE__, __LINE__);
+
+    // Skip what lies within 2 m of the start.
+    std::uint32_t budget = static_cast<std::uint32_t>(2.0 / kMetresPerMapUnit);
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const std::uint32_t len = nodes[i].GetLength();
+        if (len > budget) break;
+        budget -= len;
+    }
+    if (i + 1 >= n) return;
+
+    // The start heading.
+    const RouteRoad_t road = maps.LoadRoad(nodes[i].GetMapId(), nodes[i].GetRoadId());
+    std::vector<MDB_position_type> positions{nodes[i].GetPosition()};
+    if (i == 0 && n == 2) {
+        positions.push_back(nodes[1].GetPosition());
+    } else {
+        std::vector<MDB_position_type> all;
+        for (const RoutePiece_t& piece : road.pieces) all.insert(all.end(), piece.points.begin(), piece.points.end());
+        const std::size_t from = AutoRoutePointIndex(road, AutoRoutePlace(nodes[i], road, maps));
+        const std::size_t to = AutoRoutePointIndex(road, AutoRoutePlace(nodes[i + 1], road, maps));
+        if (from <= to)
+            for (std::size_t p = from; p <= to; ++p) positions.push_back(all[p]);
+        else
+            for (std::size_t p = from + 1; p-- > to;) positions.push_back(all[p]);
+    }
+    MDB_position_type towards = positions.front();
+    for (const MDB_position_type& p : positions)
+        if (p.lat != positions.front().lat || p.lon != positions.front().lon) {
+            towards = p;
+            break;
+        }
+    nodes[0].text = AutoRouteFormat(CompassSectorText(AutoRouteBearing(positions.front(), towards)), road.name,
+                                    __LINE__);
+
+    struct Ids_t {
+        std::uint32_t normal, rampName, rampNoName;
+    };
+    auto formatManeuver = [&](const AbstNode_t& node, const std::string& name, const Ids_t& ids) {
+        const RouteRoad_t nodeRoad = maps.LoadRoad(node.GetMapId(), node.GetRoadId());
+        const bool onRamp = IsRampRoad(nodeRoad) && !node.GetManeuver().HasNextRoadFlag();
+        if (onRamp && name.empty()) return win::LoadResourceString(ids.rampNoName, __FILE__, __LINE__).GetText();
+        if (onRamp) return AutoRouteFormat(ids.rampName, name, __LINE__);
+        return AutoRouteFormat(ids.normal, name, __LINE__);
+    };
+    for (std::size_t k = i + 1; k + 1 < n; ++k) {
+        AbstNode_t& node = nodes[k];
+        const Maneuver_t m = node.GetManeuver();
+        const std::uint8_t kind = m.GetKind();
+        if (AutoRouteIsCrossingKind(kind)) continue;
+        const std::string name = GetRoadNameAt(k, maps);
+        std::string text;
+        switch (kind) {
+        case 1: text = formatManeuver(node, name, {6538, 6537, 6536}); break;
+        case 2: case 3: text = formatManeuver(node, name, {6541, 6540, 6539}); break;
+        case 4: text = formatManeuver(node, name, {6547, 6546, 6545}); break;
+        case 5: case 6: text = formatManeuver(node, name, {6544, 6543, 6542}); break;
+        case 7: text = formatManeuver(node, name, {6550, 6549, 6548}); break;
+        case 8: text = formatManeuver(node, name, {6535, 6534, 6533}); break;
+        case 13: text = formatManeuver(node, name, {6562, 6561, 6560}); break;
+        case 24: text = formatManeuver(node, name, {6567, 6566, 6565}); break;
+        case 25: text = formatManeuver(node, name, {6570, 6569, 6568}); break;
+        case 15: case 16: {
+            const std::uint32_t base = (kind == 15 ? 6578 : 6590) + 3u * m.GetVariant();
+            text = formatManeuver(node, name, {base + 2, base + 1, base});
+            break;
+        }
+        case 18: case 19: {
+            const std::uint32_t base = 6638 + 6u * m.GetVariant() + (kind == 19 ? 3u : 0u);
+            text = formatManeuver(node, name, {base + 2, base + 1, base});
+            break;
+        }
+        case 17:
+            text = m.GetKind17Flag() ? formatManeuver(node, name, {6574, 6573, 6572})
+                                     : formatManeuver(node, name, {6577, 6576, 6575});
+            break;
+        case 10: {
+            const std::uint32_t base = m.GetKind10SecondFlag() ? (m.IsLeftExit() ? 6551 : 6553)
+                                                               : (m.IsLeftExit() ? 6555 : 6557);
+            text = name.empty() ? win::LoadResourceString(base + 1, __FILE__, __LINE__).GetText()
+                                : AutoRouteFormat(base, name, __LINE__);
+            break;
+        }
+        case 12: text = AutoRouteFormat(6559, name, __LINE__); break;
+        case 14: text = AutoRouteFormat(6571, name, __LINE__); break;
+        case 22: text = AutoRouteFormat(6563, name, __LINE__); break;
+        case 23: text = AutoRouteFormat(6564, name, __LINE__); break;
+        default: break;  // 9, 11 and unknown kinds have no text
+        }
+        if (!text.empty()) node.text = text;
+    }
+}
+
+void AutoRoute_t::MakeSignTexts(RouteMapsIntf_t& maps)
+{
+    struct Segment_t {
+        std::uint32_t a, b, road, map;
+        std::size_t node;
+    };
+    std::vector<Segment_t> segments;
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const AbstNode_t& here = nodes[i];
+        const AbstNode_t& next = nodes[i + 1];
+        if (!maps.HasMap(here.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kSignMap);
+        if (here.GetRoadId() == kRouteNoNode || here.GetNodeId() == kRouteNoNode || next.GetNodeId() == kRouteNoNode ||
+            next.GetMapId() != here.GetMapId())
+            continue;
+        segments.push_back({maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), here.GetNodeId()),
+                            maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), next.GetNodeId()), here.GetRoadId(),
+                            here.GetMapId(), i});
+    }
+    for (std::size_t s = 1; s < segments.size(); ++s) {
+        const Segment_t& seg = segments[s];
+        const std::vector<RouteNodeLink_t> links = maps.GetNodeLinks(seg.map, seg.road, seg.a, seg.b);
+        const RouteNodeLink_t* winner = nullptr;
+        std::size_t winnerT = 0;
+        for (const RouteNodeLink_t& link : links) {
+            const std::size_t lowest = s >= 4 ? s - 4 : 0;
+            for (std::size_t t = s; t-- > lowest;) {
+                const Segment_t& back = segments[t];
+                if (back.map != seg.map || link.roadId != back.road) continue;
+                if (link.position < std::min(back.a, back.b) || link.position >= std::max(back.a, back.b)) continue;
+                if (winner == nullptr || t > winnerT) {
+                    winner = &link;
+                    winnerT = t;
+                }
+                break;
+            }
+        }
+        if (winner == nullptr) continue;
+        for (std::size_t t = winnerT; t < s; ++t) {
+            const std::size_t k = segments[t].node + 1;
+            AbstNode_t& node = nodes[k];
+            if (AutoRouteIsCrossingKind(node.GetManeuver().GetKind())) continue;
+            // A link without sign data leaves the manoeuvre's own text (the engine answers 3).
+            try {
+                const RoadSign_t sign = maps.ReadRoadSign(seg.map, *winner);
+                node.text = sign.GetText(node.GetManeuver(), GetRoadNameAt(k, maps));
+            } catch (const MdbException_t& e) {
+                if (e.GetStatus() != 3) throw;
+            }
+            break;
+        }
+    }
+}
+
+} // namespace mpl

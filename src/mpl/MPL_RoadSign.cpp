@@ -1,0 +1,116 @@
+#include "mpl/MPL_RoadSign.h"
+
+#include "glo/GLO_Exception.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mpl/MPL_LabelUtils.h"
+#include "mpl/MPL_Map.h"
+#include "win/WIN_Resource.h"
+
+namespace mpl {
+
+namespace {
+
+using RoadSignArgs_t = std::vector<std::string>;
+
+std::string RoadSignFormat(std::uint32_t id, const RoadSignArgs_t& args, unsigned line)
+{
+    return win::LoadResourceString(id, __FILE__, line).Format(args, __FILE__, line);
+}
+
+std::string RoadSignBySide(const Maneuver_t& m, std::uint32_t right, std::uint32_t left, std::uint32_t none,
+                           const RoadSignArgs_t& args)
+{
+    switch (ManeuverSide(m)) {
+    case 0: return RoadSignFormat(right, args, __LINE__);
+    case 1: return RoadSignFormat(left, args, __LINE__);
+    case 2: return RoadSignFormat(none, args, __LINE__);
+    default: throw glo::Assert_t(__FILE__, __LINE__);
+    }
+}
+
+std::string RoadSignTurnBySide(const Maneuver_t& m, std::uint32_t keepRight, std::uint32_t right,
+                               std::uint32_t keepLeft, std::uint32_t left, const RoadSignArgs_t& args)
+{
+    const int side = ManeuverSide(m);
+    glo::Assert(side != 2, __FILE__, __LINE__);
+    if (side == 0) return RoadSignFormat(m.GetKind() == 25 ? keepRight : right, args, __LINE__);
+    return RoadSignFormat(m.GetKind() == 24 ? keepLeft : left, args, __LINE__);
+}
+
+} // namespace
+
+int ManeuverSide(const Maneuver_t& m)
+{
+    switch (m.GetKind()) {
+    case 1: case 2: case 3: case 4: case 15: case 18: case 25: return 0;
+    case 5: case 6: case 7: case 16: case 19: case 24: return 1;
+    case 10: return m.IsLeftExit() ? 1 : 0;
+    default: return 2;
+    }
+}
+
+std::string SignNumberText(std::uint32_t coded)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        const unsigned digit = (coded >> shift) & 0xFu;
+        if (digit == 0 && text.empty()) continue;
+        text += kDigits[digit];
+    }
+    return text.empty() ? "0" : text;
+}
+
+std::string Map_t::SignText(std::uint32_t entry)
+{
+    char text[151] = {};
+    ThrowOnMdbError(MDB_get_sign_text(&record_, entry, text, sizeof text), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+    AssertOpen(__LINE__);
+    const std::uint8_t kind = SignEntryKind(entry);
+    if (kind >= 2 && kind <= 5) LabelToUiText(&record_, text);
+    return text;
+}
+
+RoadSign_t::RoadSign_t(std::vector<Entry_t> entries, std::uint16_t roadLineType)
+    : entries_(std::move(entries)), lineType_(roadLineType)
+{
+}
+
+std::string RoadSign_t::GetText(const Maneuver_t& m, const std::string& roadName) const
+{
+    std::string groups[3];
+    for (const Entry_t& e : entries_) {
+        if (e.kind > 5) continue;
+        std::string& g = groups[e.kind / 2];
+        if (!g.empty()) g += "/";
+        g += e.text;
+    }
+    const std::string &g1 = groups[0], &g3 = groups[2];
+    std::string& g2 = groups[1];
+    const bool ramp = lineType_ == 8 || lineType_ == 9 || m.GetKind() == 10;
+    if (g2.empty() && g3.empty() && !roadName.empty()) g2 = roadName;
+    const bool has1 = !g1.empty(), has2 = !g2.empty(), has3 = !g3.empty();
+
+    if (!has2 && !has3) return RoadSignBySide(m, 6602, 6603, 6631, {g1});
+    if (has1 && !has2) return RoadSignBySide(m, 6606, 6607, 6633, {g1, g3});
+    if (has1 && !has3) return RoadSignBySide(m, 6612, 6613, 6636, {g1, g2});
+    if (has1) return RoadSignBySide(m, 6614, 6615, 6637, {g1, g2, g3});
+    if (ramp) {
+        if (!has2) return RoadSignBySide(m, 6604, 6605, 6632, {g3});
+        if (!has3) return RoadSignBySide(m, 6608, 6609, 6634, {g2});
+        return RoadSignBySide(m, 6610, 6611, 6635, {g2, g3});
+    }
+    const int side = ManeuverSide(m);
+    if (!has2) {
+        if (side == 2) return RoadSignFormat(6616, {g3}, __LINE__);
+        return RoadSignTurnBySide(m, 6619, 6620, 6621, 6622, {g3});
+    }
+    if (!has3) {
+        if (side == 2) return RoadSignFormat(6617, {g2}, __LINE__);
+        return RoadSignTurnBySide(m, 6623, 6624, 6625, 6626, {g2});
+    }
+    if (side == 2) return RoadSignFormat(6618, {g2, g3}, __LINE__);
+    return RoadSignTurnBySide(m, 6627, 6628, 6629, 6630, {g2, g3});
+}
+
+} // namespace mpl

@@ -1,0 +1,195 @@
+#include "mpl/MPL_RouteMaps.h"
+
+#include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/routing/MDB_RouteGraph.h"
+#include "mapengine/routing/MDB_ULine.h"
+#include "mpl/MPL_Exception.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace mpl {
+
+void RouteMaps_t::Add(const Map_t& map)
+{
+    const std::uint32_t id = map.GetMapId();
+    if (maps_.count(id) == 0) maps_.emplace(id, map);
+}
+
+Map_t& RouteMaps_t::Get(std::uint32_t mapId)
+{
+    auto it = maps_.find(mapId);
+    if (it == maps_.end()) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kRecordMap);
+    return it->second;
+}
+
+void RouteMaps_t::OpenRouting(std::uint32_t mapId)
+{
+    ThrowOnMdbError(MDB_open_route_map(Get(mapId).Record(), &slot_, false, false), __FILE__, __LINE__,
+                    MdbCheck_t::kStrict, 0);
+    slotMap_ = mapId;
+}
+
+RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
+{
+    const auto key = std::make_pair(mapId, roadId);
+    auto cached = roads_.find(key);
+    if (cached != roads_.end()) return cached->second;
+    Map_t& map = Get(mapId);
+    MapStateSaver_t saver(map);
+    map.SelectLevel(24);
+    MDB_map_type* record = map.Record();
+    RouteRoad_t road;
+    road.roadId = roadId;
+    MDB_ulnk_hdr_type hdr;
+    ThrowOnMdbError(MDB_road_get(record, static_cast<std::int32_t>(roadId), &hdr), __FILE__, __LINE__,
+                    MdbCheck_t::kStrict, 0);
+    road.firstLabel = hdr.label_count > 0 ? hdr.labels[0] : -1;
+    MDB_line_type line;
+    int st = MDB_uline_first(record, &hdr, &line, Map_t::kFullDetail);
+    for (; st == MDB_OK; st = MDB_uline_next(record, &hdr, &line, Map_t::kFullDetail)) {
+        RoutePiece_t piece;
+        piece.lineType = line.shape.type;
+        piece.subType = line.shape.subtype;
+        piece.lineId = std::uint32_t(line.shape.subdivision) << 16 | line.shape.index;
+        piece.points = line.shape.points;
+        road.pieces.push_back(std::move(piece));
+    }
+    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    if (road.firstLabel > 0) road.name = map.GetLabel(static_cast<std::uint32_t>(road.firstLabel));
+    roads_.emplace(key, road);
+    return road;
+}
+
+RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
+{
+    if (slotMap_ != mapId) OpenRouting(mapId);
+    MDB_node_type node;
+    MDB_node_query_type query;
+    query.id = static_cast<std::int32_t>(nodeId);
+    ThrowOnMdbError(MDB_node_read(&slot_, &node, &query), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+    NodeData_t data;
+    data.position = node.pos;
+    // The node's place on the road: its nearest point, and the distance to it along the road.
+    const RouteRoad_t road = LoadRoad(mapId, roadId);
+    double best = std::numeric_limits<double>::max(), along = 0;
+    const MDB_position_type* previous = nullptr;
+    for (std::size_t p = 0; p < road.pieces.size(); ++p) {
+        const RoutePiece_t& piece = road.pieces[p];
+        for (std::size_t i = 0; i < piece.points.size(); ++i) {
+            const MDB_position_type& pt = piece.points[i];
+            if (previous) along += std::hypot(double(pt.lat) - previous->lat, double(pt.lon) - previous->lon);
+            previous = &pt;
+            const double d = std::hypot(double(pt.lat) - node.pos.lat, double(pt.lon) - node.pos.lon);
+            if (d < best) {
+                best = d;
+                data.lineId = piece.lineId;
+                data.pieceIndex = static_cast<std::uint16_t>(p);
+                data.pointIndex = static_cast<std::uint16_t>(i);
+                data.distanceAlong = static_cast<std::uint32_t>(along);
+            }
+        }
+    }
+    return data;
+}
+
+RouteMapsIntf_t::LineData_t RouteMaps_t::ReadLine(std::uint32_t mapId, std::uint32_t lineId)
+{
+    Map_t& map = Get(mapId);
+    // Pieces of roads with their own geometry are no objects of the map.
+    if ((lineId & 0xFFFF) == MDB_ULINE_NO_ID) return {};
+    const Line_t line = map.GetLine(lineId);
+    LineData_t data;
+    data.lineType = line.line.shape.type;
+    if (line.line.shape.label > 0) data.name = map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label));
+    return data;
+}
+
+std::uint16_t RouteMaps_t::PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId)
+{
+    const RouteRoad_t road = LoadRoad(mapId, roadId);
+    for (std::size_t p = 0; p < road.pieces.size(); ++p)
+        if (road.pieces[p].lineId == lineId) return static_cast<std::uint16_t>(p);
+    return 0;
+}
+
+RoadSign_t RouteMaps_t::ReadRoadSign(std::uint32_t, const RouteNodeLink_t&)
+{
+    throw MdbException_t(__FILE__, __LINE__, 3, std::string());
+}
+
+namespace {
+
+struct RouteMapsSupply_t {
+    RouteMaps_t* maps;
+    std::map<std::uint32_t, Map_t>::const_iterator next;
+};
+
+int RouteMapsSupplyFn(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*,
+                      const MDB_rte_cfg_type*, std::uintptr_t user)
+{
+    auto* supply = reinterpret_cast<RouteMapsSupply_t*>(user);
+    if (first) supply->next = supply->maps->Maps().begin();
+    if (supply->next == supply->maps->Maps().end()) return 1;
+    const Map_t& map = supply->next->second;
+    ++supply->next;
+    const MDB_map_type* record = map.Record();
+    entry->own = 1;
+    entry->location = record->location;
+    entry->code_page = map.GetCodePage();
+    std::memset(entry->name, 0, sizeof entry->name);
+    std::strncpy(entry->name, record->name, sizeof entry->name - 1);
+    entry->info = const_cast<Map_t&>(map).MapInfo();
+    return 0;
+}
+
+RoadLocation_t RouteMapsLocation(const MDB_road_pos_type& p)
+{
+    RoadLocation_t l;
+    l.lat = p.pos.lat;
+    l.lon = p.pos.lon;
+    l.firstNode = static_cast<std::uint32_t>(p.node_a);
+    l.secondNode = static_cast<std::uint32_t>(p.node_b);
+    l.lengthToFirst = p.dist_a;
+    l.lengthToSecond = p.dist_b;
+    l.roadId = static_cast<std::uint32_t>(p.road_id);
+    l.lineId = p.line_id;
+    l.pieceIndex = p.piece;
+    l.pointIndex = p.point;
+    l.distanceAlong = p.along;
+    l.mapId = p.map_id;
+    return l;
+}
+
+} // namespace
+
+RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer)
+{
+    RouteMapsSupply_t supply{&maps, maps.Maps().begin()};
+    const RouteEngineRun_t engine = [&](std::uint8_t* buffer, std::size_t size, RoadLocation_t& from,
+                                        RoadLocation_t& to) {
+        MDB_route_req_type req;
+        req.start = start;
+        req.end = end;
+        req.search_radius = searchRadius;
+        req.work_buffer = buffer;
+        req.work_size = static_cast<std::uint32_t>(size);
+        req.cfg = &cfg;
+        req.map_supply = &RouteMapsSupplyFn;
+        req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        const int status = MDB_calc_route(&req);
+        if (status == MDB_OK) {
+            from = RouteMapsLocation(req.start_pos);
+            to = RouteMapsLocation(req.end_pos);
+            // The result lies at the buffer's start; its size bounds what the reader may read.
+            if (reinterpret_cast<std::uint8_t*>(req.result) != buffer) return 1;
+        }
+        return status;
+    };
+    return RunRouteRequest(largeFirstBuffer, engine, maps);
+}
+
+} // namespace mpl

@@ -1,0 +1,57 @@
+#ifndef MPL_ROUTEMAPS_H
+#define MPL_ROUTEMAPS_H
+// MPL_RouteMaps.h - the opened maps of one route calculation by map id (private copies of the
+// caller's maps), what the conversion of the engine's result reads through them, and the
+// calculation itself: the engine's route over these maps between two positions, with the
+// growing work buffer of MPL_RouteRequest.h.
+
+#include "mapengine/routing/MDB_RouteCfg.h"
+#include "mapengine/routing/MDB_RouteCost.h"
+#include "mpl/MPL_Map.h"
+#include "mpl/MPL_RouteRequest.h"
+
+#include <cstdint>
+#include <map>
+
+namespace mpl {
+
+class RouteMaps_t : public RouteMapsIntf_t {
+public:
+    RouteMaps_t() = default;
+    RouteMaps_t(const RouteMaps_t&) = delete;
+    RouteMaps_t& operator=(const RouteMaps_t&) = delete;
+
+    // Adds a copy of an open map (one per map id).
+    void Add(const Map_t& map);
+    Map_t& Get(std::uint32_t mapId);
+    const std::map<std::uint32_t, Map_t>& Maps() const noexcept { return maps_; }
+
+    bool HasMap(std::uint32_t mapId) const override { return maps_.count(mapId) != 0; }
+    void OpenRouting(std::uint32_t mapId) override;
+    NodeData_t ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
+    LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override;
+    std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) override;
+    RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
+    // The maps' routing data carries no signposts yet: no links, no signs.
+    std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t nodeId) override { return nodeId; }
+    std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        return {};
+    }
+    RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) override;
+
+private:
+    std::map<std::uint32_t, Map_t> maps_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
+    MDB_rte_map_type slot_;
+    std::uint32_t slotMap_ = 0;
+};
+
+// A route leg between two positions (semicircles) over the maps: the engine looks for the
+// start and end roads within searchRadius metres. Statuses as RunRouteRequest answers them.
+RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false);
+
+} // namespace mpl
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef MPL_ROUTEREQUEST_H
+#define MPL_ROUTEREQUEST_H
+// MPL_RouteRequest.h - running the engine's route calculation for one leg with a growing work
+// buffer: 512 KiB (2 MiB when the configuration's first flag is set), doubled while the engine
+// runs out of room, up to 4 MiB; and turning its answer into a route, an empty route with the
+// reason, or an exception.
+
+#include "mpl/MPL_AutoRoute.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mpl {
+
+// Why a route request ended. An empty route comes with kNoRoute or kOutOfWorkMemory, so a caller
+// can tell "no road connects the two" from "the leg needs more work memory than allowed".
+enum class RouteOutcome_t { kRoute, kNoRoute, kOutOfWorkMemory };
+
+struct RouteAnswer_t {
+    AutoRoute_t route;
+    RouteOutcome_t outcome = RouteOutcome_t::kNoRoute;
+    std::vector<std::size_t> bufferSizes;  // the work buffer of each attempt, in bytes
+};
+
+// One run of the engine over a zero-filled work buffer: its status; with 0 the result lies at
+// the buffer's start and the two road locations of the route ends are filled.
+using RouteEngineRun_t =
+    std::function<int(std::uint8_t* buffer, std::size_t size, RoadLocation_t& start, RoadLocation_t& end)>;
+
+constexpr std::size_t kRouteBufferUnit = std::size_t(1) << 19;  // 512 KiB
+
+// Statuses 2 and 8 (out of room) try the next size; 5 to 7 mean no route; any other non-zero
+// status throws MdbException_t (context empty: only the "Error code: " line). Exceptions of the
+// engine run pass unchanged; every buffer is freed on every way out.
+RouteAnswer_t RunRouteRequest(bool firstFlag, const RouteEngineRun_t& engine, RouteMapsIntf_t& maps);
+
+} // namespace mpl
+
+#endif

@@ -1,0 +1,439 @@
+// The route result: byte-exact engine result records in, nodes, goals, manoeuvres and their
+// instruction and sign texts out, over a scripted set of route maps.
+
+#include "mpl/MPL_AutoRoute.h"
+
+#include "mpl/MPL_Exception.h"
+#include "support/SUP_ProductFile.h"
+#include "win/WIN_Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+using support::PutU16;
+using support::PutU32;
+
+std::string ArText(std::uint32_t id, const std::string& arg = std::string())
+{
+    return win::LoadResourceString(id, __FILE__, __LINE__).Format(arg, __FILE__, __LINE__);
+}
+
+struct ArRecordSpec_t {
+    std::uint32_t map, road;
+    std::uint8_t maneuver;
+    std::uint32_t node, length, time;
+};
+
+std::string ArRecordBytes(const ArRecordSpec_t& r)
+{
+    std::string b;
+    PutU32(b, r.map);
+    PutU16(b, r.road & 0xFFFF);
+    b += static_cast<char>(r.road >> 16);
+    b += static_cast<char>(r.maneuver);
+    PutU16(b, r.node & 0xFFFF);
+    b += static_cast<char>(r.node >> 16);
+    b += '\x5A';  // engine flags
+    PutU32(b, r.length);
+    PutU32(b, r.time);
+    b += std::string(12, '\x77');  // engine data
+    return b;
+}
+
+// A whole result: header, crossing entries (lat, lon, line, point) and records.
+std::string ArResultBytes(const std::vector<std::array<std::uint32_t, 4>>& crossings,
+                        const std::vector<ArRecordSpec_t>& records, std::uint32_t startTime = 9)
+{
+    std::string b;
+    PutU32(b, static_cast<std::uint32_t>(records.size()));
+    PutU16(b, static_cast<std::uint32_t>(crossings.size()));
+    PutU16(b, 0xBEEF);
+    PutU32(b, 1000);  // cost
+    PutU32(b, 2000);  // length
+    PutU32(b, 3000);  // time
+    PutU32(b, 40);    // start length
+    PutU32(b, startTime);
+    PutU32(b, crossings.empty() ? 0 : 36);
+    PutU32(b, static_cast<std::uint32_t>(36 + 20 * crossings.size()));
+    for (const auto& c : crossings) {
+        PutU32(b, c[0]);
+        PutU32(b, c[1]);
+        PutU32(b, c[2]);
+        PutU16(b, 0xAAAA);
+        PutU16(b, c[3]);
+        PutU32(b, 0xCCCCCCCC);
+    }
+    for (const ArRecordSpec_t& r : records) b += ArRecordBytes(r);
+    return b;
+}
+
+mpl::RouteResult_t ArResult(const std::string& bytes)
+{
+    return mpl::ReadRouteResult(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+struct ArLocationSpec_t {
+    std::int32_t lat, lon;
+    std::uint32_t first, second, toFirst, toSecond;
+    std::uint16_t lineType;
+    std::uint32_t road, line;
+    std::uint16_t piece, point;
+    std::uint32_t along, map;
+};
+
+mpl::RoadLocation_t ArLocation(const ArLocationSpec_t& s)
+{
+    std::string b(80, '\x33');
+    auto put = [&b](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, static_cast<std::uint32_t>(s.lat), 4);
+    put(4, static_cast<std::uint32_t>(s.lon), 4);
+    put(8, s.first, 4);
+    put(12, s.second, 4);
+    put(20, s.toFirst, 4);
+    put(24, s.toSecond, 4);
+    put(36, s.lineType, 2);
+    put(44, s.road, 4);
+    put(48, s.line, 4);
+    put(52, s.piece, 2);
+    put(54, s.point, 2);
+    put(64, s.along, 4);
+    put(68, s.map, 4);
+    std::uint8_t raw[80];
+    std::memcpy(raw, b.data(), 80);
+    return mpl::ReadRoadLocation(raw);
+}
+
+// Maps 1 and 2 with roads; every road has one piece of three points unless scripted otherwise.
+class ArFakeMaps_t : public mpl::RouteMapsIntf_t {
+public:
+    std::set<std::uint32_t> present{1, 2};
+    std::vector<std::uint32_t> opened;  // OpenRouting calls
+    std::map<std::uint32_t, MDB_position_type> nodePos;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint16_t, std::uint16_t>> nodePlace;
+    std::map<std::uint32_t, mpl::RouteRoad_t> roads;
+    std::map<std::uint32_t, std::uint32_t> linkCount;  // node -> position among its road's links
+    // What GetNodeLinks answers for a segment's two link positions.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<mpl::RouteNodeLink_t>> links;
+    std::map<std::uint32_t, std::vector<mpl::RoadSign_t::Entry_t>> signs;  // by link position; absent: status 3
+    int lineReads = 0;
+
+    bool HasMap(std::uint32_t mapId) const override { return present.count(mapId) != 0; }
+    void OpenRouting(std::uint32_t mapId) override { opened.push_back(mapId); }
+    NodeData_t ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override
+    {
+        NodeData_t d;
+        d.position = nodePos.count(nodeId) ? nodePos[nodeId] : MDB_position_type{std::int32_t(nodeId), 0};
+        d.lineId = roadId * 10 + mapId;
+        d.distanceAlong = nodeId * 2;
+        auto place = nodePlace.find({roadId, nodeId});
+        if (place != nodePlace.end()) {
+            d.pieceIndex = place->second.first;
+            d.pointIndex = place->second.second;
+        }
+        return d;
+    }
+    LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override
+    {
+        ++lineReads;
+        return {static_cast<std::uint16_t>(lineId % 100), "Line " + std::to_string(lineId) + "@" + std::to_string(mapId)};
+    }
+    std::uint16_t PieceOfLine(std::uint32_t, std::uint32_t, std::uint32_t lineId) override
+    {
+        return static_cast<std::uint16_t>(lineId % 3);
+    }
+    mpl::RouteRoad_t LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    {
+        auto it = roads.find(roadId);
+        if (it != roads.end()) return it->second;
+        mpl::RouteRoad_t road;
+        road.roadId = roadId;
+        road.firstLabel = 5;
+        road.name = "Road " + std::to_string(roadId);
+        road.pieces.push_back({2, 0, roadId * 10, {{0, 0}, {0, 1000}, {0, 2000}}});
+        return road;
+    }
+    std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t nodeId) override
+    {
+        return linkCount.count(nodeId) ? linkCount[nodeId] : nodeId;
+    }
+    std::vector<mpl::RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t a, std::uint32_t b) override
+    {
+        auto it = links.find({a, b});
+        return it == links.end() ? std::vector<mpl::RouteNodeLink_t>() : it->second;
+    }
+    mpl::RoadSign_t ReadRoadSign(std::uint32_t, const mpl::RouteNodeLink_t& link) override
+    {
+        auto it = signs.find(link.position);
+        if (it == signs.end()) throw mpl::MdbException_t(__FILE__, __LINE__, 3, "");
+        return mpl::RoadSign_t(it->second, 6);
+    }
+};
+
+const ArLocationSpec_t kArStart{100, 200, 11, 12, 300, 400, 6, 7, 71, 0, 1, 5000, 1};
+const ArLocationSpec_t kArEnd{900, 800, 21, 22, 500, 600, 6, 8, 81, 0, 1, 6000, 1};
+
+TEST(MplRouteResult, ReadsTheEngineLayoutByteForByte)
+{
+    const std::string bytes =
+        ArResultBytes({{0x11223344, 0x80000001, 0x0A0B0C0D, 0x1234}},
+                    {{7, 0x00ABCDEF, 0xE2, 0x00123456, 1, 2}, {0x01020304, 0xFFFFFF, 0x14, 0xFFFFFF, 3, 4}});
+    const mpl::RouteResult_t r = ArResult(bytes);
+    EXPECT_EQ(r.header.recordCount, 2u);
+    EXPECT_EQ(r.header.crossingCount, 1u);
+    EXPECT_EQ(r.header.cost, 1000u);
+    EXPECT_EQ(r.header.length, 2000u);
+    EXPECT_EQ(r.header.time, 3000u);
+    EXPECT_EQ(r.header.startLength, 40u);
+    EXPECT_EQ(r.header.startTime, 9u);
+    ASSERT_EQ(r.crossings.size(), 1u);
+    EXPECT_EQ(r.crossings[0].lat, 0x11223344);
+    EXPECT_EQ(r.crossings[0].lon, static_cast<std::int32_t>(0x80000001u));
+    EXPECT_EQ(r.crossings[0].lineId, 0x0A0B0C0Du);
+    EXPECT_EQ(r.crossings[0].pointIndex, 0x1234u);
+    ASSERT_EQ(r.records.size(), 2u);
+    EXPECT_EQ(r.records[0].MapId(), 7u);
+    EXPECT_EQ(r.records[0].RoadId(), 0xABCDEFu);
+    EXPECT_EQ(r.records[0].GetManeuver().GetByte(), 0xE2u);
+    EXPECT_EQ(r.records[0].NodeId(), 0x123456u);
+    EXPECT_EQ(r.records[1].MapId(), 0x01020304u);
+    EXPECT_EQ(r.records[1].RoadId(), mpl::kRouteNoId24);
+    EXPECT_EQ(r.records[1].NodeId(), mpl::kRouteNoId24);
+    EXPECT_EQ(std::memcmp(r.records[1].bytes.data(), bytes.data() + 36 + 20 + 32, 32), 0) << "kept whole";
+
+    const mpl::RoadLocation_t l = ArLocation(kArStart);
+    EXPECT_EQ(std::make_tuple(l.lat, l.lon, l.firstNode, l.secondNode, l.lengthToFirst, l.lengthToSecond),
+              std::make_tuple(100, 200, 11u, 12u, 300u, 400u));
+    EXPECT_EQ(std::make_tuple(l.lineType, l.roadId, l.lineId, l.pieceIndex, l.pointIndex, l.distanceAlong, l.mapId),
+              std::make_tuple(std::uint16_t{6}, 7u, 71u, std::uint16_t{0}, std::uint16_t{1}, 5000u, 1u));
+
+    // Counts or offsets beyond the buffer are refused, never read.
+    for (std::size_t cut : {std::size_t{0}, std::size_t{35}, bytes.size() - 1}) {
+        const std::string shorter = bytes.substr(0, cut);
+        EXPECT_THROW(ArResult(shorter), mpl::MdbException_t) << cut;
+    }
+    std::string badOffset = bytes;
+    badOffset[32] = 8;  // records inside the header
+    EXPECT_THROW(ArResult(badOffset), mpl::MdbException_t);
+    std::string hugeCount = bytes;
+    hugeCount[3] = '\x7F';
+    EXPECT_THROW(ArResult(hugeCount), mpl::MdbException_t);
+}
+
+TEST(MplAutoRoute, NoRecordsGivesStartAndDestination)
+{
+    ArFakeMaps_t maps;
+    const mpl::AutoRoute_t route(ArResult(ArResultBytes({}, {})), ArLocation(kArStart), maps, ArLocation(kArEnd));
+    ASSERT_EQ(route.nodes.size(), 2u);
+    EXPECT_EQ(route.nodes[0].GetManeuver().GetKind(), 22u);
+    EXPECT_EQ(route.nodes[1].GetManeuver().GetKind(), 23u);
+    const auto& start = dynamic_cast<const mpl::Goal_t&>(route.nodes[0]);
+    const auto& end = dynamic_cast<const mpl::Goal_t&>(route.nodes[1]);
+    EXPECT_TRUE(start.TowardsFirstNode());
+    EXPECT_TRUE(end.TowardsFirstNode());
+    EXPECT_EQ(start.GetNodeId(), 12u);
+    EXPECT_EQ(start.GetLength(), 300u);
+    EXPECT_EQ(start.GetDistanceAlongRoad(), 5000u);
+    EXPECT_EQ(start.GetTime(), 9.0);
+    EXPECT_EQ(start.GetRoadName(), "Line 71@1");
+    EXPECT_EQ(end.GetTime(), 0.0);
+    EXPECT_EQ(route.nodeBehindStart, 12u);
+    EXPECT_EQ(route.nodeBeyondEnd, 21u);
+    EXPECT_EQ(std::make_tuple(route.cost, route.length, route.time, route.startLength),
+              std::make_tuple(1000u, 2000u, 3000u, 40u));
+    EXPECT_TRUE(maps.opened.empty());
+}
+
+TEST(MplAutoRoute, NodesGoalsAndMapCrossings)
+{
+    ArFakeMaps_t maps;
+    // Start on map 1 towards its second node 12; a node on the start road (road taken from the
+    // goal); a crossing out of map 1 and into map 2; a node on map 2; the end on map 2 reached
+    // at its second node.
+    ArLocationSpec_t end = kArEnd;
+    end.map = 2;
+    end.first = 21;
+    end.second = 31;
+    const std::string bytes = ArResultBytes({{10, 20, 301, 4}, {11, 21, 302, 5}},
+                                          {{1, 0xFFFFFF, 2, 12, 1, 6},
+                                           {1, 9, 0x54, 0xFFFFFF, 70, 8},
+                                           {2, 9, 0x35, 0xFFFFFF, 80, 9},
+                                           {2, 9, 0xE8, 31, 90, 10}});
+    const mpl::AutoRoute_t route(ArResult(bytes), ArLocation(kArStart), maps, ArLocation(end));
+    ASSERT_EQ(route.nodes.size(), 6u);
+    const auto& start = dynamic_cast<const mpl::Goal_t&>(route.nodes[0]);
+    EXPECT_FALSE(start.TowardsFirstNode()) << "the route leaves by node 12, the second";
+    EXPECT_EQ(start.GetNodeId(), 11u);
+    EXPECT_EQ(start.GetLength(), 400u);
+    EXPECT_EQ(start.PlaceOnRoad().second, 2u) << "point index one higher away from the first node";
+    EXPECT_EQ(route.nodeBehindStart, 11u);
+
+    const auto& node = dynamic_cast<const mpl::Node_t&>(route.nodes[1]);
+    EXPECT_EQ(node.GetRoadId(), 7u) << "0xFFFFFF: the road of the goal before";
+    EXPECT_EQ(node.GetNodeId(), 12u);
+    EXPECT_EQ(node.GetLength(), 107u) << "1 m in map units, rounded";
+    EXPECT_EQ(node.GetRoadName(), "Road 7");
+    EXPECT_EQ(node.GetLineId(), 71u);
+
+    const auto& out = dynamic_cast<const mpl::Goal_t&>(route.nodes[2]);
+    EXPECT_EQ(out.GetManeuver().GetKind(), 20u);
+    EXPECT_EQ(out.GetPosition().lat, 11) << "kind 20 with two entries uses the second";
+    EXPECT_EQ(out.GetLineId(), 302u);
+    EXPECT_EQ(out.PlaceOnRoad(), (std::pair<std::uint16_t, std::uint16_t>{302 % 3, 5}));
+    EXPECT_EQ(out.GetLength(), 70u) << "the record's length unchanged";
+    EXPECT_EQ(out.GetNodeId(), mpl::kRouteNoNode);
+    const auto& in = dynamic_cast<const mpl::Goal_t&>(route.nodes[3]);
+    EXPECT_EQ(in.GetManeuver().GetKind(), 21u);
+    EXPECT_EQ(in.GetPosition().lat, 10) << "kind 21 uses the first entry";
+    EXPECT_EQ(in.GetMapId(), 2u);
+
+    EXPECT_EQ(maps.opened, (std::vector<std::uint32_t>{1, 2}));
+    const auto& dest = dynamic_cast<const mpl::Goal_t&>(route.nodes[5]);
+    EXPECT_FALSE(dest.TowardsFirstNode());
+    EXPECT_EQ(dest.PlaceOnRoad().second, 2u);
+    EXPECT_EQ(route.nodeBeyondEnd, 21u) << "the last node is the end's second node: the first lies beyond";
+
+    // Clones are equal in every slot.
+    for (std::size_t i = 0; i < route.nodes.size(); ++i) {
+        const mpl::AbstNode_t& a = route.nodes[i];
+        const std::unique_ptr<mpl::AbstNode_t> b = a.Clone();
+        EXPECT_EQ(std::make_tuple(a.GetRoadName(), a.GetRoadId(), a.GetLineType(), a.GetLineId(), a.GetNodeId(),
+                                  a.GetMapId(), a.GetManeuver().GetByte(), a.GetLength(), a.GetDistanceAlongRoad(),
+                                  a.GetTime(), a.PlaceOnRoad(), a.text),
+                  std::make_tuple(b->GetRoadName(), b->GetRoadId(), b->GetLineType(), b->GetLineId(), b->GetNodeId(),
+                                  b->GetMapId(), b->GetManeuver().GetByte(), b->GetLength(), b->GetDistanceAlongRoad(),
+                                  b->GetTime(), b->PlaceOnRoad(), b->text))
+            << i;
+    }
+}
+
+TEST(MplAutoRoute, MissingMapsAndBrokenCrossings)
+{
+    struct Case_t {
+        std::set<std::uint32_t> present;
+        std::string bytes;
+        unsigned line;  // 0: glo::Assert_t
+    };
+    const Case_t cases[] = {
+        {{2}, ArResultBytes({}, {}), 0 + 73},
+        {{1}, ArResultBytes({}, {{2, 9, 2, 5, 1, 1}}), 97},
+        {{1, 2}, ArResultBytes({{1, 1, 1, 1}}, {{1, 9, 0x34, 0xFFFFFF, 1, 1}}), 0},  // kind 20, sub code 1
+        {{1, 2}, ArResultBytes({}, {{1, 9, 0x35, 0xFFFFFF, 1, 1}}), 0},              // no entries
+        {{1, 2}, ArResultBytes({{1, 1, 1, 1}}, {{1, 9, 0x02, 0xFFFFFF, 1, 1}}), 0},  // not a crossing kind
+    };
+    for (const Case_t& c : cases) {
+        ArFakeMaps_t maps;
+        maps.present = c.present;
+        try {
+            mpl::AutoRoute_t(ArResult(c.bytes), ArLocation(kArStart), maps, ArLocation(kArEnd));
+            ADD_FAILURE() << "no exception";
+        } catch (const mpl::AutoRoutingMapException_t& e) {
+            EXPECT_EQ(e.GetLine(), c.line);
+            EXPECT_STREQ(e.GetSourceFile(), "MPL_AutoRoute");
+            if (c.line == 73) EXPECT_EQ(maps.lineReads, 0) << "before any node exists";
+        } catch (const glo::Assert_t&) {
+            EXPECT_EQ(c.line, 0u);
+        }
+    }
+    ArFakeMaps_t maps;
+    ArLocationSpec_t end = kArEnd;
+    end.map = 3;
+    try {
+        mpl::AutoRoute_t(ArResult(ArResultBytes({}, {})), ArLocation(kArStart), maps, ArLocation(end));
+        FAIL() << "no exception";
+    } catch (const mpl::AutoRoutingMapException_t& e) {
+        EXPECT_EQ(e.GetLine(), 153u);
+    }
+}
+
+TEST(MplAutoRoute, StartHeadingAndManeuverTexts)
+{
+    EXPECT_EQ(mpl::CompassSectorText(22.5), 6525u);
+    EXPECT_EQ(mpl::CompassSectorText(22.6), 6526u);
+    EXPECT_EQ(mpl::CompassSectorText(337.5), 6532u);
+    EXPECT_EQ(mpl::CompassSectorText(337.6), 6525u);
+    EXPECT_EQ(mpl::CompassSectorText(180.0), 6529u);
+    EXPECT_EQ(mpl::CompassSectorText(0.0), 6525u);
+
+    // Two nodes: the heading from the start towards the destination (due east here).
+    ArFakeMaps_t maps;
+    ArLocationSpec_t east = kArEnd;
+    east.lat = kArStart.lat;
+    east.lon = kArStart.lon + 100000;
+    mpl::AutoRoute_t two(ArResult(ArResultBytes({}, {})), ArLocation(kArStart), maps, ArLocation(east));
+    EXPECT_EQ(two.nodes[0].text, ArText(6527, "Road 7"));
+    EXPECT_EQ(two.nodes[1].text, "") << "the destination gets no text here";
+    // Within 2 m of the start: no text at all.
+    ArLocationSpec_t near = kArStart;
+    near.toFirst = 214;
+    mpl::AutoRoute_t none(ArResult(ArResultBytes({}, {})), ArLocation(near), maps, ArLocation(east));
+    EXPECT_EQ(none.nodes[0].text, "");
+
+    // Manoeuvres: a turn onto a ramp without a name, the same with the next-road flag, kind 9,
+    // a turn on a named road, an exit (kind 10, left, second flag).
+    maps.roads[50] = {50, -1, {{8, 0, 500, {{0, 0}, {10, 0}}}}, ""};
+    maps.roads[51] = {51, 5, {{2, 0, 510, {{0, 0}, {10, 0}}}}, "Elm"};
+    maps.nodePlace[{7, 12}] = {0, 2};
+    const std::string bytes = ArResultBytes({}, {{1, 7, 2, 12, 10, 1},
+                                               {1, 50, 2, 13, 10, 1},
+                                               {1, 50, 0x22, 14, 10, 1},
+                                               {1, 51, 9, 15, 10, 1},
+                                               {1, 51, 5, 16, 10, 1},
+                                               {1, 51, 0xCA, 17, 10, 1}});
+    mpl::AutoRoute_t route(ArResult(bytes), ArLocation(kArStart), maps, ArLocation(kArEnd));
+    ASSERT_EQ(route.nodes.size(), 8u);
+    // The start road runs from point 1 (start) to point 2 (node 12): east.
+    EXPECT_EQ(route.nodes[0].text, ArText(6527, "Road 7"));
+    EXPECT_EQ(route.nodes[1].text, ArText(6541, "Road 7"));
+    // Node 13 leaves on ramp 50, which leads on to road 51 ("Elm"): the ramp wording with the name.
+    EXPECT_EQ(route.nodes[2].text, ArText(6540, "Elm"));
+    EXPECT_EQ(route.nodes[3].text, ArText(6541, "Elm")) << "the next-road flag: the normal wording";
+    EXPECT_EQ(route.nodes[4].text, "") << "kind 9 has no text";
+    EXPECT_EQ(route.nodes[5].text, ArText(6544, "Elm"));
+    EXPECT_EQ(route.nodes[6].text, ArText(6551, "Elm"));
+    EXPECT_EQ(route.nodes[7].text, "");
+}
+
+TEST(MplAutoRoute, SignTexts)
+{
+    // A chain of nodes 12..19 on road 7; link positions are the node ids. The sign link found
+    // at the last segment matches a segment s-t back.
+    auto run = [](std::size_t back, bool withSigns) {
+        ArFakeMaps_t maps;
+        std::vector<ArRecordSpec_t> records;
+        for (std::uint32_t n = 12; n <= 19; ++n) records.push_back({1, 7, 2, n, 10, 1});
+        ArLocationSpec_t end = kArEnd;
+        end.first = 20;
+        maps.linkCount[20] = 20;
+        // Segments: i=0 (start goal, 11->12), 1 (12->13), ..., 8 (19->destination, 20); only
+        // the last one's links hold the sign link.
+        const std::uint32_t a = 11 + static_cast<std::uint32_t>(8 - back);
+        mpl::RouteNodeLink_t link;
+        link.roadId = 7;
+        link.position = a;
+        maps.links[{19, 20}] = {link};
+        if (withSigns) maps.signs[a] = {{2, "Exit City"}};
+        return mpl::AutoRoute_t(ArResult(ArResultBytes({}, records)), ArLocation(kArStart), maps, ArLocation(end));
+    };
+    for (std::size_t back = 1; back <= 5; ++back) {
+        const mpl::AutoRoute_t route = run(back, true);
+        const std::size_t k = 8 - back + 1;  // the node after the matched segment
+        const std::string sign = mpl::RoadSign_t({{2, "Exit City"}}, 6).GetText(mpl::Maneuver_t::FromByte(2), "");
+        if (back <= 4)
+            EXPECT_EQ(route.nodes[k].text, sign) << back;
+        else
+            EXPECT_EQ(route.nodes[k].text, ArText(6541, "Road 7")) << "five segments back is too far";
+    }
+    // A link without sign data keeps the manoeuvre text instead of losing the leg.
+    const mpl::AutoRoute_t route = run(2, false);
+    EXPECT_EQ(route.nodes.size(), 10u);
+    EXPECT_EQ(route.nodes[7].text, ArText(6541, "Road 7"));
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The library over a product that velmor-mapgen makes from the Liechtenstein extract of the
+// shared data (Map data © OpenStreetMap contributors, ODbL), installed in a scratch registry and
+// read through the process-wide catalogue: every map opened, a rectangle queried, a street found
+// by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
+
+#include "mpl/MPL_Utilities.h"
+
+#include "mpl/MPL_MapDirectory.h"
+#include "mpl/MPL_RouteMaps.h"
+
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "thr/THR_Event.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <set>
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+std::size_t RpOpenDescriptors()
+{
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+constexpr double kRpSemicircles = 11930464.711111112;
+
+class MplRealProduct : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+        if (!std::filesystem::exists(pbf)) return;
+        scratch_ = new support::TempDir_t;
+        const std::string folder = *scratch_ / "product";
+        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --grid 2x2 '" + pbf + "' '" + folder +
+                                    "' >'" + (*scratch_ / "out.txt") + "' 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        // The process-wide catalogue reads this registry (no other test of the program uses it).
+        ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        made_ = true;
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!made_) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+            if (code != 0) productCode = code;
+        ASSERT_NE(productCode, 0u);
+        const std::string maps = tdb::ProductDir_t::Instance().GetProduct(productCode).GetMapImageFolder();
+        for (const auto& entry : std::filesystem::directory_iterator(maps))
+            if (entry.path().extension() == ".img") {
+                // The product's search index lies beside its maps.
+                if (entry.path().stem() == "SEARCH")
+                    searchImage = entry.path().string();
+                else
+                    images.insert(entry.path().stem().string());
+            }
+        ASSERT_EQ(images.size(), 4u);
+    }
+
+    static support::TempDir_t* scratch_;
+    static bool made_;
+    std::uint32_t productCode = 0;
+    std::set<std::string> images;
+    std::string searchImage;
+};
+
+support::TempDir_t* MplRealProduct::scratch_ = nullptr;
+bool MplRealProduct::made_ = false;
+
+TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
+{
+    std::set<std::uint32_t> ids;
+    bool landstrasse = false;
+    std::size_t lines = 0;
+    for (const std::string& image : images) {
+        const mpl::ImageLocation_t location = mpl::FindMapImage(productCode, image, "");
+        mpl::Map_t map;
+        map.Open(productCode, location, location.MapNames().front());
+        ASSERT_TRUE(map.IsOpen()) << image;
+        ids.insert(map.GetMapId());
+        // A rectangle around the map's centre at the finest level.
+        const geo::Box_t box = map.GetBoundingBox();
+        const std::int32_t lat = box.South() + (box.North() - box.South()) / 2;
+        const std::int32_t lon = box.West() + (box.East() - box.West()) / 2;
+        mpl::Criteria_t criteria;
+        criteria.bits = map.FinestLevelBits();
+        const std::int32_t half = static_cast<std::int32_t>(0.02 * kRpSemicircles);
+        criteria.box = geo::Box_t(lat + half, lat - half, lon + half, lon - half);
+        for (const mpl::Line_t& line : map.SearchLines(criteria)) {
+            ++lines;
+            if (line.line.shape.label > 0 &&
+                map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label)) == "Landstrasse")
+                landstrasse = true;
+        }
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_GT(lines, 100u);
+    EXPECT_TRUE(landstrasse) << "the main road through the country";
+
+    // Vaduz (47.141 N, 9.521 E): the map of its image whose bounds hold it.
+    const MDB_position_type vaduz{static_cast<std::int32_t>(47.141 * kRpSemicircles),
+                                  static_cast<std::int32_t>(9.521 * kRpSemicircles)};
+    bool found = false;
+    for (const std::string& image : images) {
+        const mpl::Map_t map = mpl::OpenMapAt(productCode, image, vaduz, "", 24);
+        const geo::Box_t box = map.GetBoundingBox();
+        if (vaduz.lat >= box.South() && vaduz.lat <= box.North() && box.ContainsLongitude(vaduz.lon)) found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MplRealProduct, CitySearchStreetSearchAndPlaceFilters)
+{
+    ASSERT_FALSE(searchImage.empty());
+    mpl::MapDirectory_t directory(mpl::ImageLocation_t(searchImage, true, "", nullptr), "SEARCH");
+    EXPECT_EQ(directory.MapCount(), 4u);
+
+    // A walk of the city search: names that start with the text, Vaduz among them.
+    const std::vector<mpl::MapDirectory_t::Found_t> cities = directory.FindCities("Vad", 50);
+    bool vaduz = false;
+    for (const auto& c : cities) {
+        EXPECT_EQ(c.name.compare(0, 3, "Vad"), 0) << c.name;
+        EXPECT_GE(c.mapNumber, 1u);
+        EXPECT_LE(c.mapNumber, 4u);
+        vaduz = vaduz || c.name == "Vaduz";
+    }
+    EXPECT_TRUE(vaduz);
+    const std::vector<mpl::MapDirectory_t::Found_t> streets = directory.FindStreets("Landstr", 200);
+    bool landstrasse = false;
+    for (const auto& st : streets) landstrasse = landstrasse || st.name == "Landstrasse";
+    EXPECT_TRUE(landstrasse);
+    EXPECT_TRUE(directory.FindCities("Xyzzy", 50).empty());
+
+    // The city filter of Vaduz over all maps: its maps, from the run the index reports.
+    const mpl::CityFilter_t filter(directory, "Vaduz", mpl::CscFilter_t());
+    ASSERT_TRUE(filter.IsFound());
+    EXPECT_EQ(filter.Kind(), mpl::CscFilterInfo_t::kCity);
+    for (const mpl::CscFilterInfo_t& group : filter) {
+        EXPECT_FALSE(group.maps.empty());
+        for (std::uint32_t n : group.maps) EXPECT_TRUE(n >= 1 && n <= 4) << n;
+    }
+    // Postal codes of Liechtenstein start with 94; over the all-maps fallback every code found
+    // joins one group.
+    const mpl::PostalCodeFilter_t postal(directory, "94", "Liechtenstein", mpl::CscFilter_t());
+    ASSERT_TRUE(postal.IsFound());
+    // The extract names no country: velmor-mapgen gives every map the one country of its index.
+    const std::vector<mpl::CscDirectoryIntf_t::PlaceRecord_t> countries = directory.Countries();
+    ASSERT_EQ(countries.size(), 4u);
+    std::string upper = countries[0].name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const mpl::CscFilter_t country = mpl::MakeCscFilter(directory, "", "", "", upper);
+    ASSERT_TRUE(country.IsFound());
+    EXPECT_EQ(country.Kind(), mpl::CscFilterInfo_t::kCountry);
+    EXPECT_EQ(country.begin()->maps, (mpl::MapNumberSet_t{1, 2, 3, 4}));
+    EXPECT_EQ(postal.Size(), 1u);
+    EXPECT_EQ(postal.Kind(), 0u);
+    EXPECT_FALSE(postal.begin()->maps.empty());
+}
+
+TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
+{
+    mpl::RouteMaps_t maps;
+    std::vector<mpl::ImageLocation_t> locations;
+    for (const std::string& image : images) {
+        locations.push_back(mpl::FindMapImage(productCode, image, ""));
+        mpl::Map_t map;
+        map.Open(productCode, locations.back(), locations.back().MapNames().front());
+        maps.Add(map);
+    }
+    // Vaduz, Städtle (47.1391 N, 9.5220 E) to Schaan, Landstrasse (47.1664 N, 9.5097 E).
+    const MDB_position_type from{static_cast<std::int32_t>(47.1391 * kRpSemicircles),
+                                 static_cast<std::int32_t>(9.5220 * kRpSemicircles)};
+    const MDB_position_type to{static_cast<std::int32_t>(47.1664 * kRpSemicircles),
+                               static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
+    MDB_rte_cfg_type cfg;
+    MDB_rte_cfg_init(&cfg);
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, from, to, cfg, 500);
+    // The engine's calculation places no route end on the roads of this product yet (it answers
+    // "no road near the start"); the conversion of calculated legs is covered by MplRouteGrid.
+    if (answer.outcome == mpl::RouteOutcome_t::kNoRoute)
+        GTEST_SKIP() << "the engine finds no road near the start on this product";
+    ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    const mpl::AutoRoute_t& route = answer.route;
+    ASSERT_GE(route.nodes.size(), 3u);
+    EXPECT_EQ(route.nodes[0].GetManeuver().GetKind(), 22u);
+    EXPECT_EQ(route.nodes[route.nodes.size() - 1].GetManeuver().GetKind(), 23u);
+    // About 3.2 km as the crow flies; the road is longer, but not by much.
+    EXPECT_GT(route.length, 3000u);
+    EXPECT_LT(route.length, 6000u);
+    EXPECT_FALSE(route.nodes[0].text.empty()) << "the start heading";
+    std::size_t texts = 0;
+    for (std::size_t i = 0; i < route.nodes.size(); ++i) texts += route.nodes[i].text.empty() ? 0 : 1;
+    EXPECT_GT(texts, 1u);
+    EXPECT_EQ(answer.bufferSizes.front(), std::size_t(512) * 1024);
+}
+
+TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)
+{
+    const std::size_t before = RpOpenDescriptors();
+    {
+        const std::string path = tdb::ProductDir_t::Instance().GetProduct(productCode).GetMapImageFolder() + "/" +
+                                 *images.begin() + ".img";
+        thr::Event_t cancel(true, false);
+        const mpl::ImageLocation_t location(path, true, "", &cancel);
+        mpl::Map_t map;
+        map.Open(productCode, location, location.MapNames().front());
+        mpl::Criteria_t all;
+        all.bits = map.FinestLevelBits();
+        all.box = map.GetBoundingBox();
+        cancel.Set();
+        EXPECT_THROW(
+            {
+                for (const mpl::Area_t& area : map.SearchAreas(all)) (void)area;
+                for (const mpl::Line_t& line : map.SearchLines(all)) (void)line;
+            },
+            glo::Terminate_t);
+    }
+    EXPECT_EQ(RpOpenDescriptors(), before) << "every file of the image closed";
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,85 @@
+// A route leg through the engine's calculation and the library's conversion, over a grid of
+// streets written as map images on disk: nodes, goals, manoeuvres and texts out.
+
+#include "mpl/MPL_RouteMaps.h"
+
+#include "MPL_TestMaps.h"
+#include "../mapengine/route/MDB_RouteMaps.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// n x n junctions 50 map units apart (about 120 m), a road along every row and every column.
+support::RoadNetwork_t GridStreets(std::uint32_t n)
+{
+    support::RoadNetwork_t net;
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c)
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 50, 400000 + static_cast<std::int32_t>(c) * 50});
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+        support::RnRoad_t road;
+        for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+        road.roadClass = static_cast<std::uint8_t>(k % 4);
+        road.names = {(k < n ? "Row " : "Column ") + std::to_string(k % n)};
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
+{
+    const support::RoadNetwork_t net = GridStreets(6);
+    for (std::uint32_t columns : {1u, 3u}) {
+        SCOPED_TRACE(columns);
+        support::RnOptions_t options;
+        options.columns = columns;
+        std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+        support::RnEncoding_t encoding;
+        encoding.lineIds = [](std::size_t piece) {
+            return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+        };
+        support::TempDir_t dir;
+        std::vector<mpl::ImageLocation_t> images;
+        mpl::RouteMaps_t maps;
+        for (support::RnMap_t& m : planned) {
+            support::EncodeRoadMap(net, m, encoding);
+            const support::MapDesc_t desc = routetest::RouteMapDesc(m);
+            const std::string path = dir / (desc.name + ".img");
+            mpltest::WriteMapImage(path, {desc});
+            images.emplace_back(path, true, "", nullptr);
+            mpl::Map_t map;
+            map.Open(0x00030001, images.back(), desc.name);
+            maps.Add(map);
+        }
+        ASSERT_EQ(maps.Maps().size(), columns);
+
+        // From just off the first junction of row 0 to just off the last junction of row 5.
+        const auto at = [&](std::uint32_t junction, std::int32_t dlat) {
+            return MDB_position_type{(net.junctions[junction].lat + dlat) * 256, net.junctions[junction].lon * 256};
+        };
+        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(0, 3), at(35, -3), cfg, 200);
+        ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+        const mpl::AutoRoute_t& route = answer.route;
+        ASSERT_GE(route.nodes.size(), 3u);
+        EXPECT_EQ(route.nodes[0].GetManeuver().GetKind(), 22u);
+        EXPECT_EQ(route.nodes[route.nodes.size() - 1].GetManeuver().GetKind(), 23u);
+        // Five blocks east and five north of about 120 m each, less what the ends lie off the
+        // junctions: never longer than the ten blocks, never shorter than the straight line.
+        EXPECT_GT(route.length, 850u);
+        EXPECT_LT(route.length, 1200u);
+        std::uint32_t metres = route.startLength;
+        for (std::size_t i = 1; i + 1 < route.nodes.size(); ++i)
+            if (const auto* node = dynamic_cast<const mpl::Node_t*>(&route.nodes[i])) metres += node->GetRecord().Length();
+        EXPECT_NEAR(metres, route.length, 2.0 * route.nodes.size()) << "the legs add up to the total";
+        EXPECT_FALSE(route.nodes[0].text.empty()) << "the start heading";
+        std::size_t crossings = 0;
+        for (std::size_t i = 0; i < route.nodes.size(); ++i)
+            crossings += route.nodes[i].GetManeuver().IsCrossing() ? 1 : 0;
+        if (columns == 1) EXPECT_EQ(crossings, 0u);
+    }
+}
+
+} // namespace
