@@ -160,13 +160,18 @@ LabelSize_t LabelMetrics_t::Measure(int font, const std::string& text)
 {
     LabelSize_t total;
     if (text.empty()) return total;
-    auto& perFont = cache_[font];
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        auto it = perFont.find(c);
-        if (it == perFont.end()) it = perFont.emplace(c, charExtent_(font, c)).first;
-        total.cx += it->second.cx;
-        total.cy = std::max(total.cy, it->second.cy);
+        LabelSize_t size;
+        const auto known = cache_[font].find(c);
+        if (known != cache_[font].end()) size = known->second;
+        else {
+            // Measuring may make the fonts, which empties the cache: look the font up again.
+            size = charExtent_(font, c);
+            cache_[font].emplace(c, size);
+        }
+        total.cx += size.cx;
+        total.cy = std::max(total.cy, size.cy);
     }
     return total;
 }
@@ -429,6 +434,48 @@ bool Label_t::Overlaps(const Label_t& b) const
         if (LabelInside(B, A[i])) return true;
     return LabelSegmentsCross(A[1], A[3], B[1], B[3]) || LabelSegmentsCross(A[1], A[3], B[2], B[0]) ||
            LabelSegmentsCross(A[2], A[0], B[1], B[3]) || LabelSegmentsCross(A[2], A[0], B[2], B[0]);
+}
+
+namespace {
+
+bool LabelIsLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A ||
+           c == 0x9C || c == 0x9E || c == 0x9F || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+unsigned char LabelLower(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 16;
+    if (c == 0x9F) return 0xFF;
+    return c;
+}
+
+unsigned char LabelUpper(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
+    if (c == 0xFF) return 0x9F;
+    return c;
+}
+
+} // namespace
+
+std::string FoldLabelText(const std::string& text)
+{
+    std::string out(text);
+    bool inWord = false;
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool letter = LabelIsLetter(c);
+        // A sharp s (0xDF) has no upper case in the code page and stays as it is.
+        if (letter && c != 0xDF) ch = static_cast<char>(inWord ? LabelLower(c) : LabelUpper(c));
+        inWord = letter || c == '\'' || (inWord && c >= '0' && c <= '9');
+    }
+    return out;
 }
 
 std::uint32_t LightenForHalo(std::uint32_t pixel, std::uint32_t textRgb)

@@ -147,6 +147,10 @@ public:
 int AreaLabelFont(unsigned areaClass);
 int PointLabelFont(unsigned pointClass, unsigned subtype);
 
+// An upper-case label of a code-page-1252 map in mixed case: each word's first letter stays
+// upper case, its other letters go lower case (the length never changes).
+std::string FoldLabelText(const std::string& text);
+
 // The halo's lightening of one map pixel (0x00RRGGBB) behind text of the given colour (already
 // resolved to RGB): pixels near the text's brightness, under a dark text, are lightened.
 std::uint32_t LightenForHalo(std::uint32_t pixel, std::uint32_t textRgb);

@@ -229,6 +229,24 @@ TEST(MapLabel, MeasuringAsksEachCharacterOncePerFont)
     m.metrics.Clear();
     m.metrics.Measure(map::kLabelFontF10, "W");
     EXPECT_EQ(m.calls, 6);
+    // Measuring may make the fonts, which empties the cache under the running measurement.
+    map::LabelMetrics_t* self = nullptr;
+    map::LabelMetrics_t clearing([&self](int, unsigned char) {
+        self->Clear();
+        return map::LabelSize_t{5, 9};
+    });
+    self = &clearing;
+    EXPECT_EQ(clearing.Measure(map::kLabelFontF10, "abc"), (map::LabelSize_t{15, 9}));
+}
+
+TEST(MapLabel, FoldingGivesMixedCaseWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"MAIN STREET", "Main Street"}, {"ST. JOHN'S", "St. John's"}, {"A13-NORD", "A13-Nord"},
+        {"\xC4USSERE STRA\xDF" "E", "\xC4ussere Stra\xDF" "e"}, {"\x8A" "KODA", "\x8A" "koda"}, {"", ""},
+        {"already Mixed", "Already Mixed"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(map::FoldLabelText(in), out) << in;
 }
 
 TEST(MapLabel, FontsAreMadeFromTheMapFont)
