@@ -104,3 +104,42 @@ TEST(MapFeatureImages, SymbolsAreDrawnCentredWithTransparency)
 }
 
 } // namespace
+
+namespace {
+
+// The pictures of the language file: every feature picture, and marine templates that carry
+// the placeholders the recolouring replaces.
+TEST(MapFeatureImages, LanguageFilePicturesHoldTheMarineTemplates)
+{
+    for (const bool large : {false, true}) {
+        map::ImageList_t& images = map::GetFeatureImages(large);
+        const int side = large ? 24 : 16;
+        EXPECT_EQ(images.ImageSize(), side);
+        ASSERT_GE(images.GetImageCount(), 151);
+        const auto holds = [&](int index, QRgb colour) {
+            const QImage& p = images.Get(index);
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x)
+                    if (qAlpha(p.pixel(x, y)) != 0 && (p.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+            return false;
+        };
+        for (int t : {83, 85, 86, 88, 90, 93, 95, 98, 100}) {
+            SCOPED_TRACE(testing::Message() << "template " << t << (large ? " large" : ""));
+            for (QRgb c : {qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 128),
+                           qRgb(0, 0, 255)})
+                EXPECT_TRUE(holds(t, c)) << std::hex << c;
+        }
+        EXPECT_FALSE(holds(84, qRgb(255, 255, 128)));  // unlit
+        // A red buoy with a green light from the real templates.
+        const auto red = images.MarineImageFor(Buoy(19, 1, 2));
+        ASSERT_TRUE(red);
+        EXPECT_TRUE(holds(*red, qRgb(255, 0, 0)));
+        EXPECT_TRUE(holds(*red, qRgb(0, 255, 0)));
+        EXPECT_FALSE(holds(*red, qRgb(255, 255, 0)));
+        EXPECT_FALSE(holds(*red, qRgb(255, 255, 128)));
+    }
+    gdi::ImageList_t shields(4400, 27, 27, 4, 0x808080);
+    EXPECT_GE(shields.GetImageCount(), 8);
+}
+
+} // namespace
