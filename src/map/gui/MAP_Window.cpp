@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QString>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,7 +30,10 @@ std::vector<CopyrightNotice_t> NoticesOf(const tdb::Product_t& product)
     std::vector<CopyrightNotice_t> notices;
     for (const tdb::CopyrightEntry_t& e : product.GetCopyright()) {
         CopyrightNotice_t n;
-        n.text = e.text;
+        // Product files carry their texts in a Windows code page; they are shown as UTF-8.
+        const QByteArray bytes = QByteArray::fromStdString(e.text);
+        const QString utf8 = QString::fromUtf8(bytes);
+        n.text = utf8.toUtf8() == bytes ? e.text : QString::fromLatin1(bytes).toStdString();
         const bool plainText = !e.flag3 && !e.flag4 && !e.flag5 && e.flag6;
         if (plainText) {
             // A text without flags is a notice of the product: shown and printed in every state.
