@@ -366,3 +366,37 @@ TEST(MapDemShader, CellsDarkenSlopesFacingAwayFromTheLight)
 }
 
 } // namespace
+
+namespace {
+
+// A pan moves the retained picture and draws the uncovered strips: the result is the picture a
+// full render of the new view gives.
+TEST(MapWindow, PanStepReusesThePictureAndMatchesAFullRender)
+{
+    const pal::gui::Point_t steps[] = {{37, -21}, {-60, 0}, {0, 45}, {-15, -15}};
+    for (const pal::gui::Point_t& step : steps) {
+        SCOPED_TRACE(std::to_string(step.x) + "," + std::to_string(step.y));
+        MapWin_t panned;
+        panned.window.SetCenter(DemoCentre());
+        panned.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
+        panned.window.RenderImage();
+        panned.window.PanBy(step.x, step.y);
+        const QImage moved = panned.window.RenderImage();
+        EXPECT_TRUE(panned.window.WasLastRenderPanStep());
+        MapWin_t fresh;
+        fresh.window.SetCenter(panned.window.GetProjector().GetCenter());
+        fresh.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
+        const QImage full = fresh.window.RenderImage();
+        EXPECT_FALSE(fresh.window.WasLastRenderPanStep());
+        EXPECT_LT(DifferentShare(moved, full), 0.003);
+    }
+    // A zoom is never a pan step.
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.RenderImage();
+    w.window.ZoomOut();
+    w.window.RenderImage();
+    EXPECT_FALSE(w.window.WasLastRenderPanStep());
+}
+
+} // namespace

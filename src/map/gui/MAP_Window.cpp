@@ -282,6 +282,7 @@ void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& te
         baseMapFile_ = baseMapFile;
     }
     detailMaps_.clear();
+    fullRenderNeeded_ = true;
     uncovered_ = pal::gui::Region_t();
     coverageAreas_.clear();
 }
@@ -317,6 +318,7 @@ void Window_t::ChooseBaseMap()
     }
     if (best.empty() || best == baseMapName_) return;
     baseMapName_ = best;
+    fullRenderNeeded_ = true;
     baseMap_.Open(baseMap_.GetMapKey(), image, best);
 }
 
@@ -335,6 +337,7 @@ void Window_t::ApplyColorScheme(const int& scheme)
     ApplySchemeStyles(scheme);
     if (scheme != colorScheme_) {
         colorScheme_ = scheme;
+        fullRenderNeeded_ = true;
         redrawPending_ = true;
         if (HasWindow()) Invalidate(true);
     }
@@ -342,6 +345,7 @@ void Window_t::ApplyColorScheme(const int& scheme)
 
 void Window_t::Redraw()
 {
+    fullRenderNeeded_ = true;
     redrawPending_ = true;
     if (HasWindow()) Invalidate(true);
 }

@@ -127,6 +127,8 @@ public:
     virtual bool WantsAreaFrame() const;
     virtual bool DemWanted() const { return demWanted_; }
     void SetDemWanted(bool wanted) { demWanted_ = wanted; }
+    // Every pixel is drawn again at the next render (the pan step is not taken).
+    void InvalidateMaps() { fullRenderNeeded_ = true; redrawPending_ = true; }
     virtual bool IsQuickDrawing() const { return isDragging_; }
     virtual bool OverlaysChanged() const { return true; }
     virtual bool PopupsNeedErase() const { return OverlaysChanged(); }
@@ -210,6 +212,8 @@ public:
     bool IsBuffersInvalid() const noexcept { return buffersInvalid_; }
     bool WasLastRenderAborted() const noexcept { return lastRenderAborted_; }
     unsigned GetRenderCount() const noexcept { return renderCount_; }
+    // Whether the last render moved the retained picture and drew only the uncovered strips.
+    bool WasLastRenderPanStep() const noexcept { return lastPanStep_; }
     // The milliseconds after which a render looks at waiting input and copies progressively.
     void SetAbortDelay(std::uint32_t milliseconds) { abortDelay_ = milliseconds; }
     // Called at every progressive copy (tests, the benchmark).
@@ -256,7 +260,9 @@ private:
                            std::int32_t width);
     bool DrawLogoBitmap(pal::gui::Dc_t& target, const std::string& folder, const std::string& file, double size,
                         double factor, std::int32_t clientHeight, std::int32_t& running);
-    void EraseMarkedRender();
+    void ClipMap(const pal::gui::Region_t* region);
+    std::optional<pal::gui::Point_t> PanOffset() const;
+    void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
     void CopyBuffer(const pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
     std::uint32_t Elapsed() const;
 
@@ -305,6 +311,11 @@ private:
     std::optional<std::string> logoFolder_;
     std::vector<std::string> drawnNotices_;
     bool mapIsBase_ = false;            // the map being drawn is the base map
+    std::optional<pal::gui::Region_t> renderClip_;   // the part of buffer 1 being drawn
+    std::optional<ProjectorState_t> lastRendered_;   // the view of the last complete render
+    geo::Position_t lastCorner_;                     // its top left corner
+    bool fullRenderNeeded_ = true;                   // anything but the centre changed
+    bool lastPanStep_ = false;
 };
 
 } // namespace map

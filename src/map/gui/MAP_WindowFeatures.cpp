@@ -85,7 +85,7 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
     if (DrawsDetailedMaps() && !detailMaps_.empty() && GetProduct().GetWindowFlag() == 0) restriction = uncovered_;
     pal::gui::Region_t clip = BoxRegion(visible);
     if (restriction) clip.Combine(clip, *restriction, pal::gui::RegionOp_t::kAnd);
-    mapDc_->SelectClipRegion(&clip);
+    ClipMap(&clip);
     mapIsBase_ = true;
     DrawAreas(target, baseMap_, restriction ? &*restriction : nullptr);
     DrawLines(target, baseMap_, restriction ? &*restriction : nullptr);
@@ -95,7 +95,7 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
         demShader_->ShadeMap(baseMap_, GetProjector());
         demShader_->Apply(*mapDc_, clip);
     }
-    mapDc_->SelectClipRegion(nullptr);
+    ClipMap(nullptr);
     baseMap_.SetQueryArea(saveArea);
 }
 
@@ -112,14 +112,14 @@ void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
             if (pass == 0) {
                 detailMapsDrawn_ = true;
                 levelBitsDrawn_ = std::max(levelBitsDrawn_, m.GetLevelBits());
-                mapDc_->SelectClipRegion(&entry.coverage);
+                ClipMap(&entry.coverage);
                 DrawAreas(target, m, &entry.coverage);
                 DrawLines(target, m, &entry.coverage);
             } else {
-                mapDc_->SelectClipRegion(&entry.coverage);
+                ClipMap(&entry.coverage);
                 DrawPoints(target, m, &entry.coverage);
             }
-            mapDc_->SelectClipRegion(nullptr);
+            ClipMap(nullptr);
             m.SetQueryArea(saveArea);
         }
     }

@@ -10,6 +10,7 @@
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdio>
@@ -46,6 +47,7 @@ void Window_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&) { Draw(dc); 
 
 void Window_t::OnSize(std::int32_t, std::int32_t)
 {
+    fullRenderNeeded_ = true;
     UpdateScreenSize();
     buffersInvalid_ = true;
     redrawPending_ = true;
@@ -118,6 +120,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
                         (GetProduct().GetDisplayFlag2() != 0 || baseMap_.HasDem());
     if (wanted != demShadingOn_) {
         demShadingOn_ = wanted;
+        fullRenderNeeded_ = true;
         changed = true;
     }
     if (!demShadingOn_) demShader_.reset();
@@ -133,6 +136,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         composeDc_ = std::make_unique<pal::gui::Dc_t>();
         composeDc_->SelectBitmap(composeBitmap_.get());
         redrawPending_ = true;
+        fullRenderNeeded_ = true;
         buffersInvalid_ = false;
     }
     if (shadingPass || (demShadingOn_ && !demShader_)) {
@@ -189,60 +193,128 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
     }
 }
 
+void Window_t::ClipMap(const pal::gui::Region_t* region)
+{
+    if (!renderClip_) {
+        mapDc_->SelectClipRegion(region);
+        return;
+    }
+    pal::gui::Region_t r = *renderClip_;
+    if (region) r.Combine(r, *region, pal::gui::RegionOp_t::kAnd);
+    mapDc_->SelectClipRegion(&r);
+}
+
+std::optional<pal::gui::Point_t> Window_t::PanOffset() const
+{
+    // The shift of the picture when only the centre moved since the last complete render: the
+    // pixel where the last view's top left corner lies now, when it is whole.
+    if (!lastRendered_ || fullRenderNeeded_ || isPrinting_) return std::nullopt;
+    const Projector_t& p = GetProjector();
+    const ProjectorState_t now = p.GetState();
+    if (now.scale != lastRendered_->scale || now.angle != 0 || lastRendered_->angle != 0 ||
+        !(now.screenRect.Round() == lastRendered_->screenRect.Round()))
+        return std::nullopt;
+    const ScrnPoint_t corner = p.PositionToScreenExact(lastCorner_);
+    const double ox = std::round(corner.x), oy = std::round(corner.y);
+    if (std::abs(corner.x - ox) > 0.05 || std::abs(corner.y - oy) > 0.05) return std::nullopt;
+    const IntRect_t r = p.GetScreenRect();
+    if (std::abs(ox) >= (r.right - r.left) / 2 || std::abs(oy) >= (r.bottom - r.top) / 2) return std::nullopt;
+    const geo::Box_t v = p.GetVisibleBox();
+    if (v.IsEmpty() || v.East() < v.West()) return std::nullopt;
+    return pal::gui::Point_t{static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy)};
+}
+
 bool Window_t::RenderMaps(pal::gui::Dc_t& target)
 {
     if (!viewChanged_ && !redrawPending_ && !isPrinting_) return false;
     RenderFlag_t flag(rendering_);
     const IntRect_t sr = GetProjector().GetScreenRect();
     const std::int32_t width = sr.right - sr.left, height = sr.bottom - sr.top;
-    const MapStyles_t& styles = CurrentStyles();
-    if (baseMap_.IsOpen()) {
-        levelBitsDrawn_ = baseMap_.GetLevelBits();
-        detailMapsDrawn_ = false;
-    }
-    mapDc_->SelectClipRegion(nullptr);
-    mapDc_->FillRect({0, 0, width, height}, styles.Background());
-    DrawGraticule(*mapDc_);
-    if (baseMap_.IsOpen()) {
-        const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
-        const bool marine = GetProduct().GetDisplayFlag1() != 0;
-        const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
-        if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
-        mapDc_->FillRegion(productRegion, land);
-
-        const geo::Box_t saveArea = baseMap_.GetQueryArea();
-        baseMap_.SelectLevel(static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits()));
-        levelBitsDrawn_ = baseMap_.GetLevelBits();
-        coverageAreas_.clear();
-        const geo::Box_t v = GetProjector().GetVisibleBox();
-        const geo::Box_t d = v;
-        if (!v.IsEmpty() && v.East() < v.West()) {
-            const geo::Box_t v1(v.North(), v.South(), INT32_MAX, v.West());
-            const geo::Box_t v2(v.North(), v.South(), v.East(), INT32_MIN);
-            geo::Box_t d1, d2;
-            if (!d.IsEmpty() && d.East() < d.West()) {
-                d1 = v1;
-                d2 = v2;
-            } else if (!d.IsEmpty()) {
-                (d.Center().GetLongitude() > 0 ? d1 : d2) = d;
+    // A pan keeps the picture: it moves with the map and only the uncovered strips are drawn.
+    std::vector<pal::gui::Rect_t> parts;
+    const std::optional<pal::gui::Point_t> pan = PanOffset();
+    if (pan && baseMap_.IsOpen()) {
+        lastPanStep_ = true;
+        if (pan->x != 0 || pan->y != 0) {
+            mapDc_->End();
+            QImage& image = mapBitmap_->Image();
+            const QImage copy = image.copy();
+            {
+                QPainter painter(&image);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(pan->x, pan->y, copy);
             }
-            CollectCoverage(v1);
-            CollectCoverage(v2);
-            if (DrawsDetailedMaps()) UpdateDetailMaps();
-            DrawMapsInBox(target, v1, d1);
-            DrawMapsInBox(target, v2, d2);
-        } else {
-            CollectCoverage(v);
-            if (DrawsDetailedMaps()) UpdateDetailMaps();
-            DrawMapsInBox(target, v, d);
         }
-        baseMap_.SetQueryArea(saveArea);
-        if (DrawsDetailedMaps() && WantsAreaFrame()) DrawAreaFrame();
+        if (pan->x > 0) parts.push_back({0, 0, pan->x, height});
+        if (pan->x < 0) parts.push_back({width + pan->x, 0, width, height});
+        const std::int32_t left = std::max(pan->x, 0), right = std::min(width + pan->x, width);
+        if (pan->y > 0) parts.push_back({left, 0, right, pan->y});
+        if (pan->y < 0) parts.push_back({left, height + pan->y, right, height});
+    } else {
+        lastPanStep_ = false;
+        parts.push_back({0, 0, width, height});
     }
+    levelBitsDrawn_ = baseMap_.IsOpen() ? baseMap_.GetLevelBits() : 0;
+    detailMapsDrawn_ = false;
+    // Until this render ends complete, the next one draws everything.
+    lastRendered_.reset();
+    for (const pal::gui::Rect_t& part : parts) {
+        if (part.Width() <= 0 || part.Height() <= 0) continue;
+        renderClip_ = pal::gui::Region_t(part);
+        const bool whole = part.Width() == width && part.Height() == height;
+        RenderPart(target, whole ? GetProjector().GetVisibleBox() : GetProjector().RectToBox({part.left, part.top, part.right, part.bottom}));
+    }
+    renderClip_.reset();
     mapDc_->SelectClipRegion(nullptr);
     ++renderCount_;
     CheckRenderAbort(target);
+    lastRendered_ = GetProjector().GetState();
+    lastCorner_ = GetProjector().ScreenToPosition({0, 0});
+    fullRenderNeeded_ = false;
     return true;
+}
+
+void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
+{
+    const IntRect_t sr = GetProjector().GetScreenRect();
+    const MapStyles_t& styles = CurrentStyles();
+    ClipMap(nullptr);
+    mapDc_->FillRect({0, 0, sr.right - sr.left, sr.bottom - sr.top}, styles.Background());
+    DrawGraticule(*mapDc_);
+    if (!baseMap_.IsOpen()) return;
+    const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
+    const bool marine = GetProduct().GetDisplayFlag1() != 0;
+    const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
+    mapDc_->FillRegion(productRegion, land);
+
+    const geo::Box_t saveArea = baseMap_.GetQueryArea();
+    baseMap_.SelectLevel(static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits()));
+    levelBitsDrawn_ = std::max(levelBitsDrawn_, baseMap_.GetLevelBits());
+    coverageAreas_.clear();
+    const geo::Box_t d = v;
+    if (!v.IsEmpty() && v.East() < v.West()) {
+        const geo::Box_t v1(v.North(), v.South(), INT32_MAX, v.West());
+        const geo::Box_t v2(v.North(), v.South(), v.East(), INT32_MIN);
+        geo::Box_t d1, d2;
+        if (!d.IsEmpty() && d.East() < d.West()) {
+            d1 = v1;
+            d2 = v2;
+        } else if (!d.IsEmpty()) {
+            (d.Center().GetLongitude() > 0 ? d1 : d2) = d;
+        }
+        CollectCoverage(v1);
+        CollectCoverage(v2);
+        if (DrawsDetailedMaps()) UpdateDetailMaps();
+        DrawMapsInBox(target, v1, d1);
+        DrawMapsInBox(target, v2, d2);
+    } else {
+        CollectCoverage(v);
+        if (DrawsDetailedMaps()) UpdateDetailMaps();
+        DrawMapsInBox(target, v, d);
+    }
+    baseMap_.SetQueryArea(saveArea);
+    if (DrawsDetailedMaps() && WantsAreaFrame()) DrawAreaFrame();
 }
 
 void Window_t::CollectCoverage(const geo::Box_t& box)
@@ -319,15 +391,16 @@ void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, 
     const geo::Box_t saveArea = baseMap_.GetQueryArea();
     baseMap_.SetQueryArea(visible);
     const bool detailed = DrawsDetailedMaps();
-    progressiveCopy_ = !detailed;
+    // Copies go out while detailed maps are drawn, or the base map when it is all there is.
+    progressiveCopy_ = !detailed || detailMaps_.empty();
     if (!detailed || !uncovered_.IsEmpty() || detailMaps_.empty()) DrawBaseMap(target, visible);
     if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
         const pal::gui::Region_t bounded = ScreenRegion();
-        mapDc_->SelectClipRegion(&bounded);
+        ClipMap(&bounded);
         FillDetailMapBackgrounds(target, detail);
         progressiveCopy_ = true;
         DrawDetailMaps(target, detail);
-        mapDc_->SelectClipRegion(nullptr);
+        ClipMap(nullptr);
     }
     baseMap_.SetQueryArea(saveArea);
 }
