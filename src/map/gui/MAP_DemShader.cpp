@@ -7,6 +7,9 @@
 #include <QImage>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace map {
@@ -106,17 +109,39 @@ void DemShader_t::ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) cons
     if (image.depth() != 32 || columns_ == 0) return;
     const int left = std::max({rect.left, 0}), top = std::max(rect.top, 0);
     const int right = std::min({rect.right, image.width(), width_}), bottom = std::min({rect.bottom, image.height(), height_});
+    if (left >= right || top >= bottom) return;
+    // A cell row gives the same darkening to each of its pixel rows: one row of byte
+    // subtrahends (the three colour bytes of a pixel, never the fourth), subtracted with
+    // saturation from every pixel row of the cell row.
+    const std::size_t bytes = std::size_t(right - left) * 4;
+    std::vector<std::uint8_t> sub(bytes);
+    int cellRow = -1;
+    bool any = false;
     for (int y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        const std::int8_t* cells = delta_.data() + std::size_t(y / kCellPixels) * columns_;
-        for (int x = left; x < right; ++x) {
-            const int d = cells[x / kCellPixels];
-            if (d == 0) continue;
-            const std::uint32_t p = line[x];
-            const int r = std::max(int((p >> 16) & 0xFF) + d, 0), g = std::max(int((p >> 8) & 0xFF) + d, 0),
-                      b = std::max(int(p & 0xFF) + d, 0);
-            line[x] = (p & 0xFF000000u) | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+        if (y / kCellPixels != cellRow) {
+            cellRow = y / kCellPixels;
+            const std::int8_t* cells = delta_.data() + std::size_t(cellRow) * columns_;
+            any = false;
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t d = static_cast<std::uint8_t>(-std::min<int>(cells[x / kCellPixels], 0));
+                std::uint8_t* s = sub.data() + std::size_t(x - left) * 4;
+                s[0] = s[1] = s[2] = d;
+                s[3] = 0;
+                any |= d != 0;
+            }
         }
+        if (!any) continue;
+        std::uint8_t* line = image.scanLine(y) + std::size_t(left) * 4;
+        const std::uint8_t* s = sub.data();
+        std::size_t i = 0;
+#ifdef __SSE2__
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), _mm_subs_epu8(p, d));
+        }
+#endif
+        for (; i < bytes; ++i) line[i] = line[i] > s[i] ? static_cast<std::uint8_t>(line[i] - s[i]) : 0;
     }
 }
 

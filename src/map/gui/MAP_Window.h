@@ -20,6 +20,10 @@
 #include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_Product.h"
 
+#include <QPainter>
+#include <QPolygon>
+#include <QRect>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -219,7 +223,8 @@ public:
     // Called at every progressive copy (tests, the benchmark).
     void SetProgressListener(std::function<void()> listener) { progressListener_ = std::move(listener); }
     const std::map<std::uint32_t, std::vector<MDB_position_type>>& GetCoverageAreas() const noexcept { return coverageAreas_; }
-    // Renders the window's picture into an image of its size without a paint (demo, benchmark).
+    // Renders the window's picture into an image of its size without a paint (demo, benchmark);
+    // the image shares the window's kept picture until it is changed.
     QImage RenderImage();
 
 protected:
@@ -250,8 +255,12 @@ private:
     void DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area);
     void DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line);
     void DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point);
-    void DrawTicks(pal::gui::Dc_t& dc, const std::vector<pal::gui::Point_t>& piece, int length, int side);
-    void ProjectShape(const MDB_shape_type& shape, std::vector<std::vector<pal::gui::Point_t>>& pieces) const;
+    void DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side);
+    void ProjectShape(const MDB_shape_type& shape, std::vector<QPolygon>& pieces) const;
+    // Features are painted straight on buffer 1's painter; its pen and brush change only when
+    // the style does. Every Dc_t call on buffer 1 in between invalidates that state.
+    void PaintWith(const pal::gui::Pen_t& pen, const pal::gui::Brush_t& brush);
+    void NoteDrawn(const QRect& rect);
     void UpdateDetailMaps();
     void FillDetailMapBackgrounds(pal::gui::Dc_t& target, const geo::Box_t& detail);
     pal::gui::Region_t BoxRegion(const geo::Box_t& box) const;
@@ -262,8 +271,9 @@ private:
                         double factor, std::int32_t clientHeight, std::int32_t& running);
     void ClipMap(const pal::gui::Region_t* region);
     std::optional<pal::gui::Point_t> PanOffset() const;
+    static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
     void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
-    void CopyBuffer(const pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
+    void CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
     std::uint32_t Elapsed() const;
 
     // buffers
@@ -316,6 +326,14 @@ private:
     geo::Position_t lastCorner_;                     // its top left corner
     bool fullRenderNeeded_ = true;                   // anything but the centre changed
     bool lastPanStep_ = false;
+    bool paintStateValid_ = false;
+    pal::gui::Pen_t paintPen_;
+    pal::gui::Brush_t paintBrush_;
+    QRect drawnBounds_;                 // what features drew since the last progressive copy
+    std::vector<QPolygon> pieces_;
+    std::optional<pal::gui::Region_t> currentClip_;  // buffer 1's clip as features see it
+    pal::gui::Region_t clipScratch_;
+    QImage renderTarget_;
 };
 
 } // namespace map

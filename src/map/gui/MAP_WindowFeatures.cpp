@@ -6,6 +6,9 @@
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/gui/MAP_DemShader.h"
 
+#include <QPainter>
+#include <QPolygon>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -130,25 +133,23 @@ void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
     }
 }
 
-void Window_t::ProjectShape(const MDB_shape_type& shape, std::vector<std::vector<pal::gui::Point_t>>& pieces) const
+void Window_t::ProjectShape(const MDB_shape_type& shape, std::vector<QPolygon>& pieces) const
 {
     pieces.clear();
     const Projector_t& p = GetProjector();
     const auto toPixel = [](double v) {
-        return static_cast<std::int32_t>(std::clamp(std::floor(v + 0.5), -4.0e6, 4.0e6));
+        return static_cast<int>(std::clamp(std::floor(v + 0.5), -4.0e6, 4.0e6));
     };
-    std::vector<pal::gui::Point_t> piece;
-    piece.reserve(shape.points.size());
+    QPolygon piece(static_cast<int>(shape.points.size()));
+    int k = 0;
     for (const MDB_position_type& pt : shape.points) {
         const ScrnPoint_t s = p.PositionToScreenExact(geo::Position_t(pt.lat, pt.lon));
-        piece.push_back({toPixel(s.x), toPixel(s.y)});
+        piece.setPoint(k++, toPixel(s.x), toPixel(s.y));
     }
     if (shape.west > shape.east && !shape.points.empty()) {
         // Across the 180th meridian: a second piece one turn of longitude further east.
         const ScrnPoint_t turn = p.DeltaToPixels(0, 0xFFFFFFFFu);
-        std::vector<pal::gui::Point_t> second = piece;
-        const std::int32_t dx = toPixel(std::abs(turn.x));
-        for (pal::gui::Point_t& q : second) q.x += dx;
+        QPolygon second = piece.translated(toPixel(std::abs(turn.x)), 0);
         pieces.push_back(std::move(piece));
         pieces.push_back(std::move(second));
         return;
@@ -156,8 +157,53 @@ void Window_t::ProjectShape(const MDB_shape_type& shape, std::vector<std::vector
     pieces.push_back(std::move(piece));
 }
 
+void Window_t::PaintWith(const pal::gui::Pen_t& pen, const pal::gui::Brush_t& brush)
+{
+    QPainter& painter = mapDc_->Painter();
+    if (!paintStateValid_ || !(pen == paintPen_)) {
+        if (pen.style == pal::gui::PenStyle_t::kNull) {
+            painter.setPen(Qt::NoPen);
+        } else {
+            QPen q(pal::gui::ToQColor(pen.color));
+            q.setWidth(pen.width <= 1 ? 0 : pen.width);
+            switch (pen.style) {
+            case pal::gui::PenStyle_t::kDash: q.setStyle(Qt::DashLine); break;
+            case pal::gui::PenStyle_t::kDot: q.setStyle(Qt::DotLine); break;
+            case pal::gui::PenStyle_t::kDashDot: q.setStyle(Qt::DashDotLine); break;
+            default: q.setStyle(Qt::SolidLine); break;
+            }
+            q.setCapStyle(Qt::FlatCap);
+            q.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(q);
+        }
+        paintPen_ = pen;
+    }
+    const bool sameBrush = paintStateValid_ && brush.GetKind() == paintBrush_.GetKind() &&
+                           brush.GetColor() == paintBrush_.GetColor() && brush.GetHatch() == paintBrush_.GetHatch() &&
+                           brush.GetKind() != pal::gui::Brush_t::Kind_t::kPattern;
+    if (!sameBrush) {
+        painter.setBrush(brush.ToQBrush());
+        paintBrush_ = brush;
+    }
+    if (!paintStateValid_) {
+        if (currentClip_) painter.setClipRegion(currentClip_->GetQRegion());
+        else painter.setClipping(false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBackgroundMode(Qt::TransparentMode);
+    }
+    paintStateValid_ = true;
+}
+
+void Window_t::NoteDrawn(const QRect& r)
+{
+    if (r.isEmpty()) return;
+    drawnBounds_ = drawnBounds_.isNull() ? r : drawnBounds_.united(r);
+}
+
 void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t*)
 {
+    paintStateValid_ = false;
     if (!WantsAreas(map)) return;
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
@@ -171,7 +217,7 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
 {
-    std::vector<std::vector<pal::gui::Point_t>> pieces;
+    std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(area.area, pieces);
     const MapStyles_t& styles = CurrentStyles();
     AreaStyle_t style;
@@ -181,17 +227,21 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
         const bool marineBase = mapIsBase_ && &map == &baseMap_ && GetProduct().GetDisplayFlag1() != 0;
         style = styles.Area(GetAreaTypeTable().Find(area.area.type, area.area.subtype), area.area.subtype, marineBase);
     }
-    mapDc_->SetBkMode(pal::gui::BkMode_t::kTransparent);
-    mapDc_->SelectPen(style.outlined ? style.outline : pal::gui::Pen_t{pal::gui::PenStyle_t::kNull, 0, 0});
-    mapDc_->SelectBrush(style.brush);
-    if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined)
-        for (const auto& piece : pieces)
-            if (piece.size() >= 3) mapDc_->Polygon(piece);
+    if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined) {
+        PaintWith(style.outlined ? style.outline : pal::gui::Pen_t{pal::gui::PenStyle_t::kNull, 0, 0}, style.brush);
+        QPainter& painter = mapDc_->Painter();
+        for (const QPolygon& piece : pieces)
+            if (piece.size() >= 3) {
+                painter.drawPolygon(piece, Qt::OddEvenFill);
+                NoteDrawn(piece.boundingRect());
+            }
+    }
     CheckRenderAbort(target);
 }
 
 void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t*)
 {
+    paintStateValid_ = false;
     if (IsQuickDrawing() || !WantsLines(map)) return;
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
@@ -210,9 +260,8 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
 {
-    std::vector<std::vector<pal::gui::Point_t>> pieces;
+    std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(line.line.shape, pieces);
-    mapDc_->SetBkMode(pal::gui::BkMode_t::kTransparent);
     LineStyle_t style;
     int tickSide = 0, tickLength = 0;
     if (line.info.kind == 4) {
@@ -232,19 +281,21 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
             tickLength = style.ticks;
         }
     }
-    mapDc_->SelectPen(style.pen);
-    for (const auto& piece : pieces) {
+    PaintWith(style.pen, pal::gui::Brush_t::Null());
+    QPainter& painter = mapDc_->Painter();
+    for (const QPolygon& piece : pieces) {
         if (piece.size() < 2) continue;
-        mapDc_->Polyline(piece);
-        if (tickSide) DrawTicks(*mapDc_, piece, tickLength, tickSide);
+        painter.drawPolyline(piece);
+        NoteDrawn(piece.boundingRect().adjusted(-4, -4, 4, 4));
+        if (tickSide) DrawTicks(painter, piece, tickLength, tickSide);
     }
     CheckRenderAbort(target);
 }
 
-void Window_t::DrawTicks(pal::gui::Dc_t& dc, const std::vector<pal::gui::Point_t>& piece, int length, int side)
+void Window_t::DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side)
 {
-    for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
-        const pal::gui::Point_t p1 = piece[i], p2 = piece[i + 1];
+    for (int i = 0; i + 1 < piece.size(); ++i) {
+        const pal::gui::Point_t p1{piece[i].x(), piece[i].y()}, p2{piece[i + 1].x(), piece[i + 1].y()};
         if (p1.x == p2.x && p1.y == p2.y) continue;
         const double dx = p2.x - p1.x, dy = p2.y - p1.y;
         const double len = std::sqrt(dx * dx + dy * dy);
@@ -283,8 +334,7 @@ void Window_t::DrawTicks(pal::gui::Dc_t& dc, const std::vector<pal::gui::Point_t
                 from = minus;
                 to = plus;
             }
-            dc.MoveTo(from);
-            dc.LineTo(to);
+            dc.drawLine(from.x, from.y, to.x, to.y);
         }
     }
 }
@@ -298,6 +348,7 @@ mpl::TypeFilter_t Window_t::GetPointFilter() const
 
 void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction)
 {
+    paintStateValid_ = false;
     if (!WantsPoints(map)) return;
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
@@ -320,9 +371,9 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
     const bool city = point.point.type < 0x12;
     const std::int32_t r = city ? 3 : 2;
     const MapStyles_t& styles = CurrentStyles();
-    mapDc_->SelectPen(styles.Pen(pal::gui::PenStyle_t::kSolid, 1, 0, 1));
-    mapDc_->SelectBrush(city ? styles.SolidBrush(1, 0) : styles.SolidBrush(4, 39));
-    mapDc_->Rectangle({s.x - r, s.y - r, s.x + r + 1, s.y + r + 1});
+    PaintWith(styles.Pen(pal::gui::PenStyle_t::kSolid, 1, 0, 1), city ? styles.SolidBrush(1, 0) : styles.SolidBrush(4, 39));
+    mapDc_->Painter().drawRect(s.x - r, s.y - r, 2 * r, 2 * r);
+    NoteDrawn(QRect(s.x - r, s.y - r, 2 * r + 1, 2 * r + 1));
     CheckRenderAbort(target);
 }
 

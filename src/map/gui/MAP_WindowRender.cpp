@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace map {
@@ -54,8 +55,23 @@ void Window_t::OnSize(std::int32_t, std::int32_t)
     Invalidate(true);
 }
 
-void Window_t::CopyBuffer(const pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned)
+void Window_t::CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned)
 {
+    QImage* src = from.Target();
+    QImage* dst = to.Target();
+    if (!src || !dst || src == dst) return;
+    if (&from == mapDc_.get()) paintStateValid_ = false;
+    from.End();
+    const QRect r = QRect(rect.left, rect.top, rect.Width(), rect.Height()) & src->rect() & dst->rect();
+    if (r.isEmpty()) return;
+    if (to.GetViewportOrg().x == 0 && to.GetViewportOrg().y == 0 && src->format() == dst->format() && src->depth() == 32 &&
+        !to.GetClipRegion(clipScratch_)) {
+        // Row by row: the buffers share their layout.
+        to.End();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst->scanLine(y) + r.left() * 4, src->constScanLine(y) + r.left() * 4, std::size_t(r.width()) * 4);
+        return;
+    }
     to.BitBlt({rect.left, rect.top}, {rect.Width(), rect.Height()}, from, {rect.left, rect.top});
 }
 
@@ -195,13 +211,32 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
 
 void Window_t::ClipMap(const pal::gui::Region_t* region)
 {
+    paintStateValid_ = false;
     if (!renderClip_) {
         mapDc_->SelectClipRegion(region);
+        currentClip_ = region ? std::optional<pal::gui::Region_t>(*region) : std::nullopt;
         return;
     }
     pal::gui::Region_t r = *renderClip_;
     if (region) r.Combine(r, *region, pal::gui::RegionOp_t::kAnd);
     mapDc_->SelectClipRegion(&r);
+    currentClip_ = r;
+}
+
+void Window_t::ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy)
+{
+    // In place, row by row, in the order that reads every row before it is overwritten.
+    const int w = image.width(), h = image.height();
+    if (image.depth() != 32 || std::abs(dx) >= w || std::abs(dy) >= h) return;
+    const std::size_t bytes = std::size_t(w - std::abs(dx)) * 4;
+    const int toX = std::max(dx, 0), fromX = std::max(-dx, 0);
+    const auto move = [&](int y) {
+        std::memmove(image.scanLine(y) + toX * 4, image.constScanLine(y - dy) + fromX * 4, bytes);
+    };
+    if (dy > 0)
+        for (int y = h - 1; y >= dy; --y) move(y);
+    else
+        for (int y = 0; y < h + dy; ++y) move(y);
 }
 
 std::optional<pal::gui::Point_t> Window_t::PanOffset() const
@@ -237,13 +272,8 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
         lastPanStep_ = true;
         if (pan->x != 0 || pan->y != 0) {
             mapDc_->End();
-            QImage& image = mapBitmap_->Image();
-            const QImage copy = image.copy();
-            {
-                QPainter painter(&image);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(pan->x, pan->y, copy);
-            }
+            paintStateValid_ = false;
+            ShiftPicture(mapBitmap_->Image(), pan->x, pan->y);
         }
         if (pan->x > 0) parts.push_back({0, 0, pan->x, height});
         if (pan->x < 0) parts.push_back({width + pan->x, 0, width, height});
@@ -461,8 +491,16 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
         }
     }
     if (progressiveCopy_ && elapsed > abortDelay_) {
-        const pal::gui::Rect_t bounds = mapDc_->GetBounds();
+        pal::gui::Rect_t bounds = mapDc_->GetBounds();
         mapDc_->ResetBounds();
+        if (!drawnBounds_.isNull()) {
+            const pal::gui::Rect_t d = pal::gui::FromQRect(drawnBounds_ & QRect(0, 0, mapBitmap_->GetSize().cx, mapBitmap_->GetSize().cy));
+            bounds = bounds.Width() > 0 && bounds.Height() > 0
+                         ? pal::gui::Rect_t{std::min(bounds.left, d.left), std::min(bounds.top, d.top), std::max(bounds.right, d.right),
+                                            std::max(bounds.bottom, d.bottom)}
+                         : d;
+            drawnBounds_ = QRect();
+        }
         if (bounds.Width() > 0 && bounds.Height() > 0) {
             CopyBuffer(*mapDc_, target, bounds, __LINE__);
             if (HasWindow() && &target != mapDc_.get()) Flush(bounds);
@@ -495,16 +533,17 @@ pal::gui::Region_t Window_t::BoxRegion(const geo::Box_t& box) const
 
 QImage Window_t::RenderImage()
 {
+    // The picture goes to a kept image of the window's size, as a paint goes to the window's own.
     const IntRect_t sr = GetProjector().GetScreenRect();
-    QImage image(std::max(sr.right - sr.left, 1), std::max(sr.bottom - sr.top, 1), QImage::Format_RGB32);
-    image.fill(Qt::black);
+    const QSize size(std::max(sr.right - sr.left, 1), std::max(sr.bottom - sr.top, 1));
+    if (renderTarget_.size() != size) renderTarget_ = QImage(size, QImage::Format_RGB32);
     {
-        pal::gui::Dc_t dc(&image);
+        pal::gui::Dc_t dc(&renderTarget_);
         redrawPending_ = true;
         Draw(dc);
         dc.End();
     }
-    return image;
+    return renderTarget_;
 }
 
 } // namespace map
