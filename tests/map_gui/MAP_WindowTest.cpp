@@ -400,3 +400,98 @@ TEST(MapWindow, PanStepReusesThePictureAndMatchesAFullRender)
 }
 
 } // namespace
+
+#include "bin/BIN_Stream.h"
+#include "support/SUP_ProductFile.h"
+
+namespace {
+
+// A 24-bit bitmap file of one colour (width 0 makes a file the bitmap reader refuses).
+std::string SolidBmp(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t size = 54 + std::uint32_t(stride) * height;
+    std::string out;
+    const auto u16 = [&](std::uint32_t v) { out += char(v & 0xFF); out += char(v >> 8 & 0xFF); };
+    const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    out += "BM";
+    u32(size); u32(0); u32(54);
+    u32(40); u32(std::uint32_t(width)); u32(std::uint32_t(height)); u16(1); u16(24); u32(0); u32(size - 54); u32(2835); u32(2835); u32(0); u32(0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) { out += char(b); out += char(g); out += char(r); }
+        out.append(std::size_t(stride - width * 3), '\0');
+    }
+    return out;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+long CountColour(const QImage& image, QColor colour)
+{
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == colour;
+    return n;
+}
+
+// The demo map under a product whose notices are a flagged text and three logos: one plain name
+// in the folder, one that climbs out of it, one of width 0.
+TEST(MapWindow, LogosOnlyFromPlainNamesInTheFolderAndOnlyWhenReadable)
+{
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/install";
+    std::filesystem::create_directories(folder);
+    WriteFile(folder + "/logo.bmp", SolidBmp(20, 10, 250, 10, 130));
+    WriteFile(dir.Path() + "/outside.bmp", SolidBmp(20, 10, 10, 250, 130));
+    WriteFile(folder + "/empty.bmp", SolidBmp(0, 10, 10, 10, 250));
+    const std::uint32_t screen = 1u << 10 | 1u << 11, logo = 1u, half = 5u << 24;  // 0.5 inch wide
+    support::ProductHeader_t header;
+    header.code = 0x00770001;
+    header.north = 0x2000000;
+    header.south = 0x1000000;
+    header.east = 0x800000;
+    header.west = 0x100000;
+    support::ProductFile_t file(header);
+    file.FlaggedCopyrights({{screen, "A flagged notice"},
+                            {screen | logo | half, "logo.bmp"},
+                            {screen | logo | half, "../outside.bmp"},
+                            {screen | logo | half, "empty.bmp"}});
+    tdb::Product_t product(DemoFolder() + "/product/maps", DemoFolder() + "/product/maps/77000001.img", "", {}, {}, {}, false);
+    bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+    product.Read(in);
+
+    const std::vector<map::CopyrightNotice_t> notices = map::NoticesOf(product);
+    ASSERT_EQ(notices.size(), 4u);
+    int logos = 0;
+    for (const map::CopyrightNotice_t& n : notices) {
+        logos += n.logo;
+        EXPECT_TRUE(n.screenBase && n.screenDetailed);
+        if (n.logo) EXPECT_NEAR(n.size, 0.5, 1e-6);
+    }
+    EXPECT_EQ(logos, 3);
+
+    map::Window_t window(false);
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    window.SetLogoFolder(folder);
+    window.SetCenter(DemoCentre());
+    QImage image;
+    ASSERT_NO_THROW(image = window.RenderImage());
+    EXPECT_EQ(window.GetDrawnNotices(), std::vector<std::string>{"A flagged notice"});
+    // The logo: 0.5 inch at 96 dpi = 48 x 24 pixels, above the notice; nothing of the file outside.
+    EXPECT_EQ(CountColour(image, QColor(250, 10, 130)), 48 * 24);
+    EXPECT_EQ(CountColour(image, QColor(10, 250, 130)), 0);
+    EXPECT_EQ(CountColour(image, QColor(10, 10, 250)), 0);
+    // Without a catalogue folder the logo goes, the notice stays.
+    window.SetLogoFolder(std::nullopt);
+    window.InvalidateMaps();
+    image = window.RenderImage();
+    EXPECT_EQ(CountColour(image, QColor(250, 10, 130)), 0);
+    EXPECT_EQ(window.GetDrawnNotices().size(), 1u);
+}
+
+} // namespace
