@@ -107,4 +107,36 @@ std::vector<std::pair<std::int32_t, bool>> FacilityChecks(std::uint32_t flags)
     return checks;
 }
 
+std::vector<TextEntityParagraph_t> FormatTextEntities(const std::vector<TextEntity_t>& entities)
+{
+    const auto endsWith = [](const std::string& s, const char* tail) {
+        const std::size_t n = std::char_traits<char>::length(tail);
+        return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+    };
+    std::vector<TextEntityParagraph_t> out;
+    for (const TextEntity_t& e : entities) {
+        TextEntityParagraph_t p;
+        for (const char c : e.text) {
+            if (c == '\x03') p.text += "\r\n";
+            else p.text += c;
+        }
+        if (p.text.size() < 2 || !endsWith(p.text, "\r\n")) p.text += "\r\n\r\n";
+        else if (p.text.size() >= 4 && !endsWith(p.text, "\r\n\r\n")) p.text += "\r\n";
+        p.align = e.type == 1 ? TextEntityParagraph_t::kRight
+                              : (e.type == 2 ? TextEntityParagraph_t::kCentre : TextEntityParagraph_t::kLeft);
+        p.fixedPitch = e.type == 4;
+        out.push_back(std::move(p));
+    }
+    // The control ends without trailing line breaks: at most two are removed.
+    std::size_t total = 0;
+    for (const auto& p : out) total += p.text.size();
+    for (int i = 0; i < 2 && !out.empty(); ++i) {
+        std::string& last = out.back().text;
+        if (total < 3 || !endsWith(last, "\r\n")) break;
+        last.resize(last.size() - 2);
+        total -= 2;
+    }
+    return out;
+}
+
 } // namespace map

@@ -40,6 +40,22 @@ NameValueRows_t PoiDetailRows(const PoiDetails_t& details);
 // 4530, bits 13 to 17 on 4531 to 4535.
 std::vector<std::pair<std::int32_t, bool>> FacilityChecks(std::uint32_t flags);
 
+// One text entity of a feature (a note, description or table of the map's label data) and how
+// it is shown: its text with line breaks, its paragraph alignment and its font face.
+struct TextEntity_t {
+    std::string text;
+    int type = 0;
+};
+struct TextEntityParagraph_t {
+    enum Align_e { kLeft, kRight, kCentre };
+    std::string text;  // lines joined by CR LF, ending in an empty line
+    Align_e align = kLeft;
+    bool fixedPitch = false;  // type 4: a table in a fixed-pitch face
+};
+// Byte 0x03 breaks a line; every entity ends with an empty line; the last one's trailing line
+// breaks (at most two) are dropped.
+std::vector<TextEntityParagraph_t> FormatTextEntities(const std::vector<TextEntity_t>& entities);
+
 } // namespace map
 
 #endif

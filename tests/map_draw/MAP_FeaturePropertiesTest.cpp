@@ -9,6 +9,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -112,6 +115,43 @@ TEST(MapFeatureProperties, DialogsShowTheMapsValuesAsPlainText)
     EXPECT_EQ(list.List().GetItemText(2, 0), "Rooms");
     EXPECT_EQ(list.List().GetItemText(2, 1), "Sauna & Pool");
     EXPECT_EQ(list.List().GetItemText(0, 1), "Hotel Adler");
+}
+
+TEST(MapFeatureText, TextEntitiesBreakLinesAndEndInAnEmptyLine)
+{
+    const auto one = map::FormatTextEntities({{"a\x03" "b", 0}});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].text, "a\r\nb");  // its empty line ends the control, so it goes
+    const auto two = map::FormatTextEntities({{"Tide", 1}, {"High water\r\n", 2}, {"x", 4}});
+    ASSERT_EQ(two.size(), 3u);
+    EXPECT_EQ(two[0].text, "Tide\r\n\r\n");
+    EXPECT_EQ(two[0].align, map::TextEntityParagraph_t::kRight);
+    EXPECT_EQ(two[1].text, "High water\r\n\r\n");
+    EXPECT_EQ(two[1].align, map::TextEntityParagraph_t::kCentre);
+    EXPECT_EQ(two[2].text, "x");
+    EXPECT_TRUE(two[2].fixedPitch);
+    EXPECT_EQ(map::FormatTextEntities({{"", 0}})[0].text, "\r\n");  // a short control keeps it
+    EXPECT_TRUE(map::FormatTextEntities({}).empty());
+}
+
+TEST(MapFeatureProperties, ParagraphDialogShowsEntitiesAlignedAndPlain)
+{
+    map::ParagraphPropertiesDialog_t dialog("Harbour <notes>", {{"Right", 1}, {"<i>Centre</i>\x03" "line", 2}});
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(FeatLabel(dialog, 4518)->text().toStdString(), "Harbour <notes>");
+    QTextEdit* edit = dialog.TextControl().Edit();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isReadOnly());
+    QTextDocument* doc = edit->document();
+    EXPECT_EQ(doc->toPlainText().toStdString(), "Right\n\n<i>Centre</i>\nline");
+    EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(doc->findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(doc->findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    // Without a caption the template's stays; with one it replaces it.
+    EXPECT_EQ(dialog.GetText(), "Notes");
+    map::ParagraphPropertiesDialog_t titled("x", {}, std::string("Tide notes"));
+    ASSERT_TRUE(titled.CreateModeless());
+    EXPECT_EQ(titled.GetText(), "Tide notes");
 }
 
 } // namespace

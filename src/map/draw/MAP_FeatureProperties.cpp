@@ -5,7 +5,13 @@
 #include "afx/AFX_InitControlMember.h"
 #include "glo/GLO_Exception.h"
 
+#include "map/draw/MAP_LabelDraw.h"
+
 #include <QAbstractItemView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QTreeWidget>
@@ -119,6 +125,63 @@ bool NameValuePropertiesDialog_t::OnInitDialog()
         ++row;
     }
     AddAnchor(kList, afx::kAnchorBoth, afx::kAnchorBoth);
+    AddAnchor(1, afx::kAnchorCenter, afx::kAnchorFar);
+    RememberMinimumSize();
+    return true;
+}
+
+bool TextEntityEditCtrl_t::Attach(pal::gui::Window_t& dialog, std::int32_t id)
+{
+    QWidget* host = afx::GetDlgItem(dialog, id).GetWidget();
+    if (!host) return false;
+    // The edit fills the dialog item and follows it when the dialog is resized.
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    edit_ = new QTextEdit(host);
+    edit_->setReadOnly(true);
+    edit_->setAcceptRichText(false);
+    layout->addWidget(edit_);
+    return true;
+}
+
+void TextEntityEditCtrl_t::ShowTextEntities(const std::vector<TextEntity_t>& entities)
+{
+    if (!edit_) return;
+    QTextCursor cursor(edit_->document());
+    cursor.movePosition(QTextCursor::End);
+    for (const TextEntityParagraph_t& p : FormatTextEntities(entities)) {
+        QTextBlockFormat block;
+        block.setAlignment(p.align == TextEntityParagraph_t::kRight    ? Qt::AlignRight
+                           : p.align == TextEntityParagraph_t::kCentre ? Qt::AlignHCenter
+                                                                        : Qt::AlignLeft);
+        QTextCharFormat chars;
+        chars.setFontFamilies({p.fixedPitch ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
+        // An entity starts in the (empty) block the previous one ended with.
+        const QStringList lines = QString::fromStdString(LabelTextToUtf8(p.text)).split(QStringLiteral("\r\n"));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i == 0) cursor.setBlockFormat(block);
+            else cursor.insertBlock(block, chars);
+            cursor.insertText(lines[i], chars);  // plain text, never markup
+        }
+    }
+}
+
+ParagraphPropertiesDialog_t::ParagraphPropertiesDialog_t(std::string label, std::vector<TextEntity_t> entities,
+                                                         std::optional<std::string> caption, pal::gui::Window_t* parent)
+    : FeaturePropertiesDialog_t(kTemplate, {kLabel}, parent), caption_(std::move(caption)), label_(std::move(label)),
+      entities_(std::move(entities))
+{
+}
+
+bool ParagraphPropertiesDialog_t::OnInitDialog()
+{
+    FeaturePropertiesDialog_t::OnInitDialog();
+    SetItemText(kLabel, label_);
+    glo::Assert(text_.Attach(*this, kText), "MAP_ParagraphPropertiesDialog", 1);
+    text_.ShowTextEntities(entities_);
+    if (caption_) SetText(*caption_);
+    AddAnchor(kLabel, afx::kAnchorBoth, afx::kAnchorNear);
+    AddAnchor(kText, afx::kAnchorBoth, afx::kAnchorBoth);
     AddAnchor(1, afx::kAnchorCenter, afx::kAnchorFar);
     RememberMinimumSize();
     return true;

@@ -8,9 +8,14 @@
 #include "map/MAP_FeatureText.h"
 #include "pal/gui/PAL_Controls.h"
 
+#include <QPointer>
+
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+
+class QTextEdit;
 
 namespace map {
 
@@ -79,6 +84,38 @@ protected:
 private:
     NameValueRows_t rows_;
     pal::gui::ListView_t list_;
+};
+
+// Shows the text entities of a feature one after another, each aligned and in the face of its
+// kind; the texts are inserted as plain text. Takes the place of a dialog item.
+class TextEntityEditCtrl_t {
+public:
+    bool Attach(pal::gui::Window_t& dialog, std::int32_t id);
+    // Texts in the map's code page (1252).
+    void ShowTextEntities(const std::vector<TextEntity_t>& entities);
+    QTextEdit* Edit() const { return edit_; }
+
+private:
+    QPointer<QTextEdit> edit_;
+};
+
+// A feature's long text under a one-line label (template 4510); resizable.
+class ParagraphPropertiesDialog_t : public FeaturePropertiesDialog_t {
+public:
+    enum : std::int32_t { kTemplate = 4510, kLabel = 4518, kText = 4517 };
+    // Without a caption the template's own stays.
+    ParagraphPropertiesDialog_t(std::string label, std::vector<TextEntity_t> entities,
+                                std::optional<std::string> caption = std::nullopt, pal::gui::Window_t* parent = nullptr);
+    const TextEntityEditCtrl_t& TextControl() const noexcept { return text_; }
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    std::optional<std::string> caption_;
+    std::string label_;
+    std::vector<TextEntity_t> entities_;
+    TextEntityEditCtrl_t text_;
 };
 
 } // namespace map
