@@ -4,6 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Constants.h"
+#include "mat/MAT_DepthUnits.h"
 #include "mat/MAT_UnitConverterTable.h"
 
 #include <cstdio>
@@ -184,6 +185,31 @@ NameValueRows_t Kind9Rows(const std::string& name, const MarineAux_t& a, bool he
     default: break;
     }
     if (!value.empty()) rows.emplace_back(MarStr(heightPoint ? 4568 : 4555), value);
+    return rows;
+}
+
+ChartDate_t ChartDateOf(std::uint32_t packed)
+{
+    return {int(packed >> 16), int(packed & 0xFF), int((packed >> 8) & 0xFF)};
+}
+
+NameValueRows_t ChartRows(const MarineChart_t& c, mat::DepthUnits_t shown, const std::string& position,
+                          ChartDateText_t dateText)
+{
+    NameValueRows_t rows;
+    if (c.name) rows.emplace_back(MarStr(4466), *c.name);
+    if (c.secondName) rows.emplace_back(MarStr(4467), *c.secondName);
+    rows.emplace_back(MarStr(4468), "1:" + std::to_string(c.scale));
+    rows.emplace_back(MarStr(4469), ChartFlagText(c.chartFlag));
+    if (c.fourthLabel) rows.emplace_back(MarStr(4470), *c.fourthLabel);
+    rows.emplace_back(MarStr(4471), dateText(ChartDateOf(c.date1)));
+    rows.emplace_back(MarStr(4472), dateText(ChartDateOf(c.date2)));
+    rows.emplace_back(MarStr(4473), dateText(ChartDateOf(c.date3)));
+    rows.emplace_back(MarStr(4474), mat::DepthUnitsName(shown));
+    rows.emplace_back(MarStr(4475), ChartDepthUnitText(c.chartDepthUnit));
+    rows.emplace_back(MarStr(4476), c.thirdLabel);
+    rows.emplace_back(MarStr(4477), ChartTypeText(c.chartType));
+    rows.emplace_back(MarStr(4478), position);
     return rows;
 }
 

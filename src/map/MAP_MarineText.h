@@ -71,6 +71,27 @@ NameValueRows_t LightedMarkRows(const std::string& name, const MarineAux_t& aux,
 // heightPoint: a point of type 0x104 with subtype 8 or 12 (its value is a height).
 NameValueRows_t Kind9Rows(const std::string& name, const MarineAux_t& aux, bool heightPoint, const MarineUnits_t& units);
 
+// A marine chart record with its label texts read from the map (empty optional: no label).
+struct MarineChart_t {
+    std::uint8_t chartDepthUnit = 0;
+    std::uint8_t chartFlag = 0;
+    std::uint8_t chartType = 0;
+    std::optional<std::string> name, secondName, fourthLabel;
+    std::string thirdLabel;
+    std::int32_t latitude = 0, longitude = 0;  // semicircles
+    std::uint32_t scale = 0;
+    std::uint32_t date1 = 0, date2 = 0, date3 = 0;  // month, day (8 bits each), year (high 16 bits)
+    std::uint32_t textEntity = 0;
+};
+struct ChartDate_t {
+    int year = 0, month = 0, day = 0;
+};
+ChartDate_t ChartDateOf(std::uint32_t packed);
+// The rows of the chart dialog; dates and the position are formatted by the caller's rules.
+using ChartDateText_t = std::string (*)(const ChartDate_t&);
+NameValueRows_t ChartRows(const MarineChart_t& chart, mat::DepthUnits_t shownDepthUnit, const std::string& position,
+                          ChartDateText_t dateText);
+
 } // namespace map
 
 #endif

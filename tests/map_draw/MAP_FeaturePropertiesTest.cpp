@@ -4,11 +4,13 @@
 #include "map/draw/MAP_FeatureProperties.h"
 
 #include "afx/AFX_InitControlMember.h"
+#include "glo/GLO_Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -152,6 +154,68 @@ TEST(MapFeatureProperties, ParagraphDialogShowsEntitiesAlignedAndPlain)
     map::ParagraphPropertiesDialog_t titled("x", {}, std::string("Tide notes"));
     ASSERT_TRUE(titled.CreateModeless());
     EXPECT_EQ(titled.GetText(), "Tide notes");
+}
+
+} // namespace
+
+namespace {
+
+std::string FeatIso(const map::ChartDate_t& d)
+{
+    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+}
+
+TEST(MapFeatureProperties, ChartRowsAndTheChartDialog)
+{
+    map::MarineChart_t chart;
+    chart.scale = 50000;
+    chart.thirdLabel = "Hydrographic Office";
+    chart.chartType = 5;
+    chart.chartDepthUnit = 2;
+    chart.date1 = (2019u << 16) | (1u << 8) | 6u;
+    chart.latitude = 562049120;  // about 47.1 degrees
+    chart.longitude = 113364127;
+    const map::NameValueRows_t rows = map::ChartRows(chart, mat::DepthUnits_t::Metres, "pos", &FeatIso);
+    ASSERT_EQ(rows.size(), 10u);  // no name, second name or fourth label: no empty rows
+    EXPECT_EQ(rows[0].second, "1:50000");
+    EXPECT_EQ(rows[2].second, "2019-6-1");
+    EXPECT_EQ(rows.back().second, "pos");
+    chart.name = "Bodensee <West>";
+    const auto withName = map::MarineChartPropertiesDialog_t::RowsOf(chart, mat::DepthUnits_t::Metres);
+    EXPECT_EQ(withName[0].second, "Bodensee <West>");
+    EXPECT_EQ(withName.back().second.substr(0, 1), "N");
+
+    map::MarineChartPropertiesDialog_t dialog(withName, {{"Notes \x03 second line", 0}});
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(dialog.List().GetItemCount(), 11);
+    EXPECT_EQ(dialog.List().GetItemText(0, 1), "Bodensee <West>");
+    ASSERT_TRUE(dialog.TextControl().Edit());
+    EXPECT_EQ(dialog.TextControl().Edit()->toPlainText().toStdString(), "Notes \n second line");
+}
+
+TEST(MapFeatureProperties, ExitDialogShowsEachFacility)
+{
+    std::vector<map::ExitFacility_t> facilities = {{"Shell", 0, 0, 0x05}, {"Motel <Adler>", 3, 20, 0x40}};
+    map::ExitPropertiesDialog_t dialog("A13 exit Vaduz", "Vaduz-Nord", true, facilities);
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(FeatLabel(dialog, 4549)->text().toStdString(), "A13 exit Vaduz");
+    const auto checked = [&](std::int32_t id) {
+        return qobject_cast<QCheckBox*>(afx::GetDlgItem(dialog, id).GetWidget())->isChecked();
+    };
+    EXPECT_TRUE(checked(4550));
+    EXPECT_TRUE(checked(4538));
+    EXPECT_FALSE(checked(4539));
+    EXPECT_TRUE(checked(4540));
+    EXPECT_EQ(FeatLabel(dialog, 4548)->text().toStdString(), glo::LoadString(4442));
+    EXPECT_EQ(FeatLabel(dialog, 4547)->text().toStdString(), "At A13 exit Vaduz");
+    // The second facility: type 20 has no text, place code 3 takes the title.
+    qobject_cast<QListWidget*>(afx::GetDlgItem(dialog, 4546).GetWidget())->setCurrentRow(1);
+    EXPECT_FALSE(checked(4538));
+    EXPECT_TRUE(checked(4544));
+    EXPECT_EQ(FeatLabel(dialog, 4548)->text().toStdString(), "");
+    EXPECT_EQ(FeatLabel(dialog, 4547)->text().toStdString(), "Right of A13 exit Vaduz");
+    EXPECT_EQ(qobject_cast<QListWidget*>(afx::GetDlgItem(dialog, 4546).GetWidget())->item(1)->text().toStdString(),
+              "Motel <Adler>");
 }
 
 } // namespace

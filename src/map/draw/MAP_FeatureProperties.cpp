@@ -7,7 +7,13 @@
 
 #include "map/draw/MAP_LabelDraw.h"
 
+#include "geo/GEO_LatLon.h"
+
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDate>
+#include <QListWidget>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -185,6 +191,114 @@ bool ParagraphPropertiesDialog_t::OnInitDialog()
     AddAnchor(1, afx::kAnchorCenter, afx::kAnchorFar);
     RememberMinimumSize();
     return true;
+}
+
+namespace {
+
+std::string FeatShortDate(const ChartDate_t& d)
+{
+    const QDate date(d.year, d.month, d.day);
+    if (!date.isValid()) return {};
+    return QLocale::system().toString(date, QLocale::ShortFormat).toStdString();
+}
+
+// Fills a two-column name and value list.
+void FeatFillRows(pal::gui::ListView_t& list, const NameValueRows_t& rows, int columnWidth, std::uint32_t nameHeader)
+{
+    glo::Assert(list.GetColumnCount() == 0, "MAP_FeatureProperties", 2);
+    if (QTreeWidget* tree = list.Tree()) tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (const auto& [sub, text] : {std::pair<std::int32_t, std::uint32_t>{0, nameHeader}, {1, 4465u}}) {
+        pal::gui::ListColumn_t c;
+        c.width = columnWidth;
+        c.text = glo::LoadString(text);
+        c.subItem = sub;
+        list.InsertColumn(sub, c);
+    }
+    std::int32_t row = 0;
+    for (const auto& [name, value] : rows) {
+        list.InsertItem(row, name);
+        list.SetItemText(row, 1, value);
+        ++row;
+    }
+}
+
+} // namespace
+
+MarineChartPropertiesDialog_t::MarineChartPropertiesDialog_t(NameValueRows_t rows, std::vector<TextEntity_t> entities,
+                                                             pal::gui::Window_t* parent)
+    : afx::NoRegDialog_t(kTemplate, parent), rows_(std::move(rows)), entities_(std::move(entities))
+{
+}
+
+NameValueRows_t MarineChartPropertiesDialog_t::RowsOf(const MarineChart_t& chart, mat::DepthUnits_t shown)
+{
+    const geo::LatLonDegMins_t grid;
+    const std::string position = grid.FormatDegrees(chart.latitude * (180.0 / 2147483648.0),
+                                                    chart.longitude * (180.0 / 2147483648.0));
+    return ChartRows(chart, shown, position, &FeatShortDate);
+}
+
+bool MarineChartPropertiesDialog_t::OnInitDialog()
+{
+    afx::NoRegDialog_t::OnInitDialog();
+    glo::Assert(text_.Attach(*this, kText), "MAP_MarineChartPropertiesDialog", 1);
+    text_.ShowTextEntities(entities_);
+    afx::InitControlMember(*this, kList, list_);
+    const int width = list_.GetWidget() ? list_.GetWidget()->fontMetrics().horizontalAdvance("XXXXXXXXXXXXXXX") : 100;
+    FeatFillRows(list_, rows_, width, 4464);
+    AddAnchor(kList, afx::kAnchorBoth, afx::kAnchorNear);
+    AddAnchor(kText, afx::kAnchorBoth, afx::kAnchorBoth);
+    AddAnchor(1, afx::kAnchorCenter, afx::kAnchorFar);
+    RememberMinimumSize();
+    return true;
+}
+
+ExitPropertiesDialog_t::ExitPropertiesDialog_t(std::string title, std::string exitText, bool exitFlag,
+                                               std::vector<ExitFacility_t> facilities, pal::gui::Window_t* parent)
+    : FeaturePropertiesDialog_t(kTemplate, {kTitle, kExitText, kType, kPlace}, parent), title_(std::move(title)),
+      exitText_(std::move(exitText)), exitFlag_(exitFlag), facilities_(std::move(facilities))
+{
+}
+
+bool ExitPropertiesDialog_t::OnInitDialog()
+{
+    FeaturePropertiesDialog_t::OnInitDialog();
+    SetItemText(kTitle, title_);
+    SetItemText(kExitText, exitText_);
+    pal::gui::Button_t flag;
+    afx::InitControlMember(*this, kExitFlag, flag);
+    flag.SetCheck(exitFlag_ ? 1 : 0);
+    afx::InitControlMember(*this, kFacilities, list_);
+    for (const ExitFacility_t& f : facilities_) list_.AddString(f.label);
+    if (QListWidget* l = list_.List()) {
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
+            if (row >= 0) ShowFacility(std::size_t(row));
+        });
+    }
+    if (!facilities_.empty()) {
+        list_.SetCurSel(0);
+        ShowFacility(0);
+    }
+    return true;
+}
+
+void ExitPropertiesDialog_t::ShowFacility(std::size_t index)
+{
+    if (index >= facilities_.size()) return;
+    const ExitFacility_t& f = facilities_[index];
+    for (int bit = 0; bit < 7; ++bit) {
+        pal::gui::Button_t box;
+        afx::InitControlMember(*this, kFirstService + bit, box);
+        box.SetCheck((f.serviceFlags >> bit & 1u) ? 1 : 0);
+    }
+    SetItemText(kType, f.facilityType <= 13 ? glo::LoadString(4442u + f.facilityType) : std::string());
+    std::string place;
+    if (f.placeCode <= 6) {
+        place = glo::LoadString(4456u + f.placeCode);
+        const auto at = place.find("%0");
+        if (at != std::string::npos) place.replace(at, 2, title_);
+    }
+    SetItemText(kPlace, place);
 }
 
 } // namespace map

@@ -6,6 +6,7 @@
 
 #include "afx/AFX_Dialog.h"
 #include "map/MAP_FeatureText.h"
+#include "map/MAP_MarineText.h"
 #include "pal/gui/PAL_Controls.h"
 
 #include <QPointer>
@@ -116,6 +117,60 @@ private:
     std::string label_;
     std::vector<TextEntity_t> entities_;
     TextEntityEditCtrl_t text_;
+};
+
+// The nautical chart a feature refers to (template 4514): its rows in list 4551 and its text
+// entities in control 4552; resizable.
+class MarineChartPropertiesDialog_t : public afx::NoRegDialog_t {
+public:
+    enum : std::int32_t { kTemplate = 4514, kList = 4551, kText = 4552 };
+    MarineChartPropertiesDialog_t(NameValueRows_t rows, std::vector<TextEntity_t> entities,
+                                  pal::gui::Window_t* parent = nullptr);
+    const pal::gui::ListView_t& List() const noexcept { return list_; }
+    const TextEntityEditCtrl_t& TextControl() const noexcept { return text_; }
+    // The rows of a chart with dates in the user's short format and the position in degrees and
+    // decimal minutes.
+    static NameValueRows_t RowsOf(const MarineChart_t& chart, mat::DepthUnits_t shownDepthUnit);
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    NameValueRows_t rows_;
+    std::vector<TextEntity_t> entities_;
+    pal::gui::ListView_t list_;
+    TextEntityEditCtrl_t text_;
+};
+
+// One facility of a highway exit.
+struct ExitFacility_t {
+    std::string label;
+    std::uint8_t placeCode = 7;
+    std::uint8_t facilityType = 0;
+    std::uint16_t serviceFlags = 0;
+};
+
+// A highway exit with its facilities (template 4513): choosing a facility shows its services,
+// type and place.
+class ExitPropertiesDialog_t : public FeaturePropertiesDialog_t {
+public:
+    enum : std::int32_t {
+        kTemplate = 4513, kTitle = 4549, kExitText = 4545, kExitFlag = 4550, kFacilities = 4546, kType = 4548,
+        kPlace = 4547, kFirstService = 4538,
+    };
+    ExitPropertiesDialog_t(std::string title, std::string exitText, bool exitFlag, std::vector<ExitFacility_t> facilities,
+                           pal::gui::Window_t* parent = nullptr);
+    // Shows the facility's details (the selection of the list).
+    void ShowFacility(std::size_t index);
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    std::string title_, exitText_;
+    bool exitFlag_;
+    std::vector<ExitFacility_t> facilities_;
+    pal::gui::ListBox_t list_;
 };
 
 } // namespace map
