@@ -89,4 +89,36 @@ NrstFeature_t NrstFeature_t::FromArea(Window_t* w, const Nearest_t::NearestArea_
                          std::nullopt, {}, std::nullopt);
 }
 
+bool IsAuxKindWithProperties(int k, bool point) { return (k >= 6 && k <= 12) || (point && (k == 2 || k == 3)); }
+
+NrstFeature_t::Dialog_e NrstFeature_t::ChooseDialog(const ObjectDetails_t& d) const
+{
+    const auto byAux = [](int k) {
+        switch (k) {
+        case 2: case 3: case 6: case 7: case 8: case 9: return Dialog_e::kMarineList;
+        case 10: return Dialog_e::kFacility;
+        case 11: return Dialog_e::kMarineChart;
+        case 12: return Dialog_e::kParagraph;
+        default: return Dialog_e::kNone;
+        }
+    };
+    if (!map) return Dialog_e::kNone;
+    switch (kind) {
+    case kPoint:
+        if (IsAuxKindWithProperties(d.auxKind, true)) return byAux(d.auxKind);
+        if (!d.hasExtendedInfo) return Dialog_e::kNone;
+        if (d.detailFlags != 0) return Dialog_e::kPoiDetails;
+        switch (d.pointClass) {
+        case 0: case 2: return Dialog_e::kPoiFeature;
+        case 1: return Dialog_e::kExit;
+        case 3: return Dialog_e::kTide;
+        default: return Dialog_e::kNone;  // classes 4 and 5 list as available but open nothing
+        }
+    case kAddress: return address ? Dialog_e::kAddress : Dialog_e::kNone;
+    case kLine:
+    case kArea: return IsAuxKindWithProperties(d.auxKind, false) ? byAux(d.auxKind) : Dialog_e::kNone;
+    default: return Dialog_e::kNone;
+    }
+}
+
 } // namespace map

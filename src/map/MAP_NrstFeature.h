@@ -20,6 +20,9 @@ namespace map {
 
 class Window_t;
 
+// Auxiliary kinds with a property dialog: 6 to 12, and 2 and 3 for points.
+bool IsAuxKindWithProperties(int auxKind, bool point);
+
 class NrstFeature_t {
 public:
     enum Kind_t : int {
@@ -64,6 +67,20 @@ public:
     // Kind 6; kind 5 with the hit's address when its name was built from one.
     static NrstFeature_t FromLine(Window_t* window, const Nearest_t::NearestLine_t& hit);
     static NrstFeature_t FromArea(Window_t* window, const Nearest_t::NearestArea_t& hit);
+
+    // What the choice of a property dialog reads of the feature's object in its map.
+    struct ObjectDetails_t {
+        int auxKind = 0;                 // of the auxiliary information
+        bool hasExtendedInfo = false;    // points: extended information present
+        std::uint8_t detailFlags = 0;    // points: of the extended information
+        std::uint8_t pointClass = 0xFF;  // points: of the extended information
+    };
+    enum class Dialog_e {
+        kNone, kMarineList, kFacility, kMarineChart, kParagraph, kAddress, kPoiDetails, kPoiFeature, kExit, kTide,
+    };
+    // The dialog the feature's properties open (kNone: the feature has no properties).
+    Dialog_e ChooseDialog(const ObjectDetails_t& details) const;
+    bool HasProperties(const ObjectDetails_t& details) const { return ChooseDialog(details) != Dialog_e::kNone; }
 
     // Only map points, addresses, lines and areas can have properties.
     bool MayHaveProperties() const noexcept { return kind == kPoint || kind == kAddress || kind == kLine || kind == kArea; }

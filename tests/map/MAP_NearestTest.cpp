@@ -560,4 +560,46 @@ TEST(MapNearbyFeatures, PointFilterAndMenuEscapes)
     for (const auto& [in, out] : cases) EXPECT_EQ(map::EscapeMenuText(in), out) << in;
 }
 
+TEST(MapNrstFeature, TheChoiceOfPropertyDialog)
+{
+    using D = map::NrstFeature_t::Dialog_e;
+    using K = map::NrstFeature_t::Kind_t;
+    struct Case_t {
+        K kind;
+        int aux;
+        bool ext;
+        std::uint8_t flags, cls;
+        D dialog;
+    };
+    const Case_t cases[] = {
+        {K::kPoint, 10, false, 0, 0xFF, D::kFacility},     {K::kPoint, 2, false, 0, 0xFF, D::kMarineList},
+        {K::kPoint, 11, false, 0, 0xFF, D::kMarineChart},  {K::kPoint, 12, false, 0, 0xFF, D::kParagraph},
+        {K::kPoint, 4, false, 0, 0xFF, D::kNone},          {K::kPoint, 13, false, 0, 0xFF, D::kNone},
+        {K::kPoint, 0, true, 0x40, 0, D::kPoiDetails},     {K::kPoint, 0, true, 0, 0, D::kPoiFeature},
+        {K::kPoint, 0, true, 0, 2, D::kPoiFeature},        {K::kPoint, 0, true, 0, 1, D::kExit},
+        {K::kPoint, 0, true, 0, 3, D::kTide},              {K::kPoint, 0, true, 0, 4, D::kNone},
+        {K::kLine, 2, false, 0, 0xFF, D::kNone},           {K::kArea, 3, false, 0, 0xFF, D::kNone},
+        {K::kLine, 6, false, 0, 0xFF, D::kMarineList},     {K::kArea, 11, false, 0, 0xFF, D::kMarineChart},
+        {K::kJunction, 10, false, 0, 0xFF, D::kNone},      {K::kWaypoint, 10, false, 0, 0xFF, D::kNone},
+    };
+    auto someMap = std::make_shared<FakeNearestMap_t>();
+    for (const Case_t& c : cases) {
+        map::NrstFeature_t f;
+        f.kind = c.kind;
+        f.map = someMap;
+        const map::NrstFeature_t::ObjectDetails_t d{c.aux, c.ext, c.flags, c.cls};
+        EXPECT_EQ(f.ChooseDialog(d), c.dialog) << "kind " << c.kind << " aux " << c.aux << " class " << int(c.cls);
+    }
+    // Without a map nothing; an address needs its record.
+    map::NrstFeature_t noMap;
+    noMap.kind = K::kPoint;
+    EXPECT_FALSE(noMap.HasProperties({10, false, 0, 0xFF}));
+    map::NrstFeature_t address;
+    address.kind = K::kAddress;
+    address.map = someMap;
+    EXPECT_FALSE(address.HasProperties({}));
+    address.address = map::NearestAddress_t{1, 12, 0};
+    EXPECT_EQ(address.ChooseDialog({}), D::kAddress);
+}
+
 } // namespace
