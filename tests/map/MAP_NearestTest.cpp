@@ -433,9 +433,10 @@ TEST(MapCategories, FiltersAdmitByModeAndTheTablesHoldTheirRows)
     // The listed-area filter and the priority tables admit disjoint sets, so no area comes twice.
     for (unsigned t = 0; t < 256; ++t)
         for (unsigned s = 0; s < 32; ++s)
-            if (map::NearestAreaFilter().Admits(std::uint16_t(t), std::uint8_t(s)))
+            if (map::NearestAreaFilter().Admits(std::uint16_t(t), std::uint8_t(s))) {
                 for (std::size_t i = 0; i < priority.count; ++i)
                     EXPECT_FALSE(priority.filters[i].Admits(std::uint16_t(t), std::uint8_t(s))) << t << "/" << s;
+            }
 }
 
 TEST(MapNrstFeature, DefaultRecordAndPointImages)

@@ -198,7 +198,9 @@ TEST_F(CacheFixture_t, OutlineProductsGiveEachPartOfTheScreenToOneMap)
     other.AddMap(4, projector, 24);
     other.UpdateRegions(projector, 24);
     for (const auto& x : other.Entries())
-        if (x->mapId == 4) EXPECT_TRUE(x->visible.Contains({600, 400}));
+        if (x->mapId == 4) {
+            EXPECT_TRUE(x->visible.Contains({600, 400}));
+        }
 }
 
 TEST_F(CacheFixture_t, OpeningFailures)
