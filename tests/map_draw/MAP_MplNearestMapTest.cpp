@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -67,6 +68,68 @@ TEST_F(MplDemoFixture_t, APointARoadAndAnAreaOfTheDemoProduct)
     for (const auto& n : names) EXPECT_NE(n.rfind("line ", 0), 0u) << n;
     // The searches leave the map as they found it.
     EXPECT_EQ(map.GetLevelBits(), levelBefore);
+}
+
+} // namespace
+
+#include "map/draw/MAP_LabelDraw.h"
+#include "map/draw/MAP_MplLabels.h"
+
+#include <QImage>
+
+namespace {
+
+struct MplLabelSelection_t : map::ProductSelection_t {
+    bool HasProduct() const override { return true; }
+    void AddListener(map::ProductSelectionListener_t*) override {}
+    void RemoveListener(map::ProductSelectionListener_t*) override {}
+};
+
+// Every point, line and area of the demo town labelled through the placement grid: the names
+// the map holds are placed, no two placed labels overlap, and drawing them changes the picture.
+TEST_F(MplDemoFixture_t, DemoTownLabelsArePlacedWithoutOverlaps)
+{
+    map::SetLabelColorScheme(0);
+    MplLabelSelection_t selection;
+    const double scale = 1.5 / 0.009330691929342794;  // 1.5 metres per pixel
+    map::CosProjector_t projector(selection, scale, MplTownAt(0, 20), map::IntRect_t{0, 0, 1280, 800}, 0);
+    projector.SetScale(scale);
+    map::Dymo_t dymo(projector.GetScreenRect(), map::GetLabelMetrics(), {});
+    const demo::DemoBox_t b = demo::TownBox();
+    mpl::Criteria_t criteria;
+    criteria.bits = map.FinestLevelBits();
+    criteria.box = geo::Box_t(b.north, b.south, b.east, b.west);
+    const auto screen = [&](const std::vector<MDB_position_type>& pts) {
+        std::vector<map::IntPoint_t> out;
+        for (const auto& p : pts) out.push_back(projector.PositionToScreen(geo::Position_t(p.lat, p.lon)));
+        return out;
+    };
+    for (const mpl::Area_t& a : map.SearchAreas(criteria)) map::AddMapAreaLabel(dymo, map, a, {screen(a.area.points)});
+    for (const mpl::Line_t& l : map.SearchLines(criteria))
+        map::AddMapLineLabel(dymo, map, l, screen(l.line.shape.points), projector.GetScale());
+    for (const mpl::Point_t& p : map.SearchPoints(criteria)) {
+        const map::IntPoint_t at = projector.PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
+        map::PointSymbol_t symbol;
+        symbol.Place(map::PointSymbolInputOf(p), at, 16, 16);
+        map::AddMapPointLabel(dymo, map, p, at, symbol, 12);
+    }
+    std::set<std::string> texts;
+    const auto placed = dymo.Placed();
+    for (const map::Label_t* l : placed) texts.insert(map::LabelTextToUtf8(l->text));
+    for (const char* name : {"High Street", "Town Hall", "Linden Park", "Mirror Lake"})
+        EXPECT_TRUE(texts.count(name)) << name;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) ASSERT_FALSE(placed[i]->Overlaps(*placed[j])) << i << "," << j;
+
+    QImage image(1280, 800, QImage::Format_RGB32);
+    image.fill(qRgb(240, 236, 220));
+    pal::gui::Dc_t dc(&image);
+    map::DrawLabels(dc, dymo, nullptr, {0, 0, 1280, 800}, map::PaletteFrom(std::vector<pal::gui::Color_t>(64, 0)));
+    dc.End();
+    int dark = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1280; ++x) dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 200);
 }
 
 } // namespace
