@@ -206,4 +206,38 @@ TEST(MapLabelDraw, DrawsEveryPlacedLabel)
     map::SetLabelColorScheme(0);
 }
 
+// The halo's brightness test reads the text colour as the palette gives it, not the bytes of
+// the palette reference: a light secondary colour (entry 2) gets no halo, a dark one does.
+TEST(MapLabelDraw, HaloFollowsThePaletteColourOfTheText)
+{
+    map::SetLabelColorScheme(0);
+    const QRgb grey = qRgb(60, 60, 60);
+    const auto lightened = [&](pal::gui::Color_t entry2) {
+        std::vector<pal::gui::Color_t> e(64, 0);
+        e[2] = entry2;
+        Canvas_t c(grey);
+        map::PointLabelInput_t in;
+        in.text = "Well";
+        in.featureClass = 24;  // drawn in the secondary colour
+        Label_t l;
+        l.InitPoint(map::GetLabelMetrics(), in, {}, {200, 150}, 10);
+        EXPECT_EQ(l.colour, map::PaletteIndex(2));
+        map::DrawLabel(c.dc, l, nullptr, {0, 0, 400, 300}, map::PaletteFrom(e));
+        const QImage i = c.Done();
+        int n = 0;
+        for (int y = 0; y < i.height(); ++y)
+            for (int x = 0; x < i.width(); ++x) n += qGray(i.pixel(x, y)) > 200 && qGray(i.pixel(x, y)) < 250;
+        return n;
+    };
+    EXPECT_EQ(lightened(0xC8C8C8), 0);  // RGB sum 600: no halo (the reference's bytes sum to 2)
+    EXPECT_GT(lightened(0x202020), 20);
+}
+
+TEST(MapLabelDraw, ShieldStyleTwoMeasuresInTheSmallerFont)
+{
+    map::LabelMetrics_t& m = map::GetLabelMetrics();
+    EXPECT_LT(map::ShieldSize(m, "E6050", 2).cx, map::ShieldSize(m, "E6050", 3).cx);
+    EXPECT_EQ(map::ShieldSize(m, "E6050", 3), map::ShieldSize(m, "E6050", 7));
+}
+
 } // namespace
