@@ -133,3 +133,27 @@ TEST_F(MplDemoFixture_t, DemoTownLabelsArePlacedWithoutOverlaps)
 }
 
 } // namespace
+
+#include "map/draw/MAP_MplProperties.h"
+
+namespace {
+
+// The properties offered for what lies under a point of the demo town: its features hold names
+// only (no extended information, no auxiliary kinds), so none offers a dialog.
+TEST_F(MplDemoFixture_t, PropertiesOfTheFeaturesUnderAPoint)
+{
+    for (const auto& [x, y] : {std::pair{150, 40}, {-300, -120}, {-285, 160}, {330, 160}, {-470, 15}}) {
+        const auto records = map::NearbyFeatureRecords(At(x, y), nullptr, nullptr, {}, mat::ElevationUnits_t::Metres);
+        for (const map::NrstFeature_t& f : records) {
+            SCOPED_TRACE(f.names.empty() ? std::string("?") : f.names.front());
+            const auto details = map::ReadObjectDetails(f);
+            const auto dialog = map::MakePropertiesDialog(f);
+            EXPECT_FALSE(details.hasExtendedInfo);
+            EXPECT_EQ(details.auxKind, 0);
+            EXPECT_FALSE(f.HasProperties(details));
+            EXPECT_EQ(dialog, nullptr);
+        }
+    }
+}
+
+} // namespace
