@@ -81,25 +81,46 @@ void LabelDrawHalo(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Font_t&
     bottom = std::min(bottom + o.y, target->height()) - o.y;
     if (right <= left || bottom <= top) return;
 
-    // The mask: the text five times, at its place and one pixel left, right, up and down.
-    QImage mask(right - left, bottom - top, QImage::Format_RGB32);
-    mask.fill(Qt::black);
+    const int w = right - left, h = bottom - top;
+    // One scratch picture for every halo of the thread, grown when a label needs more.
+    static thread_local QImage scratch;
+    if (scratch.width() < w + 2 || scratch.height() < h + 2)
+        scratch = QImage(std::max(w + 2, scratch.width()), std::max(h + 2, scratch.height()), QImage::Format_RGB32);
     {
-        QPainter mp(&mask);
-        for (const auto& d : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-            LabelPaintText(mp, font, Qt::white, l.textX - left + d.first, l.textY - top + d.second, l.angle, text, false);
+        QPainter mp(&scratch);
+        mp.setCompositionMode(QPainter::CompositionMode_Source);
+        mp.fillRect(0, 0, w + 2, h + 2, Qt::black);
+        mp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Drawn one pixel in, so the spread below reads a black border instead of testing edges.
+        LabelPaintText(mp, font, Qt::white, l.textX - left + 1, l.textY - top + 1, l.angle, text, false);
     }
-    dc.End();
+    // The text drawn once and spread by one pixel left, right, up and down is the text drawn at
+    // the five places. The lightened map under that shape is composed over the map; the map is
+    // read without ending the context's painting.
     const std::uint32_t rgb = ((textColour & 0xFF) << 16) | (textColour & 0xFF00) | ((textColour >> 16) & 0xFF);
-    for (int y = 0; y < mask.height(); ++y) {
-        const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        auto* row = reinterpret_cast<QRgb*>(target->scanLine(top + o.y + y));
-        for (int x = 0; x < mask.width(); ++x) {
-            if (qGray(m[x]) < 128) continue;
-            QRgb& px = row[left + o.x + x];
-            px = 0xFF000000u | LightenForHalo(px & 0xFFFFFFu, rgb);
+    const QImage& map = *target;
+    static thread_local QImage lit;
+    if (lit.width() < w || lit.height() < h)
+        lit = QImage(std::max(w, lit.width()), std::max(h, lit.height()), QImage::Format_ARGB32_Premultiplied);
+    const auto on = [](const QRgb* row, int x) { return (row[x] & 0xFF) >= 128; };
+    for (int y = 0; y < h; ++y) {
+        const auto* above = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        const auto* here = reinterpret_cast<const QRgb*>(scratch.constScanLine(y + 1));
+        const auto* below = reinterpret_cast<const QRgb*>(scratch.constScanLine(y + 2));
+        const auto* under = reinterpret_cast<const QRgb*>(map.constScanLine(top + o.y + y)) + left + o.x;
+        auto* out = reinterpret_cast<QRgb*>(lit.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int sx = x + 1;
+            const bool inShape = on(here, sx) || on(here, sx - 1) || on(here, sx + 1) || on(above, sx) || on(below, sx);
+            out[x] = inShape ? 0xFF000000u | LightenForHalo(under[x] & 0xFFFFFFu, rgb) : 0u;
         }
     }
+    QPainter& p = dc.Painter();
+    p.save();
+    p.setClipping(false);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(QPoint(left + o.x, top + o.y), lit, QRect(0, 0, w, h));
+    p.restore();
 }
 
 struct LabelShieldStyle_t {
