@@ -5,6 +5,9 @@
 #include "DemoShow.h"
 #include "DemoTown.h"
 #include "DemoUnit.h"
+// --- m19
+#include "DemoView.h"
+// --- end
 
 #include <exception>
 #include <stdexcept>
@@ -22,7 +25,9 @@ int Usage()
                  "       velmor-demo find DIR KIND TEXT...  search the index of a velmor-mapgen product\n"
                  "                              (KIND: city, street, point, postal code)\n"
                  "       velmor-demo route DIR LAT1 LON1 LAT2 LON2 [--shortest|--fastest] [--geojson]\n"
-                 "                              a route over the product of DIR: length, time, maps, manoeuvres\n";
+                 "                              a route over the product of DIR: length, time, maps, manoeuvres\n"
+                 "       velmor-demo view DIR   the map of the product of DIR in a window\n"
+                 "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n";
     return 2;
 }
 
@@ -35,6 +40,16 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end
     if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
+    // --- m19
+    if (argc >= 2 && (std::string(argv[1]) == "view" || std::string(argv[1]) == "render")) {
+        try {
+            return std::string(argv[1]) == "view" ? demo::RunView(argc - 2, argv + 2) : demo::RunRender(argc - 2, argv + 2);
+        } catch (const std::exception& e) {
+            std::cerr << "velmor-demo " << argv[1] << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    // --- end
     if (argc != 3) return Usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];

@@ -1,0 +1,167 @@
+// MAP_MplProperties.cpp - property dialogs of product library features.
+
+#include "map/draw/MAP_MplProperties.h"
+
+#include "map/MAP_MarineText.h"
+#include "map/draw/MAP_FeatureProperties.h"
+#include "mapengine/core/MDB_ExtPoint.h"
+#include "mpl/MPL_ExitFacility.h"
+
+#include <cstring>
+
+namespace map {
+
+namespace {
+
+mpl::Map_t* PropMapOf(const NrstFeature_t& f)
+{
+    auto* m = dynamic_cast<MplNearestMap_t*>(f.map.get());
+    return m && m->Map().IsOpen() ? &m->Map() : nullptr;
+}
+
+std::optional<MDB_ext_point_info_type> PropExtInfo(mpl::Map_t& map, const mpl::Point_t& p)
+{
+    MDB_ext_point_info_type info;
+    if (MDB_get_ext_point_info(map.Record(), &info, &p.point, 0x804) != 0) return std::nullopt;
+    return info;
+}
+
+// A fixed text field of the engine, bounded by its size.
+std::string PropField(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+
+std::string PropLabel(mpl::Map_t& map, std::int32_t id, std::uint32_t flags)
+{
+    return id < 0 ? std::string() : map.GetLabel(std::uint32_t(id), flags);
+}
+
+MarineAux_t PropMarineAux(const MDB_obj_info_type& i)
+{
+    MarineAux_t a;
+    a.kind = i.kind;
+    a.value = i.value;
+    a.unitCode = i.unit;
+    a.characteristic = i.code1;
+    a.letter = i.code2;
+    a.objectColour = i.code1;
+    a.lightColour = i.code2;
+    a.category = i.code1;
+    a.valueKind = i.code2;
+    a.flag = i.flag != 0;
+    a.period = std::uint16_t(i.value3);
+    return a;
+}
+
+} // namespace
+
+NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& f)
+{
+    NrstFeature_t::ObjectDetails_t d;
+    mpl::Map_t* map = PropMapOf(f);
+    if (!map) return d;
+    switch (f.kind) {
+    case NrstFeature_t::kPoint: {
+        const mpl::Point_t p = map->GetPoint(f.objectId);
+        d.auxKind = p.info.kind;
+        if (const auto x = PropExtInfo(*map, p)) {
+            d.hasExtendedInfo = true;
+            d.pointClass = x->kind;
+            d.detailFlags = x->b_flags;
+        }
+        break;
+    }
+    case NrstFeature_t::kLine: d.auxKind = map->GetLine(f.objectId).info.kind; break;
+    case NrstFeature_t::kArea: d.auxKind = map->GetArea(f.objectId).info.kind; break;
+    default: break;
+    }
+    return d;
+}
+
+std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f, const MarineUnits_t& units)
+{
+    using D = NrstFeature_t::Dialog_e;
+    const NrstFeature_t::ObjectDetails_t details = ReadObjectDetails(f);
+    const D choice = f.ChooseDialog(details);
+    mpl::Map_t* map = PropMapOf(f);
+    if (choice == D::kNone || !map) return nullptr;
+    const std::string name = f.names.empty() ? std::string() : f.names.front();
+
+    MDB_obj_info_type info;
+    std::optional<mpl::Point_t> point;
+    if (f.kind == NrstFeature_t::kPoint) {
+        point = map->GetPoint(f.objectId);
+        info = point->info;
+    } else if (f.kind == NrstFeature_t::kLine) {
+        info = map->GetLine(f.objectId).info;
+    } else if (f.kind == NrstFeature_t::kArea) {
+        info = map->GetArea(f.objectId).info;
+    }
+    switch (choice) {
+    case D::kFacility: return std::make_unique<FacilityPropertiesDialog_t>(name, info.number);
+    case D::kParagraph: return std::make_unique<ParagraphPropertiesDialog_t>(name, std::vector<TextEntity_t>{});
+    case D::kMarineList: {
+        const MarineAux_t a = PropMarineAux(info);
+        NameValueRows_t rows;
+        switch (info.kind) {
+        case 2: case 3: rows = MarinePointRows(name, a, units); break;
+        case 6: rows = MarineLineRows(name, a, units); break;
+        case 7: rows = LightRows(name, a, {}, {}, units); break;
+        case 8: rows = LightedMarkRows(name, a, {}); break;
+        default:
+            rows = Kind9Rows(name, a, f.type == 0x104 && (f.subtype == 8 || f.subtype == 12), units);
+            break;
+        }
+        return std::make_unique<NameValuePropertiesDialog_t>(std::move(rows));
+    }
+    case D::kMarineChart: return std::make_unique<MarineChartPropertiesDialog_t>(NameValueRows_t{{name, ""}}, std::vector<TextEntity_t>{});
+    case D::kAddress: return std::make_unique<PoiPropertiesDialog_t>(JoinAddress("", name, "", "", "", "", false));
+    case D::kPoiFeature:
+    case D::kPoiDetails:
+    case D::kExit: {
+        const auto x = PropExtInfo(*map, *point);
+        if (!x) return nullptr;
+        const std::string street = PropField(x->text, sizeof x->text);
+        const std::string phone = PropField(x->number, sizeof x->number);
+        if (choice == D::kPoiFeature)
+            return std::make_unique<PoiFeaturePropertiesDialog_t>(JoinAddress(name, street, "", "", "", phone, false), "", "");
+        if (choice == D::kPoiDetails) {
+            PoiDetails_t p;
+            p.name = name;
+            p.street = street;
+            p.phone = phone;
+            p.detailFlags = x->b_flags;
+            p.amenityMask = x->b_value;
+            p.size1 = x->b_bytes[0];
+            p.size2 = x->b_bytes[1];
+            if (p.detailFlags & 1) p.extraLabel1 = PropLabel(*map, std::int32_t(x->b_value1 | (std::uint32_t(x->b_byte1) << 16)), 0x800);
+            if (p.detailFlags & 2) p.extraLabel2 = PropLabel(*map, std::int32_t(x->b_value2 | (std::uint32_t(x->b_byte2) << 16)), 0x800);
+            return std::make_unique<NameValuePropertiesDialog_t>(PoiDetailRows(p));
+        }
+        std::vector<ExitFacility_t> facilities;
+        if (x->exit_facility >= 0) {
+            std::uint16_t count = 0;
+            if (mpl::CountExitFacilities(map->Record(), std::uint32_t(x->exit_facility), &count) == 0) {
+                for (std::uint16_t k = 0; k < count; ++k) {
+                    mpl::ExitFacility_t r;
+                    r.index = std::uint32_t(x->exit_facility) + k;
+                    if (mpl::ReadExitFacility(map->Record(), &r) != 0) break;
+                    facilities.push_back({PropLabel(*map, std::int32_t(r.label), 0x800), r.value, r.kind, r.flags});
+                }
+            }
+        }
+        const std::string title = PropLabel(*map, point->point.label, 0x800);
+        return std::make_unique<ExitPropertiesDialog_t>(title, PropLabel(*map, x->exit_label, 0x800), x->exit_flag != 0,
+                                                        std::move(facilities));
+    }
+    default: return nullptr;
+    }
+}
+
+bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units)
+{
+    const auto dialog = MakePropertiesDialog(feature, units);
+    if (!dialog) return false;
+    dialog->DoModal();
+    return true;
+}
+
+} // namespace map

@@ -1,0 +1,30 @@
+#ifndef MAP_MPLPROPERTIES_H
+#define MAP_MPLPROPERTIES_H
+// MAP_MplProperties.h - the property dialogs of features found in product library maps: what
+// the choice of dialog reads of a feature's object (its auxiliary kind, the extended point
+// information) and the dialog made with the map's values. Not read yet: city, region and postal
+// code of points, text entities, light flashes and sectors (their lists show without them).
+
+#include "map/MAP_MarineText.h"
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_MplNearestMap.h"
+#include "pal/gui/PAL_Dialog.h"
+
+#include <memory>
+
+namespace map {
+
+// The details of the feature's object; an empty record (no properties) for features of other
+// maps or kinds.
+NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& feature);
+
+// The dialog of the feature's properties with its contents gathered, or null when it has none
+// (or the dialog is one this build does not have: the tide dialog).
+std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {});
+
+// Runs the dialog modally; false when the feature has none.
+bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units = {});
+
+} // namespace map
+
+#endif

@@ -1,0 +1,101 @@
+// The extended point-of-interest list of a point whose map holds its properties record (every
+// field, details and amenities): the name, street line, phone number and amenities the map
+// gives, through the product library.
+
+#include "map/draw/MAP_MplProperties.h"
+
+#include "map/draw/MAP_FeatureProperties.h"
+#include "mapengine/core/MDB_ExtPoint.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapBytes.h"
+#include "support/SUP_MapLbl.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <map>
+
+namespace {
+
+TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
+{
+    using support::Le;
+    support::LblBuilder_t lbl;
+    support::MapDesc_t desc;
+    support::MapSubdiv_t subdiv;
+    desc.levels = {{0, 24}};
+    subdiv.lat = 0x100000;
+    subdiv.lon = 0x200000;
+    const std::uint32_t cafe = lbl.AddLabel("CAFE");
+    const std::uint32_t mainSt = lbl.AddLabel("MAIN ST");
+    lbl.cities.recSize = 3;
+    lbl.cities.bytes.assign(300 * 3, '\0');
+    lbl.AddPostalCode(0);
+    lbl.AddPostalCode(0);
+    lbl.AddHighway(0, 0);
+    lbl.pointProps.word = 0x1FF | 4u << 9;  // every field; phone numbers end in 4 digits
+    lbl.AddNumberPrefix("", 3, 0, 1);
+    lbl.AddNumberPrefix("555", 3, 3, 1);
+    for (const char* s : {"-1", "-2", "-3", "-77", "-88"}) lbl.AddNumberSuffix(s, 3);
+    const std::uint32_t house = lbl.AddLabel("12-3B");
+    std::string r = Le(cafe, 3) + std::string(1, char((house >> 16) & 0x3F)) + Le(house & 0xFFFF, 2) + Le(mainSt, 3) +
+                    Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(0x55 | 1u << 22 | 1u << 23, 3) +
+                    Le(1, 1) + Le(7, 1);
+    r += "\xC5\x01\x02\xAA\xBB\xCC";                       // block A
+    r += "\x11\x41" + Le(0x561234, 3) + Le(0x12345678, 4);      // block B
+    r += "\x27\x12" + Le(0x001000, 3) + Le(0x800020, 3) + Le(0x400033, 3) + Le(0xFFFFFF, 3) + Le(0x7FFFFF, 3) +
+         Le(0xC00044, 3);
+    const std::uint32_t record = lbl.AddPointProps(r);
+    subdiv.points.push_back({0x2A, 0, 0, record, true});
+    desc.subdivs = {subdiv};
+    const std::string lblBytes = lbl.Build();
+    desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+
+    support::TempDir_t dir;
+    const std::string path = dir.Path() + "/00000042.img";
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    support::WriteImage(path, files);
+    mpl::Map_t map;
+    map.Open(0x00420001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+    ASSERT_TRUE(map.IsOpen());
+
+    map::NrstFeature_t f;
+    f.kind = map::NrstFeature_t::kPoint;
+    f.map = std::make_shared<map::MplNearestMap_t>(map);
+    f.objectId = (1u << 16) | 1u;
+    f.type = 0x2A;
+    f.names = {"Cafe"};
+    const auto details = map::ReadObjectDetails(f);
+    ASSERT_TRUE(details.hasExtendedInfo);
+    EXPECT_EQ(details.pointClass, 0);
+    EXPECT_EQ(details.detailFlags, 0x41);
+    EXPECT_EQ(f.ChooseDialog(details), map::NrstFeature_t::Dialog_e::kPoiDetails);
+    auto dialog = map::MakePropertiesDialog(f);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->CreateModeless());
+    auto* list = dynamic_cast<map::NameValuePropertiesDialog_t*>(dialog.get());
+    ASSERT_TRUE(list);
+    std::map<std::string, std::string> rows;
+    for (int i = 0; i < list->List().GetItemCount(); ++i) {
+        rows[list->List().GetItemText(i, 0)] = list->List().GetItemText(i, 1);
+    }
+    EXPECT_EQ(list->List().GetItemText(0, 1), "Cafe");
+    EXPECT_EQ(rows["Address"], "12 MAIN ST DEPT B");
+    EXPECT_EQ(rows["Phone"], "5551234");
+    // The amenity mask 0x12345678 has bits 3-6, 9, 10, 12, 14, 18, 20, 21, 25 and 28 set.
+    EXPECT_EQ(rows["Meals"], "Dinner, Bar");
+    EXPECT_EQ(rows["Payment"], "Credit cards, Cash only");
+    EXPECT_EQ(rows["Leisure"], "Swimming pool, Tennis");
+    EXPECT_EQ(rows["Rooms"], "Air conditioning, Internet, Safe");
+    EXPECT_EQ(rows["Services"], "Business centre");
+    EXPECT_EQ(rows["Other"], "Pets allowed, Family friendly");
+    EXPECT_EQ(rows.count("Parking"), 0u);
+}
+
+} // namespace
