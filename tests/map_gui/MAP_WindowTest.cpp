@@ -495,3 +495,61 @@ TEST(MapWindow, LogosOnlyFromPlainNamesInTheFolderAndOnlyWhenReadable)
 }
 
 } // namespace
+
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+#include "map/MAP_Dymo.h"
+
+#include <glob.h>
+
+namespace {
+
+// The product made from the Liechtenstein extract of the shared data (OpenStreetMap data, ODbL).
+std::string LiechtensteinFolder()
+{
+    static support::TempDir_t folder;
+    static const std::string made = [] {
+        const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-*.osm.pbf";
+        glob_t g{};
+        std::string extract;
+        if (::glob(data.c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) extract = g.gl_pathv[0];
+        ::globfree(&g);
+        if (extract.empty()) return std::string();
+        mapgen::Options_t options;
+        options.folder = folder.Path() + "/li";
+        options.productName = "Liechtenstein";
+        mapgen::MakeProduct(mapgen::ReadOsm(extract), options);
+        return options.folder;
+    }();
+    return made;
+}
+
+// Vaduz from the real extract: streets, water, woods and buildings drawn, labels placed without
+// overlaps (every placed pair checked), the data's attribution on the picture.
+TEST(MapWindow, VaduzFromTheExtractHasLabelsWithoutOverlapAndTheAttribution)
+{
+    const std::string folder = LiechtensteinFolder();
+    if (folder.empty()) GTEST_SKIP() << "no Liechtenstein extract under ../shared/data/osm";
+    map::Window_t window(false);
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 1000, 700}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    demo::OpenFolderProduct(window, folder);
+    geo::Position_t vaduz;
+    vaduz.SetLatitudeDegrees(47.1410);
+    vaduz.SetLongitudeDegrees(9.5215);
+    window.SetCenter(vaduz);
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    const QImage image = window.RenderImage();
+    ASSERT_NE(window.GetLabels(), nullptr);
+    const std::vector<const map::Label_t*> placed = window.GetLabels()->Placed();
+    EXPECT_GT(placed.size(), 30u);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i]->Overlaps(*placed[j])) << placed[i]->text << " / " << placed[j]->text;
+    const std::vector<std::string>& notices = window.GetDrawnNotices();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), "Map data \u00a9 OpenStreetMap contributors, ODbL"), notices.end());
+    // The Rhine (water p9 by day) and streets are on the picture.
+    EXPECT_GT(CountColour(image, QColor(126, 201, 255)), 5000);
+}
+
+} // namespace

@@ -35,6 +35,7 @@
 
 namespace map {
 
+class Dymo_t;
 class Tool_t;
 class DemShader_t;
 
@@ -169,6 +170,8 @@ public:
     static void DrawCrosshair(pal::gui::Dc_t& dc, pal::gui::Point_t point);
     // The notices drawn on the window by the last paint, bottom first (tests, the demo).
     const std::vector<std::string>& GetDrawnNotices() const noexcept { return drawnNotices_; }
+    // The labels the last render placed (none before the first render, or after a quick one).
+    const Dymo_t* GetLabels() const noexcept { return labels_.get(); }
     // The folder of the product catalogue's logos; none: logos are left out.
     void SetLogoFolder(std::optional<std::string> folder) { logoFolder_ = std::move(folder); }
 
@@ -334,6 +337,9 @@ private:
     std::optional<pal::gui::Region_t> currentClip_;  // buffer 1's clip as features see it
     pal::gui::Region_t clipScratch_;
     QImage renderTarget_;
+    std::unique_ptr<Dymo_t> labels_;    // the labels collected by the last render
+    bool labelsOnly_ = false;           // a pass that collects labels and draws nothing
+    mpl::Map_t* drawingMap_ = nullptr;  // the map whose features are being drawn
 };
 
 } // namespace map

@@ -3,6 +3,7 @@
 
 #include "map/gui/MAP_Window.h"
 
+#include "map/MAP_Dymo.h"
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/gui/MAP_DemShader.h"
 
@@ -56,6 +57,15 @@ std::size_t LineDrawOrderOf(std::uint16_t type)
     }
 }
 
+std::vector<IntPoint_t> FeatureIntPoints(const QPolygon& piece)
+{
+    std::vector<IntPoint_t> out(static_cast<std::size_t>(piece.size()));
+    for (int i = 0; i < piece.size(); ++i) out[std::size_t(i)] = {piece[i].x(), piece[i].y()};
+    return out;
+}
+
+bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
+
 bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t subtype)
 {
     return l.line.shape.type == type || (l.line.shape.type == 73 && l.line.shape.subtype == subtype);
@@ -94,7 +104,7 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
     DrawLines(target, baseMap_, restriction ? &*restriction : nullptr);
     DrawPoints(target, baseMap_, restriction ? &*restriction : nullptr);
     mapIsBase_ = false;
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_) {
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
         demShader_->ShadeMap(baseMap_, GetProjector());
         demShader_->Apply(*mapDc_, clip);
     }
@@ -126,7 +136,7 @@ void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
             m.SetQueryArea(saveArea);
         }
     }
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_) {
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
         for (auto& [id, entry] : detailMaps_)
             if (entry.usable && entry.map.HasDem()) demShader_->ShadeMap(entry.map, GetProjector());
         demShader_->Apply(*mapDc_, BoxRegion(detail));
@@ -227,6 +237,19 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
         const bool marineBase = mapIsBase_ && &map == &baseMap_ && GetProduct().GetDisplayFlag1() != 0;
         style = styles.Area(GetAreaTypeTable().Find(area.area.type, area.area.subtype), area.area.subtype, marineBase);
     }
+    if (labels_ && FeatureHasLabel(area.area.label)) {
+        std::vector<std::vector<IntPoint_t>> parts;
+        for (const QPolygon& piece : pieces) parts.push_back(FeatureIntPoints(piece));
+        std::string text;
+        try {
+            text = map.GetLabel(static_cast<std::uint32_t>(area.area.label), 2);
+        } catch (const glo::Exception_t&) {
+        }
+        if (!text.empty())
+            labels_->AddAreaLabel(static_cast<unsigned>(GetAreaTypeTable().Find(area.area.type, area.area.subtype)), true,
+                                  static_cast<std::uint32_t>(area.area.label), text, parts);
+    }
+    if (labelsOnly_) return;
     if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined) {
         PaintWith(style.outlined ? style.outline : pal::gui::Pen_t{pal::gui::PenStyle_t::kNull, 0, 0}, style.brush);
         QPainter& painter = mapDc_->Painter();
@@ -254,8 +277,10 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
         order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
     }
+    drawingMap_ = &map;
     for (const auto& entry : order)
         for (const mpl::Line_t& l : entry) DrawLine(target, l);
+    drawingMap_ = nullptr;
 }
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
@@ -281,6 +306,25 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
             tickLength = style.ticks;
         }
     }
+    if (labels_ && style.labelled && drawingMap_ && FeatureHasLabel(line.line.shape.label)) {
+        mpl::Map_t* map = drawingMap_;
+        const std::int32_t id = line.line.shape.label;
+        const auto reader = [map, id](bool detailed) -> std::optional<Dymo_t::LineText_t> {
+            std::string text;
+            try {
+                text = map->GetLabel(static_cast<std::uint32_t>(id), detailed ? 2 : 0);
+            } catch (const glo::Exception_t&) {
+                return std::nullopt;
+            }
+            if (text.empty()) return std::nullopt;
+            return Dymo_t::LineText_t{text, static_cast<std::uint32_t>(id)};
+        };
+        const unsigned lineClass = static_cast<unsigned>(GetLineTypeTable().Find(line.line.shape.type, line.line.shape.subtype));
+        for (const QPolygon& piece : pieces)
+            if (piece.size() >= 2)
+                labels_->AddLineLabel(lineClass, true, FeatureIntPoints(piece), GetProjector().GetScale(), reader);
+    }
+    if (labelsOnly_) return;
     PaintWith(style.pen, pal::gui::Brush_t::Null());
     QPainter& painter = mapDc_->Painter();
     for (const QPolygon& piece : pieces) {
@@ -360,7 +404,9 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
             if (!restriction->Contains({s.x, s.y})) continue;
         }
+        drawingMap_ = &map;
         DrawPoint(target, p);
+        drawingMap_ = nullptr;
     }
 }
 
@@ -368,6 +414,19 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
 {
     // The symbol: a small marker, cities larger.
     const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(point.point.latitude, point.point.longitude));
+    if (labels_ && drawingMap_ && FeatureHasLabel(point.point.label)) {
+        PointLabelInput_t in;
+        in.type = point.point.type;
+        in.subtype = point.point.subtype;
+        in.featureClass = static_cast<unsigned>(GetFeatureTypeTable().Find(point.point.type, point.point.subtype));
+        in.labelId = static_cast<std::uint32_t>(point.point.label);
+        try {
+            in.text = drawingMap_->GetPointLabel(point.point, 2);
+        } catch (const glo::Exception_t&) {
+        }
+        if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
+    }
+    if (labelsOnly_) return;
     const bool city = point.point.type < 0x12;
     const std::int32_t r = city ? 3 : 2;
     const MapStyles_t& styles = CurrentStyles();

@@ -4,6 +4,8 @@
 #include "map/gui/MAP_Window.h"
 
 #include "map/MAP_SlaveModeManager.h"
+#include "map/MAP_Dymo.h"
+#include "map/draw/MAP_LabelDraw.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
@@ -183,6 +185,15 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         if (drawn || OverlaysChanged()) {
             CopyBuffer(*mapDc_, *composeDc_, whole, __LINE__);
             DrawOverlaysUnderLabels(*composeDc_);
+            if (labels_) {
+                static const MapPalette_t palette = [] {
+                    std::vector<pal::gui::Color_t> entries;
+                    for (unsigned i = 0; i < kMapPaletteSize; ++i) entries.push_back(PaletteColor(i));
+                    return PaletteFrom(entries);
+                }();
+                DrawLabels(*composeDc_, *labels_, nullptr, whole, palette);
+                composeDc_->End();
+            }
             DrawOverlaysOverLabels(*composeDc_);
             OnOverlaysComposed();
         }
@@ -286,6 +297,14 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     }
     levelBitsDrawn_ = baseMap_.IsOpen() ? baseMap_.GetLevelBits() : 0;
     detailMapsDrawn_ = false;
+    labels_.reset();
+    const bool wholeView = parts.size() == 1 && parts[0].Width() == width && parts[0].Height() == height;
+    const auto newLabels = [&] {
+        if (!IsQuickDrawing())
+            labels_ = std::make_unique<Dymo_t>(GetProjector().GetScreenRect(), GetLabelMetrics(), LabelUnits_t{});
+    };
+    // The labels come in the order of a full render: with the whole view, or by a pass of their own.
+    if (wholeView) newLabels();
     // Until this render ends complete, the next one draws everything.
     lastRendered_.reset();
     for (const pal::gui::Rect_t& part : parts) {
@@ -293,6 +312,19 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
         renderClip_ = pal::gui::Region_t(part);
         const bool whole = part.Width() == width && part.Height() == height;
         RenderPart(target, whole ? GetProjector().GetVisibleBox() : GetProjector().RectToBox({part.left, part.top, part.right, part.bottom}));
+    }
+    if (!wholeView && !IsQuickDrawing()) {
+        // A pan step drew the strips; the labels of the whole view are collected again.
+        renderClip_.reset();
+        newLabels();
+        labelsOnly_ = true;
+        try {
+            RenderPart(target, GetProjector().GetVisibleBox());
+        } catch (...) {
+            labelsOnly_ = false;
+            throw;
+        }
+        labelsOnly_ = false;
     }
     renderClip_.reset();
     mapDc_->SelectClipRegion(nullptr);
@@ -309,14 +341,18 @@ void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
     const IntRect_t sr = GetProjector().GetScreenRect();
     const MapStyles_t& styles = CurrentStyles();
     ClipMap(nullptr);
-    mapDc_->FillRect({0, 0, sr.right - sr.left, sr.bottom - sr.top}, styles.Background());
-    DrawGraticule(*mapDc_);
+    if (!labelsOnly_) {
+        mapDc_->FillRect({0, 0, sr.right - sr.left, sr.bottom - sr.top}, styles.Background());
+        DrawGraticule(*mapDc_);
+    }
     if (!baseMap_.IsOpen()) return;
-    const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
-    const bool marine = GetProduct().GetDisplayFlag1() != 0;
-    const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
-    mapDc_->FillRegion(productRegion, land);
+    if (!labelsOnly_) {
+        const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
+        const bool marine = GetProduct().GetDisplayFlag1() != 0;
+        const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
+        if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
+        mapDc_->FillRegion(productRegion, land);
+    }
 
     const geo::Box_t saveArea = baseMap_.GetQueryArea();
     baseMap_.SelectLevel(static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits()));
@@ -427,7 +463,7 @@ void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, 
     if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
         const pal::gui::Region_t bounded = ScreenRegion();
         ClipMap(&bounded);
-        FillDetailMapBackgrounds(target, detail);
+        if (!labelsOnly_) FillDetailMapBackgrounds(target, detail);
         progressiveCopy_ = true;
         DrawDetailMaps(target, detail);
         ClipMap(nullptr);
