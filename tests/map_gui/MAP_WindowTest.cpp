@@ -553,3 +553,63 @@ TEST(MapWindow, VaduzFromTheExtractHasLabelsWithoutOverlapAndTheAttribution)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
+{
+    geo::Position_t where;
+    where.SetLatitudeDegrees(52.5480);
+    where.SetLongitudeDegrees(9.3450);
+    double scale = 0;
+    {
+        MapWin_t first;
+        first.window.SetCenter(where);
+        first.window.SelectZoomLevel(20);
+        scale = first.window.GetProjector().GetScale();
+    }  // the view is stored when the window goes
+    MapWin_t second;
+    EXPECT_EQ(second.window.GetProjector().GetCenter().GetLatitude(), where.GetLatitude());
+    EXPECT_EQ(second.window.GetProjector().GetCenter().GetLongitude(), where.GetLongitude());
+    EXPECT_DOUBLE_EQ(second.window.GetProjector().GetScale(), scale);
+    second.window.RenderImage();
+    ASSERT_FALSE(second.window.IsRedrawPending());
+    const tdb::Product_t same = second.window.GetProduct();
+    second.window.ChangeProduct(same, "", "");
+    EXPECT_FALSE(second.window.IsRedrawPending());
+}
+
+TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.RenderImage();
+    EXPECT_TRUE(w.window.WaitQuiet(20));
+    const geo::Position_t before = w.window.GetProjector().GetCenter();
+    QCoreApplication::postEvent(w.window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+    EXPECT_FALSE(w.window.WaitQuiet(1000));
+    QCoreApplication::processEvents();
+    EXPECT_NE(w.window.GetProjector().GetCenter().GetLatitude(), before.GetLatitude());
+}
+
+// A view across the 180th meridian: both halves are drawn (background and graticule on either
+// side), nothing of the product and no failure.
+TEST(MapWindow, ViewAcrossTheAntimeridianDrawsBothHalves)
+{
+    MapWin_t w;
+    w.window.SetCenter(geo::Position_t(0, INT32_MAX));
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(20000));
+    const QImage image = w.window.RenderImage();
+    const geo::Box_t v = w.window.GetProjector().GetVisibleBox();
+    ASSERT_FALSE(v.IsEmpty());
+    EXPECT_LT(v.East(), v.West());
+    // Graticule lines (p0 by day) on both sides of the middle.
+    long left = 0, right = 0;
+    for (int y = 0; y < image.height() - 30; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == QColor(0, 0, 0)) (x < image.width() / 2 ? left : right)++;
+    EXPECT_GT(left, 50);
+    EXPECT_GT(right, 50);
+}
+
+} // namespace
