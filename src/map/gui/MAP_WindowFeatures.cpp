@@ -5,6 +5,7 @@
 
 #include "map/MAP_Dymo.h"
 #include "map/MAP_FeatureTypeTable.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "map/gui/MAP_DemShader.h"
 
 #include <QPainter>
@@ -62,6 +63,21 @@ std::vector<IntPoint_t> FeatureIntPoints(const QPolygon& piece)
     std::vector<IntPoint_t> out(static_cast<std::size_t>(piece.size()));
     for (int i = 0; i < piece.size(); ++i) out[std::size_t(i)] = {piece[i].x(), piece[i].y()};
     return out;
+}
+
+// The feature pictures of the language file; none when the file cannot give them (the points
+// are then drawn as small markers).
+ImageList_t* FeaturePictures()
+{
+    static ImageList_t* pictures = [] {
+        try {
+            ImageList_t& list = GetFeatureImages(false);
+            return list.GetImageCount() > 0 ? &list : static_cast<ImageList_t*>(nullptr);
+        } catch (const std::exception&) {
+            return static_cast<ImageList_t*>(nullptr);
+        }
+    }();
+    return pictures;
 }
 
 bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
@@ -427,6 +443,19 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
         if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
     }
     if (labelsOnly_) return;
+    if (ImageList_t* pictures = FeaturePictures()) {
+        PointSymbolInput_t in;
+        in.type = point.point.type;
+        in.subtype = point.point.subtype;
+        in.extendedKind = point.info.kind;
+        PointSymbol_t symbol;
+        symbol.Place(in, s, pictures->ImageSize(), pictures->ImageSize(), pictures->MarineSource());
+        DrawPointSymbol(*mapDc_, symbol, *pictures);
+        paintStateValid_ = false;
+        NoteDrawn(QRect(symbol.x, symbol.y, pictures->ImageSize(), pictures->ImageSize()));
+        CheckRenderAbort(target);
+        return;
+    }
     const bool city = point.point.type < 0x12;
     const std::int32_t r = city ? 3 : 2;
     const MapStyles_t& styles = CurrentStyles();
