@@ -613,3 +613,40 @@ TEST(MapWindow, ViewAcrossTheAntimeridianDrawsBothHalves)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, PointFilterFollowsTheDisplaySettings)
+{
+    struct Case_t {
+        std::uint16_t type;
+        std::uint8_t subtype;
+        int services;
+        bool soundings;
+        int bits;
+        bool wanted;
+    };
+    const Case_t cases[] = {
+        {0x2F, 1, 0, true, 24, true},   // a fuel station (service type 47) at street level
+        {0x2F, 1, 0, true, 22, false},  // automatic: hidden above street level
+        {0x2F, 1, 1, true, 16, true},   // always
+        {0x2F, 1, 2, true, 24, false},  // never
+        {0x2F, 4, 2, true, 24, true},   // 47 subtype 4 is no service
+        {0x2F, 24, 2, true, 24, true},  // nor subtypes beyond 23
+        {268, 0, 2, true, 24, false},
+        {98, 3, 0, false, 24, false},   // soundings off
+        {259, 2, 0, false, 24, false},
+        {259, 3, 0, false, 24, true},
+        {264, 1, 1, true, 24, false},   // never drawn
+        {0x0B, 0, 2, false, 16, true},  // a town
+    };
+    for (const Case_t& c : cases) {
+        map::DisplayOptions_t o;
+        o.services = c.services;
+        o.soundings = c.soundings;
+        EXPECT_EQ(map::Window_t::PointWanted(c.type, c.subtype, o, c.bits), c.wanted)
+            << c.type << "/" << int(c.subtype) << " services " << c.services << " bits " << c.bits;
+    }
+}
+
+} // namespace

@@ -80,6 +80,14 @@ private:
     bool inserted_ = false;
 };
 
+// The display settings the window follows ("DisplayServices" 0 automatic, 1 always, 2 never;
+// "DisplaySoundings"; "DisplaySectors").
+struct DisplayOptions_t {
+    int services = 0;
+    bool soundings = true;
+    bool sectors = true;
+};
+
 class Window_t : public pal::gui::Window_t {
 public:
     class RenderAborted_t : public glo::Exception_t {
@@ -154,6 +162,9 @@ public:
     void DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
     void DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
     mpl::TypeFilter_t GetPointFilter() const;
+    // Whether a point of the type is drawn under the settings at the wanted detail bits.
+    static bool PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits);
+    void SetDisplayOptions(const DisplayOptions_t& options) { displayOptions_ = options; InvalidateMaps(); }
 
     // --- decorations
     virtual void DrawFocusFrame(pal::gui::Dc_t& target);
@@ -329,6 +340,7 @@ private:
     geo::Position_t lastCorner_;                     // its top left corner
     bool fullRenderNeeded_ = true;                   // anything but the centre changed
     bool lastPanStep_ = false;
+    DisplayOptions_t displayOptions_;
     bool paintStateValid_ = false;
     pal::gui::Pen_t paintPen_;
     pal::gui::Brush_t paintBrush_;

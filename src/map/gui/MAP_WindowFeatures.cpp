@@ -401,9 +401,20 @@ void Window_t::DrawTicks(QPainter& dc, const QPolygon& piece, int length, int si
 
 mpl::TypeFilter_t Window_t::GetPointFilter() const
 {
-    // Every point type is wanted; services and soundings follow the display settings, which this
-    // window shows by default.
+    // The search takes every type; PointWanted leaves out what the settings hide.
     return {};
+}
+
+bool Window_t::PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits)
+{
+    if (type == 264 && subtype == 1) return false;
+    const bool service = (type >= 41 && type <= 46) || type == 48 || type == 49 || type == 64 || type == 69 ||
+                         type == 70 || type == 77 || (type >= 267 && type <= 271) || type == 273 ||
+                         ((type == 47 || type == 272) && subtype <= 23 && subtype != 4);
+    if (service && (options.services == 2 || (options.services == 0 && wantedBits < 24))) return false;
+    const bool sounding = (type == 259 && (subtype == 1 || subtype == 2)) || type == 98;
+    if (sounding && !options.soundings) return false;
+    return true;
 }
 
 void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction)
@@ -415,7 +426,7 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     c.box = map.GetQueryArea();
     c.filter = GetPointFilter();
     for (const mpl::Point_t& p : map.SearchPoints(c)) {
-        if (p.point.type == 264 && p.point.subtype == 1) continue;
+        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) continue;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
             if (!restriction->Contains({s.x, s.y})) continue;
