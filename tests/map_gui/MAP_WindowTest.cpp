@@ -650,3 +650,23 @@ TEST(MapWindow, PointFilterFollowsTheDisplaySettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, LightSectorArcsLieOnTheFarSideOfTheBearing)
+{
+    EXPECT_EQ(map::Window_t::LightSectorRadius(3), 20);
+    EXPECT_EQ(map::Window_t::LightSectorRadius(10), 40);
+    EXPECT_EQ(map::Window_t::LightSectorRadius(40), 100);
+    // A limit bearing of 0 (looking north from seaward at the light) puts the arc point south of
+    // the light (screen y grows downward); a bearing of 90 puts it west.
+    const pal::gui::Point_t c{100, 100};
+    const pal::gui::Point_t south = map::Window_t::LightArcPoint(c, 20, 0);
+    EXPECT_EQ(south.x, 100);
+    EXPECT_EQ(south.y, 120);
+    const pal::gui::Point_t west = map::Window_t::LightArcPoint(c, 20, 90);
+    EXPECT_EQ(west.x, 80);
+    EXPECT_EQ(west.y, 100);
+}
+
+} // namespace

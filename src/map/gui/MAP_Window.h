@@ -162,6 +162,10 @@ public:
     void DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
     void DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
     mpl::TypeFilter_t GetPointFilter() const;
+    // Light sectors: the arc radius of a range, and the arc's point of a limit bearing (degrees,
+    // from seaward towards the light) around the light's screen point.
+    static int LightSectorRadius(unsigned range);
+    static pal::gui::Point_t LightArcPoint(pal::gui::Point_t centre, int radius, double bearingDegrees);
     // Whether a point of the type is drawn under the settings at the wanted detail bits.
     static bool PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits);
     void SetDisplayOptions(const DisplayOptions_t& options) { displayOptions_ = options; InvalidateMaps(); }
@@ -269,6 +273,7 @@ private:
     void DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area);
     void DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line);
     void DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point);
+    void DrawLightSectors(const mpl::Point_t& point, IntPoint_t at);
     void DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side);
     void ProjectShape(const MDB_shape_type& shape, std::vector<QPolygon>& pieces) const;
     // Features are painted straight on buffer 1's painter; its pen and brush change only when

@@ -4,6 +4,7 @@
 #include "map/gui/MAP_Window.h"
 
 #include "map/MAP_Dymo.h"
+#include "mapengine/core/MDB_Marine.h"
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "map/gui/MAP_DemShader.h"
@@ -454,6 +455,7 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
         if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
     }
     if (labelsOnly_) return;
+    if (point.info.kind == 7 && !IsQuickDrawing() && displayOptions_.sectors) DrawLightSectors(point, s);
     if (ImageList_t* pictures = FeaturePictures()) {
         PointSymbolInput_t in;
         in.type = point.point.type;
@@ -474,6 +476,59 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
     mapDc_->Painter().drawRect(s.x - r, s.y - r, 2 * r, 2 * r);
     NoteDrawn(QRect(s.x - r, s.y - r, 2 * r + 1, 2 * r + 1));
     CheckRenderAbort(target);
+}
+
+} // namespace map
+
+namespace map {
+
+int Window_t::LightSectorRadius(unsigned range) { return static_cast<int>(std::clamp<unsigned>(range * 4, 20, 100)); }
+
+pal::gui::Point_t Window_t::LightArcPoint(pal::gui::Point_t centre, int radius, double bearingDegrees)
+{
+    const double b = bearingDegrees * 3.14159265358979323846 / 180.0;
+    return {centre.x + static_cast<std::int32_t>(std::lround(-radius * std::sin(b))),
+            centre.y + static_cast<std::int32_t>(std::lround(radius * std::cos(b)))};
+}
+
+void Window_t::DrawLightSectors(const mpl::Point_t& point, IntPoint_t at)
+{
+    if (!drawingMap_) return;
+    MDB_light_sctr_sws_type ws;
+    MDB_light_sctr_type sector;
+    int status = MDB_light_sctr_first(drawingMap_->Record(), &point.info, &ws, &sector);
+    // A light has a handful of sectors; a list that does not end is damaged data.
+    for (int n = 0; status == MDB_OK && n < 64; ++n, status = MDB_light_sctr_next(drawingMap_->Record(), &ws, &sector)) {
+        if (sector.colour == 0) continue;
+        const int r = LightSectorRadius(sector.range);
+        const pal::gui::Point_t c{at.x, at.y};
+        const pal::gui::Point_t first = LightArcPoint(c, r, sector.start / 10.0);
+        const pal::gui::Point_t second = LightArcPoint(c, r, sector.end / 10.0);
+        unsigned entry = 1;
+        int width = 3;
+        bool underlay = false;
+        switch (sector.colour) {
+        case 1: entry = 4; break;
+        case 2: entry = 21; break;
+        case 3: entry = 1; width = 2; underlay = true; break;
+        case 4: entry = 2; break;
+        case 5: entry = 6; width = 2; underlay = true; break;
+        case 6: entry = 52; break;
+        case 7: entry = 53; break;
+        case 8: entry = 49; width = 2; underlay = true; break;
+        default: break;
+        }
+        const pal::gui::Rect_t bounds{c.x - r, c.y - r, c.x + r, c.y + r};
+        mapDc_->SelectBrush(pal::gui::Brush_t::Null());
+        if (underlay) {
+            mapDc_->SelectPen({pal::gui::PenStyle_t::kSolid, 4, PaletteColor(0)});
+            mapDc_->Arc(bounds, second, first);
+        }
+        mapDc_->SelectPen({pal::gui::PenStyle_t::kSolid, width, PaletteColor(entry)});
+        mapDc_->Arc(bounds, second, first);
+        NoteDrawn(QRect(bounds.left - 2, bounds.top - 2, 2 * r + 4, 2 * r + 4));
+    }
+    paintStateValid_ = false;
 }
 
 } // namespace map
