@@ -670,3 +670,74 @@ TEST(MapWindow, LightSectorArcsLieOnTheFarSideOfTheBearing)
 }
 
 } // namespace
+
+namespace {
+
+class RecordingTool_t : public map::AbstTool_t {
+public:
+    RecordingTool_t() : map::AbstTool_t(7) {}
+    std::vector<std::string> calls;
+    void Activate() override { map::AbstTool_t::Activate(); calls.push_back("activate"); }
+    void Deactivate() override { map::AbstTool_t::Deactivate(); calls.push_back("deactivate"); }
+    void OnLButtonDown(std::uint32_t f, pal::gui::Point_t p) override { map::AbstTool_t::OnLButtonDown(f, p); calls.push_back("ldown"); }
+    void OnLButtonUp(std::uint32_t f, pal::gui::Point_t p) override { map::AbstTool_t::OnLButtonUp(f, p); calls.push_back("lup"); }
+    void OnMouseEnter(std::uint32_t, pal::gui::Point_t) override { calls.push_back("enter"); }
+    void OnMouseMove(std::uint32_t f, pal::gui::Point_t p) override { map::AbstTool_t::OnMouseMove(f, p); calls.push_back("move"); }
+};
+
+void SendMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST(MapWindow, ToolsGetTheMouseAndABusyToolIsNotSwitched)
+{
+    MapWin_t w;
+    RecordingTool_t a, b;
+    w.window.SetTool(&a);
+    w.window.SetTool(&a);  // the same tool: not activated again
+    EXPECT_EQ(a.calls, std::vector<std::string>{"activate"});
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
+    SendMouse(widget, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(w.window.IsDragging());
+    // While the left button is held the switch is refused silently.
+    w.window.SetTool(&b);
+    EXPECT_EQ(w.window.GetTool(), &a);
+    SendMouse(widget, QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.window.IsDragging());
+    EXPECT_EQ(a.calls, (std::vector<std::string>{"activate", "enter", "ldown", "move", "lup"}));
+    w.window.SetTool(&b);
+    EXPECT_EQ(w.window.GetTool(), &b);
+    EXPECT_EQ(a.calls.back(), "deactivate");
+    // An inactive window gives its tool no moves.
+    w.window.OnActivateChange(false);
+    b.calls.clear();
+    SendMouse(widget, QEvent::MouseMove, {30, 10}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(b.calls.empty());
+    w.window.OnActivateChange(true);
+    w.window.SetTool(nullptr);
+}
+
+TEST(MapWindow, HandToolDragPansTheMapByTheMouseTravel)
+{
+    MapWin_t w;
+    map::HandTool_t hand(w.window);
+    w.window.SetTool(&hand);
+    w.window.SetCenter(DemoCentre());
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    const geo::Position_t expected = w.window.GetProjector().ScreenToPosition({c.x - 40, c.y - 25});
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, {120, 110}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, {140, 125}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, {140, 125}, Qt::LeftButton, Qt::NoButton);
+    const double px = w.window.GetProjector().GetLongitudeScale();
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), expected.GetLongitude(), 2 * px);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLatitude(), expected.GetLatitude(), 2 * w.window.GetProjector().GetScale());
+    w.window.SetTool(nullptr);
+}
+
+} // namespace
