@@ -741,3 +741,28 @@ TEST(MapWindow, HandToolDragPansTheMapByTheMouseTravel)
 }
 
 } // namespace
+
+#include "thr/THR_Event.h"
+
+namespace {
+
+TEST(MapWindow, MapsInABoxAreOpenedUntilTheSearchIsEnded)
+{
+    MapWin_t w;
+    const geo::Circle_t town(DemoCentre(), 20000);
+    const std::vector<map::OpenedMap_t> maps = w.window.OpenMapsInBox(town, nullptr);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_TRUE(maps[0].map.IsOpen());
+    EXPECT_TRUE(maps[0].points && maps[0].lines && maps[0].areas);
+    geo::Position_t far;
+    far.SetLatitudeDegrees(-30);
+    far.SetLongitudeDegrees(100);
+    EXPECT_TRUE(w.window.OpenMapsInBox(geo::Circle_t(far, 1000), nullptr).empty());
+    thr::Event_t ended(true, true);
+    EXPECT_THROW(w.window.OpenMapsInBox(town, &ended), glo::Terminate_t);
+    // The demo carries no elevation data: no answer, nothing opened.
+    EXPECT_FALSE(w.window.GetElevation(DemoCentre()).IsSet());
+    EXPECT_FALSE(w.window.DemElevationAt({10, 10}).IsSet());
+}
+
+} // namespace

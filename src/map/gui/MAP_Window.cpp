@@ -10,7 +10,11 @@
 #include "mat/MAT_UnitTypes.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "tdb/TDB_Exception.h"
+#include "tdb/TDB_Region.h"
+#include "tdb/TDB_RegionDir.h"
 #include "tdb/TDB_Registry.h"
+#include "thr/THR_Event.h"
+#include "geo/GEO_Polyline.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -348,6 +353,65 @@ void Window_t::Redraw()
     fullRenderNeeded_ = true;
     redrawPending_ = true;
     if (HasWindow()) Invalidate(true);
+}
+
+// --- maps of the product
+
+std::string Window_t::ProductMapImage(std::uint32_t number) const
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(number));
+    return GetProduct().GetMapImageFolder() + "/" + digits + ".img";
+}
+
+std::vector<OpenedMap_t> Window_t::OpenMapsInBox(const geo::Circle_t& circle, const thr::Event_t* terminate) const
+{
+    const geo::Box_t box(circle);
+    const tdb::Product_t& product = GetProduct();
+    std::vector<OpenedMap_t> maps;
+    for (const auto& [id, region] : product.GetRegions()) {
+        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        const tdb::BoundingBox_t& b = region->GetBoundingBox();
+        if (b.GetNorth() < b.GetSouth()) continue;
+        const geo::Box_t rb(std::clamp(b.GetNorth(), -(1 << 30), 1 << 30), std::clamp(b.GetSouth(), -(1 << 30), 1 << 30),
+                            b.GetEast(), b.GetWest());
+        if (!rb.Intersects(box)) continue;
+        if (terminate && terminate->Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+        OpenedMap_t opened;
+        try {
+            const mpl::ImageLocation_t image(ProductMapImage(id), true, "", terminate);
+            if (image.MapNames().empty()) continue;
+            opened.map.Open(product.GetCode(), image, image.MapNames().front());
+        } catch (const glo::Terminate_t&) {
+            throw;
+        } catch (const glo::Exception_t&) {
+            continue;
+        }
+        opened.points = WantsPoints(opened.map);
+        opened.lines = WantsLines(opened.map);
+        opened.areas = WantsAreas(opened.map);
+        maps.push_back(std::move(opened));
+    }
+    return maps;
+}
+
+glo::Optional_t<double> Window_t::GetElevation(const geo::Position_t& position)
+{
+    const tdb::Product_t& product = GetProduct();
+    const bool dem = product.GetDisplayFlag2() != 0 || (baseMap_.IsOpen() && baseMap_.HasDem());
+    if (!dem) return {};
+    const MDB_position_type at{position.GetLatitude(), position.GetLongitude()};
+    for (auto& [id, entry] : detailMaps_) {
+        if (!entry.usable) continue;
+        const glo::Optional_t<double> e = entry.map.GetElevation(at);
+        if (e.IsSet()) return e;
+    }
+    for (OpenedMap_t& m : OpenMapsInBox(geo::Circle_t(position, 0), nullptr)) {
+        const glo::Optional_t<double> e = m.map.GetElevation(at);
+        if (e.IsSet()) return e;
+    }
+    if (baseMap_.IsOpen()) return baseMap_.GetElevation(at);
+    return {};
 }
 
 // --- input quiet

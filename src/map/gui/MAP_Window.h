@@ -33,6 +33,10 @@
 #include <string>
 #include <vector>
 
+namespace thr {
+class Event_t;
+}
+
 namespace map {
 
 class Dymo_t;
@@ -88,6 +92,12 @@ struct DisplayOptions_t {
     bool sectors = true;
 };
 
+// A map opened for a search, with the layers the window draws of it.
+struct OpenedMap_t {
+    mpl::Map_t map;
+    bool points = false, lines = false, areas = false;
+};
+
 class Window_t : public pal::gui::Window_t {
 public:
     class RenderAborted_t : public glo::Exception_t {
@@ -128,6 +138,14 @@ public:
     void ApplyColorScheme(const int& scheme);
     int GetColorScheme() const noexcept { return colorScheme_; }
     bool WaitQuiet(std::uint32_t milliseconds);
+    // The product's maps whose regions meet the circle's box, in the directory's order; a map
+    // that cannot be opened is left out. A set terminate event throws glo::Terminate_t.
+    std::vector<OpenedMap_t> OpenMapsInBox(const geo::Circle_t& circle, const thr::Event_t* terminate) const;
+    // The elevation in metres at the position: the open detailed maps, then the product's maps
+    // there, then the base map; empty without elevation data.
+    glo::Optional_t<double> GetElevation(const geo::Position_t& position);
+    // The image file of one of the product's maps.
+    std::string ProductMapImage(std::uint32_t number) const;
 
     // --- rendering (the paint handler and Print call Draw)
     virtual void Draw(pal::gui::Dc_t& target);

@@ -421,9 +421,7 @@ void Window_t::UpdateDetailMaps()
     for (const auto& [id, polygon] : coverageAreas_) {
         DetailMap_t& entry = detailMaps_[id];
         if (entry.image.empty()) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
-            entry.image = product.GetMapImageFolder() + "/" + digits + ".img";
+            entry.image = ProductMapImage(id);
             std::error_code ec;
             const bool same = std::filesystem::equivalent(entry.image, baseMapFile_, ec);
             entry.usable = false;
