@@ -766,3 +766,19 @@ TEST(MapWindow, MapsInABoxAreOpenedUntilTheSearchIsEnded)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, GraticuleSpacingShrinksWithTheView)
+{
+    const double perDegree = 4294967296.0 / 360.0;
+    const auto spacingDegrees = [&](double widthDegrees) {
+        return map::Window_t::GraticuleSpacing(static_cast<std::uint64_t>(widthDegrees * perDegree)) / perDegree;
+    };
+    EXPECT_NEAR(spacingDegrees(120), 15, 1e-6);
+    EXPECT_NEAR(spacingDegrees(20), 5, 1e-6);
+    EXPECT_NEAR(spacingDegrees(3), 0.5, 1e-6);
+    EXPECT_NEAR(spacingDegrees(0.01), 0.5, 1e-6);  // never finer
+}
+
+} // namespace

@@ -198,6 +198,9 @@ public:
     pal::gui::Size_t GetPrintableSize(const pal::gui::Dc_t& printer) const;
     void DrawScaleBar(pal::gui::Dc_t& target);
     virtual void DrawGraticule(pal::gui::Dc_t& buffer);
+    // The graticule's spacing in semicircles for a view so many semicircles wide: 15 degrees,
+    // reduced to 5, 1 and 0.5 degrees while fewer than four spacings fit.
+    static std::uint64_t GraticuleSpacing(std::uint64_t width);
     void DrawAreaFrame();
     virtual void DrawBackgroundOnly(pal::gui::Dc_t& target);
     static void DrawCrosshair(pal::gui::Dc_t& dc, pal::gui::Point_t point);
