@@ -782,3 +782,50 @@ TEST(MapWindow, GraticuleSpacingShrinksWithTheView)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, TickMarksStandPerpendicularEveryEightPixels)
+{
+    using Seg_t = std::pair<pal::gui::Point_t, pal::gui::Point_t>;
+    const auto same = [](const Seg_t& s, pal::gui::Point_t a, pal::gui::Point_t b) {
+        return s.first.x == a.x && s.first.y == a.y && s.second.x == b.x && s.second.y == b.y;
+    };
+    // A horizontal segment 32 pixels long, drawn eastward (not forward): 4 ticks at 4, 12, 20, 28.
+    auto t = map::Window_t::TickMarks({0, 0}, {32, 0}, 3, 3);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_TRUE(same(t[0], {4, -3}, {4, 3}));
+    EXPECT_TRUE(same(t[3], {28, -3}, {28, 3}));
+    // Side 1 of a segment that is not forward runs from the point to point + w; side 2 the other way.
+    t = map::Window_t::TickMarks({0, 0}, {16, 0}, 4, 1);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(same(t[0], {4, 0}, {4, 4}));
+    t = map::Window_t::TickMarks({0, 0}, {16, 0}, 4, 2);
+    EXPECT_TRUE(same(t[0], {4, -4}, {4, 0}));
+    // A vertical segment downward is forward: side 1 from point - w to the point, w = (a, 0).
+    t = map::Window_t::TickMarks({0, 0}, {0, 16}, 4, 1);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(same(t[0], {-4, 4}, {0, 4}));
+    // A diagonal: the tick is perpendicular to the segment.
+    t = map::Window_t::TickMarks({0, 0}, {40, 30}, 5, 3);
+    ASSERT_EQ(t.size(), 6u);  // 50 pixels long
+    const int wx = t[0].second.x - t[0].first.x, wy = t[0].second.y - t[0].first.y;
+    EXPECT_EQ(wx * 40 + wy * 30, 0);
+    // Coinciding points and side 0 give none.
+    EXPECT_TRUE(map::Window_t::TickMarks({5, 5}, {5, 5}, 3, 3).empty());
+    EXPECT_TRUE(map::Window_t::TickMarks({0, 0}, {30, 0}, 3, 0).empty());
+}
+
+TEST(MapWindow, InputWaitsDuringTheFirst150Milliseconds)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.RenderImage();
+    QCoreApplication::postEvent(w.window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+    w.window.InvalidateMaps();
+    w.window.RenderImage();  // a short render: the waiting key is not looked at
+    EXPECT_FALSE(w.window.WasLastRenderAborted());
+    QCoreApplication::processEvents();
+}
+
+} // namespace

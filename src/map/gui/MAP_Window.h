@@ -183,6 +183,10 @@ public:
     // Light sectors: the arc radius of a range, and the arc's point of a limit bearing (degrees,
     // from seaward towards the light) around the light's screen point.
     static int LightSectorRadius(unsigned range);
+    // The tick marks along one segment: n = length / 8 rounded, at the middles of 8-pixel steps,
+    // perpendicular, of the given length, on side 1, 2 or 3 (both); each as (from, to).
+    static std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> TickMarks(pal::gui::Point_t p1, pal::gui::Point_t p2,
+                                                                                  int length, int side);
     static pal::gui::Point_t LightArcPoint(pal::gui::Point_t centre, int radius, double bearingDegrees);
     // Whether a point of the type is drawn under the settings at the wanted detail bits.
     static bool PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits);

@@ -353,51 +353,49 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
     CheckRenderAbort(target);
 }
 
+std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> Window_t::TickMarks(pal::gui::Point_t p1, pal::gui::Point_t p2,
+                                                                                   int length, int side)
+{
+    std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> marks;
+    if ((p1.x == p2.x && p1.y == p2.y) || side < 1 || side > 3) return marks;
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const long n = std::lround(len / 8);
+    const double sx = dx / (len / 8), sy = dy / (len / 8);
+    double wx, wy;
+    const double a = length;
+    if (dy == 0) {
+        wx = 0;
+        wy = a;
+    } else if (dx == 0) {
+        wx = a;
+        wy = 0;
+    } else {
+        const double m = -dx / dy;
+        const double t = std::sqrt(a * a / (m * m + 1));
+        double o = std::sqrt(std::max(0.0, a * a - t * t));
+        if (dx * dy > 0) o = -o;
+        wx = t;
+        wy = o;
+    }
+    const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
+    const bool forward = dy > 0 || (dy == 0 && dx < 0);
+    for (long k = 0; k < n; ++k) {
+        const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
+                                  static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
+        const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
+        if (side == 3) marks.push_back({minus, plus});
+        else if ((side == 1) == forward) marks.push_back({minus, p});
+        else marks.push_back({p, plus});
+    }
+    return marks;
+}
+
 void Window_t::DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side)
 {
-    for (int i = 0; i + 1 < piece.size(); ++i) {
-        const pal::gui::Point_t p1{piece[i].x(), piece[i].y()}, p2{piece[i + 1].x(), piece[i + 1].y()};
-        if (p1.x == p2.x && p1.y == p2.y) continue;
-        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        const long n = std::lround(len / 8);
-        const double sx = dx / (len / 8), sy = dy / (len / 8);
-        double wx, wy;
-        const double a = length;
-        if (dy == 0) {
-            wx = 0;
-            wy = a;
-        } else if (dx == 0) {
-            wx = a;
-            wy = 0;
-        } else {
-            const double m = -dx / dy;
-            const double t = std::sqrt(a * a / (m * m + 1));
-            double o = std::sqrt(std::max(0.0, a * a - t * t));
-            if (dx * dy > 0) o = -o;
-            wx = t;
-            wy = o;
-        }
-        const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
-        const bool forward = dy > 0 || (dy == 0 && dx < 0);
-        for (long k = 0; k < n; ++k) {
-            const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
-                                      static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
-            const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
-            pal::gui::Point_t from = p, to = p;
-            if (side == 1) {
-                if (forward) from = minus;
-                else to = plus;
-            } else if (side == 2) {
-                if (forward) to = plus;
-                else from = minus;
-            } else {
-                from = minus;
-                to = plus;
-            }
+    for (int i = 0; i + 1 < piece.size(); ++i)
+        for (const auto& [from, to] : TickMarks({piece[i].x(), piece[i].y()}, {piece[i + 1].x(), piece[i + 1].y()}, length, side))
             dc.drawLine(from.x, from.y, to.x, to.y);
-        }
-    }
 }
 
 mpl::TypeFilter_t Window_t::GetPointFilter() const
