@@ -829,3 +829,31 @@ TEST(MapWindow, InputWaitsDuringTheFirst150Milliseconds)
 }
 
 } // namespace
+
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_Popup.h"
+
+namespace {
+
+// The demo's town hall: a hover there names it; a move beyond the hold radius takes the popups away.
+TEST(MapWindow, HoverPopupsNameTheFeatureUnderTheCursor)
+{
+    MapWin_t w;
+    w.window.SetCenter(geo::Position_t((2449008 + 40) * 256, (435742 + 150) * 256));
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    w.window.RenderImage();
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    const std::vector<map::NrstFeature_t> found = w.window.FindFeaturesAt({c.x, c.y}, false);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().names.front(), "Town Hall");
+    w.window.HoverAt({c.x, c.y});
+    ASSERT_FALSE(w.window.GetPopups().Popups().empty());
+    EXPECT_NE(w.window.GetPopups().Text().find("Town Hall"), std::string::npos);
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseMove, QPointF(c.x + 5, c.y + 5), Qt::NoButton, Qt::NoButton);  // 7 pixels: stays
+    EXPECT_FALSE(w.window.GetPopups().Popups().empty());
+    SendMouse(widget, QEvent::MouseMove, QPointF(c.x + 30, c.y), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.GetPopups().Popups().empty());
+}
+
+} // namespace

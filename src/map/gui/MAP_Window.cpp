@@ -7,6 +7,9 @@
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_Popup.h"
+#include "pal/gui/PAL_Application.h"
 #include "mat/MAT_UnitTypes.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "tdb/TDB_Exception.h"
@@ -124,6 +127,8 @@ Window_t::Window_t(bool scrollBars) : hasScrollBars_(scrollBars), colorScheme_(C
     productSelection_.AddListener(projector.get());
     scale_ = std::make_unique<Scale_t>(std::move(projector), 0, mat::DistUnitsTypes_t::Metric);
     scale_->SetScale(2147483648.0);
+    popups_ = std::make_unique<PopupWindowList_t>();
+    popupHost_ = MakePopupHost();
 }
 
 Window_t::~Window_t()
@@ -139,6 +144,15 @@ Window_t::~Window_t()
     }
     try {
         if (scale_) productSelection_.RemoveListener(dynamic_cast<AbstProjector_t*>(&scale_->GetProjector()));
+    } catch (...) {
+    }
+    try {
+        if (idleHandle_ >= 0 && pal::gui::Application_t::Instance())
+            pal::gui::Application_t::Instance()->RemoveIdleListener(idleHandle_);
+    } catch (...) {
+    }
+    try {
+        if (popups_) popups_->DeleteAll();
     } catch (...) {
     }
     try {

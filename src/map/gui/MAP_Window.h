@@ -40,6 +40,9 @@ class Event_t;
 namespace map {
 
 class Dymo_t;
+class NrstFeature_t;
+class PopupWindowList_t;
+class PopupHost_t;
 class Tool_t;
 class DemShader_t;
 
@@ -224,6 +227,21 @@ public:
     void OnActivateChange(bool active);
     bool IsDragging() const noexcept { return isDragging_; }
 
+    // --- hover popups
+    // The features under a point of the window (8 pixels around it), in the order of the nearby
+    // search; with quietCheck an input that waits after the search gives none.
+    virtual std::vector<NrstFeature_t> FindFeaturesAt(pal::gui::Point_t point, bool quietCheck);
+    // The idle pass: after 100 ms of quiet with the cursor resting over the window, popups name
+    // the features under it. HoverAt runs it for a client point (the cursor's, from OnIdle).
+    void OnIdle();
+    void HoverAt(pal::gui::Point_t point);
+    virtual void OnHoverShown() {}
+    virtual unsigned GetPopupHoldRadius(const NrstFeature_t&) const { return 8; }
+    virtual bool WantsHoverHint() const { return false; }
+    const PopupWindowList_t& GetPopups() const noexcept { return *popups_; }
+    // Takes part in the application's idle processing from now on (the window's idle listener).
+    void ListenForIdle();
+
     // --- navigation
     virtual void PanBy(std::int32_t dx, std::int32_t dy);
     virtual void SetCenter(const geo::Position_t& centre);
@@ -364,6 +382,11 @@ private:
     std::function<void()> progressListener_;
     std::optional<std::string> logoFolder_;
     std::vector<std::string> drawnNotices_;
+    std::unique_ptr<PopupWindowList_t> popups_;
+    std::unique_ptr<PopupHost_t> popupHost_;
+    int idleHandle_ = -1;
+    void ErasePopups(bool erase);
+    std::unique_ptr<PopupHost_t> MakePopupHost();
     bool mapIsBase_ = false;            // the map being drawn is the base map
     std::optional<pal::gui::Region_t> renderClip_;   // the part of buffer 1 being drawn
     std::optional<ProjectorState_t> lastRendered_;   // the view of the last complete render

@@ -6,6 +6,7 @@
 #include "map/MAP_SlaveModeManager.h"
 #include "map/MAP_Dymo.h"
 #include "map/draw/MAP_LabelDraw.h"
+#include "map/draw/MAP_Popup.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
@@ -103,9 +104,13 @@ void Window_t::Draw(pal::gui::Dc_t& target)
         slave.SetApplying(false);
     }
     viewChanged_ = GetProjector().TakeChanged();
+    // The picture under the popups changes: they go (their saved pixels are stale).
+    const bool dropPopups = viewChanged_ || redrawPending_ || PopupsNeedErase() || buffersInvalid_;
+    if (dropPopups && popups_) popups_->DeleteAll();
     ToolPreDraw(target);
     RenderToWindow(target);
     UpdateToolFeedback(target);
+    if (!dropPopups && popups_) popups_->Redraw(target, *popupHost_);
 }
 
 void Window_t::ToolPreDraw(pal::gui::Dc_t&)
