@@ -857,3 +857,25 @@ TEST(MapWindow, HoverPopupsNameTheFeatureUnderTheCursor)
 }
 
 } // namespace
+
+namespace {
+
+// The paint of a shown window: the picture reaches the window's own retained image.
+TEST(MapWindow, PaintDrawsTheMapIntoTheWindow)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.Show(true);
+    w.window.Invalidate(true);
+    w.window.UpdateNow();
+    QImage* surface = w.window.Surface();
+    ASSERT_NE(surface, nullptr);
+    const QImage picture = surface->convertToFormat(QImage::Format_RGB32);
+    MapWin_t reference;
+    reference.window.SetCenter(DemoCentre());
+    EXPECT_LT(DifferentShare(picture, reference.window.RenderImage()), 0.002);
+    EXPECT_FALSE(w.window.IsRedrawPending());
+    w.window.Show(false);
+}
+
+} // namespace
