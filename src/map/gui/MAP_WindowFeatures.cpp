@@ -244,6 +244,7 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
 {
+    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(area.area.label))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(area.area, pieces);
     const MapStyles_t& styles = CurrentStyles();
@@ -302,6 +303,7 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
 {
+    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(line.line.shape.label))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(line.line.shape, pieces);
     LineStyle_t style;
