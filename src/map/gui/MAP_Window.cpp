@@ -291,6 +291,7 @@ void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& te
     baseMap_.Close();
     baseMapFile_.clear();
     baseImage_.reset();
+    chosenFor_.reset();
     if (!baseMapFile.empty()) {
         baseImage_ = mpl::ImageLocation_t(baseMapFile, true, text1, nullptr);
         const mpl::ImageLocation_t& image = *baseImage_;
@@ -316,6 +317,10 @@ void Window_t::ChooseBaseMap()
     if (names.size() < 2) return;
     const geo::Position_t centre = GetProjector().GetCenter();
     const int wanted = GetProjector().GetAdjustedDetailBits();
+    // The maps of the image are looked at again only when the view moved or changed its detail.
+    const std::tuple<std::int32_t, std::int32_t, int> view{centre.GetLatitude(), centre.GetLongitude(), wanted};
+    if (chosenFor_ == view) return;
+    chosenFor_ = view;
     std::string best;
     int bestDistance = 1 << 30;
     for (const std::string& name : names) {
@@ -440,7 +445,8 @@ bool Window_t::WaitQuiet(std::uint32_t milliseconds)
             if (in.kind != HeldInput_t::Kind_t::kOther || !widget) return false;
             if (InputProbe_t::IsFor(in, widget)) return false;
         }
-        std::this_thread::yield();
+        // A millisecond's rest between looks keeps the wait from taking a whole core.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (elapsed >= std::chrono::milliseconds(milliseconds)) return true;
     }

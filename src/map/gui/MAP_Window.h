@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace thr {
@@ -353,6 +354,7 @@ private:
     std::string baseMapFile_;
     std::string baseMapName_;
     std::optional<mpl::ImageLocation_t> baseImage_;
+    std::optional<std::tuple<std::int32_t, std::int32_t, int>> chosenFor_;
     std::map<std::uint32_t, DetailMap_t> detailMaps_;
     pal::gui::Region_t uncovered_;
     std::unique_ptr<Scale_t> scale_;
