@@ -879,3 +879,42 @@ TEST(MapWindow, PaintDrawsTheMapIntoTheWindow)
 }
 
 } // namespace
+
+#include "pal/gui/PAL_Window.h"
+
+namespace {
+
+// A window message handled while the render looks at waiting input changes the view: the render
+// ends there instead of drawing on with another view.
+class MessageWindow_t : public map::Window_t {
+public:
+    MessageWindow_t() : map::Window_t(false) {}
+protected:
+    std::int64_t OnMessage(const pal::gui::Message_t& m) override
+    {
+        if (m.message == pal::gui::kMsgApp + 1) ZoomOut();
+        return 0;
+    }
+};
+
+TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
+{
+    MessageWindow_t w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
+    w.PreSubclassWindow();
+    demo::OpenFolderProduct(w, DemoFolder());
+    w.SetCenter(DemoCentre());
+    w.RenderImage();
+    w.SetAbortDelay(0);
+    const unsigned level = w.GetScale().GetLevel();
+    ASSERT_TRUE(pal::gui::Window_t::Post(w.Id(), pal::gui::kMsgApp + 1));
+    w.RenderImage();
+    EXPECT_TRUE(w.WasLastRenderAborted());
+    EXPECT_TRUE(w.IsRedrawPending());
+    EXPECT_EQ(w.GetScale().GetLevel(), level + 1);
+    w.SetAbortDelay(150);
+    w.RenderImage();
+    EXPECT_FALSE(w.WasLastRenderAborted());
+}
+
+} // namespace

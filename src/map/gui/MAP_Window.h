@@ -333,6 +333,7 @@ private:
     bool DrawLogoBitmap(pal::gui::Dc_t& target, const std::string& folder, const std::string& file, double size,
                         double factor, std::int32_t clientHeight, std::int32_t& running);
     void ClipMap(const pal::gui::Region_t* region);
+    bool RenderStateChanged() const;
     std::optional<pal::gui::Point_t> PanOffset() const;
     static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
     void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
@@ -395,6 +396,10 @@ private:
     geo::Position_t lastCorner_;                     // its top left corner
     bool fullRenderNeeded_ = true;                   // anything but the centre changed
     bool lastPanStep_ = false;
+    ProjectorState_t renderView_;       // what the running render draws
+    std::string renderBaseMap_;
+    bool renderBaseOpen_ = false;
+    int renderScheme_ = 0;
     DisplayOptions_t displayOptions_;
     bool paintStateValid_ = false;
     pal::gui::Pen_t paintPen_;

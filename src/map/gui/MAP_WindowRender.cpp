@@ -275,10 +275,25 @@ std::optional<pal::gui::Point_t> Window_t::PanOffset() const
     return pal::gui::Point_t{static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy)};
 }
 
+bool Window_t::RenderStateChanged() const
+{
+    if (buffersInvalid_ || colorScheme_ != renderScheme_ || baseMapFile_ != renderBaseMap_ ||
+        baseMap_.IsOpen() != renderBaseOpen_)
+        return true;
+    const ProjectorState_t now = GetProjector().GetState();
+    return now.scale != renderView_.scale || now.centre.GetLatitude() != renderView_.centre.GetLatitude() ||
+           now.centre.GetLongitude() != renderView_.centre.GetLongitude() || now.angle != renderView_.angle ||
+           !(now.screenRect.Round() == renderView_.screenRect.Round());
+}
+
 bool Window_t::RenderMaps(pal::gui::Dc_t& target)
 {
     if (!viewChanged_ && !redrawPending_ && !isPrinting_) return false;
     RenderFlag_t flag(rendering_);
+    renderView_ = GetProjector().GetState();
+    renderBaseMap_ = baseMapFile_;
+    renderBaseOpen_ = baseMap_.IsOpen();
+    renderScheme_ = colorScheme_;
     const IntRect_t sr = GetProjector().GetScreenRect();
     const std::int32_t width = sr.right - sr.left, height = sr.bottom - sr.top;
     // A pan keeps the picture: it moves with the map and only the uncovered strips are drawn.
@@ -494,6 +509,9 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
     if (now - lastProbe_ >= std::chrono::milliseconds(2) || abortDelay_ == 0) {
         lastProbe_ = now;
         const std::vector<HeldInput_t>& held = InputProbe_t::Peek();
+        // Handling the other waiting events may have changed what this render draws (another
+        // product, view, size or scheme): the render ends at once, before it touches anything.
+        if (RenderStateChanged()) throw RenderAborted_t(__FILE__, __LINE__);
         const QWidget* widget = GetWidget();
         using Kind_t = HeldInput_t::Kind_t;
         for (std::size_t i = 0; i < held.size(); ++i) {
