@@ -918,3 +918,24 @@ TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, ScrollBarsGetARangeCentredOnZeroWithTheThumbInTheMiddle)
+{
+    map::Window_t window(true);
+    ASSERT_TRUE(window.CreateMapWindow(nullptr, {0, 0, 301, 200}));
+    demo::OpenFolderProduct(window, DemoFolder());
+    const pal::gui::Rect_t client = window.GetClientRect();
+    const pal::gui::ScrollInfo_t h = window.GetScrollInfo(pal::gui::ScrollBar_t::kHorizontal);
+    const pal::gui::ScrollInfo_t v = window.GetScrollInfo(pal::gui::ScrollBar_t::kVertical);
+    EXPECT_EQ(h.min, map::Window_t::ScrollRange(client.Width()).first);
+    EXPECT_EQ(h.max, map::Window_t::ScrollRange(client.Width()).second);
+    EXPECT_EQ(v.min, map::Window_t::ScrollRange(client.Height()).first);
+    EXPECT_EQ(v.max, map::Window_t::ScrollRange(client.Height()).second);
+    EXPECT_EQ(h.pos, 0);
+    EXPECT_EQ(v.pos, 0);
+    EXPECT_LT(h.min, 0);
+}
+
+} // namespace
