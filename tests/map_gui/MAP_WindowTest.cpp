@@ -939,3 +939,38 @@ TEST(MapWindow, ScrollBarsGetARangeCentredOnZeroWithTheThumbInTheMiddle)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, FittingAreasAndRectangles)
+{
+    MapWin_t w;
+    const unsigned count = map::GetUnitsZoomScales(mat::DistUnitsTypes_t::Metric).GetLevelCount();
+    w.window.SetCenter(DemoCentre());
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(20));
+    const unsigned level = w.window.GetScale().GetLevel();
+    const geo::Position_t centre = w.window.GetProjector().GetCenter();
+    w.window.ZoomToRect({0, 0, 0, 0});
+    EXPECT_EQ(w.window.GetScale().GetLevel(), level);
+    // The product's box: the level the window would take, asked without moving the view.
+    const geo::Box_t box = w.window.GetProductBox();
+    const unsigned asked = w.window.GetZoomLevelForBox(box);
+    EXPECT_EQ(w.window.GetScale().GetLevel(), level);
+    EXPECT_EQ(w.window.GetProjector().GetCenter().GetLatitude(), centre.GetLatitude());
+    w.window.ZoomToArea(box);
+    EXPECT_EQ(count - 1 - w.window.GetScale().GetLevel(), asked);
+    EXPECT_EQ(w.window.GetProjector().GetCenter().GetLatitude(), box.Center().GetLatitude());
+    // A rectangle as high as the window does not fit strictly inside it: one level coarser.
+    const unsigned before = w.window.GetScale().GetLevel();
+    w.window.ZoomToRect({0, 0, 200, 300});
+    EXPECT_EQ(w.window.GetScale().GetLevel(), before + 1);
+    w.window.ZoomToArea(box);
+    // A sixteenth of the window, fitted: more detailed, centred on the rectangle's middle.
+    const geo::Position_t middle = w.window.GetProjector().ScreenToPosition({50, 37});
+    w.window.ZoomToRect({0, 0, 100, 75});
+    EXPECT_LT(w.window.GetScale().GetLevel(), before);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), middle.GetLongitude(),
+                2.0 * w.window.GetProjector().GetLongitudeScale());
+}
+
+} // namespace
