@@ -974,3 +974,106 @@ TEST(MapWindow, FittingAreasAndRectangles)
 }
 
 } // namespace
+
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapDem.h"
+#include "support/SUP_MapSamples.h"
+
+namespace {
+
+class DemSelection_t : public map::ProductSelection_t {
+public:
+    bool HasProduct() const override { return true; }
+    void AddListener(map::ProductSelectionListener_t*) override {}
+    void RemoveListener(map::ProductSelectionListener_t*) override {}
+};
+
+// A map whose DEM is a ridge running north-south: rising eastward in the west half, falling in
+// the east half. Lit from the upper left, the east face lies in shadow.
+TEST(MapDemShader, RelievesAMapsElevationsAndReusesTheCellsOfTheSameView)
+{
+    support::TempDir_t dir;
+    support::DemDesc_t dem;
+    support::DemLevel_t level;
+    level.number = 0;
+    level.cols = 40;
+    level.rows = 30;
+    level.north = 0x100000;
+    level.west = 0x200000;
+    for (std::uint32_t r = 0; r < level.rows; ++r)
+        for (std::uint32_t c = 0; c < level.cols; ++c)
+            level.grid.push_back(static_cast<std::int32_t>(400 + 20 * (c < 20 ? c : 40 - c)));
+    dem.levels = {level};
+    support::MapDesc_t desc = support::SmallSampleMap();
+    desc.raw["DEM"] = support::BuildDem(dem).bytes;
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    const std::string path = dir.Path() + "/00000005.img";
+    support::WriteImage(path, files);
+    mpl::Map_t map;
+    map.Open(0x00050001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+    ASSERT_TRUE(map.HasDem());
+    map.SelectLevel(24);
+
+    DemSelection_t selection;
+    // 64 semicircles a pixel: a sample every 4 pixels, the ridge 160 x 120 pixels.
+    map::CosProjector_t projector(selection, 64, geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100),
+                                  map::IntRect_t{0, 0, 200, 150}, 0);
+    projector.SetScale(64);
+    map::DemShader_t shader;
+    shader.Prepare(200, 150);
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    EXPECT_EQ(shader.SampledViews(), 1u);
+    // Mean darkening west and east of the crest, inside the grid.
+    const map::IntPoint_t crest = projector.PositionToScreen(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100));
+    double west = 0, east = 0;
+    int nw = 0, ne = 0;
+    for (int row = 4; row < 30; ++row)
+        for (int col = 0; col < shader.Columns(); ++col) {
+            const int x = col * map::DemShader_t::kCellPixels;
+            if (x > crest.x - 60 && x < crest.x - 8) { west += shader.CellDelta(col, row); ++nw; }
+            if (x > crest.x + 8 && x < crest.x + 60) { east += shader.CellDelta(col, row); ++ne; }
+        }
+    ASSERT_GT(nw, 0);
+    ASSERT_GT(ne, 0);
+    EXPECT_LT(east / ne, west / nw - 10) << "east " << east / ne << ", west " << west / nw;
+    // Beyond the grid nothing is shaded.
+    EXPECT_EQ(shader.CellDelta(shader.Columns() - 1, 0), 0);
+    // The same view again: the cells are reused, no elevation is read.
+    shader.ClearShading();
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    EXPECT_EQ(shader.SampledViews(), 1u);
+    EXPECT_LT(shader.CellDelta(crest.x / 4 + 6, 15), 0);
+
+    // The window over a product of that map: hill shading wanted darkens the east face.
+    support::ProductHeader_t header;
+    header.code = 0x00050001;
+    header.north = 0x100000 + 0x4000;
+    header.south = 0x100000 - 0x4000;
+    header.east = 0x200000 + 0x4000;
+    header.west = 0x200000 - 0x4000;
+    support::ProductFile_t file(header);
+    file.Copyrights({"Relief test"});
+    tdb::Product_t product(dir.Path(), path, "", {}, {}, {}, false);
+    bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+    product.Read(in);
+    map::Window_t window(false);
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 200, 150}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    window.SetCenter(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100));
+    window.GetScale().SetScale(64);
+    const QImage flat = window.RenderImage().copy();
+    window.SetDemWanted(true);
+    const QImage shaded = window.RenderImage().copy();
+    const int cx = window.GetProjector().PositionToScreen(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100)).x;
+    const double scale = window.GetProjector().GetScale();
+    long darker = 0;
+    for (int y = 20; y < 110; ++y)
+        for (int x = cx + 8; x < std::min(cx + 60, 200); ++x) darker += qRed(shaded.pixel(x, y)) < qRed(flat.pixel(x, y));
+    EXPECT_GT(darker, 500) << "scale " << scale;
+}
+
+} // namespace
