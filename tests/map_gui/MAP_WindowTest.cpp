@@ -349,7 +349,7 @@ TEST(MapDemShader, CellsDarkenSlopesFacingAwayFromTheLight)
 {
     map::DemShader_t shader;
     shader.Prepare(16, 8);
-    ASSERT_EQ(shader.Columns(), 4);
+    ASSERT_EQ(shader.Columns(), 5);  // a cell of margin: the lattice may start before the corner
     std::vector<std::int32_t> gx(8, 0), gy(8, 0);
     gx[1] = 20000;  // a slope facing the light (upper left)
     gx[2] = -20000; // one facing away
@@ -1030,22 +1030,30 @@ TEST(MapDemShader, RelievesAMapsElevationsAndReusesTheCellsOfTheSameView)
     const map::IntPoint_t crest = projector.PositionToScreen(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100));
     double west = 0, east = 0;
     int nw = 0, ne = 0;
-    for (int row = 4; row < 30; ++row)
-        for (int col = 0; col < shader.Columns(); ++col) {
-            const int x = col * map::DemShader_t::kCellPixels;
-            if (x > crest.x - 60 && x < crest.x - 8) { west += shader.CellDelta(col, row); ++nw; }
-            if (x > crest.x + 8 && x < crest.x + 60) { east += shader.CellDelta(col, row); ++ne; }
+    for (int y = 16; y < 110; y += 2)
+        for (int x = 0; x < 200; x += 2) {
+            if (x > crest.x - 60 && x < crest.x - 8) { west += shader.DeltaAt(x, y); ++nw; }
+            if (x > crest.x + 8 && x < crest.x + 60) { east += shader.DeltaAt(x, y); ++ne; }
         }
     ASSERT_GT(nw, 0);
     ASSERT_GT(ne, 0);
     EXPECT_LT(east / ne, west / nw - 10) << "east " << east / ne << ", west " << west / nw;
     // Beyond the grid nothing is shaded.
-    EXPECT_EQ(shader.CellDelta(shader.Columns() - 1, 0), 0);
+    EXPECT_EQ(shader.DeltaAt(199, 2), 0);
     // The same view again: the cells are reused, no elevation is read.
+    const std::size_t reads = shader.ElevationReads();
     shader.ClearShading();
     ASSERT_TRUE(shader.ShadeMap(map, projector));
     EXPECT_EQ(shader.SampledViews(), 1u);
-    EXPECT_LT(shader.CellDelta(crest.x / 4 + 6, 15), 0);
+    EXPECT_EQ(shader.ElevationReads(), reads);
+    EXPECT_LT(shader.DeltaAt(crest.x + 24, 60), 0);
+    // Moved by 16 pixels: the corners seen already are not read again, only the new strip.
+    projector.SetCenter(projector.ScreenToPosition({100 + 16, 75}));
+    shader.ClearShading();
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    EXPECT_EQ(shader.SampledViews(), 2u);
+    EXPECT_LE(shader.ElevationReads() - reads, reads / 8);
+    EXPECT_LT(shader.DeltaAt(crest.x - 16 + 24, 60), 0);
 
     // The window over a product of that map: hill shading wanted darkens the east face.
     support::ProductHeader_t header;
