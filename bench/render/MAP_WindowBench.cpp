@@ -10,7 +10,13 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
+#include "bin/BIN_Stream.h"
 #include "map/MAP_DemShade.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapDem.h"
+#include "support/SUP_MapSamples.h"
+#include "support/SUP_ProductFile.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_Window.h"
 #include "pal/gui/PAL_Application.h"
@@ -193,6 +199,76 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
     }
 }
 
+// Hill shading from a map's own DEM (500 x 300 samples of rolling hills, 4 pixels a sample):
+// a redraw of the same view (cells kept), and a view moved by 64 pixels (cells sampled anew).
+void BenchDemProduct(const std::string& work)
+{
+    support::DemDesc_t dem;
+    support::DemLevel_t level;
+    level.number = 0;
+    level.cols = 500;
+    level.rows = 300;
+    level.tileWidth = 100;
+    level.tileHeight = 100;
+    level.north = 0x100000;
+    level.west = 0x200000;
+    for (std::uint32_t r = 0; r < level.rows; ++r)
+        for (std::uint32_t c = 0; c < level.cols; ++c)
+            level.grid.push_back(static_cast<std::int32_t>(800 + 300 * std::sin(c * 0.05) * std::cos(r * 0.07)));
+    dem.levels = {level};
+    support::MapDesc_t desc = support::SmallSampleMap();
+    desc.raw["DEM"] = support::BuildDem(dem).bytes;
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    const std::string path = work + "/00000005.img";
+    support::WriteImage(path, files);
+    support::ProductHeader_t header;
+    header.code = 0x00050001;
+    header.north = 0x100000 + 0x10000;
+    header.south = 0x100000 - 0x30000;
+    header.east = 0x200000 + 0x30000;
+    header.west = 0x200000 - 0x10000;
+    support::ProductFile_t file(header);
+    file.Copyrights({"Relief bench"});
+    tdb::Product_t product(work, path, "", {}, {}, {}, false);
+    bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+    product.Read(in);
+    map::Window_t window(false);
+    if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return;
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    const geo::Position_t centre(0x100000 - 150 * 0x100, 0x200000 + 250 * 0x100);
+    window.SetCenter(centre);
+    window.GetScale().SetScale(64);
+    window.RenderImage();
+    std::vector<double> plain, warm, cold;
+    for (int i = 0; i < 10; ++i) {
+        window.InvalidateMaps();
+        const auto t = Clock_t::now();
+        window.RenderImage();
+        plain.push_back(BenchMs(Clock_t::now() - t));
+    }
+    window.SetDemWanted(true);
+    window.RenderImage();  // the cells of this view, every corner read
+    for (int i = 0; i < 10; ++i) {
+        window.InvalidateMaps();
+        auto t = Clock_t::now();
+        window.RenderImage();
+        warm.push_back(BenchMs(Clock_t::now() - t));
+        // Onward by 64 x 32 pixels: the corners of the new strips are read.
+        window.PanBy(64, 32);
+        t = Clock_t::now();
+        window.RenderImage();
+        cold.push_back(BenchMs(Clock_t::now() - t));
+    }
+    const double p = BenchStats(plain).median, w = BenchStats(warm).median, c = BenchStats(cold).median;
+    std::printf("Relief from a map's DEM: 1920 x 1080, %.2f m per pixel\n", window.GetProjector().GetScale() * 40007863.0 / 4294967296.0);
+    BenchLine("redraw without shading", p, "", true);
+    BenchLine("redraw with shading, cells kept (same view)", w, "<= +50 %", w <= 1.5 * p);
+    BenchLine("pan step of 64 x 32 pixels with shading (new corners read)", c, "< 16", c < 16);
+}
+
 std::string BenchFindExtract(const std::string& data)
 {
     glob_t g{};
@@ -232,6 +308,7 @@ int main(int argc, char** argv)
         }
         demo::MakeDemoProduct(work + "/demo");
         BenchProduct("Demo product", work + "/demo", 52.5500, 9.3500, 2.0);
+        BenchDemProduct(work);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_render_window: %s\n", e.what());
         rc = 1;

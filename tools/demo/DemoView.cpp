@@ -14,6 +14,8 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -27,13 +29,24 @@ void OpenFolderProduct(map::Window_t& window, const std::string& folder)
     const DemoLayout_t layout(folder);
     if (!std::filesystem::exists(layout.registry + "/machine-registry.db"))
         throw std::runtime_error("No product registry in " + layout.registry + " (make it with: velmor-demo make " + folder + ")");
-    ::setenv("VELMOR_REGISTRY_DIR", layout.registry.c_str(), 1);
-    const tdb::ProductDir_t& products = tdb::ProductDir_t::Instance();
-    for (const auto& [code, product] : products) {
+    // The window keeps the views of its products in the process's own catalogue.
+    ::setenv("VELMOR_REGISTRY_DIR", layout.registry.c_str(), 0);
+    // The folder's own catalogue, so that products of several folders can be opened in one run.
+    struct Catalogue_t {
+        std::unique_ptr<tdb::Registry_t> registry;
+        std::unique_ptr<tdb::ProductDir_t> products;
+    };
+    static std::vector<std::unique_ptr<Catalogue_t>> catalogues;
+    auto c = std::make_unique<Catalogue_t>();
+    const win::RegKey_t maker(MachineHive(layout), "Software\\Velmor", win::RegKey_t::KeyReader_t());
+    const win::RegKey_t settings(UserHive(layout), "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t());
+    c->registry = std::make_unique<tdb::Registry_t>(maker, settings);
+    c->products = std::make_unique<tdb::ProductDir_t>(*c->registry);
+    for (const auto& [code, product] : *c->products) {
         if (code == tdb::ProductDir_t::kBuiltInCode) continue;
-        const tdb::Registry_t& registry = tdb::Registry_t::Instance();
-        if (registry.HasInstallDir()) window.SetLogoFolder(registry.GetInstallDir());
+        if (c->registry->HasInstallDir()) window.SetLogoFolder(c->registry->GetInstallDir());
         window.OnProductChanged(product, product.GetName(), "");
+        catalogues.push_back(std::move(c));
         return;
     }
     throw std::runtime_error("The catalogue of " + layout.registry + " lists no product");
@@ -53,6 +66,14 @@ bool ViewParsePair(const std::string& text, char separator, double& a, double& b
     return end != second.c_str() && !*end;
 }
 
+// The demo's map window: pan steps are quick enough to draw fully while the map is dragged.
+class DemoMapWindow_t : public map::Window_t {
+public:
+    DemoMapWindow_t() : map::Window_t(false) {}
+    bool IsQuickDrawing() const override { return false; }
+    void UseBaseMap() override { std::cerr << "velmor-demo view: a map of the product is not available\n"; }
+};
+
 int ViewUsage()
 {
     std::cerr << "usage: velmor-demo view DIR\n"
@@ -69,13 +90,14 @@ int RunView(int argc, char** argv)
     char name[] = "velmor-demo";
     char* qtArgv[] = {name, nullptr};
     pal::gui::Application_t app(qtArgc, qtArgv);
-    map::Window_t window(false);
+    DemoMapWindow_t window;
     if (!window.CreateMapWindow(nullptr, {100, 100, 1100, 800})) throw std::runtime_error("the map window cannot be made");
     window.SetText("Velmor map");
     map::HandTool_t hand(window);
     window.AddTool(&hand);
     window.SetTool(&hand);
     OpenFolderProduct(window, argv[0]);
+    window.ListenForIdle();  // hover popups name the features under a resting cursor
     window.Show(true);
     window.SetFocus();
     return app.Run();
@@ -135,6 +157,7 @@ int RunRender(int argc, char** argv)
     const QImage image = window.RenderImage();
     if (!image.save(QString::fromStdString(png), "PNG")) throw std::runtime_error("cannot write " + png);
     std::cout << "Rendered " << image.width() << "x" << image.height() << " to " << png << "\n";
+    std::cout << "  maps of the product in view: " << window.GetCoverageAreas().size() << "\n";
     for (const std::string& n : window.GetDrawnNotices()) std::cout << "  notice: " << n << "\n";
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstdint>
 
 namespace map {
 
@@ -18,8 +19,12 @@ void DemShader_t::Prepare(int width, int height)
 {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    columns_ = (width_ + kCellPixels - 1) / kCellPixels;
-    rows_ = (height_ + kCellPixels - 1) / kCellPixels;
+    // Cells more each way: the lattice may start up to a cell before the window's corner, and its
+    // columns may be a little narrower than kCellPixels (see ShadeMap).
+    columns_ = width_ > 0 ? (width_ + kCellPixels - 1) / kCellPixels + 1 + width_ / 400 : 0;
+    rows_ = height_ > 0 ? (height_ + kCellPixels - 1) / kCellPixels + 1 : 0;
+    offsetX_ = offsetY_ = 0;
+    cellWidth_ = kCellPixels;
     delta_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
     cachedValid_ = false;
 }
@@ -56,24 +61,58 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
     key.height = height_;
     if (cachedValid_ && cachedKey_ == key) {
         for (std::size_t k = 0; k < delta_.size(); ++k) delta_[k] = std::min(delta_[k], cached_[k]);
-        return true;
+        return cachedAny_;
     }
-    // Elevations at the cell corners, then one gradient per cell.
+    const double latScale = projector.GetScale(), lonScale = projector.GetLongitudeScale();
+    if (!(latScale > 0) || !(lonScale > 0)) return false;
+    // The longitude scale follows the latitude of the view's centre; the lattice keeps the one it
+    // was made with while that stays within half a percent (cells 3.98 to 4.02 pixels wide).
+    if (map.GetMapKey() != cornersMapKey_ || map.GetMapId() != cornersMapId_ || latScale != cornersScale_ ||
+        std::abs(lonScale / cornersLonScale_ - 1) > 0.005 || corners_.size() > (1u << 21)) {
+        corners_.clear();
+        cornersMapKey_ = map.GetMapKey();
+        cornersMapId_ = map.GetMapId();
+        cornersScale_ = latScale;
+        cornersLonScale_ = lonScale;
+    }
+    // The lattice: corners kCellPixels pixels apart, at whole multiples of the steps on the map.
+    const double stepLat = latScale * kCellPixels, stepLon = cornersLonScale_ * kCellPixels;
+    cellWidth_ = stepLon / lonScale;
+    const geo::Position_t topLeft = projector.ScreenToPosition({0, 0});
+    const double lat0 = topLeft.GetLatitude(), lon0 = topLeft.GetLongitude();
+    const std::int64_t topRow = static_cast<std::int64_t>(std::ceil(lat0 / stepLat));
+    const std::int64_t leftColumn = static_cast<std::int64_t>(std::floor(lon0 / stepLon));
+    offsetY_ = std::clamp(static_cast<int>(std::lround((topRow * stepLat - lat0) / latScale)), 0, kCellPixels - 1);
+    offsetX_ = std::clamp(static_cast<int>(std::lround((lon0 - leftColumn * stepLon) / lonScale)), 0, kCellPixels);
     const int cw = columns_ + 1, ch = rows_ + 1;
     std::vector<double> elevation(std::size_t(cw) * ch, std::nan(""));
     bool any = false;
     for (int j = 0; j < ch; ++j)
         for (int i = 0; i < cw; ++i) {
-            const geo::Position_t p = projector.ScreenToPosition({i * kCellPixels, j * kCellPixels});
-            const glo::Optional_t<double> e = map.GetElevation(MDB_position_type{p.GetLatitude(), p.GetLongitude()});
-            if (e.IsSet()) {
-                elevation[std::size_t(j) * cw + i] = e.Get();
+            const std::int64_t row = topRow - j, column = leftColumn + i;
+            const std::uint64_t id = static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 |
+                                     static_cast<std::uint32_t>(column);
+            auto hit = corners_.find(id);
+            if (hit == corners_.end()) {
+                const double lat = std::clamp(row * stepLat, -1073741824.0, 1073741824.0);
+                const double lon = column * stepLon;
+                float value = std::nanf("");
+                if (lon >= -2147483648.0 && lon <= 2147483647.0) {
+                    ++reads_;
+                    const glo::Optional_t<double> e = map.GetElevation(
+                        MDB_position_type{static_cast<std::int32_t>(std::lround(lat)), static_cast<std::int32_t>(std::lround(lon))});
+                    if (e.IsSet()) value = static_cast<float>(e.Get());
+                }
+                hit = corners_.emplace(id, value).first;
+            }
+            if (!std::isnan(hit->second)) {
+                elevation[std::size_t(j) * cw + i] = hit->second;
                 any = true;
             }
         }
     std::vector<std::int32_t> gx(std::size_t(columns_) * rows_, kNoDemSample), gy(gx.size(), kNoDemSample);
     // Metres per cell on the ground: the projector's scale is semicircles of latitude per pixel.
-    const double metresPerCell = projector.GetScale() * kCellPixels * (40007863.0 / 4294967296.0);
+    const double metresPerCell = latScale * kCellPixels * (40007863.0 / 4294967296.0);
     for (int j = 0; j < rows_ && any; ++j)
         for (int i = 0; i < columns_; ++i) {
             const double a = elevation[std::size_t(j) * cw + i], b = elevation[std::size_t(j) * cw + i + 1];
@@ -91,9 +130,17 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
     cached_ = delta_;
     cachedKey_ = key;
     cachedValid_ = true;
+    cachedAny_ = any;
     ++sampledViews_;
     for (std::size_t k = 0; k < delta_.size(); ++k) delta_[k] = std::min(delta_[k], before[k]);
     return any;
+}
+
+std::int8_t DemShader_t::DeltaAt(int x, int y) const
+{
+    const int c = static_cast<int>((x + offsetX_) / cellWidth_), r = (y + offsetY_) / kCellPixels;
+    if (x < 0 || y < 0 || c >= columns_ || r >= rows_) return 0;
+    return delta_[std::size_t(r) * columns_ + c];
 }
 
 void DemShader_t::Apply(pal::gui::Dc_t& dc, const pal::gui::Region_t& region) const
@@ -118,12 +165,14 @@ void DemShader_t::ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) cons
     int cellRow = -1;
     bool any = false;
     for (int y = top; y < bottom; ++y) {
-        if (y / kCellPixels != cellRow) {
-            cellRow = y / kCellPixels;
+        if ((y + offsetY_) / kCellPixels != cellRow) {
+            cellRow = (y + offsetY_) / kCellPixels;
+            if (cellRow >= rows_) break;
             const std::int8_t* cells = delta_.data() + std::size_t(cellRow) * columns_;
             any = false;
             for (int x = left; x < right; ++x) {
-                const std::uint8_t d = static_cast<std::uint8_t>(-std::min<int>(cells[x / kCellPixels], 0));
+                const int column = std::min(static_cast<int>((x + offsetX_) / cellWidth_), columns_ - 1);
+                const std::uint8_t d = static_cast<std::uint8_t>(-std::min<int>(cells[column], 0));
                 std::uint8_t* s = sub.data() + std::size_t(x - left) * 4;
                 s[0] = s[1] = s[2] = d;
                 s[3] = 0;

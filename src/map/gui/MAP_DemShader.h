@@ -3,13 +3,17 @@
 // MAP_DemShader.h - hill shading of the map buffer. The relief is computed on a grid of cells a
 // few pixels wide (one slope normal per cell, lit from the upper left) and laid onto the drawn map
 // by darkening the pixels of each cell. The cells of a view are kept: a redraw of the same view
-// (a recomposition, a colour scheme switch, an aborted render) only lays them on again.
+// (a recomposition, a colour scheme switch, an aborted render) only lays them on again. The cell
+// corners lie on a lattice fixed to the map (not to the window) at the view's scale, and the
+// elevations read at them are kept while the scale stays: a moved view reads only the corners
+// it has not seen.
 
 #include "map/MAP_Projector.h"
 #include "mpl/MPL_Map.h"
 #include "pal/gui/PAL_Dc.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace map {
@@ -39,7 +43,11 @@ public:
     int Columns() const noexcept { return columns_; }
     int Rows() const noexcept { return rows_; }
     std::int8_t CellDelta(int column, int row) const { return delta_[std::size_t(row) * columns_ + column]; }
+    // The cell under a pixel of the window (the lattice lies up to a cell off the window's corner).
+    std::int8_t DeltaAt(int x, int y) const;
     unsigned SampledViews() const noexcept { return sampledViews_; }
+    // Elevations read from maps so far (the corner cache's misses).
+    std::size_t ElevationReads() const noexcept { return reads_; }
 
 private:
     struct ViewKey_t {
@@ -55,8 +63,16 @@ private:
     };
 
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
+    int offsetX_ = 0, offsetY_ = 0;  // pixels from the first cell's corner to the window's corner
+    double cellWidth_ = kCellPixels; // pixels a cell column is wide
     std::vector<std::int8_t> delta_;
+    // Corner elevations by lattice index, for one map and scale.
+    std::unordered_map<std::uint64_t, float> corners_;
+    std::uint32_t cornersMapKey_ = 0, cornersMapId_ = 0;
+    double cornersScale_ = 0, cornersLonScale_ = 0;
+    std::size_t reads_ = 0;
     bool cachedValid_ = false;
+    bool cachedAny_ = false;
     ViewKey_t cachedKey_;
     std::vector<std::int8_t> cached_;
     unsigned sampledViews_ = 0;

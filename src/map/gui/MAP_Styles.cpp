@@ -208,7 +208,7 @@ struct StylesHolder_t {
     unsigned builds = 0;
 };
 
-StylesHolder_t& Holder()
+StylesHolder_t& StylesHolder()
 {
     static StylesHolder_t holder;
     return holder;
@@ -218,7 +218,7 @@ StylesHolder_t& Holder()
 
 const MapStyles_t& ApplySchemeStyles(int scheme)
 {
-    StylesHolder_t& h = Holder();
+    StylesHolder_t& h = StylesHolder();
     if (h.applied && *h.applied == scheme && h.styles) return *h.styles;
     h.styles = std::make_unique<MapStyles_t>(scheme);
     h.applied = scheme;
@@ -226,11 +226,11 @@ const MapStyles_t& ApplySchemeStyles(int scheme)
     return *h.styles;
 }
 
-unsigned StyleBuildCount() noexcept { return Holder().builds; }
+unsigned StyleBuildCount() noexcept { return StylesHolder().builds; }
 
 const MapStyles_t& CurrentStyles()
 {
-    StylesHolder_t& h = Holder();
+    StylesHolder_t& h = StylesHolder();
     if (!h.styles) return ApplySchemeStyles(0);
     return *h.styles;
 }

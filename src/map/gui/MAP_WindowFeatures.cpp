@@ -3,7 +3,10 @@
 
 #include "map/gui/MAP_Window.h"
 
+#include "map/MAP_Dymo.h"
+#include "mapengine/core/MDB_Marine.h"
 #include "map/MAP_FeatureTypeTable.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "map/gui/MAP_DemShader.h"
 
 #include <QPainter>
@@ -56,6 +59,30 @@ std::size_t LineDrawOrderOf(std::uint16_t type)
     }
 }
 
+std::vector<IntPoint_t> FeatureIntPoints(const QPolygon& piece)
+{
+    std::vector<IntPoint_t> out(static_cast<std::size_t>(piece.size()));
+    for (int i = 0; i < piece.size(); ++i) out[std::size_t(i)] = {piece[i].x(), piece[i].y()};
+    return out;
+}
+
+// The feature pictures of the language file; none when the file cannot give them (the points
+// are then drawn as small markers).
+ImageList_t* FeaturePictures()
+{
+    static ImageList_t* pictures = [] {
+        try {
+            ImageList_t& list = GetFeatureImages(false);
+            return list.GetImageCount() > 0 ? &list : static_cast<ImageList_t*>(nullptr);
+        } catch (const std::exception&) {
+            return static_cast<ImageList_t*>(nullptr);
+        }
+    }();
+    return pictures;
+}
+
+bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
+
 bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t subtype)
 {
     return l.line.shape.type == type || (l.line.shape.type == 73 && l.line.shape.subtype == subtype);
@@ -94,7 +121,7 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
     DrawLines(target, baseMap_, restriction ? &*restriction : nullptr);
     DrawPoints(target, baseMap_, restriction ? &*restriction : nullptr);
     mapIsBase_ = false;
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_) {
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
         demShader_->ShadeMap(baseMap_, GetProjector());
         demShader_->Apply(*mapDc_, clip);
     }
@@ -126,7 +153,7 @@ void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
             m.SetQueryArea(saveArea);
         }
     }
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_) {
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
         for (auto& [id, entry] : detailMaps_)
             if (entry.usable && entry.map.HasDem()) demShader_->ShadeMap(entry.map, GetProjector());
         demShader_->Apply(*mapDc_, BoxRegion(detail));
@@ -217,6 +244,7 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
 {
+    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(area.area.label))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(area.area, pieces);
     const MapStyles_t& styles = CurrentStyles();
@@ -227,6 +255,19 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
         const bool marineBase = mapIsBase_ && &map == &baseMap_ && GetProduct().GetDisplayFlag1() != 0;
         style = styles.Area(GetAreaTypeTable().Find(area.area.type, area.area.subtype), area.area.subtype, marineBase);
     }
+    if (labels_ && FeatureHasLabel(area.area.label)) {
+        std::vector<std::vector<IntPoint_t>> parts;
+        for (const QPolygon& piece : pieces) parts.push_back(FeatureIntPoints(piece));
+        std::string text;
+        try {
+            text = map.GetLabel(static_cast<std::uint32_t>(area.area.label), 2);
+        } catch (const glo::Exception_t&) {
+        }
+        if (!text.empty())
+            labels_->AddAreaLabel(static_cast<unsigned>(GetAreaTypeTable().Find(area.area.type, area.area.subtype)), true,
+                                  static_cast<std::uint32_t>(area.area.label), text, parts);
+    }
+    if (labelsOnly_) return;
     if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined) {
         PaintWith(style.outlined ? style.outline : pal::gui::Pen_t{pal::gui::PenStyle_t::kNull, 0, 0}, style.brush);
         QPainter& painter = mapDc_->Painter();
@@ -254,12 +295,15 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
         order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
     }
+    drawingMap_ = &map;
     for (const auto& entry : order)
         for (const mpl::Line_t& l : entry) DrawLine(target, l);
+    drawingMap_ = nullptr;
 }
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
 {
+    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(line.line.shape.label))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(line.line.shape, pieces);
     LineStyle_t style;
@@ -281,6 +325,25 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
             tickLength = style.ticks;
         }
     }
+    if (labels_ && style.labelled && drawingMap_ && FeatureHasLabel(line.line.shape.label)) {
+        mpl::Map_t* map = drawingMap_;
+        const std::int32_t id = line.line.shape.label;
+        const auto reader = [map, id](bool detailed) -> std::optional<Dymo_t::LineText_t> {
+            std::string text;
+            try {
+                text = map->GetLabel(static_cast<std::uint32_t>(id), detailed ? 2 : 0);
+            } catch (const glo::Exception_t&) {
+                return std::nullopt;
+            }
+            if (text.empty()) return std::nullopt;
+            return Dymo_t::LineText_t{text, static_cast<std::uint32_t>(id)};
+        };
+        const unsigned lineClass = static_cast<unsigned>(GetLineTypeTable().Find(line.line.shape.type, line.line.shape.subtype));
+        for (const QPolygon& piece : pieces)
+            if (piece.size() >= 2)
+                labels_->AddLineLabel(lineClass, true, FeatureIntPoints(piece), GetProjector().GetScale(), reader);
+    }
+    if (labelsOnly_) return;
     PaintWith(style.pen, pal::gui::Brush_t::Null());
     QPainter& painter = mapDc_->Painter();
     for (const QPolygon& piece : pieces) {
@@ -292,58 +355,67 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
     CheckRenderAbort(target);
 }
 
+std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> Window_t::TickMarks(pal::gui::Point_t p1, pal::gui::Point_t p2,
+                                                                                   int length, int side)
+{
+    std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> marks;
+    if ((p1.x == p2.x && p1.y == p2.y) || side < 1 || side > 3) return marks;
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const long n = std::lround(len / 8);
+    const double sx = dx / (len / 8), sy = dy / (len / 8);
+    double wx, wy;
+    const double a = length;
+    if (dy == 0) {
+        wx = 0;
+        wy = a;
+    } else if (dx == 0) {
+        wx = a;
+        wy = 0;
+    } else {
+        const double m = -dx / dy;
+        const double t = std::sqrt(a * a / (m * m + 1));
+        double o = std::sqrt(std::max(0.0, a * a - t * t));
+        if (dx * dy > 0) o = -o;
+        wx = t;
+        wy = o;
+    }
+    const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
+    const bool forward = dy > 0 || (dy == 0 && dx < 0);
+    for (long k = 0; k < n; ++k) {
+        const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
+                                  static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
+        const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
+        if (side == 3) marks.push_back({minus, plus});
+        else if ((side == 1) == forward) marks.push_back({minus, p});
+        else marks.push_back({p, plus});
+    }
+    return marks;
+}
+
 void Window_t::DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side)
 {
-    for (int i = 0; i + 1 < piece.size(); ++i) {
-        const pal::gui::Point_t p1{piece[i].x(), piece[i].y()}, p2{piece[i + 1].x(), piece[i + 1].y()};
-        if (p1.x == p2.x && p1.y == p2.y) continue;
-        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        const long n = std::lround(len / 8);
-        const double sx = dx / (len / 8), sy = dy / (len / 8);
-        double wx, wy;
-        const double a = length;
-        if (dy == 0) {
-            wx = 0;
-            wy = a;
-        } else if (dx == 0) {
-            wx = a;
-            wy = 0;
-        } else {
-            const double m = -dx / dy;
-            const double t = std::sqrt(a * a / (m * m + 1));
-            double o = std::sqrt(std::max(0.0, a * a - t * t));
-            if (dx * dy > 0) o = -o;
-            wx = t;
-            wy = o;
-        }
-        const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
-        const bool forward = dy > 0 || (dy == 0 && dx < 0);
-        for (long k = 0; k < n; ++k) {
-            const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
-                                      static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
-            const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
-            pal::gui::Point_t from = p, to = p;
-            if (side == 1) {
-                if (forward) from = minus;
-                else to = plus;
-            } else if (side == 2) {
-                if (forward) to = plus;
-                else from = minus;
-            } else {
-                from = minus;
-                to = plus;
-            }
+    for (int i = 0; i + 1 < piece.size(); ++i)
+        for (const auto& [from, to] : TickMarks({piece[i].x(), piece[i].y()}, {piece[i + 1].x(), piece[i + 1].y()}, length, side))
             dc.drawLine(from.x, from.y, to.x, to.y);
-        }
-    }
 }
 
 mpl::TypeFilter_t Window_t::GetPointFilter() const
 {
-    // Every point type is wanted; services and soundings follow the display settings, which this
-    // window shows by default.
+    // The search takes every type; PointWanted leaves out what the settings hide.
     return {};
+}
+
+bool Window_t::PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits)
+{
+    if (type == 264 && subtype == 1) return false;
+    const bool service = (type >= 41 && type <= 46) || type == 48 || type == 49 || type == 64 || type == 69 ||
+                         type == 70 || type == 77 || (type >= 267 && type <= 271) || type == 273 ||
+                         ((type == 47 || type == 272) && subtype <= 23 && subtype != 4);
+    if (service && (options.services == 2 || (options.services == 0 && wantedBits < 24))) return false;
+    const bool sounding = (type == 259 && (subtype == 1 || subtype == 2)) || type == 98;
+    if (sounding && !options.soundings) return false;
+    return true;
 }
 
 void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction)
@@ -355,12 +427,14 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     c.box = map.GetQueryArea();
     c.filter = GetPointFilter();
     for (const mpl::Point_t& p : map.SearchPoints(c)) {
-        if (p.point.type == 264 && p.point.subtype == 1) continue;
+        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) continue;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
             if (!restriction->Contains({s.x, s.y})) continue;
         }
+        drawingMap_ = &map;
         DrawPoint(target, p);
+        drawingMap_ = nullptr;
     }
 }
 
@@ -368,6 +442,33 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
 {
     // The symbol: a small marker, cities larger.
     const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(point.point.latitude, point.point.longitude));
+    if (labels_ && drawingMap_ && FeatureHasLabel(point.point.label)) {
+        PointLabelInput_t in;
+        in.type = point.point.type;
+        in.subtype = point.point.subtype;
+        in.featureClass = static_cast<unsigned>(GetFeatureTypeTable().Find(point.point.type, point.point.subtype));
+        in.labelId = static_cast<std::uint32_t>(point.point.label);
+        try {
+            in.text = drawingMap_->GetPointLabel(point.point, 2);
+        } catch (const glo::Exception_t&) {
+        }
+        if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
+    }
+    if (labelsOnly_) return;
+    if (point.info.kind == 7 && !IsQuickDrawing() && displayOptions_.sectors) DrawLightSectors(point, s);
+    if (ImageList_t* pictures = FeaturePictures()) {
+        PointSymbolInput_t in;
+        in.type = point.point.type;
+        in.subtype = point.point.subtype;
+        in.extendedKind = point.info.kind;
+        PointSymbol_t symbol;
+        symbol.Place(in, s, pictures->ImageSize(), pictures->ImageSize(), pictures->MarineSource());
+        DrawPointSymbol(*mapDc_, symbol, *pictures);
+        paintStateValid_ = false;
+        NoteDrawn(QRect(symbol.x, symbol.y, pictures->ImageSize(), pictures->ImageSize()));
+        CheckRenderAbort(target);
+        return;
+    }
     const bool city = point.point.type < 0x12;
     const std::int32_t r = city ? 3 : 2;
     const MapStyles_t& styles = CurrentStyles();
@@ -375,6 +476,59 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
     mapDc_->Painter().drawRect(s.x - r, s.y - r, 2 * r, 2 * r);
     NoteDrawn(QRect(s.x - r, s.y - r, 2 * r + 1, 2 * r + 1));
     CheckRenderAbort(target);
+}
+
+} // namespace map
+
+namespace map {
+
+int Window_t::LightSectorRadius(unsigned range) { return static_cast<int>(std::clamp<unsigned>(range * 4, 20, 100)); }
+
+pal::gui::Point_t Window_t::LightArcPoint(pal::gui::Point_t centre, int radius, double bearingDegrees)
+{
+    const double b = bearingDegrees * 3.14159265358979323846 / 180.0;
+    return {centre.x + static_cast<std::int32_t>(std::lround(-radius * std::sin(b))),
+            centre.y + static_cast<std::int32_t>(std::lround(radius * std::cos(b)))};
+}
+
+void Window_t::DrawLightSectors(const mpl::Point_t& point, IntPoint_t at)
+{
+    if (!drawingMap_) return;
+    MDB_light_sctr_sws_type ws;
+    MDB_light_sctr_type sector;
+    int status = MDB_light_sctr_first(drawingMap_->Record(), &point.info, &ws, &sector);
+    // A light has a handful of sectors; a list that does not end is damaged data.
+    for (int n = 0; status == MDB_OK && n < 64; ++n, status = MDB_light_sctr_next(drawingMap_->Record(), &ws, &sector)) {
+        if (sector.colour == 0) continue;
+        const int r = LightSectorRadius(sector.range);
+        const pal::gui::Point_t c{at.x, at.y};
+        const pal::gui::Point_t first = LightArcPoint(c, r, sector.start / 10.0);
+        const pal::gui::Point_t second = LightArcPoint(c, r, sector.end / 10.0);
+        unsigned entry = 1;
+        int width = 3;
+        bool underlay = false;
+        switch (sector.colour) {
+        case 1: entry = 4; break;
+        case 2: entry = 21; break;
+        case 3: entry = 1; width = 2; underlay = true; break;
+        case 4: entry = 2; break;
+        case 5: entry = 6; width = 2; underlay = true; break;
+        case 6: entry = 52; break;
+        case 7: entry = 53; break;
+        case 8: entry = 49; width = 2; underlay = true; break;
+        default: break;
+        }
+        const pal::gui::Rect_t bounds{c.x - r, c.y - r, c.x + r, c.y + r};
+        mapDc_->SelectBrush(pal::gui::Brush_t::Null());
+        if (underlay) {
+            mapDc_->SelectPen({pal::gui::PenStyle_t::kSolid, 4, PaletteColor(0)});
+            mapDc_->Arc(bounds, second, first);
+        }
+        mapDc_->SelectPen({pal::gui::PenStyle_t::kSolid, width, PaletteColor(entry)});
+        mapDc_->Arc(bounds, second, first);
+        NoteDrawn(QRect(bounds.left - 2, bounds.top - 2, 2 * r + 4, 2 * r + 4));
+    }
+    paintStateValid_ = false;
 }
 
 } // namespace map

@@ -4,6 +4,9 @@
 #include "map/gui/MAP_Window.h"
 
 #include "map/MAP_SlaveModeManager.h"
+#include "map/MAP_Dymo.h"
+#include "map/draw/MAP_LabelDraw.h"
+#include "map/draw/MAP_Popup.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
@@ -101,9 +104,13 @@ void Window_t::Draw(pal::gui::Dc_t& target)
         slave.SetApplying(false);
     }
     viewChanged_ = GetProjector().TakeChanged();
+    // The picture under the popups changes: they go (their saved pixels are stale).
+    const bool dropPopups = viewChanged_ || redrawPending_ || PopupsNeedErase() || buffersInvalid_;
+    if (dropPopups && popups_) popups_->DeleteAll();
     ToolPreDraw(target);
     RenderToWindow(target);
     UpdateToolFeedback(target);
+    if (!dropPopups && popups_) popups_->Redraw(target, *popupHost_);
 }
 
 void Window_t::ToolPreDraw(pal::gui::Dc_t&)
@@ -183,6 +190,15 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         if (drawn || OverlaysChanged()) {
             CopyBuffer(*mapDc_, *composeDc_, whole, __LINE__);
             DrawOverlaysUnderLabels(*composeDc_);
+            if (labels_) {
+                static const MapPalette_t palette = [] {
+                    std::vector<pal::gui::Color_t> entries;
+                    for (unsigned i = 0; i < kMapPaletteSize; ++i) entries.push_back(PaletteColor(i));
+                    return PaletteFrom(entries);
+                }();
+                DrawLabels(*composeDc_, *labels_, nullptr, whole, palette);
+                composeDc_->End();
+            }
             DrawOverlaysOverLabels(*composeDc_);
             OnOverlaysComposed();
         }
@@ -259,10 +275,25 @@ std::optional<pal::gui::Point_t> Window_t::PanOffset() const
     return pal::gui::Point_t{static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy)};
 }
 
+bool Window_t::RenderStateChanged() const
+{
+    if (buffersInvalid_ || colorScheme_ != renderScheme_ || baseMapFile_ != renderBaseMap_ ||
+        baseMap_.IsOpen() != renderBaseOpen_)
+        return true;
+    const ProjectorState_t now = GetProjector().GetState();
+    return now.scale != renderView_.scale || now.centre.GetLatitude() != renderView_.centre.GetLatitude() ||
+           now.centre.GetLongitude() != renderView_.centre.GetLongitude() || now.angle != renderView_.angle ||
+           !(now.screenRect.Round() == renderView_.screenRect.Round());
+}
+
 bool Window_t::RenderMaps(pal::gui::Dc_t& target)
 {
     if (!viewChanged_ && !redrawPending_ && !isPrinting_) return false;
     RenderFlag_t flag(rendering_);
+    renderView_ = GetProjector().GetState();
+    renderBaseMap_ = baseMapFile_;
+    renderBaseOpen_ = baseMap_.IsOpen();
+    renderScheme_ = colorScheme_;
     const IntRect_t sr = GetProjector().GetScreenRect();
     const std::int32_t width = sr.right - sr.left, height = sr.bottom - sr.top;
     // A pan keeps the picture: it moves with the map and only the uncovered strips are drawn.
@@ -286,6 +317,14 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     }
     levelBitsDrawn_ = baseMap_.IsOpen() ? baseMap_.GetLevelBits() : 0;
     detailMapsDrawn_ = false;
+    labels_.reset();
+    const bool wholeView = parts.size() == 1 && parts[0].Width() == width && parts[0].Height() == height;
+    const auto newLabels = [&] {
+        if (!IsQuickDrawing())
+            labels_ = std::make_unique<Dymo_t>(GetProjector().GetScreenRect(), GetLabelMetrics(), LabelUnits_t{});
+    };
+    // The labels come in the order of a full render: with the whole view, or by a pass of their own.
+    if (wholeView) newLabels();
     // Until this render ends complete, the next one draws everything.
     lastRendered_.reset();
     for (const pal::gui::Rect_t& part : parts) {
@@ -293,6 +332,19 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
         renderClip_ = pal::gui::Region_t(part);
         const bool whole = part.Width() == width && part.Height() == height;
         RenderPart(target, whole ? GetProjector().GetVisibleBox() : GetProjector().RectToBox({part.left, part.top, part.right, part.bottom}));
+    }
+    if (!wholeView && !IsQuickDrawing()) {
+        // A pan step drew the strips; the labels of the whole view are collected again.
+        renderClip_.reset();
+        newLabels();
+        labelsOnly_ = true;
+        try {
+            RenderPart(target, GetProjector().GetVisibleBox());
+        } catch (...) {
+            labelsOnly_ = false;
+            throw;
+        }
+        labelsOnly_ = false;
     }
     renderClip_.reset();
     mapDc_->SelectClipRegion(nullptr);
@@ -309,14 +361,18 @@ void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
     const IntRect_t sr = GetProjector().GetScreenRect();
     const MapStyles_t& styles = CurrentStyles();
     ClipMap(nullptr);
-    mapDc_->FillRect({0, 0, sr.right - sr.left, sr.bottom - sr.top}, styles.Background());
-    DrawGraticule(*mapDc_);
+    if (!labelsOnly_) {
+        mapDc_->FillRect({0, 0, sr.right - sr.left, sr.bottom - sr.top}, styles.Background());
+        DrawGraticule(*mapDc_);
+    }
     if (!baseMap_.IsOpen()) return;
-    const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
-    const bool marine = GetProduct().GetDisplayFlag1() != 0;
-    const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
-    mapDc_->FillRegion(productRegion, land);
+    if (!labelsOnly_) {
+        const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
+        const bool marine = GetProduct().GetDisplayFlag1() != 0;
+        const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
+        if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
+        mapDc_->FillRegion(productRegion, land);
+    }
 
     const geo::Box_t saveArea = baseMap_.GetQueryArea();
     baseMap_.SelectLevel(static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits()));
@@ -385,9 +441,7 @@ void Window_t::UpdateDetailMaps()
     for (const auto& [id, polygon] : coverageAreas_) {
         DetailMap_t& entry = detailMaps_[id];
         if (entry.image.empty()) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
-            entry.image = product.GetMapImageFolder() + "/" + digits + ".img";
+            entry.image = ProductMapImage(id);
             std::error_code ec;
             const bool same = std::filesystem::equivalent(entry.image, baseMapFile_, ec);
             entry.usable = false;
@@ -427,7 +481,7 @@ void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, 
     if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
         const pal::gui::Region_t bounded = ScreenRegion();
         ClipMap(&bounded);
-        FillDetailMapBackgrounds(target, detail);
+        if (!labelsOnly_) FillDetailMapBackgrounds(target, detail);
         progressiveCopy_ = true;
         DrawDetailMaps(target, detail);
         ClipMap(nullptr);
@@ -455,6 +509,9 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
     if (now - lastProbe_ >= std::chrono::milliseconds(2) || abortDelay_ == 0) {
         lastProbe_ = now;
         const std::vector<HeldInput_t>& held = InputProbe_t::Peek();
+        // Handling the other waiting events may have changed what this render draws (another
+        // product, view, size or scheme): the render ends at once, before it touches anything.
+        if (RenderStateChanged()) throw RenderAborted_t(__FILE__, __LINE__);
         const QWidget* widget = GetWidget();
         using Kind_t = HeldInput_t::Kind_t;
         for (std::size_t i = 0; i < held.size(); ++i) {
