@@ -13,6 +13,12 @@ win::RegKey_t AppRegistrySubKey(const win::RegKey_t& root, const char* name)
 
 } // namespace
 
+map::Registry_t& MapSettings()
+{
+    static map::Registry_t settings(win::OpenAppSettingsKey("Tarvik"), map::DefaultUnits_t::FromLocale());
+    return settings;
+}
+
 Registry_t& Registry_t::Instance()
 {
     static Registry_t registry(win::OpenAppSettingsKey("Tarvik"));

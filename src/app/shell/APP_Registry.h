@@ -5,6 +5,7 @@
 // or size, takes its default and is written back at once; values without a default stay absent
 // until their owner stores them. Enumerations are not range-checked here: readers deal with that.
 
+#include "map/MAP_Registry.h"
 #include "udb/UDB_TrackFilter.h"
 #include "win/WIN_RegValue.h"
 
@@ -50,6 +51,15 @@ struct RegCodec_t<app::FrameRect_t> {
 
 namespace app {
 
+// A setting as the registry value template keeps it, with a test for presence (settings without
+// a default stay empty until their owner stores them).
+template <class T>
+class Setting_t : public win::RegValue_t<T> {
+public:
+    using win::RegValue_t<T>::RegValue_t;
+    bool IsSet() const noexcept { return this->cache_.IsSet(); }
+};
+
 // The colour scheme setting: 0 automatic (the sun at the last fix), 1 day, 2 night.
 enum class Scheme_t : std::int32_t { Automatic = 0, Day = 1, Night = 2 };
 
@@ -66,49 +76,52 @@ public:
 
     win::RegKey_t root;
     win::RegKey_t tabs;
-    win::RegValue_t<std::uint32_t> activePage;
-    win::RegValue_t<bool> drawDetailedMaps;
-    win::RegValue_t<bool> showCrossHair;
-    win::RegValue_t<std::int32_t> detail;
-    win::RegValue_t<bool> startMaximized;
-    win::RegValue_t<FrameRect_t> frameRect;
-    win::RegValue_t<std::int32_t> statusSplitSize;
-    win::RegValue_t<std::int32_t> currentTool;
+    Setting_t<std::uint32_t> activePage;
+    Setting_t<bool> drawDetailedMaps;
+    Setting_t<bool> showCrossHair;
+    Setting_t<std::int32_t> detail;
+    Setting_t<bool> startMaximized;
+    Setting_t<FrameRect_t> frameRect;
+    Setting_t<std::int32_t> statusSplitSize;
+    Setting_t<std::int32_t> currentTool;
     win::RegKey_t find;
-    win::RegValue_t<std::string> defaultDirectory;
-    win::RegValue_t<std::int16_t> fileOpenFormat;
+    Setting_t<std::string> defaultDirectory;
+    Setting_t<std::int16_t> fileOpenFormat;
     win::RegKey_t routing;
-    win::RegValue_t<bool> transferInitialized;
-    win::RegValue_t<bool> routeCalcData;
-    win::RegValue_t<bool> recordTrackLog;
-    win::RegValue_t<bool> lockOnRoad;
-    win::RegValue_t<VesselSize_t> vesselSize;
-    win::RegValue_t<double> distanceFilterThreshold;
-    win::RegValue_t<double> timeFilterThreshold;
-    win::RegValue_t<std::int32_t> autoFilterThreshold;
-    win::RegValue_t<std::uint32_t> douglasFilterThreshold;
-    win::RegValue_t<udb::TrackFilterIntf_t::FilterMethod_t> filterMethod;
-    win::RegValue_t<Scheme_t> colorScheme;
-    win::RegValue_t<bool> navigating;
+    Setting_t<bool> transferInitialized;
+    Setting_t<bool> routeCalcData;
+    Setting_t<bool> recordTrackLog;
+    Setting_t<bool> lockOnRoad;
+    Setting_t<VesselSize_t> vesselSize;
+    Setting_t<double> distanceFilterThreshold;
+    Setting_t<double> timeFilterThreshold;
+    Setting_t<std::int32_t> autoFilterThreshold;
+    Setting_t<std::uint32_t> douglasFilterThreshold;
+    Setting_t<udb::TrackFilterIntf_t::FilterMethod_t> filterMethod;
+    Setting_t<Scheme_t> colorScheme;
+    Setting_t<bool> navigating;
     win::RegKey_t statusView;
-    win::RegValue_t<DataType_t> mappingData1;
-    win::RegValue_t<DataType_t> mappingData2;
-    win::RegValue_t<DataType_t> routingData1;
-    win::RegValue_t<DataType_t> routingData2;
-    win::RegValue_t<Orientation_t> orientation;
-    win::RegValue_t<bool> showInfoTabs;
-    win::RegValue_t<bool> showInfoBar;
-    win::RegValue_t<bool> showDebug;
-    win::RegValue_t<bool> moreWptDetails;
+    Setting_t<DataType_t> mappingData1;
+    Setting_t<DataType_t> mappingData2;
+    Setting_t<DataType_t> routingData1;
+    Setting_t<DataType_t> routingData2;
+    Setting_t<Orientation_t> orientation;
+    Setting_t<bool> showInfoTabs;
+    Setting_t<bool> showInfoBar;
+    Setting_t<bool> showDebug;
+    Setting_t<bool> moreWptDetails;
     // The user's time zone (time page): the computer's zone, or a fixed offset in minutes.
-    win::RegValue_t<bool> useLocalTime;
-    win::RegValue_t<std::int32_t> userUtcOffset;
+    Setting_t<bool> useLocalTime;
+    Setting_t<std::int32_t> userUtcOffset;
     // The bars' layout as the frame saved it (base64 text of the toolkit's state).
-    win::RegValue_t<std::string> dockState;
+    Setting_t<std::string> dockState;
     // The home position (latitude, longitude in degrees); absent until the user sets it.
-    win::RegValue_t<double> homeLatitude;
-    win::RegValue_t<double> homeLongitude;
+    Setting_t<double> homeLatitude;
+    Setting_t<double> homeLongitude;
 };
+
+// The map display's settings under the same key (the product used last, units, layers).
+map::Registry_t& MapSettings();
 
 } // namespace app
 
