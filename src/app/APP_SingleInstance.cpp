@@ -82,11 +82,16 @@ bool InstanceChecker_t::ActivateOtherInstance(int timeoutMs) const
     if (!socket.waitForConnected(timeoutMs)) return false;
     if (!InstancePeerIsUs(socket.socketDescriptor())) return false;
     socket.write(kInstanceRequest);
+    // flush writes what it can at once; whatever is left goes out while we wait for the answer.
     socket.flush();
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    while (socket.bytesAvailable() < static_cast<qint64>(std::char_traits<char>::length(kInstanceAnswer)))
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
-    return socket.readAll() == kInstanceAnswer;
+    QByteArray answer;
+    for (int rounds = 0; rounds < 50 && !answer.endsWith('\n'); ++rounds) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs / 10)) {
+            if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) break;
+        }
+        answer += socket.read(64);
+    }
+    return answer == kInstanceAnswer;
 }
 
 void InstanceChecker_t::Listen(std::function<void()> activate)
@@ -109,7 +114,7 @@ void InstanceChecker_t::Listen(std::function<void()> activate)
                 socket->abort();
                 continue;
             }
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            auto serve = [this, socket] {
                 // A request is one short line; anything longer is not ours.
                 if (socket->bytesAvailable() > 64) {
                     socket->abort();
@@ -123,7 +128,10 @@ void InstanceChecker_t::Listen(std::function<void()> activate)
                     socket->flush();
                 }
                 socket->disconnectFromServer();
-            });
+            };
+            connect(socket, &QLocalSocket::readyRead, this, serve);
+            // The request may have come with the connection.
+            if (socket->bytesAvailable() > 0) serve();
         }
     });
 }
