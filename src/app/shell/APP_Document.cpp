@@ -94,6 +94,7 @@ struct Document_t::Worker_t {
     std::mutex mutex;
     std::condition_variable idle;
     bool busy = false;
+    bool serialising = false;
     std::thread thread;
 };
 
@@ -377,26 +378,58 @@ void Document_t::WaitForBackgroundSave()
     if (worker_->thread.joinable()) worker_->thread.join();
 }
 
+void Document_t::WaitForSerialisation()
+{
+    std::unique_lock<std::mutex> lock(worker_->mutex);
+    worker_->idle.wait(lock, [&] { return !worker_->serialising; });
+}
+
 void Document_t::SaveInBackground(std::function<void(bool)> done)
 {
     WaitForBackgroundSave();
-    auto snapshot = std::make_shared<Snapshot_t>(TakeSnapshot());
+    // The active-route file is small (the track log and the remaining route): its bytes are
+    // made here. The user data, which may be large, are serialised on the worker straight from
+    // the database: until that is done every change of the user database waits for it
+    // (ChangeStarting), so the worker reads a database nobody changes, and the user-interface
+    // thread is held only when it changes the user data during those moments.
+    auto snapshot = std::make_shared<Snapshot_t>();
+    snapshot->folder = folder_;
+    {
+        auto active = NewDatabase();
+        BuildActiveRouteFile(*activeRoute_, *active);
+        snapshot->activeRouteBytes = udb::WriteDatabaseStream(*active, udb::FileHeader());
+    }
     const bool wasModified = modified_;
     modified_ = false;
     {
         std::lock_guard<std::mutex> lock(worker_->mutex);
         worker_->busy = true;
+        worker_->serialising = true;
     }
     Worker_t* worker = worker_.get();
+    const udb::Database_t* user = user_.get();
     std::string folder = folder_;
-    worker_->thread = std::thread([this, worker, snapshot, done, wasModified, folder] {
+    worker_->thread = std::thread([this, worker, user, snapshot, done, wasModified, folder] {
         bool ok = true;
         std::string failure;
         try {
-            WriteSnapshot(*snapshot);
+            snapshot->userBytes = udb::WriteDatabaseStream(*user, udb::FileHeader());
         } catch (const std::exception& e) {
             ok = false;
             failure = e.what();
+        }
+        {
+            std::lock_guard<std::mutex> lock(worker->mutex);
+            worker->serialising = false;
+        }
+        worker->idle.notify_all();
+        if (ok) {
+            try {
+                WriteSnapshot(*snapshot);
+            } catch (const std::exception& e) {
+                ok = false;
+                failure = e.what();
+            }
         }
         {
             std::lock_guard<std::mutex> lock(worker->mutex);
@@ -421,6 +454,7 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
 
 void Document_t::MoveTracksInto(udb::Database_t& from, const std::string& name)
 {
+    WaitForSerialisation();
     if (from.GetTracks().empty()) return;
     {
         journal::JournalRestorer_t noJournal(*user_, nullptr);
@@ -447,6 +481,7 @@ void Document_t::StorePvtTrack()
 
 void Document_t::OnEditUndo()
 {
+    WaitForSerialisation();
     if (!undo_.IsEmpty()) {
         user_->SetJournal(&redo_);
         try {
@@ -462,6 +497,7 @@ void Document_t::OnEditUndo()
 
 void Document_t::OnEditRedo()
 {
+    WaitForSerialisation();
     if (!redo_.IsEmpty()) {
         user_->SetJournal(&undo_);
         user_->Replay(redo_);
@@ -480,6 +516,7 @@ void Document_t::CommitChange()
 
 void Document_t::DeleteContents()
 {
+    WaitForSerialisation();
     for (udb::Database_t* db : {user_.get(), activeRoute_.get(), pvtTrack_.get()}) {
         db->EraseAllWaypoints();
         db->EraseAllTracks();
@@ -499,6 +536,7 @@ void Document_t::JournalChanged(journal::Journal_t& journal)
 
 void Document_t::ChangeStarting()
 {
+    WaitForSerialisation();
     const journal::Journal_t* replay = user_->GetReplayJournal();
     if (replay != &undo_ && replay != &redo_) redo_.Clear();
 }

@@ -80,12 +80,16 @@ public:
     bool Save();
     // The framework's save: the raw position track joins the user data first.
     bool DoSave();
-    // Saves on a worker: the snapshot is taken now, the writing runs on a thread of its own and
+    // Saves on a worker: the small active-route file is serialised now, the user data on the
+    // worker (changes of the user database wait until it has read them), and the writing runs
+    // there too;
     // done (when given) is called on the user-interface thread with the result. A save still
     // running is waited for first, so two writers never meet.
     void SaveInBackground(std::function<void(bool)> done = {});
     // Waits for a background save to end.
     void WaitForBackgroundSave();
+    // Waits until a background save has read the user database (changes wait for this).
+    void WaitForSerialisation();
     bool IsModified() const noexcept { return modified_; }
     void SetModifiedFlag(bool modified = true) noexcept { modified_ = modified; }
 
