@@ -252,7 +252,15 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     });
     updateTimer_ = new QTimer(this);
     updateTimer_->setInterval(500);
-    connect(updateTimer_, &QTimer::timeout, this, [this] { UpdateCommands(); });
+    connect(updateTimer_, &QTimer::timeout, this, [this] {
+        UpdateCommands();
+        // The screen saver is held off while guiding (the navigator sets "Navigating").
+        const bool guiding = settings_.navigating.Get();
+        if (guiding != screenSaverHeld_) {
+            screenSaverHeld_ = guiding;
+            power_->InhibitScreenSaver(guiding);
+        }
+    });
     updateTimer_->start();
 
     // Power.
@@ -881,7 +889,7 @@ void MainFrame_t::UpdateStatusRow()
         const ioa::PvtData_t& f = fix.Get();
         const double speed = std::hypot(f.eastVelocity, f.northVelocity) * 3.6;
         a = FrameText(9324) + QString(": %1 km/h   ").arg(speed, 0, 'f', 1) + FrameText(9325) +
-            QString(": %1°").arg(PvtServer_t::Instance().GetHeading(), 0, 'f', 0);
+            QString(": %1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
         const geo::Position_t p = f.GetPosition();
         b = FrameText(9319) + QString(": %1 %2   ").arg(p.GetLatitudeDegrees(), 0, 'f', 5).arg(p.GetLongitudeDegrees(), 0, 'f', 5) +
             FrameText(9326) + ": " + QString::fromStdString(UserTimeStr_t(f.GetTime()).FormatDateTime());
@@ -1048,10 +1056,12 @@ void MainFrame_t::StartSimulator()
         };
     }
     simulator_->Start();
+    SetPaneText(4, FrameText(9180));
 }
 
 void MainFrame_t::StopSimulator()
 {
+    if (simulator_ && simulator_->IsRunning()) SetPaneText(4, FrameText(9320));
     if (simulator_) simulator_->Stop();
     if (simulatorTimer_) simulatorTimer_->stop();
 }

@@ -191,6 +191,7 @@ private:
     PowerMonitor_t* power_ = nullptr;
     bool suspended_ = false;
     bool lowBatterySaved_ = false;
+    bool screenSaverHeld_ = false;
     std::unique_ptr<Simulator_t> simulator_;
     std::vector<std::pair<double, double>> trail_;
     // The device link.

@@ -330,7 +330,13 @@ void MapView_t::paintEvent(QPaintEvent*)
     // Copyright of the product, bottom right.
     if (!copyrights_.empty()) {
         QString text;
-        for (const std::string& t : copyrights_) text += (text.isEmpty() ? "" : "  ") + QString::fromStdString(t);
+        for (const std::string& t : copyrights_) {
+            // The product file's texts are in its code page (Windows-1252 for these products),
+            // not always UTF-8.
+            QString line = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+            if (line.contains(QChar::ReplacementCharacter)) line = QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+            text += (text.isEmpty() ? "" : "  ") + line;
+        }
         painter.setFont(small);
         const QRectF box(0, height() - 18, width() - 6, 16);
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);

@@ -15,6 +15,8 @@
 #include "app/shell/APP_Registry.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "map/MAP_LocalSyncChannel.h"
+#include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
 
 #include <QLabel>
@@ -27,7 +29,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +246,45 @@ TEST_F(AppFrame, TheLayoutIsKept)
     EXPECT_TRUE(frame->Bar(757)->isVisible());
     frame->Bar(758)->setVisible(true);
     frame->StoreLayout();
+}
+
+// Another map program of the same user moves our view; records that are no view are dropped.
+TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
+{
+    map::GetSlaveModeManager().SetEnabled(true);
+    auto record = [](double lat, double lon, double scale) {
+        map::SyncRecord_t r{};
+        const double values[3] = {lat, lon, scale};
+        std::memcpy(r.data() + 4, values, sizeof values);
+        return r;
+    };
+    // The other program: a child process with a channel of its own.
+    auto sendFromPeer = [](const map::SyncRecord_t& r) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                map::LocalSyncChannel_t peer(map::LocalSyncChannel_t::DefaultFolder());
+                peer.SendToPeers(r);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    frame->GetMapView()->SetCentre(10, 10);
+    // Not finite, beyond the world, no positive scale: the view stays.
+    for (const auto& bad : {record(std::numeric_limits<double>::quiet_NaN(), 9.5, 5), record(95, 9.5, 5), record(47, 9.5, -1)}) {
+        ASSERT_TRUE(sendFromPeer(bad));
+        pal::gui::Application_t::ProcessEvents(200);
+        EXPECT_DOUBLE_EQ(10, frame->GetMapView()->CentreLatitude());
+    }
+    ASSERT_TRUE(sendFromPeer(record(47.141, 9.521, 2.0)));
+    EXPECT_TRUE(FrameTestWaitFor([&] { return std::fabs(frame->GetMapView()->CentreLatitude() - 47.141) < 1e-4; }, 5000));
+    EXPECT_NEAR(9.521, frame->GetMapView()->CentreLongitude(), 1e-4);
+    map::GetSlaveModeManager().SetEnabled(false);
 }
 
 TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)
