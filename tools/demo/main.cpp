@@ -3,6 +3,9 @@
 #include "DemoShow.h"
 #include "DemoTown.h"
 #include "DemoUnit.h"
+// --- m19
+#include "DemoView.h"
+// --- end
 
 #include <exception>
 #include <stdexcept>
@@ -16,7 +19,9 @@ int Usage()
 {
     std::cerr << "usage: velmor-demo make DIR   write the demo product (map image, product file, registry) into DIR\n"
                  "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n"
-                 "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n";
+                 "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n"
+                 "       velmor-demo view DIR   the map of the product of DIR in a window\n"
+                 "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n";
     return 2;
 }
 
@@ -25,6 +30,16 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
+    // --- m19
+    if (argc >= 2 && (std::string(argv[1]) == "view" || std::string(argv[1]) == "render")) {
+        try {
+            return std::string(argv[1]) == "view" ? demo::RunView(argc - 2, argv + 2) : demo::RunRender(argc - 2, argv + 2);
+        } catch (const std::exception& e) {
+            std::cerr << "velmor-demo " << argv[1] << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    // --- end
     if (argc != 3) return Usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];

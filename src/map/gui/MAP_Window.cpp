@@ -1,0 +1,371 @@
+// MAP_Window.cpp - the map window: construction, products and their remembered views, base maps,
+// the colour scheme, the input-quiet wait.
+
+#include "map/gui/MAP_Window.h"
+
+#include "map/MAP_Constants.h"
+#include "map/gui/MAP_DemShader.h"
+#include "map/gui/MAP_InputProbe.h"
+#include "map/gui/MAP_Tool.h"
+#include "mat/MAT_UnitTypes.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "tdb/TDB_Exception.h"
+#include "tdb/TDB_Registry.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace map {
+
+// --- copyright notices
+
+std::vector<CopyrightNotice_t> NoticesOf(const tdb::Product_t& product)
+{
+    std::vector<CopyrightNotice_t> notices;
+    for (const tdb::CopyrightEntry_t& e : product.GetCopyright()) {
+        CopyrightNotice_t n;
+        // Product files carry their texts in a Windows code page; they are shown as UTF-8.
+        const QByteArray bytes = QByteArray::fromStdString(e.text);
+        const QString utf8 = QString::fromUtf8(bytes);
+        n.text = utf8.toUtf8() == bytes ? e.text : QString::fromLatin1(bytes).toStdString();
+        const bool plainText = !e.flag3 && !e.flag4 && !e.flag5 && e.flag6;
+        if (plainText) {
+            // A text without flags is a notice of the product: shown and printed in every state.
+            n.printBase = n.printDetailed = n.screenBase = n.screenDetailed = true;
+        } else {
+            n.printBase = e.flag1;
+            n.printDetailed = e.flag2;
+            n.screenBase = e.flag3;
+            n.screenDetailed = e.flag4;
+            n.logo = e.flag5;
+            n.size = e.scale;
+        }
+        notices.push_back(std::move(n));
+    }
+    return notices;
+}
+
+// --- product selection
+
+void WindowProductSelection_t::AddListener(ProductSelectionListener_t* listener)
+{
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+}
+
+void WindowProductSelection_t::RemoveListener(ProductSelectionListener_t* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void WindowProductSelection_t::SetProduct(const tdb::Product_t& product)
+{
+    product_ = product;
+    const std::vector<ProductSelectionListener_t*> copy = listeners_;
+    for (ProductSelectionListener_t* l : copy) l->OnProductSelectionChanged();
+}
+
+void WindowProductSelection_t::Clear()
+{
+    product_.reset();
+    const std::vector<ProductSelectionListener_t*> copy = listeners_;
+    for (ProductSelectionListener_t* l : copy) l->OnProductSelectionChanged();
+}
+
+const tdb::Product_t& WindowProductSelection_t::GetProduct() const
+{
+    if (!product_) throw tdb::NoProductSelected_t(__FILE__, __LINE__);
+    return *product_;
+}
+
+// --- re-entry guard
+
+namespace {
+
+std::set<std::string>& WindowGuardKeys()
+{
+    static std::set<std::string> keys;
+    return keys;
+}
+
+} // namespace
+
+ReentryGuard_t::ReentryGuard_t(const char* file, unsigned line) : key_(std::string(file) + ":" + std::to_string(line))
+{
+    inserted_ = WindowGuardKeys().insert(key_).second;
+}
+
+ReentryGuard_t::~ReentryGuard_t()
+{
+    if (!inserted_) return;
+    try {
+        WindowGuardKeys().erase(key_);
+    } catch (...) {
+    }
+}
+
+// --- construction
+
+Window_t::Window_t(bool scrollBars) : hasScrollBars_(scrollBars), colorScheme_(CurrentColorScheme)
+{
+    renderStart_ = std::chrono::steady_clock::now();
+    geo::Position_t origin(0, 0);
+    auto projector = std::make_unique<CosProjector_t>(productSelection_, 2147483648.0, origin, IntRect_t{0, 0, 0, 0}, 0);
+    productSelection_.AddListener(projector.get());
+    scale_ = std::make_unique<Scale_t>(std::move(projector), 0, mat::DistUnitsTypes_t::Metric);
+    scale_->SetScale(2147483648.0);
+}
+
+Window_t::~Window_t()
+{
+    try {
+        if (productSelection_.HasProduct()) {
+            tdb::Registry_t::ProductViewData_t view;
+            view.center = GetProjector().GetCenter();
+            view.scale = GetProjector().GetScale();
+            tdb::Registry_t::Instance().WriteProductViewData(GetProduct().GetCode(), view);
+        }
+    } catch (...) {
+    }
+    try {
+        if (scale_) productSelection_.RemoveListener(dynamic_cast<AbstProjector_t*>(&scale_->GetProjector()));
+    } catch (...) {
+    }
+    try {
+        mapDc_.reset();
+        mapBitmap_.reset();
+        composeDc_.reset();
+        composeBitmap_.reset();
+    } catch (...) {
+    }
+}
+
+bool Window_t::CreateMapWindow(pal::gui::Window_t* parent, const pal::gui::Rect_t& rect)
+{
+    std::uint32_t style = pal::gui::kWsVisible | (parent ? pal::gui::kWsChild : pal::gui::kWsThickFrame | pal::gui::kWsCaption | pal::gui::kWsSysMenu);
+    if (hasScrollBars_) style |= pal::gui::kWsHScroll | pal::gui::kWsVScroll;
+    if (!Create(parent, rect, style)) return false;
+    if (QWidget* w = GetWidget()) {
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->setMouseTracking(true);
+    }
+    PreSubclassWindow();
+    return true;
+}
+
+void Window_t::PreSubclassWindow()
+{
+    UpdateScreenSize();
+    ApplyColorScheme(CurrentColorScheme);
+}
+
+void Window_t::UpdateScreenSize()
+{
+    const pal::gui::Rect_t r = HasWindow() ? GetClientRect() : pal::gui::Rect_t{};
+    GetProjector().SetScreenRect(IntRect_t{r.left, r.top, r.right, r.bottom});
+    scale_->Notify();
+    if (hasScrollBars_ && HasWindow()) {
+        // The thumb rests in the middle of a range centred on 0.
+        const auto h = ScrollRange(r.Width());
+        const auto v = ScrollRange(r.Height());
+        SetScrollInfo(pal::gui::ScrollBar_t::kHorizontal, {h.first, h.second, 0, 0});
+        SetScrollInfo(pal::gui::ScrollBar_t::kVertical, {v.first, v.second, 0, 0});
+    }
+}
+
+Projector_t& Window_t::GetProjector() const
+{
+    if (!scale_) throw glo::Assert_t("GLO_AutoPtr", 123);
+    return scale_->GetProjector();
+}
+
+// --- products
+
+void Window_t::ChangeProduct(const tdb::Product_t& product, const std::string& text1, const std::string& text2)
+{
+    const tdb::Product_t& current = GetProduct();
+    if (current.GetCode() == product.GetCode()) return;
+    tdb::Registry_t::ProductViewData_t view;
+    view.center = GetProjector().GetCenter();
+    view.scale = GetProjector().GetScale();
+    try {
+        tdb::Registry_t::Instance().WriteProductViewData(current.GetCode(), view);
+    } catch (const glo::Exception_t&) {
+        // A catalogue that cannot store the view loses only the view.
+    }
+    OnProductChanged(product, text1, text2);
+}
+
+void Window_t::OnProductChanged(const tdb::Product_t& product, const std::string& text1, const std::string& text2)
+{
+    std::optional<tdb::Product_t> previous;
+    if (productSelection_.HasProduct()) previous = GetProduct();
+    productSelection_.SetProduct(product);
+    try {
+        glo::Optional_t<tdb::Registry_t::ProductViewData_t> view;
+        try {
+            view = tdb::Registry_t::Instance().ReadProductViewData(product.GetCode());
+        } catch (const glo::Exception_t&) {
+        }
+        if (view.IsSet() && view.Get().scale > 0)
+            SetProduct(product.GetBaseMapImage(), view.Get().center, view.Get().scale, text1, text2);
+        else
+            SetProductKeepView(product.GetBaseMapImage(), text1, text2);
+    } catch (...) {
+        if (previous) productSelection_.SetProduct(*previous);
+        throw;
+    }
+}
+
+void Window_t::SetProduct(const std::string& baseMapFile, const geo::Position_t& centre, double scale,
+                          const std::string& text1, const std::string& text2)
+{
+    OpenBaseMap(baseMapFile, text1, text2);
+    bool apply = firstView_;
+    if (!apply && baseMap_.IsOpen()) {
+        const geo::Box_t visible = GetProjector().GetVisibleBox();
+        const geo::Box_t product = GetProductBox();
+        apply = visible.IsEmpty() || product.IsEmpty() || !visible.Intersects(product);
+    }
+    if (apply) {
+        GetProjector().SetCenter(centre);
+        scale_->Notify();
+        scale_->SetScale(scale);
+    }
+    firstView_ = false;
+    redrawPending_ = true;
+    if (HasWindow()) Invalidate(true);
+}
+
+void Window_t::SetProductKeepView(const std::string& baseMapFile, const std::string& text1, const std::string& text2)
+{
+    OpenBaseMap(baseMapFile, text1, text2);
+    if (firstView_) {
+        firstView_ = false;
+        GetProjector().SetCenter(geo::Position_t(0, 0));
+        scale_->Notify();
+        scale_->SetScale(GetProjector().GetScale());
+        ZoomToFullExtent();
+        return;
+    }
+    bool keep = !baseMap_.IsOpen();
+    if (!keep) {
+        const geo::Box_t visible = GetProjector().GetVisibleBox();
+        const geo::Box_t product = GetProductBox();
+        keep = !visible.IsEmpty() && !product.IsEmpty() && visible.Intersects(product);
+    }
+    if (keep) {
+        redrawPending_ = true;
+        if (HasWindow()) Invalidate(true);
+    } else {
+        ZoomToFullExtent();
+    }
+}
+
+void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& text1, const std::string&)
+{
+    baseMap_.Close();
+    baseMapFile_.clear();
+    baseImage_.reset();
+    if (!baseMapFile.empty()) {
+        baseImage_ = mpl::ImageLocation_t(baseMapFile, true, text1, nullptr);
+        const mpl::ImageLocation_t& image = *baseImage_;
+        const std::vector<std::string>& names = image.MapNames();
+        if (names.empty()) throw mpl::Exception_t(__FILE__, __LINE__, "the map image " + baseMapFile + " holds no map");
+        baseMap_.Open(HasProduct() ? GetProduct().GetCode() : 0, image, names.front());
+        baseMapName_ = names.front();
+        baseMapFile_ = baseMapFile;
+    }
+    detailMaps_.clear();
+    fullRenderNeeded_ = true;
+    uncovered_ = pal::gui::Region_t();
+    coverageAreas_.clear();
+}
+
+void Window_t::ChooseBaseMap()
+{
+    // An image holding several maps shows the one whose box holds the centre and whose finest
+    // level suits the view best.
+    if (!baseMap_.IsOpen() || !baseImage_) return;
+    const mpl::ImageLocation_t& image = *baseImage_;
+    const std::vector<std::string>& names = image.MapNames();
+    if (names.size() < 2) return;
+    const geo::Position_t centre = GetProjector().GetCenter();
+    const int wanted = GetProjector().GetAdjustedDetailBits();
+    std::string best;
+    int bestDistance = 1 << 30;
+    for (const std::string& name : names) {
+        mpl::Map_t m;
+        try {
+            m.Open(baseMap_.GetMapKey(), image, name);
+        } catch (const glo::Exception_t&) {
+            continue;
+        }
+        const geo::Box_t b = m.GetBoundingBox();
+        if (b.IsEmpty() || b.North() < centre.GetLatitude() || b.South() > centre.GetLatitude() ||
+            !b.ContainsLongitude(centre.GetLongitude()))
+            continue;
+        const int d = std::abs(int(m.FinestLevelBits()) - wanted);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = name;
+        }
+    }
+    if (best.empty() || best == baseMapName_) return;
+    baseMapName_ = best;
+    fullRenderNeeded_ = true;
+    baseMap_.Open(baseMap_.GetMapKey(), image, best);
+}
+
+geo::Box_t Window_t::GetProductBox() const
+{
+    const tdb::Product_t& product = GetProduct();
+    if (!product.GetBox().IsEmpty()) return product.GetBox();
+    if (!baseMap_.IsOpen()) throw glo::Assert_t("MAP_Window", __LINE__);
+    return baseMap_.GetBoundingBox();
+}
+
+// --- colour scheme
+
+void Window_t::ApplyColorScheme(const int& scheme)
+{
+    ApplySchemeStyles(scheme);
+    if (scheme != colorScheme_) {
+        colorScheme_ = scheme;
+        fullRenderNeeded_ = true;
+        redrawPending_ = true;
+        if (HasWindow()) Invalidate(true);
+    }
+}
+
+void Window_t::Redraw()
+{
+    fullRenderNeeded_ = true;
+    redrawPending_ = true;
+    if (HasWindow()) Invalidate(true);
+}
+
+// --- input quiet
+
+bool Window_t::WaitQuiet(std::uint32_t milliseconds)
+{
+    InputProbe_t::Scope_t scope;
+    const auto start = std::chrono::steady_clock::now();
+    const QWidget* widget = GetWidget();
+    for (;;) {
+        for (const HeldInput_t& in : InputProbe_t::Peek()) {
+            if (in.kind != HeldInput_t::Kind_t::kOther || !widget) return false;
+            if (InputProbe_t::IsFor(in, widget)) return false;
+        }
+        std::this_thread::yield();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed >= std::chrono::milliseconds(milliseconds)) return true;
+    }
+}
+
+} // namespace map

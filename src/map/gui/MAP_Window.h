@@ -1,0 +1,347 @@
+#ifndef MAP_WINDOW_H
+#define MAP_WINDOW_H
+// MAP_Window.h - the map view control: shows the selected map product around a centre at a zoom
+// level. The maps are drawn off screen into buffer 1, labels and the owner's overlays composed
+// into buffer 2, and buffer 2 copied to the window. A long render is abortable: after 150 ms the
+// waiting input is looked at (never delivered) and a view change ends the render, showing what is
+// drawn; detailed maps are copied to the window every 150 ms while they are drawn. The render runs
+// on the user-interface thread. Mouse input goes to the window's current tool.
+
+#include "geo/GEO_Box.h"
+#include "geo/GEO_Position.h"
+#include "glo/GLO_Exception.h"
+#include "glo/GLO_Optional.h"
+#include "map/MAP_Projector.h"
+#include "map/MAP_ZoomScale.h"
+#include "map/gui/MAP_Styles.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_Map.h"
+#include "pal/gui/PAL_Dc.h"
+#include "pal/gui/PAL_Window.h"
+#include "tdb/TDB_Product.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <QRect>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace map {
+
+class Dymo_t;
+class Tool_t;
+class DemShader_t;
+
+// The text of a copyright entry as the window draws it, with the four state flags.
+struct CopyrightNotice_t {
+    bool printBase = false, printDetailed = false, screenBase = false, screenDetailed = false;
+    bool logo = false;
+    std::string text;   // a logo: the bitmap file's name
+    double size = 0;    // a logo: its width in inches
+};
+// The notices of a product's copyright list: a flags record's four flags as they stand (a logo
+// when its bit 0 is set, with its size); a plain text shows everywhere.
+std::vector<CopyrightNotice_t> NoticesOf(const tdb::Product_t& product);
+
+// The window's view of the selected product (the projector listens to it).
+class WindowProductSelection_t : public ProductSelection_t {
+public:
+    bool HasProduct() const override { return product_.has_value(); }
+    void AddListener(ProductSelectionListener_t* listener) override;
+    void RemoveListener(ProductSelectionListener_t* listener) override;
+    void SetProduct(const tdb::Product_t& product);
+    void Clear();
+    // Throws tdb::NoProductSelected_t without one.
+    const tdb::Product_t& GetProduct() const;
+
+private:
+    std::optional<tdb::Product_t> product_;
+    std::vector<ProductSelectionListener_t*> listeners_;
+};
+
+// A scope guard keyed by a source location in a process-wide set: at most one holder per key.
+class ReentryGuard_t {
+public:
+    ReentryGuard_t(const char* file, unsigned line);
+    ~ReentryGuard_t();
+    ReentryGuard_t(const ReentryGuard_t&) = delete;
+    ReentryGuard_t& operator=(const ReentryGuard_t&) = delete;
+    bool WasPresent() const noexcept { return !inserted_; }
+
+private:
+    std::string key_;
+    bool inserted_ = false;
+};
+
+class Window_t : public pal::gui::Window_t {
+public:
+    class RenderAborted_t : public glo::Exception_t {
+    public:
+        RenderAborted_t(const char* file, unsigned line) : glo::Exception_t(file, line, {}, {}) {}
+    };
+    class StretchDibNotSupportedException_t : public glo::Exception_t {
+    public:
+        StretchDibNotSupportedException_t(const char* file, unsigned line) : glo::Exception_t(file, line, {}, {}) {}
+    };
+    class UnknownPrintException_t : public glo::Exception_t {
+    public:
+        UnknownPrintException_t(const char* file, unsigned line) : glo::Exception_t(file, line, {}, {}) {}
+    };
+
+    explicit Window_t(bool scrollBars);
+    ~Window_t() override;
+
+    // --- life: makes the child (or, without a parent, a top-level) window.
+    bool CreateMapWindow(pal::gui::Window_t* parent, const pal::gui::Rect_t& rect);
+    // Connects screen size, colour scheme; called once the window exists.
+    void PreSubclassWindow();
+    void UpdateScreenSize();
+
+    // --- products
+    virtual void ChangeProduct(const tdb::Product_t& product, const std::string& text1, const std::string& text2);
+    virtual void OnProductChanged(const tdb::Product_t& product, const std::string& text1, const std::string& text2);
+    void SetProduct(const std::string& baseMapFile, const geo::Position_t& centre, double scale,
+                    const std::string& text1, const std::string& text2);
+    void SetProductKeepView(const std::string& baseMapFile, const std::string& text1, const std::string& text2);
+    virtual void OpenBaseMap(const std::string& baseMapFile, const std::string& text1, const std::string& text2);
+    void ChooseBaseMap();
+    const tdb::Product_t& GetProduct() const { return productSelection_.GetProduct(); }
+    bool HasProduct() const { return productSelection_.HasProduct(); }
+    geo::Box_t GetProductBox() const;
+    const mpl::Map_t& GetBaseMap() const noexcept { return baseMap_; }
+
+    void ApplyColorScheme(const int& scheme);
+    int GetColorScheme() const noexcept { return colorScheme_; }
+    bool WaitQuiet(std::uint32_t milliseconds);
+
+    // --- rendering (the paint handler and Print call Draw)
+    virtual void Draw(pal::gui::Dc_t& target);
+    void RenderToWindow(pal::gui::Dc_t& target);
+    bool RenderMaps(pal::gui::Dc_t& target);
+    void CollectCoverage(const geo::Box_t& box);
+    void DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, const geo::Box_t& detail);
+    void CheckRenderAbort(pal::gui::Dc_t& target);
+    virtual bool DrawsDetailedMaps() const;
+    virtual bool WantsAreaFrame() const;
+    virtual bool DemWanted() const { return demWanted_; }
+    void SetDemWanted(bool wanted) { demWanted_ = wanted; }
+    // Every pixel is drawn again at the next render (the pan step is not taken).
+    void InvalidateMaps() { fullRenderNeeded_ = true; redrawPending_ = true; }
+    virtual bool IsQuickDrawing() const { return isDragging_; }
+    virtual bool OverlaysChanged() const { return true; }
+    virtual bool PopupsNeedErase() const { return OverlaysChanged(); }
+    virtual void OnOverlaysComposed() {}
+    virtual void DrawOverlaysUnderLabels(pal::gui::Dc_t&) {}
+    virtual void DrawOverlaysOverLabels(pal::gui::Dc_t&) {}
+    virtual void DrawWindowOverlays(pal::gui::Dc_t& target);
+    virtual void UseBaseMap() {}
+    virtual void Redraw();
+
+    // --- feature drawing
+    virtual void DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible);
+    virtual void DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail);
+    bool WantsAreas(const mpl::Map_t& map) const;
+    bool WantsLines(const mpl::Map_t& map) const;
+    bool WantsPoints(const mpl::Map_t& map) const;
+    void DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
+    void DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
+    void DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
+    mpl::TypeFilter_t GetPointFilter() const;
+
+    // --- decorations
+    virtual void DrawFocusFrame(pal::gui::Dc_t& target);
+    virtual void DrawCopyrights(pal::gui::Dc_t& target);
+    std::int32_t DrawCopyrightTexts(pal::gui::Dc_t& target);
+    std::int32_t DrawPrintCopyrights(pal::gui::Dc_t& printer);
+    void DrawLogos(pal::gui::Dc_t& target, std::int32_t used);
+    void DrawPrintLogos(pal::gui::Dc_t& printer, std::int32_t used, double factor);
+    pal::gui::Size_t GetPrintableSize(const pal::gui::Dc_t& printer) const;
+    void DrawScaleBar(pal::gui::Dc_t& target);
+    virtual void DrawGraticule(pal::gui::Dc_t& buffer);
+    void DrawAreaFrame();
+    virtual void DrawBackgroundOnly(pal::gui::Dc_t& target);
+    static void DrawCrosshair(pal::gui::Dc_t& dc, pal::gui::Point_t point);
+    // The notices drawn on the window by the last paint, bottom first (tests, the demo).
+    const std::vector<std::string>& GetDrawnNotices() const noexcept { return drawnNotices_; }
+    // The labels the last render placed (none before the first render, or after a quick one).
+    const Dymo_t* GetLabels() const noexcept { return labels_.get(); }
+    // The folder of the product catalogue's logos; none: logos are left out.
+    void SetLogoFolder(std::optional<std::string> folder) { logoFolder_ = std::move(folder); }
+
+    // --- input and tools
+    void AddTool(Tool_t* tool) { tools_.push_back(tool); }
+    void SetTool(Tool_t* tool);
+    Tool_t* GetTool() const noexcept { return currentTool_; }
+    Projector_t& GetProjector() const;
+    Scale_t& GetScale() noexcept { return *scale_; }
+    void OnActivateChange(bool active);
+    bool IsDragging() const noexcept { return isDragging_; }
+
+    // --- navigation
+    virtual void PanBy(std::int32_t dx, std::int32_t dy);
+    virtual void SetCenter(const geo::Position_t& centre);
+    virtual void SetCenterIfChanged(pal::gui::Point_t point);
+    bool ScrollBy(std::int32_t dx, std::int32_t dy);
+    void CenterAndZoomIn(pal::gui::Point_t point);
+    std::int32_t GetLineWidth() const;
+    std::int32_t GetLineHeight() const;
+    std::int32_t GetPageWidth() const;
+    std::int32_t GetPageHeight() const;
+    virtual void ZoomIn();
+    virtual void ZoomOut();
+    virtual void ZoomToMostDetailed();
+    virtual void ZoomToFullExtent();
+    void SelectZoomLevel(unsigned level);
+    void SetZoomLevel(unsigned level);
+    unsigned GetZoomLevelForBox(const geo::Box_t& box) const;
+    void ZoomToArea(const geo::Box_t& box);
+    void ZoomToRect(const pal::gui::Rect_t& rect);
+    void OnHScroll(pal::gui::ScrollCode_t code, std::int32_t position);
+    void OnVScroll(pal::gui::ScrollCode_t code, std::int32_t position);
+    virtual void OnHorzThumbTrack(std::int32_t) {}
+    virtual void OnVertThumbTrack(std::int32_t) {}
+    glo::Optional_t<double> DemElevationAt(pal::gui::Point_t point);
+    // The ranges the scroll bars have (min, max), both centred on 0.
+    static std::pair<std::int32_t, std::int32_t> ScrollRange(std::int32_t extent);
+
+    // --- printing
+    virtual void Print(pal::gui::Dc_t& printer);
+
+    // --- state seen by tests, the benchmark and the demo
+    bool IsRedrawPending() const noexcept { return redrawPending_; }
+    bool IsBuffersInvalid() const noexcept { return buffersInvalid_; }
+    bool WasLastRenderAborted() const noexcept { return lastRenderAborted_; }
+    unsigned GetRenderCount() const noexcept { return renderCount_; }
+    // Whether the last render moved the retained picture and drew only the uncovered strips.
+    bool WasLastRenderPanStep() const noexcept { return lastPanStep_; }
+    // The milliseconds after which a render looks at waiting input and copies progressively.
+    void SetAbortDelay(std::uint32_t milliseconds) { abortDelay_ = milliseconds; }
+    // Called at every progressive copy (tests, the benchmark).
+    void SetProgressListener(std::function<void()> listener) { progressListener_ = std::move(listener); }
+    const std::map<std::uint32_t, std::vector<MDB_position_type>>& GetCoverageAreas() const noexcept { return coverageAreas_; }
+    // Renders the window's picture into an image of its size without a paint (demo, benchmark);
+    // the image shares the window's kept picture until it is changed.
+    QImage RenderImage();
+
+protected:
+    void OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update) override;
+    bool OnEraseBackground(pal::gui::Dc_t&) override { return true; }
+    void OnSize(std::int32_t width, std::int32_t height) override;
+    bool OnMouse(const pal::gui::MouseInput_t& input) override;
+    void OnMouseLeave() override;
+    bool OnMouseWheel(const pal::gui::WheelInput_t& input) override;
+    bool OnKeyDown(const pal::gui::KeyInput_t& key) override;
+    void OnSetFocus() override { Invalidate(true); }
+    void OnKillFocus() override { Invalidate(true); }
+    void OnScroll(pal::gui::ScrollBar_t bar, pal::gui::ScrollCode_t code, std::int32_t position) override;
+
+    virtual void BeginToolEvent(pal::gui::Point_t&) {}
+    virtual void EndToolEvent() {}
+    virtual void ToolPreDraw(pal::gui::Dc_t&);
+    void UpdateToolFeedback(pal::gui::Dc_t& target);
+
+private:
+    struct DetailMap_t {
+        mpl::Map_t map;
+        std::string image;
+        bool usable = false;
+        pal::gui::Region_t coverage;
+    };
+
+    void DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area);
+    void DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line);
+    void DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point);
+    void DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side);
+    void ProjectShape(const MDB_shape_type& shape, std::vector<QPolygon>& pieces) const;
+    // Features are painted straight on buffer 1's painter; its pen and brush change only when
+    // the style does. Every Dc_t call on buffer 1 in between invalidates that state.
+    void PaintWith(const pal::gui::Pen_t& pen, const pal::gui::Brush_t& brush);
+    void NoteDrawn(const QRect& rect);
+    void UpdateDetailMaps();
+    void FillDetailMapBackgrounds(pal::gui::Dc_t& target, const geo::Box_t& detail);
+    pal::gui::Region_t BoxRegion(const geo::Box_t& box) const;
+    pal::gui::Region_t ScreenRegion() const;
+    void DrawCopyrightText(pal::gui::Dc_t& target, const std::string& text, std::int32_t bottom, std::int32_t& used,
+                           std::int32_t width);
+    bool DrawLogoBitmap(pal::gui::Dc_t& target, const std::string& folder, const std::string& file, double size,
+                        double factor, std::int32_t clientHeight, std::int32_t& running);
+    void ClipMap(const pal::gui::Region_t* region);
+    std::optional<pal::gui::Point_t> PanOffset() const;
+    static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
+    void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
+    void CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
+    std::uint32_t Elapsed() const;
+
+    // buffers
+    std::unique_ptr<pal::gui::Dc_t> mapDc_, composeDc_;
+    std::unique_ptr<pal::gui::Bitmap_t> mapBitmap_, composeBitmap_;
+    std::optional<pal::gui::Point_t> contextPoint_;
+    std::map<std::uint32_t, std::vector<MDB_position_type>> coverageAreas_;
+    WindowProductSelection_t productSelection_;
+    bool isActive_ = true;
+    bool demShadingOn_ = false;
+    std::unique_ptr<DemShader_t> demShader_;
+    bool demWanted_ = false;
+    bool isPrinting_ = false;
+    mpl::Map_t baseMap_;
+    std::string baseMapFile_;
+    std::string baseMapName_;
+    std::optional<mpl::ImageLocation_t> baseImage_;
+    std::map<std::uint32_t, DetailMap_t> detailMaps_;
+    pal::gui::Region_t uncovered_;
+    std::unique_ptr<Scale_t> scale_;
+    std::chrono::steady_clock::time_point renderStart_;
+    std::uint8_t levelBitsDrawn_ = 0;
+    Tool_t* currentTool_ = nullptr;
+    std::vector<Tool_t*> tools_;
+    std::int32_t lastHorzThumbPos_ = 0, lastVertThumbPos_ = 0;
+    bool firstView_ = true;
+    bool viewChanged_ = false;
+    bool redrawPending_ = false;
+    bool progressiveCopy_ = false;
+    bool buffersInvalid_ = true;
+    bool detailMapsDrawn_ = false;
+    bool isTrackingLeave_ = false;
+    bool isDragging_ = false;
+    bool hasScrollBars_;
+    LineGroups_t lineGroups_;
+    int colorScheme_;
+    // own additions
+    bool rendering_ = false;            // a render of this window is under way
+    bool renderAgain_ = false;          // a paint came while another render ran: paint again after it
+    bool lastRenderAborted_ = false;
+    unsigned renderCount_ = 0;
+    std::uint32_t abortDelay_ = 150;
+    std::chrono::steady_clock::time_point lastProbe_;
+    std::function<void()> progressListener_;
+    std::optional<std::string> logoFolder_;
+    std::vector<std::string> drawnNotices_;
+    bool mapIsBase_ = false;            // the map being drawn is the base map
+    std::optional<pal::gui::Region_t> renderClip_;   // the part of buffer 1 being drawn
+    std::optional<ProjectorState_t> lastRendered_;   // the view of the last complete render
+    geo::Position_t lastCorner_;                     // its top left corner
+    bool fullRenderNeeded_ = true;                   // anything but the centre changed
+    bool lastPanStep_ = false;
+    bool paintStateValid_ = false;
+    pal::gui::Pen_t paintPen_;
+    pal::gui::Brush_t paintBrush_;
+    QRect drawnBounds_;                 // what features drew since the last progressive copy
+    std::vector<QPolygon> pieces_;
+    std::optional<pal::gui::Region_t> currentClip_;  // buffer 1's clip as features see it
+    pal::gui::Region_t clipScratch_;
+    QImage renderTarget_;
+    std::unique_ptr<Dymo_t> labels_;    // the labels collected by the last render
+    bool labelsOnly_ = false;           // a pass that collects labels and draws nothing
+    mpl::Map_t* drawingMap_ = nullptr;  // the map whose features are being drawn
+};
+
+} // namespace map
+
+#endif

@@ -1,0 +1,468 @@
+// MAP_WindowFeatures.cpp - the areas, lines and points of one map drawn into buffer 1, with the
+// styles of the colour scheme in force.
+
+#include "map/gui/MAP_Window.h"
+
+#include "map/MAP_Dymo.h"
+#include "map/MAP_FeatureTypeTable.h"
+#include "map/draw/MAP_FeatureImages.h"
+#include "map/gui/MAP_DemShader.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace map {
+
+namespace {
+
+constexpr std::size_t kAreaOrderCount = 13;
+
+// The 13 entries of the area draw order: backgrounds, land use, green, woods, sea, lakes, rivers,
+// buildings, the rest. Areas of later entries cover those of earlier ones.
+std::size_t AreaDrawOrderOf(std::uint16_t type)
+{
+    if (type == 0x4B) return 0;
+    if (type >= 0x01 && type <= 0x03) return 1;
+    if (type >= 0x04 && type <= 0x0C) return 2;
+    if (type >= 0x0D && type <= 0x12) return 3;
+    if (type >= 0x14 && type <= 0x1F) return 4;
+    if (type >= 0x4C && type <= 0x53) return 5;
+    if (type == 0x28) return 6;
+    if (type >= 0x29 && type <= 0x3F) return 7;
+    if (type >= 0x40 && type <= 0x4A) return 8;
+    if (type == 0x13) return 9;
+    if (type >= 0x20 && type <= 0x27) return 10;
+    if (type < 0x100) return 11;
+    return 12;
+}
+
+constexpr std::size_t kLineOrderCount = 8;
+
+// The line draw order: boundaries and the rest, water, railways, paths, streets, collector roads,
+// main roads and highways last.
+std::size_t LineDrawOrderOf(std::uint16_t type)
+{
+    switch (type) {
+    case 0x18: case 0x1F: case 0x26: return 1;
+    case 0x14: return 2;
+    case 0x16: case 0x0A: case 0x07: return 3;
+    case 0x06: return 4;
+    case 0x05: case 0x04: return 5;
+    case 0x0C: case 0x08: case 0x09: return 6;
+    case 0x01: case 0x02: case 0x03: case 0x0B: return 7;
+    default: return 0;
+    }
+}
+
+std::vector<IntPoint_t> FeatureIntPoints(const QPolygon& piece)
+{
+    std::vector<IntPoint_t> out(static_cast<std::size_t>(piece.size()));
+    for (int i = 0; i < piece.size(); ++i) out[std::size_t(i)] = {piece[i].x(), piece[i].y()};
+    return out;
+}
+
+// The feature pictures of the language file; none when the file cannot give them (the points
+// are then drawn as small markers).
+ImageList_t* FeaturePictures()
+{
+    static ImageList_t* pictures = [] {
+        try {
+            ImageList_t& list = GetFeatureImages(false);
+            return list.GetImageCount() > 0 ? &list : static_cast<ImageList_t*>(nullptr);
+        } catch (const std::exception&) {
+            return static_cast<ImageList_t*>(nullptr);
+        }
+    }();
+    return pictures;
+}
+
+bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
+
+bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t subtype)
+{
+    return l.line.shape.type == type || (l.line.shape.type == 73 && l.line.shape.subtype == subtype);
+}
+
+} // namespace
+
+bool Window_t::WantsAreas(const mpl::Map_t& map) const
+{
+    return !(baseMap_.IsOpen() && map.GetMapId() == baseMap_.GetMapId() && DrawsDetailedMaps() &&
+             !detailMaps_.empty() && GetProduct().GetBaseMapFlag1() == 0);
+}
+
+bool Window_t::WantsLines(const mpl::Map_t& map) const
+{
+    return !(baseMap_.IsOpen() && map.GetMapId() == baseMap_.GetMapId() && DrawsDetailedMaps() &&
+             !detailMaps_.empty() && GetProduct().GetBaseMapFlag2() == 0);
+}
+
+bool Window_t::WantsPoints(const mpl::Map_t& map) const
+{
+    return !(baseMap_.IsOpen() && map.GetMapId() == baseMap_.GetMapId() && DrawsDetailedMaps() &&
+             !detailMaps_.empty() && GetProduct().GetBaseMapFlag3() == 0);
+}
+
+void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
+{
+    const geo::Box_t saveArea = baseMap_.GetQueryArea();
+    std::optional<pal::gui::Region_t> restriction;
+    if (DrawsDetailedMaps() && !detailMaps_.empty() && GetProduct().GetWindowFlag() == 0) restriction = uncovered_;
+    pal::gui::Region_t clip = BoxRegion(visible);
+    if (restriction) clip.Combine(clip, *restriction, pal::gui::RegionOp_t::kAnd);
+    ClipMap(&clip);
+    mapIsBase_ = true;
+    DrawAreas(target, baseMap_, restriction ? &*restriction : nullptr);
+    DrawLines(target, baseMap_, restriction ? &*restriction : nullptr);
+    DrawPoints(target, baseMap_, restriction ? &*restriction : nullptr);
+    mapIsBase_ = false;
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
+        demShader_->ShadeMap(baseMap_, GetProjector());
+        demShader_->Apply(*mapDc_, clip);
+    }
+    ClipMap(nullptr);
+    baseMap_.SetQueryArea(saveArea);
+}
+
+void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
+{
+    const std::uint8_t wanted = static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto& [id, entry] : detailMaps_) {
+            if (!entry.usable || !entry.map.GetBoundingBox().Intersects(detail)) continue;
+            mpl::Map_t& m = entry.map;
+            const geo::Box_t saveArea = m.GetQueryArea();
+            m.SelectLevel(wanted);
+            m.SetQueryArea(detail);
+            if (pass == 0) {
+                detailMapsDrawn_ = true;
+                levelBitsDrawn_ = std::max(levelBitsDrawn_, m.GetLevelBits());
+                ClipMap(&entry.coverage);
+                DrawAreas(target, m, &entry.coverage);
+                DrawLines(target, m, &entry.coverage);
+            } else {
+                ClipMap(&entry.coverage);
+                DrawPoints(target, m, &entry.coverage);
+            }
+            ClipMap(nullptr);
+            m.SetQueryArea(saveArea);
+        }
+    }
+    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
+        for (auto& [id, entry] : detailMaps_)
+            if (entry.usable && entry.map.HasDem()) demShader_->ShadeMap(entry.map, GetProjector());
+        demShader_->Apply(*mapDc_, BoxRegion(detail));
+    }
+}
+
+void Window_t::ProjectShape(const MDB_shape_type& shape, std::vector<QPolygon>& pieces) const
+{
+    pieces.clear();
+    const Projector_t& p = GetProjector();
+    const auto toPixel = [](double v) {
+        return static_cast<int>(std::clamp(std::floor(v + 0.5), -4.0e6, 4.0e6));
+    };
+    QPolygon piece(static_cast<int>(shape.points.size()));
+    int k = 0;
+    for (const MDB_position_type& pt : shape.points) {
+        const ScrnPoint_t s = p.PositionToScreenExact(geo::Position_t(pt.lat, pt.lon));
+        piece.setPoint(k++, toPixel(s.x), toPixel(s.y));
+    }
+    if (shape.west > shape.east && !shape.points.empty()) {
+        // Across the 180th meridian: a second piece one turn of longitude further east.
+        const ScrnPoint_t turn = p.DeltaToPixels(0, 0xFFFFFFFFu);
+        QPolygon second = piece.translated(toPixel(std::abs(turn.x)), 0);
+        pieces.push_back(std::move(piece));
+        pieces.push_back(std::move(second));
+        return;
+    }
+    pieces.push_back(std::move(piece));
+}
+
+void Window_t::PaintWith(const pal::gui::Pen_t& pen, const pal::gui::Brush_t& brush)
+{
+    QPainter& painter = mapDc_->Painter();
+    if (!paintStateValid_ || !(pen == paintPen_)) {
+        if (pen.style == pal::gui::PenStyle_t::kNull) {
+            painter.setPen(Qt::NoPen);
+        } else {
+            QPen q(pal::gui::ToQColor(pen.color));
+            q.setWidth(pen.width <= 1 ? 0 : pen.width);
+            switch (pen.style) {
+            case pal::gui::PenStyle_t::kDash: q.setStyle(Qt::DashLine); break;
+            case pal::gui::PenStyle_t::kDot: q.setStyle(Qt::DotLine); break;
+            case pal::gui::PenStyle_t::kDashDot: q.setStyle(Qt::DashDotLine); break;
+            default: q.setStyle(Qt::SolidLine); break;
+            }
+            q.setCapStyle(Qt::FlatCap);
+            q.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(q);
+        }
+        paintPen_ = pen;
+    }
+    const bool sameBrush = paintStateValid_ && brush.GetKind() == paintBrush_.GetKind() &&
+                           brush.GetColor() == paintBrush_.GetColor() && brush.GetHatch() == paintBrush_.GetHatch() &&
+                           brush.GetKind() != pal::gui::Brush_t::Kind_t::kPattern;
+    if (!sameBrush) {
+        painter.setBrush(brush.ToQBrush());
+        paintBrush_ = brush;
+    }
+    if (!paintStateValid_) {
+        if (currentClip_) painter.setClipRegion(currentClip_->GetQRegion());
+        else painter.setClipping(false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBackgroundMode(Qt::TransparentMode);
+    }
+    paintStateValid_ = true;
+}
+
+void Window_t::NoteDrawn(const QRect& r)
+{
+    if (r.isEmpty()) return;
+    drawnBounds_ = drawnBounds_.isNull() ? r : drawnBounds_.united(r);
+}
+
+void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t*)
+{
+    paintStateValid_ = false;
+    if (!WantsAreas(map)) return;
+    mpl::Criteria_t c;
+    c.bits = map.GetLevelBits();
+    c.box = map.GetQueryArea();
+    // One search, drawn entry by entry of the draw order (search order within an entry).
+    std::array<std::vector<mpl::Area_t>, kAreaOrderCount> order;
+    for (const mpl::Area_t& a : map.SearchAreas(c)) order[AreaDrawOrderOf(a.area.type)].push_back(a);
+    for (const auto& entry : order)
+        for (const mpl::Area_t& a : entry) DrawArea(target, map, a);
+}
+
+void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
+{
+    std::vector<QPolygon>& pieces = pieces_;
+    ProjectShape(area.area, pieces);
+    const MapStyles_t& styles = CurrentStyles();
+    AreaStyle_t style;
+    if (area.info.kind == 5) {
+        style.brush = pal::gui::Brush_t::Solid(ResolveMapColor(GetColor(area.info.value & 0x0F, colorScheme_)));
+    } else {
+        const bool marineBase = mapIsBase_ && &map == &baseMap_ && GetProduct().GetDisplayFlag1() != 0;
+        style = styles.Area(GetAreaTypeTable().Find(area.area.type, area.area.subtype), area.area.subtype, marineBase);
+    }
+    if (labels_ && FeatureHasLabel(area.area.label)) {
+        std::vector<std::vector<IntPoint_t>> parts;
+        for (const QPolygon& piece : pieces) parts.push_back(FeatureIntPoints(piece));
+        std::string text;
+        try {
+            text = map.GetLabel(static_cast<std::uint32_t>(area.area.label), 2);
+        } catch (const glo::Exception_t&) {
+        }
+        if (!text.empty())
+            labels_->AddAreaLabel(static_cast<unsigned>(GetAreaTypeTable().Find(area.area.type, area.area.subtype)), true,
+                                  static_cast<std::uint32_t>(area.area.label), text, parts);
+    }
+    if (labelsOnly_) return;
+    if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined) {
+        PaintWith(style.outlined ? style.outline : pal::gui::Pen_t{pal::gui::PenStyle_t::kNull, 0, 0}, style.brush);
+        QPainter& painter = mapDc_->Painter();
+        for (const QPolygon& piece : pieces)
+            if (piece.size() >= 3) {
+                painter.drawPolygon(piece, Qt::OddEvenFill);
+                NoteDrawn(piece.boundingRect());
+            }
+    }
+    CheckRenderAbort(target);
+}
+
+void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t*)
+{
+    paintStateValid_ = false;
+    if (IsQuickDrawing() || !WantsLines(map)) return;
+    mpl::Criteria_t c;
+    c.bits = map.GetLevelBits();
+    c.box = map.GetQueryArea();
+    std::array<std::vector<mpl::Line_t>, kLineOrderCount> order;
+    lineGroups_ = {};
+    for (const mpl::Line_t& l : map.SearchLines(c)) {
+        lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
+        lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
+        lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
+        order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
+    }
+    drawingMap_ = &map;
+    for (const auto& entry : order)
+        for (const mpl::Line_t& l : entry) DrawLine(target, l);
+    drawingMap_ = nullptr;
+}
+
+void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
+{
+    std::vector<QPolygon>& pieces = pieces_;
+    ProjectShape(line.line.shape, pieces);
+    LineStyle_t style;
+    int tickSide = 0, tickLength = 0;
+    if (line.info.kind == 4) {
+        const std::uint8_t s = line.info.style;
+        const pal::gui::PenStyle_t ps = s == 1 ? pal::gui::PenStyle_t::kDot
+                                        : s == 2 ? pal::gui::PenStyle_t::kDashDot
+                                        : s == 3 ? pal::gui::PenStyle_t::kDash
+                                                 : pal::gui::PenStyle_t::kSolid;
+        style.pen = {ps, 1, ResolveMapColor(GetColor(line.info.code & 0x0F, colorScheme_))};
+        tickSide = line.info.has_span ? 1 : 0;
+        tickLength = 4;
+    } else {
+        style = CurrentStyles().Line(GetLineTypeTable().Find(line.line.shape.type, line.line.shape.subtype),
+                                     line.line.shape.subtype, lineGroups_);
+        if (style.ticks) {
+            tickSide = 3;
+            tickLength = style.ticks;
+        }
+    }
+    if (labels_ && style.labelled && drawingMap_ && FeatureHasLabel(line.line.shape.label)) {
+        mpl::Map_t* map = drawingMap_;
+        const std::int32_t id = line.line.shape.label;
+        const auto reader = [map, id](bool detailed) -> std::optional<Dymo_t::LineText_t> {
+            std::string text;
+            try {
+                text = map->GetLabel(static_cast<std::uint32_t>(id), detailed ? 2 : 0);
+            } catch (const glo::Exception_t&) {
+                return std::nullopt;
+            }
+            if (text.empty()) return std::nullopt;
+            return Dymo_t::LineText_t{text, static_cast<std::uint32_t>(id)};
+        };
+        const unsigned lineClass = static_cast<unsigned>(GetLineTypeTable().Find(line.line.shape.type, line.line.shape.subtype));
+        for (const QPolygon& piece : pieces)
+            if (piece.size() >= 2)
+                labels_->AddLineLabel(lineClass, true, FeatureIntPoints(piece), GetProjector().GetScale(), reader);
+    }
+    if (labelsOnly_) return;
+    PaintWith(style.pen, pal::gui::Brush_t::Null());
+    QPainter& painter = mapDc_->Painter();
+    for (const QPolygon& piece : pieces) {
+        if (piece.size() < 2) continue;
+        painter.drawPolyline(piece);
+        NoteDrawn(piece.boundingRect().adjusted(-4, -4, 4, 4));
+        if (tickSide) DrawTicks(painter, piece, tickLength, tickSide);
+    }
+    CheckRenderAbort(target);
+}
+
+void Window_t::DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side)
+{
+    for (int i = 0; i + 1 < piece.size(); ++i) {
+        const pal::gui::Point_t p1{piece[i].x(), piece[i].y()}, p2{piece[i + 1].x(), piece[i + 1].y()};
+        if (p1.x == p2.x && p1.y == p2.y) continue;
+        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        const long n = std::lround(len / 8);
+        const double sx = dx / (len / 8), sy = dy / (len / 8);
+        double wx, wy;
+        const double a = length;
+        if (dy == 0) {
+            wx = 0;
+            wy = a;
+        } else if (dx == 0) {
+            wx = a;
+            wy = 0;
+        } else {
+            const double m = -dx / dy;
+            const double t = std::sqrt(a * a / (m * m + 1));
+            double o = std::sqrt(std::max(0.0, a * a - t * t));
+            if (dx * dy > 0) o = -o;
+            wx = t;
+            wy = o;
+        }
+        const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
+        const bool forward = dy > 0 || (dy == 0 && dx < 0);
+        for (long k = 0; k < n; ++k) {
+            const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
+                                      static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
+            const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
+            pal::gui::Point_t from = p, to = p;
+            if (side == 1) {
+                if (forward) from = minus;
+                else to = plus;
+            } else if (side == 2) {
+                if (forward) to = plus;
+                else from = minus;
+            } else {
+                from = minus;
+                to = plus;
+            }
+            dc.drawLine(from.x, from.y, to.x, to.y);
+        }
+    }
+}
+
+mpl::TypeFilter_t Window_t::GetPointFilter() const
+{
+    // Every point type is wanted; services and soundings follow the display settings, which this
+    // window shows by default.
+    return {};
+}
+
+void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction)
+{
+    paintStateValid_ = false;
+    if (!WantsPoints(map)) return;
+    mpl::Criteria_t c;
+    c.bits = map.GetLevelBits();
+    c.box = map.GetQueryArea();
+    c.filter = GetPointFilter();
+    for (const mpl::Point_t& p : map.SearchPoints(c)) {
+        if (p.point.type == 264 && p.point.subtype == 1) continue;
+        if (restriction) {
+            const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
+            if (!restriction->Contains({s.x, s.y})) continue;
+        }
+        drawingMap_ = &map;
+        DrawPoint(target, p);
+        drawingMap_ = nullptr;
+    }
+}
+
+void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
+{
+    // The symbol: a small marker, cities larger.
+    const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(point.point.latitude, point.point.longitude));
+    if (labels_ && drawingMap_ && FeatureHasLabel(point.point.label)) {
+        PointLabelInput_t in;
+        in.type = point.point.type;
+        in.subtype = point.point.subtype;
+        in.featureClass = static_cast<unsigned>(GetFeatureTypeTable().Find(point.point.type, point.point.subtype));
+        in.labelId = static_cast<std::uint32_t>(point.point.label);
+        try {
+            in.text = drawingMap_->GetPointLabel(point.point, 2);
+        } catch (const glo::Exception_t&) {
+        }
+        if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
+    }
+    if (labelsOnly_) return;
+    if (ImageList_t* pictures = FeaturePictures()) {
+        PointSymbolInput_t in;
+        in.type = point.point.type;
+        in.subtype = point.point.subtype;
+        in.extendedKind = point.info.kind;
+        PointSymbol_t symbol;
+        symbol.Place(in, s, pictures->ImageSize(), pictures->ImageSize(), pictures->MarineSource());
+        DrawPointSymbol(*mapDc_, symbol, *pictures);
+        paintStateValid_ = false;
+        NoteDrawn(QRect(symbol.x, symbol.y, pictures->ImageSize(), pictures->ImageSize()));
+        CheckRenderAbort(target);
+        return;
+    }
+    const bool city = point.point.type < 0x12;
+    const std::int32_t r = city ? 3 : 2;
+    const MapStyles_t& styles = CurrentStyles();
+    PaintWith(styles.Pen(pal::gui::PenStyle_t::kSolid, 1, 0, 1), city ? styles.SolidBrush(1, 0) : styles.SolidBrush(4, 39));
+    mapDc_->Painter().drawRect(s.x - r, s.y - r, 2 * r, 2 * r);
+    NoteDrawn(QRect(s.x - r, s.y - r, 2 * r + 1, 2 * r + 1));
+    CheckRenderAbort(target);
+}
+
+} // namespace map

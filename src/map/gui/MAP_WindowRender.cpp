@@ -1,0 +1,585 @@
+// MAP_WindowRender.cpp - the render pipeline of a paint: buffers, hill shading, the maps of the
+// visible box (split at the 180th meridian), the abort check and the progressive copies.
+
+#include "map/gui/MAP_Window.h"
+
+#include "map/MAP_SlaveModeManager.h"
+#include "map/MAP_Dymo.h"
+#include "map/draw/MAP_LabelDraw.h"
+#include "map/gui/MAP_DemShader.h"
+#include "map/gui/MAP_InputProbe.h"
+#include "map/gui/MAP_Tool.h"
+#include "tdb/TDB_Region.h"
+#include "tdb/TDB_RegionDir.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace map {
+
+namespace {
+
+// Windows whose render was skipped because another one ran: painted again when it ends.
+std::vector<pal::gui::WindowId_t>& RenderWaitingWindows()
+{
+    static std::vector<pal::gui::WindowId_t> waiting;
+    return waiting;
+}
+
+struct RenderFlag_t {
+    bool& flag;
+    explicit RenderFlag_t(bool& f) : flag(f) { flag = true; }
+    ~RenderFlag_t() { flag = false; }
+};
+
+constexpr std::int32_t kRenderMaxLat = 1 << 30;
+
+} // namespace
+
+std::uint32_t Window_t::Elapsed() const
+{
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - renderStart_).count());
+}
+
+void Window_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&) { Draw(dc); }
+
+void Window_t::OnSize(std::int32_t, std::int32_t)
+{
+    fullRenderNeeded_ = true;
+    UpdateScreenSize();
+    buffersInvalid_ = true;
+    redrawPending_ = true;
+    Invalidate(true);
+}
+
+void Window_t::CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned)
+{
+    QImage* src = from.Target();
+    QImage* dst = to.Target();
+    if (!src || !dst || src == dst) return;
+    if (&from == mapDc_.get()) paintStateValid_ = false;
+    from.End();
+    const QRect r = QRect(rect.left, rect.top, rect.Width(), rect.Height()) & src->rect() & dst->rect();
+    if (r.isEmpty()) return;
+    if (to.GetViewportOrg().x == 0 && to.GetViewportOrg().y == 0 && src->format() == dst->format() && src->depth() == 32 &&
+        !to.GetClipRegion(clipScratch_)) {
+        // Row by row: the buffers share their layout.
+        to.End();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst->scanLine(y) + r.left() * 4, src->constScanLine(y) + r.left() * 4, std::size_t(r.width()) * 4);
+        return;
+    }
+    to.BitBlt({rect.left, rect.top}, {rect.Width(), rect.Height()}, from, {rect.left, rect.top});
+}
+
+void Window_t::Draw(pal::gui::Dc_t& target)
+{
+    if (rendering_) {
+        // A paint that arrives while this window renders (from the input look of the abort check)
+        // shows the buffers as they are and paints again afterwards.
+        renderAgain_ = true;
+        if (mapDc_ && !buffersInvalid_) {
+            const IntRect_t r = GetProjector().GetScreenRect();
+            CopyBuffer(*mapDc_, target, {0, 0, r.right - r.left, r.bottom - r.top}, __LINE__);
+        }
+        return;
+    }
+    SlaveModeManager_t& slave = GetSlaveModeManager();
+    if (std::unique_ptr<ProjectorState_t> view = slave.TakePendingView()) {
+        slave.SetApplying(true);
+        try {
+            GetProjector().SetCenter(view->centre);
+            scale_->Notify();
+            scale_->SetScale(view->scale);
+        } catch (...) {
+            slave.SetApplying(false);
+            throw;
+        }
+        slave.SetApplying(false);
+    }
+    viewChanged_ = GetProjector().TakeChanged();
+    ToolPreDraw(target);
+    RenderToWindow(target);
+    UpdateToolFeedback(target);
+}
+
+void Window_t::ToolPreDraw(pal::gui::Dc_t&)
+{
+    if (isActive_ && currentTool_) currentTool_->PreDraw();
+}
+
+void Window_t::UpdateToolFeedback(pal::gui::Dc_t&)
+{
+    if (!isActive_ || !currentTool_) return;
+    pal::gui::Point_t p;
+    if (contextPoint_) {
+        p = *contextPoint_;
+    } else if (QWidget* w = GetWidget()) {
+        const QPoint c = w->mapFromGlobal(QCursor::pos());
+        p = {c.x(), c.y()};
+    }
+    currentTool_->RedrawFeedback(p);
+}
+
+void Window_t::RenderToWindow(pal::gui::Dc_t& target)
+{
+    renderStart_ = std::chrono::steady_clock::now();
+    lastProbe_ = renderStart_;
+    const IntRect_t sr = GetProjector().GetScreenRect();
+    const std::int32_t width = std::max(sr.right - sr.left, 1), height = std::max(sr.bottom - sr.top, 1);
+
+    bool changed = false;
+    const bool wanted = DemWanted() && HasProduct() && baseMap_.IsOpen() &&
+                        (GetProduct().GetDisplayFlag2() != 0 || baseMap_.HasDem());
+    if (wanted != demShadingOn_) {
+        demShadingOn_ = wanted;
+        fullRenderNeeded_ = true;
+        changed = true;
+    }
+    if (!demShadingOn_) demShader_.reset();
+    const bool shadingPass = demShadingOn_ && (changed || buffersInvalid_);
+
+    if (buffersInvalid_ || !mapBitmap_ || mapBitmap_->GetSize().cx != width || mapBitmap_->GetSize().cy != height) {
+        mapDc_.reset();
+        composeDc_.reset();
+        mapBitmap_ = std::make_unique<pal::gui::Bitmap_t>(width, height);
+        composeBitmap_ = std::make_unique<pal::gui::Bitmap_t>(width, height);
+        mapDc_ = std::make_unique<pal::gui::Dc_t>();
+        mapDc_->SelectBitmap(mapBitmap_.get());
+        composeDc_ = std::make_unique<pal::gui::Dc_t>();
+        composeDc_->SelectBitmap(composeBitmap_.get());
+        redrawPending_ = true;
+        fullRenderNeeded_ = true;
+        buffersInvalid_ = false;
+    }
+    if (shadingPass || (demShadingOn_ && !demShader_)) {
+        demShader_ = std::make_unique<DemShader_t>();
+        demShader_->Prepare(width, height);
+    }
+    mapDc_->EnableBounds(true);
+    mapDc_->ResetBounds();
+    if (baseMap_.IsOpen()) ChooseBaseMap();
+
+    const pal::gui::Rect_t whole{0, 0, width, height};
+    bool skipped = false;
+    try {
+        InputProbe_t::Scope_t probe;
+        bool drawn = false;
+        {
+            ReentryGuard_t guard(__FILE__, __LINE__);
+            if (guard.WasPresent()) {
+                // Another render runs: this one waits for it and keeps its redraw pending.
+                skipped = redrawPending_ || viewChanged_;
+                if (skipped) RenderWaitingWindows().push_back(Id());
+            } else {
+                drawn = RenderMaps(target);
+            }
+        }
+        if (!skipped) redrawPending_ = false;
+        lastRenderAborted_ = false;
+        if (drawn || OverlaysChanged()) {
+            CopyBuffer(*mapDc_, *composeDc_, whole, __LINE__);
+            DrawOverlaysUnderLabels(*composeDc_);
+            if (labels_) {
+                static const MapPalette_t palette = [] {
+                    std::vector<pal::gui::Color_t> entries;
+                    for (unsigned i = 0; i < kMapPaletteSize; ++i) entries.push_back(PaletteColor(i));
+                    return PaletteFrom(entries);
+                }();
+                DrawLabels(*composeDc_, *labels_, nullptr, whole, palette);
+                composeDc_->End();
+            }
+            DrawOverlaysOverLabels(*composeDc_);
+            OnOverlaysComposed();
+        }
+        CopyBuffer(*composeDc_, target, whole, __LINE__);
+        DrawWindowOverlays(target);
+    } catch (const RenderAborted_t&) {
+        lastRenderAborted_ = true;
+        CopyBuffer(*mapDc_, target, whole, __LINE__);
+        // The copyright notices stand on every picture, an aborted one too.
+        DrawCopyrights(target);
+        redrawPending_ = true;
+        if (HasWindow()) Invalidate(false);
+    }
+    mapDc_->EnableBounds(false);
+    if (renderAgain_) {
+        renderAgain_ = false;
+        if (HasWindow()) Invalidate(false);
+    }
+    if (!skipped) {
+        std::vector<pal::gui::WindowId_t> waiting;
+        waiting.swap(RenderWaitingWindows());
+        for (pal::gui::WindowId_t id : waiting)
+            if (pal::gui::Window_t* w = pal::gui::Window_t::FromId(id)) w->Invalidate(false);
+    }
+}
+
+void Window_t::ClipMap(const pal::gui::Region_t* region)
+{
+    paintStateValid_ = false;
+    if (!renderClip_) {
+        mapDc_->SelectClipRegion(region);
+        currentClip_ = region ? std::optional<pal::gui::Region_t>(*region) : std::nullopt;
+        return;
+    }
+    pal::gui::Region_t r = *renderClip_;
+    if (region) r.Combine(r, *region, pal::gui::RegionOp_t::kAnd);
+    mapDc_->SelectClipRegion(&r);
+    currentClip_ = r;
+}
+
+void Window_t::ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy)
+{
+    // In place, row by row, in the order that reads every row before it is overwritten.
+    const int w = image.width(), h = image.height();
+    if (image.depth() != 32 || std::abs(dx) >= w || std::abs(dy) >= h) return;
+    const std::size_t bytes = std::size_t(w - std::abs(dx)) * 4;
+    const int toX = std::max(dx, 0), fromX = std::max(-dx, 0);
+    const auto move = [&](int y) {
+        std::memmove(image.scanLine(y) + toX * 4, image.constScanLine(y - dy) + fromX * 4, bytes);
+    };
+    if (dy > 0)
+        for (int y = h - 1; y >= dy; --y) move(y);
+    else
+        for (int y = 0; y < h + dy; ++y) move(y);
+}
+
+std::optional<pal::gui::Point_t> Window_t::PanOffset() const
+{
+    // The shift of the picture when only the centre moved since the last complete render: the
+    // pixel where the last view's top left corner lies now, when it is whole.
+    if (!lastRendered_ || fullRenderNeeded_ || isPrinting_) return std::nullopt;
+    const Projector_t& p = GetProjector();
+    const ProjectorState_t now = p.GetState();
+    if (now.scale != lastRendered_->scale || now.angle != 0 || lastRendered_->angle != 0 ||
+        !(now.screenRect.Round() == lastRendered_->screenRect.Round()))
+        return std::nullopt;
+    const ScrnPoint_t corner = p.PositionToScreenExact(lastCorner_);
+    const double ox = std::round(corner.x), oy = std::round(corner.y);
+    if (std::abs(corner.x - ox) > 0.05 || std::abs(corner.y - oy) > 0.05) return std::nullopt;
+    const IntRect_t r = p.GetScreenRect();
+    if (std::abs(ox) >= (r.right - r.left) / 2 || std::abs(oy) >= (r.bottom - r.top) / 2) return std::nullopt;
+    const geo::Box_t v = p.GetVisibleBox();
+    if (v.IsEmpty() || v.East() < v.West()) return std::nullopt;
+    return pal::gui::Point_t{static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy)};
+}
+
+bool Window_t::RenderMaps(pal::gui::Dc_t& target)
+{
+    if (!viewChanged_ && !redrawPending_ && !isPrinting_) return false;
+    RenderFlag_t flag(rendering_);
+    const IntRect_t sr = GetProjector().GetScreenRect();
+    const std::int32_t width = sr.right - sr.left, height = sr.bottom - sr.top;
+    // A pan keeps the picture: it moves with the map and only the uncovered strips are drawn.
+    std::vector<pal::gui::Rect_t> parts;
+    const std::optional<pal::gui::Point_t> pan = PanOffset();
+    if (pan && baseMap_.IsOpen()) {
+        lastPanStep_ = true;
+        if (pan->x != 0 || pan->y != 0) {
+            mapDc_->End();
+            paintStateValid_ = false;
+            ShiftPicture(mapBitmap_->Image(), pan->x, pan->y);
+        }
+        if (pan->x > 0) parts.push_back({0, 0, pan->x, height});
+        if (pan->x < 0) parts.push_back({width + pan->x, 0, width, height});
+        const std::int32_t left = std::max(pan->x, 0), right = std::min(width + pan->x, width);
+        if (pan->y > 0) parts.push_back({left, 0, right, pan->y});
+        if (pan->y < 0) parts.push_back({left, height + pan->y, right, height});
+    } else {
+        lastPanStep_ = false;
+        parts.push_back({0, 0, width, height});
+    }
+    levelBitsDrawn_ = baseMap_.IsOpen() ? baseMap_.GetLevelBits() : 0;
+    detailMapsDrawn_ = false;
+    labels_.reset();
+    const bool wholeView = parts.size() == 1 && parts[0].Width() == width && parts[0].Height() == height;
+    const auto newLabels = [&] {
+        if (!IsQuickDrawing())
+            labels_ = std::make_unique<Dymo_t>(GetProjector().GetScreenRect(), GetLabelMetrics(), LabelUnits_t{});
+    };
+    // The labels come in the order of a full render: with the whole view, or by a pass of their own.
+    if (wholeView) newLabels();
+    // Until this render ends complete, the next one draws everything.
+    lastRendered_.reset();
+    for (const pal::gui::Rect_t& part : parts) {
+        if (part.Width() <= 0 || part.Height() <= 0) continue;
+        renderClip_ = pal::gui::Region_t(part);
+        const bool whole = part.Width() == width && part.Height() == height;
+        RenderPart(target, whole ? GetProjector().GetVisibleBox() : GetProjector().RectToBox({part.left, part.top, part.right, part.bottom}));
+    }
+    if (!wholeView && !IsQuickDrawing()) {
+        // A pan step drew the strips; the labels of the whole view are collected again.
+        renderClip_.reset();
+        newLabels();
+        labelsOnly_ = true;
+        try {
+            RenderPart(target, GetProjector().GetVisibleBox());
+        } catch (...) {
+            labelsOnly_ = false;
+            throw;
+        }
+        labelsOnly_ = false;
+    }
+    renderClip_.reset();
+    mapDc_->SelectClipRegion(nullptr);
+    ++renderCount_;
+    CheckRenderAbort(target);
+    lastRendered_ = GetProjector().GetState();
+    lastCorner_ = GetProjector().ScreenToPosition({0, 0});
+    fullRenderNeeded_ = false;
+    return true;
+}
+
+void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
+{
+    const IntRect_t sr = GetProjector().GetScreenRect();
+    const MapStyles_t& styles = CurrentStyles();
+    ClipMap(nullptr);
+    if (!labelsOnly_) {
+        mapDc_->FillRect({0, 0, sr.right - sr.left, sr.bottom - sr.top}, styles.Background());
+        DrawGraticule(*mapDc_);
+    }
+    if (!baseMap_.IsOpen()) return;
+    if (!labelsOnly_) {
+        const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
+        const bool marine = GetProduct().GetDisplayFlag1() != 0;
+        const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
+        if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
+        mapDc_->FillRegion(productRegion, land);
+    }
+
+    const geo::Box_t saveArea = baseMap_.GetQueryArea();
+    baseMap_.SelectLevel(static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits()));
+    levelBitsDrawn_ = std::max(levelBitsDrawn_, baseMap_.GetLevelBits());
+    coverageAreas_.clear();
+    const geo::Box_t d = v;
+    if (!v.IsEmpty() && v.East() < v.West()) {
+        const geo::Box_t v1(v.North(), v.South(), INT32_MAX, v.West());
+        const geo::Box_t v2(v.North(), v.South(), v.East(), INT32_MIN);
+        geo::Box_t d1, d2;
+        if (!d.IsEmpty() && d.East() < d.West()) {
+            d1 = v1;
+            d2 = v2;
+        } else if (!d.IsEmpty()) {
+            (d.Center().GetLongitude() > 0 ? d1 : d2) = d;
+        }
+        CollectCoverage(v1);
+        CollectCoverage(v2);
+        if (DrawsDetailedMaps()) UpdateDetailMaps();
+        DrawMapsInBox(target, v1, d1);
+        DrawMapsInBox(target, v2, d2);
+    } else {
+        CollectCoverage(v);
+        if (DrawsDetailedMaps()) UpdateDetailMaps();
+        DrawMapsInBox(target, v, d);
+    }
+    baseMap_.SetQueryArea(saveArea);
+    if (DrawsDetailedMaps() && WantsAreaFrame()) DrawAreaFrame();
+}
+
+void Window_t::CollectCoverage(const geo::Box_t& box)
+{
+    // The product's single maps that meet the box, each with its box as its coverage polygon.
+    if (!baseMap_.IsOpen() || box.IsEmpty()) return;
+    const tdb::Product_t& product = GetProduct();
+    for (const auto& [id, region] : product.GetRegions()) {
+        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        const tdb::BoundingBox_t& b = region->GetBoundingBox();
+        if (b.GetNorth() < b.GetSouth()) continue;
+        const geo::Box_t rb(std::clamp(b.GetNorth(), -kRenderMaxLat, kRenderMaxLat),
+                            std::clamp(b.GetSouth(), -kRenderMaxLat, kRenderMaxLat), b.GetEast(), b.GetWest());
+        if (!rb.Intersects(box)) continue;
+        std::vector<MDB_position_type> polygon{{b.GetNorth(), b.GetWest()}, {b.GetNorth(), b.GetEast()},
+                                                {b.GetSouth(), b.GetEast()}, {b.GetSouth(), b.GetWest()}};
+        auto it = coverageAreas_.find(id);
+        if (it == coverageAreas_.end() || it->second.size() < polygon.size()) coverageAreas_[id] = std::move(polygon);
+    }
+}
+
+bool Window_t::DrawsDetailedMaps() const
+{
+    if (!baseMap_.IsOpen() || !HasProduct()) return false;
+    const int wanted = GetProjector().GetAdjustedDetailBits();
+    return wanted > baseMap_.FinestLevelBits() || wanted >= GetProduct().GetDetailThreshold();
+}
+
+bool Window_t::WantsAreaFrame() const { return false; }
+
+void Window_t::UpdateDetailMaps()
+{
+    // One opened map per coverage id; the others are closed. The base map's own image is drawn as
+    // the base map, never twice.
+    const tdb::Product_t& product = GetProduct();
+    for (auto it = detailMaps_.begin(); it != detailMaps_.end();)
+        it = coverageAreas_.count(it->first) ? std::next(it) : detailMaps_.erase(it);
+    for (const auto& [id, polygon] : coverageAreas_) {
+        DetailMap_t& entry = detailMaps_[id];
+        if (entry.image.empty()) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
+            entry.image = product.GetMapImageFolder() + "/" + digits + ".img";
+            std::error_code ec;
+            const bool same = std::filesystem::equivalent(entry.image, baseMapFile_, ec);
+            entry.usable = false;
+            if (!same && std::filesystem::exists(entry.image, ec)) {
+                try {
+                    const mpl::ImageLocation_t image(entry.image, true, "", nullptr);
+                    if (!image.MapNames().empty()) {
+                        entry.map.Open(product.GetCode(), image, image.MapNames().front());
+                        entry.usable = true;
+                    }
+                } catch (const glo::Exception_t&) {
+                    entry.usable = false;
+                }
+            }
+        }
+        std::vector<pal::gui::Point_t> pts;
+        for (const MDB_position_type& p : polygon) {
+            const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.lat, p.lon));
+            pts.push_back({s.x, s.y});
+        }
+        entry.coverage = pal::gui::Region_t::Polygon(pts);
+    }
+    uncovered_ = ScreenRegion();
+    for (const auto& [id, entry] : detailMaps_)
+        if (entry.usable) uncovered_.Combine(uncovered_, entry.coverage, pal::gui::RegionOp_t::kDiff);
+}
+
+void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, const geo::Box_t& detail)
+{
+    if (!baseMap_.IsOpen() || visible.IsEmpty()) return;
+    const geo::Box_t saveArea = baseMap_.GetQueryArea();
+    baseMap_.SetQueryArea(visible);
+    const bool detailed = DrawsDetailedMaps();
+    // Copies go out while detailed maps are drawn, or the base map when it is all there is.
+    progressiveCopy_ = !detailed || detailMaps_.empty();
+    if (!detailed || !uncovered_.IsEmpty() || detailMaps_.empty()) DrawBaseMap(target, visible);
+    if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
+        const pal::gui::Region_t bounded = ScreenRegion();
+        ClipMap(&bounded);
+        if (!labelsOnly_) FillDetailMapBackgrounds(target, detail);
+        progressiveCopy_ = true;
+        DrawDetailMaps(target, detail);
+        ClipMap(nullptr);
+    }
+    baseMap_.SetQueryArea(saveArea);
+}
+
+void Window_t::FillDetailMapBackgrounds(pal::gui::Dc_t& target, const geo::Box_t& detail)
+{
+    const MapStyles_t& styles = CurrentStyles();
+    const pal::gui::Brush_t& land = GetProduct().GetDisplayFlag1() != 0 ? styles.MarineLand() : styles.Land();
+    for (auto& [id, entry] : detailMaps_) {
+        if (!entry.usable || !entry.map.GetBoundingBox().Intersects(detail)) continue;
+        mapDc_->FillRegion(entry.coverage, land);
+        CheckRenderAbort(target);
+    }
+}
+
+void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
+{
+    const std::uint32_t elapsed = Elapsed();
+    if (elapsed <= abortDelay_ && !(abortDelay_ == 0)) return;
+    const auto now = std::chrono::steady_clock::now();
+    // The window system's queue is looked at every 2 ms at most: a look costs more than a feature.
+    if (now - lastProbe_ >= std::chrono::milliseconds(2) || abortDelay_ == 0) {
+        lastProbe_ = now;
+        const std::vector<HeldInput_t>& held = InputProbe_t::Peek();
+        const QWidget* widget = GetWidget();
+        using Kind_t = HeldInput_t::Kind_t;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const HeldInput_t& in = held[i];
+            if (!InputProbe_t::IsFor(in, widget)) continue;
+            if (currentTool_ && currentTool_->InterruptsDrawing()) {
+                if (in.kind == Kind_t::kLeftDown)
+                    for (std::size_t j = i + 1; j < held.size(); ++j)
+                        if (held[j].kind == Kind_t::kLeftUp && InputProbe_t::IsFor(held[j], widget) && held[j].time >= in.time)
+                            throw RenderAborted_t(__FILE__, __LINE__);
+                if (in.kind == Kind_t::kRightDown && scale_->GetLevel() + 1 < scale_->GetTable().GetLevelCount())
+                    throw RenderAborted_t(__FILE__, __LINE__);
+            }
+            if (in.kind == Kind_t::kWheel) throw RenderAborted_t(__FILE__, __LINE__);
+            if (in.kind != Kind_t::kKeyDown) continue;
+            switch (in.key) {
+            case pal::gui::kVkControl:
+                break;
+            case 'G':
+                if (in.control) throw RenderAborted_t(__FILE__, __LINE__);
+                break;
+            case pal::gui::kVkUp: case pal::gui::kVkDown: case pal::gui::kVkRight: case pal::gui::kVkLeft:
+            case pal::gui::kVkPrior: case pal::gui::kVkNext: case pal::gui::kVkHome: case pal::gui::kVkEnd:
+                throw RenderAborted_t(__FILE__, __LINE__);
+            case pal::gui::kVkAdd: case pal::gui::kVkOemPlus:
+                if (scale_->GetLevel() != 0) throw RenderAborted_t(__FILE__, __LINE__);
+                break;
+            case pal::gui::kVkSubtract: case pal::gui::kVkOemMinus:
+                if (scale_->GetLevel() + 1 < scale_->GetTable().GetLevelCount()) throw RenderAborted_t(__FILE__, __LINE__);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (progressiveCopy_ && elapsed > abortDelay_) {
+        pal::gui::Rect_t bounds = mapDc_->GetBounds();
+        mapDc_->ResetBounds();
+        if (!drawnBounds_.isNull()) {
+            const pal::gui::Rect_t d = pal::gui::FromQRect(drawnBounds_ & QRect(0, 0, mapBitmap_->GetSize().cx, mapBitmap_->GetSize().cy));
+            bounds = bounds.Width() > 0 && bounds.Height() > 0
+                         ? pal::gui::Rect_t{std::min(bounds.left, d.left), std::min(bounds.top, d.top), std::max(bounds.right, d.right),
+                                            std::max(bounds.bottom, d.bottom)}
+                         : d;
+            drawnBounds_ = QRect();
+        }
+        if (bounds.Width() > 0 && bounds.Height() > 0) {
+            CopyBuffer(*mapDc_, target, bounds, __LINE__);
+            if (HasWindow() && &target != mapDc_.get()) Flush(bounds);
+        }
+        if (progressListener_) progressListener_();
+        renderStart_ = std::chrono::steady_clock::now();
+    }
+}
+
+pal::gui::Region_t Window_t::ScreenRegion() const
+{
+    const IntRect_t r = GetProjector().GetScreenRect();
+    return pal::gui::Region_t(pal::gui::Rect_t{r.left, r.top, r.right, r.bottom});
+}
+
+pal::gui::Region_t Window_t::BoxRegion(const geo::Box_t& box) const
+{
+    if (box.IsEmpty()) return {};
+    const Projector_t& p = GetProjector();
+    const ScrnPoint_t a = p.PositionToScreenExact(geo::Position_t(box.North(), box.West()));
+    const ScrnPoint_t b = p.PositionToScreenExact(geo::Position_t(box.South(), box.East()));
+    const auto clampPx = [](double v) { return static_cast<std::int32_t>(std::clamp(std::floor(v + 0.5), -1.0e6, 1.0e6)); };
+    std::int32_t left = clampPx(a.x), right = clampPx(b.x), top = clampPx(a.y), bottom = clampPx(b.y);
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    pal::gui::Region_t region(pal::gui::Rect_t{left, top, right + 1, bottom + 1});
+    region.Combine(region, ScreenRegion(), pal::gui::RegionOp_t::kAnd);
+    return region;
+}
+
+QImage Window_t::RenderImage()
+{
+    // The picture goes to a kept image of the window's size, as a paint goes to the window's own.
+    const IntRect_t sr = GetProjector().GetScreenRect();
+    const QSize size(std::max(sr.right - sr.left, 1), std::max(sr.bottom - sr.top, 1));
+    if (renderTarget_.size() != size) renderTarget_ = QImage(size, QImage::Format_RGB32);
+    {
+        pal::gui::Dc_t dc(&renderTarget_);
+        redrawPending_ = true;
+        Draw(dc);
+        dc.End();
+    }
+    return renderTarget_;
+}
+
+} // namespace map

@@ -1,0 +1,145 @@
+// The feature image list: recoloured marine pictures added once per key, their pixels and
+// measures, and point symbols drawn centred on their point.
+
+#include "map/draw/MAP_FeatureImages.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+// A strip of 140 pictures of 8 x 8 pixels on magenta: picture n holds a 4 x 4 square of yellow
+// (body 1) over pale yellow (light A) for the buoys, blue and green for the beacons.
+QImage MarineStrip()
+{
+    const int s = 8;
+    QImage strip(140 * s, s, QImage::Format_RGB32);
+    strip.fill(qRgb(255, 0, 255));
+    for (int n = 0; n < 140; ++n)
+        for (int y = 2; y < 6; ++y)
+            for (int x = 2; x < 6; ++x) {
+                QRgb c = y < 4 ? qRgb(255, 255, 0) : qRgb(255, 255, 128);
+                if (n >= 129) c = x < 4 ? qRgb(0, 0, 255) : qRgb(0, 255, 0);
+                strip.setPixel(n * s + x, y, c);
+            }
+    return strip;
+}
+
+map::PointSymbolInput_t Buoy(std::uint8_t subtype, std::uint8_t body, std::uint8_t light)
+{
+    map::PointSymbolInput_t p;
+    p.type = 0x102;
+    p.subtype = subtype;
+    p.auxKind = 8;
+    p.auxByte1 = body;
+    p.auxByte2 = light;
+    return p;
+}
+
+TEST(MapFeatureImages, MarinePicturesAreAddedOncePerKey)
+{
+    gdi::DibSection_t strip;
+    strip.LoadImage(MarineStrip());
+    map::ImageList_t images(strip, 8);
+    const int before = images.GetImageCount();
+    ASSERT_EQ(before, 140);
+    const auto a = images.MarineImageFor(Buoy(19, 1, 2));  // template 83, red body, green light
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, before);
+    EXPECT_EQ(images.MarineImageFor(Buoy(19, 1, 2)), a);
+    EXPECT_EQ(images.MarineImageFor(Buoy(21, 1, 2)), a);  // 83 directly: the same key
+    EXPECT_EQ(images.GetImageCount(), before + 1);
+    const QImage& picture = images.Get(*a);
+    EXPECT_EQ(picture.pixel(3, 2) & 0xFFFFFF, 0xFF0000u);  // body red (QRgb)
+    EXPECT_EQ(picture.pixel(3, 4) & 0xFFFFFF, 0x00FF00u);  // light green
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);             // magenta is transparent
+    // Another colour: another picture; unlit: its light placeholders transparent.
+    const auto unlit = images.MarineImageFor(Buoy(19, 1, 0));
+    ASSERT_TRUE(unlit);
+    EXPECT_NE(*unlit, *a);
+    EXPECT_EQ(qAlpha(images.Get(*unlit).pixel(3, 4)), 0);
+    EXPECT_EQ(images.Get(*unlit).pixel(3, 2) & 0xFFFFFF, 0xFF0000u);
+    // The template's measures follow the new picture.
+    EXPECT_EQ(images.GetOpaqueSize(*a), images.GetOpaqueSize(83));
+    // Beacons (map B) measured on their own picture: black left half, right half transparent.
+    map::PointSymbolInput_t beacon;
+    beacon.type = 0x104;
+    beacon.subtype = 10;
+    const auto b = images.MarineImageFor(beacon);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(images.Get(*b).pixel(2, 3) & 0xFFFFFF, 0u);
+    EXPECT_EQ(qAlpha(images.Get(*b).pixel(4, 3)), 0);
+    EXPECT_EQ(images.GetOpaqueSize(*b).cx, 4);
+    EXPECT_EQ(images.RecolouredCount(), 3u);
+    // Points that are not recoloured, and templates beyond the strip.
+    EXPECT_FALSE(images.MarineImageFor(Buoy(23, 1, 2)));
+    gdi::DibSection_t shortStrip;
+    shortStrip.LoadImage(MarineStrip().copy(0, 0, 8 * 10, 8));
+    map::ImageList_t few(shortStrip, 8);
+    EXPECT_FALSE(few.MarineImageFor(Buoy(19, 1, 2)));
+    EXPECT_EQ(map::FeatureIconFor(Buoy(19, 1, 2), few.MarineSource()), 85);
+    EXPECT_EQ(map::FeatureIconFor(Buoy(19, 1, 2), images.MarineSource()), *a);
+}
+
+TEST(MapFeatureImages, SymbolsAreDrawnCentredWithTransparency)
+{
+    gdi::DibSection_t strip;
+    strip.LoadImage(MarineStrip());
+    map::ImageList_t images(strip, 8);
+    QImage target(40, 40, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    pal::gui::Dc_t dc(&target);
+    map::PointSymbolInput_t p;
+    p.type = 0x2F;
+    p.subtype = 1;  // picture 14
+    map::PointSymbol_t s;
+    s.Place(p, {20, 20}, 8, 8);
+    EXPECT_EQ(s.image, 14);
+    map::DrawPointSymbol(dc, s, images);
+    dc.End();
+    EXPECT_EQ(target.pixel(16, 16) & 0xFFFFFF, 0xFFFFFFu);  // magenta corner left the map alone
+    EXPECT_EQ(target.pixel(18, 18) & 0xFFFFFF, 0xFFFF00u);  // yellow square
+    EXPECT_EQ(map::OpaqueColumns(s, images).first, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The pictures of the language file: every feature picture, and marine templates that carry
+// the placeholders the recolouring replaces.
+TEST(MapFeatureImages, LanguageFilePicturesHoldTheMarineTemplates)
+{
+    for (const bool large : {false, true}) {
+        map::ImageList_t& images = map::GetFeatureImages(large);
+        const int side = large ? 24 : 16;
+        EXPECT_EQ(images.ImageSize(), side);
+        ASSERT_GE(images.GetImageCount(), 151);
+        const auto holds = [&](int index, QRgb colour) {
+            const QImage& p = images.Get(index);
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x)
+                    if (qAlpha(p.pixel(x, y)) != 0 && (p.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+            return false;
+        };
+        for (int t : {83, 85, 86, 88, 90, 93, 95, 98, 100}) {
+            SCOPED_TRACE(testing::Message() << "template " << t << (large ? " large" : ""));
+            for (QRgb c : {qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 128),
+                           qRgb(0, 0, 255)})
+                EXPECT_TRUE(holds(t, c)) << std::hex << c;
+        }
+        EXPECT_FALSE(holds(84, qRgb(255, 255, 128)));  // unlit
+        // A red buoy with a green light from the real templates.
+        const auto red = images.MarineImageFor(Buoy(19, 1, 2));
+        ASSERT_TRUE(red);
+        EXPECT_TRUE(holds(*red, qRgb(255, 0, 0)));
+        EXPECT_TRUE(holds(*red, qRgb(0, 255, 0)));
+        EXPECT_FALSE(holds(*red, qRgb(255, 255, 0)));
+        EXPECT_FALSE(holds(*red, qRgb(255, 255, 128)));
+    }
+    gdi::ImageList_t shields(4400, 27, 27, 4, 0x808080);
+    EXPECT_GE(shields.GetImageCount(), 8);
+}
+
+} // namespace

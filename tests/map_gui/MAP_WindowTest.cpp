@@ -1,0 +1,615 @@
+// MAP_WindowTest.cpp - the map window over the demo product: pictures against goldens, the abort
+// on waiting input, the notices, the re-entry rule, navigation, printing.
+
+#include "DemoTown.h"
+#include "DemoView.h"
+
+#include "map/MAP_Constants.h"
+#include "map/MAP_DemShade.h"
+#include "map/gui/MAP_DemShader.h"
+#include "map/gui/MAP_MapPrint.h"
+#include "map/gui/MAP_Styles.h"
+#include "map/gui/MAP_Tool.h"
+#include "map/gui/MAP_Window.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const std::string& DemoFolder()
+{
+    static support::TempDir_t folder;
+    static const bool made = [] {
+        demo::MakeDemoProduct(folder.Path() + "/demo");
+        return true;
+    }();
+    (void)made;
+    static const std::string path = folder.Path() + "/demo";
+    return path;
+}
+
+struct MapWin_t {
+    map::Window_t window{false};
+    explicit MapWin_t(int w = 400, int h = 300)
+    {
+        EXPECT_TRUE(window.Create(nullptr, {0, 0, w, h}, pal::gui::kWsPopup));
+        window.PreSubclassWindow();
+        demo::OpenFolderProduct(window, DemoFolder());
+    }
+};
+
+geo::Position_t DemoCentre()
+{
+    geo::Position_t c;
+    c.SetLatitudeDegrees(52.5500);
+    c.SetLongitudeDegrees(9.3500);
+    return c;
+}
+
+// Share of pixels whose channels differ by more than 24 from the golden's.
+double DifferentShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return 1.0;
+    long differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 24 || std::abs(qGreen(p) - qGreen(q)) > 24 || std::abs(qBlue(p) - qBlue(q)) > 24)
+                ++differ;
+        }
+    return double(differ) / (a.width() * a.height());
+}
+
+// Three scales, day and night, against the committed pictures (VELMOR_WRITE_GOLDENS=1 writes them).
+TEST(MapWindow, DemoPicturesMatchTheGoldensAtThreeScalesDayAndNight)
+{
+    const std::string goldens = std::string(VELMOR_SOURCE_DIR) + "/tests/map_gui/golden";
+    const bool write = std::getenv("VELMOR_WRITE_GOLDENS") != nullptr;
+    for (int scheme : {0, 1})
+        for (double metres : {2.0, 5.0, 12.0}) {
+            SCOPED_TRACE(std::to_string(scheme) + " " + std::to_string(metres));
+            MapWin_t w;
+            map::CurrentColorScheme = scheme;
+            w.window.ApplyColorScheme(scheme);
+            w.window.SetCenter(DemoCentre());
+            w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metres));
+            const QImage image = w.window.RenderImage().convertToFormat(QImage::Format_RGB32);
+            const std::string name = goldens + "/demo-" + (scheme ? "night" : "day") + "-" + std::to_string(int(metres)) + ".png";
+            if (write) {
+                ASSERT_TRUE(image.save(QString::fromStdString(name)));
+                continue;
+            }
+            const QImage golden(QString::fromStdString(name));
+            ASSERT_FALSE(golden.isNull()) << name;
+            EXPECT_LT(DifferentShare(image, golden.convertToFormat(QImage::Format_RGB32)), 0.002) << name;
+            // Both notices of the product stand on every picture.
+            EXPECT_EQ(w.window.GetDrawnNotices().size(), 2u);
+        }
+    map::CurrentColorScheme = 0;
+}
+
+TEST(MapWindow, DayAndNightDiffer)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    const QImage day = w.window.RenderImage();
+    w.window.ApplyColorScheme(1);
+    EXPECT_TRUE(w.window.IsRedrawPending());
+    const QImage night = w.window.RenderImage();
+    w.window.ApplyColorScheme(0);
+    EXPECT_GT(DifferentShare(day, night), 0.5);
+    // The background outside the product: p14 by day.
+    EXPECT_EQ(QColor(day.pixel(1, 1)), QColor(235, 235, 235));
+    EXPECT_EQ(QColor(night.pixel(1, 1)), QColor(64, 64, 64));
+}
+
+// Posts a key press to the window and renders with the look at waiting input from the start.
+struct AbortCase_t {
+    int qtKey;
+    unsigned level;  // zoom level index before the render (0 most detailed)
+    bool aborts;
+};
+
+TEST(MapWindow, WaitingViewKeysAbortTheRenderAndAreDeliveredAfterwards)
+{
+    const unsigned last = map::GetUnitsZoomScales(mat::DistUnitsTypes_t::Metric).GetLevelCount() - 1;
+    const AbortCase_t cases[] = {
+        {Qt::Key_Left, 5, true},  {Qt::Key_PageDown, 5, true}, {Qt::Key_Home, 5, true},
+        {Qt::Key_Plus, 5, true},  {Qt::Key_Plus, 0, false},    {Qt::Key_Minus, 5, true},
+        {Qt::Key_Minus, last, false}, {Qt::Key_A, 5, false},
+    };
+    for (const AbortCase_t& c : cases) {
+        SCOPED_TRACE(std::to_string(c.qtKey) + " at " + std::to_string(c.level));
+        MapWin_t w;
+        w.window.SetCenter(DemoCentre());
+        w.window.SelectZoomLevel(last - c.level);
+        w.window.RenderImage();
+        w.window.SetAbortDelay(0);
+        const geo::Position_t before = w.window.GetProjector().GetCenter();
+        const unsigned levelBefore = w.window.GetScale().GetLevel();
+        QCoreApplication::postEvent(w.window.GetWidget(), new QKeyEvent(QEvent::KeyPress, c.qtKey, Qt::NoModifier,
+                                                                        c.qtKey == Qt::Key_Plus ? "+" : c.qtKey == Qt::Key_Minus ? "-" : ""));
+        w.window.RenderImage();
+        EXPECT_EQ(w.window.WasLastRenderAborted(), c.aborts);
+        EXPECT_EQ(w.window.IsRedrawPending(), c.aborts);
+        // The notices are drawn on the aborted picture too.
+        EXPECT_EQ(w.window.GetDrawnNotices().size(), 2u);
+        // The key was held, not lost: delivered now, it changes the view.
+        QCoreApplication::processEvents();
+        const bool moved = w.window.GetProjector().GetCenter().GetLongitude() != before.GetLongitude() ||
+                           w.window.GetProjector().GetCenter().GetLatitude() != before.GetLatitude() ||
+                           w.window.GetScale().GetLevel() != levelBefore;
+        EXPECT_EQ(moved, c.aborts);
+    }
+}
+
+TEST(MapWindow, ZoomToolClickAbortsOnlyWhenComplete)
+{
+    for (bool complete : {false, true}) {
+        MapWin_t w;
+        map::Zoomer_t zoom(w.window);
+        w.window.AddTool(&zoom);
+        w.window.SetTool(&zoom);
+        w.window.SetCenter(DemoCentre());
+        w.window.RenderImage();
+        w.window.SetAbortDelay(0);
+        QWidget* widget = w.window.GetWidget();
+        const QPointF at(200, 150);
+        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        if (complete)
+            QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        w.window.RenderImage();
+        EXPECT_EQ(w.window.WasLastRenderAborted(), complete);
+        QCoreApplication::processEvents();
+        w.window.SetTool(nullptr);
+    }
+}
+
+// A window whose graticule step paints another window: the second render meets the running one.
+class NestingWindow_t : public map::Window_t {
+public:
+    NestingWindow_t() : map::Window_t(false) {}
+    map::Window_t* other = nullptr;
+    bool otherPendingDuring = false;
+    unsigned otherRendersDuring = 0;
+    void DrawGraticule(pal::gui::Dc_t& buffer) override
+    {
+        map::Window_t::DrawGraticule(buffer);
+        if (!other) return;
+        const unsigned before = other->GetRenderCount();
+        other->RenderImage();
+        otherRendersDuring = other->GetRenderCount() - before;
+        otherPendingDuring = other->IsRedrawPending();
+    }
+};
+
+TEST(MapWindow, RenderSkippedByTheRunningOneStaysPendingAndRendersAfterwards)
+{
+    MapWin_t second;
+    second.window.SetCenter(DemoCentre());
+    NestingWindow_t first;
+    ASSERT_TRUE(first.Create(nullptr, {0, 0, 200, 150}, pal::gui::kWsPopup));
+    first.PreSubclassWindow();
+    demo::OpenFolderProduct(first, DemoFolder());
+    first.other = &second.window;
+    first.RenderImage();
+    EXPECT_EQ(first.otherRendersDuring, 0u);
+    EXPECT_TRUE(first.otherPendingDuring);
+    first.other = nullptr;
+    const unsigned before = second.window.GetRenderCount();
+    second.window.RenderImage();
+    EXPECT_EQ(second.window.GetRenderCount(), before + 1);
+    EXPECT_FALSE(second.window.IsRedrawPending());
+}
+
+TEST(MapWindow, NoticesWithoutACatalogueFolderStillDrawnAndOnlyLogosLost)
+{
+    MapWin_t w;
+    w.window.SetLogoFolder(std::nullopt);
+    w.window.SetCenter(DemoCentre());
+    const QImage image = w.window.RenderImage();
+    ASSERT_EQ(w.window.GetDrawnNotices().size(), 2u);
+    // The notices stand on white boxes at the bottom left.
+    EXPECT_EQ(QColor(image.pixel(1, image.height() - 2)), QColor(255, 255, 255));
+    // A folder that holds none of the product's logos changes nothing either.
+    w.window.SetLogoFolder(std::string("/nonexistent"));
+    EXPECT_NO_THROW(w.window.RenderImage());
+}
+
+TEST(MapWindow, ScrollRangeIsCentredOnZero)
+{
+    EXPECT_EQ(map::Window_t::ScrollRange(101), std::make_pair(-51, 50));
+    EXPECT_EQ(map::Window_t::ScrollRange(100), std::make_pair(-50, 50));
+    EXPECT_EQ(map::Window_t::ScrollRange(0), std::make_pair(0, 0));
+}
+
+TEST(MapWindow, NavigationStepsAndLimits)
+{
+    MapWin_t w;
+    const unsigned count = map::GetUnitsZoomScales(mat::DistUnitsTypes_t::Metric).GetLevelCount();
+    w.window.ZoomToMostDetailed();
+    w.window.RenderImage();
+    w.window.ZoomIn();
+    EXPECT_EQ(w.window.GetScale().GetLevel(), 0u);
+    EXPECT_TRUE(w.window.IsRedrawPending());
+    w.window.SelectZoomLevel(0);
+    w.window.ZoomOut();
+    EXPECT_EQ(w.window.GetScale().GetLevel(), count - 1);
+    EXPECT_THROW(w.window.SelectZoomLevel(count), glo::OutOfRange_t);
+    w.window.RenderImage();
+    EXPECT_FALSE(w.window.ScrollBy(0, 0));
+    EXPECT_FALSE(w.window.IsRedrawPending());
+    // SetZoomLevel never zooms out.
+    w.window.SelectZoomLevel(10);
+    w.window.SetZoomLevel(5);
+    EXPECT_EQ(count - 1 - w.window.GetScale().GetLevel(), 10u);
+    // A line step is a twentieth of the width.
+    w.window.SetCenter(DemoCentre());
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    const geo::Position_t right = w.window.GetProjector().ScreenToPosition({c.x + 20, c.y});
+    w.window.OnHScroll(pal::gui::ScrollCode_t::kLineDown, 0);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), right.GetLongitude(), 2.0 * w.window.GetProjector().GetLongitudeScale());
+}
+
+TEST(MapWindow, ThumbDragMovesByTheTotalTravel)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    const geo::Position_t expected = w.window.GetProjector().ScreenToPosition({c.x + 30, c.y});
+    w.window.OnHScroll(pal::gui::ScrollCode_t::kThumbTrack, 10);
+    EXPECT_TRUE(w.window.IsDragging());
+    w.window.OnHScroll(pal::gui::ScrollCode_t::kThumbTrack, 25);
+    w.window.OnHScroll(pal::gui::ScrollCode_t::kThumbPosition, 40);
+    EXPECT_FALSE(w.window.IsDragging());
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), expected.GetLongitude(), 3.0 * w.window.GetProjector().GetLongitudeScale());
+}
+
+TEST(MapWindow, PrintFitsThePageAndNeverScalesNegative)
+{
+    MapWin_t w(200, 100);
+    w.window.SetCenter(DemoCentre());
+    // A page 800 x 600 pixels at 96 dpi: the notices take their height, the picture the rest.
+    QImage page(800, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        pal::gui::Dc_t dc(&page);
+        w.window.Print(dc);
+        dc.End();
+    }
+    // f = min(800 / 200, (600 - notices) / 100) = 4: the frame's right edge at x = 799.
+    EXPECT_EQ(QColor(page.pixel(799, 200)), QColor(0, 0, 0));
+    // A page lower than its notices prints no picture, without failing.
+    QImage tiny(300, 12, QImage::Format_RGB32);
+    tiny.fill(Qt::white);
+    pal::gui::Dc_t dc(&tiny);
+    EXPECT_NO_THROW(w.window.Print(dc));
+    dc.End();
+    // And a PDF file through Qt's PDF writer.
+    support::TempDir_t out;
+    const std::string pdf = out.Path() + "/map.pdf";
+    ASSERT_TRUE(map::PrintMapToPdf(w.window, pdf, 100));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+}
+
+TEST(MapWindow, PrintableSizeUsesFractionalPixelsPerMillimetre)
+{
+    MapWin_t w;
+    // 72 dpi: 2.834... pixels per millimetre; whole pixels per millimetre (2) would lose 30 %.
+    QImage page(595, 842, QImage::Format_RGB32);
+    pal::gui::Dc_t dc(&page);
+    dc.SetResolution(72);
+    const pal::gui::Size_t s = w.window.GetPrintableSize(dc);
+    EXPECT_NEAR(s.cx, 595, 2);
+    EXPECT_NEAR(s.cy, 842, 2);
+}
+
+TEST(MapStyles, SchemeObjectsAreMadeOncePerChangeAndFollowTheTables)
+{
+    map::ApplySchemeStyles(0);
+    const unsigned before = map::StyleBuildCount();
+    map::ApplySchemeStyles(1);
+    map::ApplySchemeStyles(1);
+    EXPECT_EQ(map::StyleBuildCount(), before + 1);
+    const map::MapStyles_t& night = map::CurrentStyles();
+    EXPECT_EQ(night.Background().GetColor(), pal::gui::Rgb(64, 64, 64));
+    map::ApplySchemeStyles(0);
+    const map::MapStyles_t& day = map::CurrentStyles();
+    // Classes 11-21: marine colours only for the base map of a marine product.
+    EXPECT_EQ(day.Area(12, 0, true).brush.GetColor(), pal::gui::Rgb(255, 255, 255));
+    EXPECT_EQ(day.Area(12, 0, false).brush.GetColor(), pal::gui::Rgb(126, 201, 255));
+    // Unlisted class: default area brush.
+    EXPECT_EQ(day.Area(99, 0, false).brush.GetColor(), pal::gui::Rgb(255, 255, 255));
+    // Line groups choose the pens of classes 21 and 22.
+    const map::LineGroups_t onlyGroup2{false, true, false};
+    EXPECT_EQ(day.Line(22, 0, onlyGroup2).pen.width, 2);
+    EXPECT_EQ(day.Line(21, 0, onlyGroup2).pen.width, 1);
+    EXPECT_FALSE(day.Line(21, 0, onlyGroup2).labelled);
+    EXPECT_EQ(day.Line(12, 0, {}).ticks, 3);
+}
+
+TEST(MapDemShader, CellsDarkenSlopesFacingAwayFromTheLight)
+{
+    map::DemShader_t shader;
+    shader.Prepare(16, 8);
+    ASSERT_EQ(shader.Columns(), 4);
+    std::vector<std::int32_t> gx(8, 0), gy(8, 0);
+    gx[1] = 20000;  // a slope facing the light (upper left)
+    gx[2] = -20000; // one facing away
+    gx[3] = map::kNoDemSample;
+    shader.ShadeGrid(4, 2, gx.data(), gy.data(), 3000, 256);
+    EXPECT_GT(shader.CellDelta(1, 0), shader.CellDelta(2, 0));
+    EXPECT_LT(shader.CellDelta(2, 0), -40);
+    EXPECT_EQ(shader.CellDelta(3, 0), 0);
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(QColor(200, 200, 200));
+    shader.ApplyToImage(image, {0, 0, 16, 8});
+    EXPECT_LT(qRed(image.pixel(9, 1)), 200);
+    EXPECT_EQ(qRed(image.pixel(13, 1)), 200);
+}
+
+} // namespace
+
+namespace {
+
+// A pan moves the retained picture and draws the uncovered strips: the result is the picture a
+// full render of the new view gives.
+TEST(MapWindow, PanStepReusesThePictureAndMatchesAFullRender)
+{
+    const pal::gui::Point_t steps[] = {{37, -21}, {-60, 0}, {0, 45}, {-15, -15}};
+    for (const pal::gui::Point_t& step : steps) {
+        SCOPED_TRACE(std::to_string(step.x) + "," + std::to_string(step.y));
+        MapWin_t panned;
+        panned.window.SetCenter(DemoCentre());
+        panned.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
+        panned.window.RenderImage();
+        panned.window.PanBy(step.x, step.y);
+        const QImage moved = panned.window.RenderImage();
+        EXPECT_TRUE(panned.window.WasLastRenderPanStep());
+        MapWin_t fresh;
+        fresh.window.SetCenter(panned.window.GetProjector().GetCenter());
+        fresh.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
+        const QImage full = fresh.window.RenderImage();
+        EXPECT_FALSE(fresh.window.WasLastRenderPanStep());
+        EXPECT_LT(DifferentShare(moved, full), 0.003);
+    }
+    // A zoom is never a pan step.
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.RenderImage();
+    w.window.ZoomOut();
+    w.window.RenderImage();
+    EXPECT_FALSE(w.window.WasLastRenderPanStep());
+}
+
+} // namespace
+
+#include "bin/BIN_Stream.h"
+#include "support/SUP_ProductFile.h"
+
+namespace {
+
+// A 24-bit bitmap file of one colour (width 0 makes a file the bitmap reader refuses).
+std::string SolidBmp(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t size = 54 + std::uint32_t(stride) * height;
+    std::string out;
+    const auto u16 = [&](std::uint32_t v) { out += char(v & 0xFF); out += char(v >> 8 & 0xFF); };
+    const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    out += "BM";
+    u32(size); u32(0); u32(54);
+    u32(40); u32(std::uint32_t(width)); u32(std::uint32_t(height)); u16(1); u16(24); u32(0); u32(size - 54); u32(2835); u32(2835); u32(0); u32(0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) { out += char(b); out += char(g); out += char(r); }
+        out.append(std::size_t(stride - width * 3), '\0');
+    }
+    return out;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+long CountColour(const QImage& image, QColor colour)
+{
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == colour;
+    return n;
+}
+
+// The demo map under a product whose notices are a flagged text and three logos: one plain name
+// in the folder, one that climbs out of it, one of width 0.
+TEST(MapWindow, LogosOnlyFromPlainNamesInTheFolderAndOnlyWhenReadable)
+{
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/install";
+    std::filesystem::create_directories(folder);
+    WriteFile(folder + "/logo.bmp", SolidBmp(20, 10, 250, 10, 130));
+    WriteFile(dir.Path() + "/outside.bmp", SolidBmp(20, 10, 10, 250, 130));
+    WriteFile(folder + "/empty.bmp", SolidBmp(0, 10, 10, 10, 250));
+    const std::uint32_t screen = 1u << 10 | 1u << 11, logo = 1u, half = 5u << 24;  // 0.5 inch wide
+    support::ProductHeader_t header;
+    header.code = 0x00770001;
+    header.north = 0x2000000;
+    header.south = 0x1000000;
+    header.east = 0x800000;
+    header.west = 0x100000;
+    support::ProductFile_t file(header);
+    file.FlaggedCopyrights({{screen, "A flagged notice"},
+                            {screen | logo | half, "logo.bmp"},
+                            {screen | logo | half, "../outside.bmp"},
+                            {screen | logo | half, "empty.bmp"}});
+    tdb::Product_t product(DemoFolder() + "/product/maps", DemoFolder() + "/product/maps/77000001.img", "", {}, {}, {}, false);
+    bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+    product.Read(in);
+
+    const std::vector<map::CopyrightNotice_t> notices = map::NoticesOf(product);
+    ASSERT_EQ(notices.size(), 4u);
+    int logos = 0;
+    for (const map::CopyrightNotice_t& n : notices) {
+        logos += n.logo;
+        EXPECT_TRUE(n.screenBase && n.screenDetailed);
+        if (n.logo) EXPECT_NEAR(n.size, 0.5, 1e-6);
+    }
+    EXPECT_EQ(logos, 3);
+
+    map::Window_t window(false);
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    window.SetLogoFolder(folder);
+    window.SetCenter(DemoCentre());
+    QImage image;
+    ASSERT_NO_THROW(image = window.RenderImage());
+    EXPECT_EQ(window.GetDrawnNotices(), std::vector<std::string>{"A flagged notice"});
+    // The logo: 0.5 inch at 96 dpi = 48 x 24 pixels, above the notice; nothing of the file outside.
+    EXPECT_EQ(CountColour(image, QColor(250, 10, 130)), 48 * 24);
+    EXPECT_EQ(CountColour(image, QColor(10, 250, 130)), 0);
+    EXPECT_EQ(CountColour(image, QColor(10, 10, 250)), 0);
+    // Without a catalogue folder the logo goes, the notice stays.
+    window.SetLogoFolder(std::nullopt);
+    window.InvalidateMaps();
+    image = window.RenderImage();
+    EXPECT_EQ(CountColour(image, QColor(250, 10, 130)), 0);
+    EXPECT_EQ(window.GetDrawnNotices().size(), 1u);
+}
+
+} // namespace
+
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+#include "map/MAP_Dymo.h"
+
+#include <glob.h>
+
+namespace {
+
+// The product made from the Liechtenstein extract of the shared data (OpenStreetMap data, ODbL).
+std::string LiechtensteinFolder()
+{
+    static support::TempDir_t folder;
+    static const std::string made = [] {
+        const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-*.osm.pbf";
+        glob_t g{};
+        std::string extract;
+        if (::glob(data.c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) extract = g.gl_pathv[0];
+        ::globfree(&g);
+        if (extract.empty()) return std::string();
+        mapgen::Options_t options;
+        options.folder = folder.Path() + "/li";
+        options.productName = "Liechtenstein";
+        mapgen::MakeProduct(mapgen::ReadOsm(extract), options);
+        return options.folder;
+    }();
+    return made;
+}
+
+// Vaduz from the real extract: streets, water, woods and buildings drawn, labels placed without
+// overlaps (every placed pair checked), the data's attribution on the picture.
+TEST(MapWindow, VaduzFromTheExtractHasLabelsWithoutOverlapAndTheAttribution)
+{
+    const std::string folder = LiechtensteinFolder();
+    if (folder.empty()) GTEST_SKIP() << "no Liechtenstein extract under ../shared/data/osm";
+    map::Window_t window(false);
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 1000, 700}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    demo::OpenFolderProduct(window, folder);
+    geo::Position_t vaduz;
+    vaduz.SetLatitudeDegrees(47.1410);
+    vaduz.SetLongitudeDegrees(9.5215);
+    window.SetCenter(vaduz);
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    const QImage image = window.RenderImage();
+    ASSERT_NE(window.GetLabels(), nullptr);
+    const std::vector<const map::Label_t*> placed = window.GetLabels()->Placed();
+    EXPECT_GT(placed.size(), 30u);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i]->Overlaps(*placed[j])) << placed[i]->text << " / " << placed[j]->text;
+    const std::vector<std::string>& notices = window.GetDrawnNotices();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), "Map data \u00a9 OpenStreetMap contributors, ODbL"), notices.end());
+    // The Rhine (water p9 by day) and streets are on the picture.
+    EXPECT_GT(CountColour(image, QColor(126, 201, 255)), 5000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
+{
+    geo::Position_t where;
+    where.SetLatitudeDegrees(52.5480);
+    where.SetLongitudeDegrees(9.3450);
+    double scale = 0;
+    {
+        MapWin_t first;
+        first.window.SetCenter(where);
+        first.window.SelectZoomLevel(20);
+        scale = first.window.GetProjector().GetScale();
+    }  // the view is stored when the window goes
+    MapWin_t second;
+    EXPECT_EQ(second.window.GetProjector().GetCenter().GetLatitude(), where.GetLatitude());
+    EXPECT_EQ(second.window.GetProjector().GetCenter().GetLongitude(), where.GetLongitude());
+    EXPECT_DOUBLE_EQ(second.window.GetProjector().GetScale(), scale);
+    second.window.RenderImage();
+    ASSERT_FALSE(second.window.IsRedrawPending());
+    const tdb::Product_t same = second.window.GetProduct();
+    second.window.ChangeProduct(same, "", "");
+    EXPECT_FALSE(second.window.IsRedrawPending());
+}
+
+TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.RenderImage();
+    EXPECT_TRUE(w.window.WaitQuiet(20));
+    const geo::Position_t before = w.window.GetProjector().GetCenter();
+    QCoreApplication::postEvent(w.window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+    EXPECT_FALSE(w.window.WaitQuiet(1000));
+    QCoreApplication::processEvents();
+    EXPECT_NE(w.window.GetProjector().GetCenter().GetLatitude(), before.GetLatitude());
+}
+
+// A view across the 180th meridian: both halves are drawn (background and graticule on either
+// side), nothing of the product and no failure.
+TEST(MapWindow, ViewAcrossTheAntimeridianDrawsBothHalves)
+{
+    MapWin_t w;
+    w.window.SetCenter(geo::Position_t(0, INT32_MAX));
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(20000));
+    const QImage image = w.window.RenderImage();
+    const geo::Box_t v = w.window.GetProjector().GetVisibleBox();
+    ASSERT_FALSE(v.IsEmpty());
+    EXPECT_LT(v.East(), v.West());
+    // Graticule lines (p0 by day) on both sides of the middle.
+    long left = 0, right = 0;
+    for (int y = 0; y < image.height() - 30; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == QColor(0, 0, 0)) (x < image.width() / 2 ? left : right)++;
+    EXPECT_GT(left, 50);
+    EXPECT_GT(right, 50);
+}
+
+} // namespace
