@@ -1,9 +1,9 @@
 #ifndef APP_MAPVIEW_H
 #define APP_MAPVIEW_H
-// APP_MapView.h - the main frame's map pane: the selected product's maps drawn from the map
-// library's searches (areas, lines, points), the user's waypoints and tracks, the vessel, the
-// scale bar and the product's copyright line. Pans with the mouse, zooms with the wheel and the
-// zoom-level table, follows the colour scheme.
+// APP_MapView.h - the main frame's map pane: the map display's window (map::Window_t: the
+// selected product's maps, labels, copyrights and scale bar, panned with the hand tool) with the
+// user's waypoints and tracks and the vessel drawn over it. Zooms through the zoom-level table
+// and follows the colour scheme.
 
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "geo/GEO_Position.h"
@@ -14,11 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tdb {
 class Product_t;
+}
+namespace map {
+class HandTool_t;
+}
+namespace pal::gui {
+class Window_t;
 }
 
 namespace app {
@@ -47,8 +54,8 @@ public:
     int GetDetail() const noexcept { return detail_; }
 
     void SetCentre(double latitude, double longitude);
-    double CentreLatitude() const noexcept { return centreLat_; }
-    double CentreLongitude() const noexcept { return centreLon_; }
+    double CentreLatitude() const noexcept;
+    double CentreLongitude() const noexcept;
     // Degrees of latitude per pixel.
     double DegreesPerPixel() const;
 
@@ -74,14 +81,16 @@ public:
     // The pointer's position in degrees (status bar).
     std::function<void(double latitude, double longitude)> pointerMoved;
 
+    // The overlays over the maps (called by the map window on each composition).
+    void DrawOverlays(QPainter& painter);
+    // After each paint of the map window.
+    void AfterPaint();
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Window_t;
     struct Shape_t {
         bool area = false;
         std::uint16_t type = 0;
@@ -94,22 +103,23 @@ private:
         std::string label;
     };
     QPointF ToScreen(const QPointF& lonLat) const;
-    QPointF ToLonLat(const QPointF& screen) const;
     void Changed();
+    void LoadRoads(const tdb::Product_t& product);
 
     std::vector<Shape_t> shapes_;
     std::vector<Spot_t> points_;
     std::vector<std::string> copyrights_;
     std::uint32_t productCode_ = 0;
     UserData_t user_;
-    double centreLat_ = 0, centreLon_ = 0;
     int zoom_ = 8;
     int detail_ = 0;
     bool hasVessel_ = false, follow_ = true, crossHair_ = false, night_ = false;
     double vesselLat_ = 0, vesselLon_ = 0, heading_ = 0;
     bool drawnOnce_ = false;
-    QPoint dragFrom_;
-    bool dragging_ = false;
+    std::unique_ptr<pal::gui::Window_t> host_;
+    std::unique_ptr<Window_t> window_;
+    std::unique_ptr<map::HandTool_t> hand_;
+    double lastLat_ = 1e9, lastLon_ = 1e9, lastScale_ = -1;
 };
 
 } // namespace app

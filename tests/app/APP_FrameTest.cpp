@@ -279,7 +279,7 @@ TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
     for (const auto& bad : {record(std::numeric_limits<double>::quiet_NaN(), 9.5, 5), record(95, 9.5, 5), record(47, 9.5, -1)}) {
         ASSERT_TRUE(sendFromPeer(bad));
         pal::gui::Application_t::ProcessEvents(200);
-        EXPECT_DOUBLE_EQ(10, frame->GetMapView()->CentreLatitude());
+        EXPECT_NEAR(10, frame->GetMapView()->CentreLatitude(), 1e-6);
     }
     ASSERT_TRUE(sendFromPeer(record(47.141, 9.521, 2.0)));
     EXPECT_TRUE(FrameTestWaitFor([&] { return std::fabs(frame->GetMapView()->CentreLatitude() - 47.141) < 1e-4; }, 5000));
