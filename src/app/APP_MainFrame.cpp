@@ -2,6 +2,7 @@
 
 #include "APP_MainFrame.h"
 
+#include "APP_Application.h"
 #include "APP_Dialogs.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
@@ -557,6 +558,8 @@ void MainFrame_t::BuildCommands()
     add(9189, [this] {
         const Scheme_t before = settings_.colorScheme.Get();
         PreferencesSheet_t sheet(settings_, [this, before] {
+            // The list pages refill when this count differs from the one they last saw.
+            if (Application_t* application = Application_t::Instance()) ++application->preferencesChangeCount;
             const bool automatic = settings_.colorScheme.Get() == Scheme_t::Automatic;
             if (automatic && !colourTimer_->isActive()) colourTimer_->start();
             if (!automatic) colourTimer_->stop();
