@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 
 namespace app {
 
@@ -30,6 +31,16 @@ namespace {
 QString DialogText(std::uint32_t id, const std::vector<std::string>& args = {})
 {
     return QString::fromStdString(Text(id, args));
+}
+
+// A refusal of the data exchange: a message box, or standard error where messages are quiet.
+void DialogRefuse(QWidget* parent, const QString& title, const QString& text)
+{
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+        std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    QMessageBox::warning(parent, title, text);
 }
 
 } // namespace
@@ -119,7 +130,7 @@ std::optional<std::pair<double, double>> AskGoToPosition(QWidget* parent, double
                                                QString::number(latitude, 'f', 5) + " " + QString::number(longitude, 'f', 5), &ok);
     if (!ok) return std::nullopt;
     const auto position = ParsePosition(text);
-    if (!position) QMessageBox::warning(parent, DialogText(9331), DialogText(9333, {text.toStdString()}));
+    if (!position) DialogRefuse(parent, DialogText(9331), DialogText(9333, {text.toStdString()}));
     return position;
 }
 
@@ -136,10 +147,12 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     auto* display = new QWidget;
     auto* df = new QFormLayout(display);
     scheme_ = new QComboBox;
+    scheme_->setObjectName("ColorScheme");
     scheme_->addItems({DialogText(8971), DialogText(8969), DialogText(8970)});
     scheme_->setCurrentIndex(std::clamp(static_cast<int>(settings_.colorScheme.Get()), 0, 2));
     df->addRow(DialogText(9343), scheme_);
     detail_ = new QComboBox;
+    detail_->setObjectName("Detail");
     for (std::uint32_t id = 9303; id <= 9309; ++id) detail_->addItem(DialogText(id));
     detail_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
     df->addRow(DialogText(9344), detail_);
@@ -181,9 +194,11 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     auto* time = new QWidget;
     auto* tf = new QFormLayout(time);
     localTime_ = new QCheckBox(DialogText(9355));
+    localTime_->setObjectName("UseLocalTime");
     localTime_->setChecked(settings_.useLocalTime.Get());
     tf->addRow(localTime_);
     offset_ = new QDoubleSpinBox;
+    offset_->setObjectName("UtcOffset");
     offset_->setRange(-24, 24);
     offset_->setDecimals(2);
     offset_->setSingleStep(0.5);
@@ -217,7 +232,7 @@ bool PreferencesSheet_t::Apply()
     const double hours = offset_->value();
     if (!localTime_->isChecked() && (hours < -12 || hours > 13)) {
         pages_->setCurrentIndex(3);
-        QMessageBox::warning(this, windowTitle(), DialogText(9362));
+        DialogRefuse(this, windowTitle(), DialogText(9362));
         return false;
     }
     auto set = [](auto& value, auto v) {

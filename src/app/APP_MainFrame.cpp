@@ -886,19 +886,41 @@ void MainFrame_t::RefreshUserData()
 
 void MainFrame_t::UpdateStatusRow()
 {
+    // Two fields, of the kinds the status-row page chose (the routing pair while guiding). Kinds
+    // 0 and 5 speed, 1 and 6 heading, 2 and 9 position, 3 and 8 time, 4 and 10 elevation, 7 the
+    // distance to go (with route guidance); any other stored value shows nothing.
+    const bool guiding = settings_.navigating.Get();
+    const std::int32_t kinds[2] = {static_cast<std::int32_t>(guiding ? settings_.routingData1.Get() : settings_.mappingData1.Get()),
+                                   static_cast<std::int32_t>(guiding ? settings_.routingData2.Get() : settings_.mappingData2.Get())};
     const auto& fix = PvtServer_t::Instance().GetLastFix();
-    QString a = FrameText(9324) + ": --", b = FrameText(9319) + ": --";
-    if (fix.IsSet() && fix.Get().HasFix()) {
-        const ioa::PvtData_t& f = fix.Get();
-        const double speed = std::hypot(f.eastVelocity, f.northVelocity) * 3.6;
-        a = FrameText(9324) + QString(": %1 km/h   ").arg(speed, 0, 'f', 1) + FrameText(9325) +
-            QString(": %1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
-        const geo::Position_t p = f.GetPosition();
-        b = FrameText(9319) + QString(": %1 %2   ").arg(p.GetLatitudeDegrees(), 0, 'f', 5).arg(p.GetLongitudeDegrees(), 0, 'f', 5) +
-            FrameText(9326) + ": " + QString::fromStdString(UserTimeStr_t(f.GetTime()).FormatDateTime());
+    const bool have = fix.IsSet() && fix.Get().HasFix();
+    static const std::uint32_t labels[11] = {9324, 9325, 9319, 9326, 9327, 9324, 9325, 9322, 9326, 9319, 9327};
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t kind = kinds[i];
+        if (kind < 0 || kind > 10) {
+            rowFields_[i]->clear();
+            continue;
+        }
+        QString value = "--";
+        if (have) {
+            const ioa::PvtData_t& f = fix.Get();
+            switch (kind % 5 == kind ? kind : (kind == 5 ? 0 : kind == 6 ? 1 : kind == 7 ? 7 : kind == 8 ? 3 : kind == 9 ? 2 : 4)) {
+            case 0: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
+            case 1:
+                value = QString("%1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
+                break;
+            case 2: {
+                const geo::Position_t p = f.GetPosition();
+                value = QString("%1 %2").arg(p.GetLatitudeDegrees(), 0, 'f', 5).arg(p.GetLongitudeDegrees(), 0, 'f', 5);
+                break;
+            }
+            case 3: value = QString::fromStdString(UserTimeStr_t(f.GetTime()).FormatDateTime()); break;
+            case 4: value = QString("%1 m").arg(f.altitude + f.mslHeight, 0, 'f', 0); break;
+            default: break;
+            }
+        }
+        rowFields_[i]->setText(FrameText(labels[kind]) + ": " + value);
     }
-    rowFields_[0]->setText(a);
-    rowFields_[1]->setText(b);
 }
 
 void MainFrame_t::OnViewChanged()

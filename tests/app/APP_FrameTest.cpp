@@ -19,6 +19,9 @@
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -285,6 +288,86 @@ TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
     EXPECT_TRUE(FrameTestWaitFor([&] { return std::fabs(frame->GetMapView()->CentreLatitude() - 47.141) < 1e-4; }, 5000));
     EXPECT_NEAR(9.521, frame->GetMapView()->CentreLongitude(), 1e-4);
     map::GetSlaveModeManager().SetEnabled(false);
+}
+
+// The pages write back only on Apply and only what changed; a refused value keeps the sheet open.
+TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    settings.colorScheme.Set(app::Scheme_t::Automatic);
+    settings.detail.Set(0);
+    settings.mappingData1.Set(app::Registry_t::DataType_t(2));
+    int applied = 0;
+    app::PreferencesSheet_t sheet(settings, [&] { ++applied; });
+    QComboBox* scheme = sheet.findChild<QComboBox*>("ColorScheme");
+    QComboBox* detail = sheet.findChild<QComboBox*>("Detail");
+    ASSERT_TRUE(scheme && detail);
+    scheme->setCurrentIndex(2);  // night
+    detail->setCurrentIndex(0);  // most detail
+    EXPECT_EQ(app::Scheme_t::Automatic, settings.colorScheme.Get());  // nothing before Apply
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
+    EXPECT_EQ(3, settings.detail.Get());
+    EXPECT_EQ(1, applied);
+    // An offset beyond +13 hours is refused and nothing of the sheet is written.
+    QCheckBox* local = sheet.findChild<QCheckBox*>("UseLocalTime");
+    ASSERT_TRUE(local);
+    local->setChecked(false);
+    sheet.findChild<QDoubleSpinBox*>("UtcOffset")->setValue(14);
+    scheme->setCurrentIndex(1);
+    EXPECT_FALSE(sheet.Apply());
+    EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
+    EXPECT_EQ(3, sheet.Pages()->currentIndex());
+    EXPECT_EQ(1, applied);
+    settings.colorScheme.Set(app::Scheme_t::Day);
+    settings.detail.Set(0);
+    settings.useLocalTime.Set(true);
+}
+
+// The status row shows the two kinds of field the settings choose, from the last fix.
+TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    ioa::PvtData_t fix;
+    fix.fixType = 3;
+    fix.latitude = 47.141 * M_PI / 180;
+    fix.longitude = 9.521 * M_PI / 180;
+    fix.eastVelocity = 10;
+    fix.weekStartDays = 13000;
+    fix.timeOfWeek = 3600;
+    app::PvtServer_t::Instance().ProcessFix(fix);
+    pal::gui::Application_t::ProcessEvents(50);
+    auto rowText = [&] {
+        QString t;
+        for (QLabel* l : frame->StatusRow()->findChildren<QLabel*>()) t += l->text() + "|";
+        return t;
+    };
+    settings.mappingData1.Set(app::Registry_t::DataType_t(0));
+    settings.mappingData2.Set(app::Registry_t::DataType_t(2));
+    frame->OnPvt(fix);
+    EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
+    EXPECT_TRUE(rowText().contains("47.14100 9.52100")) << rowText().toStdString();
+    settings.mappingData2.Set(app::Registry_t::DataType_t(99));  // out of range: an empty field
+    frame->OnPvt(fix);
+    EXPECT_TRUE(rowText().endsWith("||")) << rowText().toStdString();
+    settings.mappingData1.Set(app::Registry_t::DataType_t(2));
+    settings.mappingData2.Set(app::Registry_t::DataType_t(1));
+}
+
+TEST(AppDialogs, CautionAndAboutShowTheirTexts)
+{
+    app::CautionDialog_t caution;
+    QLabel* title = caution.findChildren<QLabel*>().value(0);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(24, title->font().pixelSize());
+    bool warns = false;
+    for (QLabel* l : caution.findChildren<QLabel*>()) warns = warns || l->text().contains("traffic");
+    EXPECT_TRUE(warns);
+    app::AboutBox_t about;
+    QLabel* picture = about.findChildren<QLabel*>().value(0);
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->pixmap().width(), 420);
 }
 
 TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)
