@@ -5,6 +5,7 @@
 
 #include "map/MAP_Categories.h"
 #include "map/MAP_FeatureTypeTable.h"
+#include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_Nearest.h"
 #include "map/MAP_NrstFeature.h"
 
@@ -29,6 +30,12 @@ std::string NearestTestString(std::uint32_t id)
     case 4434: return "Depth area %0";
     case 4435: return "Depth mark %0";
     case 4436: return "Summit ";
+    case 4441: return " / ";
+    case 6118: return "%0";
+    case 6119: return "Junction %0";
+    case 6120: return "Address %0";
+    case 6133: return "Special %0";
+    case 6160: return "%0: %1";
     case 6188: return "unreadable height";
     case 6189: return "unreadable depth";
     case 6510: return "unnamed contour";
@@ -70,6 +77,7 @@ struct FakeNearestMap_t : map::NearestMap_t {
     std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> rings;
     std::optional<std::uint32_t> inner;
     map::CategoryFilter_t areaFilter;
+    map::CategoryFilter_t pointFilter;
     bool throwOnPoint = false;
 
     std::string Name() const override { return "fake"; }
@@ -86,13 +94,15 @@ struct FakeNearestMap_t : map::NearestMap_t {
     void SetFilter(NearestSort_e sort, const map::CategoryFilter_t& f) override
     {
         if (sort == NearestSort_e::kAreas) areaFilter = f;
+        if (sort == NearestSort_e::kPoints) pointFilter = f;
     }
     std::vector<map::NearestPointResult_t> FindNearestPoints(const geo::Position_t&, std::size_t room) override
     {
         rings.emplace_back(queryRadius, inner);
         std::vector<map::NearestPointResult_t> out;
         for (const Point_t& p : points)
-            if (p.distance <= queryRadius && (!inner || p.distance > *inner) && out.size() < room)
+            if (p.distance <= queryRadius && (!inner || p.distance > *inner) && out.size() < room &&
+                pointFilter.Admits(p.record.type, p.record.subtype))
                 out.push_back({p.record.id, p.distance});
         return out;
     }
@@ -465,6 +475,89 @@ TEST(MapNrstFeature, DefaultRecordAndPointImages)
     for (const auto& [text, value] : std::initializer_list<std::pair<const char*, std::optional<double>>>{
              {"12.5", 12.5}, {"-3", -3.0}, {"", std::nullopt}, {"12 m", std::nullopt}, {"abc", std::nullopt}, {"7 ", 7.0}})
         EXPECT_EQ(map::NrstFeature_t::ParseValue(text), value) << text;
+}
+
+// What lies under a pixel: the fixed order of the groups, one line per name, road lines hidden
+// by a junction, areas cut down when anything else is there, and the menu texts.
+TEST_F(NearestFixture_t, NearbyFeaturesInTheirFixedOrder)
+{
+    const auto& lines = map::GetLineTypeTable();
+    const auto road = OfClass(lines, 1), path = OfClass(lines, 7);
+    AddPoint(1, 5, "Post & Bank");
+    AddPoint(2, 6, "Kapelle", 29, 1);  // a special point
+    AddPoint(3, 7, "Fuel", 0x14, 0);   // excluded by the fixed rows
+    fake->lines = {Candidate(10, 3, road), Candidate(11, 4, path), Candidate(12, 5, path), Candidate(13, 6, {0x1FF, 0})};
+    fake->lineLabels = {{10, "Landstrasse"}, {11, "Rheinweg"}, {12, "Rheinweg"}, {13, "Grenze"}};
+    map::NearestAreaRecord_t park{20, 77, 0, {}}, island{21, 0x81, 4, {}};
+    fake->listedAreas = {park, island};
+    fake->areaLabels = {{20, "Park"}, {21, "Werd"}};
+    search.radius = 40;
+
+    map::NearbyResult_t r = map::FindNearbyFeatures(search, map::NearbyPointFilter(nullptr));
+    ASSERT_EQ(r.points.size(), 1u);
+    EXPECT_EQ(r.points[0].name, "Post & Bank");
+    ASSERT_EQ(r.specialPoints.size(), 1u);
+    EXPECT_FALSE(r.junctionFound);
+    std::vector<std::string> lineNames;
+    for (const auto& l : r.lines) lineNames.push_back(l.name);
+    EXPECT_EQ(lineNames, (std::vector<std::string>{"Landstrasse", "Rheinweg", "Grenze"}));
+    ASSERT_EQ(r.areas.size(), 1u);  // only the always-listed kind beside other features
+    EXPECT_EQ(r.areas[0].name, "Werd");
+    EXPECT_EQ(r.Count(), 6u);
+
+    const auto records = map::NearbyFeatureRecords(r, nullptr, nullptr, {}, mat::ElevationUnits_t::Metres);
+    std::vector<int> kinds;
+    for (const auto& f : records) kinds.push_back(f.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{3, 3, 6, 6, 6, 7}));
+    const auto items = map::FeatureChoiceTexts(r);
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items, (std::vector<std::string>{"Post && Bank", "Special Kapelle", "Landstrasse", "Rheinweg", "Grenze",
+                                                "Werd"}));
+    const auto withCategory = map::FeatureChoiceTexts(r, [](std::uint16_t, std::uint8_t) {
+        return std::optional<std::string>("Bank");
+    });
+    EXPECT_EQ(withCategory[0], "Bank: Post && Bank");
+
+    // With a junction the road lines go, the path and the unknown type stay.
+    map::NearestJunctionRecord_t j;
+    j.position = geo::Position_t(0, 0);
+    j.distance = 2;
+    j.roads = {Road(10, kNone, {100, 0}), Road(14, kNone, {0, 100})};
+    fake->junction = j;
+    fake->lineLabels[14] = "Kirchgasse";
+    r = map::FindNearbyFeatures(search, map::NearbyPointFilter(nullptr));
+    ASSERT_TRUE(r.junctionFound);
+    EXPECT_EQ(r.junctionText, "Landstrasse / Kirchgasse");
+    lineNames.clear();
+    for (const auto& l : r.lines) lineNames.push_back(l.name);
+    EXPECT_EQ(lineNames, (std::vector<std::string>{"Rheinweg", "Grenze"}));
+
+    // Nothing but areas: all of them.
+    fake->points.clear();
+    fake->lines.clear();
+    fake->junction.reset();
+    r = map::FindNearbyFeatures(search, map::NearbyPointFilter(nullptr));
+    EXPECT_EQ(r.areas.size(), 2u);
+}
+
+TEST(MapNearbyFeatures, PointFilterAndMenuEscapes)
+{
+    const map::CategoryFilter_t plain = map::NearbyPointFilter(nullptr);
+    EXPECT_EQ(plain.Mode(), 0u);
+    EXPECT_FALSE(plain.Admits(20, 3));
+    EXPECT_FALSE(plain.Admits(29, 1));
+    EXPECT_TRUE(plain.Admits(29, 2));
+    EXPECT_FALSE(plain.Admits(259, 2));
+    EXPECT_TRUE(plain.Admits(259, 3));
+    const map::CategoryFilter_t hidden(0, {{0x2A, map::SubtypeBits({4})}});
+    EXPECT_FALSE(map::NearbyPointFilter(&hidden).Admits(0x2A, 4));
+    const map::CategoryFilter_t including(1, {{0x2A}});
+    EXPECT_THROW(map::NearbyPointFilter(&including), glo::Assert_t);
+    const std::pair<const char*, const char*> cases[] = {
+        {"A & B", "A && B"}, {"&&", "&&&&"}, {"say \"\"\"hi\"", "say \"hi\""}, {"plain", "plain"}, {"", ""},
+        {"\"\"&\"\"", "\"&&\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(map::EscapeMenuText(in), out) << in;
 }
 
 } // namespace

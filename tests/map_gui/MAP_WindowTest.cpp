@@ -613,3 +613,467 @@ TEST(MapWindow, ViewAcrossTheAntimeridianDrawsBothHalves)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapWindow, PointFilterFollowsTheDisplaySettings)
+{
+    struct Case_t {
+        std::uint16_t type;
+        std::uint8_t subtype;
+        int services;
+        bool soundings;
+        int bits;
+        bool wanted;
+    };
+    const Case_t cases[] = {
+        {0x2F, 1, 0, true, 24, true},   // a fuel station (service type 47) at street level
+        {0x2F, 1, 0, true, 22, false},  // automatic: hidden above street level
+        {0x2F, 1, 1, true, 16, true},   // always
+        {0x2F, 1, 2, true, 24, false},  // never
+        {0x2F, 4, 2, true, 24, true},   // 47 subtype 4 is no service
+        {0x2F, 24, 2, true, 24, true},  // nor subtypes beyond 23
+        {268, 0, 2, true, 24, false},
+        {98, 3, 0, false, 24, false},   // soundings off
+        {259, 2, 0, false, 24, false},
+        {259, 3, 0, false, 24, true},
+        {264, 1, 1, true, 24, false},   // never drawn
+        {0x0B, 0, 2, false, 16, true},  // a town
+    };
+    for (const Case_t& c : cases) {
+        map::DisplayOptions_t o;
+        o.services = c.services;
+        o.soundings = c.soundings;
+        EXPECT_EQ(map::Window_t::PointWanted(c.type, c.subtype, o, c.bits), c.wanted)
+            << c.type << "/" << int(c.subtype) << " services " << c.services << " bits " << c.bits;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapWindow, LightSectorArcsLieOnTheFarSideOfTheBearing)
+{
+    EXPECT_EQ(map::Window_t::LightSectorRadius(3), 20);
+    EXPECT_EQ(map::Window_t::LightSectorRadius(10), 40);
+    EXPECT_EQ(map::Window_t::LightSectorRadius(40), 100);
+    // A limit bearing of 0 (looking north from seaward at the light) puts the arc point south of
+    // the light (screen y grows downward); a bearing of 90 puts it west.
+    const pal::gui::Point_t c{100, 100};
+    const pal::gui::Point_t south = map::Window_t::LightArcPoint(c, 20, 0);
+    EXPECT_EQ(south.x, 100);
+    EXPECT_EQ(south.y, 120);
+    const pal::gui::Point_t west = map::Window_t::LightArcPoint(c, 20, 90);
+    EXPECT_EQ(west.x, 80);
+    EXPECT_EQ(west.y, 100);
+}
+
+} // namespace
+
+namespace {
+
+class RecordingTool_t : public map::AbstTool_t {
+public:
+    RecordingTool_t() : map::AbstTool_t(7) {}
+    std::vector<std::string> calls;
+    void Activate() override { map::AbstTool_t::Activate(); calls.push_back("activate"); }
+    void Deactivate() override { map::AbstTool_t::Deactivate(); calls.push_back("deactivate"); }
+    void OnLButtonDown(std::uint32_t f, pal::gui::Point_t p) override { map::AbstTool_t::OnLButtonDown(f, p); calls.push_back("ldown"); }
+    void OnLButtonUp(std::uint32_t f, pal::gui::Point_t p) override { map::AbstTool_t::OnLButtonUp(f, p); calls.push_back("lup"); }
+    void OnMouseEnter(std::uint32_t, pal::gui::Point_t) override { calls.push_back("enter"); }
+    void OnMouseMove(std::uint32_t f, pal::gui::Point_t p) override { map::AbstTool_t::OnMouseMove(f, p); calls.push_back("move"); }
+};
+
+void SendMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST(MapWindow, ToolsGetTheMouseAndABusyToolIsNotSwitched)
+{
+    MapWin_t w;
+    RecordingTool_t a, b;
+    w.window.SetTool(&a);
+    w.window.SetTool(&a);  // the same tool: not activated again
+    EXPECT_EQ(a.calls, std::vector<std::string>{"activate"});
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
+    SendMouse(widget, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(w.window.IsDragging());
+    // While the left button is held the switch is refused silently.
+    w.window.SetTool(&b);
+    EXPECT_EQ(w.window.GetTool(), &a);
+    SendMouse(widget, QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.window.IsDragging());
+    EXPECT_EQ(a.calls, (std::vector<std::string>{"activate", "enter", "ldown", "move", "lup"}));
+    w.window.SetTool(&b);
+    EXPECT_EQ(w.window.GetTool(), &b);
+    EXPECT_EQ(a.calls.back(), "deactivate");
+    // An inactive window gives its tool no moves.
+    w.window.OnActivateChange(false);
+    b.calls.clear();
+    SendMouse(widget, QEvent::MouseMove, {30, 10}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(b.calls.empty());
+    w.window.OnActivateChange(true);
+    w.window.SetTool(nullptr);
+}
+
+TEST(MapWindow, HandToolDragPansTheMapByTheMouseTravel)
+{
+    MapWin_t w;
+    map::HandTool_t hand(w.window);
+    w.window.SetTool(&hand);
+    w.window.SetCenter(DemoCentre());
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    const geo::Position_t expected = w.window.GetProjector().ScreenToPosition({c.x - 40, c.y - 25});
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, {120, 110}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, {140, 125}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, {140, 125}, Qt::LeftButton, Qt::NoButton);
+    const double px = w.window.GetProjector().GetLongitudeScale();
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), expected.GetLongitude(), 2 * px);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLatitude(), expected.GetLatitude(), 2 * w.window.GetProjector().GetScale());
+    w.window.SetTool(nullptr);
+}
+
+} // namespace
+
+#include "thr/THR_Event.h"
+
+namespace {
+
+TEST(MapWindow, MapsInABoxAreOpenedUntilTheSearchIsEnded)
+{
+    MapWin_t w;
+    const geo::Circle_t town(DemoCentre(), 20000);
+    const std::vector<map::OpenedMap_t> maps = w.window.OpenMapsInBox(town, nullptr);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_TRUE(maps[0].map.IsOpen());
+    EXPECT_TRUE(maps[0].points && maps[0].lines && maps[0].areas);
+    geo::Position_t far;
+    far.SetLatitudeDegrees(-30);
+    far.SetLongitudeDegrees(100);
+    EXPECT_TRUE(w.window.OpenMapsInBox(geo::Circle_t(far, 1000), nullptr).empty());
+    thr::Event_t ended(true, true);
+    EXPECT_THROW(w.window.OpenMapsInBox(town, &ended), glo::Terminate_t);
+    // The demo carries no elevation data: no answer, nothing opened.
+    EXPECT_FALSE(w.window.GetElevation(DemoCentre()).IsSet());
+    EXPECT_FALSE(w.window.DemElevationAt({10, 10}).IsSet());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapWindow, GraticuleSpacingShrinksWithTheView)
+{
+    const double perDegree = 4294967296.0 / 360.0;
+    const auto spacingDegrees = [&](double widthDegrees) {
+        return map::Window_t::GraticuleSpacing(static_cast<std::uint64_t>(widthDegrees * perDegree)) / perDegree;
+    };
+    EXPECT_NEAR(spacingDegrees(120), 15, 1e-6);
+    EXPECT_NEAR(spacingDegrees(20), 5, 1e-6);
+    EXPECT_NEAR(spacingDegrees(3), 0.5, 1e-6);
+    EXPECT_NEAR(spacingDegrees(0.01), 0.5, 1e-6);  // never finer
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapWindow, TickMarksStandPerpendicularEveryEightPixels)
+{
+    using Seg_t = std::pair<pal::gui::Point_t, pal::gui::Point_t>;
+    const auto same = [](const Seg_t& s, pal::gui::Point_t a, pal::gui::Point_t b) {
+        return s.first.x == a.x && s.first.y == a.y && s.second.x == b.x && s.second.y == b.y;
+    };
+    // A horizontal segment 32 pixels long, drawn eastward (not forward): 4 ticks at 4, 12, 20, 28.
+    auto t = map::Window_t::TickMarks({0, 0}, {32, 0}, 3, 3);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_TRUE(same(t[0], {4, -3}, {4, 3}));
+    EXPECT_TRUE(same(t[3], {28, -3}, {28, 3}));
+    // Side 1 of a segment that is not forward runs from the point to point + w; side 2 the other way.
+    t = map::Window_t::TickMarks({0, 0}, {16, 0}, 4, 1);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(same(t[0], {4, 0}, {4, 4}));
+    t = map::Window_t::TickMarks({0, 0}, {16, 0}, 4, 2);
+    EXPECT_TRUE(same(t[0], {4, -4}, {4, 0}));
+    // A vertical segment downward is forward: side 1 from point - w to the point, w = (a, 0).
+    t = map::Window_t::TickMarks({0, 0}, {0, 16}, 4, 1);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(same(t[0], {-4, 4}, {0, 4}));
+    // A diagonal: the tick is perpendicular to the segment.
+    t = map::Window_t::TickMarks({0, 0}, {40, 30}, 5, 3);
+    ASSERT_EQ(t.size(), 6u);  // 50 pixels long
+    const int wx = t[0].second.x - t[0].first.x, wy = t[0].second.y - t[0].first.y;
+    EXPECT_EQ(wx * 40 + wy * 30, 0);
+    // Coinciding points and side 0 give none.
+    EXPECT_TRUE(map::Window_t::TickMarks({5, 5}, {5, 5}, 3, 3).empty());
+    EXPECT_TRUE(map::Window_t::TickMarks({0, 0}, {30, 0}, 3, 0).empty());
+}
+
+TEST(MapWindow, InputWaitsDuringTheFirst150Milliseconds)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.RenderImage();
+    QCoreApplication::postEvent(w.window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+    w.window.InvalidateMaps();
+    w.window.RenderImage();  // a short render: the waiting key is not looked at
+    EXPECT_FALSE(w.window.WasLastRenderAborted());
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_Popup.h"
+
+namespace {
+
+// The demo's town hall: a hover there names it; a move beyond the hold radius takes the popups away.
+TEST(MapWindow, HoverPopupsNameTheFeatureUnderTheCursor)
+{
+    MapWin_t w;
+    w.window.SetCenter(geo::Position_t((2449008 + 40) * 256, (435742 + 150) * 256));
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    w.window.RenderImage();
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    const std::vector<map::NrstFeature_t> found = w.window.FindFeaturesAt({c.x, c.y}, false);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().names.front(), "Town Hall");
+    w.window.HoverAt({c.x, c.y});
+    ASSERT_FALSE(w.window.GetPopups().Popups().empty());
+    EXPECT_NE(w.window.GetPopups().Text().find("Town Hall"), std::string::npos);
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseMove, QPointF(c.x + 5, c.y + 5), Qt::NoButton, Qt::NoButton);  // 7 pixels: stays
+    EXPECT_FALSE(w.window.GetPopups().Popups().empty());
+    SendMouse(widget, QEvent::MouseMove, QPointF(c.x + 30, c.y), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.GetPopups().Popups().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The paint of a shown window: the picture reaches the window's own retained image.
+TEST(MapWindow, PaintDrawsTheMapIntoTheWindow)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    w.window.Show(true);
+    w.window.Invalidate(true);
+    w.window.UpdateNow();
+    QImage* surface = w.window.Surface();
+    ASSERT_NE(surface, nullptr);
+    const QImage picture = surface->convertToFormat(QImage::Format_RGB32);
+    MapWin_t reference;
+    reference.window.SetCenter(DemoCentre());
+    EXPECT_LT(DifferentShare(picture, reference.window.RenderImage()), 0.002);
+    EXPECT_FALSE(w.window.IsRedrawPending());
+    w.window.Show(false);
+}
+
+} // namespace
+
+#include "pal/gui/PAL_Window.h"
+
+namespace {
+
+// A window message handled while the render looks at waiting input changes the view: the render
+// ends there instead of drawing on with another view.
+class MessageWindow_t : public map::Window_t {
+public:
+    MessageWindow_t() : map::Window_t(false) {}
+protected:
+    std::int64_t OnMessage(const pal::gui::Message_t& m) override
+    {
+        if (m.message == pal::gui::kMsgApp + 1) ZoomOut();
+        return 0;
+    }
+};
+
+TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
+{
+    MessageWindow_t w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
+    w.PreSubclassWindow();
+    demo::OpenFolderProduct(w, DemoFolder());
+    w.SetCenter(DemoCentre());
+    w.RenderImage();
+    w.SetAbortDelay(0);
+    const unsigned level = w.GetScale().GetLevel();
+    ASSERT_TRUE(pal::gui::Window_t::Post(w.Id(), pal::gui::kMsgApp + 1));
+    w.RenderImage();
+    EXPECT_TRUE(w.WasLastRenderAborted());
+    EXPECT_TRUE(w.IsRedrawPending());
+    EXPECT_EQ(w.GetScale().GetLevel(), level + 1);
+    w.SetAbortDelay(150);
+    w.RenderImage();
+    EXPECT_FALSE(w.WasLastRenderAborted());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapWindow, ScrollBarsGetARangeCentredOnZeroWithTheThumbInTheMiddle)
+{
+    map::Window_t window(true);
+    ASSERT_TRUE(window.CreateMapWindow(nullptr, {0, 0, 301, 200}));
+    demo::OpenFolderProduct(window, DemoFolder());
+    const pal::gui::Rect_t client = window.GetClientRect();
+    const pal::gui::ScrollInfo_t h = window.GetScrollInfo(pal::gui::ScrollBar_t::kHorizontal);
+    const pal::gui::ScrollInfo_t v = window.GetScrollInfo(pal::gui::ScrollBar_t::kVertical);
+    EXPECT_EQ(h.min, map::Window_t::ScrollRange(client.Width()).first);
+    EXPECT_EQ(h.max, map::Window_t::ScrollRange(client.Width()).second);
+    EXPECT_EQ(v.min, map::Window_t::ScrollRange(client.Height()).first);
+    EXPECT_EQ(v.max, map::Window_t::ScrollRange(client.Height()).second);
+    EXPECT_EQ(h.pos, 0);
+    EXPECT_EQ(v.pos, 0);
+    EXPECT_LT(h.min, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapWindow, FittingAreasAndRectangles)
+{
+    MapWin_t w;
+    const unsigned count = map::GetUnitsZoomScales(mat::DistUnitsTypes_t::Metric).GetLevelCount();
+    w.window.SetCenter(DemoCentre());
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(20));
+    const unsigned level = w.window.GetScale().GetLevel();
+    const geo::Position_t centre = w.window.GetProjector().GetCenter();
+    w.window.ZoomToRect({0, 0, 0, 0});
+    EXPECT_EQ(w.window.GetScale().GetLevel(), level);
+    // The product's box: the level the window would take, asked without moving the view.
+    const geo::Box_t box = w.window.GetProductBox();
+    const unsigned asked = w.window.GetZoomLevelForBox(box);
+    EXPECT_EQ(w.window.GetScale().GetLevel(), level);
+    EXPECT_EQ(w.window.GetProjector().GetCenter().GetLatitude(), centre.GetLatitude());
+    w.window.ZoomToArea(box);
+    EXPECT_EQ(count - 1 - w.window.GetScale().GetLevel(), asked);
+    EXPECT_EQ(w.window.GetProjector().GetCenter().GetLatitude(), box.Center().GetLatitude());
+    // A rectangle as high as the window does not fit strictly inside it: one level coarser.
+    const unsigned before = w.window.GetScale().GetLevel();
+    w.window.ZoomToRect({0, 0, 200, 300});
+    EXPECT_EQ(w.window.GetScale().GetLevel(), before + 1);
+    w.window.ZoomToArea(box);
+    // A sixteenth of the window, fitted: more detailed, centred on the rectangle's middle.
+    const geo::Position_t middle = w.window.GetProjector().ScreenToPosition({50, 37});
+    w.window.ZoomToRect({0, 0, 100, 75});
+    EXPECT_LT(w.window.GetScale().GetLevel(), before);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), middle.GetLongitude(),
+                2.0 * w.window.GetProjector().GetLongitudeScale());
+}
+
+} // namespace
+
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapDem.h"
+#include "support/SUP_MapSamples.h"
+
+namespace {
+
+class DemSelection_t : public map::ProductSelection_t {
+public:
+    bool HasProduct() const override { return true; }
+    void AddListener(map::ProductSelectionListener_t*) override {}
+    void RemoveListener(map::ProductSelectionListener_t*) override {}
+};
+
+// A map whose DEM is a ridge running north-south: rising eastward in the west half, falling in
+// the east half. Lit from the upper left, the east face lies in shadow.
+TEST(MapDemShader, RelievesAMapsElevationsAndReusesTheCellsOfTheSameView)
+{
+    support::TempDir_t dir;
+    support::DemDesc_t dem;
+    support::DemLevel_t level;
+    level.number = 0;
+    level.cols = 40;
+    level.rows = 30;
+    level.north = 0x100000;
+    level.west = 0x200000;
+    for (std::uint32_t r = 0; r < level.rows; ++r)
+        for (std::uint32_t c = 0; c < level.cols; ++c)
+            level.grid.push_back(static_cast<std::int32_t>(400 + 20 * (c < 20 ? c : 40 - c)));
+    dem.levels = {level};
+    support::MapDesc_t desc = support::SmallSampleMap();
+    desc.raw["DEM"] = support::BuildDem(dem).bytes;
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    const std::string path = dir.Path() + "/00000005.img";
+    support::WriteImage(path, files);
+    mpl::Map_t map;
+    map.Open(0x00050001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+    ASSERT_TRUE(map.HasDem());
+    map.SelectLevel(24);
+
+    DemSelection_t selection;
+    // 64 semicircles a pixel: a sample every 4 pixels, the ridge 160 x 120 pixels.
+    map::CosProjector_t projector(selection, 64, geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100),
+                                  map::IntRect_t{0, 0, 200, 150}, 0);
+    projector.SetScale(64);
+    map::DemShader_t shader;
+    shader.Prepare(200, 150);
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    EXPECT_EQ(shader.SampledViews(), 1u);
+    // Mean darkening west and east of the crest, inside the grid.
+    const map::IntPoint_t crest = projector.PositionToScreen(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100));
+    double west = 0, east = 0;
+    int nw = 0, ne = 0;
+    for (int row = 4; row < 30; ++row)
+        for (int col = 0; col < shader.Columns(); ++col) {
+            const int x = col * map::DemShader_t::kCellPixels;
+            if (x > crest.x - 60 && x < crest.x - 8) { west += shader.CellDelta(col, row); ++nw; }
+            if (x > crest.x + 8 && x < crest.x + 60) { east += shader.CellDelta(col, row); ++ne; }
+        }
+    ASSERT_GT(nw, 0);
+    ASSERT_GT(ne, 0);
+    EXPECT_LT(east / ne, west / nw - 10) << "east " << east / ne << ", west " << west / nw;
+    // Beyond the grid nothing is shaded.
+    EXPECT_EQ(shader.CellDelta(shader.Columns() - 1, 0), 0);
+    // The same view again: the cells are reused, no elevation is read.
+    shader.ClearShading();
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    EXPECT_EQ(shader.SampledViews(), 1u);
+    EXPECT_LT(shader.CellDelta(crest.x / 4 + 6, 15), 0);
+
+    // The window over a product of that map: hill shading wanted darkens the east face.
+    support::ProductHeader_t header;
+    header.code = 0x00050001;
+    header.north = 0x100000 + 0x4000;
+    header.south = 0x100000 - 0x4000;
+    header.east = 0x200000 + 0x4000;
+    header.west = 0x200000 - 0x4000;
+    support::ProductFile_t file(header);
+    file.Copyrights({"Relief test"});
+    tdb::Product_t product(dir.Path(), path, "", {}, {}, {}, false);
+    bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+    product.Read(in);
+    map::Window_t window(false);
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 200, 150}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    window.SetCenter(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100));
+    window.GetScale().SetScale(64);
+    const QImage flat = window.RenderImage().copy();
+    window.SetDemWanted(true);
+    const QImage shaded = window.RenderImage().copy();
+    const int cx = window.GetProjector().PositionToScreen(geo::Position_t(0x100000 - 15 * 0x100, 0x200000 + 20 * 0x100)).x;
+    const double scale = window.GetProjector().GetScale();
+    long darker = 0;
+    for (int y = 20; y < 110; ++y)
+        for (int x = cx + 8; x < std::min(cx + 60, 200); ++x) darker += qRed(shaded.pixel(x, y)) < qRed(flat.pixel(x, y));
+    EXPECT_GT(darker, 500) << "scale " << scale;
+}
+
+} // namespace

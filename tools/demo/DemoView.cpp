@@ -97,6 +97,7 @@ int RunView(int argc, char** argv)
     window.AddTool(&hand);
     window.SetTool(&hand);
     OpenFolderProduct(window, argv[0]);
+    window.ListenForIdle();  // hover popups name the features under a resting cursor
     window.Show(true);
     window.SetFocus();
     return app.Run();

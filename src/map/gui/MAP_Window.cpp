@@ -7,10 +7,17 @@
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_Popup.h"
+#include "pal/gui/PAL_Application.h"
 #include "mat/MAT_UnitTypes.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "tdb/TDB_Exception.h"
+#include "tdb/TDB_Region.h"
+#include "tdb/TDB_RegionDir.h"
 #include "tdb/TDB_Registry.h"
+#include "thr/THR_Event.h"
+#include "geo/GEO_Polyline.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -119,6 +127,8 @@ Window_t::Window_t(bool scrollBars) : hasScrollBars_(scrollBars), colorScheme_(C
     productSelection_.AddListener(projector.get());
     scale_ = std::make_unique<Scale_t>(std::move(projector), 0, mat::DistUnitsTypes_t::Metric);
     scale_->SetScale(2147483648.0);
+    popups_ = std::make_unique<PopupWindowList_t>();
+    popupHost_ = MakePopupHost();
 }
 
 Window_t::~Window_t()
@@ -134,6 +144,15 @@ Window_t::~Window_t()
     }
     try {
         if (scale_) productSelection_.RemoveListener(dynamic_cast<AbstProjector_t*>(&scale_->GetProjector()));
+    } catch (...) {
+    }
+    try {
+        if (idleHandle_ >= 0 && pal::gui::Application_t::Instance())
+            pal::gui::Application_t::Instance()->RemoveIdleListener(idleHandle_);
+    } catch (...) {
+    }
+    try {
+        if (popups_) popups_->DeleteAll();
     } catch (...) {
     }
     try {
@@ -272,6 +291,7 @@ void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& te
     baseMap_.Close();
     baseMapFile_.clear();
     baseImage_.reset();
+    chosenFor_.reset();
     if (!baseMapFile.empty()) {
         baseImage_ = mpl::ImageLocation_t(baseMapFile, true, text1, nullptr);
         const mpl::ImageLocation_t& image = *baseImage_;
@@ -297,6 +317,10 @@ void Window_t::ChooseBaseMap()
     if (names.size() < 2) return;
     const geo::Position_t centre = GetProjector().GetCenter();
     const int wanted = GetProjector().GetAdjustedDetailBits();
+    // The maps of the image are looked at again only when the view moved or changed its detail.
+    const std::tuple<std::int32_t, std::int32_t, int> view{centre.GetLatitude(), centre.GetLongitude(), wanted};
+    if (chosenFor_ == view) return;
+    chosenFor_ = view;
     std::string best;
     int bestDistance = 1 << 30;
     for (const std::string& name : names) {
@@ -350,6 +374,65 @@ void Window_t::Redraw()
     if (HasWindow()) Invalidate(true);
 }
 
+// --- maps of the product
+
+std::string Window_t::ProductMapImage(std::uint32_t number) const
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(number));
+    return GetProduct().GetMapImageFolder() + "/" + digits + ".img";
+}
+
+std::vector<OpenedMap_t> Window_t::OpenMapsInBox(const geo::Circle_t& circle, const thr::Event_t* terminate) const
+{
+    const geo::Box_t box(circle);
+    const tdb::Product_t& product = GetProduct();
+    std::vector<OpenedMap_t> maps;
+    for (const auto& [id, region] : product.GetRegions()) {
+        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        const tdb::BoundingBox_t& b = region->GetBoundingBox();
+        if (b.GetNorth() < b.GetSouth()) continue;
+        const geo::Box_t rb(std::clamp(b.GetNorth(), -(1 << 30), 1 << 30), std::clamp(b.GetSouth(), -(1 << 30), 1 << 30),
+                            b.GetEast(), b.GetWest());
+        if (!rb.Intersects(box)) continue;
+        if (terminate && terminate->Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+        OpenedMap_t opened;
+        try {
+            const mpl::ImageLocation_t image(ProductMapImage(id), true, "", terminate);
+            if (image.MapNames().empty()) continue;
+            opened.map.Open(product.GetCode(), image, image.MapNames().front());
+        } catch (const glo::Terminate_t&) {
+            throw;
+        } catch (const glo::Exception_t&) {
+            continue;
+        }
+        opened.points = WantsPoints(opened.map);
+        opened.lines = WantsLines(opened.map);
+        opened.areas = WantsAreas(opened.map);
+        maps.push_back(std::move(opened));
+    }
+    return maps;
+}
+
+glo::Optional_t<double> Window_t::GetElevation(const geo::Position_t& position)
+{
+    const tdb::Product_t& product = GetProduct();
+    const bool dem = product.GetDisplayFlag2() != 0 || (baseMap_.IsOpen() && baseMap_.HasDem());
+    if (!dem) return {};
+    const MDB_position_type at{position.GetLatitude(), position.GetLongitude()};
+    for (auto& [id, entry] : detailMaps_) {
+        if (!entry.usable) continue;
+        const glo::Optional_t<double> e = entry.map.GetElevation(at);
+        if (e.IsSet()) return e;
+    }
+    for (OpenedMap_t& m : OpenMapsInBox(geo::Circle_t(position, 0), nullptr)) {
+        const glo::Optional_t<double> e = m.map.GetElevation(at);
+        if (e.IsSet()) return e;
+    }
+    if (baseMap_.IsOpen()) return baseMap_.GetElevation(at);
+    return {};
+}
+
 // --- input quiet
 
 bool Window_t::WaitQuiet(std::uint32_t milliseconds)
@@ -362,7 +445,8 @@ bool Window_t::WaitQuiet(std::uint32_t milliseconds)
             if (in.kind != HeldInput_t::Kind_t::kOther || !widget) return false;
             if (InputProbe_t::IsFor(in, widget)) return false;
         }
-        std::this_thread::yield();
+        // A millisecond's rest between looks keeps the wait from taking a whole core.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (elapsed >= std::chrono::milliseconds(milliseconds)) return true;
     }

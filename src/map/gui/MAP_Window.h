@@ -31,11 +31,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+namespace thr {
+class Event_t;
+}
 
 namespace map {
 
 class Dymo_t;
+class NrstFeature_t;
+class PopupWindowList_t;
+class PopupHost_t;
 class Tool_t;
 class DemShader_t;
 
@@ -80,6 +88,20 @@ private:
     bool inserted_ = false;
 };
 
+// The display settings the window follows ("DisplayServices" 0 automatic, 1 always, 2 never;
+// "DisplaySoundings"; "DisplaySectors").
+struct DisplayOptions_t {
+    int services = 0;
+    bool soundings = true;
+    bool sectors = true;
+};
+
+// A map opened for a search, with the layers the window draws of it.
+struct OpenedMap_t {
+    mpl::Map_t map;
+    bool points = false, lines = false, areas = false;
+};
+
 class Window_t : public pal::gui::Window_t {
 public:
     class RenderAborted_t : public glo::Exception_t {
@@ -120,6 +142,14 @@ public:
     void ApplyColorScheme(const int& scheme);
     int GetColorScheme() const noexcept { return colorScheme_; }
     bool WaitQuiet(std::uint32_t milliseconds);
+    // The product's maps whose regions meet the circle's box, in the directory's order; a map
+    // that cannot be opened is left out. A set terminate event throws glo::Terminate_t.
+    std::vector<OpenedMap_t> OpenMapsInBox(const geo::Circle_t& circle, const thr::Event_t* terminate) const;
+    // The elevation in metres at the position: the open detailed maps, then the product's maps
+    // there, then the base map; empty without elevation data.
+    glo::Optional_t<double> GetElevation(const geo::Position_t& position);
+    // The image file of one of the product's maps.
+    std::string ProductMapImage(std::uint32_t number) const;
 
     // --- rendering (the paint handler and Print call Draw)
     virtual void Draw(pal::gui::Dc_t& target);
@@ -154,6 +184,17 @@ public:
     void DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
     void DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction);
     mpl::TypeFilter_t GetPointFilter() const;
+    // Light sectors: the arc radius of a range, and the arc's point of a limit bearing (degrees,
+    // from seaward towards the light) around the light's screen point.
+    static int LightSectorRadius(unsigned range);
+    // The tick marks along one segment: n = length / 8 rounded, at the middles of 8-pixel steps,
+    // perpendicular, of the given length, on side 1, 2 or 3 (both); each as (from, to).
+    static std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> TickMarks(pal::gui::Point_t p1, pal::gui::Point_t p2,
+                                                                                  int length, int side);
+    static pal::gui::Point_t LightArcPoint(pal::gui::Point_t centre, int radius, double bearingDegrees);
+    // Whether a point of the type is drawn under the settings at the wanted detail bits.
+    static bool PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits);
+    void SetDisplayOptions(const DisplayOptions_t& options) { displayOptions_ = options; InvalidateMaps(); }
 
     // --- decorations
     virtual void DrawFocusFrame(pal::gui::Dc_t& target);
@@ -165,6 +206,9 @@ public:
     pal::gui::Size_t GetPrintableSize(const pal::gui::Dc_t& printer) const;
     void DrawScaleBar(pal::gui::Dc_t& target);
     virtual void DrawGraticule(pal::gui::Dc_t& buffer);
+    // The graticule's spacing in semicircles for a view so many semicircles wide: 15 degrees,
+    // reduced to 5, 1 and 0.5 degrees while fewer than four spacings fit.
+    static std::uint64_t GraticuleSpacing(std::uint64_t width);
     void DrawAreaFrame();
     virtual void DrawBackgroundOnly(pal::gui::Dc_t& target);
     static void DrawCrosshair(pal::gui::Dc_t& dc, pal::gui::Point_t point);
@@ -183,6 +227,21 @@ public:
     Scale_t& GetScale() noexcept { return *scale_; }
     void OnActivateChange(bool active);
     bool IsDragging() const noexcept { return isDragging_; }
+
+    // --- hover popups
+    // The features under a point of the window (8 pixels around it), in the order of the nearby
+    // search; with quietCheck an input that waits after the search gives none.
+    virtual std::vector<NrstFeature_t> FindFeaturesAt(pal::gui::Point_t point, bool quietCheck);
+    // The idle pass: after 100 ms of quiet with the cursor resting over the window, popups name
+    // the features under it. HoverAt runs it for a client point (the cursor's, from OnIdle).
+    void OnIdle();
+    void HoverAt(pal::gui::Point_t point);
+    virtual void OnHoverShown() {}
+    virtual unsigned GetPopupHoldRadius(const NrstFeature_t&) const { return 8; }
+    virtual bool WantsHoverHint() const { return false; }
+    const PopupWindowList_t& GetPopups() const noexcept { return *popups_; }
+    // Takes part in the application's idle processing from now on (the window's idle listener).
+    void ListenForIdle();
 
     // --- navigation
     virtual void PanBy(std::int32_t dx, std::int32_t dy);
@@ -258,6 +317,7 @@ private:
     void DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area);
     void DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line);
     void DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point);
+    void DrawLightSectors(const mpl::Point_t& point, IntPoint_t at);
     void DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side);
     void ProjectShape(const MDB_shape_type& shape, std::vector<QPolygon>& pieces) const;
     // Features are painted straight on buffer 1's painter; its pen and brush change only when
@@ -273,6 +333,7 @@ private:
     bool DrawLogoBitmap(pal::gui::Dc_t& target, const std::string& folder, const std::string& file, double size,
                         double factor, std::int32_t clientHeight, std::int32_t& running);
     void ClipMap(const pal::gui::Region_t* region);
+    bool RenderStateChanged() const;
     std::optional<pal::gui::Point_t> PanOffset() const;
     static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
     void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
@@ -294,6 +355,7 @@ private:
     std::string baseMapFile_;
     std::string baseMapName_;
     std::optional<mpl::ImageLocation_t> baseImage_;
+    std::optional<std::tuple<std::int32_t, std::int32_t, int>> chosenFor_;
     std::map<std::uint32_t, DetailMap_t> detailMaps_;
     pal::gui::Region_t uncovered_;
     std::unique_ptr<Scale_t> scale_;
@@ -323,12 +385,22 @@ private:
     std::function<void()> progressListener_;
     std::optional<std::string> logoFolder_;
     std::vector<std::string> drawnNotices_;
+    std::unique_ptr<PopupWindowList_t> popups_;
+    std::unique_ptr<PopupHost_t> popupHost_;
+    int idleHandle_ = -1;
+    void ErasePopups(bool erase);
+    std::unique_ptr<PopupHost_t> MakePopupHost();
     bool mapIsBase_ = false;            // the map being drawn is the base map
     std::optional<pal::gui::Region_t> renderClip_;   // the part of buffer 1 being drawn
     std::optional<ProjectorState_t> lastRendered_;   // the view of the last complete render
     geo::Position_t lastCorner_;                     // its top left corner
     bool fullRenderNeeded_ = true;                   // anything but the centre changed
     bool lastPanStep_ = false;
+    ProjectorState_t renderView_;       // what the running render draws
+    std::string renderBaseMap_;
+    bool renderBaseOpen_ = false;
+    int renderScheme_ = 0;
+    DisplayOptions_t displayOptions_;
     bool paintStateValid_ = false;
     pal::gui::Pen_t paintPen_;
     pal::gui::Brush_t paintBrush_;

@@ -227,15 +227,21 @@ void Window_t::DrawScaleBar(pal::gui::Dc_t& target)
     target.Restore(saved);
 }
 
+std::uint64_t Window_t::GraticuleSpacing(std::uint64_t width)
+{
+    std::uint64_t s = 0xFFFFFFFFull / 24;
+    const unsigned divisors[3] = {3, 5, 2};
+    for (unsigned k = 0; k < 3 && width / s < 4; ++k) s /= divisors[k];
+    return s;
+}
+
 void Window_t::DrawGraticule(pal::gui::Dc_t& buffer)
 {
     const geo::Box_t b = GetProjector().GetVisibleBox();
     if (b.IsEmpty()) return;
     const std::uint64_t full = 0xFFFFFFFFull;
-    std::uint64_t s = full / 24;
     const std::uint64_t width = static_cast<std::uint32_t>(static_cast<std::uint32_t>(b.East()) - static_cast<std::uint32_t>(b.West()));
-    const unsigned divisors[3] = {3, 5, 2};
-    for (unsigned k = 0; k < 3 && width / s < 4; ++k) s /= divisors[k];
+    const std::uint64_t s = GraticuleSpacing(width);
     buffer.SelectPen(CurrentStyles().Graticule());
     const Projector_t& p = GetProjector();
     const auto draw = [&](const geo::Position_t& a, const geo::Position_t& c) {

@@ -4,6 +4,7 @@
 #include "map/gui/MAP_Window.h"
 
 #include "map/MAP_Dymo.h"
+#include "mapengine/core/MDB_Marine.h"
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "map/gui/MAP_DemShader.h"
@@ -243,6 +244,7 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
 {
+    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(area.area.label))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(area.area, pieces);
     const MapStyles_t& styles = CurrentStyles();
@@ -301,6 +303,7 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
 {
+    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(line.line.shape.label))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(line.line.shape, pieces);
     LineStyle_t style;
@@ -352,58 +355,67 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
     CheckRenderAbort(target);
 }
 
+std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> Window_t::TickMarks(pal::gui::Point_t p1, pal::gui::Point_t p2,
+                                                                                   int length, int side)
+{
+    std::vector<std::pair<pal::gui::Point_t, pal::gui::Point_t>> marks;
+    if ((p1.x == p2.x && p1.y == p2.y) || side < 1 || side > 3) return marks;
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const long n = std::lround(len / 8);
+    const double sx = dx / (len / 8), sy = dy / (len / 8);
+    double wx, wy;
+    const double a = length;
+    if (dy == 0) {
+        wx = 0;
+        wy = a;
+    } else if (dx == 0) {
+        wx = a;
+        wy = 0;
+    } else {
+        const double m = -dx / dy;
+        const double t = std::sqrt(a * a / (m * m + 1));
+        double o = std::sqrt(std::max(0.0, a * a - t * t));
+        if (dx * dy > 0) o = -o;
+        wx = t;
+        wy = o;
+    }
+    const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
+    const bool forward = dy > 0 || (dy == 0 && dx < 0);
+    for (long k = 0; k < n; ++k) {
+        const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
+                                  static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
+        const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
+        if (side == 3) marks.push_back({minus, plus});
+        else if ((side == 1) == forward) marks.push_back({minus, p});
+        else marks.push_back({p, plus});
+    }
+    return marks;
+}
+
 void Window_t::DrawTicks(QPainter& dc, const QPolygon& piece, int length, int side)
 {
-    for (int i = 0; i + 1 < piece.size(); ++i) {
-        const pal::gui::Point_t p1{piece[i].x(), piece[i].y()}, p2{piece[i + 1].x(), piece[i + 1].y()};
-        if (p1.x == p2.x && p1.y == p2.y) continue;
-        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        const long n = std::lround(len / 8);
-        const double sx = dx / (len / 8), sy = dy / (len / 8);
-        double wx, wy;
-        const double a = length;
-        if (dy == 0) {
-            wx = 0;
-            wy = a;
-        } else if (dx == 0) {
-            wx = a;
-            wy = 0;
-        } else {
-            const double m = -dx / dy;
-            const double t = std::sqrt(a * a / (m * m + 1));
-            double o = std::sqrt(std::max(0.0, a * a - t * t));
-            if (dx * dy > 0) o = -o;
-            wx = t;
-            wy = o;
-        }
-        const std::int32_t ix = static_cast<std::int32_t>(std::lround(wx)), iy = static_cast<std::int32_t>(std::lround(wy));
-        const bool forward = dy > 0 || (dy == 0 && dx < 0);
-        for (long k = 0; k < n; ++k) {
-            const pal::gui::Point_t p{static_cast<std::int32_t>(std::lround(p1.x + sx * (k + 0.5))),
-                                      static_cast<std::int32_t>(std::lround(p1.y + sy * (k + 0.5)))};
-            const pal::gui::Point_t plus{p.x + ix, p.y + iy}, minus{p.x - ix, p.y - iy};
-            pal::gui::Point_t from = p, to = p;
-            if (side == 1) {
-                if (forward) from = minus;
-                else to = plus;
-            } else if (side == 2) {
-                if (forward) to = plus;
-                else from = minus;
-            } else {
-                from = minus;
-                to = plus;
-            }
+    for (int i = 0; i + 1 < piece.size(); ++i)
+        for (const auto& [from, to] : TickMarks({piece[i].x(), piece[i].y()}, {piece[i + 1].x(), piece[i + 1].y()}, length, side))
             dc.drawLine(from.x, from.y, to.x, to.y);
-        }
-    }
 }
 
 mpl::TypeFilter_t Window_t::GetPointFilter() const
 {
-    // Every point type is wanted; services and soundings follow the display settings, which this
-    // window shows by default.
+    // The search takes every type; PointWanted leaves out what the settings hide.
     return {};
+}
+
+bool Window_t::PointWanted(std::uint16_t type, std::uint8_t subtype, const DisplayOptions_t& options, int wantedBits)
+{
+    if (type == 264 && subtype == 1) return false;
+    const bool service = (type >= 41 && type <= 46) || type == 48 || type == 49 || type == 64 || type == 69 ||
+                         type == 70 || type == 77 || (type >= 267 && type <= 271) || type == 273 ||
+                         ((type == 47 || type == 272) && subtype <= 23 && subtype != 4);
+    if (service && (options.services == 2 || (options.services == 0 && wantedBits < 24))) return false;
+    const bool sounding = (type == 259 && (subtype == 1 || subtype == 2)) || type == 98;
+    if (sounding && !options.soundings) return false;
+    return true;
 }
 
 void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui::Region_t* restriction)
@@ -415,7 +427,7 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     c.box = map.GetQueryArea();
     c.filter = GetPointFilter();
     for (const mpl::Point_t& p : map.SearchPoints(c)) {
-        if (p.point.type == 264 && p.point.subtype == 1) continue;
+        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) continue;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
             if (!restriction->Contains({s.x, s.y})) continue;
@@ -443,6 +455,7 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
         if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
     }
     if (labelsOnly_) return;
+    if (point.info.kind == 7 && !IsQuickDrawing() && displayOptions_.sectors) DrawLightSectors(point, s);
     if (ImageList_t* pictures = FeaturePictures()) {
         PointSymbolInput_t in;
         in.type = point.point.type;
@@ -463,6 +476,59 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
     mapDc_->Painter().drawRect(s.x - r, s.y - r, 2 * r, 2 * r);
     NoteDrawn(QRect(s.x - r, s.y - r, 2 * r + 1, 2 * r + 1));
     CheckRenderAbort(target);
+}
+
+} // namespace map
+
+namespace map {
+
+int Window_t::LightSectorRadius(unsigned range) { return static_cast<int>(std::clamp<unsigned>(range * 4, 20, 100)); }
+
+pal::gui::Point_t Window_t::LightArcPoint(pal::gui::Point_t centre, int radius, double bearingDegrees)
+{
+    const double b = bearingDegrees * 3.14159265358979323846 / 180.0;
+    return {centre.x + static_cast<std::int32_t>(std::lround(-radius * std::sin(b))),
+            centre.y + static_cast<std::int32_t>(std::lround(radius * std::cos(b)))};
+}
+
+void Window_t::DrawLightSectors(const mpl::Point_t& point, IntPoint_t at)
+{
+    if (!drawingMap_) return;
+    MDB_light_sctr_sws_type ws;
+    MDB_light_sctr_type sector;
+    int status = MDB_light_sctr_first(drawingMap_->Record(), &point.info, &ws, &sector);
+    // A light has a handful of sectors; a list that does not end is damaged data.
+    for (int n = 0; status == MDB_OK && n < 64; ++n, status = MDB_light_sctr_next(drawingMap_->Record(), &ws, &sector)) {
+        if (sector.colour == 0) continue;
+        const int r = LightSectorRadius(sector.range);
+        const pal::gui::Point_t c{at.x, at.y};
+        const pal::gui::Point_t first = LightArcPoint(c, r, sector.start / 10.0);
+        const pal::gui::Point_t second = LightArcPoint(c, r, sector.end / 10.0);
+        unsigned entry = 1;
+        int width = 3;
+        bool underlay = false;
+        switch (sector.colour) {
+        case 1: entry = 4; break;
+        case 2: entry = 21; break;
+        case 3: entry = 1; width = 2; underlay = true; break;
+        case 4: entry = 2; break;
+        case 5: entry = 6; width = 2; underlay = true; break;
+        case 6: entry = 52; break;
+        case 7: entry = 53; break;
+        case 8: entry = 49; width = 2; underlay = true; break;
+        default: break;
+        }
+        const pal::gui::Rect_t bounds{c.x - r, c.y - r, c.x + r, c.y + r};
+        mapDc_->SelectBrush(pal::gui::Brush_t::Null());
+        if (underlay) {
+            mapDc_->SelectPen({pal::gui::PenStyle_t::kSolid, 4, PaletteColor(0)});
+            mapDc_->Arc(bounds, second, first);
+        }
+        mapDc_->SelectPen({pal::gui::PenStyle_t::kSolid, width, PaletteColor(entry)});
+        mapDc_->Arc(bounds, second, first);
+        NoteDrawn(QRect(bounds.left - 2, bounds.top - 2, 2 * r + 4, 2 * r + 4));
+    }
+    paintStateValid_ = false;
 }
 
 } // namespace map

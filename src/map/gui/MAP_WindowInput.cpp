@@ -5,13 +5,130 @@
 
 #include "map/gui/MAP_Tool.h"
 
+#include "map/MAP_NearbyFeatures.h"
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_FeatureImages.h"
+#include "map/draw/MAP_MplNearestMap.h"
+#include "map/draw/MAP_Popup.h"
+#include "map/gui/MAP_InputProbe.h"
+#include "map/gui/MAP_Styles.h"
+#include "pal/gui/PAL_Application.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+
 namespace map {
+
+// What the popups need of their window.
+class WindowPopupHost_t : public PopupHost_t {
+public:
+    explicit WindowPopupHost_t(Window_t& window) : window_(window) {}
+    IntRect_t ClientRect() const override { return window_.GetProjector().GetScreenRect(); }
+    unsigned KeepRadius(const NrstFeature_t& f) const override { return window_.GetPopupHoldRadius(f); }
+    bool ShowsHint() const override { return window_.WantsHoverHint(); }
+    pal::gui::Color_t Resolve(std::uint32_t colour) const override { return ResolveMapColor(colour); }
+    void Invalidate(const IntRect_t&) override {}
+
+private:
+    Window_t& window_;
+};
+
+std::unique_ptr<PopupHost_t> Window_t::MakePopupHost() { return std::make_unique<WindowPopupHost_t>(*this); }
+
+void Window_t::ErasePopups(bool erase)
+{
+    if (!popups_ || popups_->Popups().empty()) return;
+    if (erase && HasWindow() && Surface()) {
+        pal::gui::ClientDc_t dc(*this);
+        popups_->Erase(dc, *popupHost_);
+    }
+    popups_->DeleteAll();
+}
+
+std::vector<NrstFeature_t> Window_t::FindFeaturesAt(pal::gui::Point_t point, bool quietCheck)
+{
+    if (!HasProduct() || !baseMap_.IsOpen()) return {};
+    Nearest_t search;
+    std::vector<std::shared_ptr<MplNearestMap_t>> adapters;
+    if (WantsPoints(baseMap_) || WantsLines(baseMap_) || WantsAreas(baseMap_))
+        search.maps.push_back({std::make_shared<MplNearestMap_t>(baseMap_), WantsAreas(baseMap_), WantsLines(baseMap_),
+                               WantsPoints(baseMap_)});
+    for (auto& [id, entry] : detailMaps_)
+        if (entry.usable) search.maps.push_back({std::make_shared<MplNearestMap_t>(entry.map), true, true, true});
+    search.centre = GetProjector().ScreenToPosition({point.x, point.y});
+    // 8 pixels in metres at the current scale (the scale is semicircles of latitude per pixel).
+    search.radius = static_cast<std::uint32_t>(std::max(1.0, 8 * GetProjector().GetScale() * 40007863.0 / 4294967296.0));
+    search.level = static_cast<std::uint8_t>(std::min<int>(GetProjector().GetAdjustedDetailBits(), baseMap_.FinestLevelBits()));
+    const NearbyResult_t found = FindNearbyFeatures(search, NearbyPointFilter(nullptr));
+    if (quietCheck && HasWindow()) {
+        InputProbe_t::Scope_t scope;
+        for (const HeldInput_t& in : InputProbe_t::Peek())
+            if (in.kind != HeldInput_t::Kind_t::kOther && InputProbe_t::IsFor(in, GetWidget())) return {};
+    }
+    const void* images = nullptr;
+    NrstFeature_t::ImageFor_t imageFor;
+    return NearbyFeatureRecords(found, this, images, imageFor, mat::ElevationUnits_t::Metres);
+}
+
+void Window_t::ListenForIdle()
+{
+    if (idleHandle_ >= 0 || !pal::gui::Application_t::Instance()) return;
+    idleHandle_ = pal::gui::Application_t::Instance()->AddIdleListener([this] {
+        OnIdle();
+        return false;
+    });
+}
+
+void Window_t::OnIdle()
+{
+    if (!isActive_ || isDragging_ || !HasWindow()) return;
+    QWidget* w = GetWidget();
+    const QPoint global = QCursor::pos();
+    QWidget* under = QApplication::widgetAt(global);
+    if (under != w) return;
+    const QPoint local = w->mapFromGlobal(global);
+    if (!w->rect().contains(local)) return;
+    if (!WaitQuiet(100)) return;
+    HoverAt({local.x(), local.y()});
+}
+
+void Window_t::HoverAt(pal::gui::Point_t point)
+{
+    try {
+        const std::vector<NrstFeature_t> features = FindFeaturesAt(point, true);
+        if (features.empty()) return;
+        if (!popups_) return;
+        pal::gui::ClientDc_t dc(*this);
+        if (!popups_->Update(dc, {point.x, point.y}, features, GetProjector(), *popupHost_)) return;
+        if (currentTool_) {
+            std::uint32_t flags = 0;
+            if (currentTool_->IsLeftDown()) flags |= pal::gui::kMkLButton;
+            if (currentTool_->IsRightDown()) flags |= pal::gui::kMkRButton;
+            IntPoint_t anchor{point.x, point.y};
+            if (features.front().position) anchor = GetProjector().PositionToScreen(*features.front().position);
+            currentTool_->OnMouseMove(flags, {anchor.x, anchor.y});
+        }
+        popups_->Show(dc, features, *popupHost_);
+    } catch (const glo::OutOfRange_t&) {
+        return;
+    }
+    bool waiting = false;
+    {
+        InputProbe_t::Scope_t scope;
+        for (const HeldInput_t& in : InputProbe_t::Peek()) waiting |= in.kind != HeldInput_t::Kind_t::kOther;
+    }
+    if (!waiting) OnHoverShown();
+}
 
 void Window_t::SetTool(Tool_t* tool)
 {
     if (tool == currentTool_) return;
     if (currentTool_ && (currentTool_->IsLeftDown() || currentTool_->IsRightDown())) return;
-    if (currentTool_) currentTool_->Deactivate();
+    if (currentTool_) {
+        ErasePopups(true);
+        currentTool_->Deactivate();
+    }
     currentTool_ = tool;
     if (currentTool_) currentTool_->Activate();
 }
@@ -20,8 +137,12 @@ void Window_t::OnActivateChange(bool active)
 {
     isActive_ = active;
     if (!currentTool_) return;
-    if (active) currentTool_->Activate();
-    else currentTool_->Deactivate();
+    if (active) {
+        currentTool_->Activate();
+    } else {
+        ErasePopups(true);
+        currentTool_->Deactivate();
+    }
 }
 
 bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
@@ -29,6 +150,8 @@ bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
     using Action_t = pal::gui::MouseAction_t;
     if (in.action == Action_t::kMove) {
         if (!isActive_) return true;
+        if (popups_ && !popups_->Popups().empty() && (popups_->CursorLeft({in.point.x, in.point.y}) || isDragging_))
+            ErasePopups(true);
         bool first = false;
         if (!isTrackingLeave_) {
             if (HasWindow()) TrackMouseLeave();
@@ -77,6 +200,7 @@ bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
 void Window_t::OnMouseLeave()
 {
     isTrackingLeave_ = false;
+    ErasePopups(true);
     if (contextPoint_) return;
     if (currentTool_) {
         pal::gui::Point_t p;

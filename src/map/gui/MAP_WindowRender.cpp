@@ -6,6 +6,7 @@
 #include "map/MAP_SlaveModeManager.h"
 #include "map/MAP_Dymo.h"
 #include "map/draw/MAP_LabelDraw.h"
+#include "map/draw/MAP_Popup.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
@@ -103,9 +104,13 @@ void Window_t::Draw(pal::gui::Dc_t& target)
         slave.SetApplying(false);
     }
     viewChanged_ = GetProjector().TakeChanged();
+    // The picture under the popups changes: they go (their saved pixels are stale).
+    const bool dropPopups = viewChanged_ || redrawPending_ || PopupsNeedErase() || buffersInvalid_;
+    if (dropPopups && popups_) popups_->DeleteAll();
     ToolPreDraw(target);
     RenderToWindow(target);
     UpdateToolFeedback(target);
+    if (!dropPopups && popups_) popups_->Redraw(target, *popupHost_);
 }
 
 void Window_t::ToolPreDraw(pal::gui::Dc_t&)
@@ -270,10 +275,25 @@ std::optional<pal::gui::Point_t> Window_t::PanOffset() const
     return pal::gui::Point_t{static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy)};
 }
 
+bool Window_t::RenderStateChanged() const
+{
+    if (buffersInvalid_ || colorScheme_ != renderScheme_ || baseMapFile_ != renderBaseMap_ ||
+        baseMap_.IsOpen() != renderBaseOpen_)
+        return true;
+    const ProjectorState_t now = GetProjector().GetState();
+    return now.scale != renderView_.scale || now.centre.GetLatitude() != renderView_.centre.GetLatitude() ||
+           now.centre.GetLongitude() != renderView_.centre.GetLongitude() || now.angle != renderView_.angle ||
+           !(now.screenRect.Round() == renderView_.screenRect.Round());
+}
+
 bool Window_t::RenderMaps(pal::gui::Dc_t& target)
 {
     if (!viewChanged_ && !redrawPending_ && !isPrinting_) return false;
     RenderFlag_t flag(rendering_);
+    renderView_ = GetProjector().GetState();
+    renderBaseMap_ = baseMapFile_;
+    renderBaseOpen_ = baseMap_.IsOpen();
+    renderScheme_ = colorScheme_;
     const IntRect_t sr = GetProjector().GetScreenRect();
     const std::int32_t width = sr.right - sr.left, height = sr.bottom - sr.top;
     // A pan keeps the picture: it moves with the map and only the uncovered strips are drawn.
@@ -421,9 +441,7 @@ void Window_t::UpdateDetailMaps()
     for (const auto& [id, polygon] : coverageAreas_) {
         DetailMap_t& entry = detailMaps_[id];
         if (entry.image.empty()) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
-            entry.image = product.GetMapImageFolder() + "/" + digits + ".img";
+            entry.image = ProductMapImage(id);
             std::error_code ec;
             const bool same = std::filesystem::equivalent(entry.image, baseMapFile_, ec);
             entry.usable = false;
@@ -491,6 +509,9 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
     if (now - lastProbe_ >= std::chrono::milliseconds(2) || abortDelay_ == 0) {
         lastProbe_ = now;
         const std::vector<HeldInput_t>& held = InputProbe_t::Peek();
+        // Handling the other waiting events may have changed what this render draws (another
+        // product, view, size or scheme): the render ends at once, before it touches anything.
+        if (RenderStateChanged()) throw RenderAborted_t(__FILE__, __LINE__);
         const QWidget* widget = GetWidget();
         using Kind_t = HeldInput_t::Kind_t;
         for (std::size_t i = 0; i < held.size(); ++i) {
