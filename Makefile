@@ -48,9 +48,18 @@ run: release
 	@if ! $(DEMO_PROGRAM) check $(DEMO_DIR) >/dev/null 2>&1 || [ $(DEMO_PROGRAM) -nt $(DEMO_DIR)/registry/machine-registry.db ]; then \
 		rm -rf $(DEMO_DIR) && $(DEMO_PROGRAM) make $(DEMO_DIR) || exit 1; \
 	fi
-	@$(DEMO_PROGRAM) show $(DEMO_DIR)
-	@echo
-	@echo "The navigation program itself (Tarvik) comes with a later release."
+	@# --- t24
+	@# Tarvik on the demo product, the vessel driven by the position simulator. Without a display
+	@# it draws its main window off screen once the vessel is under way and writes it as a PNG.
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): Tarvik draws its main window off screen."; \
+		VELMOR_REGISTRY_DIR=$(CURDIR)/$(DEMO_DIR)/registry QT_QPA_PLATFORM=offscreen TARVIK_SKIP_CAUTION=1 TARVIK_QUIET_MESSAGES=1 \
+		TARVIK_SNAPSHOT=$(CURDIR)/build/release/tarvik-main-window.png TARVIK_SNAPSHOT_DELAY_MS=6000 \
+		build/release/bin/Tarvik /Sim || exit 1; \
+	else \
+		VELMOR_REGISTRY_DIR=$(CURDIR)/$(DEMO_DIR)/registry build/release/bin/Tarvik /Sim; \
+	fi
+	@# --- end
 
 # The benchmarks build in the release tree only when asked: this turns them on there (the choice
 # stays in the tree's cache) and runs them.

@@ -1,0 +1,190 @@
+// APP_StartBench.cpp - Tarvik from the start of its process to the first complete map in its
+// main window (the demo product and a product made by velmor-mapgen from the Liechtenstein
+// extract), its resident memory then, and how long an autosave of a large user database holds
+// the user-interface thread.
+//
+// Goals: first map under 1 s, under 150 MB resident, the autosave never holding the
+// user-interface thread for more than 50 ms.
+
+#include "DemoTown.h"
+#include "app/shell/APP_Document.h"
+#include "udb/UDB_Database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StartBenchWorld_t {
+    std::string root;
+    std::string demo, liechtenstein;
+    bool liechtensteinMade = false;
+    StartBenchWorld_t()
+    {
+        char pattern[] = "/tmp/velmor-bench-app-XXXXXX";
+        root = ::mkdtemp(pattern);
+        demo = root + "/demo";
+        demo::MakeDemoProduct(demo);
+        liechtenstein = root + "/liechtenstein";
+        const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+        if (fs::exists(extract)) {
+            const std::string command = std::string("'") + MAPGEN_PROGRAM + "' --name Liechtenstein '" + extract + "' '" + liechtenstein + "' >/dev/null 2>&1";
+            liechtensteinMade = std::system(command.c_str()) == 0;
+        }
+    }
+    ~StartBenchWorld_t() { fs::remove_all(root); }
+    static StartBenchWorld_t& Get()
+    {
+        static StartBenchWorld_t world;
+        return world;
+    }
+};
+
+struct StartFigures_t {
+    double firstMapMs = -1;
+    double residentMb = -1;
+};
+
+// One start of the program, which reports and closes after the first map.
+StartFigures_t StartOnce(const std::string& product, int round)
+{
+    const std::string home = StartBenchWorld_t::Get().root + "/home-" + std::to_string(round);
+    fs::create_directories(home + "/runtime");
+    ::chmod((home + "/runtime").c_str(), 0700);
+    const std::string command = "env VELMOR_REGISTRY_DIR='" + product + "/registry' XDG_DATA_HOME='" + home + "/data' XDG_RUNTIME_DIR='" + home +
+                                "/runtime' TARVIK_INSTANCE_DIR='" + home + "/instance' QT_QPA_PLATFORM=offscreen TARVIK_SKIP_CAUTION=1 "
+                                "TARVIK_QUIET_MESSAGES=1 TARVIK_REPORT_START=exit '" TARVIK_PROGRAM "' /Sim 2>/dev/null";
+    StartFigures_t f;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return f;
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) {
+        double v = 0;
+        if (std::sscanf(line, "first-map-ms %lf", &v) == 1) f.firstMapMs = v;
+        if (std::sscanf(line, "resident-kb %lf", &v) == 1) f.residentMb = v / 1024.0;
+    }
+    ::pclose(p);
+    fs::remove_all(home);
+    return f;
+}
+
+double StartMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void StartBench(benchmark::State& state, bool liechtenstein)
+{
+    StartBenchWorld_t& world = StartBenchWorld_t::Get();
+    if (liechtenstein && !world.liechtensteinMade) {
+        state.SkipWithError("the Liechtenstein extract is not in ../shared/data (or velmor-mapgen failed)");
+        return;
+    }
+    std::vector<double> first, resident;
+    int round = 0;
+    for (auto _ : state) {
+        const StartFigures_t f = StartOnce(liechtenstein ? world.liechtenstein : world.demo, round++);
+        if (f.firstMapMs < 0) {
+            state.SkipWithError("Tarvik did not report its first map");
+            return;
+        }
+        first.push_back(f.firstMapMs);
+        resident.push_back(f.residentMb);
+        state.SetIterationTime(f.firstMapMs / 1000.0);
+    }
+    state.counters["first_map_ms_median"] = StartMedian(first);
+    state.counters["resident_MB_median"] = StartMedian(resident);
+}
+
+void BM_FirstMapDemo(benchmark::State& state) { StartBench(state, false); }
+void BM_FirstMapLiechtenstein(benchmark::State& state) { StartBench(state, true); }
+BENCHMARK(BM_FirstMapDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstMapLiechtenstein)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 10,000 waypoints and 200 tracks of 10,000 points.
+void FillLargeDatabase(udb::Database_t& db)
+{
+    for (int i = 0; i < 10000; ++i) {
+        udb::Waypoint_t w;
+        w.position.SetLatitudeDegrees(47.0 + (i % 100) * 1e-3);
+        w.position.SetLongitudeDegrees(9.4 + (i / 100) * 1e-3);
+        w.comment = "waypoint " + std::to_string(i);
+        db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("WPT" + std::to_string(i))), w);
+    }
+    for (int t = 0; t < 200; ++t) {
+        std::vector<udb::Trackpoint_t> points;
+        points.reserve(10000);
+        for (int i = 0; i < 10000; ++i) {
+            geo::Position_t p;
+            p.SetLatitudeDegrees(47.0 + t * 1e-3 + i * 1e-6);
+            p.SetLongitudeDegrees(9.4 + i * 1e-6);
+            p.SetElevation(450.0 + i % 50);
+            points.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
+        }
+        udb::Track_t track;
+        track.AssignPoints(std::move(points));
+        db.InsertTrack(udb::TrackId_t("Track " + std::to_string(t)), track);
+    }
+    db.EndTransaction();
+}
+
+// The user-interface thread's part of an autosave (SaveInBackground returning), and for
+// comparison the whole save on the user-interface thread (snapshot and write).
+void BM_AutosaveUiHold(benchmark::State& state)
+{
+    const std::string folder = StartBenchWorld_t::Get().root + "/autosave/";
+    fs::create_directories(folder);
+    app::Document_t document(folder, udb::Name_t("WPT"), 10);
+    FillLargeDatabase(document.GetDatabase());
+    double worstUi = 0, worker = 0;
+    int n = 0;
+    for (auto _ : state) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        const auto t0 = std::chrono::steady_clock::now();
+        document.SaveInBackground([&](bool) {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+            cv.notify_all();
+        });
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return done; });
+        }
+        document.WaitForBackgroundSave();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double ui = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        worstUi = std::max(worstUi, ui);
+        worker += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        ++n;
+        state.SetIterationTime(ui / 1000.0);
+    }
+    state.counters["ui_hold_ms_worst"] = worstUi;
+    state.counters["worker_ms_mean"] = worker / std::max(1, n);
+    const auto s0 = std::chrono::steady_clock::now();
+    const auto snapshot = document.TakeSnapshot();
+    const auto s1 = std::chrono::steady_clock::now();
+    state.counters["snapshot_on_ui_ms"] = std::chrono::duration<double, std::milli>(s1 - s0).count();
+    state.counters["file_MB"] = snapshot.userBytes.size() / 1048576.0;
+}
+BENCHMARK(BM_AutosaveUiHold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

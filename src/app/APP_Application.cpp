@@ -1,0 +1,371 @@
+// APP_Application.cpp - start-up in its steps, each failure reported as the handler ladder says.
+
+#include "APP_Application.h"
+
+#include "APP_Dialogs.h"
+#include "APP_MainFrame.h"
+#include "APP_MapView.h"
+#include "APP_SingleInstance.h"
+
+#include "afx/AFX_Resources.h"
+#include "app/link/APP_PvtServer.h"
+#include "app/link/dlg/APP_GpsSelectDialog.h"
+#include "app/shell/APP_ColorSchemeMonitor.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
+#include "dsk/DSK_Exceptions.h"
+#include "err/ERR_FatalDialog.h"
+#include "glo/GLO_Locale.h"
+#include "iou/IOU_UsbLink.h"
+#include "map/MAP_SlaveModeManager.h"
+#include "pal/gui/PAL_Application.h"
+#include "tdb/TDB_Exception.h"
+#include "tdb/TDB_ProductDir.h"
+#include "udb/UDB_WaypointPreferences.h"
+#include "win/WIN_DebugServer.h"
+#include "win/WIN_Exception.h"
+#include "win/WIN_Folders.h"
+#include "win/WIN_RegKey.h"
+#include "win/WIN_Resource.h"
+#include "xfr/XFR_CommSettings.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+Application_t* g_application = nullptr;
+
+bool ApplicationQuiet()
+{
+    return qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES");
+}
+
+void ApplicationMessage(const std::string& text, bool error)
+{
+    std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
+    if (ApplicationQuiet()) return;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, "Tarvik", QString::fromStdString(text));
+    box.exec();
+}
+
+// Resident memory of this process in kilobytes.
+long ApplicationResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// Milliseconds since the process started (its start time from /proc).
+double ApplicationMillisSinceStart()
+{
+    std::ifstream in("/proc/self/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string field;
+    unsigned long long start = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) start = std::stoull(field);
+    const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec boot{};
+    ::clock_gettime(CLOCK_BOOTTIME, &boot);
+    return (boot.tv_sec + boot.tv_nsec / 1e9 - start / hz) * 1000.0;
+}
+
+} // namespace
+
+void CommandLineInfo_t::ParseParam(const std::string& parameter, bool isSwitch)
+{
+    if (isSwitch) {
+        if (::strcasecmp(parameter.c_str(), "Slave") == 0) slave = true;
+        else if (::strcasecmp(parameter.c_str(), "Sim") == 0) sim = true;
+        else if (::strcasecmp(parameter.c_str(), "UsbUnitId") == 0) unitIdExpected_ = true;
+        return;
+    }
+    if (unitIdExpected_) {
+        std::istringstream in(parameter);
+        std::uint32_t id = 0;
+        char rest = 0;
+        if (!parameter.empty() && parameter[0] != '-' && (in >> id) && !(in >> rest)) usbUnitId = id;
+        unitIdExpected_ = false;
+    }
+}
+
+void CommandLineInfo_t::Parse(const std::vector<std::string>& arguments)
+{
+    for (const std::string& a : arguments) {
+        const bool isSwitch = a.size() > 1 && (a[0] == '/' || a[0] == '-');
+        std::string name = isSwitch ? a.substr(a[1] == '-' ? 2 : 1) : a;
+        ParseParam(name, isSwitch);
+    }
+}
+
+struct Application_t::Impl_t {
+    std::unique_ptr<pal::gui::Application_t> gui;
+    std::unique_ptr<InstanceChecker_t> instance;
+    std::unique_ptr<Document_t> document;
+    std::unique_ptr<ColorSchemeMonitor_t> colours;
+    std::unique_ptr<MainFrame_t> frame;
+    bool firstMapSeen = false;
+};
+
+Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
+{
+    g_application = this;
+    for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+    impl_->gui = std::make_unique<pal::gui::Application_t>(argc, argv);
+}
+
+Application_t::~Application_t()
+{
+    impl_->frame.reset();
+    impl_->colours.reset();
+    impl_->document.reset();
+    impl_->instance.reset();
+    g_application = nullptr;
+}
+
+Application_t* Application_t::Instance() noexcept
+{
+    return g_application;
+}
+
+void Application_t::ReportFileError(const std::string& fileName)
+{
+    ApplicationMessage(Text(8926, {"Tarvik", fileName}), false);
+}
+
+bool Application_t::InitInstance()
+{
+    // 1. The language resource file; without it not one text can be shown but this one.
+    try {
+        win::GetResourceModule();
+    } catch (const std::exception& e) {
+        const char* text = "Incorrect or missing language dll file. Please reinstall Tarvik_LANG.dll. ";
+        std::fprintf(stderr, "Tarvik: %s(%s)\n", text, e.what());
+        if (!ApplicationQuiet()) QMessageBox::critical(nullptr, "Tarvik", text);
+        exitCode_ = 1;
+        return false;
+    }
+    afx::InstallToolkit();
+    // 2. One instance per user: a second start hands over to the first and ends.
+    impl_->instance = std::make_unique<InstanceChecker_t>(qEnvironmentVariable("TARVIK_INSTANCE_DIR").toStdString());
+    if (impl_->instance->IsOtherInstanceRunning()) {
+        const bool answered = impl_->instance->ActivateOtherInstance();
+        std::fprintf(stderr, "Tarvik: %s\n", Text(9336, {"Tarvik"}).c_str());
+        exitCode_ = answered ? 0 : 1;
+        return false;
+    }
+    commandLine_.Parse(arguments_);
+    // The ladder of the start-up: every step after the language file.
+    std::string failure;
+    bool reported = false;
+    try {
+        return Start();
+    } catch (const glo::FileError_t& e) {
+        ReportFileError(e.GetPath());
+        reported = true;
+    } catch (const win::RegError_t&) {
+        ApplicationMessage(Text(8925, {"Tarvik"}), true);
+        reported = true;
+    } catch (const tdb::NoProductsInstalled_t&) {
+        ApplicationMessage(Text(8923, {"Tarvik"}), true);
+        exitCode_ = 1;
+        return false;
+    } catch (const tdb::ProductDir_t::ProductNotFound_t&) {
+        ApplicationMessage(Text(8925, {"Tarvik"}), true);
+        reported = true;
+    } catch (const tdb::ProductDir_t::TdbFileError_t&) {
+        ApplicationMessage(Text(8925, {"Tarvik"}), true);
+        reported = true;
+    } catch (const tdb::BadProductInstallation_t&) {
+        ApplicationMessage(Text(8925, {"Tarvik"}), true);
+        reported = true;
+    } catch (const glo::Exception_t& e) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(e));
+        failure = e.what();
+    } catch (const std::exception& e) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, e.what(), {})));
+        failure = e.what();
+    } catch (...) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, {}, {})));
+        failure = "unknown";
+    }
+    if (!failure.empty() && !reported) std::fprintf(stderr, "Tarvik: start-up failed: %s\n", failure.c_str());
+    if (impl_->frame) impl_->frame->hide();
+    exitCode_ = 1;
+    return false;
+}
+
+std::uint32_t Application_t::ChooseProduct()
+{
+    const tdb::ProductDir_t& products = tdb::ProductDir_t::Instance();
+    const std::uint32_t wanted = MapSettings().mruProduct.Get();
+    if (products.FindProduct(wanted) && wanted != tdb::ProductDir_t::kBuiltInCode) return wanted;
+    // Not installed any more: the installed product with the smallest id (the built-in base map
+    // does not count).
+    for (const auto& [code, product] : products)
+        if (code != tdb::ProductDir_t::kBuiltInCode) return code;
+    throw tdb::NoProductsInstalled_t(__FILE__, __LINE__);
+}
+
+bool Application_t::Start()
+{
+    Registry_t& settings = Registry_t::Instance();
+    const std::uint32_t product = ChooseProduct();
+
+    // The document over the data folder, the colour scheme, the frame.
+    const std::string folder = win::GetAppDataFolder("Tarvik");
+    udb::WaypointPreferences_t& wpt = udb::WaypointPreferences();
+    impl_->document = std::make_unique<Document_t>(folder, udb::Name_t(wpt.name.Get()), wpt.NameLength());
+    impl_->colours = std::make_unique<ColorSchemeMonitor_t>([&settings] { return settings.colorScheme.Get(); },
+                                                            glo::Optional_t<geo::Position_t>(), &PvtServer_t::Instance());
+    impl_->frame = std::make_unique<MainFrame_t>(*impl_->document, settings, *impl_->colours);
+    MainFrame_t& frame = *impl_->frame;
+    pal::gui::Application_t::Instance()->SetMainWindow(pal::gui::kNoWindow);
+    impl_->document->OnOpenDocument();
+    frame.GetFormView()->OnUpdate();
+
+    map::GetSlaveModeManager().SetEnabled(commandLine_.slave);
+
+    // The map product into the map window; a missing medium gives the base map silently.
+    try {
+        frame.FillProducts(product);
+        frame.SelectProduct(product);
+    } catch (const dsk::MediaUnavailable_t&) {
+        frame.GetMapView()->SelectBaseMap();
+    } catch (const glo::LocaleDoesNotExist_t&) {
+        ApplicationMessage(Text(8941), false);
+        frame.GetMapView()->SelectBaseMap();
+    }
+    frame.SelectScaleEntry(8);
+    frame.BuildDetailMenu();
+    frame.RestoreBarLayout();
+    // Started minimised (-platform option or the desktop's hint) keeps that; otherwise the last
+    // maximised state.
+    const bool minimised = qEnvironmentVariable("TARVIK_START_MINIMIZED") == "1";
+    frame.RestoreFrameRect(!minimised);
+    frame.GetMapView()->SetDetail(settings.detail.Get());
+
+    const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
+    if (debug) win::DebugLoggingOn = true;
+
+    impl_->instance->Listen([this] {
+        MainFrame_t* f = impl_->frame.get();
+        if (!f) return;
+        if (f->isMinimized()) f->showNormal();
+        f->show();
+        f->raise();
+        f->activateWindow();
+    });
+
+    frame.firstMapDrawn = [this] { AfterFirstMap(); };
+    if (minimised) frame.showMinimized();
+    else frame.show();
+    frame.GetMapView()->setFocus();
+
+    if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
+        CautionDialog_t caution(&frame);
+        caution.exec();
+    }
+
+    // A unit named on the command line is used when it is attached.
+    if (commandLine_.usbUnitId.IsSet()) {
+        try {
+            const auto units = iou::EnumerateUnits();
+            if (units.count(commandLine_.usbUnitId.Get())) {
+                xfr::CommSettings().SetTransferMethod(xfr::XferMethod_t::kUsb);
+                xfr::CommSettings().SetUsbUnitId(commandLine_.usbUnitId.Get());
+                settings.transferInitialized.Set(true);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (commandLine_.sim) {
+        frame.StartSimulator();
+    } else {
+        if (!settings.transferInitialized.Get() && !ApplicationQuiet()) {
+            GpsSelectDialog_t dialog(xfr::CommSettings(), false);
+            if (dialog.DoModal() == 1) settings.transferInitialized.Set(true);
+        }
+        frame.RestartLink();
+    }
+    return true;
+}
+
+void Application_t::AfterFirstMap()
+{
+    if (impl_->firstMapSeen) return;
+    impl_->firstMapSeen = true;
+    if (qEnvironmentVariableIsSet("TARVIK_REPORT_START")) {
+        std::printf("first-map-ms %.1f\nresident-kb %ld\n", ApplicationMillisSinceStart(), ApplicationResidentKb());
+        std::fflush(stdout);
+        if (qEnvironmentVariable("TARVIK_REPORT_START") == "exit")
+            QTimer::singleShot(0, [this] {
+                if (impl_->frame) impl_->frame->close();
+            });
+    }
+    const QString snapshot = qEnvironmentVariable("TARVIK_SNAPSHOT");
+    if (!snapshot.isEmpty()) {
+        // A few seconds of the simulator first, so the picture shows the vessel under way.
+        QTimer::singleShot(qEnvironmentVariableIntValue("TARVIK_SNAPSHOT_DELAY_MS"), [this, snapshot] {
+            if (!impl_->frame) return;
+            const QImage image = impl_->frame->grab().toImage();
+            if (image.save(snapshot, "PNG")) std::printf("Tarvik: picture of the main window written to %s\n", snapshot.toLocal8Bit().constData());
+            else std::fprintf(stderr, "Tarvik: could not write %s\n", snapshot.toLocal8Bit().constData());
+            std::fflush(stdout);
+            impl_->frame->close();
+        });
+    }
+}
+
+int Application_t::Run()
+{
+    int code = 0;
+    try {
+        code = impl_->gui->Run();
+    } catch (const win::RegError_t&) {
+        ApplicationMessage(Text(8925, {"Tarvik"}), true);
+        code = 1;
+    } catch (const glo::FileError_t& e) {
+        ReportFileError(e.GetPath());
+        code = 1;
+    } catch (const glo::Exception_t& e) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(e));
+        code = 1;
+    } catch (const std::exception& e) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, e.what(), {})));
+        code = 1;
+    }
+    // Whatever ended the loop, the user data are written before the program goes.
+    if (impl_->document) {
+        impl_->document->WaitForBackgroundSave();
+        if (impl_->document->IsModified()) impl_->document->DoSave();
+    }
+    return code;
+}
+
+} // namespace app

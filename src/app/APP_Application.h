@@ -1,0 +1,71 @@
+#ifndef APP_APPLICATION_H
+#define APP_APPLICATION_H
+// APP_Application.h - Tarvik's application object: start-up (language file, single instance,
+// settings, document, main frame, command line, map product, vessel, caution dialog, device
+// link or simulator), the message loop inside the handler ladder, and the end.
+
+#include "glo/GLO_Optional.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class ColorSchemeMonitor_t;
+class Document_t;
+class InstanceChecker_t;
+class MainFrame_t;
+
+// The program's own switches ("/Slave", "-sim", "/UsbUnitId 3"), compared without regard to
+// case; other parameters are the framework's (a file name changes nothing: the document is
+// always the data folder's).
+struct CommandLineInfo_t {
+    bool slave = false;
+    bool sim = false;
+    glo::Optional_t<std::uint32_t> usbUnitId;
+    void Parse(const std::vector<std::string>& arguments);
+    void ParseParam(const std::string& parameter, bool isSwitch);
+
+private:
+    bool unitIdExpected_ = false;
+};
+
+class Application_t {
+public:
+    Application_t(int& argc, char** argv);
+    ~Application_t();
+    Application_t(const Application_t&) = delete;
+    Application_t& operator=(const Application_t&) = delete;
+
+    // False: the program is to end (the exit code is then in ExitCode()).
+    bool InitInstance();
+    // The message loop; returns the exit code.
+    int Run();
+    int ExitCode() const noexcept { return exitCode_; }
+
+    static Application_t* Instance() noexcept;
+    // Raised by every OK or Apply of the preferences sheet.
+    std::int32_t preferencesChangeCount = 0;
+    const CommandLineInfo_t& GetCommandLine() const noexcept { return commandLine_; }
+
+    // Reports a file that cannot be used (string 8926).
+    static void ReportFileError(const std::string& fileName);
+
+private:
+    bool Start();
+    std::uint32_t ChooseProduct();
+    void AfterFirstMap();
+
+    struct Impl_t;
+    std::unique_ptr<Impl_t> impl_;
+    CommandLineInfo_t commandLine_;
+    std::vector<std::string> arguments_;
+    int exitCode_ = 0;
+};
+
+} // namespace app
+
+#endif

@@ -1,0 +1,1133 @@
+// APP_MainFrame.cpp - the main window, its commands, timers, link and power handling.
+
+#include "APP_MainFrame.h"
+
+#include "APP_Application.h"
+#include "APP_Dialogs.h"
+#include "APP_MapView.h"
+#include "APP_Power.h"
+
+#include "app/link/APP_RxThread.h"
+#include "app/link/APP_Simulator.h"
+#include "app/link/dlg/APP_GpsSelectDialog.h"
+#include "app/link/dlg/APP_UnitInfoDialog.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
+#include "app/shell/APP_UserTimeStr.h"
+#include "dio/DIO_Thread.h"
+#include "map/MAP_LocalSyncChannel.h"
+#include "map/MAP_SlaveModeManager.h"
+#include "pal/PAL_ResourceFile.h"
+#include "pal/gui/PAL_Application.h"
+#include "tdb/TDB_ProductDir.h"
+#include "udb/UDB_Waypoint.h"
+#include "win/WIN_Resource.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <ctime>
+#include <time.h>
+
+namespace app {
+
+namespace {
+
+MainFrame_t* g_mainFrame = nullptr;
+
+QString FrameText(std::uint32_t id, const std::vector<std::string>& args = {})
+{
+    return QString::fromStdString(Text(id, args));
+}
+
+// "menu help\ntool tip" of a command string.
+QString FrameHelp(std::uint32_t id)
+{
+    return FrameText(id).section('\n', 0, 0);
+}
+QString FrameTip(std::uint32_t id)
+{
+    const QString t = FrameText(id);
+    return t.contains('\n') ? t.section('\n', 1, 1) : t;
+}
+
+// The bars: id, caption string, field name, toggle command, buttons (0: separator).
+struct FrameBar_t {
+    std::uint32_t id, caption, toggle;
+    bool topOnly;
+    std::vector<std::uint32_t> buttons;
+};
+const std::vector<FrameBar_t>& FrameBars()
+{
+    static const std::vector<FrameBar_t> bars = {
+        {769, 9053, 33860, false, {57635, 57634, 57637, 9190, 57643, 57644}},
+        {757, 9054, 33861, true, {0, 9183, 9184, 0, 0, 33850, 33859, 0, 33912}},
+        {758, 9055, 33862, false, {8707, 9186, 9198, 8712, 8713}},
+        {770, 440, 33863, false, {33851, 33849, 33872}},
+        {797, 467, 33864, false, {33892, 33893, 33894, 0, 33920}},
+        {801, 9173, 33865, false, {9197, 33848, 32870}},
+    };
+    return bars;
+}
+
+// Commands of parts of the program that come with later releases: shown, never enabled.
+bool FrameIsLaterCommand(std::uint32_t id)
+{
+    static const std::set<std::uint32_t> later = {57635, 57634, 57637, 9190, 8712, 8713, 33872, 33892, 33893, 33894,
+                                                  33897, 33899, 33918, 33920, 33927, 9197,  33848, 32870, 33923, 57606,
+                                                  57607, 9244,  57666};
+    return later.count(id) != 0;
+}
+
+constexpr std::uint32_t kFrameFirstRuntimeId = 57343;
+
+std::uint32_t FrameDebugTrackPlayer = 33900;
+
+} // namespace
+
+FormView_t::FormView_t(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("FormView");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    sheet_ = new QTabWidget(this);
+    sheet_->setObjectName("PropSheet");
+    layout->addWidget(sheet_);
+    const std::vector<std::vector<std::uint32_t>> columns = {{9318, 9319}, {9318, 9321}, {9318, 9321, 9322}};
+    for (int i = 0; i < 3; ++i) {
+        lists_[i] = new QTreeWidget(sheet_);
+        lists_[i]->setRootIsDecorated(false);
+        QStringList headers;
+        for (std::uint32_t c : columns[static_cast<std::size_t>(i)]) headers << FrameText(c);
+        lists_[i]->setHeaderLabels(headers);
+        lists_[i]->header()->setStretchLastSection(true);
+        sheet_->addTab(lists_[i], FrameText(9310 + static_cast<std::uint32_t>(i)));
+    }
+    // Favourites, current status, active route, trip computer and satellites come with the
+    // navigator and the find dialogs.
+    for (std::uint32_t id = 9313; id <= 9317; ++id) {
+        auto* page = new QLabel(FrameText(9323), sheet_);
+        page->setAlignment(Qt::AlignCenter);
+        page->setEnabled(false);
+        sheet_->addTab(page, FrameText(id));
+    }
+}
+
+void FormView_t::SelectPage(int index)
+{
+    if (index >= 0 && index < sheet_->count()) sheet_->setCurrentIndex(index);
+}
+
+void FormView_t::OnUpdate()
+{
+    if (!Document_t::Exists()) return;
+    const udb::Database_t& db = Document_t::GetDatabase();
+    lists_[0]->clear();
+    for (const auto& [key, w] : db.GetWaypoints()) {
+        if (key.type != udb::WaypointId_t::kUser) continue;
+        const geo::Position_t& p = w.position;
+        lists_[0]->addTopLevelItem(new QTreeWidgetItem(
+            {QString::fromStdString(key.name.GetText()),
+             QString::number(p.GetLatitudeDegrees(), 'f', 5) + " " + QString::number(p.GetLongitudeDegrees(), 'f', 5)}));
+    }
+    lists_[1]->clear();
+    for (const auto& [key, r] : db.GetRoutes())
+        lists_[1]->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(key.name.GetText()), QString::number(r.points.size())}));
+    lists_[2]->clear();
+    for (const auto& [key, t] : db.GetTracks()) {
+        lists_[2]->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(key.Text()), QString::number(t.PointCount()),
+                                                        QString::number(t.GetSummary().distance / 1000.0, 'f', 2) + " km"}));
+    }
+}
+
+MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorSchemeMonitor_t& colours)
+    : document_(document), settings_(settings), colours_(colours), frameListenerRef_(FrameServer_t::Instance())
+{
+    glo::Assert(g_mainFrame == nullptr, __FILE__, __LINE__);
+    g_mainFrame = this;
+    setObjectName("MainFrame");
+    setWindowTitle("Tarvik");
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    // Panes: the status row above, the map and the form view below it.
+    statusSplitter_ = new QSplitter(Qt::Vertical, this);
+    statusSplitter_->setObjectName("StatusSplitter");
+    statusRow_ = new QWidget(statusSplitter_);
+    statusRow_->setObjectName("StatusRow");
+    auto* rowLayout = new QHBoxLayout(statusRow_);
+    rowLayout->setContentsMargins(6, 2, 6, 2);
+    for (QLabel*& f : rowFields_) {
+        f = new QLabel(statusRow_);
+        QFont big = f->font();
+        if (big.pointSizeF() > 0) big.setPointSizeF(big.pointSizeF() * 1.4);
+        big.setBold(true);
+        f->setFont(big);
+        rowLayout->addWidget(f, 1);
+    }
+    statusRow_->setMinimumHeight(30);
+    statusRow_->setMaximumHeight(100);
+    formSplitter_ = new QSplitter(Qt::Vertical, statusSplitter_);
+    formSplitter_->setObjectName("FormSplitter");
+    mapView_ = new MapView_t(formSplitter_);
+    formView_ = new FormView_t(formSplitter_);
+    formSplitter_->setStretchFactor(0, 4);
+    formSplitter_->setStretchFactor(1, 1);
+    formSplitter_->setSizes({420, 165});
+    statusSplitter_->setStretchFactor(1, 1);
+    statusSplitter_->setSizes({settings_.statusSplitSize.IsSet() ? std::clamp(settings_.statusSplitSize.Get(), 30, 100) : 40, 600});
+    setCentralWidget(statusSplitter_);
+    statusRow_->setVisible(settings_.showInfoBar.Get());
+    formView_->setVisible(settings_.showInfoTabs.Get());
+    formView_->SelectPage(static_cast<int>(settings_.activePage.Get()));
+    connect(formView_->Sheet(), &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0) settings_.activePage.Set(static_cast<std::uint32_t>(index));
+    });
+
+    BuildCommands();
+    BuildMenus();
+    BuildBars();
+    BuildStatusBar();
+
+    mapView_->firstMapDrawn = [this] {
+        if (firstMapDrawn) firstMapDrawn();
+    };
+    mapView_->viewChanged = [this] { OnViewChanged(); };
+    mapView_->pointerMoved = [this](double lat, double lon) {
+        SetPaneText(1, QString::number(lat, 'f', 5) + " " + QString::number(lon, 'f', 5));
+    };
+    mapView_->SetDetail(settings_.detail.Get());
+    mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
+    colours_.AddListener(this);
+    colours_.AddListener(mapView_);
+    mapView_->OnColorSchemeChanged(colours_.GetCurrentScheme());
+
+    // The document's messages and view updates.
+    document_.notify = [this](const DocumentMessage_t& m) { ShowMessage(m.text, m.kind == DocumentMessage_t::kError); };
+    document_.updateViews = [this](int) { RefreshUserData(); };
+    document_.postToUi = [alive = std::weak_ptr<bool>(alive_)](std::function<void()> fn) {
+        pal::gui::PostToUi([alive, fn] {
+            if (alive.lock()) fn();
+        });
+    };
+    document_.navigating = [this] { return settings_.navigating.Get(); };
+
+    // Timers: 1 autosave every 300 s, 2 the colour scheme every minute (automatic scheme only),
+    // 5 the simulator's steps; the commands' states are refreshed while idle.
+    autosave_ = new QTimer(this);
+    autosave_->setInterval(300000);
+    connect(autosave_, &QTimer::timeout, this, [this] {
+        Guarded("autosave", [this] { document_.SaveInBackground([this](bool ok) { if (autosaved) autosaved(ok); }); });
+    });
+    autosave_->start();
+    colourTimer_ = new QTimer(this);
+    colourTimer_->setInterval(60000);
+    connect(colourTimer_, &QTimer::timeout, this, [this] { Guarded("colour scheme", [this] { colours_.Evaluate(); }); });
+    if (settings_.colorScheme.Get() == Scheme_t::Automatic) colourTimer_->start();
+    simulatorTimer_ = new QTimer(this);
+    simulatorTimer_->setSingleShot(true);
+    connect(simulatorTimer_, &QTimer::timeout, this, [this] {
+        Guarded("simulator", [this] {
+            if (simulator_) simulator_->OnTimer();
+        });
+    });
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(500);
+    connect(updateTimer_, &QTimer::timeout, this, [this] {
+        UpdateCommands();
+        // The screen saver is held off while guiding (the navigator sets "Navigating").
+        const bool guiding = settings_.navigating.Get();
+        if (guiding != screenSaverHeld_) {
+            screenSaverHeld_ = guiding;
+            power_->InhibitScreenSaver(guiding);
+        }
+    });
+    updateTimer_->start();
+
+    // Power.
+    power_ = new PowerMonitor_t(this);
+    connect(power_, &PowerMonitor_t::Suspending, this, [this] { OnSuspend(); });
+    connect(power_, &PowerMonitor_t::Resumed, this, [this] { OnResume(); });
+    connect(power_, &PowerMonitor_t::StatusChanged, this, [this](const PowerStatus_t& s) { OnPowerStatus(s); });
+    power_->Start();
+    OnPowerStatus(power_->GetStatus());
+
+    // The link thread's calls.
+    accessPoint_.Register({dio::kFrameListenerInterface, 1}, frameListenerRef_);
+    accessPoint_.Register({dio::kMessageBoxInterface, 1}, messageBoxRef_);
+    accessPoint_.Register({dio::kFatalDialogInterface, 1}, fatalDialogRef_);
+    accessPoint_.Register({kClockQuestionInterface, 1}, clockRef_);
+    PvtServer_t::Instance().AddListener(this);
+
+    // Map synchronisation: our channel in the user's private runtime folder.
+    try {
+        sync_ = std::make_unique<map::LocalSyncChannel_t>(map::LocalSyncChannel_t::DefaultFolder());
+        map::GetSlaveModeManager().SetTransport(sync_.get());
+        syncNotifier_ = new QSocketNotifier(sync_->Fd(), QSocketNotifier::Read, this);
+        connect(syncNotifier_, &QSocketNotifier::activated, this, [this] { Guarded("map synchronisation", [this] { ReceiveSync(); }); });
+    } catch (const std::exception&) {
+        // No runtime folder: this program does not synchronise.
+        sync_.reset();
+    }
+
+    RefreshUserData();
+    UpdateStatusRow();
+    UpdateCommands();
+    resize(1024, 720);
+}
+
+MainFrame_t::~MainFrame_t()
+{
+    *alive_ = false;
+    StopLink();
+    StopSimulator();
+    map::GetSlaveModeManager().SetTransport(nullptr);
+    PvtServer_t::Instance().RemoveListener(this);
+    colours_.RemoveListener(mapView_);
+    colours_.RemoveListener(this);
+    document_.notify = nullptr;
+    document_.updateViews = nullptr;
+    document_.postToUi = nullptr;
+    g_mainFrame = nullptr;
+}
+
+MainFrame_t& MainFrame_t::Get()
+{
+    glo::Assert(g_mainFrame != nullptr, __FILE__, __LINE__);
+    return *g_mainFrame;
+}
+
+MainFrame_t* MainFrame_t::Find() noexcept
+{
+    return g_mainFrame;
+}
+
+QToolBar* MainFrame_t::Bar(std::uint32_t id) const
+{
+    const auto it = bars_.find(id);
+    return it == bars_.end() ? nullptr : it->second;
+}
+
+QAction* MainFrame_t::Action(std::uint32_t id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainFrame_t::Guarded(const char* what, const std::function<void()>& handler)
+{
+    // A failing command is reported and the program goes on: ending here would lose what the
+    // user did since the last save, and nothing of the failure harms the data kept.
+    std::string failure;
+    try {
+        handler();
+        return;
+    } catch (const glo::Exception_t& e) {
+        failure = std::string(e.what()) + (e.GetDetail().empty() ? "" : " (" + e.GetDetail() + ")");
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown failure";
+    }
+    lastFailure_ = std::string(what) + ": " + failure;
+    ShowMessage(Text(8963, {lastFailure_}), true);
+}
+
+void MainFrame_t::ShowMessage(const std::string& text, bool error)
+{
+    SetPaneText(0, QString::fromStdString(text).section('\n', 0, 0));
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+        std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
+        return;
+    }
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, "Tarvik", QString::fromStdString(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+QAction* MainFrame_t::MakeAction(std::uint32_t id, const QString& text)
+{
+    if (QAction* existing = Action(id)) return existing;
+    auto* action = new QAction(text.isEmpty() ? FrameTip(id) : text, this);
+    action->setObjectName(QString("Command%1").arg(id));
+    action->setStatusTip(FrameHelp(id));
+    action->setToolTip(FrameTip(id));
+    action->setData(id);
+    const auto cmd = commands_.find(id);
+    if (cmd != commands_.end() && cmd->second.checked) action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+    connect(action, &QAction::hovered, this, [this, action] {
+        if (!action->statusTip().isEmpty()) SetPaneText(0, action->statusTip());
+    });
+    actions_[id] = action;
+    addAction(action);
+    return action;
+}
+
+bool MainFrame_t::Command(std::uint32_t id)
+{
+    if (FrameIsLaterCommand(id)) return false;
+    const auto run = runtimeItems_.find(id);
+    if (run != runtimeItems_.end()) {
+        Guarded("menu", run->second);
+        return true;
+    }
+    const auto it = commands_.find(id);
+    if (it == commands_.end()) return false;
+    if (it->second.enabled && !it->second.enabled()) return false;
+    Guarded(FrameTip(id).toStdString().c_str(), it->second.run);
+    UpdateCommands();
+    return true;
+}
+
+void MainFrame_t::UpdateCommands()
+{
+    for (auto& [id, action] : actions_) {
+        if (runtimeItems_.count(id)) continue;
+        if (FrameIsLaterCommand(id)) {
+            action->setEnabled(false);
+            continue;
+        }
+        const auto it = commands_.find(id);
+        if (it == commands_.end()) {
+            action->setEnabled(false);
+            continue;
+        }
+        try {
+            action->setEnabled(!it->second.enabled || it->second.enabled());
+            if (it->second.checked) action->setChecked(it->second.checked());
+        } catch (const std::exception&) {
+            action->setEnabled(false);
+        }
+    }
+    if (QAction* a = Action(9199)) a->setText(FrameText(settings_.drawDetailedMaps.Get() ? 9163 : 9162));
+    if (QAction* a = Action(9233)) a->setText(FrameText(settings_.showCrossHair.Get() ? 9165 : 9164));
+}
+
+void MainFrame_t::ToggleBar(std::uint32_t id)
+{
+    if (QToolBar* bar = Bar(id)) bar->setVisible(!bar->isVisible());
+}
+
+void MainFrame_t::BuildCommands()
+{
+    auto add = [this](std::uint32_t id, std::function<void()> run, std::function<bool()> enabled = {}, std::function<bool()> checked = {}) {
+        commands_[id] = CommandInfo_t{std::move(run), std::move(enabled), std::move(checked)};
+    };
+    // File.
+    add(33856, [this] {
+        const QString start = QString::fromStdString(settings_.defaultDirectory.Get());
+        const QStringList filters = {"Tarvik user data (*.udb *.dvh)", "GPX files (*.gpx)", "LOC files (*.loc)", "XML files (*.xml)",
+                                     "All files (*)"};
+        QString chosen = filters.value(std::clamp<int>(settings_.fileOpenFormat.Get(), 1, static_cast<int>(filters.size())) - 1);
+        const QString path = QFileDialog::getOpenFileName(this, FrameTip(33856), start, filters.join(";;"), &chosen);
+        if (path.isEmpty()) return;
+        settings_.fileOpenFormat.Set(static_cast<std::int16_t>(filters.indexOf(chosen) + 1));
+        repaint();
+        ImportFiles({path.toStdString()});
+    });
+    add(33857, [this] {
+        const QStringList filters = {QString::fromStdString(Text(9291, {"2"})).isEmpty() ? "" : "Tarvik user data, version 2 (*.udb)",
+                                     "Tarvik user data, version 1 (*.udb)", "Tarvik user data, oldest version (*.dvh)"};
+        QString chosen = filters[0];
+        const QString path = QFileDialog::getSaveFileName(this, FrameTip(33857), QString::fromStdString(settings_.defaultDirectory.Get()),
+                                                          filters.join(";;"), &chosen);
+        if (path.isEmpty()) return;
+        const int n = std::max(0, static_cast<int>(filters.indexOf(chosen)));
+        document_.Export(path.toStdString(), static_cast<ExportVersion_t>(n + 1));
+    });
+    add(57603, [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        document_.DoSave();
+        QApplication::restoreOverrideCursor();
+    });
+    add(57665, [this] { close(); });
+    // Edit.
+    add(57643, [this] { document_.OnEditUndo(); }, [this] { return document_.CanUndo(); });
+    add(57644, [this] { document_.OnEditRedo(); }, [this] { return document_.CanRedo(); });
+    // Bars and panes.
+    for (const FrameBar_t& b : FrameBars()) {
+        const std::uint32_t bar = b.id;
+        add(b.toggle, [this, bar] { ToggleBar(bar); }, {}, [this, bar] { return Bar(bar) && Bar(bar)->isVisible(); });
+    }
+    add(9207, [this] { for (auto& [id, bar] : bars_) bar->setVisible(true); },
+        [this] { return std::any_of(bars_.begin(), bars_.end(), [](const auto& b) { return !b.second->isVisible(); }); });
+    add(9208, [this] { for (auto& [id, bar] : bars_) bar->setVisible(false); },
+        [this] { return std::any_of(bars_.begin(), bars_.end(), [](const auto& b) { return b.second->isVisible(); }); });
+    add(33919, [this] {
+        settings_.showInfoBar.Set(!settings_.showInfoBar.Get());
+        statusRow_->setVisible(settings_.showInfoBar.Get());
+    }, {}, [this] { return settings_.showInfoBar.Get(); });
+    add(33905, [this] {
+        settings_.showInfoTabs.Set(!settings_.showInfoTabs.Get());
+        formView_->setVisible(settings_.showInfoTabs.Get());
+    }, {}, [this] { return settings_.showInfoTabs.Get(); });
+    for (std::uint32_t page = 33877; page <= 33884; ++page)
+        add(page, [this, page] {
+            formView_->SelectPage(static_cast<int>(page - 33877));
+            mapView_->update();
+        });
+    // View.
+    add(9183, [this] { SelectScaleEntry(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
+    add(9184, [this] { SelectScaleEntry(mapView_->GetZoomLevel() + 1); },
+        [this] { return mapView_->GetZoomLevel() + 1 < static_cast<int>(MapView_t::ZoomLevels().size()); });
+    add(33850, [this] {
+        mapView_->SetFollowVessel(true);
+        mapView_->CenterOnVessel();
+    }, [this] { return mapView_->HasVessel(); });
+    add(33859, [this] { mapView_->SetFollowVessel(true); }, [this] { return mapView_->HasVessel(); });
+    add(33912, [this] {
+        settings_.orientation.Set(settings_.orientation.Get() == Registry_t::Orientation_t::NorthUp ? Registry_t::Orientation_t::TrackUp
+                                                                                                     : Registry_t::Orientation_t::NorthUp);
+    }, {}, [this] { return settings_.orientation.Get() == Registry_t::Orientation_t::TrackUp; });
+    add(9199, [this] {
+        settings_.drawDetailedMaps.Set(!settings_.drawDetailedMaps.Get());
+        mapView_->update();
+    });
+    add(9233, [this] {
+        settings_.showCrossHair.Set(!settings_.showCrossHair.Get());
+        mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
+    });
+    add(8706, [this] {
+        if (const auto p = AskGoToPosition(this, mapView_->CentreLatitude(), mapView_->CentreLongitude())) {
+            mapView_->SetFollowVessel(false);
+            mapView_->SetCentre(p->first, p->second);
+        }
+    });
+    // Tools of the map window: the current tool.
+    const std::pair<std::uint32_t, std::int32_t> tools[] = {{8707, 1}, {9186, 2}, {9198, 3}};
+    for (const auto& [id, tool] : tools) {
+        const std::int32_t t = tool;
+        add(id, [this, t] { settings_.currentTool.Set(t); }, {},
+            [this, t] { return (settings_.currentTool.IsSet() ? settings_.currentTool.Get() : 3) == t; });
+    }
+    // Device and position.
+    add(33849, [this] {
+        StopLink();
+        GpsSelectDialog_t dialog(xfr::CommSettings(), false);
+        if (dialog.DoModal() == 1) {
+            settings_.transferInitialized.Set(true);
+            mapView_->update();
+        }
+        RestartLink();
+    });
+    add(33876, [] {
+        UnitInfoDialog_t dialog;
+        dialog.DoModal();
+    }, [] { return FrameServer_t::Instance().GetProductData().IsSet(); });
+    add(9211, [this] { SetClockFromFix(); }, [] {
+        const auto& fix = PvtServer_t::Instance().GetLastFix();
+        return fix.IsSet() && fix.Get().HasFix();
+    });
+    add(33914, [this] {
+        if (IsSimulatorRunning()) {
+            StopSimulator();
+            RestartLink();
+        } else {
+            StopLink();
+            StartSimulator();
+        }
+    }, {}, [this] { return IsSimulatorRunning(); });
+    add(33915, [this] {
+        if (simulator_) simulator_->Faster();
+    });
+    add(33916, [this] {
+        if (simulator_) simulator_->Slower();
+    });
+    add(FrameDebugTrackPlayer, [] {}, [] { return false; });
+    // Preferences and help.
+    add(9189, [this] {
+        const Scheme_t before = settings_.colorScheme.Get();
+        PreferencesSheet_t sheet(settings_, [this, before] {
+            // The list pages refill when this count differs from the one they last saw.
+            if (Application_t* application = Application_t::Instance()) ++application->preferencesChangeCount;
+            const bool automatic = settings_.colorScheme.Get() == Scheme_t::Automatic;
+            if (automatic && !colourTimer_->isActive()) colourTimer_->start();
+            if (!automatic) colourTimer_->stop();
+            if (automatic && before != Scheme_t::Automatic) colours_.Evaluate();
+            colours_.NotifyListeners();
+            mapView_->SetDetail(settings_.detail.Get());
+            if (detailBox_) detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
+            UpdateStatusRow();
+        }, this);
+        sheet.exec();
+    });
+    add(57664, [this] {
+        AboutBox_t about(this);
+        about.exec();
+    });
+}
+
+void MainFrame_t::AddMenuItems(QMenu* menu, const std::vector<pal::MenuItem_t>& items)
+{
+    for (const pal::MenuItem_t& item : items) {
+        switch (item.kind) {
+        case pal::MenuItemKind_t::kSeparator: menu->addSeparator(); break;
+        case pal::MenuItemKind_t::kPopup: {
+            QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+            if (!item.children.empty() && item.children.front().id == kFrameFirstRuntimeId) productMenu_ = sub;
+            else if (!item.children.empty() && item.children.front().id == kFrameFirstRuntimeId - 1) zoomMenu_ = sub;
+            else if (!item.children.empty() && item.children.front().id == kFrameFirstRuntimeId - 2) detailMenu_ = sub;
+            else AddMenuItems(sub, item.children);
+            break;
+        }
+        case pal::MenuItemKind_t::kCommand: {
+            const QString text = QString::fromStdString(item.text);
+            QAction* action = MakeAction(item.id, text.section('\t', 0, 0));
+            if (text.contains('\t')) action->setShortcut(QKeySequence(text.section('\t', 1, 1)));
+            if (item.id == FrameDebugTrackPlayer && !(settings_.showDebug.IsSet() && settings_.showDebug.Get())) continue;
+            menu->addAction(action);
+            break;
+        }
+        }
+    }
+}
+
+void MainFrame_t::BuildMenus()
+{
+    std::vector<pal::MenuItem_t> items;
+    try {
+        const auto bytes = win::GetResourceModule().GetFile().Find(pal::ResourceKind_t::kMenu, 754);
+        if (bytes) items = pal::DecodeMenu(*bytes, win::GetResourceModule().GetPath(), "menu 754");
+    } catch (const std::exception&) {
+        // Without the resource file (tests of parts of the frame) the bar stays empty.
+    }
+    for (const pal::MenuItem_t& top : items) {
+        if (top.kind != pal::MenuItemKind_t::kPopup) continue;
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(top.text));
+        AddMenuItems(menu, top.children);
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { SetPaneText(0, FrameText(9195)); });
+    }
+    if (!productMenu_) productMenu_ = new QMenu(this);
+    if (!zoomMenu_) zoomMenu_ = new QMenu(this);
+    if (!detailMenu_) detailMenu_ = new QMenu(this);
+    BuildZoomMenu();
+    BuildDetailMenu();
+}
+
+void MainFrame_t::BuildBars()
+{
+    for (const FrameBar_t& b : FrameBars()) {
+        auto* bar = new QToolBar(FrameText(b.caption), this);
+        bar->setObjectName(QString("Bar%1").arg(b.id));
+        bar->setIconSize(QSize(19, 19));
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setAllowedAreas(b.topOnly ? Qt::TopToolBarArea : Qt::AllToolBarAreas);
+        if (b.id == 757) {
+            productBox_ = new QComboBox(bar);
+            productBox_->setObjectName("ProductList");
+            productBox_->setToolTip(FrameTip(8704));
+            productBox_->setMinimumContentsLength(18);
+            bar->addWidget(productBox_);
+            connect(productBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+                const std::uint32_t code = productBox_->itemData(index).toUInt();
+                Guarded("map product", [this, code] { SelectProduct(code); });
+            });
+            scaleBox_ = new QComboBox(bar);
+            scaleBox_->setObjectName("ScaleList");
+            scaleBox_->setToolTip(FrameTip(8705));
+            bar->addWidget(scaleBox_);
+            connect(scaleBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+                SelectScaleEntry(static_cast<int>(MapView_t::ZoomLevels().size()) - 1 - index);
+            });
+            detailBox_ = new QComboBox(bar);
+            detailBox_->setObjectName("DetailList");
+            detailBox_->setToolTip(FrameTip(9294));
+            for (std::uint32_t id = 9303; id <= 9309; ++id) detailBox_->addItem(FrameText(id));
+            detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
+            bar->addWidget(detailBox_);
+            connect(detailBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+                settings_.detail.Set(3 - index);
+                mapView_->SetDetail(settings_.detail.Get());
+                BuildDetailMenu();
+            });
+        }
+        bool lastWasSeparator = false;
+        for (std::uint32_t id : b.buttons) {
+            if (id == 0) {
+                if (!lastWasSeparator) bar->addSeparator();
+                lastWasSeparator = true;
+                continue;
+            }
+            lastWasSeparator = false;
+            bar->addAction(MakeAction(id));
+        }
+        if (b.id == 758) addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, bar);
+        bars_[b.id] = bar;
+    }
+}
+
+void MainFrame_t::BuildStatusBar()
+{
+    const std::uint32_t ids[5] = {9195, 9194, 9193, 9192, 9320};
+    for (int i = 0; i < 5; ++i) {
+        auto* pane = new QLabel(FrameText(ids[i]), this);
+        pane->setObjectName(QString("Pane%1").arg(ids[i]));
+        pane->setMinimumWidth(i == 0 ? 200 : 60);
+        statusBar()->addWidget(pane, i == 3 ? 1 : 0);
+        panes_.push_back(pane);
+    }
+}
+
+void MainFrame_t::SetPaneText(int pane, const QString& text)
+{
+    if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
+    QLabel* label = panes_[static_cast<std::size_t>(pane)];
+    label->setText(text);
+    // A text wider than its pane widens it (never narrows it while the program runs).
+    const int wanted = label->fontMetrics().horizontalAdvance(text) + 12;
+    if (pane != 3 && wanted > label->minimumWidth()) label->setMinimumWidth(std::min(wanted, 600));
+}
+
+void MainFrame_t::FillProducts(std::uint32_t selected)
+{
+    productBox_->clear();
+    const tdb::ProductDir_t& products = tdb::ProductDir_t::Instance();
+    for (const auto& [code, product] : products) {
+        if (code == tdb::ProductDir_t::kBuiltInCode) continue;
+        productBox_->addItem(QString::fromStdString(product.GetName()), code);
+        if (code == selected) productBox_->setCurrentIndex(productBox_->count() - 1);
+    }
+    BuildProductMenu();
+}
+
+void MainFrame_t::BuildProductMenu()
+{
+    for (auto it = runtimeItems_.begin(); it != runtimeItems_.end();)
+        it = it->first > kFrameFirstRuntimeId - 100 ? runtimeItems_.erase(it) : std::next(it);
+    productMenu_->clear();
+    std::uint32_t id = kFrameFirstRuntimeId;
+    for (int i = 0; i < productBox_->count(); ++i, --id) {
+        const std::uint32_t code = productBox_->itemData(i).toUInt();
+        QAction* a = productMenu_->addAction(productBox_->itemText(i));
+        a->setCheckable(true);
+        a->setChecked(code == mapView_->GetProductCode());
+        a->setStatusTip(FrameHelp(8704));
+        runtimeItems_[id] = [this, code] { SelectProduct(code); };
+        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    }
+}
+
+void MainFrame_t::SelectProduct(std::uint32_t code)
+{
+    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
+    mapView_->SelectProduct(product);
+    MapSettings().mruProduct.Set(code);
+    for (int i = 0; i < productBox_->count(); ++i)
+        if (productBox_->itemData(i).toUInt() == code) productBox_->setCurrentIndex(i);
+    BuildProductMenu();
+    SetPaneText(2, FrameText(8924, {product.GetName()}));
+}
+
+void MainFrame_t::SelectScaleEntry(int zoomLevel)
+{
+    mapView_->SetZoomLevel(zoomLevel);
+    const auto& levels = MapView_t::ZoomLevels();
+    scaleBox_->clear();
+    // Entries run from the coarsest level down.
+    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i) {
+        const double m = levels[static_cast<std::size_t>(i)];
+        scaleBox_->addItem(m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m");
+    }
+    scaleBox_->setCurrentIndex(static_cast<int>(levels.size()) - 1 - mapView_->GetZoomLevel());
+    BuildZoomMenu();
+}
+
+void MainFrame_t::BuildZoomMenu()
+{
+    if (!zoomMenu_) return;
+    zoomMenu_->clear();
+    const auto& levels = MapView_t::ZoomLevels();
+    std::uint32_t id = kFrameFirstRuntimeId - 40;
+    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i, --id) {
+        const double m = levels[static_cast<std::size_t>(i)];
+        QAction* a = zoomMenu_->addAction(m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m");
+        a->setCheckable(true);
+        a->setChecked(i == mapView_->GetZoomLevel());
+        a->setStatusTip(FrameHelp(8705));
+        runtimeItems_[id] = [this, i] { SelectScaleEntry(i); };
+        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    }
+}
+
+void MainFrame_t::BuildDetailMenu()
+{
+    if (!detailMenu_) return;
+    detailMenu_->clear();
+    std::uint32_t id = kFrameFirstRuntimeId - 80;
+    for (int d = 3; d >= -3; --d, --id) {
+        QAction* a = detailMenu_->addAction(FrameText(static_cast<std::uint32_t>(9303 + (3 - d))));
+        a->setCheckable(true);
+        a->setChecked(d == settings_.detail.Get());
+        a->setStatusTip(FrameHelp(9294));
+        runtimeItems_[id] = [this, d] {
+            settings_.detail.Set(d);
+            mapView_->SetDetail(d);
+            detailBox_->setCurrentIndex(3 - d);
+            BuildDetailMenu();
+        };
+        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    }
+}
+
+void MainFrame_t::RestoreBarLayout()
+{
+    const std::string state = settings_.dockState.Get();
+    if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)), 1);
+}
+
+void MainFrame_t::RestoreFrameRect(bool allowMaximise)
+{
+    if (settings_.frameRect.IsSet()) {
+        const FrameRect_t r = settings_.frameRect.Get();
+        // A rectangle that lies on no screen any more (a monitor removed) is not used.
+        const pal::gui::Rect_t screen = pal::gui::GetVirtualScreenRect();
+        const QRect wanted(r.left, r.top, r.Width(), r.Height());
+        const QRect all(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
+        if (r.Width() >= 200 && r.Height() >= 150 && (all.isEmpty() || all.intersects(wanted))) setGeometry(wanted);
+    }
+    if (allowMaximise && settings_.startMaximized.IsSet() && settings_.startMaximized.Get()) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainFrame_t::StoreLayout()
+{
+    settings_.startMaximized.Set(isMaximized());
+    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (g.isValid()) settings_.frameRect.Set(FrameRect_t{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    if (statusRow_->isVisible()) settings_.statusSplitSize.Set(statusSplitter_->sizes().value(0));
+    settings_.dockState.Set(saveState(1).toBase64().toStdString());
+}
+
+void MainFrame_t::closeEvent(QCloseEvent* event)
+{
+    // The user data are saved without asking; a failed save keeps the window open.
+    bool saved = false;
+    Guarded("save", [this, &saved] { saved = document_.DoSave(); });
+    if (!saved) {
+        event->ignore();
+        return;
+    }
+    Guarded("layout", [this] { StoreLayout(); });
+    closing_ = true;
+    StopLink();
+    StopSimulator();
+    event->accept();
+}
+
+void MainFrame_t::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+void MainFrame_t::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainFrame_t::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    // Full paths, however long.
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    activateWindow();
+    ImportFiles(paths);
+}
+
+void MainFrame_t::ImportFiles(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) Guarded("import", [this, &path] { document_.ImportFile(path); });
+}
+
+void MainFrame_t::RefreshUserData()
+{
+    if (formView_) formView_->OnUpdate();
+    if (!Document_t::Exists() || !mapView_) return;
+    MapView_t::UserData_t data;
+    const udb::Database_t& db = Document_t::GetDatabase();
+    for (const auto& [key, w] : db.GetWaypoints())
+        data.waypoints.emplace_back(w.position.GetLongitudeDegrees(), w.position.GetLatitudeDegrees());
+    auto addTracks = [&data](const udb::Database_t& d) {
+        for (const auto& [key, t] : d.GetTracks()) {
+            QPolygonF line;
+            for (auto it = t.BeginPoints(); it != t.EndPoints(); ++it) line << QPointF(it->position.GetLongitudeDegrees(), it->position.GetLatitudeDegrees());
+            data.tracks.push_back(std::move(line));
+        }
+    };
+    addTracks(db);
+    addTracks(Document_t::GetActiveRouteDatabase());
+    QPolygonF trail;
+    for (const auto& [lat, lon] : trail_) trail << QPointF(lon, lat);
+    data.tracks.push_back(trail);
+    mapView_->SetUserData(std::move(data));
+    SetPaneText(0, FrameText(8972, {std::to_string(db.GetWaypoints().size()), std::to_string(db.GetTracks().size())}));
+}
+
+void MainFrame_t::UpdateStatusRow()
+{
+    // Two fields, of the kinds the status-row page chose (the routing pair while guiding). Kinds
+    // 0 and 5 speed, 1 and 6 heading, 2 and 9 position, 3 and 8 time, 4 and 10 elevation, 7 the
+    // distance to go (with route guidance); any other stored value shows nothing.
+    const bool guiding = settings_.navigating.Get();
+    const std::int32_t kinds[2] = {static_cast<std::int32_t>(guiding ? settings_.routingData1.Get() : settings_.mappingData1.Get()),
+                                   static_cast<std::int32_t>(guiding ? settings_.routingData2.Get() : settings_.mappingData2.Get())};
+    const auto& fix = PvtServer_t::Instance().GetLastFix();
+    const bool have = fix.IsSet() && fix.Get().HasFix();
+    static const std::uint32_t labels[11] = {9324, 9325, 9319, 9326, 9327, 9324, 9325, 9322, 9326, 9319, 9327};
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t kind = kinds[i];
+        if (kind < 0 || kind > 10) {
+            rowFields_[i]->clear();
+            continue;
+        }
+        QString value = "--";
+        if (have) {
+            const ioa::PvtData_t& f = fix.Get();
+            switch (kind % 5 == kind ? kind : (kind == 5 ? 0 : kind == 6 ? 1 : kind == 7 ? 7 : kind == 8 ? 3 : kind == 9 ? 2 : 4)) {
+            case 0: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
+            case 1:
+                value = QString("%1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
+                break;
+            case 2: {
+                const geo::Position_t p = f.GetPosition();
+                value = QString("%1 %2").arg(p.GetLatitudeDegrees(), 0, 'f', 5).arg(p.GetLongitudeDegrees(), 0, 'f', 5);
+                break;
+            }
+            case 3: value = QString::fromStdString(UserTimeStr_t(f.GetTime()).FormatDateTime()); break;
+            case 4: value = QString("%1 m").arg(f.altitude + f.mslHeight, 0, 'f', 0); break;
+            default: break;
+            }
+        }
+        rowFields_[i]->setText(FrameText(labels[kind]) + ": " + value);
+    }
+}
+
+void MainFrame_t::OnViewChanged()
+{
+    SetPaneText(1, QString::number(mapView_->CentreLatitude(), 'f', 5) + " " + QString::number(mapView_->CentreLongitude(), 'f', 5));
+    map::ProjectorState_t state;
+    state.centre = geo::Position_t();
+    state.centre.SetLatitudeDegrees(mapView_->CentreLatitude());
+    state.centre.SetLongitudeDegrees(mapView_->CentreLongitude());
+    state.scale = mapView_->DegreesPerPixel() * 11930464.711111112;
+    map::GetSlaveModeManager().Publish(state);
+}
+
+void MainFrame_t::ReceiveSync()
+{
+    if (!sync_) return;
+    map::ProjectorState_t current;
+    current.centre.SetLatitudeDegrees(mapView_->CentreLatitude());
+    current.centre.SetLongitudeDegrees(mapView_->CentreLongitude());
+    current.scale = mapView_->DegreesPerPixel() * 11930464.711111112;
+    sync_->Receive([&](std::uint32_t code, const std::uint8_t* data, std::size_t size) {
+        map::GetSlaveModeManager().OnCopyData(code, data, size, current);
+    });
+    if (auto view = map::GetSlaveModeManager().TakePendingView()) {
+        // Applying a received view does not send it back.
+        map::GetSlaveModeManager().SetApplying(true);
+        mapView_->SetFollowVessel(false);
+        mapView_->SetCentre(view->centre.GetLatitudeDegrees(), view->centre.GetLongitudeDegrees());
+        const double dpp = view->scale / 11930464.711111112;
+        const auto& levels = MapView_t::ZoomLevels();
+        int best = 0;
+        for (int i = 0; i < static_cast<int>(levels.size()); ++i)
+            if (std::fabs(std::log(levels[static_cast<std::size_t>(i)] / 100.0 / 111320.0 / dpp)) <
+                std::fabs(std::log(levels[static_cast<std::size_t>(best)] / 100.0 / 111320.0 / dpp)))
+                best = i;
+        SelectScaleEntry(best);
+        map::GetSlaveModeManager().SetApplying(false);
+    }
+}
+
+void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
+{
+    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "background: #202830; color: #d0d0d0;" : "");
+}
+
+void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
+{
+    if (fix.HasFix()) {
+        const geo::Position_t p = fix.GetPosition();
+        mapView_->SetVessel(p, PvtServer_t::Instance().GetHeading());
+        trail_.emplace_back(p.GetLatitudeDegrees(), p.GetLongitudeDegrees());
+        if (trail_.size() > 2000) trail_.erase(trail_.begin(), trail_.begin() + 500);
+        RefreshUserData();
+    }
+    UpdateStatusRow();
+}
+
+void MainFrame_t::OnConnectionStatus(Status_t status)
+{
+    const std::string unit = FrameServer_t::Instance().GetUnitName().IsSet() ? "" : "";
+    SetPaneText(4, status == kIdentified ? QString::fromStdString(unit.empty() ? Text(9180) : unit) : FrameText(9320));
+    if (status == kFailed && Show(Text(532), kMbYesNoQuestion, 0) == kIdYes) RestartLink();
+}
+
+std::int32_t MainFrame_t::Show(const std::string& text, std::uint32_t type, std::uint32_t)
+{
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+        std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
+        return type == kMbYesNoQuestion ? kIdNo : 1;
+    }
+    if (type == kMbYesNoQuestion)
+        return QMessageBox::question(this, "Tarvik", QString::fromStdString(text)) == QMessageBox::Yes ? kIdYes : kIdNo;
+    QMessageBox::warning(this, "Tarvik", QString::fromStdString(text));
+    return 1;
+}
+
+std::int32_t MainFrame_t::Ask(const std::string& unitTime, const std::string& computerTime)
+{
+    QMessageBox box(QMessageBox::Question, "Tarvik", FrameText(415, {unitTime, computerTime}), QMessageBox::NoButton, this);
+    QPushButton* unit = box.addButton(FrameText(9319), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return 1603;
+    box.exec();
+    return box.clickedButton() == unit ? 1601 : 1603;
+}
+
+void MainFrame_t::Report(const err::ErrorInfo_t& info)
+{
+    ShowMessage(Text(8963, {info.message + (info.extra.empty() ? "" : " (" + info.extra + ")")}), true);
+}
+
+void MainFrame_t::SetClockFromFix()
+{
+    const auto& fix = PvtServer_t::Instance().GetLastFix();
+    if (!fix.IsSet() || !fix.Get().HasFix()) return;
+    timespec value{};
+    value.tv_sec = fix.Get().GetTime().GetSeconds();
+    if (::clock_settime(CLOCK_REALTIME, &value) != 0) {
+        // Without CAP_SYS_TIME: a message that says what is needed, not an error report.
+        ShowMessage(errno == EPERM ? Text(8964) : Text(8966), false);
+        return;
+    }
+    ShowMessage(Text(8965, {UserTimeStr_t(fix.Get().GetTime()).FormatDateTime()}), false);
+}
+
+void MainFrame_t::RestartLink()
+{
+    StopLink();
+    if (suspended_ || IsSimulatorRunning() || !settings_.transferInitialized.Get()) return;
+    auto services = std::make_shared<RxServices_t>();
+    services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
+    std::weak_ptr<bool> alive = alive_;
+    dio::Post_t post = [this, alive](std::shared_ptr<dio::CallRecord_t> call) {
+        pal::gui::PostToUi([this, alive, call] {
+            if (!alive.lock()) return;
+            try {
+                callServer_.Serve(call);
+            } catch (const std::exception& e) {
+                lastFailure_ = e.what();
+            }
+        });
+        return true;
+    };
+    linkThread_ = std::make_unique<dio::Thread_t>(&RxThreadEntry, post, services, false);
+}
+
+void MainFrame_t::StopLink()
+{
+    if (!linkThread_) return;
+    // The thread may wait for a call of ours while it is told to stop: serve while waiting.
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] { ended = linkThread_->Stop(3000); });
+    while (!ended) pal::gui::Application_t::ProcessEvents(5);
+    stopper.join();
+    linkThread_.reset();
+}
+
+void MainFrame_t::StartSimulator()
+{
+    if (!simulator_) {
+        glo::Optional_t<geo::Position_t> start;
+        if (mapView_->GetProductCode() != 0) {
+            geo::Position_t p;
+            p.SetLatitudeDegrees(mapView_->CentreLatitude());
+            p.SetLongitudeDegrees(mapView_->CentreLongitude());
+            start = p;
+        }
+        simulator_ = std::make_unique<Simulator_t>(PvtServer_t::Instance(), FrameServer_t::Instance(), start);
+        simulator_->scheduleTick = [this](std::uint32_t ms) { simulatorTimer_->start(static_cast<int>(ms)); };
+        // Until route guidance comes, the simulator drives a tour along the product's roads,
+        // there and back, again and again.
+        simulator_->navigatorState = [] { return 5; };
+        simulator_->activeRoute = [this](std::vector<SimLeg_t>& legs) {
+            const auto tour = mapView_->RoadTour();
+            for (int round = 0; round < 200 && !tour.empty(); ++round)
+                for (const auto& leg : tour) legs.push_back(SimLeg_t{leg, 0.0});
+            return !legs.empty();
+        };
+    }
+    simulator_->Start();
+    SetPaneText(4, FrameText(9180));
+}
+
+void MainFrame_t::StopSimulator()
+{
+    if (simulator_ && simulator_->IsRunning()) SetPaneText(4, FrameText(9320));
+    if (simulator_) simulator_->Stop();
+    if (simulatorTimer_) simulatorTimer_->stop();
+}
+
+bool MainFrame_t::IsSimulatorRunning() const
+{
+    return simulator_ && simulator_->IsRunning();
+}
+
+void MainFrame_t::SetAutosavePeriod(int milliseconds)
+{
+    autosave_->start(milliseconds);
+}
+
+void MainFrame_t::OnSuspend()
+{
+    // Saved before the machine sleeps: a battery that runs out while asleep loses nothing.
+    Guarded("save before suspend", [this] { document_.Save(); });
+    suspended_ = true;
+    StopLink();
+    autosave_->stop();
+}
+
+void MainFrame_t::OnResume()
+{
+    suspended_ = false;
+    RestartLink();
+    autosave_->start(300000);
+}
+
+void MainFrame_t::OnPowerStatus(const PowerStatus_t& status)
+{
+    if (status.known) {
+        SetPaneText(4, status.onBattery ? FrameText(8967, {std::to_string(static_cast<int>(std::lround(status.percent)))}) : FrameText(8968));
+    }
+    if (IsBatteryLow(status)) {
+        if (!lowBatterySaved_) Guarded("save on low battery", [this] { document_.Save(); });
+        lowBatterySaved_ = true;
+    } else if (!status.onBattery) {
+        lowBatterySaved_ = false;
+    }
+}
+
+} // namespace app

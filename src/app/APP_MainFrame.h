@@ -1,0 +1,215 @@
+#ifndef APP_MAINFRAME_H
+#define APP_MAINFRAME_H
+// APP_MainFrame.h - Tarvik's main window: the status row above the map view, the form view of
+// information pages below it, six tool bars, the status bar with its panes and menu help, the
+// menus (the product, zoom and detail menus filled at run time), the timers (autosave, colour
+// scheme, simulator), the power events, the device link's receive thread and the map
+// synchronisation with the user's other map programs. It keeps its size, position and layout.
+
+#include "app/link/APP_FrameServer.h"
+#include "app/link/APP_LinkProxies.h"
+#include "app/link/APP_PvtServer.h"
+#include "app/shell/APP_ColorSchemeMonitor.h"
+#include "dio/DIO_LocalAccessPoint.h"
+#include "err/ERR_FatalDialog.h"
+#include "pal/PAL_ResourceTemplates.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSocketNotifier;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace dio {
+class Thread_t;
+}
+namespace map {
+class LocalSyncChannel_t;
+}
+
+namespace app {
+
+class Document_t;
+class MapView_t;
+class PowerMonitor_t;
+class Registry_t;
+class Simulator_t;
+struct PowerStatus_t;
+
+// The information pages below the map.
+class FormView_t : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormView_t(QWidget* parent = nullptr);
+    QTabWidget* Sheet() const noexcept { return sheet_; }
+    // Fills the user-data pages from the document's user database.
+    void OnUpdate();
+    void SelectPage(int index);
+
+private:
+    QTabWidget* sheet_ = nullptr;
+    QTreeWidget* lists_[3] = {};
+};
+
+class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
+                    public ClockQuestionIntf_t, public err::FatalDialogIntf_t {
+    Q_OBJECT
+public:
+    MainFrame_t(Document_t& document, Registry_t& settings, ColorSchemeMonitor_t& colours);
+    ~MainFrame_t() override;
+
+    static MainFrame_t& Get();
+    static MainFrame_t* Find() noexcept;
+
+    MapView_t* GetMapView() const noexcept { return mapView_; }
+    FormView_t* GetFormView() const noexcept { return formView_; }
+    QToolBar* Bar(std::uint32_t id) const;
+    QLabel* Pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
+    QAction* Action(std::uint32_t id) const;
+    QWidget* StatusRow() const noexcept { return statusRow_; }
+
+    // Runs the command as the menus and bars do (unknown or disabled ids: false).
+    bool Command(std::uint32_t id);
+    // Refreshes the enabled and checked states of the commands.
+    void UpdateCommands();
+
+    // Product, zoom and detail: the tool bar's lists and the run-time menus.
+    void FillProducts(std::uint32_t selected);
+    void SelectProduct(std::uint32_t code);
+    void SelectScaleEntry(int zoomLevel);
+    void BuildZoomMenu();
+    void BuildDetailMenu();
+    void BuildProductMenu();
+
+    // Layout: restores the bars and the frame's rectangle; stored when the frame closes.
+    void RestoreBarLayout();
+    void RestoreFrameRect(bool allowMaximise);
+    void StoreLayout();
+
+    // Device link and simulator.
+    void RestartLink();
+    void StopLink();
+    void StartSimulator();
+    void StopSimulator();
+    bool IsSimulatorRunning() const;
+
+    // Pane text: sets the text and, when it does not fit, widens the pane (status bar panes).
+    void SetPaneText(int pane, const QString& text);
+    // Files dropped on the window or named by the user: imported one after the other.
+    void ImportFiles(const std::vector<std::string>& paths);
+
+    // Runs a command handler: an exception that escapes is reported, and the program goes on.
+    void Guarded(const char* what, const std::function<void()>& handler);
+    // What the last Guarded call reported (tests).
+    const std::string& LastReportedFailure() const noexcept { return lastFailure_; }
+
+    // Called once after the first complete map (benchmarks, the picture of make run).
+    std::function<void()> firstMapDrawn;
+    // Autosave: the period and a hook after each save (tests).
+    void SetAutosavePeriod(int milliseconds);
+    std::function<void(bool)> autosaved;
+
+    // ColorSchemeListener_t, PvtListener_t
+    void OnColorSchemeChanged(Scheme_t scheme) override;
+    void OnPvt(const ioa::PvtData_t& fix) override;
+    void OnConnectionStatus(Status_t status) override;
+    // MessageBoxIntf_t, ClockQuestionIntf_t, err::FatalDialogIntf_t: the link thread's calls.
+    std::int32_t Show(const std::string& text, std::uint32_t type, std::uint32_t helpId) override;
+    std::int32_t Ask(const std::string& unitTime, const std::string& computerTime) override;
+    void Report(const err::ErrorInfo_t& info) override;
+
+    // Power handling (also called by tests).
+    void OnSuspend();
+    void OnResume();
+    void OnPowerStatus(const PowerStatus_t& status);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct CommandInfo_t {
+        std::function<void()> run;
+        std::function<bool()> enabled;  // empty: always
+        std::function<bool()> checked;  // empty: not checkable
+    };
+    void BuildMenus();
+    void AddMenuItems(QMenu* menu, const std::vector<pal::MenuItem_t>& items);
+    void BuildBars();
+    void BuildStatusBar();
+    void BuildCommands();
+    QAction* MakeAction(std::uint32_t id, const QString& text = {});
+    void ShowMessage(const std::string& text, bool error);
+    void RefreshUserData();
+    void UpdateStatusRow();
+    void OnViewChanged();
+    void ReceiveSync();
+    void SetClockFromFix();
+    void ToggleBar(std::uint32_t id);
+
+    Document_t& document_;
+    Registry_t& settings_;
+    ColorSchemeMonitor_t& colours_;
+    MapView_t* mapView_ = nullptr;
+    FormView_t* formView_ = nullptr;
+    QWidget* statusRow_ = nullptr;
+    QLabel* rowFields_[2] = {};
+    QSplitter* statusSplitter_ = nullptr;
+    QSplitter* formSplitter_ = nullptr;
+    std::vector<QLabel*> panes_;
+    std::map<std::uint32_t, QAction*> actions_;
+    std::map<std::uint32_t, CommandInfo_t> commands_;
+    std::map<std::uint32_t, QToolBar*> bars_;
+    QMenu* productMenu_ = nullptr;
+    QMenu* zoomMenu_ = nullptr;
+    QMenu* detailMenu_ = nullptr;
+    std::map<std::uint32_t, std::function<void()>> runtimeItems_;
+    QComboBox* productBox_ = nullptr;
+    QComboBox* scaleBox_ = nullptr;
+    QComboBox* detailBox_ = nullptr;
+    QTimer* autosave_ = nullptr;
+    QTimer* colourTimer_ = nullptr;
+    QTimer* simulatorTimer_ = nullptr;
+    QTimer* updateTimer_ = nullptr;
+    PowerMonitor_t* power_ = nullptr;
+    bool suspended_ = false;
+    bool lowBatterySaved_ = false;
+    bool screenSaverHeld_ = false;
+    std::unique_ptr<Simulator_t> simulator_;
+    std::vector<std::pair<double, double>> trail_;
+    // The device link.
+    dio::LocalAccessPoint_t accessPoint_;
+    dio::UIServer_t callServer_{accessPoint_};
+    FrameListenerRef_t frameListenerRef_;
+    MessageBoxRef_t messageBoxRef_{*this};
+    err::FatalDialogRef_t fatalDialogRef_{*this};
+    ClockQuestionRef_t clockRef_{*this};
+    std::unique_ptr<dio::Thread_t> linkThread_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Map synchronisation.
+    std::unique_ptr<map::LocalSyncChannel_t> sync_;
+    QSocketNotifier* syncNotifier_ = nullptr;
+    std::string lastFailure_;
+    bool closing_ = false;
+};
+
+} // namespace app
+
+#endif

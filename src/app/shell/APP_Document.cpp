@@ -1,0 +1,550 @@
+// APP_Document.cpp - the document's databases, their files, import, export, undo and redo.
+
+#include "app/shell/APP_Document.h"
+
+#include "app/shell/APP_Text.h"
+
+#include "glo/GLO_Exception.h"
+#include "gpx/GPX_Database.h"
+#include "gpx/GPX_Document.h"
+#include "gpx/GPX_Exception.h"
+#include "loc/LOC_Document.h"
+#include "pal/PAL_Error.h"
+#include "pal/PAL_FileReplace.h"
+#include "udb/UDB_File.h"
+#include "udb/UDB_FileHeader.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+Document_t* g_documentInstance = nullptr;
+
+std::string DocumentText(std::uint32_t id, const std::vector<std::string>& args = {})
+{
+    return Text(id, args);
+}
+
+bool DocumentFilePresent(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads a whole file (a bounded size), or throws ReadError_t.
+std::string DocumentReadBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw ReadError_t(__FILE__, __LINE__, path);
+    struct Closer_t {
+        int fd;
+        ~Closer_t() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > udb::kMaxDatabaseFileBytes)
+        throw ReadError_t(__FILE__, __LINE__, path);
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, &bytes[done], bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw ReadError_t(__FILE__, __LINE__, path);
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+// An XML document starts, after an optional byte-order mark and white space, with "<". A
+// user-data stream starts with its binary header (or, header-less, a record count).
+bool DocumentLooksLikeXml(const std::string& bytes)
+{
+    std::size_t i = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+    return i + 1 < bytes.size() && bytes[i] == '<' && (bytes[i + 1] == '?' || bytes[i + 1] == '!' || std::isalpha(static_cast<unsigned char>(bytes[i + 1])));
+}
+
+std::string DocumentLowerExtension(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+} // namespace
+
+ReadError_t::ReadError_t(const char* sourceFile, unsigned line, const std::string& path) : glo::FileError_t(sourceFile, line, path) {}
+FutureVersion_t::FutureVersion_t(const char* sourceFile, unsigned line, const std::string& path) : glo::FileError_t(sourceFile, line, path) {}
+
+// The one background writer: a save waits for the previous one.
+struct Document_t::Worker_t {
+    std::mutex mutex;
+    std::condition_variable idle;
+    bool busy = false;
+    bool serialising = false;
+    std::thread thread;
+};
+
+Document_t::Document_t(std::string dataFolder, udb::Name_t waypointPrefix, std::uint32_t waypointNameLength)
+    : folder_(std::move(dataFolder)), prefix_(std::move(waypointPrefix)), nameLength_(waypointNameLength),
+      user_(NewDatabase()), activeRoute_(NewDatabase()), pvtTrack_(NewDatabase()), worker_(new Worker_t)
+{
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+    glo::Assert(g_documentInstance == nullptr, __FILE__, __LINE__);
+    g_documentInstance = this;
+    user_->SetJournal(&undo_);
+    user_->AddObserver(this);
+}
+
+Document_t::~Document_t()
+{
+    WaitForBackgroundSave();
+    user_->RemoveObserver(this);
+    user_->SetJournal(nullptr);
+    g_documentInstance = nullptr;
+}
+
+Document_t& Document_t::Get()
+{
+    glo::Assert(g_documentInstance != nullptr, __FILE__, __LINE__);
+    return *g_documentInstance;
+}
+
+bool Document_t::Exists() noexcept
+{
+    return g_documentInstance != nullptr;
+}
+
+std::unique_ptr<udb::Database_t> Document_t::NewDatabase() const
+{
+    return std::make_unique<udb::Database_t>(prefix_, nameLength_);
+}
+
+void Document_t::Tell(DocumentMessage_t::Kind_t kind, const std::string& text)
+{
+    DocumentMessage_t message{kind, text};
+    if (notify) notify(message);
+    else collected.push_back(message);
+}
+
+std::string Document_t::AsideName(const std::string& path, const std::string& why)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return path + "." + why + "-" + stamp;
+}
+
+std::string Document_t::MoveAside(const std::string& path, const std::string& why)
+{
+    const std::string base = AsideName(path, why);
+    std::string target = base;
+    // Never over another file put aside in the same second.
+    for (int i = 1; i < 1000; ++i) {
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+        if (errno != EEXIST) break;
+        target = base + "-" + std::to_string(i);
+    }
+    return {};
+}
+
+bool Document_t::LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString)
+{
+    std::string path = folder_ + name;
+    if (!DocumentFilePresent(path)) {
+        path = folder_ + oldName;
+        if (!DocumentFilePresent(path)) return false;
+    }
+    std::string why, text;
+    try {
+        return ReadFile(path, database);
+    } catch (const FutureVersion_t&) {
+        why = "newer";
+        text = DocumentText(524, {path});
+    } catch (const doc::InvalidRecordTypeException_t&) {
+        why = "damaged";
+        text = DocumentText(damagedString, {path});
+    } catch (const udb::BadStream_t&) {
+        why = "damaged";
+        text = DocumentText(damagedString, {path});
+    } catch (const ReadError_t&) {
+        // Not readable (rights, a folder in its place): left where it is; a save will fail and say so.
+        Tell(DocumentMessage_t::kError, DocumentText(damagedString, {path}));
+        return false;
+    }
+    // The file is put aside before anything can be saved over it, and the user told where.
+    const std::string aside = MoveAside(path, why);
+    if (!aside.empty()) text += "\n\n" + DocumentText(8960, {aside});
+    Tell(DocumentMessage_t::kWarning, text);
+    return false;
+}
+
+void Document_t::OnOpenDocument()
+{
+    LoadOne(kUserFile, kOldUserFile, *user_, 510);
+    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512)) GetTrackLog();
+    undo_.Clear();
+    redo_.Clear();
+}
+
+bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
+{
+    const std::string bytes = DocumentReadBytes(path);
+    if (DocumentLooksLikeXml(bytes)) {
+        if (DocumentLowerExtension(path) == ".loc") return ImportLocFile(path, database);
+        return ImportGpxFile(path, database);
+    }
+    // Into a fresh database first: a file that fails halfway leaves the target as it was.
+    auto scratch = NewDatabase();
+    udb::WaypointIdConversions_t conversions;
+    try {
+        udb::ReadDatabaseStream(bytes, *scratch);
+    } catch (const udb::NewerVersion_t&) {
+        throw FutureVersion_t(__FILE__, __LINE__, path);
+    } catch (const udb::FileFormatError_t&) {
+        throw udb::BadStream_t(__FILE__, __LINE__);
+    }
+    const std::string again = udb::WriteDatabaseStream(*scratch, udb::FileHeader());
+    conversions = udb::ReadDatabaseStream(again, database);
+    database.EndTransaction();
+    modified_ = !conversions.empty();
+    return true;
+}
+
+bool Document_t::ImportGpxFile(const std::string& path, udb::Database_t& database)
+{
+    try {
+        auto document = gpx::CreateDocument(path);
+        glo::Assert(document != nullptr, __FILE__, __LINE__);
+        document->Import(database, gpx::ImportSettings_t());
+        database.EndTransaction();
+    } catch (const glo::Exception_t& e) {
+        Tell(DocumentMessage_t::kWarning, DocumentText(8940, {path}) + "\n" + e.what());
+        return false;
+    }
+    modified_ = false;
+    if (updateViews) updateViews(0);
+    return true;
+}
+
+bool Document_t::ImportLocFile(const std::string& path, udb::Database_t& database)
+{
+    try {
+        loc::Document_t document(path);
+        document.Import(database);
+        database.EndTransaction();
+    } catch (const glo::Exception_t& e) {
+        Tell(DocumentMessage_t::kWarning, DocumentText(8940, {path}) + "\n" + e.what());
+        return false;
+    }
+    modified_ = false;
+    if (updateViews) updateViews(0);
+    return true;
+}
+
+bool Document_t::ImportFile(const std::string& path)
+{
+    if (!DocumentFilePresent(path)) {
+        Tell(DocumentMessage_t::kWarning, DocumentText(8961, {path}));
+        return false;
+    }
+    auto scratch = NewDatabase();
+    try {
+        if (!ReadFile(path, *scratch)) return false;
+        const std::string bytes = udb::WriteDatabaseStream(*scratch, udb::FileHeader());
+        udb::ReadDatabaseStream(bytes, *user_);
+        user_->EraseAllMaps();
+        modified_ = true;
+        user_->EndTransaction();
+    } catch (const doc::InvalidRecordTypeException_t&) {
+        Tell(DocumentMessage_t::kWarning, DocumentText(8939, {path, "Tarvik"}));
+        return false;
+    } catch (const udb::BadStream_t&) {
+        Tell(DocumentMessage_t::kWarning, DocumentText(8939, {path, "Tarvik"}));
+        return false;
+    } catch (const FutureVersion_t&) {
+        Tell(DocumentMessage_t::kWarning, udb::FileVersionDescription());
+        return false;
+    } catch (const ReadError_t&) {
+        Tell(DocumentMessage_t::kWarning, DocumentText(8961, {path}));
+        return false;
+    }
+    return true;
+}
+
+std::string Document_t::Export(std::string path, ExportVersion_t version)
+{
+    const std::string ext = version == ExportVersion_t::Oldest ? ".dvh" : ".udb";
+    const std::size_t slash = path.rfind('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.find('.') == std::string::npos) path += ext;
+    const doc::Info_t& header = version == ExportVersion_t::Current    ? udb::FileHeader()
+                                : version == ExportVersion_t::Previous ? udb::FileHeaderPrevious()
+                                                                       : udb::FileHeaderOldest();
+    try {
+        pal::ReplaceFileContents(path, udb::WriteDatabaseStream(*user_, header), 0644);
+    } catch (const pal::SystemError_t& e) {
+        Tell(DocumentMessage_t::kError, DocumentText(8962, {path}) + "\n" + e.what());
+        return {};
+    }
+    return path;
+}
+
+void Document_t::BuildActiveRouteFile(const udb::Database_t& activeRoute, udb::Database_t& target) const
+{
+    // Every track kept: a track log that was split (or several left by an older program) is
+    // written whole, not only its first track.
+    for (const auto& [key, track] : activeRoute.GetTracks()) target.InsertTrack(key, track);
+    if (navigating() && !activeRoute.GetRoutes().empty()) {
+        const auto& [routeKey, route] = *activeRoute.GetRoutes().begin();
+        udb::Route_t kept;
+        for (const udb::RouteWaypoint_t& point : route.points) {
+            if (point.id.IsRouteNode()) continue;
+            if (passedVias_.count(point.id)) continue;
+            const auto found = activeRoute.GetWaypoints().find(point.id);
+            glo::Assert(found != activeRoute.GetWaypoints().end(), __FILE__, __LINE__);
+            if (target.GetWaypoints().find(point.id) == target.GetWaypoints().end()) target.InsertWaypoint(point.id, found->second);
+            kept.AppendWaypoint(point.id, udb::Path_t());
+        }
+        if (!kept.points.empty()) {
+            udb::RouteId_t key = routeKey;
+            target.InsertRoute(key, kept);
+        }
+    }
+    target.EndTransaction();
+}
+
+Document_t::Snapshot_t Document_t::TakeSnapshot() const
+{
+    Snapshot_t snapshot;
+    snapshot.folder = folder_;
+    snapshot.userBytes = udb::WriteDatabaseStream(*user_, udb::FileHeader());
+    auto active = NewDatabase();
+    BuildActiveRouteFile(*activeRoute_, *active);
+    snapshot.activeRouteBytes = udb::WriteDatabaseStream(*active, udb::FileHeader());
+    return snapshot;
+}
+
+void Document_t::WriteSnapshot(const Snapshot_t& snapshot)
+{
+    // Each file is replaced whole (temporary beside it, fsync, rename): until the new file is
+    // complete the previous one stays, and a reader never sees half of either.
+    pal::ReplaceFileContents(snapshot.folder + kUserFile, snapshot.userBytes);
+    pal::ReplaceFileContents(snapshot.folder + kActiveRouteFile, snapshot.activeRouteBytes);
+    for (const char* old : {kOldUserFile, kOldActiveRouteFile}) {
+        const std::string path = snapshot.folder + old;
+        if (DocumentFilePresent(path)) ::unlink(path.c_str());
+    }
+}
+
+bool Document_t::Save()
+{
+    WaitForBackgroundSave();
+    try {
+        WriteSnapshot(TakeSnapshot());
+    } catch (const pal::SystemError_t& e) {
+        Tell(DocumentMessage_t::kError, DocumentText(8962, {folder_ + kUserFile}) + "\n" + e.what());
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
+
+bool Document_t::DoSave()
+{
+    StorePvtTrack();
+    return Save();
+}
+
+void Document_t::WaitForBackgroundSave()
+{
+    std::unique_lock<std::mutex> lock(worker_->mutex);
+    worker_->idle.wait(lock, [&] { return !worker_->busy; });
+    if (worker_->thread.joinable()) worker_->thread.join();
+}
+
+void Document_t::WaitForSerialisation()
+{
+    std::unique_lock<std::mutex> lock(worker_->mutex);
+    worker_->idle.wait(lock, [&] { return !worker_->serialising; });
+}
+
+void Document_t::SaveInBackground(std::function<void(bool)> done)
+{
+    WaitForBackgroundSave();
+    // The active-route file is small (the track log and the remaining route): its bytes are
+    // made here. The user data, which may be large, are serialised on the worker straight from
+    // the database: until that is done every change of the user database waits for it
+    // (ChangeStarting), so the worker reads a database nobody changes, and the user-interface
+    // thread is held only when it changes the user data during those moments.
+    auto snapshot = std::make_shared<Snapshot_t>();
+    snapshot->folder = folder_;
+    {
+        auto active = NewDatabase();
+        BuildActiveRouteFile(*activeRoute_, *active);
+        snapshot->activeRouteBytes = udb::WriteDatabaseStream(*active, udb::FileHeader());
+    }
+    const bool wasModified = modified_;
+    modified_ = false;
+    {
+        std::lock_guard<std::mutex> lock(worker_->mutex);
+        worker_->busy = true;
+        worker_->serialising = true;
+    }
+    Worker_t* worker = worker_.get();
+    const udb::Database_t* user = user_.get();
+    std::string folder = folder_;
+    worker_->thread = std::thread([this, worker, user, snapshot, done, wasModified, folder] {
+        bool ok = true;
+        std::string failure;
+        try {
+            snapshot->userBytes = udb::WriteDatabaseStream(*user, udb::FileHeader());
+        } catch (const std::exception& e) {
+            ok = false;
+            failure = e.what();
+        }
+        {
+            std::lock_guard<std::mutex> lock(worker->mutex);
+            worker->serialising = false;
+        }
+        worker->idle.notify_all();
+        if (ok) {
+            try {
+                WriteSnapshot(*snapshot);
+            } catch (const std::exception& e) {
+                ok = false;
+                failure = e.what();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(worker->mutex);
+            worker->busy = false;
+        }
+        worker->idle.notify_all();
+        if (done || !ok) {
+            // The result reaches the user-interface thread; the document outlives the call
+            // because its destructor waits for this thread first.
+            auto report = [this, ok, failure, done, wasModified, folder] {
+                if (!ok) {
+                    modified_ = modified_ || wasModified;
+                    Tell(DocumentMessage_t::kError, DocumentText(8962, {folder + kUserFile}) + "\n" + failure);
+                }
+                if (done) done(ok);
+            };
+            if (postToUi) postToUi(report);
+            else report();
+        }
+    });
+}
+
+void Document_t::MoveTracksInto(udb::Database_t& from, const std::string& name)
+{
+    WaitForSerialisation();
+    if (from.GetTracks().empty()) return;
+    {
+        journal::JournalRestorer_t noJournal(*user_, nullptr);
+        for (const auto& [key, track] : from.GetTracks()) {
+            const udb::TrackId_t id = user_->NewTrackId(udb::Name_t(name));
+            user_->InsertTrack(id, track);
+        }
+        from.EraseAllTracks();
+        user_->EndTransaction();
+    }
+    from.EndTransaction();
+    modified_ = true;
+}
+
+void Document_t::GetTrackLog()
+{
+    MoveTracksInto(*activeRoute_, glo::LoadString(7576));
+}
+
+void Document_t::StorePvtTrack()
+{
+    MoveTracksInto(*pvtTrack_, "PvtTrack");
+}
+
+void Document_t::OnEditUndo()
+{
+    WaitForSerialisation();
+    if (!undo_.IsEmpty()) {
+        user_->SetJournal(&redo_);
+        try {
+            user_->Replay(undo_);
+        } catch (...) {
+            user_->SetJournal(&undo_);
+            throw;
+        }
+        user_->SetJournal(&undo_);
+    }
+    if (updateViews) updateViews(1);
+}
+
+void Document_t::OnEditRedo()
+{
+    WaitForSerialisation();
+    if (!redo_.IsEmpty()) {
+        user_->SetJournal(&undo_);
+        user_->Replay(redo_);
+    }
+    if (updateViews) updateViews(1);
+}
+
+void Document_t::CommitChange()
+{
+    if (undo_.IsTransactionOpen()) {
+        journal::JournalRestorer_t off(*user_, nullptr);
+        undo_.UndoTransaction();
+    }
+    if (updateViews) updateViews(1);
+}
+
+void Document_t::DeleteContents()
+{
+    WaitForSerialisation();
+    for (udb::Database_t* db : {user_.get(), activeRoute_.get(), pvtTrack_.get()}) {
+        db->EraseAllWaypoints();
+        db->EraseAllTracks();
+        db->ClearActiveRoute();
+        db->EraseAllMaps();
+        db->ResetMapSet();
+    }
+    for (udb::Database_t* db : {user_.get(), activeRoute_.get(), pvtTrack_.get()}) db->EndTransaction();
+    undo_.Clear();
+    redo_.Clear();
+}
+
+void Document_t::JournalChanged(journal::Journal_t& journal)
+{
+    if (&journal == &undo_) modified_ = !undo_.IsEmpty();
+}
+
+void Document_t::ChangeStarting()
+{
+    WaitForSerialisation();
+    const journal::Journal_t* replay = user_->GetReplayJournal();
+    if (replay != &undo_ && replay != &redo_) redo_.Clear();
+}
+
+void Document_t::TransactionComplete(const std::uint32_t& changeFlags)
+{
+    if (changeFlags == 0x20) return;
+    if (updateViews) updateViews(changeFlags & 0x10 ? 1 : 0);
+}
+
+} // namespace app

@@ -1,0 +1,167 @@
+#ifndef APP_DOCUMENT_H
+#define APP_DOCUMENT_H
+// APP_Document.h - the one document of Tarvik: it owns the user database ("DOZ.udb"), the
+// active-route database (the active route and the recorded track log, "ActiveRte.udb") and the
+// raw position track (never saved), with undo and redo over the user database. Its files live in
+// the data folder; they are read once at start-up and written whole by every save.
+//
+// Saving is split so that the user-interface thread never waits for the disk: TakeSnapshot
+// serialises the databases into memory (user-interface thread), WriteSnapshot writes them (any
+// thread), each file replaced whole so that a reader finds the old or the new file complete.
+
+#include "jnl/JNL_Journal.h"
+#include "udb/UDB_Database.h"
+#include "udb/UDB_Observer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// A user-data file that cannot be opened for reading.
+class ReadError_t : public glo::FileError_t {
+public:
+    ReadError_t(const char* sourceFile, unsigned line, const std::string& path);
+};
+
+// A user-data file of a newer version than this program writes.
+class FutureVersion_t : public glo::FileError_t {
+public:
+    FutureVersion_t(const char* sourceFile, unsigned line, const std::string& path);
+};
+
+// What the document tells the user; the main frame shows it (tests collect it).
+struct DocumentMessage_t {
+    enum Kind_t { kInformation, kWarning, kError } kind = kWarning;
+    std::string text;
+};
+
+// Which file versions Export writes: 1 current, 2 previous (".udb"), 3 oldest (".dvh").
+enum class ExportVersion_t { Current = 1, Previous = 2, Oldest = 3 };
+
+class Document_t : public udb::StdObserver_t, public journal::JournalOwner_t {
+public:
+    static constexpr const char* kUserFile = "DOZ.udb";
+    static constexpr const char* kActiveRouteFile = "ActiveRte.udb";
+    static constexpr const char* kOldUserFile = "DOZ.dvh";
+    static constexpr const char* kOldActiveRouteFile = "ActiveRte.dvh";
+
+    // dataFolder ends with "/". The waypoint name prefix and length come from the waypoint
+    // preferences. There is one document at a time; Get finds it.
+    Document_t(std::string dataFolder, udb::Name_t waypointPrefix, std::uint32_t waypointNameLength);
+    ~Document_t() override;
+
+    static Document_t& Get();
+    static bool Exists() noexcept;
+    static udb::Database_t& GetDatabase() { return *Get().user_; }
+    static udb::Database_t& GetActiveRouteDatabase() { return *Get().activeRoute_; }
+    udb::Database_t& GetPvtTrackDatabase() { return *pvtTrack_; }
+    const std::string& GetDataFolder() const noexcept { return folder_; }
+
+    // Loads the data folder's files (".udb", else the older ".dvh"). A damaged file or one of a
+    // newer version is moved aside under a name with the time (never overwritten by the next
+    // save) and the user is told where; loading goes on with the other file.
+    void OnOpenDocument();
+
+    struct Snapshot_t {
+        std::string folder;
+        std::string userBytes, activeRouteBytes;
+    };
+    // The bytes of both files as they stand now (user-interface thread).
+    Snapshot_t TakeSnapshot() const;
+    // Writes both files and removes the older ".dvh" files; throws pal::SystemError_t (the
+    // user data file failed: nothing else touched) - any thread.
+    static void WriteSnapshot(const Snapshot_t& snapshot);
+    // A whole save now: snapshot and write. False after telling the user when it failed.
+    bool Save();
+    // The framework's save: the raw position track joins the user data first.
+    bool DoSave();
+    // Saves on a worker: the small active-route file is serialised now, the user data on the
+    // worker (changes of the user database wait until it has read them), and the writing runs
+    // there too;
+    // done (when given) is called on the user-interface thread with the result. A save still
+    // running is waited for first, so two writers never meet.
+    void SaveInBackground(std::function<void(bool)> done = {});
+    // Waits for a background save to end.
+    void WaitForBackgroundSave();
+    // Waits until a background save has read the user database (changes wait for this).
+    void WaitForSerialisation();
+    bool IsModified() const noexcept { return modified_; }
+    void SetModifiedFlag(bool modified = true) noexcept { modified_ = modified; }
+
+    // Reads a file of any supported kind (GPX, LOC, user data with header or header-less) into
+    // the database. Throws ReadError_t, FutureVersion_t and the user-data stream errors; GPX and
+    // LOC errors are told to the user and give false.
+    bool ReadFile(const std::string& path, udb::Database_t& database);
+    bool ImportGpxFile(const std::string& path, udb::Database_t& database);
+    bool ImportLocFile(const std::string& path, udb::Database_t& database);
+    // Merges the file into the user data as one change; every failure is told and leaves the
+    // user data as it was. True when merged.
+    bool ImportFile(const std::string& path);
+    // Writes the user data in that version; the extension of the version is added to a name
+    // without one. Returns the path written, empty after telling a failure.
+    std::string Export(std::string path, ExportVersion_t version);
+
+    // Moves every recorded track of the active-route database (the track log), and of the raw
+    // position track, into the user data as saved tracks.
+    void GetTrackLog();
+    void StorePvtTrack();
+    // Fills target with what the active-route file holds: every track of the track log and,
+    // while navigating, the remaining route with its waypoints.
+    void BuildActiveRouteFile(const udb::Database_t& activeRoute, udb::Database_t& target) const;
+
+    void OnEditUndo();
+    void OnEditRedo();
+    bool CanUndo() const noexcept { return !undo_.IsEmpty(); }
+    bool CanRedo() const noexcept { return !redo_.IsEmpty(); }
+    // Rolls an unfinished transaction back (an edit cut short).
+    void CommitChange();
+    void DeleteContents();
+
+    // Waypoints of the active route already passed while guiding.
+    std::set<udb::WaypointId_t>& PassedVias() noexcept { return passedVias_; }
+
+    // What the user is to be told; shown by the main frame (collected when none is set).
+    std::function<void(const DocumentMessage_t&)> notify;
+    // The views' update (hint 0: user data changed, 1: the list of maps may have changed too).
+    std::function<void(int hint)> updateViews;
+    // Whether the active route is saved (the "Navigating" setting).
+    std::function<bool()> navigating = [] { return false; };
+    // Runs a call on the user-interface thread (a background save's report); at once when unset.
+    std::function<void(std::function<void()>)> postToUi;
+    std::vector<DocumentMessage_t> collected;
+
+    // journal::JournalOwner_t, udb::Observer_t
+    void JournalChanged(journal::Journal_t& journal) override;
+    void ChangeStarting() override;
+    void TransactionComplete(const std::uint32_t& changeFlags) override;
+
+    // The path under which a damaged or newer file was put aside (tests).
+    static std::string AsideName(const std::string& path, const std::string& why);
+
+private:
+    void Tell(DocumentMessage_t::Kind_t kind, const std::string& text);
+    // Loads one of the two files into database; returns whether something was read.
+    bool LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString);
+    std::string MoveAside(const std::string& path, const std::string& why);
+    void MoveTracksInto(udb::Database_t& from, const std::string& name);
+    std::unique_ptr<udb::Database_t> NewDatabase() const;
+
+    std::string folder_;
+    udb::Name_t prefix_;
+    std::uint32_t nameLength_;
+    std::unique_ptr<udb::Database_t> user_, activeRoute_, pvtTrack_;
+    journal::Journal_t undo_{this}, redo_{this};
+    std::set<udb::WaypointId_t> passedVias_;
+    bool modified_ = false;
+    struct Worker_t;
+    std::unique_ptr<Worker_t> worker_;
+};
+
+} // namespace app
+
+#endif

@@ -1,0 +1,299 @@
+// APP_DocumentTest.cpp - the document's files: loading, moving damaged and newer files aside,
+// atomic saves (also when killed), import, export, the track log and undo.
+
+#include "APP_ShellTestSupport.h"
+
+#include "app/shell/APP_Document.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using apptest::DatabaseBytes;
+using apptest::FilesStartingWith;
+using apptest::FillDatabase;
+
+bool DocTestExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class AppDocument : public ::testing::Test {
+protected:
+    support::TempDir_t dir;
+    std::string Folder() const { return dir.Path() + "/"; }
+    std::unique_ptr<app::Document_t> Open()
+    {
+        auto doc = std::make_unique<app::Document_t>(Folder(), udb::Name_t("WPT"), 10);
+        doc->OnOpenDocument();
+        return doc;
+    }
+};
+
+TEST_F(AppDocument, FirstStartReadsNothingAndTheFirstSaveWritesBothFiles)
+{
+    auto doc = Open();
+    EXPECT_TRUE(doc->collected.empty());
+    EXPECT_TRUE(doc->GetDatabase().GetWaypoints().empty());
+    ASSERT_TRUE(doc->Save());
+    auto user = udb::LoadDatabaseFile(Folder() + "DOZ.udb", udb::Name_t("WPT"), 10);
+    auto active = udb::LoadDatabaseFile(Folder() + "ActiveRte.udb", udb::Name_t("WPT"), 10);
+    EXPECT_TRUE(user->GetWaypoints().empty());
+    EXPECT_TRUE(active->GetTracks().empty());
+    // Only the user may read them.
+    struct stat st {};
+    ASSERT_EQ(0, ::stat((Folder() + "DOZ.udb").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST_F(AppDocument, OlderFilesAreReadAndGoWithTheFirstSave)
+{
+    support::WriteFile(Folder() + "DOZ.dvh", DatabaseBytes(3));
+    support::WriteFile(Folder() + "ActiveRte.dvh", DatabaseBytes(0, {"Log"}));
+    auto doc = Open();
+    EXPECT_EQ(3u, doc->GetDatabase().GetWaypoints().size());
+    // The track log moved into the user data.
+    EXPECT_EQ(1u, doc->GetDatabase().GetTracks().size());
+    EXPECT_TRUE(doc->GetActiveRouteDatabase().GetTracks().empty());
+    ASSERT_TRUE(doc->Save());
+    EXPECT_FALSE(DocTestExists(Folder() + "DOZ.dvh"));
+    EXPECT_FALSE(DocTestExists(Folder() + "ActiveRte.dvh"));
+    EXPECT_EQ(3u, udb::LoadDatabaseFile(Folder() + "DOZ.udb", "WPT", 10)->GetWaypoints().size());
+}
+
+// A damaged or newer file is put aside under a name with the time before anything is saved
+// over it, the user is told where, and the other file is still read.
+TEST_F(AppDocument, DamagedOrNewerFilesAreMovedAsideAndNeverOverwritten)
+{
+    std::string newer = DatabaseBytes(2);
+    newer[4] = 103;  // header version 103: a newer program wrote it
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+        bool userFile;
+    } cases[] = {
+        {"DOZ.udb", std::string("DvRc\x66\x00garbage that is no record", 30), "damaged", true},
+        {"DOZ.udb", newer, "newer", true},
+        {"ActiveRte.udb", DatabaseBytes(1).substr(0, 40), "damaged", false},
+        {"ActiveRte.udb", newer, "newer", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.why);
+        support::TempDir_t folder;
+        const std::string base = folder.Path() + "/";
+        support::WriteFile(base + c.name, c.bytes);
+        support::WriteFile(base + (c.userFile ? "ActiveRte.udb" : "DOZ.udb"), DatabaseBytes(c.userFile ? 0 : 4, c.userFile ? std::vector<std::string>{"Log"} : std::vector<std::string>{}));
+        app::Document_t doc(base, "WPT", 10);
+        doc.OnOpenDocument();
+        const auto aside = FilesStartingWith(folder.Path(), std::string(c.name) + "." + c.why + "-");
+        ASSERT_EQ(1u, aside.size());
+        ASSERT_EQ(1u, doc.collected.size());
+        EXPECT_NE(std::string::npos, doc.collected[0].text.find(base + aside[0])) << doc.collected[0].text;
+        // The other file was read.
+        if (c.userFile) EXPECT_EQ(1u, doc.GetDatabase().GetTracks().size());
+        else EXPECT_EQ(4u, doc.GetDatabase().GetWaypoints().size());
+        ASSERT_TRUE(doc.Save());
+        EXPECT_EQ(c.bytes, support::ReadFile(base + aside[0]));
+        EXPECT_NO_THROW(udb::LoadDatabaseFile(base + c.name, "WPT", 10));
+    }
+}
+
+// Every track of the active-route database is kept, in the file and in the user data.
+TEST_F(AppDocument, EveryTrackOfTheActiveRouteIsKept)
+{
+    app::Document_t doc(Folder(), "WPT", 10);
+    FillDatabase(doc.GetActiveRouteDatabase(), 0, {"Log A", "Log B"});
+    udb::Database_t file("WPT", 10);
+    doc.BuildActiveRouteFile(doc.GetActiveRouteDatabase(), file);
+    EXPECT_EQ(2u, file.GetTracks().size());
+    doc.GetTrackLog();
+    EXPECT_EQ(2u, doc.GetDatabase().GetTracks().size());
+    EXPECT_TRUE(doc.GetActiveRouteDatabase().GetTracks().empty());
+    // The raw position track joins too, under its own name, and nothing is journalled.
+    FillDatabase(doc.GetPvtTrackDatabase(), 0, {"raw"});
+    doc.StorePvtTrack();
+    ASSERT_EQ(3u, doc.GetDatabase().GetTracks().size());
+    EXPECT_EQ(1, std::count_if(doc.GetDatabase().GetTracks().begin(), doc.GetDatabase().GetTracks().end(),
+                               [](const auto& t) { return t.first.Text().rfind("PvtTrack", 0) == 0; }));
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST_F(AppDocument, UndoAndRedoFollowTheUserDatabase)
+{
+    auto doc = Open();
+    udb::Database_t& db = doc->GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47, 9));
+    db.EndTransaction();
+    ASSERT_TRUE(doc->CanUndo());
+    EXPECT_TRUE(doc->IsModified());
+    doc->OnEditUndo();
+    EXPECT_TRUE(db.GetWaypoints().empty());
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_TRUE(doc->CanRedo());
+    doc->OnEditRedo();
+    EXPECT_EQ(1u, db.GetWaypoints().size());
+    // A new edit drops what could have been redone.
+    doc->OnEditUndo();
+    db.InsertWaypoint(udb::WaypointId_t("WORK"), apptest::WaypointAtDegrees(47, 9.1));
+    db.EndTransaction();
+    EXPECT_FALSE(doc->CanRedo());
+}
+
+TEST_F(AppDocument, ImportMergesGpxAndUserDataAndRefusesWhatItCannotRead)
+{
+    auto doc = Open();
+    const std::string gpx = dir / "trip.gpx";
+    support::WriteFile(gpx, R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="47.141" lon="9.521"><name>Vaduz</name></wpt>
+  <wpt lat="47.166" lon="9.509"><name>Schaan</name></wpt>
+  <trk><name>Walk</name><trkseg><trkpt lat="47.14" lon="9.52"/><trkpt lat="47.15" lon="9.53"/></trkseg></trk>
+</gpx>
+)");
+    ASSERT_TRUE(doc->ImportFile(gpx)) << (doc->collected.empty() ? "" : doc->collected[0].text);
+    EXPECT_EQ(2u, doc->GetDatabase().GetWaypoints().size());
+    EXPECT_EQ(1u, doc->GetDatabase().GetTracks().size());
+    EXPECT_TRUE(doc->IsModified());
+    // A user-data file whose names collide: merged with new names, nothing lost.
+    support::WriteFile(dir / "more.udb", DatabaseBytes(2));
+    ASSERT_TRUE(doc->ImportFile(dir / "more.udb"));
+    EXPECT_EQ(4u, doc->GetDatabase().GetWaypoints().size());
+    // A LOC document under another extension is read as GPX and refused; damaged user data too.
+    support::WriteFile(dir / "cache.xml", R"(<?xml version="1.0"?><loc version="1.0"><waypoint><name id="GC1">X</name><coord lat="47" lon="9"/></waypoint></loc>)");
+    support::WriteFile(dir / "broken.udb", DatabaseBytes(5).substr(0, 60));
+    for (const std::string& bad : {dir / "cache.xml", dir / "broken.udb", dir / "missing.gpx"}) {
+        SCOPED_TRACE(bad);
+        doc->collected.clear();
+        EXPECT_FALSE(doc->ImportFile(bad));
+        ASSERT_EQ(1u, doc->collected.size());
+        EXPECT_NE(std::string::npos, doc->collected[0].text.find(bad));
+        EXPECT_EQ(4u, doc->GetDatabase().GetWaypoints().size());
+    }
+}
+
+TEST_F(AppDocument, ExportWritesTheChosenVersionAndAddsOnlyAMissingExtension)
+{
+    auto doc = Open();
+    FillDatabase(doc->GetDatabase(), 3);
+    const bool modified = doc->IsModified();
+    const struct {
+        const char* name;
+        app::ExportVersion_t version;
+        const char* written;
+        std::uint16_t dataVersion;
+    } cases[] = {
+        {"backup", app::ExportVersion_t::Oldest, "backup.dvh", 105},
+        {"backup.", app::ExportVersion_t::Current, "backup.", 108},
+        {"backup.txt", app::ExportVersion_t::Previous, "backup.txt", 107},
+        {"plain", app::ExportVersion_t::Current, "plain.udb", 108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dir / c.written, doc->Export(dir / c.name, c.version));
+        const std::string bytes = support::ReadFile(dir / c.written);
+        ASSERT_GT(bytes.size(), 8u);
+        // The data version stands in the header's 'D' record.
+        const std::size_t d = bytes.find('D', 6);
+        ASSERT_NE(std::string::npos, d);
+        if (c.dataVersion != 105) {
+            udb::Database_t back("WPT", 10);
+            udb::ReadDatabaseStream(bytes, back);
+            EXPECT_EQ(3u, back.GetWaypoints().size());
+        }
+    }
+    // An export changes neither the document's state nor its files.
+    EXPECT_EQ(modified, doc->IsModified());
+    EXPECT_FALSE(DocTestExists(Folder() + "DOZ.udb"));
+    EXPECT_TRUE(doc->Export(dir / "no/such/folder/x", app::ExportVersion_t::Current).empty());
+}
+
+// The autosave's writing runs on a worker from a snapshot: the database may change meanwhile.
+TEST_F(AppDocument, BackgroundSaveWritesTheSnapshotTakenWhenItStarted)
+{
+    auto doc = Open();
+    FillDatabase(doc->GetDatabase(), 5);
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false, result = false;
+    doc->SaveInBackground([&](bool ok) {
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+        result = ok;
+        cv.notify_all();
+    });
+    doc->GetDatabase().InsertWaypoint(udb::WaypointId_t("LATER"), apptest::WaypointAtDegrees(47, 9));
+    doc->GetDatabase().EndTransaction();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return finished; }));
+    }
+    EXPECT_TRUE(result);
+    doc->WaitForBackgroundSave();
+    EXPECT_EQ(5u, udb::LoadDatabaseFile(Folder() + "DOZ.udb", "WPT", 10)->GetWaypoints().size());
+    // A failed background save is told and leaves the document modified.
+    doc.reset();
+    support::TempDir_t other;
+    {
+        app::Document_t gone(other.Path() + "/missing-folder/", "WPT", 10);
+        FillDatabase(gone.GetDatabase(), 1);
+        gone.SaveInBackground();
+        gone.WaitForBackgroundSave();
+        ASSERT_EQ(1u, gone.collected.size());
+        EXPECT_TRUE(gone.IsModified());
+    }
+}
+
+// A child writes two versions in turn until it is killed; the files always hold one of them whole.
+TEST_F(AppDocument, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFiles)
+{
+    app::Document_t::Snapshot_t a{Folder(), DatabaseBytes(10, {"T1"}), DatabaseBytes(0, {"L1"})};
+    app::Document_t::Snapshot_t b{Folder(), DatabaseBytes(400, {"T1", "T2", "T3"}), DatabaseBytes(0, {"L1", "L2"})};
+    const auto started = std::chrono::steady_clock::now();
+    app::Document_t::WriteSnapshot(a);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const auto window = static_cast<unsigned>(std::max<long long>(20000, 6 * micros));
+    std::mt19937 random(24);
+    int completedRounds = 0;
+    for (int round = 0; round < 150; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) {
+                try {
+                    app::Document_t::WriteSnapshot(i % 2 ? a : b);
+                } catch (...) {
+                    ::_exit(3);
+                }
+            }
+        }
+        ::usleep(static_cast<useconds_t>(round % 10 == 9 ? 8 * window : random() % window));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+        const std::string user = support::ReadFile(Folder() + "DOZ.udb");
+        const std::string active = support::ReadFile(Folder() + "ActiveRte.udb");
+        ASSERT_TRUE(user == a.userBytes || user == b.userBytes) << "round " << round << ": " << user.size() << " bytes";
+        ASSERT_TRUE(active == a.activeRouteBytes || active == b.activeRouteBytes) << "round " << round;
+        udb::Database_t check("WPT", 10);
+        ASSERT_NO_THROW(udb::ReadDatabaseStream(user, check));
+        if (user == b.userBytes) ++completedRounds;
+    }
+    // Some rounds got through a whole save of the larger version.
+    EXPECT_GT(completedRounds, 0);
+}
+
+} // namespace

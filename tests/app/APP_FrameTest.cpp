@@ -1,0 +1,530 @@
+// APP_FrameTest.cpp - the main frame on the offscreen platform over the demo product, and the
+// program itself started as the user starts it.
+
+#include "APP_ShellTestSupport.h"
+
+#include "APP_Application.h"
+#include "APP_Dialogs.h"
+#include "APP_MainFrame.h"
+#include "APP_MapView.h"
+#include "APP_Power.h"
+#include "DemoTown.h"
+#include "app/link/APP_PvtServer.h"
+#include "app/shell/APP_ColorSchemeMonitor.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Registry.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+#include "map/MAP_LocalSyncChannel.h"
+#include "map/MAP_SlaveModeManager.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// One demo product, one registry, data and runtime folder for the whole program.
+struct FrameTestWorld_t {
+    support::TempDir_t root;
+    std::string demo, data, runtime;
+    FrameTestWorld_t()
+    {
+        demo = root / "demo";
+        data = root / "data";
+        runtime = root / "runtime";
+        demo::MakeDemoProduct(demo);
+        ::mkdir(runtime.c_str(), 0700);
+        ::setenv("VELMOR_REGISTRY_DIR", (demo + "/registry").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("TARVIK_QUIET_MESSAGES", "1", 1);
+    }
+    static FrameTestWorld_t& Get()
+    {
+        static FrameTestWorld_t world;
+        return world;
+    }
+};
+
+bool FrameTestWaitFor(const std::function<bool()>& done, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pal::gui::Application_t::ProcessEvents(20);
+    }
+    return true;
+}
+
+class AppFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FrameTestWorld_t::Get();
+        folder = dir.Path() + "/";
+        document = std::make_unique<app::Document_t>(folder, "WPT", 10);
+        colours = std::make_unique<app::ColorSchemeMonitor_t>([] { return app::Scheme_t::Day; }, glo::Optional_t<geo::Position_t>());
+        frame = std::make_unique<app::MainFrame_t>(*document, app::Registry_t::Instance(), *colours);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        colours.reset();
+        document.reset();
+    }
+    std::uint32_t DemoCode() const
+    {
+        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+            if (code != tdb::ProductDir_t::kBuiltInCode) return code;
+        return 0;
+    }
+    support::TempDir_t dir;
+    std::string folder;
+    std::unique_ptr<app::Document_t> document;
+    std::unique_ptr<app::ColorSchemeMonitor_t> colours;
+    std::unique_ptr<app::MainFrame_t> frame;
+};
+
+TEST_F(AppFrame, PanesBarsStatusPanesAndMenusAppear)
+{
+    frame->show();
+    EXPECT_TRUE(frame->findChild<app::MapView_t*>("MapView"));
+    auto* form = frame->findChild<app::FormView_t*>("FormView");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(8, form->Sheet()->count());
+    EXPECT_TRUE(frame->findChild<QWidget*>("StatusRow"));
+    for (std::uint32_t id : {769u, 757u, 758u, 770u, 797u, 801u}) {
+        SCOPED_TRACE(id);
+        QToolBar* bar = frame->findChild<QToolBar*>(QString("Bar%1").arg(id));
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+    }
+    for (std::uint32_t id : {9195u, 9194u, 9193u, 9192u, 9320u}) EXPECT_TRUE(frame->findChild<QLabel*>(QString("Pane%1").arg(id))) << id;
+    QStringList menus;
+    for (QAction* a : frame->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ((QStringList{"&File", "&Edit", "&View", "&Route", "&Tools", "&Help"}), menus);
+    // Commands of later parts are shown but disabled; ours follow their state.
+    frame->UpdateCommands();
+    for (std::uint32_t later : {33893u, 33892u, 9190u, 57637u, 33920u}) {
+        ASSERT_TRUE(frame->Action(later)) << later;
+        EXPECT_FALSE(frame->Action(later)->isEnabled()) << later;
+        EXPECT_FALSE(frame->Command(later));
+    }
+    EXPECT_TRUE(frame->Action(33856)->isEnabled());
+    EXPECT_FALSE(frame->Action(57643)->isEnabled());  // nothing to undo
+    // Menu help: the command's prompt in pane 0.
+    emit frame->Action(9183)->hovered();
+    EXPECT_EQ("Show a smaller area in more detail", frame->Pane(0)->text().toStdString());
+    // Toggling a bar and the status row.
+    EXPECT_TRUE(frame->Command(33865));
+    EXPECT_FALSE(frame->Bar(801)->isVisible());
+    EXPECT_TRUE(frame->Command(9207));
+    EXPECT_TRUE(frame->Bar(801)->isVisible());
+    const bool row = frame->StatusRow()->isVisible();
+    EXPECT_TRUE(frame->Command(33919));
+    EXPECT_NE(row, frame->StatusRow()->isVisible());
+    frame->Command(33919);
+}
+
+TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
+{
+    const std::uint32_t code = DemoCode();
+    ASSERT_NE(0u, code);
+    bool drawn = false;
+    frame->firstMapDrawn = [&] { drawn = true; };
+    frame->FillProducts(code);
+    frame->SelectProduct(code);
+    frame->SelectScaleEntry(8);
+    EXPECT_GT(frame->GetMapView()->ObjectCount(), 10u);
+    frame->show();
+    frame->grab();
+    EXPECT_TRUE(FrameTestWaitFor([&] { return drawn; }, 5000));
+    // The zoom commands move through the table and stop at its ends.
+    EXPECT_TRUE(frame->Command(9183));
+    EXPECT_EQ(7, frame->GetMapView()->GetZoomLevel());
+    frame->SelectScaleEntry(0);
+    frame->UpdateCommands();
+    EXPECT_FALSE(frame->Command(9183));
+    EXPECT_EQ(0, frame->GetMapView()->GetZoomLevel());
+    // The simulator drives along the demo's roads.
+    frame->StartSimulator();
+    ASSERT_TRUE(FrameTestWaitFor([] { return app::PvtServer_t::Instance().GetLastFix().IsSet(); }, 5000));
+    const geo::Position_t first = app::PvtServer_t::Instance().GetLastFix().Get().GetPosition();
+    ASSERT_TRUE(FrameTestWaitFor([&] { return !(app::PvtServer_t::Instance().GetLastFix().Get().GetPosition() == first); }, 8000));
+    EXPECT_TRUE(frame->GetMapView()->HasVessel());
+    frame->StopSimulator();
+}
+
+TEST_F(AppFrame, TheAutosaveWritesAndAFailingCommandIsReportedWithoutEndingTheProgram)
+{
+    apptest::FillDatabase(document->GetDatabase(), 7);
+    bool saved = false, result = false;
+    frame->autosaved = [&](bool ok) {
+        saved = true;
+        result = ok;
+    };
+    frame->SetAutosavePeriod(50);
+    ASSERT_TRUE(FrameTestWaitFor([&] { return saved; }, 10000));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(7u, udb::LoadDatabaseFile(folder + "DOZ.udb", "WPT", 10)->GetWaypoints().size());
+    frame->SetAutosavePeriod(300000);
+    // An exception escaping a handler is reported and the frame goes on.
+    frame->Guarded("test command", [] { throw std::runtime_error("broken handler"); });
+    EXPECT_NE(std::string::npos, frame->LastReportedFailure().find("broken handler"));
+    frame->Guarded("another", [] { throw glo::OutOfRange_t(__FILE__, __LINE__); });
+    EXPECT_NE(std::string::npos, frame->LastReportedFailure().find("another"));
+    EXPECT_TRUE(frame->Command(9184));
+}
+
+TEST_F(AppFrame, SuspendAndLowBatterySaveTheUserData)
+{
+    apptest::FillDatabase(document->GetDatabase(), 2);
+    frame->OnSuspend();
+    EXPECT_EQ(2u, udb::LoadDatabaseFile(folder + "DOZ.udb", "WPT", 10)->GetWaypoints().size());
+    frame->OnResume();
+    ::unlink((folder + "DOZ.udb").c_str());
+    app::PowerStatus_t low;
+    low.known = true;
+    low.onBattery = true;
+    low.percent = 2;
+    frame->OnPowerStatus(low);
+    EXPECT_EQ(0, ::access((folder + "DOZ.udb").c_str(), F_OK));
+    // Once per low spell, not on every report.
+    ::unlink((folder + "DOZ.udb").c_str());
+    frame->OnPowerStatus(low);
+    EXPECT_NE(0, ::access((folder + "DOZ.udb").c_str(), F_OK));
+}
+
+TEST_F(AppFrame, DroppedFilesAreImportedByTheirFullPaths)
+{
+    // Deeper than the 260 characters some systems cut paths at.
+    std::string deep = dir.Path();
+    for (int i = 0; i < 8; ++i) {
+        deep += "/a-rather-long-folder-name-to-make-the-path-long-" + std::to_string(i);
+        ::mkdir(deep.c_str(), 0700);
+    }
+    const std::string path = deep + "/points.gpx";
+    ASSERT_GT(path.size(), 300u);
+    support::WriteFile(path, R"(<?xml version="1.0"?><gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1"><wpt lat="47.1" lon="9.5"><name>Deep</name></wpt></gpx>)");
+    frame->ImportFiles({path, dir / "missing.gpx"});
+    EXPECT_EQ(1u, document->GetDatabase().GetWaypoints().count(udb::WaypointId_t("Deep")));
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(AppFrame, TheLayoutIsKept)
+{
+    frame->show();
+    frame->setGeometry(40, 50, 900, 640);
+    frame->Bar(758)->setVisible(false);
+    frame->StoreLayout();
+    app::Registry_t& settings = app::Registry_t::Instance();
+    ASSERT_TRUE(settings.frameRect.IsSet());
+    EXPECT_EQ(900, settings.frameRect.Get().Width());
+    EXPECT_EQ(640, settings.frameRect.Get().Height());
+    frame.reset();
+    frame = std::make_unique<app::MainFrame_t>(*document, settings, *colours);
+    frame->RestoreFrameRect(false);
+    frame->RestoreBarLayout();
+    frame->show();
+    EXPECT_EQ(QSize(900, 640), frame->geometry().size());
+    EXPECT_FALSE(frame->Bar(758)->isVisible());
+    EXPECT_TRUE(frame->Bar(757)->isVisible());
+    frame->Bar(758)->setVisible(true);
+    frame->StoreLayout();
+}
+
+// Another map program of the same user moves our view; records that are no view are dropped.
+TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
+{
+    map::GetSlaveModeManager().SetEnabled(true);
+    auto record = [](double lat, double lon, double scale) {
+        map::SyncRecord_t r{};
+        const double values[3] = {lat, lon, scale};
+        std::memcpy(r.data() + 4, values, sizeof values);
+        return r;
+    };
+    // The other program: a child process with a channel of its own.
+    auto sendFromPeer = [](const map::SyncRecord_t& r) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                map::LocalSyncChannel_t peer(map::LocalSyncChannel_t::DefaultFolder());
+                peer.SendToPeers(r);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    frame->GetMapView()->SetCentre(10, 10);
+    // Not finite, beyond the world, no positive scale: the view stays.
+    for (const auto& bad : {record(std::numeric_limits<double>::quiet_NaN(), 9.5, 5), record(95, 9.5, 5), record(47, 9.5, -1)}) {
+        ASSERT_TRUE(sendFromPeer(bad));
+        pal::gui::Application_t::ProcessEvents(200);
+        EXPECT_NEAR(10, frame->GetMapView()->CentreLatitude(), 1e-6);
+    }
+    ASSERT_TRUE(sendFromPeer(record(47.141, 9.521, 2.0)));
+    EXPECT_TRUE(FrameTestWaitFor([&] { return std::fabs(frame->GetMapView()->CentreLatitude() - 47.141) < 1e-4; }, 5000));
+    EXPECT_NEAR(9.521, frame->GetMapView()->CentreLongitude(), 1e-4);
+    map::GetSlaveModeManager().SetEnabled(false);
+}
+
+// The pages write back only on Apply and only what changed; a refused value keeps the sheet open.
+TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    settings.colorScheme.Set(app::Scheme_t::Automatic);
+    settings.detail.Set(0);
+    settings.mappingData1.Set(app::Registry_t::DataType_t(2));
+    int applied = 0;
+    app::PreferencesSheet_t sheet(settings, [&] { ++applied; });
+    QComboBox* scheme = sheet.findChild<QComboBox*>("ColorScheme");
+    QComboBox* detail = sheet.findChild<QComboBox*>("Detail");
+    ASSERT_TRUE(scheme && detail);
+    scheme->setCurrentIndex(2);  // night
+    detail->setCurrentIndex(0);  // most detail
+    EXPECT_EQ(app::Scheme_t::Automatic, settings.colorScheme.Get());  // nothing before Apply
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
+    EXPECT_EQ(3, settings.detail.Get());
+    EXPECT_EQ(1, applied);
+    // An offset beyond +13 hours is refused and nothing of the sheet is written.
+    QCheckBox* local = sheet.findChild<QCheckBox*>("UseLocalTime");
+    ASSERT_TRUE(local);
+    local->setChecked(false);
+    sheet.findChild<QDoubleSpinBox*>("UtcOffset")->setValue(14);
+    scheme->setCurrentIndex(1);
+    EXPECT_FALSE(sheet.Apply());
+    EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
+    EXPECT_EQ(3, sheet.Pages()->currentIndex());
+    EXPECT_EQ(1, applied);
+    settings.colorScheme.Set(app::Scheme_t::Day);
+    settings.detail.Set(0);
+    settings.useLocalTime.Set(true);
+}
+
+// The status row shows the two kinds of field the settings choose, from the last fix.
+TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    ioa::PvtData_t fix;
+    fix.fixType = 3;
+    fix.latitude = 47.141 * M_PI / 180;
+    fix.longitude = 9.521 * M_PI / 180;
+    fix.eastVelocity = 10;
+    fix.weekStartDays = 13000;
+    fix.timeOfWeek = 3600;
+    app::PvtServer_t::Instance().ProcessFix(fix);
+    pal::gui::Application_t::ProcessEvents(50);
+    auto rowText = [&] {
+        QString t;
+        for (QLabel* l : frame->StatusRow()->findChildren<QLabel*>()) t += l->text() + "|";
+        return t;
+    };
+    settings.mappingData1.Set(app::Registry_t::DataType_t(0));
+    settings.mappingData2.Set(app::Registry_t::DataType_t(2));
+    frame->OnPvt(fix);
+    EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
+    EXPECT_TRUE(rowText().contains("47.14100 9.52100")) << rowText().toStdString();
+    settings.mappingData2.Set(app::Registry_t::DataType_t(99));  // out of range: an empty field
+    frame->OnPvt(fix);
+    EXPECT_TRUE(rowText().endsWith("||")) << rowText().toStdString();
+    settings.mappingData1.Set(app::Registry_t::DataType_t(2));
+    settings.mappingData2.Set(app::Registry_t::DataType_t(1));
+}
+
+TEST(AppDialogs, CautionAndAboutShowTheirTexts)
+{
+    app::CautionDialog_t caution;
+    QLabel* title = caution.findChildren<QLabel*>().value(0);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(24, title->font().pixelSize());
+    bool warns = false;
+    for (QLabel* l : caution.findChildren<QLabel*>()) warns = warns || l->text().contains("traffic");
+    EXPECT_TRUE(warns);
+    app::AboutBox_t about;
+    QLabel* picture = about.findChildren<QLabel*>().value(0);
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->pixmap().width(), 420);
+}
+
+TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool slave, sim;
+        std::optional<std::uint32_t> unit;
+    } cases[] = {
+        {{"/slave", "-SIM"}, true, true, std::nullopt},
+        {{"--Sim"}, false, true, std::nullopt},
+        {{"/UsbUnitId", "3"}, false, false, 3u},
+        {{"/UsbUnitId", "/Sim", "4"}, false, true, 4u},  // another switch in between: still waiting
+        {{"/UsbUnitId", "three"}, false, false, std::nullopt},
+        {{"/UsbUnitId", "3x"}, false, false, std::nullopt},
+        {{"some-file.udb", "/UsbUnitId"}, false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        app::CommandLineInfo_t info;
+        info.Parse(c.args);
+        EXPECT_EQ(c.slave, info.slave);
+        EXPECT_EQ(c.sim, info.sim);
+        EXPECT_EQ(c.unit.has_value(), info.usbUnitId.IsSet());
+        if (c.unit && info.usbUnitId.IsSet()) EXPECT_EQ(*c.unit, info.usbUnitId.Get());
+    }
+}
+
+TEST(AppDialogs, PositionsAreParsedOrRefused)
+{
+    const struct {
+        const char* text;
+        std::optional<std::pair<double, double>> expected;
+    } cases[] = {
+        {"47.1410 9.5215", std::make_pair(47.141, 9.5215)},     {"47.1410, 9.5215", std::make_pair(47.141, 9.5215)},
+        {"N47.5 W122.25", std::make_pair(47.5, -122.25)},       {"33.9S 151.2E", std::make_pair(-33.9, 151.2)},
+        {"91 0", std::nullopt},                                 {"0 181", std::nullopt},
+        {"N47 S9", std::nullopt},                               {"abc", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto p = app::ParsePosition(c.text);
+        ASSERT_EQ(c.expected.has_value(), p.has_value());
+        if (p) {
+            EXPECT_DOUBLE_EQ(c.expected->first, p->first);
+            EXPECT_DOUBLE_EQ(c.expected->second, p->second);
+        }
+    }
+}
+
+TEST(AppPower, TheLowBatteryRuleAndTheSysfsFallback)
+{
+    auto status = [](bool battery, double percent, std::int64_t left, bool critical) {
+        app::PowerStatus_t s;
+        s.known = true;
+        s.onBattery = battery;
+        s.percent = percent;
+        s.secondsLeft = left;
+        s.critical = critical;
+        return s;
+    };
+    EXPECT_TRUE(app::IsBatteryLow(status(true, 3, -1, false)));
+    EXPECT_TRUE(app::IsBatteryLow(status(true, 50, 300, false)));
+    EXPECT_TRUE(app::IsBatteryLow(status(true, 50, -1, true)));
+    EXPECT_FALSE(app::IsBatteryLow(status(true, 4, 301, false)));
+    EXPECT_FALSE(app::IsBatteryLow(status(false, 1, 10, true)));
+    EXPECT_FALSE(app::IsBatteryLow(app::PowerStatus_t{}));
+    support::TempDir_t sys;
+    ::mkdir((sys / "AC").c_str(), 0700);
+    ::mkdir((sys / "BAT0").c_str(), 0700);
+    support::WriteFile(sys / "AC/type", "Mains\n");
+    support::WriteFile(sys / "AC/online", "0\n");
+    support::WriteFile(sys / "BAT0/type", "Battery\n");
+    support::WriteFile(sys / "BAT0/capacity", "2\n");
+    support::WriteFile(sys / "BAT0/status", "Discharging\n");
+    const app::PowerStatus_t read = app::ReadPowerSupplyFolder(sys.Path());
+    EXPECT_TRUE(read.known);
+    EXPECT_TRUE(read.onBattery);
+    EXPECT_DOUBLE_EQ(2, read.percent);
+    EXPECT_TRUE(app::IsBatteryLow(read));
+    support::WriteFile(sys / "AC/online", "1\n");
+    EXPECT_FALSE(app::ReadPowerSupplyFolder(sys.Path()).onBattery);
+    EXPECT_FALSE(app::ReadPowerSupplyFolder(sys / "none").known);
+}
+
+// The program as the user starts it.
+class AppProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FrameTestWorld_t::Get();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
+        environment.insert("TARVIK_INSTANCE_DIR", QString::fromStdString(dir / "instance"));
+        environment.insert("TARVIK_SKIP_CAUTION", "1");
+        environment.insert("TARVIK_QUIET_MESSAGES", "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        dataFolder = dir / "data/VELMOR/Tarvik/";
+    }
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& report)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = environment;
+        if (!report.isEmpty()) env.insert("TARVIK_REPORT_START", report);
+        p->setProcessEnvironment(env);
+        p->start(TARVIK_PROGRAM, arguments);
+        return p;
+    }
+    support::TempDir_t dir;
+    QProcessEnvironment environment;
+    std::string dataFolder;
+};
+
+TEST_F(AppProgram, StartsOnTheDemoDrawsItsMapAndSavesOnClosing)
+{
+    auto p = Start({"/Sim"}, "exit");
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const QString out = p->readAllStandardOutput();
+    EXPECT_EQ(0, p->exitCode()) << p->readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("first-map-ms")) << out.toStdString();
+    EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10));
+    EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "ActiveRte.udb", "WPT", 10));
+}
+
+TEST_F(AppProgram, ADamagedUserFileIsMovedAsideAndTheUserTold)
+{
+    ::mkdir((dir / "data").c_str(), 0700);
+    ::mkdir((dir / "data/VELMOR").c_str(), 0700);
+    ::mkdir((dir / "data/VELMOR/Tarvik").c_str(), 0700);
+    const std::string garbage = "DvRc\x66\x00 this is not user data at all";
+    support::WriteFile(dataFolder + "DOZ.udb", garbage);
+    auto p = Start({"/Sim"}, "exit");
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const std::string err = p->readAllStandardError().toStdString();
+    const auto aside = apptest::FilesStartingWith(dataFolder, "DOZ.udb.damaged-");
+    ASSERT_EQ(1u, aside.size()) << err;
+    EXPECT_EQ(garbage, support::ReadFile(dataFolder + aside[0]));
+    EXPECT_NE(std::string::npos, err.find(dataFolder + aside[0])) << err;
+    EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10));
+}
+
+TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)
+{
+    auto first = Start({"/Sim"}, "1");
+    ASSERT_TRUE(first->waitForReadyRead(60000));
+    ASSERT_TRUE(FrameTestWaitFor([&] { return first->canReadLine() || first->state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(QProcess::Running, first->state());
+    auto second = Start({}, {});
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(0, second->exitCode()) << second->readAllStandardError().toStdString();
+    EXPECT_TRUE(QString(second->readAllStandardError()).contains("running already"));
+    // The first goes on, and the second did not draw or save anything of its own.
+    EXPECT_FALSE(QString(second->readAllStandardOutput()).contains("first-map-ms"));
+    EXPECT_EQ(QProcess::Running, first->state());
+    first->kill();
+    first->waitForFinished(10000);
+}
+
+} // namespace
