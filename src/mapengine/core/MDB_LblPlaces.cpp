@@ -9,18 +9,6 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Section.h"
 
-namespace {
-
-// n bytes of a record at pos; a record may reach past its section, not past the file.
-int LblPlacesRecord(const MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n, const char* what)
-{
-    MDB_section_type rec;
-    if (int st = MDB_section_open(&rec, map->lbl.file, pos, n, what)) return st;
-    return MDB_section_bytes(&rec, b, n, what);
-}
-
-} // namespace
-
 int MDB_get_postal_code(MDB_map_type* map, std::uint32_t number, std::uint32_t* label)
 {
     if (!map || !label) return MDB_BAD_DATA;
@@ -33,7 +21,7 @@ int MDB_get_postal_code(MDB_map_type* map, std::uint32_t number, std::uint32_t* 
     }
     std::uint8_t b[3];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (number - 1);
-    if (int st = LblPlacesRecord(map, pos, b, 3, "LBL postal code record")) return st;
+    if (int st = MDB_record_at(map->lbl.file, pos, b, 3, "LBL postal code record")) return st;
     *label = MDB_le24(b) & 0x3FFFFF;
     return MDB_OK;
 }
@@ -50,7 +38,7 @@ int MDB_get_highway(MDB_map_type* map, MDB_highway_type* highway)
     const bool last = n == static_cast<std::uint32_t>(sec.count);
     std::uint8_t b[6];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (n - 1);
-    int st = LblPlacesRecord(map, pos, b, 6, "LBL highway record");
+    int st = MDB_record_at(map->lbl.file, pos, b, 6, "LBL highway record");
     if (st == MDB_OK) {
         highway->label = MDB_le24(b) & 0x3FFFFF;
         highway->first_data = MDB_le24(b + 3) & 0x3FFFFF;
@@ -64,7 +52,7 @@ int MDB_get_highway(MDB_map_type* map, MDB_highway_type* highway)
     }
     if (st != MDB_OK) return st;
     // The next highway's record, wherever the record size puts it.
-    if ((st = LblPlacesRecord(map, pos + sec.rec_size, b, 6, "LBL highway record: the next one"))) return st;
+    if ((st = MDB_record_at(map->lbl.file, pos + sec.rec_size, b, 6, "LBL highway record: the next one"))) return st;
     const std::uint32_t next = MDB_le24(b + 3) & 0xFFFF;
     // Records out of order are bad data; no count runs below 0.
     highway->data_count = next >= first ? next - first : 0;
