@@ -13,8 +13,8 @@ old=${1:?old bench folder}
 new=${2:?new bench folder}
 rounds=${3:-6}
 core=${4:-0}
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 for ((r = 1; r <= rounds; ++r)); do
   for program in "$new"/bench_engine_*; do
     name=$(basename "$program")
@@ -22,20 +22,21 @@ for ((r = 1; r <= rounds; ++r)); do
     for side in old new; do
       dir=$old
       [ "$side" = new ] && dir=$new
-      taskset -c "$core" "$dir/$name" --benchmark_min_time=0.15 --benchmark_format=csv 2>/dev/null |
-        awk -F, -v side="$side" -v prog="$name" 'NR > 1 {gsub(/"/, "", $1); print side "," prog "," $1 "," $3}' >>"$out"
+      taskset -c "$core" "$dir/$name" --benchmark_min_time=0.15 --benchmark_format=json \
+        >"$work/$side.$name.$r.json" 2>/dev/null
     done
   done
 done
-python3 - "$out" <<'PY'
-import collections, statistics, sys
+python3 - "$work" <<'PY'
+import collections, glob, json, os, statistics, sys
 times = collections.defaultdict(list)
-for line in open(sys.argv[1]):
-    side, prog, name, t = line.strip().split(",")
-    times[(prog, name, side)].append(float(t))
+for path in glob.glob(os.path.join(sys.argv[1], "*.json")):
+    side, prog = os.path.basename(path).split(".")[:2]
+    for b in json.load(open(path))["benchmarks"]:
+        times[(prog, b["name"], side)].append(b["real_time"])
 for prog, name in sorted({(p, n) for p, n, _ in times}):
     o, w = times[(prog, name, "old")], times[(prog, name, "new")]
     if o and w:
-        print(f"{prog:28s} {name:32s} old {statistics.median(o):12.3f} new {statistics.median(w):12.3f}"
+        print(f"{prog:24s} {name:36s} old {statistics.median(o):12.3f} new {statistics.median(w):12.3f}"
               f"  new/old throughput {statistics.median(o) / statistics.median(w):.3f}")
 PY
