@@ -80,6 +80,23 @@ TEST(Section, RunningShortNamesTheFieldAndReadsNothing)
     EXPECT_STREQ(MDB_last_failure().what, "cut field number");
     EXPECT_EQ(MDB_section_open(&sec, file, 13, 1, "section past the file"), MDB_BAD_DATA);
     EXPECT_STREQ(MDB_last_failure().what, "section past the file");
+
+    // The one-call forms: a record and a field number at a position.
+    std::uint8_t rec[4] = {9, 9, 9, 9};
+    ASSERT_EQ(MDB_record_at(file, 1, rec, 4, "record"), MDB_OK);
+    EXPECT_EQ(0x34, rec[0]);
+    EXPECT_EQ(0x34, rec[3]);
+    EXPECT_EQ(MDB_record_at(file, 9, rec, 4, "record cut by the file's end"), MDB_BAD_DATA);
+    EXPECT_STREQ(MDB_last_failure().what, "record cut by the file's end");
+    EXPECT_EQ(MDB_last_failure().offset, 9u);
+    std::uint32_t at = 6;
+    ASSERT_EQ(MDB_fieldnum_at(file, &at, &v, "field"), MDB_OK);
+    EXPECT_EQ(5u, v);
+    EXPECT_EQ(7u, at);
+    at = 10;
+    EXPECT_EQ(MDB_fieldnum_at(file, &at, &v, "field cut by the file's end"), MDB_BAD_DATA);
+    EXPECT_STREQ(MDB_last_failure().what, "field cut by the file's end");
+    EXPECT_EQ(10u, at);
 }
 
 TEST(Section, FileReadsTakeAnExplicitPositionOrGoOnFromTheLast)

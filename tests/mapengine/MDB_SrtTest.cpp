@@ -1,5 +1,6 @@
 // Sort tables: opening, stepping over sort characters and the level-by-level comparison.
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Types.h"
 
@@ -101,7 +102,9 @@ TEST(SrtOpen, SectionChoiceAndRefusals)
     badFlag[12] = 2;
     EXPECT_EQ(MDB_BAD_DATA, OpenStatus(badFlag, 7, 1));
     EXPECT_EQ(MDB_BAD_DATA, OpenStatus(file.substr(0, 20), 7, 1)) << "short header";
+    EXPECT_STREQ("sort table header", MDB_last_failure().what);
     EXPECT_EQ(MDB_BAD_DATA, OpenStatus(file.substr(0, 70), 7, 1)) << "section header cut off";
+    EXPECT_STREQ("sort table: section header", MDB_last_failure().what);
 
     MDB_srt_type closed;
     EXPECT_EQ(MDB_BAD_DATA, MDB_read_srt(&closed, 1, 1));

@@ -74,7 +74,7 @@ int blockExtent(MDB_map_type* map, std::uint8_t subtype, std::uint32_t position,
                 std::uint32_t* end)
 {
     std::uint8_t h = 0;
-    if (int st = MDB_file_read_at(map->rgn.file, position, &h, 1)) return st;
+    if (int st = MDB_record_at(map->rgn.file, position, &h, 1, "RGN extended object")) return st;
     if ((h & 0xE0) != 0xE0) return MDB_BAD_DATA;
     std::uint32_t pos = position + 1, length = 0;
     if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN address group block: length")) return st;
@@ -83,7 +83,7 @@ int blockExtent(MDB_map_type* map, std::uint8_t subtype, std::uint32_t position,
     *members = (subtype & 0x1Fu) + 1;
     if ((subtype & 0x1F) == 31) {
         std::uint8_t c = 0;
-        if (int st = MDB_file_read_at(map->rgn.file, pos + ((h & 2) ? 2 : 1), &c, 1)) return st;
+        if (int st = MDB_record_at(map->rgn.file, pos + ((h & 2) ? 2 : 1), &c, 1, "RGN extended object")) return st;
         *members = c + 1u;
     }
     *end = static_cast<std::uint32_t>(last);
@@ -135,14 +135,15 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
     const auto base = static_cast<std::uint32_t>(base64);
     std::uint8_t h[6];
     if (c.length - c.position < 6) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->rgn.file, base + c.position, h, 6)) return st;
+    if (int st = MDB_record_at(map->rgn.file, base + c.position, h, 6, "RGN extended object")) return st;
     r->type = h[0];
     r->flags = h[1];
     r->dlon = static_cast<std::int16_t>(MDB_le16(h + 2));
     r->dlat = static_cast<std::int16_t>(MDB_le16(h + 4));
     std::uint32_t pos = base + c.position + 6;
     if (section != MDB_EXT_SEC_POINTS) {
-        if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &r->streamLength, "RGN extended object: stream length")) return st;
+        if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &r->streamLength, "RGN extended object: stream length"))
+            return st;
         r->streamAt = pos;
         if (r->streamLength > fileSize(map) - pos) return MDB_BAD_DATA;
         pos += r->streamLength;
@@ -160,14 +161,15 @@ int walkRecord(MDB_map_type* map, int section, bool wanted, MDB_obj_info_type* i
     }
     if (r->flags & 0x20) {
         std::uint8_t l[3];
-        if (int st = MDB_file_read_at(map->rgn.file, pos, l, 3)) return st;
+        if (int st = MDB_record_at(map->rgn.file, pos, l, 3, "RGN extended object")) return st;
         r->label = extLabel(MDB_le24(l));
         pos += 3;
     }
     if (r->flags & 0x80) {
         r->infoAt = static_cast<std::int32_t>(pos);
         const std::uint16_t type = static_cast<std::uint16_t>(kTypeBase[section] + r->type);
-        if (int st = MDB_info_read(map, kClass[section], type, r->flags & 0x1F, &pos, wanted ? info : nullptr)) return st;
+        if (int st = MDB_info_read(map, kClass[section], type, r->flags & 0x1F, &pos, wanted ? info : nullptr))
+            return st;
     }
     if (int st = MDB_ext_skip_fields(map, section, (r->flags & 0x40) != 0, &pos, &r->firstField)) return st;
     if (pos < base + c.position || pos - base > c.length) return MDB_BAD_DATA;
@@ -222,7 +224,8 @@ int MDB_ext_skip_fields(MDB_map_type* map, int section, bool has_fields, std::ui
         const std::uint32_t mask = d[4];
         std::uint32_t presence = 0xFFFFFFFFu;
         if (mask & (1u << 29))
-            if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &presence, "RGN extended object: field presence")) return st;
+            if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &presence, "RGN extended object: field presence"))
+                return st;
         unsigned j = 0;
         for (unsigned i = 0; i < 29; ++i) {
             if (!(mask & (1u << i))) continue;
@@ -233,7 +236,9 @@ int MDB_ext_skip_fields(MDB_map_type* map, int section, bool has_fields, std::ui
                 const unsigned code = (word >> (2 * pair)) & 3;
                 if (i == 0 && first_field) *first_field = static_cast<std::int32_t>(pos);
                 std::uint32_t size = code + 1;
-                if (code == 3 && (MDB_fieldnum_at(map->rgn.file, &pos, &size, "RGN extended object: field size") != MDB_OK)) return MDB_BAD_DATA;
+                if (code == 3 &&
+                    MDB_fieldnum_at(map->rgn.file, &pos, &size, "RGN extended object: field size") != MDB_OK)
+                    return MDB_BAD_DATA;
                 if (size > fileSize(map) || pos > fileSize(map) - size) return MDB_BAD_DATA;
                 pos += size;
             }

@@ -12,6 +12,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_LabelRead.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ struct Table_t {
     {
         std::uint8_t b[10] = {};
         const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (n - 1);
-        if (int st = MDB_file_read_at(map->lbl.file, pos, b, 6 + k)) return st;
+        if (int st = MDB_record_at(map->lbl.file, pos, b, 6 + k, "LBL Japanese address record")) return st;
         r->display = MDB_le24(b) & 0x3FFFFF;
         r->shares = b[2] & 0x80;
         r->search = MDB_le24(b + 3) & 0x3FFFFF;
@@ -239,7 +240,7 @@ int MDB_jpn_harea_get(MDB_map_type* map, std::uint32_t number, MDB_jpn_harea_typ
     if (total == 0 || number == 0 || number == 0xFFFFFFFFu || number > total) return MDB_NOT_FOUND;
     std::uint8_t b[12];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (number - 1);
-    if (int st = MDB_file_read_at(map->lbl.file, pos, b, sizeof b)) return st;
+    if (int st = MDB_record_at(map->lbl.file, pos, b, sizeof b, "LBL housing area record")) return st;
     const std::uint32_t display = MDB_le24(b) & 0x3FFFFF;
     const std::uint32_t search = MDB_le24(b + 3) & 0x3FFFFF;
     area->display_lo = static_cast<std::uint16_t>(display & 0xFFFF);

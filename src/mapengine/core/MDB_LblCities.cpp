@@ -12,6 +12,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_LabelRead.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <cstring>
@@ -151,7 +152,7 @@ int MDB_lbl_place_get(MDB_map_type* map, MDB_lbl_place_type* place)
                                             : 3 + ((flags & 8) ? 1 : 0);
     std::uint8_t b[8] = {};
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (place->number - 1);
-    if (int st = MDB_file_read_at(map->lbl.file, pos, b, need)) return st;
+    if (int st = MDB_record_at(map->lbl.file, pos, b, need, "LBL city record")) return st;
     const auto language = [&](std::uint8_t v) {
         place->language = v & 0x3F;
         place->kept = v >> 6;

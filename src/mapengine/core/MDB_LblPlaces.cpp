@@ -7,6 +7,7 @@
 #include "mapengine/core/MDB_LblPlaces.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Section.h"
 
 int MDB_get_postal_code(MDB_map_type* map, std::uint32_t number, std::uint32_t* label)
 {
@@ -20,7 +21,7 @@ int MDB_get_postal_code(MDB_map_type* map, std::uint32_t number, std::uint32_t* 
     }
     std::uint8_t b[3];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (number - 1);
-    if (int st = MDB_file_read_at(map->lbl.file, pos, b, 3)) return st;
+    if (int st = MDB_record_at(map->lbl.file, pos, b, 3, "LBL postal code record")) return st;
     *label = MDB_le24(b) & 0x3FFFFF;
     return MDB_OK;
 }
@@ -37,7 +38,7 @@ int MDB_get_highway(MDB_map_type* map, MDB_highway_type* highway)
     const bool last = n == static_cast<std::uint32_t>(sec.count);
     std::uint8_t b[6];
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (n - 1);
-    int st = MDB_file_read_at(map->lbl.file, pos, b, 6);
+    int st = MDB_record_at(map->lbl.file, pos, b, 6, "LBL highway record");
     if (st == MDB_OK) {
         highway->label = MDB_le24(b) & 0x3FFFFF;
         highway->first_data = MDB_le24(b + 3) & 0x3FFFFF;
@@ -51,7 +52,7 @@ int MDB_get_highway(MDB_map_type* map, MDB_highway_type* highway)
     }
     if (st != MDB_OK) return st;
     // The next highway's record, wherever the record size puts it.
-    if ((st = MDB_file_read_at(map->lbl.file, pos + sec.rec_size, b, 6))) return st;
+    if ((st = MDB_record_at(map->lbl.file, pos + sec.rec_size, b, 6, "LBL highway record: the next one"))) return st;
     const std::uint32_t next = MDB_le24(b + 3) & 0xFFFF;
     // Records out of order are bad data; no count runs below 0.
     highway->data_count = next >= first ? next - first : 0;

@@ -43,7 +43,7 @@ struct Boundary_t {
 int readBoundary(MDB_map_type* map, std::uint32_t* position, Boundary_t* b)
 {
     std::uint8_t w[2];
-    if (int st = MDB_file_read_at(map->rgn.file, *position, w, 2)) return st;
+    if (int st = MDB_record_at(map->rgn.file, *position, w, 2, "RGN light sector: boundary")) return st;
     const std::uint16_t word = MDB_le16(w);
     *position += 2;
     b->bearing = word & 0xFFF;
@@ -51,7 +51,7 @@ int readBoundary(MDB_map_type* map, std::uint32_t* position, Boundary_t* b)
     b->last = static_cast<std::uint8_t>(word >> 15);
     b->range = 0;
     if (b->colour != 0) {
-        if (int st = MDB_file_read_at(map->rgn.file, *position, &b->range, 1)) return st;
+        if (int st = MDB_record_at(map->rgn.file, *position, &b->range, 1, "RGN light sector: range")) return st;
         *position += 1;
     }
     return MDB_OK;
@@ -65,12 +65,12 @@ int readDuration(MDB_map_type* map, std::uint32_t* position, std::uint8_t* repea
         return MDB_OK;
     }
     std::uint8_t v;
-    if (int st = MDB_file_read_at(map->rgn.file, *position, &v, 1)) return st;
+    if (int st = MDB_record_at(map->rgn.file, *position, &v, 1, "RGN light flash: duration")) return st;
     *position += 1;
     *repeat = static_cast<std::uint8_t>(v >> 6);
     if ((v & 0x3F) == 0x3F) {
         std::uint8_t b;
-        if (int st = MDB_file_read_at(map->rgn.file, *position, &b, 1)) return st;
+        if (int st = MDB_record_at(map->rgn.file, *position, &b, 1, "RGN light flash: long duration")) return st;
         *position += 1;
         *value = static_cast<std::uint16_t>(0x3F + (b & 0x7F));
     } else {
@@ -104,7 +104,8 @@ int openPart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     ws->decompressed = 0;
     if (ws->compression != 0) {
         const unsigned n = ((ws->part_word >> 13) & 3) + 1;
-        if (int st = MDB_section_uint(&part, n, &ws->decompressed, "LBL text entity part: decompressed size")) return st;
+        if (int st = MDB_section_uint(&part, n, &ws->decompressed, "LBL text entity part: decompressed size"))
+            return st;
     }
     if (ws->part_word & 0x8000) {
         if (int st = MDB_section_u8(&part, &ws->table, "LBL text entity part: table")) return st;
@@ -132,7 +133,9 @@ int decodePart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
         if (int st = MDB_huff_get_table(map, ws->table, &cached, &table)) return st == MDB_NO_ROOM ? st : MDB_BAD_DATA;
         std::vector<std::uint8_t> input(ws->remaining);
         if (!input.empty())
-            if (int st = MDB_file_read_at(map->lbl.file, ws->position, input.data(), ws->remaining)) return st;
+            if (int st = MDB_record_at(map->lbl.file, ws->position, input.data(), ws->remaining,
+                                       "LBL text entity part: data"))
+                return st;
         ws->decoded.assign(ws->decompressed, 0);
         int written = 0;
         if (ws->decompressed > 0)
@@ -168,7 +171,7 @@ int MDB_get_marine_info(MDB_map_type* map, MDB_marine_info_type* info)
     std::uint8_t b[kMarineRecord] = {};
     const std::uint64_t pos = sec.offset + static_cast<std::uint64_t>(sec.rec_size) * (n - 1);
     const std::uint32_t size = std::min<std::uint32_t>(sec.rec_size, kMarineRecord);
-    if (int st = MDB_file_read_at(map->lbl.file, pos, b, size)) return st;
+    if (int st = MDB_record_at(map->lbl.file, pos, b, size, "LBL marine data")) return st;
 
     info->chart_kind = b[0] & 3;
     switch ((b[0] >> 2) & 3) {
@@ -206,7 +209,7 @@ int MDB_light_sctr_first(MDB_map_type* map, const MDB_obj_info_type* aux, MDB_li
         std::uint8_t colour = aux->code5;
         if (ws->colour_position) {
             std::uint8_t c;
-            if (int st = MDB_file_read_at(map->rgn.file, ws->colour_position, &c, 1)) return st;
+            if (int st = MDB_record_at(map->rgn.file, ws->colour_position, &c, 1, "RGN light: colour")) return st;
             colour = c & 0x0F;
         }
         *sector = MDB_light_sctr_type{0, 3600, colour, aux->code6};
@@ -230,7 +233,8 @@ int MDB_light_sctr_next(MDB_map_type* map, MDB_light_sctr_sws_type* ws, MDB_ligh
     if (ws->done) return MDB_NOT_FOUND;
     if (ws->colour_position) {
         std::uint8_t c;
-        if (int st = MDB_file_read_at(map->rgn.file, ws->colour_position + ws->count / 2u, &c, 1)) return st;
+        if (int st = MDB_record_at(map->rgn.file, ws->colour_position + ws->count / 2u, &c, 1, "RGN light: colour"))
+            return st;
         ws->colour = (ws->count & 1) ? static_cast<std::uint8_t>(c >> 4) : static_cast<std::uint8_t>(c & 0x0F);
     }
     if (ws->last) {
@@ -299,9 +303,10 @@ int MDB_text_entity_first(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     if (relative >= sec.length) return MDB_NOT_FOUND;
     const std::uint64_t pos = relative + sec.offset;
     std::uint8_t b[4] = {};
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::uint32_t>(pos), b, 1)) return st;
+    if (int st = MDB_record_at(map->lbl.file, static_cast<std::uint32_t>(pos), b, 1, "LBL marine data")) return st;
     const unsigned width = (b[0] & 3) + 1u;
-    if (int st = MDB_file_read_at(map->lbl.file, static_cast<std::uint32_t>(pos + 1), b, width)) return st;
+    if (int st = MDB_record_at(map->lbl.file, static_cast<std::uint32_t>(pos + 1), b, width, "LBL marine data"))
+        return st;
     ws->parts = MDB_le_n(b, width);
     ws->position = static_cast<std::uint32_t>(pos + 1 + width);
     return MDB_text_entity_next(map, ws);
@@ -336,7 +341,8 @@ int MDB_text_entity_next(MDB_map_type* map, MDB_text_entity_ws_type* ws)
         ws->offset += n;
     } else {
         if (n > 0)
-            if (int st = MDB_file_read_at(map->lbl.file, ws->position, ws->text, n)) return st;
+            if (int st = MDB_record_at(map->lbl.file, ws->position, ws->text, n, "LBL text entity part: text"))
+                return st;
         ws->position += n;
     }
     ws->text[n] = 0;

@@ -430,7 +430,7 @@ int MDB_info_read(MDB_map_type* map, int cls, std::uint16_t type, std::uint8_t s
 {
     if (!map || !position) return MDB_BAD_DATA;
     std::uint8_t h;
-    if (int st = MDB_file_read_at(map->rgn.file, *position, &h, 1)) return st;
+    if (int st = MDB_record_at(map->rgn.file, *position, &h, 1, "RGN information block: head")) return st;
     std::uint32_t pos = *position + 1;
     std::uint32_t l = h < 0x80 ? 0 : h < 0xA0 ? 1 : h < 0xC0 ? 2 : h < 0xE0 ? 3 : 0;
     const bool variable = h >= 0xE0;

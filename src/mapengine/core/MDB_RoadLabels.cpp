@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_RoadLabels.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, i
     std::uint32_t want = (wanted < 0 && index < kSlots) ? 6u * (index + 1) : kMaxRecordBytes;
     want = std::min<std::uint32_t>(want, left);
     std::uint8_t b[kMaxRecordBytes + 1] = {};
-    if (int st = MDB_file_read_at(map->net.file, pos, b, want)) return st;
+    if (int st = MDB_record_at(map->net.file, pos, b, want, "NET road record: labels")) return st;
     // At most four labels, and never past the bytes read.
     std::int32_t found[kSlots];
     int count = 0;
@@ -69,7 +70,7 @@ int MDB_road_labels(MDB_map_type* map, std::int32_t road, std::int32_t wanted, i
     if (kind && ended && at < want) {
         const std::uint8_t flagByte = b[at];
         std::uint8_t before = 0;
-        if (!(flagByte & 0x04) && pos > 0 && MDB_file_read_at(map->net.file, pos - 1, &before, 1) == MDB_OK) {
+        if (!(flagByte & 0x04) && pos > 0 && MDB_record_at(map->net.file, pos - 1, &before, 1, "NET road record: kind byte") == MDB_OK) {
             *kind = before & 7;
             if ((flagByte & 0x80) && (before & 0x0C)) *kind += 8;
         }
@@ -100,7 +101,7 @@ int MDB_road_line_id(MDB_map_type* map, std::int32_t road, std::uint32_t* id)
     constexpr std::uint32_t kWindow = 64;
     const std::uint32_t n = std::min<std::uint32_t>(kWindow, left);
     std::uint8_t b[kWindow];
-    if (int st = MDB_file_read_at(map->net.file, pos, b, n)) return st;
+    if (int st = MDB_record_at(map->net.file, pos, b, n, "NET road record: labels")) return st;
     std::uint32_t at = 0;
     for (int label = 0;; ++label) {
         if (label >= kSlots || at + 3 > n) return MDB_BAD_DATA;

@@ -44,7 +44,7 @@ int readGroup(MDB_map_type* map, std::uint32_t pos, MDB_roadref_cursor_type* c)
     if (int st = MDB_fieldnum_at(map->rgn.file, &at, &length, "RGN road reference group: length")) return st;
     if (length == 0 || length > end - at || length < w + 1) return MDB_BAD_DATA;
     std::uint8_t h[4 + 4];
-    if (int st = MDB_file_read_at(map->rgn.file, at, h, w + 1)) return st;
+    if (int st = MDB_record_at(map->rgn.file, at, h, w + 1, "RGN road reference group")) return st;
     unsigned widths[3];
     unsigned total = 0;
     for (int k = 0; k < 3; ++k) total += widths[k] = kWidths[(h[0] >> (2 * k)) & 3];
@@ -52,7 +52,7 @@ int readGroup(MDB_map_type* map, std::uint32_t pos, MDB_roadref_cursor_type* c)
     const unsigned countBytes = (total + 7) / 8;
     if (w + 1 + countBytes > length) return MDB_BAD_DATA;
     std::uint8_t b[4] = {};
-    if (countBytes && MDB_file_read_at(map->rgn.file, at + w + 1, b, countBytes) != MDB_OK)
+    if (countBytes && MDB_record_at(map->rgn.file, at + w + 1, b, countBytes, "RGN road reference group") != MDB_OK)
         return MDB_BAD_DATA;
     const std::uint32_t packed = MDB_le_n(b, countBytes);
     unsigned shift = 0;
@@ -89,7 +89,7 @@ int readEntry(MDB_map_type* map, MDB_roadref_cursor_type* c, std::uint32_t k)
         at = c->entries + c1 + 2 * c3 + bit / 8;
         n = 2;
         if (at + n > c->group_end) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(map->rgn.file, at, b, n)) return st;
+        if (int st = MDB_record_at(map->rgn.file, at, b, n, "RGN road reference group")) return st;
         const std::uint32_t v = (MDB_le16(b) >> (bit % 8)) & 0x3FF;
         c->road = c->base + (v & 0xFF);
         c->offset = static_cast<std::uint8_t>(v & 0xFF);
@@ -98,7 +98,7 @@ int readEntry(MDB_map_type* map, MDB_roadref_cursor_type* c, std::uint32_t k)
         return MDB_OK;
     }
     if (at + n > c->group_end) return MDB_BAD_DATA;
-    if (int st = MDB_file_read_at(map->rgn.file, at, b, n)) return st;
+    if (int st = MDB_record_at(map->rgn.file, at, b, n, "RGN road reference group")) return st;
     c->road = c->base + b[0];
     c->offset = b[0];
     c->piece = n == 2 ? b[1] : 0;

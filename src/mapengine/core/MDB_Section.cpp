@@ -88,3 +88,10 @@ int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint
     *position = static_cast<std::uint32_t>(sec.position);
     return MDB_OK;
 }
+
+int MDB_record_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count, const char* what)
+{
+    MDB_section_type sec;
+    if (int st = MDB_section_open(&sec, file, position, count, what)) return st;
+    return MDB_section_bytes(&sec, dst, count, what);
+}

@@ -45,4 +45,8 @@ int MDB_section_fieldnum(MDB_section_type* sec, std::uint32_t* value, const char
 // file ends inside it.
 int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value, const char* what);
 
+// count bytes of a record at position, read through a section of exactly that many bytes:
+// fails (noted under what) when the file ends inside the record.
+int MDB_record_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count, const char* what);
+
 #endif

@@ -13,6 +13,7 @@
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_HeaderLayout.h"
 #include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <cstring>
 
@@ -298,7 +299,9 @@ int MDB_read_srt(MDB_srt_type* srt, std::uint16_t sort_id, std::uint16_t min_ver
 {
     if (!isOpen(srt)) return MDB_BAD_DATA;
     std::uint8_t hdr[kSrtHeaderBytes];
-    if (int st = MDB_file_read_at(srt->file, 0, hdr, sizeof hdr)) return st;
+    MDB_section_type file;
+    if (int st = MDB_section_open(&file, srt->file, 0, UINT64_MAX, "sort table")) return st;
+    if (int st = MDB_section_bytes(&file, hdr, sizeof hdr, "sort table header")) return st;
     if (std::memcmp(hdr + MDB_HDR_MAGIC.offset, kMagic, MDB_HDR_MAGIC.width) != 0 ||
         MDB_hdr_get(hdr, MDB_HDR_FLAG_WORD) != 1)
         return MDB_fail("sort table header: magic or flag word", 0);
@@ -308,10 +311,12 @@ int MDB_read_srt(MDB_srt_type* srt, std::uint16_t sort_id, std::uint16_t min_ver
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t desc[16];
         std::uint8_t sec[kSrtSectionBytes];
-        if (int st = MDB_file_read_at(srt->file, table + i * recSize, desc, sizeof desc))
+        if (int st = MDB_section_seek(&file, table + std::uint64_t{i} * recSize, "sort table: section descriptor"))
             return st;
+        if (int st = MDB_section_bytes(&file, desc, sizeof desc, "sort table: section descriptor")) return st;
         const std::uint32_t start = MDB_le32(desc + 8);
-        if (int st = MDB_file_read_at(srt->file, start, sec, sizeof sec)) return st;
+        if (int st = MDB_section_seek(&file, start, "sort table: section header")) return st;
+        if (int st = MDB_section_bytes(&file, sec, sizeof sec, "sort table: section header")) return st;
         if (MDB_hdr_get(sec, kSrtSortId) != sort_id || MDB_hdr_get(sec, kSrtVersion) < min_version) continue;
         MDB_srt_type t;
         t.file = srt->file;
