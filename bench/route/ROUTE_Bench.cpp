@@ -138,10 +138,31 @@ std::vector<NodeAt_t> JunctionNodes(const DataSet_t& d)
     return at;
 }
 
+void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench::PeerRoute_t& best)
+{
+    ++s.tried;
+    s.ms.push_back(r.ms);
+    s.settled.push_back(double(r.settled));
+    s.buffer.push_back(double(r.bufferUsed));
+    s.retries.push_back(r.retries);
+    ++s.statuses[r.status];
+    if (r.found) ++s.found;
+    if (r.found && best.found && best.cost > 0) s.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
+}
+
+void PrintEngine(const char* name, const Stats_t& s)
+{
+    PrintRow(name, s, true);
+    std::printf("  %-15s", "  statuses");
+    for (const auto& [status, n] : s.statuses) std::printf(" %d: %u", status, n);
+    std::printf("\n");
+}
+
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.
 struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
     bool engine = false, routino = false;
+    const char* judged = "";
     double engineBufferMax = 0;
 };
 
@@ -153,7 +174,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Stats_t se, sr, sb;
+    Stats_t se, sd, sr, sb;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
         const double lat1 = Degrees(a.lat), lon1 = Degrees(a.lon), lat2 = Degrees(b.lat), lon2 = Degrees(b.lon);
@@ -166,16 +187,9 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             if (best.found) ++sb.found;
         }
         if (engine.Ready()) {
+            AddEngine(se, engine.Route(lat1, lon1, lat2, lon2, fastest), best);
             const NodeAt_t na = nodes[pairs[i].from], nb = nodes[pairs[i].to];
-            const routebench::EngineRoute_t r = engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest);
-            ++se.tried;
-            se.ms.push_back(r.ms);
-            se.settled.push_back(double(r.settled));
-            se.buffer.push_back(double(r.bufferUsed));
-            se.retries.push_back(r.retries);
-            ++se.statuses[r.status];
-            if (r.found) ++se.found;
-            if (r.found && best.found && best.cost > 0) se.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
+            AddEngine(sd, engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest), best);
         }
         if (routino && routino->Ready()) {
             const routebench::PeerRoute_t r = routino->Route(lat1, lon1, lat2, lon2, fastest);
@@ -191,15 +205,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
                 pairs.size(), fastest ? "fastest" : "shortest", buildMs, std::min<std::uint32_t>(d.referencePairs, std::uint32_t(pairs.size())));
     PrintHeader();
     if (engine.Ready()) {
-        // The ends are the junctions' routing nodes: the road finder places a position given by
-        // its coordinates (tried once here) when it can.
-        const support::RnPos_t p = net.junctions[pairs[0].from];
-        const int placed = engine.Route(Degrees(p.lat), Degrees(p.lon), Degrees(p.lat), Degrees(p.lon), fastest).status;
-        std::printf("  (ends at the pairs' routing nodes; a route from coordinates answers status %d)\n", placed);
-        PrintRow("engine", se, true);
-        std::printf("  %-15s", "  statuses");
-        for (const auto& [status, n] : se.statuses) std::printf(" %d: %u", status, n);
-        std::printf("\n");
+        PrintEngine("engine", se);
+        PrintEngine("engine search", sd);
     }
     else
         std::printf("  %-15s %s\n", "engine", engine.Why().c_str());
@@ -211,11 +218,14 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     }
     PrintRow("Boost Dijkstra", sb, false);
     ModeFigures_t f;
-    f.engine = engine.Ready() && !se.ms.empty();
-    f.engineMedian = Quantile(se.ms, 0.5);
-    f.engineP95 = Quantile(se.ms, 0.95);
-    f.engineBufferMax = Max(se.buffer);
-    f.overMedian = Quantile(se.over, 0.5);
+    // The goals are judged on the whole calculation when it finds routes, else on its search.
+    const Stats_t& judged = se.found > 0 ? se : sd;
+    f.judged = se.found > 0 ? "MDB_calc_route" : "its search driver between the pairs' nodes";
+    f.engine = engine.Ready() && judged.found > 0;
+    f.engineMedian = Quantile(judged.ms, 0.5);
+    f.engineP95 = Quantile(judged.ms, 0.95);
+    f.engineBufferMax = Max(judged.buffer);
+    f.overMedian = Quantile(judged.over, 0.5);
     f.routino = routino && routino->Ready() && !sr.ms.empty();
     f.routinoMedian = Quantile(sr.ms, 0.5);
     return f;
@@ -275,6 +285,7 @@ int main(int argc, char** argv)
             const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, kBenchPairs, 15);
             for (bool fastest : {true, false}) {
                 const ModeFigures_t f = RunMode(li, pairs, fastest, engine, &routino);
+                if (f.engine) std::printf("  goals judged on %s\n", f.judged);
                 if (f.engine && f.routino)
                     std::printf("  goal: engine >= 10x faster than Routino per route (median): %.1fx, %s\n",
                                 f.routinoMedian / std::max(1e-6, f.engineMedian),
@@ -296,6 +307,7 @@ int main(int argc, char** argv)
         const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, kBenchPairs, 16);
         for (bool fastest : {true, false}) {
             const ModeFigures_t f = RunMode(country, pairs, fastest, engine, nullptr);
+            if (f.engine) std::printf("  goals judged on %s\n", f.judged);
             if (f.engine)
                 std::printf("  goal: median < 5 ms: %.3f ms, %s; p95 < 25 ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", f.engineMedian,
                             Verdict(f.engineMedian < 5).c_str(), f.engineP95, Verdict(f.engineP95 < 25).c_str(), kWorkBuffer / 1024,

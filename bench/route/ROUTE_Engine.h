@@ -1,7 +1,8 @@
 #ifndef BENCH_ROUTE_ROUTE_ENGINE_H
 #define BENCH_ROUTE_ROUTE_ENGINE_H
 // ROUTE_Engine.h - the map engine's route calculation over an installed product's maps, one
-// route at a time inside a work buffer of a given size, with what it reports about its work.
+// route at a time inside a work buffer of a given size, with what it reports about its work:
+// the whole calculation from two positions, or its search driver between two routing nodes.
 
 #include <cstdint>
 #include <memory>
@@ -28,13 +29,15 @@ public:
     ~EngineRouter_t();
     bool Ready() const;
     std::string Why() const;
-    // Positions in degrees.
+    // MDB_calc_route between two positions in degrees.
     EngineRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest);
-    // Between two routing nodes, given by the index of their map among the images and node id.
+    // The route driver alone (no retries) between two routing nodes, given by the index of their
+    // map among the images and their node ids.
     EngineRoute_t RouteAtNodes(int map1, std::int32_t node1, int map2, std::int32_t node2, bool fastest);
 
-private:
     struct Impl_t;
+
+private:
     std::unique_ptr<Impl_t> impl_;
 };
 

@@ -129,3 +129,146 @@ TEST(MDB_GuideRoads, StraightLinkAtHandMadeNodes)
 }
 
 } // namespace
+
+namespace {
+
+// A node link table with 4-bit steps and 2-bit steps on the referenced road (header 0x01), one
+// entry per step 1 to 6: the referenced step is step % 4, the road 0x100 + step, the sign
+// group's low bits step % 4.
+std::vector<std::uint8_t> LinkTable()
+{
+    std::vector<std::uint8_t> t = {static_cast<std::uint8_t>((1 + 6 * 4) << 1 | 1), 0x01};
+    for (std::uint32_t step = 1; step <= 6; ++step) {
+        t.push_back(static_cast<std::uint8_t>(step | (step % 4) << 4));
+        const std::uint32_t r = (0x100 + step) | (step % 4) << 22;
+        t.insert(t.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8), static_cast<std::uint8_t>(r >> 16)});
+    }
+    return t;
+}
+
+std::vector<std::uint16_t> Steps(const std::vector<std::uint8_t>& table, std::uint16_t from, std::uint16_t to,
+                                 MDB_node_link_rec_type* last = nullptr)
+{
+    MDB_node_link_rec_type rec;
+    rec.range[0] = from;
+    rec.range[1] = to;
+    std::vector<std::uint16_t> steps;
+    for (int st = MDB_node_link_table_first(table.data(), table.size(), &rec); st == MDB_OK; st = MDB_node_links_next(nullptr, &rec)) {
+        steps.push_back(rec.step);
+        if (last) *last = rec;
+    }
+    return steps;
+}
+
+TEST(MDB_GuideRoads, NodeLinkTableRanges)
+{
+    const std::vector<std::uint8_t> t = LinkTable();
+    using V = std::vector<std::uint16_t>;
+    EXPECT_EQ((V{2, 3, 4}), Steps(t, 5, 2)) << "a range given in reverse";
+    EXPECT_EQ((V{2, 3, 4}), Steps(t, 2, 5));
+    EXPECT_EQ((V{1, 2, 3, 4, 5, 6}), Steps(t, 0, 100));
+    EXPECT_EQ(V{}, Steps(t, 7, 9)) << "beyond the last entry";
+    EXPECT_EQ(V{}, Steps(t, 3, 3)) << "an empty range";
+    MDB_node_link_rec_type last;
+    Steps(t, 6, 7, &last);
+    EXPECT_EQ(6, last.step);
+    EXPECT_EQ(2, last.ref_step);
+    EXPECT_EQ(0x106u, last.road_ref);
+    EXPECT_EQ(2, last.sign_group);
+}
+
+TEST(MDB_GuideRoads, NodeLinkTableLayouts)
+{
+    // An entry count in bytes (header bit 5): two entries although the table holds three.
+    std::vector<std::uint8_t> counted = {static_cast<std::uint8_t>((2 + 3 * 4) << 1 | 1), 0x21, 8 << 1};
+    for (std::uint8_t step : {1, 2, 3}) counted.insert(counted.end(), {step, 0, 0, 0});
+    EXPECT_EQ((std::vector<std::uint16_t>{1, 2}), Steps(counted, 0, 10));
+
+    // A third value (header bit 4) gives the sign group's high bits: 3 * 4 + 1.
+    const std::vector<std::uint8_t> third = {static_cast<std::uint8_t>((1 + 4) << 1 | 1), 0x11, 0x05 | 2 << 4 | 3 << 6, 0x34, 0x12,
+                                             0x40};
+    MDB_node_link_rec_type rec;
+    rec.range[1] = 100;
+    ASSERT_EQ(MDB_OK, MDB_node_link_table_first(third.data(), third.size(), &rec));
+    EXPECT_EQ(5, rec.step);
+    EXPECT_EQ(2, rec.ref_step);
+    EXPECT_EQ(13, rec.sign_group);
+    EXPECT_EQ(0x1234u, rec.road_ref);
+
+    // 16-bit steps on both roads and a third value: 34 bits, the first two from four bytes and
+    // the third the byte after them.
+    const std::vector<std::uint8_t> wide = {static_cast<std::uint8_t>((1 + 8) << 1 | 1), 0x1F, 0x34, 0x12, 0x78, 0x56, 0x02, 0x09, 0x00, 0x00};
+    MDB_node_link_rec_type w;
+    w.range[1] = 0xFFFF;
+    ASSERT_EQ(MDB_OK, MDB_node_link_table_first(wide.data(), wide.size(), &w));
+    EXPECT_EQ(0x1234, w.step);
+    EXPECT_EQ(0x5678, w.ref_step);
+    EXPECT_EQ(8, w.sign_group);
+    EXPECT_EQ(9u, w.road_ref);
+
+    // Damaged tables: a length beyond the bytes, a count beyond the length.
+    std::vector<std::uint8_t> cut = LinkTable();
+    cut.resize(cut.size() - 1);
+    MDB_node_link_rec_type c;
+    c.range[1] = 100;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_node_link_table_first(cut.data(), cut.size(), &c));
+    const std::vector<std::uint8_t> over = {static_cast<std::uint8_t>(3 << 1 | 1), 0x21, 40 << 1, 1};
+    EXPECT_EQ(MDB_BAD_DATA, MDB_node_link_table_first(over.data(), over.size(), &c));
+}
+
+// A sign table with 4-bit steps and 8-bit offsets (header 0x09): step 3 with two sign groups, the
+// first an exit number (kind 0, 0x123), the second two destinations (kinds 3 and 2) and a kind 5
+// entry; step 7 with one empty group.
+std::vector<std::uint8_t> SignTable()
+{
+    const std::vector<std::uint8_t> groups = {0x09, 0x01, 0x23, 0x01, 0x80,                                      // group 0
+                                              0x15, 0x06, 0x05, 0x00, 0x40, 0x06, 0x00, 0x80, 0x07, 0x00, 0xC0,  // group 1
+                                              0x03, 0x00};                                                       // step 7
+    std::vector<std::uint8_t> body = {0x09, 2, 0x03, 0x00, 0x07, 0x01};
+    body.insert(body.end(), groups.begin(), groups.end());
+    std::vector<std::uint8_t> t = {static_cast<std::uint8_t>(body.size() << 1 | 1)};
+    t.insert(t.end(), body.begin(), body.end());
+    return t;
+}
+
+TEST(MDB_GuideRoads, SignTableGroups)
+{
+    const std::vector<std::uint8_t> t = SignTable();
+    const struct {
+        const char* label;
+        std::uint16_t step, group;
+        int max;
+        int status;
+        std::vector<std::uint32_t> entries;
+    } kRows[] = {
+        {"exit number", 3, 0, 20, MDB_OK, {0x123}},
+        {"destinations and a kind 5 entry", 3, 1, 20, MDB_OK, {5 | 3u << 23, 6 | 2u << 23, 7 | 5u << 23}},
+        {"collection stops at the maximum", 3, 1, 2, MDB_OK, {5 | 3u << 23, 6 | 2u << 23}},
+        {"a group without lists", 7, 0, 20, MDB_OK, {}},
+        {"a step between two index entries", 5, 0, 20, MDB_NOT_FOUND, {}},
+        {"a step beyond the index", 9, 0, 20, MDB_NOT_FOUND, {}},
+        {"a group beyond the table", 7, 3, 20, MDB_BAD_DATA, {}},
+    };
+    for (const auto& r : kRows) {
+        std::uint32_t out[20];
+        int count = -1;
+        EXPECT_EQ(r.status, MDB_sign_table_signs(t.data(), t.size(), r.step, r.group, out, r.max, &count)) << r.label;
+        EXPECT_EQ(r.entries, std::vector<std::uint32_t>(out, out + std::max(count, 0))) << r.label;
+    }
+    // The exit number's text.
+    std::uint32_t exit[1];
+    int count = 0;
+    ASSERT_EQ(MDB_OK, MDB_sign_table_signs(t.data(), t.size(), 3, 0, exit, 1, &count));
+    char text[8];
+    EXPECT_EQ(MDB_OK, MDB_get_sign_text(nullptr, exit[0], text, sizeof text));
+    EXPECT_STREQ("123", text);
+    // Every cut of the table reads as damaged or not found, never past its end.
+    for (std::size_t n = 0; n < t.size(); ++n) {
+        std::vector<std::uint8_t> cut(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+        std::uint32_t out[20];
+        const int st = MDB_sign_table_signs(cut.data(), cut.size(), 3, 1, out, 20, &count);
+        EXPECT_TRUE(st == MDB_BAD_DATA || st == MDB_NOT_FOUND) << n << " bytes: " << st;
+    }
+}
+
+} // namespace

@@ -4,14 +4,18 @@
 #include "DemoImage.h"
 #include "MAPGEN_RoadMapCheck.h"
 #include "MapgenCountry.h"
+#include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
+#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_Maneuver.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -133,6 +137,47 @@ TEST(MapgenCountry, TownCrossingDescribedFromItsMap)
     EXPECT_FALSE(d.leaving_is_straightest);
     EXPECT_EQ(3, d.enterable) << "east, north and south";
     EXPECT_EQ(6, MDB_classify_maneuver(192, 0, 0, 2, 2, 0, 0, false, false, &d, false, 0, 0, false, false, 7, 8));
+    MDB_close_map(&map);
+}
+
+} // namespace
+
+namespace {
+
+// The road kinds guidance reads from a real map agree with the OpenStreetMap highway each road
+// came from: links (line types 8 and 9) are ramps, roundabouts (12) roundabouts, the rest
+// ordinary roads; classes and levels follow the line type.
+TEST(MapgenGuidance, RoadKindsOfLiechtenstein)
+{
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) GTEST_SKIP() << "no " << pbf << " (the shared data folder is absent)";
+    const mapgen::Extract_t e = mapgen::ReadOsm(pbf);
+    support::TempDir_t scratch;
+    mapgen::Options_t options;
+    options.folder = scratch / "li";
+    const mapgen::Summary_t s = mapgen::MakeProduct(e, options);
+    ASSERT_EQ(1u, s.maps.size());
+    const support::RnMap_t& plan = s.plans[0];
+    MDB_map_type map;
+    MDB_map_location location;
+    location.image = std::make_shared<demo::ImageFiles_t>(s.maps[0].image);
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, plan.name.c_str(), plan.name.c_str(), location));
+    std::map<int, unsigned> kinds;
+    for (std::uint32_t r : plan.roads) {
+        MDB_ulnk_hdr_type rec;
+        ASSERT_EQ(MDB_OK, MDB_road_get(&map, static_cast<std::int32_t>(plan.roadOffsets[r]), &rec));
+        int level = -1, cls = -1, kind = -1;
+        ASSERT_EQ(MDB_OK, MDB_road_attrs(&map, &rec, &level, &cls, &kind, nullptr, nullptr)) << "road " << r;
+        const int type = e.network.roads[r].lineType;
+        EXPECT_EQ(MDB_road_kind_of_type(type), kind) << "road " << r << " type " << type;
+        if (type == 6) {
+            EXPECT_EQ(0, level);
+            EXPECT_EQ(2, cls);
+        }
+        ++kinds[kind];
+    }
+    EXPECT_GT(kinds[MDB_ROAD_KIND_RAMP], 0u) << "the extract has motorway and trunk links";
+    EXPECT_GT(kinds[MDB_ROAD_KIND_ORDINARY], 1000u);
     MDB_close_map(&map);
 }
 

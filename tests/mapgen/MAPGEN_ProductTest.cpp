@@ -8,6 +8,7 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 #include "mapengine/routing/MDB_ULine.h"
@@ -242,7 +243,7 @@ TEST(MapgenProduct, LiechtensteinOpensInSeveralMaps)
 
 // The routing data as the product's map images hold it: every node and link through the image
 // file system and the engine, the maps summarised as routable with a routing graph, and every
-// road's NET record leading to its drawn lines, which carry its name.
+// road's NET record leading to its drawn lines, which name the road and show its name.
 TEST(MapgenProduct, RoutingDataInTheImages)
 {
     const struct {
@@ -283,8 +284,12 @@ TEST(MapgenProduct, RoutingDataInTheImages)
                 unsigned pieces = 0;
                 for (int st = MDB_uline_first(&map, &rec, &line, 2); st == MDB_OK; st = MDB_uline_next(&map, &rec, &line, 2)) {
                     ++pieces;
+                    // The line names its road, whose record carries the names.
+                    EXPECT_EQ(static_cast<std::int32_t>(plan.roadOffsets[r]), line.net_road) << "road " << r;
                     if (!e.network.roads[r].names.empty()) {
-                        EXPECT_EQ(rec.labels[0], line.shape.label);
+                        char text[256];
+                        ASSERT_EQ(MDB_OK, MDB_read_label(&map, &line, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_UI_TEXT));
+                        EXPECT_EQ(e.network.roads[r].names[0], text) << "road " << r;
                     }
                 }
                 EXPECT_GE(pieces, 1u) << "road " << r;

@@ -1,9 +1,9 @@
 #ifndef TOOLS_DEMO_DEMOROUTE_H
 #define TOOLS_DEMO_DEMOROUTE_H
 // DemoRoute.h - a route over an installed product: its maps found through the catalogue as the
-// navigation program finds them, both ends placed on their nearest roads, the route calculated
-// by the map engine and described (length, time, maps crossed, manoeuvres), or its geometry
-// written as a GeoJSON LineString.
+// navigation program finds them, the route calculated by the map engine (MDB_calc_route, which
+// places both ends on their nearest roads) and described (length, time, maps crossed, the
+// manoeuvres of its records), or its geometry written as a GeoJSON LineString.
 
 #include "DemoShow.h"
 

@@ -134,6 +134,7 @@ struct MgMapBuild_t {
     std::map<std::string, std::uint32_t> labels;
     std::vector<std::unique_ptr<MgLeaf_t>> leaves;
     std::vector<std::vector<std::uint32_t>> pieceLines;  // per network piece: its line ids
+    std::map<std::uint16_t, support::MapSubdiv_t*> subdivOf;  // by subdivision number
     MapSummary_t summary;
 
     std::uint32_t Label(const std::string& utf8)
@@ -161,6 +162,7 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
         }
     const std::int64_t cx = (west + east) / 2, cy = (south + north) / 2;
     support::MapSubdiv_t& s = *leaf.subdiv;
+    b.subdivOf[leaf.number] = &s;
     s.lon = static_cast<std::int32_t>(cx << shift);
     s.lat = static_cast<std::int32_t>(cy << shift);
     s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (east - west) / 2 + 2));
@@ -323,6 +325,20 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     enc.label = [&b](const std::string& text) { return b.Label(text); };
     enc.lineIds = [&b](std::size_t piece) { return b.pieceLines.at(piece); };
     support::EncodeRoadMap(e.network, m, enc);
+    // The detailed lines of a road name its NET record (whose labels are the road's names), as
+    // routable lines do: the road finder of route calculations goes from a line to its road.
+    for (std::size_t p = 0; p < m.pieces.size() && p < b.pieceLines.size(); ++p) {
+        const std::uint32_t offset = m.roadOffsets.at(m.pieces[p].road);
+        if (offset == support::kRnNone || offset > 0x3FFFFF) continue;
+        for (std::uint32_t id : b.pieceLines[p]) {
+            const auto at = b.subdivOf.find(static_cast<std::uint16_t>(id >> 16));
+            const std::size_t index = id & 0xFFFF;
+            if (at == b.subdivOf.end() || index == 0 || index > at->second->lines.size()) continue;
+            support::MapShape_t& line = at->second->lines[index - 1];
+            line.netRoad = true;
+            line.label = offset;
+        }
+    }
     b.desc.raw["NET"] = m.net;
     b.desc.raw["NOD"] = m.nod;
     const std::string lbl = b.lbl.Build();

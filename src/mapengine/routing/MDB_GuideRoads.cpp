@@ -2,12 +2,15 @@
 
 #include "mapengine/routing/MDB_GuideRoads.h"
 
+#include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/routing/MDB_ULine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -48,7 +51,228 @@ int GuideKind(const MDB_link_type& l, MDB_link_kind_fn kind_of, void* data)
     return kind;
 }
 
+// A bounded cursor over a table's bytes.
+struct GuideSpan_t {
+    const std::uint8_t* b;
+    std::size_t n;
+    std::size_t at = 0;
+    bool Byte(std::uint32_t* v)
+    {
+        if (at >= n) return false;
+        *v = b[at++];
+        return true;
+    }
+    bool Le(std::size_t k, std::uint32_t* v)
+    {
+        if (k > 4 || at + k > n) return false;
+        *v = 0;
+        for (std::size_t i = 0; i < k; ++i) *v |= std::uint32_t{b[at + i]} << (8 * i);
+        at += k;
+        return true;
+    }
+    // A variable-length number: the first byte's low bits tell how many bytes follow.
+    bool VarNum(std::uint32_t* v)
+    {
+        std::uint32_t first = 0, more = 0;
+        if (!Byte(&first)) return false;
+        if (first & 1) {
+            *v = first >> 1;
+            return true;
+        }
+        const std::size_t k = (first & 2) ? 1 : (first & 4) ? 2 : 3;
+        const unsigned bits = (first & 2) ? 6 : 5;
+        if (!Le(k, &more)) return false;
+        *v = (first >> (8 - bits)) | more << bits;
+        return true;
+    }
+};
+
+std::uint32_t GuideMask(unsigned bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
+
+// The node link entry i of a table.
+bool GuideLinkEntry(const MDB_node_link_rec_type& rec, std::uint32_t i, std::uint32_t* first, std::uint32_t* second,
+                    std::uint32_t* group, std::uint32_t* road)
+{
+    GuideSpan_t sp{rec.table.data(), rec.table.size(), rec.first_entry + std::size_t{i} * rec.entry_size};
+    const unsigned w0 = rec.widths[0], w1 = rec.widths[1], w2 = rec.widths[2];
+    std::uint32_t third = 0, v = 0, r = 0;
+    if (w0 + w1 + w2 >= 33) {
+        if (!sp.Le(4, &v) || !sp.Byte(&third)) return false;
+    } else {
+        if (!sp.Le((w0 + w1 + w2 + 7) / 8, &v)) return false;
+        third = w2 ? (v >> (w0 + w1)) & GuideMask(w2) : 0;
+    }
+    *first = v & GuideMask(w0);
+    *second = (v >> w0) & GuideMask(w1);
+    if (!sp.Le(3, &r)) return false;
+    *road = r & 0x3FFFFF;
+    *group = third * 4 + ((r >> 22) & 3);
+    return true;
+}
+
+// A table's bytes read from NET from its length on; at is the position after the length (as the
+// road record keeps it). The length's own bytes are found backwards: the encoding whose first
+// byte announces exactly the bytes up to at.
+int GuideReadTable(MDB_map_type* map, std::uint32_t at, std::vector<std::uint8_t>* out)
+{
+    if (at == 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
+    std::uint8_t before[4] = {};
+    const std::uint32_t have = std::min<std::uint32_t>(4, at);
+    if (int st = MDB_file_read_at(map->net.file, at - have, before + (4 - have), have)) return st;
+    for (std::uint32_t k = 1; k <= have; ++k) {
+        GuideSpan_t sp{before + (4 - k), k};
+        std::uint32_t length = 0;
+        if (!sp.VarNum(&length) || sp.at != k) continue;
+        if (length > (1u << 20)) return MDB_BAD_DATA;
+        out->assign(before + (4 - k), before + 4);
+        out->resize(k + length);
+        if (length)
+            if (int st = MDB_file_read_at(map->net.file, at, out->data() + k, length)) return st;
+        return MDB_OK;
+    }
+    return MDB_BAD_DATA;
+}
+
 } // namespace
+
+int MDB_node_link_table_first(const std::uint8_t* bytes, std::size_t size, MDB_node_link_rec_type* rec)
+{
+    if (!bytes || !rec) return MDB_BAD_DATA;
+    if (rec->range[0] > rec->range[1]) std::swap(rec->range[0], rec->range[1]);
+    if (rec->table.data() != bytes) rec->table.assign(bytes, bytes + size);
+    GuideSpan_t sp{rec->table.data(), rec->table.size()};
+    std::uint32_t length = 0, d = 0;
+    if (!sp.VarNum(&length) || sp.at + length > sp.n || length == 0 || !sp.Byte(&d)) return MDB_BAD_DATA;
+    const std::size_t end = sp.at - 1 + length;
+    rec->widths[0] = static_cast<std::uint8_t>(2u << (d & 3));
+    rec->widths[1] = static_cast<std::uint8_t>(2u << ((d >> 2) & 3));
+    rec->widths[2] = static_cast<std::uint8_t>(2u * ((d >> 4) & 1));
+    rec->entry_size = (rec->widths[0] + rec->widths[1] + rec->widths[2] + 7u) / 8 + 3;
+    if (d & 0x20) {
+        std::uint32_t c = 0, hi = 0;
+        if (!sp.Byte(&c)) return MDB_BAD_DATA;
+        std::uint32_t bytesOf = c >> 1;
+        if (c & 1) {
+            if (!sp.Byte(&hi)) return MDB_BAD_DATA;
+            bytesOf += hi * 128;
+        }
+        rec->entries = bytesOf / rec->entry_size;
+    } else {
+        rec->entries = (length - 1) / rec->entry_size;
+    }
+    rec->first_entry = static_cast<std::uint32_t>(sp.at);
+    if (rec->first_entry + std::uint64_t{rec->entries} * rec->entry_size > end) return MDB_BAD_DATA;
+    rec->next = 0;
+    return MDB_node_links_next(nullptr, rec);
+}
+
+int MDB_node_links_next(MDB_map_type*, MDB_node_link_rec_type* rec)
+{
+    if (!rec) return MDB_BAD_DATA;
+    while (rec->next < rec->entries) {
+        std::uint32_t first = 0, second = 0, group = 0, road = 0;
+        if (!GuideLinkEntry(*rec, rec->next, &first, &second, &group, &road)) return MDB_BAD_DATA;
+        ++rec->next;
+        if (first < rec->range[0]) continue;
+        if (first >= rec->range[1]) break;
+        rec->step = static_cast<std::uint16_t>(first);
+        rec->ref_step = static_cast<std::uint16_t>(second);
+        rec->sign_group = static_cast<std::uint16_t>(group);
+        rec->road_ref = road;
+        return MDB_OK;
+    }
+    rec->next = rec->entries;
+    return MDB_NOT_FOUND;
+}
+
+int MDB_node_links_first(MDB_map_type* map, MDB_node_link_rec_type* rec)
+{
+    if (!map || !rec) return MDB_BAD_DATA;
+    MDB_ulnk_hdr_type road;
+    if (int st = MDB_road_get(map, rec->road, &road)) return st;
+    if (road.link_table == 0) return MDB_NOT_FOUND;
+    std::vector<std::uint8_t> bytes;
+    if (int st = GuideReadTable(map, road.link_table, &bytes)) return st;
+    rec->table = std::move(bytes);
+    return MDB_node_link_table_first(rec->table.data(), rec->table.size(), rec);
+}
+
+int MDB_sign_table_signs(const std::uint8_t* bytes, std::size_t size, std::uint16_t step, std::uint16_t group,
+                         std::uint32_t* entries, int max, int* count)
+{
+    if (!bytes || !count || (max > 0 && !entries)) return MDB_BAD_DATA;
+    *count = 0;
+    GuideSpan_t sp{bytes, size};
+    std::uint32_t length = 0, h = 0, n = 0;
+    if (!sp.VarNum(&length) || sp.at + length > size || !sp.Byte(&h)) return MDB_BAD_DATA;
+    sp.n = sp.at - 1 + length;  // nothing beyond the table
+    if (!sp.Le((h & 0x10) ? 2 : 1, &n)) return MDB_BAD_DATA;
+    const unsigned w0 = 2u << (h & 3), w1 = 2u << ((h >> 2) & 3);
+    const std::size_t isz = (w0 + w1 + 7) / 8;
+    const std::size_t indexEnd = sp.at + n * isz;
+    if (indexEnd > sp.n) return MDB_BAD_DATA;
+    std::uint32_t offset = 0;
+    bool found = false;
+    for (std::uint32_t k = 0; k < n && !found; ++k) {
+        std::uint32_t v = 0;
+        if (!sp.Le(isz, &v)) return MDB_BAD_DATA;
+        const std::uint32_t s = v & GuideMask(w0);
+        if (s > step) return MDB_NOT_FOUND;
+        if (s == step) {
+            found = true;
+            offset = (v >> w0) & GuideMask(w1);
+        }
+    }
+    if (!found) return MDB_NOT_FOUND;
+    sp.at = indexEnd + offset;
+    for (std::uint32_t g = 0; g < group; ++g) {
+        std::uint32_t skip = 0;
+        if (!sp.VarNum(&skip) || sp.at + skip > sp.n) return MDB_BAD_DATA;
+        sp.at += skip;
+    }
+    std::uint32_t glen = 0, flags = 0;
+    if (!sp.VarNum(&glen) || sp.at + glen > sp.n) return MDB_BAD_DATA;
+    sp.n = sp.at + glen;
+    if (!sp.Byte(&flags)) return MDB_BAD_DATA;
+    for (unsigned list = 0; list < 3; ++list) {
+        if (!(flags & (1u << list))) continue;
+        for (;;) {
+            if (*count >= max) return MDB_OK;
+            std::uint32_t e = 0;
+            if (!sp.Le(3, &e)) return MDB_BAD_DATA;
+            const std::uint32_t kind = 2 * list + ((e >> 22) & 1);
+            entries[(*count)++] = (e & MDB_SIGN_VALUE_MASK) | kind << 23;
+            if (e & 0x800000) break;
+        }
+    }
+    return MDB_OK;
+}
+
+int MDB_get_road_signs(MDB_map_type* map, const MDB_node_link_rec_type* rec, std::uint32_t* entries, int max, int* count)
+{
+    if (!map || !rec || !count) return MDB_BAD_DATA;
+    *count = 0;
+    MDB_ulnk_hdr_type road;
+    if (int st = MDB_road_get(map, static_cast<std::int32_t>(rec->road_ref), &road)) return st;
+    if (road.sign_table == 0) return MDB_NOT_FOUND;
+    std::vector<std::uint8_t> bytes;
+    if (int st = GuideReadTable(map, road.sign_table, &bytes)) return st;
+    return MDB_sign_table_signs(bytes.data(), bytes.size(), rec->ref_step, rec->sign_group, entries, std::min(max, 20), count);
+}
+
+int MDB_road_sign_pos(MDB_map_type* map, std::uint32_t* position, std::int32_t road, std::uint32_t* flags)
+{
+    if (!map || !position || !flags) return MDB_BAD_DATA;
+    *flags = 0;
+    *position = 0;
+    MDB_ulnk_hdr_type rec;
+    if (int st = MDB_road_get(map, road, &rec)) return st;
+    if (rec.link_table) *flags |= 1;
+    if (rec.sign_table) *flags |= 2;
+    if (*flags == 0) return MDB_NOT_FOUND;
+    *position = rec.link_table ? rec.link_table : rec.sign_table;
+    return MDB_OK;
+}
 
 int MDB_road_kind_of_type(int line_type)
 {

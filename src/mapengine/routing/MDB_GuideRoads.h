@@ -7,7 +7,9 @@
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_Maneuver.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The road kind of a line type: 3 ramps (types 8 and 9), 2 roundabouts (12), 4 ferries (27), else 0.
 int MDB_road_kind_of_type(int line_type);
@@ -40,5 +42,50 @@ int MDB_get_sign_text(MDB_map_type* map, std::uint32_t entry, char* buffer, int 
 // Appends the separator (when the buffer is not empty and the separator fits) and then as much
 // of the text as fits; the buffer stays NUL-terminated.
 void MDB_text_append(const char* separator, int size, char* buffer, const char* text);
+
+// Iteration over a road's node link table: which roads meet the road at which of its steps, and
+// the sign group of each meeting. A table is a variable-length length, a header byte d (widths
+// of three packed values: 2 << (d & 3), 2 << ((d >> 2) & 3) and 2 x bit 4 bits; bit 5 an entry
+// byte count follows), then the entries sorted by their first value: the packed values (a step
+// of this road, a step of the referenced road, the sign group's high bits), then 3 bytes: the
+// referenced road's NET offset in bits 0 to 21 and the sign group's low 2 bits in 22 and 23.
+struct MDB_node_link_rec_type {
+    // In: the steps wanted (first inclusive, second exclusive; either order) and the road.
+    std::uint16_t range[2] = {0, 0};
+    std::int32_t road = -1;
+    // The table.
+    std::vector<std::uint8_t> table;  // its bytes, from the length on
+    std::uint32_t entries = 0, entry_size = 0, next = 0, first_entry = 0;
+    std::uint8_t widths[3] = {};
+    // The current entry.
+    std::uint16_t step = 0;       // on this road
+    std::uint16_t ref_step = 0;   // on the referenced road
+    std::uint16_t sign_group = 0;
+    std::uint32_t road_ref = 0;   // NET offset of the referenced road
+};
+
+// The same over a table's bytes (from its length on), for tables already read. 3 when the table
+// holds no entry in the range, 1 when it does not fit its bytes.
+int MDB_node_link_table_first(const std::uint8_t* bytes, std::size_t size, MDB_node_link_rec_type* rec);
+int MDB_node_links_next(MDB_map_type* map, MDB_node_link_rec_type* rec);
+// Reads the node link table of rec->road from NET and starts the iteration: 3 when the road has
+// no table, else as MDB_node_links_next.
+int MDB_node_links_first(MDB_map_type* map, MDB_node_link_rec_type* rec);
+
+// The entries of sign group `group` at step `step` of a road sign table's bytes (from its length
+// on): a variable-length length, a header byte h (index value widths 2 << (h & 3) and
+// 2 << ((h >> 2) & 3) bits; bit 4 a 16-bit entry count, else 8-bit), the index of (step, offset
+// of the step's groups from the index's end) and the groups, each a variable-length length and
+// that many bytes: a flag byte and up to three lists (bits 0 to 2) of 3-byte entries (bits 0 to
+// 21 the value, bit 22 one more on the list's kind 0, 2 or 4, bit 23 the list's last). At most
+// max entries, each the value with its kind in bits 23 to 25. 3 when the step has no entry in
+// the index, 1 when the table does not fit its bytes.
+int MDB_sign_table_signs(const std::uint8_t* bytes, std::size_t size, std::uint16_t step, std::uint16_t group,
+                         std::uint32_t* entries, int max, int* count);
+// The sign entries of the current node link entry: in the sign table of its referenced road, at
+// its step on that road, its sign group. 3 when that road has no sign table or no entry there.
+int MDB_get_road_signs(MDB_map_type* map, const MDB_node_link_rec_type* rec, std::uint32_t* entries, int max, int* count);
+// Whether the road has a node link table (bit 0 of *flags) and a sign table (bit 1); 3 neither.
+int MDB_road_sign_pos(MDB_map_type* map, std::uint32_t* position, std::int32_t road, std::uint32_t* flags);
 
 #endif
