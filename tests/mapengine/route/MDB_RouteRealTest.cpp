@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <set>
@@ -96,6 +97,61 @@ TEST(RouteReal, LiechtensteinAgainstDijkstra)
     EXPECT_LE(median, 1.001);
     EXPECT_LE(p95, 1.06);
     EXPECT_LE(worst, 1.30);
+}
+// The fastest mode: link times of the cost model per edge of the description. An edge cut at a
+// map edge is two links whose times are rounded apart: a second per crossing at most.
+TEST(RouteReal, LiechtensteinFastestAgainstDijkstra)
+{
+    if (!std::ifstream(kExtract).good()) GTEST_SKIP() << "no extract at " << kExtract;
+    const mapgen::Extract_t extract = mapgen::ReadOsm(kExtract);
+    const support::RoadNetwork_t& net = extract.network;
+    support::RnOptions_t cut;
+    cut.columns = 3;
+    cut.rows = 2;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.fastest = 1;
+    cfg.allow_u_turns = 1;
+    MDB_route_ctx_type ctx;
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+    constexpr double kClosed = 1e12;
+    support::RefOptions_t refOptions;
+    refOptions.cost = [&ctx](const support::RnRoad_t& road, std::uint32_t metres) {
+        const bool carpoolOnly = (road.access & ~2u) == 0x1F5;
+        if ((road.access & 1) && !carpoolOnly) return kClosed;
+        return double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false));
+    };
+    const support::RouteReference_t reference(net, refOptions);
+    std::mt19937 random(51);
+    std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
+    unsigned routes = 0, equal = 0;
+    double worst = 0;
+    for (int k = 0; k < 80; ++k) {
+        const std::uint32_t a = pick(random), b = pick(random);
+        if (a == b) continue;
+        SCOPED_TRACE(testing::Message() << a << " -> " << b);
+        support::RefRoute_t ref = reference.Route(a, b);
+        if (ref.cost >= kClosed) ref.found = false;
+        const routetest::RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+        if (!ref.found) {
+            EXPECT_NE(MDB_OK, run.status);
+            continue;
+        }
+        ASSERT_EQ(MDB_OK, run.status);
+        ++routes;
+        maps.ExpectChainOfLinks(run);
+        unsigned crossings = 0;
+        for (std::size_t i = 1; i < run.steps.size(); ++i)
+            if (run.steps[i].map != run.steps[i - 1].map) ++crossings;
+        const double diff = std::fabs(double(run.cost) - ref.cost);
+        EXPECT_LE(diff, crossings + 0.5);
+        equal += diff < 0.5 ? 1 : 0;
+        worst = std::max(worst, diff);
+    }
+    ASSERT_GT(routes, 40u);
+    std::printf("Liechtenstein, fastest: %u routes, %u of equal cost, the others within %.0f s (one second per map "
+                "crossing at most)\n",
+                routes, equal, worst);
 }
 #endif
 
