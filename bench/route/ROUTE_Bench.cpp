@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -265,10 +266,14 @@ DataSet_t Country(const std::string& work)
 
 } // namespace
 
-// Arguments: "liechtenstein" or "country" runs that data set alone (both by default).
+// Arguments: "liechtenstein" or "country" runs that data set alone (both by default); a number
+// after it sets the pairs of the generated country (1,000 by default).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    const std::uint32_t countryPairs =
+        argc > 2 ? static_cast<std::uint32_t>(std::clamp(std::atol(argv[2]), 10L, 100000L)) : kBenchPairs;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured, also into a file
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
     const std::string work = VELMOR_BENCH_WORK;
     std::printf("bench_route: work buffer %u KB; %s\n", kWorkBuffer / 1024, mapgen::kAttribution);
@@ -304,7 +309,7 @@ int main(int argc, char** argv)
         if (only == "liechtenstein") return 0;
         const DataSet_t country = Country(work);
         routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer);
-        const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, kBenchPairs, 16);
+        const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
         for (bool fastest : {true, false}) {
             const ModeFigures_t f = RunMode(country, pairs, fastest, engine, nullptr);
             if (f.engine) std::printf("  goals judged on %s\n", f.judged);
