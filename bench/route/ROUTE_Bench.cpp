@@ -164,6 +164,8 @@ struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
     bool engine = false, routino = false;
     const char* judged = "";
+    bool plain = false;
+    double plainOver = 0;  // distance alone
     double engineBufferMax = 0;
 };
 
@@ -175,7 +177,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Stats_t se, sd, sr, sb;
+    Stats_t se, sd, sp, sr, sb;
+    const bool plainRow = !fastest && d.referencePairs >= pairs.size();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
         const double lat1 = Degrees(a.lat), lon1 = Degrees(a.lon), lat2 = Degrees(b.lat), lon2 = Degrees(b.lon);
@@ -191,6 +194,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             AddEngine(se, engine.Route(lat1, lon1, lat2, lon2, fastest), best);
             const NodeAt_t na = nodes[pairs[i].from], nb = nodes[pairs[i].to];
             AddEngine(sd, engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest), best);
+            if (plainRow) AddEngine(sp, engine.Route(lat1, lon1, lat2, lon2, fastest, true), best);
         }
         if (routino && routino->Ready()) {
             const routebench::PeerRoute_t r = routino->Route(lat1, lon1, lat2, lon2, fastest);
@@ -208,6 +212,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     if (engine.Ready()) {
         PrintEngine("engine", se);
         PrintEngine("engine search", sd);
+        if (plainRow) PrintEngine("engine plain", sp);
     }
     else
         std::printf("  %-15s %s\n", "engine", engine.Why().c_str());
@@ -227,6 +232,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.engineP95 = Quantile(judged.ms, 0.95);
     f.engineBufferMax = Max(judged.buffer);
     f.overMedian = Quantile(judged.over, 0.5);
+    f.plain = plainRow && !sp.over.empty();
+    f.plainOver = Quantile(sp.over, 0.5);
     f.routino = routino && routino->Ready() && !sr.ms.empty();
     f.routinoMedian = Quantile(sr.ms, 0.5);
     return f;
@@ -301,6 +308,11 @@ int main(int argc, char** argv)
                     if (f.engine)
                         std::printf("  goal: cost within 1 %% of the optimum at the median (distance): %+.2f %%, %s\n", f.overMedian,
                                     Verdict(f.overMedian <= 1.0).c_str());
+                    // The default configuration adds class, turn and road-change costs to the
+                    // metres in distance mode; with them off the route is the shortest one.
+                    if (f.plain)
+                        std::printf("        distance alone (class, turn and road-change costs off): %+.2f %%, %s\n", f.plainOver,
+                                    Verdict(f.plainOver <= 1.0).c_str());
                     else
                         std::printf("  goal: cost within 1 %% of the optimum at the median (distance): not measured\n");
                 }
