@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -163,6 +164,8 @@ struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
     bool engine = false, routino = false;
     const char* judged = "";
+    bool plain = false;
+    double plainOver = 0;  // distance alone
     double engineBufferMax = 0;
 };
 
@@ -174,7 +177,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Stats_t se, sd, sr, sb;
+    Stats_t se, sd, sp, sr, sb;
+    const bool plainRow = !fastest && d.referencePairs >= pairs.size();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
         const double lat1 = Degrees(a.lat), lon1 = Degrees(a.lon), lat2 = Degrees(b.lat), lon2 = Degrees(b.lon);
@@ -190,6 +194,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             AddEngine(se, engine.Route(lat1, lon1, lat2, lon2, fastest), best);
             const NodeAt_t na = nodes[pairs[i].from], nb = nodes[pairs[i].to];
             AddEngine(sd, engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest), best);
+            if (plainRow) AddEngine(sp, engine.Route(lat1, lon1, lat2, lon2, fastest, true), best);
         }
         if (routino && routino->Ready()) {
             const routebench::PeerRoute_t r = routino->Route(lat1, lon1, lat2, lon2, fastest);
@@ -207,6 +212,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     if (engine.Ready()) {
         PrintEngine("engine", se);
         PrintEngine("engine search", sd);
+        if (plainRow) PrintEngine("engine plain", sp);
     }
     else
         std::printf("  %-15s %s\n", "engine", engine.Why().c_str());
@@ -226,6 +232,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.engineP95 = Quantile(judged.ms, 0.95);
     f.engineBufferMax = Max(judged.buffer);
     f.overMedian = Quantile(judged.over, 0.5);
+    f.plain = plainRow && !sp.over.empty();
+    f.plainOver = Quantile(sp.over, 0.5);
     f.routino = routino && routino->Ready() && !sr.ms.empty();
     f.routinoMedian = Quantile(sr.ms, 0.5);
     return f;
@@ -265,10 +273,14 @@ DataSet_t Country(const std::string& work)
 
 } // namespace
 
-// Arguments: "liechtenstein" or "country" runs that data set alone (both by default).
+// Arguments: "liechtenstein" or "country" runs that data set alone (both by default); a number
+// after it sets the pairs of the generated country (1,000 by default).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    const std::uint32_t countryPairs =
+        argc > 2 ? static_cast<std::uint32_t>(std::clamp(std::atol(argv[2]), 10L, 100000L)) : kBenchPairs;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured, also into a file
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
     const std::string work = VELMOR_BENCH_WORK;
     std::printf("bench_route: work buffer %u KB; %s\n", kWorkBuffer / 1024, mapgen::kAttribution);
@@ -296,6 +308,11 @@ int main(int argc, char** argv)
                     if (f.engine)
                         std::printf("  goal: cost within 1 %% of the optimum at the median (distance): %+.2f %%, %s\n", f.overMedian,
                                     Verdict(f.overMedian <= 1.0).c_str());
+                    // The default configuration adds class, turn and road-change costs to the
+                    // metres in distance mode; with them off the route is the shortest one.
+                    if (f.plain)
+                        std::printf("        distance alone (class, turn and road-change costs off): %+.2f %%, %s\n", f.plainOver,
+                                    Verdict(f.plainOver <= 1.0).c_str());
                     else
                         std::printf("  goal: cost within 1 %% of the optimum at the median (distance): not measured\n");
                 }
@@ -304,7 +321,7 @@ int main(int argc, char** argv)
         if (only == "liechtenstein") return 0;
         const DataSet_t country = Country(work);
         routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer);
-        const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, kBenchPairs, 16);
+        const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
         for (bool fastest : {true, false}) {
             const ModeFigures_t f = RunMode(country, pairs, fastest, engine, nullptr);
             if (f.engine) std::printf("  goals judged on %s\n", f.judged);

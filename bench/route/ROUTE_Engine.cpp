@@ -98,12 +98,23 @@ int EngineSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_type*
 
 } // namespace
 
-EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, double lon2, bool fastest)
+EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain)
 {
     Impl_t& e = *impl_;
     const auto t0 = std::chrono::steady_clock::now();
     MDB_rte_cfg_type cfg;
     cfg.fastest = fastest ? 1 : 0;
+    if (plain) {
+        cfg.fastest = 0;
+        cfg.turn_factor = 0;
+        cfg.road_change_cost = 0;
+        cfg.distance_class_costs = 0;
+        cfg.class_drop_length = 0;
+        cfg.top_level = 0;
+        cfg.toll_factor = 0;
+        cfg.unpaved_factor = 0;
+        cfg.crossing_unit = 0;
+    }
     MDB_route_req_type req;
     req.start = {EngineSemicircles(lat1), EngineSemicircles(lon1)};
     req.end = {EngineSemicircles(lat2), EngineSemicircles(lon2)};

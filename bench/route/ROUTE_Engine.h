@@ -29,8 +29,9 @@ public:
     ~EngineRouter_t();
     bool Ready() const;
     std::string Why() const;
-    // MDB_calc_route between two positions in degrees.
-    EngineRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest);
+    // MDB_calc_route between two positions in degrees. plain: distance alone (no class, turn,
+    // road change, toll or crossing costs, no level climbing), the cost the optimum measures.
+    EngineRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain = false);
     // The route driver alone (no retries) between two routing nodes, given by the index of their
     // map among the images and their node ids.
     EngineRoute_t RouteAtNodes(int map1, std::int32_t node1, int map2, std::int32_t node2, bool fastest);
