@@ -539,6 +539,13 @@ int mdrsRead(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t pos, char
         ws->map = ws->postal.map;
         return MDB_mdr_get_name(mdr, &ws->postal, MDB_MDR_NAME_POSTAL, name, length, 0);
     }
+    case 40: {
+        std::uint32_t entry = 0;
+        if (int st = MDB_mdr_get_street_bits(mdr, &entry, ws->bit_list, ws->bit_width, pos - 1)) return st;
+        if (int st = MDB_mdr_list_street(mdr, ws->bit_target, ws->bit_base + entry, &ws->street)) return st;
+        ws->map = ws->street.map;
+        return MDB_mdr_get_name(mdr, &ws->street, MDB_MDR_NAME_STREET_START, name, length, 0x6);
+    }
     case 7:
     case 20:
     case 21:
@@ -1299,6 +1306,52 @@ int mdrsEntryStreetRun(MDB_mdr_type* mdr, std::uint32_t entry, int entries, int 
     return MDB_OK;
 }
 
+// A city's bit-packed street list: its entries point into the street run of the city's region
+// (section 21) or country (section 22) entry. The entry count; fill bits of value 0 at the end
+// of the last byte are dropped.
+int mdrsBitListSetup(MDB_mdr_type* mdr, std::uint32_t city, MDB_mdr_search_type* ws, std::uint32_t* entries)
+{
+    *entries = 0;
+    const std::uint32_t f5 = mdr->sec[5].flags;
+    if (!((f5 & 0x800) && (f5 & 0x10) && (f5 & 0x400)))
+        return MDB_fail("MDR street search: bit-packed city lists without the city fields", mdr->sec[5].offset);
+    MDB_mdr_city_type rec, other;
+    if (int st = MDB_mdr_get_city(mdr, &rec, city)) return st;
+    std::uint32_t end = mdr->sec[20].length;
+    for (std::uint32_t n = city + 1; n <= mdr->sec[5].count; ++n) {
+        if (int st = MDB_mdr_get_city(mdr, &other, n)) return st;
+        if ((other.label & 0x800000) && other.primary) {
+            end = other.street_bits;
+            break;
+        }
+    }
+    const bool regions = mdr->sec[28].count != 0;
+    const std::uint8_t target = regions && mdr->sec[21].count ? 21 : 22;
+    std::uint32_t first = 0, last = 0;
+    const int st = regions ? mdrsEntryStreetRun<MDB_mdr_region_entry_type>(mdr, rec.place_entry, 28, 21, MDB_mdr_get_region_entry,
+                                                                        &first, &last)
+                           : mdrsEntryStreetRun<MDB_mdr_country_entry_type>(mdr, rec.place_entry, 29, 22,
+                                                                         MDB_mdr_get_country_entry, &first, &last);
+    if (st == MDB_NOT_FOUND || rec.street_bits >= end) return MDB_NOT_FOUND;
+    if (st) return st;
+    const std::uint8_t b = MDB_bit_width(last - first + 1);
+    if (b == 0) return MDB_NOT_FOUND;
+    std::uint32_t count = static_cast<std::uint32_t>((std::uint64_t(end - rec.street_bits) * 8) / b);
+    if (b <= 7)
+        while (count >= 2) {
+            std::uint32_t v = 0;
+            if (int s2 = MDB_mdr_get_street_bits(mdr, &v, rec.street_bits, b, count - 1)) return s2;
+            if (v != 0) break;
+            --count;
+        }
+    ws->bit_list = rec.street_bits;
+    ws->bit_width = b;
+    ws->bit_target = target;
+    ws->bit_base = first;
+    *entries = count;
+    return count ? MDB_OK : MDB_NOT_FOUND;
+}
+
 } // namespace
 
 int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* ws, std::uint32_t flags)
@@ -1310,9 +1363,7 @@ int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_typ
     if (placed) {
         switch (ws->place_kind) {
         case MDB_MDR_PLACE_CITY:
-            if ((mdr->sec[20].flags & 0x20000) && (mdr->sec[20].flags & 0x40000))
-                return MDB_fail("MDR street search: bit-packed city lists", mdr->sec[20].offset);
-            list = 20;
+            list = (mdr->sec[20].flags & 0x20000) && (mdr->sec[20].flags & 0x40000) ? 40 : 20;
             break;
         case MDB_MDR_PLACE_REGION:
             list = (mdr->sec[28].flags & 0x2) && mdr->sec[21].count ? 21 : 7;
@@ -1322,6 +1373,12 @@ int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_typ
             break;
         default: return MDB_BAD_DATA;
         }
+    }
+    if (list == 40) {
+        std::uint32_t entries = 0;
+        if (int st = mdrsBitListSetup(mdr, place, ws, &entries)) return st;
+        mdrsReset(ws, list, entries);
+        return mdrsFirst(mdr, ws, text, 0, 0, entries, (ws->flags & MDB_MDR_WRAP) != 0);
     }
     mdrsReset(ws, list, mdr->sec[list].count);
     if (ws->record_count == 0) return MDB_NOT_FOUND;

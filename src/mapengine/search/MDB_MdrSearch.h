@@ -149,10 +149,16 @@ struct MDB_mdr_search_type {
     char* country_name = nullptr;
     std::uint16_t country_name_length = 0;
     // Internal: the searched list and its range.
-    std::uint8_t list = 0;  // section searched: 5, 6, 7, 11, 20, 21, 22
+    std::uint8_t list = 0;  // section searched: 5, 6, 7, 11, 20, 21, 22; 40 a city's bit list
     std::uint8_t cross = 0; // 25 or 27 when cities are reached through a cross list
     std::uint32_t first = 0, last = 0;  // 1-based, inclusive
     std::uint8_t street_flags = 0;
+    // A city's bit-packed street list: its byte offset in section 20, entry width in bits and
+    // the region's (section 21) or country's (section 22) street run the entries point into.
+    std::uint32_t bit_list = 0;
+    std::uint8_t bit_width = 0;
+    std::uint8_t bit_target = 0;
+    std::uint32_t bit_base = 0;
     char text[256] = {};
     int text_len = 0;  // sort length of the text
 };
