@@ -314,6 +314,20 @@ TEST(MdrPoiSearch, NamesTypesAndPlaces)
         ws.filter_mode = 4;
         ws.place_country = brisk;
         EXPECT_EQ(MdrsNames(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, ws)), (MdrsStrings_t{"Castle"}));
+        // The points of one city (its same-city run of records), and by the names of city,
+        // region and country.
+        MDB_mdr_search_type inCity;
+        inCity.filter_mode = 1;
+        inCity.place_region = ix.info.cityRec[0];  // AB
+        EXPECT_EQ(MdrsNames(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, inCity)), (MdrsStrings_t{"Bakery Hub"}));
+        MDB_mdr_search_type byNames;
+        byNames.filter_mode = 2;
+        byNames.city_text = "B";
+        byNames.region_text = "South";
+        byNames.country_text = "Arland";
+        EXPECT_EQ(MdrsNames(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, byNames)), (MdrsStrings_t{"Bakery Hub", "Bar Roma", "Cafe Luna"}));
+        byNames.city_text = "AB";
+        EXPECT_TRUE(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, byNames).empty());
         // Mode 3 with a text no name starts with.
         EXPECT_TRUE(MdrsPois(ix, "Zz").empty());
     }

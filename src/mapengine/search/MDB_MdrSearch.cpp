@@ -614,7 +614,13 @@ int mdrsPlaceFilter(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t ma
         if (!ws->country_text) return MDB_BAD_DATA;
         if (!country || MDB_mdr_ref_text(mdr, map, country, text, sizeof text) != MDB_OK) return MDB_NOT_FOUND;
         if (std::strcmp(text, ws->country_text) != 0) return MDB_NOT_FOUND;
-        if (ws->filter_mode == 5) {
+        const bool pointCity = !through_city && ws->filter_mode == 2;
+        if (pointCity) {
+            if (!ws->city_text) return MDB_BAD_DATA;
+            if (!city || MDB_mdr_ref_text(mdr, map, city, text, sizeof text) != MDB_OK) return MDB_NOT_FOUND;
+            if (std::strcmp(text, ws->city_text) != 0) return MDB_NOT_FOUND;
+        }
+        if (ws->filter_mode == 5 || pointCity) {
             if (!ws->region_text) return MDB_BAD_DATA;
             if (!region || MDB_mdr_ref_text(mdr, map, region, text, sizeof text) != MDB_OK) return MDB_NOT_FOUND;
             if (std::strcmp(text, ws->region_text) != 0) return MDB_NOT_FOUND;
@@ -656,7 +662,16 @@ int mdrsTest(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t pos)
         if (!mdrsShown(mdr, ws->poi.primary, ws->poi.listed, ws->poi.language) && ws->poi.language != 0)
             return MDB_NOT_FOUND;
         if (ws->filter_mode) {
-            if (!(mdr->sec[11].flags & 0x1)) return MDB_NOT_FOUND;
+            const std::uint32_t f = mdr->sec[11].flags;
+            if (!(f & 0x1)) return MDB_NOT_FOUND;
+            if (ws->filter_mode == 1) {
+                // In the city's same-city run of records.
+                if (!(f & 0x10)) return MDB_NOT_FOUND;
+                const unsigned w = ((f >> 2) & 3) + 2;
+                if (w > 4 || ws->poi.place < 16385) return MDB_NOT_FOUND;
+                const std::uint32_t city = ws->poi.place & ~(1u << (8 * w - 1));
+                return city >= ws->city_run_first && city <= ws->city_run_last ? MDB_OK : MDB_NOT_FOUND;
+            }
             return mdrsPlaceFilter(mdr, ws, ws->poi.map, ws->poi.place, false);
         }
         return MDB_OK;
@@ -1194,6 +1209,12 @@ int MDB_mdr_poi_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* 
     const std::uint32_t count = mdr->sec[11].count;
     mdrsReset(ws, 11, count);
     if (count == 0) return MDB_NOT_FOUND;
+    if (ws->filter_mode == 1) {
+        std::uint32_t first = 0, run = 0;
+        if (int st = MDB_mdr_city_names(mdr, ws->place_region, &first, &run)) return st;
+        ws->city_run_first = first;
+        ws->city_run_last = first + run - 1;
+    }
     const bool wrap = (ws->flags & 0x38) == 0x8;
     const unsigned block = (mdr->sec[11].flags >> 5) & 7;
     if (ws->type_count == 0 || !ws->types) return mdrsFirst(mdr, ws, text, block, 12, count, wrap);

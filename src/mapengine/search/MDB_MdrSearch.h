@@ -127,13 +127,16 @@ struct MDB_mdr_search_type {
     std::uint32_t place_kind = 0;
     std::int32_t place = 0;
     // Place filter of cities and points: 0 none; 3 region and country references equal
-    // place_region and place_country; 4 country reference equals place_country; 1 (cities) or 2
-    // (points) and 5: the country's name equals country_text, with 5 the region's name equals
-    // region_text too.
+    // place_region and place_country; 4 country reference equals place_country. Cities: 1, 2 and
+    // 5 the country's name equals country_text, with 5 the region's name region_text too.
+    // Points: 1 in the city whose record place_region is (its same-city run); 2 and 5 the names
+    // of country and region, with 2 also the city's (city_text).
     std::uint8_t filter_mode = 0;
     std::uint32_t place_region = 0, place_country = 0;
     const char* region_text = nullptr;
     const char* country_text = nullptr;
+    const char* city_text = nullptr;
+    std::uint32_t city_run_first = 0, city_run_last = 0;
     // Point type filters.
     MDB_mdr_type_filter_type* types = nullptr;
     std::uint32_t type_count = 0;
