@@ -158,6 +158,84 @@ int MDB_mdr_decode_place_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t
     return mdrsDecodePacked(mdr, map, value, region_ref, country_ref);
 }
 
+namespace {
+int mdrsRefRun(MDB_mdr_type* mdr, bool regions, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count)
+{
+    *first = *count = 0;
+    const int entries = regions ? 28 : 29, refs = regions ? 23 : 24;
+    auto refOf = [&](std::uint32_t e, std::uint32_t* ref) -> int {
+        if (regions) {
+            MDB_mdr_region_entry_type r;
+            const int st = MDB_mdr_get_region_entry(mdr, &r, e);
+            *ref = r.region_ref;
+            return st;
+        }
+        MDB_mdr_country_entry_type c;
+        const int st = MDB_mdr_get_country_entry(mdr, &c, e);
+        *ref = c.country_ref;
+        return st;
+    };
+    std::uint32_t start = 0, next = mdr->sec[refs].count + 1;
+    if (int st = refOf(entry, &start)) return st;
+    if (entry < mdr->sec[entries].count) {
+        if (int st = refOf(entry + 1, &next)) return st;
+    }
+    if (start == 0 || next <= start) return MDB_fail("MDR place references: empty run", mdr->sec[refs].offset);
+    *first = start;
+    *count = next - start;
+    return MDB_OK;
+}
+} // namespace
+
+int MDB_mdr_country_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count)
+{
+    return mdrsRefRun(mdr, false, entry, first, count);
+}
+
+int MDB_mdr_region_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count)
+{
+    return mdrsRefRun(mdr, true, entry, first, count);
+}
+
+int MDB_mdr_find_map_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t first, std::uint32_t count,
+                         std::int32_t* value, int kind, std::uint8_t* flag)
+{
+    *value = -1;
+    if (flag) *flag = 0;
+    if (kind != 1 && kind != 3 && kind != 9 && kind != 10) return MDB_BAD_DATA;
+    std::uint32_t lo = first, hi = first + count;  // [lo, hi)
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        std::uint32_t m = 0, v = 0;
+        std::uint8_t fl = 0;
+        if (kind == 1) {
+            MDB_mdr_city_type c;
+            if (int st = MDB_mdr_get_city(mdr, &c, mid)) return st;
+            m = c.map;
+            v = c.city_index;
+            fl = c.index_flag;
+        } else if (kind == 3) {
+            MDB_mdr_postal_type p;
+            if (int st = MDB_mdr_get_postal_code(mdr, &p, mid)) return st;
+            m = p.map;
+            v = p.id;
+        } else {
+            MDB_mdr_place_rec_type r;
+            if (int st = kind == 9 ? MDB_mdr_get_region_ref(mdr, &r, mid) : MDB_mdr_get_country_ref(mdr, &r, mid)) return st;
+            m = r.map;
+            v = r.index;
+        }
+        if (m == map) {
+            *value = static_cast<std::int32_t>(v);
+            if (flag) *flag = fl;
+            return MDB_OK;
+        }
+        if (m < map) lo = mid + 1;
+        else hi = mid;
+    }
+    return MDB_OK;
+}
+
 int MDB_mdr_ref_text(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t ref, char* buffer, int length)
 {
     if (mdrsHasNames(mdr)) return MDB_mdr_get_name(mdr, &ref, MDB_MDR_NAME_OFFSET, buffer, length, 0);

@@ -25,6 +25,15 @@ int MDB_mdr_decode_place_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t
                              std::uint32_t* region_ref, std::uint32_t* country_ref, bool through_city);
 int MDB_mdr_place_via_city(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t city_value, std::uint32_t* city_ref,
                            std::uint32_t* region_ref, std::uint32_t* country_ref, bool through_city);
+// The run of per-map references (section 24, or 23 for regions) of a country or region entry:
+// first record and count. 1 for an empty run.
+int MDB_mdr_country_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count);
+int MDB_mdr_region_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count);
+// Binary search by map number over records [first, first + count) of a section by kind: 1
+// cities (the city's index in its map; *flag its index flag), 9 region references, 10 country
+// references (the index), 3 postal codes (the postal-code id). A miss gives -1 with status 0.
+int MDB_mdr_find_map_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t first, std::uint32_t count,
+                         std::int32_t* value, int kind, std::uint8_t* flag);
 // The text of a decoded reference: name kind 6 when the index keeps names, else the label of
 // the map (kind 7).
 int MDB_mdr_ref_text(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t ref, char* buffer, int length);
