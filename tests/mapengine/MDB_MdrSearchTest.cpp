@@ -314,6 +314,20 @@ TEST(MdrPoiSearch, NamesTypesAndPlaces)
         ws.filter_mode = 4;
         ws.place_country = brisk;
         EXPECT_EQ(MdrsNames(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, ws)), (MdrsStrings_t{"Castle"}));
+        // The points of one city (its same-city run of records), and by the names of city,
+        // region and country.
+        MDB_mdr_search_type inCity;
+        inCity.filter_mode = 1;
+        inCity.place_region = ix.info.cityRec[0];  // AB
+        EXPECT_EQ(MdrsNames(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, inCity)), (MdrsStrings_t{"Bakery Hub"}));
+        MDB_mdr_search_type byNames;
+        byNames.filter_mode = 2;
+        byNames.city_text = "B";
+        byNames.region_text = "South";
+        byNames.country_text = "Arland";
+        EXPECT_EQ(MdrsNames(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, byNames)), (MdrsStrings_t{"Bakery Hub", "Bar Roma", "Cafe Luna"}));
+        byNames.city_text = "AB";
+        EXPECT_TRUE(MdrsPois(ix, "", {}, MDB_MDR_MODE_AT, byNames).empty());
         // Mode 3 with a text no name starts with.
         EXPECT_TRUE(MdrsPois(ix, "Zz").empty());
     }
@@ -364,6 +378,28 @@ TEST(MdrPlaceRefs, DecodingThroughTheIndexTables)
     }
     // A region the index does not hold.
     EXPECT_EQ(MDB_mdr_decode_place_ref(&ix.mdr, 2, 7, &city, &region, &country, false), MDB_NOT_FOUND);
+
+    // The per-map references of Arland (in maps 1, 2 and 3) and the one of map 2.
+    std::uint32_t first = 0, count = 0;
+    ASSERT_EQ(MDB_mdr_country_ref_run(&ix.mdr, ix.info.countryEntry[0], &first, &count), MDB_OK);
+    EXPECT_EQ(count, 3u);
+    std::int32_t index = 0;
+    ASSERT_EQ(MDB_mdr_find_map_ref(&ix.mdr, 2, first, count, &index, 10, nullptr), MDB_OK);
+    EXPECT_EQ(index, 1);
+    ASSERT_EQ(MDB_mdr_country_ref_run(&ix.mdr, ix.info.countryEntry[3], &first, &count), MDB_OK);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(MDB_mdr_find_map_ref(&ix.mdr, 3, first, count, &index, 10, nullptr), MDB_OK);
+    EXPECT_EQ(index, 2);  // Brisk is country 2 of map 3
+    ASSERT_EQ(MDB_mdr_find_map_ref(&ix.mdr, 1, first, count, &index, 10, nullptr), MDB_OK);
+    EXPECT_EQ(index, -1);
+    // Riverton's run of city records, by map: its index in map 2.
+    ASSERT_EQ(MDB_mdr_city_names(&ix.mdr, ix.info.cityRec[3], &first, &count), MDB_OK);
+    ASSERT_EQ(MDB_mdr_find_map_ref(&ix.mdr, 2, first, count, &index, 1, nullptr), MDB_OK);
+    EXPECT_EQ(index, 2);
+    ASSERT_EQ(MDB_mdr_region_ref_run(&ix.mdr, ix.info.regionEntry[1], &first, &count), MDB_OK);
+    ASSERT_EQ(MDB_mdr_find_map_ref(&ix.mdr, 2, first, count, &index, 9, nullptr), MDB_OK);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(MDB_mdr_find_map_ref(&ix.mdr, 2, first, count, &index, 4, nullptr), MDB_BAD_DATA);
 }
 
 // Every prefix of every name of a generated index finds exactly the names the description says

@@ -490,3 +490,66 @@ TEST(MdrRecords, PointTypesOfTheIndex)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(MDB_mdr_list_poi_types(&g.mdr, types, 1, &count, masks, nullptr, 0), MDB_NO_ROOM);
 }
+
+// A city's streets as a bit-packed list into its region's street run.
+TEST(MdrRecords, BitPackedCityStreetLists)
+{
+    const std::string names("\0Alpha\0Beta\0Delta\0Gamma\0Omega\0", 30);
+    SxRawSection_t streets21;  // plain records: map, label, name
+    streets21.flags = 0x1;
+    streets21.recSize = 7;
+    for (std::uint32_t offset : {1u, 7u, 12u, 18u, 24u}) {
+        const support::Bytes_t rec = {1, 0, 0, 0, static_cast<std::uint8_t>(offset), 0, 0};
+        streets21.bytes.insert(streets21.bytes.end(), rec.begin(), rec.end());
+    }
+    SxRawSection_t entries28;  // region reference, name, first street 1
+    entries28.flags = 0x1 | 0x2;
+    entries28.recSize = 5;
+    entries28.bytes = {1, 1, 0, 0, 1};
+    SxRawSection_t refs23;
+    refs23.recSize = 8;
+    refs23.bytes.assign(8, 0);
+    SxRawSection_t cities;  // map, index, label (bit 23: first of its run), street bit list, place entry
+    cities.flags = 0x10 | 0x400 | 0x800;
+    cities.recSize = 7;
+    cities.bytes = {1, 1, 0, 0, 0x80, 0, 1,   // city 1: list at byte 0
+                    1, 2, 0, 0, 0x80, 2, 1};  // city 2: list at byte 2
+    SxRawSection_t bits20;
+    bits20.flags = 0x20000 | 0x40000;
+    bits20.recSize = 1;
+    // City 1: four 3-bit entries 0, 1, 2, 4 in two bytes (the fifth slot is fill); city 2: 3.
+    bits20.bytes = {0x88, 0x08, 0x03};
+    MdrFixture_t f;
+    ASSERT_EQ(f.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {5, cities}, {15, MdrRawNames(names)}, {20, bits20},
+                                                   {21, streets21}, {23, refs23}, {28, entries28}})),
+              MDB_OK);
+    auto streetsOf = [&](std::int32_t city, const char* text, std::uint32_t mode) {
+        MDB_mdr_search_type ws;
+        char name[32];
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.flags = mode;
+        ws.place_kind = MDB_MDR_PLACE_CITY;
+        ws.place = city;
+        std::vector<std::string> out;
+        for (int st = MDB_mdr_street_first(&f.mdr, text, &ws, 0); st == MDB_OK && out.size() < 10;
+             st = MDB_mdr_street_next(&f.mdr, &ws)) {
+            out.push_back(name);
+            EXPECT_EQ(ws.run_count, 1u);
+        }
+        return out;
+    };
+    EXPECT_EQ(streetsOf(1, "", MDB_MDR_MODE_AT), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Omega"}));
+    EXPECT_EQ(streetsOf(1, "D", MDB_MDR_MODE_PREFIX), (std::vector<std::string>{"Delta"}));
+    EXPECT_EQ(streetsOf(2, "", MDB_MDR_MODE_AT), (std::vector<std::string>{"Gamma"}));
+    // Without the city fields the bit lists need: bad data.
+    cities.flags = 0x400 | 0x800;
+    MdrFixture_t g;
+    ASSERT_EQ(g.Open(support::BuildRawSearchIndex({{1, MdrMapList({1})}, {5, cities}, {15, MdrRawNames(names)}, {20, bits20},
+                                                   {21, streets21}, {23, refs23}, {28, entries28}})),
+              MDB_OK);
+    MDB_mdr_search_type ws;
+    ws.place_kind = MDB_MDR_PLACE_CITY;
+    ws.place = 1;
+    EXPECT_EQ(MDB_mdr_street_first(&g.mdr, "", &ws, 0), MDB_BAD_DATA);
+}

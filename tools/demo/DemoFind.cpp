@@ -73,7 +73,8 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
         st = MDB_mdr_postal_first(&mdr, latin.c_str(), &ws);
         next = MDB_mdr_postal_next;
     } else if (kind == "address" || kind == "intersection") {
-        err << "velmor-demo find: " << kind << " searches are not available yet\n";
+        err << "velmor-demo find: " << kind
+            << " searches are not available: the maps velmor-mapgen makes carry no road-name tables or house numbers yet\n";
         MDB_mdr_close(&mdr);
         return 1;
     } else {

@@ -158,6 +158,84 @@ int MDB_mdr_decode_place_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t
     return mdrsDecodePacked(mdr, map, value, region_ref, country_ref);
 }
 
+namespace {
+int mdrsRefRun(MDB_mdr_type* mdr, bool regions, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count)
+{
+    *first = *count = 0;
+    const int entries = regions ? 28 : 29, refs = regions ? 23 : 24;
+    auto refOf = [&](std::uint32_t e, std::uint32_t* ref) -> int {
+        if (regions) {
+            MDB_mdr_region_entry_type r;
+            const int st = MDB_mdr_get_region_entry(mdr, &r, e);
+            *ref = r.region_ref;
+            return st;
+        }
+        MDB_mdr_country_entry_type c;
+        const int st = MDB_mdr_get_country_entry(mdr, &c, e);
+        *ref = c.country_ref;
+        return st;
+    };
+    std::uint32_t start = 0, next = mdr->sec[refs].count + 1;
+    if (int st = refOf(entry, &start)) return st;
+    if (entry < mdr->sec[entries].count) {
+        if (int st = refOf(entry + 1, &next)) return st;
+    }
+    if (start == 0 || next <= start) return MDB_fail("MDR place references: empty run", mdr->sec[refs].offset);
+    *first = start;
+    *count = next - start;
+    return MDB_OK;
+}
+} // namespace
+
+int MDB_mdr_country_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count)
+{
+    return mdrsRefRun(mdr, false, entry, first, count);
+}
+
+int MDB_mdr_region_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count)
+{
+    return mdrsRefRun(mdr, true, entry, first, count);
+}
+
+int MDB_mdr_find_map_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t first, std::uint32_t count,
+                         std::int32_t* value, int kind, std::uint8_t* flag)
+{
+    *value = -1;
+    if (flag) *flag = 0;
+    if (kind != 1 && kind != 3 && kind != 9 && kind != 10) return MDB_BAD_DATA;
+    std::uint32_t lo = first, hi = first + count;  // [lo, hi)
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        std::uint32_t m = 0, v = 0;
+        std::uint8_t fl = 0;
+        if (kind == 1) {
+            MDB_mdr_city_type c;
+            if (int st = MDB_mdr_get_city(mdr, &c, mid)) return st;
+            m = c.map;
+            v = c.city_index;
+            fl = c.index_flag;
+        } else if (kind == 3) {
+            MDB_mdr_postal_type p;
+            if (int st = MDB_mdr_get_postal_code(mdr, &p, mid)) return st;
+            m = p.map;
+            v = p.id;
+        } else {
+            MDB_mdr_place_rec_type r;
+            if (int st = kind == 9 ? MDB_mdr_get_region_ref(mdr, &r, mid) : MDB_mdr_get_country_ref(mdr, &r, mid)) return st;
+            m = r.map;
+            v = r.index;
+        }
+        if (m == map) {
+            *value = static_cast<std::int32_t>(v);
+            if (flag) *flag = fl;
+            return MDB_OK;
+        }
+        if (m < map) lo = mid + 1;
+        else hi = mid;
+    }
+    return MDB_OK;
+}
+
 int MDB_mdr_ref_text(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t ref, char* buffer, int length)
 {
     if (mdrsHasNames(mdr)) return MDB_mdr_get_name(mdr, &ref, MDB_MDR_NAME_OFFSET, buffer, length, 0);
@@ -539,6 +617,13 @@ int mdrsRead(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t pos, char
         ws->map = ws->postal.map;
         return MDB_mdr_get_name(mdr, &ws->postal, MDB_MDR_NAME_POSTAL, name, length, 0);
     }
+    case 40: {
+        std::uint32_t entry = 0;
+        if (int st = MDB_mdr_get_street_bits(mdr, &entry, ws->bit_list, ws->bit_width, pos - 1)) return st;
+        if (int st = MDB_mdr_list_street(mdr, ws->bit_target, ws->bit_base + entry, &ws->street)) return st;
+        ws->map = ws->street.map;
+        return MDB_mdr_get_name(mdr, &ws->street, MDB_MDR_NAME_STREET_START, name, length, 0x6);
+    }
     case 7:
     case 20:
     case 21:
@@ -607,7 +692,13 @@ int mdrsPlaceFilter(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t ma
         if (!ws->country_text) return MDB_BAD_DATA;
         if (!country || MDB_mdr_ref_text(mdr, map, country, text, sizeof text) != MDB_OK) return MDB_NOT_FOUND;
         if (std::strcmp(text, ws->country_text) != 0) return MDB_NOT_FOUND;
-        if (ws->filter_mode == 5) {
+        const bool pointCity = !through_city && ws->filter_mode == 2;
+        if (pointCity) {
+            if (!ws->city_text) return MDB_BAD_DATA;
+            if (!city || MDB_mdr_ref_text(mdr, map, city, text, sizeof text) != MDB_OK) return MDB_NOT_FOUND;
+            if (std::strcmp(text, ws->city_text) != 0) return MDB_NOT_FOUND;
+        }
+        if (ws->filter_mode == 5 || pointCity) {
             if (!ws->region_text) return MDB_BAD_DATA;
             if (!region || MDB_mdr_ref_text(mdr, map, region, text, sizeof text) != MDB_OK) return MDB_NOT_FOUND;
             if (std::strcmp(text, ws->region_text) != 0) return MDB_NOT_FOUND;
@@ -649,7 +740,16 @@ int mdrsTest(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t pos)
         if (!mdrsShown(mdr, ws->poi.primary, ws->poi.listed, ws->poi.language) && ws->poi.language != 0)
             return MDB_NOT_FOUND;
         if (ws->filter_mode) {
-            if (!(mdr->sec[11].flags & 0x1)) return MDB_NOT_FOUND;
+            const std::uint32_t f = mdr->sec[11].flags;
+            if (!(f & 0x1)) return MDB_NOT_FOUND;
+            if (ws->filter_mode == 1) {
+                // In the city's same-city run of records.
+                if (!(f & 0x10)) return MDB_NOT_FOUND;
+                const unsigned w = ((f >> 2) & 3) + 2;
+                if (w > 4 || ws->poi.place < 16385) return MDB_NOT_FOUND;
+                const std::uint32_t city = ws->poi.place & ~(1u << (8 * w - 1));
+                return city >= ws->city_run_first && city <= ws->city_run_last ? MDB_OK : MDB_NOT_FOUND;
+            }
             return mdrsPlaceFilter(mdr, ws, ws->poi.map, ws->poi.place, false);
         }
         return MDB_OK;
@@ -1187,6 +1287,12 @@ int MDB_mdr_poi_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* 
     const std::uint32_t count = mdr->sec[11].count;
     mdrsReset(ws, 11, count);
     if (count == 0) return MDB_NOT_FOUND;
+    if (ws->filter_mode == 1) {
+        std::uint32_t first = 0, run = 0;
+        if (int st = MDB_mdr_city_names(mdr, ws->place_region, &first, &run)) return st;
+        ws->city_run_first = first;
+        ws->city_run_last = first + run - 1;
+    }
     const bool wrap = (ws->flags & 0x38) == 0x8;
     const unsigned block = (mdr->sec[11].flags >> 5) & 7;
     if (ws->type_count == 0 || !ws->types) return mdrsFirst(mdr, ws, text, block, 12, count, wrap);
@@ -1299,6 +1405,52 @@ int mdrsEntryStreetRun(MDB_mdr_type* mdr, std::uint32_t entry, int entries, int 
     return MDB_OK;
 }
 
+// A city's bit-packed street list: its entries point into the street run of the city's region
+// (section 21) or country (section 22) entry. The entry count; fill bits of value 0 at the end
+// of the last byte are dropped.
+int mdrsBitListSetup(MDB_mdr_type* mdr, std::uint32_t city, MDB_mdr_search_type* ws, std::uint32_t* entries)
+{
+    *entries = 0;
+    const std::uint32_t f5 = mdr->sec[5].flags;
+    if (!((f5 & 0x800) && (f5 & 0x10) && (f5 & 0x400)))
+        return MDB_fail("MDR street search: bit-packed city lists without the city fields", mdr->sec[5].offset);
+    MDB_mdr_city_type rec, other;
+    if (int st = MDB_mdr_get_city(mdr, &rec, city)) return st;
+    std::uint32_t end = mdr->sec[20].length;
+    for (std::uint32_t n = city + 1; n <= mdr->sec[5].count; ++n) {
+        if (int st = MDB_mdr_get_city(mdr, &other, n)) return st;
+        if ((other.label & 0x800000) && other.primary) {
+            end = other.street_bits;
+            break;
+        }
+    }
+    const bool regions = mdr->sec[28].count != 0;
+    const std::uint8_t target = regions && mdr->sec[21].count ? 21 : 22;
+    std::uint32_t first = 0, last = 0;
+    const int st = regions ? mdrsEntryStreetRun<MDB_mdr_region_entry_type>(mdr, rec.place_entry, 28, 21, MDB_mdr_get_region_entry,
+                                                                        &first, &last)
+                           : mdrsEntryStreetRun<MDB_mdr_country_entry_type>(mdr, rec.place_entry, 29, 22,
+                                                                         MDB_mdr_get_country_entry, &first, &last);
+    if (st == MDB_NOT_FOUND || rec.street_bits >= end) return MDB_NOT_FOUND;
+    if (st) return st;
+    const std::uint8_t b = MDB_bit_width(last - first + 1);
+    if (b == 0) return MDB_NOT_FOUND;
+    std::uint32_t count = static_cast<std::uint32_t>((std::uint64_t(end - rec.street_bits) * 8) / b);
+    if (b <= 7)
+        while (count >= 2) {
+            std::uint32_t v = 0;
+            if (int s2 = MDB_mdr_get_street_bits(mdr, &v, rec.street_bits, b, count - 1)) return s2;
+            if (v != 0) break;
+            --count;
+        }
+    ws->bit_list = rec.street_bits;
+    ws->bit_width = b;
+    ws->bit_target = target;
+    ws->bit_base = first;
+    *entries = count;
+    return count ? MDB_OK : MDB_NOT_FOUND;
+}
+
 } // namespace
 
 int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* ws, std::uint32_t flags)
@@ -1310,9 +1462,7 @@ int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_typ
     if (placed) {
         switch (ws->place_kind) {
         case MDB_MDR_PLACE_CITY:
-            if ((mdr->sec[20].flags & 0x20000) && (mdr->sec[20].flags & 0x40000))
-                return MDB_fail("MDR street search: bit-packed city lists", mdr->sec[20].offset);
-            list = 20;
+            list = (mdr->sec[20].flags & 0x20000) && (mdr->sec[20].flags & 0x40000) ? 40 : 20;
             break;
         case MDB_MDR_PLACE_REGION:
             list = (mdr->sec[28].flags & 0x2) && mdr->sec[21].count ? 21 : 7;
@@ -1322,6 +1472,12 @@ int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_typ
             break;
         default: return MDB_BAD_DATA;
         }
+    }
+    if (list == 40) {
+        std::uint32_t entries = 0;
+        if (int st = mdrsBitListSetup(mdr, place, ws, &entries)) return st;
+        mdrsReset(ws, list, entries);
+        return mdrsFirst(mdr, ws, text, 0, 0, entries, (ws->flags & MDB_MDR_WRAP) != 0);
     }
     mdrsReset(ws, list, mdr->sec[list].count);
     if (ws->record_count == 0) return MDB_NOT_FOUND;

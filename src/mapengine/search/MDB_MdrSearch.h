@@ -25,6 +25,15 @@ int MDB_mdr_decode_place_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t
                              std::uint32_t* region_ref, std::uint32_t* country_ref, bool through_city);
 int MDB_mdr_place_via_city(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t city_value, std::uint32_t* city_ref,
                            std::uint32_t* region_ref, std::uint32_t* country_ref, bool through_city);
+// The run of per-map references (section 24, or 23 for regions) of a country or region entry:
+// first record and count. 1 for an empty run.
+int MDB_mdr_country_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count);
+int MDB_mdr_region_ref_run(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* count);
+// Binary search by map number over records [first, first + count) of a section by kind: 1
+// cities (the city's index in its map; *flag its index flag), 9 region references, 10 country
+// references (the index), 3 postal codes (the postal-code id). A miss gives -1 with status 0.
+int MDB_mdr_find_map_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t first, std::uint32_t count,
+                         std::int32_t* value, int kind, std::uint8_t* flag);
 // The text of a decoded reference: name kind 6 when the index keeps names, else the label of
 // the map (kind 7).
 int MDB_mdr_ref_text(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t ref, char* buffer, int length);
@@ -127,13 +136,16 @@ struct MDB_mdr_search_type {
     std::uint32_t place_kind = 0;
     std::int32_t place = 0;
     // Place filter of cities and points: 0 none; 3 region and country references equal
-    // place_region and place_country; 4 country reference equals place_country; 1 (cities) or 2
-    // (points) and 5: the country's name equals country_text, with 5 the region's name equals
-    // region_text too.
+    // place_region and place_country; 4 country reference equals place_country. Cities: 1, 2 and
+    // 5 the country's name equals country_text, with 5 the region's name region_text too.
+    // Points: 1 in the city whose record place_region is (its same-city run); 2 and 5 the names
+    // of country and region, with 2 also the city's (city_text).
     std::uint8_t filter_mode = 0;
     std::uint32_t place_region = 0, place_country = 0;
     const char* region_text = nullptr;
     const char* country_text = nullptr;
+    const char* city_text = nullptr;
+    std::uint32_t city_run_first = 0, city_run_last = 0;
     // Point type filters.
     MDB_mdr_type_filter_type* types = nullptr;
     std::uint32_t type_count = 0;
@@ -149,10 +161,16 @@ struct MDB_mdr_search_type {
     char* country_name = nullptr;
     std::uint16_t country_name_length = 0;
     // Internal: the searched list and its range.
-    std::uint8_t list = 0;  // section searched: 5, 6, 7, 11, 20, 21, 22
+    std::uint8_t list = 0;  // section searched: 5, 6, 7, 11, 20, 21, 22; 40 a city's bit list
     std::uint8_t cross = 0; // 25 or 27 when cities are reached through a cross list
     std::uint32_t first = 0, last = 0;  // 1-based, inclusive
     std::uint8_t street_flags = 0;
+    // A city's bit-packed street list: its byte offset in section 20, entry width in bits and
+    // the region's (section 21) or country's (section 22) street run the entries point into.
+    std::uint32_t bit_list = 0;
+    std::uint8_t bit_width = 0;
+    std::uint8_t bit_target = 0;
+    std::uint32_t bit_base = 0;
     char text[256] = {};
     int text_len = 0;  // sort length of the text
 };
