@@ -4,7 +4,6 @@
 #include "mpl/MPL_RouteMaps.h"
 
 #include "MPL_TestMaps.h"
-#include "../mapengine/route/MDB_RouteMaps.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +44,7 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         mpl::RouteMaps_t maps;
         for (support::RnMap_t& m : planned) {
             support::EncodeRoadMap(net, m, encoding);
-            const support::MapDesc_t desc = routetest::RouteMapDesc(m);
+            const support::MapDesc_t desc = mpltest::RoadMapDesc(m);
             const std::string path = dir / (desc.name + ".img");
             mpltest::WriteMapImage(path, {desc});
             images.emplace_back(path, true, "", nullptr);
@@ -59,7 +58,8 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         const auto at = [&](std::uint32_t junction, std::int32_t dlat) {
             return MDB_position_type{(net.junctions[junction].lat + dlat) * 256, net.junctions[junction].lon * 256};
         };
-        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = 0;
         const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(0, 3), at(35, -3), cfg, 200);
         ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
         const mpl::AutoRoute_t& route = answer.route;
@@ -78,7 +78,9 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         std::size_t crossings = 0;
         for (std::size_t i = 0; i < route.nodes.size(); ++i)
             crossings += route.nodes[i].GetManeuver().IsCrossing() ? 1 : 0;
-        if (columns == 1) EXPECT_EQ(crossings, 0u);
+        if (columns == 1) {
+            EXPECT_EQ(crossings, 0u);
+        }
     }
 }
 
