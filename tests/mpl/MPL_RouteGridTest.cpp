@@ -84,4 +84,34 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
     }
 }
 
+TEST(MplRouteGrid, ALegOfOneMapsWorker)
+{
+    const support::RoadNetwork_t net = GridStreets(5);
+    support::RnOptions_t options;
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+    ASSERT_EQ(planned.size(), 1u);
+    support::RnEncoding_t encoding;
+    encoding.lineIds = [](std::size_t piece) {
+        return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+    };
+    support::EncodeRoadMap(net, planned[0], encoding);
+    const support::MapDesc_t desc = mpltest::RoadMapDesc(planned[0]);
+    support::TempDir_t dir;
+    mpltest::WriteMapImage(dir / "grid.img", {desc});
+    mpl::Map_t map;
+    map.Open(0x00030001, mpl::ImageLocation_t(dir / "grid.img", true, "", nullptr), desc.name);
+    const MDB_position_type from{(net.junctions[0].lat + 3) * 256, net.junctions[0].lon * 256};
+    const MDB_position_type to{(net.junctions[24].lat - 3) * 256, net.junctions[24].lon * 256};
+
+    mpl::RouteMaps_t maps;
+    mpl::Map_t stale;
+    maps.Add(map);
+    MDB_rte_cfg_type cfg;
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(map, from, map, to, map, cfg, maps, 200);
+    EXPECT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    EXPECT_EQ(maps.Maps().size(), 1u) << "one copy of the map that is current, start and end";
+    EXPECT_GE(answer.route.nodes.size(), 2u);
+    EXPECT_THROW(mpl::CalculateRoute(map, from, stale, to, map, cfg, maps, 200), glo::Assert_t);
+}
+
 } // namespace
