@@ -18,6 +18,14 @@ void RouteMaps_t::Add(const Map_t& map)
     if (maps_.count(id) == 0) maps_.emplace(id, map);
 }
 
+void RouteMaps_t::Clear()
+{
+    maps_.clear();
+    roads_.clear();
+    slot_ = MDB_rte_map_type{};
+    slotMap_ = 0;
+}
+
 Map_t& RouteMaps_t::Get(std::uint32_t mapId)
 {
     auto it = maps_.find(mapId);
@@ -190,6 +198,16 @@ RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, 
         return status;
     };
     return RunRouteRequest(largeFirstBuffer, engine, maps);
+}
+
+RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
+                             const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
+                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer)
+{
+    glo::Assert(current.IsOpen() && startMap.IsOpen() && endMap.IsOpen(), __FILE__, __LINE__);
+    maps.Clear();
+    for (const Map_t* map : {&current, &startMap, &endMap}) maps.Add(*map);
+    return CalculateRoute(maps, start, end, cfg, searchRadius, largeFirstBuffer);
 }
 
 } // namespace mpl

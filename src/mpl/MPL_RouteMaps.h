@@ -23,6 +23,8 @@ public:
 
     // Adds a copy of an open map (one per map id).
     void Add(const Map_t& map);
+    // Forgets every map.
+    void Clear();
     Map_t& Get(std::uint32_t mapId);
     const std::map<std::uint32_t, Map_t>& Maps() const noexcept { return maps_; }
 
@@ -51,6 +53,14 @@ private:
 // start and end roads within searchRadius metres. Statuses as RunRouteRequest answers them.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false);
+
+// The leg of one map's route worker: the route maps are emptied and receive copies of the
+// current map, the start's and the end's (one copy per map id), then the leg is calculated over
+// them. The maps must be open (glo::Assert_t otherwise); the route maps keep the copies, which
+// the leg's nodes refer to.
+RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
+                             const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
+                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer = false);
 
 } // namespace mpl
 

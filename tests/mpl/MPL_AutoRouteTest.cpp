@@ -336,7 +336,9 @@ TEST(MplAutoRoute, MissingMapsAndBrokenCrossings)
         } catch (const mpl::AutoRoutingMapException_t& e) {
             EXPECT_EQ(e.GetLine(), c.line);
             EXPECT_STREQ(e.GetSourceFile(), "MPL_AutoRoute");
-            if (c.line == 73) EXPECT_EQ(maps.lineReads, 0) << "before any node exists";
+            if (c.line == 73) {
+                EXPECT_EQ(maps.lineReads, 0) << "before any node exists";
+            }
         } catch (const glo::Assert_t&) {
             EXPECT_EQ(c.line, 0u);
         }

@@ -4,7 +4,6 @@
 #include "mpl/MPL_RouteMaps.h"
 
 #include "MPL_TestMaps.h"
-#include "../mapengine/route/MDB_RouteMaps.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +44,7 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         mpl::RouteMaps_t maps;
         for (support::RnMap_t& m : planned) {
             support::EncodeRoadMap(net, m, encoding);
-            const support::MapDesc_t desc = routetest::RouteMapDesc(m);
+            const support::MapDesc_t desc = mpltest::RoadMapDesc(m);
             const std::string path = dir / (desc.name + ".img");
             mpltest::WriteMapImage(path, {desc});
             images.emplace_back(path, true, "", nullptr);
@@ -59,7 +58,8 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         const auto at = [&](std::uint32_t junction, std::int32_t dlat) {
             return MDB_position_type{(net.junctions[junction].lat + dlat) * 256, net.junctions[junction].lon * 256};
         };
-        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = 0;
         const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(0, 3), at(35, -3), cfg, 200);
         ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
         const mpl::AutoRoute_t& route = answer.route;
@@ -78,8 +78,40 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         std::size_t crossings = 0;
         for (std::size_t i = 0; i < route.nodes.size(); ++i)
             crossings += route.nodes[i].GetManeuver().IsCrossing() ? 1 : 0;
-        if (columns == 1) EXPECT_EQ(crossings, 0u);
+        if (columns == 1) {
+            EXPECT_EQ(crossings, 0u);
+        }
     }
+}
+
+TEST(MplRouteGrid, ALegOfOneMapsWorker)
+{
+    const support::RoadNetwork_t net = GridStreets(5);
+    support::RnOptions_t options;
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+    ASSERT_EQ(planned.size(), 1u);
+    support::RnEncoding_t encoding;
+    encoding.lineIds = [](std::size_t piece) {
+        return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+    };
+    support::EncodeRoadMap(net, planned[0], encoding);
+    const support::MapDesc_t desc = mpltest::RoadMapDesc(planned[0]);
+    support::TempDir_t dir;
+    mpltest::WriteMapImage(dir / "grid.img", {desc});
+    mpl::Map_t map;
+    map.Open(0x00030001, mpl::ImageLocation_t(dir / "grid.img", true, "", nullptr), desc.name);
+    const MDB_position_type from{(net.junctions[0].lat + 3) * 256, net.junctions[0].lon * 256};
+    const MDB_position_type to{(net.junctions[24].lat - 3) * 256, net.junctions[24].lon * 256};
+
+    mpl::RouteMaps_t maps;
+    mpl::Map_t stale;
+    maps.Add(map);
+    MDB_rte_cfg_type cfg;
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(map, from, map, to, map, cfg, maps, 200);
+    EXPECT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    EXPECT_EQ(maps.Maps().size(), 1u) << "one copy of the map that is current, start and end";
+    EXPECT_GE(answer.route.nodes.size(), 2u);
+    EXPECT_THROW(mpl::CalculateRoute(map, from, stale, to, map, cfg, maps, 200), glo::Assert_t);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "mpl/MPL_LabelUtils.h"
 #include "mpl/MPL_RouteMaps.h"
 #include "mpl/MPL_RouteRequest.h"
-#include "../mapengine/route/MDB_RouteMaps.h"
 
 #include "MPL_TestMaps.h"
 #include "support/SUP_MapSamples.h"
@@ -182,7 +181,7 @@ TEST(MplThreads, TwoThreadsRouteOverCopiesWhileAThirdWalksTheMaps)
     std::vector<mpl::Map_t> maps;
     for (support::RnMap_t& m : planned) {
         support::EncodeRoadMap(net, m, encoding);
-        const support::MapDesc_t desc = routetest::RouteMapDesc(m);
+        const support::MapDesc_t desc = mpltest::RoadMapDesc(m);
         mpltest::WriteMapImage(dir / (desc.name + ".img"), {desc});
         maps.emplace_back();
         maps.back().Open(0x00030001, mpl::ImageLocation_t(dir / (desc.name + ".img"), true, "", nullptr), desc.name);
@@ -207,7 +206,7 @@ TEST(MplThreads, TwoThreadsRouteOverCopiesWhileAThirdWalksTheMaps)
     std::atomic<int> failures{0};
     auto router = [&](mpl::RouteMaps_t& mine) {
         for (int round = 0; round < 4; ++round) {
-            MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+            MDB_rte_cfg_type cfg;
             const mpl::RouteAnswer_t answer = mpl::CalculateRoute(mine, from, to, cfg, 200);
             if (answer.outcome != mpl::RouteOutcome_t::kRoute || answer.route.nodes.size() < 3 ||
                 answer.route.nodes[0].text.empty())
