@@ -19,7 +19,7 @@ using map::IntPoint_t;
 using map::Label_t;
 
 // Every character 7 pixels wide and 13 high, except 'W' (11) and 'i' (3); calls are counted.
-struct FixedMeter_t {
+struct LabelFixedMeter_t {
     int calls = 0;
     map::LabelMetrics_t metrics{[this](int, unsigned char c) {
         ++calls;
@@ -44,7 +44,7 @@ TEST(MapLabel, LineAnglesSnapToThreeDegreesAndPickTheirRotatedFont)
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y);
-        FixedMeter_t m;
+        LabelFixedMeter_t m;
         Label_t l;
         l.InitLine(m.metrics, 5, c.a, c.b, 40, "Main Street");
         EXPECT_EQ(l.angle, c.angle);
@@ -61,7 +61,7 @@ TEST(MapLabel, LineAnglesSnapToThreeDegreesAndPickTheirRotatedFont)
 
 TEST(MapLabel, HorizontalAndVerticalLineLabelsSitBesideTheLine)
 {
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     Label_t h;
     h.InitLine(m.metrics, 1, {100, 200}, {300, 200}, 10, "Oak");  // 21 x 13, anchor (200, 200)
     EXPECT_EQ(h.Bounds(), (map::IntRect_t{200 - 10 - 2, 200 - 13 - 4, 200 + 10 + 4, 200}));
@@ -76,7 +76,7 @@ TEST(MapLabel, HorizontalAndVerticalLineLabelsSitBesideTheLine)
 
 TEST(MapLabel, RotatedCornersAreRelabelledByExtremes)
 {
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     Label_t l;
     l.InitLine(m.metrics, 1, {100, 100}, {200, 50}, 10, "Bridge Road");
     ASSERT_FALSE(l.axisAligned);
@@ -94,7 +94,7 @@ TEST(MapLabel, RotatedCornersAreRelabelledByExtremes)
 
 TEST(MapLabel, ShieldsCutTheirTextAndTakeTheirSize)
 {
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     Label_t small;
     small.InitLine(m.metrics, 3, {0, 100}, {200, 100}, 50, std::string("\x02") + "A1 north");
     EXPECT_EQ(small.style, 3);
@@ -137,7 +137,7 @@ TEST(MapLabel, PointTextsFollowTheDisplayUnits)
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.cls << " text " << c.text);
-        FixedMeter_t m;
+        LabelFixedMeter_t m;
         map::PointLabelInput_t in;
         in.featureClass = c.cls;
         in.text = c.text;
@@ -156,7 +156,7 @@ TEST(MapLabel, PointTextsFollowTheDisplayUnits)
 TEST(MapLabel, PointLabelsTakeClassFontsColoursAndPlaces)
 {
     map::SetLabelColorScheme(0);
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     map::PointLabelInput_t in;
     in.text = "Town";  // 28 x 13
     in.symbolOpaqueColumn = 9;
@@ -205,7 +205,7 @@ TEST(MapLabel, PointLabelsTakeClassFontsColoursAndPlaces)
 
 TEST(MapLabel, AreaLabelsCentreOnTheirAnchor)
 {
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     Label_t l;
     l.InitArea(m.metrics, 9, 5, "Lake", {300, 200}, 160);  // 28 x 13, F8
     EXPECT_EQ(l.font, map::kLabelFontF8);
@@ -218,7 +218,7 @@ TEST(MapLabel, AreaLabelsCentreOnTheirAnchor)
 
 TEST(MapLabel, MeasuringAsksEachCharacterOncePerFont)
 {
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     EXPECT_EQ(m.metrics.Measure(map::kLabelFontF10, "Wiki"), (map::LabelSize_t{11 + 3 + 7 + 3, 13}));
     EXPECT_EQ(m.calls, 3);
     m.metrics.Measure(map::kLabelFontF10, "kiWi");
@@ -261,7 +261,7 @@ TEST(MapLabel, FontsAreMadeFromTheMapFont)
     EXPECT_THROW(map::LabelFontSpecFor(map::kLabelFontCount, 13), glo::Assert_t);
 }
 
-Label_t RectLabel(int l, int t, int r, int b)
+Label_t LabelRect(int l, int t, int r, int b)
 {
     Label_t x;
     x.SetRect(l, t, r, b);
@@ -271,20 +271,20 @@ Label_t RectLabel(int l, int t, int r, int b)
 TEST(MapLabel, OverlapEdgesAndTouchingCorners)
 {
     // Axis-aligned boxes sharing only an edge overlap (the bounding check is inclusive).
-    EXPECT_TRUE(RectLabel(0, 0, 10, 10).Overlaps(RectLabel(10, 0, 20, 10)));
-    EXPECT_FALSE(RectLabel(0, 0, 10, 10).Overlaps(RectLabel(11, 0, 20, 10)));
+    EXPECT_TRUE(LabelRect(0, 0, 10, 10).Overlaps(LabelRect(10, 0, 20, 10)));
+    EXPECT_FALSE(LabelRect(0, 0, 10, 10).Overlaps(LabelRect(11, 0, 20, 10)));
     // A diamond whose bounding box touches a rectangle's corner region but stays clear of it.
     Label_t diamond;
     diamond.axisAligned = false;
     diamond.corners = {IntPoint_t{20, 30}, IntPoint_t{10, 20}, IntPoint_t{20, 10}, IntPoint_t{30, 20}};
-    EXPECT_FALSE(diamond.Overlaps(RectLabel(0, 0, 12, 12)));
-    EXPECT_FALSE(RectLabel(0, 0, 12, 12).Overlaps(diamond));
-    EXPECT_TRUE(diamond.Overlaps(RectLabel(0, 0, 16, 16)));
+    EXPECT_FALSE(diamond.Overlaps(LabelRect(0, 0, 12, 12)));
+    EXPECT_FALSE(LabelRect(0, 0, 12, 12).Overlaps(diamond));
+    EXPECT_TRUE(diamond.Overlaps(LabelRect(0, 0, 16, 16)));
     // A thin cross: no corner of either inside the other, the diagonals cross.
     Label_t bar;
     bar.axisAligned = false;
     bar.corners = {IntPoint_t{21, 60}, IntPoint_t{19, 0}, IntPoint_t{21, -1}, IntPoint_t{23, 59}};
-    EXPECT_TRUE(bar.Overlaps(RectLabel(0, 28, 40, 32)));
+    EXPECT_TRUE(bar.Overlaps(LabelRect(0, 28, 40, 32)));
 }
 
 // Independent check: random rotated line labels against Boost.Geometry's polygon intersection.
@@ -305,7 +305,7 @@ TEST(MapLabel, OverlapAgreesWithBoostGeometry)
     std::uniform_int_distribution<int> len(30, 200);
     std::uniform_real_distribution<double> dir(0, 2 * M_PI);
     const std::string names[] = {"Elm", "High Street", "Riverside Walk", "Ko"};
-    FixedMeter_t m;
+    LabelFixedMeter_t m;
     std::vector<Label_t> labels;
     while (labels.size() < 200) {
         const IntPoint_t a{coord(rng), coord(rng)};

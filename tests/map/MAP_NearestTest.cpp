@@ -44,10 +44,10 @@ std::string NearestTestString(std::uint32_t id)
     }
 }
 
-const mat::UnitEntry_t& Metres() { return mat::UnitConverterTable_t::Instance().GetDepthConverter(mat::DepthUnits_t::Metres); }
+const mat::UnitEntry_t& NrstMetres() { return mat::UnitConverterTable_t::Instance().GetDepthConverter(mat::DepthUnits_t::Metres); }
 
 // A (type, subtype) of the given point or line class.
-std::pair<std::uint16_t, std::uint8_t> OfClass(const map::FeatureTypeTable_t& table, int cls)
+std::pair<std::uint16_t, std::uint8_t> NrstOfClass(const map::FeatureTypeTable_t& table, int cls)
 {
     for (unsigned t = 0; t < 0x200; ++t)
         for (unsigned s = 0; s < 32; ++s)
@@ -221,8 +221,8 @@ TEST_F(NearestFixture_t, AbortAndMapErrorsLeaveTheMapsAsTheyWere)
 TEST_F(NearestFixture_t, PointNamesAndValuesByClass)
 {
     const auto& points = map::GetFeatureTypeTable();
-    const auto sounding = OfClass(points, 28), height = OfClass(points, 29), peak = OfClass(points, 30),
-               summit = OfClass(points, 22);
+    const auto sounding = NrstOfClass(points, 28), height = NrstOfClass(points, 29), peak = NrstOfClass(points, 30),
+               summit = NrstOfClass(points, 22);
     AddPoint(1, 5, "12.5", sounding.first, sounding.second);
     AddPoint(2, 6, "high", height.first, height.second);
     AddPoint(3, 7, "Alp", peak.first, peak.second);
@@ -233,7 +233,7 @@ TEST_F(NearestFixture_t, PointNamesAndValuesByClass)
     search.radius = 40;
     search.FindPoints(hits, {}, 10);
     ASSERT_EQ(hits.size(), 5u);
-    EXPECT_EQ(hits[0].name, "3.8 " + Metres().GetSmallName());  // 12.5 feet
+    EXPECT_EQ(hits[0].name, "3.8 " + NrstMetres().GetSmallName());  // 12.5 feet
     EXPECT_EQ(hits[0].valueText, "3.8");
     EXPECT_EQ(hits[1].name, "unreadable height");
     EXPECT_EQ(hits[1].valueText, "");
@@ -246,7 +246,7 @@ TEST_F(NearestFixture_t, PointNamesAndValuesByClass)
     EXPECT_EQ(f.kind, map::NrstFeature_t::kPoint);
     ASSERT_TRUE(f.value);
     EXPECT_DOUBLE_EQ(*f.value, 305);
-    EXPECT_EQ(f.extraText, ", 305 " + Metres().GetSmallName());
+    EXPECT_EQ(f.extraText, ", 305 " + NrstMetres().GetSmallName());
     EXPECT_EQ(map::NrstFeature_t::FromPoint(nullptr, hits[3], nullptr, {}, mat::ElevationUnits_t::Metres).extraText, "");
 }
 
@@ -265,7 +265,7 @@ TEST_F(NearestFixture_t, SortedPointsByDistanceThenName)
     EXPECT_THROW(none.FindPointsSorted(hits, {}, 3), glo::Assert_t);
 }
 
-map::NearestLineCandidate_t Candidate(std::int32_t id, std::uint32_t distance, std::pair<std::uint16_t, std::uint8_t> type,
+map::NearestLineCandidate_t NrstCandidate(std::int32_t id, std::uint32_t distance, std::pair<std::uint16_t, std::uint8_t> type,
                                       std::uint8_t side = 0)
 {
     map::NearestLineCandidate_t c;
@@ -281,9 +281,9 @@ map::NearestLineCandidate_t Candidate(std::int32_t id, std::uint32_t distance, s
 TEST_F(NearestFixture_t, LineHitsWithAddressesContoursAndRadius)
 {
     const auto& lines = map::GetLineTypeTable();
-    const auto road = OfClass(lines, 1), contour = OfClass(lines, 20), depth = OfClass(lines, 23);
-    fake->lines = {Candidate(1, 10, road, 1), Candidate(2, 20, contour), Candidate(3, 30, depth),
-                   Candidate(4, 1000, road), Candidate(5, 1001, road), Candidate(6, 40, road)};
+    const auto road = NrstOfClass(lines, 1), contour = NrstOfClass(lines, 20), depth = NrstOfClass(lines, 23);
+    fake->lines = {NrstCandidate(1, 10, road, 1), NrstCandidate(2, 20, contour), NrstCandidate(3, 30, depth),
+                   NrstCandidate(4, 1000, road), NrstCandidate(5, 1001, road), NrstCandidate(6, 40, road)};
     fake->lines[0].word2 = 7;
     fake->lineLabels = {{1, "Landstrasse"}, {2, ""}, {3, "abc"}, {4, "Edge"}, {5, "Beyond"}, {6, "Kanal"}};
     fake->labels[77] = "Landstrasse";
@@ -301,7 +301,7 @@ TEST_F(NearestFixture_t, LineHitsWithAddressesContoursAndRadius)
     EXPECT_EQ(hits[1].name, "unnamed contour");
     EXPECT_EQ(hits[2].name, "unreadable depth");
     EXPECT_EQ(hits[3].name, "Edge");
-    EXPECT_EQ(hits[4].name, "Depth area 25.0 " + Metres().GetSmallName());
+    EXPECT_EQ(hits[4].name, "Depth area 25.0 " + NrstMetres().GetSmallName());
     EXPECT_EQ(hits[4].valueText, "25.0");
     // Records: an address makes kind 5 with the address, a plain line kind 6.
     const auto a = map::NrstFeature_t::FromLine(nullptr, hits[0]);
@@ -319,9 +319,9 @@ TEST_F(NearestFixture_t, LineHitsWithAddressesContoursAndRadius)
 }
 
 using End_t = map::NearestJunctionRoad_t::End_t;
-constexpr End_t kNone{map::NearestJunctionRoad_t::kNoEnd, 0};
+constexpr End_t kNrstNoEnd{map::NearestJunctionRoad_t::kNoEnd, 0};
 
-map::NearestJunctionRoad_t Road(std::int32_t id, End_t a, End_t b)
+map::NearestJunctionRoad_t NrstRoad(std::int32_t id, End_t a, End_t b)
 {
     map::NearestJunctionRoad_t r;
     r.lineId = id;
@@ -335,7 +335,7 @@ TEST_F(NearestFixture_t, JunctionsNameEachRoadOnce)
     map::NearestJunctionRecord_t j;
     j.position = geo::Position_t(1000, 1000);
     j.distance = 50;
-    j.roads = {Road(1, kNone, {2000, 1000}), Road(2, {0, 1000}, {2000, 1000}), Road(3, {1000, 0}, {1000, 2000})};
+    j.roads = {NrstRoad(1, kNrstNoEnd, {2000, 1000}), NrstRoad(2, {0, 1000}, {2000, 1000}), NrstRoad(3, {1000, 0}, {1000, 2000})};
     fake->junction = j;
     fake->lineLabels = {{1, "Kirchstrasse"}, {2, "Kirchstrasse"}, {3, "Bahnhofstrasse"}};
     const auto found = search.FindJunction();
@@ -364,8 +364,8 @@ TEST_F(NearestFixture_t, CrossRoadAheadMeetsTheHeadingAtARightAngle)
     map::NearestJunctionRecord_t rec;
     rec.position = j;
     rec.distance = 10;
-    rec.roads = {Road(1, {-100000, 0}, {100000, 0}),  // the current road
-                 Road(2, kNone, {70000, 70000}), Road(3, kNone, {0, 100000}), Road(4, kNone, {0, -100000})};
+    rec.roads = {NrstRoad(1, {-100000, 0}, {100000, 0}),  // the current road
+                 NrstRoad(2, kNrstNoEnd, {70000, 70000}), NrstRoad(3, kNrstNoEnd, {0, 100000}), NrstRoad(4, kNrstNoEnd, {0, -100000})};
     fake->junction = rec;
     fake->lineLabels = {{1, "Hauptstrasse"}, {2, "Diagonal"}, {3, ""}, {4, "Westweg"}};
     Nearest_t::NearestLine_t current;
@@ -388,7 +388,7 @@ TEST_F(NearestFixture_t, AreasTopmostFirstThenTheListedOnes)
     search.FindAreas(hits);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0].name, "Insel");  // drawn on top: found first
-    const std::string m = " " + Metres().GetSmallName();
+    const std::string m = " " + NrstMetres().GetSmallName();
     EXPECT_EQ(hits[1].name, "10.0" + m + " - 20.0" + m);
     EXPECT_EQ(hits[2].name, "Depth -5.0" + m);  // signed
     EXPECT_EQ(map::NrstFeature_t::FromArea(nullptr, hits[0]).kind, map::NrstFeature_t::kArea);
@@ -483,11 +483,11 @@ TEST(MapNrstFeature, DefaultRecordAndPointImages)
 TEST_F(NearestFixture_t, NearbyFeaturesInTheirFixedOrder)
 {
     const auto& lines = map::GetLineTypeTable();
-    const auto road = OfClass(lines, 1), path = OfClass(lines, 7);
+    const auto road = NrstOfClass(lines, 1), path = NrstOfClass(lines, 7);
     AddPoint(1, 5, "Post & Bank");
     AddPoint(2, 6, "Kapelle", 29, 1);  // a special point
     AddPoint(3, 7, "Fuel", 0x14, 0);   // excluded by the fixed rows
-    fake->lines = {Candidate(10, 3, road), Candidate(11, 4, path), Candidate(12, 5, path), Candidate(13, 6, {0x1FF, 0})};
+    fake->lines = {NrstCandidate(10, 3, road), NrstCandidate(11, 4, path), NrstCandidate(12, 5, path), NrstCandidate(13, 6, {0x1FF, 0})};
     fake->lineLabels = {{10, "Landstrasse"}, {11, "Rheinweg"}, {12, "Rheinweg"}, {13, "Grenze"}};
     map::NearestAreaRecord_t park{20, 77, 0, {}}, island{21, 0x81, 4, {}};
     fake->listedAreas = {park, island};
@@ -523,7 +523,7 @@ TEST_F(NearestFixture_t, NearbyFeaturesInTheirFixedOrder)
     map::NearestJunctionRecord_t j;
     j.position = geo::Position_t(0, 0);
     j.distance = 2;
-    j.roads = {Road(10, kNone, {100, 0}), Road(14, kNone, {0, 100})};
+    j.roads = {NrstRoad(10, kNrstNoEnd, {100, 0}), NrstRoad(14, kNrstNoEnd, {0, 100})};
     fake->junction = j;
     fake->lineLabels[14] = "Kirchgasse";
     r = map::FindNearbyFeatures(search, map::NearbyPointFilter(nullptr));

@@ -61,7 +61,7 @@ TEST(MapPointSymbol, CategoryPicturesAndTheMarineOverride)
     EXPECT_EQ(s.image, 14);
 }
 
-PointSymbolInput_t Buoy(std::uint8_t subtype, std::uint8_t body, std::uint8_t light)
+PointSymbolInput_t SymbolBuoy(std::uint8_t subtype, std::uint8_t body, std::uint8_t light)
 {
     PointSymbolInput_t p;
     p.type = 0x102;
@@ -72,7 +72,7 @@ PointSymbolInput_t Buoy(std::uint8_t subtype, std::uint8_t body, std::uint8_t li
     return p;
 }
 
-std::uint32_t ReplacementOf(const map::MarineRecolour_t& r, std::uint32_t placeholder)
+std::uint32_t SymbolReplacementOf(const map::MarineRecolour_t& r, std::uint32_t placeholder)
 {
     for (const auto& x : r.replace)
         if (x.first == placeholder) return x.second;
@@ -82,34 +82,34 @@ std::uint32_t ReplacementOf(const map::MarineRecolour_t& r, std::uint32_t placeh
 TEST(MapMarineIcon, WhichPointsQualifyAndTheirKeys)
 {
     // Symbol 85 (subtype 19), red body, green light: drawn from template 83.
-    const auto lit = map::MarineRecolourFor(Buoy(19, 1, 2));
+    const auto lit = map::MarineRecolourFor(SymbolBuoy(19, 1, 2));
     ASSERT_TRUE(lit);
     EXPECT_EQ(lit->map, map::MarineRecolour_t::kMapA);
     EXPECT_EQ(lit->templateImage, 83);
-    EXPECT_EQ(ReplacementOf(*lit, 0x00FFFF), 0xFFu);     // body 1 red
-    EXPECT_EQ(ReplacementOf(*lit, 0x80FFFF), 0xFF00u);   // light A green
-    EXPECT_EQ(ReplacementOf(*lit, 0xFF0000), 0xFFFFFFu); // light B white
+    EXPECT_EQ(SymbolReplacementOf(*lit, 0x00FFFF), 0xFFu);     // body 1 red
+    EXPECT_EQ(SymbolReplacementOf(*lit, 0x80FFFF), 0xFF00u);   // light A green
+    EXPECT_EQ(SymbolReplacementOf(*lit, 0xFF0000), 0xFFFFFFu); // light B white
     // The same point unlit keeps 85, its light placeholders transparent.
-    const auto unlit = map::MarineRecolourFor(Buoy(19, 1, 0));
+    const auto unlit = map::MarineRecolourFor(SymbolBuoy(19, 1, 0));
     ASSERT_TRUE(unlit);
     EXPECT_EQ(unlit->templateImage, 85);
-    EXPECT_EQ(ReplacementOf(*unlit, 0x80FFFF), map::kMarineMagenta);
-    EXPECT_EQ(ReplacementOf(*unlit, 0xFF0000), map::kMarineMagenta);
+    EXPECT_EQ(SymbolReplacementOf(*unlit, 0x80FFFF), map::kMarineMagenta);
+    EXPECT_EQ(SymbolReplacementOf(*unlit, 0xFF0000), map::kMarineMagenta);
     // Unlit 88 becomes the unlit picture 89; white codes turn black on symbol 83.
-    EXPECT_EQ(map::MarineRecolourFor(Buoy(0, 3, 0))->templateImage, 89);
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(Buoy(6, 0, 1)), 0x00FFFF), 0u);
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(Buoy(6, 26, 1)), 0x0000FF), 0u);
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(Buoy(0, 26, 1)), 0x0000FF), 0xFFFFFFu);
+    EXPECT_EQ(map::MarineRecolourFor(SymbolBuoy(0, 3, 0))->templateImage, 89);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(SymbolBuoy(6, 0, 1)), 0x00FFFF), 0u);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(SymbolBuoy(6, 26, 1)), 0x0000FF), 0u);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(SymbolBuoy(0, 26, 1)), 0x0000FF), 0xFFFFFFu);
     // Codes beyond the tables: white body, no lights.
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(Buoy(0, 200, 200)), 0x00FF00), 0xFFFFFFu);
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(Buoy(0, 200, 200)), 0x80FFFF), map::kMarineMagenta);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(SymbolBuoy(0, 200, 200)), 0x00FF00), 0xFFFFFFu);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(SymbolBuoy(0, 200, 200)), 0x80FFFF), map::kMarineMagenta);
     // Different colours, different keys; the same, the same key.
-    EXPECT_NE(lit->Key(), map::MarineRecolourFor(Buoy(19, 2, 2))->Key());
-    EXPECT_EQ(lit->Key(), map::MarineRecolourFor(Buoy(21, 1, 2))->Key());  // 83 directly
+    EXPECT_NE(lit->Key(), map::MarineRecolourFor(SymbolBuoy(19, 2, 2))->Key());
+    EXPECT_EQ(lit->Key(), map::MarineRecolourFor(SymbolBuoy(21, 1, 2))->Key());  // 83 directly
     // Not recoloured: subtypes 23 and 24, another auxiliary kind, another type.
-    EXPECT_FALSE(map::MarineRecolourFor(Buoy(23, 1, 2)));
-    EXPECT_FALSE(map::MarineRecolourFor(Buoy(24, 1, 2)));
-    PointSymbolInput_t other = Buoy(19, 1, 2);
+    EXPECT_FALSE(map::MarineRecolourFor(SymbolBuoy(23, 1, 2)));
+    EXPECT_FALSE(map::MarineRecolourFor(SymbolBuoy(24, 1, 2)));
+    PointSymbolInput_t other = SymbolBuoy(19, 1, 2);
     other.auxKind = 9;
     EXPECT_FALSE(map::MarineRecolourFor(other));
 
@@ -121,19 +121,19 @@ TEST(MapMarineIcon, WhichPointsQualifyAndTheirKeys)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->map, map::MarineRecolour_t::kMapB);
     EXPECT_EQ(b->templateImage, 130);
-    EXPECT_EQ(ReplacementOf(*b, 0xFF0000), 0u);
-    EXPECT_EQ(ReplacementOf(*b, 0x00FF00), map::kMarineMagenta);
+    EXPECT_EQ(SymbolReplacementOf(*b, 0xFF0000), 0u);
+    EXPECT_EQ(SymbolReplacementOf(*b, 0x00FF00), map::kMarineMagenta);
     beacon.subtype = 3;
     beacon.auxKind = 9;
     EXPECT_FALSE(map::MarineRecolourFor(beacon));
     beacon.subtype = 2;  // symbol 133
     beacon.auxByte2 = 2;
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(beacon), 0xFF0000), map::kMarineMagenta);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(beacon), 0xFF0000), map::kMarineMagenta);
     beacon.subtype = 1;
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(beacon), 0x0000FF), 0u);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(beacon), 0x0000FF), 0u);
     beacon.auxByte2 = 5;
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(beacon), 0x00FF00), 0u);
-    EXPECT_EQ(ReplacementOf(*map::MarineRecolourFor(beacon), 0x0000FF), map::kMarineMagenta);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(beacon), 0x00FF00), 0u);
+    EXPECT_EQ(SymbolReplacementOf(*map::MarineRecolourFor(beacon), 0x0000FF), map::kMarineMagenta);
 }
 
 TEST(MapMarineIcon, RecolouringReplacesOnlyPlaceholders)
@@ -145,7 +145,7 @@ TEST(MapMarineIcon, RecolouringReplacesOnlyPlaceholders)
         0, 0, MarinePixelOf(0xFF0000), MarinePixelOf(0x808080),
     };
     std::uint32_t out[4] = {};
-    const auto r = map::MarineRecolourFor(Buoy(19, 1, 2));
+    const auto r = map::MarineRecolourFor(SymbolBuoy(19, 1, 2));
     map::RecolourMarineImage(strip, 4, 2, 2, 2, 2, *r, out);
     EXPECT_EQ(out[0], MarinePixelOf(0xFF));      // yellow -> red body
     EXPECT_EQ(out[1], MarinePixelOf(0xFF00));    // pale yellow -> green light, fourth byte 0

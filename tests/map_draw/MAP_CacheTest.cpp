@@ -16,7 +16,7 @@ using map::Cache_t;
 using map::CacheMapInfo_t;
 using map::IntRect_t;
 
-geo::Position_t Deg(double lat, double lon)
+geo::Position_t CacheDeg(double lat, double lon)
 {
     geo::Position_t p;
     p.SetLatitudeDegrees(lat);
@@ -24,20 +24,20 @@ geo::Position_t Deg(double lat, double lon)
     return p;
 }
 
-struct Selection_t : map::ProductSelection_t {
+struct CacheSelection_t : map::ProductSelection_t {
     bool HasProduct() const override { return true; }
     void AddListener(map::ProductSelectionListener_t*) override {}
     void RemoveListener(map::ProductSelectionListener_t*) override {}
 };
 
-struct FakeMap_t : map::CacheMap_t {
+struct CacheFakeMap_t : map::CacheMap_t {
     CacheMapInfo_t info;
     std::vector<std::vector<geo::Position_t>> areas;
     const CacheMapInfo_t& Info() const override { return info; }
     std::vector<std::vector<geo::Position_t>> CoverageAreas() override { return areas; }
 };
 
-struct FakeSource_t : map::CacheSource_t {
+struct CacheFakeSource_t : map::CacheSource_t {
     struct Spec_t {
         CacheMapInfo_t info;
         std::vector<std::vector<geo::Position_t>> areas;
@@ -55,7 +55,7 @@ struct FakeSource_t : map::CacheSource_t {
         if (s.outcome == Spec_t::kMissing) throw win::FileNotFound_t(__FILE__, __LINE__, "/maps/" + name + ".img");
         if (s.outcome == Spec_t::kDeclined) throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card");
         if (s.outcome == Spec_t::kCannot) return nullptr;
-        auto m = std::make_unique<FakeMap_t>();
+        auto m = std::make_unique<CacheFakeMap_t>();
         m->info = s.info;
         m->areas = s.areas;
         return m;
@@ -70,9 +70,9 @@ struct FakeSource_t : map::CacheSource_t {
 };
 
 struct CacheFixture_t : testing::Test {
-    Selection_t selection;
-    map::CosProjector_t projector{selection, 0.001 * 2147483648.0 / 180.0, Deg(47.1, 9.5), IntRect_t{0, 0, 640, 480}, 0};
-    FakeSource_t source;
+    CacheSelection_t selection;
+    map::CosProjector_t projector{selection, 0.001 * 2147483648.0 / 180.0, CacheDeg(47.1, 9.5), IntRect_t{0, 0, 640, 480}, 0};
+    CacheFakeSource_t source;
     std::vector<std::string> warnings;
     Cache_t cache{source, [this](const std::string& t) { warnings.push_back(t); }};
 
@@ -88,7 +88,7 @@ struct CacheFixture_t : testing::Test {
     void AddMap(int id, std::uint8_t layer, std::vector<std::uint8_t> levels, std::vector<std::vector<geo::Position_t>> areas,
                 int reported = 0, std::uint32_t number = 0)
     {
-        FakeSource_t::Spec_t s;
+        CacheFakeSource_t::Spec_t s;
         s.info.layer = layer;
         s.info.levels = std::move(levels);
         s.info.engineNumber = number ? number : std::uint32_t(id);
@@ -207,9 +207,9 @@ TEST_F(CacheFixture_t, OpeningFailures)
 {
     AddMap(1, 0, {24}, {Area(0, 0, 640, 480)});
     AddMap(2, 0, {24}, {Area(0, 0, 640, 480)});
-    source.maps["00000002"].outcome = FakeSource_t::Spec_t::kCannot;
+    source.maps["00000002"].outcome = CacheFakeSource_t::Spec_t::kCannot;
     AddMap(3, 0, {24}, {Area(0, 0, 640, 480)});
-    source.maps["00000003"].outcome = FakeSource_t::Spec_t::kDeclined;
+    source.maps["00000003"].outcome = CacheFakeSource_t::Spec_t::kDeclined;
     AddMap(4, 0, {24}, {Area(0, 0, 640, 480)});
     // A map that cannot be opened is skipped silently; a declined medium stops the adding and
     // the regions are still worked out.
@@ -219,7 +219,7 @@ TEST_F(CacheFixture_t, OpeningFailures)
     EXPECT_FALSE(cache.Uncovered().Contains({100, 100}));
     EXPECT_TRUE(warnings.empty());
     // A missing file warns once with its path and ends the update before the regions.
-    source.maps["00000003"].outcome = FakeSource_t::Spec_t::kMissing;
+    source.maps["00000003"].outcome = CacheFakeSource_t::Spec_t::kMissing;
     cache.UpdateRegions(projector, 24);
     cache.Update({3, 4}, projector);
     ASSERT_EQ(warnings.size(), 1u);

@@ -11,7 +11,7 @@ namespace {
 
 // A strip of 140 pictures of 8 x 8 pixels on magenta: picture n holds a 4 x 4 square of yellow
 // (body 1) over pale yellow (light A) for the buoys, blue and green for the beacons.
-QImage MarineStrip()
+QImage ImagesMarineStrip()
 {
     const int s = 8;
     QImage strip(140 * s, s, QImage::Format_RGB32);
@@ -26,7 +26,7 @@ QImage MarineStrip()
     return strip;
 }
 
-map::PointSymbolInput_t Buoy(std::uint8_t subtype, std::uint8_t body, std::uint8_t light)
+map::PointSymbolInput_t ImagesBuoy(std::uint8_t subtype, std::uint8_t body, std::uint8_t light)
 {
     map::PointSymbolInput_t p;
     p.type = 0x102;
@@ -40,22 +40,22 @@ map::PointSymbolInput_t Buoy(std::uint8_t subtype, std::uint8_t body, std::uint8
 TEST(MapFeatureImages, MarinePicturesAreAddedOncePerKey)
 {
     gdi::DibSection_t strip;
-    strip.LoadImage(MarineStrip());
+    strip.LoadImage(ImagesMarineStrip());
     map::ImageList_t images(strip, 8);
     const int before = images.GetImageCount();
     ASSERT_EQ(before, 140);
-    const auto a = images.MarineImageFor(Buoy(19, 1, 2));  // template 83, red body, green light
+    const auto a = images.MarineImageFor(ImagesBuoy(19, 1, 2));  // template 83, red body, green light
     ASSERT_TRUE(a);
     EXPECT_EQ(*a, before);
-    EXPECT_EQ(images.MarineImageFor(Buoy(19, 1, 2)), a);
-    EXPECT_EQ(images.MarineImageFor(Buoy(21, 1, 2)), a);  // 83 directly: the same key
+    EXPECT_EQ(images.MarineImageFor(ImagesBuoy(19, 1, 2)), a);
+    EXPECT_EQ(images.MarineImageFor(ImagesBuoy(21, 1, 2)), a);  // 83 directly: the same key
     EXPECT_EQ(images.GetImageCount(), before + 1);
     const QImage& picture = images.Get(*a);
     EXPECT_EQ(picture.pixel(3, 2) & 0xFFFFFF, 0xFF0000u);  // body red (QRgb)
     EXPECT_EQ(picture.pixel(3, 4) & 0xFFFFFF, 0x00FF00u);  // light green
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);             // magenta is transparent
     // Another colour: another picture; unlit: its light placeholders transparent.
-    const auto unlit = images.MarineImageFor(Buoy(19, 1, 0));
+    const auto unlit = images.MarineImageFor(ImagesBuoy(19, 1, 0));
     ASSERT_TRUE(unlit);
     EXPECT_NE(*unlit, *a);
     EXPECT_EQ(qAlpha(images.Get(*unlit).pixel(3, 4)), 0);
@@ -73,19 +73,19 @@ TEST(MapFeatureImages, MarinePicturesAreAddedOncePerKey)
     EXPECT_EQ(images.GetOpaqueSize(*b).cx, 4);
     EXPECT_EQ(images.RecolouredCount(), 3u);
     // Points that are not recoloured, and templates beyond the strip.
-    EXPECT_FALSE(images.MarineImageFor(Buoy(23, 1, 2)));
+    EXPECT_FALSE(images.MarineImageFor(ImagesBuoy(23, 1, 2)));
     gdi::DibSection_t shortStrip;
-    shortStrip.LoadImage(MarineStrip().copy(0, 0, 8 * 10, 8));
+    shortStrip.LoadImage(ImagesMarineStrip().copy(0, 0, 8 * 10, 8));
     map::ImageList_t few(shortStrip, 8);
-    EXPECT_FALSE(few.MarineImageFor(Buoy(19, 1, 2)));
-    EXPECT_EQ(map::FeatureIconFor(Buoy(19, 1, 2), few.MarineSource()), 85);
-    EXPECT_EQ(map::FeatureIconFor(Buoy(19, 1, 2), images.MarineSource()), *a);
+    EXPECT_FALSE(few.MarineImageFor(ImagesBuoy(19, 1, 2)));
+    EXPECT_EQ(map::FeatureIconFor(ImagesBuoy(19, 1, 2), few.MarineSource()), 85);
+    EXPECT_EQ(map::FeatureIconFor(ImagesBuoy(19, 1, 2), images.MarineSource()), *a);
 }
 
 TEST(MapFeatureImages, SymbolsAreDrawnCentredWithTransparency)
 {
     gdi::DibSection_t strip;
-    strip.LoadImage(MarineStrip());
+    strip.LoadImage(ImagesMarineStrip());
     map::ImageList_t images(strip, 8);
     QImage target(40, 40, QImage::Format_RGB32);
     target.fill(Qt::white);
@@ -131,7 +131,7 @@ TEST(MapFeatureImages, LanguageFilePicturesHoldTheMarineTemplates)
         }
         EXPECT_FALSE(holds(84, qRgb(255, 255, 128)));  // unlit
         // A red buoy with a green light from the real templates.
-        const auto red = images.MarineImageFor(Buoy(19, 1, 2));
+        const auto red = images.MarineImageFor(ImagesBuoy(19, 1, 2));
         ASSERT_TRUE(red);
         EXPECT_TRUE(holds(*red, qRgb(255, 0, 0)));
         EXPECT_TRUE(holds(*red, qRgb(0, 255, 0)));

@@ -12,7 +12,7 @@ namespace {
 using map::Label_t;
 
 // Entry 0 black text, entry 1 white, entry 50 a light night text.
-const map::MapPalette_t& TestPalette()
+const map::MapPalette_t& LabelTestPalette()
 {
     static const map::MapPalette_t p = [] {
         std::vector<pal::gui::Color_t> e(64, 0x808080);
@@ -25,10 +25,10 @@ const map::MapPalette_t& TestPalette()
     return p;
 }
 
-struct Canvas_t {
+struct LabelCanvas_t {
     QImage image;
     pal::gui::Dc_t dc;
-    explicit Canvas_t(QRgb fill = qRgb(128, 128, 128))
+    explicit LabelCanvas_t(QRgb fill = qRgb(128, 128, 128))
         : image([fill] {
               QImage i(400, 300, QImage::Format_RGB32);
               i.fill(fill);
@@ -45,7 +45,7 @@ struct Canvas_t {
 };
 
 // The box of every pixel that differs from the background.
-QRect ChangedBox(const QImage& image, QRgb background)
+QRect LabelChangedBox(const QImage& image, QRgb background)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
@@ -91,11 +91,11 @@ TEST(MapLabelDraw, TurnedTextStaysInsideItsLabel)
                             {{150, 250}, {250, 60}}}) {
         SCOPED_TRACE(testing::Message() << seg.first.x << "," << seg.first.y << " - " << seg.second.x << ","
                                         << seg.second.y);
-        Canvas_t c(white);
+        LabelCanvas_t c(white);
         Label_t l;
         l.InitLine(map::GetLabelMetrics(), 1, seg.first, seg.second, 10, "Landstrasse");
-        map::DrawLabel(c.dc, l, nullptr, {0, 0, 400, 300}, TestPalette());
-        const QRect drawn = ChangedBox(c.Done(), white);
+        map::DrawLabel(c.dc, l, nullptr, {0, 0, 400, 300}, LabelTestPalette());
+        const QRect drawn = LabelChangedBox(c.Done(), white);
         ASSERT_FALSE(drawn.isEmpty());
         const map::IntRect_t b = l.Bounds();
         EXPECT_GE(drawn.left(), b.left - 2);
@@ -119,23 +119,23 @@ TEST(MapLabelDraw, HaloOnlyByDayAroundTheText)
             for (int x = 0; x < i.width(); ++x) n += qGray(i.pixel(x, y)) > 200;
         return n;
     };
-    Canvas_t day(grey);
-    map::DrawLabel(day.dc, l, nullptr, {0, 0, 400, 300}, TestPalette());
+    LabelCanvas_t day(grey);
+    map::DrawLabel(day.dc, l, nullptr, {0, 0, 400, 300}, LabelTestPalette());
     const QImage dayImage = day.Done();
     EXPECT_GT(lightPixels(dayImage), 40);
-    const QRect lit = ChangedBox(dayImage, grey);
+    const QRect lit = LabelChangedBox(dayImage, grey);
     const map::IntRect_t b = l.Bounds();
     EXPECT_GE(lit.left(), b.left);
     EXPECT_LE(lit.right(), b.right);
     // Clipped away: nothing changes.
-    Canvas_t clipped(grey);
-    map::DrawLabel(clipped.dc, l, nullptr, {0, 0, 50, 50}, TestPalette());
-    EXPECT_TRUE(ChangedBox(clipped.Done(), grey).isEmpty());
+    LabelCanvas_t clipped(grey);
+    map::DrawLabel(clipped.dc, l, nullptr, {0, 0, 50, 50}, LabelTestPalette());
+    EXPECT_TRUE(LabelChangedBox(clipped.Done(), grey).isEmpty());
     // By night the label colour is entry 50 and there is no halo: only text pixels change.
     map::SetLabelColorScheme(1);
     l.InitArea(map::GetLabelMetrics(), 1, 0, "Schaan", {200, 150}, 10);
-    Canvas_t night(grey);
-    map::DrawLabel(night.dc, l, nullptr, {0, 0, 400, 300}, TestPalette());
+    LabelCanvas_t night(grey);
+    map::DrawLabel(night.dc, l, nullptr, {0, 0, 400, 300}, LabelTestPalette());
     const QImage nightImage = night.Done();
     int foreign = 0;
     for (int y = 0; y < nightImage.height(); ++y)
@@ -163,8 +163,8 @@ TEST(MapLabelDraw, ShieldsArePicturesOrFrames)
     Label_t shortOne;
     shortOne.InitLine(map::GetLabelMetrics(), 1, {100, 100}, {300, 100}, 10, std::string("\x03") + "13");
     ASSERT_EQ(shortOne.style, 4);
-    Canvas_t a(white);
-    map::DrawLabel(a.dc, shortOne, &shields, {0, 0, 400, 300}, TestPalette());
+    LabelCanvas_t a(white);
+    map::DrawLabel(a.dc, shortOne, &shields, {0, 0, 400, 300}, LabelTestPalette());
     const QImage ai = a.Done();
     EXPECT_EQ(ai.pixel(200 - 13, 100 - 13) & 0xFFFFFF, qRgb(0, 160, 200) & 0xFFFFFF);  // picture 4
     EXPECT_EQ(ai.pixel(200 + 13, 100 + 13) & 0xFFFFFF, qRgb(0, 160, 200) & 0xFFFFFF);
@@ -174,19 +174,19 @@ TEST(MapLabelDraw, ShieldsArePicturesOrFrames)
     Label_t longOne;
     longOne.InitLine(map::GetLabelMetrics(), 1, {100, 100}, {300, 100}, 10, std::string("\x04") + "E43A");
     ASSERT_EQ(longOne.style, 5);
-    Canvas_t b(white);
-    map::DrawLabel(b.dc, longOne, &shields, {0, 0, 400, 300}, TestPalette());
+    LabelCanvas_t b(white);
+    map::DrawLabel(b.dc, longOne, &shields, {0, 0, 400, 300}, LabelTestPalette());
     const QImage bi = b.Done();
     const map::LabelSize_t size = map::ShieldSize(map::GetLabelMetrics(), "E43A", 5);
     EXPECT_EQ(bi.pixel(200 - size.cx / 2 + 2, 100 - size.cy / 2 + 1) & 0xFFFFFF, 0xFF0000u);  // red top band
     EXPECT_EQ(bi.pixel(200 - size.cx / 2 + 2, 100) & 0xFFFFFF, 0x0000FFu);                     // blue inset
-    EXPECT_EQ(ChangedBox(bi, white).width(), size.cx);
+    EXPECT_EQ(LabelChangedBox(bi, white).width(), size.cx);
     // Long numbers of styles 2 and 3 have no frame and draw nothing.
     Label_t none;
     none.InitLine(map::GetLabelMetrics(), 1, {100, 100}, {300, 100}, 10, std::string("\x01") + "A1234");
-    Canvas_t n(white);
-    map::DrawLabel(n.dc, none, &shields, {0, 0, 400, 300}, TestPalette());
-    EXPECT_TRUE(ChangedBox(n.Done(), white).isEmpty());
+    LabelCanvas_t n(white);
+    map::DrawLabel(n.dc, none, &shields, {0, 0, 400, 300}, LabelTestPalette());
+    EXPECT_TRUE(LabelChangedBox(n.Done(), white).isEmpty());
 }
 
 TEST(MapLabelDraw, DrawsEveryPlacedLabel)
@@ -197,12 +197,12 @@ TEST(MapLabelDraw, DrawsEveryPlacedLabel)
     d.AddAreaLabel(5, true, 2, "Triesen", {{{220, 180}, {380, 180}, {380, 280}, {220, 280}}});
     ASSERT_EQ(d.Placed().size(), 2u);
     const QRgb white = qRgb(255, 255, 255);
-    Canvas_t c(white);
-    map::DrawLabels(c.dc, d, nullptr, {0, 0, 400, 300}, TestPalette());
+    LabelCanvas_t c(white);
+    map::DrawLabels(c.dc, d, nullptr, {0, 0, 400, 300}, LabelTestPalette());
     const QImage i = c.Done();
-    EXPECT_FALSE(ChangedBox(i.copy(0, 0, 200, 150), white).isEmpty());
-    EXPECT_FALSE(ChangedBox(i.copy(200, 150, 200, 150), white).isEmpty());
-    EXPECT_TRUE(ChangedBox(i.copy(200, 0, 200, 150), white).isEmpty());
+    EXPECT_FALSE(LabelChangedBox(i.copy(0, 0, 200, 150), white).isEmpty());
+    EXPECT_FALSE(LabelChangedBox(i.copy(200, 150, 200, 150), white).isEmpty());
+    EXPECT_TRUE(LabelChangedBox(i.copy(200, 0, 200, 150), white).isEmpty());
     map::SetLabelColorScheme(0);
 }
 
@@ -215,7 +215,7 @@ TEST(MapLabelDraw, HaloFollowsThePaletteColourOfTheText)
     const auto lightened = [&](pal::gui::Color_t entry2) {
         std::vector<pal::gui::Color_t> e(64, 0);
         e[2] = entry2;
-        Canvas_t c(grey);
+        LabelCanvas_t c(grey);
         map::PointLabelInput_t in;
         in.text = "Well";
         in.featureClass = 24;  // drawn in the secondary colour
