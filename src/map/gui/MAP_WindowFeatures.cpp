@@ -237,7 +237,10 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     c.box = map.GetQueryArea();
     // One search, drawn entry by entry of the draw order (search order within an entry).
     std::array<std::vector<mpl::Area_t>, kAreaOrderCount> order;
-    for (const mpl::Area_t& a : map.SearchAreas(c)) order[AreaDrawOrderOf(a.area.type)].push_back(a);
+    for (const mpl::Area_t& a : map.SearchAreas(c)) {
+        if (labelsOnly_ && !FeatureHasLabel(a.area.label)) continue;
+        order[AreaDrawOrderOf(a.area.type)].push_back(a);
+    }
     for (const auto& entry : order)
         for (const mpl::Area_t& a : entry) DrawArea(target, map, a);
 }
@@ -293,6 +296,7 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
         lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
         lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
+        if (labelsOnly_ && !FeatureHasLabel(l.line.shape.label)) continue;
         order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
     }
     drawingMap_ = &map;
