@@ -227,7 +227,8 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     document_.updateViews = [this](int) { RefreshUserData(); };
     document_.postToUi = [alive = std::weak_ptr<bool>(alive_)](std::function<void()> fn) {
         pal::gui::PostToUi([alive, fn] {
-            if (alive.lock()) fn();
+            const auto a = alive.lock();
+            if (a && *a) fn();
         });
     };
     document_.navigating = [this] { return settings_.navigating.Get(); };
@@ -298,6 +299,9 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
 
 MainFrame_t::~MainFrame_t()
 {
+    // A background save still running reports to this frame: it ends first, and its report,
+    // queued for the user-interface thread, finds the frame gone.
+    document_.WaitForBackgroundSave();
     *alive_ = false;
     StopLink();
     StopSimulator();
@@ -1035,7 +1039,8 @@ void MainFrame_t::RestartLink()
     std::weak_ptr<bool> alive = alive_;
     dio::Post_t post = [this, alive](std::shared_ptr<dio::CallRecord_t> call) {
         pal::gui::PostToUi([this, alive, call] {
-            if (!alive.lock()) return;
+            const auto a = alive.lock();
+            if (!a || !*a) return;
             try {
                 callServer_.Serve(call);
             } catch (const std::exception& e) {

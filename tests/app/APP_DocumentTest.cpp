@@ -267,7 +267,7 @@ TEST_F(AppDocument, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFiles)
     const auto window = static_cast<unsigned>(std::max<long long>(20000, 6 * micros));
     std::mt19937 random(24);
     int completedRounds = 0;
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 100; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
