@@ -191,11 +191,9 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
                                static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
     MDB_rte_cfg_type cfg;
     MDB_rte_cfg_init(&cfg);
+    // The ends lie a few metres off the roads: the engine's road finder goes from the nearest
+    // detailed lines to their roads' links.
     const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, from, to, cfg, 500);
-    // The engine's calculation places no route end on the roads of this product yet (it answers
-    // "no road near the start"); the conversion of calculated legs is covered by MplRouteGrid.
-    if (answer.outcome == mpl::RouteOutcome_t::kNoRoute)
-        GTEST_SKIP() << "the engine finds no road near the start on this product";
     ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
     const mpl::AutoRoute_t& route = answer.route;
     ASSERT_GE(route.nodes.size(), 3u);
@@ -209,6 +207,16 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
     for (std::size_t i = 0; i < route.nodes.size(); ++i) texts += route.nodes[i].text.empty() ? 0 : 1;
     EXPECT_GT(texts, 1u);
     EXPECT_EQ(answer.bufferSizes.front(), std::size_t(512) * 1024);
+
+    // An end in the mountains south-west of the product (by the Walensee, some 20 km from its roads)
+    // finds no road even with a radius of 2 km; the same end beside a road of Schaan does.
+    const MDB_position_type lake{static_cast<std::int32_t>(47.12 * kRpSemicircles),
+                                 static_cast<std::int32_t>(9.20 * kRpSemicircles)};
+    EXPECT_EQ(mpl::CalculateRoute(maps, lake, to, cfg, 2000).outcome, mpl::RouteOutcome_t::kNoRoute);
+    EXPECT_EQ(mpl::CalculateRoute(maps, from, lake, cfg, 2000).outcome, mpl::RouteOutcome_t::kNoRoute);
+    const mpl::RouteAnswer_t wide = mpl::CalculateRoute(maps, from, to, cfg, 2000);
+    ASSERT_EQ(wide.outcome, mpl::RouteOutcome_t::kRoute);
+    EXPECT_EQ(wide.route.length, route.length) << "a wider radius places the ends on the same roads";
 }
 
 TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)
