@@ -3,6 +3,7 @@
 // read through the process-wide catalogue: every map opened, a rectangle queried, a street found
 // by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
 
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mpl/MPL_Utilities.h"
 
 #include "mpl/MPL_MapDirectory.h"
@@ -105,8 +106,11 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
         criteria.box = geo::Box_t(lat + half, lat - half, lon + half, lon - half);
         for (const mpl::Line_t& line : map.SearchLines(criteria)) {
             ++lines;
-            if (line.line.shape.label > 0 &&
-                map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label)) == "Landstrasse")
+            // A road's line names its road record, which carries the names.
+            MDB_line_type copy = line.line;
+            char text[256];
+            if (MDB_read_label(map.Record(), &copy, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_UI_TEXT) == MDB_OK &&
+                std::string(text) == "Landstrasse")
                 landstrasse = true;
         }
     }
