@@ -227,7 +227,7 @@ TEST(RoadNetworkMaps, TurnBansFollowTheLinkList)
         for (int k = 0; k < 2; ++k) {
             const std::uint32_t at = end + 1 + 11 * k;
             const std::uint32_t head = nod[at] | nod[at + 1] << 8 | nod[at + 2] << 16;
-            EXPECT_EQ(7u, head & 0xF);           // kind
+            EXPECT_EQ(5u, head & 0xF);           // kind: a ban
             EXPECT_EQ(2u, (head >> 13) & 0x1F);  // three nodes
             before.insert(farNode(nod[at + 3] | nod[at + 4] << 8));
             EXPECT_EQ(via, farNode(nod[at + 5] | nod[at + 6] << 8));

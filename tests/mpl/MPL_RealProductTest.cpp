@@ -3,6 +3,7 @@
 // read through the process-wide catalogue: every map opened, a rectangle queried, a street found
 // by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
 
+#include "mapengine/core/MDB_LabelRead.h"
 #include "mpl/MPL_Utilities.h"
 
 #include "mpl/MPL_MapDirectory.h"
@@ -105,8 +106,11 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
         criteria.box = geo::Box_t(lat + half, lat - half, lon + half, lon - half);
         for (const mpl::Line_t& line : map.SearchLines(criteria)) {
             ++lines;
-            if (line.line.shape.label > 0 &&
-                map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label)) == "Landstrasse")
+            // A road's line names its road record, which carries the names.
+            MDB_line_type copy = line.line;
+            char text[256];
+            if (MDB_read_label(map.Record(), &copy, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_UI_TEXT) == MDB_OK &&
+                std::string(text) == "Landstrasse")
                 landstrasse = true;
         }
     }
@@ -191,11 +195,9 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
                                static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
     MDB_rte_cfg_type cfg;
     MDB_rte_cfg_init(&cfg);
+    // The ends lie a few metres off the roads: the engine's road finder goes from the nearest
+    // detailed lines to their roads' links.
     const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, from, to, cfg, 500);
-    // The engine's calculation places no route end on the roads of this product yet (it answers
-    // "no road near the start"); the conversion of calculated legs is covered by MplRouteGrid.
-    if (answer.outcome == mpl::RouteOutcome_t::kNoRoute)
-        GTEST_SKIP() << "the engine finds no road near the start on this product";
     ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
     const mpl::AutoRoute_t& route = answer.route;
     ASSERT_GE(route.nodes.size(), 3u);
@@ -209,6 +211,16 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
     for (std::size_t i = 0; i < route.nodes.size(); ++i) texts += route.nodes[i].text.empty() ? 0 : 1;
     EXPECT_GT(texts, 1u);
     EXPECT_EQ(answer.bufferSizes.front(), std::size_t(512) * 1024);
+
+    // An end in the mountains south-west of the product (by the Walensee, some 20 km from its roads)
+    // finds no road even with a radius of 2 km; the same end beside a road of Schaan does.
+    const MDB_position_type lake{static_cast<std::int32_t>(47.12 * kRpSemicircles),
+                                 static_cast<std::int32_t>(9.20 * kRpSemicircles)};
+    EXPECT_EQ(mpl::CalculateRoute(maps, lake, to, cfg, 2000).outcome, mpl::RouteOutcome_t::kNoRoute);
+    EXPECT_EQ(mpl::CalculateRoute(maps, from, lake, cfg, 2000).outcome, mpl::RouteOutcome_t::kNoRoute);
+    const mpl::RouteAnswer_t wide = mpl::CalculateRoute(maps, from, to, cfg, 2000);
+    ASSERT_EQ(wide.outcome, mpl::RouteOutcome_t::kRoute);
+    EXPECT_EQ(wide.route.length, route.length) << "a wider radius places the ends on the same roads";
 }
 
 TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)

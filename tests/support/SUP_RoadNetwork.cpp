@@ -439,9 +439,16 @@ struct RnRecord_t {
     std::uint32_t FarIndex(std::uint32_t node) const { return farIndex.at(node); }
 };
 
+// Restriction record headers of three nodes: a turn ban is kind 5 (closed by the configuration's
+// kind-5 penalty, -1 unless a retry relaxes it), a prescribed path kind 7 with value 1 (the
+// route description marks its turn as forced; the search does not restrict it).
+constexpr std::uint32_t kRnBanHeader = 5u | (2u << 13);
+constexpr std::uint32_t kRnPathHeader = 7u | (1u << 4) | (2u << 13);
+
 struct RnBan_t {
     std::uint32_t before, after;  // map nodes
     std::uint32_t from, to;       // description roads
+    bool prescribed = false;      // a prescribed path, not a ban
 };
 
 struct RnEncoder_t {
@@ -571,7 +578,7 @@ Bytes_t RnEncoder_t::ClassicGroup(const RnRecord_t& rec) const
     Bytes_t table;
     for (std::uint32_t n : rec.nodes)
         for (const RnBan_t& ban : bansAt[n]) {
-            PutLe(table, table.size(), 7u | (2u << 13), 3);
+            PutLe(table, table.size(), ban.prescribed ? kRnPathHeader : kRnBanHeader, 3);
             for (std::uint32_t x : {ban.before, n, ban.after}) PutLe(table, table.size(), rec.FarIndex(x), 2);
             table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.from)));
             table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.to)));
@@ -661,7 +668,9 @@ void RnEncoder_t::Prepare()
         std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
             return map.links[a].forward > map.links[b].forward;
         });
-    for (const RnTurnBan_t& ban : net.bans) {
+    for (std::size_t k = 0; k < net.bans.size() + net.paths.size(); ++k) {
+        const bool prescribed = k >= net.bans.size();
+        const RnTurnBan_t& ban = prescribed ? net.paths[k - net.bans.size()] : net.bans[k];
         const std::uint32_t via = map.junctionNode.at(ban.via);
         if (via == kRnNone) continue;
         // Every arrival on the road the ban comes from, against every departure on the road it
@@ -671,7 +680,7 @@ void RnEncoder_t::Prepare()
                 const RnLink_t& arrive = map.links[in];  // leaves via towards the node before
                 const RnLink_t& leave = map.links[out];
                 if (arrive.road == ban.from && leave.road == ban.to)
-                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to});
+                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed});
             }
         if (bansAt[via].size() > 255) throw std::out_of_range("too many turn bans at a node");
     }
@@ -904,7 +913,7 @@ Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
     if (!bansAt[n].empty()) {
         out.push_back(static_cast<std::uint8_t>(bansAt[n].size()));
         for (const RnBan_t& b : bansAt[n]) {
-            PutLe(out, out.size(), 7u | 2u << 13, 3);
+            PutLe(out, out.size(), b.prescribed ? kRnPathHeader : kRnBanHeader, 3);
             for (std::uint32_t x : {b.before, n, b.after}) PutLe(out, out.size(), rec.FarIndex(x), 2);
             out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.from)));
             out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.to)));

@@ -61,6 +61,7 @@ struct RoadNetwork_t {
     std::vector<RnPos_t> junctions;
     std::vector<RnRoad_t> roads;
     std::vector<RnTurnBan_t> bans;
+    std::vector<RnTurnBan_t> paths;  // prescribed turns: arriving on from at via, go on onto to
 };
 
 // A generated country: towns of square street grids on a jittered grid of towns, each town with a

@@ -362,6 +362,8 @@ void MgReader_t::Finish()
         others.erase(std::unique(others.begin(), others.end()), others.end());
         for (std::uint32_t r : others)
             if (r != to->second) net.bans.push_back({from->second, via->second, r});
+        // The mandatory turn itself is written as a prescribed path, which guidance announces.
+        net.paths.push_back({from->second, via->second, to->second});
     }
 }
 

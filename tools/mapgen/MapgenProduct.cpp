@@ -497,6 +497,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     summary.junctions = static_cast<std::uint32_t>(e.network.junctions.size());
     summary.roads = static_cast<std::uint32_t>(e.network.roads.size());
     summary.bans = static_cast<std::uint32_t>(e.network.bans.size());
+    summary.paths = static_cast<std::uint32_t>(e.network.paths.size());
     summary.plans = std::move(maps);
     return summary;
 }

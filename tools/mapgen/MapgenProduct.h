@@ -43,7 +43,7 @@ struct Summary_t {
     std::vector<MapSummary_t> maps;
     std::string productFile, registry;
     std::uint64_t bytes = 0;  // images and product file
-    std::uint32_t junctions = 0, roads = 0, bans = 0;
+    std::uint32_t junctions = 0, roads = 0, bans = 0, paths = 0;
     std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
 };
 

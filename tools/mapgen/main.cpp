@@ -91,7 +91,7 @@ int main(int argc, char** argv)
                   << "  read     " << extract.nodesRead << " nodes, " << extract.waysRead << " ways, " << extract.relationsRead
                   << " relations in " << ms(start, read) << " ms\n"
                   << "  network  " << s.junctions << " junctions, " << s.roads << " roads, " << extract.restrictionsUsed << " of "
-                  << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans)\n"
+                  << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans, " << s.paths << " prescribed turns)\n"
                   << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";

@@ -136,8 +136,11 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
                       r.road_index[0] == info.links[out].road_index;
         }
         if (!applies) continue;
-        if (r.kind == 8) continue;  // a class override, not a restriction of the turn
-        const std::int32_t p = r.kind <= 6 ? MDB_restriction_penalty(&r, &ctx->cost) : MDB_CLOSED;
+        // Kinds 0 to 6 cost or close the turn; kind 8 overrides a class and kind 7 prescribes
+        // the path it names (the route description marks it as forced), so neither keeps the
+        // route from taking it.
+        if (r.kind > 6) continue;
+        const std::int32_t p = MDB_restriction_penalty(&r, &ctx->cost);
         if (p == MDB_CLOSED) return -1;
         worst = std::max<std::int64_t>(worst, p);
     }

@@ -100,7 +100,7 @@ TEST(RouteGraph, RestrictionRecordsAfterTheLinkList)
     MDB_restr_iter_type it;
     MDB_restr_type r;
     ASSERT_EQ(MDB_OK, MDB_restr_first(&t.slot, t.restrAt, &q, &it, &r));
-    EXPECT_EQ(7, r.kind);
+    EXPECT_EQ(5, r.kind);  // a turn ban, closed by the kind-5 penalty
     ASSERT_EQ(3, r.node_count);
     EXPECT_EQ(static_cast<std::uint32_t>(t.Node(1)), r.nodes[1]);
     EXPECT_EQ(static_cast<std::uint32_t>(t.Node(3)), r.nodes[2]);

@@ -6,6 +6,7 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/routing/MDB_Maneuver.h"
 #include "mapengine/routing/MDB_RouteCost.h"
 
 #include "support/SUP_RouteReference.h"
@@ -257,6 +258,89 @@ TEST(RouteSearch, TurnBansAreNeverTaken)
                 }
         }
         EXPECT_GT(viaBanned, 0u);
+    }
+}
+
+// A mandatory turn as velmor-mapgen writes it (an only_left_turn of OpenStreetMap): at the
+// middle of a 3 x 3 grid, arriving on the middle row from the west, the route must turn north
+// onto the middle column. Straight on is banned (kind 5); the turn itself is a prescribed path
+// (kind 7). The search takes the prescribed turn and never the banned one, at the reference's
+// cost, and the description of the node marks the prescribed turn as forced.
+TEST(RouteSearch, PrescribedPathTakenAndForcedBanNeverTaken)
+{
+    RoadNetwork_t net = Grid(3);
+    // Road 1 is the middle row (junctions 3, 4, 5), road 4 the middle column (1, 4, 7); they are
+    // the short ways through the grid.
+    for (std::size_t r = 0; r < net.roads.size(); ++r) {
+        RnRoad_t& road = net.roads[r];
+        road.oneWay = false;
+        road.level = 0;
+        for (std::uint32_t& metres : road.lengths) metres = r == 1 || r == 4 ? 100 : 200;
+    }
+    net.bans.push_back({1, 4, 1});
+    net.paths.push_back({1, 4, 4});
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.allow_u_turns = 1;
+    for (const Layout_t& layout : {kLayouts[0], kLayouts[1], kLayouts[4]}) {
+        SCOPED_TRACE(layout.label);
+        RouteMaps_t maps(net, Cut(layout), layout.compact, layout.classic);
+        support::RefOptions_t options;
+        if (layout.classic)
+            options.cost = [](const RnRoad_t&, std::uint32_t metres) { return double(support::RnClassicMetres(metres)); };
+        const support::RouteReference_t reference(net, options);
+        unsigned prescribed = 0;
+        for (std::uint32_t a = 0; a < 9; ++a)
+            for (std::uint32_t b = 0; b < 9; ++b) {
+                if (a == b) continue;
+                SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                const support::RefRoute_t ref = reference.Route(a, b);
+                ASSERT_TRUE(ref.found);
+                const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                ASSERT_EQ(MDB_OK, run.status);
+                EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+                maps.ExpectChainOfLinks(run);
+                for (const support::RnTurnBan_t& t : maps.Turns(run)) {
+                    EXPECT_FALSE(t.from == 1 && t.via == 4 && t.to == 1) << "straight on through the banned turn";
+                    prescribed += t.from == 1 && t.via == 4 && t.to == 4;
+                }
+            }
+        EXPECT_GT(prescribed, 0u) << "no route took the prescribed turn";
+        // The description at junction 4: arriving from the west on a ramp-like road (the forced
+        // mark is read for roads other than ordinary ones), leaving north is forced, south not;
+        // arriving on an ordinary road nothing is forced.
+        std::size_t m = 0;
+        std::int32_t via = -1, west = -1, north = -1, south = -1;
+        ASSERT_TRUE(maps.NodeOf(4, &m, &via));
+        ASSERT_TRUE(maps.NodeOf(3, &m, &west));
+        ASSERT_TRUE(maps.NodeOf(7, &m, &north));
+        ASSERT_TRUE(maps.NodeOf(1, &m, &south));
+        const MDB_rte_map_type* slot = &maps.Map(m).slot;
+        const auto link = [&](std::int32_t a, std::int32_t b) {
+            MDB_link_type l;
+            EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, slot, a, b, -1, &l));
+            return l;
+        };
+        const auto dir = [](const MDB_link_type& l) { return (l.flags & MDB_LINK_DIRECTION) ? 1 : 0; };
+        const MDB_link_type in = link(west, via), up = link(via, north), down = link(via, south);
+        const struct {
+            const char* label;
+            int arrivingKind;
+            const MDB_link_type& leaving;
+            bool forced;
+        } rows[] = {
+            {"onto the prescribed road", MDB_ROAD_KIND_RAMP, up, true},
+            {"the prescribed road the other way", MDB_ROAD_KIND_RAMP, down, true},
+            {"from an ordinary road", MDB_ROAD_KIND_ORDINARY, up, false},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.label);
+            MDB_desc_scratch_type work;
+            MDB_node_desc_type d;
+            MDB_position_type at{0, 0};
+            ASSERT_EQ(MDB_OK, MDB_describe_node(slot, &cfg, &work, via, &at, 192, {in.road, dir(in), row.arrivingKind},
+                                                {row.leaving.road, dir(row.leaving), 0}, &d, nullptr, nullptr));
+            EXPECT_EQ(row.forced, d.forced);
+        }
     }
 }
 
