@@ -5,6 +5,7 @@
 #include "DemoView.h"
 
 #include "gdi/GDI_DibSection.h"
+#include "gdi/GDI_Exception.h"
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Projector.h"
 #include "map/draw/MAP_LabelDraw.h"
@@ -20,6 +21,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -169,6 +171,16 @@ TEST(UdbDrawRoute, StylesDrawBandCentreLineAndArrows)
     const udb::Route_t route = DrwRoute({view.At(10, 100), view.At(290, 100)});
     EXPECT_THROW(udb::DrawRoute(route, view.dc, view.projector, 3, false), glo::Assert_t);
     EXPECT_THROW(udb::DrawRoute(route, view.dc, view.projector, -1, false), glo::Assert_t);
+    // A context without a target is a failed drawing, not a silent blank.
+    pal::gui::Dc_t nowhere;
+    EXPECT_THROW(udb::DrawRoute(route, nowhere, view.projector, 0, false), gdi::RenderFailed_t);
+    EXPECT_THROW(udb::DrawRouteLegs(route, nowhere, view.projector), gdi::RenderFailed_t);
+    const auto images = DrwImages();
+    EXPECT_THROW(udb::DrawWaypoint(DrwWaypoint(view.At(10, 10), 1), nowhere, view.projector, false, "W", images.get()),
+                 gdi::RenderFailed_t);
+    EXPECT_THROW(udb::DrawWaypointAsRoutePoint(DrwWaypoint(view.At(10, 10), 1), nowhere, view.projector, "W",
+                                               route.points.front().id, route, images.get()),
+                 gdi::RenderFailed_t);
 }
 
 // The arrows stand where the spacing of the view's detail bits puts them: a tip 14 pixels after
@@ -178,7 +190,8 @@ TEST(UdbDrawRoute, ArrowsOfTheViewFollowItsDetailBits)
     for (double metres : {2.0, 10.0, 60.0}) {
         SCOPED_TRACE(metres);
         DrwView_t view(metres);
-        const std::int32_t spacing = udb::RouteArrowSpacing(view.projector.GetDetailBits());
+        const int bits = view.projector.GetDetailBits();
+        const int spacing = std::max(bits - 5, 2) * 14;
         const udb::Route_t route = DrwRoute({view.At(0, 100), view.At(299, 100)});
         udb::DrawRoute(route, view.dc, view.projector, 1, false);
         const int x0 = udb::RouteScreenPieces(route, view.projector).front().front().x;

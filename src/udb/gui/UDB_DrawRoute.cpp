@@ -69,6 +69,12 @@ std::optional<pal::gui::Font_t>& DrawRouteLabelFontSlot()
     return font;
 }
 
+// Drawing on a context without a target would silently draw nothing.
+void DrawRouteVerifyTarget(const pal::gui::Dc_t& dc, const char* source, unsigned line)
+{
+    gdi::VerifyGdiCall(dc.HasTarget(), pal::gui::kDcErrorNoTarget, source, line);
+}
+
 WaypointImages_t& DrawRouteImages(WaypointImages_t* images)
 {
     if (images != nullptr) return *images;
@@ -166,6 +172,7 @@ void DrawRoute(const Route_t& route, pal::gui::Dc_t& dc, const map::Projector_t&
     case 2: colour = kRouteStyle2Colour; break;
     default: glo::Assert(false, "UDB_Route", __LINE__);
     }
+    DrawRouteVerifyTarget(dc, "UDB_Route", __LINE__);
     gdi::BkModeSaver_t background(dc);
     dc.SetBkColor(0xFFFFFF);
     dc.SetBkMode(pal::gui::BkMode_t::kOpaque);
@@ -183,6 +190,7 @@ void DrawRoute(const Route_t& route, pal::gui::Dc_t& dc, const map::Projector_t&
 
 void DrawRouteLegs(const Route_t& route, pal::gui::Dc_t& dc, const map::Projector_t& projector)
 {
+    DrawRouteVerifyTarget(dc, "UDB_Route", __LINE__);
     for (const RouteWaypoint_t& point : route.points)
         if (!point.leg.points.empty()) DrawHatchedPolyline(dc, projector, point.leg.points, point.leg.box, kRouteLegColour);
 }
@@ -326,6 +334,7 @@ void ReleaseWaypointLabelFont() { DrawRouteLabelFontSlot().reset(); }
 void DrawWaypoint(const Waypoint_t& waypoint, pal::gui::Dc_t& dc, const map::Projector_t& projector, bool highlighted,
                   const std::string& name, WaypointImages_t* images)
 {
+    DrawRouteVerifyTarget(dc, "UDB_Waypoint", __LINE__);
     WaypointImages_t& list = DrawRouteImages(images);
     const DrawRouteSymbolPlace_t place = DrawRoutePlaceSymbol(waypoint, projector, list);
     if (highlighted) DrawRouteBox(dc, place, 6);
@@ -338,6 +347,7 @@ void DrawWaypointAsRoutePoint(const Waypoint_t& waypoint, pal::gui::Dc_t& dc, co
                               const std::string& name, const WaypointId_t& key, const Route_t& route,
                               WaypointImages_t* images)
 {
+    DrawRouteVerifyTarget(dc, "UDB_Waypoint", __LINE__);
     unsigned entry = 0;
     if (!route.points.empty() && Name_t::IsEquivalent(key.name, route.points.front().id.name))
         entry = kFirstRoutePointEntry;
