@@ -120,8 +120,9 @@ geo::Position_t DrwDegrees(double lat, double lon)
 
 void DrwSavePng(const QImage& image, const std::string& name)
 {
-    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
         EXPECT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png")));
+    }
 }
 
 } // namespace
@@ -378,8 +379,13 @@ TEST(UdbDrawWaypoint, LabelBoxPlacementAndFont)
         EXPECT_EQ(view.Pixel(left + 1, top + 1), DrwEntry(1));
         EXPECT_EQ(view.Pixel(right, (top + bottom) / 2), kDrwGrey);
         EXPECT_EQ(view.Pixel(left + 1, top - 1), kDrwGrey);
-        if (comment.empty()) EXPECT_EQ(right - left, 4);
-        else EXPECT_GT(view.Count(DrwEntry(0), left + 2, top + 2, right - 2, bottom - 2), 5);  // the text
+        if (comment.empty()) {
+            EXPECT_EQ(right - left, 4);
+            const int mid = (top + bottom) / 2;
+            EXPECT_EQ(300 - view.Count(kDrwGrey, 0, mid, 300, mid + 1), 4);  // the whole box in its row
+        } else {
+            EXPECT_GT(view.Count(DrwEntry(0), left + 2, top + 2, right - 2, bottom - 2), 5);  // the text
+        }
     }
 
     const pal::gui::LogFont_t before = map::LabelMapFont();
