@@ -519,3 +519,18 @@ TEST(UdbDrawRoute, OverTheDemoMapInTheMapWindow)
     EXPECT_EQ(pixel(54, 240), DrwEntry(21));
     EXPECT_EQ(pixel(334, 60), DrwEntry(4));
 }
+
+// Without a list of its own the waypoint takes its symbol from the process-wide images.
+TEST(UdbDrawWaypoint, ProcessWideImagesByDefault)
+{
+    DrwView_t view(10);
+    udb::Waypoint_t w = DrwWaypoint(view.At(100, 120), 1);
+    udb::DrawWaypoint(w, view.dc, view.projector, false, "Mill");
+    const udb::WaypointImages_t* images = udb::GetWaypointImages().GetImages();
+    ASSERT_NE(images, nullptr);
+    const pal::gui::Size_t size = images->GetImageSize();
+    // Some of the symbol's cell is covered.
+    EXPECT_LT(view.Count(kDrwGrey, 100 - size.cx / 2, 120 - size.cy / 2, 100 + size.cx / 2, 120 + size.cy / 2),
+              size.cx * size.cy);
+    EXPECT_GT(view.Count(DrwEntry(1), 100, 90, 200, 125), 20);  // the label box
+}
