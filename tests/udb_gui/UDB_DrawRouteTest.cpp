@@ -12,6 +12,7 @@
 #include "map/gui/MAP_Styles.h"
 #include "map/gui/MAP_Window.h"
 #include "support/TestSupport.h"
+#include "udb/UDB_Database.h"
 #include "udb/UDB_Route.h"
 #include "udb/UDB_Waypoint.h"
 #include "udb/gui/UDB_DrawRoute.h"
@@ -469,25 +470,23 @@ const std::string& DrwDemoFolder()
     return path;
 }
 
-// A map window that draws a route and its points over the labels.
+// A map window that draws a database's user data over the labels.
 class DrwWindow_t : public map::Window_t {
 public:
     DrwWindow_t() : map::Window_t(false) {}
     void DrawOverlaysOverLabels(pal::gui::Dc_t& dc) override
     {
-        udb::DrawRoute(route, dc, GetProjector(), 1, false);
-        for (std::size_t i = 0; i < route.points.size(); ++i)
-            udb::DrawWaypointAsRoutePoint(points[i], dc, GetProjector(), route.points[i].id.name.GetText(),
-                                          route.points[i].id, route, images);
+        udb::DrawUserData(*database, dc, GetProjector(), view, images);
     }
-    udb::Route_t route;
-    std::vector<udb::Waypoint_t> points;
+    const udb::Database_t* database = nullptr;
+    udb::UserDataView_t view;
     udb::WaypointImages_t* images = nullptr;
 };
 
 } // namespace
 
-// Over the demo map in the map window: the route band and the symbols at their projected places.
+// Over the demo map in the map window: the selected route's band, a stored route's band, the
+// symbols at their projected places and the first and last points of the selected route.
 TEST(UdbDrawRoute, OverTheDemoMapInTheMapWindow)
 {
     const auto images = DrwImages();
@@ -499,25 +498,48 @@ TEST(UdbDrawRoute, OverTheDemoMapInTheMapWindow)
     window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
     const map::Projector_t& projector = window.GetProjector();
     const std::vector<geo::Position_t> at{projector.ScreenToPosition({60, 240}), projector.ScreenToPosition({200, 150}),
-                                          projector.ScreenToPosition({340, 60})};
-    window.route = DrwRoute(at);
-    for (const geo::Position_t& p : at) window.points.push_back(DrwWaypoint(p, 1));
+                                          projector.ScreenToPosition({340, 60}), projector.ScreenToPosition({340, 240}),
+                                          projector.ScreenToPosition({900, 150})};
+    udb::Database_t database{udb::Name_t("WPT"), 10};
+    const std::vector<std::string> names{"P0", "P1", "P2", "Q", "Far"};
+    for (std::size_t i = 0; i < at.size(); ++i) database.InsertWaypoint(udb::WaypointId_t(names[i]), DrwWaypoint(at[i], 1));
+    const auto routeOf = [&](const std::vector<std::size_t>& points) {
+        udb::Route_t route;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            udb::Path_t leg;
+            if (i + 1 < points.size()) leg.SetStraight(at[points[i]], at[points[i + 1]]);
+            route.points.emplace_back(udb::WaypointId_t(names[points[i]]), leg);
+        }
+        route.UpdateBox();
+        return route;
+    };
+    udb::RouteId_t walk(udb::Name_t("Walk")), other(udb::Name_t("Other"));
+    database.InsertRoute(walk, routeOf({0, 1, 2}));
+    database.InsertRoute(other, routeOf({1, 3}));
+    database.EndTransaction();
+    window.database = &database;
+    window.view.selectedRoute = walk;
     window.images = images.get();
     const QImage image = window.RenderImage().convertToFormat(QImage::Format_RGB32);
     DrwSavePng(image, "udb-route-over-demo-map");
-    // The band half-way along the first leg.
-    const auto pixel = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; };
-    int yellow = 0;
-    for (int y = 190; y < 201; ++y)
-        for (int x = 125; x < 136; ++x) yellow += pixel(x, y) == 0xFFFF00u ? 1 : 0;
-    EXPECT_GT(yellow, 10);
-    for (const geo::Position_t& p : at) {
-        const map::IntPoint_t s = projector.PositionToScreen(p);
-        EXPECT_EQ(pixel(s.x, s.y), 0x0000FFu) << s.x << " " << s.y;
+    const auto count = [&](std::uint32_t rgb, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += (image.pixel(x, y) & 0xFFFFFFu) == rgb ? 1 : 0;
+        return n;
+    };
+    // The bands half-way along the first leg of each route.
+    EXPECT_GT(count(0xFFFF00, 125, 190, 136, 201), 10);
+    EXPECT_GT(count(0xFF00FF, 265, 190, 276, 201), 10);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const map::IntPoint_t s = projector.PositionToScreen(at[i]);
+        EXPECT_EQ(image.pixel(s.x, s.y) & 0xFFFFFFu, 0x0000FFu) << names[i];
     }
-    // First point boxed in entry 21, last in entry 4.
-    EXPECT_EQ(pixel(54, 240), DrwEntry(21));
-    EXPECT_EQ(pixel(334, 60), DrwEntry(4));
+    // First point boxed in entry 21, last in entry 4, the stored route's end plain.
+    EXPECT_EQ(image.pixel(54, 240) & 0xFFFFFFu, DrwEntry(21));
+    EXPECT_EQ(image.pixel(334, 60) & 0xFFFFFFu, DrwEntry(4));
+    EXPECT_NE(image.pixel(334, 240) & 0xFFFFFFu, DrwEntry(4));
+    EXPECT_NE(image.pixel(334, 240) & 0xFFFFFFu, DrwEntry(21));
 }
 
 // Without a list of its own the waypoint takes its symbol from the process-wide images.

@@ -365,4 +365,39 @@ void DrawWaypointAsRoutePoint(const Waypoint_t& waypoint, pal::gui::Dc_t& dc, co
         DrawRouteLabel(dc, waypoint.displayMode == 2 ? waypoint.comment : name, list, place, 1);
 }
 
+void DrawUserData(const Database_t& database, pal::gui::Dc_t& dc, const map::Projector_t& projector,
+                  const UserDataView_t& view, WaypointImages_t* images)
+{
+    const geo::Box_t visible = projector.GetVisibleBox();
+    const auto is = [](const glo::Optional_t<RouteId_t>& which, const RouteId_t& key) {
+        return which.IsSet() && !(which.Get() < key) && !(key < which.Get());
+    };
+    const Route_t* selected = nullptr;
+    for (const RouteId_t& key : database.RoutesInBox(visible)) {
+        const auto found = database.GetRoutes().find(key);
+        if (found == database.GetRoutes().end()) continue;
+        const Route_t& route = found->second;
+        if (view.legs) DrawRouteLegs(route, dc, projector);
+        DrawRoute(route, dc, projector, is(view.guidedRoute, key) ? 2 : is(view.selectedRoute, key) ? 1 : 0, false);
+    }
+    if (view.selectedRoute.IsSet()) {
+        const auto found = database.GetRoutes().find(view.selectedRoute.Get());
+        if (found != database.GetRoutes().end()) selected = &found->second;
+    }
+    for (const WaypointId_t& key : database.WaypointsInBox(visible)) {
+        const auto found = database.GetWaypoints().find(key);
+        if (found == database.GetWaypoints().end()) continue;
+        bool onSelected = false;
+        if (selected != nullptr)
+            for (const RouteWaypoint_t& point : selected->points)
+                if (Name_t::IsEquivalent(point.id.name, key.name)) onSelected = true;
+        if (onSelected)
+            DrawWaypointAsRoutePoint(found->second, dc, projector, key.name.GetText(), key, *selected, images);
+        else {
+            const bool highlighted = view.highlighted.IsSet() && Name_t::IsEquivalent(view.highlighted.Get().name, key.name);
+            DrawWaypoint(found->second, dc, projector, highlighted, key.name.GetText(), images);
+        }
+    }
+}
+
 } // namespace udb

@@ -12,6 +12,7 @@
 #include "geo/GEO_Position.h"
 #include "map/MAP_Projector.h"
 #include "pal/gui/PAL_Dc.h"
+#include "udb/UDB_Database.h"
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Route.h"
 #include "udb/UDB_Waypoint.h"
@@ -88,6 +89,20 @@ void DrawWaypoint(const Waypoint_t& waypoint, pal::gui::Dc_t& dc, const map::Pro
 void DrawWaypointAsRoutePoint(const Waypoint_t& waypoint, pal::gui::Dc_t& dc, const map::Projector_t& projector,
                               const std::string& name, const WaypointId_t& key, const Route_t& route,
                               WaypointImages_t* images = nullptr);
+
+// What a map view shows of a database: stored routes in style 0, the selected route in style 1
+// with its first and last points marked, the route under guidance in style 2, optionally every
+// leg as the road-avoidance map shows it, and one waypoint highlighted.
+struct UserDataView_t {
+    glo::Optional_t<RouteId_t> selectedRoute;
+    glo::Optional_t<RouteId_t> guidedRoute;
+    bool legs = false;
+    glo::Optional_t<WaypointId_t> highlighted;
+};
+// Draws the routes and then the waypoints of the database that meet the view's visible box, each
+// waypoint labelled with its name; routes under waypoints.
+void DrawUserData(const Database_t& database, pal::gui::Dc_t& dc, const map::Projector_t& projector,
+                  const UserDataView_t& view, WaypointImages_t* images = nullptr);
 
 } // namespace udb
 
