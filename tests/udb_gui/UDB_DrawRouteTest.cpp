@@ -556,3 +556,39 @@ TEST(UdbDrawWaypoint, ProcessWideImagesByDefault)
               size.cx * size.cy);
     EXPECT_GT(view.Count(DrwEntry(1), 100, 90, 200, 125), 20);  // the label box
 }
+
+// The view's choices: the guided route green over the hatched legs, the stored one magenta, the
+// highlighted waypoint boxed, and a selected route that is not in the database drawn as stored.
+TEST(UdbDrawRoute, UserDataOfADatabaseInTheViewsStyles)
+{
+    const auto images = DrwImages();
+    DrwView_t view(10);
+    udb::Database_t database{udb::Name_t("WPT"), 10};
+    const std::vector<geo::Position_t> at{view.At(20, 50), view.At(280, 50), view.At(20, 150), view.At(280, 150)};
+    const std::vector<std::string> names{"A", "B", "C", "D"};
+    for (std::size_t i = 0; i < at.size(); ++i) database.InsertWaypoint(udb::WaypointId_t(names[i]), DrwWaypoint(at[i], 0));
+    udb::RouteId_t guided(udb::Name_t("Guided")), stored(udb::Name_t("Stored"));
+    const auto straight = [&](std::size_t from, std::size_t to) {
+        udb::Route_t route;
+        udb::Path_t leg;
+        leg.SetStraight(at[from], at[to]);
+        route.points.emplace_back(udb::WaypointId_t(names[from]), leg);
+        route.points.emplace_back(udb::WaypointId_t(names[to]), udb::Path_t());
+        route.UpdateBox();
+        return route;
+    };
+    database.InsertRoute(guided, straight(0, 1));
+    database.InsertRoute(stored, straight(2, 3));
+    database.EndTransaction();
+    udb::UserDataView_t choice;
+    choice.guidedRoute = guided;
+    choice.selectedRoute = udb::RouteId_t(udb::Name_t("Gone"));
+    choice.legs = true;
+    choice.highlighted = udb::WaypointId_t("D");
+    udb::DrawUserData(database, view.dc, view.projector, choice, images.get());
+    EXPECT_EQ(view.Pixel(150, 48), 0x00FF00u);
+    EXPECT_GT(view.Count(0xFF0000, 40, 44, 260, 46), 0);  // hatching beyond the band
+    EXPECT_EQ(view.Pixel(150, 148), 0xFF00FFu);
+    EXPECT_EQ(view.Pixel(275, 150), DrwEntry(6));  // D's highlight box
+    EXPECT_EQ(view.Pixel(25, 148), 0xFF00FFu);     // C plain: band, no box
+}
