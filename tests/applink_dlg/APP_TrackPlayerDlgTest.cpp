@@ -236,6 +236,9 @@ TEST(AppTrackPlayerDlg, PausingResumingAndStoppingByTheButton)
     }
     PlayFor(30);
     EXPECT_EQ(rig.listener.fixes.size(), 1u);
+    // The replay plays what the track held at the start, even when the track goes meanwhile.
+    rig.database.EraseTrack(udb::TrackId_t("Beta"));
+    static_cast<pal::gui::Button_t*>(player->GetDlgItem(PlayerWnd_t::kFillButton))->Click();
     ChooseRate(*player, 6);  // resumed
     PlayFor(30);
     EXPECT_FALSE(player->IsPlaying());
@@ -243,6 +246,13 @@ TEST(AppTrackPlayerDlg, PausingResumingAndStoppingByTheButton)
 
     // The button stops a replay at once and the link comes back; the next start replays from
     // the first point.
+    {
+        udb::Track_t beta;
+        beta.AppendPoint(PlayerPoint(50, 6, 0));
+        beta.AppendPoint(PlayerPoint(50.000449151348, 6.001210308215, 20));
+        rig.database.InsertTrack(udb::TrackId_t("Beta"), beta);
+    }
+    ChooseTrack(*player, "Beta");
     ChooseRate(*player, 1);
     rig.listener.fixes.clear();
     rig.listener.statuses.clear();
