@@ -240,7 +240,7 @@ TEST(AppTrackPlayerDlg, PausingResumingAndStoppingByTheButton)
     rig.database.EraseTrack(udb::TrackId_t("Beta"));
     static_cast<pal::gui::Button_t*>(player->GetDlgItem(PlayerWnd_t::kFillButton))->Click();
     ChooseRate(*player, 6);  // resumed
-    PlayFor(30);
+    PlayUntilStopped(*player);
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_EQ(rig.listener.fixes.size(), 3u);
 
