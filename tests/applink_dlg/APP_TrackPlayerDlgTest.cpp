@@ -326,6 +326,7 @@ TEST(AppTrackPlayerDlg, ASimulatorStartedWhilePlayingStopsThePlayerAtTheNextTick
 TEST(AppTrackPlayerDlg, RemembersItsPlaceAndWhetherItWasShown)
 {
     PlayerRig_t rig;
+    pal::gui::Rect_t moved{};
     {
         auto player = rig.Open();
         player->Show(true);
@@ -335,15 +336,22 @@ TEST(AppTrackPlayerDlg, RemembersItsPlaceAndWhetherItWasShown)
             player->Grab().save(QString::fromStdString(std::string(folder) + "/track_player.png"));
             ClickStartStop(*player);
         }
-        player->MoveWindow(player->GetWindowRect().Offset(12, 8));
-        player->SavePosition();
-    }
+        moved = player->GetWindowRect().Offset(12, 8);
+        player->MoveWindow(moved);
+    }  // kept when the window goes with the program
     win::RegKey_t key(*rig.key, "TrackPlayer", win::RegKey_t::KeyCreator_t());
     const auto visible = key.TryQueryValue("Visible");
     ASSERT_TRUE(visible.has_value());
     EXPECT_EQ(visible->bytes, std::string("\x01\x00\x00\x00", 4));
-    auto player = rig.Open();
-    EXPECT_TRUE(player->IsVisible());
+    {
+        auto player = rig.Open();
+        EXPECT_TRUE(player->IsVisible());
+        // Back at its place, give or take the frame's margins (unknown before a window is shown).
+        EXPECT_NEAR(player->GetWindowRect().left, moved.left, 4);
+        EXPECT_NEAR(player->GetWindowRect().top, moved.top, 4);
+        player->Show(false);  // hidden by the main frame's command
+    }
+    EXPECT_FALSE(rig.Open()->IsVisible());
 }
 
 } // namespace

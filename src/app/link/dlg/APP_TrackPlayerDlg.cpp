@@ -55,7 +55,10 @@ TrackPlayer_t::TrackPlayer_t(const udb::Database_t& database, const mat::UnitEnt
 TrackPlayer_t::~TrackPlayer_t()
 {
     replay_.onStopped = nullptr;
-    if (HasWindow()) KillTimer(timerId_);
+    if (!HasWindow()) return;
+    KillTimer(timerId_);
+    // Closing the program keeps the place and whether the window was shown.
+    SavePosition();
 }
 
 bool TrackPlayer_t::OnInitDialog()
