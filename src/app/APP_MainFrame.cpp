@@ -9,6 +9,8 @@
 
 #include "app/link/APP_RxThread.h"
 #include "app/link/APP_Simulator.h"
+#include "app/link/dlg/APP_TrackPlayerDlg.h"
+#include "mat/MAT_UnitConverterTable.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
 #include "app/link/dlg/APP_UnitInfoDialog.h"
 #include "app/shell/APP_Document.h"
@@ -295,6 +297,17 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     UpdateStatusRow();
     UpdateCommands();
     resize(1024, 720);
+    if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) CreateTrackPlayer();
+}
+
+void MainFrame_t::CreateTrackPlayer()
+{
+    if (trackPlayer_) return;
+    const mat::UnitEntry_t& speedUnits = mat::UnitConverterTable_t::Instance().GetSpeedConverter(MapSettings().distanceUnitsType.Get());
+    trackPlayer_ = std::make_unique<TrackPlayer_t>(document_.GetDatabase(), speedUnits);
+    trackPlayer_->simulatorRunning = [this] { return IsSimulatorRunning(); };
+    trackPlayer_->stopLink = [this] { StopLink(); };
+    trackPlayer_->restartLink = [this] { RestartLink(); };
 }
 
 MainFrame_t::~MainFrame_t()
@@ -303,6 +316,7 @@ MainFrame_t::~MainFrame_t()
     // queued for the user-interface thread, finds the frame gone.
     document_.WaitForBackgroundSave();
     *alive_ = false;
+    trackPlayer_.reset();
     StopLink();
     StopSimulator();
     map::GetSlaveModeManager().SetTransport(nullptr);
@@ -557,7 +571,10 @@ void MainFrame_t::BuildCommands()
     add(33916, [this] {
         if (simulator_) simulator_->Slower();
     });
-    add(FrameDebugTrackPlayer, [] {}, [] { return false; });
+    add(FrameDebugTrackPlayer, [this] {
+        CreateTrackPlayer();
+        trackPlayer_->Show(!trackPlayer_->IsVisible());
+    }, {}, [this] { return trackPlayer_ && trackPlayer_->IsVisible(); });
     // Preferences and help.
     add(9189, [this] {
         const Scheme_t before = settings_.colorScheme.Get();

@@ -49,6 +49,7 @@ class MapView_t;
 class PowerMonitor_t;
 class Registry_t;
 class Simulator_t;
+class TrackPlayer_t;
 struct PowerStatus_t;
 
 // The information pages below the map.
@@ -193,6 +194,9 @@ private:
     bool lowBatterySaved_ = false;
     bool screenSaverHeld_ = false;
     std::unique_ptr<Simulator_t> simulator_;
+    // The track player window (only with "ShowDebug").
+    std::unique_ptr<TrackPlayer_t> trackPlayer_;
+    void CreateTrackPlayer();
     std::vector<std::pair<double, double>> trail_;
     // The device link.
     dio::LocalAccessPoint_t accessPoint_;

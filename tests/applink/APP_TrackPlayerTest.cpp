@@ -44,7 +44,7 @@ struct Player_t {
     app::FrameServer_t frames{queue};
     app::PvtServer_t positions{frames};
     Listener_t listener;
-    app::TrackPlayer_t player{positions};
+    app::TrackReplay_t player{positions};
     int restarts = 0;
 };
 

@@ -27,7 +27,7 @@ std::uint32_t TrackPlayerInterval(int rateIndex)
     return 4000u >> rateIndex;
 }
 
-bool TrackPlayer_t::Start(std::vector<TrackPoint_t> track)
+bool TrackReplay_t::Start(std::vector<TrackPoint_t> track)
 {
     if (playing_) Stop();
     track_ = std::move(track);
@@ -45,14 +45,14 @@ bool TrackPlayer_t::Start(std::vector<TrackPoint_t> track)
     return true;
 }
 
-void TrackPlayer_t::Stop()
+void TrackReplay_t::Stop()
 {
     playing_ = false;
     positions_->OnConnectionStatus(ConnectionStatus_t::kLost);
     if (onStopped) onStopped();
 }
 
-bool TrackPlayer_t::Tick()
+bool TrackReplay_t::Tick()
 {
     if (!playing_) return false;
     ++cursor_;
@@ -65,7 +65,7 @@ bool TrackPlayer_t::Tick()
     return false;
 }
 
-bool TrackPlayer_t::Step()
+bool TrackReplay_t::Step()
 {
     geo::Vector_t step(geo::PositionPair_t(lastPosition_, track_[cursor_].position));
     while (skipNearPoints && step.GetDistance() < kNearPointMetres) {

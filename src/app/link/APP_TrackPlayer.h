@@ -30,9 +30,10 @@ std::uint32_t TrackPlayerInterval(int rateIndex);
 constexpr double kTrackPlayerTopSpeed = 75.98055555555555;  // 170 mph with a 1609 m mile
 constexpr double kNearPointMetres = 2.0;
 
-class TrackPlayer_t {
+// The replay itself, without a window; app::TrackPlayer_t (the player's window) drives it.
+class TrackReplay_t {
 public:
-    explicit TrackPlayer_t(PvtServer_t& positions) : positions_(&positions) {}
+    explicit TrackReplay_t(PvtServer_t& positions) : positions_(&positions) {}
 
     // Starts at the first point: status 1, then the first fix. False (and stopped again) when
     // the track is empty or no fix came of it.
