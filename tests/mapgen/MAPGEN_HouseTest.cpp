@@ -107,11 +107,12 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << ", worst " << worst
               << " m (" << worstText << ")\n";
     for (const auto& [why, n] : missed) std::cout << "  not found: " << n << " " << why << "\n";
-    // Not yet every number: numbers of streets that have no road of that name in the extract,
-    // ranges ("3-7") and some numbers of long streets are not found, and nodes of houses set
-    // back from their street lie farther than 30 m from the road they are placed on. These
-    // floors hold today's figures (found 125 of 196, 92 within 30 m).
+    // Not yet every number: streets without a road of that name in the extract, ranges ("3-7")
+    // and a house farther than 500 m from its street are not found, and nodes of houses set back
+    // from their street lie farther than 30 m from the road they are placed on (the number is
+    // placed on the road, at the foot of the node). These floors hold today's figures (found
+    // 168 of 196, 110 within 30 m).
     EXPECT_GT(tried, 150u);
-    EXPECT_GE(found, 125u);
-    EXPECT_GE(near, 92u);
+    EXPECT_GE(found, 168u);
+    EXPECT_GE(near, 110u);
 }

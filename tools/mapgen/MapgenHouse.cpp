@@ -227,8 +227,15 @@ bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<c
     d.postal.mode = 3;
     d.city.mode = 3;
     d.first.start = 0;
-    d.first.skipBits = 21;
-    d.first.lengthBits = 18;
+    // Skips are differences of numbers (signed), lengths 0; the stream may pass 255 bytes.
+    std::int32_t largest = 1;
+    for (const Node_t& node : nodes)
+        for (int k = 0; k < node.used; ++k) largest = std::max(largest, node.range.side[k].from);
+    unsigned bits = 2;
+    while (bits < 21 && (std::int64_t{1} << (bits - 1)) <= largest) ++bits;
+    d.first.skipBits = std::max(6u, bits);
+    d.first.lengthBits = 4;
+    d.longFirstLength = true;
     for (Node_t& node : nodes) {
         if (!node.used) {
             d.first.nodes.push_back({});
