@@ -64,7 +64,14 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
     const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
     options.houses = &houses;
-    const mapgen::Summary_t product = mapgen::MakeProduct(mapgen::ReadOsm(HouseTestExtract()), options);
+    const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
+    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
+    // The feet of the nodes on their roads, as the writer chose them.
+    const mapgen::HousePlan_t plan = mapgen::PlanHouses(houses, extract.network, product.plans);
+    std::map<std::uint32_t, support::RnPos_t> footOf;
+    for (const auto& pieces : plan.feet)
+        for (const auto& [piece, feet] : pieces)
+            for (const mapgen::HouseFoot_t& f : feet) footOf[f.address] = f.at;
     mapgen::WriteSearchIndex(data, product, options);
     demo::AddressFinder_t finder(folder.path);
     std::uint32_t written = 0;
@@ -74,8 +81,9 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
 
     // Each (street, number) is searched once; streets of the same name in other villages make
     // one number occur more than once, and each of its nodes must have a hit nearby.
-    std::map<std::pair<std::string, std::string>, std::vector<support::RnPos_t>> wanted;
-    for (const mapgen::HouseAddress_t& h : houses) wanted[{h.street, h.number}].push_back(h.pos);
+    std::map<std::pair<std::string, std::string>, std::vector<std::uint32_t>> wanted;
+    for (std::uint32_t i = 0; i < houses.size(); ++i) wanted[{houses[i].street, houses[i].number}].push_back(i);
+    double worstFoot = 0;  // of a hit from the foot of its node on the road
     std::size_t tried = 0, found = 0, near = 0;
     double worst = 0;
     std::string worstText;
@@ -91,12 +99,18 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
             continue;
         }
         found += nodes.size();
-        for (const support::RnPos_t& pos : nodes) {
-            double metres = 1e9;
-            for (const demo::AddressHit_t& h : hits)
-                if (h.exact)
-                    metres = std::min(metres, HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0),
-                                                              pos.lat * (360.0 / 16777216.0), pos.lon * (360.0 / 16777216.0)));
+        for (std::uint32_t i : nodes) {
+            const support::RnPos_t pos = houses[i].pos;
+            const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
+            double metres = 1e9, fromFoot = 1e9;
+            for (const demo::AddressHit_t& h : hits) {
+                if (!h.exact) continue;
+                const double lat = h.lat * (180.0 / 2147483648.0), lon = h.lon * (180.0 / 2147483648.0);
+                metres = std::min(metres, HouseTestMetres(lat, lon, degrees(pos.lat), degrees(pos.lon)));
+                if (const auto f = footOf.find(i); f != footOf.end())
+                    fromFoot = std::min(fromFoot, HouseTestMetres(lat, lon, degrees(f->second.lat), degrees(f->second.lon)));
+            }
+            if (fromFoot < 1e9) worstFoot = std::max(worstFoot, fromFoot);
             if (metres <= 30) ++near;
             if (metres > worst) {
                 worst = metres;
@@ -105,7 +119,7 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
         }
     }
     std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << ", worst " << worst
-              << " m (" << worstText << ")\n";
+              << " m (" << worstText << "), worst from the node's foot on its road " << worstFoot << " m\n";
     for (const auto& [why, n] : missed) std::cout << "  not found: " << n << " " << why << "\n";
     // Not yet every number: streets without a road of that name in the extract, ranges ("3-7")
     // and a house farther than 500 m from its street are not found, and nodes of houses set back
@@ -113,6 +127,9 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     // placed on the road, at the foot of the node). These floors hold today's figures (found
     // 168 of 196, 110 within 30 m).
     EXPECT_GT(tried, 150u);
+    // Each number lies at the foot of its node on the road: most to a few metres, the worst
+    // today 34 m (numbers whose feet crowd one stretch of road share longer nodes).
+    EXPECT_LT(worstFoot, 40.0);
     EXPECT_GE(found, 168u);
     EXPECT_GE(near, 110u);
 }
