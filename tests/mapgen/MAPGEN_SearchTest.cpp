@@ -74,7 +74,8 @@ TEST(MapgenSearch, FindCommandOverAProduct)
         {"street Richard-Wag", 0, "Richard-Wagner-Stra\xC3\x9F" "e"},
         {"street Zzz", 1, "nothing found"},
         {"planet Mars", 2, "unknown kind"},
-        {"address Goethestrasse 5", 1, "not available"},
+        {"address Goethestra\xC3\x9F" "e 13", 0, "Goethestra\xC3\x9F" "e 13  at 48.13"},  // the number on its street
+        {"address Goethestrasse", 2, "STREET NUMBER"},
     };
     for (const Case_t& c : cases) {
         EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;

@@ -945,6 +945,9 @@ void RnEncoder_t::Write()
             for (std::size_t p : piecesOf[r])
                 for (std::uint32_t id : enc.lineIds(p)) nr.lineIds.push_back(id);
         if (nr.lineIds.size() > 127) nr.lineIds.resize(127);
+        if (enc.address) nr.hasAddress = enc.address(r, &nr.address);
+        // House numbers need the NET shift value (their streams' start numbers).
+        if (nr.hasAddress) g.shiftValue = 10;
         g.roads.push_back(nr);
     }
     const BuiltNet_t built = BuildNet(g);

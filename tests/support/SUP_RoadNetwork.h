@@ -28,6 +28,8 @@
 
 namespace support {
 
+struct AddrData_t;
+
 struct RnPos_t {
     std::int32_t lat = 0;  // map units
     std::int32_t lon = 0;
@@ -156,6 +158,8 @@ struct RnEncoding_t {
     // reference; road flags: class, one-way, level, toll; speed code) and the turn bans as
     // kind 7 records of the group's restriction table, listed after the via node's links.
     bool classic = false;
+    // The address data of a road (its index in the description), when it returns true.
+    std::function<bool(std::uint32_t, AddrData_t*)> address;
 };
 
 // The metres a classic link list gives for a link of the given metres.

@@ -4,10 +4,15 @@
 
 #include "DemoImage.h"
 #include "DemoTown.h"
+#include "mapengine/search/MDB_AddrSearch.h"
 #include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/core/MDB_Map.h"
 #include "pal/PAL_CodePage.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <memory>
 #include <ostream>
 
@@ -21,11 +26,94 @@ std::string DemoFindUtf8(const char* latin) { return pal::ToUtf8(1252, latin); }
 
 } // namespace
 
+// --- h16
+struct AddressFinder_t::Impl_t {
+    MDB_mdr_type mdr;
+    bool open = false;
+    std::vector<std::unique_ptr<MDB_map_type>> maps;
+    ~Impl_t()
+    {
+        for (auto& m : maps) MDB_close_map(m.get());
+        if (open) MDB_mdr_close(&mdr);
+    }
+    static int OpenMap(void* user, std::uint32_t number, MDB_map_type** out)
+    {
+        auto* self = static_cast<Impl_t*>(user);
+        std::uint32_t id = 0;
+        *out = nullptr;
+        if (int st = MDB_mdr_get_map_id(&self->mdr, number, &id)) return st;
+        for (auto& m : self->maps)
+            if (m->map_id == id) *out = m.get();
+        return *out ? MDB_OK : MDB_NOT_FOUND;
+    }
+};
+
+AddressFinder_t::AddressFinder_t(const std::string& folder) : impl_(std::make_unique<Impl_t>())
+{
+    const DemoLayout_t layout(folder);
+    const std::string dir = layout.folder + "/product/maps";
+    MDB_map_location index;
+    index.image = std::make_shared<ImageFiles_t>(dir + "/SEARCH.img");
+    if (MDB_mdr_open(&impl_->mdr, "SEARCH", "SEARCH", index) != MDB_OK)
+        throw std::runtime_error("the search index in " + dir + " does not open");
+    impl_->open = true;
+    std::vector<std::string> images;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".img" && entry.path().filename() != "SEARCH.img") images.push_back(entry.path());
+    for (const std::string& path : images) {
+        auto image = std::make_shared<ImageFiles_t>(path);
+        for (const std::string& name : image->NamesWith(".NET")) {
+            auto map = std::make_unique<MDB_map_type>();
+            MDB_map_location location;
+            location.image = image;
+            if (MDB_open_map(map.get(), name.c_str(), name.c_str(), location) != MDB_OK)
+                throw std::runtime_error("map " + name + " of " + path + " does not open");
+            impl_->maps.push_back(std::move(map));
+        }
+    }
+    MDB_mdr_set_map_source(&impl_->mdr, &Impl_t::OpenMap, nullptr, impl_.get());
+}
+
+AddressFinder_t::~AddressFinder_t() = default;
+
+int AddressFinder_t::Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits)
+{
+    hits->clear();
+    char name[256];
+    MDB_mdr_search_type ws;
+    ws.name = name;
+    ws.name_length = sizeof name;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    if (int st = MDB_mdr_street_first(&impl_->mdr, street.c_str(), &ws, 0)) return st;
+    MDB_mdr_cand_street_type candidates[16];
+    std::uint32_t count = 0;
+    int st = MDB_mdr_find_streets(&impl_->mdr, &ws, nullptr, 0, false, true, candidates, 16, &count);
+    if (st && st != 2) return st;
+    MDB_mdr_ainfo_type results[16];
+    MDB_addr_hit_type work[16];
+    MDB_line_type line;
+    st = MDB_mdr_addr_search(&impl_->mdr, candidates, count, number.c_str(), -1, 0, -1, results, 16, &line, 2, work, 16, false);
+    if (st) return st;
+    for (const MDB_mdr_ainfo_type& r : results) {
+        if (!r.map) break;
+        AddressHit_t h;
+        h.street = name;
+        MDB_mdr_get_map_id(&impl_->mdr, r.map, &h.mapId);
+        h.lat = r.hit.lat;
+        h.lon = r.hit.lon;
+        h.exact = !(r.hit.score & MDB_ADDR_INEXACT) && (r.hit.score & 0xFFFFFF) == 0;
+        hits->push_back(h);
+    }
+    return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
+// --- end
+
 int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     if (argc < 3) {
         err << "usage: velmor-demo find DIR KIND TEXT...\n"
-               "  KIND: city, street, point, postal (postal code); TEXT: the start of a name\n";
+               "  KIND: city, street, point, postal (postal code); TEXT: the start of a name\n"
+               "  address STREET NUMBER: a house number on a street\n";
         return 2;
     }
     const DemoLayout_t layout(argv[0]);
@@ -72,9 +160,43 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
     } else if (kind == "postal") {
         st = MDB_mdr_postal_first(&mdr, latin.c_str(), &ws);
         next = MDB_mdr_postal_next;
-    } else if (kind == "address" || kind == "intersection") {
-        err << "velmor-demo find: " << kind
-            << " searches are not available: the maps velmor-mapgen makes carry no road-name tables or house numbers yet\n";
+    } else if (kind == "address") {
+        // --- h16
+        // The last word is the house number, the words before it the street.
+        MDB_mdr_close(&mdr);
+        const std::size_t cut = text.find_last_of(' ');
+        if (cut == std::string::npos) {
+            err << "velmor-demo find: address STREET NUMBER\n";
+            return 2;
+        }
+        const std::string street = pal::FromUtf8(1252, text.substr(0, cut)), number = text.substr(cut + 1);
+        std::vector<AddressHit_t> found;
+        int status = MDB_BAD_DATA;
+        try {
+            AddressFinder_t finder(argv[0]);
+            status = finder.Find(street, number, &found);
+        } catch (const std::exception& e) {
+            err << "velmor-demo find: " << e.what() << "\n";
+            return 1;
+        }
+        if (status != MDB_OK && status != MDB_NOT_FOUND) {
+            err << "velmor-demo find: the search failed (status " << status << ")\n";
+            return 1;
+        }
+        if (found.empty()) {
+            out << "nothing found for \"" << text << "\"\n";
+            return 1;
+        }
+        for (const AddressHit_t& h : found) {
+            char where[64];
+            std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
+            out << DemoFindUtf8(h.street.c_str()) << " " << number << (h.exact ? "" : " (nearest number)") << "  at " << where
+                << "  (map " << h.mapId << ")\n";
+        }
+        return 0;
+        // --- end
+    } else if (kind == "intersection") {
+        err << "velmor-demo find: " << kind << " searches are not available yet\n";
         MDB_mdr_close(&mdr);
         return 1;
     } else {

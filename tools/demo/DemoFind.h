@@ -3,7 +3,9 @@
 // DemoFind.h - velmor-demo find DIR KIND TEXT...: a name search over the search index of the
 // product made in DIR (velmor-mapgen), printing what it finds as a user would see it.
 
+#include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,31 @@ namespace demo {
 // KIND: city, street, point, postal (or "postal code"). Returns the exit status: 0 with hits,
 // 1 on failure or when nothing is found, 2 for a bad command line.
 int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// --- h16
+// The address search over a folder's product: a street (code page 1252) found by its name in
+// the search index, the house number placed on the street's roads in the maps.
+struct AddressHit_t {
+    std::string street;       // code page 1252
+    std::uint32_t mapId = 0;
+    std::int32_t lat = 0, lon = 0;  // semicircles
+    bool exact = false;       // the number itself, not the nearest one
+};
+class AddressFinder_t {
+public:
+    // Throws std::runtime_error when the index or a map does not open.
+    explicit AddressFinder_t(const std::string& folder);
+    ~AddressFinder_t();
+    AddressFinder_t(const AddressFinder_t&) = delete;
+    AddressFinder_t& operator=(const AddressFinder_t&) = delete;
+    // The best hits first; an engine status (0 found, 3 nothing found).
+    int Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits);
+
+private:
+    struct Impl_t;
+    std::unique_ptr<Impl_t> impl_;
+};
+// --- end
 
 } // namespace demo
 

@@ -9,6 +9,7 @@
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
+#include "support/SUP_MapNet.h"
 #include "support/SUP_MapSrt.h"
 #include "support/SUP_ProductFile.h"
 #include "support/SUP_ProductRegistry.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace mapgen {
@@ -207,7 +209,8 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
 
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
-                                                const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary)
+                                                const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
+                                                const std::map<std::size_t, std::vector<HouseFoot_t>>* feet)
 {
     MgMapBuild_t b;
     b.lbl.encoding = 9;
@@ -228,6 +231,16 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         roadLines.push_back(std::move(f));
     }
     b.pieceLines.assign(m.pieces.size(), {});
+    // --- h16
+    // House numbers: their feet become marked points of the detailed lines.
+    std::map<std::size_t, std::set<std::pair<std::int32_t, std::int32_t>>> houseMarks;
+    std::map<std::size_t, std::vector<HouseFoot_t>> houseFeet;
+    if (feet)
+        for (const auto& [p, list] : *feet) {
+            houseFeet[p] = list;
+            houseMarks[p] = HouseInsertFeet(roadLines.at(p).points, houseFeet[p]);
+        }
+    // --- end
     // The map's box: its cell widened by everything in it.
     MgRect_t box{m.west, m.south, m.east, m.north};
     const auto widen = [&](const Feature_t& f) {
@@ -321,12 +334,64 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     b.desc.east = static_cast<std::int32_t>(box.east);
     b.desc.west = static_cast<std::int32_t>(box.west);
 
+    // --- h16
+    // The lines of pieces with numbers mark their number nodes.
+    for (const auto& [p, marks] : houseMarks)
+        for (std::uint32_t id : b.pieceLines[p]) {
+            const auto at = b.subdivOf.find(static_cast<std::uint16_t>(id >> 16));
+            const std::size_t index = id & 0xFFFF;
+            if (at == b.subdivOf.end() || index == 0 || index > at->second->lines.size()) continue;
+            support::MapShape_t& line = at->second->lines[index - 1];
+            const auto pts = HouseLinePoints(line, at->second->lat, at->second->lon);
+            line.flagBits = true;
+            line.pointFlags.assign(pts.size(), 0);
+            for (std::size_t k = 0; k < pts.size(); ++k) line.pointFlags[k] = marks.count(pts[k]) ? 1 : 0;
+        }
+    // --- end
     // Routing data: NET records name the detailed lines of their pieces.
     support::RnEncoding_t enc;
     enc.compact = options.compact;
     enc.label = [&b](const std::string& text) { return b.Label(text); };
     enc.lineIds = [&b](std::size_t piece) { return b.pieceLines.at(piece); };
+    // --- h16
+    std::map<std::uint32_t, std::vector<std::size_t>> housePieces;  // per road with numbers
+    for (const auto& [p, list] : houseMarks) housePieces[m.pieces[p].road].push_back(p);
+    if (feet)
+        enc.address = [&](std::uint32_t road, support::AddrData_t* out) {
+            const auto it = housePieces.find(road);
+            if (it == housePieces.end()) return false;
+            // The road's lines in the order its record lists them (every piece of the road).
+            std::vector<HouseLine_t> lines;
+            std::vector<const HouseFoot_t*> roadFeet;
+            for (std::size_t p = 0; p < m.pieces.size(); ++p) {
+                if (m.pieces[p].road != road) continue;
+                for (std::uint32_t id : b.pieceLines[p]) {
+                    if (lines.size() == 127) break;
+                    const auto at = b.subdivOf.find(static_cast<std::uint16_t>(id >> 16));
+                    const std::size_t index = id & 0xFFFF;
+                    if (at == b.subdivOf.end() || index == 0 || index > at->second->lines.size()) continue;
+                    const support::MapShape_t& line = at->second->lines[index - 1];
+                    lines.push_back({HouseLinePoints(line, at->second->lat, at->second->lon), line.pointFlags});
+                }
+                if (const auto f = houseFeet.find(p); f != houseFeet.end())
+                    for (const HouseFoot_t& foot : f->second) roadFeet.push_back(&foot);
+            }
+            return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses);
+        };
+    // --- end
     support::EncodeRoadMap(e.network, m, enc);
+    // --- h16
+    if (feet) {
+        std::vector<std::pair<std::uint32_t, std::string>> named;
+        for (std::uint32_t r : m.roads) {
+            const support::RnRoad_t& road = e.network.roads[r];
+            if (road.names.empty() || road.names[0].empty() || m.roadOffsets.at(r) == support::kRnNone) continue;
+            named.push_back({m.roadOffsets[r], MgLatin(road.names[0])});
+        }
+        HouseRoadNameTable(m.net, std::move(named), support::BuildSrt({support::LatinSrtSection()}));
+    }
+    b.summary.labels = b.labels;
+    // --- end
     // The detailed lines of a road name its NET record (whose labels are the road's names), as
     // routable lines do: the road finder of route calculations goes from a line to its road.
     for (std::size_t p = 0; p < m.pieces.size() && p < b.pieceLines.size(); ++p) {
@@ -414,6 +479,12 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     }
     if (e.network.junctions.empty()) throw std::runtime_error("the extract has no roads to route over");
     std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
+    // --- h16
+    HousePlan_t housePlan;
+    if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
+    summary.housesPlaced = housePlan.placed;
+    summary.housesUnplaced = housePlan.unplaced;
+    // --- end
     std::vector<std::vector<const Feature_t*>> features(maps.size());
     for (const auto* list : {&e.points, &e.lines, &e.areas})
         for (const Feature_t& f : *list) {
@@ -452,7 +523,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     for (std::size_t i = 0; i < maps.size(); ++i) {
         support::RnMap_t& m = maps[i];
         MapSummary_t ms;
-        const std::vector<support::ImageFile_t> files = MgMapFiles(e, m, features[i], options, dem.get(), &ms);
+        const std::vector<support::ImageFile_t> files =
+            MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr);
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;
         ms.image = mapsDir + "/" + m.name + ".img";

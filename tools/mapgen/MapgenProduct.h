@@ -5,9 +5,11 @@
 // file that lists them with the OpenStreetMap attribution, and the registry entries that install
 // it, laid out in a folder as velmor-demo lays out its product.
 
+#include "MapgenHouse.h"
 #include "MapgenOsm.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct Options_t {
     std::uint32_t junctionsPerMap = 12000;
     bool compact = false;  // compact link lists instead of full ones
     std::string demRaster;  // an elevation raster (GeoTIFF) for the maps' DEM subfiles, or none
+    // --- h16
+    // Addresses whose numbers the roads carry (with the maps' road-name tables), or none.
+    const std::vector<HouseAddress_t>* houses = nullptr;
+    // --- end
 };
 
 struct MapSummary_t {
@@ -37,6 +43,10 @@ struct MapSummary_t {
     std::uint32_t points = 0, lines = 0, areas = 0;  // objects written, all levels
     std::uint32_t subdivisions = 0;
     std::uint64_t demBytes = 0;  // of the DEM subfile, 0 without one
+    // --- h16
+    std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
+    std::uint32_t houses = 0;                      // house numbers written
+    // --- end
 };
 
 struct Summary_t {
@@ -45,6 +55,7 @@ struct Summary_t {
     std::uint64_t bytes = 0;  // images and product file
     std::uint32_t junctions = 0, roads = 0, bans = 0, paths = 0;
     std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
+    std::uint32_t housesPlaced = 0, housesUnplaced = 0;  // addresses on a road, without one
 };
 
 // Writes the product into options.folder (created when missing); files are written to

@@ -183,7 +183,8 @@ SearchData_t ReadSearchData(const std::string& path)
 }
 
 support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
-                                      const std::string& fallbackCountry)
+                                      const std::string& fallbackCountry,
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexSpec_t spec;
@@ -234,7 +235,21 @@ support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vecto
     for (const SearchStreet_t& s : data.streets) {
         const std::int32_t city = nearest(s.pos);
         if (!seen.insert({s.name, city}).second) continue;
-        spec.streets.push_back({MsLatin(s.name), mapOf(s.pos), city, 0, 0});
+        std::uint32_t map = mapOf(s.pos), label = 0;
+        // --- h16
+        if (labels) {
+            const std::size_t home = MsMapOf(plans, s.pos);
+            for (std::size_t k = 0; k <= labels->size() && !label; ++k) {
+                const std::size_t i = k == 0 ? home : k - 1;
+                if (i >= labels->size()) continue;
+                const auto it = (*labels)[i].find(s.name);
+                if (it == (*labels)[i].end()) continue;
+                map = mapNumber[i];
+                label = it->second;
+            }
+        }
+        // --- end
+        spec.streets.push_back({MsLatin(s.name), map, city, label, 0});
     }
     for (const SearchPoi_t& p : data.pois)
         spec.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
@@ -253,7 +268,9 @@ support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vecto
 
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
 {
-    const support::SearchIndexSpec_t spec = SearchSpec(data, product.plans, options.productName);
+    std::vector<std::map<std::string, std::uint32_t>> labels;
+    for (const MapSummary_t& m : product.maps) labels.push_back(m.labels);
+    const support::SearchIndexSpec_t spec = SearchSpec(data, product.plans, options.productName, &labels);
     const support::Bytes_t mdr = support::BuildSearchIndex(spec);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);
@@ -268,5 +285,15 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
     s.postals = static_cast<std::uint32_t>(spec.postals.size());
     return s;
 }
+
+// --- h16
+std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
+{
+    std::vector<HouseAddress_t> out;
+    for (const SearchAddress_t& a : data.addresses)
+        if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos});
+    return out;
+}
+// --- end
 
 } // namespace mapgen

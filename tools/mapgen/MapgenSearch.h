@@ -10,6 +10,7 @@
 #include "support/SUP_MapSearch.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,16 @@ SearchData_t ReadSearchData(const std::string& path);
 
 // The index description: map numbers by the grid cell each item lies in (plans from the
 // product), names in code page 1252; streets of the same name near the same place once.
+// With labels (per plan: the label offset of each text in that map), each street names its
+// label in a map that has it, for the address search there.
 support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
-                                      const std::string& fallbackCountry);
+                                      const std::string& fallbackCountry,
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr);
+
+// --- h16
+// The addresses of the content that name a street and a number.
+std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data);
+// --- end
 
 struct SearchSummary_t {
     std::string image;  // path of the index image

@@ -78,6 +78,16 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         const mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
         const auto read = std::chrono::steady_clock::now();
+        // --- h16
+        // The extract's addresses: their numbers go onto the roads, the rest into the index.
+        mapgen::SearchData_t searchData;
+        std::vector<mapgen::HouseAddress_t> houses;
+        if (!country) {
+            searchData = mapgen::ReadSearchData(input);
+            houses = mapgen::HouseAddresses(searchData);
+            options.houses = &houses;
+        }
+        // --- end
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
         const auto done = std::chrono::steady_clock::now();
         const auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
@@ -104,10 +114,16 @@ int main(int argc, char** argv)
         // A generated country has no extract to index.
         if (!country) {
             const auto indexStart = std::chrono::steady_clock::now();
-            const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(mapgen::ReadSearchData(input), s, options);
+            const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(searchData, s, options);
             std::cout << "  search   " << index.cities << " places, " << index.streets << " streets, " << index.pois
                       << " points of interest, " << index.postals << " postal codes, " << index.bytes << " bytes in "
                       << index.image << ", made in " << ms(indexStart, std::chrono::steady_clock::now()) << " ms\n";
+            // --- h16
+            std::uint32_t written = 0;
+            for (const mapgen::MapSummary_t& m : s.maps) written += m.houses;
+            std::cout << "  houses   " << written << " house numbers on the roads (" << s.housesPlaced << " addresses near their street, "
+                      << s.housesUnplaced << " without)\n";
+            // --- end
         }
         // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n";
