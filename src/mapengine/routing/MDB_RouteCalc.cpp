@@ -37,6 +37,9 @@ struct RouteCalcMap_t {
     MDB_map_type map;
     MDB_rte_map_type slot;
     const MDB_route_map_entry_type* entry = nullptr;
+    // The road finder's link index of this map, built on the first end placed on it and kept
+    // for the other end and the retries of the calculation.
+    MDB_line_work_type work;
 };
 
 int routeCalcFamilyRank(std::uint16_t f)
@@ -76,7 +79,6 @@ struct RouteCalc_t {
     std::uint32_t map_count = 0;
     MDB_rte_map_type** slots = nullptr;
     MDB_box_type start_box{0, 0, 0, 0}, end_box{0, 0, 0, 0};
-    MDB_line_work_type work;
 
     ~RouteCalc_t() { release(); }
 
@@ -179,7 +181,7 @@ struct RouteCalc_t {
             query.candidate = start && req->start_candidate && m.slot.map_id == req->candidate_map_id ? req->start_candidate : nullptr;
             MDB_road_pos_type pos;
             MDB_line_match_type cand;
-            if (MDB_find_road_pos(&m.slot, &query, &work, 0, &cand, &pos) != MDB_OK) continue;
+            if (MDB_find_road_pos(&m.slot, &query, &m.work, 0, &cand, &pos) != MDB_OK) continue;
             if (pos.chosen_distance >= best && !query.candidate) continue;
             best = pos.chosen_distance;
             (start ? req->start_pos : req->end_pos) = pos;
