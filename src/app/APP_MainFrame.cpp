@@ -18,6 +18,7 @@
 #include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "dio/DIO_Thread.h"
+#include "udb/gui/UDB_DrawRoute.h"
 #include "map/MAP_LocalSyncChannel.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "pal/PAL_ResourceFile.h"
@@ -227,6 +228,15 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     // The document's messages and view updates.
     document_.notify = [this](const DocumentMessage_t& m) { ShowMessage(m.text, m.kind == DocumentMessage_t::kError); };
     document_.updateViews = [this](int) { RefreshUserData(); };
+    mapView_->drawUserData = [](pal::gui::Dc_t& dc, const map::Projector_t& projector) {
+        if (!Document_t::Exists()) return;
+        udb::DrawUserData(Document_t::GetDatabase(), dc, projector, udb::UserDataView_t());
+        // The active route is the one guidance follows.
+        const udb::Database_t& active = Document_t::GetActiveRouteDatabase();
+        udb::UserDataView_t guided;
+        if (!active.GetRoutes().empty()) guided.guidedRoute = active.GetRoutes().begin()->first;
+        udb::DrawUserData(active, dc, projector, guided);
+    };
     document_.postToUi = [alive = std::weak_ptr<bool>(alive_)](std::function<void()> fn) {
         pal::gui::PostToUi([alive, fn] {
             const auto a = alive.lock();

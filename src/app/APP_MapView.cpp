@@ -46,6 +46,11 @@ public:
         map::Window_t::DrawWindowOverlays(target);
         owner_.DrawOverlays(target.Painter());
     }
+    // Routes and waypoints lie over the map's labels, under the vessel and the cross hair.
+    void DrawOverlaysOverLabels(pal::gui::Dc_t& dc) override
+    {
+        if (owner_.drawUserData) owner_.drawUserData(dc, GetProjector());
+    }
     void OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update) override
     {
         map::Window_t::OnPaint(dc, update);
@@ -263,9 +268,12 @@ void MapView_t::DrawOverlays(QPainter& painter)
         for (const QPointF& p : t) screen << ToScreen(p);
         painter.drawPolyline(screen);
     }
-    painter.setBrush(user);
-    painter.setPen(QPen(Qt::white, 1));
-    for (const QPointF& w : user_.waypoints) painter.drawRect(QRectF(ToScreen(w) - QPointF(3, 3), QSizeF(6, 6)));
+    // Without the user-data drawing (a view on its own), waypoints are marked as small squares.
+    if (!drawUserData) {
+        painter.setBrush(user);
+        painter.setPen(QPen(Qt::white, 1));
+        for (const QPointF& w : user_.waypoints) painter.drawRect(QRectF(ToScreen(w) - QPointF(3, 3), QSizeF(6, 6)));
+    }
     if (hasVessel_) {
         const QPointF at = ToScreen(QPointF(vesselLon_, vesselLat_));
         painter.translate(at);

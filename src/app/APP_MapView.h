@@ -18,6 +18,13 @@
 #include <string>
 #include <vector>
 
+namespace pal::gui {
+class Dc_t;
+}
+namespace map {
+class Projector_t;
+}
+
 namespace tdb {
 class Product_t;
 }
@@ -70,6 +77,9 @@ public:
         std::vector<QPolygonF> tracks;
     };
     void SetUserData(UserData_t data);
+    // Draws the user data's routes and waypoints onto the map picture with the view's projector;
+    // set by the frame, which owns the document.
+    std::function<void(pal::gui::Dc_t&, const map::Projector_t&)> drawUserData;
 
     void OnColorSchemeChanged(Scheme_t scheme) override;
     bool IsNight() const noexcept { return night_; }

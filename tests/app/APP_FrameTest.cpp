@@ -173,6 +173,44 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     frame->StopSimulator();
 }
 
+// A waypoint of the document is drawn onto the map at its place, with its symbol and its name's
+// label box (far more than the small square a view without the user-data drawing would show):
+// the map view's picture changes around the view's centre, and nowhere far from it.
+TEST_F(AppFrame, AWaypointOfTheDocumentIsDrawnAtItsPlaceOnTheMap)
+{
+    const std::uint32_t code = DemoCode();
+    ASSERT_NE(0u, code);
+    bool drawn = false;
+    frame->firstMapDrawn = [&] { drawn = true; };
+    frame->FillProducts(code);
+    frame->SelectProduct(code);
+    frame->SelectScaleEntry(8);
+    frame->show();
+    frame->grab();
+    ASSERT_TRUE(FrameTestWaitFor([&] { return drawn; }, 5000));
+    app::MapView_t& view = *frame->GetMapView();
+    const QImage before = view.grab().toImage();
+    auto& db = app::Document_t::GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("CENTRE"), apptest::WaypointAtDegrees(view.CentreLatitude(), view.CentreLongitude()));
+    db.EndTransaction();
+    app::Document_t::Get().updateViews(0);
+    QImage after;
+    auto changedNear = [&](int cx, int cy, int half) {
+        int n = 0;
+        for (int y = std::max(0, cy - half); y < std::min(after.height(), cy + half); ++y)
+            for (int x = std::max(0, cx - half); x < std::min(after.width(), cx + half); ++x) n += before.pixel(x, y) != after.pixel(x, y);
+        return n;
+    };
+    const int cx = before.width() / 2, cy = before.height() / 2;
+    ASSERT_TRUE(FrameTestWaitFor([&] {
+        after = view.grab().toImage();
+        return changedNear(cx, cy, 40) > 200;
+    }, 5000));
+    EXPECT_EQ(0, changedNear(12, 12, 12)) << "a corner of the view, far from the waypoint";
+    db.EraseWaypoint(udb::WaypointId_t("CENTRE"));
+    db.EndTransaction();
+}
+
 TEST_F(AppFrame, TheAutosaveWritesAndAFailingCommandIsReportedWithoutEndingTheProgram)
 {
     apptest::FillDatabase(document->GetDatabase(), 7);
