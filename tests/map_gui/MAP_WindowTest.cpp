@@ -1248,3 +1248,101 @@ TEST(MapWindowContext, CenterOnFeatureMovesTheViewOntoThePoint)
 }
 
 } // namespace
+
+#include "map/draw/MAP_FeatureProperties.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapBytes.h"
+#include "support/SUP_MapLbl.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// A base map of one cafe whose properties record gives its name, street and phone number.
+std::string WriteCafeMap(const std::string& folder)
+{
+    using support::Le;
+    support::LblBuilder_t lbl;
+    support::MapDesc_t desc;
+    support::MapSubdiv_t subdiv;
+    desc.levels = {{0, 24}};
+    subdiv.lat = 0x100000;
+    subdiv.lon = 0x200000;
+    const std::uint32_t cafe = lbl.AddLabel("CAFE");
+    const std::uint32_t mainSt = lbl.AddLabel("MAIN ST");
+    lbl.cities.recSize = 3;
+    lbl.cities.bytes.assign(300 * 3, '\0');
+    lbl.AddPostalCode(0);
+    lbl.AddPostalCode(0);
+    lbl.AddHighway(0, 0);
+    lbl.pointProps.word = 0x1FF | 4u << 9;
+    lbl.AddNumberPrefix("", 3, 0, 1);
+    lbl.AddNumberPrefix("555", 3, 3, 1);
+    for (const char* s : {"-1", "-2", "-3", "-77", "-88"}) lbl.AddNumberSuffix(s, 3);
+    const std::uint32_t house = lbl.AddLabel("12-3B");
+    std::string r = Le(cafe, 3) + std::string(1, char((house >> 16) & 0x3F)) + Le(house & 0xFFFF, 2) + Le(mainSt, 3) +
+                    Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(0x55 | 1u << 22 | 1u << 23, 3) +
+                    Le(1, 1) + Le(7, 1);
+    r += "\xC5\x01\x02\xAA\xBB\xCC";
+    r += "\x11\x41" + Le(0x561234, 3) + Le(0x12345678, 4);
+    r += "\x27\x12" + Le(0x001000, 3) + Le(0x800020, 3) + Le(0x400033, 3) + Le(0xFFFFFF, 3) + Le(0x7FFFFF, 3) +
+         Le(0xC00044, 3);
+    subdiv.points.push_back({0x2A, 0, 0, lbl.AddPointProps(r), true});
+    desc.subdivs = {subdiv};
+    const std::string lblBytes = lbl.Build();
+    desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+    const std::string path = folder + "/00000042.img";
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    support::WriteImage(path, files);
+    return path;
+}
+
+// Choosing "Properties..." for a point whose map holds its properties opens that point's dialog
+// with the map's values (closed here from a timer).
+TEST(MapWindowContext, PropertiesOpenTheDialogOfTheChosenFeature)
+{
+    support::TempDir_t dir;
+    const std::string base = WriteCafeMap(dir.Path());
+    tdb::Product_t product(dir.Path(), base, "", {}, {}, {}, false);
+    ContextWindow_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    window.SetCenter(geo::Position_t(0x100000 * 256, 0x200000 * 256));
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    window.RenderImage();
+    RecordingTool_t tool;
+    window.SetTool(&tool);
+    ContextMenus_t menus;
+    menus.answers = {map::Window_t::kCmdProperties};
+    std::string shownName, shownPhone;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        pal::gui::Window_t* shown = pal::gui::Window_t::FromWidget(modal);
+        if (auto* dialog = dynamic_cast<map::NameValuePropertiesDialog_t*>(shown)) {
+            shownName = dialog->List().GetItemText(0, 1);
+            for (int i = 0; i < dialog->List().GetItemCount(); ++i)
+                if (dialog->List().GetItemText(i, 0) == "Phone") shownPhone = dialog->List().GetItemText(i, 1);
+        }
+        if (auto* dialog = dynamic_cast<pal::gui::Dialog_t*>(shown)) dialog->EndDialog(2);
+        else modal->close();
+    });
+    const map::IntPoint_t at = window.GetProjector().GetCenterPoint();
+    QWidget* widget = window.GetWidget();
+    SendMouse(widget, QEvent::MouseButtonPress, QPointF(at.x, at.y), Qt::RightButton, Qt::RightButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, QPointF(at.x, at.y), Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(menus.shown.size(), 1u);
+    const std::vector<std::string> texts = ContextMenus_t::Texts(menus.shown.front());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(map::Window_t::kCmdProperties) + " &Properties..."),
+              texts.end());
+    EXPECT_EQ(shownName, "CAFE");
+    EXPECT_EQ(shownPhone, "5551234");
+    EXPECT_EQ(window.GetFeatureUnderCursor().kind, map::NrstFeature_t::kNone);
+}
+
+} // namespace
