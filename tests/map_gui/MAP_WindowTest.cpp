@@ -1085,3 +1085,264 @@ TEST(MapDemShader, RelievesAMapsElevationsAndReusesTheCellsOfTheSameView)
 }
 
 } // namespace
+
+#include "map/MAP_NearbyFeatures.h"
+#include "map/MAP_NrstFeature.h"
+#include "pal/gui/PAL_Menu.h"
+
+namespace {
+
+// A window that notes the feature each context menu is filled for.
+class ContextWindow_t : public map::Window_t {
+public:
+    ContextWindow_t() : map::Window_t(false) {}
+    std::vector<std::string> filledFor;  // "<kind> <first name>"
+    void FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::Point_t point) override
+    {
+        const map::NrstFeature_t& f = GetFeatureUnderCursor();
+        filledFor.push_back(std::to_string(int(f.kind)) + " " + (f.names.empty() ? std::string() : f.names.front()));
+        map::Window_t::FillContextMenu(menu, point);
+    }
+};
+
+// The menus the window shows, answered from a list (0, dismissed, once it runs out).
+struct ContextMenus_t {
+    std::vector<std::vector<pal::MenuItem_t>> shown;
+    std::vector<std::uint32_t> answers;
+    pal::gui::PopupMenuHandler_t previous;
+    ContextMenus_t()
+    {
+        previous = pal::gui::SetPopupMenuHandler([this](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+            shown.push_back(items);
+            const std::uint32_t answer = shown.size() <= answers.size() ? answers[shown.size() - 1] : 0;
+            return answer;
+        });
+    }
+    ~ContextMenus_t() { pal::gui::SetPopupMenuHandler(std::move(previous)); }
+    static std::vector<std::string> Texts(const std::vector<pal::MenuItem_t>& items)
+    {
+        std::vector<std::string> texts;
+        for (const auto& i : items) texts.push_back(std::to_string(i.id) + " " + i.text);
+        return texts;
+    }
+};
+
+struct ContextWin_t {
+    ContextWindow_t window;
+    RecordingTool_t tool;
+    ContextWin_t(int x, int y, double metresPerPixel = 2)
+    {
+        EXPECT_TRUE(window.Create(nullptr, {0, 0, 400, 300}, pal::gui::kWsPopup));
+        window.PreSubclassWindow();
+        demo::OpenFolderProduct(window, DemoFolder());
+        window.SetCenter(geo::Position_t((2449008 + y) * 256, (435742 + x) * 256));
+        window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metresPerPixel));
+        window.RenderImage();
+        window.SetTool(&tool);
+    }
+    void RightClick(map::IntPoint_t at)
+    {
+        QWidget* widget = window.GetWidget();
+        SendMouse(widget, QEvent::MouseButtonPress, QPointF(at.x, at.y), Qt::RightButton, Qt::RightButton);
+        SendMouse(widget, QEvent::MouseButtonRelease, QPointF(at.x, at.y), Qt::RightButton, Qt::NoButton);
+    }
+    void RightClickCentre() { RightClick(window.GetProjector().GetCenterPoint()); }
+};
+
+// A right click on a point, a road and an area of the demo town: the one feature there gets the
+// context menu directly (no choice menu); only the point, which has a position, offers to be
+// centred on. The demo's features hold no properties, so none offers them.
+TEST(MapWindowContext, OneFeatureUnderTheClickGetsTheContextMenuDirectly)
+{
+    struct Case_t {
+        int x, y;
+        std::string filled;
+        std::vector<std::vector<std::string>> menus;
+    };
+    const std::string centre = std::to_string(map::Window_t::kCmdCenterOnFeature) + " &Center on Feature";
+    const std::vector<Case_t> cases = {
+        {150, 40, "3 Town Hall", {{centre}}},
+        {-300, -120, "6 Mill Lane", {}},
+        {-285, 160, "7 Linden Park", {}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.filled);
+        ContextWin_t w(c.x, c.y);
+        ContextMenus_t menus;
+        w.RightClickCentre();
+        EXPECT_EQ(w.window.filledFor, std::vector<std::string>{c.filled});
+        std::vector<std::vector<std::string>> texts;
+        for (const auto& m : menus.shown) texts.push_back(ContextMenus_t::Texts(m));
+        EXPECT_EQ(texts, c.menus);
+        // The feature is the menu's only while it is open.
+        EXPECT_EQ(w.window.GetFeatureUnderCursor().kind, map::NrstFeature_t::kNone);
+        EXPECT_FALSE(w.tool.IsRightDown());
+    }
+}
+
+// Where School Lane leaves Mill Lane both roads lie under the click: the choice menu lists them in the order of the search with ids from 6800; dismissing it ends the
+// click, choosing an entry opens the context menu for that entry.
+TEST(MapWindowContext, SeveralFeaturesAreOfferedInOrderInAChoiceMenu)
+{
+    ContextWin_t w(40, -120);
+    const map::IntPoint_t at = w.window.GetProjector().GetCenterPoint();
+    const map::NearbyResult_t nearby = w.window.FindNearbyFeatures({at.x, at.y});
+    const std::vector<map::NrstFeature_t> records = w.window.FindFeaturesAt({at.x, at.y}, false);
+    ASSERT_GT(nearby.Count(), 1u);
+    ASSERT_EQ(records.size(), nearby.Count());
+    const std::vector<std::string> expected = map::FeatureChoiceTexts(nearby);
+    {
+        ContextMenus_t menus;
+        w.RightClick(at);
+        ASSERT_EQ(menus.shown.size(), 1u);
+        const auto& choice = menus.shown.front();
+        ASSERT_EQ(choice.size(), expected.size());
+        for (std::size_t i = 0; i < choice.size(); ++i) {
+            EXPECT_EQ(choice[i].id, map::Window_t::kChoiceCommandBase + i);
+            EXPECT_EQ(choice[i].text, expected[i]);
+        }
+        EXPECT_NE(choice.front().text.find("School Lane"), std::string::npos) << choice.front().text;
+        EXPECT_NE(choice.back().text.find("Mill Lane"), std::string::npos) << choice.back().text;
+        EXPECT_TRUE(w.window.filledFor.empty());
+    }
+    {
+        ContextMenus_t menus;
+        menus.answers = {map::Window_t::kChoiceCommandBase + static_cast<std::uint32_t>(records.size() - 1)};
+        w.RightClick(at);
+        const map::NrstFeature_t& last = records.back();
+        EXPECT_EQ(w.window.filledFor, std::vector<std::string>{std::to_string(int(last.kind)) + " " + last.names.front()});
+    }
+}
+
+// No menu while a redraw is pending or outside the map; the tool only has its button reset.
+TEST(MapWindowContext, NoMenuWhileTheViewIsAboutToChangeOrOutsideTheMap)
+{
+    ContextWin_t w(150, 40);
+    ContextMenus_t menus;
+    w.RightClick({500, 500});
+    w.window.InvalidateMaps();
+    w.RightClickCentre();
+    EXPECT_TRUE(menus.shown.empty());
+    EXPECT_TRUE(w.window.filledFor.empty());
+    EXPECT_FALSE(w.tool.IsRightDown());
+}
+
+// "Center on Feature" moves the view onto the point and shows it at a detailed level.
+TEST(MapWindowContext, CenterOnFeatureMovesTheViewOntoThePoint)
+{
+    ContextWin_t w(150, 40);
+    const map::IntPoint_t at = w.window.GetProjector().GetCenterPoint();
+    const std::vector<map::NrstFeature_t> found = w.window.FindFeaturesAt({at.x, at.y}, false);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found.front().position);
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    w.window.SetCenter(geo::Position_t(found.front().position->GetLatitude() + 3000, found.front().position->GetLongitude() - 3000));
+    w.window.RenderImage();
+    const map::IntPoint_t point = w.window.GetProjector().PositionToScreen(*found.front().position);
+    ContextMenus_t menus;
+    menus.answers = {map::Window_t::kCmdCenterOnFeature};
+    w.RightClick(point);
+    ASSERT_EQ(menus.shown.size(), 1u);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLatitude(), found.front().position->GetLatitude(), 2);
+    EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), found.front().position->GetLongitude(), 2);
+}
+
+} // namespace
+
+#include "map/draw/MAP_FeatureProperties.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapBytes.h"
+#include "support/SUP_MapLbl.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// A base map of one cafe whose properties record gives its name, street and phone number.
+std::string WriteCafeMap(const std::string& folder)
+{
+    using support::Le;
+    support::LblBuilder_t lbl;
+    support::MapDesc_t desc;
+    support::MapSubdiv_t subdiv;
+    desc.levels = {{0, 24}};
+    subdiv.lat = 0x100000;
+    subdiv.lon = 0x200000;
+    const std::uint32_t cafe = lbl.AddLabel("CAFE");
+    const std::uint32_t mainSt = lbl.AddLabel("MAIN ST");
+    lbl.cities.recSize = 3;
+    lbl.cities.bytes.assign(300 * 3, '\0');
+    lbl.AddPostalCode(0);
+    lbl.AddPostalCode(0);
+    lbl.AddHighway(0, 0);
+    lbl.pointProps.word = 0x1FF | 4u << 9;
+    lbl.AddNumberPrefix("", 3, 0, 1);
+    lbl.AddNumberPrefix("555", 3, 3, 1);
+    for (const char* s : {"-1", "-2", "-3", "-77", "-88"}) lbl.AddNumberSuffix(s, 3);
+    const std::uint32_t house = lbl.AddLabel("12-3B");
+    std::string r = Le(cafe, 3) + std::string(1, char((house >> 16) & 0x3F)) + Le(house & 0xFFFF, 2) + Le(mainSt, 3) +
+                    Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(0x55 | 1u << 22 | 1u << 23, 3) +
+                    Le(1, 1) + Le(7, 1);
+    r += "\xC5\x01\x02\xAA\xBB\xCC";
+    r += "\x11\x41" + Le(0x561234, 3) + Le(0x12345678, 4);
+    r += "\x27\x12" + Le(0x001000, 3) + Le(0x800020, 3) + Le(0x400033, 3) + Le(0xFFFFFF, 3) + Le(0x7FFFFF, 3) +
+         Le(0xC00044, 3);
+    subdiv.points.push_back({0x2A, 0, 0, lbl.AddPointProps(r), true});
+    desc.subdivs = {subdiv};
+    const std::string lblBytes = lbl.Build();
+    desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+    const std::string path = folder + "/00000042.img";
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    support::WriteImage(path, files);
+    return path;
+}
+
+// Choosing "Properties..." for a point whose map holds its properties opens that point's dialog
+// with the map's values (closed here from a timer).
+TEST(MapWindowContext, PropertiesOpenTheDialogOfTheChosenFeature)
+{
+    support::TempDir_t dir;
+    const std::string base = WriteCafeMap(dir.Path());
+    tdb::Product_t product(dir.Path(), base, "", {}, {}, {}, false);
+    ContextWindow_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    window.OnProductChanged(product, "", "");
+    window.SetCenter(geo::Position_t(0x100000 * 256, 0x200000 * 256));
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    window.RenderImage();
+    RecordingTool_t tool;
+    window.SetTool(&tool);
+    ContextMenus_t menus;
+    menus.answers = {map::Window_t::kCmdProperties};
+    std::string shownName, shownPhone;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        pal::gui::Window_t* shown = pal::gui::Window_t::FromWidget(modal);
+        if (auto* dialog = dynamic_cast<map::NameValuePropertiesDialog_t*>(shown)) {
+            shownName = dialog->List().GetItemText(0, 1);
+            for (int i = 0; i < dialog->List().GetItemCount(); ++i)
+                if (dialog->List().GetItemText(i, 0) == "Phone") shownPhone = dialog->List().GetItemText(i, 1);
+        }
+        if (auto* dialog = dynamic_cast<pal::gui::Dialog_t*>(shown)) dialog->EndDialog(2);
+        else modal->close();
+    });
+    const map::IntPoint_t at = window.GetProjector().GetCenterPoint();
+    QWidget* widget = window.GetWidget();
+    SendMouse(widget, QEvent::MouseButtonPress, QPointF(at.x, at.y), Qt::RightButton, Qt::RightButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, QPointF(at.x, at.y), Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(menus.shown.size(), 1u);
+    const std::vector<std::string> texts = ContextMenus_t::Texts(menus.shown.front());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(map::Window_t::kCmdProperties) + " &Properties..."),
+              texts.end());
+    EXPECT_EQ(shownName, "CAFE");
+    EXPECT_EQ(shownPhone, "5551234");
+    EXPECT_EQ(window.GetFeatureUnderCursor().kind, map::NrstFeature_t::kNone);
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "map/gui/MAP_Styles.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Map.h"
+#include "pal/PAL_ResourceTemplates.h"
 #include "pal/gui/PAL_Dc.h"
 #include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_Product.h"
@@ -42,6 +43,7 @@ namespace map {
 
 class Dymo_t;
 class NrstFeature_t;
+struct NearbyResult_t;
 class PopupWindowList_t;
 class PopupHost_t;
 class Tool_t;
@@ -243,6 +245,26 @@ public:
     // Takes part in the application's idle processing from now on (the window's idle listener).
     void ListenForIdle();
 
+    // --- right click: the features under the point, a choice menu when several, then the
+    // feature's context menu (centre on it, its properties).
+    static constexpr std::uint32_t kCmdCenterOnFeature = 6143;
+    static constexpr std::uint32_t kCmdProperties = 6145;
+    static constexpr std::uint32_t kCmdSpecialProperties = 10332;
+    static constexpr std::uint32_t kChoiceCommandBase = 6800;
+    NearbyResult_t FindNearbyFeatures(pal::gui::Point_t point);
+    void OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point);
+    // True when the feature context menu shall follow.
+    virtual bool SelectFeatureAt(pal::gui::Point_t point);
+    virtual void FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::Point_t point);
+    // True when the command was handled.
+    virtual bool OnContextCommand(std::uint32_t flags, pal::gui::Point_t point, std::uint32_t id);
+    virtual std::optional<std::string> GetPropertiesMenuText();
+    virtual std::optional<std::string> GetFeatureMenuText();
+    void CenterOnFeature();
+    static void AppendMenuSeparator(std::vector<pal::MenuItem_t>& menu);
+    // The feature the open context menu is about (kind 8 while none is).
+    const NrstFeature_t& GetFeatureUnderCursor() const;
+
     // --- navigation
     virtual void PanBy(std::int32_t dx, std::int32_t dy);
     virtual void SetCenter(const geo::Position_t& centre);
@@ -344,6 +366,8 @@ private:
     std::unique_ptr<pal::gui::Dc_t> mapDc_, composeDc_;
     std::unique_ptr<pal::gui::Bitmap_t> mapBitmap_, composeBitmap_;
     std::optional<pal::gui::Point_t> contextPoint_;
+    std::shared_ptr<NrstFeature_t> featureUnderCursor_;
+    void SetFeatureUnderCursor(const NearbyResult_t& result, std::size_t index, pal::gui::Point_t point);
     std::map<std::uint32_t, std::vector<MDB_position_type>> coverageAreas_;
     WindowProductSelection_t productSelection_;
     bool isActive_ = true;

@@ -48,19 +48,7 @@ void Window_t::ErasePopups(bool erase)
 
 std::vector<NrstFeature_t> Window_t::FindFeaturesAt(pal::gui::Point_t point, bool quietCheck)
 {
-    if (!HasProduct() || !baseMap_.IsOpen()) return {};
-    Nearest_t search;
-    std::vector<std::shared_ptr<MplNearestMap_t>> adapters;
-    if (WantsPoints(baseMap_) || WantsLines(baseMap_) || WantsAreas(baseMap_))
-        search.maps.push_back({std::make_shared<MplNearestMap_t>(baseMap_), WantsAreas(baseMap_), WantsLines(baseMap_),
-                               WantsPoints(baseMap_)});
-    for (auto& [id, entry] : detailMaps_)
-        if (entry.usable) search.maps.push_back({std::make_shared<MplNearestMap_t>(entry.map), true, true, true});
-    search.centre = GetProjector().ScreenToPosition({point.x, point.y});
-    // 8 pixels in metres at the current scale (the scale is semicircles of latitude per pixel).
-    search.radius = static_cast<std::uint32_t>(std::max(1.0, 8 * GetProjector().GetScale() * 40007863.0 / 4294967296.0));
-    search.level = static_cast<std::uint8_t>(std::min<int>(GetProjector().GetAdjustedDetailBits(), baseMap_.FinestLevelBits()));
-    const NearbyResult_t found = FindNearbyFeatures(search, NearbyPointFilter(nullptr));
+    const NearbyResult_t found = FindNearbyFeatures(point);
     if (quietCheck && HasWindow()) {
         InputProbe_t::Scope_t scope;
         for (const HeldInput_t& in : InputProbe_t::Peek())
@@ -173,13 +161,16 @@ bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
     }
     if (in.action == Action_t::kLeftUp) isDragging_ = false;
     if (in.action == Action_t::kRightUp) {
-        isDragging_ = false;
-        if (!currentTool_) return true;
+        if (!currentTool_) {
+            isDragging_ = false;
+            return true;
+        }
         pal::gui::Point_t p = in.point;
         BeginToolEvent(p);
         currentTool_->ResetRightButton();
         currentTool_->OnRButtonUp(in.flags, p);
         EndToolEvent();
+        OnRButtonUp(in.flags, in.point);
         return true;
     }
     if (!currentTool_) return true;

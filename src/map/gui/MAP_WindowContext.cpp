@@ -1,0 +1,206 @@
+// MAP_WindowContext.cpp - the right click: what lies under the point (8 pixels around it), a
+// menu to choose one of several features, then the feature's context menu with its commands
+// (centre on the feature, its properties).
+
+#include "map/gui/MAP_Window.h"
+
+#include "map/MAP_FeatureTypeTable.h"
+#include "map/MAP_NearbyFeatures.h"
+#include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_MplNearestMap.h"
+#include "map/draw/MAP_MplProperties.h"
+#include "map/gui/MAP_Tool.h"
+#include "pal/gui/PAL_Menu.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace map {
+
+namespace {
+
+const NrstFeature_t& WindowContextEmptyFeature()
+{
+    static const NrstFeature_t empty;
+    return empty;
+}
+
+// Puts the window's context state back to empty when the right click ends, however it ends.
+class WindowContextReset_t {
+public:
+    WindowContextReset_t(std::shared_ptr<NrstFeature_t>& feature, std::optional<pal::gui::Point_t>& point)
+        : feature_(feature), point_(point)
+    {
+        feature_.reset();
+        point_.reset();
+    }
+    ~WindowContextReset_t()
+    {
+        feature_.reset();
+        point_.reset();
+    }
+    WindowContextReset_t(const WindowContextReset_t&) = delete;
+    WindowContextReset_t& operator=(const WindowContextReset_t&) = delete;
+
+private:
+    std::shared_ptr<NrstFeature_t>& feature_;
+    std::optional<pal::gui::Point_t>& point_;
+};
+
+// The zoom level (from the least detailed end) a display class is shown at; none for the
+// classes that only zoom in when the view is coarser.
+std::optional<unsigned> WindowContextZoomForClass(int displayClass)
+{
+    if (displayClass >= 1 && displayClass <= 4) return 15;
+    if (displayClass == 5 || displayClass == 6) return 17;
+    if (displayClass >= 7 && displayClass <= 9) return 19;
+    if (displayClass >= 10 && displayClass <= 13) return 23;
+    return std::nullopt;
+}
+
+} // namespace
+
+const NrstFeature_t& Window_t::GetFeatureUnderCursor() const
+{
+    return featureUnderCursor_ ? *featureUnderCursor_ : WindowContextEmptyFeature();
+}
+
+NearbyResult_t Window_t::FindNearbyFeatures(pal::gui::Point_t point)
+{
+    if (!HasProduct() || !baseMap_.IsOpen()) return {};
+    Nearest_t search;
+    if (WantsPoints(baseMap_) || WantsLines(baseMap_) || WantsAreas(baseMap_))
+        search.maps.push_back({std::make_shared<MplNearestMap_t>(baseMap_), WantsAreas(baseMap_), WantsLines(baseMap_),
+                               WantsPoints(baseMap_)});
+    for (auto& [id, entry] : detailMaps_)
+        if (entry.usable) search.maps.push_back({std::make_shared<MplNearestMap_t>(entry.map), true, true, true});
+    search.centre = GetProjector().ScreenToPosition({point.x, point.y});
+    // 8 pixels in metres at the current scale (the scale is semicircles of latitude per pixel).
+    search.radius = static_cast<std::uint32_t>(std::max(1.0, 8 * GetProjector().GetScale() * 40007863.0 / 4294967296.0));
+    search.level = static_cast<std::uint8_t>(std::min<int>(GetProjector().GetAdjustedDetailBits(), baseMap_.FinestLevelBits()));
+    return map::FindNearbyFeatures(search, NearbyPointFilter(nullptr));
+}
+
+void Window_t::OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point)
+{
+    isDragging_ = false;
+    if (!currentTool_) return;
+    if (!ScreenRegion().Contains(point) || currentTool_->IsLeftDown() || redrawPending_) {
+        currentTool_->ResetRightButton();
+        return;
+    }
+    WindowContextReset_t reset(featureUnderCursor_, contextPoint_);
+    contextPoint_ = point;
+    if (!SelectFeatureAt(point)) {
+        currentTool_->ResetRightButton();
+        if (HasWindow()) Invalidate(true);
+        return;
+    }
+    std::vector<pal::MenuItem_t> menu;
+    FillContextMenu(menu, point);
+    std::uint32_t id = 0;
+    if (!menu.empty()) id = pal::gui::TrackPopupMenu(this, HasWindow() ? ClientToScreen(point) : point, menu);
+    OnContextCommand(flags, point, id);
+    if (HasWindow()) Invalidate(true);
+}
+
+bool Window_t::SelectFeatureAt(pal::gui::Point_t point)
+{
+    const NearbyResult_t result = FindNearbyFeatures(point);
+    std::size_t index = 0;
+    if (result.Count() > 1) {
+        std::vector<pal::MenuItem_t> menu;
+        for (std::string& text : FeatureChoiceTexts(result)) {
+            pal::MenuItem_t item;
+            item.id = kChoiceCommandBase + static_cast<std::uint32_t>(menu.size());
+            item.text = std::move(text);
+            menu.push_back(std::move(item));
+        }
+        const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, HasWindow() ? ClientToScreen(point) : point, menu);
+        if (chosen < kChoiceCommandBase || chosen >= kChoiceCommandBase + menu.size()) return false;
+        index = chosen - kChoiceCommandBase;
+    }
+    SetFeatureUnderCursor(result, index, point);
+    return true;
+}
+
+void Window_t::SetFeatureUnderCursor(const NearbyResult_t& result, std::size_t index, pal::gui::Point_t)
+{
+    // The records come in result order, one per entry.
+    std::vector<NrstFeature_t> records = NearbyFeatureRecords(result, this, nullptr, {}, mat::ElevationUnits_t::Metres);
+    if (index >= records.size()) return;
+    featureUnderCursor_ = std::make_shared<NrstFeature_t>(std::move(records[index]));
+}
+
+std::optional<std::string> Window_t::GetPropertiesMenuText()
+{
+    const NrstFeature_t& f = GetFeatureUnderCursor();
+    if (!f.MayHaveProperties() || !f.HasProperties(ReadObjectDetails(f))) return std::nullopt;
+    return std::string("&Properties...");
+}
+
+std::optional<std::string> Window_t::GetFeatureMenuText()
+{
+    const NrstFeature_t& f = GetFeatureUnderCursor();
+    if (f.kind != NrstFeature_t::kPoint || !f.position) return std::nullopt;
+    return std::string("&Center on Feature");
+}
+
+void Window_t::AppendMenuSeparator(std::vector<pal::MenuItem_t>& menu)
+{
+    if (menu.empty()) return;
+    pal::MenuItem_t separator;
+    separator.kind = pal::MenuItemKind_t::kSeparator;
+    menu.push_back(separator);
+}
+
+void Window_t::FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::Point_t)
+{
+    const std::optional<std::string> featureText = GetFeatureMenuText();
+    const std::optional<std::string> propertiesText = GetPropertiesMenuText();
+    if (featureText || propertiesText) AppendMenuSeparator(menu);
+    const auto add = [&menu](std::uint32_t id, std::string text) {
+        pal::MenuItem_t item;
+        item.id = id;
+        item.text = std::move(text);
+        menu.push_back(std::move(item));
+    };
+    if (featureText) add(kCmdCenterOnFeature, *featureText);
+    const NrstFeature_t& f = GetFeatureUnderCursor();
+    if (f.kind == NrstFeature_t::kPoint && f.type == 29) add(kCmdSpecialProperties, "&Properties...");
+    else if (propertiesText) add(kCmdProperties, *propertiesText);
+}
+
+bool Window_t::OnContextCommand(std::uint32_t, pal::gui::Point_t, std::uint32_t id)
+{
+    switch (id) {
+    case kCmdCenterOnFeature:
+        if (currentTool_) currentTool_->ResetRightButton();
+        CenterOnFeature();
+        break;
+    case kCmdProperties:
+    case kCmdSpecialProperties:
+        ShowProperties(GetFeatureUnderCursor());
+        break;
+    default:
+        if (currentTool_) currentTool_->ResetRightButton();
+        break;
+    }
+    return true;
+}
+
+void Window_t::CenterOnFeature()
+{
+    const NrstFeature_t& f = GetFeatureUnderCursor();
+    // The menu offers the command only for features with a position.
+    if (!f.position) return;
+    SetCenter(*f.position);
+    const unsigned count = scale_->GetTable().GetLevelCount();
+    if (count == 0) return;
+    const std::optional<unsigned> level = WindowContextZoomForClass(GetFeatureTypeTable().Find(f.type, f.subtype));
+    // A level beyond this table's most detailed one shows the most detailed one.
+    if (level) SelectZoomLevel(std::min(*level, count - 1));
+    else SetZoomLevel(std::min(23u, count - 1));
+}
+
+} // namespace map
