@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -265,11 +266,107 @@ double searchTop(const MDB_search_side_type& s)
     return s.heap_count ? s.heap[0].key : kSearchNoKey;
 }
 
+// The nodes one search has read, so that a node settled in several states (one per arrival)
+// or met by the other side is decoded once: the node record, its links with their map numbers
+// and its restriction records, kept in shared pools. Reads within one search always ask for
+// every link level and the map table does not change meanwhile, so a kept node is what a new
+// read would give. Once the pools would pass kSearchCacheLinks links the cache starts afresh.
+constexpr std::size_t kSearchCacheLinks = std::size_t{1} << 18;
+
+class SearchNodeCache_t {
+public:
+    // Fills info from the cache or by reading the node (and keeps it). Returns the read's status.
+    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+    {
+        if (!off_) {
+            const auto it = index_.find(ref);
+            if (it != index_.end()) {
+                restore(heads_[it->second], info);
+                return MDB_OK;
+            }
+        }
+        if (int st = searchReadNode(ctx, ref, 0, info)) return st;
+        if (!off_) keep(ref, *info);
+        return MDB_OK;
+    }
+
+private:
+    struct Head {
+        MDB_rte_map_type* slot;
+        MDB_node_type node;
+        MDB_node_query_type q;
+        std::uint32_t link_at;
+        std::uint32_t ban_at;
+        std::uint16_t map_no;
+        std::uint8_t count;
+        std::uint8_t own;
+        std::uint8_t ban_count;
+    };
+
+    void restore(const Head& h, SearchNodeInfo_t* info) const
+    {
+        info->slot = h.slot;
+        info->map_no = h.map_no;
+        info->node = h.node;
+        info->q = h.q;
+        info->count = h.count;
+        info->own = h.own;
+        info->ban_count = h.ban_count;
+        std::copy_n(links_.data() + h.link_at, h.count, info->links);
+        std::copy_n(link_maps_.data() + h.link_at, h.count, info->link_map);
+        std::copy_n(bans_.data() + h.ban_at, h.ban_count, info->bans);
+    }
+
+    void keep(std::uint32_t ref, const SearchNodeInfo_t& info)
+    {
+        try {
+            if (links_.size() + static_cast<std::size_t>(info.count) > kSearchCacheLinks || heads_.size() >= kSearchCacheLinks)
+                clear();
+            Head h;
+            h.slot = info.slot;
+            h.node = info.node;
+            h.q = info.q;
+            h.link_at = static_cast<std::uint32_t>(links_.size());
+            h.ban_at = static_cast<std::uint32_t>(bans_.size());
+            h.map_no = info.map_no;
+            h.count = static_cast<std::uint8_t>(info.count);
+            h.own = static_cast<std::uint8_t>(info.own);
+            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
+            links_.insert(links_.end(), info.links, info.links + info.count);
+            link_maps_.insert(link_maps_.end(), info.link_map, info.link_map + info.count);
+            bans_.insert(bans_.end(), info.bans, info.bans + info.ban_count);
+            heads_.push_back(h);
+            index_.emplace(ref, static_cast<std::uint32_t>(heads_.size() - 1));
+        } catch (const std::bad_alloc&) {
+            // Short of memory: go on without the cache (every read decodes again).
+            clear();
+            off_ = true;
+        }
+    }
+
+    void clear()
+    {
+        index_.clear();
+        heads_.clear();
+        links_.clear();
+        link_maps_.clear();
+        bans_.clear();
+    }
+
+    std::unordered_map<std::uint32_t, std::uint32_t> index_;
+    std::vector<Head> heads_;
+    std::vector<MDB_link_type> links_;
+    std::vector<std::uint16_t> link_maps_;
+    std::vector<MDB_restr_type> bans_;
+    bool off_ = false;
+};
+
 struct SearchRun_t {
     MDB_search_ctx_type* ctx;
     const MDB_rte_cfg_type& cfg;
     SearchNodeInfo_t here;   // the node being expanded
     SearchNodeInfo_t there;  // a meeting node
+    SearchNodeCache_t nodes;
 
     // Looks for meetings at node between side s's state (cost, prev, road; its link back a at
     // node when known) and the other side's settled states there. Reads the node when the
@@ -281,7 +378,7 @@ struct SearchRun_t {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
         if (!searchClosedAny(ctx, other, node)) return MDB_OK;
-        if (int st = searchReadNode(ctx, node, 0, &there)) return st;
+        if (int st = nodes.read(ctx, node, &there)) return st;
         const int a = searchArrival(ctx, there, prev, road);
         for (std::uint32_t i = other.hash[node & other.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
@@ -332,7 +429,7 @@ struct SearchRun_t {
         MDB_search_side_type& side = ctx->side[s];
         if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
-        if (int st = searchReadNode(ctx, n.node, 0, &here)) return st;
+        if (int st = nodes.read(ctx, n.node, &here)) return st;
         const int arr = searchArrival(ctx, here, n.prev, n.road);
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
@@ -588,7 +685,7 @@ MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map
 int MDB_route_search(MDB_search_ctx_type* ctx)
 {
     if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
-    SearchRun_t* run = new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}};
+    SearchRun_t* run = new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}};
     if (!run) return MDB_NO_ROOM;
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
