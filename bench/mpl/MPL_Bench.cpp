@@ -154,7 +154,7 @@ struct SearchIndex_t {
             w[0] = static_cast<char>(w[0] - 'a' + 'A');
             return w;
         };
-        support::SearchIndexSpec_t layout;
+        support::SearchIndexContent_t layout;
         for (std::uint32_t m = 1; m <= 16; ++m) {
             layout.mapIds.push_back(1000 + m);
             layout.countries.push_back({"Velmoria", m, 1});

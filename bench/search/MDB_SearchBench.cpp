@@ -35,16 +35,16 @@ struct Index_t {
     std::size_t bytes = 0;
 };
 
-bool OpenIndex(Index_t& ix, const support::SearchIndexSpec_t& spec)
+bool OpenIndex(Index_t& ix, const support::SearchIndexContent_t& indexContent)
 {
-    const support::Bytes_t mdr = support::BuildSearchIndex(spec);
+    const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     ix.bytes = mdr.size();
     ix.image->Put("SEARCH.MDR", mdr);
-    ix.image->Put("SEARCH.SRT", support::Bytes_t(spec.srt.begin(), spec.srt.end()));
-    for (const auto& c : spec.cities) ix.cities.push_back(c.name);
-    for (const auto& s : spec.streets) ix.streets.push_back(s.name);
-    for (const auto& p : spec.pois) ix.pois.push_back(p.name);
-    const bool ok = MDB_mdr_open(&ix.mdr, "SEARCH", spec.srt.empty() ? nullptr : "SEARCH",
+    ix.image->Put("SEARCH.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
+    for (const auto& c : indexContent.cities) ix.cities.push_back(c.name);
+    for (const auto& s : indexContent.streets) ix.streets.push_back(s.name);
+    for (const auto& p : indexContent.pois) ix.pois.push_back(p.name);
+    const bool ok = MDB_mdr_open(&ix.mdr, "SEARCH", indexContent.srt.empty() ? nullptr : "SEARCH",
                                  support::MemImage_t::Location(ix.image)) == MDB_OK;
     if (!ok) std::printf("  the index does not open\n");
     return ok;
@@ -147,7 +147,7 @@ void Run(const char* title, Index_t& ix)
     Report("points by category", Categories(ix, 2000), 10);
 }
 
-support::SearchIndexSpec_t Generated(std::size_t cities, std::size_t streets, std::size_t pois)
+support::SearchIndexContent_t Generated(std::size_t cities, std::size_t streets, std::size_t pois)
 {
     std::mt19937 rng(16);
     const char* syll[] = {"ba", "ka", "ri", "lo", "me", "tu", "sch", "an", "ber", "gi", "wa", "ld", "en", "dorf", "st", "ho"};
@@ -158,28 +158,28 @@ support::SearchIndexSpec_t Generated(std::size_t cities, std::size_t streets, st
         return w;
     };
     const char* kinds[] = {"strasse", "weg", "gasse", "platz", " Street", " Road", "allee"};
-    support::SearchIndexSpec_t spec;
+    support::SearchIndexContent_t indexContent;
     const std::uint32_t maps = 16;
     for (std::uint32_t m = 1; m <= maps; ++m) {
-        spec.mapIds.push_back(1000 + m);
-        spec.countries.push_back({"Velmoria", m, 1});
+        indexContent.mapIds.push_back(1000 + m);
+        indexContent.countries.push_back({"Velmoria", m, 1});
     }
     std::vector<std::uint16_t> perMap(maps + 1, 0);
     for (std::size_t i = 0; i < cities; ++i) {
         const std::uint32_t m = 1 + static_cast<std::uint32_t>(i % maps);
-        spec.cities.push_back({word(2 + static_cast<int>(rng() % 2)), m, ++perMap[m], 0, 1, 0});
+        indexContent.cities.push_back({word(2 + static_cast<int>(rng() % 2)), m, ++perMap[m], 0, 1, 0});
     }
     for (std::size_t i = 0; i < streets; ++i) {
         const auto city = static_cast<std::int32_t>(rng() % cities);
-        spec.streets.push_back({word(2 + static_cast<int>(rng() % 2)) + kinds[rng() % 7], spec.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
+        indexContent.streets.push_back({word(2 + static_cast<int>(rng() % 2)) + kinds[rng() % 7], indexContent.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
     }
     for (std::size_t i = 0; i < pois; ++i) {
         const auto city = static_cast<std::int32_t>(rng() % cities);
-        spec.pois.push_back({word(2 + static_cast<int>(rng() % 3)), spec.cities[static_cast<std::size_t>(city)].map,
+        indexContent.pois.push_back({word(2 + static_cast<int>(rng() % 3)), indexContent.cities[static_cast<std::size_t>(city)].map,
                              static_cast<std::uint8_t>(2 + rng() % 8), static_cast<std::uint8_t>(rng() % 3), city, 0, 0});
     }
-    spec.srt = support::BuildSrt({support::LatinSrtSection()});
-    return spec;
+    indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
+    return indexContent;
 }
 
 // A map of streets x roads roads, each with one node of numbers, its road-name table, and an
@@ -256,13 +256,13 @@ void AddressBench(int streets, int roadsPerStreet)
         std::printf("  address search: the generated map does not open\n");
         return;
     }
-    support::SearchIndexSpec_t spec;
-    spec.mapIds = {1};
-    spec.countries = {{"Land", 1, 1}};
-    spec.cities = {{"Town", 1, 1, 0, 1, 0}};
-    for (int i = 0; i < streets; ++i) spec.streets.push_back({names[static_cast<std::size_t>(i)], 1, 0, labels[static_cast<std::size_t>(i)], 0});
+    support::SearchIndexContent_t indexContent;
+    indexContent.mapIds = {1};
+    indexContent.countries = {{"Land", 1, 1}};
+    indexContent.cities = {{"Town", 1, 1, 0, 1, 0}};
+    for (int i = 0; i < streets; ++i) indexContent.streets.push_back({names[static_cast<std::size_t>(i)], 1, 0, labels[static_cast<std::size_t>(i)], 0});
     Index_t ix;
-    if (!OpenIndex(ix, spec)) return;
+    if (!OpenIndex(ix, indexContent)) return;
     MDB_mdr_set_map_source(
         &ix.mdr,
         [](void* user, std::uint32_t, MDB_map_type** m) {
@@ -314,7 +314,7 @@ int main()
         plan.north = plan.east = 0x7FFFFFFF;
         plan.south = plan.west = -0x7FFFFFFF;
         Index_t ix;
-        if (!OpenIndex(ix, mapgen::SearchSpec(data, {plan}, "Liechtenstein"))) return 1;
+        if (!OpenIndex(ix, mapgen::SearchContent(data, {plan}, "Liechtenstein"))) return 1;
         Run("Liechtenstein (Map data (c) OpenStreetMap contributors, ODbL)", ix);
     } else {
         std::printf("Liechtenstein: skipped, the extract is not in ../shared/data/osm\n");

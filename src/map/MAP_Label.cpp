@@ -95,9 +95,9 @@ bool LabelSegmentsCross(IntPoint_t a, IntPoint_t b, IntPoint_t c, IntPoint_t d)
 
 } // namespace
 
-LabelFontSpec_t LabelFontSpecFor(int font, int h)
+LabelFontChoice_t LabelFontChoiceFor(int font, int h)
 {
-    LabelFontSpec_t s;
+    LabelFontChoice_t s;
     switch (font) {
     case kLabelFontF10: case kLabelFontF10b: case kLabelFontF10c: case kLabelFontF10d: case kLabelFontF10e:
         s.pointTenths = h * 10; break;

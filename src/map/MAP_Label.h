@@ -27,7 +27,7 @@ enum LabelFont_e : int {
 
 // How a label font is made from the map font: a point font (height in tenths of a point) or a
 // pixel font, underlined or not, turned by escapement tenths of a degree.
-struct LabelFontSpec_t {
+struct LabelFontChoice_t {
     int pointTenths = 0;  // 0 for a pixel font
     int pixelHeight = 0;  // 0 for a point font
     bool underline = false;
@@ -35,7 +35,7 @@ struct LabelFontSpec_t {
 };
 // From the map font's height (read as tenths of a point); a font outside the list is
 // glo::Assert_t.
-LabelFontSpec_t LabelFontSpecFor(int font, int mapFontHeight);
+LabelFontChoice_t LabelFontChoiceFor(int font, int mapFontHeight);
 
 // The text angle of a rotated line label (tenths of a degree) to its rotated font: angles that
 // would read right to left are turned half round first.

@@ -52,7 +52,7 @@ TEST(MapLabel, LineAnglesSnapToThreeDegreesAndPickTheirRotatedFont)
         EXPECT_EQ(l.priority, 40 + c.priorityBonus);
         EXPECT_EQ(l.axisAligned, c.axisAligned);
         EXPECT_EQ(l.style, 1);
-        EXPECT_EQ(map::LabelFontSpecFor(l.font, 13).escapement, c.angle);
+        EXPECT_EQ(map::LabelFontChoiceFor(l.font, 13).escapement, c.angle);
     }
     // Text reading right to left is turned half round onto the same font.
     EXPECT_EQ(map::RotatedLabelFontFor(1500), map::RotatedLabelFontFor(3300));
@@ -251,14 +251,14 @@ TEST(MapLabel, FoldingGivesMixedCaseWords)
 
 TEST(MapLabel, FontsAreMadeFromTheMapFont)
 {
-    EXPECT_EQ(map::LabelFontSpecFor(map::kLabelFontF10, 13).pointTenths, 130);
-    EXPECT_EQ(map::LabelFontSpecFor(map::kLabelFontF6u, 13).pointTenths, 78);
-    EXPECT_TRUE(map::LabelFontSpecFor(map::kLabelFontF6u, 13).underline);
-    EXPECT_EQ(map::LabelFontSpecFor(map::kLabelFontS12, 13).pixelHeight, 12);
-    EXPECT_EQ(map::LabelFontSpecFor(map::kLabelFontR0, 13).pointTenths, 107);  // 13 x 10 x 0.83
-    EXPECT_EQ(map::LabelFontSpecFor(map::kLabelFontR0, 13).escapement, 2700);
-    EXPECT_EQ(map::LabelFontSpecFor(map::kLabelFontR0 + 60, 13).escapement, 900);
-    EXPECT_THROW(map::LabelFontSpecFor(map::kLabelFontCount, 13), glo::Assert_t);
+    EXPECT_EQ(map::LabelFontChoiceFor(map::kLabelFontF10, 13).pointTenths, 130);
+    EXPECT_EQ(map::LabelFontChoiceFor(map::kLabelFontF6u, 13).pointTenths, 78);
+    EXPECT_TRUE(map::LabelFontChoiceFor(map::kLabelFontF6u, 13).underline);
+    EXPECT_EQ(map::LabelFontChoiceFor(map::kLabelFontS12, 13).pixelHeight, 12);
+    EXPECT_EQ(map::LabelFontChoiceFor(map::kLabelFontR0, 13).pointTenths, 107);  // 13 x 10 x 0.83
+    EXPECT_EQ(map::LabelFontChoiceFor(map::kLabelFontR0, 13).escapement, 2700);
+    EXPECT_EQ(map::LabelFontChoiceFor(map::kLabelFontR0 + 60, 13).escapement, 900);
+    EXPECT_THROW(map::LabelFontChoiceFor(map::kLabelFontCount, 13), glo::Assert_t);
 }
 
 Label_t LabelRect(int l, int t, int r, int b)

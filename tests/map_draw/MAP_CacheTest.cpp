@@ -38,12 +38,12 @@ struct CacheFakeMap_t : map::CacheMap_t {
 };
 
 struct CacheFakeSource_t : map::CacheSource_t {
-    struct Spec_t {
+    struct MapPlan_t {
         CacheMapInfo_t info;
         std::vector<std::vector<geo::Position_t>> areas;
         enum { kOpens, kCannot, kMissing, kDeclined } outcome = kOpens;
     };
-    std::map<std::string, Spec_t> maps;
+    std::map<std::string, MapPlan_t> maps;
     std::map<int, std::vector<geo::Position_t>> outlines;
     std::vector<std::string> opened;
     bool overlay = false, outline = false;
@@ -51,10 +51,10 @@ struct CacheFakeSource_t : map::CacheSource_t {
     std::unique_ptr<map::CacheMap_t> Open(const std::string& name) override
     {
         opened.push_back(name);
-        const Spec_t& s = maps.at(name);
-        if (s.outcome == Spec_t::kMissing) throw win::FileNotFound_t(__FILE__, __LINE__, "/maps/" + name + ".img");
-        if (s.outcome == Spec_t::kDeclined) throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card");
-        if (s.outcome == Spec_t::kCannot) return nullptr;
+        const MapPlan_t& s = maps.at(name);
+        if (s.outcome == MapPlan_t::kMissing) throw win::FileNotFound_t(__FILE__, __LINE__, "/maps/" + name + ".img");
+        if (s.outcome == MapPlan_t::kDeclined) throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card");
+        if (s.outcome == MapPlan_t::kCannot) return nullptr;
         auto m = std::make_unique<CacheFakeMap_t>();
         m->info = s.info;
         m->areas = s.areas;
@@ -88,7 +88,7 @@ struct CacheFixture_t : testing::Test {
     void AddMap(int id, std::uint8_t layer, std::vector<std::uint8_t> levels, std::vector<std::vector<geo::Position_t>> areas,
                 int reported = 0, std::uint32_t number = 0)
     {
-        CacheFakeSource_t::Spec_t s;
+        CacheFakeSource_t::MapPlan_t s;
         s.info.layer = layer;
         s.info.levels = std::move(levels);
         s.info.engineNumber = number ? number : std::uint32_t(id);
@@ -207,9 +207,9 @@ TEST_F(CacheFixture_t, OpeningFailures)
 {
     AddMap(1, 0, {24}, {Area(0, 0, 640, 480)});
     AddMap(2, 0, {24}, {Area(0, 0, 640, 480)});
-    source.maps["00000002"].outcome = CacheFakeSource_t::Spec_t::kCannot;
+    source.maps["00000002"].outcome = CacheFakeSource_t::MapPlan_t::kCannot;
     AddMap(3, 0, {24}, {Area(0, 0, 640, 480)});
-    source.maps["00000003"].outcome = CacheFakeSource_t::Spec_t::kDeclined;
+    source.maps["00000003"].outcome = CacheFakeSource_t::MapPlan_t::kDeclined;
     AddMap(4, 0, {24}, {Area(0, 0, 640, 480)});
     // A map that cannot be opened is skipped silently; a declined medium stops the adding and
     // the regions are still worked out.
@@ -219,7 +219,7 @@ TEST_F(CacheFixture_t, OpeningFailures)
     EXPECT_FALSE(cache.Uncovered().Contains({100, 100}));
     EXPECT_TRUE(warnings.empty());
     // A missing file warns once with its path and ends the update before the regions.
-    source.maps["00000003"].outcome = CacheFakeSource_t::Spec_t::kMissing;
+    source.maps["00000003"].outcome = CacheFakeSource_t::MapPlan_t::kMissing;
     cache.UpdateRegions(projector, 24);
     cache.Update({3, 4}, projector);
     ASSERT_EQ(warnings.size(), 1u);

@@ -343,15 +343,15 @@ TEST(AddrSearch, MatchStreetInAMap)
 TEST(AddrSearch, AcrossTheIndex)
 {
     AddrMatchMap_t m;
-    support::SearchIndexSpec_t spec;
-    spec.mapIds = {77};
-    spec.countries = {{"Land", 1, 1}};
-    spec.cities = {{"Five", 1, 5, 0, 1, 0}, {"Six", 1, 6, 0, 1, 0}};
-    spec.streets = {{"Main St", 1, 0, m.main, 0}, {"Main St", 1, 1, m.main, 0}};
-    spec.postals = {{"9", 1, 9}};
+    support::SearchIndexContent_t indexContent;
+    indexContent.mapIds = {77};
+    indexContent.countries = {{"Land", 1, 1}};
+    indexContent.cities = {{"Five", 1, 5, 0, 1, 0}, {"Six", 1, 6, 0, 1, 0}};
+    indexContent.streets = {{"Main St", 1, 0, m.main, 0}, {"Main St", 1, 1, m.main, 0}};
+    indexContent.postals = {{"9", 1, 9}};
     support::SearchIndexInfo_t info;
     auto image = std::make_shared<support::MemImage_t>();
-    image->Put("INDEX.MDR", support::BuildSearchIndex(spec, &info));
+    image->Put("INDEX.MDR", support::BuildSearchIndex(indexContent, &info));
     MDB_mdr_type mdr;
     ASSERT_EQ(MDB_mdr_open(&mdr, "INDEX", nullptr, support::MemImage_t::Location(image)), MDB_OK);
     struct Opened_t {

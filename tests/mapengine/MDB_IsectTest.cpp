@@ -166,15 +166,15 @@ TEST(Isect, SegmentsCross)
 TEST(Isect, AcrossTheIndex)
 {
     IsectMap_t m;
-    support::SearchIndexSpec_t spec;
-    spec.mapIds = {5};
-    spec.countries = {{"Land", 1, 1}};
-    spec.cities = {{"Five", 1, 5, 0, 1, 0}};
-    spec.streets = {{"Main St", 1, 0, m.main, 0}, {"Cross Rd", 1, 0, m.cross, 0}};
-    spec.postals = {{"9", 1, 9}};
+    support::SearchIndexContent_t indexContent;
+    indexContent.mapIds = {5};
+    indexContent.countries = {{"Land", 1, 1}};
+    indexContent.cities = {{"Five", 1, 5, 0, 1, 0}};
+    indexContent.streets = {{"Main St", 1, 0, m.main, 0}, {"Cross Rd", 1, 0, m.cross, 0}};
+    indexContent.postals = {{"9", 1, 9}};
     support::SearchIndexInfo_t info;
     auto image = std::make_shared<support::MemImage_t>();
-    image->Put("INDEX.MDR", support::BuildSearchIndex(spec, &info));
+    image->Put("INDEX.MDR", support::BuildSearchIndex(indexContent, &info));
     MDB_mdr_type mdr;
     ASSERT_EQ(MDB_mdr_open(&mdr, "INDEX", nullptr, support::MemImage_t::Location(image)), MDB_OK);
     MDB_mdr_set_map_source(

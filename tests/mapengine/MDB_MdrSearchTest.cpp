@@ -17,7 +17,7 @@
 
 using support::MemImage_t;
 using support::SearchIndexInfo_t;
-using support::SearchIndexSpec_t;
+using support::SearchIndexContent_t;
 
 namespace {
 
@@ -27,17 +27,17 @@ struct MdrsIndex_t {
     std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>();
     MDB_mdr_type mdr;
     SearchIndexInfo_t info;
-    SearchIndexSpec_t spec;
+    SearchIndexContent_t indexContent;
 
-    MdrsIndex_t(SearchIndexSpec_t s, MdrsLayout_t layout, bool latin) : spec(std::move(s))
+    MdrsIndex_t(SearchIndexContent_t s, MdrsLayout_t layout, bool latin) : indexContent(std::move(s))
     {
-        spec.prefixBlocks = layout == MdrsLayout_t::Blocks;
-        spec.nameIndexes = layout == MdrsLayout_t::NameIndexes;
+        indexContent.prefixBlocks = layout == MdrsLayout_t::Blocks;
+        indexContent.nameIndexes = layout == MdrsLayout_t::NameIndexes;
         if (latin) {
-            spec.srt = support::BuildSrt({support::LatinSrtSection()});
-            image->Put("INDEX.SRT", support::Bytes_t(spec.srt.begin(), spec.srt.end()));
+            indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
+            image->Put("INDEX.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
         }
-        image->Put("INDEX.MDR", support::BuildSearchIndex(spec, &info));
+        image->Put("INDEX.MDR", support::BuildSearchIndex(indexContent, &info));
         const int st = MDB_mdr_open(&mdr, "INDEX", latin ? "INDEX" : nullptr, MemImage_t::Location(image));
         if (st != MDB_OK) throw std::runtime_error("index does not open");
     }
@@ -125,7 +125,7 @@ TEST(MdrCitySearch, MatchModesRunsAndPlaces)
 {
     for (const MdrsVariant_t& v : kMdrsVariants) {
         SCOPED_TRACE(MdrsVariantName(v));
-        MdrsIndex_t ix(support::SampleSearchSpec(), v.layout, v.latin);
+        MdrsIndex_t ix(support::SampleSearchContent(), v.layout, v.latin);
         // Mode 3 with "A": AB, AC, then the end.
         int status = 0;
         auto found = MdrsCities(ix, "A", MDB_MDR_MODE_PREFIX, {}, &status);
@@ -169,8 +169,8 @@ TEST(MdrCitySearch, MatchModesRunsAndPlaces)
 
 TEST(MdrCitySearch, PlaceEntriesFiltersAndProgress)
 {
-    MdrsIndex_t ix(support::SampleSearchSpec(), MdrsLayout_t::Blocks, true);
-    const auto& spec = ix.spec;
+    MdrsIndex_t ix(support::SampleSearchContent(), MdrsLayout_t::Blocks, true);
+    const auto& indexContent = ix.indexContent;
     // Cities of the region entry of North, and of the country entry of Brisk.
     MDB_mdr_search_type ws;
     ws.place_kind = MDB_MDR_PLACE_REGION;
@@ -212,12 +212,12 @@ TEST(MdrCitySearch, PlaceEntriesFiltersAndProgress)
     MdrsCities(ix, "A", MDB_MDR_MODE_PREFIX, {}, &status);
     EXPECT_EQ(status, MDB_STOPPED);
     MDB_mdr_set_progress(&ix.mdr, nullptr, nullptr);
-    (void)spec;
+    (void)indexContent;
 }
 
 TEST(MdrWalks, CountriesAndRegions)
 {
-    MdrsIndex_t ix(support::SampleSearchSpec(), MdrsLayout_t::Blocks, false);
+    MdrsIndex_t ix(support::SampleSearchContent(), MdrsLayout_t::Blocks, false);
     char name[32], country[32];
     MDB_mdr_walk_type w;
     w.name = name;
@@ -248,7 +248,7 @@ TEST(MdrStreetSearch, NamesRunsAndPlaces)
 {
     for (const MdrsVariant_t& v : kMdrsVariants) {
         SCOPED_TRACE(MdrsVariantName(v));
-        MdrsIndex_t ix(support::SampleSearchSpec(), v.layout, v.latin);
+        MdrsIndex_t ix(support::SampleSearchContent(), v.layout, v.latin);
         // "Main Street" is in three places: one result with a run of 3, then Market Square.
         auto found = MdrsStreets(ix, "Ma");
         ASSERT_EQ(MdrsNames(found), (MdrsStrings_t{"Main Street", "Market Square"}));
@@ -283,7 +283,7 @@ TEST(MdrPoiSearch, NamesTypesAndPlaces)
 {
     for (const MdrsVariant_t& v : kMdrsVariants) {
         SCOPED_TRACE(MdrsVariantName(v));
-        MdrsIndex_t ix(support::SampleSearchSpec(), v.layout, v.latin);
+        MdrsIndex_t ix(support::SampleSearchContent(), v.layout, v.latin);
         EXPECT_EQ(MdrsNames(MdrsPois(ix, "Ba")), (MdrsStrings_t{"Bakery Hub", "Bakery Hub", "Bank North", "Bar Roma"}));
         // Two type filters: both groups in name order.
         MDB_mdr_type_filter_type g2, g3;
@@ -335,7 +335,7 @@ TEST(MdrPoiSearch, NamesTypesAndPlaces)
 
 TEST(MdrPostalSearch, EachCodeOnceWithItsCount)
 {
-    MdrsIndex_t ix(support::SampleSearchSpec(), MdrsLayout_t::Blocks, false);
+    MdrsIndex_t ix(support::SampleSearchContent(), MdrsLayout_t::Blocks, false);
     MDB_mdr_search_type ws;
     ws.flags = MDB_MDR_MODE_PREFIX;
     auto found = MdrsCollect(
@@ -351,7 +351,7 @@ TEST(MdrPostalSearch, EachCodeOnceWithItsCount)
 
 TEST(MdrPlaceRefs, DecodingThroughTheIndexTables)
 {
-    MdrsIndex_t ix(support::SampleSearchSpec(), MdrsLayout_t::Blocks, false);
+    MdrsIndex_t ix(support::SampleSearchContent(), MdrsLayout_t::Blocks, false);
     char text[32];
     std::uint32_t city = 0, region = 0, country = 0;
     // A point place field of 0: nothing.
@@ -415,20 +415,20 @@ TEST(MdrSearch, EveryPrefixAgainstTheDescription)
         w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
         return w;
     };
-    SearchIndexSpec_t spec;
-    spec.mapIds = {1, 2};
-    spec.countries = {{"Land", 1, 1}, {"Land", 2, 1}};
-    for (int i = 0; i < 40; ++i) spec.cities.push_back({word(), 1u + (i % 2), static_cast<std::uint16_t>(i / 2 + 1), 0, 1, 0});
+    SearchIndexContent_t indexContent;
+    indexContent.mapIds = {1, 2};
+    indexContent.countries = {{"Land", 1, 1}, {"Land", 2, 1}};
+    for (int i = 0; i < 40; ++i) indexContent.cities.push_back({word(), 1u + (i % 2), static_cast<std::uint16_t>(i / 2 + 1), 0, 1, 0});
     for (int i = 0; i < 300; ++i)
-        spec.streets.push_back({word() + (i % 3 ? "weg" : "strasse"), 1u + (i % 2), i % 40, 0, 0});
+        indexContent.streets.push_back({word() + (i % 3 ? "weg" : "strasse"), 1u + (i % 2), i % 40, 0, 0});
     for (int i = 0; i < 200; ++i)
-        spec.pois.push_back({word(), 1u + (i % 2), static_cast<std::uint8_t>(2 + i % 3), static_cast<std::uint8_t>(i % 4), i % 40, 0, 0});
+        indexContent.pois.push_back({word(), 1u + (i % 2), static_cast<std::uint8_t>(2 + i % 3), static_cast<std::uint8_t>(i % 4), i % 40, 0, 0});
     auto lower = [](std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     };
     for (MdrsLayout_t layout : {MdrsLayout_t::Blocks, MdrsLayout_t::NameIndexes, MdrsLayout_t::Neither}) {
-        MdrsIndex_t ix(spec, layout, true);
+        MdrsIndex_t ix(indexContent, layout, true);
         auto expect = [&](const std::vector<std::string>& all, const std::string& prefix, bool distinct) {
             std::vector<std::string> out;
             for (const auto& n : all)
@@ -444,10 +444,10 @@ TEST(MdrSearch, EveryPrefixAgainstTheDescription)
             return out;
         };
         std::vector<std::string> streetNames, poiNames;
-        for (const auto& s : spec.streets) streetNames.push_back(s.name);
-        for (const auto& p : spec.pois) poiNames.push_back(p.name);
+        for (const auto& s : indexContent.streets) streetNames.push_back(s.name);
+        for (const auto& p : indexContent.pois) poiNames.push_back(p.name);
         int tried = 0;
-        for (const auto& s : spec.streets) {
+        for (const auto& s : indexContent.streets) {
             for (std::size_t n = 1; n <= s.name.size(); n += 2) {
                 const std::string prefix = s.name.substr(0, n);
                 // Streets of the same name in several maps come back once.
@@ -455,7 +455,7 @@ TEST(MdrSearch, EveryPrefixAgainstTheDescription)
                 ++tried;
             }
         }
-        for (const auto& p : spec.pois)
+        for (const auto& p : indexContent.pois)
             for (std::size_t n = 1; n <= p.name.size(); n += 3) {
                 const std::string prefix = lower(p.name.substr(0, n));  // typed in lower case
                 ASSERT_EQ(got(MdrsPois(ix, prefix)), expect(poiNames, prefix, false)) << prefix;
@@ -469,15 +469,15 @@ TEST(MdrSearch, EveryPrefixAgainstTheDescription)
 // still finds the names that start with it.
 TEST(MdrStreetSearch, TextsWithBlanks)
 {
-    SearchIndexSpec_t spec;
-    spec.mapIds = {1};
-    spec.countries = {{"Land", 1, 1}};
-    spec.cities = {{"Town", 1, 1, 0, 1, 0}};
+    SearchIndexContent_t indexContent;
+    indexContent.mapIds = {1};
+    indexContent.countries = {{"Land", 1, 1}};
+    indexContent.cities = {{"Town", 1, 1, 0, 1, 0}};
     for (const char* name : {"Am Bach", "Am Berg", "Ambach", "Alte Churerstrasse", "Altenbach", "Alte Zollstrasse",
                              "B\xFC" "alstrasse", "Buchenstein", "B\xFC" "chele", "B\xFC" "ndtle", "Burgweg", "...b\xFC" "ndt"})
-        spec.streets.push_back({name, 1, 0, 0, 0});
+        indexContent.streets.push_back({name, 1, 0, 0, 0});
     for (MdrsLayout_t layout : {MdrsLayout_t::Blocks, MdrsLayout_t::NameIndexes, MdrsLayout_t::Neither}) {
-        MdrsIndex_t ix(spec, layout, true);
+        MdrsIndex_t ix(indexContent, layout, true);
         EXPECT_EQ(MdrsNames(MdrsStreets(ix, "Am B")), (MdrsStrings_t{"Ambach", "Am Bach", "Am Berg"}));  // the table orders Ambach first
         EXPECT_EQ(MdrsNames(MdrsStreets(ix, "Alte C")), (MdrsStrings_t{"Alte Churerstrasse"}));
         EXPECT_EQ(MdrsNames(MdrsStreets(ix, "Alte ")), (MdrsStrings_t{"Alte Churerstrasse", "Altenbach", "Alte Zollstrasse"}));
@@ -491,11 +491,11 @@ TEST(MdrStreetSearch, TextsWithBlanks)
 // The candidate streets of a found street: one per map, equal display names first.
 TEST(MdrStreetSearch, CandidateStreets)
 {
-    SearchIndexSpec_t spec = support::SampleSearchSpec();
+    SearchIndexContent_t indexContent = support::SampleSearchContent();
     // "Main-Street" has the search form of "Main Street" under the Latin table (the hyphen and
     // blank are ignorable) but another display name.
-    spec.streets.push_back({"Main-Street", 3, 6, 0x270, 0});
-    MdrsIndex_t ix(spec, MdrsLayout_t::Blocks, true);
+    indexContent.streets.push_back({"Main-Street", 3, 6, 0x270, 0});
+    MdrsIndex_t ix(indexContent, MdrsLayout_t::Blocks, true);
     MDB_mdr_search_type ws;
     ws.flags = MDB_MDR_MODE_PREFIX;
     char name[64];

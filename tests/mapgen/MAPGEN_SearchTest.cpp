@@ -97,10 +97,10 @@ TEST(MapgenSearch, LiechtensteinPlacesAndStreets)
     plan.east = 0x7FFFFFFF;
     plan.south = -0x7FFFFFFF;
     plan.west = -0x7FFFFFFF;
-    const support::SearchIndexSpec_t spec = mapgen::SearchSpec(data, {plan}, "Liechtenstein");
+    const support::SearchIndexContent_t indexContent = mapgen::SearchContent(data, {plan}, "Liechtenstein");
     auto image = std::make_shared<support::MemImage_t>();
-    image->Put("SEARCH.MDR", support::BuildSearchIndex(spec));
-    image->Put("SEARCH.SRT", support::Bytes_t(spec.srt.begin(), spec.srt.end()));
+    image->Put("SEARCH.MDR", support::BuildSearchIndex(indexContent));
+    image->Put("SEARCH.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
     MDB_mdr_type mdr;
     ASSERT_EQ(MDB_mdr_open(&mdr, "SEARCH", "SEARCH", support::MemImage_t::Location(image)), MDB_OK);
 

@@ -23,13 +23,13 @@ std::string ArText(std::uint32_t id, const std::string& arg = std::string())
     return win::LoadResourceString(id, __FILE__, __LINE__).Format(arg, __FILE__, __LINE__);
 }
 
-struct ArRecordSpec_t {
+struct ArRecordFields_t {
     std::uint32_t map, road;
     std::uint8_t maneuver;
     std::uint32_t node, length, time;
 };
 
-std::string ArRecordBytes(const ArRecordSpec_t& r)
+std::string ArRecordBytes(const ArRecordFields_t& r)
 {
     std::string b;
     PutU32(b, r.map);
@@ -47,7 +47,7 @@ std::string ArRecordBytes(const ArRecordSpec_t& r)
 
 // A whole result: header, crossing entries (lat, lon, line, point) and records.
 std::string ArResultBytes(const std::vector<std::array<std::uint32_t, 4>>& crossings,
-                        const std::vector<ArRecordSpec_t>& records, std::uint32_t startTime = 9)
+                        const std::vector<ArRecordFields_t>& records, std::uint32_t startTime = 9)
 {
     std::string b;
     PutU32(b, static_cast<std::uint32_t>(records.size()));
@@ -68,7 +68,7 @@ std::string ArResultBytes(const std::vector<std::array<std::uint32_t, 4>>& cross
         PutU16(b, c[3]);
         PutU32(b, 0xCCCCCCCC);
     }
-    for (const ArRecordSpec_t& r : records) b += ArRecordBytes(r);
+    for (const ArRecordFields_t& r : records) b += ArRecordBytes(r);
     return b;
 }
 
@@ -77,7 +77,7 @@ mpl::RouteResult_t ArResult(const std::string& bytes)
     return mpl::ReadRouteResult(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-struct ArLocationSpec_t {
+struct ArLocationFields_t {
     std::int32_t lat, lon;
     std::uint32_t first, second, toFirst, toSecond;
     std::uint16_t lineType;
@@ -86,7 +86,7 @@ struct ArLocationSpec_t {
     std::uint32_t along, map;
 };
 
-mpl::RoadLocation_t ArLocation(const ArLocationSpec_t& s)
+mpl::RoadLocation_t ArLocation(const ArLocationFields_t& s)
 {
     std::string b(80, '\x33');
     auto put = [&b](std::size_t at, std::uint32_t v, int n) {
@@ -176,8 +176,8 @@ public:
     }
 };
 
-const ArLocationSpec_t kArStart{100, 200, 11, 12, 300, 400, 6, 7, 71, 0, 1, 5000, 1};
-const ArLocationSpec_t kArEnd{900, 800, 21, 22, 500, 600, 6, 8, 81, 0, 1, 6000, 1};
+const ArLocationFields_t kArStart{100, 200, 11, 12, 300, 400, 6, 7, 71, 0, 1, 5000, 1};
+const ArLocationFields_t kArEnd{900, 800, 21, 22, 500, 600, 6, 8, 81, 0, 1, 6000, 1};
 
 TEST(MplRouteResult, ReadsTheEngineLayoutByteForByte)
 {
@@ -256,7 +256,7 @@ TEST(MplAutoRoute, NodesGoalsAndMapCrossings)
     // Start on map 1 towards its second node 12; a node on the start road (road taken from the
     // goal); a crossing out of map 1 and into map 2; a node on map 2; the end on map 2 reached
     // at its second node.
-    ArLocationSpec_t end = kArEnd;
+    ArLocationFields_t end = kArEnd;
     end.map = 2;
     end.first = 21;
     end.second = 31;
@@ -344,7 +344,7 @@ TEST(MplAutoRoute, MissingMapsAndBrokenCrossings)
         }
     }
     ArFakeMaps_t maps;
-    ArLocationSpec_t end = kArEnd;
+    ArLocationFields_t end = kArEnd;
     end.map = 3;
     try {
         mpl::AutoRoute_t(ArResult(ArResultBytes({}, {})), ArLocation(kArStart), maps, ArLocation(end));
@@ -365,14 +365,14 @@ TEST(MplAutoRoute, StartHeadingAndManeuverTexts)
 
     // Two nodes: the heading from the start towards the destination (due east here).
     ArFakeMaps_t maps;
-    ArLocationSpec_t east = kArEnd;
+    ArLocationFields_t east = kArEnd;
     east.lat = kArStart.lat;
     east.lon = kArStart.lon + 100000;
     mpl::AutoRoute_t two(ArResult(ArResultBytes({}, {})), ArLocation(kArStart), maps, ArLocation(east));
     EXPECT_EQ(two.nodes[0].text, ArText(6527, "Road 7"));
     EXPECT_EQ(two.nodes[1].text, "") << "the destination gets no text here";
     // Within 2 m of the start: no text at all.
-    ArLocationSpec_t near = kArStart;
+    ArLocationFields_t near = kArStart;
     near.toFirst = 214;
     mpl::AutoRoute_t none(ArResult(ArResultBytes({}, {})), ArLocation(near), maps, ArLocation(east));
     EXPECT_EQ(none.nodes[0].text, "");
@@ -408,9 +408,9 @@ TEST(MplAutoRoute, SignTexts)
     // at the last segment matches a segment s-t back.
     auto run = [](std::size_t back, bool withSigns) {
         ArFakeMaps_t maps;
-        std::vector<ArRecordSpec_t> records;
+        std::vector<ArRecordFields_t> records;
         for (std::uint32_t n = 12; n <= 19; ++n) records.push_back({1, 7, 2, n, 10, 1});
-        ArLocationSpec_t end = kArEnd;
+        ArLocationFields_t end = kArEnd;
         end.first = 20;
         maps.linkCount[20] = 20;
         // Segments: i=0 (start goal, 11->12), 1 (12->13), ..., 8 (19->destination, 20); only

@@ -166,9 +166,9 @@ SxSection_t sxNameIndex(const std::vector<std::string>& names, const SxOrder_t& 
 
 } // namespace
 
-SearchIndexSpec_t SampleSearchSpec()
+SearchIndexContent_t SampleSearchContent()
 {
-    SearchIndexSpec_t s;
+    SearchIndexContent_t s;
     s.mapIds = {101, 102, 103};
     s.countries = {{"Arland", 1, 1}, {"Arland", 2, 1}, {"Arland", 3, 1}, {"Brisk", 3, 2}};
     s.regions = {{"North", 1, 1, 1}, {"South", 2, 1, 1}, {"Hills", 3, 1, 2}};
@@ -290,35 +290,35 @@ void PutSearchVlen(Bytes_t& out, std::uint32_t v)
     }
 }
 
-Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
+Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexInfo_t* info)
 {
-    const SxOrder_t order(spec.srt, spec.sortId, spec.sortVersion);
+    const SxOrder_t order(indexContent.srt, indexContent.sortId, indexContent.sortVersion);
     SearchIndexInfo_t local;
     SearchIndexInfo_t& out = info ? *info : local;
     out = SearchIndexInfo_t{};
     SxNames_t names;
     SxSection_t sec[39];
 
-    const std::uint32_t mapCount = static_cast<std::uint32_t>(spec.mapIds.size());
+    const std::uint32_t mapCount = static_cast<std::uint32_t>(indexContent.mapIds.size());
     const unsigned mapW = sxWidth(mapCount);
-    for (std::uint32_t id : spec.mapIds) sxPut(sec[1].bytes, id, 4);
+    for (std::uint32_t id : indexContent.mapIds) sxPut(sec[1].bytes, id, 4);
     sec[1].recSize = 4;
 
     // Countries and regions of the maps (sections 14 and 13), by map and index.
     auto countryName = [&](std::uint32_t map, std::uint16_t index) -> std::string {
-        for (const auto& c : spec.countries)
+        for (const auto& c : indexContent.countries)
             if (c.map == map && c.index == index) return c.name;
         return {};
     };
     auto regionOf = [&](std::uint32_t map, std::uint16_t index) -> const SxRegion_t* {
-        for (const auto& r : spec.regions)
+        for (const auto& r : indexContent.regions)
             if (r.map == map && r.index == index) return &r;
         return nullptr;
     };
     // Name offsets are 3 bytes: the names section stays below 16 MiB for any fixture.
     {
         std::vector<const SxCountry_t*> c;
-        for (const auto& x : spec.countries) c.push_back(&x);
+        for (const auto& x : indexContent.countries) c.push_back(&x);
         std::sort(c.begin(), c.end(), [](auto* a, auto* b) { return std::tie(a->map, a->index) < std::tie(b->map, b->index); });
         for (auto* x : c) {
             sxPut(sec[14].bytes, x->map, mapW);
@@ -327,7 +327,7 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         }
         sec[14].recSize = static_cast<std::uint16_t>(mapW + 5);
         std::vector<const SxRegion_t*> r;
-        for (const auto& x : spec.regions) r.push_back(&x);
+        for (const auto& x : indexContent.regions) r.push_back(&x);
         std::sort(r.begin(), r.end(), [](auto* a, auto* b) { return std::tie(a->map, a->index) < std::tie(b->map, b->index); });
         for (auto* x : r) {
             sxPut(sec[13].bytes, x->map, mapW);
@@ -340,30 +340,30 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
 
     // Country and region entries: one per name (regions: per name and country name), sorted by
     // name; each entry's references (sections 24 and 23) are a run sorted by map.
-    auto regionCountryName = [&](std::uint32_t i) { return countryName(spec.regions[i].map, spec.regions[i].country); };
-    std::vector<std::uint32_t> countryOrder(spec.countries.size()), regionOrder(spec.regions.size());
+    auto regionCountryName = [&](std::uint32_t i) { return countryName(indexContent.regions[i].map, indexContent.regions[i].country); };
+    std::vector<std::uint32_t> countryOrder(indexContent.countries.size()), regionOrder(indexContent.regions.size());
     std::iota(countryOrder.begin(), countryOrder.end(), 0u);
     std::iota(regionOrder.begin(), regionOrder.end(), 0u);
     std::stable_sort(countryOrder.begin(), countryOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (int r = order.Compare(spec.countries[a].name, spec.countries[b].name)) return r < 0;
-        return spec.countries[a].map < spec.countries[b].map;
+        if (int r = order.Compare(indexContent.countries[a].name, indexContent.countries[b].name)) return r < 0;
+        return indexContent.countries[a].map < indexContent.countries[b].map;
     });
     std::stable_sort(regionOrder.begin(), regionOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (int r = order.Compare(spec.regions[a].name, spec.regions[b].name)) return r < 0;
+        if (int r = order.Compare(indexContent.regions[a].name, indexContent.regions[b].name)) return r < 0;
         if (int r = order.Compare(regionCountryName(a), regionCountryName(b))) return r < 0;
-        return spec.regions[a].map < spec.regions[b].map;
+        return indexContent.regions[a].map < indexContent.regions[b].map;
     });
-    out.countryEntry.assign(spec.countries.size(), 0);
-    out.regionEntry.assign(spec.regions.size(), 0);
+    out.countryEntry.assign(indexContent.countries.size(), 0);
+    out.regionEntry.assign(indexContent.regions.size(), 0);
     std::vector<std::uint32_t> countryEntryRef(1, 0), regionEntryRef(1, 0);  // per entry: its first reference
     for (std::size_t k = 0; k < countryOrder.size(); ++k) {
-        if (k == 0 || order.Compare(spec.countries[countryOrder[k]].name, spec.countries[countryOrder[k - 1]].name) != 0)
+        if (k == 0 || order.Compare(indexContent.countries[countryOrder[k]].name, indexContent.countries[countryOrder[k - 1]].name) != 0)
             countryEntryRef.push_back(static_cast<std::uint32_t>(k + 1));
         out.countryEntry[countryOrder[k]] = static_cast<std::uint32_t>(countryEntryRef.size() - 1);
     }
     for (std::size_t k = 0; k < regionOrder.size(); ++k) {
         const std::uint32_t a = regionOrder[k];
-        if (k == 0 || order.Compare(spec.regions[a].name, spec.regions[regionOrder[k - 1]].name) != 0 ||
+        if (k == 0 || order.Compare(indexContent.regions[a].name, indexContent.regions[regionOrder[k - 1]].name) != 0 ||
             order.Compare(regionCountryName(a), regionCountryName(regionOrder[k - 1])) != 0)
             regionEntryRef.push_back(static_cast<std::uint32_t>(k + 1));
         out.regionEntry[a] = static_cast<std::uint32_t>(regionEntryRef.size() - 1);
@@ -371,13 +371,13 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     const std::uint32_t countryEntries = static_cast<std::uint32_t>(countryEntryRef.size() - 1);
     const std::uint32_t regionEntries = static_cast<std::uint32_t>(regionEntryRef.size() - 1);
     auto countryEntryOf = [&](std::uint32_t map, std::uint16_t index) -> std::uint32_t {
-        for (std::size_t i = 0; i < spec.countries.size(); ++i)
-            if (spec.countries[i].map == map && spec.countries[i].index == index) return out.countryEntry[i];
+        for (std::size_t i = 0; i < indexContent.countries.size(); ++i)
+            if (indexContent.countries[i].map == map && indexContent.countries[i].index == index) return out.countryEntry[i];
         return 0;
     };
     auto regionEntryOf = [&](std::uint32_t map, std::uint16_t index) -> std::uint32_t {
-        for (std::size_t i = 0; i < spec.regions.size(); ++i)
-            if (spec.regions[i].map == map && spec.regions[i].index == index) return out.regionEntry[i];
+        for (std::size_t i = 0; i < indexContent.regions.size(); ++i)
+            if (indexContent.regions[i].map == map && indexContent.regions[i].index == index) return out.regionEntry[i];
         return 0;
     };
 
@@ -390,28 +390,28 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         const SxRegion_t* r = c.region ? regionOf(c.map, c.region) : nullptr;
         return countryName(c.map, r ? r->country : c.country);
     };
-    std::vector<std::uint32_t> cityOrder(spec.cities.size());
+    std::vector<std::uint32_t> cityOrder(indexContent.cities.size());
     std::iota(cityOrder.begin(), cityOrder.end(), 0u);
     std::stable_sort(cityOrder.begin(), cityOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const SxCity_t &x = spec.cities[a], &y = spec.cities[b];
+        const SxCity_t &x = indexContent.cities[a], &y = indexContent.cities[b];
         if (int r = order.Compare(x.name, y.name)) return r < 0;
         if (int r = order.Compare(cityRegionName(x), cityRegionName(y))) return r < 0;
         if (int r = order.Compare(cityCountryName(x), cityCountryName(y))) return r < 0;
         return x.map < y.map;
     });
-    out.cityRec.assign(spec.cities.size(), 0);
+    out.cityRec.assign(indexContent.cities.size(), 0);
     for (std::size_t k = 0; k < cityOrder.size(); ++k) out.cityRec[cityOrder[k]] = static_cast<std::uint32_t>(k + 1);
 
     // Streets (section 7) by indexed name, then full name; and by city (section 20), region (21)
     // and country (22): per place in place order, each run by indexed name.
-    auto indexed = [&](std::uint32_t i) { return spec.streets[i].name.substr(std::min<std::size_t>(spec.streets[i].nameStart, spec.streets[i].name.size())); };
-    std::vector<std::uint32_t> streetOrder(spec.streets.size());
+    auto indexed = [&](std::uint32_t i) { return indexContent.streets[i].name.substr(std::min<std::size_t>(indexContent.streets[i].nameStart, indexContent.streets[i].name.size())); };
+    std::vector<std::uint32_t> streetOrder(indexContent.streets.size());
     std::iota(streetOrder.begin(), streetOrder.end(), 0u);
     std::stable_sort(streetOrder.begin(), streetOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (int r = order.Compare(indexed(a), indexed(b))) return r < 0;
-        return order.Compare(spec.streets[a].name, spec.streets[b].name) < 0;
+        return order.Compare(indexContent.streets[a].name, indexContent.streets[b].name) < 0;
     });
-    out.streetRec.assign(spec.streets.size(), 0);
+    out.streetRec.assign(indexContent.streets.size(), 0);
     for (std::size_t k = 0; k < streetOrder.size(); ++k) out.streetRec[streetOrder[k]] = static_cast<std::uint32_t>(k + 1);
 
     // Place entries of each city: its region entry, and its country entry.
@@ -421,12 +421,12 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         return countryEntryOf(c.map, r ? r->country : c.country);
     };
 
-    std::vector<std::vector<std::uint32_t>> byCity(spec.cities.size() + 1), byRegion(spec.regions.size() + 1),
-        byCountry(spec.countries.size() + 1);
+    std::vector<std::vector<std::uint32_t>> byCity(indexContent.cities.size() + 1), byRegion(indexContent.regions.size() + 1),
+        byCountry(indexContent.countries.size() + 1);
     for (std::uint32_t k : streetOrder) {
-        const SxStreet_t& s = spec.streets[k];
-        if (s.city < 0 || static_cast<std::size_t>(s.city) >= spec.cities.size()) continue;
-        const SxCity_t& c = spec.cities[static_cast<std::size_t>(s.city)];
+        const SxStreet_t& s = indexContent.streets[k];
+        if (s.city < 0 || static_cast<std::size_t>(s.city) >= indexContent.cities.size()) continue;
+        const SxCity_t& c = indexContent.cities[static_cast<std::size_t>(s.city)];
         byCity[out.cityRec[static_cast<std::size_t>(s.city)]].push_back(k);
         if (std::uint32_t e = cityRegionEntry(c)) byRegion[e].push_back(k);
         if (std::uint32_t e = cityCountryEntry(c)) byCountry[e].push_back(k);
@@ -438,12 +438,12 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         sxPut(b, names.Add(s.name), 3);
         b.push_back(s.nameStart);
     };
-    for (std::uint32_t k : streetOrder) streetRecord(sec[7].bytes, spec.streets[k]);
+    for (std::uint32_t k : streetOrder) streetRecord(sec[7].bytes, indexContent.streets[k]);
     sec[7].recSize = static_cast<std::uint16_t>(mapW + 7);
     sec[7].flags = 0x1 | 0x20;
-    std::vector<std::uint32_t> cityFirstStreet(spec.cities.size() + 1, 0), regionFirstStreet(spec.regions.size() + 1, 0),
-        countryFirstStreet(spec.countries.size() + 1, 0);
-    out.cityStreetRec.assign(spec.streets.size(), 0);
+    std::vector<std::uint32_t> cityFirstStreet(indexContent.cities.size() + 1, 0), regionFirstStreet(indexContent.regions.size() + 1, 0),
+        countryFirstStreet(indexContent.countries.size() + 1, 0);
+    out.cityStreetRec.assign(indexContent.streets.size(), 0);
     auto writeList = [&](int s, const std::vector<std::vector<std::uint32_t>>& lists, std::vector<std::uint32_t>& firsts,
                          std::vector<std::uint32_t>* recs) {
         std::uint32_t n = 0;
@@ -451,7 +451,7 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
             if (lists[place].empty()) continue;
             firsts[place] = n + 1;
             for (std::uint32_t k : lists[place]) {
-                streetRecord(sec[s].bytes, spec.streets[k]);
+                streetRecord(sec[s].bytes, indexContent.streets[k]);
                 ++n;
                 if (recs) (*recs)[k] = n;
             }
@@ -464,12 +464,12 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     writeList(22, byCountry, countryFirstStreet, nullptr);
 
     // City records: map, index (2), label, place reference, name, first street, place entry.
-    const std::uint32_t cities = static_cast<std::uint32_t>(spec.cities.size());
+    const std::uint32_t cities = static_cast<std::uint32_t>(indexContent.cities.size());
     const unsigned streetW = sxWidth(sec[20].bytes.size() / std::max<std::uint16_t>(sec[20].recSize, 1));
-    const unsigned entryW = sxWidth(spec.regions.empty() ? countryEntries : regionEntries);
+    const unsigned entryW = sxWidth(indexContent.regions.empty() ? countryEntries : regionEntries);
     for (std::uint32_t k = 0; k < cities; ++k) {
         const std::uint32_t i = cityOrder[k];
-        const SxCity_t& c = spec.cities[i];
+        const SxCity_t& c = indexContent.cities[i];
         Bytes_t& b = sec[5].bytes;
         sxPut(b, c.map, mapW);
         sxPut(b, c.index, 2);
@@ -477,22 +477,22 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         sxPut(b, c.region ? c.region : (c.country ? 0x4000u | c.country : 0u), 2);
         sxPut(b, names.Add(c.name), 3);
         sxPut(b, cityFirstStreet[k + 1], streetW);
-        sxPut(b, spec.regions.empty() ? cityCountryEntry(c) : cityRegionEntry(c), entryW);
+        sxPut(b, indexContent.regions.empty() ? cityCountryEntry(c) : cityRegionEntry(c), entryW);
     }
     sec[5].recSize = static_cast<std::uint16_t>(mapW + 2 + 3 + 2 + 3 + streetW + entryW);
     sec[5].flags = 0x1 | 0x4 | 0x8 | 0x100 | 0x400;
 
     // Cross lists: cities by region (27) and by country (25), regions by country (26).
-    std::vector<std::vector<std::uint32_t>> citiesOfRegion(spec.regions.size() + 1), citiesOfCountry(spec.countries.size() + 1),
-        regionsOfCountry(spec.countries.size() + 1);
+    std::vector<std::vector<std::uint32_t>> citiesOfRegion(indexContent.regions.size() + 1), citiesOfCountry(indexContent.countries.size() + 1),
+        regionsOfCountry(indexContent.countries.size() + 1);
     for (std::uint32_t k = 0; k < cities; ++k) {
-        const SxCity_t& c = spec.cities[cityOrder[k]];
+        const SxCity_t& c = indexContent.cities[cityOrder[k]];
         if (std::uint32_t e = cityRegionEntry(c)) citiesOfRegion[e].push_back(k + 1);
         if (std::uint32_t e = cityCountryEntry(c)) citiesOfCountry[e].push_back(k + 1);
     }
-    for (std::size_t i = 0; i < spec.regions.size(); ++i) {
+    for (std::size_t i = 0; i < indexContent.regions.size(); ++i) {
         const std::uint32_t e = out.regionEntry[i];
-        if (std::uint32_t ce = countryEntryOf(spec.regions[i].map, spec.regions[i].country)) {
+        if (std::uint32_t ce = countryEntryOf(indexContent.regions[i].map, indexContent.regions[i].country)) {
             auto& list = regionsOfCountry[ce];
             if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
         }
@@ -516,20 +516,20 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     std::vector<std::uint32_t> regionFirstCity, countryFirstCity, countryFirstRegion;
     writeCross(27, citiesOfRegion, cities, regionFirstCity);
     writeCross(25, citiesOfCountry, cities, countryFirstCity);
-    writeCross(26, regionsOfCountry, static_cast<std::uint32_t>(spec.regions.size()), countryFirstRegion);
+    writeCross(26, regionsOfCountry, static_cast<std::uint32_t>(indexContent.regions.size()), countryFirstRegion);
 
     // Region references and entries.
-    const unsigned refW23 = sxWidth(spec.regions.size());
+    const unsigned refW23 = sxWidth(indexContent.regions.size());
     const unsigned firstStreetW21 = sxWidth(sec[21].bytes.size() / std::max<std::uint16_t>(sec[21].recSize, 1));
     for (std::uint32_t i : regionOrder) {
-        const SxRegion_t& r = spec.regions[i];
+        const SxRegion_t& r = indexContent.regions[i];
         sxPut(sec[23].bytes, r.map, mapW);
         sxPut(sec[23].bytes, r.index, 2);
         sxPut(sec[23].bytes, r.country, 2);
         sxPut(sec[23].bytes, 0, 3);
     }
     for (std::uint32_t e = 1; e <= regionEntries; ++e) {
-        const SxRegion_t& r = spec.regions[regionOrder[regionEntryRef[e] - 1]];
+        const SxRegion_t& r = indexContent.regions[regionOrder[regionEntryRef[e] - 1]];
         sxPut(sec[28].bytes, regionEntryRef[e], refW23);
         sxPut(sec[28].bytes, names.Add(r.name), 3);
         sxPut(sec[28].bytes, regionFirstStreet[e], firstStreetW21);
@@ -538,16 +538,16 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     sec[23].recSize = static_cast<std::uint16_t>(mapW + 7);
     sec[28].recSize = static_cast<std::uint16_t>(refW23 + 3 + firstStreetW21 + sec[27].recSize);
     sec[28].flags = 0x1 | 0x2 | 0x4;
-    const unsigned refW24 = sxWidth(spec.countries.size());
+    const unsigned refW24 = sxWidth(indexContent.countries.size());
     const unsigned firstStreetW22 = sxWidth(sec[22].bytes.size() / std::max<std::uint16_t>(sec[22].recSize, 1));
     for (std::uint32_t i : countryOrder) {
-        const SxCountry_t& c = spec.countries[i];
+        const SxCountry_t& c = indexContent.countries[i];
         sxPut(sec[24].bytes, c.map, mapW);
         sxPut(sec[24].bytes, c.index, 2);
         sxPut(sec[24].bytes, 0, 3);
     }
     for (std::uint32_t e = 1; e <= countryEntries; ++e) {
-        const SxCountry_t& c = spec.countries[countryOrder[countryEntryRef[e] - 1]];
+        const SxCountry_t& c = indexContent.countries[countryOrder[countryEntryRef[e] - 1]];
         sxPut(sec[29].bytes, countryEntryRef[e], refW24);
         sxPut(sec[29].bytes, names.Add(c.name), 3);
         sxPut(sec[29].bytes, countryFirstStreet[e], firstStreetW22);
@@ -559,14 +559,14 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     sec[29].flags = 0x1 | 0x2 | 0x4 | 0x8;
 
     // Points of interest by name; the place field names a city record (top bit).
-    const auto poiOrder = sxSorted(spec.pois.size(), order, [&](std::uint32_t i) { return spec.pois[i].name; });
-    out.poiRec.assign(spec.pois.size(), 0);
+    const auto poiOrder = sxSorted(indexContent.pois.size(), order, [&](std::uint32_t i) { return indexContent.pois[i].name; });
+    out.poiRec.assign(indexContent.pois.size(), 0);
     for (std::size_t k = 0; k < poiOrder.size(); ++k) out.poiRec[poiOrder[k]] = static_cast<std::uint32_t>(k + 1);
     // The place field is 2 bytes, or 3 when a city record number needs more than 15 bits.
     const unsigned placeW = cities < 0x8000 ? 2 : 3;
     const std::uint32_t placeTop = 1u << (8 * placeW - 1);
     for (std::uint32_t i : poiOrder) {
-        const SxPoi_t& p = spec.pois[i];
+        const SxPoi_t& p = indexContent.pois[i];
         Bytes_t& b = sec[11].bytes;
         sxPut(b, p.map, mapW);
         b.push_back(static_cast<std::uint8_t>(p.object & 0xFF));
@@ -580,7 +580,7 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     sec[11].flags = 0x1 | 0x2 | 0x10 | ((placeW - 2) << 2);
 
     // Point types: groups (9) with their points by number (10); subtype keys (18, 19).
-    const std::uint32_t pois = static_cast<std::uint32_t>(spec.pois.size());
+    const std::uint32_t pois = static_cast<std::uint32_t>(indexContent.pois.size());
     const unsigned refW10 = sxWidth(std::uint64_t(pois) * 2);
     std::map<std::uint8_t, std::vector<std::uint32_t>> groups;  // group -> point records
     std::map<std::uint16_t, std::vector<std::uint32_t>> keys;
@@ -592,14 +592,14 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
         return it == bases.end() ? 0 : it->second;
     };
     for (std::uint32_t k = 0; k < pois; ++k) {
-        const SxPoi_t& p = spec.pois[poiOrder[k]];
+        const SxPoi_t& p = indexContent.pois[poiOrder[k]];
         if (!p.group) continue;
         groups[p.group].push_back(k + 1);
         if (keyBase(p.group) && p.subtype < 32) keys[static_cast<std::uint16_t>(keyBase(p.group) | p.subtype)].push_back(k + 1);
     }
-    auto subtypeOf = [&](std::uint32_t rec) { return spec.pois[poiOrder[rec - 1]].subtype; };
+    auto subtypeOf = [&](std::uint32_t rec) { return indexContent.pois[poiOrder[rec - 1]].subtype; };
     auto runStart = [&](std::uint32_t rec) {
-        return rec == 1 || order.Compare(spec.pois[poiOrder[rec - 1]].name, spec.pois[poiOrder[rec - 2]].name) != 0;
+        return rec == 1 || order.Compare(indexContent.pois[poiOrder[rec - 1]].name, indexContent.pois[poiOrder[rec - 2]].name) != 0;
     };
     std::uint32_t n10 = 0;
     const unsigned w9 = sxWidth(pois + 1);
@@ -630,10 +630,10 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     sec[19].flags = 2;
 
     // Postal codes by code.
-    const auto postalOrder = sxSorted(spec.postals.size(), order, [&](std::uint32_t i) { return spec.postals[i].code; });
-    out.postalRec.assign(spec.postals.size(), 0);
+    const auto postalOrder = sxSorted(indexContent.postals.size(), order, [&](std::uint32_t i) { return indexContent.postals[i].code; });
+    out.postalRec.assign(indexContent.postals.size(), 0);
     for (std::size_t k = 0; k < postalOrder.size(); ++k) {
-        const SxPostal_t& p = spec.postals[postalOrder[k]];
+        const SxPostal_t& p = indexContent.postals[postalOrder[k]];
         out.postalRec[postalOrder[k]] = static_cast<std::uint32_t>(k + 1);
         sxPut(sec[6].bytes, p.map, mapW);
         sxPut(sec[6].bytes, p.id, 2);
@@ -644,19 +644,19 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
 
     // Narrowing of the name searches.
     std::vector<std::string> cityNames, streetNames, poiNames;
-    for (std::uint32_t i : cityOrder) cityNames.push_back(spec.cities[i].name);
+    for (std::uint32_t i : cityOrder) cityNames.push_back(indexContent.cities[i].name);
     for (std::uint32_t i : streetOrder) streetNames.push_back(indexed(i));
-    for (std::uint32_t i : poiOrder) poiNames.push_back(spec.pois[i].name);
-    if (spec.prefixBlocks) {
+    for (std::uint32_t i : poiOrder) poiNames.push_back(indexContent.pois[i].name);
+    if (indexContent.prefixBlocks) {
         sxPrefixBlock(sec[17].bytes, cityNames, order);
         sxPrefixBlock(sec[17].bytes, streetNames, order);
         sxPrefixBlock(sec[17].bytes, poiNames, order);
         sec[5].flags |= 1u << 5;
         sec[7].flags |= 2u << 2;
         sec[11].flags |= 3u << 5;
-    } else if (spec.nameIndexes) {
-        sec[8] = sxNameIndex(streetNames, order, spec.indexPrefix);
-        sec[12] = sxNameIndex(poiNames, order, spec.indexPrefix);
+    } else if (indexContent.nameIndexes) {
+        sec[8] = sxNameIndex(streetNames, order, indexContent.indexPrefix);
+        sec[12] = sxNameIndex(poiNames, order, indexContent.indexPrefix);
     }
 
     sec[15].bytes = names.Bytes();
@@ -666,7 +666,7 @@ Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info)
     for (int s = 1; s <= 38; ++s)
         if (!sec[s].bytes.empty() || sec[s].flags)
             raw[s] = SxRawSection_t{sec[s].bytes, sec[s].recSize, sec[s].flags, sec[s].word3, sec[s].format};
-    return BuildRawSearchIndex(raw, 568, spec.sortId, spec.sortVersion);
+    return BuildRawSearchIndex(raw, 568, indexContent.sortId, indexContent.sortVersion);
 }
 
 Bytes_t BuildRawSearchIndex(const std::map<int, SxRawSection_t>& sections, std::uint16_t headerLength,

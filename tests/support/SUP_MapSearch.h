@@ -61,7 +61,7 @@ struct SxPostal_t {
     std::uint32_t id = 1;
 };
 
-struct SearchIndexSpec_t {
+struct SearchIndexContent_t {
     std::vector<std::uint32_t> mapIds;  // ascending
     std::vector<SxCountry_t> countries;
     std::vector<SxRegion_t> regions;
@@ -87,7 +87,7 @@ struct SearchIndexInfo_t {
     std::vector<std::uint32_t> cityStreetRec;  // per street: its record in section 20, 0 none
 };
 
-Bytes_t BuildSearchIndex(const SearchIndexSpec_t& spec, SearchIndexInfo_t* info = nullptr);
+Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexInfo_t* info = nullptr);
 
 // One section of a hand-made index: its bytes and the descriptor fields its form has.
 struct SxRawSection_t {
@@ -106,7 +106,7 @@ Bytes_t BuildRawSearchIndex(const std::map<int, SxRawSection_t>& sections, std::
 // map 3; regions North (map 1), South (map 2) and Hills (map 3, in Brisk); cities AB, AC, B,
 // Riverton (in all three maps, under Arland without a region) and Hilltop; streets, points of
 // interest in groups 2 and 3, and postal codes 9485, 9490 (in all three maps) and 9491.
-SearchIndexSpec_t SampleSearchSpec();
+SearchIndexContent_t SampleSearchContent();
 
 // A map for the address and intersection searches: "Main St" (road 0, north over 200 units,
 // numbers 2..20 even | 3..21 odd, city 5, postal code 9), "Cross Rd" (road 1, east, sharing

@@ -182,31 +182,31 @@ SearchData_t ReadSearchData(const std::string& path)
     return data;
 }
 
-support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
-    support::SearchIndexSpec_t spec;
-    for (const support::RnMap_t& m : plans) spec.mapIds.push_back(m.number);
+    support::SearchIndexContent_t indexContent;
+    for (const support::RnMap_t& m : plans) indexContent.mapIds.push_back(m.number);
     std::vector<std::uint32_t> order(plans.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
     // Map numbers are positions in the ascending list of map ids.
     std::sort(order.begin(), order.end(), [&](auto a, auto b) { return plans[a].number < plans[b].number; });
     std::vector<std::uint32_t> mapNumber(plans.size());
     for (std::size_t k = 0; k < order.size(); ++k) mapNumber[order[k]] = static_cast<std::uint32_t>(k + 1);
-    std::sort(spec.mapIds.begin(), spec.mapIds.end());
+    std::sort(indexContent.mapIds.begin(), indexContent.mapIds.end());
     auto mapOf = [&](const support::RnPos_t& p) { return mapNumber[MsMapOf(plans, p)]; };
 
     const std::string country = MsLatin(data.country.empty() ? fallbackCountry : data.country);
-    for (std::uint32_t m = 1; m <= plans.size(); ++m) spec.countries.push_back({country, m, 1});
+    for (std::uint32_t m = 1; m <= plans.size(); ++m) indexContent.countries.push_back({country, m, 1});
 
     // Cities: every named place, numbered per map.
     std::map<std::uint32_t, std::uint16_t> citiesInMap;
     for (const SearchPlace_t& p : data.places) {
         const std::uint32_t map = mapOf(p.pos);
         const auto index = static_cast<std::uint16_t>(++citiesInMap[map]);
-        spec.cities.push_back({MsLatin(p.name), map, index, 0, 1, 0});
+        indexContent.cities.push_back({MsLatin(p.name), map, index, 0, 1, 0});
     }
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
     std::vector<std::size_t> settlements;
@@ -249,10 +249,10 @@ support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vecto
             }
         }
         // --- end
-        spec.streets.push_back({MsLatin(s.name), map, city, label, 0});
+        indexContent.streets.push_back({MsLatin(s.name), map, city, label, 0});
     }
     for (const SearchPoi_t& p : data.pois)
-        spec.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
+        indexContent.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
     // Postal codes: each code once per map.
     std::set<std::pair<std::string, std::uint32_t>> codes;
     std::map<std::uint32_t, std::uint32_t> codesInMap;
@@ -260,29 +260,29 @@ support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vecto
         if (a.postcode.empty()) continue;
         const std::uint32_t map = mapOf(a.pos);
         if (!codes.insert({a.postcode, map}).second) continue;
-        spec.postals.push_back({MsLatin(a.postcode), map, ++codesInMap[map]});
+        indexContent.postals.push_back({MsLatin(a.postcode), map, ++codesInMap[map]});
     }
-    spec.srt = support::BuildSrt({support::LatinSrtSection()});
-    return spec;
+    indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
+    return indexContent;
 }
 
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
 {
     std::vector<std::map<std::string, std::uint32_t>> labels;
     for (const MapSummary_t& m : product.maps) labels.push_back(m.labels);
-    const support::SearchIndexSpec_t spec = SearchSpec(data, product.plans, options.productName, &labels);
-    const support::Bytes_t mdr = support::BuildSearchIndex(spec);
+    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels);
+    const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);
     s.image = layout.folder + "/product/maps/SEARCH.img";
     const std::string image = support::BuildImage(
-        {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())}, {"SEARCH.SRT", spec.srt}}, support::ImageOptions_t{});
+        {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())}, {"SEARCH.SRT", indexContent.srt}}, support::ImageOptions_t{});
     demo::WriteFileAtomically(s.image, image);
     s.bytes = image.size();
-    s.cities = static_cast<std::uint32_t>(spec.cities.size());
-    s.streets = static_cast<std::uint32_t>(spec.streets.size());
-    s.pois = static_cast<std::uint32_t>(spec.pois.size());
-    s.postals = static_cast<std::uint32_t>(spec.postals.size());
+    s.cities = static_cast<std::uint32_t>(indexContent.cities.size());
+    s.streets = static_cast<std::uint32_t>(indexContent.streets.size());
+    s.pois = static_cast<std::uint32_t>(indexContent.pois.size());
+    s.postals = static_cast<std::uint32_t>(indexContent.postals.size());
     return s;
 }
 

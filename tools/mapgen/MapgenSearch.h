@@ -61,7 +61,7 @@ SearchData_t ReadSearchData(const std::string& path);
 // product), names in code page 1252; streets of the same name near the same place once.
 // With labels (per plan: the label offset of each text in that map), each street names its
 // label in a map that has it, for the address search there.
-support::SearchIndexSpec_t SearchSpec(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr);
 

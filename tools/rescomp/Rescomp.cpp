@@ -386,7 +386,7 @@ private:
             long long command = 0;
             pal::Accelerator_t a;
             if (!Number(line, 0, 1, 0xFFFF, "command id", command) || line.tokens.size() != 2 ||
-                !KeySpec(line, line.tokens[1].text, a)) {
+                !KeyChord(line, line.tokens[1].text, a)) {
                 if (line.tokens.size() != 2) Error(line, "expected: command-id key");
                 ok = false;
                 continue;
@@ -402,7 +402,7 @@ private:
     }
 
     // Ctrl+Shift+O, Alt+F4, Delete ...
-    bool KeySpec(const Line_t& line, const std::string& keyText, pal::Accelerator_t& a)
+    bool KeyChord(const Line_t& line, const std::string& keyText, pal::Accelerator_t& a)
     {
         std::size_t from = 0;
         for (std::size_t plus; (plus = keyText.find('+', from)) != std::string::npos; from = plus + 1) {

@@ -41,12 +41,12 @@ bool label_fonts_created = false;
 
 pal::gui::Font_t LabelMakeFont(int font)
 {
-    const LabelFontSpec_t spec = LabelFontSpecFor(font, LabelMapFontSlot().height);
+    const LabelFontChoice_t indexContent = LabelFontChoiceFor(font, LabelMapFontSlot().height);
     pal::gui::LogFont_t lf = LabelMapFontSlot();
     // A point font in tenths of a point on a 96 dots-per-inch screen: a character height.
-    lf.height = spec.pixelHeight != 0 ? -spec.pixelHeight : -std::max(1, (spec.pointTenths * 96 + 360) / 720);
-    lf.underline = spec.underline ? 1 : lf.underline;
-    lf.escapement = lf.orientation = spec.escapement;
+    lf.height = indexContent.pixelHeight != 0 ? -indexContent.pixelHeight : -std::max(1, (indexContent.pointTenths * 96 + 360) / 720);
+    lf.underline = indexContent.underline ? 1 : lf.underline;
+    lf.escapement = lf.orientation = indexContent.escapement;
     return pal::gui::Font_t(lf);
 }
 
