@@ -13,6 +13,7 @@
 #include "mapengine/routing/MDB_RouteCalc.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "mpl/MPL_RouteMaps.h"
+#include "support/SUP_RoadMapDesc.h"
 #include "support/SUP_RoadNetwork.h"
 #include "support/SUP_MapSearch.h"
 #include "support/SUP_MapSrt.h"
@@ -255,29 +256,7 @@ struct RouteGrid_t {
         };
         for (support::RnMap_t& m : planned) {
             support::EncodeRoadMap(net, m, encoding);
-            support::MapDesc_t d;
-            d.name = m.name;
-            d.mapId = m.number;
-            d.levels = {{0, 24}};
-            support::MapSubdiv_t s;
-            s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);
-            s.lon = static_cast<std::int32_t>((std::int64_t{m.east} + m.west) / 2);
-            s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.east} - m.west) / 2 + 2));
-            s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.north} - m.south) / 2 + 2));
-            for (const support::RnPiece_t& p : m.pieces) {
-                support::MapShape_t line;
-                line.type = 6;
-                line.netRoad = true;
-                line.label = m.roadOffsets.at(p.road);
-                line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
-                line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
-                for (std::size_t i = 1; i < p.points.size(); ++i)
-                    line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
-                s.lines.push_back(line);
-            }
-            d.subdivs.push_back(s);
-            d.raw["NET"] = m.net;
-            d.raw["NOD"] = m.nod;
+            const support::MapDesc_t d = support::RoadMapDesc(m);
             const std::string path = dir / (d.name + ".img");
             mpltest::WriteMapImage(path, {d});
             images.push_back(std::make_unique<mpl::ImageLocation_t>(path, true, "", nullptr));

@@ -44,7 +44,7 @@ struct TeeMap_t {
     {
         support::RnEncoding_t enc;
         support::EncodeRoadMap(net, planned[0], enc);
-        support::MapDesc_t d = routetest::RouteMapDesc(planned[0]);
+        support::MapDesc_t d = support::RoadMapDesc(planned[0]);
         if (patch) {
             // Find the position first on the map as written.
             auto probe = std::make_shared<support::MemImage_t>(64);

@@ -8,6 +8,7 @@
 #include "mapengine/routing/MDB_RouteGraph.h"
 #include "mapengine/routing/MDB_RouteSearch.h"
 
+#include "support/SUP_RoadMapDesc.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_RoadNetwork.h"
@@ -35,34 +36,6 @@ struct RouteMap_t {
     ~RouteMap_t() { MDB_close_map(&map); }
 };
 
-// The map description of a planned map: its lines, the routing subfiles, labels as given.
-inline support::MapDesc_t RouteMapDesc(const RnMap_t& m)
-{
-    support::MapDesc_t d;
-    d.name = m.name;
-    d.mapId = m.number;
-    d.levels = {{0, 24}};
-    support::MapSubdiv_t s;
-    s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);
-    s.lon = static_cast<std::int32_t>((std::int64_t{m.east} + m.west) / 2);
-    s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.east} - m.west) / 2 + 2));
-    s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.north} - m.south) / 2 + 2));
-    for (const support::RnPiece_t& p : m.pieces) {
-        support::MapShape_t line;
-        line.type = 6;
-        line.netRoad = true;
-        line.label = m.roadOffsets.at(p.road);
-        line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
-        line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
-        for (std::size_t i = 1; i < p.points.size(); ++i)
-            line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
-        s.lines.push_back(line);
-    }
-    d.subdivs.push_back(s);
-    d.raw["NET"] = m.net;
-    d.raw["NOD"] = m.nod;
-    return d;
-}
 
 // One step of a route: a record of the result.
 struct Step_t {
@@ -94,7 +67,7 @@ public:
         for (RnMap_t& m : planned_) support::EncodeRoadMap(net, m, enc);
         for (const RnMap_t& m : planned_) {
             auto r = std::make_unique<RouteMap_t>();
-            const support::MapDesc_t d = RouteMapDesc(m);
+            const support::MapDesc_t d = support::RoadMapDesc(m);
             support::BuildMap(d).InstallInto(*r->image);
             r->opened = MDB_open_map(&r->map, d.name.c_str(), nullptr, support::MemImage_t::Location(r->image));
             EXPECT_EQ(MDB_OK, r->opened) << m.name;

@@ -1,0 +1,44 @@
+#ifndef SUP_ROADMAPDESC_H
+#define SUP_ROADMAPDESC_H
+// SUP_RoadMapDesc.h - a planned map of a road network as a map description: one line per road
+// piece in a single subdivision (each line naming its NET road), the routing subfiles as planned.
+
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_RoadNetwork.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace support {
+
+inline MapDesc_t RoadMapDesc(const RnMap_t& m)
+{
+    MapDesc_t d;
+    d.name = m.name;
+    d.mapId = m.number;
+    d.levels = {{0, 24}};
+    MapSubdiv_t s;
+    s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);
+    s.lon = static_cast<std::int32_t>((std::int64_t{m.east} + m.west) / 2);
+    s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.east} - m.west) / 2 + 2));
+    s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (std::int64_t{m.north} - m.south) / 2 + 2));
+    for (const RnPiece_t& p : m.pieces) {
+        MapShape_t line;
+        line.type = 6;
+        line.netRoad = true;
+        line.label = m.roadOffsets.at(p.road);
+        line.dlon = static_cast<std::int16_t>(p.points[0].lon - s.lon);
+        line.dlat = static_cast<std::int16_t>(p.points[0].lat - s.lat);
+        for (std::size_t i = 1; i < p.points.size(); ++i)
+            line.deltas.push_back({p.points[i].lon - p.points[i - 1].lon, p.points[i].lat - p.points[i - 1].lat});
+        s.lines.push_back(line);
+    }
+    d.subdivs.push_back(s);
+    d.raw["NET"] = m.net;
+    d.raw["NOD"] = m.nod;
+    return d;
+}
+
+} // namespace support
+
+#endif
