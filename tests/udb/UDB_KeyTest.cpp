@@ -2,6 +2,9 @@
 #include "UDB_TestSupport.h"
 
 #include "glo/GLO_Locale.h"
+#include "pal/PAL_Folders.h"
+#include "pal/PAL_ResourceFile.h"
+#include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +201,22 @@ TEST(UdbKeys, FullKeyOrder)
     b.refBytes[7] = 0;
     EXPECT_TRUE(b.LessAllFields(a));
     EXPECT_TRUE(IdenticalKeys(a, WaypointId_t(Name_t("A"))));
+}
+
+// Every country row and waypoint type names a text of Tarvik's language file: a missing id would
+// show the user "#<id>" in the waypoint lists.
+TEST(UdbKeys, CountryAndTypeNamesAreInTheLanguageFile)
+{
+    const pal::ResourceFile_t file = pal::ResourceFile_t::Load(
+        pal::FolderOf(win::GetModuleFileName(win::GetModuleHandle())) + "Tarvik_LANG.res");
+    for (std::size_t row = 0; row < kCountryRows; ++row) {
+        SCOPED_TRACE(CountryCode(row));
+        const auto text = file.FindString(CountryStringId(row));
+        ASSERT_TRUE(text.has_value());
+        EXPECT_FALSE(text->empty());
+    }
+    for (std::int32_t type = 0; type <= WaypointId_t::kLastType; ++type)
+        EXPECT_TRUE(file.FindString(WaypointTypeStringId(type)).has_value()) << type;
 }
 
 } // namespace
