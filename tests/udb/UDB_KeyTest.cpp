@@ -4,9 +4,12 @@
 #include "glo/GLO_Locale.h"
 #include "pal/PAL_Folders.h"
 #include "pal/PAL_ResourceFile.h"
+#include "udb/UDB_Symbols.h"
 #include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -203,9 +206,9 @@ TEST(UdbKeys, FullKeyOrder)
     EXPECT_TRUE(IdenticalKeys(a, WaypointId_t(Name_t("A"))));
 }
 
-// Every country row and waypoint type names a text of Tarvik's language file: a missing id would
-// show the user "#<id>" in the waypoint lists.
-TEST(UdbKeys, CountryAndTypeNamesAreInTheLanguageFile)
+// Every country row, waypoint type and built-in symbol names a text of Tarvik's language file: a
+// missing id would show the user "#<id>" in the waypoint lists and the symbol picker.
+TEST(UdbKeys, CountryTypeAndSymbolNamesAreInTheLanguageFile)
 {
     const pal::ResourceFile_t file = pal::ResourceFile_t::Load(
         pal::FolderOf(win::GetModuleFileName(win::GetModuleHandle())) + "Tarvik_LANG.res");
@@ -217,6 +220,12 @@ TEST(UdbKeys, CountryAndTypeNamesAreInTheLanguageFile)
     }
     for (std::int32_t type = 0; type <= WaypointId_t::kLastType; ++type)
         EXPECT_TRUE(file.FindString(WaypointTypeStringId(type)).has_value()) << type;
+    std::set<std::string> symbolNames;
+    for (Symbol_t symbol = 0; symbol <= 220; ++symbol) {
+        const auto text = file.FindString(SymbolNameString(symbol));
+        ASSERT_TRUE(text.has_value()) << symbol;
+        EXPECT_TRUE(symbolNames.insert(std::string(*text)).second) << "two symbols named " << *text;
+    }
 }
 
 } // namespace
