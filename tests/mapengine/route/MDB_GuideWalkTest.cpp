@@ -237,7 +237,9 @@ TEST(MDB_GuideWalk, DescribeTheRoadAhead)
             EXPECT_STREQ(c.exit, a);
             EXPECT_STREQ(c.destinations, b);
             EXPECT_STREQ(c.more, m);
-            if (c.found) EXPECT_EQ(c.ramp, ramp);
+            if (c.found) {
+                EXPECT_EQ(c.ramp, ramp);
+            }
         }
         // Texts that do not fit are cut, still terminated.
         char a[2], b[6], m[4];
