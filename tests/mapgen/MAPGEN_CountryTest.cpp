@@ -170,7 +170,11 @@ TEST(MapgenGuidance, RoadKindsOfLiechtenstein)
         ASSERT_EQ(MDB_OK, MDB_road_attrs(&map, &rec, &level, &cls, &kind, nullptr, nullptr)) << "road " << r;
         const int type = e.network.roads[r].lineType;
         EXPECT_EQ(MDB_road_kind_of_type(type), kind) << "road " << r << " type " << type;
-        if (type == 6) {
+        if (rec.node_block != 0) {
+            // Roads with node data carry their own class and level.
+            EXPECT_EQ(e.network.roads[r].roadClass, cls) << "road " << r;
+            EXPECT_EQ(e.network.roads[r].level, level) << "road " << r;
+        } else if (type == 6) {
             EXPECT_EQ(0, level);
             EXPECT_EQ(2, cls);
         }

@@ -349,13 +349,36 @@ BuiltNet_t BuildNet(const NetGraph_t& g)
                                            static_cast<std::uint8_t>(v >> 16)});
             }
         }
-        roads.push_back(static_cast<std::uint8_t>((road.kind >= 0 ? 0x00 : 0x04) | (road.hasAddress ? 0x02 : 0)));
+        const bool nodeBlock = road.hasNodes || !road.linkTable.empty() || !road.signTable.empty() || road.markKind;
+        roads.push_back(static_cast<std::uint8_t>((road.kind >= 0 ? 0x00 : 0x04) | (road.hasAddress ? 0x02 : 0) |
+                                                  (nodeBlock ? 0x40 : 0)));
         roads.insert(roads.end(), {static_cast<std::uint8_t>(road.length), static_cast<std::uint8_t>(road.length >> 8),
                                    static_cast<std::uint8_t>(road.length >> 16)});
         roads.push_back(static_cast<std::uint8_t>(0x80 | road.lineIds.size()));
         for (std::uint32_t id : road.lineIds)
             roads.insert(roads.end(), {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 16),
                                        static_cast<std::uint8_t>(id >> 24)});
+        if (nodeBlock) {
+            const bool tables = !road.linkTable.empty() || !road.signTable.empty() || road.markKind;
+            roads.push_back(static_cast<std::uint8_t>((road.hasNodes ? 0x01 : 0) | (road.nodeClass & 7) << 1 |
+                                                      (road.nodeLevel & 7) << 4 | (tables ? 0x80 : 0)));
+            if (road.hasNodes) {
+                const std::size_t steps = road.stepNodes.size();
+                PutLe(roads, roads.size(), road.firstNodeId, 3);
+                PutLe(roads, roads.size(), static_cast<std::uint32_t>(steps), 2);
+                Bytes_t bitmap((steps + 7) / 8, 0);
+                for (std::size_t i = 0; i < steps; ++i)
+                    if (road.stepNodes[i]) bitmap[i / 8] = static_cast<std::uint8_t>(bitmap[i / 8] | 1u << (i % 8));
+                roads.insert(roads.end(), bitmap.begin(), bitmap.end());
+            }
+            if (tables) {
+                roads.push_back(static_cast<std::uint8_t>((road.linkTable.empty() ? 0 : 1) | (road.signTable.empty() ? 0 : 2) |
+                                                          (road.markKind & 3) << 2));
+                roads.insert(roads.end(), road.linkTable.begin(), road.linkTable.end());
+                roads.insert(roads.end(), road.signTable.begin(), road.signTable.end());
+                roads.insert(roads.end(), road.markTable.begin(), road.markTable.end());
+            }
+        }
         if (road.hasAddress) {
             const int next = road.address.nextRoad;
             const Bytes_t a = EncodeAddress(road.address, g.shiftValue, static_cast<unsigned>(labels.size()),
@@ -703,6 +726,109 @@ BuiltNod_t BuildGraphNod(const GraphNod_t& g)
     out.extra = static_cast<std::uint32_t>(out.nod.size());
     out.nod.insert(out.nod.end(), g.extra.begin(), g.extra.end());
     return out;
+}
+
+Bytes_t NetVarLen(std::uint32_t v)
+{
+    if (v < 0x80) return {static_cast<std::uint8_t>(v << 1 | 1)};
+    if (v < 0x4000) return {static_cast<std::uint8_t>((v & 0x3F) << 2 | 2), static_cast<std::uint8_t>(v >> 6)};
+    if (v < 0x200000)
+        return {static_cast<std::uint8_t>((v & 0x1F) << 3 | 4), static_cast<std::uint8_t>(v >> 5),
+                static_cast<std::uint8_t>(v >> 13)};
+    return {static_cast<std::uint8_t>((v & 0x1F) << 3), static_cast<std::uint8_t>(v >> 5), static_cast<std::uint8_t>(v >> 13),
+            static_cast<std::uint8_t>(v >> 21)};
+}
+
+namespace {
+
+// The code k (width 2 << k bits) of the narrowest of 2, 4, 8 and 16 bits that holds v.
+unsigned NetWidthCode(std::uint32_t v)
+{
+    unsigned k = 0;
+    while (k < 3 && v >= (1u << (2u << k))) ++k;
+    if (v >= 0x10000) throw std::out_of_range("a table value beyond 16 bits");
+    return k;
+}
+
+Bytes_t NetWithLength(const Bytes_t& body)
+{
+    Bytes_t out = NetVarLen(static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+} // namespace
+
+Bytes_t EncodeNodeLinkTable(const std::vector<NodeLinkEntry_t>& entries, bool byteCount)
+{
+    std::uint32_t most0 = 0, most1 = 0, mostGroup = 0;
+    for (const NodeLinkEntry_t& e : entries) {
+        most0 = std::max(most0, e.step);
+        most1 = std::max(most1, e.refStep);
+        mostGroup = std::max(mostGroup, e.group);
+    }
+    if (mostGroup >= 16) throw std::out_of_range("a sign group beyond 15");
+    const unsigned k0 = NetWidthCode(most0), k1 = NetWidthCode(most1);
+    const bool third = mostGroup >= 4;
+    const unsigned w0 = 2u << k0, w1 = 2u << k1, w2 = third ? 2 : 0;
+    const std::size_t entrySize = (w0 + w1 + w2 + 7) / 8 + 3;
+    Bytes_t body = {static_cast<std::uint8_t>(k0 | k1 << 2 | (third ? 0x10 : 0) | (byteCount ? 0x20 : 0))};
+    if (byteCount) {
+        const std::uint32_t n = static_cast<std::uint32_t>(entrySize * entries.size());
+        if (n < 128) {
+            body.push_back(static_cast<std::uint8_t>(n << 1));
+        } else {
+            body.push_back(static_cast<std::uint8_t>((n % 128) << 1 | 1));
+            body.push_back(static_cast<std::uint8_t>(n / 128));
+        }
+    }
+    for (const NodeLinkEntry_t& e : entries) {
+        const std::uint64_t packed = e.step | std::uint64_t{e.refStep} << w0 | std::uint64_t{e.group >> 2} << (w0 + w1);
+        if (w0 + w1 + w2 >= 33) {
+            PutLe(body, body.size(), static_cast<std::uint32_t>(packed), 4);
+            body.push_back(static_cast<std::uint8_t>(e.group >> 2));
+        } else {
+            for (std::size_t i = 0; i < (w0 + w1 + w2 + 7) / 8; ++i) body.push_back(static_cast<std::uint8_t>(packed >> (8 * i)));
+        }
+        PutLe(body, body.size(), (e.road & 0x3FFFFF) | (e.group & 3) << 22, 3);
+    }
+    return NetWithLength(body);
+}
+
+Bytes_t EncodeSignTable(const std::vector<SignStep_t>& steps)
+{
+    Bytes_t groups;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> index;  // (step, offset of its groups)
+    for (const SignStep_t& s : steps) {
+        index.push_back({s.step, static_cast<std::uint32_t>(groups.size())});
+        for (const auto& group : s.groups) {
+            Bytes_t g = {0};
+            for (unsigned list = 0; list < 3; ++list) {
+                std::vector<std::pair<std::uint8_t, std::uint32_t>> of;
+                for (const auto& e : group)
+                    if (e.first / 2 == list) of.push_back(e);
+                if (of.empty()) continue;
+                g[0] = static_cast<std::uint8_t>(g[0] | 1u << list);
+                for (std::size_t i = 0; i < of.size(); ++i)
+                    PutLe(g, g.size(), (of[i].second & 0x3FFFFF) | (of[i].first & 1u) << 22 | (i + 1 == of.size() ? 0x800000u : 0), 3);
+            }
+            const Bytes_t withLength = NetWithLength(g);
+            groups.insert(groups.end(), withLength.begin(), withLength.end());
+        }
+    }
+    std::uint32_t mostStep = 0;
+    for (const auto& [step, offset] : index) mostStep = std::max(mostStep, step);
+    const unsigned k0 = NetWidthCode(mostStep), k1 = NetWidthCode(static_cast<std::uint32_t>(groups.size()));
+    const unsigned w0 = 2u << k0, w1 = 2u << k1;
+    const bool wide = index.size() > 255;
+    Bytes_t body = {static_cast<std::uint8_t>(k0 | k1 << 2 | (wide ? 0x10 : 0))};
+    PutLe(body, body.size(), static_cast<std::uint32_t>(index.size()), wide ? 2 : 1);
+    for (const auto& [step, offset] : index) {
+        const std::uint64_t v = step | std::uint64_t{offset} << w0;
+        for (std::size_t i = 0; i < (w0 + w1 + 7) / 8; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    body.insert(body.end(), groups.begin(), groups.end());
+    return NetWithLength(body);
 }
 
 } // namespace support

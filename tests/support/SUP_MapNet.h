@@ -138,7 +138,46 @@ struct NetRoad_t {
     std::vector<std::uint16_t> counts;  // count words (pieces - 1 of them), roads of more than one piece
     bool hasAddress = false;
     AddrData_t address;
+    // The road's node data (record flag bit 6), written when hasNodes is set or a table is
+    // given: the flag byte's class (bits 1-3) and level (bits 4-6), the first node's id and per
+    // step whether it is a routing node; the node link and sign tables from their lengths on
+    // (EncodeNodeLinkTable, EncodeSignTable; empty none) and a step mark table of markKind 1 or 2
+    // (its bytes) or 3 (from its length on).
+    bool hasNodes = false;
+    std::uint8_t nodeClass = 0;
+    std::uint8_t nodeLevel = 0;
+    std::uint32_t firstNodeId = 0;
+    std::vector<bool> stepNodes;
+    Bytes_t linkTable;
+    Bytes_t signTable;
+    std::uint8_t markKind = 0;
+    Bytes_t markTable;
 };
+
+// A variable-length number as the NET tables give their lengths: 7 bits in one byte (bit 0
+// set), 14 in two (bit 1), 21 in three (bit 2), else 29 in four.
+Bytes_t NetVarLen(std::uint32_t value);
+
+// A node link table from its length on: per entry a step of this road, the step on the
+// referenced road, the sign group (below 16) and the referenced road's NET offset; entries in
+// the order given (sorted by step, as readers expect). The value widths are the smallest that
+// hold the values; byteCount writes the entries' byte count (header bit 5).
+struct NodeLinkEntry_t {
+    std::uint32_t step = 0;
+    std::uint32_t refStep = 0;
+    std::uint32_t group = 0;
+    std::uint32_t road = 0;
+};
+Bytes_t EncodeNodeLinkTable(const std::vector<NodeLinkEntry_t>& entries, bool byteCount = false);
+
+// A road sign table from its length on: per step (ascending) its sign groups, each a list of
+// (kind 0 to 5, 22-bit value) entries; kinds go to the group's lists 0 (kinds 0, 1), 1 (2, 3)
+// and 2 (4, 5).
+struct SignStep_t {
+    std::uint32_t step = 0;
+    std::vector<std::vector<std::pair<std::uint8_t, std::uint32_t>>> groups;
+};
+Bytes_t EncodeSignTable(const std::vector<SignStep_t>& steps);
 
 struct NetGraph_t {
     std::int32_t lonBase = 0;  // semicircles

@@ -190,9 +190,14 @@ void RnPlanner_t::Edge(std::uint32_t r, std::size_t e)
             m.links.push_back(back);
         }
         if (m.pieces.empty() || m.pieces.back().road != r || !(m.pieces.back().points.back() == pts.front()))
-            m.pieces.push_back({r, {}});
-        auto& piece = m.pieces.back().points;
-        piece.insert(piece.end(), pts.begin() + (piece.empty() ? 0 : 1), pts.end());
+            m.pieces.push_back({r, {}, {}, {}});
+        RnPiece_t& rp = m.pieces.back();
+        for (std::size_t k = rp.points.empty() ? 0 : 1; k < pts.size(); ++k) {
+            const std::uint32_t node = k == 0 ? a : k + 1 == pts.size() ? b : kRnNone;
+            rp.points.push_back(pts[k]);
+            rp.nodes.push_back(node);
+            rp.steps.push_back(node != kRnNone || road.shapeSteps);
+        }
         from = i;
     }
 }
@@ -469,6 +474,10 @@ struct RnEncoder_t {
     void PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t to, const RnRecord_t& rec) const;
     std::uint32_t CompactLength(const RnLink_t& link) const;
     void Write();
+    // The node data, sign and node link tables of the map's roads in g (ids and road offsets 0
+    // until final: their sizes do not depend on them), and NET written again with them.
+    void NodeData(NetGraph_t& g, bool final) const;
+    void FinishNet(NetGraph_t& g);
     // The classic node groups.
     Bytes_t ClassicNode(std::uint32_t n, const RnRecord_t& rec, std::uint32_t group, std::uint32_t groupIndex) const;
     Bytes_t ClassicGroup(const RnRecord_t& rec) const;
@@ -922,6 +931,74 @@ Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
     return out;
 }
 
+void RnEncoder_t::NodeData(NetGraph_t& g, bool final) const
+{
+    std::map<std::uint32_t, std::vector<std::size_t>> piecesOf;
+    for (std::size_t p = 0; p < map.pieces.size(); ++p) piecesOf[map.pieces[p].road].push_back(p);
+    // Per description road: its index in g and the step of each of its junctions.
+    std::map<std::uint32_t, std::size_t> indexOf;
+    std::map<std::uint32_t, std::map<std::uint32_t, std::uint32_t>> stepOf;
+    for (std::size_t i = 0; i < map.roads.size(); ++i) {
+        const std::uint32_t r = map.roads[i];
+        indexOf[r] = i;
+        const auto it = piecesOf.find(r);
+        if (it == piecesOf.end() || it->second.size() != 1 || (enc.nodeData && !enc.nodeData(r))) continue;
+        const RnPiece_t& piece = map.pieces[it->second[0]];
+        NetRoad_t& nr = g.roads[i];
+        nr.hasNodes = true;
+        nr.nodeClass = net.roads[r].roadClass;
+        nr.nodeLevel = net.roads[r].level;
+        nr.firstNodeId = final ? static_cast<std::uint32_t>(map.nodes.at(piece.nodes.at(0)).id) : 0;
+        nr.stepNodes.clear();
+        for (std::size_t k = 0; k < piece.points.size(); ++k) {
+            if (!piece.steps[k]) continue;
+            const std::uint32_t n = piece.nodes[k];
+            if (n != kRnNone && map.nodes[n].junction != kRnNone)
+                stepOf[r][map.nodes[n].junction] = static_cast<std::uint32_t>(nr.stepNodes.size());
+            nr.stepNodes.push_back(n != kRnNone);
+        }
+    }
+    // Signs: per signed road its steps' groups, per exit road its node link entries.
+    std::map<std::uint32_t, std::map<std::uint32_t, std::vector<std::vector<std::pair<std::uint8_t, std::uint32_t>>>>> groupsOf;
+    std::map<std::uint32_t, std::vector<NodeLinkEntry_t>> entriesOf;
+    for (const RnSign_t& sign : net.signs) {
+        if (!indexOf.count(sign.road) || !indexOf.count(sign.exit)) continue;
+        const auto at = stepOf[sign.road].find(sign.junction);
+        const auto exitAt = stepOf[sign.exit].find(sign.junction);
+        if (at == stepOf[sign.road].end() || exitAt == stepOf[sign.exit].end()) continue;
+        const std::size_t steps = g.roads[indexOf[sign.road]].stepNodes.size();
+        if (sign.forward ? at->second == 0 : at->second + 1 >= steps)
+            throw std::invalid_argument("a sign needs a step before its junction");
+        const std::uint32_t step = sign.forward ? at->second - 1 : at->second + 1;
+        auto& groups = groupsOf[sign.road][step];
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> group;
+        for (const auto& [kind, text] : sign.entries)
+            group.push_back({kind, kind == 0 ? static_cast<std::uint32_t>(std::stoul(text)) : enc.label ? enc.label(text) : 0});
+        entriesOf[sign.exit].push_back({exitAt->second, step, static_cast<std::uint32_t>(groups.size()),
+                                        final ? map.roadOffsets.at(sign.road) : 0});
+        groups.push_back(std::move(group));
+    }
+    for (auto& [road, steps] : groupsOf) {
+        std::vector<SignStep_t> table;
+        for (auto& [step, groups] : steps) table.push_back({step, groups});
+        g.roads[indexOf[road]].signTable = EncodeSignTable(table);
+    }
+    for (auto& [road, entries] : entriesOf) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const NodeLinkEntry_t& x, const NodeLinkEntry_t& y) { return x.step < y.step; });
+        g.roads[indexOf[road]].linkTable = EncodeNodeLinkTable(entries);
+    }
+}
+
+void RnEncoder_t::FinishNet(NetGraph_t& g)
+{
+    NodeData(g, true);
+    const BuiltNet_t built = BuildNet(g);
+    for (std::size_t i = 0; i < map.roads.size(); ++i)
+        if (built.roadOffsets[i] != map.roadOffsets[map.roads[i]]) throw std::logic_error("a NET record moved");
+    map.net = built.net;
+}
+
 void RnEncoder_t::Write()
 {
     // NET first: the road offsets size the road entries.
@@ -950,6 +1027,7 @@ void RnEncoder_t::Write()
         if (nr.hasAddress) g.shiftValue = 10;
         g.roads.push_back(nr);
     }
+    NodeData(g, false);
     const BuiltNet_t built = BuildNet(g);
     map.net = built.net;
     map.roadOffsets.assign(net.roads.size(), kRnNone);
@@ -965,6 +1043,7 @@ void RnEncoder_t::Write()
     Group();
     if (enc.classic) {
         WriteClassic();
+        FinishNet(g);
         return;
     }
     // Node ids are their offsets in the node section; sizes do not depend on them.
@@ -1020,6 +1099,7 @@ void RnEncoder_t::Write()
     WriteBoundary(nod);
     map.nod = std::move(nod);
     map.records = static_cast<std::uint32_t>(records.size());
+    FinishNet(g);
 }
 
 } // namespace

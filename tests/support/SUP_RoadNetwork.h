@@ -50,6 +50,22 @@ struct RnRoad_t {
     bool toll = false;
     std::uint16_t access = 0;        // 10 access bits, 0 open to all
     std::vector<std::string> names;  // up to four label texts
+    // The road's shape points count as steps of its node data too (steps that are no routing
+    // nodes), as the points a line marks for other uses do.
+    bool shapeSteps = false;
+};
+
+// An exit sign on road `road`, posted at the step before junction `junction` for traffic in the
+// road's direction (forward) or at the step after it for traffic against it, for the exit onto
+// road `exit`, which leaves the junction in its own direction. Entries (kind, text): kind 0 a
+// number (its decimal digits in text), 1 an exit reference, 2 and 3 destinations, 4 and 5 more;
+// kinds 1 to 5 are label texts.
+struct RnSign_t {
+    std::uint32_t road = 0;
+    std::uint32_t junction = 0;
+    std::uint32_t exit = 0;
+    bool forward = true;
+    std::vector<std::pair<std::uint8_t, std::string>> entries;
 };
 
 // No turn at via from road from onto road to (road indexes of the description).
@@ -64,6 +80,7 @@ struct RoadNetwork_t {
     std::vector<RnRoad_t> roads;
     std::vector<RnTurnBan_t> bans;
     std::vector<RnTurnBan_t> paths;  // prescribed turns: arriving on from at via, go on onto to
+    std::vector<RnSign_t> signs;
 };
 
 // A generated country: towns of square street grids on a jittered grid of towns, each town with a
@@ -120,6 +137,8 @@ struct RnLink_t {
 struct RnPiece_t {
     std::uint32_t road = 0;
     std::vector<RnPos_t> points;
+    std::vector<std::uint32_t> nodes;  // per point: its node (index into the map's nodes), kRnNone none
+    std::vector<bool> steps;           // per point: a step of the road's node data (the line marks it)
 };
 
 struct RnMap_t {
@@ -141,6 +160,11 @@ struct RnMap_t {
 // Cuts the network into its maps (nodes, links and pieces; nothing encoded yet).
 std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t& options);
 
+// A road whose part in a map is one piece gets node data in its NET record: its first node,
+// its steps (the piece's marked points) and which of them are routing nodes, its class and
+// level; and, with signs, the sign table of the signed road and the node link table of the exit
+// road. Roads of several pieces in a map get none.
+//
 // Encodes one planned map: NET records (labels from label(text), line references from
 // lineIds(piece index), either may be empty) and the NOD subfile.
 struct RnEncoding_t {
@@ -160,6 +184,8 @@ struct RnEncoding_t {
     bool classic = false;
     // The address data of a road (its index in the description), when it returns true.
     std::function<bool(std::uint32_t, AddrData_t*)> address;
+    // Whether a road (its index in the description) gets node data; all when empty.
+    std::function<bool(std::uint32_t)> nodeData;
 };
 
 // The metres a classic link list gives for a link of the given metres.

@@ -348,8 +348,46 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             for (std::size_t k = 0; k < pts.size(); ++k) line.pointFlags[k] = marks.count(pts[k]) ? 1 : 0;
         }
     // --- end
+    // --- r15b
+    // The lines of a road with node data mark its steps (the routing nodes of its one piece in
+    // the map), each point once where lines meet; roads whose lines mark house-number nodes
+    // carry no node data.
+    std::set<std::uint32_t> houseRoads;
+    for (const auto& [p, marks] : houseMarks) houseRoads.insert(m.pieces[p].road);
+    std::map<std::uint32_t, unsigned> piecesOfRoad;
+    for (const support::RnPiece_t& piece : m.pieces) ++piecesOfRoad[piece.road];
+    for (std::size_t p = 0; p < m.pieces.size() && p < b.pieceLines.size(); ++p) {
+        const support::RnPiece_t& piece = m.pieces[p];
+        if (houseRoads.count(piece.road) || piecesOfRoad[piece.road] != 1) continue;
+        // The lines follow the piece's points in order, each from the point where the one
+        // before it ended (that shared point is marked once, in the earlier line).
+        std::size_t next = 0;
+        for (std::uint32_t id : b.pieceLines[p]) {
+            const auto at = b.subdivOf.find(static_cast<std::uint16_t>(id >> 16));
+            const std::size_t index = id & 0xFFFF;
+            if (at == b.subdivOf.end() || index == 0 || index > at->second->lines.size()) continue;
+            support::MapShape_t& line = at->second->lines[index - 1];
+            const auto pts = HouseLinePoints(line, at->second->lat, at->second->lon);
+            line.flagBits = true;
+            line.pointFlags.assign(pts.size(), 0);
+            const auto pointAt = [&piece](std::size_t k) { return std::make_pair(piece.points[k].lat, piece.points[k].lon); };
+            for (std::size_t k = 0; k < pts.size(); ++k) {
+                if (k == 0 && next > 0 && pts[0] == pointAt(next - 1)) continue;
+                if (next >= piece.points.size() || pts[k] != pointAt(next)) continue;
+                line.pointFlags[k] = next < piece.steps.size() && piece.steps[next] ? 1 : 0;
+                ++next;
+            }
+        }
+    }
+    // --- end
     // Routing data: NET records name the detailed lines of their pieces.
     support::RnEncoding_t enc;
+    // --- r15b
+    enc.nodeData = [&houseRoads, &piecesOfRoad](std::uint32_t road) {
+        const auto it = piecesOfRoad.find(road);
+        return !houseRoads.count(road) && it != piecesOfRoad.end() && it->second == 1;
+    };
+    // --- end
     enc.compact = options.compact;
     enc.label = [&b](const std::string& text) { return b.Label(text); };
     enc.lineIds = [&b](std::size_t piece) { return b.pieceLines.at(piece); };

@@ -13,8 +13,9 @@
 // bit 0 2 bytes, 15-bit count and bit 15 the last); then the line references of every level,
 // 3 bytes each, level after level. When flag bit 2 is clear or bit 7 set, bytes stored just
 // before the record, read downwards, give the label kind value and, by its bits, the 4-bit
-// direction values and the language numbers of the labels. With flag bit 1 and a NET shift
-// value the per-road byte and the address block follow the line references.
+// direction values and the language numbers of the labels. With flag bit 6 the road's node data
+// and its node link, sign and step mark tables follow the line references (MDB_NetRoad.h). With
+// flag bit 1 and a NET shift value the per-road byte and the address block come next.
 
 #include "mapengine/core/MDB_NetRoad.h"
 
@@ -223,9 +224,44 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     rec->refs = static_cast<std::uint32_t>(pos + at + 3u * before);
     rec->refs_end = rec->refs + 3u * rec->pieces;
     if (pos + at + 3u * total > end) return MDB_BAD_DATA;
-    // Address data after the line references.
+    std::uint64_t byteAt = pos + at + 3u * total;
+    // The road's node data and tables.
+    if (rec->flags & 0x40) {
+        RecCursor_t c{map, byteAt, end};
+        std::uint8_t b[5] = {};
+        if (int st = c.bytes(b, 1)) return st;
+        rec->node_block = static_cast<std::uint32_t>(byteAt);
+        rec->node_flags = b[0];
+        if (rec->node_flags & 0x01) {
+            if (int st = c.bytes(b, 5)) return st;
+            rec->first_node = MDB_le24(b);
+            rec->steps = MDB_le16(b + 3);
+            rec->step_bits = static_cast<std::uint32_t>(c.pos);
+            const std::uint32_t bitmap = (std::uint32_t{rec->steps} + 7) / 8;
+            if (c.pos + bitmap > end) return MDB_BAD_DATA;
+            c.pos += bitmap;
+        }
+        if (rec->node_flags & 0x80) {
+            if (int st = c.bytes(b, 1)) return st;
+            const std::uint8_t tables = b[0];
+            if (tables & 0x01)
+                if (int st = c.block(&rec->link_table)) return st;
+            if (tables & 0x02)
+                if (int st = c.block(&rec->sign_table)) return st;
+            rec->mark_kind = (tables >> 2) & 3;
+            if (rec->mark_kind == 1 || rec->mark_kind == 2) {
+                rec->mark_table = static_cast<std::uint32_t>(c.pos);
+                if (c.pos + rec->mark_kind > end) return MDB_BAD_DATA;
+                c.pos += rec->mark_kind;
+            } else if (rec->mark_kind == 3) {
+                if (int st = c.block(&rec->mark_table)) return st;
+                rec->mark_length = static_cast<std::uint32_t>(c.pos - rec->mark_table);
+            }
+        }
+        byteAt = c.pos;
+    }
+    // Address data after the line references (and the node data).
     if ((rec->flags & 0x02) && map->net.shift_value != 0) {
-        const std::uint64_t byteAt = pos + at + 3u * total;
         if (byteAt + 1 > end) return MDB_BAD_DATA;
         std::uint8_t roadByte = 0;
         if (int st = MDB_file_read_at(map->net.file, byteAt, &roadByte, 1)) return st;

@@ -41,6 +41,21 @@ struct MDB_ulnk_hdr_type {
     std::uint16_t piece = 0;           // the current one
     std::uint32_t refs = 0;            // file position of the current level's first reference
     std::uint32_t refs_end = 0;
+    // Byte records with flag bit 6: the road's node data after the line references (before the
+    // address data): a flag byte (bit 0 node data follow, bits 1-3 the road class, bits 4-6 its
+    // level, bit 7 a table byte follows), the first node id (24 bits), the step count (16 bits)
+    // and one bit per step (LSB first; set: the step is a routing node); the table byte (bit 0
+    // a node link table, bit 1 a sign table, bits 2-3 the kind of the step mark table), then the
+    // tables in this order. Positions 0 when absent; link_table and sign_table above are then
+    // these tables' positions after their lengths.
+    std::uint32_t node_block = 0;   // file position of the flag byte
+    std::uint8_t node_flags = 0;
+    std::uint32_t first_node = 0;
+    std::uint16_t steps = 0;
+    std::uint32_t step_bits = 0;    // file position of the step bitmap
+    std::uint8_t mark_kind = 0;
+    std::uint32_t mark_table = 0;   // kinds 1 and 2 its bytes, kind 3 after its length
+    std::uint32_t mark_length = 0;  // kind 3: the length
     // Address data.
     bool has_address = false;
     std::uint32_t address = 0;   // file position of the address block

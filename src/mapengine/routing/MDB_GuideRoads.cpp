@@ -5,6 +5,9 @@
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Levels.h"
+#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/routing/MDB_Graph.h"
+#include "mapengine/routing/MDB_RoadPos.h"
 #include "mapengine/routing/MDB_ULine.h"
 
 #include <algorithm>
@@ -290,6 +293,17 @@ int MDB_road_attrs(MDB_map_type* map, MDB_ulnk_hdr_type* road, int* level, int* 
     if (whole_road) *whole_road = false;
     if (one_way) *one_way = false;
     if (!map || !road) return MDB_BAD_DATA;
+    MDB_road_nodes_type nodes;
+    const int nst = MDB_road_node_data(map, road, &nodes);
+    if (nst == MDB_OK || road->node_block != 0) {
+        // The node data's flag byte holds class and level.
+        if (road_class) *road_class = (road->node_flags >> 1) & 7;
+        if (level) *level = (road->node_flags >> 4) & 7;
+        if (whole_road && nst == MDB_OK) *whole_road = nodes.steps > 0 && nodes.IsNode(0) && nodes.IsNode(nodes.steps - 1u);
+        if (!kind) return MDB_OK;
+        level = nullptr;
+        road_class = nullptr;
+    }
     const MDB_box_type box = map->query.box;
     const int saved_level = map->query.level;
     MDB_select_level(map, 24, 0);
@@ -387,4 +401,310 @@ int MDB_get_sign_text(MDB_map_type* map, std::uint32_t entry, char* buffer, int 
     if (!map) return MDB_BAD_DATA;
     const std::uint32_t flags = kind == 1 ? 76u : 2124u;
     return MDB_read_label(map, &value, MDB_LBL_KIND_OFFSET, buffer, size, flags);
+}
+
+// --- Node data, step marks and the walk over a road's steps.
+
+int MDB_road_node_data(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_road_nodes_type* out)
+{
+    if (!map || !road || !out) return MDB_BAD_DATA;
+    *out = MDB_road_nodes_type{};
+    if (road->node_block == 0 || !(road->node_flags & 1) || road->step_bits == 0) return MDB_NOT_FOUND;
+    out->flags = road->node_flags;
+    out->first_node = road->first_node;
+    out->steps = road->steps;
+    out->bitmap.assign((std::size_t{road->steps} + 7) / 8, 0);
+    if (!out->bitmap.empty())
+        if (int st = MDB_file_read_at(map->net.file, road->step_bits, out->bitmap.data(), static_cast<std::uint32_t>(out->bitmap.size())))
+            return st;
+    return MDB_OK;
+}
+
+std::uint8_t MDB_step_mark_table(int kind, const std::uint8_t* bytes, std::size_t size, std::uint16_t step)
+{
+    if (!bytes) return 0;
+    GuideSpan_t sp{bytes, size};
+    std::uint32_t v = 0;
+    if (kind == 1) {
+        if (!sp.Byte(&v) || (v & 0xF) != step) return 0;
+        return static_cast<std::uint8_t>((v >> 4 & 1) | (v >> 5 & 1) << 3 | (v >> 6 & 1) << 4 | (v >> 7 & 1) << 5);
+    }
+    if (kind == 2) {
+        if (!sp.Le(2, &v) || (v & 0xFF) != step) return 0;
+        return static_cast<std::uint8_t>((v >> 8) & 0x7F);
+    }
+    if (kind != 3) return 0;
+    std::uint32_t length = 0, h = 0, entrySize = 0, count = 0;
+    if (!sp.VarNum(&length) || sp.at + length > size || length < 2) return 0;
+    sp.n = sp.at + length;
+    if (!sp.Le(2, &h)) return 0;
+    const unsigned stepBits = (h & 7) + 3;
+    const std::uint32_t sizeCode = (h >> 3) & 3;
+    const bool sizeByte = sizeCode == 3;
+    if (sizeByte) {
+        if (!sp.Byte(&entrySize)) return 0;
+    } else {
+        entrySize = sizeCode + 1;
+    }
+    if (entrySize == 0 || entrySize > 4) return 0;
+    if (h & 0x20) {
+        std::uint32_t c = 0, hi = 0;
+        if (!sp.Byte(&c)) return 0;
+        if (c & 1) {
+            if (!sp.Byte(&hi)) return 0;
+            c |= hi << 8;
+        }
+        count = c >> 1;
+    } else {
+        count = (length - 2 - (sizeByte ? 1 : 0)) / entrySize;
+    }
+    const std::uint32_t carried = (h >> 6) & 0x7F;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t e = 0;
+        if (!sp.Le(entrySize, &e)) return 0;
+        const std::uint32_t s = e & GuideMask(stepBits);
+        if (s > step) return 0;
+        if (s != step) continue;
+        std::uint8_t marks = 0;
+        unsigned bit = stepBits;
+        for (unsigned m = 0; m < 7; ++m) {
+            if (!(carried >> m & 1)) continue;
+            if (bit < 32 && (e >> bit & 1)) marks = static_cast<std::uint8_t>(marks | 1u << m);
+            ++bit;
+        }
+        return marks;
+    }
+    return 0;
+}
+
+std::uint8_t MDB_road_step_marks(MDB_map_type* map, const MDB_ulnk_hdr_type* road, std::uint16_t step)
+{
+    if (!map || !road || road->mark_kind == 0 || road->mark_table == 0) return 0;
+    if (road->mark_kind == 1 || road->mark_kind == 2) {
+        std::uint8_t b[2] = {};
+        if (MDB_file_read_at(map->net.file, road->mark_table, b, road->mark_kind) != MDB_OK) return 0;
+        return MDB_step_mark_table(road->mark_kind, b, road->mark_kind, step);
+    }
+    std::vector<std::uint8_t> bytes;
+    if (GuideReadTable(map, road->mark_table, &bytes) != MDB_OK) return 0;
+    return MDB_step_mark_table(3, bytes.data(), bytes.size(), step);
+}
+
+namespace {
+
+// Keeps a per-map record's query rectangle and level while roads are read on the most detailed
+// level.
+struct GuideLevelKeep_t {
+    MDB_map_type* m;
+    MDB_box_type box;
+    int level;
+    ~GuideLevelKeep_t()
+    {
+        m->query.box = box;
+        MDB_select_level(m, 24, 0);
+        m->query.level = level;
+    }
+};
+
+// The routing node at the walk's current step.
+int GuideStepNode(MDB_road_links_type* it, std::int32_t* node)
+{
+    if (!it->nodes.IsNode(it->step)) {
+        it->node = -1;
+        *node = -1;
+        return MDB_OK;
+    }
+    if (it->last_node < 0) {
+        it->node = static_cast<std::int32_t>(it->nodes.first_node);
+    } else {
+        MDB_link_type link;
+        const int st = MDB_link_by_road(nullptr, &it->slot, it->last_node, static_cast<std::uint32_t>(it->road), true, &link);
+        if (st != MDB_OK) return MDB_BAD_DATA;
+        it->node = static_cast<std::int32_t>(link.target);
+    }
+    if (it->step > 0) ++it->passed;
+    it->last_node = it->node;
+    *node = it->node;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_road_links_start(MDB_map_type* map, MDB_road_links_type* it, std::int32_t* node)
+{
+    if (!map || !it || !node) return MDB_BAD_DATA;
+    *node = -1;
+    const std::int32_t road = it->road;
+    *it = MDB_road_links_type{};
+    it->road = road;
+    MDB_ulnk_hdr_type rec;
+    if (int st = MDB_road_get(map, road, &rec)) return st;
+    if (int st = MDB_road_node_data(map, &rec, &it->nodes)) return st;
+    if (it->nodes.steps == 0) return MDB_NOT_FOUND;
+    if (int st = MDB_open_route_map(map, &it->slot, false, false)) return st;
+    it->started = true;
+    return GuideStepNode(it, node);
+}
+
+int MDB_road_links_next(MDB_map_type*, MDB_road_links_type* it, std::int32_t* node)
+{
+    if (!it || !node) return MDB_BAD_DATA;
+    *node = -1;
+    if (!it->started || it->step + 1 >= it->nodes.steps) return MDB_NOT_FOUND;
+    ++it->step;
+    return GuideStepNode(it, node);
+}
+
+int MDB_road_link_count(MDB_map_type* map, std::int32_t node, const MDB_ulnk_hdr_type* road, std::uint16_t* step,
+                        std::uint16_t* count)
+{
+    if (!step) return MDB_BAD_DATA;
+    *step = 0;
+    if (count) *count = 0;
+    if (!map || !road || node < 0) return MDB_BAD_DATA;
+    MDB_road_links_type it;
+    it.road = road->road;
+    std::int32_t at = -1;
+    for (int st = MDB_road_links_start(map, &it, &at); st == MDB_OK; st = MDB_road_links_next(map, &it, &at)) {
+        if (at != node) continue;
+        *step = static_cast<std::uint16_t>(it.step);
+        if (count) *count = static_cast<std::uint16_t>(it.passed);
+        return MDB_OK;
+    }
+    return MDB_NOT_FOUND;
+}
+
+int MDB_link_node_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_node_info_type* info)
+{
+    if (!map || !line || !info || info->road == -1 || info->node == -1) return MDB_BAD_DATA;
+    info->word = -1;
+    // The most detailed level's pieces; the caller's query rectangle and level are kept.
+    GuideLevelKeep_t keep{map, map->query.box, map->query.level};
+    MDB_select_level(map, 24, 0);
+    MDB_ulnk_hdr_type road;
+    if (int st = MDB_road_get(map, info->road, &road)) return st;
+    int level = 0, cls = 0;
+    bool whole = false, oneWay = false;
+    if (int st = MDB_road_attrs(map, &road, &level, &cls, nullptr, &whole, &oneWay)) return st;
+    info->attrs = static_cast<std::uint8_t>((cls & 7) | (level & 7) << 3 | (oneWay ? 0x40 : 0) | (whole ? 0x80 : 0));
+    if (int st = MDB_road_link_count(map, info->node, &road, &info->step, &info->nodes_before)) return st;
+    // The node is the (step + 1)-th marked point along the road's pieces.
+    road.direction = 0;
+    std::uint32_t marked = 0;
+    std::uint64_t along = 0;
+    bool found = false, any = false;
+    MDB_position_type prev{0, 0}, last{0, 0};
+    std::uint16_t piece = 0, lastPiece = 0, lastPoint = 0;
+    const std::uint32_t points = std::max<std::uint32_t>(detail & 0x7FFF, 2) | MDB_DETAIL_FLAG_BITS;  // every point
+    int st = MDB_uline_first(map, &road, line, points);
+    for (; st == MDB_OK && !found; st = MDB_uline_next(map, &road, line, points), ++piece) {
+        const auto& pts = line->shape.points;
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            MDB_position_type p = pts[k];
+            // The road's first point is its first step, marked or not.
+            const bool mark = (p.lat & 1) != 0 || !any;
+            p.lat &= ~1;
+            if (any) along += MDB_point_dist(&prev, &p);
+            prev = p;
+            any = true;
+            last = p;
+            lastPiece = piece;
+            lastPoint = static_cast<std::uint16_t>(k);
+            if (mark && marked++ == info->step) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    if (!any) return MDB_NOT_FOUND;
+    // Pieces that end one node short: the node is the last point of the last piece.
+    if (!found && marked + 1 < info->step + 1u) return MDB_NOT_FOUND;
+    info->piece = lastPiece;
+    info->point = lastPoint;
+    info->pos = last;
+    info->distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(along, 0xFFFFFFFFu));
+    return MDB_OK;
+}
+
+bool MDB_describe_road_at(MDB_map_type* map, const MDB_position_type* position, std::uint8_t heading, char* text1,
+                          int size1, char* text2, int size2, char* text3, int size3, const char* separator,
+                          bool* ramp)
+{
+    char* texts[3] = {text1, text2, text3};
+    const int sizes[3] = {size1, size2, size3};
+    for (int i = 0; i < 3; ++i)
+        if (texts[i] && sizes[i] > 0) texts[i][0] = '\0';
+    if (ramp) *ramp = false;
+    if (!map || !position || !text1 || !text2 || !text3 || size1 <= 0 || size2 <= 0 || size3 <= 0) return false;
+    MDB_rte_map_type slot;
+    if (MDB_open_route_map(map, &slot, false, false) != MDB_OK) return false;
+    GuideLevelKeep_t keep{map, map->query.box, map->query.level};
+    // The vehicle's road and the nodes ahead of and behind it.
+    MDB_road_query_type query;
+    query.pos = *position;
+    query.radius = 100;
+    query.heading = heading;
+    query.heading_valid = 1;
+    query.start = 1;
+    MDB_line_work_type work;
+    MDB_line_match_type candidate;
+    MDB_road_pos_type rp;
+    if (MDB_find_road_pos(&slot, &query, &work, 257, &candidate, &rp) != MDB_OK) return false;
+    const std::uint32_t dirs = rp.flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B);
+    if (dirs != MDB_RPOS_DIR_A && dirs != MDB_RPOS_DIR_B) return false;
+    const std::int32_t ahead = dirs == MDB_RPOS_DIR_B ? rp.node_b : rp.node_a;
+    const std::int32_t behind = dirs == MDB_RPOS_DIR_B ? rp.node_a : rp.node_b;
+    if (ahead < 0 || behind < 0 || rp.road_id < 0) return false;
+    MDB_link_type links[6];
+    int count = 0;
+    if (MDB_node_links_read(&slot, ahead, links, 6, &count) != MDB_OK || count <= 2) return false;
+    int arriving = -1;
+    for (int i = 0; i < count && arriving < 0; ++i)
+        if (links[i].target == static_cast<std::uint32_t>(behind) && links[i].road == static_cast<std::uint32_t>(rp.road_id))
+            arriving = i;
+    if (arriving < 0) return false;
+    int straight = -1;
+    if (!MDB_straight_link(links, count, arriving, &straight, false, MDB_link_road_kind, map)) straight = -1;
+    MDB_select_level(map, 24, 0);
+    MDB_ulnk_hdr_type vehicleRoad;
+    if (MDB_road_get(map, rp.road_id, &vehicleRoad) != MDB_OK) return false;
+    std::uint16_t aheadStep = 0, behindStep = 0;
+    if (MDB_road_link_count(map, ahead, &vehicleRoad, &aheadStep, nullptr) != MDB_OK ||
+        MDB_road_link_count(map, behind, &vehicleRoad, &behindStep, nullptr) != MDB_OK)
+        return false;
+    const bool fromAbove = behindStep >= aheadStep;
+    for (int i = 0; i < count; ++i) {
+        if (i == arriving || i == straight || links[i].target == 0xFFFFFFFFu) continue;
+        MDB_ulnk_hdr_type exitRoad;
+        if (MDB_road_get(map, static_cast<std::int32_t>(links[i].road), &exitRoad) != MDB_OK || exitRoad.link_table == 0)
+            continue;
+        std::uint16_t from = 0, to = 0;
+        if (MDB_road_link_count(map, ahead, &exitRoad, &from, nullptr) != MDB_OK ||
+            MDB_road_link_count(map, static_cast<std::int32_t>(links[i].target), &exitRoad, &to, nullptr) != MDB_OK)
+            continue;
+        MDB_node_link_rec_type rec;
+        rec.road = static_cast<std::int32_t>(links[i].road);
+        rec.range[0] = from;
+        rec.range[1] = to;
+        for (int st = MDB_node_links_first(map, &rec); st == MDB_OK; st = MDB_node_links_next(map, &rec)) {
+            if (rec.road_ref != static_cast<std::uint32_t>(rp.road_id)) continue;
+            if (fromAbove ? rec.ref_step < aheadStep : rec.ref_step >= aheadStep) continue;
+            std::uint32_t entries[20];
+            int n = 0;
+            if (MDB_get_road_signs(map, &rec, entries, 20, &n) != MDB_OK || n == 0) return false;
+            int kind = 0;
+            if (ramp && MDB_road_attrs(map, &exitRoad, nullptr, nullptr, &kind, nullptr, nullptr) == MDB_OK)
+                *ramp = kind == MDB_ROAD_KIND_RAMP;
+            for (int k = 0; k < n; ++k) {
+                const int sk = MDB_sign_kind(entries[k]);
+                char text[51];
+                if (sk > 5 || MDB_get_sign_text(map, entries[k], text, sizeof text) != MDB_OK || text[0] == '\0') return false;
+                const int t = sk <= 1 ? 0 : sk <= 3 ? 1 : 2;
+                MDB_text_append(separator, sizes[t], texts[t], text);
+            }
+            return true;
+        }
+    }
+    return false;
 }

@@ -14,10 +14,11 @@
 // The road kind of a line type: 3 ramps (types 8 and 9), 2 roundabouts (12), 4 ferries (27), else 0.
 int MDB_road_kind_of_type(int line_type);
 
-// A road's attributes from its record (MDB_road_get) and the line type of its first piece:
-// class and level by line type (for records that carry no class data of their own), kind by line
-// type. Each output may be null. The whole-road flag is always clear and the one-way flag is
-// the record's: the maps here keep neither in the record. 0, or the status of reading the piece.
+// A road's attributes from its record (MDB_road_get) and the line type of its first piece: class
+// and level from the flag byte of the road's node data, or by line type for roads without it;
+// kind by line type. The whole-road flag is set when the road's first and last steps are both
+// routing nodes; the one-way flag is the record's (the maps here keep none in the record).
+// Each output may be null. 0, or the status of reading the piece.
 int MDB_road_attrs(MDB_map_type* map, MDB_ulnk_hdr_type* road, int* level, int* road_class, int* kind, bool* whole_road,
                    bool* one_way);
 
@@ -87,5 +88,72 @@ int MDB_sign_table_signs(const std::uint8_t* bytes, std::size_t size, std::uint1
 int MDB_get_road_signs(MDB_map_type* map, const MDB_node_link_rec_type* rec, std::uint32_t* entries, int max, int* count);
 // Whether the road has a node link table (bit 0 of *flags) and a sign table (bit 1); 3 neither.
 int MDB_road_sign_pos(MDB_map_type* map, std::uint32_t* position, std::int32_t road, std::uint32_t* flags);
+
+// --- A road's node data (byte records, MDB_NetRoad.h): its steps are the points of its lines
+// that carry the node mark, in the road's direction; a step is a routing node or not.
+struct MDB_road_nodes_type {
+    std::uint8_t flags = 0;  // the flag byte: bits 1-3 class, 4-6 level
+    std::uint32_t first_node = 0;
+    std::uint16_t steps = 0;
+    std::vector<std::uint8_t> bitmap;  // bit i % 8 of byte i / 8: step i is a routing node
+    bool IsNode(std::uint32_t step) const { return step < steps && (bitmap[step / 8] >> (step % 8) & 1) != 0; }
+};
+// 3 when the road has no node data.
+int MDB_road_node_data(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_road_nodes_type* out);
+
+// The restriction marks (bits 0 to 6) of a step from the road's step mark table; 0 when the step
+// has none, the road no table, or the table cannot be read.
+std::uint8_t MDB_road_step_marks(MDB_map_type* map, const MDB_ulnk_hdr_type* road, std::uint16_t step);
+// The same over a table's bytes: kinds 1 and 2 the entry, kind 3 from the table's length on.
+std::uint8_t MDB_step_mark_table(int kind, const std::uint8_t* bytes, std::size_t size, std::uint16_t step);
+
+// Walk over the steps of a road from its first: the routing node at each step, or -1 for a step
+// that is no routing node. The first routing node is the road's first node; each later one the
+// target of the previous one's link on the road in its direction.
+struct MDB_road_links_type {
+    std::int32_t road = -1;  // in: NET road offset
+    MDB_road_nodes_type nodes;
+    MDB_rte_map_type slot;
+    std::uint32_t step = 0;      // of the node handed out last
+    std::int32_t node = -1;      // the routing node handed out last
+    std::int32_t last_node = -1; // the last routing node passed
+    std::uint32_t passed = 0;    // routing nodes passed after the first step, up to the current one
+    bool started = false;
+};
+// The first step (3 when the road has no node data or no steps); then the next (3 after the last
+// step; 1 when a routing node has no link on the road to the next one).
+int MDB_road_links_start(MDB_map_type* map, MDB_road_links_type* it, std::int32_t* node);
+int MDB_road_links_next(MDB_map_type* map, MDB_road_links_type* it, std::int32_t* node);
+// The step of a node on a road (counted from the road's first step) and how many routing nodes
+// lie on the steps after the first up to it. 1 without a step output, 3 when the node is not on
+// the road.
+int MDB_road_link_count(MDB_map_type* map, std::int32_t node, const MDB_ulnk_hdr_type* road, std::uint16_t* step,
+                        std::uint16_t* count);
+
+// Where a routing node lies on its road.
+struct MDB_node_info_type {
+    std::int32_t road = -1;  // in: NET road offset
+    std::int32_t node = -1;  // in: node id
+    std::int32_t word = -1;
+    std::uint16_t piece = 0;       // the piece holding the node, counted in the road's direction
+    MDB_position_type pos{0, 0};
+    std::uint16_t point = 0;       // its point within the piece
+    std::uint16_t step = 0;
+    std::uint16_t nodes_before = 0;  // routing nodes on the steps after the first up to it
+    std::uint8_t attrs = 0;        // bits 0-2 class, 3-5 level, 6 one-way, 7 whole road
+    std::uint32_t distance = 0;    // along the road to the node, semicircles
+};
+// Fills the node information of info->node on road info->road, reading the pieces into line
+// with the detail given (point flags are always asked). 1 for missing arguments or a road or
+// node of -1; other statuses passed on.
+int MDB_link_node_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_node_info_type* info);
+
+// The next exit of the road ahead of a vehicle at position heading (1/256 circle): the sign
+// texts of the exit that leaves at the node ahead (exit references, destinations and the rest,
+// each joined by the separator) and whether the exit road is a ramp. False when the vehicle's
+// road cannot be told, the node ahead has two links or fewer, or no exit there has signs.
+bool MDB_describe_road_at(MDB_map_type* map, const MDB_position_type* position, std::uint8_t heading, char* text1,
+                          int size1, char* text2, int size2, char* text3, int size3, const char* separator,
+                          bool* ramp);
 
 #endif
