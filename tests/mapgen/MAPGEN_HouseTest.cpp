@@ -80,56 +80,193 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
               << product.housesUnplaced << " without one; numbers written " << written << "\n";
 
     // Each (street, number) is searched once; streets of the same name in other villages make
-    // one number occur more than once, and each of its nodes must have a hit nearby.
+    // one number occur more than once, and each of its nodes must have a hit nearby. A range
+    // ("3-7") is searched by each of its numbers, as a user types one.
     std::map<std::pair<std::string, std::string>, std::vector<std::uint32_t>> wanted;
-    for (std::uint32_t i = 0; i < houses.size(); ++i) wanted[{houses[i].street, houses[i].number}].push_back(i);
-    double worstFoot = 0;  // of a hit from the foot of its node on the road
-    std::size_t tried = 0, found = 0, near = 0;
+    for (std::uint32_t i = 0; i < houses.size(); ++i) {
+        mapgen::HouseNumbers_t range;
+        if (mapgen::HouseNumberRange(houses[i].number, &range) && range.from != range.to) {
+            for (std::int32_t n = range.from; n <= range.to; n += range.parity == 3 ? 1 : 2)
+                wanted[{houses[i].street, std::to_string(n)}].push_back(i);
+        } else {
+            wanted[{houses[i].street, houses[i].number}].push_back(i);
+        }
+    }
+    const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
+    const auto metresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
+        return HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
+    };
+    double worstFoot = 0;  // of a number's hit from the nearest foot of its nodes on the road
+    std::size_t tried = 0, found = 0, near = 0, offRoad = 0, shared = 0;
     double worst = 0;
     std::string worstText;
-    std::map<std::string, std::size_t> missed;  // why, how many
     for (const auto& [key, nodes] : wanted) {
         tried += nodes.size();
         std::vector<demo::AddressHit_t> hits;
         const int st = finder.Find(pal::FromUtf8(1252, key.first), key.second, &hits);
         ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << "status " << st << " for " << key.first << " " << key.second;
-        const bool any = std::any_of(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return h.exact; });
-        if (!any) {
-            missed[hits.empty() ? "street not found or without numbers" : "number not on the street"] += nodes.size();
+        hits.erase(std::remove_if(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return !h.exact; }), hits.end());
+        if (hits.empty()) {
+            std::cout << "  not found: " << key.first << " " << key.second << "\n";
             continue;
         }
         found += nodes.size();
+        // The hit lies at the foot of a node of that number ("12" and "12a" read alike).
+        double keyFoot = 1e9;
+        std::int32_t plain = -1;
+        mapgen::HousePlainNumber(key.second, &plain);
+        for (std::uint32_t j = 0; j < houses.size(); ++j) {
+            const auto f = footOf.find(j);
+            if (houses[j].street != key.first || f == footOf.end()) continue;
+            mapgen::HouseNumbers_t range;
+            if (!mapgen::HouseNumberRange(houses[j].number, &range) || plain < range.from || plain > range.to) continue;
+            for (const demo::AddressHit_t& h : hits) keyFoot = std::min(keyFoot, metresTo(h, f->second));
+        }
         for (std::uint32_t i : nodes) {
-            const support::RnPos_t pos = houses[i].pos;
-            const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
-            double metres = 1e9, fromFoot = 1e9;
-            for (const demo::AddressHit_t& h : hits) {
-                if (!h.exact) continue;
-                const double lat = h.lat * (180.0 / 2147483648.0), lon = h.lon * (180.0 / 2147483648.0);
-                metres = std::min(metres, HouseTestMetres(lat, lon, degrees(pos.lat), degrees(pos.lon)));
-                if (const auto f = footOf.find(i); f != footOf.end())
-                    fromFoot = std::min(fromFoot, HouseTestMetres(lat, lon, degrees(f->second.lat), degrees(f->second.lon)));
+            double metres = 1e9;
+            const auto f = footOf.find(i);
+            for (const demo::AddressHit_t& h : hits) metres = std::min(metres, metresTo(h, houses[i].pos));
+            if (metres <= 30) {
+                ++near;
+                continue;
             }
-            if (fromFoot < 1e9) worstFoot = std::max(worstFoot, fromFoot);
-            if (metres <= 30) ++near;
+            // Why not: the house stands about 30 m or more from every road (numbers lie on
+            // roads), or the number's other node on the same road took the hit (one hit per
+            // road: "12" and "12a" read alike, a number tagged twice).
+            const double setback = f == footOf.end() ? 1e9 : HouseTestMetres(degrees(houses[i].pos.lat), degrees(houses[i].pos.lon),
+                                                                              degrees(f->second.lat), degrees(f->second.lon));
+            if (setback > 28) ++offRoad;
+            else ++shared;
+            std::cout << "  beyond 30 m: " << key.first << " " << key.second << " (" << houses[i].number << ") " << metres
+                      << " m, " << setback << " m from its road\n";
             if (metres > worst) {
                 worst = metres;
                 worstText = key.first + " " + key.second;
             }
         }
+        if (keyFoot < 1e9) worstFoot = std::max(worstFoot, keyFoot);
     }
-    std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << ", worst " << worst
-              << " m (" << worstText << "), worst from the node's foot on its road " << worstFoot << " m\n";
-    for (const auto& [why, n] : missed) std::cout << "  not found: " << n << " " << why << "\n";
-    // Not yet every number: streets without a road of that name in the extract, ranges ("3-7")
-    // and a house farther than 500 m from its street are not found, and nodes of houses set back
-    // from their street lie farther than 30 m from the road they are placed on (the number is
-    // placed on the road, at the foot of the node). These floors hold today's figures (found
-    // 168 of 196, 110 within 30 m).
-    EXPECT_GT(tried, 150u);
-    // Each number lies at the foot of its node on the road: most to a few metres, the worst
-    // today 34 m (numbers whose feet crowd one stretch of road share longer nodes).
-    EXPECT_LT(worstFoot, 40.0);
-    EXPECT_GE(found, 168u);
-    EXPECT_GE(near, 110u);
+    std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << " (beyond: " << offRoad
+              << " standing more than 28 m from every road, " << shared << " sharing a road with the same number), worst "
+              << worst << " m (" << worstText << "), worst from its foot on the road " << worstFoot << " m\n";
+    // Every number is found; each lies at the foot of one of its nodes on its road (to a few
+    // metres; feet that crowd one short stretch move apart), and the houses near some road are
+    // found within 30 m of their node unless another node of the same number on the same road
+    // takes the hit.
+    EXPECT_EQ(found, tried);
+    EXPECT_LT(worstFoot, 15.0);
+    EXPECT_LE(shared, 10u);
+    EXPECT_GE(near, 175u);
+}
+
+
+TEST(MapgenHouse, NumbersAnAddressStandsFor)
+{
+    struct Case_t {
+        const char* text;
+        bool ok;
+        std::int32_t from, to;
+        std::uint8_t parity;
+    } const cases[] = {
+        {"12", true, 12, 12, 1},     {"7", true, 7, 7, 2},       {"12a", true, 12, 12, 1},  {"3-7", true, 3, 7, 2},
+        {"4 - 10", true, 4, 10, 1},  {"4-5", true, 4, 5, 3},     {"7-3", false, 0, 0, 0},   {"3-3", false, 0, 0, 0},
+        {"1-200", false, 0, 0, 0},   {"3-5-7", false, 0, 0, 0},  {"a-7", false, 0, 0, 0},   {"-7", false, 0, 0, 0},
+        {"", false, 0, 0, 0},        {"Haus", false, 0, 0, 0},
+    };
+    for (const Case_t& c : cases) {
+        mapgen::HouseNumbers_t n;
+        const bool ok = mapgen::HouseNumberRange(c.text, &n);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(n.from, c.from) << c.text;
+        EXPECT_EQ(n.to, c.to) << c.text;
+        EXPECT_EQ(n.parity, c.parity) << c.text;
+    }
+}
+
+// A street running east with a service road branching north from it 20 m on, and a road of
+// another name farther east: each house goes to its street when that is near, else to the
+// nearest road, which then carries the street's name too.
+TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
+{
+    const double m = 1 / 2.38865;  // map units in a metre (of latitude)
+    const auto at = [m](double north, double east) { return support::RnPos_t{static_cast<std::int32_t>(2000000 + north * m), static_cast<std::int32_t>(400000 + east * m / 0.68)}; };
+    support::RoadNetwork_t net;
+    net.junctions = {at(0, 0), at(0, 20), at(0, 200), at(120, 20), at(0, 400), at(100, 400)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        net.roads.push_back(r);
+    };
+    road(0, 1, {"Hauptstrasse"});
+    road(1, 2, {"Hauptstrasse"});
+    road(1, 3, {});                     // the service road
+    road(2, 4, {"Hauptstrasse"});
+    road(4, 5, {"Bergweg", "B1", "B2", "B3"});  // four names: no room for another
+    const std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    struct Case_t {
+        const char* street;
+        double north, east;
+        std::uint32_t road;   // that carries the number
+        std::uint8_t label;   // the street among its names
+    } const cases[] = {
+        {"Hauptstrasse", 24, 28, 1, 0},   // its street within 25 m, though the service road is nearer
+        {"Hauptstrasse", 15, 100, 1, 0},  // near its street
+        {"Hauptstrasse", 80, 25, 2, 0},   // set back, beside the service road
+        {"Hauptstrasse", 30, 26, 2, 0},   // the service road now has the street's name and is nearer
+        {"Hauptstrasse", 60, 405, 3, 0},  // the nearest road has four names: its own street
+        {"Kirchgasse", 15, 150, 1, 1},    // a street no road is named after: the nearest road
+    };
+    std::vector<mapgen::HouseAddress_t> houses;
+    for (const Case_t& c : cases) houses.push_back({c.street, "5", at(c.north, c.east)});
+    const mapgen::HousePlan_t plan = mapgen::PlanHouses(houses, net, maps);
+    EXPECT_EQ(plan.placed, houses.size());
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint8_t>> where;  // address: road, label
+    for (const auto& [piece, feet] : plan.feet.at(0))
+        for (const mapgen::HouseFoot_t& f : feet) where[f.address] = {maps[0].pieces[piece].road, f.label};
+    for (std::uint32_t i = 0; i < houses.size(); ++i) {
+        ASSERT_TRUE(where.count(i)) << i;
+        EXPECT_EQ(where[i].first, cases[i].road) << i;
+        EXPECT_EQ(where[i].second, cases[i].label) << i;
+    }
+    // The service road is named after the street; the street's road after the other street.
+    EXPECT_EQ(plan.names.at(2), std::vector<std::string>({"Hauptstrasse"}));
+    EXPECT_EQ(plan.names.at(1), std::vector<std::string>({"Hauptstrasse", "Kirchgasse"}));
+    EXPECT_EQ(plan.names.count(4), 0u);
+    const support::RoadNetwork_t named = mapgen::HouseNamedNetwork(net, plan);
+    EXPECT_EQ(named.roads[2].names, plan.names.at(2));
+    EXPECT_EQ(named.roads[0].names, net.roads[0].names);
+}
+
+// Feet crowding the end of a dead end: each gets a node of its own that starts before the
+// road's last point, in order, and the other side of the same place shares its node.
+TEST(MapgenHouse, CrowdedFeetGetNodesOfTheirOwn)
+{
+    std::vector<support::RnPos_t> points = {{1000, 1000}, {1000, 1040}};
+    std::vector<mapgen::HouseFoot_t> feet(4);
+    for (std::uint32_t i = 0; i < feet.size(); ++i) {
+        feet[i].address = i;
+        feet[i].segment = 0;
+        feet[i].t = 1.0;
+        feet[i].at = {1000, 1040};
+    }
+    feet[3].label = 1;  // another street: a node of its own although at the same place
+    const auto marked = mapgen::HouseInsertFeet(points, feet);
+    EXPECT_TRUE(feet[0].start == feet[1].start);  // two sides of one node
+    EXPECT_TRUE(feet[0].end == feet[1].end);
+    std::set<std::pair<std::int32_t, std::int32_t>> starts;
+    for (const mapgen::HouseFoot_t& f : feet) {
+        EXPECT_FALSE(f.start == points.back()) << f.address;
+        EXPECT_TRUE(marked.count({f.start.lat, f.start.lon})) << f.address;
+        EXPECT_GE(f.start.lon, 1025) << f.address;  // near the foot
+        starts.insert({f.start.lat, f.start.lon});
+    }
+    EXPECT_EQ(starts.size(), 3u);
+    EXPECT_LT(feet[0].start.lon, feet[2].start.lon);
+    EXPECT_LT(feet[2].start.lon, feet[3].start.lon);
+    EXPECT_TRUE(points.front() == (support::RnPos_t{1000, 1000}));
+    EXPECT_TRUE(points.back() == (support::RnPos_t{1000, 1040}));
 }

@@ -85,6 +85,19 @@ int AddressFinder_t::Find(const std::string& street, const std::string& number, 
     ws.name_length = sizeof name;
     ws.flags = MDB_MDR_MODE_PREFIX;
     if (int st = MDB_mdr_street_first(&impl_->mdr, street.c_str(), &ws, 0)) return st;
+    // The street whose name is the text itself when the names it begins include it, as a user
+    // picks it from the list ("Schaaner Strasse" after "Schaanerstrasse").
+    int steps = 0;
+    for (int k = 0; k < 256 && std::strcmp(name, street.c_str()) != 0; ++k) {
+        if (MDB_mdr_street_next(&impl_->mdr, &ws) != 0) {
+            steps = -1;
+            break;
+        }
+        steps = k + 1;
+    }
+    if (std::strcmp(name, street.c_str()) != 0 || steps < 0) {
+        if (int st = MDB_mdr_street_first(&impl_->mdr, street.c_str(), &ws, 0)) return st;
+    }
     MDB_mdr_cand_street_type candidates[16];
     std::uint32_t count = 0;
     int st = MDB_mdr_find_streets(&impl_->mdr, &ws, nullptr, 0, false, true, candidates, 16, &count);

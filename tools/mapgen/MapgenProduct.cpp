@@ -210,7 +210,8 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
-                                                const std::map<std::size_t, std::vector<HouseFoot_t>>* feet)
+                                                const std::map<std::size_t, std::vector<HouseFoot_t>>* feet,
+                                                const support::RoadNetwork_t* houseNetwork)
 {
     MgMapBuild_t b;
     b.lbl.encoding = 9;
@@ -379,14 +380,18 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses);
         };
     // --- end
-    support::EncodeRoadMap(e.network, m, enc);
     // --- h16
+    // The roads' names in the NET records include the streets whose numbers they carry.
+    const support::RoadNetwork_t& netNames = houseNetwork ? *houseNetwork : e.network;
+    support::EncodeRoadMap(netNames, m, enc);
     if (feet) {
-        std::vector<std::pair<std::uint32_t, std::string>> named;
+        std::vector<HouseRoadName_t> named;
         for (std::uint32_t r : m.roads) {
-            const support::RnRoad_t& road = e.network.roads[r];
-            if (road.names.empty() || road.names[0].empty() || m.roadOffsets.at(r) == support::kRnNone) continue;
-            named.push_back({m.roadOffsets[r], MgLatin(road.names[0])});
+            const support::RnRoad_t& road = netNames.roads[r];
+            if (m.roadOffsets.at(r) == support::kRnNone) continue;
+            for (std::size_t k = 0; k < road.names.size() && k < 4; ++k)
+                if (!road.names[k].empty())
+                    named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(road.names[k])});
         }
         HouseRoadNameTable(m.net, std::move(named), support::BuildSrt({support::LatinSrtSection()}));
     }
@@ -482,6 +487,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     // --- h16
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
+    const support::RoadNetwork_t houseNetwork =
+        housePlan.names.empty() ? support::RoadNetwork_t{} : HouseNamedNetwork(e.network, housePlan);
     summary.housesPlaced = housePlan.placed;
     summary.housesUnplaced = housePlan.unplaced;
     // --- end
@@ -524,7 +531,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         support::RnMap_t& m = maps[i];
         MapSummary_t ms;
         const std::vector<support::ImageFile_t> files =
-            MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr);
+            MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr,
+                       housePlan.names.empty() ? nullptr : &houseNetwork);
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;
         ms.image = mapsDir + "/" + m.name + ".img";

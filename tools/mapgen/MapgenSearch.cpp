@@ -76,7 +76,20 @@ public:
         const char* highway = tags.get_value_by_key("highway");
         const char* name = tags.get_value_by_key("name");
         if (highway && name && *name && RoadKind(highway)) out_.streets.push_back({name, MsPos(mid.location())});
-        Tagged(tags, MsPos(mid.location()), false);
+        // A closed way (a building) stands at the middle of its outline's nodes.
+        support::RnPos_t at = MsPos(mid.location());
+        if (nodes.size() > 3 && nodes.front().ref() == nodes.back().ref()) {
+            double lat = 0, lon = 0;
+            std::size_t n = 0;
+            for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+                if (nodes[i].location().valid()) {
+                    lat += nodes[i].location().lat();
+                    lon += nodes[i].location().lon();
+                    ++n;
+                }
+            if (n) at = MsPos(osmium::Location(lon / double(n), lat / double(n)));
+        }
+        Tagged(tags, at, false);
     }
 
     void relation(const osmium::Relation& r)
@@ -250,7 +263,35 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         }
         // --- end
         indexContent.streets.push_back({MsLatin(s.name), map, city, label, 0});
+        // --- s16
+        // The street in the other maps where roads carry its name (the address search looks
+        // for its numbers in the maps of its records).
+        if (labels && label)
+            for (std::size_t i = 0; i < labels->size(); ++i) {
+                const auto it = (*labels)[i].find(s.name);
+                if (mapNumber[i] != map && it != (*labels)[i].end())
+                    indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
+            }
+        // --- end
     }
+    // --- s16
+    // The streets of addresses that no road is named after (a spelling of their own, a street
+    // whose road is missing): found where a road carries their numbers under that name.
+    if (labels) {
+        std::set<std::string> roadNames;
+        for (const SearchStreet_t& s : data.streets) roadNames.insert(s.name);
+        for (const SearchAddress_t& a : data.addresses) {
+            if (a.street.empty() || a.number.empty() || roadNames.count(a.street)) continue;
+            const std::int32_t city = nearest(a.pos);
+            if (!seen.insert({a.street, city}).second) continue;
+            for (std::size_t i = 0; i < labels->size(); ++i) {
+                const auto it = (*labels)[i].find(a.street);
+                if (it == (*labels)[i].end()) continue;
+                indexContent.streets.push_back({MsLatin(a.street), mapNumber[i], city, it->second, 0});
+            }
+        }
+    }
+    // --- end
     for (const SearchPoi_t& p : data.pois)
         indexContent.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
     // Postal codes: each code once per map.
