@@ -189,8 +189,12 @@ TEST(MapgenHouse, NumbersAnAddressStandsFor)
 // nearest road, which then carries the street's name too.
 TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
 {
-    const double m = 1 / 2.38865;  // map units in a metre (of latitude)
-    const auto at = [m](double north, double east) { return support::RnPos_t{static_cast<std::int32_t>(2000000 + north * m), static_cast<std::int32_t>(400000 + east * m / 0.68)}; };
+    // Positions in metres north and east of a corner at about 42.9 degrees north.
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
     support::RoadNetwork_t net;
     net.junctions = {at(0, 0), at(0, 20), at(0, 200), at(120, 20), at(0, 400), at(100, 400)};
     const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
