@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -273,4 +274,58 @@ TEST(MapgenHouse, CrowdedFeetGetNodesOfTheirOwn)
     EXPECT_LT(feet[2].start.lon, feet[3].start.lon);
     EXPECT_TRUE(points.front() == (support::RnPos_t{1000, 1000}));
     EXPECT_TRUE(points.back() == (support::RnPos_t{1000, 1040}));
+}
+
+// Interpolation ways: the numbers between two numbered nodes, spread along the way by their
+// values; kinds that do not fit their ends give nothing.
+TEST(MapgenHouse, InterpolationWaysGiveTheNumbersBetween)
+{
+    HouseTestFolder_t folder;
+    std::filesystem::create_directories(folder.path);
+    const std::string path = folder.path + "/interpolation.osm";
+    {
+        std::ofstream osm(path);
+        osm << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n"
+               " <node id='1' lat='47.0' lon='9.000' version='1'><tag k='addr:housenumber' v='2'/>"
+               "<tag k='addr:street' v='Lindenweg'/></node>\n"
+               " <node id='2' lat='47.0' lon='9.001' version='1'/>\n"
+               " <node id='3' lat='47.0' lon='9.002' version='1'><tag k='addr:housenumber' v='10'/>"
+               "<tag k='addr:street' v='Lindenweg'/></node>\n"
+               " <node id='4' lat='47.001' lon='9.0' version='1'><tag k='addr:housenumber' v='1'/></node>\n"
+               " <node id='5' lat='47.001' lon='9.003' version='1'><tag k='addr:housenumber' v='4'/></node>\n"
+               " <node id='6' lat='47.001' lon='9.006' version='1'><tag k='addr:housenumber' v='8'/></node>\n"
+               " <way id='10' version='1'><nd ref='1'/><nd ref='2'/><nd ref='3'/><tag k='addr:interpolation' v='even'/></way>\n"
+               " <way id='11' version='1'><nd ref='4'/><nd ref='5'/><nd ref='6'/><tag k='addr:interpolation' v='all'/>"
+               "<tag k='addr:street' v='Feldweg'/></way>\n"
+               " <way id='12' version='1'><nd ref='4'/><nd ref='6'/><tag k='addr:interpolation' v='odd'/>"
+               "<tag k='addr:street' v='Feldweg'/></way>\n"
+               " <way id='13' version='1'><nd ref='1'/><nd ref='3'/><tag k='addr:interpolation' v='alphabetic'/></way>\n"
+               "</osm>\n";
+    }
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(path);
+    std::map<std::pair<std::string, std::string>, support::RnPos_t> got;
+    for (const mapgen::SearchAddress_t& a : data.addresses)
+        if (!a.street.empty()) got[{a.street, a.number}] = a.pos;
+    const auto units = [](double degrees) { return static_cast<std::int32_t>(std::lround(degrees * 16777216.0 / 360.0)); };
+    struct Case_t {
+        const char* street;
+        const char* number;
+        double lat, lon;
+    } const cases[] = {
+        {"Lindenweg", "2", 47.0, 9.0},       {"Lindenweg", "4", 47.0, 9.0005}, {"Lindenweg", "6", 47.0, 9.001},
+        {"Lindenweg", "8", 47.0, 9.0015},    {"Lindenweg", "10", 47.0, 9.002},
+        // "all" between each two numbered nodes: 2 and 3 between 1 and 4, 5 to 7 between 4 and
+        // 8; the nodes themselves have the way's street.
+        {"Feldweg", "1", 47.001, 9.0},       {"Feldweg", "4", 47.001, 9.003},  {"Feldweg", "8", 47.001, 9.006},
+        {"Feldweg", "2", 47.001, 9.001},     {"Feldweg", "3", 47.001, 9.002},  {"Feldweg", "5", 47.001, 9.00375},
+        {"Feldweg", "6", 47.001, 9.0045},    {"Feldweg", "7", 47.001, 9.00525},
+    };
+    for (const Case_t& c : cases) {
+        const auto it = got.find({c.street, c.number});
+        ASSERT_NE(it, got.end()) << c.street << " " << c.number;
+        EXPECT_NEAR(it->second.lat, units(c.lat), 1) << c.street << " " << c.number;
+        EXPECT_NEAR(it->second.lon, units(c.lon), 1) << c.street << " " << c.number;
+    }
+    // The odd way between an odd and an even end and the alphabetic way add nothing.
+    EXPECT_EQ(got.size(), std::size(cases));
 }

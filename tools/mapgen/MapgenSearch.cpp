@@ -56,6 +56,87 @@ const PoiCategory_t* MsCategory(const osmium::TagList& tags)
     return nullptr;
 }
 
+// --- s16
+// An interpolation way (addr:interpolation): its kind and street, its nodes in order.
+struct MsInterpolation_t {
+    std::string kind, street;
+    std::vector<std::pair<osmium::object_id_type, support::RnPos_t>> nodes;
+};
+
+// Number steps of the interpolation kinds: "odd" and "even" every second number, "all" every
+// number, a plain number that step ("alphabetic" and others: none).
+std::int32_t MsInterpolationStep(const std::string& kind)
+{
+    if (kind == "odd" || kind == "even") return 2;
+    if (kind == "all") return 1;
+    if (kind.empty() || kind.size() > 2 || !std::all_of(kind.begin(), kind.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int step = std::stoi(kind);
+    return step >= 1 && step <= 20 ? step : 0;
+}
+
+// The numbers between each two numbered nodes of an interpolation way, spread along the way
+// between them by their values ("2" and "10" even: 4, 6, 8 at a quarter, a half and three
+// quarters of the way's length between the two). Both ends must be plain numbers that the kind
+// allows (odd ends for "odd", even ends for "even"), at most 1000 apart. A numbered node without
+// a street of its own is an address of the way's street (once: named).
+void MsInterpolate(const MsInterpolation_t& way, const std::map<osmium::object_id_type, SearchAddress_t>& numbered,
+                   std::set<osmium::object_id_type>& named, std::vector<SearchAddress_t>& out)
+{
+    const std::int32_t step = MsInterpolationStep(way.kind);
+    if (!step || way.nodes.size() < 2) return;
+    if (!way.street.empty())
+        for (const auto& [id, pos] : way.nodes) {
+            const auto it = numbered.find(id);
+            if (it != numbered.end() && it->second.street.empty() && named.insert(id).second)
+                out.push_back({way.street, it->second.number, it->second.postcode, pos});
+        }
+    // Distances along the way (map units, longitudes scaled to the latitude).
+    std::vector<double> along(way.nodes.size(), 0.0);
+    const double c = std::cos(way.nodes[0].second.lat * M_PI / (1 << 23));
+    for (std::size_t i = 1; i < way.nodes.size(); ++i) {
+        const support::RnPos_t a = way.nodes[i - 1].second, b = way.nodes[i].second;
+        along[i] = along[i - 1] + std::hypot(double(b.lat - a.lat), double(b.lon - a.lon) * c);
+    }
+    const auto pointAt = [&](double d) {
+        std::size_t i = 1;
+        while (i + 1 < way.nodes.size() && along[i] < d) ++i;
+        const support::RnPos_t a = way.nodes[i - 1].second, b = way.nodes[i].second;
+        const double len = along[i] - along[i - 1], t = len > 0 ? std::clamp((d - along[i - 1]) / len, 0.0, 1.0) : 0;
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(a.lat + t * (b.lat - a.lat))),
+                                static_cast<std::int32_t>(std::lround(a.lon + t * (b.lon - a.lon)))};
+    };
+    const auto plain = [](const std::string& text, std::int32_t* n) {
+        if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return false;
+        *n = std::stoi(text);
+        return true;
+    };
+    std::size_t last = SIZE_MAX;
+    std::int32_t lastNumber = 0;
+    for (std::size_t i = 0; i < way.nodes.size(); ++i) {
+        const auto it = numbered.find(way.nodes[i].first);
+        std::int32_t n = 0;
+        if (it == numbered.end() || !plain(it->second.number, &n)) continue;
+        if (last != SIZE_MAX) {
+            const SearchAddress_t& from = numbered.at(way.nodes[last].first);
+            const std::string street = !way.street.empty() ? way.street : !from.street.empty() ? from.street : it->second.street;
+            const bool parityOk = (way.kind != "odd" || (lastNumber % 2 && n % 2)) && (way.kind != "even" || (lastNumber % 2 == 0 && n % 2 == 0));
+            const std::int32_t gap = n - lastNumber;
+            if (!street.empty() && parityOk && gap != 0 && std::abs(gap) <= 1000 && std::abs(gap) % step == 0) {
+                const std::int32_t dir = gap > 0 ? step : -step;
+                for (std::int32_t k = lastNumber + dir; k != n; k += dir) {
+                    const double f = double(k - lastNumber) / gap;
+                    out.push_back({street, std::to_string(k), from.postcode, pointAt(along[last] + f * (along[i] - along[last]))});
+                }
+            }
+        }
+        last = i;
+        lastNumber = n;
+    }
+}
+// --- end
+
 class MsReader_t : public osmium::handler::Handler {
 public:
     explicit MsReader_t(SearchData_t& out) : out_(out) {}
@@ -64,12 +145,33 @@ public:
     {
         if (!n.location().valid()) return;
         Tagged(n.tags(), MsPos(n.location()), true);
+        // --- s16
+        // Numbered nodes, for the interpolation ways that run between them.
+        const osmium::TagList& tags = n.tags();
+        if (const char* number = tags.get_value_by_key("addr:housenumber")) {
+            const char* street = tags.get_value_by_key("addr:street");
+            const char* postcode = tags.get_value_by_key("addr:postcode");
+            numbered_[n.id()] = {street ? street : "", number, postcode ? postcode : "", MsPos(n.location())};
+        }
+        // --- end
     }
 
     void way(const osmium::Way& w)
     {
         const auto& nodes = w.nodes();
         if (nodes.empty()) return;
+        // --- s16
+        if (const char* kind = w.tags().get_value_by_key("addr:interpolation")) {
+            MsInterpolation_t way;
+            way.kind = kind;
+            const char* street = w.tags().get_value_by_key("addr:street");
+            way.street = street ? street : "";
+            for (const osmium::NodeRef& r : nodes)
+                if (r.location().valid()) way.nodes.push_back({r.ref(), MsPos(r.location())});
+            interpolations_.push_back(std::move(way));
+            return;
+        }
+        // --- end
         const osmium::NodeRef& mid = nodes[nodes.size() / 2];
         if (!mid.location().valid()) return;
         const osmium::TagList& tags = w.tags();
@@ -106,9 +208,13 @@ public:
     }
 
     // The country of the extract: the one its places say they are in, else the boundary whose
-    // code the addresses name most often, or the only boundary there is.
+    // code the addresses name most often, or the only boundary there is. Then the numbers of
+    // the interpolation ways.
     void Finish()
     {
+        // --- s16
+        for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
+        // --- end
         std::size_t most = 0;
         for (const auto& [name, n] : placeCountries_)
             if (n > most) {
@@ -150,6 +256,9 @@ private:
     }
 
     SearchData_t& out_;
+    std::map<osmium::object_id_type, SearchAddress_t> numbered_;
+    std::vector<MsInterpolation_t> interpolations_;
+    std::set<osmium::object_id_type> named_;  // numbered nodes given their way's street
     std::vector<std::pair<std::string, std::string>> countries_;  // code, name
     std::map<std::string, std::size_t> addrCountries_, placeCountries_;
 };
