@@ -65,6 +65,11 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
     const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
     options.houses = &houses;
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.places = &places;
+    options.postals = &postals;
     const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
     const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
     // The feet of the nodes on their roads, as the writer chose them.
@@ -97,6 +102,9 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     const auto metresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
         return HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
     };
+    const mapgen::HouseNumbering_t numbering = mapgen::HouseNumbers(places, postals, product.plans);
+    ASSERT_GE(numbering.settlements.size(), 2u);
+    std::size_t inItsCity = 0, coded = 0, withItsCode = 0, inOtherCity = 0;
     double worstFoot = 0;  // of a number's hit from the nearest foot of its nodes on the road
     std::size_t tried = 0, found = 0, near = 0, offRoad = 0, shared = 0;
     double worst = 0;
@@ -112,6 +120,33 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
             continue;
         }
         found += nodes.size();
+        // The same number in the city of its first node and with its postal code; in another
+        // city it is not there (a hit then lies at another house of that name and number).
+        {
+            const mapgen::HouseAddress_t& h = houses[nodes.front()];
+            const std::int32_t place = mapgen::HouseNearestPlace(numbering, places, h.pos);
+            ASSERT_GE(place, 0);
+            std::vector<demo::AddressHit_t> inCity, withCode, elsewhere;
+            finder.Find(pal::FromUtf8(1252, key.first), key.second, &inCity, pal::FromUtf8(1252, places[place].name));
+            const auto exactNear = [&](const std::vector<demo::AddressHit_t>& list, double metres) {
+                return std::any_of(list.begin(), list.end(), [&](const demo::AddressHit_t& x) {
+                    return x.exact && std::any_of(hits.begin(), hits.end(), [&](const demo::AddressHit_t& y) {
+                               return HouseTestMetres(x.lat * (180.0 / 2147483648.0), x.lon * (180.0 / 2147483648.0),
+                                                      y.lat * (180.0 / 2147483648.0), y.lon * (180.0 / 2147483648.0)) < metres;
+                           });
+                });
+            };
+            if (exactNear(inCity, 1)) ++inItsCity;
+            else std::cout << "  not in its city " << places[place].name << ": " << key.first << " " << key.second << "\n";
+            if (!h.postcode.empty()) {
+                ++coded;
+                finder.Find(pal::FromUtf8(1252, key.first), key.second, &withCode, "", h.postcode);
+                if (exactNear(withCode, 1)) ++withItsCode;
+            }
+            const std::size_t other = numbering.settlements[numbering.settlements[0] == std::size_t(place) ? 1 : 0];
+            finder.Find(pal::FromUtf8(1252, key.first), key.second, &elsewhere, pal::FromUtf8(1252, places[other].name));
+            if (exactNear(elsewhere, 1) && nodes.size() == 1) ++inOtherCity;
+        }
         // The hit lies at the foot of a node of that number ("12" and "12a" read alike).
         double keyFoot = 1e9;
         std::int32_t plain = -1;
@@ -150,6 +185,12 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << " (beyond: " << offRoad
               << " standing more than 28 m from every road, " << shared << " sharing a road with the same number), worst "
               << worst << " m (" << worstText << "), worst from its foot on the road " << worstFoot << " m\n";
+    std::cout << "numbers in their city " << inItsCity << " / " << wanted.size() << ", with their postal code " << withItsCode << " / " << coded
+              << ", in another city " << inOtherCity << "\n";
+    // Every number is found in its city and with its postal code, and not in another city.
+    EXPECT_EQ(inItsCity, wanted.size());
+    EXPECT_EQ(withItsCode, coded);
+    EXPECT_EQ(inOtherCity, 0u);
     // Every number is found; each lies at the foot of one of its nodes on its road (to a few
     // metres; feet that crowd one short stretch move apart), and the houses near some road are
     // found within 30 m of their node unless another node of the same number on the same road
@@ -226,7 +267,7 @@ TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
         {"Kirchgasse", 15, 150, 1, 1},    // a street no road is named after: the nearest road
     };
     std::vector<mapgen::HouseAddress_t> houses;
-    for (const Case_t& c : cases) houses.push_back({c.street, "5", at(c.north, c.east)});
+    for (const Case_t& c : cases) houses.push_back({c.street, "5", at(c.north, c.east), ""});
     const mapgen::HousePlan_t plan = mapgen::PlanHouses(houses, net, maps);
     EXPECT_EQ(plan.placed, houses.size());
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint8_t>> where;  // address: road, label

@@ -10,6 +10,7 @@
 #include "mapengine/search/MDB_HouseNum.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -201,6 +202,68 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
     return plan;
 }
 
+std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const support::RnPos_t& p)
+{
+    std::uint32_t best = 0;
+    std::int64_t bestDist = INT64_MAX;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const support::RnMap_t& m = plans[i];
+        const std::int64_t dy = p.lat < m.south ? m.south - p.lat : p.lat > m.north ? p.lat - m.north : 0;
+        const std::int64_t dx = p.lon < m.west ? m.west - p.lon : p.lon > m.east ? p.lon - m.east : 0;
+        const std::int64_t d = dx * dx + dy * dy;
+        if (d < bestDist) {
+            bestDist = d;
+            best = static_cast<std::uint32_t>(i);
+        }
+    }
+    return best;
+}
+
+HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
+                              const std::vector<support::RnMap_t>& plans)
+{
+    HouseNumbering_t n;
+    n.cities.resize(plans.size());
+    n.postals.resize(plans.size());
+    for (std::uint32_t i = 0; i < places.size(); ++i) {
+        const std::uint32_t map = HouseMapOf(plans, places[i].pos);
+        n.cities[map].push_back(i);
+        n.placeMap.push_back(map);
+        n.placeIndex.push_back(static_cast<std::uint16_t>(n.cities[map].size()));
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::string& k = places[i].kind;
+        if (k == "city" || k == "town" || k == "village" || k == "hamlet" || k == "suburb") n.settlements.push_back(i);
+    }
+    if (n.settlements.empty())
+        for (std::size_t i = 0; i < places.size(); ++i) n.settlements.push_back(i);
+    for (const HousePostal_t& p : postals) {
+        if (p.code.empty()) continue;
+        const std::uint32_t map = HouseMapOf(plans, p.pos);
+        if (n.postalId.count({p.code, map})) continue;
+        n.postals[map].push_back(p.code);
+        n.postalId[{p.code, map}] = static_cast<std::uint32_t>(n.postals[map].size());
+    }
+    return n;
+}
+
+std::int32_t HouseNearestPlace(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
+                               const support::RnPos_t& p)
+{
+    std::int32_t best = -1;
+    double bestDist = 1e300;
+    const double c = std::cos(p.lat * M_PI / (1 << 23));
+    for (std::size_t i : numbering.settlements) {
+        const double dy = double(places[i].pos.lat - p.lat), dx = double(places[i].pos.lon - p.lon) * c;
+        const double d = dx * dx + dy * dy;
+        if (d < bestDist) {
+            bestDist = d;
+            best = static_cast<std::int32_t>(i);
+        }
+    }
+    return best;
+}
+
 support::RoadNetwork_t HouseNamedNetwork(const support::RoadNetwork_t& network, const HousePlan_t& plan)
 {
     support::RoadNetwork_t out = network;
@@ -290,8 +353,57 @@ std::vector<std::pair<std::int32_t, std::int32_t>> HouseLinePoints(const support
     return out;
 }
 
+namespace {
+
+// Bytes of the ids of a table of so many records.
+std::uint8_t HouseIdWidth(std::uint32_t records) { return records < 256 ? 1 : records < 65536 ? 2 : 3; }
+
+// A city or postal-code list of a road's nodes: per node the ids of its two sides (-1 none).
+support::AddrList_t HousePlaceList(const std::vector<std::array<std::int32_t, 2>>& ids, std::uint8_t width)
+{
+    support::AddrList_t list;
+    list.mode = 3;
+    std::set<std::int32_t> distinct;
+    for (const auto& node : ids)
+        for (std::int32_t id : node) distinct.insert(id);
+    distinct.erase(-1);
+    if (distinct.empty()) return list;
+    if (distinct.size() == 1) {  // one id: both sides of every node
+        list.mode = 2;
+        list.single = static_cast<std::uint32_t>(*distinct.begin());
+        return list;
+    }
+    for (const auto& node : ids) {
+        support::AddrRun_t run;
+        if (node[0] < 0 && node[1] < 0) {
+            run.kind = 4;
+        } else if (node[0] == node[1] || node[1] < 0) {
+            run.kind = node[0] < 0 ? 2 : 0;
+            run.ids = {static_cast<std::uint32_t>(node[0] < 0 ? node[1] : node[0])};
+        } else if (node[0] < 0) {
+            run.kind = 2;
+            run.ids = {static_cast<std::uint32_t>(node[1])};
+        } else {
+            run.kind = 3;
+            run.ids = {static_cast<std::uint32_t>(node[0]), static_cast<std::uint32_t>(node[1])};
+        }
+        if (!list.runs.empty() && list.runs.back().kind == run.kind && list.runs.back().ids == run.ids &&
+            list.runs.back().nodes < 32 * 32)
+            ++list.runs.back().nodes;
+        else
+            list.runs.push_back(run);
+    }
+    const std::size_t bytes = support::EncodeRuns(list.runs, width).size();
+    list.mode = bytes < 256 ? 0 : bytes < 65536 ? 1 : 3;
+    if (list.mode == 3) list.runs.clear();
+    return list;
+}
+
+} // namespace
+
 bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<const HouseFoot_t*>& feet,
-                      const std::vector<HouseAddress_t>& addresses, support::AddrData_t* out, std::uint32_t* written)
+                      const std::vector<HouseAddress_t>& addresses, support::AddrData_t* out, std::uint32_t* written,
+                      const HousePlaceIds_t* places)
 {
     // The nodes as the reader walks them: a marked point starts one unless it is the road's
     // first point; a mark on a line's last point starts it at the next line's first point.
@@ -300,6 +412,7 @@ bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<c
         support::HnumRange_t range;
         int used = 0;
         int label = -1;  // which of the road's names its numbers belong to
+        std::array<std::int32_t, 2> city{{-1, -1}}, postal{{-1, -1}};  // of its sides
     };
     std::vector<Node_t> nodes;
     bool first = true, carry = false;
@@ -308,10 +421,10 @@ bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<c
             const bool mark = (k < line.marks.size() && line.marks[k]) || (k == 0 && carry);
             const bool last = k + 1 == line.points.size();
             if (first) {
-                nodes.push_back({line.points[k], line.points[k], {}, 0, -1});
+                nodes.push_back({line.points[k], line.points[k], {}, 0, -1, {{-1, -1}}, {{-1, -1}}});
             } else {
                 nodes.back().end = line.points[k];
-                if (mark && !last) nodes.push_back({line.points[k], line.points[k], {}, 0, -1});
+                if (mark && !last) nodes.push_back({line.points[k], line.points[k], {}, 0, -1, {{-1, -1}}, {{-1, -1}}});
             }
             carry = last && mark;
             first = false;
@@ -327,6 +440,10 @@ bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<c
         for (Node_t& node : nodes) {
             if (node.used >= 2 || node.start != std::make_pair(foot->start.lat, foot->start.lon)) continue;
             if (node.label >= 0 && node.label != foot->label) continue;
+            if (places) {
+                node.city[node.used] = places->city.at(foot->address);
+                node.postal[node.used] = places->postal.at(foot->address);
+            }
             node.range.side[node.used++] = support::HnumSide_t{numbers.from, numbers.to, numbers.parity, 0};
             node.label = foot->label;
             ++count;
@@ -365,6 +482,19 @@ bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<c
         }
         for (int s = node.used; s < 2; ++s) node.range.side[s] = support::HnumSide_t{0, 0, 0, 0};
         d.first.nodes.push_back({node.range});
+    }
+    // The cities and postal codes of the numbers' sides.
+    if (places) {
+        std::vector<std::array<std::int32_t, 2>> cities, postals;
+        for (const Node_t& node : nodes) {
+            cities.push_back(node.city);
+            postals.push_back(node.postal);
+        }
+        d.cityWidth = HouseIdWidth(places->cities);
+        d.postalWidth = HouseIdWidth(places->postals);
+        d.cityCount = places->cities;
+        d.city = HousePlaceList(cities, d.cityWidth);
+        d.postal = HousePlaceList(postals, d.postalWidth);
     }
     // Numbers of more than the first name: per node the name they belong to.
     if (otherNames) {

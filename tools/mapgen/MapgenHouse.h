@@ -27,7 +27,37 @@ struct HouseAddress_t {
     std::string street;  // UTF-8
     std::string number;
     support::RnPos_t pos;
+    std::string postcode;  // "" none
 };
+
+// The places and postal codes of a product as its maps' LBL tables number them, shared by the
+// search index and the roads' address data: each place (place=*) is a city of the map it falls
+// into, numbered in order; each postal code a record of the map of its first address there.
+struct HousePlace_t {
+    std::string name;  // UTF-8
+    std::string kind;  // the place=* value
+    support::RnPos_t pos;
+};
+struct HousePostal_t {
+    std::string code;
+    support::RnPos_t pos;
+};
+struct HouseNumbering_t {
+    std::vector<std::uint32_t> placeMap;           // per place: its map (index into the plans)
+    std::vector<std::uint16_t> placeIndex;         // per place: its record in that map's city table
+    std::vector<std::vector<std::uint32_t>> cities;  // per map: its places in record order
+    std::vector<std::size_t> settlements;          // the places that a position takes as its city
+    std::vector<std::vector<std::string>> postals;  // per map: its postal codes in record order
+    std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> postalId;  // (code, map): record
+};
+// The map (index into the plans) whose box is nearest a position.
+std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const support::RnPos_t& p);
+HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
+                              const std::vector<support::RnMap_t>& plans);
+// The nearest settlement (city, town, village, hamlet, suburb; any place when there is none)
+// of a position: an index into the places, -1 without places.
+std::int32_t HouseNearestPlace(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
+                               const support::RnPos_t& p);
 
 // One address placed on a piece of one map.
 struct HouseFoot_t {
@@ -73,8 +103,15 @@ struct HouseLine_t {
     std::vector<std::pair<std::int32_t, std::int32_t>> points;  // (lat, lon)
     std::vector<std::uint8_t> marks;
 };
+// With places given: per address its city (record of the map's city table) and postal code
+// (record of the map's postal-code table), -1 none; the road's nodes carry them.
+struct HousePlaceIds_t {
+    std::vector<std::int32_t> city, postal;  // per address
+    std::uint32_t cities = 0, postals = 0;   // records of the map's tables
+};
 bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<const HouseFoot_t*>& feet,
-                      const std::vector<HouseAddress_t>& addresses, support::AddrData_t* out, std::uint32_t* written);
+                      const std::vector<HouseAddress_t>& addresses, support::AddrData_t* out, std::uint32_t* written,
+                      const HousePlaceIds_t* places = nullptr);
 
 // A number as the first stream holds it: the typed number's first reading when it is plain.
 bool HousePlainNumber(const std::string& text, std::int32_t* number);

@@ -323,35 +323,17 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     const std::string country = MsLatin(data.country.empty() ? fallbackCountry : data.country);
     for (std::uint32_t m = 1; m <= plans.size(); ++m) indexContent.countries.push_back({country, m, 1});
 
-    // Cities: every named place, numbered per map.
-    std::map<std::uint32_t, std::uint16_t> citiesInMap;
-    for (const SearchPlace_t& p : data.places) {
-        const std::uint32_t map = mapOf(p.pos);
-        const auto index = static_cast<std::uint16_t>(++citiesInMap[map]);
-        indexContent.cities.push_back({MsLatin(p.name), map, index, 0, 1, 0});
-    }
+    // Cities: every named place, numbered per map as the maps' city tables number them; postal
+    // codes likewise (each code once per map).
+    std::vector<HousePlace_t> places;
+    std::vector<HousePostal_t> postals;
+    HousePlaceInputs(data, &places, &postals);
+    const HouseNumbering_t numbering = HouseNumbers(places, postals, plans);
+    for (std::size_t i = 0; i < data.places.size(); ++i)
+        indexContent.cities.push_back(
+            {MsLatin(data.places[i].name), mapNumber[numbering.placeMap[i]], numbering.placeIndex[i], 0, 1, 0});
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
-    std::vector<std::size_t> settlements;
-    for (std::size_t i = 0; i < data.places.size(); ++i) {
-        const std::string& k = data.places[i].place;
-        if (k == "city" || k == "town" || k == "village" || k == "hamlet" || k == "suburb") settlements.push_back(i);
-    }
-    if (settlements.empty())
-        for (std::size_t i = 0; i < data.places.size(); ++i) settlements.push_back(i);
-    auto nearest = [&](const support::RnPos_t& p) -> std::int32_t {
-        std::int32_t best = -1;
-        double bestDist = 1e300;
-        const double c = std::cos(p.lat * M_PI / (1 << 23));
-        for (std::size_t i : settlements) {
-            const double dy = double(data.places[i].pos.lat - p.lat), dx = double(data.places[i].pos.lon - p.lon) * c;
-            const double d = dx * dx + dy * dy;
-            if (d < bestDist) {
-                bestDist = d;
-                best = static_cast<std::int32_t>(i);
-            }
-        }
-        return best;
-    };
+    auto nearest = [&](const support::RnPos_t& p) { return HouseNearestPlace(numbering, places, p); };
     // Streets: each name once per nearest place (ways of one street are often split).
     std::set<std::pair<std::string, std::int32_t>> seen;
     for (const SearchStreet_t& s : data.streets) {
@@ -403,15 +385,9 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     // --- end
     for (const SearchPoi_t& p : data.pois)
         indexContent.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
-    // Postal codes: each code once per map.
-    std::set<std::pair<std::string, std::uint32_t>> codes;
-    std::map<std::uint32_t, std::uint32_t> codesInMap;
-    for (const SearchAddress_t& a : data.addresses) {
-        if (a.postcode.empty()) continue;
-        const std::uint32_t map = mapOf(a.pos);
-        if (!codes.insert({a.postcode, map}).second) continue;
-        indexContent.postals.push_back({MsLatin(a.postcode), map, ++codesInMap[map]});
-    }
+    for (std::uint32_t m = 0; m < plans.size(); ++m)
+        for (std::size_t k = 0; k < numbering.postals[m].size(); ++k)
+            indexContent.postals.push_back({MsLatin(numbering.postals[m][k]), mapNumber[m], static_cast<std::uint32_t>(k + 1)});
     indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
     return indexContent;
 }
@@ -441,8 +417,17 @@ std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
 {
     std::vector<HouseAddress_t> out;
     for (const SearchAddress_t& a : data.addresses)
-        if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos});
+        if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos, a.postcode});
     return out;
+}
+
+void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* places, std::vector<HousePostal_t>* postals)
+{
+    places->clear();
+    postals->clear();
+    for (const SearchPlace_t& p : data.places) places->push_back({p.name, p.place, p.pos});
+    for (const SearchAddress_t& a : data.addresses)
+        if (!a.postcode.empty()) postals->push_back({a.postcode, a.pos});
 }
 // --- end
 
