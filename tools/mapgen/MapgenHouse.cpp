@@ -376,10 +376,10 @@ support::AddrList_t HousePlaceList(const std::vector<std::array<std::int32_t, 2>
     for (const auto& node : ids) {
         support::AddrRun_t run;
         if (node[0] < 0 && node[1] < 0) {
-            run.kind = 4;
+            run.kind = 4;  // none on either side
         } else if (node[0] == node[1] || node[1] < 0) {
-            run.kind = node[0] < 0 ? 2 : 0;
-            run.ids = {static_cast<std::uint32_t>(node[0] < 0 ? node[1] : node[0])};
+            run.kind = 0;  // the id on both sides (a side without numbers takes it too)
+            run.ids = {static_cast<std::uint32_t>(node[0])};
         } else if (node[0] < 0) {
             run.kind = 2;
             run.ids = {static_cast<std::uint32_t>(node[1])};
