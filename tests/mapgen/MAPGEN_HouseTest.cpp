@@ -370,3 +370,82 @@ TEST(MapgenHouse, InterpolationWaysGiveTheNumbersBetween)
     // The odd way between an odd and an even end and the alphabetic way add nothing.
     EXPECT_EQ(got.size(), std::size(cases));
 }
+
+// A made-up village product: a street with a service road branching off it, two villages and
+// three addresses, written and searched as velmor-mapgen and velmor-demo find do. Each number
+// is found at its house (a set-back house at the service road), in its own village and with
+// its own postal code only.
+TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
+{
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 100), at(0, 400), at(120, 100)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        e.network.roads.push_back(r);
+        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
+        e.roadRefs.push_back("");
+        e.roadLevels.push_back(mapgen::kDetailed);
+    };
+    road(0, 1, {"Hauptstrasse"});
+    road(1, 2, {"Hauptstrasse"});
+    road(1, 3, {});  // the service road
+    e.north = at(120, 0).lat;
+    e.south = at(0, 0).lat;
+    e.west = at(0, 0).lon;
+    e.east = at(0, 400).lon;
+    mapgen::SearchData_t data;
+    data.places = {{"Oberdorf", "village", at(60, 50)}, {"Unterdorf", "village", at(-100, 380)}};
+    data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}};
+    data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)},
+                      {"Hauptstrasse", "12", "9491", at(80, 106)},  // 80 m from the street, 6 m from the service road
+                      {"Hauptstrasse", "3-7", "9491", at(-12, 200)}};
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Village";
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    struct Case_t {
+        const char* number;
+        const char* city;
+        const char* postal;
+        double north, east;  // of the house; -1000: no exact hit
+    } const cases[] = {
+        {"1", "", "", -10, 350},          {"12", "", "", 80, 106},        {"5", "", "", -12, 200},
+        {"3", "", "", -12, 200},          {"1", "Unterdorf", "", -10, 350}, {"1", "Oberdorf", "", -1000, 0},
+        {"12", "Oberdorf", "", 80, 106},  {"12", "Unterdorf", "", -1000, 0}, {"12", "", "9491", 80, 106},
+        {"12", "", "9490", -1000, 0},     {"1", "", "9490", -10, 350},    {"5", "Oberdorf", "9491", -12, 200},
+    };
+    for (const Case_t& k : cases) {
+        std::vector<demo::AddressHit_t> hits;
+        const int st = finder.Find("Hauptstrasse", k.number, &hits, k.city, k.postal);
+        ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << k.number << " " << k.city << k.postal;
+        double best = 1e9;
+        const support::RnPos_t house = at(k.north, k.east);
+        for (const demo::AddressHit_t& h : hits)
+            if (h.exact)
+                best = std::min(best, HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0),
+                                                      house.lat * (360.0 / 16777216.0), house.lon * (360.0 / 16777216.0)));
+        if (k.north == -1000)
+            EXPECT_EQ(best, 1e9) << k.number << " " << k.city << k.postal;
+        else
+            EXPECT_LT(best, 15.0) << k.number << " " << k.city << k.postal;
+    }
+}
