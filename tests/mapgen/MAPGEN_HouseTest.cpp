@@ -407,7 +407,8 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)},
                       {"Hauptstrasse", "12", "9491", at(80, 106)},  // 80 m from the street, 6 m from the service road
-                      {"Hauptstrasse", "3-7", "9491", at(-12, 200)}};
+                      {"Hauptstrasse", "3-7", "9491", at(-12, 200)},
+                      {"Kirchgasse", "2", "9491", at(8, 300)}};  // no road has the name: the street's road carries it
     HouseTestFolder_t folder;
     mapgen::Options_t options;
     options.folder = folder.path;
@@ -432,10 +433,12 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
         {"3", "", "", -12, 200},          {"1", "Unterdorf", "", -10, 350}, {"1", "Oberdorf", "", -1000, 0},
         {"12", "Oberdorf", "", 80, 106},  {"12", "Unterdorf", "", -1000, 0}, {"12", "", "9491", 80, 106},
         {"12", "", "9490", -1000, 0},     {"1", "", "9490", -10, 350},    {"5", "Oberdorf", "9491", -12, 200},
+        {"K2", "", "", 8, 300},           {"2", "", "", -1000, 0},  // 2 is a number of the road's other name
     };
     for (const Case_t& k : cases) {
         std::vector<demo::AddressHit_t> hits;
-        const int st = finder.Find("Hauptstrasse", k.number, &hits, k.city, k.postal);
+        const bool other = k.number[0] == 'K';
+        const int st = finder.Find(other ? "Kirchgasse" : "Hauptstrasse", k.number + (other ? 1 : 0), &hits, k.city, k.postal);
         ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << k.number << " " << k.city << k.postal;
         double best = 1e9;
         const support::RnPos_t house = at(k.north, k.east);
