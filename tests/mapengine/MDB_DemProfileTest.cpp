@@ -210,6 +210,36 @@ TEST(DemProfile, CellsAtTheEdgeOfADemTakeTheirCornersFromTheNeighbouringMap)
     EXPECT_EQ(single.samples[59], last1);
 }
 
+// The corners of an edge cell are looked up in the neighbouring map once, however many samples
+// fall into the cell: twice the samples ask the maps just as often.
+TEST(DemProfile, EdgeCornersAreLookedUpOnce)
+{
+    DemDesc_t d1, d2;
+    d1.levels = {DemProfileSlope(kDemProfileNorth, kWest, 100)};
+    d2.levels = {DemProfileSlope(kDemProfileNorth, kWest + 30 * 0x100, 2000)};
+    DemMap_t m1, m2;
+    OpenDem(m1, d1);
+    OpenDem(m2, d2);
+    m2.map.map_id = m1.map.map_id + 1;
+    const MDB_position_type a{kDemProfileNorth - 0x280, kWest + 28 * 0x100}, b{kDemProfileNorth - 0x280, kWest + 32 * 0x100};
+    const std::int32_t west = (100 + 3 * 2 + 5 * 29) * 256, east = (2000 + 3 * 2) * 256;
+    int calls[2] = {};
+    for (std::uint8_t shared : {0, 1})
+        for (int k = 0; k < 2; ++k) {
+            Maps_t maps{{&m1, &m2}};
+            const std::uint32_t n = k == 0 ? 33 : 65;  // 8 or 16 samples a cell
+            Profile_t pr(&maps, n);
+            pr.cfg.shared_cells = shared;
+            ASSERT_EQ(pr.Run({a, b}), MDB_OK);
+            calls[k] = maps.calls;
+            // Half a row down and halfway across the edge cell (rows 2 and 3, columns 29 and 30).
+            const std::uint32_t middle = (n - 1) * 3 / 8;
+            EXPECT_EQ(pr.samples[middle], MDB_dem_bilinear(32768, 32768, west, east, west + 3 * 256, east + 3 * 256))
+                << n << " samples";
+        }
+    EXPECT_EQ(calls[0], calls[1]);
+}
+
 TEST(DemProfile, MoreSamplesThanTheStepAllows)
 {
     DemDesc_t d;

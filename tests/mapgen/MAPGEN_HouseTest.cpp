@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -64,6 +65,11 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
     const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
     options.houses = &houses;
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.places = &places;
+    options.postals = &postals;
     const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
     const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
     // The feet of the nodes on their roads, as the writer chose them.
@@ -80,56 +86,369 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
               << product.housesUnplaced << " without one; numbers written " << written << "\n";
 
     // Each (street, number) is searched once; streets of the same name in other villages make
-    // one number occur more than once, and each of its nodes must have a hit nearby.
+    // one number occur more than once, and each of its nodes must have a hit nearby. A range
+    // ("3-7") is searched by each of its numbers, as a user types one.
     std::map<std::pair<std::string, std::string>, std::vector<std::uint32_t>> wanted;
-    for (std::uint32_t i = 0; i < houses.size(); ++i) wanted[{houses[i].street, houses[i].number}].push_back(i);
-    double worstFoot = 0;  // of a hit from the foot of its node on the road
-    std::size_t tried = 0, found = 0, near = 0;
+    for (std::uint32_t i = 0; i < houses.size(); ++i) {
+        mapgen::HouseNumbers_t range;
+        if (mapgen::HouseNumberRange(houses[i].number, &range) && range.from != range.to) {
+            for (std::int32_t n = range.from; n <= range.to; n += range.parity == 3 ? 1 : 2)
+                wanted[{houses[i].street, std::to_string(n)}].push_back(i);
+        } else {
+            wanted[{houses[i].street, houses[i].number}].push_back(i);
+        }
+    }
+    const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
+    const auto metresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
+        return HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
+    };
+    const mapgen::HouseNumbering_t numbering = mapgen::HouseNumbers(places, postals, product.plans);
+    ASSERT_GE(numbering.settlements.size(), 2u);
+    std::size_t inItsCity = 0, coded = 0, withItsCode = 0, inOtherCity = 0;
+    double worstFoot = 0;  // of a number's hit from the nearest foot of its nodes on the road
+    std::size_t tried = 0, found = 0, near = 0, offRoad = 0, shared = 0;
     double worst = 0;
     std::string worstText;
-    std::map<std::string, std::size_t> missed;  // why, how many
     for (const auto& [key, nodes] : wanted) {
         tried += nodes.size();
         std::vector<demo::AddressHit_t> hits;
         const int st = finder.Find(pal::FromUtf8(1252, key.first), key.second, &hits);
         ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << "status " << st << " for " << key.first << " " << key.second;
-        const bool any = std::any_of(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return h.exact; });
-        if (!any) {
-            missed[hits.empty() ? "street not found or without numbers" : "number not on the street"] += nodes.size();
+        hits.erase(std::remove_if(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return !h.exact; }), hits.end());
+        if (hits.empty()) {
+            std::cout << "  not found: " << key.first << " " << key.second << "\n";
             continue;
         }
         found += nodes.size();
-        for (std::uint32_t i : nodes) {
-            const support::RnPos_t pos = houses[i].pos;
-            const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
-            double metres = 1e9, fromFoot = 1e9;
-            for (const demo::AddressHit_t& h : hits) {
-                if (!h.exact) continue;
-                const double lat = h.lat * (180.0 / 2147483648.0), lon = h.lon * (180.0 / 2147483648.0);
-                metres = std::min(metres, HouseTestMetres(lat, lon, degrees(pos.lat), degrees(pos.lon)));
-                if (const auto f = footOf.find(i); f != footOf.end())
-                    fromFoot = std::min(fromFoot, HouseTestMetres(lat, lon, degrees(f->second.lat), degrees(f->second.lon)));
+        // The same number in the city of its first node and with its postal code; in another
+        // city it is not there (a hit then lies at another house of that name and number).
+        {
+            const mapgen::HouseAddress_t& h = houses[nodes.front()];
+            const std::int32_t place = mapgen::HouseNearestPlace(numbering, places, h.pos);
+            ASSERT_GE(place, 0);
+            std::vector<demo::AddressHit_t> inCity, withCode, elsewhere;
+            finder.Find(pal::FromUtf8(1252, key.first), key.second, &inCity, pal::FromUtf8(1252, places[place].name));
+            const auto exactNear = [&](const std::vector<demo::AddressHit_t>& list, double metres) {
+                return std::any_of(list.begin(), list.end(), [&](const demo::AddressHit_t& x) {
+                    return x.exact && std::any_of(hits.begin(), hits.end(), [&](const demo::AddressHit_t& y) {
+                               return HouseTestMetres(x.lat * (180.0 / 2147483648.0), x.lon * (180.0 / 2147483648.0),
+                                                      y.lat * (180.0 / 2147483648.0), y.lon * (180.0 / 2147483648.0)) < metres;
+                           });
+                });
+            };
+            if (exactNear(inCity, 1)) ++inItsCity;
+            else std::cout << "  not in its city " << places[place].name << ": " << key.first << " " << key.second << "\n";
+            if (!h.postcode.empty()) {
+                ++coded;
+                finder.Find(pal::FromUtf8(1252, key.first), key.second, &withCode, "", h.postcode);
+                if (exactNear(withCode, 1)) ++withItsCode;
             }
-            if (fromFoot < 1e9) worstFoot = std::max(worstFoot, fromFoot);
-            if (metres <= 30) ++near;
+            const std::size_t other = numbering.settlements[numbering.settlements[0] == std::size_t(place) ? 1 : 0];
+            finder.Find(pal::FromUtf8(1252, key.first), key.second, &elsewhere, pal::FromUtf8(1252, places[other].name));
+            if (exactNear(elsewhere, 1) && nodes.size() == 1) ++inOtherCity;
+        }
+        // The hit lies at the foot of a node of that number ("12" and "12a" read alike).
+        double keyFoot = 1e9;
+        std::int32_t plain = -1;
+        mapgen::HousePlainNumber(key.second, &plain);
+        for (std::uint32_t j = 0; j < houses.size(); ++j) {
+            const auto f = footOf.find(j);
+            if (houses[j].street != key.first || f == footOf.end()) continue;
+            mapgen::HouseNumbers_t range;
+            if (!mapgen::HouseNumberRange(houses[j].number, &range) || plain < range.from || plain > range.to) continue;
+            for (const demo::AddressHit_t& h : hits) keyFoot = std::min(keyFoot, metresTo(h, f->second));
+        }
+        for (std::uint32_t i : nodes) {
+            double metres = 1e9;
+            const auto f = footOf.find(i);
+            for (const demo::AddressHit_t& h : hits) metres = std::min(metres, metresTo(h, houses[i].pos));
+            if (metres <= 30) {
+                ++near;
+                continue;
+            }
+            // Why not: the house stands about 30 m or more from every road (numbers lie on
+            // roads), or the number's other node on the same road took the hit (one hit per
+            // road: "12" and "12a" read alike, a number tagged twice).
+            const double setback = f == footOf.end() ? 1e9 : HouseTestMetres(degrees(houses[i].pos.lat), degrees(houses[i].pos.lon),
+                                                                              degrees(f->second.lat), degrees(f->second.lon));
+            if (setback > 28) ++offRoad;
+            else ++shared;
+            std::cout << "  beyond 30 m: " << key.first << " " << key.second << " (" << houses[i].number << ") " << metres
+                      << " m, " << setback << " m from its road\n";
             if (metres > worst) {
                 worst = metres;
                 worstText = key.first + " " + key.second;
             }
         }
+        if (keyFoot < 1e9) worstFoot = std::max(worstFoot, keyFoot);
     }
-    std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << ", worst " << worst
-              << " m (" << worstText << "), worst from the node's foot on its road " << worstFoot << " m\n";
-    for (const auto& [why, n] : missed) std::cout << "  not found: " << n << " " << why << "\n";
-    // Not yet every number: streets without a road of that name in the extract, ranges ("3-7")
-    // and a house farther than 500 m from its street are not found, and nodes of houses set back
-    // from their street lie farther than 30 m from the road they are placed on (the number is
-    // placed on the road, at the foot of the node). These floors hold today's figures (found
-    // 168 of 196, 110 within 30 m).
-    EXPECT_GT(tried, 150u);
-    // Each number lies at the foot of its node on the road: most to a few metres, the worst
-    // today 34 m (numbers whose feet crowd one stretch of road share longer nodes).
-    EXPECT_LT(worstFoot, 40.0);
-    EXPECT_GE(found, 168u);
-    EXPECT_GE(near, 110u);
+    std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << " (beyond: " << offRoad
+              << " standing more than 28 m from every road, " << shared << " sharing a road with the same number), worst "
+              << worst << " m (" << worstText << "), worst from its foot on the road " << worstFoot << " m\n";
+    std::cout << "numbers in their city " << inItsCity << " / " << wanted.size() << ", with their postal code " << withItsCode << " / " << coded
+              << ", in another city " << inOtherCity << "\n";
+    // Every number is found in its city and with its postal code, and not in another city.
+    EXPECT_EQ(inItsCity, wanted.size());
+    EXPECT_EQ(withItsCode, coded);
+    EXPECT_EQ(inOtherCity, 0u);
+    // Every number is found; each lies at the foot of one of its nodes on its road (to a few
+    // metres; feet that crowd one short stretch move apart), and the houses near some road are
+    // found within 30 m of their node unless another node of the same number on the same road
+    // takes the hit.
+    EXPECT_EQ(found, tried);
+    EXPECT_LT(worstFoot, 15.0);
+    EXPECT_LE(shared, 10u);
+    EXPECT_GE(near, 175u);
+}
+
+
+TEST(MapgenHouse, NumbersAnAddressStandsFor)
+{
+    struct Case_t {
+        const char* text;
+        bool ok;
+        std::int32_t from, to;
+        std::uint8_t parity;
+    } const cases[] = {
+        {"12", true, 12, 12, 1},     {"7", true, 7, 7, 2},       {"12a", true, 12, 12, 1},  {"3-7", true, 3, 7, 2},
+        {"4 - 10", true, 4, 10, 1},  {"4-5", true, 4, 5, 3},     {"7-3", false, 0, 0, 0},   {"3-3", false, 0, 0, 0},
+        {"1-200", false, 0, 0, 0},   {"3-5-7", false, 0, 0, 0},  {"a-7", false, 0, 0, 0},   {"-7", false, 0, 0, 0},
+        {"", false, 0, 0, 0},        {"Haus", false, 0, 0, 0},
+    };
+    for (const Case_t& c : cases) {
+        mapgen::HouseNumbers_t n;
+        const bool ok = mapgen::HouseNumberRange(c.text, &n);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(n.from, c.from) << c.text;
+        EXPECT_EQ(n.to, c.to) << c.text;
+        EXPECT_EQ(n.parity, c.parity) << c.text;
+    }
+}
+
+// A street running east with a service road branching north from it 20 m on, and a road of
+// another name farther east: each house goes to its street when that is near, else to the
+// nearest road, which then carries the street's name too.
+TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
+{
+    // Positions in metres north and east of a corner at about 42.9 degrees north.
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
+    support::RoadNetwork_t net;
+    net.junctions = {at(0, 0), at(0, 20), at(0, 200), at(120, 20), at(0, 400), at(100, 400)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        net.roads.push_back(r);
+    };
+    road(0, 1, {"Hauptstrasse"});
+    road(1, 2, {"Hauptstrasse"});
+    road(1, 3, {});                     // the service road
+    road(2, 4, {"Hauptstrasse"});
+    road(4, 5, {"Bergweg", "B1", "B2", "B3"});  // four names: no room for another
+    const std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    struct Case_t {
+        const char* street;
+        double north, east;
+        std::uint32_t road;   // that carries the number
+        std::uint8_t label;   // the street among its names
+    } const cases[] = {
+        {"Hauptstrasse", 24, 28, 1, 0},   // its street within 25 m, though the service road is nearer
+        {"Hauptstrasse", 15, 100, 1, 0},  // near its street
+        {"Hauptstrasse", 80, 25, 2, 0},   // set back, beside the service road
+        {"Hauptstrasse", 30, 26, 2, 0},   // the service road now has the street's name and is nearer
+        {"Hauptstrasse", 60, 405, 3, 0},  // the nearest road has four names: its own street
+        {"Kirchgasse", 15, 150, 1, 1},    // a street no road is named after: the nearest road
+    };
+    std::vector<mapgen::HouseAddress_t> houses;
+    for (const Case_t& c : cases) houses.push_back({c.street, "5", at(c.north, c.east), ""});
+    const mapgen::HousePlan_t plan = mapgen::PlanHouses(houses, net, maps);
+    EXPECT_EQ(plan.placed, houses.size());
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint8_t>> where;  // address: road, label
+    for (const auto& [piece, feet] : plan.feet.at(0))
+        for (const mapgen::HouseFoot_t& f : feet) where[f.address] = {maps[0].pieces[piece].road, f.label};
+    for (std::uint32_t i = 0; i < houses.size(); ++i) {
+        ASSERT_TRUE(where.count(i)) << i;
+        EXPECT_EQ(where[i].first, cases[i].road) << i;
+        EXPECT_EQ(where[i].second, cases[i].label) << i;
+    }
+    // The service road is named after the street; the street's road after the other street.
+    EXPECT_EQ(plan.names.at(2), std::vector<std::string>({"Hauptstrasse"}));
+    EXPECT_EQ(plan.names.at(1), std::vector<std::string>({"Hauptstrasse", "Kirchgasse"}));
+    EXPECT_EQ(plan.names.count(4), 0u);
+    const support::RoadNetwork_t named = mapgen::HouseNamedNetwork(net, plan);
+    EXPECT_EQ(named.roads[2].names, plan.names.at(2));
+    EXPECT_EQ(named.roads[0].names, net.roads[0].names);
+}
+
+// Feet crowding the end of a dead end: each gets a node of its own that starts before the
+// road's last point, in order, and the other side of the same place shares its node.
+TEST(MapgenHouse, CrowdedFeetGetNodesOfTheirOwn)
+{
+    std::vector<support::RnPos_t> points = {{1000, 1000}, {1000, 1040}};
+    std::vector<mapgen::HouseFoot_t> feet(4);
+    for (std::uint32_t i = 0; i < feet.size(); ++i) {
+        feet[i].address = i;
+        feet[i].segment = 0;
+        feet[i].t = 1.0;
+        feet[i].at = {1000, 1040};
+    }
+    feet[3].label = 1;  // another street: a node of its own although at the same place
+    const auto marked = mapgen::HouseInsertFeet(points, feet);
+    EXPECT_TRUE(feet[0].start == feet[1].start);  // two sides of one node
+    EXPECT_TRUE(feet[0].end == feet[1].end);
+    std::set<std::pair<std::int32_t, std::int32_t>> starts;
+    for (const mapgen::HouseFoot_t& f : feet) {
+        EXPECT_FALSE(f.start == points.back()) << f.address;
+        EXPECT_TRUE(marked.count({f.start.lat, f.start.lon})) << f.address;
+        EXPECT_GE(f.start.lon, 1025) << f.address;  // near the foot
+        starts.insert({f.start.lat, f.start.lon});
+    }
+    EXPECT_EQ(starts.size(), 3u);
+    EXPECT_LT(feet[0].start.lon, feet[2].start.lon);
+    EXPECT_LT(feet[2].start.lon, feet[3].start.lon);
+    EXPECT_TRUE(points.front() == (support::RnPos_t{1000, 1000}));
+    EXPECT_TRUE(points.back() == (support::RnPos_t{1000, 1040}));
+}
+
+// Interpolation ways: the numbers between two numbered nodes, spread along the way by their
+// values; kinds that do not fit their ends give nothing.
+TEST(MapgenHouse, InterpolationWaysGiveTheNumbersBetween)
+{
+    HouseTestFolder_t folder;
+    std::filesystem::create_directories(folder.path);
+    const std::string path = folder.path + "/interpolation.osm";
+    {
+        std::ofstream osm(path);
+        osm << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n"
+               " <node id='1' lat='47.0' lon='9.000' version='1'><tag k='addr:housenumber' v='2'/>"
+               "<tag k='addr:street' v='Lindenweg'/></node>\n"
+               " <node id='2' lat='47.0' lon='9.001' version='1'/>\n"
+               " <node id='3' lat='47.0' lon='9.002' version='1'><tag k='addr:housenumber' v='10'/>"
+               "<tag k='addr:street' v='Lindenweg'/></node>\n"
+               " <node id='4' lat='47.001' lon='9.0' version='1'><tag k='addr:housenumber' v='1'/></node>\n"
+               " <node id='5' lat='47.001' lon='9.003' version='1'><tag k='addr:housenumber' v='4'/></node>\n"
+               " <node id='6' lat='47.001' lon='9.006' version='1'><tag k='addr:housenumber' v='8'/></node>\n"
+               " <way id='10' version='1'><nd ref='1'/><nd ref='2'/><nd ref='3'/><tag k='addr:interpolation' v='even'/></way>\n"
+               " <way id='11' version='1'><nd ref='4'/><nd ref='5'/><nd ref='6'/><tag k='addr:interpolation' v='all'/>"
+               "<tag k='addr:street' v='Feldweg'/></way>\n"
+               " <way id='12' version='1'><nd ref='4'/><nd ref='6'/><tag k='addr:interpolation' v='odd'/>"
+               "<tag k='addr:street' v='Feldweg'/></way>\n"
+               " <way id='13' version='1'><nd ref='1'/><nd ref='3'/><tag k='addr:interpolation' v='alphabetic'/></way>\n"
+               "</osm>\n";
+    }
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(path);
+    std::map<std::pair<std::string, std::string>, support::RnPos_t> got;
+    for (const mapgen::SearchAddress_t& a : data.addresses)
+        if (!a.street.empty()) got[{a.street, a.number}] = a.pos;
+    const auto units = [](double degrees) { return static_cast<std::int32_t>(std::lround(degrees * 16777216.0 / 360.0)); };
+    struct Case_t {
+        const char* street;
+        const char* number;
+        double lat, lon;
+    } const cases[] = {
+        {"Lindenweg", "2", 47.0, 9.0},       {"Lindenweg", "4", 47.0, 9.0005}, {"Lindenweg", "6", 47.0, 9.001},
+        {"Lindenweg", "8", 47.0, 9.0015},    {"Lindenweg", "10", 47.0, 9.002},
+        // "all" between each two numbered nodes: 2 and 3 between 1 and 4, 5 to 7 between 4 and
+        // 8; the nodes themselves have the way's street.
+        {"Feldweg", "1", 47.001, 9.0},       {"Feldweg", "4", 47.001, 9.003},  {"Feldweg", "8", 47.001, 9.006},
+        {"Feldweg", "2", 47.001, 9.001},     {"Feldweg", "3", 47.001, 9.002},  {"Feldweg", "5", 47.001, 9.00375},
+        {"Feldweg", "6", 47.001, 9.0045},    {"Feldweg", "7", 47.001, 9.00525},
+    };
+    for (const Case_t& c : cases) {
+        const auto it = got.find({c.street, c.number});
+        ASSERT_NE(it, got.end()) << c.street << " " << c.number;
+        EXPECT_NEAR(it->second.lat, units(c.lat), 1) << c.street << " " << c.number;
+        EXPECT_NEAR(it->second.lon, units(c.lon), 1) << c.street << " " << c.number;
+    }
+    // The odd way between an odd and an even end and the alphabetic way add nothing.
+    EXPECT_EQ(got.size(), std::size(cases));
+}
+
+// A made-up village product: a street with a service road branching off it, two villages and
+// three addresses, written and searched as velmor-mapgen and velmor-demo find do. Each number
+// is found at its house (a set-back house at the service road), in its own village and with
+// its own postal code only.
+TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
+{
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 100), at(0, 400), at(120, 100)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        e.network.roads.push_back(r);
+        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
+        e.roadRefs.push_back("");
+        e.roadLevels.push_back(mapgen::kDetailed);
+    };
+    road(0, 1, {"Hauptstrasse"});
+    road(1, 2, {"Hauptstrasse"});
+    road(1, 3, {});  // the service road
+    e.north = at(120, 0).lat;
+    e.south = at(0, 0).lat;
+    e.west = at(0, 0).lon;
+    e.east = at(0, 400).lon;
+    mapgen::SearchData_t data;
+    data.places = {{"Oberdorf", "village", at(60, 50)}, {"Unterdorf", "village", at(-100, 380)}};
+    data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}};
+    data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)},
+                      {"Hauptstrasse", "12", "9491", at(80, 106)},  // 80 m from the street, 6 m from the service road
+                      {"Hauptstrasse", "3-7", "9491", at(-12, 200)},
+                      {"Kirchgasse", "2", "9491", at(8, 300)}};  // no road has the name: the street's road carries it
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Village";
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    struct Case_t {
+        const char* number;
+        const char* city;
+        const char* postal;
+        double north, east;  // of the house; -1000: no exact hit
+    } const cases[] = {
+        {"1", "", "", -10, 350},          {"12", "", "", 80, 106},        {"5", "", "", -12, 200},
+        {"3", "", "", -12, 200},          {"1", "Unterdorf", "", -10, 350}, {"1", "Oberdorf", "", -1000, 0},
+        {"12", "Oberdorf", "", 80, 106},  {"12", "Unterdorf", "", -1000, 0}, {"12", "", "9491", 80, 106},
+        {"12", "", "9490", -1000, 0},     {"1", "", "9490", -10, 350},    {"5", "Oberdorf", "9491", -12, 200},
+        {"K2", "", "", 8, 300},           {"2", "", "", -1000, 0},  // 2 is a number of the road's other name
+    };
+    for (const Case_t& k : cases) {
+        std::vector<demo::AddressHit_t> hits;
+        const bool other = k.number[0] == 'K';
+        const int st = finder.Find(other ? "Kirchgasse" : "Hauptstrasse", k.number + (other ? 1 : 0), &hits, k.city, k.postal);
+        ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << k.number << " " << k.city << k.postal;
+        double best = 1e9;
+        const support::RnPos_t house = at(k.north, k.east);
+        for (const demo::AddressHit_t& h : hits)
+            if (h.exact)
+                best = std::min(best, HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0),
+                                                      house.lat * (360.0 / 16777216.0), house.lon * (360.0 / 16777216.0)));
+        if (k.north == -1000)
+            EXPECT_EQ(best, 1e9) << k.number << " " << k.city << k.postal;
+        else
+            EXPECT_LT(best, 15.0) << k.number << " " << k.city << k.postal;
+    }
 }

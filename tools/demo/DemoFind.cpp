@@ -76,15 +76,53 @@ AddressFinder_t::AddressFinder_t(const std::string& folder) : impl_(std::make_un
 
 AddressFinder_t::~AddressFinder_t() = default;
 
-int AddressFinder_t::Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits)
+int AddressFinder_t::Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits,
+                          const std::string& city, const std::string& postal)
 {
     hits->clear();
+    // The city's and the postal code's records: the first whose name is the text.
+    const auto recordOf = [this](const std::string& text, bool isCity, std::int32_t* record) -> int {
+        char found[256];
+        MDB_mdr_search_type ws;
+        ws.name = found;
+        ws.name_length = sizeof found;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        int st = isCity ? MDB_mdr_city_first(&impl_->mdr, text.c_str(), &ws, 0) : MDB_mdr_postal_first(&impl_->mdr, text.c_str(), &ws);
+        for (int k = 0; st == MDB_OK && k < 256; ++k) {
+            if (text == found) {
+                *record = static_cast<std::int32_t>(ws.current);
+                return MDB_OK;
+            }
+            st = isCity ? MDB_mdr_city_next(&impl_->mdr, &ws) : MDB_mdr_postal_next(&impl_->mdr, &ws);
+        }
+        return st == MDB_OK || st == MDB_NOT_FOUND ? static_cast<int>(MDB_NOT_FOUND) : st;
+    };
+    std::int32_t place = -1, code = -1;
+    if (!city.empty()) {
+        if (int st = recordOf(city, true, &place)) return st;
+    }
+    if (!postal.empty()) {
+        if (int st = recordOf(postal, false, &code)) return st;
+    }
     char name[256];
     MDB_mdr_search_type ws;
     ws.name = name;
     ws.name_length = sizeof name;
     ws.flags = MDB_MDR_MODE_PREFIX;
     if (int st = MDB_mdr_street_first(&impl_->mdr, street.c_str(), &ws, 0)) return st;
+    // The street whose name is the text itself when the names it begins include it, as a user
+    // picks it from the list ("Schaaner Strasse" after "Schaanerstrasse").
+    int steps = 0;
+    for (int k = 0; k < 256 && std::strcmp(name, street.c_str()) != 0; ++k) {
+        if (MDB_mdr_street_next(&impl_->mdr, &ws) != 0) {
+            steps = -1;
+            break;
+        }
+        steps = k + 1;
+    }
+    if (std::strcmp(name, street.c_str()) != 0 || steps < 0) {
+        if (int st = MDB_mdr_street_first(&impl_->mdr, street.c_str(), &ws, 0)) return st;
+    }
     MDB_mdr_cand_street_type candidates[16];
     std::uint32_t count = 0;
     int st = MDB_mdr_find_streets(&impl_->mdr, &ws, nullptr, 0, false, true, candidates, 16, &count);
@@ -92,7 +130,8 @@ int AddressFinder_t::Find(const std::string& street, const std::string& number, 
     MDB_mdr_ainfo_type results[16];
     MDB_addr_hit_type work[16];
     MDB_line_type line;
-    st = MDB_mdr_addr_search(&impl_->mdr, candidates, count, number.c_str(), -1, 0, -1, results, 16, &line, 2, work, 16, false);
+    st = MDB_mdr_addr_search(&impl_->mdr, candidates, count, number.c_str(), place, place < 0 ? 0 : 1, code, results, 16,
+                             &line, 2, work, 16, false);
     if (st) return st;
     for (const MDB_mdr_ainfo_type& r : results) {
         if (!r.map) break;

@@ -32,7 +32,10 @@ public:
     AddressFinder_t(const AddressFinder_t&) = delete;
     AddressFinder_t& operator=(const AddressFinder_t&) = delete;
     // The best hits first; an engine status (0 found, 3 nothing found).
-    int Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits);
+    // With a city or a postal code given (code page 1252, "" none), only the numbers in that
+    // city or with that postal code; 3 also when the index does not know the city or code.
+    int Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits,
+             const std::string& city = "", const std::string& postal = "");
 
 private:
     struct Impl_t;

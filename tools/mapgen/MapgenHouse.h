@@ -1,10 +1,12 @@
 #ifndef TOOLS_MAPGEN_MAPGENHOUSE_H
 #define TOOLS_MAPGEN_MAPGENHOUSE_H
-// MapgenHouse.h - the house numbers of a product's roads. Each addr:* node goes to the nearest
-// road piece named as its street; its foot on that piece becomes a point of the road's detailed
-// line marked as a number node, and the node that starts (or ends) there carries the number as
-// a range of its own, so that the address search places the number on that point. The NET road
-// records carry the ranges; the map's road-name table lists the named roads in name order.
+// MapgenHouse.h - the house numbers of a product's roads. Each addr:* node goes to a road near
+// it: its own street when that runs close by, else the nearest road of any name (a driveway, a
+// service road, the next street), which then carries the street's name as one more of its
+// names. The node's foot on that road becomes a short number node of the road's detailed line
+// (its ends are marked points), and the number lies at that node's middle. The NET road records
+// carry the numbers (per node the name they belong to) and the map's road-name table lists
+// every name of the roads in name order.
 
 #include "support/SUP_RoadNetwork.h"
 
@@ -25,11 +27,42 @@ struct HouseAddress_t {
     std::string street;  // UTF-8
     std::string number;
     support::RnPos_t pos;
+    std::string postcode;  // "" none
 };
+
+// The places and postal codes of a product as its maps' LBL tables number them, shared by the
+// search index and the roads' address data: each place (place=*) is a city of the map it falls
+// into, numbered in order; each postal code a record of the map of its first address there.
+struct HousePlace_t {
+    std::string name;  // UTF-8
+    std::string kind;  // the place=* value
+    support::RnPos_t pos;
+};
+struct HousePostal_t {
+    std::string code;
+    support::RnPos_t pos;
+};
+struct HouseNumbering_t {
+    std::vector<std::uint32_t> placeMap;           // per place: its map (index into the plans)
+    std::vector<std::uint16_t> placeIndex;         // per place: its record in that map's city table
+    std::vector<std::vector<std::uint32_t>> cities;  // per map: its places in record order
+    std::vector<std::size_t> settlements;          // the places that a position takes as its city
+    std::vector<std::vector<std::string>> postals;  // per map: its postal codes in record order
+    std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> postalId;  // (code, map): record
+};
+// The map (index into the plans) whose box is nearest a position.
+std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const support::RnPos_t& p);
+HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
+                              const std::vector<support::RnMap_t>& plans);
+// The nearest settlement (city, town, village, hamlet, suburb; any place when there is none)
+// of a position: an index into the places, -1 without places.
+std::int32_t HouseNearestPlace(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
+                               const support::RnPos_t& p);
 
 // One address placed on a piece of one map.
 struct HouseFoot_t {
     std::uint32_t address = 0;  // index into the address list
+    std::uint8_t label = 0;     // which of the road's names is the address's street
     std::uint32_t segment = 0;  // of the piece's points
     double t = 0;               // along that segment, 0 to 1
     support::RnPos_t at;        // the foot, in map units (rounded)
@@ -41,13 +74,20 @@ struct HouseFoot_t {
 struct HousePlan_t {
     std::vector<std::map<std::size_t, std::vector<HouseFoot_t>>> feet;  // [map][piece]
     std::uint32_t placed = 0, unplaced = 0;                            // addresses with and without a road
+    // Roads that carry numbers of a street they are not named after: all their names, the
+    // streets added after their own.
+    std::map<std::uint32_t, std::vector<std::string>> names;
 };
 
-// Assigns each address to the nearest piece (within about 500 m) of a road whose first name
-// is its street; pieces of every map compete.
+// Assigns each address to a piece of some map: the nearest piece of a road named as its street
+// when that lies within kHouseOwnStreet metres, else the nearest piece of any road when that is
+// nearer (a road keeps four names at most), within about 500 m. Pieces of every map compete.
+constexpr double kHouseOwnStreet = 25.0;
 HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const support::RoadNetwork_t& network,
                        const std::vector<support::RnMap_t>& maps);
 
+// The network with the names the plan gives its roads.
+support::RoadNetwork_t HouseNamedNetwork(const support::RoadNetwork_t& network, const HousePlan_t& plan);
 // Puts the ends of the feet's nodes into the piece's points (setting each foot's start and
 // end); returns the marked positions.
 std::set<std::pair<std::int32_t, std::int32_t>> HouseInsertFeet(std::vector<support::RnPos_t>& points,
@@ -63,16 +103,35 @@ struct HouseLine_t {
     std::vector<std::pair<std::int32_t, std::int32_t>> points;  // (lat, lon)
     std::vector<std::uint8_t> marks;
 };
+// With places given: per address its city (record of the map's city table) and postal code
+// (record of the map's postal-code table), -1 none; the road's nodes carry them.
+struct HousePlaceIds_t {
+    std::vector<std::int32_t> city, postal;  // per address
+    std::uint32_t cities = 0, postals = 0;   // records of the map's tables
+};
 bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<const HouseFoot_t*>& feet,
-                      const std::vector<HouseAddress_t>& addresses, support::AddrData_t* out, std::uint32_t* written);
+                      const std::vector<HouseAddress_t>& addresses, support::AddrData_t* out, std::uint32_t* written,
+                      const HousePlaceIds_t* places = nullptr);
 
 // A number as the first stream holds it: the typed number's first reading when it is plain.
 bool HousePlainNumber(const std::string& text, std::int32_t* number);
 
-// The road-name table appended to a NET subfile: named roads (offset, name in code page
-// 1252) sorted by the sort table given as SRT bytes.
-void HouseRoadNameTable(std::vector<std::uint8_t>& net, std::vector<std::pair<std::uint32_t, std::string>> roads,
-                        const std::string& srt);
+// The numbers an address stands for: a plain number ("12", "12a" reads as 12) or a range of
+// two plain numbers ("3-7": 3, 5 and 7; "4-5": 4 and 5). Parity 1 even, 2 odd, 3 all.
+struct HouseNumbers_t {
+    std::int32_t from = 0, to = 0;
+    std::uint8_t parity = 3;
+};
+bool HouseNumberRange(const std::string& text, HouseNumbers_t* out);
+
+// The road-name table appended to a NET subfile: the names of roads (offset, which of the
+// road's names, the name in code page 1252) sorted by the sort table given as SRT bytes.
+struct HouseRoadName_t {
+    std::uint32_t offset = 0;
+    std::uint8_t label = 0;
+    std::string name;
+};
+void HouseRoadNameTable(std::vector<std::uint8_t>& net, std::vector<HouseRoadName_t> roads, const std::string& srt);
 
 } // namespace mapgen
 

@@ -210,7 +210,9 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
-                                                const std::map<std::size_t, std::vector<HouseFoot_t>>* feet)
+                                                const std::map<std::size_t, std::vector<HouseFoot_t>>* feet,
+                                                const support::RoadNetwork_t* houseNetwork,
+                                                const HouseNumbering_t* numbering, std::uint32_t mapIndex)
 {
     MgMapBuild_t b;
     b.lbl.encoding = 9;
@@ -231,6 +233,31 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         roadLines.push_back(std::move(f));
     }
     b.pieceLines.assign(m.pieces.size(), {});
+    // --- s16
+    // The map's city and postal-code tables, numbered as the search index numbers them; the
+    // cities and postal codes of the addresses in this map.
+    HousePlaceIds_t placeIds;
+    if (numbering && options.places) {
+        for (std::uint32_t place : numbering->cities.at(mapIndex)) {
+            const std::uint32_t label = b.Label(options.places->at(place).name);
+            for (int k = 0; k < 3; ++k) b.lbl.cities.bytes.push_back(static_cast<char>(label >> (8 * k)));
+            b.lbl.cities.bytes.append(2, '\0');  // no region or country
+        }
+        b.lbl.cities.recSize = 5;
+        b.lbl.citiesWord = 0x80000000u;  // in the order of the search index, not by name
+        for (const std::string& code : numbering->postals.at(mapIndex)) b.lbl.AddPostalCode(b.Label(code));
+        placeIds.cities = static_cast<std::uint32_t>(numbering->cities[mapIndex].size());
+        placeIds.postals = static_cast<std::uint32_t>(numbering->postals[mapIndex].size());
+        if (options.houses)
+            for (const HouseAddress_t& a : *options.houses) {
+                const std::int32_t place = HouseNearestPlace(*numbering, *options.places, a.pos);
+                const bool here = place >= 0 && numbering->placeMap[place] == mapIndex;
+                placeIds.city.push_back(here ? numbering->placeIndex[place] : -1);
+                const auto postal = numbering->postalId.find({a.postcode, mapIndex});
+                placeIds.postal.push_back(postal == numbering->postalId.end() ? -1 : static_cast<std::int32_t>(postal->second));
+            }
+    }
+    // --- end
     // --- h16
     // House numbers: their feet become marked points of the detailed lines.
     std::map<std::size_t, std::set<std::pair<std::int32_t, std::int32_t>>> houseMarks;
@@ -414,17 +441,22 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                 if (const auto f = houseFeet.find(p); f != houseFeet.end())
                     for (const HouseFoot_t& foot : f->second) roadFeet.push_back(&foot);
             }
-            return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses);
+            return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses,
+                                    placeIds.city.empty() ? nullptr : &placeIds);
         };
     // --- end
-    support::EncodeRoadMap(e.network, m, enc);
     // --- h16
+    // The roads' names in the NET records include the streets whose numbers they carry.
+    const support::RoadNetwork_t& netNames = houseNetwork ? *houseNetwork : e.network;
+    support::EncodeRoadMap(netNames, m, enc);
     if (feet) {
-        std::vector<std::pair<std::uint32_t, std::string>> named;
+        std::vector<HouseRoadName_t> named;
         for (std::uint32_t r : m.roads) {
-            const support::RnRoad_t& road = e.network.roads[r];
-            if (road.names.empty() || road.names[0].empty() || m.roadOffsets.at(r) == support::kRnNone) continue;
-            named.push_back({m.roadOffsets[r], MgLatin(road.names[0])});
+            const support::RnRoad_t& road = netNames.roads[r];
+            if (m.roadOffsets.at(r) == support::kRnNone) continue;
+            for (std::size_t k = 0; k < road.names.size() && k < 4; ++k)
+                if (!road.names[k].empty())
+                    named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(road.names[k])});
         }
         HouseRoadNameTable(m.net, std::move(named), support::BuildSrt({support::LatinSrtSection()}));
     }
@@ -520,6 +552,13 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     // --- h16
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
+    const support::RoadNetwork_t houseNetwork =
+        housePlan.names.empty() ? support::RoadNetwork_t{} : HouseNamedNetwork(e.network, housePlan);
+    // --- s16
+    const std::vector<HousePostal_t> noPostals;
+    const HouseNumbering_t numbering =
+        options.places ? HouseNumbers(*options.places, options.postals ? *options.postals : noPostals, maps) : HouseNumbering_t{};
+    // --- end
     summary.housesPlaced = housePlan.placed;
     summary.housesUnplaced = housePlan.unplaced;
     // --- end
@@ -562,7 +601,9 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         support::RnMap_t& m = maps[i];
         MapSummary_t ms;
         const std::vector<support::ImageFile_t> files =
-            MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr);
+            MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr,
+                       housePlan.names.empty() ? nullptr : &houseNetwork, options.places ? &numbering : nullptr,
+                       static_cast<std::uint32_t>(i));
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;
         ms.image = mapsDir + "/" + m.name + ".img";

@@ -33,6 +33,12 @@ struct Options_t {
     // Addresses whose numbers the roads carry (with the maps' road-name tables), or none.
     const std::vector<HouseAddress_t>* houses = nullptr;
     // --- end
+    // --- s16
+    // The places and postal codes of the extract: the maps' LBL city and postal-code tables,
+    // and the cities and postal codes of the roads' numbers (with houses), or none.
+    const std::vector<HousePlace_t>* places = nullptr;
+    const std::vector<HousePostal_t>* postals = nullptr;
+    // --- end
 };
 
 struct MapSummary_t {

@@ -56,6 +56,87 @@ const PoiCategory_t* MsCategory(const osmium::TagList& tags)
     return nullptr;
 }
 
+// --- s16
+// An interpolation way (addr:interpolation): its kind and street, its nodes in order.
+struct MsInterpolation_t {
+    std::string kind, street;
+    std::vector<std::pair<osmium::object_id_type, support::RnPos_t>> nodes;
+};
+
+// Number steps of the interpolation kinds: "odd" and "even" every second number, "all" every
+// number, a plain number that step ("alphabetic" and others: none).
+std::int32_t MsInterpolationStep(const std::string& kind)
+{
+    if (kind == "odd" || kind == "even") return 2;
+    if (kind == "all") return 1;
+    if (kind.empty() || kind.size() > 2 || !std::all_of(kind.begin(), kind.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int step = std::stoi(kind);
+    return step >= 1 && step <= 20 ? step : 0;
+}
+
+// The numbers between each two numbered nodes of an interpolation way, spread along the way
+// between them by their values ("2" and "10" even: 4, 6, 8 at a quarter, a half and three
+// quarters of the way's length between the two). Both ends must be plain numbers that the kind
+// allows (odd ends for "odd", even ends for "even"), at most 1000 apart. A numbered node without
+// a street of its own is an address of the way's street (once: named).
+void MsInterpolate(const MsInterpolation_t& way, const std::map<osmium::object_id_type, SearchAddress_t>& numbered,
+                   std::set<osmium::object_id_type>& named, std::vector<SearchAddress_t>& out)
+{
+    const std::int32_t step = MsInterpolationStep(way.kind);
+    if (!step || way.nodes.size() < 2) return;
+    if (!way.street.empty())
+        for (const auto& [id, pos] : way.nodes) {
+            const auto it = numbered.find(id);
+            if (it != numbered.end() && it->second.street.empty() && named.insert(id).second)
+                out.push_back({way.street, it->second.number, it->second.postcode, pos});
+        }
+    // Distances along the way (map units, longitudes scaled to the latitude).
+    std::vector<double> along(way.nodes.size(), 0.0);
+    const double c = std::cos(way.nodes[0].second.lat * M_PI / (1 << 23));
+    for (std::size_t i = 1; i < way.nodes.size(); ++i) {
+        const support::RnPos_t a = way.nodes[i - 1].second, b = way.nodes[i].second;
+        along[i] = along[i - 1] + std::hypot(double(b.lat - a.lat), double(b.lon - a.lon) * c);
+    }
+    const auto pointAt = [&](double d) {
+        std::size_t i = 1;
+        while (i + 1 < way.nodes.size() && along[i] < d) ++i;
+        const support::RnPos_t a = way.nodes[i - 1].second, b = way.nodes[i].second;
+        const double len = along[i] - along[i - 1], t = len > 0 ? std::clamp((d - along[i - 1]) / len, 0.0, 1.0) : 0;
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(a.lat + t * (b.lat - a.lat))),
+                                static_cast<std::int32_t>(std::lround(a.lon + t * (b.lon - a.lon)))};
+    };
+    const auto plain = [](const std::string& text, std::int32_t* n) {
+        if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return false;
+        *n = std::stoi(text);
+        return true;
+    };
+    std::size_t last = SIZE_MAX;
+    std::int32_t lastNumber = 0;
+    for (std::size_t i = 0; i < way.nodes.size(); ++i) {
+        const auto it = numbered.find(way.nodes[i].first);
+        std::int32_t n = 0;
+        if (it == numbered.end() || !plain(it->second.number, &n)) continue;
+        if (last != SIZE_MAX) {
+            const SearchAddress_t& from = numbered.at(way.nodes[last].first);
+            const std::string street = !way.street.empty() ? way.street : !from.street.empty() ? from.street : it->second.street;
+            const bool parityOk = (way.kind != "odd" || (lastNumber % 2 && n % 2)) && (way.kind != "even" || (lastNumber % 2 == 0 && n % 2 == 0));
+            const std::int32_t gap = n - lastNumber;
+            if (!street.empty() && parityOk && gap != 0 && std::abs(gap) <= 1000 && std::abs(gap) % step == 0) {
+                const std::int32_t dir = gap > 0 ? step : -step;
+                for (std::int32_t k = lastNumber + dir; k != n; k += dir) {
+                    const double f = double(k - lastNumber) / gap;
+                    out.push_back({street, std::to_string(k), from.postcode, pointAt(along[last] + f * (along[i] - along[last]))});
+                }
+            }
+        }
+        last = i;
+        lastNumber = n;
+    }
+}
+// --- end
+
 class MsReader_t : public osmium::handler::Handler {
 public:
     explicit MsReader_t(SearchData_t& out) : out_(out) {}
@@ -64,19 +145,53 @@ public:
     {
         if (!n.location().valid()) return;
         Tagged(n.tags(), MsPos(n.location()), true);
+        // --- s16
+        // Numbered nodes, for the interpolation ways that run between them.
+        const osmium::TagList& tags = n.tags();
+        if (const char* number = tags.get_value_by_key("addr:housenumber")) {
+            const char* street = tags.get_value_by_key("addr:street");
+            const char* postcode = tags.get_value_by_key("addr:postcode");
+            numbered_[n.id()] = {street ? street : "", number, postcode ? postcode : "", MsPos(n.location())};
+        }
+        // --- end
     }
 
     void way(const osmium::Way& w)
     {
         const auto& nodes = w.nodes();
         if (nodes.empty()) return;
+        // --- s16
+        if (const char* kind = w.tags().get_value_by_key("addr:interpolation")) {
+            MsInterpolation_t way;
+            way.kind = kind;
+            const char* street = w.tags().get_value_by_key("addr:street");
+            way.street = street ? street : "";
+            for (const osmium::NodeRef& r : nodes)
+                if (r.location().valid()) way.nodes.push_back({r.ref(), MsPos(r.location())});
+            interpolations_.push_back(std::move(way));
+            return;
+        }
+        // --- end
         const osmium::NodeRef& mid = nodes[nodes.size() / 2];
         if (!mid.location().valid()) return;
         const osmium::TagList& tags = w.tags();
         const char* highway = tags.get_value_by_key("highway");
         const char* name = tags.get_value_by_key("name");
         if (highway && name && *name && RoadKind(highway)) out_.streets.push_back({name, MsPos(mid.location())});
-        Tagged(tags, MsPos(mid.location()), false);
+        // A closed way (a building) stands at the middle of its outline's nodes.
+        support::RnPos_t at = MsPos(mid.location());
+        if (nodes.size() > 3 && nodes.front().ref() == nodes.back().ref()) {
+            double lat = 0, lon = 0;
+            std::size_t n = 0;
+            for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+                if (nodes[i].location().valid()) {
+                    lat += nodes[i].location().lat();
+                    lon += nodes[i].location().lon();
+                    ++n;
+                }
+            if (n) at = MsPos(osmium::Location(lon / double(n), lat / double(n)));
+        }
+        Tagged(tags, at, false);
     }
 
     void relation(const osmium::Relation& r)
@@ -93,9 +208,13 @@ public:
     }
 
     // The country of the extract: the one its places say they are in, else the boundary whose
-    // code the addresses name most often, or the only boundary there is.
+    // code the addresses name most often, or the only boundary there is. Then the numbers of
+    // the interpolation ways.
     void Finish()
     {
+        // --- s16
+        for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
+        // --- end
         std::size_t most = 0;
         for (const auto& [name, n] : placeCountries_)
             if (n > most) {
@@ -137,6 +256,9 @@ private:
     }
 
     SearchData_t& out_;
+    std::map<osmium::object_id_type, SearchAddress_t> numbered_;
+    std::vector<MsInterpolation_t> interpolations_;
+    std::set<osmium::object_id_type> named_;  // numbered nodes given their way's street
     std::vector<std::pair<std::string, std::string>> countries_;  // code, name
     std::map<std::string, std::size_t> addrCountries_, placeCountries_;
 };
@@ -201,35 +323,17 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     const std::string country = MsLatin(data.country.empty() ? fallbackCountry : data.country);
     for (std::uint32_t m = 1; m <= plans.size(); ++m) indexContent.countries.push_back({country, m, 1});
 
-    // Cities: every named place, numbered per map.
-    std::map<std::uint32_t, std::uint16_t> citiesInMap;
-    for (const SearchPlace_t& p : data.places) {
-        const std::uint32_t map = mapOf(p.pos);
-        const auto index = static_cast<std::uint16_t>(++citiesInMap[map]);
-        indexContent.cities.push_back({MsLatin(p.name), map, index, 0, 1, 0});
-    }
+    // Cities: every named place, numbered per map as the maps' city tables number them; postal
+    // codes likewise (each code once per map).
+    std::vector<HousePlace_t> places;
+    std::vector<HousePostal_t> postals;
+    HousePlaceInputs(data, &places, &postals);
+    const HouseNumbering_t numbering = HouseNumbers(places, postals, plans);
+    for (std::size_t i = 0; i < data.places.size(); ++i)
+        indexContent.cities.push_back(
+            {MsLatin(data.places[i].name), mapNumber[numbering.placeMap[i]], numbering.placeIndex[i], 0, 1, 0});
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
-    std::vector<std::size_t> settlements;
-    for (std::size_t i = 0; i < data.places.size(); ++i) {
-        const std::string& k = data.places[i].place;
-        if (k == "city" || k == "town" || k == "village" || k == "hamlet" || k == "suburb") settlements.push_back(i);
-    }
-    if (settlements.empty())
-        for (std::size_t i = 0; i < data.places.size(); ++i) settlements.push_back(i);
-    auto nearest = [&](const support::RnPos_t& p) -> std::int32_t {
-        std::int32_t best = -1;
-        double bestDist = 1e300;
-        const double c = std::cos(p.lat * M_PI / (1 << 23));
-        for (std::size_t i : settlements) {
-            const double dy = double(data.places[i].pos.lat - p.lat), dx = double(data.places[i].pos.lon - p.lon) * c;
-            const double d = dx * dx + dy * dy;
-            if (d < bestDist) {
-                bestDist = d;
-                best = static_cast<std::int32_t>(i);
-            }
-        }
-        return best;
-    };
+    auto nearest = [&](const support::RnPos_t& p) { return HouseNearestPlace(numbering, places, p); };
     // Streets: each name once per nearest place (ways of one street are often split).
     std::set<std::pair<std::string, std::int32_t>> seen;
     for (const SearchStreet_t& s : data.streets) {
@@ -250,18 +354,40 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         }
         // --- end
         indexContent.streets.push_back({MsLatin(s.name), map, city, label, 0});
+        // --- s16
+        // The street in the other maps where roads carry its name (the address search looks
+        // for its numbers in the maps of its records).
+        if (labels && label)
+            for (std::size_t i = 0; i < labels->size(); ++i) {
+                const auto it = (*labels)[i].find(s.name);
+                if (mapNumber[i] != map && it != (*labels)[i].end())
+                    indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
+            }
+        // --- end
     }
+    // --- s16
+    // The streets of addresses that no road is named after (a spelling of their own, a street
+    // whose road is missing): found where a road carries their numbers under that name.
+    if (labels) {
+        std::set<std::string> roadNames;
+        for (const SearchStreet_t& s : data.streets) roadNames.insert(s.name);
+        for (const SearchAddress_t& a : data.addresses) {
+            if (a.street.empty() || a.number.empty() || roadNames.count(a.street)) continue;
+            const std::int32_t city = nearest(a.pos);
+            if (!seen.insert({a.street, city}).second) continue;
+            for (std::size_t i = 0; i < labels->size(); ++i) {
+                const auto it = (*labels)[i].find(a.street);
+                if (it == (*labels)[i].end()) continue;
+                indexContent.streets.push_back({MsLatin(a.street), mapNumber[i], city, it->second, 0});
+            }
+        }
+    }
+    // --- end
     for (const SearchPoi_t& p : data.pois)
         indexContent.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
-    // Postal codes: each code once per map.
-    std::set<std::pair<std::string, std::uint32_t>> codes;
-    std::map<std::uint32_t, std::uint32_t> codesInMap;
-    for (const SearchAddress_t& a : data.addresses) {
-        if (a.postcode.empty()) continue;
-        const std::uint32_t map = mapOf(a.pos);
-        if (!codes.insert({a.postcode, map}).second) continue;
-        indexContent.postals.push_back({MsLatin(a.postcode), map, ++codesInMap[map]});
-    }
+    for (std::uint32_t m = 0; m < plans.size(); ++m)
+        for (std::size_t k = 0; k < numbering.postals[m].size(); ++k)
+            indexContent.postals.push_back({MsLatin(numbering.postals[m][k]), mapNumber[m], static_cast<std::uint32_t>(k + 1)});
     indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
     return indexContent;
 }
@@ -291,8 +417,17 @@ std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
 {
     std::vector<HouseAddress_t> out;
     for (const SearchAddress_t& a : data.addresses)
-        if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos});
+        if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos, a.postcode});
     return out;
+}
+
+void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* places, std::vector<HousePostal_t>* postals)
+{
+    places->clear();
+    postals->clear();
+    for (const SearchPlace_t& p : data.places) places->push_back({p.name, p.place, p.pos});
+    for (const SearchAddress_t& a : data.addresses)
+        if (!a.postcode.empty()) postals->push_back({a.postcode, a.pos});
 }
 // --- end
 

@@ -68,6 +68,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
 // --- h16
 // The addresses of the content that name a street and a number.
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data);
+// The places and postal codes of the content, in the order the maps and the index number them.
+void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* places, std::vector<HousePostal_t>* postals);
 // --- end
 
 struct SearchSummary_t {

@@ -88,6 +88,15 @@ int main(int argc, char** argv)
             options.houses = &houses;
         }
         // --- end
+        // --- s16
+        std::vector<mapgen::HousePlace_t> places;
+        std::vector<mapgen::HousePostal_t> postals;
+        if (!country) {
+            mapgen::HousePlaceInputs(searchData, &places, &postals);
+            options.places = &places;
+            options.postals = &postals;
+        }
+        // --- end
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
         const auto done = std::chrono::steady_clock::now();
         const auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };

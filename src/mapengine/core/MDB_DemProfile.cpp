@@ -219,11 +219,29 @@ int CornerFromOtherMaps(MDB_elev_profile_cfg_type* cfg, MDB_map_type* current, c
     return MDB_OK;
 }
 
+// Corners looked up in other maps, remembered by position (a slot per hash value, a later
+// corner replacing an earlier one): neighbouring samples share the corners of their cell. An
+// entry found for another map is reused only when the settings share cells between maps.
+struct DemProfileCorner_t {
+    std::int32_t lat = 0, lon = 0;
+    std::uint32_t map = 0;  // id of the map whose cell the corner belongs to; 0 unused
+    std::int32_t value = 0;
+};
+constexpr std::size_t kDemProfileCorners = 1024;
+struct DemProfileCorners_t {
+    std::vector<DemProfileCorner_t> slots = std::vector<DemProfileCorner_t>(kDemProfileCorners);
+    static std::size_t Slot(const MDB_position_type& p)
+    {
+        return (static_cast<std::uint32_t>(p.lat) * 16777619u ^ static_cast<std::uint32_t>(p.lon)) % kDemProfileCorners;
+    }
+};
+
 // Interpolates a located cell whose east or south corners lie beyond the last sample column
 // or row of the current map's level (a level that does not wrap): those corners come from the
 // neighbouring maps. *done is false when every corner lies inside the level.
 int InterpolateAtEdge(MDB_elev_profile_cfg_type* cfg, MDB_map_type* map, const MDB_dem_located_type& at,
-                      std::uint64_t step, void* work, std::uint32_t size, std::int32_t* e, bool* done)
+                      std::uint64_t step, void* work, std::uint32_t size, DemProfileCorners_t* corners, std::int32_t* e,
+                      bool* done)
 {
     *done = false;
     const MDB_dem_level_type& lv = map->dem.levels[map->dem.cur_level];
@@ -245,7 +263,15 @@ int InterpolateAtEdge(MDB_elev_profile_cfg_type* cfg, MDB_map_type* map, const M
             const MDB_position_type p{
                 static_cast<std::int32_t>(lv.box.north - cr * lv.lat_step),
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + cc * lv.lon_step))};
-            status = CornerFromOtherMaps(cfg, map, p, step, work, size, &v[i]);
+            DemProfileCorner_t& slot = corners->slots[DemProfileCorners_t::Slot(p)];
+            const bool known = slot.map != 0 && slot.lat == p.lat && slot.lon == p.lon;
+            if (known && (cfg->shared_cells == 1 || slot.map == map->map_id)) {
+                v[i] = slot.value;
+                status = MDB_OK;
+            } else {
+                status = CornerFromOtherMaps(cfg, map, p, step, work, size, &v[i]);
+                if (status == MDB_OK && map->map_id != 0) slot = DemProfileCorner_t{p.lat, p.lon, map->map_id, v[i]};
+            }
             // No neighbour has it: the level's last sample row or column holds across.
             if (status == MDB_OK && v[i] == MDB_NO_ELEVATION)
                 status = SampleAt(map, std::min(cr, rows - 1), std::min(cc, cols - 1), &v[i]);
@@ -395,6 +421,7 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     const auto levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
 
     Walk_t walk{points, point_count, segs};
+    DemProfileCorners_t corners;
     Current_t cur;
     struct ReleaseAtEnd_t {
         Current_t* cur;
@@ -453,7 +480,7 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
         std::int32_t e = MDB_NO_ELEVATION;
         bool edge = false;
         if (status == MDB_OK && cur.interpolate) {
-            status = InterpolateAtEdge(cfg, cur.map, at, step, cornerWork, cornerSize, &e, &edge);
+            status = InterpolateAtEdge(cfg, cur.map, at, step, cornerWork, cornerSize, &corners, &e, &edge);
             // The neighbouring maps' lookups moved the current map's tile state.
             if (status == MDB_OK && edge) status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
         }

@@ -1,4 +1,5 @@
 #include "mapengine/search/MDB_Mdr.h"
+#include "mapengine/search/MDB_PostalSuffix.h"
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
@@ -463,9 +464,21 @@ int MDB_mdr_get_name(MDB_mdr_type* mdr, const void* record, int kind, char* buff
         if (int st = MDB_mdr_get_country_ref(mdr, &ref, e->country_ref)) return st;
         return mdrLabel(mdr, ref.map, ref.text, buffer, length, flags);
     }
-    case MDB_MDR_NAME_ADDRESS:
+    case MDB_MDR_NAME_ADDRESS: {
         if (mdr->sec[35].flags & 0x1) return MDB_mdr_read_name(mdr, words[3], buffer, length, flags);
-        return MDB_BAD_DATA;
+        // The postal-code text from the record's map: its suffix table's group and entry.
+        if (!mdr->map_open) return MDB_BAD_DATA;
+        MDB_map_type* map = nullptr;
+        int st = mdr->map_open(mdr->map_user, words[0], &map);
+        if (st == MDB_OK && map)
+            st = MDB_lbl_postal_suffix_text(map, words[1], static_cast<std::uint16_t>(words[2] & 0xFFFF), buffer,
+                                            static_cast<std::uint16_t>(std::min(length, 0xFFFF)),
+                                            flags & ~(MDB_MDR_FMT_FROM_START | MDB_MDR_FMT_BEFORE_SEP));
+        else if (st == MDB_OK)
+            st = MDB_BAD_DATA;
+        if (map && mdr->map_close) mdr->map_close(mdr->map_user, map);
+        return st;
+    }
     default: return MDB_BAD_DATA;
     }
 }
