@@ -372,11 +372,16 @@ void Database_t::EraseAllRoutes()
 
 TrackTable_t::const_iterator Database_t::InsertTrack(const TrackId_t& key, const Track_t& track)
 {
+    return InsertTrack(key, Track_t(track));
+}
+
+TrackTable_t::const_iterator Database_t::InsertTrack(const TrackId_t& key, Track_t&& track)
+{
     if (tracks_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kTracksChanged);
     Journal(TrkInsert_t(*this, key));
-    const auto inserted = tracks_.emplace(key, track);
+    const auto inserted = tracks_.emplace(key, std::move(track));
     glo::Assert(inserted.second, "UDB_Database", __LINE__);
     broadcaster_.Send([&](Observer_t& o) { o.TrackInserted(key, inserted.first->second); });
     return inserted.first;

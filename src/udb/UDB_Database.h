@@ -85,6 +85,8 @@ public:
     void EraseAllRoutes();
 
     TrackTable_t::const_iterator InsertTrack(const TrackId_t& key, const Track_t& track);
+    // The same, taking the track's points over instead of copying them.
+    TrackTable_t::const_iterator InsertTrack(const TrackId_t& key, Track_t&& track);
     TrackTable_t::const_iterator UpdateTrack(const TrackId_t& key, const Track_t& track);
     std::size_t EraseTrack(const TrackId_t& key);
     void ChangeTrackKey(const TrackId_t& oldKey, const TrackId_t& newKey);

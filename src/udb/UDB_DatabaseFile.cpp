@@ -284,7 +284,7 @@ void Database_t::ReadOldFile(bin::basic_istream& in)
             TrackId_t key;
             Track_t track;
             ReadPayload(payload, "track", key, track);
-            InsertTrack(key, track);
+            InsertTrack(key, std::move(track));
             break;
         }
         case kMapSetRecord: {
