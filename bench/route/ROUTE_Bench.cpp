@@ -139,8 +139,20 @@ std::vector<NodeAt_t> JunctionNodes(const DataSet_t& d)
     return at;
 }
 
+// With ROUTE_BENCH_DUMP set to a file name, every engine route's status, length and time are
+// written there, one line each, so that two builds can be compared route by route.
+std::FILE* DumpFile()
+{
+    static std::FILE* f = [] {
+        const char* name = std::getenv("ROUTE_BENCH_DUMP");
+        return name && *name ? std::fopen(name, "w") : nullptr;
+    }();
+    return f;
+}
+
 void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench::PeerRoute_t& best)
 {
+    if (std::FILE* f = DumpFile()) std::fprintf(f, "%d %.0f %.0f %llu\n", r.status, r.metres, r.seconds, static_cast<unsigned long long>(r.settled));
     ++s.tried;
     s.ms.push_back(r.ms);
     s.settled.push_back(double(r.settled));

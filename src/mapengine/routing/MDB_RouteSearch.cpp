@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -63,9 +64,9 @@ std::uint32_t searchAdd(std::uint64_t a, std::uint64_t b)
     return s >= kSearchInf ? kSearchInf - 1 : static_cast<std::uint32_t>(s);
 }
 
-// Reads a node with its links of at least min_level, the links appended at a map edge and
-// its restriction records.
-int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, SearchNodeInfo_t* info)
+// Reads a node with its links of at least min_level, the links appended at a map edge (with
+// edges) and its restriction records.
+int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, SearchNodeInfo_t* info, bool edges)
 {
     const std::uint32_t map_no = searchRefMap(ctx, ref);
     MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
@@ -83,7 +84,7 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     for (int i = 0; i < count; ++i) info->link_map[i] = info->map_no;
     info->own = count;
     // A node on a map edge continues in every neighbouring map that has it as a boundary node.
-    if (info->node.flags & MDB_NODE_BOUNDARY) {
+    if (edges && (info->node.flags & MDB_NODE_BOUNDARY)) {
         int appended = 0;
         const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->links + count,
                                           info->link_map + count, kSearchLinks - count, &appended);
@@ -266,99 +267,294 @@ double searchTop(const MDB_search_side_type& s)
     return s.heap_count ? s.heap[0].key : kSearchNoKey;
 }
 
-// The nodes one search has read, so that a node settled in several states (one per arrival)
-// or met by the other side is decoded once: the node record, its links with their map numbers
-// and its restriction records, kept in shared pools. Reads within one search always ask for
-// every link level and the map table does not change meanwhile, so a kept node is what a new
-// read would give. Once the pools would pass kSearchCacheLinks links the cache starts afresh.
-constexpr std::size_t kSearchCacheLinks = std::size_t{1} << 18;
+// A search reads every node through the route cache: a node settled in several states (one per
+// arrival), met by the other side, or read again by a later search of the same calculation
+// context is decoded once. The cache keeps, per map and per class choice, each node's own links
+// and restriction records (what a read of every link level gives: the same for every search
+// over the map) and the positions of the nodes whose headers were read, in pages of node ids.
+// The links a boundary node gets at a map edge depend on the calculation's map table, so they
+// are looked up per search (searchEdgeLinks).
+} // namespace
 
-class SearchNodeCache_t {
-public:
-    // Fills info from the cache or by reading the node (and keeps it). Returns the read's status.
-    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+// The store types are named outside the anonymous namespace: the cache's definition (a
+// declared type of the header) holds them.
+namespace mdb_search_store {
+
+constexpr std::uint32_t kSearchPageBits = 12;
+constexpr std::uint32_t kSearchPageIds = 1u << kSearchPageBits;
+constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
+// Without a caller's cache each search keeps its own, bounded thus.
+constexpr std::size_t kSearchLocalCacheBytes = std::size_t{48} << 20;
+
+struct SearchStoreHead_t {
+    MDB_node_type node;
+    std::uint32_t link_at;
+    std::uint32_t ban_at;
+    std::uint8_t count;
+    std::uint8_t ban_count;
+};
+
+struct SearchStorePage_t {
+    std::uint32_t head[kSearchPageIds];
+    MDB_position_type pos[kSearchPageIds];
+    std::uint64_t known[kSearchPageIds / 64];  // pos holds the node's position
+};
+
+// The nodes of one map.
+struct SearchStore_t {
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::uint8_t alt = 0;  // the alternative class set the links were read with
+    std::vector<std::unique_ptr<SearchStorePage_t>> pages;
+    std::vector<SearchStoreHead_t> heads;
+    std::vector<MDB_link_type> links;
+    std::vector<MDB_restr_type> bans;
+
+    SearchStorePage_t* page(std::uint32_t id, bool make, std::size_t* bytes)
     {
-        if (!off_) {
-            const auto it = index_.find(ref);
-            if (it != index_.end()) {
-                restore(heads_[it->second], info);
-                return MDB_OK;
-            }
+        const std::size_t p = id >> kSearchPageBits;
+        if (p >= pages.size()) {
+            if (!make) return nullptr;
+            pages.resize(p + 1);
         }
-        if (int st = searchReadNode(ctx, ref, 0, info)) return st;
-        if (!off_) keep(ref, *info);
-        return MDB_OK;
-    }
-
-private:
-    struct Head {
-        MDB_rte_map_type* slot;
-        MDB_node_type node;
-        MDB_node_query_type q;
-        std::uint32_t link_at;
-        std::uint32_t ban_at;
-        std::uint16_t map_no;
-        std::uint8_t count;
-        std::uint8_t own;
-        std::uint8_t ban_count;
-    };
-
-    void restore(const Head& h, SearchNodeInfo_t* info) const
-    {
-        info->slot = h.slot;
-        info->map_no = h.map_no;
-        info->node = h.node;
-        info->q = h.q;
-        info->count = h.count;
-        info->own = h.own;
-        info->ban_count = h.ban_count;
-        std::copy_n(links_.data() + h.link_at, h.count, info->links);
-        std::copy_n(link_maps_.data() + h.link_at, h.count, info->link_map);
-        std::copy_n(bans_.data() + h.ban_at, h.ban_count, info->bans);
-    }
-
-    void keep(std::uint32_t ref, const SearchNodeInfo_t& info)
-    {
-        try {
-            if (links_.size() + static_cast<std::size_t>(info.count) > kSearchCacheLinks || heads_.size() >= kSearchCacheLinks)
-                clear();
-            Head h;
-            h.slot = info.slot;
-            h.node = info.node;
-            h.q = info.q;
-            h.link_at = static_cast<std::uint32_t>(links_.size());
-            h.ban_at = static_cast<std::uint32_t>(bans_.size());
-            h.map_no = info.map_no;
-            h.count = static_cast<std::uint8_t>(info.count);
-            h.own = static_cast<std::uint8_t>(info.own);
-            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
-            links_.insert(links_.end(), info.links, info.links + info.count);
-            link_maps_.insert(link_maps_.end(), info.link_map, info.link_map + info.count);
-            bans_.insert(bans_.end(), info.bans, info.bans + info.ban_count);
-            heads_.push_back(h);
-            index_.emplace(ref, static_cast<std::uint32_t>(heads_.size() - 1));
-        } catch (const std::bad_alloc&) {
-            // Short of memory: go on without the cache (every read decodes again).
-            clear();
-            off_ = true;
+        if (!pages[p] && make) {
+            pages[p].reset(new SearchStorePage_t);
+            std::fill_n(pages[p]->head, kSearchPageIds, kSearchNoHead);
+            std::fill_n(pages[p]->known, kSearchPageIds / 64, 0);
+            *bytes += sizeof(SearchStorePage_t);
         }
+        return pages[p].get();
     }
 
     void clear()
     {
-        index_.clear();
-        heads_.clear();
-        links_.clear();
-        link_maps_.clear();
-        bans_.clear();
+        pages.clear();
+        heads.clear();
+        links.clear();
+        bans.clear();
+        heads.shrink_to_fit();
+        links.shrink_to_fit();
+        bans.shrink_to_fit();
+    }
+};
+
+} // namespace mdb_search_store
+
+using mdb_search_store::SearchStore_t;
+using mdb_search_store::SearchStorePage_t;
+using mdb_search_store::SearchStoreHead_t;
+using mdb_search_store::kSearchPageIds;
+using mdb_search_store::kSearchNoHead;
+using mdb_search_store::kSearchLocalCacheBytes;
+
+struct MDB_route_cache_type {
+    std::size_t budget = 0;
+    std::size_t bytes = 0;
+    std::vector<std::unique_ptr<SearchStore_t>> stores;
+
+    SearchStore_t* storeFor(const MDB_rte_map_type* slot, std::uint8_t alt)
+    {
+        for (auto& s : stores)
+            if (s->map == slot->map && s->map_id == slot->map_id && s->alt == alt) return s.get();
+        auto s = std::make_unique<SearchStore_t>();
+        s->map = slot->map;
+        s->map_id = slot->map_id;
+        s->alt = alt;
+        stores.push_back(std::move(s));
+        return stores.back().get();
     }
 
-    std::unordered_map<std::uint32_t, std::uint32_t> index_;
-    std::vector<Head> heads_;
-    std::vector<MDB_link_type> links_;
-    std::vector<std::uint16_t> link_maps_;
-    std::vector<MDB_restr_type> bans_;
-    bool off_ = false;
+    // Makes room for bytes more: when they would pass the budget, everything kept is dropped.
+    // False when they do not fit even then.
+    bool room(std::size_t more)
+    {
+        if (bytes + more <= budget) return true;
+        for (auto& s : stores) s->clear();
+        bytes = 0;
+        return more <= budget;
+    }
+};
+
+MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes)
+{
+    auto* c = new (std::nothrow) MDB_route_cache_type;
+    if (c) c->budget = budget_bytes;
+    return c;
+}
+
+void MDB_route_cache_free(MDB_route_cache_type* cache)
+{
+    delete cache;
+}
+
+void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map)
+{
+    if (!cache) return;
+    auto& v = cache->stores;
+    for (std::size_t i = 0; i < v.size();) {
+        if (v[i]->map == map) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // The bytes are counted again from what is left.
+    std::size_t bytes = 0;
+    for (const auto& s : v) {
+        for (const auto& p : s->pages)
+            if (p) bytes += sizeof(SearchStorePage_t);
+        bytes += s->heads.size() * sizeof(SearchStoreHead_t) + s->links.size() * sizeof(MDB_link_type) +
+                 s->bans.size() * sizeof(MDB_restr_type);
+    }
+    cache->bytes = bytes;
+}
+
+std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache)
+{
+    return cache ? cache->bytes : 0;
+}
+
+namespace {
+
+class SearchNodeCache_t {
+public:
+    SearchNodeCache_t() = default;
+    SearchNodeCache_t(const SearchNodeCache_t&) = delete;
+    SearchNodeCache_t& operator=(const SearchNodeCache_t&) = delete;
+    ~SearchNodeCache_t() { delete local_; }
+
+    // Fills info from the cache or by reading the node (and keeps it). Returns the read's status.
+    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+    {
+        const std::uint32_t map_no = searchRefMap(ctx, ref);
+        const std::uint32_t id = searchRefId(ctx, ref);
+        SearchStore_t* store = storeOf(ctx, map_no);
+        if (!store) return MDB_BAD_DATA;
+        SearchStorePage_t* page = store->page(id, false, nullptr);
+        const std::uint32_t at = page ? page->head[id & (kSearchPageIds - 1)] : kSearchNoHead;
+        if (at != kSearchNoHead) {
+            const SearchStoreHead_t& h = store->heads[at];
+            info->slot = MDB_route_map_get(ctx, map_no);
+            info->map_no = static_cast<std::uint16_t>(map_no);
+            info->node = h.node;
+            info->q = MDB_node_query_type{};
+            info->q.id = h.node.id;
+            info->own = info->count = h.count;
+            info->ban_count = h.ban_count;
+            std::copy_n(store->links.data() + h.link_at, h.count, info->links);
+            std::fill_n(info->link_map, h.count, info->map_no);
+            std::copy_n(store->bans.data() + h.ban_at, h.ban_count, info->bans);
+        } else {
+            if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
+            keep(store, id, *info);
+        }
+        if (info->node.flags & MDB_NODE_BOUNDARY) return edgeLinks(ctx, ref, info);
+        return MDB_OK;
+    }
+
+    // The position of a node's header (for the keys of the states that reach it).
+    int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos)
+    {
+        SearchStore_t* store = storeOf(ctx, map_no);
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+        if (!store || !slot) return MDB_BAD_DATA;
+        const std::uint32_t i = id & (kSearchPageIds - 1);
+        SearchStorePage_t* page = store->page(id, false, nullptr);
+        if (page && (page->known[i / 64] >> (i % 64) & 1)) {
+            *pos = page->pos[i];
+            return MDB_OK;
+        }
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = static_cast<std::int32_t>(id);
+        if (int st = MDB_node_read_core(slot, &n, &q)) return st;
+        *pos = n.pos;
+        if (!page && cache_->room(sizeof(SearchStorePage_t))) page = store->page(id, true, &cache_->bytes);
+        if (page) {
+            page->pos[i] = n.pos;
+            page->known[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+        return MDB_OK;
+    }
+
+private:
+    SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
+    {
+        if (map_no < stores_.size() && stores_[map_no]) return stores_[map_no];
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+        if (!slot || !slot->map) return nullptr;
+        if (!cache_) {
+            cache_ = ctx->cache;
+            if (!cache_) {
+                local_ = MDB_route_cache_new(kSearchLocalCacheBytes);
+                if (!local_) return nullptr;
+                cache_ = local_;
+            }
+        }
+        const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+        // The links' classes depend on the alternative class set only where the map has them.
+        const std::uint8_t alt = (slot->map->nod.flags & 0x4000) ? cfg.alt_class_set : 0;
+        if (stores_.size() <= map_no) stores_.resize(map_no + 1, nullptr);
+        stores_[map_no] = cache_->storeFor(slot, alt);
+        return stores_[map_no];
+    }
+
+    void keep(SearchStore_t* store, std::uint32_t id, const SearchNodeInfo_t& info)
+    {
+        const std::size_t more = sizeof(SearchStoreHead_t) + static_cast<std::size_t>(info.own) * sizeof(MDB_link_type) +
+                                 static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type) + sizeof(SearchStorePage_t);
+        if (!cache_->room(more)) return;
+        try {
+            SearchStorePage_t* page = store->page(id, true, &cache_->bytes);
+            SearchStoreHead_t h;
+            h.node = info.node;
+            h.link_at = static_cast<std::uint32_t>(store->links.size());
+            h.ban_at = static_cast<std::uint32_t>(store->bans.size());
+            h.count = static_cast<std::uint8_t>(info.own);
+            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
+            store->links.insert(store->links.end(), info.links, info.links + info.own);
+            store->bans.insert(store->bans.end(), info.bans, info.bans + info.ban_count);
+            store->heads.push_back(h);
+            const std::uint32_t i = id & (kSearchPageIds - 1);
+            page->head[i] = static_cast<std::uint32_t>(store->heads.size() - 1);
+            page->pos[i] = info.node.pos;
+            page->known[i / 64] |= std::uint64_t{1} << (i % 64);
+            cache_->bytes += more - sizeof(SearchStorePage_t);
+        } catch (const std::bad_alloc&) {
+            // Short of memory: what is kept goes, reads decode again.
+            cache_->room(cache_->budget + 1);
+        }
+    }
+
+    // Appends the links across the map edges of a boundary node, found once per search.
+    int edgeLinks(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+    {
+        const auto it = edges_.find(ref);
+        if (it != edges_.end()) {
+            const auto [at, n] = it->second;
+            std::copy_n(edge_links_.data() + at, n, info->links + info->count);
+            std::copy_n(edge_maps_.data() + at, n, info->link_map + info->count);
+            info->count += n;
+            return MDB_OK;
+        }
+        int appended = 0;
+        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, 0, info->links + info->count,
+                                          info->link_map + info->count, kSearchLinks - info->count, &appended);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        const std::uint32_t at = static_cast<std::uint32_t>(edge_links_.size());
+        edge_links_.insert(edge_links_.end(), info->links + info->count, info->links + info->count + appended);
+        edge_maps_.insert(edge_maps_.end(), info->link_map + info->count, info->link_map + info->count + appended);
+        edges_.emplace(ref, std::make_pair(at, appended));
+        info->count += appended;
+        return MDB_OK;
+    }
+
+    MDB_route_cache_type* cache_ = nullptr;
+    MDB_route_cache_type* local_ = nullptr;
+    std::vector<SearchStore_t*> stores_;  // by map number
+    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, int>> edges_;
+    std::vector<MDB_link_type> edge_links_;
+    std::vector<std::uint16_t> edge_maps_;
 };
 
 struct SearchRun_t {
@@ -535,11 +731,7 @@ struct SearchRun_t {
             // The target's position for its key (its header only).
             MDB_position_type at = here.node.pos;
             if (ctx->cost_per_unit > 0 && !appended) {
-                MDB_node_type tn;
-                MDB_node_query_type tq;
-                tq.id = static_cast<std::int32_t>(l.target);
-                if (MDB_node_read_core(here.slot, &tn, &tq) == MDB_OK) at = tn.pos;
-                else continue;  // an unreadable target leads nowhere
+                if (nodes.position(ctx, here.map_no, l.target, &at) != MDB_OK) continue;  // an unreadable target leads nowhere
             }
             MDB_search_node_type m;
             m.node = target;
@@ -754,7 +946,8 @@ std::uint32_t searchLegTime(const MDB_search_ctx_type* ctx, std::uint32_t length
 int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
-                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result)
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
+                     MDB_route_cache_type* cache)
 {
     if (result) *result = nullptr;
     if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
@@ -773,11 +966,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (skip + sizeof(MDB_search_ctx_type) + 64 > size) return MDB_NO_ROOM;
     std::uint8_t* cursor = base + skip;
     std::size_t left = size - skip;
-    auto take = [&](std::size_t bytes) -> void* {
+    // The heaps and the closed records are written before they are read: only the rest is
+    // cleared.
+    auto take = [&](std::size_t bytes, bool clear = true) -> void* {
         bytes = searchAlign(bytes);
         if (bytes > left) return nullptr;
         void* p = cursor;
-        std::memset(p, 0, bytes);
+        if (clear) std::memset(p, 0, bytes);
         cursor += bytes;
         left -= bytes;
         return p;
@@ -789,6 +984,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->stats = stats;
     ctx->progress = progress;
     ctx->progress_data = progress_data;
+    ctx->cache = cache;
     ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
     ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(2 + std::max(more_count, 0), 255));
     ctx->maps = static_cast<MDB_rte_map_type**>(take(sizeof(MDB_rte_map_type*) * ctx->max_maps));
@@ -822,14 +1018,14 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
     for (int s = 0; s < 2; ++s) {
         MDB_search_side_type& side = ctx->side[s];
-        side.heap = static_cast<MDB_search_node_type*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type)));
+        side.heap = static_cast<MDB_search_node_type*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type), false));
         side.heap_room = heapRoom;
         side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4));
         if (!side.heap || !side.hash) return MDB_NO_ROOM;
         std::memset(side.hash, 0xFF, std::size_t{buckets} * 4);
         side.hash_mask = buckets - 1;
     }
-    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type)));
+    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type), false));
     if (!ctx->closed) return MDB_NO_ROOM;
     ctx->closed_room = closedRoom;
     if (stats) {
@@ -952,7 +1148,11 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     }
 
     // The result at the area's aligned start; the legs are copied out of the area first.
+    // The route's nodes are read through the node cache (with the caller's cache, the search
+    // has just read them).
     std::vector<MDB_route_leg_type> legs(nodes.size());
+    SearchNodeCache_t legNodes;
+    const std::unique_ptr<SearchNodeInfo_t> back(new SearchNodeInfo_t);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         MDB_route_leg_type& l = legs[i];
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
@@ -965,22 +1165,23 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
                                       : searchLegTime(ctx, l.length,
                                                       static_cast<std::uint32_t>((end_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
                                                       static_cast<std::uint8_t>((end_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
-        MDB_node_type n;
-        MDB_node_query_type q;
-        q.id = static_cast<std::int32_t>(l.node);
-        if (slot && MDB_node_read_core(slot, &n, &q) == MDB_OK) l.pos = n.pos;
+        MDB_position_type at;
+        if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at) == MDB_OK) l.pos = at;
     }
-    // Turn angles at the inner nodes of one map.
+    // Turn angles at the inner nodes of one map: between the node's first links to the nodes
+    // before and after it.
     for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
         if (legs[i - 1].slot != legs[i].slot || legs[i + 1].slot != legs[i].slot) continue;
-        MDB_link_type back, ahead;
-        if (MDB_link_between(&ctx->cost, legs[i].slot, static_cast<std::int32_t>(legs[i].node),
-                             static_cast<std::int32_t>(legs[i - 1].node), -1, &back) != MDB_OK)
-            continue;
-        if (MDB_link_between(&ctx->cost, legs[i].slot, static_cast<std::int32_t>(legs[i].node),
-                             static_cast<std::int32_t>(legs[i + 1].node), -1, &ahead) != MDB_OK)
-            continue;
-        legs[i].turn = static_cast<std::uint8_t>(ahead.heading - static_cast<std::uint8_t>(back.heading + 128));
+        if (legNodes.read(ctx, nodes[i].ref, back.get()) != MDB_OK) continue;
+        const SearchNodeInfo_t& info = *back;
+        const auto firstTo = [&info](std::uint32_t target) {
+            for (int k = 0; k < info.own; ++k)
+                if (info.links[k].target == target) return k;
+            return -1;
+        };
+        const int kb = firstTo(legs[i - 1].node), ka = firstTo(legs[i + 1].node);
+        if (kb < 0 || ka < 0) continue;
+        legs[i].turn = static_cast<std::uint8_t>(info.links[ka].heading - static_cast<std::uint8_t>(info.links[kb].heading + 128));
     }
     const std::uint32_t startTime = searchLegTime(ctx, startLength,
                                                   static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,

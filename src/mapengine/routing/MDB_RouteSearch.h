@@ -110,6 +110,18 @@ struct MDB_meeting_type {
     bool backward_link = false;             // the link is the backward side's (from its record to node)
 };
 
+// Decoded nodes kept across searches (a calculation context keeps one): per map, each node's
+// own links, restriction records and position as a search read them, in pages of node ids.
+// Bounded by a byte budget: when it would be passed, everything kept is dropped and collecting
+// starts afresh. A map is known by its per-map record: before a record is closed or reused, the
+// map must be forgotten (MDB_route_cache_forget). Not for two searches at once.
+struct MDB_route_cache_type;
+MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes);
+void MDB_route_cache_free(MDB_route_cache_type* cache);
+void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map);
+// The bytes the cache holds now.
+std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache);
+
 // The search context: carved from the front of the work area.
 struct MDB_search_ctx_type {
     MDB_route_ctx_type cost;
@@ -134,6 +146,7 @@ struct MDB_search_ctx_type {
     // farthest from the equator, times cost_per_unit.
     double cost_per_unit = 0;    // cost units per semicircle of that distance; 0: no potentials
     double pot_cos = 1;
+    MDB_route_cache_type* cache = nullptr;  // the caller's node cache; none: each search keeps its own
 };
 
 // Enters a slot into the calculation's map table: the number of a slot with the same map id, or
@@ -159,11 +172,13 @@ int MDB_route_search(MDB_search_ctx_type* ctx);
 // One driver run: lays out the work area (context, map table of the two slots and the further
 // slots given, open heaps, closed records), runs the search, and writes the result at the
 // area's aligned start. 0 with a result; 1 missing argument, bad configuration or data,
-// cancelled; 2 work area too small; 3 no route or an end without a usable node.
+// cancelled; 2 work area too small; 3 no route or an end without a usable node. cache: the
+// decoded nodes kept across runs (none: the run keeps its own while it lasts).
 int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
-                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result);
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
+                     MDB_route_cache_type* cache = nullptr);
 
 // The smallest work area a driver run accepts.
 constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;
