@@ -271,18 +271,17 @@ double searchTop(const MDB_search_side_type& s)
 // arrival), met by the other side, or read again by a later search of the same calculation
 // context is decoded once. The cache keeps, per map and per class choice, each node's own links
 // and restriction records (what a read of every link level gives: the same for every search
-// over the map) and the positions of the nodes whose headers were read, in pages of node ids.
-// The links a boundary node gets at a map edge depend on the calculation's map table, so they
-// are looked up per search (searchEdgeLinks).
+// over the map) and the positions of the nodes whose headers were read, in a hash table by node
+// id. The links a boundary node gets at a map edge depend on the calculation's map table, so
+// they are looked up per search (edgeLinks).
 } // namespace
 
 // The store types are named outside the anonymous namespace: the cache's definition (a
 // declared type of the header) holds them.
 namespace mdb_search_store {
 
-constexpr std::uint32_t kSearchPageBits = 12;
-constexpr std::uint32_t kSearchPageIds = 1u << kSearchPageBits;
 constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
+constexpr std::uint32_t kSearchNoId = 0xFFFFFFFFu;
 // Without a caller's cache each search keeps its own, bounded thus.
 constexpr std::size_t kSearchLocalCacheBytes = std::size_t{48} << 20;
 
@@ -294,10 +293,11 @@ struct SearchStoreHead_t {
     std::uint8_t ban_count;
 };
 
-struct SearchStorePage_t {
-    std::uint32_t head[kSearchPageIds];
-    MDB_position_type pos[kSearchPageIds];
-    std::uint64_t known[kSearchPageIds / 64];  // pos holds the node's position
+// A node of the table: its position (its header was read) and its decoded record, if any.
+struct SearchStoreSlot_t {
+    std::uint32_t id;
+    std::uint32_t head;
+    MDB_position_type pos;
 };
 
 // The nodes of one map.
@@ -305,45 +305,80 @@ struct SearchStore_t {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
     std::uint8_t alt = 0;  // the alternative class set the links were read with
-    std::vector<std::unique_ptr<SearchStorePage_t>> pages;
+    std::vector<SearchStoreSlot_t> table;  // open addressing, a power of two long (or empty)
+    std::uint32_t used = 0;
     std::vector<SearchStoreHead_t> heads;
     std::vector<MDB_link_type> links;
     std::vector<MDB_restr_type> bans;
 
-    SearchStorePage_t* page(std::uint32_t id, bool make, std::size_t* bytes)
+    static std::uint32_t hash(std::uint32_t id) { return id * 0x9E3779B1u; }
+
+    SearchStoreSlot_t* find(std::uint32_t id)
     {
-        const std::size_t p = id >> kSearchPageBits;
-        if (p >= pages.size()) {
-            if (!make) return nullptr;
-            pages.resize(p + 1);
+        if (table.empty()) return nullptr;
+        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
+        for (std::uint32_t i = hash(id) & mask;; i = (i + 1) & mask) {
+            SearchStoreSlot_t& e = table[i];
+            if (e.id == id) return &e;
+            if (e.id == kSearchNoId) return nullptr;
         }
-        if (!pages[p] && make) {
-            pages[p].reset(new SearchStorePage_t);
-            std::fill_n(pages[p]->head, kSearchPageIds, kSearchNoHead);
-            std::fill_n(pages[p]->known, kSearchPageIds / 64, 0);
-            *bytes += sizeof(SearchStorePage_t);
+    }
+
+    // The bytes a new node adds to the table (it doubles when half full).
+    std::size_t growth() const
+    {
+        if (2 * (used + 1) <= table.size()) return 0;
+        return std::max<std::size_t>(table.size(), 1024) * sizeof(SearchStoreSlot_t);
+    }
+
+    // The node's entry, made when missing (the table grows when half full); the caller has
+    // made room for growth().
+    SearchStoreSlot_t& insert(std::uint32_t id, std::size_t* bytes)
+    {
+        if (SearchStoreSlot_t* e = find(id)) return *e;
+        if (2 * (used + 1) > table.size()) {
+            std::vector<SearchStoreSlot_t> old;
+            old.swap(table);
+            const std::size_t size = std::max<std::size_t>(old.size() * 2, 1024);
+            table.assign(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
+            *bytes += (size - old.size()) * sizeof(SearchStoreSlot_t);
+            const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
+            for (const SearchStoreSlot_t& e : old) {
+                if (e.id == kSearchNoId) continue;
+                std::uint32_t i = hash(e.id) & mask;
+                while (table[i].id != kSearchNoId) i = (i + 1) & mask;
+                table[i] = e;
+            }
         }
-        return pages[p].get();
+        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
+        std::uint32_t i = hash(id) & mask;
+        while (table[i].id != kSearchNoId) i = (i + 1) & mask;
+        ++used;
+        table[i].id = id;
+        return table[i];
     }
 
     void clear()
     {
-        pages.clear();
-        heads.clear();
-        links.clear();
-        bans.clear();
-        heads.shrink_to_fit();
-        links.shrink_to_fit();
-        bans.shrink_to_fit();
+        std::vector<SearchStoreSlot_t>().swap(table);
+        used = 0;
+        std::vector<SearchStoreHead_t>().swap(heads);
+        std::vector<MDB_link_type>().swap(links);
+        std::vector<MDB_restr_type>().swap(bans);
+    }
+
+    std::size_t bytes() const
+    {
+        return table.size() * sizeof(SearchStoreSlot_t) + heads.size() * sizeof(SearchStoreHead_t) +
+               links.size() * sizeof(MDB_link_type) + bans.size() * sizeof(MDB_restr_type);
     }
 };
 
 } // namespace mdb_search_store
 
 using mdb_search_store::SearchStore_t;
-using mdb_search_store::SearchStorePage_t;
+using mdb_search_store::SearchStoreSlot_t;
 using mdb_search_store::SearchStoreHead_t;
-using mdb_search_store::kSearchPageIds;
 using mdb_search_store::kSearchNoHead;
 using mdb_search_store::kSearchLocalCacheBytes;
 
@@ -398,14 +433,8 @@ void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map
             ++i;
         }
     }
-    // The bytes are counted again from what is left.
     std::size_t bytes = 0;
-    for (const auto& s : v) {
-        for (const auto& p : s->pages)
-            if (p) bytes += sizeof(SearchStorePage_t);
-        bytes += s->heads.size() * sizeof(SearchStoreHead_t) + s->links.size() * sizeof(MDB_link_type) +
-                 s->bans.size() * sizeof(MDB_restr_type);
-    }
+    for (const auto& s : v) bytes += s->bytes();
     cache->bytes = bytes;
 }
 
@@ -430,8 +459,8 @@ public:
         const std::uint32_t id = searchRefId(ctx, ref);
         SearchStore_t* store = storeOf(ctx, map_no);
         if (!store) return MDB_BAD_DATA;
-        SearchStorePage_t* page = store->page(id, false, nullptr);
-        const std::uint32_t at = page ? page->head[id & (kSearchPageIds - 1)] : kSearchNoHead;
+        const SearchStoreSlot_t* e = store->find(id);
+        const std::uint32_t at = e ? e->head : kSearchNoHead;
         if (at != kSearchNoHead) {
             const SearchStoreHead_t& h = store->heads[at];
             info->slot = MDB_route_map_get(ctx, map_no);
@@ -458,10 +487,8 @@ public:
         SearchStore_t* store = storeOf(ctx, map_no);
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
         if (!store || !slot) return MDB_BAD_DATA;
-        const std::uint32_t i = id & (kSearchPageIds - 1);
-        SearchStorePage_t* page = store->page(id, false, nullptr);
-        if (page && (page->known[i / 64] >> (i % 64) & 1)) {
-            *pos = page->pos[i];
+        if (const SearchStoreSlot_t* e = store->find(id)) {
+            *pos = e->pos;
             return MDB_OK;
         }
         MDB_node_type n;
@@ -469,10 +496,12 @@ public:
         q.id = static_cast<std::int32_t>(id);
         if (int st = MDB_node_read_core(slot, &n, &q)) return st;
         *pos = n.pos;
-        if (!page && cache_->room(sizeof(SearchStorePage_t))) page = store->page(id, true, &cache_->bytes);
-        if (page) {
-            page->pos[i] = n.pos;
-            page->known[i / 64] |= std::uint64_t{1} << (i % 64);
+        if (!cache_->room(store->growth())) return MDB_OK;
+        try {
+            SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
+            e.pos = n.pos;
+        } catch (const std::bad_alloc&) {
+            cache_->room(cache_->budget + 1);
         }
         return MDB_OK;
     }
@@ -502,10 +531,10 @@ private:
     void keep(SearchStore_t* store, std::uint32_t id, const SearchNodeInfo_t& info)
     {
         const std::size_t more = sizeof(SearchStoreHead_t) + static_cast<std::size_t>(info.own) * sizeof(MDB_link_type) +
-                                 static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type) + sizeof(SearchStorePage_t);
-        if (!cache_->room(more)) return;
+                                 static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
+        if (!cache_->room(more + store->growth())) return;
         try {
-            SearchStorePage_t* page = store->page(id, true, &cache_->bytes);
+            SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
             SearchStoreHead_t h;
             h.node = info.node;
             h.link_at = static_cast<std::uint32_t>(store->links.size());
@@ -515,11 +544,9 @@ private:
             store->links.insert(store->links.end(), info.links, info.links + info.own);
             store->bans.insert(store->bans.end(), info.bans, info.bans + info.ban_count);
             store->heads.push_back(h);
-            const std::uint32_t i = id & (kSearchPageIds - 1);
-            page->head[i] = static_cast<std::uint32_t>(store->heads.size() - 1);
-            page->pos[i] = info.node.pos;
-            page->known[i / 64] |= std::uint64_t{1} << (i % 64);
-            cache_->bytes += more - sizeof(SearchStorePage_t);
+            e.head = static_cast<std::uint32_t>(store->heads.size() - 1);
+            e.pos = info.node.pos;
+            cache_->bytes += more;
         } catch (const std::bad_alloc&) {
             // Short of memory: what is kept goes, reads decode again.
             cache_->room(cache_->budget + 1);

@@ -104,13 +104,13 @@ TEST(RouteContext, KeptMapsAndNodesGiveTheSameRoutes)
     o.columns = 3;
     RouteMaps_t maps(net, o, false);
     ASSERT_GE(maps.Count(), 3u);
-    // Without a context, then with contexts: roomy, and so tight (one map, a few KB of nodes)
+    // Without a context, then with contexts: roomy, and so tight (one map, 20 KB of nodes)
     // that they drop maps and nodes all the time. Each context serves every pair twice.
     struct {
         const char* name;
         std::uint32_t maxMaps;
         std::size_t nodeBytes;
-    } const contexts[] = {{"roomy", 64, std::size_t{16} << 20}, {"one map, 4 KB of nodes", 1, 4096}, {"no node room", 2, 0}};
+    } const contexts[] = {{"roomy", 64, std::size_t{16} << 20}, {"one map, 20 KB of nodes", 1, std::size_t{20} << 10}, {"no node room", 2, 0}};
     for (bool fastest : {false, true}) {
         std::vector<ContextRoute_t> plain;
         for (const auto& p : kContextPairs) plain.push_back(ContextCalc(maps, net, p[0], p[1], fastest, nullptr));
