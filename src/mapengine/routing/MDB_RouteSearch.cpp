@@ -182,11 +182,21 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
     return true;
 }
 
-// Closed records.
+// Closed records, hashed by node reference. The reference's low bits are a byte offset within
+// the map's node section and its high bits the map's number: the bits are mixed, so that the
+// same offsets in different maps and nodes a few bytes apart fall into different buckets. (The
+// records of one node share a bucket, newest first, whatever the hash.)
+std::uint32_t searchBucket(std::uint32_t node, std::uint32_t mask)
+{
+    std::uint32_t h = node * 0x9E3779B1u;
+    h ^= h >> 15;
+    return h & mask;
+}
+
 std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node,
                                std::uint32_t prev, std::uint32_t road)
 {
-    for (std::uint32_t i = s.hash[node & s.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
         const MDB_closed_node_type& c = ctx->closed[i];
         if (c.node == node && c.prev == prev && c.road == road) return i;
     }
@@ -195,7 +205,7 @@ std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_
 
 bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
 {
-    for (std::uint32_t i = s.hash[node & s.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
         if (ctx->closed[i].node == node) return true;
     return false;
 }
@@ -603,7 +613,7 @@ struct SearchRun_t {
         if (!searchClosedAny(ctx, other, node)) return MDB_OK;
         if (int st = nodes.read(ctx, node, &there)) return st;
         const int a = searchArrival(ctx, there, prev, road);
-        for (std::uint32_t i = other.hash[node & other.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
             if (r.node != node) continue;
             const int b = searchArrival(ctx, there, r.prev, r.road);
@@ -674,7 +684,7 @@ struct SearchRun_t {
             c.arr_heading = here.links[arr].heading;
             c.arr_known = 1;
         }
-        const std::uint32_t bucket = n.node & side.hash_mask;
+        const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
         ++side.settled;
