@@ -233,41 +233,61 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
 }
 
 // Heap of open states.
-bool searchHeapLess(const MDB_search_node_type& a, const MDB_search_node_type& b)
-{
-    return a.key < b.key;
-}
-
 bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
 {
     if (s.heap_count >= s.heap_room) return false;
+    std::uint32_t r = s.free_rec;
+    if (r != MDB_NO_INDEX) {
+        s.free_rec = s.recs[r].node;
+    } else {
+        r = s.recs_used++;
+    }
+    s.recs[r] = MDB_open_rec_type{n.node,     n.prev,   n.prev2,  n.road,    n.cost,     n.penalty,
+                                  n.parent,   n.length, n.link_flags, n.flags, n.road_ix, n.class_byte};
     std::uint32_t i = s.heap_count++;
     while (i > 0) {
         const std::uint32_t p = (i - 1) / 2;
-        if (!searchHeapLess(n, s.heap[p])) break;
+        if (!(n.key < s.heap[p].key)) break;
         s.heap[i] = s.heap[p];
         i = p;
     }
-    s.heap[i] = n;
+    s.heap[i] = MDB_open_key_type{n.key, r, 0};
     return true;
 }
 
 MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
 {
-    const MDB_search_node_type top = s.heap[0];
-    const MDB_search_node_type last = s.heap[--s.heap_count];
+    const MDB_open_key_type top = s.heap[0];
+    const MDB_open_key_type last = s.heap[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
     for (;;) {
         std::uint32_t c = 2 * i + 1;
         if (c >= n) break;
-        if (c + 1 < n && searchHeapLess(s.heap[c + 1], s.heap[c])) ++c;
-        if (!searchHeapLess(s.heap[c], last)) break;
+        if (c + 1 < n && s.heap[c + 1].key < s.heap[c].key) ++c;
+        if (!(s.heap[c].key < last.key)) break;
         s.heap[i] = s.heap[c];
         i = c;
     }
     if (n > 0) s.heap[i] = last;
-    return top;
+    MDB_open_rec_type& r = s.recs[top.rec];
+    MDB_search_node_type out;
+    out.node = r.node;
+    out.prev = r.prev;
+    out.prev2 = r.prev2;
+    out.road_ix = r.road_ix;
+    out.flags = r.flags;
+    out.road = r.road;
+    out.cost = r.cost;
+    out.penalty = r.penalty;
+    out.parent = r.parent;
+    out.length = r.length;
+    out.link_flags = r.link_flags;
+    out.class_byte = r.class_byte;
+    out.key = top.key;
+    r.node = s.free_rec;
+    s.free_rec = top.rec;
+    return out;
 }
 
 constexpr double kSearchNoKey = 1e300;
@@ -671,7 +691,7 @@ struct SearchRun_t {
         c.prev = n.prev;
         c.prev2 = n.prev2;
         c.road_ix = n.road_ix;
-        c.prev_road_ix = n.prev_road_ix;
+        c.prev_road_ix = n.parent != MDB_NO_INDEX ? ctx->closed[n.parent].road_ix : n.prev_road_ix;
         c.penalty16 = static_cast<std::uint16_t>(std::min<std::uint32_t>(n.penalty, 65535));
         c.road = n.road;
         c.cost = n.cost;
@@ -1055,7 +1075,9 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
     for (int s = 0; s < 2; ++s) {
         MDB_search_side_type& side = ctx->side[s];
-        side.heap = static_cast<MDB_search_node_type*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type), false));
+        auto* open = static_cast<std::uint8_t*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type), false));
+        side.heap = reinterpret_cast<MDB_open_key_type*>(open);
+        side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{heapRoom} * sizeof(MDB_open_key_type)) : nullptr;
         side.heap_room = heapRoom;
         side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4));
         if (!side.heap || !side.hash) return MDB_NO_ROOM;
@@ -1109,6 +1131,8 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         // The higher levels did not join the two ends: once more on every level.
         for (MDB_search_side_type& side : ctx->side) {
             side.heap_count = 0;
+            side.recs_used = 0;
+            side.free_rec = MDB_NO_INDEX;
             std::memset(side.hash, 0xFF, std::size_t{side.hash_mask + 1} * 4);
             side.level = 0;
             side.settled = side.settled_all = side.reach = side.last_cost = 0;

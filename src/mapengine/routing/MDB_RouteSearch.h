@@ -62,9 +62,32 @@ struct MDB_closed_node_type {
     std::uint8_t level = 0;
 };
 
+// The open list keeps the states apart from their keys: a binary heap of (key, record)
+// pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
+// entry take the room of one MDB_search_node_type.
+struct MDB_open_key_type {
+    double key = 0;
+    std::uint32_t rec = 0;
+    std::uint32_t pad = 0;
+};
+// (A record leaves out what the others give: a state's prev_road_ix is its parent's road_ix,
+// its estimate is not used.)
+struct MDB_open_rec_type {
+    std::uint32_t node, prev, prev2;  // a free record: node is the next free one
+    std::uint32_t road, cost, penalty, parent, length, link_flags;
+    std::uint16_t flags;
+    std::uint8_t road_ix;
+    std::uint8_t class_byte;
+};
+static_assert(sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type) <= sizeof(MDB_search_node_type),
+              "an open state takes no more room than a search node");
+
 // One side of the search.
 struct MDB_search_side_type {
-    MDB_search_node_type* heap = nullptr;  // open states, a binary heap by cost
+    MDB_open_key_type* heap = nullptr;     // open states, a binary heap by key
+    MDB_open_rec_type* recs = nullptr;     // their records
+    std::uint32_t recs_used = 0;           // records ever taken
+    std::uint32_t free_rec = 0xFFFFFFFFu;  // the first free record
     std::uint32_t heap_count = 0;
     std::uint32_t heap_room = 0;
     std::uint32_t* hash = nullptr;         // closed records by node
