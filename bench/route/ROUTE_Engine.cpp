@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,8 +36,8 @@ struct EngineRouter_t::Impl_t {
     std::string why;
     // What the calculations keep between them, as a navigation program keeps it: the maps
     // open with their indexes and decoded nodes. The driver runs keep their nodes apart.
-    MDB_route_context_type* context = MDB_route_context_open();
-    MDB_route_cache_type* driverCache = MDB_route_cache_new(std::size_t{64} << 20);
+    MDB_route_context_type* context = nullptr;
+    MDB_route_cache_type* driverCache = nullptr;
 
     ~Impl_t()
     {
@@ -46,9 +47,12 @@ struct EngineRouter_t::Impl_t {
     }
 };
 
-EngineRouter_t::EngineRouter_t(const std::vector<std::string>& images, std::uint32_t bufferBytes) : impl_(new Impl_t)
+EngineRouter_t::EngineRouter_t(const std::vector<std::string>& images, std::uint32_t bufferBytes, std::size_t nodeBytes)
+    : impl_(new Impl_t)
 {
     impl_->buffer.assign(bufferBytes, 0);
+    impl_->context = MDB_route_context_open(static_cast<std::uint32_t>(images.size() + 1), nodeBytes);
+    impl_->driverCache = MDB_route_cache_new(nodeBytes);
     for (const std::string& path : images) {
         auto image = std::make_shared<demo::ImageFiles_t>(path);
         const std::vector<std::string> names = image->NamesWith(".NOD");
@@ -88,6 +92,14 @@ EngineRouter_t::EngineRouter_t(const std::vector<std::string>& images, std::uint
 EngineRouter_t::~EngineRouter_t() = default;
 
 bool EngineRouter_t::Ready() const { return impl_->why.empty(); }
+
+std::string EngineRouter_t::Kept() const
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%u maps open, %.1f MB of decoded nodes", MDB_route_context_maps(impl_->context),
+                  MDB_route_cache_bytes(MDB_route_context_cache(impl_->context)) / 1048576.0);
+    return text;
+}
 
 std::string EngineRouter_t::Why() const { return impl_->why; }
 

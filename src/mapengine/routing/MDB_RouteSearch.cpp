@@ -30,19 +30,28 @@ constexpr int kSearchBackward = 1;
 constexpr std::uint32_t kSearchClimbSettled = 256;
 constexpr std::uint32_t kSearchClimbReach = 4000;
 
-// A node read for the search: its links (those appended at a map edge carry their map number)
-// and its restriction records.
+// A node read for the search: its links (those appended at a map edge carry their map number
+// in link_map) and its restriction records. links and bans point into the buffers here or into
+// the node cache, where they stay valid until the cache keeps another node.
 struct SearchNodeInfo_t {
     MDB_rte_map_type* slot = nullptr;
     std::uint16_t map_no = 0;
     MDB_node_type node;
     MDB_node_query_type q;
-    MDB_link_type links[kSearchLinks];
-    std::uint16_t link_map[kSearchLinks];
+    const MDB_link_type* links = link_buf;
+    std::uint16_t link_map[kSearchLinks];  // from own on
     int count = 0;
     int own = 0;  // links of the node itself; the rest were appended
-    MDB_restr_type bans[kSearchBans];
+    const MDB_restr_type* bans = ban_buf;
     int ban_count = 0;
+    MDB_link_type link_buf[kSearchLinks];
+    MDB_restr_type ban_buf[kSearchBans];
+
+    SearchNodeInfo_t() = default;
+    SearchNodeInfo_t(const SearchNodeInfo_t&) = delete;
+    SearchNodeInfo_t& operator=(const SearchNodeInfo_t&) = delete;
+    // The map number of link k.
+    std::uint16_t mapOf(int k) const { return k < own ? map_no : link_map[k]; }
 };
 
 std::uint32_t searchRef(const MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id)
@@ -78,7 +87,9 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     if (int st = MDB_node_read_core(slot, &info->node, &info->q)) return st;
     std::uint32_t restrAt = 0;
     int count = 0;
-    int st = MDB_link_list_read(slot, &ctx->cost, &info->q, &info->node, min_level, info->links, kSearchLinks - 8, &count,
+    info->links = info->link_buf;
+    info->bans = info->ban_buf;
+    int st = MDB_link_list_read(slot, &ctx->cost, &info->q, &info->node, min_level, info->link_buf, kSearchLinks - 8, &count,
                                 &restrAt, -1, -1, false);
     if (st != MDB_OK) return st;
     for (int i = 0; i < count; ++i) info->link_map[i] = info->map_no;
@@ -86,7 +97,7 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     // A node on a map edge continues in every neighbouring map that has it as a boundary node.
     if (edges && (info->node.flags & MDB_NODE_BOUNDARY)) {
         int appended = 0;
-        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->links + count,
+        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->link_buf + count,
                                           info->link_map + count, kSearchLinks - count, &appended);
         if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
         count += appended;
@@ -95,10 +106,10 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     info->ban_count = 0;
     if (info->node.flags & MDB_NODE_RESTRICTED) {
         MDB_restr_iter_type it;
-        int rs = MDB_restr_first(slot, restrAt, &info->q, &it, &info->bans[0]);
+        int rs = MDB_restr_first(slot, restrAt, &info->q, &it, &info->ban_buf[0]);
         while (rs == MDB_OK && info->ban_count < kSearchBans) {
             ++info->ban_count;
-            if (info->ban_count < kSearchBans) rs = MDB_restr_next(slot, &it, &info->bans[info->ban_count]);
+            if (info->ban_count < kSearchBans) rs = MDB_restr_next(slot, &it, &info->ban_buf[info->ban_count]);
         }
         if (rs != MDB_OK && rs != MDB_NOT_FOUND) return rs;
     }
@@ -367,10 +378,9 @@ struct SearchStore_t {
     {
         if (SearchStoreSlot_t* e = find(id)) return *e;
         if (2 * (used + 1) > table.size()) {
-            std::vector<SearchStoreSlot_t> old;
-            old.swap(table);
-            const std::size_t size = std::max<std::size_t>(old.size() * 2, 1024);
-            table.assign(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
+            const std::size_t size = std::max<std::size_t>(table.size() * 2, 1024);
+            std::vector<SearchStoreSlot_t> old(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
+            old.swap(table);  // (a failed allocation leaves the table as it was)
             *bytes += (size - old.size()) * sizeof(SearchStoreSlot_t);
             const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
             for (const SearchStoreSlot_t& e : old) {
@@ -482,8 +492,9 @@ public:
     SearchNodeCache_t& operator=(const SearchNodeCache_t&) = delete;
     ~SearchNodeCache_t() { delete local_; }
 
-    // Fills info from the cache or by reading the node (and keeps it). Returns the read's status.
-    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+    // Fills info from the cache or by reading the node (and, with keep, keeps it: the links and
+    // records of nodes read before may move then). Returns the read's status.
+    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, bool keepIt = true)
     {
         const std::uint32_t map_no = searchRefMap(ctx, ref);
         const std::uint32_t id = searchRefId(ctx, ref);
@@ -500,12 +511,11 @@ public:
             info->q.id = h.node.id;
             info->own = info->count = h.count;
             info->ban_count = h.ban_count;
-            std::copy_n(store->links.data() + h.link_at, h.count, info->links);
-            std::fill_n(info->link_map, h.count, info->map_no);
-            std::copy_n(store->bans.data() + h.ban_at, h.ban_count, info->bans);
+            info->links = store->links.data() + h.link_at;
+            info->bans = store->bans.data() + h.ban_at;
         } else {
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
-            keep(store, id, *info);
+            if (keepIt) keep(store, id, *info);
         }
         if (info->node.flags & MDB_NODE_BOUNDARY) return edgeLinks(ctx, ref, info);
         return MDB_OK;
@@ -526,12 +536,14 @@ public:
         q.id = static_cast<std::int32_t>(id);
         if (int st = MDB_node_read_core(slot, &n, &q)) return st;
         *pos = n.pos;
-        if (!cache_->room(store->growth())) return MDB_OK;
+        // Kept only while there is room: dropping what is kept would take the links of the node
+        // being expanded away.
+        if (cache_->bytes + store->growth() > cache_->budget) return MDB_OK;
         try {
             SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
             e.pos = n.pos;
         } catch (const std::bad_alloc&) {
-            cache_->room(cache_->budget + 1);
+            // Short of memory: the position is not kept.
         }
         return MDB_OK;
     }
@@ -586,20 +598,23 @@ private:
     // Appends the links across the map edges of a boundary node, found once per search.
     int edgeLinks(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
     {
+        // The node's own links first, in the info's buffer.
+        if (info->links != info->link_buf) std::copy_n(info->links, info->own, info->link_buf);
+        info->links = info->link_buf;
         const auto it = edges_.find(ref);
         if (it != edges_.end()) {
             const auto [at, n] = it->second;
-            std::copy_n(edge_links_.data() + at, n, info->links + info->count);
+            std::copy_n(edge_links_.data() + at, n, info->link_buf + info->count);
             std::copy_n(edge_maps_.data() + at, n, info->link_map + info->count);
             info->count += n;
             return MDB_OK;
         }
         int appended = 0;
-        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, 0, info->links + info->count,
+        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, 0, info->link_buf + info->count,
                                           info->link_map + info->count, kSearchLinks - info->count, &appended);
         if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
         const std::uint32_t at = static_cast<std::uint32_t>(edge_links_.size());
-        edge_links_.insert(edge_links_.end(), info->links + info->count, info->links + info->count + appended);
+        edge_links_.insert(edge_links_.end(), info->link_buf + info->count, info->link_buf + info->count + appended);
         edge_maps_.insert(edge_maps_.end(), info->link_map + info->count, info->link_map + info->count + appended);
         edges_.emplace(ref, std::make_pair(at, appended));
         info->count += appended;
@@ -631,7 +646,7 @@ struct SearchRun_t {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
         if (!searchClosedAny(ctx, other, node)) return MDB_OK;
-        if (int st = nodes.read(ctx, node, &there)) return st;
+        if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
         const int a = searchArrival(ctx, there, prev, road);
         for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
@@ -731,7 +746,7 @@ struct SearchRun_t {
             const MDB_link_type& l = here.links[k];
             if (l.target == 0xFFFFFFFFu) continue;
             const bool appended = k >= here.own;
-            const std::uint32_t target = searchRef(ctx, here.link_map[k], l.target);
+            const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
