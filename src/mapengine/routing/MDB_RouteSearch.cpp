@@ -214,6 +214,38 @@ std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_
     return MDB_NO_INDEX;
 }
 
+// The buckets a side starts with; they double whenever the side holds twice as many records,
+// up to the room reserved for them.
+constexpr std::uint32_t kSearchFirstBuckets = 4096;
+
+void searchHashStart(MDB_search_side_type& s)
+{
+    const std::uint32_t n = std::min(s.hash_room, kSearchFirstBuckets);
+    std::memset(s.hash, 0xFF, std::size_t{n} * 4);
+    s.hash_mask = n - 1;
+    s.hash_records = 0;
+}
+
+// Doubles the side's buckets: its records are chained again oldest first, so that each
+// bucket's records stay newest first (the order in which meetings are looked at).
+void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
+{
+    const std::uint32_t n = s.hash_mask + 1;
+    if (n >= s.hash_room) return;
+    std::vector<std::uint32_t> recs;
+    recs.reserve(s.hash_records);
+    for (std::uint32_t b = 0; b < n; ++b)
+        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) recs.push_back(i);
+    std::sort(recs.begin(), recs.end());
+    std::memset(s.hash, 0xFF, std::size_t{2 * n} * 4);
+    s.hash_mask = 2 * n - 1;
+    for (std::uint32_t i : recs) {
+        const std::uint32_t b = searchBucket(ctx->closed[i].node, s.hash_mask);
+        ctx->closed[i].next = s.hash[b];
+        s.hash[b] = i;
+    }
+}
+
 bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
 {
     for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
@@ -722,6 +754,13 @@ struct SearchRun_t {
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
+        if (++side.hash_records > 2 * (side.hash_mask + 1)) {
+            try {
+                searchHashGrow(ctx, side);
+            } catch (const std::bad_alloc&) {
+                // The buckets stay as they are (longer chains).
+            }
+        }
         ++side.settled;
         ++side.settled_all;
         side.last_cost = n.cost;
@@ -1094,10 +1133,10 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         side.heap = reinterpret_cast<MDB_open_key_type*>(open);
         side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{heapRoom} * sizeof(MDB_open_key_type)) : nullptr;
         side.heap_room = heapRoom;
-        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4));
+        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4, false));
         if (!side.heap || !side.hash) return MDB_NO_ROOM;
-        std::memset(side.hash, 0xFF, std::size_t{buckets} * 4);
-        side.hash_mask = buckets - 1;
+        side.hash_room = buckets;
+        searchHashStart(side);
     }
     ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type), false));
     if (!ctx->closed) return MDB_NO_ROOM;
@@ -1148,7 +1187,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
             side.heap_count = 0;
             side.recs_used = 0;
             side.free_rec = MDB_NO_INDEX;
-            std::memset(side.hash, 0xFF, std::size_t{side.hash_mask + 1} * 4);
+            searchHashStart(side);
             side.level = 0;
             side.settled = side.settled_all = side.reach = side.last_cost = 0;
         }

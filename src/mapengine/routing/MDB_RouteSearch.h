@@ -91,7 +91,9 @@ struct MDB_search_side_type {
     std::uint32_t heap_count = 0;
     std::uint32_t heap_room = 0;
     std::uint32_t* hash = nullptr;         // closed records by node
-    std::uint32_t hash_mask = 0;
+    std::uint32_t hash_mask = 0;           // buckets in use - 1: they double as the side settles more
+    std::uint32_t hash_room = 0;           // buckets reserved (a power of two)
+    std::uint32_t hash_records = 0;        // closed records of this side
     const MDB_road_pos_type* origin = nullptr;
     std::uint16_t origin_map = 0;
     const MDB_road_pos_type* target = nullptr;
