@@ -9,7 +9,7 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
-#include "xml/XML_Reader.h"
+#include "xml/XML_SaxReader.h"
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -39,22 +39,6 @@ public:
             return root;
         }
         return new xml::UnknownWildcard_t(xml::DomElement_t(element));
-    }
-};
-
-// The bindings of an element tree parsed without validation: the GPX tables and the root without
-// namespace. Never parses itself.
-class BindingStream_t : public xml::IStream_t {
-public:
-    BindingStream_t() : xml::IStream_t(Tables()) {}
-    xercesc::DOMLSInput* GetInputSource() override { return nullptr; }
-
-private:
-    static xml::SchemaTable_t Tables()
-    {
-        xml::SchemaTable_t tables = GpxSchemaTables();
-        tables[L""].factories[L"gpx"] = xml::WildcardFactoryPtr_t(new UnqualifiedRootFactory_t());
-        return tables;
     }
 };
 
@@ -111,11 +95,14 @@ std::unique_ptr<Document_t> MakeDocument(const xml::WildcardPtr_t& root)
 std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const xml::Exception_t& invalid)
 {
     const std::string reason = std::string("\n") + invalid.what();
-    xml::Reader_t reader(input.GetInputSource(), xml::SchemaTable_t());
-    BindingStream_t bindings;
+    detail::BindingStream_t bindings;
+    detail::PointSink_t points(bindings);
+    bindings.SetElementClaim(&points);
+    xml::SaxReader_t reader{xml::SchemaTable_t()};
+    xercesc::DOMElement* element = reader.Parse(input.GetInputSource(), &points);
     xml::WildcardPtr_t root;
     try {
-        root = bindings.CreateRoot(reader.GetRootElement().Get());
+        root = bindings.CreateRoot(element);
     } catch (const glo::InvalidInput_t& e) {
         throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
     } catch (const Exception_t& e) {
@@ -140,10 +127,10 @@ std::unique_ptr<Document_t> OpenDocument(const std::function<std::unique_ptr<xml
 {
     std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
     detail::PointSink_t points(*strict);
-    strict->SetElementSink(&points);
+    strict->SetElementClaim(&points);
     xml::WildcardPtr_t root;
     try {
-        root = strict->Read();
+        root = strict->ReadStreaming();
     } catch (const xml::Exception_t& e) {
         if (!IsValidationError(e)) throw;
         strict.reset();
@@ -155,6 +142,19 @@ std::unique_ptr<Document_t> OpenDocument(const std::function<std::unique_ptr<xml
 }
 
 } // namespace
+
+namespace detail {
+
+BindingStream_t::BindingStream_t()
+    : xml::IStream_t([] {
+          xml::SchemaTable_t tables = GpxSchemaTables();
+          tables[L""].factories[L"gpx"] = xml::WildcardFactoryPtr_t(new UnqualifiedRootFactory_t());
+          return tables;
+      }())
+{
+}
+
+} // namespace detail
 
 void Document_t::WriteFile(const std::string& path) const
 {
