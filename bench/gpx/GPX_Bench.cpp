@@ -36,6 +36,7 @@ namespace {
 struct Run_t {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the whole child, less sensitive to load
     double peakMegabytes = 0;
 };
 
@@ -90,6 +91,8 @@ void Collect(pid_t pid, Run_t& run)
     if (::wait4(pid, &status, 0, &usage) != pid) return;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakMegabytes = usage.ru_maxrss / 1024.0;
+    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
 }
 
 Run_t RunProgram(const std::vector<std::string>& argv)
@@ -126,13 +129,18 @@ Run_t RunOurs(Step_t step)
         try {
             fuzzgpx::ServeSchemaFiles();
             const auto start = std::chrono::steady_clock::now();
-            const auto document = gpx::CreateDocument(TrackFile());
-            if (!document->GetValidationWarning().empty()) _exit(2);
-            if (step == Step_t::kReadWrite) document->WriteFile(TrackFile() + ".written.gpx");
             if (step == Step_t::kReadImport) {
+                // As a file is imported: its track points go straight into the import's form.
+                std::string warning;
+                const gpx::ImportedContent_t content = gpx::ReadContentToImport(TrackFile(), &warning);
+                if (!warning.empty()) _exit(2);
                 udb::Database_t database(udb::Name_t("WPT"), 30);
-                gpx::ImportContent(database, gpx::ContentToImport(*document), gpx::ImportSettings_t());
+                gpx::ImportContent(database, content, gpx::ImportSettings_t());
                 database.EndTransaction();
+            } else {
+                const auto document = gpx::CreateDocument(TrackFile());
+                if (!document->GetValidationWarning().empty()) _exit(2);
+                if (step == Step_t::kReadWrite) document->WriteFile(TrackFile() + ".written.gpx");
             }
             seconds = Since(start);
         } catch (...) {
@@ -159,6 +167,7 @@ void Report(benchmark::State& state, const std::string& name, const Run_t& run)
     }
     state.SetIterationTime(run.seconds);
     state.counters["peak_MB"] = run.peakMegabytes;
+    state.counters["cpu_s"] = run.cpuSeconds;
     Results()[name] = run;
 }
 
@@ -174,7 +183,7 @@ void BM_OursReadValidateWrite(benchmark::State& state)
     for (auto _ : state) Report(state, "ours read+write", RunOurs(Step_t::kReadWrite));
 }
 
-// Read, validate and import into a user-data database (the whole import).
+// Read, validate and import into a user-data database (the whole import, gpx::ReadContentToImport).
 void BM_OursReadValidateImport(benchmark::State& state)
 {
     TrackFile();
@@ -220,6 +229,10 @@ void PrintGoals()
                     "%.2f x its peak memory (goal < 1)\n",
                     r.at("ours import").seconds / r.at("xmllint").seconds,
                     r.at("ours import").peakMegabytes / r.at("xmllint").peakMegabytes);
+    if (has("ours import") && has("xmllint") && has("gpxpy"))
+        std::printf("processor time of the whole import: %.2f x xmllint's, gpxpy's %.1f times the import's\n",
+                    r.at("ours import").cpuSeconds / r.at("xmllint").cpuSeconds,
+                    r.at("gpxpy").cpuSeconds / r.at("ours import").cpuSeconds);
     if (has("ours import") && has("gpxpy"))
         std::printf("whole import vs gpxpy: %.1f times faster (goal >= 5)\n",
                     r.at("gpxpy").seconds / r.at("ours import").seconds);

@@ -52,6 +52,9 @@ public:
     // The value of the child at index (its first occurrence), as xml::Optional_t reads it.
     template <class T>
     xml::Optional_t<T> Optional(std::size_t index, xml::IStream_t& stream) const;
+    // The same for a simple value, as a plain value (absent where the optional would be).
+    template <class T>
+    std::optional<typename T::Value_t> Value(std::size_t index, xml::IStream_t& stream) const;
     // Every child at index, in document order (complex children only).
     template <class T>
     std::vector<T> List(std::size_t index, xml::IStream_t& stream) const;
@@ -103,6 +106,26 @@ xml::Optional_t<T> PointParts_t::Optional(std::size_t index, xml::IStream_t& str
         }
     } else {
         return xml::Optional_t<T>(slot.elements.empty() ? nullptr : slot.elements.front(), stream);
+    }
+}
+
+template <class T>
+std::optional<typename T::Value_t> PointParts_t::Value(std::size_t index, xml::IStream_t& stream) const
+{
+    static_assert(std::is_base_of<xml::detail::SimpleValue_t, T>::value, "a simple value");
+    if (element_) {
+        const xml::Optional_t<T> value = Optional<T>(index, stream);
+        if (!value.IsSet()) return std::nullopt;
+        return value.Get().Get();
+    }
+    const Slot_t& slot = slots_[index];
+    if (!slot.present || slot.broken) return std::nullopt;
+    try {
+        T value;
+        if (slot.hasChild) value.SetFromText(xml::FromXml(slot.text.data(), slot.text.size()));
+        return value.Get();
+    } catch (const glo::InvalidInput_t&) {
+        return std::nullopt;
     }
 }
 

@@ -63,16 +63,27 @@ bool PointSink_t::Claim(const xercesc::DOMElement* parent, const XMLCh* namespac
         return false;
     }
     parent_ = parent;
+    inSegment_ = container[0] == u't';
     return true;
+}
+
+bool PointSink_t::IsSegment(const xercesc::DOMElement* parent)
+{
+    return parent && SinkNamed(parent->getLocalName(), u"trkseg");
 }
 
 void PointSink_t::EndClaim() noexcept
 {
     try {
+        if (forImport_ && inSegment_) {
+            importTracks_[parent_].push_back(ImportedTrackPointFromParts(parts_, stream_, kind_ == Kind_t::k11));
+            parts_.ReleaseElements();
+            return;
+        }
         switch (kind_) {
-        case Kind_t::k11: points11_[parent_].emplace_back(parts_, stream_); break;
-        case Kind_t::k10: points10_[parent_].emplace_back(parts_, stream_); break;
-        case Kind_t::kTrack10: trackPoints10_[parent_].emplace_back(parts_, stream_); break;
+        case Kind_t::k11: points11_[parent_].Emplace(parts_, stream_); break;
+        case Kind_t::k10: points10_[parent_].Emplace(parts_, stream_); break;
+        case Kind_t::kTrack10: trackPoints10_[parent_].Emplace(parts_, stream_); break;
         }
     } catch (...) {
         try {

@@ -2,26 +2,69 @@
 #define GPX_POINTSINK_H
 // GPX_PointSink.h - binds the points of a GPX file (wpt, rtept, trkpt) while the file is parsed,
 // straight from the parser's events: a track of millions of points never exists as a DOM. The
-// records of routes, segments and roots then take their points from here.
+// records of routes, segments and roots then take their points from here. For an import, track
+// points can go straight into the import's form instead of records.
 
 #include "gpx/GPX10_Types.h"
 #include "gpx/GPX11_Types.h"
+#include "gpx/GPX_Import.h"
 #include "gpx/GPX_PointParts.h"
 #include "gpx/GPX_Read.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_SaxReader.h"
 
-#include <deque>
 #include <exception>
 #include <map>
 #include <vector>
 
 namespace gpx::detail {
 
+// A list that grows in blocks, so that its values are never copied or moved as it grows.
+template <class T>
+class Blocks_t {
+public:
+    template <class... Args_t>
+    void Emplace(Args_t&&... args)
+    {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().emplace_back(std::forward<Args_t>(args)...);
+        ++size_;
+    }
+    // Moves every value into one vector, freeing each block once it is moved.
+    std::vector<T> TakeAll()
+    {
+        std::vector<T> all;
+        all.reserve(size_);
+        for (std::vector<T>& block : blocks_) {
+            for (T& value : block) all.push_back(std::move(value));
+            std::vector<T>().swap(block);
+        }
+        blocks_.clear();
+        size_ = 0;
+        return all;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::vector<T>> blocks_;
+    std::size_t size_ = 0;
+};
+
+// The import form of a track point, from its parts (gpx11: of GPX 1.1, else of 1.0); reads all
+// that the record would, so that it fails where the record would.
+ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml::IStream_t& stream, bool gpx11);
+
 class PointSink_t : public xml::ElementClaim_t {
 public:
     // The stream the points' records are made through (their extension elements).
     explicit PointSink_t(xml::IStream_t& stream) : stream_(stream) {}
+
+    // From now on track points go into the import's form (TakeImportedSegments), and the
+    // records of their segments get none of them.
+    void BindTrackPointsForImport() noexcept { forImport_ = true; }
 
     // Claims a point of either GPX namespace whose parent is its standard container in the same
     // namespace.
@@ -48,39 +91,50 @@ public:
         return TakeFrom(trackPoints10_, parent);
     }
 
+    // For an import: the track points of each segment record made so far, in the order the
+    // records were made (the order of the root's tracks and their segments).
+    std::vector<std::vector<ImportedTrackPoint_t>> TakeImportedSegments() { return std::move(segments_); }
+
 private:
     enum class Kind_t { k11, k10, kTrack10 };
 
-    // Points are collected in blocks (no copying as a list grows) and moved into one vector,
-    // each block freed once moved.
     template <class T>
-    using Table_t = std::map<const xercesc::DOMElement*, std::deque<T>>;
+    using Table_t = std::map<const xercesc::DOMElement*, Blocks_t<T>>;
 
     template <class T>
     std::vector<T> TakeFrom(Table_t<T>& table, const xercesc::DOMElement* parent)
     {
         const auto failure = failures_.find(parent);
         if (failure != failures_.end()) std::rethrow_exception(failure->second);
-        std::vector<T> points;
-        const auto found = table.find(parent);
-        if (found == table.end()) return points;
-        std::deque<T>& collected = found->second;
-        points.reserve(collected.size());
-        while (!collected.empty()) {
-            points.push_back(std::move(collected.front()));
-            collected.pop_front();
+        if (forImport_ && IsSegment(parent)) {
+            const auto imported = importTracks_.find(parent);
+            if (imported == importTracks_.end()) {
+                segments_.emplace_back();
+            } else {
+                segments_.push_back(std::move(imported->second));
+                importTracks_.erase(imported);
+            }
         }
+        const auto found = table.find(parent);
+        if (found == table.end()) return std::vector<T>();
+        std::vector<T> points = found->second.TakeAll();
         table.erase(found);
         return points;
     }
+    static bool IsSegment(const xercesc::DOMElement* parent);
 
     xml::IStream_t& stream_;
     PointParts_t parts_;
     Kind_t kind_ = Kind_t::k11;
+    bool inSegment_ = false;
+    bool forImport_ = false;
     const xercesc::DOMElement* parent_ = nullptr;
     Table_t<gpx11::wptType> points11_;
     Table_t<gpx10::Wpt_t> points10_;
     Table_t<gpx10::TrackPoint_t> trackPoints10_;
+    // Plain values: a growing vector moves them as bytes.
+    std::map<const xercesc::DOMElement*, std::vector<ImportedTrackPoint_t>> importTracks_;
+    std::vector<std::vector<ImportedTrackPoint_t>> segments_;
     std::map<const xercesc::DOMElement*, std::exception_ptr> failures_;
 };
 

@@ -216,10 +216,12 @@ xercesc::InputSource* SaxReader_t::Handler_t::resolveEntity(const XMLCh* const, 
 }
 
 // A document type can declare external entities and entities that expand to gigabytes; no
-// document of the system carries one. The parse stops before the document's content.
+// document of the system carries one. The parse stops before the document's content, with the
+// DOM parser's message; the column is where the declaration's name and external id end (the
+// DOM parser names the column after "<!DOCTYPE").
 void SaxReader_t::Handler_t::startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const)
 {
-    KeepHere("DOCTYPE declaration is not allowed");
+    KeepHere("invalid document structure");
 }
 
 void SaxReader_t::Handler_t::FlushText()

@@ -3,7 +3,9 @@
 // document the same error (text, line and column), with Xerces' DOM parser as the reference.
 
 #include "GPX_TestSupport.h"
+#include "gpx/GPX_Document.h"
 #include "gpx/GPX_Exception.h"
+#include "gpx/GPX_Import.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_SchemaTables.h"
 #include "xml/XML_Exception.h"
@@ -74,6 +76,54 @@ std::string ExpectSameAsDom(const std::string& bytes)
 
 bool IsDocument(const std::string& outcome) { return outcome.rfind("<?xml", 0) == 0; }
 
+std::string Describe(const std::optional<double>& value) { return value ? std::to_string(*value) : "-"; }
+
+// Everything an import takes from a file, as text; or the failure.
+std::string DescribeImport(const std::function<gpx::ImportedContent_t(std::string*)>& read)
+{
+    std::ostringstream out;
+    try {
+        std::string warning;
+        const gpx::ImportedContent_t content = read(&warning);
+        out << "warning " << warning << "\n";
+        const auto waypoint = [&](const gpx::ImportedWaypoint_t& w) {
+            out << " w " << (w.name ? gpxtest::Narrow(*w.name) : "-") << " " << w.lat << " " << w.lon << " "
+                << Describe(w.ele) << " " << gpxtest::Narrow(w.comment) << " " << w.symbol << " "
+                << (w.time ? w.time->GetSeconds() : -1) << " " << gpxtest::Narrow(w.link) << " "
+                << Describe(w.proximity) << Describe(w.temperature) << Describe(w.depth) << " " << w.displayMode
+                << " " << w.categories.size() << "\n";
+        };
+        for (const auto& w : content.waypoints) waypoint(w);
+        for (const auto& r : content.routes) {
+            out << "rte " << (r.name ? gpxtest::Narrow(*r.name) : "-") << " " << r.autoNamed << "\n";
+            for (const auto& w : r.points) waypoint(w);
+        }
+        for (const auto& t : content.tracks) {
+            out << "trk " << (t.name ? gpxtest::Narrow(*t.name) : "-") << " " << gpxtest::Narrow(t.link) << "\n";
+            for (const auto& p : t.points)
+                out << " p " << p.lat << " " << p.lon << " " << Describe(p.ele) << " "
+                    << (p.time ? p.time->GetSeconds() : -1) << " " << Describe(p.depth) << Describe(p.temperature)
+                    << "\n";
+        }
+    } catch (const glo::Exception_t& e) {
+        out << "failed: " << e.what();
+    }
+    return out.str();
+}
+
+// The import read straight from the file gives what the document's records give.
+void ExpectSameImport(const std::string& bytes)
+{
+    const std::string fromDocument = DescribeImport([&](std::string* warning) {
+        const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocumentFromText(bytes);
+        *warning = document->GetValidationWarning();
+        return gpx::ContentToImport(*document);
+    });
+    const std::string streamed =
+        DescribeImport([&](std::string* warning) { return gpx::ReadContentToImportFromText(bytes, warning); });
+    EXPECT_EQ(streamed, fromDocument);
+}
+
 const std::string kOpen11 = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\">";
 const std::string kOpen10 = "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" version=\"1.0\" creator=\"t\">";
 const std::string kGpxx = "xmlns:x=\"http://www.velmor.example/xmlschemas/GpxExtensions/v2\"";
@@ -129,6 +179,7 @@ TEST(GpxStreaming, PointsBindAsFromTheirElements)
         SCOPED_TRACE(c.label);
         const std::string outcome = ExpectSameAsDom(c.bytes);
         EXPECT_TRUE(IsDocument(outcome)) << outcome;
+        ExpectSameImport(c.bytes);
     }
 }
 
@@ -141,6 +192,9 @@ TEST(GpxStreaming, BadDocumentsFailAsWithTheDom)
     const Case_t cases[] = {
         {"latitude missing", kOpen11 + "<trk><trkseg><trkpt lon=\"2\"/></trkseg></trk></gpx>"},
         {"latitude out of range", kOpen11 + "<wpt lat=\"95\" lon=\"2\"/></gpx>"},
+        {"track point out of range", kOpen10 + "<trk><trkseg><trkpt lat=\"5\" lon=\"-180.5\"/></trkseg></trk></gpx>"},
+        {"a track point's link without address",
+         kOpen11 + "<trk><trkseg><trkpt lat=\"5\" lon=\"6\"><link><text>t</text></link></trkpt></trkseg></trk></gpx>"},
         {"not a number", kOpen11 + "<wpt lat=\"1\" lon=\"2\"><ele>high</ele></wpt></gpx>"},
         {"element inside a value", kOpen11 + "<wpt lat=\"1\" lon=\"2\"><name>a<b/></name></wpt></gpx>"},
         {"children out of order", kOpen11 + "<wpt lat=\"1\" lon=\"2\"><name>a</name><ele>3</ele></wpt></gpx>"},
@@ -161,6 +215,7 @@ TEST(GpxStreaming, BadDocumentsFailAsWithTheDom)
         SCOPED_TRACE(c.label);
         const std::string outcome = ExpectSameAsDom(c.bytes);
         EXPECT_FALSE(IsDocument(outcome)) << outcome;
+        ExpectSameImport(c.bytes);
     }
 }
 
@@ -174,6 +229,7 @@ TEST(GpxStreaming, RealFilesReadAsWithTheDom)
         std::ostringstream bytes;
         bytes << file.rdbuf();
         ExpectSameAsDom(bytes.str());
+        ExpectSameImport(bytes.str());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "xml/XML_IStream.h"
 #include "xml/XML_LSParser.h"
 #include "xml/XML_Reader.h"
+#include "xml/XML_SaxReader.h"
 #include "xml/XML_Utilities.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -20,16 +21,35 @@ namespace {
 using testbinding::CatalogNamespaces;
 using testbinding::PointNamespaces;
 
-// The message of the xml::Exception_t that reading the bytes throws, "" when it reads.
+// The message of the xml::Exception_t that reading the bytes throws, "" when it reads. The
+// streaming reader must give the same message as the DOM reader.
 std::string ReadError(const std::string& bytes, const xml::NamespaceMap_t& namespaces = {})
 {
+    std::string dom;
     try {
         xml::IStringStream_t stream(bytes, namespaces);
         xml::Reader_t reader(stream.GetInputSource(), stream.GetNamespaces());
-        return "";
     } catch (const xml::Exception_t& e) {
-        return e.what();
+        dom = e.what();
     }
+    std::string streamed;
+    try {
+        xml::IStringStream_t stream(bytes, namespaces);
+        xml::SaxReader_t reader(stream.GetNamespaces());
+        reader.Parse(stream.GetInputSource(), nullptr);
+    } catch (const xml::Exception_t& e) {
+        streamed = e.what();
+    }
+    if (bytes.find("<!DOCTYPE") == std::string::npos) {
+        EXPECT_EQ(streamed, dom) << "the streaming reader differs";
+    } else {
+        // A refused document type: the same line and message, the column where the parser stands.
+        const auto column = [](const std::string& text) { return text.substr(0, text.find("char: ")); };
+        const auto message = [](const std::string& text) { return text.substr(text.find("\nMessage: ")); };
+        EXPECT_EQ(column(streamed), column(dom));
+        EXPECT_EQ(message(streamed), message(dom));
+    }
+    return dom;
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
