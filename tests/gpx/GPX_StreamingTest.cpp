@@ -2,126 +2,34 @@
 // parser's events must give the records that binding the points' DOM elements gives, and a bad
 // document the same error (text, line and column), with Xerces' DOM parser as the reference.
 
+#include "GPX_StreamingCompare.h"
 #include "GPX_TestSupport.h"
-#include "gpx/GPX_Document.h"
-#include "gpx/GPX_Exception.h"
-#include "gpx/GPX_Import.h"
-#include "gpx/GPX_PointSink.h"
-#include "gpx/GPX_SchemaTables.h"
-#include "xml/XML_Exception.h"
-#include "xml/XML_IStream.h"
-#include "xml/XML_OStream.h"
-#include "xml/XML_Reader.h"
-#include "xml/XML_SaxReader.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace {
 
-// What one reading gives: the root written again, or the exception's kind and text.
-std::string Outcome(const std::function<xml::WildcardPtr_t()>& read)
-{
-    try {
-        const xml::WildcardPtr_t root = read();
-        if (!root || root->GetName().empty()) return "no GPX root";
-        xml::OStringStream_t out;
-        root->WriteDocument(out);
-        return out.GetText();
-    } catch (const xml::Exception_t& e) {
-        return std::string("xml::Exception_t: ") + e.what();
-    } catch (const gpx::Exception_t& e) {
-        return std::string("gpx::Exception_t: ") + e.what();
-    } catch (const glo::Exception_t& e) {
-        return std::string("glo::Exception_t: ") + e.what();
-    }
-}
+using gpxstream::Outcomes_t;
 
-// Both read the bytes twice: validating against the GPX schemas, as a file is opened, and without
-// validation, as a file that failed validation is read again. Returns the validating outcome.
+// Both readers read the bytes, validating and not; returns the validating outcome.
 std::string ExpectSameAsDom(const std::string& bytes)
 {
-    const xml::SchemaTable_t tables = gpx::GpxSchemaTables();
-    const std::string dom = Outcome([&] {
-        xml::IStringStream_t stream(bytes, tables);
-        return stream.Read();
-    });
-    const std::string streamed = Outcome([&] {
-        xml::IStringStream_t stream(bytes, tables);
-        gpx::detail::PointSink_t points(stream);
-        stream.SetElementClaim(&points);
-        return stream.ReadStreaming();
-    });
-    EXPECT_EQ(streamed, dom) << "validating";
-    const std::string plainDom = Outcome([&] {
-        gpx::detail::BindingStream_t bindings;
-        xml::IStringStream_t input(bytes, {});
-        xml::Reader_t reader(input.GetInputSource(), {});
-        return bindings.CreateRoot(reader.GetRootElement().Get());
-    });
-    const std::string plainStreamed = Outcome([&] {
-        gpx::detail::BindingStream_t bindings;
-        gpx::detail::PointSink_t points(bindings);
-        bindings.SetElementClaim(&points);
-        xml::IStringStream_t input(bytes, {});
-        xml::SaxReader_t reader{xml::NamespaceMap_t()};
-        return bindings.CreateRoot(reader.Parse(input.GetInputSource(), &points));
-    });
-    EXPECT_EQ(plainStreamed, plainDom) << "without validation";
-    return streamed;
+    const Outcomes_t o = gpxstream::ReadBothWays(bytes);
+    EXPECT_EQ(o.streamed, o.dom) << "validating";
+    EXPECT_EQ(o.plainStreamed, o.plainDom) << "without validation";
+    return o.streamed;
 }
 
 bool IsDocument(const std::string& outcome) { return outcome.rfind("<?xml", 0) == 0; }
 
-std::string Describe(const std::optional<double>& value) { return value ? std::to_string(*value) : "-"; }
-
-// Everything an import takes from a file, as text; or the failure.
-std::string DescribeImport(const std::function<gpx::ImportedContent_t(std::string*)>& read)
-{
-    std::ostringstream out;
-    try {
-        std::string warning;
-        const gpx::ImportedContent_t content = read(&warning);
-        out << "warning " << warning << "\n";
-        const auto waypoint = [&](const gpx::ImportedWaypoint_t& w) {
-            out << " w " << (w.name ? gpxtest::Narrow(*w.name) : "-") << " " << w.lat << " " << w.lon << " "
-                << Describe(w.ele) << " " << gpxtest::Narrow(w.comment) << " " << w.symbol << " "
-                << (w.time ? w.time->GetSeconds() : -1) << " " << gpxtest::Narrow(w.link) << " "
-                << Describe(w.proximity) << Describe(w.temperature) << Describe(w.depth) << " " << w.displayMode
-                << " " << w.categories.size() << "\n";
-        };
-        for (const auto& w : content.waypoints) waypoint(w);
-        for (const auto& r : content.routes) {
-            out << "rte " << (r.name ? gpxtest::Narrow(*r.name) : "-") << " " << r.autoNamed << "\n";
-            for (const auto& w : r.points) waypoint(w);
-        }
-        for (const auto& t : content.tracks) {
-            out << "trk " << (t.name ? gpxtest::Narrow(*t.name) : "-") << " " << gpxtest::Narrow(t.link) << "\n";
-            for (const auto& p : t.points)
-                out << " p " << p.lat << " " << p.lon << " " << Describe(p.ele) << " "
-                    << (p.time ? p.time->GetSeconds() : -1) << " " << Describe(p.depth) << Describe(p.temperature)
-                    << "\n";
-        }
-    } catch (const glo::Exception_t& e) {
-        out << "failed: " << e.what();
-    }
-    return out.str();
-}
-
-// The import read straight from the file gives what the document's records give.
+// The import read straight from the text gives what the document's records give.
 void ExpectSameImport(const std::string& bytes)
 {
-    const std::string fromDocument = DescribeImport([&](std::string* warning) {
-        const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocumentFromText(bytes);
-        *warning = document->GetValidationWarning();
-        return gpx::ContentToImport(*document);
-    });
-    const std::string streamed =
-        DescribeImport([&](std::string* warning) { return gpx::ReadContentToImportFromText(bytes, warning); });
-    EXPECT_EQ(streamed, fromDocument);
+    const auto imports = gpxstream::ImportBothWays(bytes);
+    EXPECT_EQ(imports.second, imports.first);
 }
 
 const std::string kOpen11 = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\">";
