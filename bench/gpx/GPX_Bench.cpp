@@ -114,7 +114,7 @@ Run_t RunProgram(const std::vector<std::string>& argv)
     return run;
 }
 
-enum class Step_t { kRead, kReadWrite, kReadImport };
+enum class Step_t { kRead, kReadWrite, kReadImport, kExport };
 
 // Our reading (and writing, or importing) in a child; the time comes back through a pipe.
 Run_t RunOurs(Step_t step)
@@ -128,8 +128,17 @@ Run_t RunOurs(Step_t step)
         double seconds = -1;
         try {
             fuzzgpx::ServeSchemaFiles();
-            const auto start = std::chrono::steady_clock::now();
-            if (step == Step_t::kReadImport) {
+            auto start = std::chrono::steady_clock::now();
+            if (step == Step_t::kExport) {
+                // The database's track written as a GPX 1.1 file; the import before is not timed.
+                udb::Database_t database(udb::Name_t("WPT"), 30);
+                gpx::ImportContent(database, gpx::ReadContentToImport(TrackFile()), gpx::ImportSettings_t());
+                database.EndTransaction();
+                start = std::chrono::steady_clock::now();
+                gpx::Document11_t document{glo::SmartPtr_t<gpx11::gpxType>()};
+                document.Export(database, gpx::CategoryNames_t(), L"bench");
+                document.WriteFile(TrackFile() + ".written.gpx");
+            } else if (step == Step_t::kReadImport) {
                 // As a file is imported: its track points go straight into the import's form.
                 std::string warning;
                 const gpx::ImportedContent_t content = gpx::ReadContentToImport(TrackFile(), &warning);
@@ -190,6 +199,13 @@ void BM_OursReadValidateImport(benchmark::State& state)
     for (auto _ : state) Report(state, "ours import", RunOurs(Step_t::kReadImport));
 }
 
+// Export from a user-data database holding the track: records made from it, written as a file.
+void BM_OursExport(benchmark::State& state)
+{
+    TrackFile();
+    for (auto _ : state) Report(state, "ours export", RunOurs(Step_t::kExport));
+}
+
 void BM_XmllintValidate(benchmark::State& state)
 {
     for (auto _ : state)
@@ -209,6 +225,7 @@ void BM_GpxpyParse(benchmark::State& state)
 BENCHMARK(BM_OursReadValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursReadValidateWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursReadValidateImport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmllintValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpxpyParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -85,6 +85,7 @@ private:
     std::array<Slot_t, Children_t::kMaxNames> slots_;
     std::optional<std::u16string> attributes_[2];
     std::vector<xercesc::DOMElement*> foreign_;
+    mutable std::wstring scratch_;  // a value's text, converted
     int current_ = -1;           // the slot of the direct child being read, -1 for none
     bool subtreeForeign_ = false;  // the subtree asked for is a foreign child
 };
@@ -122,7 +123,10 @@ std::optional<typename T::Value_t> PointParts_t::Value(std::size_t index, xml::I
     if (!slot.present || slot.broken) return std::nullopt;
     try {
         T value;
-        if (slot.hasChild) value.SetFromText(xml::FromXml(slot.text.data(), slot.text.size()));
+        if (slot.hasChild) {
+            xml::AssignFromXml(scratch_, slot.text.data(), slot.text.size());
+            value.SetFromText(scratch_);
+        }
         return value.Get();
     } catch (const glo::InvalidInput_t&) {
         return std::nullopt;
@@ -146,7 +150,10 @@ T PointParts_t::Attribute(int which, xml::IStream_t& stream) const
     const std::optional<std::u16string>& text = attributes_[which];
     if (!text) ThrowMissing(which);
     T value;
-    if (!text->empty()) value.SetFromText(xml::FromXml(text->data(), text->size()));
+    if (!text->empty()) {
+        xml::AssignFromXml(scratch_, text->data(), text->size());
+        value.SetFromText(scratch_);
+    }
     return value;
 }
 

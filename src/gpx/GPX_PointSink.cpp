@@ -6,6 +6,8 @@
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <utility>
+
 namespace gpx::detail {
 
 namespace {
@@ -62,8 +64,10 @@ bool PointSink_t::Claim(const xercesc::DOMElement* parent, const XMLCh* namespac
     } catch (...) {
         return false;
     }
+    if (parent != parent_) importTrack_ = nullptr;
     parent_ = parent;
     inSegment_ = container[0] == u't';
+    lost_ = nullptr;
     return true;
 }
 
@@ -75,8 +79,11 @@ bool PointSink_t::IsSegment(const xercesc::DOMElement* parent)
 void PointSink_t::EndClaim() noexcept
 {
     try {
+        if (lost_) std::rethrow_exception(std::exchange(lost_, nullptr));
         if (forImport_ && inSegment_) {
-            importTracks_[parent_].push_back(ImportedTrackPointFromParts(parts_, stream_, kind_ == Kind_t::k11));
+            ImportedTrackPoint_t point = ImportedTrackPointFromParts(parts_, stream_, kind_ == Kind_t::k11);
+            if (!importTrack_) importTrack_ = &importTracks_[parent_];
+            importTrack_->push_back(point);
             parts_.ReleaseElements();
             return;
         }

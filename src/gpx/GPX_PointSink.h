@@ -13,22 +13,25 @@
 #include "xml/XML_IStream.h"
 #include "xml/XML_SaxReader.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <vector>
 
 namespace gpx::detail {
 
-// A list that grows in blocks, so that its values are never copied or moved as it grows.
+// A list that grows in blocks, so that its values are never copied or moved as it grows. Blocks
+// double in size up to one large enough to be given back to the system when freed.
 template <class T>
 class Blocks_t {
 public:
     template <class... Args_t>
     void Emplace(Args_t&&... args)
     {
-        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            const std::size_t capacity = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity(), kLastBlock);
             blocks_.emplace_back();
-            blocks_.back().reserve(kBlock);
+            blocks_.back().reserve(capacity);
         }
         blocks_.back().emplace_back(std::forward<Args_t>(args)...);
         ++size_;
@@ -48,7 +51,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kFirstBlock = 64;
+    static constexpr std::size_t kLastBlock = (std::size_t(64) << 20) / sizeof(T);
     std::vector<std::vector<T>> blocks_;
     std::size_t size_ = 0;
 };
@@ -74,11 +78,24 @@ public:
     {
         return parts_.StartInside(depth, namespaceUri, localName);
     }
+    // A point whose parts cannot be kept (out of memory) fails as a point that does not bind.
     void TextInside(unsigned depth, const XMLCh* text, XMLSize_t length) noexcept override
     {
-        parts_.TextInside(depth, text, length);
+        try {
+            parts_.TextInside(depth, text, length);
+        } catch (...) {
+            lost_ = std::current_exception();
+        }
     }
-    void Subtree(xercesc::DOMElement* element) noexcept override { parts_.Subtree(element); }
+    void Subtree(xercesc::DOMElement* element) noexcept override
+    {
+        try {
+            parts_.Subtree(element);
+        } catch (...) {
+            element->release();
+            lost_ = std::current_exception();
+        }
+    }
     // Binds the point. One that fails to bind fails its container when that is read (its first
     // failure is kept).
     void EndClaim() noexcept override;
@@ -113,6 +130,7 @@ private:
             } else {
                 segments_.push_back(std::move(imported->second));
                 importTracks_.erase(imported);
+                importTrack_ = nullptr;
             }
         }
         const auto found = table.find(parent);
@@ -129,11 +147,13 @@ private:
     bool inSegment_ = false;
     bool forImport_ = false;
     const xercesc::DOMElement* parent_ = nullptr;
+    std::exception_ptr lost_;  // why the current point's parts are incomplete
     Table_t<gpx11::wptType> points11_;
     Table_t<gpx10::Wpt_t> points10_;
     Table_t<gpx10::TrackPoint_t> trackPoints10_;
     // Plain values: a growing vector moves them as bytes.
     std::map<const xercesc::DOMElement*, std::vector<ImportedTrackPoint_t>> importTracks_;
+    std::vector<ImportedTrackPoint_t>* importTrack_ = nullptr;  // the list of parent_, once looked up
     std::vector<std::vector<ImportedTrackPoint_t>> segments_;
     std::map<const xercesc::DOMElement*, std::exception_ptr> failures_;
 };

@@ -21,6 +21,7 @@
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ using xercesc::XMLUni;
 namespace {
 
 const XMLCh* SaxReaderNullIfEmpty(const XMLCh* text) { return text && *text ? text : nullptr; }
+
+// Thrown through the parser to leave a document type declaration at once: stopping the parse at
+// the next step instead would leave the parser holding parts of the declaration.
+struct SaxReaderStop_t {};
 
 } // namespace
 
@@ -222,6 +227,7 @@ xercesc::InputSource* SaxReader_t::Handler_t::resolveEntity(const XMLCh* const, 
 void SaxReader_t::Handler_t::startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const)
 {
     KeepHere("invalid document structure");
+    throw SaxReaderStop_t();
 }
 
 void SaxReader_t::Handler_t::FlushText()
@@ -281,6 +287,8 @@ void SaxReader_t::Handler_t::startElement(const XMLCh* const uri, const XMLCh* c
         KeepHere(FormatDomExceptionMessage(e.code, ""));
     } catch (const xercesc::OutOfMemoryException&) {
         Fail("Fatal Error: \nMessage: out of memory");
+    } catch (const std::bad_alloc&) {
+        Fail("Fatal Error: \nMessage: out of memory");
     }
 }
 
@@ -309,6 +317,8 @@ void SaxReader_t::Handler_t::endElement(const XMLCh* const, const XMLCh* const, 
         KeepHere(FormatDomExceptionMessage(e.code, ""));
     } catch (const xercesc::OutOfMemoryException&) {
         Fail("Fatal Error: \nMessage: out of memory");
+    } catch (const std::bad_alloc&) {
+        Fail("Fatal Error: \nMessage: out of memory");
     }
 }
 
@@ -320,7 +330,11 @@ void SaxReader_t::Handler_t::characters(const XMLCh* const text, const XMLSize_t
         return;
     }
     if (open_.empty() && subtree_.empty()) return;
-    text_.append(text, length);
+    try {
+        text_.append(text, length);
+    } catch (const std::bad_alloc&) {
+        Fail("Fatal Error: \nMessage: out of memory");
+    }
 }
 
 void SaxReader_t::Handler_t::processingInstruction(const XMLCh* const target, const XMLCh* const data)
@@ -342,7 +356,8 @@ void SaxReader_t::Handler_t::processingInstruction(const XMLCh* const target, co
 
 xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, ElementClaim_t* claim)
 {
-    glo::Assert(input != nullptr && open_.empty() && !claimed_, __FILE__, __LINE__);
+    glo::Assert(input != nullptr && !document_->getDocumentElement() && open_.empty() && !claimed_, __FILE__,
+                __LINE__);
     claim_ = claim;
     failed_ = false;
     depth_ = 0;
@@ -354,6 +369,8 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
         bool more = parser_->parseFirst(source, token);
         while (more && !failed_) more = parser_->parseNext(token);
         if (more) parser_->parseReset(token);
+    } catch (const SaxReaderStop_t&) {
+        // The parser has reset itself on the way out.
     } catch (const xercesc::OutOfMemoryException&) {
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
     } catch (const xercesc::XMLException& e) {

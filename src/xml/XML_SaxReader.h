@@ -49,7 +49,7 @@ public:
     explicit SaxReader_t(const NamespaceMap_t& namespaces);
     ~SaxReader_t();
 
-    // Parses the input and returns its document element, owned by the reader. Comments and
+    // Parses the input (once per reader) and returns its document element, owned by the reader. Comments and
     // ignorable white space are dropped, CDATA sections become text. The first error, warning
     // aside, stops the parse: xml::Exception_t with the same texts as xml::LSParser_t (line and
     // column); so do a document type declaration and elements nested too deep.
