@@ -12,6 +12,7 @@
 #include "xml/XML_Utilities.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <gtest/gtest.h>
@@ -327,3 +328,61 @@ TEST(XmlDom, CreatedDocumentsCarryNamespaceAndPrefix)
 }
 
 } // namespace
+
+namespace {
+
+// Takes every element "take" and records what the streaming reader tells it.
+struct TakeClaim_t : xml::ElementClaim_t {
+    std::string log;
+    std::vector<xercesc::DOMElement*> subtrees;
+
+    bool Claim(const xercesc::DOMElement* parent, const XMLCh*, const XMLCh* localName,
+               const xercesc::Attributes& attributes) noexcept override
+    {
+        if (xml::ToNarrow(localName) != "take") return false;
+        log += "claim under " + xml::ToNarrow(parent->getLocalName()) + " with " +
+               std::to_string(attributes.getLength()) + " attribute(s);";
+        return true;
+    }
+    bool StartInside(unsigned depth, const XMLCh*, const XMLCh* localName) noexcept override
+    {
+        const std::string name = xml::ToNarrow(localName);
+        log += "start " + name + "@" + std::to_string(depth) + ";";
+        return name == "sub";
+    }
+    void TextInside(unsigned depth, const XMLCh* text, XMLSize_t length) noexcept override
+    {
+        log += "text@" + std::to_string(depth) + "=" +
+               (text ? xml::ToNarrow(std::u16string(text, length).c_str()) : std::string("(pi)")) + ";";
+    }
+    void Subtree(xercesc::DOMElement* element) noexcept override
+    {
+        log += "subtree " + xml::ToNarrow(element->getLocalName()) + ";";
+        subtrees.push_back(element);
+    }
+    void EndClaim() noexcept override { log += "end;"; }
+};
+
+} // namespace
+
+TEST(XmlParser, ClaimedElementsComeAsEventsAndNeverReachTheDom)
+{
+    xml::IStringStream_t stream("<r><keep a=\"1\">x</keep><take id=\"7\" n=\"2\">t1<![CDATA[t2]]><sub><deep/>s</sub>"
+                                "<?pi?>t3<other><x/></other></take><keep/></r>",
+                                {});
+    TakeClaim_t claim;
+    xml::SaxReader_t reader{xml::NamespaceMap_t()};
+    const xercesc::DOMElement* root = reader.Parse(stream.GetInputSource(), &claim);
+    EXPECT_EQ(claim.log, "claim under r with 2 attribute(s);text@0=t1;text@0=t2;start sub@1;subtree sub;text@0=(pi);"
+                         "text@0=t3;start other@1;start x@2;end;");
+    // The subtree is whole: its child element and its text.
+    ASSERT_EQ(claim.subtrees.size(), 1u);
+    EXPECT_EQ(xml::ToNarrow(claim.subtrees[0]->getTextContent()), "s");
+    EXPECT_NE(claim.subtrees[0]->getFirstElementChild(), nullptr);
+    for (xercesc::DOMElement* subtree : claim.subtrees) subtree->release();
+    std::string children;
+    for (const xercesc::DOMElement* child = root->getFirstElementChild(); child; child = child->getNextElementSibling())
+        children += xml::ToNarrow(child->getLocalName()) + " ";
+    EXPECT_EQ(children, "keep keep ");
+    EXPECT_EQ(xml::ToNarrow(root->getFirstElementChild()->getAttribute(u"a")), "1");
+}
