@@ -25,7 +25,9 @@ PointParts_t::PointParts_t(const xercesc::DOMElement* element, const PointNames_
 void PointParts_t::Begin(const PointNames_t& names, const XMLCh* namespaceUri, const XMLCh* localName,
                          const XMLCh* lat, const XMLCh* lon)
 {
-    ReleaseElements();
+    // Released at the end of the last point; left over only from a parse that stopped inside one.
+    for (Slot_t& slot : slots_) slot.elements.clear();
+    foreign_.clear();
     names_ = &names;
     namespace_ = namespaceUri;
     localName_ = localName;

@@ -37,7 +37,9 @@ public:
     PointParts_t() = default;
     PointParts_t(const PointParts_t&) = delete;
     PointParts_t& operator=(const PointParts_t&) = delete;
-    ~PointParts_t() { ReleaseElements(); }
+    // Elements still held belong to the reader's document, which frees them with itself (a parse
+    // that failed inside a point may already have).
+    ~PointParts_t() = default;
 
     // Filling from events. Begin takes the point's local name and its lat and lon texts (null when
     // absent); the rest follow xml::ElementClaim_t.
@@ -46,7 +48,8 @@ public:
     bool StartInside(unsigned depth, const XMLCh* namespaceUri, const XMLCh* localName);
     void TextInside(unsigned depth, const XMLCh* text, XMLSize_t length);
     void Subtree(xercesc::DOMElement* element);
-    // Releases the DOM elements collected (the record has copied what it needs).
+    // Releases the DOM elements collected (the record has copied what it needs), for reuse while
+    // the document is parsed.
     void ReleaseElements() noexcept;
 
     // The value of the child at index (its first occurrence), as xml::Optional_t reads it.
