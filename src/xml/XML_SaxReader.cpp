@@ -374,8 +374,12 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
     } catch (const xercesc::OutOfMemoryException&) {
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
     } catch (const xercesc::XMLException& e) {
+        // As the DOM parser reports what the scanner throws (an undecodable first line): a fatal
+        // error without a position.
         ThrowIfFailed();
-        ThrowXmlException(e, "");
+        throw Exception_t(__FILE__, __LINE__,
+                          DomErrorHandler_t::FormatMessage(DomErrorHandler_t::Severity_t::kFatalError, "", 0, 0,
+                                                           ToNarrow(e.getMessage())));
     } catch (const xercesc::SAXException& e) {
         ThrowIfFailed();
         ThrowSaxException(e, "");

@@ -82,6 +82,7 @@ TEST(XmlParser, MalformedDocumentsGiveAFatalErrorWithItsPosition)
         {"not XML", "hello", "Fatal Error: \nFile Path: String Stream, line: 1, char: 1"},
         {"bad UTF-8", "<a>\xff\xfe</a>", "Fatal Error: \nFile Path: String Stream, line: 1, char: "},
         {"unknown encoding", "<?xml version='1.0' encoding='X-NONE'?><a/>", "Fatal Error: \nFile Path: String Stream"},
+        {"undecodable declaration", "<?xml verslns=\"x\" c=\"\xd4\xc1\"?><a/>", "Fatal Error: \nMessage: unable to decode"},
         {"two roots", "<a/><b/>", "Fatal Error: \nFile Path: String Stream, line: 1, char: 5"},
         {"undefined entity", "<a>&nope;</a>", "Fatal Error: \nFile Path: String Stream, line: 1, char: "},
         {"undeclared prefix", "<p:a/>", "Fatal Error: \nFile Path: String Stream, line: 1, char: "},
