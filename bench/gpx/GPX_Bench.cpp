@@ -1,7 +1,8 @@
 // Reading, validating, importing and writing a large GPX 1.1 track (1,000,000 points, about 100 MB, made
-// here), side by side with xmllint --noout --schema (libxml2, tree mode, as our reader builds a
-// document) and python3-gpxpy parsing the same file. Each run is a child process, so that its
-// peak memory (maximum resident set, from wait4) is its own.
+// here), and exporting it from a database, side by side with xmllint --noout --schema (libxml2, tree
+// mode) and python3-gpxpy parsing the same file. Each run is a child process, so that its peak
+// memory (maximum resident set, from wait4) and processor time are its own; the processor times
+// compare better than wall times on a busy machine.
 //
 // Goals: the whole import (parse, validate, bind, insert) no slower than xmllint's validation alone, at least 5 times
 // faster than gpxpy, and a peak memory below xmllint's.
