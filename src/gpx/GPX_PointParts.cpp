@@ -30,7 +30,7 @@ void PointParts_t::Begin(const PointNames_t& names, const XMLCh* namespaceUri, c
     foreign_.clear();
     names_ = &names;
     namespace_ = namespaceUri;
-    localName_ = localName;
+    localName_.assign(localName);
     for (std::size_t i = 0; i < names.count; ++i) {
         Slot_t& slot = slots_[i];
         slot.present = slot.hasChild = slot.broken = false;
@@ -38,10 +38,11 @@ void PointParts_t::Begin(const PointNames_t& names, const XMLCh* namespaceUri, c
     }
     const XMLCh* texts[2] = {lat, lon};
     for (int i = 0; i < 2; ++i) {
+        hasAttribute_[i] = texts[i] != nullptr;
         if (texts[i])
-            attributes_[i] = std::u16string(texts[i]);
+            attributes_[i].assign(texts[i]);
         else
-            attributes_[i].reset();
+            attributes_[i].clear();
     }
     current_ = -1;
 }

@@ -86,7 +86,8 @@ private:
     const XMLCh* namespace_ = nullptr;
     std::u16string localName_;
     std::array<Slot_t, Children_t::kMaxNames> slots_;
-    std::optional<std::u16string> attributes_[2];
+    std::u16string attributes_[2];  // kept between points for their storage
+    bool hasAttribute_[2] = {false, false};
     std::vector<xercesc::DOMElement*> foreign_;
     mutable std::wstring scratch_;  // a value's text, converted
     int current_ = -1;           // the slot of the direct child being read, -1 for none
@@ -150,11 +151,11 @@ template <class T>
 T PointParts_t::Attribute(int which, xml::IStream_t& stream) const
 {
     if (element_) return ReadAttribute<T>(element_, which == 0 ? u"lat" : u"lon", stream);
-    const std::optional<std::u16string>& text = attributes_[which];
-    if (!text) ThrowMissing(which);
+    if (!hasAttribute_[which]) ThrowMissing(which);
+    const std::u16string& text = attributes_[which];
     T value;
-    if (!text->empty()) {
-        xml::AssignFromXml(scratch_, text->data(), text->size());
+    if (!text.empty()) {
+        xml::AssignFromXml(scratch_, text.data(), text.size());
         value.SetFromText(scratch_);
     }
     return value;
