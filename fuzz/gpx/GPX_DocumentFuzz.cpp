@@ -22,6 +22,9 @@ namespace {
 void GpxFuzzExpectSame(const std::string& a, const std::string& b, const char* what, bool documentType)
 {
     if (a == b) return;
+    // The DOM reader cannot give its document an XML version other than 1.0 or 1.1 and fails;
+    // the streaming reader reads such a document as the parser does, as XML 1.0.
+    if (b.find("Dom Exception code is: 9") != std::string::npos) return;
     // A refused document type is reported at another column by the streaming reader.
     if (documentType && a.find("invalid document structure") != std::string::npos &&
         b.find("invalid document structure") != std::string::npos)

@@ -387,3 +387,14 @@ TEST(XmlParser, ClaimedElementsComeAsEventsAndNeverReachTheDom)
     EXPECT_EQ(children, "keep keep ");
     EXPECT_EQ(xml::ToNarrow(root->getFirstElementChild()->getAttribute(u"a")), "1");
 }
+
+// XML 1.0 asks that a document labelled with a later 1.x version be read as XML 1.0. The parser
+// does so (with a warning); the DOM reader cannot give its document such a version and fails
+// without a position, the streaming reader reads the document.
+TEST(XmlParser, TheStreamingReaderReadsALater1xVersionAsXml10)
+{
+    xml::IStringStream_t stream("<?xml version=\"1.5\"?><a><b/></a>", {});
+    xml::SaxReader_t reader{xml::NamespaceMap_t()};
+    const xercesc::DOMElement* root = reader.Parse(stream.GetInputSource(), nullptr);
+    EXPECT_NE(root->getFirstElementChild(), nullptr);
+}
