@@ -91,9 +91,9 @@ std::unique_ptr<Document_t> MakeDocument(const xml::WildcardPtr_t& root)
     throw InvalidGpxFile_t(__FILE__, __LINE__, "The file is not a GPX file: its root is not a GPX element \"gpx\".");
 }
 
-using SegmentPoints_t = std::vector<std::vector<ImportedTrackPoint_t>>;
+using DocumentSegmentPoints_t = std::vector<std::vector<ImportedTrackPoint_t>>;
 
-bool PositionsInRange(const SegmentPoints_t& segments)
+bool PositionsInRange(const DocumentSegmentPoints_t& segments)
 {
     for (const auto& segment : segments)
         for (const ImportedTrackPoint_t& point : segment)
@@ -104,7 +104,7 @@ bool PositionsInRange(const SegmentPoints_t& segments)
 // The second reading of a file that failed validation (see CreateDocument). With segments, track
 // points are bound for an import into them (see detail::PointSink_t).
 std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const xml::Exception_t& invalid,
-                                                  SegmentPoints_t* segments)
+                                                  DocumentSegmentPoints_t* segments)
 {
     const std::string reason = std::string("\n") + invalid.what();
     detail::BindingStream_t bindings;
@@ -138,9 +138,9 @@ std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const x
     return document;
 }
 
-using OpenStream_t = std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>;
+using DocumentOpenStream_t = std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>;
 
-std::unique_ptr<Document_t> OpenDocument(const OpenStream_t& open, SegmentPoints_t* segments)
+std::unique_ptr<Document_t> OpenDocument(const DocumentOpenStream_t& open, DocumentSegmentPoints_t* segments)
 {
     std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
     detail::PointSink_t points(*strict);
@@ -161,20 +161,20 @@ std::unique_ptr<Document_t> OpenDocument(const OpenStream_t& open, SegmentPoints
     return document;
 }
 
-ImportedContent_t OpenForImport(const OpenStream_t& open, std::string* warning)
+ImportedContent_t DocumentOpenForImport(const DocumentOpenStream_t& open, std::string* warning)
 {
-    SegmentPoints_t segments;
+    DocumentSegmentPoints_t segments;
     const std::unique_ptr<Document_t> document = OpenDocument(open, &segments);
     if (warning) *warning = document->GetValidationWarning();
     return detail::ContentToImport(*document, std::move(segments));
 }
 
-std::unique_ptr<xml::IStream_t> OpenFileStream(const std::string& path, const xml::SchemaTable_t& tables)
+std::unique_ptr<xml::IStream_t> DocumentFileStream(const std::string& path, const xml::SchemaTable_t& tables)
 {
     return std::make_unique<xml::IFileStream_t>(path, tables);
 }
 
-std::unique_ptr<xml::IStream_t> OpenTextStream(const std::string& bytes, const xml::SchemaTable_t& tables)
+std::unique_ptr<xml::IStream_t> DocumentTextStream(const std::string& bytes, const xml::SchemaTable_t& tables)
 {
     return std::make_unique<xml::IStringStream_t>(bytes, tables);
 }
@@ -253,22 +253,22 @@ const gpx11::gpxType& Document11_t::GetRoot() const
 
 std::unique_ptr<Document_t> CreateDocument(const std::string& path)
 {
-    return OpenDocument([&](const xml::SchemaTable_t& tables) { return OpenFileStream(path, tables); }, nullptr);
+    return OpenDocument([&](const xml::SchemaTable_t& tables) { return DocumentFileStream(path, tables); }, nullptr);
 }
 
 std::unique_ptr<Document_t> CreateDocumentFromText(const std::string& bytes)
 {
-    return OpenDocument([&](const xml::SchemaTable_t& tables) { return OpenTextStream(bytes, tables); }, nullptr);
+    return OpenDocument([&](const xml::SchemaTable_t& tables) { return DocumentTextStream(bytes, tables); }, nullptr);
 }
 
 ImportedContent_t ReadContentToImport(const std::string& path, std::string* warning)
 {
-    return OpenForImport([&](const xml::SchemaTable_t& tables) { return OpenFileStream(path, tables); }, warning);
+    return DocumentOpenForImport([&](const xml::SchemaTable_t& tables) { return DocumentFileStream(path, tables); }, warning);
 }
 
 ImportedContent_t ReadContentToImportFromText(const std::string& bytes, std::string* warning)
 {
-    return OpenForImport([&](const xml::SchemaTable_t& tables) { return OpenTextStream(bytes, tables); }, warning);
+    return DocumentOpenForImport([&](const xml::SchemaTable_t& tables) { return DocumentTextStream(bytes, tables); }, warning);
 }
 
 } // namespace gpx
