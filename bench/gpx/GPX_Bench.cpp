@@ -1,7 +1,8 @@
 // Reading, validating, importing and writing a large GPX 1.1 track (1,000,000 points, about 100 MB, made
-// here), side by side with xmllint --noout --schema (libxml2, tree mode, as our reader builds a
-// document) and python3-gpxpy parsing the same file. Each run is a child process, so that its
-// peak memory (maximum resident set, from wait4) is its own.
+// here), and exporting it from a database, side by side with xmllint --noout --schema (libxml2, tree
+// mode) and python3-gpxpy parsing the same file. Each run is a child process, so that its peak
+// memory (maximum resident set, from wait4) and processor time are its own; the processor times
+// compare better than wall times on a busy machine.
 //
 // Goals: the whole import (parse, validate, bind, insert) no slower than xmllint's validation alone, at least 5 times
 // faster than gpxpy, and a peak memory below xmllint's.
@@ -36,6 +37,7 @@ namespace {
 struct Run_t {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the whole child, less sensitive to load
     double peakMegabytes = 0;
 };
 
@@ -90,6 +92,8 @@ void Collect(pid_t pid, Run_t& run)
     if (::wait4(pid, &status, 0, &usage) != pid) return;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakMegabytes = usage.ru_maxrss / 1024.0;
+    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
 }
 
 Run_t RunProgram(const std::vector<std::string>& argv)
@@ -111,7 +115,7 @@ Run_t RunProgram(const std::vector<std::string>& argv)
     return run;
 }
 
-enum class Step_t { kRead, kReadWrite, kReadImport };
+enum class Step_t { kRead, kReadWrite, kReadImport, kExport };
 
 // Our reading (and writing, or importing) in a child; the time comes back through a pipe.
 Run_t RunOurs(Step_t step)
@@ -125,14 +129,28 @@ Run_t RunOurs(Step_t step)
         double seconds = -1;
         try {
             fuzzgpx::ServeSchemaFiles();
-            const auto start = std::chrono::steady_clock::now();
-            const auto document = gpx::CreateDocument(TrackFile());
-            if (!document->GetValidationWarning().empty()) _exit(2);
-            if (step == Step_t::kReadWrite) document->WriteFile(TrackFile() + ".written.gpx");
-            if (step == Step_t::kReadImport) {
+            auto start = std::chrono::steady_clock::now();
+            if (step == Step_t::kExport) {
+                // The database's track written as a GPX 1.1 file; the import before is not timed.
                 udb::Database_t database(udb::Name_t("WPT"), 30);
-                gpx::ImportContent(database, gpx::ContentToImport(*document), gpx::ImportSettings_t());
+                gpx::ImportContent(database, gpx::ReadContentToImport(TrackFile()), gpx::ImportSettings_t());
                 database.EndTransaction();
+                start = std::chrono::steady_clock::now();
+                gpx::Document11_t document{glo::SmartPtr_t<gpx11::gpxType>()};
+                document.Export(database, gpx::CategoryNames_t(), L"bench");
+                document.WriteFile(TrackFile() + ".written.gpx");
+            } else if (step == Step_t::kReadImport) {
+                // As a file is imported: its track points go straight into the import's form.
+                std::string warning;
+                const gpx::ImportedContent_t content = gpx::ReadContentToImport(TrackFile(), &warning);
+                if (!warning.empty()) _exit(2);
+                udb::Database_t database(udb::Name_t("WPT"), 30);
+                gpx::ImportContent(database, content, gpx::ImportSettings_t());
+                database.EndTransaction();
+            } else {
+                const auto document = gpx::CreateDocument(TrackFile());
+                if (!document->GetValidationWarning().empty()) _exit(2);
+                if (step == Step_t::kReadWrite) document->WriteFile(TrackFile() + ".written.gpx");
             }
             seconds = Since(start);
         } catch (...) {
@@ -159,6 +177,7 @@ void Report(benchmark::State& state, const std::string& name, const Run_t& run)
     }
     state.SetIterationTime(run.seconds);
     state.counters["peak_MB"] = run.peakMegabytes;
+    state.counters["cpu_s"] = run.cpuSeconds;
     Results()[name] = run;
 }
 
@@ -174,11 +193,18 @@ void BM_OursReadValidateWrite(benchmark::State& state)
     for (auto _ : state) Report(state, "ours read+write", RunOurs(Step_t::kReadWrite));
 }
 
-// Read, validate and import into a user-data database (the whole import).
+// Read, validate and import into a user-data database (the whole import, gpx::ReadContentToImport).
 void BM_OursReadValidateImport(benchmark::State& state)
 {
     TrackFile();
     for (auto _ : state) Report(state, "ours import", RunOurs(Step_t::kReadImport));
+}
+
+// Export from a user-data database holding the track: records made from it, written as a file.
+void BM_OursExport(benchmark::State& state)
+{
+    TrackFile();
+    for (auto _ : state) Report(state, "ours export", RunOurs(Step_t::kExport));
 }
 
 void BM_XmllintValidate(benchmark::State& state)
@@ -200,6 +226,7 @@ void BM_GpxpyParse(benchmark::State& state)
 BENCHMARK(BM_OursReadValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursReadValidateWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursReadValidateImport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmllintValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpxpyParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -220,6 +247,10 @@ void PrintGoals()
                     "%.2f x its peak memory (goal < 1)\n",
                     r.at("ours import").seconds / r.at("xmllint").seconds,
                     r.at("ours import").peakMegabytes / r.at("xmllint").peakMegabytes);
+    if (has("ours import") && has("xmllint") && has("gpxpy"))
+        std::printf("processor time of the whole import: %.2f x xmllint's, gpxpy's %.1f times the import's\n",
+                    r.at("ours import").cpuSeconds / r.at("xmllint").cpuSeconds,
+                    r.at("gpxpy").cpuSeconds / r.at("ours import").cpuSeconds);
     if (has("ours import") && has("gpxpy"))
         std::printf("whole import vs gpxpy: %.1f times faster (goal >= 5)\n",
                     r.at("gpxpy").seconds / r.at("ours import").seconds);

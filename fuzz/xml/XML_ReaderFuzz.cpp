@@ -1,6 +1,7 @@
 // The document reader over memory input: without schemas (as the file-type check reads), against
 // namespaced schemas with factories and open content, and against a no-namespace schema; every
-// root read is written back. Only the layer's own errors may come out.
+// root read is written back. Only the layer's own errors may come out, and the streaming reader
+// must give what the DOM reader gives.
 
 #include "XML_TestBinding.h"
 #include "glo/GLO_Exception.h"
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -20,16 +23,38 @@ struct Setup_t {
     xml::NamespaceMap_t maps[3];
 };
 
-void ReadAndWrite(const std::string& bytes, const xml::NamespaceMap_t& namespaces)
+// The root written back, or the error; through the DOM reader or the streaming one.
+std::string ReadAndWrite(const std::string& bytes, const xml::NamespaceMap_t& namespaces, bool streaming)
 {
     try {
         xml::IStringStream_t in(bytes, namespaces);
-        const xml::WildcardPtr_t root = in.Read();
+        const xml::WildcardPtr_t root = streaming ? in.ReadStreaming() : in.Read();
         xml::OStringStream_t out;
         root->WriteDocument(out);
-    } catch (const xml::Exception_t&) {
-    } catch (const glo::InvalidInput_t&) {
+        return out.GetText();
+    } catch (const xml::Exception_t& e) {
+        return std::string("xml::Exception_t ") + e.what();
+    } catch (const glo::InvalidInput_t& e) {
+        return std::string("glo::InvalidInput_t ") + e.what();
     }
+}
+
+// Both readers give the same root or the same error; a refused document type is reported at
+// another column by the streaming reader.
+void ExpectSameReadings(const std::string& bytes, const xml::NamespaceMap_t& namespaces)
+{
+    const std::string dom = ReadAndWrite(bytes, namespaces, false);
+    const std::string streamed = ReadAndWrite(bytes, namespaces, true);
+    if (dom == streamed) return;
+    // The DOM reader cannot give its document an XML version other than 1.0 or 1.1 and fails;
+    // the streaming reader reads such a document as the parser does, as XML 1.0.
+    if (dom.find("Dom Exception code is: 9") != std::string::npos) return;
+    const char* kRefused = "invalid document structure";
+    if (bytes.find("<!DOCTYPE") != std::string::npos && dom.find(kRefused) != std::string::npos &&
+        streamed.find(kRefused) != std::string::npos)
+        return;
+    std::fprintf(stderr, "the readers differ:\n--- streaming\n%s\n--- DOM\n%s\n", streamed.c_str(), dom.c_str());
+    std::abort();
 }
 
 } // namespace
@@ -38,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static Setup_t* setup = new Setup_t;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    for (const xml::NamespaceMap_t& namespaces : setup->maps) ReadAndWrite(bytes, namespaces);
+    for (const xml::NamespaceMap_t& namespaces : setup->maps) ExpectSameReadings(bytes, namespaces);
     return 0;
 }

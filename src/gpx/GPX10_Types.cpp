@@ -1,8 +1,11 @@
 #include "gpx/GPX10_Types.h"
 
 #include "gpx/GPX_Constants.h"
+#include "gpx/GPX_PointParts.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
+
+#include <iterator>
 
 namespace gpx10 {
 
@@ -65,39 +68,41 @@ void boundsType::WriteContent(const xml::DomElement_t& element) const
     maxlon.WriteAsAttribute(element, L"maxlon");
 }
 
-struct Wpt_t::Parts_t {
-    const xercesc::DOMElement* element;
-    Children_t children;
-};
+const gpx::detail::PointNames_t& Wpt_t::ChildNames()
+{
+    // Every child is simple; extension elements of other namespaces are kept.
+    static const gpx::detail::PointNames_t kNames{kPointNames, std::size(kPointNames), 0, true};
+    return kNames;
+}
 
 Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : Wpt_t(Parts_t{element, Children_t(element, kPointNames)}, stream)
+    : Wpt_t(gpx::detail::PointParts_t(element, ChildNames()), stream)
 {
 }
 
-Wpt_t::Wpt_t(const Parts_t& parts, xml::IStream_t& stream)
-    : ele(ReadOptional<xml::Decimal_t>(parts.children, 0, stream)),
-      time(ReadOptional<gpx::DateTime_t>(parts.children, 1, stream)),
-      magvar(ReadOptional<degreesType>(parts.children, 4, stream)),
-      geoidheight(ReadOptional<xml::Decimal_t>(parts.children, 5, stream)),
-      name(ReadOptional<String_t>(parts.children, 6, stream)),
-      cmt(ReadOptional<String_t>(parts.children, 7, stream)),
-      desc(ReadOptional<String_t>(parts.children, 8, stream)),
-      src(ReadOptional<String_t>(parts.children, 9, stream)),
-      url(ReadOptional<String_t>(parts.children, 10, stream)),
-      urlname(ReadOptional<String_t>(parts.children, 11, stream)),
-      sym(ReadOptional<String_t>(parts.children, 12, stream)),
-      type(ReadOptional<String_t>(parts.children, 13, stream)),
-      fix(ReadOptional<fixType>(parts.children, 14, stream)),
-      sat(ReadOptional<xml::UnsignedInt_t>(parts.children, 15, stream)),
-      hdop(ReadOptional<xml::Decimal_t>(parts.children, 16, stream)),
-      vdop(ReadOptional<xml::Decimal_t>(parts.children, 17, stream)),
-      pdop(ReadOptional<xml::Decimal_t>(parts.children, 18, stream)),
-      ageofdgpsdata(ReadOptional<xml::Decimal_t>(parts.children, 19, stream)),
-      dgpsid(ReadOptional<dgpsStationType>(parts.children, 20, stream)),
-      wildcards(ReadForeignElements(parts.element, stream)),
-      lat(ReadAttribute<latitudeType>(parts.element, u"lat", stream)),
-      lon(ReadAttribute<longitudeType>(parts.element, u"lon", stream))
+Wpt_t::Wpt_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
+    : ele(parts.Optional<xml::Decimal_t>(0, stream)),
+      time(parts.Optional<gpx::DateTime_t>(1, stream)),
+      magvar(parts.Optional<degreesType>(4, stream)),
+      geoidheight(parts.Optional<xml::Decimal_t>(5, stream)),
+      name(parts.Optional<String_t>(6, stream)),
+      cmt(parts.Optional<String_t>(7, stream)),
+      desc(parts.Optional<String_t>(8, stream)),
+      src(parts.Optional<String_t>(9, stream)),
+      url(parts.Optional<String_t>(10, stream)),
+      urlname(parts.Optional<String_t>(11, stream)),
+      sym(parts.Optional<String_t>(12, stream)),
+      type(parts.Optional<String_t>(13, stream)),
+      fix(parts.Optional<fixType>(14, stream)),
+      sat(parts.Optional<xml::UnsignedInt_t>(15, stream)),
+      hdop(parts.Optional<xml::Decimal_t>(16, stream)),
+      vdop(parts.Optional<xml::Decimal_t>(17, stream)),
+      pdop(parts.Optional<xml::Decimal_t>(18, stream)),
+      ageofdgpsdata(parts.Optional<xml::Decimal_t>(19, stream)),
+      dgpsid(parts.Optional<dgpsStationType>(20, stream)),
+      wildcards(parts.Foreign(stream)),
+      lat(parts.Attribute<latitudeType>(0, stream)),
+      lon(parts.Attribute<longitudeType>(1, stream))
 {
 }
 
@@ -133,14 +138,14 @@ void Wpt_t::WriteFields(const xml::DomElement_t& element, const xml::Optional_t<
 void Wpt_t::WriteContent(const xml::DomElement_t& element) const { WriteFields(element, nullptr, nullptr); }
 
 TrackPoint_t::TrackPoint_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : TrackPoint_t(Parts_t{element, Children_t(element, kPointNames)}, stream)
+    : TrackPoint_t(gpx::detail::PointParts_t(element, ChildNames()), stream)
 {
 }
 
-TrackPoint_t::TrackPoint_t(const Parts_t& parts, xml::IStream_t& stream)
+TrackPoint_t::TrackPoint_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
     : Wpt_t(parts, stream),
-      course(ReadOptional<degreesType>(parts.children, 2, stream)),
-      speed(ReadOptional<xml::Decimal_t>(parts.children, 3, stream))
+      course(parts.Optional<degreesType>(2, stream)),
+      speed(parts.Optional<xml::Decimal_t>(3, stream))
 {
 }
 

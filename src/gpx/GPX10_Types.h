@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace gpx::detail {
+class PointParts_t;
+struct PointNames_t;
+}
+
 namespace gpx10 {
 
 // -90 to 90 degrees, both ends included; checked only when made from a value (glo::OutOfRange_t).
@@ -84,9 +89,12 @@ public:
     latitudeType lat;
     longitudeType lon;
 
+    // From the parts of a point, parsed or collected while parsing.
+    Wpt_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream);
+    // The names of the children of waypoints and track points, for collecting their parts.
+    static const gpx::detail::PointNames_t& ChildNames();
+
 protected:
-    struct Parts_t;
-    Wpt_t(const Parts_t& parts, xml::IStream_t& stream);
     // With course and speed (track points) after the time.
     void WriteFields(const xml::DomElement_t& element, const xml::Optional_t<degreesType>* course,
                      const xml::Optional_t<xml::Decimal_t>* speed) const;
@@ -103,8 +111,7 @@ public:
     xml::Optional_t<degreesType> course;
     xml::Optional_t<xml::Decimal_t> speed;
 
-private:
-    TrackPoint_t(const Parts_t& parts, xml::IStream_t& stream);
+    TrackPoint_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream);
 };
 
 class TrackSeg_t : public xml::Element_t {

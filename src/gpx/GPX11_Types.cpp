@@ -1,8 +1,11 @@
 #include "gpx/GPX11_Types.h"
 
 #include "gpx/GPX_Constants.h"
+#include "gpx/GPX_PointParts.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
+
+#include <iterator>
 
 namespace gpx11 {
 
@@ -164,39 +167,41 @@ void metadataType::WriteContent(const xml::DomElement_t& element) const
     extensions.Write(element, L"extensions");
 }
 
-struct wptType::Parts_t {
-    const xercesc::DOMElement* element;
-    Children_t children;
-};
+const gpx::detail::PointNames_t& wptType::ChildNames()
+{
+    // link and extensions are complex.
+    static const gpx::detail::PointNames_t kNames{kWptNames, std::size(kWptNames), (1u << 8) | (1u << 18), false};
+    return kNames;
+}
 
 wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : wptType(Parts_t{element, Children_t(element, kWptNames)}, stream)
+    : wptType(gpx::detail::PointParts_t(element, ChildNames()), stream)
 {
 }
 
 // Members are read straight into place: a long track holds millions of points.
-wptType::wptType(const Parts_t& parts, xml::IStream_t& stream)
-    : ele(ReadOptional<xml::Decimal_t>(parts.children, 0, stream)),
-      time(ReadOptional<gpx::DateTime_t>(parts.children, 1, stream)),
-      magvar(ReadOptional<degreesType>(parts.children, 2, stream)),
-      geoidheight(ReadOptional<xml::Decimal_t>(parts.children, 3, stream)),
-      name(ReadOptional<String_t>(parts.children, 4, stream)),
-      cmt(ReadOptional<String_t>(parts.children, 5, stream)),
-      desc(ReadOptional<String_t>(parts.children, 6, stream)),
-      src(ReadOptional<String_t>(parts.children, 7, stream)),
-      link(ReadList<linkType>(parts.children, 8, stream)),
-      sym(ReadOptional<String_t>(parts.children, 9, stream)),
-      type(ReadOptional<String_t>(parts.children, 10, stream)),
-      fix(ReadOptional<fixType>(parts.children, 11, stream)),
-      sat(ReadOptional<xml::UnsignedInt_t>(parts.children, 12, stream)),
-      hdop(ReadOptional<xml::Decimal_t>(parts.children, 13, stream)),
-      vdop(ReadOptional<xml::Decimal_t>(parts.children, 14, stream)),
-      pdop(ReadOptional<xml::Decimal_t>(parts.children, 15, stream)),
-      ageofdgpsdata(ReadOptional<xml::Decimal_t>(parts.children, 16, stream)),
-      dgpsid(ReadOptional<dgpsStationType>(parts.children, 17, stream)),
-      extensions(ReadOptional<extensionsType>(parts.children, 18, stream)),
-      lat(ReadAttribute<latitudeType>(parts.element, u"lat", stream)),
-      lon(ReadAttribute<longitudeType>(parts.element, u"lon", stream))
+wptType::wptType(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
+    : ele(parts.Optional<xml::Decimal_t>(0, stream)),
+      time(parts.Optional<gpx::DateTime_t>(1, stream)),
+      magvar(parts.Optional<degreesType>(2, stream)),
+      geoidheight(parts.Optional<xml::Decimal_t>(3, stream)),
+      name(parts.Optional<String_t>(4, stream)),
+      cmt(parts.Optional<String_t>(5, stream)),
+      desc(parts.Optional<String_t>(6, stream)),
+      src(parts.Optional<String_t>(7, stream)),
+      link(parts.List<linkType>(8, stream)),
+      sym(parts.Optional<String_t>(9, stream)),
+      type(parts.Optional<String_t>(10, stream)),
+      fix(parts.Optional<fixType>(11, stream)),
+      sat(parts.Optional<xml::UnsignedInt_t>(12, stream)),
+      hdop(parts.Optional<xml::Decimal_t>(13, stream)),
+      vdop(parts.Optional<xml::Decimal_t>(14, stream)),
+      pdop(parts.Optional<xml::Decimal_t>(15, stream)),
+      ageofdgpsdata(parts.Optional<xml::Decimal_t>(16, stream)),
+      dgpsid(parts.Optional<dgpsStationType>(17, stream)),
+      extensions(parts.Optional<extensionsType>(18, stream)),
+      lat(parts.Attribute<latitudeType>(0, stream)),
+      lon(parts.Attribute<longitudeType>(1, stream))
 {
 }
 

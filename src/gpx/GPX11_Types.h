@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+namespace gpx::detail {
+class PointParts_t;
+struct PointNames_t;
+}
+
 namespace gpx11 {
 
 // -90 to 90 degrees, checked only when made from a value (glo::OutOfRange_t, empty message).
@@ -159,9 +164,10 @@ public:
     latitudeType lat;
     longitudeType lon;
 
-private:
-    struct Parts_t;
-    wptType(const Parts_t& parts, xml::IStream_t& stream);
+    // From the parts of a point, parsed or collected while parsing.
+    wptType(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream);
+    // The names of its children, for collecting its parts.
+    static const gpx::detail::PointNames_t& ChildNames();
 };
 
 class trksegType : public xml::Element_t {

@@ -141,11 +141,15 @@ void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const Cat
 
 void ImportTrack(udb::Database_t& database, const ImportedTrack_t& in, const ImportSettings_t& settings)
 {
-    udb::Track_t track;
-    for (const ImportedTrackPoint_t& point : in.points)
-        track.AppendPoint(udb::Trackpoint_t(Position(point.lat, point.lon, point.ele), Opt(point.time),
-                                            Opt(point.depth), Opt(point.temperature)));
     if (in.points.empty()) return;
+    // All points at once: the blocks and their summaries are made in one pass.
+    std::vector<udb::Trackpoint_t> points;
+    points.reserve(in.points.size());
+    for (const ImportedTrackPoint_t& point : in.points)
+        points.emplace_back(Position(point.lat, point.lon, point.ele), Opt(point.time), Opt(point.depth),
+                            Opt(point.temperature));
+    udb::Track_t track;
+    track.AssignPoints(std::move(points));
     udb::TrackId_t key = in.name ? udb::TrackId_t(udb::Name_t(Narrow(*in.name)))
                                  : database.NewTrackId(udb::Name_t(Narrow(settings.defaultTrackName)));
     if (database.GetTracks().count(key) != 0) database.MakeTrackKeyUnique(key);

@@ -9,7 +9,7 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
-#include "xml/XML_Reader.h"
+#include "xml/XML_SaxReader.h"
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -39,22 +39,6 @@ public:
             return root;
         }
         return new xml::UnknownWildcard_t(xml::DomElement_t(element));
-    }
-};
-
-// The bindings of an element tree parsed without validation: the GPX tables and the root without
-// namespace. Never parses itself.
-class BindingStream_t : public xml::IStream_t {
-public:
-    BindingStream_t() : xml::IStream_t(Tables()) {}
-    xercesc::DOMLSInput* GetInputSource() override { return nullptr; }
-
-private:
-    static xml::SchemaTable_t Tables()
-    {
-        xml::SchemaTable_t tables = GpxSchemaTables();
-        tables[L""].factories[L"gpx"] = xml::WildcardFactoryPtr_t(new UnqualifiedRootFactory_t());
-        return tables;
     }
 };
 
@@ -107,15 +91,31 @@ std::unique_ptr<Document_t> MakeDocument(const xml::WildcardPtr_t& root)
     throw InvalidGpxFile_t(__FILE__, __LINE__, "The file is not a GPX file: its root is not a GPX element \"gpx\".");
 }
 
-// The second reading of a file that failed validation (see CreateDocument).
-std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const xml::Exception_t& invalid)
+using DocumentSegmentPoints_t = std::vector<std::vector<ImportedTrackPoint_t>>;
+
+bool PositionsInRange(const DocumentSegmentPoints_t& segments)
+{
+    for (const auto& segment : segments)
+        for (const ImportedTrackPoint_t& point : segment)
+            if (!(point.lat >= -90.0 && point.lat <= 90.0 && point.lon >= -180.0 && point.lon <= 180.0)) return false;
+    return true;
+}
+
+// The second reading of a file that failed validation (see CreateDocument). With segments, track
+// points are bound for an import into them (see detail::PointSink_t).
+std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const xml::Exception_t& invalid,
+                                                  DocumentSegmentPoints_t* segments)
 {
     const std::string reason = std::string("\n") + invalid.what();
-    xml::Reader_t reader(input.GetInputSource(), xml::SchemaTable_t());
-    BindingStream_t bindings;
+    detail::BindingStream_t bindings;
+    detail::PointSink_t points(bindings);
+    if (segments) points.BindTrackPointsForImport();
+    bindings.SetElementClaim(&points);
+    xml::SaxReader_t reader{xml::SchemaTable_t()};
+    xercesc::DOMElement* element = reader.Parse(input.GetInputSource(), &points);
     xml::WildcardPtr_t root;
     try {
-        root = bindings.CreateRoot(reader.GetRootElement().Get());
+        root = bindings.CreateRoot(element);
     } catch (const glo::InvalidInput_t& e) {
         throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
     } catch (const Exception_t& e) {
@@ -127,34 +127,72 @@ std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const x
     } catch (const Exception_t& e) {
         throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
     }
-    const bool inRange = dynamic_cast<Document10_t*>(document.get())
-                             ? PositionsInRange(static_cast<Document10_t&>(*document).GetRoot())
-                             : PositionsInRange(static_cast<Document11_t&>(*document).GetRoot());
+    if (segments) *segments = points.TakeImportedSegments();
+    const bool inRange = (dynamic_cast<Document10_t*>(document.get())
+                              ? PositionsInRange(static_cast<Document10_t&>(*document).GetRoot())
+                              : PositionsInRange(static_cast<Document11_t&>(*document).GetRoot())) &&
+                         (!segments || PositionsInRange(*segments));
     if (!inRange)
         throw InvalidGpxFile_t(__FILE__, __LINE__, "A position of the file lies outside the valid range." + reason);
     document->SetValidationWarning(invalid.what());
     return document;
 }
 
-std::unique_ptr<Document_t> OpenDocument(const std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>& open)
+using DocumentOpenStream_t = std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>;
+
+std::unique_ptr<Document_t> OpenDocument(const DocumentOpenStream_t& open, DocumentSegmentPoints_t* segments)
 {
     std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
     detail::PointSink_t points(*strict);
-    strict->SetElementSink(&points);
+    if (segments) points.BindTrackPointsForImport();
+    strict->SetElementClaim(&points);
     xml::WildcardPtr_t root;
     try {
-        root = strict->Read();
+        root = strict->ReadStreaming();
     } catch (const xml::Exception_t& e) {
         if (!IsValidationError(e)) throw;
         strict.reset();
         std::unique_ptr<xml::IStream_t> input = open(xml::SchemaTable_t());
-        return ReadWithoutValidation(*input, e);
+        return ReadWithoutValidation(*input, e, segments);
     }
     strict.reset();
-    return MakeDocument(root);
+    std::unique_ptr<Document_t> document = MakeDocument(root);
+    if (segments) *segments = points.TakeImportedSegments();
+    return document;
+}
+
+ImportedContent_t DocumentOpenForImport(const DocumentOpenStream_t& open, std::string* warning)
+{
+    DocumentSegmentPoints_t segments;
+    const std::unique_ptr<Document_t> document = OpenDocument(open, &segments);
+    if (warning) *warning = document->GetValidationWarning();
+    return detail::ContentToImport(*document, std::move(segments));
+}
+
+std::unique_ptr<xml::IStream_t> DocumentFileStream(const std::string& path, const xml::SchemaTable_t& tables)
+{
+    return std::make_unique<xml::IFileStream_t>(path, tables);
+}
+
+std::unique_ptr<xml::IStream_t> DocumentTextStream(const std::string& bytes, const xml::SchemaTable_t& tables)
+{
+    return std::make_unique<xml::IStringStream_t>(bytes, tables);
 }
 
 } // namespace
+
+namespace detail {
+
+BindingStream_t::BindingStream_t()
+    : xml::IStream_t([] {
+          xml::SchemaTable_t tables = GpxSchemaTables();
+          tables[L""].factories[L"gpx"] = xml::WildcardFactoryPtr_t(new UnqualifiedRootFactory_t());
+          return tables;
+      }())
+{
+}
+
+} // namespace detail
 
 void Document_t::WriteFile(const std::string& path) const
 {
@@ -215,16 +253,22 @@ const gpx11::gpxType& Document11_t::GetRoot() const
 
 std::unique_ptr<Document_t> CreateDocument(const std::string& path)
 {
-    return OpenDocument([&](const xml::SchemaTable_t& tables) -> std::unique_ptr<xml::IStream_t> {
-        return std::make_unique<xml::IFileStream_t>(path, tables);
-    });
+    return OpenDocument([&](const xml::SchemaTable_t& tables) { return DocumentFileStream(path, tables); }, nullptr);
 }
 
 std::unique_ptr<Document_t> CreateDocumentFromText(const std::string& bytes)
 {
-    return OpenDocument([&](const xml::SchemaTable_t& tables) -> std::unique_ptr<xml::IStream_t> {
-        return std::make_unique<xml::IStringStream_t>(bytes, tables);
-    });
+    return OpenDocument([&](const xml::SchemaTable_t& tables) { return DocumentTextStream(bytes, tables); }, nullptr);
+}
+
+ImportedContent_t ReadContentToImport(const std::string& path, std::string* warning)
+{
+    return DocumentOpenForImport([&](const xml::SchemaTable_t& tables) { return DocumentFileStream(path, tables); }, warning);
+}
+
+ImportedContent_t ReadContentToImportFromText(const std::string& bytes, std::string* warning)
+{
+    return DocumentOpenForImport([&](const xml::SchemaTable_t& tables) { return DocumentTextStream(bytes, tables); }, warning);
 }
 
 } // namespace gpx

@@ -103,6 +103,13 @@ std::unique_ptr<Document_t> CreateDocument(const std::string& path);
 // The same for a document held in memory (named "String Stream" in messages).
 std::unique_ptr<Document_t> CreateDocumentFromText(const std::string& bytes);
 
+// What ContentToImport gives for the document CreateDocument opens, with the same failures, but
+// without records of the track points: each is bound straight into the import's form as it is
+// parsed, so that a track of millions of points is imported in a fraction of the time and memory.
+// warning, when given, receives the document's validation warning.
+ImportedContent_t ReadContentToImport(const std::string& path, std::string* warning = nullptr);
+ImportedContent_t ReadContentToImportFromText(const std::string& bytes, std::string* warning = nullptr);
+
 } // namespace gpx
 
 #endif

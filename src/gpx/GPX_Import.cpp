@@ -4,6 +4,8 @@
 #include "gpx/GPX11_Types.h"
 #include "gpx/GPXX2_Extensions.h"
 #include "gpx/GPX_Document.h"
+#include "gpx/GPX_PointParts.h"
+#include "gpx/GPX_PointSink.h"
 
 namespace gpx {
 
@@ -87,9 +89,84 @@ ImportedTrackPoint_t TrackPoint(const Point_t& point)
     return out;
 }
 
+// The track points of the next segment: those bound straight for the import (when the points
+// were bound so), then the record's own.
+class ImportSegmentSource_t {
+public:
+    explicit ImportSegmentSource_t(std::vector<std::vector<ImportedTrackPoint_t>>* segments) : segments_(segments) {}
+    void StartSegment(std::vector<ImportedTrackPoint_t>& points)
+    {
+        if (!segments_) return;
+        glo::Assert(next_ < segments_->size(), __FILE__, __LINE__);
+        std::vector<ImportedTrackPoint_t>& bound = (*segments_)[next_++];
+        if (points.empty()) {
+            points = std::move(bound);
+        } else {
+            points.insert(points.end(), bound.begin(), bound.end());
+        }
+        std::vector<ImportedTrackPoint_t>().swap(bound);
+    }
+
+private:
+    std::vector<std::vector<ImportedTrackPoint_t>>* segments_;
+    std::size_t next_ = 0;
+};
+
+ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSource_t& source);
+ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_t& source);
+
 } // namespace
 
+namespace detail {
+
+ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml::IStream_t& stream, bool gpx11)
+{
+    ImportedTrackPoint_t out;
+    // What can fail, in the order the record reads it.
+    out.ele = parts.Value<xml::Decimal_t>(0, stream);
+    out.time = parts.Value<gpx::DateTime_t>(1, stream);
+    if (gpx11) {
+        (void)parts.List<gpx11::linkType>(8, stream);
+        const xml::Optional_t<gpx11::extensionsType> extensions = parts.Optional<gpx11::extensionsType>(18, stream);
+        out.lat = parts.Attribute<gpx11::latitudeType>(0, stream).Get();
+        out.lon = parts.Attribute<gpx11::longitudeType>(1, stream).Get();
+        if (const auto* extension = gpxx2::FindExtension<gpxx2::TrackPointExtension_t>(Entries(extensions))) {
+            out.depth = Value(extension->Depth);
+            out.temperature = Value(extension->Temperature);
+        }
+    } else {
+        (void)parts.Foreign(stream);
+        out.lat = parts.Attribute<gpx10::latitudeType>(0, stream).Get();
+        out.lon = parts.Attribute<gpx10::longitudeType>(1, stream).Get();
+    }
+    return out;
+}
+
+ImportedContent_t ContentToImport(const Document_t& document,
+                                  std::vector<std::vector<ImportedTrackPoint_t>> segmentPoints)
+{
+    ImportSegmentSource_t source(&segmentPoints);
+    if (const auto* d10 = dynamic_cast<const Document10_t*>(&document)) return ImportContent10(d10->GetRoot(), source);
+    return ImportContent11(dynamic_cast<const Document11_t&>(document).GetRoot(), source);
+}
+
+} // namespace detail
+
 ImportedContent_t ContentToImport(const gpx11::gpxType& root)
+{
+    ImportSegmentSource_t none(nullptr);
+    return ImportContent11(root, none);
+}
+
+ImportedContent_t ContentToImport(const gpx10::Gpx_t& root)
+{
+    ImportSegmentSource_t none(nullptr);
+    return ImportContent10(root, none);
+}
+
+namespace {
+
+ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSource_t& source)
 {
     ImportedContent_t content;
     for (const gpx11::wptType& point : root.wpt) content.waypoints.push_back(Waypoint11(point));
@@ -107,7 +184,8 @@ ImportedContent_t ContentToImport(const gpx11::gpxType& root)
         ImportedTrack_t imported;
         imported.name = Value(track.name);
         if (!track.link.empty()) imported.link = track.link.front().href.Get();
-        for (const gpx11::trksegType& segment : track.trkseg)
+        for (const gpx11::trksegType& segment : track.trkseg) {
+            source.StartSegment(imported.points);
             for (const gpx11::wptType& point : segment.trkpt) {
                 ImportedTrackPoint_t out = TrackPoint(point);
                 if (const auto* extension =
@@ -117,13 +195,14 @@ ImportedContent_t ContentToImport(const gpx11::gpxType& root)
                 }
                 imported.points.push_back(out);
             }
+        }
         if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
     }
     return content;
 }
 
 // GPX 1.0 has no extensions to import: extension elements standing in its records are passed over.
-ImportedContent_t ContentToImport(const gpx10::Gpx_t& root)
+ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_t& source)
 {
     ImportedContent_t content;
     for (const gpx10::Wpt_t& point : root.wpt) content.waypoints.push_back(Waypoint10(point));
@@ -140,12 +219,16 @@ ImportedContent_t ContentToImport(const gpx10::Gpx_t& root)
         ImportedTrack_t imported;
         imported.name = Value(track.name);
         imported.link = Text(track.url);
-        for (const gpx10::TrackSeg_t& segment : track.trkseg)
+        for (const gpx10::TrackSeg_t& segment : track.trkseg) {
+            source.StartSegment(imported.points);
             for (const gpx10::TrackPoint_t& point : segment.trkpt) imported.points.push_back(TrackPoint(point));
+        }
         if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
     }
     return content;
 }
+
+} // namespace
 
 ImportedContent_t ContentToImport(const Document_t& document)
 {

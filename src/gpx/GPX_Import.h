@@ -72,6 +72,14 @@ ImportedContent_t ContentToImport(const gpx11::gpxType& root);
 ImportedContent_t ContentToImport(const gpx10::Gpx_t& root);
 ImportedContent_t ContentToImport(const Document_t& document);
 
+namespace detail {
+// The same for a document whose track points were bound straight into the import's form: one
+// list per segment record, in the order of the root's tracks and their segments, each before the
+// points the segment record holds itself.
+ImportedContent_t ContentToImport(const Document_t& document,
+                                  std::vector<std::vector<ImportedTrackPoint_t>> segmentPoints);
+} // namespace detail
+
 } // namespace gpx
 
 #endif

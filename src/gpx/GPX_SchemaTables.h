@@ -3,6 +3,7 @@
 // GPX_SchemaTables.h - the schema tables through which a reading stream validates GPX files and
 // finds the classes of their roots and extension elements.
 
+#include "xml/XML_IStream.h"
 #include "xml/XML_NamespaceMap.h"
 
 #include <cstdint>
@@ -23,5 +24,18 @@ xml::SchemaTable_t GpxSchemaTables();
 void MergeSchemaTable(xml::SchemaTable_t& table, const xml::SchemaTable_t& more);
 
 } // namespace gpx
+
+namespace gpx::detail {
+
+// The bindings of an element tree parsed without validation: the GPX tables, and a root "gpx"
+// without namespace read by the version its attribute names (then given the standard
+// namespace). Never parses itself.
+class BindingStream_t : public xml::IStream_t {
+public:
+    BindingStream_t();
+    xercesc::DOMLSInput* GetInputSource() override { return nullptr; }
+};
+
+} // namespace gpx::detail
 
 #endif

@@ -24,6 +24,7 @@ glo::Time_t utcDateTimeConverter_t::FromText(const std::wstring& text)
     std::size_t begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
+    if (begin == 0 && end == text.size() && HasZone(text)) return xml::ParseDateTime(text);
     const std::wstring trimmed = text.substr(begin, end - begin);
     return xml::ParseDateTime(HasZone(trimmed) ? trimmed : trimmed + L"Z");
 }

@@ -3,6 +3,7 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_Reader.h"
 #include "xml/XML_Resources.h"
+#include "xml/XML_SaxReader.h"
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -19,6 +20,12 @@ WildcardPtr_t IStream_t::Read()
 {
     Reader_t reader(GetInputSource(), namespaces_, sink_);
     return CreateRoot(reader.GetRootElement().Get());
+}
+
+WildcardPtr_t IStream_t::ReadStreaming()
+{
+    SaxReader_t reader(namespaces_);
+    return CreateRoot(reader.Parse(GetInputSource(), claim_));
 }
 
 WildcardPtr_t IStream_t::CreateRoot(xercesc::DOMElement* element)

@@ -21,6 +21,7 @@ XERCES_CPP_NAMESPACE_END
 
 namespace xml {
 
+class ElementClaim_t;
 class ElementSink_t;
 
 class IStream_t : public glo::NonCopyable_t {
@@ -39,6 +40,11 @@ public:
     // Parses (validating against the map's schemas when it has entries) and returns the binding
     // of the document element. Nothing of the DOM outlives the call.
     WildcardPtr_t Read();
+    // The same through the streaming reader (xml::SaxReader_t), whose claim is the stream's
+    // (null: none): the bindings made through the stream find it there.
+    WildcardPtr_t ReadStreaming();
+    void SetElementClaim(ElementClaim_t* claim) noexcept { claim_ = claim; }
+    ElementClaim_t* GetElementClaim() const noexcept { return claim_; }
     // The binding of one element: the factory of its namespace and local name, or an
     // xml::UnknownWildcard_t when there is none.
     WildcardPtr_t CreateRoot(xercesc::DOMElement* element);
@@ -47,6 +53,7 @@ private:
     XercesUser_t user_;
     NamespaceMap_t namespaces_;
     ElementSink_t* sink_ = nullptr;
+    ElementClaim_t* claim_ = nullptr;
 };
 
 // Bytes in memory; errors name the document "String Stream".

@@ -56,6 +56,8 @@ public:
     const Value_t& Get() const noexcept { return value_; }
     Value_t& Get() noexcept { return value_; }
     void Set(const Value_t& value) { value_ = value; }
+    // The value of a non-empty text, as read from a document.
+    void SetFromText(const std::wstring& text) { value_ = Converter_t::FromText(text); }
     std::wstring ToText() const { return Converter_t::ToText(value_); }
 
     // The child carries the parent's prefix and lies in the parent's namespace.

@@ -132,6 +132,12 @@ std::wstring FromXml(const XMLCh* text, std::size_t length)
 
 std::wstring FromXml(const XMLCh* text) { return FromXml(text, Length(text)); }
 
+void AssignFromXml(std::wstring& out, const XMLCh* text, std::size_t length)
+{
+    out.clear();
+    for (std::size_t i = 0; i < length;) out.push_back(static_cast<wchar_t>(NextUtf16(text, length, i)));
+}
+
 std::string ToNarrow(const XMLCh* text)
 {
     const std::size_t length = Length(text);

@@ -18,6 +18,8 @@ std::u16string ToXml(const std::wstring& text);
 std::u16string ToXml(const std::string& text);
 std::wstring FromXml(const XMLCh* text);
 std::wstring FromXml(const XMLCh* text, std::size_t length);
+// FromXml into a string whose storage is reused, for text converted over and over.
+void AssignFromXml(std::wstring& out, const XMLCh* text, std::size_t length);
 std::string ToNarrow(const XMLCh* text);
 std::string ToNarrow(const std::wstring& text);
 std::wstring ToWide(const std::string& text);

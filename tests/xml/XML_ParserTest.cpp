@@ -8,9 +8,11 @@
 #include "xml/XML_IStream.h"
 #include "xml/XML_LSParser.h"
 #include "xml/XML_Reader.h"
+#include "xml/XML_SaxReader.h"
 #include "xml/XML_Utilities.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <gtest/gtest.h>
@@ -20,16 +22,35 @@ namespace {
 using testbinding::CatalogNamespaces;
 using testbinding::PointNamespaces;
 
-// The message of the xml::Exception_t that reading the bytes throws, "" when it reads.
+// The message of the xml::Exception_t that reading the bytes throws, "" when it reads. The
+// streaming reader must give the same message as the DOM reader.
 std::string ReadError(const std::string& bytes, const xml::NamespaceMap_t& namespaces = {})
 {
+    std::string dom;
     try {
         xml::IStringStream_t stream(bytes, namespaces);
         xml::Reader_t reader(stream.GetInputSource(), stream.GetNamespaces());
-        return "";
     } catch (const xml::Exception_t& e) {
-        return e.what();
+        dom = e.what();
     }
+    std::string streamed;
+    try {
+        xml::IStringStream_t stream(bytes, namespaces);
+        xml::SaxReader_t reader(stream.GetNamespaces());
+        reader.Parse(stream.GetInputSource(), nullptr);
+    } catch (const xml::Exception_t& e) {
+        streamed = e.what();
+    }
+    if (bytes.find("<!DOCTYPE") == std::string::npos) {
+        EXPECT_EQ(streamed, dom) << "the streaming reader differs";
+    } else {
+        // A refused document type: the same line and message, the column where the parser stands.
+        const auto column = [](const std::string& text) { return text.substr(0, text.find("char: ")); };
+        const auto message = [](const std::string& text) { return text.substr(text.find("\nMessage: ")); };
+        EXPECT_EQ(column(streamed), column(dom));
+        EXPECT_EQ(message(streamed), message(dom));
+    }
+    return dom;
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
@@ -61,6 +82,7 @@ TEST(XmlParser, MalformedDocumentsGiveAFatalErrorWithItsPosition)
         {"not XML", "hello", "Fatal Error: \nFile Path: String Stream, line: 1, char: 1"},
         {"bad UTF-8", "<a>\xff\xfe</a>", "Fatal Error: \nFile Path: String Stream, line: 1, char: "},
         {"unknown encoding", "<?xml version='1.0' encoding='X-NONE'?><a/>", "Fatal Error: \nFile Path: String Stream"},
+        {"undecodable declaration", "<?xml verslns=\"x\" c=\"\xd4\xc1\"?><a/>", "Fatal Error: \nMessage: unable to decode"},
         {"two roots", "<a/><b/>", "Fatal Error: \nFile Path: String Stream, line: 1, char: 5"},
         {"undefined entity", "<a>&nope;</a>", "Fatal Error: \nFile Path: String Stream, line: 1, char: "},
         {"undeclared prefix", "<p:a/>", "Fatal Error: \nFile Path: String Stream, line: 1, char: "},
@@ -307,3 +329,72 @@ TEST(XmlDom, CreatedDocumentsCarryNamespaceAndPrefix)
 }
 
 } // namespace
+
+namespace {
+
+// Takes every element "take" and records what the streaming reader tells it.
+struct TakeClaim_t : xml::ElementClaim_t {
+    std::string log;
+    std::vector<xercesc::DOMElement*> subtrees;
+
+    bool Claim(const xercesc::DOMElement* parent, const XMLCh*, const XMLCh* localName,
+               const xercesc::Attributes& attributes) noexcept override
+    {
+        if (xml::ToNarrow(localName) != "take") return false;
+        log += "claim under " + xml::ToNarrow(parent->getLocalName()) + " with " +
+               std::to_string(attributes.getLength()) + " attribute(s);";
+        return true;
+    }
+    bool StartInside(unsigned depth, const XMLCh*, const XMLCh* localName) noexcept override
+    {
+        const std::string name = xml::ToNarrow(localName);
+        log += "start " + name + "@" + std::to_string(depth) + ";";
+        return name == "sub";
+    }
+    void TextInside(unsigned depth, const XMLCh* text, XMLSize_t length) noexcept override
+    {
+        log += "text@" + std::to_string(depth) + "=" +
+               (text ? xml::ToNarrow(std::u16string(text, length).c_str()) : std::string("(pi)")) + ";";
+    }
+    void Subtree(xercesc::DOMElement* element) noexcept override
+    {
+        log += "subtree " + xml::ToNarrow(element->getLocalName()) + ";";
+        subtrees.push_back(element);
+    }
+    void EndClaim() noexcept override { log += "end;"; }
+};
+
+} // namespace
+
+TEST(XmlParser, ClaimedElementsComeAsEventsAndNeverReachTheDom)
+{
+    xml::IStringStream_t stream("<r><keep a=\"1\">x</keep><take id=\"7\" n=\"2\">t1<![CDATA[t2]]><sub><deep/>s</sub>"
+                                "<?pi?>t3<other><x/></other></take><keep/></r>",
+                                {});
+    TakeClaim_t claim;
+    xml::SaxReader_t reader{xml::NamespaceMap_t()};
+    const xercesc::DOMElement* root = reader.Parse(stream.GetInputSource(), &claim);
+    EXPECT_EQ(claim.log, "claim under r with 2 attribute(s);text@0=t1;text@0=t2;start sub@1;subtree sub;text@0=(pi);"
+                         "text@0=t3;start other@1;start x@2;end;");
+    // The subtree is whole: its child element and its text.
+    ASSERT_EQ(claim.subtrees.size(), 1u);
+    EXPECT_EQ(xml::ToNarrow(claim.subtrees[0]->getTextContent()), "s");
+    EXPECT_NE(claim.subtrees[0]->getFirstElementChild(), nullptr);
+    for (xercesc::DOMElement* subtree : claim.subtrees) subtree->release();
+    std::string children;
+    for (const xercesc::DOMElement* child = root->getFirstElementChild(); child; child = child->getNextElementSibling())
+        children += xml::ToNarrow(child->getLocalName()) + " ";
+    EXPECT_EQ(children, "keep keep ");
+    EXPECT_EQ(xml::ToNarrow(root->getFirstElementChild()->getAttribute(u"a")), "1");
+}
+
+// XML 1.0 asks that a document labelled with a later 1.x version be read as XML 1.0. The parser
+// does so (with a warning); the DOM reader cannot give its document such a version and fails
+// without a position, the streaming reader reads the document.
+TEST(XmlParser, TheStreamingReaderReadsALater1xVersionAsXml10)
+{
+    xml::IStringStream_t stream("<?xml version=\"1.5\"?><a><b/></a>", {});
+    xml::SaxReader_t reader{xml::NamespaceMap_t()};
+    const xercesc::DOMElement* root = reader.Parse(stream.GetInputSource(), nullptr);
+    EXPECT_NE(root->getFirstElementChild(), nullptr);
+}
