@@ -7,7 +7,14 @@
 #include "map/MAP_Projector.h"
 #include "app/shell/APP_Text.h"
 #include "udb/gui/UDB_WaypointImages.h"
+#include "APP_MapWindow.h"
+#include "APP_NavigationLinks.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Registry.h"
+#include "map/MAP_NearbyFeatures.h"
+#include "pal/gui/PAL_Menu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -47,6 +54,21 @@ void MapObjectsNearestOnPolyline(const std::vector<geo::Position_t>& points, con
 }
 
 } // namespace
+
+MapObjectScope_t MapObjectScope_t::Of(const map::Window_t& window)
+{
+    MapObjectScope_t scope;
+    scope.projector = &window.GetProjector();
+    if (Document_t::Exists()) {
+        scope.activeRoute = &Document_t::GetActiveRouteDatabase();
+        scope.user = &Document_t::GetDatabase();
+    }
+    scope.guidanceActive = IsActiveRouteShown();
+    scope.category = CurrentWaypointCategory();
+    scope.displayRoutes = static_cast<int>(MapSettings().displayRoutes.Get());
+    scope.displayTracks = static_cast<int>(MapSettings().displayTracks.Get());
+    return scope;
+}
 
 geo::Box_t PixelBoxAround(const map::Projector_t& projector, pal::gui::Point_t point, unsigned pixels)
 {
@@ -141,9 +163,9 @@ glo::Optional_t<geo::Position_t> NearestOnTrack(const udb::Track_t& track, const
     return found;
 }
 
-std::vector<map::NrstFeature_t> UserObjectRecordsAt(const MapObjectScope_t& scope, pal::gui::Point_t point,
-                                                     const std::function<bool()>& inputWaiting,
-                                                     map::Window_t* window, const void* waypointImages)
+std::optional<std::vector<map::NrstFeature_t>> UserObjectRecordsAt(const MapObjectScope_t& scope, pal::gui::Point_t point,
+                                                                    const std::function<bool()>& inputWaiting,
+                                                                    map::Window_t* window, const void* waypointImages)
 {
     std::vector<map::NrstFeature_t> records;
     if (!scope.projector) return records;
@@ -160,7 +182,7 @@ std::vector<map::NrstFeature_t> UserObjectRecordsAt(const MapObjectScope_t& scop
                                  waypointImages ? static_cast<int>(udb::SymbolImageIndex(w)) : -1, waypointImages, w.position,
                                  std::nullopt, std::string(), std::nullopt);
         }
-    if (interrupted()) return {};
+    if (interrupted()) return std::nullopt;
 
     const geo::Position_t at = scope.projector->ScreenToPosition(map::IntPoint_t{point.x, point.y});
     const double tolerance = PixelsAsMetres(*scope.projector, kLinePickPixels);
@@ -175,7 +197,7 @@ std::vector<map::NrstFeature_t> UserObjectRecordsAt(const MapObjectScope_t& scop
             records.emplace_back(window, map::NrstFeature_t::kRoute, key.name.GetText(), 0xFFFFFFFFu, nullptr, 0, 0, -1,
                                  nullptr, position, std::nullopt, std::string(), std::nullopt);
         }
-    if (interrupted()) return {};
+    if (interrupted()) return std::nullopt;
 
     const PerDatabase_t<udb::TrackIdSet_t> tracks = TracksAtBoth(scope, point);
     for (int d = 0; d < 2; ++d)
@@ -188,7 +210,7 @@ std::vector<map::NrstFeature_t> UserObjectRecordsAt(const MapObjectScope_t& scop
             records.emplace_back(window, map::NrstFeature_t::kTrack, key.Text(), 0xFFFFFFFFu, nullptr, 0, 0, -1, nullptr,
                                  position, std::nullopt, std::string(), std::nullopt);
         }
-    if (interrupted()) return {};
+    if (interrupted()) return std::nullopt;
     return records;
 }
 
@@ -243,6 +265,172 @@ std::string PickMenuText(const PickObject_t& object)
 {
     const std::uint32_t id = object.kind == PickObject_t::kWaypoint ? 9080 : object.kind == PickObject_t::kRoute ? 9081 : 9082;
     return Text(id, {map::EscapeMenuText(object.name)});
+}
+
+// --- the main map window's searches and its pick
+
+namespace {
+
+// Keeps only the map features a pick offers beside user data: object type 135 or 129, subtype 4.
+map::NearbyResult_t MapObjectsFeaturesBesideUserData(const map::NearbyResult_t& all)
+{
+    const auto keep = [](std::uint16_t type, std::uint8_t subtype) { return (type == 135 || type == 129) && subtype == 4; };
+    map::NearbyResult_t kept;
+    for (const auto& p : all.points)
+        if (keep(p.type, p.subtype)) kept.points.push_back(p);
+    for (const auto& p : all.specialPoints)
+        if (keep(p.type, p.subtype)) kept.specialPoints.push_back(p);
+    if (all.junctionFound && keep(all.junction.type, all.junction.subtype)) {
+        kept.junction = all.junction;
+        kept.junctionFound = true;
+        kept.junctionText = all.junctionText;
+    }
+    for (const auto& l : all.lines)
+        if (keep(l.type, l.subtype)) kept.lines.push_back(l);
+    for (const auto& a : all.areas)
+        if (keep(a.type, a.subtype)) kept.areas.push_back(a);
+    return kept;
+}
+
+void MapObjectsUpdateViews()
+{
+    if (Document_t::Exists() && Document_t::Get().updateViews) Document_t::Get().updateViews(0);
+}
+
+} // namespace
+
+std::vector<map::NrstFeature_t> MapWindow_t::FindFeaturesAt(pal::gui::Point_t point, bool quietCheck)
+{
+    const MapObjectScope_t scope = MapObjectScope_t::Of(*this);
+    std::function<bool()> inputWaiting;
+    if (quietCheck) inputWaiting = [this] { return !WaitQuiet(0); };
+    std::optional<std::vector<map::NrstFeature_t>> records =
+        UserObjectRecordsAt(scope, point, inputWaiting, this, udb::GetWaypointImages().GetImages());
+    if (!records) return {};
+    std::vector<map::NrstFeature_t> features = map::Window_t::FindFeaturesAt(point, quietCheck);
+    records->insert(records->end(), std::make_move_iterator(features.begin()), std::make_move_iterator(features.end()));
+    return std::move(*records);
+}
+
+udb::WaypointIdSet_t MapWindow_t::WaypointsAtPoint(pal::gui::Point_t point) const
+{
+    return UserWaypointsAt(MapObjectScope_t::Of(*this), point);
+}
+
+std::pair<udb::WaypointIdSet_t, udb::WaypointIdSet_t> MapWindow_t::WaypointsAtPointBothDatabases(pal::gui::Point_t point) const
+{
+    PerDatabase_t<udb::WaypointIdSet_t> found = WaypointsAtBoth(MapObjectScope_t::Of(*this), point);
+    return {std::move(found[1]), std::move(found[0])};
+}
+
+std::pair<udb::RouteIdSet_t, udb::RouteIdSet_t> MapWindow_t::RoutesAtPoint(pal::gui::Point_t point) const
+{
+    PerDatabase_t<udb::RouteIdSet_t> found = RoutesAtBoth(MapObjectScope_t::Of(*this), point);
+    return {std::move(found[1]), std::move(found[0])};
+}
+
+std::pair<udb::TrackIdSet_t, udb::TrackIdSet_t> MapWindow_t::TracksAtPoint(pal::gui::Point_t point) const
+{
+    PerDatabase_t<udb::TrackIdSet_t> found = TracksAtBoth(MapObjectScope_t::Of(*this), point);
+    return {std::move(found[1]), std::move(found[0])};
+}
+
+bool MapWindow_t::SelectFeatureAt(pal::gui::Point_t point)
+{
+    const MapObjectScope_t scope = MapObjectScope_t::Of(*this);
+    const std::vector<PickObject_t> objects = UserPickObjectsAt(scope, point);
+    map::NearbyResult_t nearby = FindNearbyFeatures(point);
+    if (!objects.empty()) nearby = MapObjectsFeaturesBesideUserData(nearby);
+
+    Selection_t& selection = Selection_t::Instance();
+    const PickObject_t* selectedHere = nullptr;
+    std::size_t selectedCount = 0;
+    for (const PickObject_t& o : objects)
+        if (o.IsSelected(selection)) {
+            ++selectedCount;
+            selectedHere = &o;
+        }
+    if (selectedCount == 1) {
+        const bool changed = selection.Total() != 1;
+        selection.Clear();
+        switch (selectedHere->kind) {
+        case PickObject_t::kWaypoint:
+            selection.AddWaypoint(selectedHere->waypoint);
+            SetHeldWaypoint(selectedHere->waypoint);
+            break;
+        case PickObject_t::kRoute:
+            selection.AddRoute(selectedHere->route);
+            SetHeldRoute(selectedHere->route);
+            break;
+        case PickObject_t::kTrack: selection.AddTrack(selectedHere->track); break;
+        }
+        if (changed) MapObjectsUpdateViews();
+        return true;
+    }
+
+    const bool wasSelected = selection.Total() != 0;
+    selection.Clear();
+    if (wasSelected) MapObjectsUpdateViews();
+    const std::size_t candidates = objects.size() + nearby.Count();
+    std::size_t index = 0;
+    if (candidates > 1) {
+        std::vector<pal::MenuItem_t> menu;
+        const auto add = [&menu](std::string text) {
+            pal::MenuItem_t item;
+            item.id = kChoiceCommandBase + static_cast<std::uint32_t>(menu.size());
+            item.text = std::move(text);
+            menu.push_back(std::move(item));
+        };
+        for (const PickObject_t& o : objects) add(PickMenuText(o));
+        for (std::string& text : map::FeatureChoiceTexts(nearby)) add(std::move(text));
+        const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, HasWindow() ? ClientToScreen(point) : point, menu);
+        if (chosen < kChoiceCommandBase || chosen >= kChoiceCommandBase + menu.size()) return false;
+        index = chosen - kChoiceCommandBase;
+    }
+    if (candidates == 0) return true;
+
+    bool held = false;
+    if (index < objects.size()) {
+        const PickObject_t& o = objects[index];
+        const udb::Database_t* database = o.database == 0 ? scope.activeRoute : scope.user;
+        const geo::Position_t clicked = GetProjector().ScreenToPosition(map::IntPoint_t{point.x, point.y});
+        switch (o.kind) {
+        case PickObject_t::kWaypoint: {
+            if (o.database == 1) {
+                selection.AddWaypoint(o.waypoint);
+                SetHeldWaypoint(o.waypoint);
+            } else {
+                SetHeldWaypoint({});
+            }
+            const auto found = database->GetWaypoints().find(o.waypoint);
+            glo::Assert(found != database->GetWaypoints().end(), __FILE__, __LINE__);
+            SetHeldFeature(map::NrstFeature_t(this, map::NrstFeature_t::kWaypoint, o.name, 0xFFFFFFFFu, nullptr, 0, 0, -1,
+                                              nullptr, found->second.position, std::nullopt, std::string(), std::nullopt));
+            held = true;
+            break;
+        }
+        case PickObject_t::kRoute:
+            if (o.database == 1) {
+                selection.AddRoute(o.route);
+                SetHeldRoute(o.route);
+                SetHeldFeature(map::NrstFeature_t(this, map::NrstFeature_t::kRoute, o.name, 0xFFFFFFFFu, nullptr, 0, 0, -1,
+                                                  nullptr, clicked, std::nullopt, std::string(), std::nullopt));
+                held = true;
+            }
+            break;
+        case PickObject_t::kTrack:
+            if (o.database == 1) selection.AddTrack(o.track);
+            SetHeldFeature(map::NrstFeature_t(this, map::NrstFeature_t::kTrack, o.name, 0xFFFFFFFFu, nullptr, 0, 0, -1,
+                                              nullptr, clicked, std::nullopt, std::string(), std::nullopt));
+            held = true;
+            break;
+        }
+    } else {
+        HoldNearbyFeature(nearby, index - objects.size(), point);
+        held = GetFeatureUnderCursor().kind != map::NrstFeature_t::kNone;
+    }
+    if (selection.Total() != 0 || held) MapObjectsUpdateViews();
+    return true;
 }
 
 } // namespace app

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ constexpr unsigned kLinePickPixels = 6;
 // What a search at a point looks at: the window's projector, the two databases and the settings
 // that decide what the map shows.
 struct MapObjectScope_t {
+    // The main map window's view of the document (its projector, the document's databases, the
+    // navigator and the display settings); empty databases when there is no document.
+    static MapObjectScope_t Of(const map::Window_t& window);
+
     const map::Projector_t* projector = nullptr;
     const udb::Database_t* activeRoute = nullptr;  // database 0
     const udb::Database_t* user = nullptr;         // database 1
@@ -69,8 +74,8 @@ glo::Optional_t<geo::Position_t> NearestOnTrack(const udb::Track_t& track, const
 
 // Records of the user data under the point: waypoints of both databases (kind 0), routes (kind
 // 1, at the nearest point when one lies within the tolerance), tracks (kind 2). inputWaiting is
-// asked after each of the three phases; when it says yes the search gives up and returns none.
-std::vector<map::NrstFeature_t> UserObjectRecordsAt(const MapObjectScope_t& scope, pal::gui::Point_t point,
+// asked after each of the three phases; when it says yes the search gives up (none returned).
+std::optional<std::vector<map::NrstFeature_t>> UserObjectRecordsAt(const MapObjectScope_t& scope, pal::gui::Point_t point,
                                                      const std::function<bool()>& inputWaiting,
                                                      map::Window_t* window, const void* waypointImages);
 

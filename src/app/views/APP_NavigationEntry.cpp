@@ -10,10 +10,4 @@ NavigationEntry_t& NavigationEntry_t::Instance()
     return entry;
 }
 
-bool NavigationEntry_t::IsGuidanceActive() const
-{
-    const int s = State();
-    return s == 2 || s == 5 || s == 6 || s == 7 || s == 9;
-}
-
 } // namespace app

@@ -1,6 +1,8 @@
-// APP_Selection.cpp - the program's selection of user data and the shown waypoint category.
+// APP_Selection.cpp - the program's selection of user data and the current waypoint category.
 
 #include "APP_Selection.h"
+
+#include "udb/UDB_Waypoint.h"
 
 namespace app {
 
@@ -12,99 +14,89 @@ Selection_t& Selection_t::Instance()
 
 void Selection_t::Clear()
 {
-    if (Total() != 0) changed_ = true;
     waypoints_.clear();
     routes_.clear();
     tracks_.clear();
     maps_.clear();
+    changed_ = true;
 }
 
-bool Selection_t::AddWaypoint(const udb::WaypointId_t& key)
+void Selection_t::AddWaypoint(const udb::WaypointId_t& key)
 {
-    const bool added = waypoints_.insert(key).second;
-    changed_ = changed_ || added;
-    return added;
+    if (waypoints_.insert(key).second) changed_ = true;
 }
 
-bool Selection_t::AddRoute(const udb::RouteId_t& key)
+void Selection_t::AddRoute(const udb::RouteId_t& key)
 {
-    const bool added = routes_.insert(key).second;
-    changed_ = changed_ || added;
-    return added;
+    if (routes_.insert(key).second) changed_ = true;
 }
 
-bool Selection_t::AddTrack(const udb::TrackId_t& key)
+void Selection_t::AddTrack(const udb::TrackId_t& key)
 {
-    const bool added = tracks_.insert(key).second;
-    changed_ = changed_ || added;
-    return added;
+    if (tracks_.insert(key).second) changed_ = true;
 }
 
-bool Selection_t::AddMap(const udb::Map_t& map)
+void Selection_t::AddMap(const udb::Map_t& map)
 {
-    const bool added = maps_.insert(map).second;
-    changed_ = changed_ || added;
-    return added;
+    if (maps_.insert(map).second) changed_ = true;
 }
 
-bool Selection_t::EraseWaypoint(const udb::WaypointId_t& key)
+void Selection_t::EraseWaypoint(const udb::WaypointId_t& key)
 {
-    const bool erased = waypoints_.erase(key) != 0;
-    changed_ = changed_ || erased;
-    return erased;
+    if (waypoints_.erase(key) != 0) changed_ = true;
 }
 
-bool Selection_t::EraseRoute(const udb::RouteId_t& key)
+void Selection_t::EraseRoute(const udb::RouteId_t& key)
 {
-    const bool erased = routes_.erase(key) != 0;
-    changed_ = changed_ || erased;
-    return erased;
+    if (routes_.erase(key) != 0) changed_ = true;
 }
 
-bool Selection_t::EraseTrack(const udb::TrackId_t& key)
+void Selection_t::EraseTrack(const udb::TrackId_t& key)
 {
-    const bool erased = tracks_.erase(key) != 0;
-    changed_ = changed_ || erased;
-    return erased;
+    if (tracks_.erase(key) != 0) changed_ = true;
 }
 
-bool Selection_t::EraseMap(const udb::Map_t& map)
+void Selection_t::EraseMap(const udb::Map_t& map)
 {
-    const bool erased = maps_.erase(map) != 0;
-    changed_ = changed_ || erased;
-    return erased;
+    if (maps_.erase(map) != 0) changed_ = true;
+}
+
+udb::WaypointIdSet_t Selection_t::GetUserWaypoints() const
+{
+    udb::WaypointIdSet_t user;
+    for (const auto& key : waypoints_)
+        if (key.type == udb::WaypointId_t::kUser) user.insert(key);
+    return user;
 }
 
 std::string Selection_t::GetDescription() const
 {
     const std::size_t total = Total();
-    if (total == 0) return {};
     if (total == 1) {
-        if (!waypoints_.empty()) return "Waypoint \"" + waypoints_.begin()->name.GetText() + "\"";
-        if (!routes_.empty()) return "Route \"" + routes_.begin()->name.GetText() + "\"";
-        if (!tracks_.empty()) return "Track \"" + tracks_.begin()->Text() + "\"";
-        return "Map \"" + maps_.begin()->name + "\"";
+        if (!waypoints_.empty()) return "\"" + waypoints_.begin()->name.GetText() + "\"";
+        if (!routes_.empty()) return "\"" + routes_.begin()->name.GetText() + "\"";
+        if (!tracks_.empty()) return "\"" + tracks_.begin()->Text() + "\"";
+        return "\"" + maps_.begin()->name + "\"";
     }
-    const std::string count = std::to_string(total);
-    if (waypoints_.size() == total) return count + " Waypoints";
-    if (routes_.size() == total) return count + " Routes";
-    if (tracks_.size() == total) return count + " Tracks";
-    if (maps_.size() == total) return count + " Maps";
-    return count + " Items";
-}
-
-std::vector<udb::WaypointId_t> Selection_t::GetUserWaypoints() const
-{
-    std::vector<udb::WaypointId_t> result;
-    for (const udb::WaypointId_t& key : waypoints_)
-        if (key.type == udb::WaypointId_t::kUser) result.push_back(key);
-    return result;
+    std::string text = std::to_string(total) + " ";
+    if (total == waypoints_.size()) return text + "Waypoints";
+    if (total == routes_.size()) return text + "Routes";
+    if (total == tracks_.size()) return text + "Tracks";
+    if (total == maps_.size()) return text + "Maps";
+    return text + "Items";
 }
 
 int& CurrentWaypointCategory()
 {
     static int category = kAllWaypointCategories;
     return category;
+}
+
+bool InCurrentWaypointCategory(const udb::Waypoint_t& waypoint)
+{
+    const int category = CurrentWaypointCategory();
+    if (category < 0 || category >= kAllWaypointCategories) return true;
+    return waypoint.categories.test(static_cast<std::size_t>(category));
 }
 
 } // namespace app

@@ -83,6 +83,7 @@ void Window_t::OnIdle()
 
 void Window_t::HoverAt(pal::gui::Point_t point)
 {
+    if (!WantsHoverPopups()) return;
     try {
         const std::vector<NrstFeature_t> features = FindFeaturesAt(point, true);
         if (features.empty()) return;
