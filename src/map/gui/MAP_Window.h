@@ -138,6 +138,8 @@ public:
     void ChooseBaseMap();
     const tdb::Product_t& GetProduct() const { return productSelection_.GetProduct(); }
     bool HasProduct() const { return productSelection_.HasProduct(); }
+    // The window's product selection (other windows follow it as its listeners).
+    WindowProductSelection_t& GetProductSelection() noexcept { return productSelection_; }
     geo::Box_t GetProductBox() const;
     const mpl::Map_t& GetBaseMap() const noexcept { return baseMap_; }
 
@@ -332,6 +334,16 @@ protected:
     void OnSetFocus() override { Invalidate(true); }
     void OnKillFocus() override { Invalidate(true); }
     void OnScroll(pal::gui::ScrollBar_t bar, pal::gui::ScrollCode_t code, std::int32_t position) override;
+
+    // The right click's held feature: a record the owner made (its own data under the point),
+    // or entry index of a nearby search's result; and the right click's screen point (none
+    // outside a right click).
+    void SetHeldFeature(const NrstFeature_t& feature);
+    void HoldNearbyFeature(const NearbyResult_t& result, std::size_t index, pal::gui::Point_t point)
+    {
+        SetFeatureUnderCursor(result, index, point);
+    }
+    const std::optional<pal::gui::Point_t>& GetContextPoint() const noexcept { return contextPoint_; }
 
     virtual void BeginToolEvent(pal::gui::Point_t&) {}
     virtual void EndToolEvent() {}
