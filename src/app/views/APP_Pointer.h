@@ -15,13 +15,43 @@
 #include "udb/UDB_Route.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace udb {
+class Database_t;
+class Waypoint_t;
+} // namespace udb
+
 namespace app {
 
 class MapWindow_t;
+
+// How route edits recalculate the legs around a via point (at index) of a route of the database.
+// Route calculation along roads is not built yet: until a later part of the program sets
+// alongRoads, the generated points next to the via point go and straight legs join it to the
+// via points before and after it.
+struct RouteLegs_t {
+    static std::function<void(udb::Route_t& route, std::size_t index, udb::Database_t& database)> alongRoads;
+    static void Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database);
+    static void Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database);
+};
+
+// The document's waypoint update: the record is replaced, every route of the user database that
+// contains the waypoint and has more than one point gets the legs around each occurrence
+// recalculated and is stored, and the transaction ends (one undo step).
+void UpdateWaypointAndRoutes(const udb::WaypointId_t& key, const udb::Waypoint_t& record);
+
+// The properties dialogs the pointer's double click opens (the user-data views' dialogs; not
+// built yet: while a hook is empty the double click opens nothing).
+struct PointerDialogs_t {
+    std::function<void(const udb::WaypointId_t&)> waypoint;         // a user waypoint (type 0)
+    std::function<void(const udb::WaypointId_t&)> nonUserWaypoint;  // any other waypoint
+    std::function<void(const udb::RouteId_t&)> route;
+    std::function<void(const udb::TrackId_t&, udb::Database_t&, const geo::Position_t&)> track;
+};
 
 class Pointer_t : public map::AbstTool_t, public udb::StdObserver_t {
 public:
@@ -63,6 +93,8 @@ public:
     // Whether a drop at the point would change the edited route (the context menu's drop item).
     bool CanDropAtCursor(pal::gui::Point_t point);
 
+    PointerDialogs_t dialogs;
+
     const udb::WaypointId_t& GetCurrentWaypoint() const noexcept { return currentWaypoint_; }
     const udb::RouteId_t& GetEditedRoute() const noexcept { return editedRoute_; }
 
@@ -93,6 +125,9 @@ private:
     void EndExtendRoute(std::uint32_t flags, pal::gui::Point_t point);
     void EndInsertVia(std::uint32_t flags, pal::gui::Point_t point);
     void EndMoveVia(std::uint32_t flags, pal::gui::Point_t point);
+    bool DropChanges(const udb::WaypointId_t& drop);
+    pal::gui::Point_t ScreenPointOf(const udb::WaypointId_t& key) const;
+    void SelectOnly(const udb::WaypointId_t& key);
 
     MapWindow_t* window_;
     std::unique_ptr<gdi::Marquee_t> box_;
@@ -104,7 +139,7 @@ private:
     pal::gui::Point_t pressPoint_{};
     udb::RouteId_t editedRoute_;
     udb::Route_t routeCopy_;
-    std::size_t viaIndex_ = 0;  // into the route copy's points
+    std::size_t viaIndex_ = 0;  // the via position: an index into the route copy's points
     bool observing_ = false;
 };
 

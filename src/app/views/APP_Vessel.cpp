@@ -2,9 +2,9 @@
 
 #include "app/views/APP_Vessel.h"
 
-#include "app/APP_Application.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "app/views/APP_MapWindow.h"
 #include "gdi/GDI_Exception.h"
 #include "gdi/GDI_Savers.h"
 #include "gdi/GDI_Selectors.h"
@@ -156,7 +156,11 @@ void Vessel_t::InvalidateMove(const VesselShape_t& oldShape, const VesselShape_t
         window_->InvalidateRect(VesselSpan(p, oldShape.centre, 2), true);
         window_->InvalidateRect(VesselSpan(p, newShape.centre, 2), true);
     }
-    window_->Redraw();
+    // The track log is drawn with the overlays: they are composed again at the next paint.
+    if (auto* main = dynamic_cast<MapWindow_t*>(window_))
+        main->MarkForRedraw();
+    else
+        window_->InvalidateMaps();
 }
 
 void Vessel_t::Draw(pal::gui::Dc_t& dc)

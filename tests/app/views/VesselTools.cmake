@@ -1,0 +1,13 @@
+# The vessel updater, the vessel marker, the pointer and ruler tools and the mini map. Included
+# from tests/CMakeLists.txt; the paths are relative to this folder.
+set(_w25b_dir ${CMAKE_CURRENT_LIST_DIR})
+# GeographicLib is the independent check of the ruler's distances, bearings and areas.
+find_library(W25B_GEOGRAPHICLIB GeographicLib REQUIRED)
+
+# Without windows: the updater over the position server, the document and the settings; the
+# ruler's figures.
+add_executable(app_vesseltools_tests ${_w25b_dir}/APP_VesselUpdaterTest.cpp ${_w25b_dir}/APP_RulerMathTest.cpp)
+target_link_libraries(app_vesseltools_tests PRIVATE app_views tdb_dlg test_support GTest::gtest_main ${W25B_GEOGRAPHICLIB})
+velmor_version_block(app_vesseltools_tests PRODUCT Tarvik)
+add_dependencies(app_vesseltools_tests tarvik_lang)
+gtest_discover_tests(app_vesseltools_tests DISCOVERY_TIMEOUT 60)
