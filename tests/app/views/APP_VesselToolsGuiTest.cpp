@@ -11,6 +11,7 @@
 #include "app/shell/APP_Registry.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_MiniMapWindow.h"
+#include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_Pointer.h"
 #include "app/views/APP_Ruler.h"
 #include "app/views/APP_Selection.h"
@@ -460,6 +461,78 @@ TEST_F(AppVesselTools, TheMiniMapShowsTheMainMapsViewBox)
     mini.RenderImage();
     ASSERT_EQ(mini.GetDrawnViewFrame().size(), 4u);
     EXPECT_NEAR(mini.GetDrawnViewFrame()[0].x - frame[0].x, 80 * share, 1.0);
+}
+
+// The mini map with an active route S -> T -> U (east, then north) under guidance: a selected
+// point turns the map so that the route into it runs upwards and draws the turn arrows; vessel
+// updates are dropped while the page says there is no route.
+TEST_F(AppVesselTools, TheMiniMapTurnsAlongTheArrivingLegAndDrawsTheTurnArrows)
+{
+    udb::Database_t& active = app::Document_t::GetActiveRouteDatabase();
+    const map::Projector_t& main = window->GetProjector();
+    const map::IntPoint_t c = main.GetCenterPoint();
+    auto put = [&](const char* name, int dx, int dy) {
+        udb::Waypoint_t record;
+        record.position = main.ScreenToPosition({c.x + dx, c.y + dy});
+        active.InsertWaypoint(udb::WaypointId_t(name), record);
+        return udb::WaypointId_t(name);
+    };
+    const udb::WaypointId_t s = put("S", -100, 0), t = put("T", 0, 0), u = put("U", 0, -100);
+    udb::Route_t route;
+    route.AppendWaypoint(s, udb::Path_t());
+    route.AppendWaypoint(t, udb::Path_t(s, t, active));
+    route.AppendWaypoint(u, udb::Path_t(t, u, active));
+    udb::RouteId_t key("ACTIVE");
+    active.InsertRoute(key, route);
+    active.EndTransaction();
+    app::navigatorStateForTests = [] { return 5; };
+
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames{queue};
+    app::PvtServer_t positions{frames};
+    app::VesselUpdater_t updater(positions);
+    app::MiniMapWindow_t mini;
+    ASSERT_TRUE(mini.CreateMapWindow(nullptr, {0, 0, 240, 180}));
+    mini.PreSubclassWindow();
+    mini.Attach(window.get(), &updater, nullptr);
+    window->GetProductSelection().SetProduct(window->GetProduct());
+
+    // No route yet: vessel updates make no marker.
+    const glo::Optional_t<geo::Position_t> at(active.GetWaypoints().find(t)->second.position);
+    mini.UpdateVessel(at, glo::Optional_t<double>(90.0));
+    EXPECT_EQ(mini.GetVesselMarker(), nullptr);
+    mini.SetNoRoute(false);
+    mini.UpdateVessel(at, glo::Optional_t<double>(90.0));
+    ASSERT_NE(mini.GetVesselMarker(), nullptr);
+    EXPECT_EQ(mini.GetVesselMarker()->length, 24u);
+    EXPECT_EQ(mini.GetVesselMarker()->width, 16u);
+    EXPECT_EQ(mini.GetVesselMarker()->GetColour(), app::kVesselRed);
+
+    // The first point: north up, and the arrow only at the next announced point (T).
+    mini.SetSelectedPoint(s);
+    EXPECT_EQ(mini.GetProjector().GetAngle(), 0.0);
+    mini.RenderImage();
+    ASSERT_EQ(mini.GetDrawnTurnArrows().size(), 1u);
+    const pal::gui::Point_t tScreen = ToolsScreen(mini, active.GetWaypoints().find(t)->second.position);
+    bool throughT = false;
+    for (const pal::gui::Point_t& q : mini.GetDrawnTurnArrows()[0]) throughT |= std::abs(q.x - tScreen.x) <= 1 && std::abs(q.y - tScreen.y) <= 1;
+    EXPECT_TRUE(throughT);
+
+    // T: the leg from S arrives eastwards, so the map turns by -90 degrees; the arrow is at T.
+    mini.SetSelectedPoint(t);
+    EXPECT_NEAR(mini.GetProjector().GetAngle(), -90.0, 0.01);
+    mini.RenderImage();
+    ASSERT_EQ(mini.GetDrawnTurnArrows().size(), 1u);
+    // Turned: the route into T runs upwards, so S lies straight below T on the screen.
+    const pal::gui::Point_t sScreen = ToolsScreen(mini, active.GetWaypoints().find(s)->second.position);
+    const pal::gui::Point_t tTurned = ToolsScreen(mini, active.GetWaypoints().find(t)->second.position);
+    EXPECT_NEAR(sScreen.x, tTurned.x, 1);
+    EXPECT_GT(sScreen.y, tTurned.y);
+
+    // The page says the route is gone: the selected point is dropped, updates ignored again.
+    mini.SetNoRoute(true);
+    EXPECT_FALSE(mini.GetSelectedPoint().IsSet());
+    app::navigatorStateForTests = nullptr;
 }
 
 } // namespace
