@@ -13,6 +13,10 @@
 #include <functional>
 #include <string>
 
+namespace iol {
+class Packet_t;
+}
+
 namespace app {
 
 struct Favorite_t;
@@ -47,7 +51,22 @@ public:
     // tide subsystem is not part of the program.
     std::function<void(const std::string& title)> tideDialog;
 
+    // The position simulator (owned by the main frame): whether it runs, and a position given
+    // to it by hand (which also starts map matching afresh).
+    std::function<bool()> simulatorRunning;
+    std::function<void(const geo::Position_t&)> setSimulatorPosition;
+    // The vessel updater's position given by hand (stored as the last position, markers moved).
+    std::function<void(const geo::Position_t&)> setVesselPosition;
+    // Sends a frame to the receiver through the device link (the frame server's link); empty:
+    // nothing is sent.
+    std::function<void(const iol::Packet_t&)> sendToReceiver;
+
+    // A command for the application's main window, which routes it (the main frame's own
+    // commands, such as navigating the selected route or saving the active route).
+    std::function<void(std::uint32_t command)> sendToMainWindow;
+
     bool CanGoTo() const { return static_cast<bool>(goTo); }
+    bool IsSimulatorRunning() const { return simulatorRunning && simulatorRunning(); }
 };
 
 } // namespace app
