@@ -205,7 +205,10 @@ void Pointer_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
 
 void Pointer_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
 {
-    if (!IsActive()) return;
+    if (!IsActive()) {
+        map::AbstTool_t::OnLButtonUp(flags, point);
+        return;
+    }
     switch (state_) {
     case kIdle:
         EndBox(flags, point);
