@@ -151,7 +151,9 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
         const pal::gui::Point_t target{at.x + c.dx, at.y + c.dy};
         QTest::mouseMove(Widget(), ToolsQt(target));
         pal::gui::Application_t::ProcessEvents(0);
-        if (c.moves) EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+        if (c.moves) {
+            EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+        }
         Click(target);
         EXPECT_EQ(window->GetPointerTool()->GetState(), app::Pointer_t::kIdle);
         EXPECT_TRUE(window->GetPointerTool()->GetStatusText().empty());
