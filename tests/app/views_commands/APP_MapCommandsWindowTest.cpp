@@ -13,6 +13,7 @@
 #include "app/views/APP_MapObjects.h"
 #include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_NewWaypointDialog.h"
 #include "app/views/APP_Ruler.h"
@@ -23,6 +24,8 @@
 #include "udb/UDB_Clipboard.h"
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
+#include "iol/IOL_Frame.h"
+#include "iol/IOL_Packet.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,9 @@ struct MwcScene_t {
         app::NewWaypointDialog_t::Runner() = previousRunner;
         app::MapPrompts_t::Instance() = previousPrompts;
         app::navigatorStateForTests = nullptr;
+        app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
+        app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::Active);
+        app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
         app::Selection_t::Instance().Clear();
         window.reset();
         document.reset();
@@ -463,6 +469,165 @@ TEST(MapWindowCommands, SetHomeFromTheMenuStoresOneHome)
     const map::IntPoint_t back = s.ScreenOf(w.position);
     EXPECT_LE(std::abs(back.x - (at.x + 40)), 1);
     EXPECT_LE(std::abs(back.y - (at.y + 10)), 1);
+}
+
+// --- guidance and the position from the map
+
+TEST(MapWindowCommands, GoToAPointGuidesToATemporaryWaypointThatLeavesNoTrace)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.Waypoint(s.User(), "Cafe", {at.x + 150, at.y + 20});
+    std::vector<std::string> guidedTo;
+    std::vector<geo::Position_t> guidedAt;
+    app::NavigationEntry_t::Instance().goTo = [&](const udb::WaypointId_t& key) {
+        guidedTo.push_back(key.name.GetText());
+        guidedAt.push_back(s.User().GetWaypoints().at(key).position);
+    };
+    const bool couldUndo = s.document->CanUndo();
+    const std::string before = s.Snapshot();
+
+    // On empty map: a temporary waypoint at the point, gone again afterwards, no undo step.
+    s.menuAnswers = {app::kCmdGoTo};
+    s.RightClick(at);
+    ASSERT_EQ(guidedTo.size(), 1u);
+    const map::IntPoint_t p = s.ScreenOf(guidedAt.front());
+    EXPECT_LE(std::abs(p.x - at.x), 1);
+    EXPECT_LE(std::abs(p.y - at.y), 1);
+    EXPECT_EQ(s.Snapshot(), before);
+    EXPECT_EQ(s.document->CanUndo(), couldUndo);
+
+    // On a user waypoint: guidance to that waypoint, nothing made.
+    s.menus.clear();
+    s.menuAnswers = {app::kCmdGoTo};
+    s.RightClick({at.x + 150, at.y + 20});
+    ASSERT_EQ(guidedTo.size(), 2u);
+    EXPECT_EQ(guidedTo.back(), "Cafe");
+    EXPECT_EQ(s.Snapshot(), before);
+}
+
+// The receiver's set-position packet (id 17): latitude and longitude in radians, as doubles.
+std::pair<double, double> MwcRadians(const iol::Frame_t& frame)
+{
+    iol::FrameStream_t stream(frame);
+    double lat = 0, lon = 0;
+    stream.Get(lat).Get(lon);
+    return {lat, lon};
+}
+
+TEST(MapWindowCommands, SetPositionHereTellsTheReceiverTheSimulatorAndTheVessel)
+{
+    struct Case_t {
+        bool simulator;
+        bool stopsGuidance;
+    };
+    for (const Case_t c : {Case_t{false, false}, Case_t{true, true}}) {
+        SCOPED_TRACE(c.simulator);
+        MwcScene_t s;
+        const pal::gui::Point_t at = s.EmptyPoint();
+        app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+        std::vector<iol::Frame_t> sent;
+        int stops = 0;
+        std::vector<geo::Position_t> simulator, vessel;
+        entry.sendToReceiver = [&sent](const iol::Packet_t& packet) { sent.push_back(packet.Write()); };
+        entry.simulatorRunning = [&c] { return c.simulator; };
+        entry.stopNavigation = [&stops] { ++stops; };
+        entry.setSimulatorPosition = [&simulator](const geo::Position_t& p) { simulator.push_back(p); };
+        entry.setVesselPosition = [&vessel](const geo::Position_t& p) { vessel.push_back(p); };
+        s.window->SetPositionHere(at);
+        const geo::Position_t expected = s.At(at);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, 17);
+        const auto [lat, lon] = MwcRadians(sent[0]);
+        EXPECT_NEAR(lat, expected.GetLatitudeDegrees() * 3.14159265358979323846 / 180, 1e-9);
+        EXPECT_NEAR(lon, expected.GetLongitudeDegrees() * 3.14159265358979323846 / 180, 1e-9);
+        EXPECT_EQ(stops, c.stopsGuidance ? 1 : 0);
+        EXPECT_EQ(simulator.size(), c.simulator ? 1u : 0u);
+        ASSERT_EQ(vessel.size(), 1u);
+        EXPECT_EQ(vessel[0].GetLatitude(), expected.GetLatitude());
+    }
+}
+
+// --- zoom to the selection and its properties
+
+TEST(MapWindowCommands, ZoomToTheSelectionCentresOnOnePointAndShowsABox)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t c = s.Centre();
+    s.Waypoint(s.User(), "P", {c.x + 120, c.y + 80});
+    s.Waypoint(s.User(), "Q", {c.x - 300, c.y - 200});
+    s.Waypoint(s.User(), "R", {c.x + 500, c.y + 300});
+    s.Route(s.User(), "QR", {"Q", "R"});
+    const geo::Position_t p = s.User().GetWaypoints().at(udb::WaypointId_t("P")).position;
+    app::Selection_t& sel = app::Selection_t::Instance();
+    sel.AddWaypoint(udb::WaypointId_t("P"));
+    s.window->OnZoomToSelection();
+    EXPECT_EQ(s.window->GetProjector().GetCenter().GetLatitude(), p.GetLatitude());
+    EXPECT_EQ(s.window->GetProjector().GetCenter().GetLongitude(), p.GetLongitude());
+
+    // A route while only the active route is shown: asked first; Cancel leaves it out (only P
+    // counts: the map stays centred on it), OK shows all routes and takes it in.
+    sel.AddRoute(udb::RouteId_t(udb::Name_t("QR")));
+    app::MapPrompts_t::Instance().message = [&s](const std::string& text, std::uint32_t) {
+        s.messages.push_back(text);
+        return 2;  // Cancel
+    };
+    const unsigned levelBefore = s.window->GetScale().GetLevel();
+    s.window->OnZoomToSelection();
+    EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(487)});
+    EXPECT_EQ(s.window->GetScale().GetLevel(), levelBefore);
+    app::MapPrompts_t::Instance().message = [](const std::string&, std::uint32_t) { return 1; };  // OK
+    s.window->OnZoomToSelection();
+    EXPECT_EQ(app::MapSettings().displayRoutes.Get(), map::Registry_t::DisplayUserData_t::All);
+    s.window->RenderImage();
+    for (const char* name : {"Q", "R", "P"}) {
+        const map::IntPoint_t at = s.ScreenOf(s.User().GetWaypoints().at(udb::WaypointId_t(name)).position);
+        const map::IntRect_t screen = s.window->GetProjector().GetScreenRect();
+        EXPECT_TRUE(at.x >= screen.left && at.x <= screen.right && at.y >= screen.top && at.y <= screen.bottom) << name;
+    }
+}
+
+TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t c = s.Centre();
+    s.Waypoint(s.User(), "A", c);
+    s.Waypoint(s.User(), "B", {c.x + 10, c.y});
+    s.Route(s.User(), "AB", {"A", "B"});
+    app::Selection_t& sel = app::Selection_t::Instance();
+    std::vector<std::string> routeDialogs;
+    app::NavigationEntry_t::Instance().routeDialog = [&](const udb::RouteId_t& k) { routeDialogs.push_back(k.name.GetText()); };
+    struct Case_t {
+        std::vector<const char*> waypoints, routes;
+        bool enabled;
+        std::string text;
+    };
+    const Case_t cases[] = {
+        {{"A"}, {}, true, app::Text(9257)},
+        {{"A", "B"}, {}, true, app::Text(9257)},
+        {{}, {"AB"}, true, app::Text(9096, {sel.GetDescription()})},
+        {{"A"}, {"AB"}, false, app::Text(9266)},
+    };
+    for (const Case_t& cs : cases) {
+        sel.Clear();
+        for (const char* w : cs.waypoints) sel.AddWaypoint(udb::WaypointId_t(w));
+        for (const char* r : cs.routes) sel.AddRoute(udb::RouteId_t(udb::Name_t(r)));
+        app::CmdUi_t ui;
+        ui.id = app::kCmdSelectionProperties;
+        s.window->OnUpdateSelectionProperties(ui);
+        EXPECT_EQ(ui.enabled, cs.enabled) << cs.text;
+        if (cs.routes.size() == 1 && cs.waypoints.empty()) EXPECT_EQ(*ui.text, app::Text(9096, {sel.GetDescription()}));
+        else EXPECT_EQ(*ui.text, cs.text);
+    }
+    // Sent directly with one waypoint and one route selected, it opens the waypoint's dialog;
+    // with the route alone, the route's.
+    s.window->OnSelectionProperties();
+    EXPECT_EQ(s.dialogs, 1);
+    EXPECT_TRUE(routeDialogs.empty());
+    sel.Clear();
+    sel.AddRoute(udb::RouteId_t(udb::Name_t("AB")));
+    s.window->OnSelectionProperties();
+    EXPECT_EQ(routeDialogs, std::vector<std::string>{"AB"});
 }
 
 } // namespace
