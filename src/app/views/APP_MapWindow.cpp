@@ -136,8 +136,32 @@ void MapWindow_t::Register()
     udb::GetWaypointImages().GetListeners().AddListener(this);
 }
 
+void MapWindow_t::SetColorMonitor(ColorSchemeMonitor_t* monitor)
+{
+    if (colorMonitor_ == monitor) return;
+    if (colorMonitor_ && registered_) colorMonitor_->RemoveListener(this);
+    colorMonitor_ = monitor;
+    if (colorMonitor_ && registered_) {
+        colorMonitor_->AddListener(this);
+        OnColorSchemeChanged(colorMonitor_->GetCurrentScheme());
+    }
+}
+
+void MapWindow_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update)
+{
+    map::Window_t::OnPaint(dc, update);
+    if (afterPaint) afterPaint();
+}
+
 void MapWindow_t::Unregister() noexcept
 {
+    if (vesselUpdater_) {
+        try {
+            vesselUpdater_->RemoveListener(this);
+        } catch (...) {
+        }
+        vesselUpdater_ = nullptr;
+    }
     if (!registered_) return;
     registered_ = false;
     try {

@@ -134,7 +134,9 @@ public:
     // Sets the markers' sizes from "VesselSize".
     void ApplyVesselSize();
     // The colour-scheme monitor the window follows (the application's); set before Create.
-    void SetColorMonitor(ColorSchemeMonitor_t* monitor) noexcept { colorMonitor_ = monitor; }
+    void SetColorMonitor(ColorSchemeMonitor_t* monitor);
+    // The vessel updater that reports to this window (left when the window goes).
+    void SetVesselUpdater(VesselUpdater_t* updater) noexcept { vesselUpdater_ = updater; }
     // The screen region the map covers (tools ignore points outside it).
     pal::gui::Region_t GetMapRegion() const;
 
@@ -222,6 +224,8 @@ public:
     void OnUpdatePositionPane(CmdUi_t& ui);
     // The position pane's text for a client point: the position, and the elevation when known.
     std::string PositionPaneText(pal::gui::Point_t point);
+    // Called after each paint of the window (the map view: first map drawn, view changes).
+    std::function<void()> afterPaint;
     // Where a status text goes (the main frame's status bar; tests).
     std::function<void(std::uint32_t pane, const std::string& text)> setPaneText;
     // The message box of a print failure (string id); tests replace it.
@@ -372,6 +376,7 @@ protected:
     bool OnMouse(const pal::gui::MouseInput_t& input) override;
     void OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point);
     void ToolPreDraw(pal::gui::Dc_t& target) override;
+    void OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update) override;
 
 private:
     // Registers with the monitor, the database and the symbol images (once).
@@ -410,6 +415,7 @@ private:
     udb::Database_t* observedDatabase_ = nullptr;
     ColorSchemeMonitor_t* colorMonitor_ = nullptr;
     std::string scrollText_;
+    VesselUpdater_t* vesselUpdater_ = nullptr;
 };
 
 } // namespace app

@@ -88,7 +88,9 @@ void MapWindow_t::DrawAvoidances(pal::gui::Dc_t& target)
     const map::Projector_t& projector = GetProjector();
     if (setting == map::Registry_t::Display_t::Automatic && projector.GetDetailBits() < kMapWindowAvoidanceDetail)
         return;
-    const tdb::Product_t& product = GetProduct();  // throws without a selected product
+    // Avoidances belong to a product: without one (the base map only) there are none to draw.
+    if (!HasProduct()) return;
+    const tdb::Product_t& product = GetProduct();
     const geo::Box_t box = projector.GetVisibleBox();
     for (const auto& road : AvoidedRoads(product))
         udb::DrawHatchedPolyline(target, projector, road, box, kMapWindowAvoidanceColour);

@@ -197,8 +197,10 @@ void Pointer_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
     map::AbstTool_t::OnLButtonDown(flags, point);
     if (state_ != kIdle) return;
     box_.reset();
-    box_ = std::make_unique<gdi::Marquee_t>(*window_, gdi::ClampToClient(*window_, point, 2),
-                                            pal::gui::Brush_t::Solid(pal::gui::Rgb(255, 255, 255)), 2, true);
+    // The corners are clamped to the client area itself (a click at its corner pixel is a box
+    // at 0, 0, which selects nothing).
+    box_ = std::make_unique<gdi::Marquee_t>(*window_, gdi::ClampToClient(*window_, point, 0),
+                                            pal::gui::Brush_t::Solid(pal::gui::Rgb(255, 255, 255)), 2, false);
 }
 
 void Pointer_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
@@ -283,7 +285,7 @@ void Pointer_t::PreDraw() { DeleteBands(); }
 
 void Pointer_t::RedrawFeedback(pal::gui::Point_t point)
 {
-    if (IsLeftDown() && box_) box_->MoveCorner(point);
+    if (IsLeftDown() && box_) box_->MoveCorner(gdi::ClampToClient(*window_, point, 0));
     if (window_->GetMapRegion().Contains(point)) {
         RestoreFeedback();
         UpdateDrag(point);
@@ -420,7 +422,7 @@ void Pointer_t::UpdateDrag(pal::gui::Point_t point)
 {
     switch (state_) {
     case kIdle:
-        if (IsLeftDown() && box_) box_->MoveCorner(point);
+        if (IsLeftDown() && box_) box_->MoveCorner(gdi::ClampToClient(*window_, point, 0));
         break;
     case kMoveWaypoint:
     case kExtendFront:
@@ -464,7 +466,7 @@ void Pointer_t::EndBox(std::uint32_t flags, pal::gui::Point_t point)
         rect = meet.IsEmpty() ? pal::gui::Rect_t{} : meet.GetBox();
     }
     if (rect.left != 0 || rect.top != 0 || rect.right != 0 || rect.bottom != 0) {
-        if (window_->GetClientRect().Contains(point)) box_->MoveCorner(point);
+        if (window_->GetClientRect().Contains(point)) box_->MoveCorner(gdi::ClampToClient(*window_, point, 0));
         if (rect.Width() <= 10 && rect.Height() <= 10)
             SelectAt(flags, point);
         else

@@ -138,6 +138,8 @@ public:
     void ChooseBaseMap();
     const tdb::Product_t& GetProduct() const { return productSelection_.GetProduct(); }
     bool HasProduct() const { return productSelection_.HasProduct(); }
+    // The window's product selection (other windows follow it as its listeners).
+    WindowProductSelection_t& GetProductSelection() noexcept { return productSelection_; }
     geo::Box_t GetProductBox() const;
     const mpl::Map_t& GetBaseMap() const noexcept { return baseMap_; }
 

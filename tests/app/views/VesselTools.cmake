@@ -11,3 +11,12 @@ target_link_libraries(app_vesseltools_tests PRIVATE app_views tdb_dlg test_suppo
 velmor_version_block(app_vesseltools_tests PRODUCT Tarvik)
 add_dependencies(app_vesseltools_tests tarvik_lang)
 gtest_discover_tests(app_vesseltools_tests DISCOVERY_TIMEOUT 60)
+
+# On the offscreen platform over the demo product: the tools in the main map window, the marker,
+# the mini map.
+add_executable(app_vesseltools_gui_tests ${_w25b_dir}/APP_VesselToolsGuiTest.cpp)
+target_link_libraries(app_vesseltools_gui_tests PRIVATE app_views tdb_dlg demo_view gui_test_main_resources test_support
+                                                        Qt6::Test ${W25B_GEOGRAPHICLIB})
+velmor_version_block(app_vesseltools_gui_tests PRODUCT Tarvik)
+add_dependencies(app_vesseltools_gui_tests tarvik_lang)
+gtest_discover_tests(app_vesseltools_gui_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
