@@ -448,8 +448,18 @@ TEST(MapWindowCommands, TheContextMenuOffersTheItemsThatFit)
         ASSERT_EQ(s.menus.size(), 1u);
         for (std::uint32_t id : c.offered) EXPECT_TRUE(MwcHas(s.menus[0], id)) << id;
         for (std::uint32_t id : c.notOffered) EXPECT_FALSE(MwcHas(s.menus[0], id)) << id;
-        for (const pal::MenuItem_t& item : s.menus[0])
-            if (item.id == app::kCmdSetHome) EXPECT_EQ(item.text, app::Text(c.homeText));
+        for (const pal::MenuItem_t& item : s.menus[0]) {
+            if (item.id == app::kCmdSetHome) {
+                EXPECT_EQ(item.text, app::Text(c.homeText));
+            }
+            // Guidance is not part of the program: "go to" shows, grayed.
+            if (item.id == app::kCmdGoTo || item.id == app::kCmdFindNearHere) {
+                EXPECT_NE(item.flags & pal::kMenuGrayed, 0) << item.id;
+            }
+            if (item.id == app::kCmdNewWaypointHere || item.id == app::kCmdEditPaste) {
+                EXPECT_EQ(item.flags & pal::kMenuGrayed, 0) << item.id;
+            }
+        }
     }
 }
 
@@ -616,8 +626,11 @@ TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
         ui.id = app::kCmdSelectionProperties;
         s.window->OnUpdateSelectionProperties(ui);
         EXPECT_EQ(ui.enabled, cs.enabled) << cs.text;
-        if (cs.routes.size() == 1 && cs.waypoints.empty()) EXPECT_EQ(*ui.text, app::Text(9096, {sel.GetDescription()}));
-        else EXPECT_EQ(*ui.text, cs.text);
+        if (cs.routes.size() == 1 && cs.waypoints.empty()) {
+            EXPECT_EQ(*ui.text, app::Text(9096, {sel.GetDescription()}));
+        } else {
+            EXPECT_EQ(*ui.text, cs.text);
+        }
     }
     // Sent directly with one waypoint and one route selected, it opens the waypoint's dialog;
     // with the route alone, the route's.
