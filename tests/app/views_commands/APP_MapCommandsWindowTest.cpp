@@ -6,6 +6,7 @@
 #include "DemoView.h"
 
 #include "afx/AFX_Clipboard.h"
+#include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
@@ -556,6 +557,26 @@ TEST(MapWindowCommands, SetPositionHereTellsTheReceiverTheSimulatorAndTheVessel)
         ASSERT_EQ(vessel.size(), 1u);
         EXPECT_EQ(vessel[0].GetLatitude(), expected.GetLatitude());
     }
+}
+
+TEST(MapWindowCommands, TheConnectedEntriesSendThePositionThroughTheLink)
+{
+    MwcScene_t s;
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames(queue);
+    std::vector<std::uint32_t> mainWindow;
+    app::ConnectMapCommandEntries(frames, [] { return static_cast<app::Simulator_t*>(nullptr); }, nullptr,
+                                  [&mainWindow](std::uint32_t id) { mainWindow.push_back(id); });
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.window->SetPositionHere(at);
+    iol::Frame_t frame;
+    ASSERT_TRUE(queue.TryPop(frame));
+    EXPECT_EQ(frame.id, 17);
+    EXPECT_NEAR(MwcRadians(frame).first, s.At(at).GetLatitudeDegrees() * 3.14159265358979323846 / 180, 1e-9);
+    EXPECT_FALSE(queue.TryPop(frame));
+    // A main-menu command of the context menu goes to the main window.
+    s.window->OnContextCommand(0, at, app::kCmdSaveActiveRoute);
+    EXPECT_EQ(mainWindow, std::vector<std::uint32_t>{app::kCmdSaveActiveRoute});
 }
 
 // --- zoom to the selection and its properties
