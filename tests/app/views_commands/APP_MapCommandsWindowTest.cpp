@@ -10,6 +10,8 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_CelestialInfoDialog.h"
+#include "app/views/APP_Favorites.h"
 #include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_MapObjects.h"
 #include "app/views/APP_MapPrompts.h"
@@ -662,6 +664,76 @@ TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
     sel.AddRoute(udb::RouteId_t(udb::Name_t("AB")));
     s.window->OnSelectionProperties();
     EXPECT_EQ(routeDialogs, std::vector<std::string>{"AB"});
+}
+
+// --- route points, favourites, sun and moon
+
+TEST(MapWindowCommands, ARoutePointDroppedOnTheMapStandsForTheWaypointThere)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.Waypoint(s.User(), "There", {at.x + 2, at.y + 1});
+    app::CurrentWaypointCategory() = 4;
+    struct Restore_t {
+        ~Restore_t() { app::CurrentWaypointCategory() = app::kAllWaypointCategories; }
+    } restore;
+    // The user waypoint under the point (of the shown category) is the route point...
+    udb::Waypoint_t inCategory = s.User().GetWaypoints().at(udb::WaypointId_t("There"));
+    inCategory.categories.set(4);
+    s.User().UpdateWaypoint(udb::WaypointId_t("There"), inCategory);
+    EXPECT_EQ(s.window->WaypointForRoutePoint(at).name.GetText(), "There");
+    EXPECT_EQ(s.User().GetWaypoints().size(), 1u);
+    // ...elsewhere a new plain waypoint is made there, in the shown category.
+    const pal::gui::Point_t away{at.x, at.y + 40};
+    if (!s.window->map::Window_t::FindFeaturesAt(away, false).empty()) GTEST_SKIP() << "the demo has a feature there";
+    const udb::WaypointId_t made = s.window->WaypointForRoutePoint(away);
+    EXPECT_EQ(made.type, udb::WaypointId_t::kUser);
+    ASSERT_EQ(s.User().GetWaypoints().size(), 2u);
+    EXPECT_TRUE(s.User().GetWaypoints().at(made).categories.test(4));
+}
+
+TEST(MapWindowCommands, AddingAFavouriteChecksItsNameAndAsksBeforeReplacing)
+{
+    MwcScene_t s;
+    const app::FavoriteStore_t store(app::FavoritesKey());
+    app::Favorite_t next;
+    app::NavigationEntry_t::Instance().favoriteDialog = [&next](app::Favorite_t& f) {
+        f = next;
+        return true;
+    };
+    next = {"..\\..\\Settings", 2, "fuel"};
+    s.window->OnAddFavorite();
+    EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(9269)});
+    EXPECT_FALSE(store.Has("Settings"));
+
+    next = {"Fuel stops", 2, "fuel"};
+    s.messages.clear();
+    s.window->OnAddFavorite();
+    EXPECT_TRUE(s.messages.empty());
+    ASSERT_TRUE(store.Read("Fuel stops").has_value());
+    // The same name again: asked (the scene answers 1, not yes), the stored one stays.
+    next = {"Fuel stops", 3, "diesel"};
+    s.window->OnAddFavorite();
+    EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(476, {"Fuel stops"})});
+    EXPECT_EQ(store.Read("Fuel stops")->searchText, "fuel");
+    app::FavoritesKey().DeleteSubKeyTree("Fuel stops");
+}
+
+TEST(MapWindowCommands, SunAndMoonAreShownForThePointClicked)
+{
+    MwcScene_t s;
+    std::vector<std::string> shown;
+    const auto previous = app::CelestialInfoDialog_t::Runner();
+    app::CelestialInfoDialog_t::Runner() = [&shown](app::CelestialInfoDialog_t& d) { shown.push_back(d.GetText()); };
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.menuAnswers = {app::kCmdCelestialHere};
+    s.RightClick(at);
+    app::CelestialInfoDialog_t::Runner() = previous;
+    ASSERT_EQ(shown.size(), 1u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Position: %.5f, %.5f", s.At(at).GetLatitudeDegrees(), s.At(at).GetLongitudeDegrees());
+    EXPECT_EQ(shown[0].rfind(expected, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("Sunrise: "), std::string::npos);
 }
 
 } // namespace
