@@ -96,8 +96,12 @@ TEST_F(AppRouteLegs, TheGeneratedPointsAroundTheViaPointGoAndItsLegsRunStraight)
         EXPECT_EQ(Names(route), k.names);
         // The legs into and out of the via point are straight; the others kept.
         const std::size_t i = k.after;
-        if (i > 0) EXPECT_EQ(route.points[i - 1].leg.type, udb::Path_t::kStraight);
-        if (i + 1 < route.points.size()) EXPECT_EQ(route.points[i].leg.type, udb::Path_t::kStraight);
+        if (i > 0) {
+            EXPECT_EQ(route.points[i - 1].leg.type, udb::Path_t::kStraight);
+        }
+        if (i + 1 < route.points.size()) {
+            EXPECT_EQ(route.points[i].leg.type, udb::Path_t::kStraight);
+        }
     }
 }
 
