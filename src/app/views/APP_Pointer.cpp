@@ -51,7 +51,7 @@ std::size_t PointerViaAfter(const udb::Route_t& route, std::size_t index)
 
 std::size_t PointerLastVia(const udb::Route_t& route) { return PointerViaBefore(route, route.points.size()); }
 
-// Cohen-Sutherland: whether the segment leaves a piece inside the rectangle (edges inclusive).
+// Cohen-Sutherland: whether some of the segment lies inside the rectangle (edges inclusive).
 int PointerOutCode(double x, double y, const pal::gui::Rect_t& r)
 {
     int code = 0;
