@@ -370,6 +370,21 @@ TEST_F(AppVesselTools, AMoveRepaintsOnlyWhatTheMarkerLeavesAndCovers)
         ToolsUnion(ToolsUnion(before.GetBounds(), marker.GetShape().GetBounds()), pal::gui::Rect_t{268, 148, 272, 152});
     EXPECT_EQ(view.updates[0], expected);
     app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
+
+    // While a tool has feedback (a rubber band) on the window, a move repaints all of it.
+    struct BandTool_t : map::AbstTool_t {
+        BandTool_t() : map::AbstTool_t(1) {}
+        bool HasFeedback() const override { return true; }
+    } tool;
+    view.AddTool(&tool);
+    view.SetTool(&tool);
+    view.UpdateNow();
+    view.updates.clear();
+    marker.MoveTo(view.GetProjector().ScreenToPosition({240, 150}));
+    view.UpdateNow();
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0], view.GetClientRect());
+    view.SetTool(nullptr);
 }
 
 TEST_F(AppVesselTools, WithoutAHeadingTheMarkerCarriesTheNoFixLabel)
