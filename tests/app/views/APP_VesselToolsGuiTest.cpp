@@ -447,8 +447,20 @@ TEST_F(AppVesselTools, TheMiniMapShowsTheMainMapsViewBox)
     // Without a route only the background and the message.
     mini.SetCenter(window->GetProjector().GetCenter());
     EXPECT_TRUE(mini.IsNoRoute());
-    mini.RenderImage();
+    const QImage empty = mini.RenderImage().copy();
     EXPECT_TRUE(mini.GetDrawnViewFrame().empty());
+    // The message in black by day over the plain background: nothing of the map.
+    const QRgb background = empty.pixel(1, 1);
+    int text = 0, other = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x) {
+            const QRgb p = empty.pixel(x, y);
+            if (p == background) continue;
+            if (qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128) ++text;
+            else ++other;
+        }
+    EXPECT_GT(text, 50);
+    EXPECT_LT(other, text);
 
     // The main map several times as detailed as the mini map: its view is a frame of that
     // share of its size in the middle of the mini map.
