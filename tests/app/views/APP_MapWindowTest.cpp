@@ -30,7 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -630,7 +633,8 @@ TEST(MapWindowProduct, TheNoticeIsShownUntilTurnedOffForTheProduct)
 
 // Pictures for the documentation: the window following the simulated vessel through the demo town
 // (north up) and through the Liechtenstein product (track up) with the track log and waypoints.
-// Written only when VELMOR_SCREENSHOT_DIR names a folder.
+// Written only when VELMOR_SCREENSHOT_DIR names a folder; under an X server (xvfb-run with
+// QT_QPA_PLATFORM=xcb) they are grabbed from the screen, else rendered off screen.
 TEST(MapWindowScreenshots, FollowingTheSimulatedVessel)
 {
     const char* folder = std::getenv("VELMOR_SCREENSHOT_DIR");
@@ -656,7 +660,18 @@ TEST(MapWindowScreenshots, FollowingTheSimulatedVessel)
         db.EndTransaction();
         scene.Tick(ticks);
         scene.window->Redraw();
-        const QImage image = scene.window->RenderImage();
+        QImage image;
+        if (QGuiApplication::platformName() == "xcb") {
+            // Under an X server (xvfb-run): the window on the screen, as the screen shows it.
+            scene.window->Show(true);
+            for (int i = 0; i < 20; ++i) pal::gui::Application_t::ProcessEvents(20);
+            scene.window->UpdateNow();
+            for (int i = 0; i < 10; ++i) pal::gui::Application_t::ProcessEvents(20);
+            image = QGuiApplication::primaryScreen()->grabWindow(scene.window->GetWidget()->winId()).toImage();
+        } else {
+            image = scene.window->RenderImage();
+        }
+        ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/" + name)));
         app::NavPreferences_t::SetRecordTrack(false);
     };
@@ -671,8 +686,8 @@ TEST(MapWindowScreenshots, FollowingTheSimulatedVessel)
     const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --name Liechtenstein '" + pbf + "' '" + product +
                                 "' >/dev/null 2>&1";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
-    MwtScene_t scene(3, 1, product);
+    MwtScene_t scene(6, 1, product);
     // Through Vaduz, from the south towards the castle road.
     shoot(scene, {MwtDegrees(47.1300, 9.5160), MwtDegrees(47.1420, 9.5230), MwtDegrees(47.1500, 9.5250)}, 150,
-          "tarvik-liechtenstein-track-up.png", 70);
+          "tarvik-liechtenstein-track-up.png", 110);
 }
