@@ -164,6 +164,7 @@ void MapWindow_t::UpdateVessel(const glo::Optional_t<geo::Position_t>& position,
     }
     if (!heading.IsSet()) {
         SetVesselHeadingKnown(*vessel_, false);
+        NavigatorFollowOnMap(*this);
         return;
     }
     const double h = heading.Get();
@@ -206,6 +207,7 @@ void MapWindow_t::UpdateVessel(const glo::Optional_t<geo::Position_t>& position,
         vessel_->SetHeading(angle + h);
     }
     SetVesselHeadingKnown(*vessel_, true);
+    NavigatorFollowOnMap(*this);
 }
 
 void MapWindow_t::UpdatePvtVessel(const glo::Optional_t<geo::Position_t>& position,

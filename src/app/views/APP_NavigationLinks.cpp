@@ -2,6 +2,8 @@
 
 #include "APP_NavigationLinks.h"
 
+#include "APP_MapWindow.h"
+
 namespace app {
 
 std::function<int()> navigatorStateForTests;
@@ -22,7 +24,11 @@ bool IsActiveRouteShown()
     return NavigatorState() == 2 || IsGuidanceActive();
 }
 
-void NavigatorFollowOnMap(MapWindow_t&) {}
+void NavigatorFollowOnMap(MapWindow_t& window)
+{
+    // Until guidance chooses the zoom, the follow step keeps the vessel in view.
+    if (window.GetFollowFlags().follow) window.CenterOnVessel();
+}
 
 void ResetMapMatcher() {}
 

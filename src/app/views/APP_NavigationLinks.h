@@ -23,7 +23,8 @@ int NavigatorState();
 bool IsGuidanceActive();
 // Whether the active route is drawn (states 2, 5, 6, 7, 9).
 bool IsActiveRouteShown();
-// The navigator's follow step after a view change (auto zoom); nothing without guidance.
+// The navigator's follow step after each vessel update and view change: while following, the
+// keep-in-view step (the zoom chosen by guidance comes with guidance).
 void NavigatorFollowOnMap(MapWindow_t& window);
 // Starts map matching afresh (after a product change).
 void ResetMapMatcher();
