@@ -205,7 +205,10 @@ void Pointer_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
 
 void Pointer_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
 {
-    if (!IsActive()) return;
+    if (!IsActive()) {
+        map::AbstTool_t::OnLButtonUp(flags, point);
+        return;
+    }
     switch (state_) {
     case kIdle:
         EndBox(flags, point);
@@ -433,9 +436,10 @@ void Pointer_t::UpdateDrag(pal::gui::Point_t point)
         const geo::Vector_t vector{geo::PositionPair_t(anchor_, at)};
         const mat::UnitEntry_t& units =
             mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
-        statusText_ = glo::StringReplace(glo::LoadString(state_ == kMoveWaypoint ? kPointerMoveStatus : kPointerExtendStatus),
-                                         {units.FormatWithUnit(vector.GetDistance(), true), geo::FormatHeading(vector)}, __FILE__,
-                                         __LINE__);
+        const std::uint32_t text = state_ == kMoveWaypoint ? kPointerMoveStatus : kPointerExtendStatus;
+        statusText_ = glo::StringReplace(glo::LoadString(text),
+                                         {units.FormatWithUnit(vector.GetDistance(), true), geo::FormatHeading(vector)},
+                                         __FILE__, __LINE__);
         break;
     }
     case kInsertVia:
@@ -467,6 +471,8 @@ void Pointer_t::EndBox(std::uint32_t flags, pal::gui::Point_t point)
     }
     if (rect.left != 0 || rect.top != 0 || rect.right != 0 || rect.bottom != 0) {
         if (window_->GetClientRect().Contains(point)) box_->MoveCorner(gdi::ClampToClient(*window_, point, 0));
+        // The selection changes: the hover popups go.
+        window_->ErasePopupsNow();
         if (rect.Width() <= 10 && rect.Height() <= 10)
             SelectAt(flags, point);
         else
@@ -613,8 +619,8 @@ void Pointer_t::SelectInBox(std::uint32_t flags, const pal::gui::Rect_t& rect)
     const int category = CurrentWaypointCategory();
     for (const auto& [key, waypoint] : database.GetWaypoints()) {
         if (key.IsRouteNode()) continue;
-        if (category >= 0 && category < kAllWaypointCategories && !waypoint.categories.test(static_cast<std::size_t>(category)))
-            continue;
+        const bool oneCategory = category >= 0 && category < kAllWaypointCategories;
+        if (oneCategory && !waypoint.categories.test(static_cast<std::size_t>(category))) continue;
         if (!rect.Contains(PointerScreen(projector, waypoint.position))) continue;
         if (displayRoutes == 1 && key.type != udb::WaypointId_t::kUser) continue;
         selection.AddWaypoint(key);
@@ -625,8 +631,8 @@ void Pointer_t::SelectInBox(std::uint32_t flags, const pal::gui::Rect_t& rect)
             for (const udb::RouteWaypoint_t& point : route.points) {
                 const std::vector<geo::Position_t>& shape = point.leg.points;
                 for (std::size_t i = 1; i < shape.size() && !meets; ++i)
-                    meets = PointerSegmentMeetsRect(PointerScreen(projector, shape[i - 1]), PointerScreen(projector, shape[i]),
-                                                    rect);
+                    meets = PointerSegmentMeetsRect(PointerScreen(projector, shape[i - 1]),
+                                                    PointerScreen(projector, shape[i]), rect);
                 if (meets) break;
             }
             if (meets) selection.AddRoute(key);

@@ -151,7 +151,9 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
         const pal::gui::Point_t target{at.x + c.dx, at.y + c.dy};
         QTest::mouseMove(Widget(), ToolsQt(target));
         pal::gui::Application_t::ProcessEvents(0);
-        if (c.moves) EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+        if (c.moves) {
+            EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+        }
         Click(target);
         EXPECT_EQ(window->GetPointerTool()->GetState(), app::Pointer_t::kIdle);
         EXPECT_TRUE(window->GetPointerTool()->GetStatusText().empty());
@@ -701,6 +703,34 @@ TEST_F(AppVesselTools, ADoubleClickOpensThePropertiesOfWhatLiesThere)
     QTest::mouseDClick(Widget(), Qt::LeftButton, Qt::NoModifier, ToolsQt(ToolsScreen(*window, PositionOf(w))));
     EXPECT_EQ(opened, (std::vector<std::string>{"waypoint W"}));
     app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
+}
+
+// A click near a named map feature snaps the ruler's point onto it and names the point after it;
+// three points enclose an area, shown while the cursor stands on the last point.
+TEST_F(AppVesselTools, TheRulerSnapsToAFeatureAndMeasuresTheAreaOfThreePoints)
+{
+    window->OnRulerTool();
+    app::Ruler_t& ruler = *window->GetRulerTool();
+    // Town Hall of the demo town: 150 map units east and 40 north of the centre (24-bit units).
+    const geo::Position_t hall((2449008 + 40) * 256, (435742 + 150) * 256);
+    const pal::gui::Point_t hallScreen = ToolsScreen(*window, hall);
+    Click({hallScreen.x + 3, hallScreen.y - 2});
+    ASSERT_EQ(ruler.GetPoints().size(), 1u);
+    const pal::gui::Point_t first = ToolsScreen(*window, ruler.GetPoints()[0]);
+    EXPECT_EQ(first, hallScreen);
+    const map::IntPoint_t c = window->GetProjector().GetCenterPoint();
+    Click({c.x + 250, c.y + 180});
+    Click({c.x - 230, c.y + 170});
+    ASSERT_EQ(ruler.GetPoints().size(), 3u);
+    const app::RulerFigures_t expected = app::MeasurePath(ruler.GetPoints());
+    EXPECT_GT(expected.area, 1e4);
+    EXPECT_NEAR(ruler.GetArea(), expected.area, 1e-6 * expected.area);
+    EXPECT_NEAR(ruler.GetLength(), expected.length, 1e-6);
+    ruler.OnRButtonUp(0, {c.x - 230, c.y + 170});
+    ASSERT_EQ(ruler.GetState(), app::Ruler_t::kFinished);
+    // Finished: the figures stay, the bearing runs from the first to the last point.
+    EXPECT_NEAR(ruler.GetShown().area, expected.area, 1e-6 * expected.area);
+    EXPECT_NE(ruler.GetStatusText().find("Town Hall"), std::string::npos) << ruler.GetStatusText();
 }
 
 } // namespace
