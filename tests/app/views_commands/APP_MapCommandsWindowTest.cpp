@@ -21,6 +21,7 @@
 #include "app/views/APP_NewWaypointDialog.h"
 #include "app/views/APP_Ruler.h"
 #include "app/views/APP_Selection.h"
+#include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
 #include "pal/gui/PAL_Menu.h"
 #include "support/TestSupport.h"
@@ -734,6 +735,33 @@ TEST(MapWindowCommands, SunAndMoonAreShownForThePointClicked)
     std::snprintf(expected, sizeof expected, "Position: %.5f, %.5f", s.At(at).GetLatitudeDegrees(), s.At(at).GetLongitudeDegrees());
     EXPECT_EQ(shown[0].rfind(expected, 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find("Sunrise: "), std::string::npos);
+}
+
+TEST(MapWindowCommands, AWaypointOnARoadHidesTheRoadFromThePick)
+{
+    MwcScene_t s;
+    // Mill Lane of the demo town under the centre.
+    s.window->SetCenter(geo::Position_t((2449008 - 120) * 256, (435742 - 300) * 256));
+    s.window->RenderImage();
+    const pal::gui::Point_t c = s.Centre();
+    ASSERT_FALSE(s.window->FindNearbyFeatures(c).lines.empty());
+    // The road alone: the context menu follows at once, about the road.
+    s.RightClick(c);
+    EXPECT_EQ(s.menus.size(), 1u);
+    // With a user waypoint on it: still no pick menu; the waypoint is picked.
+    s.Waypoint(s.User(), "OnTheLane", c);
+    s.menus.clear();
+    s.RightClick(c);
+    ASSERT_EQ(s.menus.size(), 1u);
+    EXPECT_TRUE(MwcHas(s.menus[0], app::kCmdNewWaypointHere));  // the context menu, not a pick
+    EXPECT_TRUE(app::Selection_t::Instance().ContainsWaypoint(udb::WaypointId_t("OnTheLane")));
+    // Two waypoints there: the pick offers the two, not the road.
+    s.Waypoint(s.User(), "Second", {c.x + 1, c.y});
+    app::Selection_t::Instance().Clear();
+    s.menus.clear();
+    s.RightClick(c);
+    ASSERT_GE(s.menus.size(), 1u);
+    EXPECT_EQ(MwcIds(s.menus[0]), (std::vector<std::uint32_t>{6800, 6801}));
 }
 
 } // namespace
