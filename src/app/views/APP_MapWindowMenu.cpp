@@ -106,8 +106,16 @@ void MapWindow_t::FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::
     in.tideText = Text(kMapMenuTideText);
 
     for (pal::MenuItem_t& item : BuildContextMenu(in)) {
-        if (item.kind == pal::MenuItemKind_t::kSeparator) AppendMenuSeparator(menu);
-        else menu.push_back(std::move(item));
+        if (item.kind == pal::MenuItemKind_t::kSeparator) {
+            AppendMenuSeparator(menu);
+            continue;
+        }
+        // Items whose part of the program is missing show grayed (their update handlers).
+        CmdUi_t ui;
+        ui.id = item.id;
+        if (!UpdateCommandUi(ui)) OnUpdateContextItem(ui);
+        if (!ui.enabled) item.flags |= pal::kMenuGrayed;
+        menu.push_back(std::move(item));
     }
 }
 

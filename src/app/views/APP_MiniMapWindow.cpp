@@ -23,6 +23,8 @@
 #include "udb/gui/UDB_DrawRoute.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 namespace app {
@@ -83,7 +85,8 @@ bool MiniMapAnnounced(const udb::Route_t& route, std::size_t index, const udb::D
 
 // --- the geometry of the turn arrow
 
-TurnArrowLine_t TurnArrowLine(const std::vector<geo::Position_t>& incomingLeg, const std::vector<geo::Position_t>& outgoingLeg)
+TurnArrowLine_t TurnArrowLine(const std::vector<geo::Position_t>& incomingLeg,
+                              const std::vector<geo::Position_t>& outgoingLeg)
 {
     TurnArrowLine_t result;
     // Outgoing: from the point along its own leg, every segment counted.
@@ -211,7 +214,8 @@ void MiniMapWindow_t::SetNoRoute(bool noRoute)
 
 map::DirectionArrow_t& MiniMapWindow_t::GetDirectionArrow()
 {
-    if (!directionArrow_) directionArrow_ = std::make_unique<map::DirectionArrow_t>(*this, 0.0, 0xFFFFFF, 0, 20, 20, 28, 17);
+    if (!directionArrow_)
+        directionArrow_ = std::make_unique<map::DirectionArrow_t>(*this, 0.0, 0xFFFFFF, 0, 20, 20, 28, 17);
     return *directionArrow_;
 }
 
@@ -283,7 +287,8 @@ void MiniMapWindow_t::OnColorSchemeChanged(Scheme_t scheme)
 
 void MiniMapWindow_t::ImageListChanged() { Redraw(); }
 
-void MiniMapWindow_t::UpdateVessel(const glo::Optional_t<geo::Position_t>& position, const glo::Optional_t<double>& heading)
+void MiniMapWindow_t::UpdateVessel(const glo::Optional_t<geo::Position_t>& position,
+                                   const glo::Optional_t<double>& heading)
 {
     if (noRoute_) return;
     if (!position.IsSet()) {
@@ -428,7 +433,8 @@ void MiniMapWindow_t::DrawViaPoints(pal::gui::Dc_t& target, const udb::WaypointI
         if (key.IsRouteNode()) continue;
         const auto found = database.GetWaypoints().find(key);
         glo::Assert(found != database.GetWaypoints().end(), "MiniMapWindow", 602);
-        udb::DrawWaypointAsRoutePoint(found->second, target, GetProjector(), found->first.name.GetText(), found->first, route);
+        udb::DrawWaypointAsRoutePoint(found->second, target, GetProjector(), found->first.name.GetText(), found->first,
+                                      route);
     }
 }
 
@@ -462,6 +468,9 @@ void MiniMapWindow_t::DrawNoRouteText(pal::gui::Dc_t& target)
     gdi::SmartFont_t selected(target, &font);
     target.SetBkColor(0);
     target.SetBkMode(pal::gui::BkMode_t::kTransparent);
+    // A fill before (the background) can leave the painter's own background opaque; text drawn
+    // then would stand in a white box.
+    target.Painter().setBackgroundMode(Qt::TransparentMode);
     target.SetTextColor(map::CurrentColorScheme == 1 ? 0xB0FFFF : 0x000000);
     target.SetTextAlign(0);
     const map::IntRect_t s = GetProjector().GetScreenRect();
@@ -490,7 +499,8 @@ void MiniMapWindow_t::DrawMainViewFrame(pal::gui::Dc_t& target)
     const map::Projector_t& projector = GetProjector();
     std::vector<pal::gui::Point_t> frame;
     const map::IntPoint_t corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-    for (const map::IntPoint_t& corner : corners) frame.push_back(MiniMapScreen(projector, main.ScreenToPosition(corner)));
+    for (const map::IntPoint_t& corner : corners)
+        frame.push_back(MiniMapScreen(projector, main.ScreenToPosition(corner)));
     frame.push_back(frame.front());
     gdi::SmartPen_t pen(target, pal::gui::PenStyle_t::kSolid, 2, map::PaletteColor(1));
     target.Polyline(frame);

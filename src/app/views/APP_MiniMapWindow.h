@@ -37,7 +37,8 @@ struct TurnArrowLine_t {
     std::vector<geo::Position_t> line;
     glo::Optional_t<double> bearing;
 };
-TurnArrowLine_t TurnArrowLine(const std::vector<geo::Position_t>& incomingLeg, const std::vector<geo::Position_t>& outgoingLeg);
+TurnArrowLine_t TurnArrowLine(const std::vector<geo::Position_t>& incomingLeg,
+                              const std::vector<geo::Position_t>& outgoingLeg);
 // The arrowhead's tip and base corners for a tip point and an angle (radians, clockwise from up).
 std::vector<pal::gui::Point_t> TurnArrowHead(pal::gui::Point_t tip, double angle);
 // The angle the map turns to for a point arriving along the leg (minus the bearing of its last
@@ -93,7 +94,8 @@ public:
     // Listeners
     void OnColorSchemeChanged(Scheme_t scheme) override;
     void ImageListChanged() override;
-    void UpdateVessel(const glo::Optional_t<geo::Position_t>& position, const glo::Optional_t<double>& heading) override;
+    void UpdateVessel(const glo::Optional_t<geo::Position_t>& position,
+                      const glo::Optional_t<double>& heading) override;
     void OnProductSelectionChanged() override;
 
 protected:

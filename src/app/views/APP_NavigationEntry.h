@@ -69,6 +69,16 @@ public:
     bool IsSimulatorRunning() const { return simulatorRunning && simulatorRunning(); }
 };
 
+class FrameServer_t;
+class Simulator_t;
+class VesselUpdater_t;
+
+// Connects the entry points the program has: the receiver through the frame server's link (with
+// the link's time-out), the position simulator (found through simulator, null while none is
+// made), the vessel updater and the main window's commands. Called once by the main frame.
+void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*()> simulator, VesselUpdater_t* updater,
+                              std::function<void(std::uint32_t)> mainWindow);
+
 } // namespace app
 
 #endif

@@ -51,7 +51,7 @@ std::size_t PointerViaAfter(const udb::Route_t& route, std::size_t index)
 
 std::size_t PointerLastVia(const udb::Route_t& route) { return PointerViaBefore(route, route.points.size()); }
 
-// Cohen-Sutherland: whether the segment leaves a piece inside the rectangle (edges inclusive).
+// Cohen-Sutherland: whether some of the segment lies inside the rectangle (edges inclusive).
 int PointerOutCode(double x, double y, const pal::gui::Rect_t& r)
 {
     int code = 0;
@@ -111,9 +111,9 @@ bool PointerRoutesDiffer(const udb::Route_t& a, const udb::Route_t& b)
 
 // --- route legs
 
-std::function<void(udb::Route_t&, std::size_t, udb::Database_t&)> RouteLegs_t::alongRoads;
+std::function<std::size_t(udb::Route_t&, std::size_t, udb::Database_t&)> RouteLegs_t::alongRoads;
 
-void RouteLegs_t::Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database)
+std::size_t RouteLegs_t::Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database)
 {
     // The generated points between the via point and its neighbours go.
     const std::size_t next = PointerViaAfter(route, index);
@@ -132,14 +132,12 @@ void RouteLegs_t::Straighten(udb::Route_t& route, std::size_t index, const udb::
     else
         route.points[index].leg = udb::Path_t();
     route.UpdateBox();
+    return index;
 }
 
-void RouteLegs_t::Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database)
+std::size_t RouteLegs_t::Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database)
 {
-    if (alongRoads)
-        alongRoads(route, index, database);
-    else
-        Straighten(route, index, database);
+    return alongRoads ? alongRoads(route, index, database) : Straighten(route, index, database);
 }
 
 void UpdateWaypointAndRoutes(const udb::WaypointId_t& key, const udb::Waypoint_t& record)
@@ -152,7 +150,7 @@ void UpdateWaypointAndRoutes(const udb::WaypointId_t& key, const udb::Waypoint_t
         udb::Route_t route = found->second;
         // Each occurrence; the legs around one may move the indices of the later ones.
         for (std::size_t i = 0; i < route.points.size(); ++i)
-            if (PointerSameName(route.points[i].id, key)) RouteLegs_t::Recalculate(route, i, database);
+            if (PointerSameName(route.points[i].id, key)) i = RouteLegs_t::Recalculate(route, i, database);
         database.UpdateRoute(routeKey, route);
     }
     database.EndTransaction();
@@ -205,7 +203,10 @@ void Pointer_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
 
 void Pointer_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
 {
-    if (!IsActive()) return;
+    if (!IsActive()) {
+        map::AbstTool_t::OnLButtonUp(flags, point);
+        return;
+    }
     switch (state_) {
     case kIdle:
         EndBox(flags, point);
@@ -433,9 +434,10 @@ void Pointer_t::UpdateDrag(pal::gui::Point_t point)
         const geo::Vector_t vector{geo::PositionPair_t(anchor_, at)};
         const mat::UnitEntry_t& units =
             mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
-        statusText_ = glo::StringReplace(glo::LoadString(state_ == kMoveWaypoint ? kPointerMoveStatus : kPointerExtendStatus),
-                                         {units.FormatWithUnit(vector.GetDistance(), true), geo::FormatHeading(vector)}, __FILE__,
-                                         __LINE__);
+        const std::uint32_t text = state_ == kMoveWaypoint ? kPointerMoveStatus : kPointerExtendStatus;
+        statusText_ = glo::StringReplace(glo::LoadString(text),
+                                         {units.FormatWithUnit(vector.GetDistance(), true), geo::FormatHeading(vector)},
+                                         __FILE__, __LINE__);
         break;
     }
     case kInsertVia:
@@ -467,6 +469,8 @@ void Pointer_t::EndBox(std::uint32_t flags, pal::gui::Point_t point)
     }
     if (rect.left != 0 || rect.top != 0 || rect.right != 0 || rect.bottom != 0) {
         if (window_->GetClientRect().Contains(point)) box_->MoveCorner(gdi::ClampToClient(*window_, point, 0));
+        // The selection changes: the hover popups go.
+        window_->ErasePopupsNow();
         if (rect.Width() <= 10 && rect.Height() <= 10)
             SelectAt(flags, point);
         else
@@ -613,8 +617,8 @@ void Pointer_t::SelectInBox(std::uint32_t flags, const pal::gui::Rect_t& rect)
     const int category = CurrentWaypointCategory();
     for (const auto& [key, waypoint] : database.GetWaypoints()) {
         if (key.IsRouteNode()) continue;
-        if (category >= 0 && category < kAllWaypointCategories && !waypoint.categories.test(static_cast<std::size_t>(category)))
-            continue;
+        const bool oneCategory = category >= 0 && category < kAllWaypointCategories;
+        if (oneCategory && !waypoint.categories.test(static_cast<std::size_t>(category))) continue;
         if (!rect.Contains(PointerScreen(projector, waypoint.position))) continue;
         if (displayRoutes == 1 && key.type != udb::WaypointId_t::kUser) continue;
         selection.AddWaypoint(key);
@@ -625,8 +629,8 @@ void Pointer_t::SelectInBox(std::uint32_t flags, const pal::gui::Rect_t& rect)
             for (const udb::RouteWaypoint_t& point : route.points) {
                 const std::vector<geo::Position_t>& shape = point.leg.points;
                 for (std::size_t i = 1; i < shape.size() && !meets; ++i)
-                    meets = PointerSegmentMeetsRect(PointerScreen(projector, shape[i - 1]), PointerScreen(projector, shape[i]),
-                                                    rect);
+                    meets = PointerSegmentMeetsRect(PointerScreen(projector, shape[i - 1]),
+                                                    PointerScreen(projector, shape[i]), rect);
                 if (meets) break;
             }
             if (meets) selection.AddRoute(key);

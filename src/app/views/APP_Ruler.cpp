@@ -300,10 +300,11 @@ void Ruler_t::UpdateStatus(pal::gui::Point_t point)
     }
     map::Registry_t& settings = app::MapSettings();
     const mat::UnitConverterTable_t& units = mat::UnitConverterTable_t::Instance();
-    const std::string length = units.GetDistanceConverter(settings.distanceUnitsType.Get()).FormatWithUnit(shown.length, true);
-    const std::string area =
-        units.GetAreaConverter(static_cast<mat::AreaUnits_t>(settings.areaUnits.Get())).FormatWithUnit(shown.area, true);
-    statusText_ = glo::StringReplace(glo::LoadString(kRulerStatus), {length, area, geo::FormatHeading(bearing), startName_, endName},
+    const mat::UnitEntry_t& distanceUnit = units.GetDistanceConverter(settings.distanceUnitsType.Get());
+    const mat::UnitEntry_t& areaUnit = units.GetAreaConverter(static_cast<mat::AreaUnits_t>(settings.areaUnits.Get()));
+    statusText_ = glo::StringReplace(glo::LoadString(kRulerStatus),
+                                     {distanceUnit.FormatWithUnit(shown.length, true), areaUnit.FormatWithUnit(shown.area, true),
+                                      geo::FormatHeading(bearing), startName_, endName},
                                      __FILE__, __LINE__);
 }
 
@@ -335,9 +336,10 @@ void Ruler_t::EnsureBand()
     case kFinished:
         break;
     case kMeasuring:
-        if (!band_ && !points_.empty() && window_->HasWindow())
-            band_ = std::make_unique<gdi::XorLine_t>(*window_, RulerScreenPoint(window_->GetProjector(), points_.back()), 2,
-                                                     true);
+        if (!band_ && !points_.empty() && window_->HasWindow()) {
+            const pal::gui::Point_t last = RulerScreenPoint(window_->GetProjector(), points_.back());
+            band_ = std::make_unique<gdi::XorLine_t>(*window_, last, 2, true);
+        }
         break;
     default:
         throw glo::Exception_t("Ruler", 419, {}, {});

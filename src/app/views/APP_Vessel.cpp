@@ -14,6 +14,8 @@
 #include "map/gui/MAP_Window.h"
 
 #include <algorithm>
+#include <QPainter>
+
 #include <cmath>
 
 namespace app {
@@ -28,8 +30,8 @@ std::int32_t VesselNear(double v) { return static_cast<std::int32_t>(std::lround
 
 pal::gui::Rect_t VesselSpan(pal::gui::Point_t a, pal::gui::Point_t b, std::int32_t grow)
 {
-    return pal::gui::Rect_t{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.Inflate(grow,
-                                                                                                                     grow);
+    const pal::gui::Rect_t span{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    return span.Inflate(grow, grow);
 }
 
 pal::gui::Point_t VesselScreenPoint(const map::Window_t& window, const geo::Position_t& position)
@@ -99,8 +101,8 @@ Vessel_t::Vessel_t(map::Window_t& window, const geo::Position_t& position, doubl
 
 VesselShape_t Vessel_t::ComputeShape() const
 {
-    return ComputeVesselShape(VesselScreenPoint(*window_, position_), std::atan2(sine_, cosine_) * kVesselDegreesPerRadian,
-                              length, width);
+    const double heading = std::atan2(sine_, cosine_) * kVesselDegreesPerRadian;
+    return ComputeVesselShape(VesselScreenPoint(*window_, position_), heading, length, width);
 }
 
 void Vessel_t::MoveTo(const geo::Position_t& position)
@@ -183,6 +185,8 @@ void Vessel_t::Draw(pal::gui::Dc_t& dc)
     gdi::BkModeSaver_t bkMode(dc);
     gdi::SmartFont_t selected(dc, &font);
     dc.SetBkMode(pal::gui::BkMode_t::kTransparent);
+    // The triangle's fill can leave the painter's own background opaque (a white box otherwise).
+    dc.Painter().setBackgroundMode(Qt::TransparentMode);
     dc.SetTextColor(pal::gui::Rgb(255, 255, 255));
     dc.SetTextAlign(0);  // left, top
     const pal::gui::Size_t extent = dc.GetTextExtent(text);

@@ -103,12 +103,14 @@ TEST(AppRulerMath, LengthBearingAndAreaAgreeWithGeographicLib)
         const RulerReference_t reference = RulerReferenceOf(c.points);
         EXPECT_NEAR(figures.length, reference.length, c.lengthTolerance * reference.length + 1e-3);
         const double bearing = geo::Vector_t(geo::PositionPair_t(c.points.front(), c.points.back())).GetBearing();
-        if (reference.length > 1 && std::fabs(c.points.front().GetLatitudeDegrees()) < 90)
+        if (reference.length > 1 && std::fabs(c.points.front().GetLatitudeDegrees()) < 90) {
             EXPECT_NEAR(std::remainder(RulerNormal(bearing) - reference.bearing, 360.0), 0.0, 1e-6);
-        if (c.areaTolerance > 0)
+        }
+        if (c.areaTolerance > 0) {
             EXPECT_NEAR(figures.area, reference.area, c.areaTolerance * reference.area);
-        else if (c.points.size() == 2)
+        } else if (c.points.size() == 2) {
             EXPECT_EQ(figures.area, 0.0);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/shell/APP_Registry.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_MiniMapWindow.h"
+#include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_Pointer.h"
 #include "app/views/APP_Ruler.h"
 #include "app/views/APP_Selection.h"
@@ -150,7 +151,9 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
         const pal::gui::Point_t target{at.x + c.dx, at.y + c.dy};
         QTest::mouseMove(Widget(), ToolsQt(target));
         pal::gui::Application_t::ProcessEvents(0);
-        if (c.moves) EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+        if (c.moves) {
+            EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+        }
         Click(target);
         EXPECT_EQ(window->GetPointerTool()->GetState(), app::Pointer_t::kIdle);
         EXPECT_TRUE(window->GetPointerTool()->GetStatusText().empty());
@@ -367,6 +370,21 @@ TEST_F(AppVesselTools, AMoveRepaintsOnlyWhatTheMarkerLeavesAndCovers)
         ToolsUnion(ToolsUnion(before.GetBounds(), marker.GetShape().GetBounds()), pal::gui::Rect_t{268, 148, 272, 152});
     EXPECT_EQ(view.updates[0], expected);
     app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
+
+    // While a tool has feedback (a rubber band) on the window, a move repaints all of it.
+    struct BandTool_t : map::AbstTool_t {
+        BandTool_t() : map::AbstTool_t(1) {}
+        bool HasFeedback() const override { return true; }
+    } tool;
+    view.AddTool(&tool);
+    view.SetTool(&tool);
+    view.UpdateNow();
+    view.updates.clear();
+    marker.MoveTo(view.GetProjector().ScreenToPosition({240, 150}));
+    view.UpdateNow();
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0], view.GetClientRect());
+    view.SetTool(nullptr);
 }
 
 TEST_F(AppVesselTools, WithoutAHeadingTheMarkerCarriesTheNoFixLabel)
@@ -429,8 +447,20 @@ TEST_F(AppVesselTools, TheMiniMapShowsTheMainMapsViewBox)
     // Without a route only the background and the message.
     mini.SetCenter(window->GetProjector().GetCenter());
     EXPECT_TRUE(mini.IsNoRoute());
-    mini.RenderImage();
+    const QImage empty = mini.RenderImage().copy();
     EXPECT_TRUE(mini.GetDrawnViewFrame().empty());
+    // The message in black by day over the plain background: nothing of the map.
+    const QRgb background = empty.pixel(1, 1);
+    int text = 0, other = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x) {
+            const QRgb p = empty.pixel(x, y);
+            if (p == background) continue;
+            if (qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128) ++text;
+            else ++other;
+        }
+    EXPECT_GT(text, 50);
+    EXPECT_LT(other, text);
 
     // The main map several times as detailed as the mini map: its view is a frame of that
     // share of its size in the middle of the mini map.
@@ -460,6 +490,274 @@ TEST_F(AppVesselTools, TheMiniMapShowsTheMainMapsViewBox)
     mini.RenderImage();
     ASSERT_EQ(mini.GetDrawnViewFrame().size(), 4u);
     EXPECT_NEAR(mini.GetDrawnViewFrame()[0].x - frame[0].x, 80 * share, 1.0);
+}
+
+// The mini map with an active route S -> T -> U (east, then north) under guidance: a selected
+// point turns the map so that the route into it runs upwards and draws the turn arrows; vessel
+// updates are dropped while the page says there is no route.
+TEST_F(AppVesselTools, TheMiniMapTurnsAlongTheArrivingLegAndDrawsTheTurnArrows)
+{
+    udb::Database_t& active = app::Document_t::GetActiveRouteDatabase();
+    const map::Projector_t& main = window->GetProjector();
+    const map::IntPoint_t c = main.GetCenterPoint();
+    auto put = [&](const char* name, int dx, int dy) {
+        udb::Waypoint_t record;
+        record.position = main.ScreenToPosition({c.x + dx, c.y + dy});
+        active.InsertWaypoint(udb::WaypointId_t(name), record);
+        return udb::WaypointId_t(name);
+    };
+    const udb::WaypointId_t s = put("S", -100, 0), t = put("T", 0, 0), u = put("U", 0, -100);
+    udb::Route_t route;
+    route.AppendWaypoint(s, udb::Path_t());
+    route.AppendWaypoint(t, udb::Path_t(s, t, active));
+    route.AppendWaypoint(u, udb::Path_t(t, u, active));
+    udb::RouteId_t key("ACTIVE");
+    active.InsertRoute(key, route);
+    active.EndTransaction();
+    app::navigatorStateForTests = [] { return 5; };
+
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames{queue};
+    app::PvtServer_t positions{frames};
+    app::VesselUpdater_t updater(positions);
+    app::MiniMapWindow_t mini;
+    ASSERT_TRUE(mini.CreateMapWindow(nullptr, {0, 0, 240, 180}));
+    mini.PreSubclassWindow();
+    mini.Attach(window.get(), &updater, nullptr);
+    window->GetProductSelection().SetProduct(window->GetProduct());
+
+    // No route yet: vessel updates make no marker.
+    const glo::Optional_t<geo::Position_t> at(active.GetWaypoints().find(t)->second.position);
+    mini.UpdateVessel(at, glo::Optional_t<double>(90.0));
+    EXPECT_EQ(mini.GetVesselMarker(), nullptr);
+    mini.SetNoRoute(false);
+    mini.UpdateVessel(at, glo::Optional_t<double>(90.0));
+    ASSERT_NE(mini.GetVesselMarker(), nullptr);
+    EXPECT_EQ(mini.GetVesselMarker()->length, 24u);
+    EXPECT_EQ(mini.GetVesselMarker()->width, 16u);
+    EXPECT_EQ(mini.GetVesselMarker()->GetColour(), app::kVesselRed);
+
+    // The first point: north up, and the arrow only at the next announced point (T).
+    mini.SetSelectedPoint(s);
+    EXPECT_EQ(mini.GetProjector().GetAngle(), 0.0);
+    mini.RenderImage();
+    ASSERT_EQ(mini.GetDrawnTurnArrows().size(), 1u);
+    const pal::gui::Point_t tScreen = ToolsScreen(mini, active.GetWaypoints().find(t)->second.position);
+    bool throughT = false;
+    for (const pal::gui::Point_t& q : mini.GetDrawnTurnArrows()[0]) throughT |= std::abs(q.x - tScreen.x) <= 1 && std::abs(q.y - tScreen.y) <= 1;
+    EXPECT_TRUE(throughT);
+
+    // T: the leg from S arrives eastwards, so the map turns by -90 degrees; the arrow is at T.
+    mini.SetSelectedPoint(t);
+    EXPECT_NEAR(mini.GetProjector().GetAngle(), -90.0, 0.01);
+    mini.RenderImage();
+    ASSERT_EQ(mini.GetDrawnTurnArrows().size(), 1u);
+    // Turned: the route into T runs upwards, so S lies straight below T on the screen.
+    const pal::gui::Point_t sScreen = ToolsScreen(mini, active.GetWaypoints().find(s)->second.position);
+    const pal::gui::Point_t tTurned = ToolsScreen(mini, active.GetWaypoints().find(t)->second.position);
+    EXPECT_NEAR(sScreen.x, tTurned.x, 1);
+    EXPECT_GT(sScreen.y, tTurned.y);
+
+    // The page says the route is gone: the selected point is dropped, updates ignored again.
+    mini.SetNoRoute(true);
+    EXPECT_FALSE(mini.GetSelectedPoint().IsSet());
+    app::navigatorStateForTests = nullptr;
+}
+
+// Route edits with the pointer on the selected route A -> B -> C: extending after its last point
+// (a release on that point adds nothing, each release elsewhere one more point), inserting a via
+// point into a leg (a release on one of the leg's ends changes nothing), moving a via point (onto
+// a neighbour changes nothing); each edit is one undo step; legs are straight.
+class AppPointerEdits : public AppVesselTools {
+protected:
+    void SetUp() override
+    {
+        AppVesselTools::SetUp();
+        a = AddWaypoint("A", -150, 0);
+        b = AddWaypoint("B", 0, 0);
+        c = AddWaypoint("C", 150, 0);
+        udb::Route_t route;
+        route.AppendWaypoint(a, udb::Path_t());
+        route.AppendWaypoint(b, udb::Path_t(a, b, User()));
+        route.AppendWaypoint(c, udb::Path_t(b, c, User()));
+        User().InsertRoute(key, route);
+        User().EndTransaction();
+        window->OnPointerTool();
+        app::Selection_t::Instance().AddRoute(key);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const udb::RouteWaypoint_t& point : User().GetRoutes().begin()->second.points)
+            names.push_back(point.id.name.GetText());
+        return names;
+    }
+    pal::gui::Point_t At(const udb::WaypointId_t& w) const { return ToolsScreen(*window, PositionOf(w)); }
+    pal::gui::Point_t Offset(int dx, int dy) const
+    {
+        const map::IntPoint_t p = window->GetProjector().GetCenterPoint();
+        return {p.x + dx, p.y + dy};
+    }
+    // Every leg of the stored route runs straight from its point to the next.
+    void ExpectStraightLegs() const
+    {
+        const udb::Route_t& route = User().GetRoutes().begin()->second;
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(route.points[i].leg.points.size(), 2u);
+            EXPECT_EQ(route.points[i].leg.points.front(), PositionOf(route.points[i].id));
+            EXPECT_EQ(route.points[i].leg.points.back(), PositionOf(route.points[i + 1].id));
+        }
+        EXPECT_TRUE(route.points.back().leg.points.empty());
+    }
+    app::Pointer_t& Tool() const { return *window->GetPointerTool(); }
+    udb::WaypointId_t a, b, c;
+    udb::RouteId_t key{"R"};
+};
+
+TEST_F(AppPointerEdits, ExtendingAfterTheLastPoint)
+{
+    Click(At(c));
+    ASSERT_EQ(Tool().GetState(), app::Pointer_t::kExtendBack);
+    EXPECT_EQ(Tool().GetCursor(), app::Pointer_t::kEditCursor);
+    Click(At(c));  // on the last point itself: nothing
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+    QTest::mouseMove(Widget(), ToolsQt(Offset(150, 120)));
+    Click(Offset(150, 120));
+    ASSERT_EQ(Names().size(), 4u);
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kExtendBack);
+    Click(Offset(30, 200));  // again, from the new end
+    ASSERT_EQ(Names().size(), 5u);
+    ExpectStraightLegs();
+    Tool().Reset();
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kIdle);
+    document->OnEditUndo();
+    EXPECT_EQ(Names().size(), 4u);
+    document->OnEditUndo();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+
+    // Extending in front of the first point.
+    Click(At(a));
+    ASSERT_EQ(Tool().GetState(), app::Pointer_t::kExtendFront);
+    Click(Offset(-150, 150));
+    ASSERT_EQ(Names().size(), 4u);
+    EXPECT_EQ(Names()[1], "A");
+    ExpectStraightLegs();
+}
+
+TEST_F(AppPointerEdits, InsertingAndMovingViaPoints)
+{
+    // A click on the leg A-B (no point there) starts inserting; the map shows every route.
+    app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::All);
+    Click(Offset(-75, 0));
+    ASSERT_EQ(Tool().GetState(), app::Pointer_t::kInsertVia);
+    Click(At(a));  // one of the leg's own ends: nothing, the edit goes on
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kInsertVia);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_FALSE(Tool().CanDropAtCursor(At(a)));
+    EXPECT_TRUE(Tool().CanDropAtCursor(Offset(-75, 90)));
+    Click(Offset(-75, 90));
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kIdle);
+    ASSERT_EQ(Names().size(), 4u);
+    EXPECT_EQ(Names()[0], "A");
+    EXPECT_EQ(Names()[2], "B");
+    ExpectStraightLegs();
+    document->OnEditUndo();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+
+    // A click on B (a via point of the selected route) starts moving it.
+    Click(At(b));
+    ASSERT_EQ(Tool().GetState(), app::Pointer_t::kMoveVia);
+    EXPECT_EQ(Tool().GetCursor(), app::Pointer_t::kMoveCursor);
+    Click(At(c));  // onto a neighbour: nothing
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kMoveVia);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+    Click(Offset(0, -110));
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kIdle);
+    const std::vector<std::string> moved = Names();
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_NE(moved[1], "B");
+    ExpectStraightLegs();
+    app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::Active);
+}
+
+// The database's reactions during an edit: renaming the route keeps the edit going under the new
+// name, erasing it ends the edit.
+TEST_F(AppPointerEdits, RenamingTheRouteKeepsTheEditErasingItEndsIt)
+{
+    Click(At(c));
+    ASSERT_EQ(Tool().GetState(), app::Pointer_t::kExtendBack);
+    const udb::RouteId_t renamed("Renamed");
+    User().ChangeRouteKey(key, renamed);
+    User().EndTransaction();
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kExtendBack);
+    EXPECT_EQ(Tool().GetEditedRoute().name.GetText(), "Renamed");
+    Click(Offset(150, 120));
+    EXPECT_EQ(User().GetRoutes().find(renamed)->second.points.size(), 4u);
+    User().EraseRoute(renamed);
+    User().EndTransaction();
+    EXPECT_EQ(Tool().GetState(), app::Pointer_t::kIdle);
+}
+
+// A double click opens the properties of what lies under it: a user waypoint's, else a route's,
+// else the track log's and then the user track's, one after the other.
+TEST_F(AppVesselTools, ADoubleClickOpensThePropertiesOfWhatLiesThere)
+{
+    app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
+    window->OnPointerTool();
+    std::vector<std::string> opened;
+    app::Pointer_t& tool = *window->GetPointerTool();
+    tool.dialogs.waypoint = [&](const udb::WaypointId_t& k) { opened.push_back("waypoint " + k.name.GetText()); };
+    tool.dialogs.route = [&](const udb::RouteId_t& k) { opened.push_back("route " + k.name.GetText()); };
+    tool.dialogs.track = [&](const udb::TrackId_t& k, udb::Database_t& db, const geo::Position_t&) {
+        opened.push_back(std::string(&db == &app::Document_t::GetDatabase() ? "user track " : "log ") + k.Text());
+    };
+    const map::Projector_t& projector = window->GetProjector();
+    const map::IntPoint_t c = projector.GetCenterPoint();
+    udb::Track_t track;
+    track.AppendPoint(udb::Trackpoint_t(projector.ScreenToPosition({c.x - 100, c.y + 50}), {}));
+    track.AppendPoint(udb::Trackpoint_t(projector.ScreenToPosition({c.x + 100, c.y + 50}), {}));
+    User().InsertTrack(udb::TrackId_t("Walk"), track);
+    User().EndTransaction();
+    udb::Database_t& log = app::Document_t::GetActiveRouteDatabase();
+    log.InsertTrack(udb::TrackId_t("Log"), track);
+    log.EndTransaction();
+    const udb::WaypointId_t w = AddWaypoint("W", 0, -80);
+
+    QTest::mouseDClick(Widget(), Qt::LeftButton, Qt::NoModifier, ToolsQt({c.x, c.y + 50}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"log Log", "user track Walk"}));
+    opened.clear();
+    QTest::mouseDClick(Widget(), Qt::LeftButton, Qt::NoModifier, ToolsQt(ToolsScreen(*window, PositionOf(w))));
+    EXPECT_EQ(opened, (std::vector<std::string>{"waypoint W"}));
+    app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
+}
+
+// A click near a named map feature snaps the ruler's point onto it and names the point after it;
+// three points enclose an area, shown while the cursor stands on the last point.
+TEST_F(AppVesselTools, TheRulerSnapsToAFeatureAndMeasuresTheAreaOfThreePoints)
+{
+    window->OnRulerTool();
+    app::Ruler_t& ruler = *window->GetRulerTool();
+    // Town Hall of the demo town: 150 map units east and 40 north of the centre (24-bit units).
+    const geo::Position_t hall((2449008 + 40) * 256, (435742 + 150) * 256);
+    const pal::gui::Point_t hallScreen = ToolsScreen(*window, hall);
+    Click({hallScreen.x + 3, hallScreen.y - 2});
+    ASSERT_EQ(ruler.GetPoints().size(), 1u);
+    const pal::gui::Point_t first = ToolsScreen(*window, ruler.GetPoints()[0]);
+    EXPECT_EQ(first, hallScreen);
+    const map::IntPoint_t c = window->GetProjector().GetCenterPoint();
+    Click({c.x + 250, c.y + 180});
+    Click({c.x - 230, c.y + 170});
+    ASSERT_EQ(ruler.GetPoints().size(), 3u);
+    const app::RulerFigures_t expected = app::MeasurePath(ruler.GetPoints());
+    EXPECT_GT(expected.area, 1e4);
+    EXPECT_NEAR(ruler.GetArea(), expected.area, 1e-6 * expected.area);
+    EXPECT_NEAR(ruler.GetLength(), expected.length, 1e-6);
+    ruler.OnRButtonUp(0, {c.x - 230, c.y + 170});
+    ASSERT_EQ(ruler.GetState(), app::Ruler_t::kFinished);
+    // Finished: the figures stay, the bearing runs from the first to the last point.
+    EXPECT_NEAR(ruler.GetShown().area, expected.area, 1e-6 * expected.area);
+    EXPECT_NE(ruler.GetStatusText().find("Town Hall"), std::string::npos) << ruler.GetStatusText();
 }
 
 } // namespace

@@ -6,23 +6,30 @@
 #include "DemoView.h"
 
 #include "afx/AFX_Clipboard.h"
+#include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_CelestialInfoDialog.h"
+#include "app/views/APP_Favorites.h"
 #include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_MapObjects.h"
 #include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_NewWaypointDialog.h"
 #include "app/views/APP_Ruler.h"
 #include "app/views/APP_Selection.h"
+#include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
 #include "pal/gui/PAL_Menu.h"
 #include "support/TestSupport.h"
 #include "udb/UDB_Clipboard.h"
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
+#include "iol/IOL_Frame.h"
+#include "iol/IOL_Packet.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +103,9 @@ struct MwcScene_t {
         app::NewWaypointDialog_t::Runner() = previousRunner;
         app::MapPrompts_t::Instance() = previousPrompts;
         app::navigatorStateForTests = nullptr;
+        app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
+        app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::Active);
+        app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
         app::Selection_t::Instance().Clear();
         window.reset();
         document.reset();
@@ -442,8 +452,18 @@ TEST(MapWindowCommands, TheContextMenuOffersTheItemsThatFit)
         ASSERT_EQ(s.menus.size(), 1u);
         for (std::uint32_t id : c.offered) EXPECT_TRUE(MwcHas(s.menus[0], id)) << id;
         for (std::uint32_t id : c.notOffered) EXPECT_FALSE(MwcHas(s.menus[0], id)) << id;
-        for (const pal::MenuItem_t& item : s.menus[0])
-            if (item.id == app::kCmdSetHome) EXPECT_EQ(item.text, app::Text(c.homeText));
+        for (const pal::MenuItem_t& item : s.menus[0]) {
+            if (item.id == app::kCmdSetHome) {
+                EXPECT_EQ(item.text, app::Text(c.homeText));
+            }
+            // Guidance is not part of the program: "go to" shows, grayed.
+            if (item.id == app::kCmdGoTo || item.id == app::kCmdFindNearHere) {
+                EXPECT_NE(item.flags & pal::kMenuGrayed, 0) << item.id;
+            }
+            if (item.id == app::kCmdNewWaypointHere || item.id == app::kCmdEditPaste) {
+                EXPECT_EQ(item.flags & pal::kMenuGrayed, 0) << item.id;
+            }
+        }
     }
 }
 
@@ -463,6 +483,285 @@ TEST(MapWindowCommands, SetHomeFromTheMenuStoresOneHome)
     const map::IntPoint_t back = s.ScreenOf(w.position);
     EXPECT_LE(std::abs(back.x - (at.x + 40)), 1);
     EXPECT_LE(std::abs(back.y - (at.y + 10)), 1);
+}
+
+// --- guidance and the position from the map
+
+TEST(MapWindowCommands, GoToAPointGuidesToATemporaryWaypointThatLeavesNoTrace)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.Waypoint(s.User(), "Cafe", {at.x + 150, at.y + 20});
+    std::vector<std::string> guidedTo;
+    std::vector<geo::Position_t> guidedAt;
+    app::NavigationEntry_t::Instance().goTo = [&](const udb::WaypointId_t& key) {
+        guidedTo.push_back(key.name.GetText());
+        guidedAt.push_back(s.User().GetWaypoints().at(key).position);
+    };
+    const bool couldUndo = s.document->CanUndo();
+    const std::string before = s.Snapshot();
+
+    // On empty map: a temporary waypoint at the point, gone again afterwards, no undo step.
+    s.menuAnswers = {app::kCmdGoTo};
+    s.RightClick(at);
+    ASSERT_EQ(guidedTo.size(), 1u);
+    const map::IntPoint_t p = s.ScreenOf(guidedAt.front());
+    EXPECT_LE(std::abs(p.x - at.x), 1);
+    EXPECT_LE(std::abs(p.y - at.y), 1);
+    EXPECT_EQ(s.Snapshot(), before);
+    EXPECT_EQ(s.document->CanUndo(), couldUndo);
+
+    // On a user waypoint: guidance to that waypoint, nothing made.
+    s.menus.clear();
+    s.menuAnswers = {app::kCmdGoTo};
+    s.RightClick({at.x + 150, at.y + 20});
+    ASSERT_EQ(guidedTo.size(), 2u);
+    EXPECT_EQ(guidedTo.back(), "Cafe");
+    EXPECT_EQ(s.Snapshot(), before);
+}
+
+// The receiver's set-position packet (id 17): latitude and longitude in radians, as doubles.
+std::pair<double, double> MwcRadians(const iol::Frame_t& frame)
+{
+    iol::FrameStream_t stream(frame);
+    double lat = 0, lon = 0;
+    stream.Get(lat).Get(lon);
+    return {lat, lon};
+}
+
+TEST(MapWindowCommands, SetPositionHereTellsTheReceiverTheSimulatorAndTheVessel)
+{
+    struct Case_t {
+        bool simulator;
+        bool stopsGuidance;
+    };
+    for (const Case_t c : {Case_t{false, false}, Case_t{true, true}}) {
+        SCOPED_TRACE(c.simulator);
+        MwcScene_t s;
+        const pal::gui::Point_t at = s.EmptyPoint();
+        app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+        std::vector<iol::Frame_t> sent;
+        int stops = 0;
+        std::vector<geo::Position_t> simulator, vessel;
+        entry.sendToReceiver = [&sent](const iol::Packet_t& packet) { sent.push_back(packet.Write()); };
+        entry.simulatorRunning = [&c] { return c.simulator; };
+        entry.stopNavigation = [&stops] { ++stops; };
+        entry.setSimulatorPosition = [&simulator](const geo::Position_t& p) { simulator.push_back(p); };
+        entry.setVesselPosition = [&vessel](const geo::Position_t& p) { vessel.push_back(p); };
+        s.window->SetPositionHere(at);
+        const geo::Position_t expected = s.At(at);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, 17);
+        const auto [lat, lon] = MwcRadians(sent[0]);
+        EXPECT_NEAR(lat, expected.GetLatitudeDegrees() * 3.14159265358979323846 / 180, 1e-9);
+        EXPECT_NEAR(lon, expected.GetLongitudeDegrees() * 3.14159265358979323846 / 180, 1e-9);
+        EXPECT_EQ(stops, c.stopsGuidance ? 1 : 0);
+        EXPECT_EQ(simulator.size(), c.simulator ? 1u : 0u);
+        ASSERT_EQ(vessel.size(), 1u);
+        EXPECT_EQ(vessel[0].GetLatitude(), expected.GetLatitude());
+    }
+}
+
+TEST(MapWindowCommands, TheConnectedEntriesSendThePositionThroughTheLink)
+{
+    MwcScene_t s;
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames(queue);
+    std::vector<std::uint32_t> mainWindow;
+    app::ConnectMapCommandEntries(frames, [] { return static_cast<app::Simulator_t*>(nullptr); }, nullptr,
+                                  [&mainWindow](std::uint32_t id) { mainWindow.push_back(id); });
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.window->SetPositionHere(at);
+    iol::Frame_t frame;
+    ASSERT_TRUE(queue.TryPop(frame));
+    EXPECT_EQ(frame.id, 17);
+    EXPECT_NEAR(MwcRadians(frame).first, s.At(at).GetLatitudeDegrees() * 3.14159265358979323846 / 180, 1e-9);
+    EXPECT_FALSE(queue.TryPop(frame));
+    // A main-menu command of the context menu goes to the main window.
+    s.window->OnContextCommand(0, at, app::kCmdSaveActiveRoute);
+    EXPECT_EQ(mainWindow, std::vector<std::uint32_t>{app::kCmdSaveActiveRoute});
+}
+
+// --- zoom to the selection and its properties
+
+TEST(MapWindowCommands, ZoomToTheSelectionCentresOnOnePointAndShowsABox)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t c = s.Centre();
+    s.Waypoint(s.User(), "P", {c.x + 120, c.y + 80});
+    s.Waypoint(s.User(), "Q", {c.x - 300, c.y - 200});
+    s.Waypoint(s.User(), "R", {c.x + 500, c.y + 300});
+    s.Route(s.User(), "QR", {"Q", "R"});
+    const geo::Position_t p = s.User().GetWaypoints().at(udb::WaypointId_t("P")).position;
+    app::Selection_t& sel = app::Selection_t::Instance();
+    sel.AddWaypoint(udb::WaypointId_t("P"));
+    s.window->OnZoomToSelection();
+    EXPECT_EQ(s.window->GetProjector().GetCenter().GetLatitude(), p.GetLatitude());
+    EXPECT_EQ(s.window->GetProjector().GetCenter().GetLongitude(), p.GetLongitude());
+
+    // A route while only the active route is shown: asked first; Cancel leaves it out (only P
+    // counts: the map stays centred on it), OK shows all routes and takes it in.
+    sel.AddRoute(udb::RouteId_t(udb::Name_t("QR")));
+    app::MapPrompts_t::Instance().message = [&s](const std::string& text, std::uint32_t) {
+        s.messages.push_back(text);
+        return 2;  // Cancel
+    };
+    const unsigned levelBefore = s.window->GetScale().GetLevel();
+    s.window->OnZoomToSelection();
+    EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(487)});
+    EXPECT_EQ(s.window->GetScale().GetLevel(), levelBefore);
+    app::MapPrompts_t::Instance().message = [](const std::string&, std::uint32_t) { return 1; };  // OK
+    s.window->OnZoomToSelection();
+    EXPECT_EQ(app::MapSettings().displayRoutes.Get(), map::Registry_t::DisplayUserData_t::All);
+    s.window->RenderImage();
+    for (const char* name : {"Q", "R", "P"}) {
+        const map::IntPoint_t at = s.ScreenOf(s.User().GetWaypoints().at(udb::WaypointId_t(name)).position);
+        const map::IntRect_t screen = s.window->GetProjector().GetScreenRect();
+        EXPECT_TRUE(at.x >= screen.left && at.x <= screen.right && at.y >= screen.top && at.y <= screen.bottom) << name;
+    }
+}
+
+TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t c = s.Centre();
+    s.Waypoint(s.User(), "A", c);
+    s.Waypoint(s.User(), "B", {c.x + 10, c.y});
+    s.Route(s.User(), "AB", {"A", "B"});
+    app::Selection_t& sel = app::Selection_t::Instance();
+    std::vector<std::string> routeDialogs;
+    app::NavigationEntry_t::Instance().routeDialog = [&](const udb::RouteId_t& k) { routeDialogs.push_back(k.name.GetText()); };
+    struct Case_t {
+        std::vector<const char*> waypoints, routes;
+        bool enabled;
+        std::string text;
+    };
+    const Case_t cases[] = {
+        {{"A"}, {}, true, app::Text(9257)},
+        {{"A", "B"}, {}, true, app::Text(9257)},
+        {{}, {"AB"}, true, app::Text(9096, {sel.GetDescription()})},
+        {{"A"}, {"AB"}, false, app::Text(9266)},
+    };
+    for (const Case_t& cs : cases) {
+        sel.Clear();
+        for (const char* w : cs.waypoints) sel.AddWaypoint(udb::WaypointId_t(w));
+        for (const char* r : cs.routes) sel.AddRoute(udb::RouteId_t(udb::Name_t(r)));
+        app::CmdUi_t ui;
+        ui.id = app::kCmdSelectionProperties;
+        s.window->OnUpdateSelectionProperties(ui);
+        EXPECT_EQ(ui.enabled, cs.enabled) << cs.text;
+        if (cs.routes.size() == 1 && cs.waypoints.empty()) {
+            EXPECT_EQ(*ui.text, app::Text(9096, {sel.GetDescription()}));
+        } else {
+            EXPECT_EQ(*ui.text, cs.text);
+        }
+    }
+    // Sent directly with one waypoint and one route selected, it opens the waypoint's dialog;
+    // with the route alone, the route's.
+    s.window->OnSelectionProperties();
+    EXPECT_EQ(s.dialogs, 1);
+    EXPECT_TRUE(routeDialogs.empty());
+    sel.Clear();
+    sel.AddRoute(udb::RouteId_t(udb::Name_t("AB")));
+    s.window->OnSelectionProperties();
+    EXPECT_EQ(routeDialogs, std::vector<std::string>{"AB"});
+}
+
+// --- route points, favourites, sun and moon
+
+TEST(MapWindowCommands, ARoutePointDroppedOnTheMapStandsForTheWaypointThere)
+{
+    MwcScene_t s;
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.Waypoint(s.User(), "There", {at.x + 2, at.y + 1});
+    app::CurrentWaypointCategory() = 4;
+    struct Restore_t {
+        ~Restore_t() { app::CurrentWaypointCategory() = app::kAllWaypointCategories; }
+    } restore;
+    // The user waypoint under the point (of the shown category) is the route point...
+    udb::Waypoint_t inCategory = s.User().GetWaypoints().at(udb::WaypointId_t("There"));
+    inCategory.categories.set(4);
+    s.User().UpdateWaypoint(udb::WaypointId_t("There"), inCategory);
+    EXPECT_EQ(s.window->WaypointForRoutePoint(at).name.GetText(), "There");
+    EXPECT_EQ(s.User().GetWaypoints().size(), 1u);
+    // ...elsewhere a new plain waypoint is made there, in the shown category.
+    const pal::gui::Point_t away{at.x, at.y + 40};
+    if (!s.window->map::Window_t::FindFeaturesAt(away, false).empty()) GTEST_SKIP() << "the demo has a feature there";
+    const udb::WaypointId_t made = s.window->WaypointForRoutePoint(away);
+    EXPECT_EQ(made.type, udb::WaypointId_t::kUser);
+    ASSERT_EQ(s.User().GetWaypoints().size(), 2u);
+    EXPECT_TRUE(s.User().GetWaypoints().at(made).categories.test(4));
+}
+
+TEST(MapWindowCommands, AddingAFavouriteChecksItsNameAndAsksBeforeReplacing)
+{
+    MwcScene_t s;
+    const app::FavoriteStore_t store(app::FavoritesKey());
+    app::Favorite_t next;
+    app::NavigationEntry_t::Instance().favoriteDialog = [&next](app::Favorite_t& f) {
+        f = next;
+        return true;
+    };
+    next = {"..\\..\\Settings", 2, "fuel"};
+    s.window->OnAddFavorite();
+    EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(9269)});
+    EXPECT_FALSE(store.Has("Settings"));
+
+    next = {"Fuel stops", 2, "fuel"};
+    s.messages.clear();
+    s.window->OnAddFavorite();
+    EXPECT_TRUE(s.messages.empty());
+    ASSERT_TRUE(store.Read("Fuel stops").has_value());
+    // The same name again: asked (the scene answers 1, not yes), the stored one stays.
+    next = {"Fuel stops", 3, "diesel"};
+    s.window->OnAddFavorite();
+    EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(476, {"Fuel stops"})});
+    EXPECT_EQ(store.Read("Fuel stops")->searchText, "fuel");
+    app::FavoritesKey().DeleteSubKeyTree("Fuel stops");
+}
+
+TEST(MapWindowCommands, SunAndMoonAreShownForThePointClicked)
+{
+    MwcScene_t s;
+    std::vector<std::string> shown;
+    const auto previous = app::CelestialInfoDialog_t::Runner();
+    app::CelestialInfoDialog_t::Runner() = [&shown](app::CelestialInfoDialog_t& d) { shown.push_back(d.GetText()); };
+    const pal::gui::Point_t at = s.EmptyPoint();
+    s.menuAnswers = {app::kCmdCelestialHere};
+    s.RightClick(at);
+    app::CelestialInfoDialog_t::Runner() = previous;
+    ASSERT_EQ(shown.size(), 1u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Position: %.5f, %.5f", s.At(at).GetLatitudeDegrees(), s.At(at).GetLongitudeDegrees());
+    EXPECT_EQ(shown[0].rfind(expected, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("Sunrise: "), std::string::npos);
+}
+
+TEST(MapWindowCommands, AWaypointOnARoadHidesTheRoadFromThePick)
+{
+    MwcScene_t s;
+    // Mill Lane of the demo town under the centre.
+    s.window->SetCenter(geo::Position_t((2449008 - 120) * 256, (435742 - 300) * 256));
+    s.window->RenderImage();
+    const pal::gui::Point_t c = s.Centre();
+    ASSERT_FALSE(s.window->FindNearbyFeatures(c).lines.empty());
+    // The road alone: the context menu follows at once, about the road.
+    s.RightClick(c);
+    EXPECT_EQ(s.menus.size(), 1u);
+    // With a user waypoint on it: still no pick menu; the waypoint is picked.
+    s.Waypoint(s.User(), "OnTheLane", c);
+    s.menus.clear();
+    s.RightClick(c);
+    ASSERT_EQ(s.menus.size(), 1u);
+    EXPECT_TRUE(MwcHas(s.menus[0], app::kCmdNewWaypointHere));  // the context menu, not a pick
+    EXPECT_TRUE(app::Selection_t::Instance().ContainsWaypoint(udb::WaypointId_t("OnTheLane")));
+    // Two waypoints there: the pick offers the two, not the road.
+    s.Waypoint(s.User(), "Second", {c.x + 1, c.y});
+    app::Selection_t::Instance().Clear();
+    s.menus.clear();
+    s.RightClick(c);
+    ASSERT_GE(s.menus.size(), 1u);
+    EXPECT_EQ(MwcIds(s.menus[0]), (std::vector<std::uint32_t>{6800, 6801}));
 }
 
 } // namespace
