@@ -47,6 +47,8 @@ MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
     host_->Attach(this);
     window_ = std::make_unique<MapWindow_t>();
     window_->Create(host_.get(), 1);
+    // Hover popups and the status panes come with the program's idle processing.
+    window_->ListenForIdle();
     window_->afterPaint = [this] { AfterPaint(); };
     // A product the window cannot draw gives way to the base map.
     window_->selectBaseMap = [this](const std::string&) { SelectBaseMap(); };

@@ -204,8 +204,9 @@ public:
     bool OverlaysChanged() const override;
     void OnOverlaysComposed() override { overlayDirty_ = false; }
     bool IsQuickDrawing() const override;
-    // The current tool's status text into pane 9192.
-    void ShowToolStatusText();
+    // The current tool's status text into pane 9192, and the position under the cursor into
+    // pane 9193 (the idle pass).
+    void ShowToolStatusText() override;
     void OnHorzThumbTrack(std::int32_t distance) override;
     void OnVertThumbTrack(std::int32_t distance) override;
     void DrawFocusFrame(pal::gui::Dc_t&) override {}

@@ -150,9 +150,14 @@ bool MapWindow_t::IsQuickDrawing() const
 
 void MapWindow_t::ShowToolStatusText()
 {
-    std::string text;
-    if (GetTool() == rulerTool_.get() && rulerTool_) text = rulerTool_->GetStatusText();
-    if (setPaneText) setPaneText(kPaneToolStatus, text);
+    if (!setPaneText) return;
+    try {
+        setPaneText(kPaneToolStatus, GetPaneText(kPaneToolStatus));
+        const std::string position = GetPaneText(kPanePosition);
+        if (!position.empty()) setPaneText(kPanePosition, position);
+    } catch (const std::exception&) {
+        // a status text that cannot be made leaves the panes as they are
+    }
 }
 
 void MapWindow_t::OnHorzThumbTrack(std::int32_t distance)

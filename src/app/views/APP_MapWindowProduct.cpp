@@ -40,8 +40,13 @@ std::int64_t MapWindow_t::OnShowProductRestrictions()
         showProductNotice(product);
         return 0;
     }
-    tdb::TarvikProductRestrictionsDialog_t dialog(product.GetCode(), this);
-    dialog.DoModal();
+    // The notice arrives through the message queue: a catalogue that cannot build the dialog
+    // (its product list unreadable) costs the notice, never the program.
+    try {
+        tdb::TarvikProductRestrictionsDialog_t dialog(product.GetCode(), this);
+        dialog.DoModal();
+    } catch (const glo::Exception_t&) {
+    }
     return 0;
 }
 

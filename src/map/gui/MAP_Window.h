@@ -249,6 +249,8 @@ public:
     void OnIdle();
     void HoverAt(pal::gui::Point_t point);
     virtual void OnHoverShown() {}
+    // After the idle pass over the window: the owner shows its tool's status text.
+    virtual void ShowToolStatusText() {}
     virtual unsigned GetPopupHoldRadius(const NrstFeature_t&) const { return 8; }
     virtual bool WantsHoverHint() const { return false; }
     // Whether hover popups are shown at all (the idle pass asks before it searches).

@@ -79,6 +79,7 @@ void Window_t::OnIdle()
     if (!w->rect().contains(local)) return;
     if (!WaitQuiet(100)) return;
     HoverAt({local.x(), local.y()});
+    ShowToolStatusText();
 }
 
 void Window_t::HoverAt(pal::gui::Point_t point)
