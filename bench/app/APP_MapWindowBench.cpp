@@ -105,6 +105,8 @@ void BM_MapWindowUiPerFix(benchmark::State& state)
     }
     db.EndTransaction();
 
+    // The updater outlives the window (the window leaves it when it goes).
+    app::VesselUpdater_t updater;
     app::MapWindow_t window;
     window.showProductNotice = [](const tdb::Product_t&) {};
     window.Create(nullptr, 1);
@@ -114,7 +116,6 @@ void BM_MapWindowUiPerFix(benchmark::State& state)
     demo::OpenFolderProduct(window, world.product);
     window.GetScale().SetZoomIndex(window.GetScale().GetTable().GetLevelCount() - 1);
     window.SetFollowFlags({true, true});
-    app::VesselUpdater_t updater;
     updater.AddListener(&window);
     window.SetVesselUpdater(&updater);
 
