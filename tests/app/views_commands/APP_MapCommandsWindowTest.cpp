@@ -51,10 +51,9 @@ const std::string& MwcDemoFolder()
     static support::TempDir_t folder;
     static const std::string path = [] {
         demo::MakeDemoProduct(folder.Path() + "/demo");
-        // The folder's settings become the process's before any main map window reads them.
-        map::Window_t first(false);
-        first.Create(nullptr, {0, 0, 100, 100}, pal::gui::kWsPopup);
-        demo::OpenFolderProduct(first, folder.Path() + "/demo");
+        // The demo's catalogue is the process's, as the installed one is Tarvik's (the main map
+        // window asks the process's catalogue for the product's maps).
+        ::setenv("VELMOR_REGISTRY_DIR", demo::DemoLayout_t(folder.Path() + "/demo").registry.c_str(), 1);
         return folder.Path() + "/demo";
     }();
     return path;
@@ -76,6 +75,7 @@ struct MwcScene_t {
         document = std::make_unique<app::Document_t>(data.Path(), "WPT", 10);
         window = std::make_unique<app::MapWindow_t>();
         window->Create(nullptr, 1);
+        window->showProductNotice = [](const tdb::Product_t&) {};
         window->PreSubclassWindow();
         demo::OpenFolderProduct(*window, MwcDemoFolder());
         window->SetCenter(geo::Position_t(2449008 * 256, 435742 * 256));
