@@ -665,6 +665,10 @@ TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
     sel.AddRoute(udb::RouteId_t(udb::Name_t("AB")));
     s.window->OnSelectionProperties();
     EXPECT_EQ(routeDialogs, std::vector<std::string>{"AB"});
+    // The context menu's properties item with a route selected opens the route's dialog, not
+    // the map feature's.
+    s.window->OnContextCommand(0, c, app::kCmdPropertiesItem);
+    EXPECT_EQ(routeDialogs, (std::vector<std::string>{"AB", "AB"}));
 }
 
 // --- route points, favourites, sun and moon
