@@ -21,6 +21,7 @@
 #include "app/views/APP_NewWaypointDialog.h"
 #include "app/views/APP_Ruler.h"
 #include "app/views/APP_Selection.h"
+#include "app/views/APP_Vessel.h"
 #include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
 #include "pal/gui/PAL_Menu.h"
@@ -766,6 +767,24 @@ TEST(MapWindowCommands, AWaypointOnARoadHidesTheRoadFromThePick)
     s.RightClick(c);
     ASSERT_GE(s.menus.size(), 1u);
     EXPECT_EQ(MwcIds(s.menus[0]), (std::vector<std::uint32_t>{6800, 6801}));
+}
+
+TEST(MapWindowCommands, SetHomeHereUsesTheVesselWhenThereIsOneElseTheCentre)
+{
+    MwcScene_t s;
+    const geo::Position_t centre = s.window->GetProjector().GetCenter();
+    s.window->OnSetHomeHere();
+    const udb::WaypointId_t home(app::Text(529));
+    ASSERT_EQ(s.User().GetWaypoints().count(home), 1u);
+    EXPECT_EQ(s.User().GetWaypoints().at(home).position.GetLatitude(), centre.GetLatitude());
+    // With a vessel marker the vessel's place; the home moves there, still one waypoint.
+    const geo::Position_t vessel = s.At({s.Centre().x + 60, s.Centre().y - 30});
+    s.window->UpdateVessel(glo::Optional_t<geo::Position_t>(vessel), glo::Optional_t<double>(90.0));
+    ASSERT_NE(s.window->GetVesselMarker(), nullptr);
+    s.window->OnSetHomeHere();
+    EXPECT_EQ(s.User().GetWaypoints().size(), 1u);
+    EXPECT_EQ(s.User().GetWaypoints().at(home).position.GetLatitude(), s.window->GetVesselMarker()->GetPosition().GetLatitude());
+    EXPECT_EQ(s.User().GetWaypoints().at(home).position.GetLongitude(), s.window->GetVesselMarker()->GetPosition().GetLongitude());
 }
 
 } // namespace
