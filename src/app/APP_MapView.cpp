@@ -48,6 +48,8 @@ MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
     window_ = std::make_unique<MapWindow_t>();
     window_->Create(host_.get(), 1);
     window_->afterPaint = [this] { AfterPaint(); };
+    // A product the window cannot draw gives way to the base map.
+    window_->selectBaseMap = [this](const std::string&) { SelectBaseMap(); };
     layout->addWidget(window_->GetWidget());
     window_->GetWidget()->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(window_->GetWidget());

@@ -51,7 +51,7 @@ std::size_t PointerViaAfter(const udb::Route_t& route, std::size_t index)
 
 std::size_t PointerLastVia(const udb::Route_t& route) { return PointerViaBefore(route, route.points.size()); }
 
-// Cohen-Sutherland: whether the segment leaves a piece inside the rectangle (edges inclusive).
+// Cohen-Sutherland: whether some of the segment lies inside the rectangle (edges inclusive).
 int PointerOutCode(double x, double y, const pal::gui::Rect_t& r)
 {
     int code = 0;
@@ -111,9 +111,9 @@ bool PointerRoutesDiffer(const udb::Route_t& a, const udb::Route_t& b)
 
 // --- route legs
 
-std::function<void(udb::Route_t&, std::size_t, udb::Database_t&)> RouteLegs_t::alongRoads;
+std::function<std::size_t(udb::Route_t&, std::size_t, udb::Database_t&)> RouteLegs_t::alongRoads;
 
-void RouteLegs_t::Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database)
+std::size_t RouteLegs_t::Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database)
 {
     // The generated points between the via point and its neighbours go.
     const std::size_t next = PointerViaAfter(route, index);
@@ -132,14 +132,12 @@ void RouteLegs_t::Straighten(udb::Route_t& route, std::size_t index, const udb::
     else
         route.points[index].leg = udb::Path_t();
     route.UpdateBox();
+    return index;
 }
 
-void RouteLegs_t::Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database)
+std::size_t RouteLegs_t::Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database)
 {
-    if (alongRoads)
-        alongRoads(route, index, database);
-    else
-        Straighten(route, index, database);
+    return alongRoads ? alongRoads(route, index, database) : Straighten(route, index, database);
 }
 
 void UpdateWaypointAndRoutes(const udb::WaypointId_t& key, const udb::Waypoint_t& record)
@@ -152,7 +150,7 @@ void UpdateWaypointAndRoutes(const udb::WaypointId_t& key, const udb::Waypoint_t
         udb::Route_t route = found->second;
         // Each occurrence; the legs around one may move the indices of the later ones.
         for (std::size_t i = 0; i < route.points.size(); ++i)
-            if (PointerSameName(route.points[i].id, key)) RouteLegs_t::Recalculate(route, i, database);
+            if (PointerSameName(route.points[i].id, key)) i = RouteLegs_t::Recalculate(route, i, database);
         database.UpdateRoute(routeKey, route);
     }
     database.EndTransaction();

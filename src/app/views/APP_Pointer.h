@@ -29,14 +29,14 @@ namespace app {
 
 class MapWindow_t;
 
-// How route edits recalculate the legs around a via point (at index) of a route of the database.
-// Route calculation along roads is not built yet: until a later part of the program sets
-// alongRoads, the generated points next to the via point go and straight legs join it to the
-// via points before and after it.
+// How route edits recalculate the legs around a via point (at index) of a route of the database;
+// each returns the via point's index afterwards. Route calculation along roads is not built yet:
+// until a later part of the program sets alongRoads, the generated points next to the via point
+// go and straight legs join it to the via points before and after it.
 struct RouteLegs_t {
-    static std::function<void(udb::Route_t& route, std::size_t index, udb::Database_t& database)> alongRoads;
-    static void Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database);
-    static void Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database);
+    static std::function<std::size_t(udb::Route_t& route, std::size_t index, udb::Database_t& database)> alongRoads;
+    static std::size_t Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database);
+    static std::size_t Straighten(udb::Route_t& route, std::size_t index, const udb::Database_t& database);
 };
 
 // The document's waypoint update: the record is replaced, every route of the user database that

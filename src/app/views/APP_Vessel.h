@@ -3,7 +3,7 @@
 // APP_Vessel.h - the marker that shows the vessel on a map window: a filled triangle centred on
 // the vessel's screen point and pointing along its heading, with a white outline and a white
 // centre pixel, and the no-fix label over it while no heading is known. A move or turn repaints
-// only the pixels that change (and, with the track log shown, the piece between the log's
+// only the pixels that change (and, with the track log shown, the stretch between the log's
 // second-to-last point and the marker).
 
 #include "geo/GEO_Position.h"

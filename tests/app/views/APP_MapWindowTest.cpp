@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QMouseEvent>
@@ -593,6 +594,34 @@ TEST(MapWindowMessages, UpdateHandlersOfZoomAutoZoomAndOrientation)
     w.RunCommand(33912);
     EXPECT_EQ(northUpText, *state(33911).text);
     EXPECT_TRUE(state(33912).checked);
+}
+
+// Keys of the window's own accelerator table run its commands: Ctrl+T turns the map track up
+// and back, Ctrl+Home centres on the vessel (following ends).
+TEST(MapWindowMessages, TheWindowsAcceleratorsRunItsCommands)
+{
+    MwtScene_t scene;
+    QWidget* widget = scene.window->GetWidget();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(widget, &e);
+    };
+    press(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(app::Registry_t::Orientation_t::TrackUp, app::Registry_t::Instance().orientation.Get());
+    EXPECT_NE(nullptr, dynamic_cast<map::AngledProjector_t*>(&scene.window->GetProjector()));
+    press(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(app::Registry_t::Orientation_t::NorthUp, app::Registry_t::Instance().orientation.Get());
+    EXPECT_NE(nullptr, dynamic_cast<map::CosProjector_t*>(&scene.window->GetProjector()));
+
+    const geo::Position_t at = scene.window->GetProjector().ScreenToPosition({40, 40});
+    scene.window->UpdateVessel(at, 0.0);
+    scene.window->SetFollowFlags({true, true});
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_FALSE(scene.window->GetFollowFlags().follow);
+    const map::IntPoint_t c = scene.window->GetProjector().GetCenterPoint();
+    const map::IntPoint_t v = scene.window->GetProjector().PositionToScreen(at);
+    EXPECT_NEAR(c.x, v.x, 1);
+    EXPECT_NEAR(c.y, v.y, 1);
 }
 
 // A transaction marks the overlays dirty only when waypoints, routes or tracks changed.

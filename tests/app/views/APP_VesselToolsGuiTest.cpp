@@ -370,6 +370,21 @@ TEST_F(AppVesselTools, AMoveRepaintsOnlyWhatTheMarkerLeavesAndCovers)
         ToolsUnion(ToolsUnion(before.GetBounds(), marker.GetShape().GetBounds()), pal::gui::Rect_t{268, 148, 272, 152});
     EXPECT_EQ(view.updates[0], expected);
     app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
+
+    // While a tool has feedback (a rubber band) on the window, a move repaints all of it.
+    struct BandTool_t : map::AbstTool_t {
+        BandTool_t() : map::AbstTool_t(1) {}
+        bool HasFeedback() const override { return true; }
+    } tool;
+    view.AddTool(&tool);
+    view.SetTool(&tool);
+    view.UpdateNow();
+    view.updates.clear();
+    marker.MoveTo(view.GetProjector().ScreenToPosition({240, 150}));
+    view.UpdateNow();
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0], view.GetClientRect());
+    view.SetTool(nullptr);
 }
 
 TEST_F(AppVesselTools, WithoutAHeadingTheMarkerCarriesTheNoFixLabel)
@@ -432,8 +447,20 @@ TEST_F(AppVesselTools, TheMiniMapShowsTheMainMapsViewBox)
     // Without a route only the background and the message.
     mini.SetCenter(window->GetProjector().GetCenter());
     EXPECT_TRUE(mini.IsNoRoute());
-    mini.RenderImage();
+    const QImage empty = mini.RenderImage().copy();
     EXPECT_TRUE(mini.GetDrawnViewFrame().empty());
+    // The message in black by day over the plain background: nothing of the map.
+    const QRgb background = empty.pixel(1, 1);
+    int text = 0, other = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x) {
+            const QRgb p = empty.pixel(x, y);
+            if (p == background) continue;
+            if (qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128) ++text;
+            else ++other;
+        }
+    EXPECT_GT(text, 50);
+    EXPECT_LT(other, text);
 
     // The main map several times as detailed as the mini map: its view is a frame of that
     // share of its size in the middle of the mini map.

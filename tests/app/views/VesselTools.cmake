@@ -7,7 +7,7 @@ find_library(W25B_GEOGRAPHICLIB GeographicLib REQUIRED)
 # Without windows: the updater over the position server, the document and the settings; the
 # ruler's figures.
 add_executable(app_vesseltools_tests ${_w25b_dir}/APP_VesselUpdaterTest.cpp ${_w25b_dir}/APP_RulerMathTest.cpp
-                                     ${_w25b_dir}/APP_MiniMapGeometryTest.cpp)
+                                     ${_w25b_dir}/APP_MiniMapGeometryTest.cpp ${_w25b_dir}/APP_RouteLegsTest.cpp)
 target_link_libraries(app_vesseltools_tests PRIVATE app_views tdb_dlg test_support GTest::gtest_main ${W25B_GEOGRAPHICLIB})
 velmor_version_block(app_vesseltools_tests PRODUCT Tarvik)
 add_dependencies(app_vesseltools_tests tarvik_lang)
