@@ -2,6 +2,7 @@
 
 #include "APP_MapWindow.h"
 
+#include "APP_ClipboardBridge.h"
 #include "APP_MapPrompts.h"
 #include "APP_NavigationEntry.h"
 #include "APP_NewWaypointDialog.h"
@@ -18,36 +19,6 @@
 namespace app {
 
 namespace {
-
-// The clipboard's format name of a user-data item (the toolkit's names take no blanks).
-std::uint32_t MapEditClipFormat(const std::string& udbFormat)
-{
-    std::string name = udbFormat;
-    for (char& c : name)
-        if (c == ' ') c = '_';
-    return afx::RegisterClipboardFormat(name);
-}
-
-// The clipboard as the user-data readers see it; every item is checked as it is taken.
-class MapEditClipSource_t : public udb::ClipboardSource_t {
-public:
-    explicit MapEditClipSource_t(const afx::IClipboard_t& clipboard) : clipboard_(clipboard) {}
-    bool IsFormatAvailable(const std::string& format) const override
-    {
-        return clipboard_.Offers(MapEditClipFormat(format));
-    }
-    bool GetBytes(const std::string& format, std::string& bytes) const override
-    {
-        const std::uint32_t id = MapEditClipFormat(format);
-        const std::string* block = clipboard_.Block(id);
-        if (block == nullptr) return false;
-        bytes = afx::DecodeClipBinary(reinterpret_cast<const std::uint8_t*>(block->data()), block->size(), id);
-        return true;
-    }
-
-private:
-    const afx::IClipboard_t& clipboard_;
-};
 
 udb::Name_t MapEditNamePrefix()
 {
@@ -100,12 +71,40 @@ bool MapEditCopy()
     const std::vector<udb::ClipboardItem_t> items =
         SelectionClipboardItems(Document_t::GetDatabase(), selection, MapEditNamePrefix(), MapEditNameLength());
     afx::OClipboard_t out;
-    for (const udb::ClipboardItem_t& item : items) out.AddBinary(MapEditClipFormat(item.format), item.bytes);
+    for (const udb::ClipboardItem_t& item : items) out.AddBinary(UserDataClipFormat(item.format), item.bytes);
     out.AddText(MapEditSelectionText(selection));
     return true;
 }
 
 } // namespace
+
+std::uint32_t UserDataClipFormat(const std::string& udbFormat)
+{
+    std::string name = udbFormat;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return afx::RegisterClipboardFormat(name);
+}
+
+bool UserDataClipSource_t::IsFormatAvailable(const std::string& format) const
+{
+    return clipboard_.Offers(UserDataClipFormat(format));
+}
+
+bool UserDataClipSource_t::GetBytes(const std::string& format, std::string& bytes) const
+{
+    const std::uint32_t id = UserDataClipFormat(format);
+    const std::string* block = clipboard_.Block(id);
+    if (block == nullptr) return false;
+    bytes = afx::DecodeClipBinary(reinterpret_cast<const std::uint8_t*>(block->data()), block->size(), id);
+    return true;
+}
+
+bool ClipboardHasUserData()
+{
+    const afx::IClipboard_t clipboard;
+    return udb::CanPaste(UserDataClipSource_t(clipboard), udb::ClipboardKind_t::kDatabase);
+}
 
 MapPrompts_t& MapPrompts_t::Instance()
 {
@@ -162,7 +161,7 @@ void MapWindow_t::OnEditCopy()
 void MapWindow_t::OnEditPaste()
 {
     const afx::IClipboard_t clipboard;
-    const MapEditClipSource_t source(clipboard);
+    const UserDataClipSource_t source(clipboard);
     const PasteResult_t result =
         PasteUserData(source, Document_t::GetDatabase(), MapEditNamePrefix(), MapEditNameLength());
     if (!result.error.empty()) {
@@ -266,8 +265,7 @@ void MapWindow_t::OnUpdateEditCutCopy(CmdUi_t& ui)
 
 void MapWindow_t::OnUpdateEditPaste(CmdUi_t& ui)
 {
-    const afx::IClipboard_t clipboard;
-    ui.enabled = udb::CanPaste(MapEditClipSource_t(clipboard), udb::ClipboardKind_t::kDatabase);
+    ui.enabled = ClipboardHasUserData();
 }
 
 void MapWindow_t::OnUpdateZoomToSelection(CmdUi_t& ui)

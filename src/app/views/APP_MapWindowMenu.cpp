@@ -3,6 +3,7 @@
 
 #include "APP_MapWindow.h"
 
+#include "APP_ClipboardBridge.h"
 #include "APP_ContextMenu.h"
 #include "APP_MapObjects.h"
 #include "APP_NavigationEntry.h"
@@ -13,7 +14,6 @@
 #include "APP_Ruler.h"
 #include "APP_Selection.h"
 #include "APP_SelectionEdit.h"
-#include "afx/AFX_Clipboard.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
@@ -27,18 +27,6 @@ namespace {
 
 constexpr std::uint32_t kMapMenuHomeName = 529;
 constexpr std::uint32_t kMapMenuTideText = 6134;
-
-// The clipboard holds user data (either version); checked by format only.
-bool MapMenuCanPaste()
-{
-    const afx::IClipboard_t clipboard;
-    for (const udb::ClipboardItem_t& probe : udb::CopyDatabaseToClipboard(udb::Database_t("", 10))) {
-        std::string name = probe.format;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        if (clipboard.Offers(afx::RegisterClipboardFormat(name))) return true;
-    }
-    return false;
-}
 
 // The route relation of the point: 1 on the one selected route without a waypoint, 3 at its
 // first or last point, 2 at a via point it passes once, 4 on the one active route, else 0.
@@ -94,7 +82,7 @@ void MapWindow_t::FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::
     if (const std::optional<std::string> removal = RemoveFromRouteText(false)) in.removalText = *removal;
     in.userDataSelected = selection.WaypointCount() + selection.RouteCount() + selection.TrackCount() != 0;
     in.anythingSelected = selection.Total() != 0;
-    in.canPaste = MapMenuCanPaste();
+    in.canPaste = ClipboardHasUserData();
     const glo::Optional_t<ioa::PvtData_t>& fix = PvtServer_t::Instance().GetLastFix();
     in.offerSetPosition = !fix.IsSet() || !fix.Get().HasFix() || NavigationEntry_t::Instance().IsSimulatorRunning();
     in.homeExists = Document_t::Exists() && Document_t::GetDatabase().GetWaypoints().count(udb::WaypointId_t(Text(kMapMenuHomeName))) != 0;

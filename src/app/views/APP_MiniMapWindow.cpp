@@ -23,8 +23,6 @@
 #include "udb/gui/UDB_DrawRoute.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
-#include <QPainter>
-
 #include <cmath>
 
 namespace app {
@@ -468,9 +466,6 @@ void MiniMapWindow_t::DrawNoRouteText(pal::gui::Dc_t& target)
     gdi::SmartFont_t selected(target, &font);
     target.SetBkColor(0);
     target.SetBkMode(pal::gui::BkMode_t::kTransparent);
-    // A fill before (the background) can leave the painter's own background opaque; text drawn
-    // then would stand in a white box.
-    target.Painter().setBackgroundMode(Qt::TransparentMode);
     target.SetTextColor(map::CurrentColorScheme == 1 ? 0xB0FFFF : 0x000000);
     target.SetTextAlign(0);
     const map::IntRect_t s = GetProjector().GetScreenRect();

@@ -14,8 +14,6 @@
 #include "map/gui/MAP_Window.h"
 
 #include <algorithm>
-#include <QPainter>
-
 #include <cmath>
 
 namespace app {
@@ -185,8 +183,6 @@ void Vessel_t::Draw(pal::gui::Dc_t& dc)
     gdi::BkModeSaver_t bkMode(dc);
     gdi::SmartFont_t selected(dc, &font);
     dc.SetBkMode(pal::gui::BkMode_t::kTransparent);
-    // The triangle's fill can leave the painter's own background opaque (a white box otherwise).
-    dc.Painter().setBackgroundMode(Qt::TransparentMode);
     dc.SetTextColor(pal::gui::Rgb(255, 255, 255));
     dc.SetTextAlign(0);  // left, top
     const pal::gui::Size_t extent = dc.GetTextExtent(text);

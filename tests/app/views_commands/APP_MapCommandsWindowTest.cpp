@@ -21,6 +21,7 @@
 #include "app/views/APP_NewWaypointDialog.h"
 #include "app/views/APP_Ruler.h"
 #include "app/views/APP_Selection.h"
+#include "app/views/APP_Vessel.h"
 #include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
 #include "pal/gui/PAL_Menu.h"
@@ -51,10 +52,9 @@ const std::string& MwcDemoFolder()
     static support::TempDir_t folder;
     static const std::string path = [] {
         demo::MakeDemoProduct(folder.Path() + "/demo");
-        // The folder's settings become the process's before any main map window reads them.
-        map::Window_t first(false);
-        first.Create(nullptr, {0, 0, 100, 100}, pal::gui::kWsPopup);
-        demo::OpenFolderProduct(first, folder.Path() + "/demo");
+        // The demo's catalogue is the process's, as the installed one is Tarvik's (the main map
+        // window asks the process's catalogue for the product's maps).
+        ::setenv("VELMOR_REGISTRY_DIR", demo::DemoLayout_t(folder.Path() + "/demo").registry.c_str(), 1);
         return folder.Path() + "/demo";
     }();
     return path;
@@ -76,6 +76,7 @@ struct MwcScene_t {
         document = std::make_unique<app::Document_t>(data.Path(), "WPT", 10);
         window = std::make_unique<app::MapWindow_t>();
         window->Create(nullptr, 1);
+        window->showProductNotice = [](const tdb::Product_t&) {};
         window->PreSubclassWindow();
         demo::OpenFolderProduct(*window, MwcDemoFolder());
         window->SetCenter(geo::Position_t(2449008 * 256, 435742 * 256));
@@ -665,6 +666,10 @@ TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
     sel.AddRoute(udb::RouteId_t(udb::Name_t("AB")));
     s.window->OnSelectionProperties();
     EXPECT_EQ(routeDialogs, std::vector<std::string>{"AB"});
+    // The context menu's properties item with a route selected opens the route's dialog, not
+    // the map feature's.
+    s.window->OnContextCommand(0, c, app::kCmdPropertiesItem);
+    EXPECT_EQ(routeDialogs, (std::vector<std::string>{"AB", "AB"}));
 }
 
 // --- route points, favourites, sun and moon
@@ -762,6 +767,24 @@ TEST(MapWindowCommands, AWaypointOnARoadHidesTheRoadFromThePick)
     s.RightClick(c);
     ASSERT_GE(s.menus.size(), 1u);
     EXPECT_EQ(MwcIds(s.menus[0]), (std::vector<std::uint32_t>{6800, 6801}));
+}
+
+TEST(MapWindowCommands, SetHomeHereUsesTheVesselWhenThereIsOneElseTheCentre)
+{
+    MwcScene_t s;
+    const geo::Position_t centre = s.window->GetProjector().GetCenter();
+    s.window->OnSetHomeHere();
+    const udb::WaypointId_t home(app::Text(529));
+    ASSERT_EQ(s.User().GetWaypoints().count(home), 1u);
+    EXPECT_EQ(s.User().GetWaypoints().at(home).position.GetLatitude(), centre.GetLatitude());
+    // With a vessel marker the vessel's place; the home moves there, still one waypoint.
+    const geo::Position_t vessel = s.At({s.Centre().x + 60, s.Centre().y - 30});
+    s.window->UpdateVessel(glo::Optional_t<geo::Position_t>(vessel), glo::Optional_t<double>(90.0));
+    ASSERT_NE(s.window->GetVesselMarker(), nullptr);
+    s.window->OnSetHomeHere();
+    EXPECT_EQ(s.User().GetWaypoints().size(), 1u);
+    EXPECT_EQ(s.User().GetWaypoints().at(home).position.GetLatitude(), s.window->GetVesselMarker()->GetPosition().GetLatitude());
+    EXPECT_EQ(s.User().GetWaypoints().at(home).position.GetLongitude(), s.window->GetVesselMarker()->GetPosition().GetLongitude());
 }
 
 } // namespace
