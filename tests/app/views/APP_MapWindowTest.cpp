@@ -19,6 +19,7 @@
 #include "app/views/APP_Vessel.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "map/MAP_Registry.h"
+#include "map/draw/MAP_Popup.h"
 #include "map/gui/MAP_DirectionArrow.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Menu.h"
@@ -535,6 +536,36 @@ TEST(MapWindowTools, CurrentToolIsReadAtStartAndStoredAtClose)
         ASSERT_TRUE(next.window->UpdateCommandUi(ui));
         EXPECT_EQ(id == 8713, ui.checked) << id;
     }
+}
+
+// Hover popups over Town Hall: none with the zoom tool, none while exactly one item is selected,
+// shown with the pointer tool and an empty selection or two selected items.
+TEST(MapWindowTools, HoverPopupsFollowTheToolAndTheSelection)
+{
+    MwtScene_t scene(2);
+    app::MapWindow_t& w = *scene.window;
+    w.SetCenter(geo::Position_t((2449008 + 40) * 256, (435742 + 150) * 256));
+    w.RenderImage();
+    const map::IntPoint_t c = w.GetProjector().GetCenterPoint();
+    ASSERT_FALSE(w.map::Window_t::FindFeaturesAt({c.x, c.y}, false).empty()) << "Town Hall lies under the centre";
+    struct Case_t {
+        std::uint32_t tool;
+        int selected;
+        bool shown;
+    };
+    const Case_t cases[] = {{app::MapWindow_t::kCmdZoomTool, 0, false},
+                            {app::MapWindow_t::kCmdPointerTool, 0, true},
+                            {app::MapWindow_t::kCmdPointerTool, 1, false},
+                            {app::MapWindow_t::kCmdPointerTool, 2, true}};
+    for (const Case_t& k : cases) {
+        app::Selection_t::Instance().Clear();
+        for (int i = 0; i < k.selected; ++i) app::Selection_t::Instance().AddWaypoint(udb::WaypointId_t(udb::Name_t("S" + std::to_string(i))));
+        w.RunCommand(k.tool);
+        w.ErasePopupsNow();
+        w.HoverAt({c.x, c.y});
+        EXPECT_EQ(k.shown, !w.GetPopups().Popups().empty()) << k.tool << " with " << k.selected << " selected";
+    }
+    w.ErasePopupsNow();
 }
 
 // A right click with the zoom tool zooms out one level and opens no menu.
