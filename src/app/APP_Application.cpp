@@ -14,7 +14,9 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/link/APP_FrameServer.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
@@ -139,6 +141,7 @@ Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
 
 Application_t::~Application_t()
 {
+    NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
     impl_->frame.reset();
     impl_->vessels.reset();
     impl_->colours.reset();
@@ -279,6 +282,9 @@ bool Application_t::Start()
     impl_->vessels->AddListener(&map);
     map.SetVesselUpdater(impl_->vessels.get());
     map.CenterOnVessel();
+    // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
+    ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
+                             [f = &frame](std::uint32_t id) { f->Command(id); });
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

@@ -81,6 +81,8 @@ public:
     MapView_t* GetMapView() const noexcept { return mapView_; }
     // The one main map window (the map view's).
     MapWindow_t* GetMapWindow() const noexcept;
+    // The position simulator, while one is made.
+    Simulator_t* GetSimulator() const noexcept { return simulator_.get(); }
     FormView_t* GetFormView() const noexcept { return formView_; }
     QToolBar* Bar(std::uint32_t id) const;
     QLabel* Pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
