@@ -20,6 +20,7 @@
 #include "geo/GEO_Settings.h"
 #include "geo/GEO_Vector.h"
 #include "mat/MAT_UnitConverterTable.h"
+#include "map/gui/MAP_DirectionArrow.h"
 #include "map/gui/MAP_Styles.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
@@ -548,10 +549,12 @@ TEST_F(AppVesselTools, TheMiniMapTurnsAlongTheArrivingLegAndDrawsTheTurnArrows)
     EXPECT_TRUE(throughT);
 
     // T: the leg from S arrives eastwards, so the map turns by -90 degrees; the arrow is at T.
+    EXPECT_EQ(mini.GetDirectionArrow().GetDirection(), 0.0);  // the north arrow, north up
     mini.SetSelectedPoint(t);
     EXPECT_NEAR(mini.GetProjector().GetAngle(), -90.0, 0.01);
     mini.RenderImage();
     ASSERT_EQ(mini.GetDrawnTurnArrows().size(), 1u);
+    EXPECT_NEAR(mini.GetDirectionArrow().GetDirection(), -90.0, 0.01);  // and turned with the map
     // Turned: the route into T runs upwards, so S lies straight below T on the screen.
     const pal::gui::Point_t sScreen = ToolsScreen(mini, active.GetWaypoints().find(s)->second.position);
     const pal::gui::Point_t tTurned = ToolsScreen(mini, active.GetWaypoints().find(t)->second.position);
