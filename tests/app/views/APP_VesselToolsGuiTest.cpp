@@ -153,7 +153,17 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
         QTest::mouseMove(Widget(), ToolsQt(target));
         pal::gui::Application_t::ProcessEvents(0);
         if (c.moves) {
-            EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+            // Distance and bearing from the waypoint's old place to the cursor.
+            const geo::Position_t cursor = window->GetProjector().ScreenToPosition({target.x, target.y});
+            double s12 = 0, azi1 = 0, azi2 = 0;
+            GeographicLib::Geodesic(6378137.0, 0.0)
+                .Inverse(before.GetLatitudeDegrees(), before.GetLongitudeDegrees(), cursor.GetLatitudeDegrees(),
+                         cursor.GetLongitudeDegrees(), s12, azi1, azi2);
+            const mat::UnitEntry_t& units =
+                mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
+            const std::string status = window->GetPointerTool()->GetStatusText();
+            EXPECT_NE(status.find(units.FormatWithUnit(s12, true)), std::string::npos) << status;
+            EXPECT_NE(status.find(geo::FormatHeading(geo::Vector_t(before, s12, azi1))), std::string::npos) << status;
         }
         Click(target);
         EXPECT_EQ(window->GetPointerTool()->GetState(), app::Pointer_t::kIdle);
