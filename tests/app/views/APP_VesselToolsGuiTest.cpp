@@ -20,6 +20,7 @@
 #include "geo/GEO_Settings.h"
 #include "geo/GEO_Vector.h"
 #include "mat/MAT_UnitConverterTable.h"
+#include "map/gui/MAP_DirectionArrow.h"
 #include "map/gui/MAP_Styles.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
@@ -152,7 +153,17 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
         QTest::mouseMove(Widget(), ToolsQt(target));
         pal::gui::Application_t::ProcessEvents(0);
         if (c.moves) {
-            EXPECT_FALSE(window->GetPointerTool()->GetStatusText().empty());
+            // Distance and bearing from the waypoint's old place to the cursor.
+            const geo::Position_t cursor = window->GetProjector().ScreenToPosition({target.x, target.y});
+            double s12 = 0, azi1 = 0, azi2 = 0;
+            GeographicLib::Geodesic(6378137.0, 0.0)
+                .Inverse(before.GetLatitudeDegrees(), before.GetLongitudeDegrees(), cursor.GetLatitudeDegrees(),
+                         cursor.GetLongitudeDegrees(), s12, azi1, azi2);
+            const mat::UnitEntry_t& units =
+                mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
+            const std::string status = window->GetPointerTool()->GetStatusText();
+            EXPECT_NE(status.find(units.FormatWithUnit(s12, true)), std::string::npos) << status;
+            EXPECT_NE(status.find(geo::FormatHeading(geo::Vector_t(before, s12, azi1))), std::string::npos) << status;
         }
         Click(target);
         EXPECT_EQ(window->GetPointerTool()->GetState(), app::Pointer_t::kIdle);
@@ -548,10 +559,12 @@ TEST_F(AppVesselTools, TheMiniMapTurnsAlongTheArrivingLegAndDrawsTheTurnArrows)
     EXPECT_TRUE(throughT);
 
     // T: the leg from S arrives eastwards, so the map turns by -90 degrees; the arrow is at T.
+    EXPECT_EQ(mini.GetDirectionArrow().GetDirection(), 0.0);  // the north arrow, north up
     mini.SetSelectedPoint(t);
     EXPECT_NEAR(mini.GetProjector().GetAngle(), -90.0, 0.01);
     mini.RenderImage();
     ASSERT_EQ(mini.GetDrawnTurnArrows().size(), 1u);
+    EXPECT_NEAR(mini.GetDirectionArrow().GetDirection(), -90.0, 0.01);  // and turned with the map
     // Turned: the route into T runs upwards, so S lies straight below T on the screen.
     const pal::gui::Point_t sScreen = ToolsScreen(mini, active.GetWaypoints().find(s)->second.position);
     const pal::gui::Point_t tTurned = ToolsScreen(mini, active.GetWaypoints().find(t)->second.position);
