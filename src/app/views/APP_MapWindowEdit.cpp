@@ -162,8 +162,15 @@ void MapWindow_t::OnEditPaste()
 {
     const afx::IClipboard_t clipboard;
     const UserDataClipSource_t source(clipboard);
-    const PasteResult_t result =
-        PasteUserData(source, Document_t::GetDatabase(), MapEditNamePrefix(), MapEditNameLength());
+    PasteResult_t result;
+    try {
+        result = PasteUserData(source, Document_t::GetDatabase(), MapEditNamePrefix(), MapEditNameLength());
+    } catch (const glo::Exception_t& e) {
+        // A merge cut short: the document rolls back what it had taken in.
+        Document_t::Get().CommitChange();
+        result = PasteResult_t();
+        result.error = *e.what() != 0 ? std::string(e.what()) : std::string("the user data could not be merged");
+    }
     if (!result.error.empty()) {
         MapPrompts_t::Instance().message(Text(9268, {result.error}), pal::gui::kMbOk | pal::gui::kMbIconWarning);
         return;
