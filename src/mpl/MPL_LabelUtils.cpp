@@ -129,14 +129,15 @@ void LabelToUiText(const MDB_map_type* map, char* text)
     }
 }
 
-void InstallEngineTextServices()
+void InstallEngineTextServices(TypeNameTables_t tables)
 {
     MDB_text_services_type services = MDB_text_services();
     services.label_prefix_text = &MplServicePrefix;
     services.ui_language = &MplServiceLanguage;
-    services.area_type_name = &AreaTypeName;
-    services.line_type_name = &LineTypeName;
-    services.point_type_name = &PointTypeName;
+    const bool moravel = tables == TypeNameTables_t::kMoravel;
+    services.area_type_name = moravel ? &MoravelAreaTypeName : &AreaTypeName;
+    services.line_type_name = moravel ? &MoravelLineTypeName : &LineTypeName;
+    services.point_type_name = moravel ? &MoravelPointTypeName : &PointTypeName;
     MDB_set_text_services(services);
 }
 
