@@ -9,6 +9,8 @@
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/routing/MDB_RouteGraph.h"
+#include "tdb/TDB_ProductDir.h"
 
 #include <memory>
 #include <utility>
@@ -215,6 +217,26 @@ bool Map_t::IsRoutable() const
 {
     AssertOpen(__LINE__);
     return MDB_file_is_open(record_.nod.file);
+}
+
+std::uint8_t Map_t::OpenRouting(const tdb::ProductDir_t* products) const
+{
+    AssertOpen(__LINE__);
+    std::uint8_t bits = 0;
+    try {
+        const tdb::ProductDir_t& directory = products != nullptr ? *products : tdb::ProductDir_t::Instance();
+        if (const tdb::Product_t* product = directory.FindProduct(mapKey_)) bits = product->GetRoutingSizeExponent();
+    } catch (const glo::Exception_t&) {
+        // Without a catalogue the map's own routing data decides.
+    }
+    MDB_rte_map_type slot;
+    ThrowOnMdbError(MDB_open_route_map(const_cast<MDB_map_type*>(&record_), &slot, false, false), __FILE__,
+                    __LINE__, MdbCheck_t::kStrict, 0);
+    // The route search takes a map only when its node id range lies below 2 to the bits.
+    const MDB_nod_info_type& nod = slot.map->nod;
+    const std::uint64_t ids = std::uint64_t{nod.node_length} >> (nod.node_shift & 31);
+    while (bits < 31 && (std::uint64_t{1} << bits) <= ids) ++bits;
+    return bits;
 }
 
 std::uint8_t Map_t::GetLevelBits() const

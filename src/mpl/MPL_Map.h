@@ -27,6 +27,9 @@ namespace geo {
 class Circle_t;
 class Position_t;
 }
+namespace tdb {
+class ProductDir_t;
+}
 
 namespace mpl {
 
@@ -107,6 +110,11 @@ public:
     bool StreetBeforeNumber();
     // Routing data is present (the caller rules out products that are never routable).
     bool IsRoutable() const;
+    // The routing resolution of this map: the bits of a node id within its map in a route
+    // calculation. The product's routing-bits byte (none for a product the catalogue does not
+    // list), raised until every node id of the map's routing data fits. MdbException_t when the
+    // map has no routing data to prepare.
+    std::uint8_t OpenRouting(const tdb::ProductDir_t* products = nullptr) const;
 
     // Query state; the setters do nothing on a closed map.
     std::uint8_t GetLevelBits() const;

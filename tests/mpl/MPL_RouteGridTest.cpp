@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // n x n junctions 50 map units apart (about 120 m), a road along every row and every column.
@@ -60,8 +62,21 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         };
         MDB_rte_cfg_type cfg;
         cfg.fastest = 0;
+        // Node id bits that no map fits: the calculation sets its own.
+        cfg.id_bits = 1;
         const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(0, 3), at(35, -3), cfg, 200);
         ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+        // The routing resolution: the least bits that hold every node id of every route map.
+        std::uint8_t largest = 0;
+        for (const auto& [id, map] : maps.Maps()) {
+            const std::uint8_t bits = map.OpenRouting();
+            const MDB_nod_info_type& nod = map.Record()->nod;
+            const std::uint64_t ids = std::uint64_t{nod.node_length} >> nod.node_shift;
+            EXPECT_LT(ids, std::uint64_t{1} << bits) << "map " << id;
+            EXPECT_GE(ids, std::uint64_t{1} << bits >> 1) << "map " << id;
+            largest = std::max(largest, bits);
+        }
+        EXPECT_EQ(cfg.id_bits, largest);
         const mpl::AutoRoute_t& route = answer.route;
         ASSERT_GE(route.nodes.size(), 3u);
         EXPECT_EQ(route.nodes[0].GetManeuver().GetKind(), 22u);
@@ -112,6 +127,17 @@ TEST(MplRouteGrid, ALegOfOneMapsWorker)
     EXPECT_EQ(maps.Maps().size(), 1u) << "one copy of the map that is current, start and end";
     EXPECT_GE(answer.route.nodes.size(), 2u);
     EXPECT_THROW(mpl::CalculateRoute(map, from, stale, to, map, cfg, maps, 200), glo::Assert_t);
+    EXPECT_THROW(stale.OpenRouting(), glo::Assert_t);
+
+    // A map without routing data has no routing resolution.
+    support::MapDesc_t plain = desc;
+    plain.name = "PLAIN";
+    plain.withNod = false;
+    plain.raw.erase("NOD");
+    mpltest::WriteMapImage(dir / "plain.img", {plain});
+    mpl::Map_t unroutable;
+    unroutable.Open(0x00030001, mpl::ImageLocation_t(dir / "plain.img", true, "", nullptr), plain.name);
+    EXPECT_THROW(unroutable.OpenRouting(), mpl::MdbException_t);
 }
 
 } // namespace
