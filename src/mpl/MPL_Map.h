@@ -9,6 +9,7 @@
 #include "geo/GEO_Box.h"
 #include "glo/GLO_Optional.h"
 #include "glo/GLO_SearchIter.h"
+#include "mapengine/core/MDB_DemGrid.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Types.h"
@@ -150,6 +151,22 @@ public:
     // when none has it) over the map's tile table and answers false, selecting nothing, when
     // the map has no DEM or that level has no tiles.
     bool DemTileCount(std::uint8_t bits);
+    // Fills a raster of the box from the DEM level DemTileCount selected: params says its size in
+    // pixels, its mode and values (MDB_DEM_GRID_*: three values a pixel, differences and
+    // elevation in 1/256 metre), and where its rows go (the row callback, with output as the
+    // buffer of capacity values it hands them in). tileCount decoded tiles are kept while the
+    // raster is made. The engine's status: 0, or 3 / 4 (nothing to make, stopped); any other
+    // throws MdbException_t.
+    struct DemTileParams_t {
+        std::uint32_t width = 0, height = 0;
+        std::uint8_t flags = 0;
+        std::uint8_t mode = 0;  // 0 interpolate, 1 nearest for pixels of a grid step or more, 2 nearest
+        bool kind1AsZero = false;
+        MDB_dem_row_fn rowCallback = nullptr;
+        void* rowUser = nullptr;
+    };
+    int ReadDemTile(std::uint32_t tileCount, const DemTileParams_t& params, const geo::Box_t& box, std::int32_t* output,
+                    std::uint32_t capacity);
     // The elevation in metres at the position from the DEM level of the current map level;
     // empty without DEM data there.
     glo::Optional_t<double> GetElevation(const MDB_position_type& position);
@@ -209,6 +226,8 @@ private:
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels_;
     // The selected DEM level's tile table; only grown. The record points into it.
     std::vector<std::uint64_t> demTable_;
+    // The DEM decode workspace: 512 values once a raster has been made; only grown.
+    std::vector<std::int32_t> demWork_;
 };
 
 struct NrstWorkspace_t {
