@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <locale>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -70,6 +71,7 @@ struct Area_t {
 };
 
 class Map_t;
+class TideStation_t;
 
 // The workspace of a nearest-area search: the private map and the position.
 struct NrstWorkspace_t;
@@ -177,6 +179,13 @@ public:
     // Some level holds lines of the profile types or elevation points (type 99): an elevation
     // profile can be drawn. The map's level, rectangles and filters are left as they were.
     bool HasProfileData();
+
+    // The tide station of a tide point (type 0x1D) by its point id, owned by the caller: by the
+    // point's subtype a harmonic (0, 1), simplified (2) or IOS (6) station. It reads through this
+    // map's record, which must stay open while the station lives. glo::Assert_t for another
+    // point, a point without extended information or another subtype; MdbException_t when the
+    // station's records cannot be read.
+    std::unique_ptr<TideStation_t> MakeTideStation(std::uint32_t pointId);
 
     // Searches of a rectangle, each on a private copy of this map.
     using PointFirst_t = glo::GetFirst_t<Map_t, Point_t, Map_t, Criteria_t>;

@@ -2,6 +2,10 @@
 
 #include "mpl/MPL_Map.h"
 
+#include "glo/GLO_Exception.h"
+#include "mapengine/core/MDB_ExtPoint.h"
+#include "mpl/MPL_TideStation.h"
+
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_DemGrid.h"
 #include "mapengine/core/MDB_Elevation.h"
@@ -153,6 +157,24 @@ bool Map_t::HasProfileData()
         if (HasLineTypes() || HasPointTypes()) return true;
     }
     return false;
+}
+
+std::unique_ptr<TideStation_t> Map_t::MakeTideStation(std::uint32_t pointId)
+{
+    const Point_t point = GetPoint(pointId);
+    glo::Assert(point.point.type == 0x1D && point.point.info != -1, __FILE__, __LINE__);
+    MDB_ext_point_info_type info;
+    const int status = MDB_get_ext_point_info(&record_, &info, &point.point, 0x804);
+    // No point-properties record: the point carries no station.
+    glo::Assert(status != MDB_NOT_FOUND, __FILE__, __LINE__);
+    Check(status, __LINE__, MdbCheck_t::kStrict);
+    switch (point.point.subtype) {
+    case 0:
+    case 1: return std::make_unique<HarmonicTideStation_t>(&record_, point.point, info, false);
+    case 2: return std::make_unique<SimplifiedTideStation_t>(&record_, point.point, info, false);
+    case 6: return std::make_unique<IosTideStation_t>(&record_, point.point, info, false);
+    default: throw glo::Assert_t(__FILE__, __LINE__);
+    }
 }
 
 } // namespace mpl
