@@ -210,6 +210,11 @@ MapDirectory_t::~MapDirectory_t()
     MDB_mdr_close(&mdr_->mdr);
 }
 
+MDB_mdr_type* MapDirectory_t::Engine() noexcept
+{
+    return &mdr_->mdr;
+}
+
 std::uint32_t MapDirectory_t::MapCount() const
 {
     return mdr_->mdr.sec[1].count;

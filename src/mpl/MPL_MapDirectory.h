@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct MDB_mdr_type;
+
 namespace mpl {
 
 using MapNumberSet_t = std::set<std::uint32_t>;
@@ -159,6 +161,9 @@ public:
     std::vector<PlaceRecord_t> Countries() override;
     std::vector<PlaceRecord_t> Regions() override;
     bool SameName(const std::string& a, const std::string& b) override;
+
+    // The engine's context of the index, for the searches the library does not wrap.
+    MDB_mdr_type* Engine() noexcept;
 
 private:
     std::string RefText(std::uint32_t map, std::uint32_t ref);
