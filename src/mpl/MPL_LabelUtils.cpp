@@ -116,8 +116,19 @@ std::uint8_t MapLanguageCode()
 void LabelToUiText(const MDB_map_type* map, char* text)
 {
     glo::Assert(map != nullptr, __FILE__, __LINE__);
+    FoldSearchText(text, map->lbl.code_page);
+}
+
+std::string FoldSearchText(std::string text, std::uint16_t codePage)
+{
+    FoldSearchText(text.data(), codePage);
+    return text;
+}
+
+void FoldSearchText(char* text, std::uint16_t codePage)
+{
     if (!text) return;
-    const std::uint16_t mapCodePage = map->lbl.code_page != 0 ? map->lbl.code_page : 1252;
+    const std::uint16_t mapCodePage = codePage != 0 ? codePage : 1252;
     if (mapCodePage != 1252 || glo::GetRuntimeCodePage() != 1252) return;
     // The first letter of each word stays; the others become lower case.
     bool inWord = false;

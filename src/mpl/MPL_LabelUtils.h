@@ -7,6 +7,7 @@
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace mpl {
 
@@ -25,6 +26,9 @@ std::uint32_t UiLanguageId();
 // Rewrites an upper-case label of a code-page-1252 map into mixed case, in place and without
 // changing its length, when the program's own code page is 1252 too; otherwise leaves it.
 void LabelToUiText(const MDB_map_type* map, char* text);
+// The same for a text of that code page (0 stands for 1252).
+void FoldSearchText(char* text, std::uint16_t codePage);
+std::string FoldSearchText(std::string text, std::uint16_t codePage);
 
 // The names of area, line and point types, for objects without a label of their own: texts of
 // the string table loaded on first use (safe from several threads) and kept for the process;
