@@ -10,6 +10,7 @@
 #include "glo/GLO_Optional.h"
 #include "glo/GLO_SearchIter.h"
 #include "mapengine/core/MDB_DemGrid.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Types.h"
@@ -142,6 +143,10 @@ public:
                            int n);
     bool HasLineTypes();
     bool HasPointTypes();
+    // The coded sign entries of a node link (at most 20, in the engine's order: numbers and
+    // labels, destinations, further texts). MdbException_t on failure, status 3 for a link
+    // without sign data.
+    std::vector<std::uint32_t> RoadSigns(const MDB_node_link_rec_type& link);
     // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
     // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
     std::string SignText(std::uint32_t entry);

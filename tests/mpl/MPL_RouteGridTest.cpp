@@ -2,6 +2,8 @@
 // streets written as map images on disk: nodes, goals, manoeuvres and texts out.
 
 #include "mpl/MPL_RouteMaps.h"
+#include "mpl/MPL_RoadSign.h"
+#include "mapengine/core/MDB_NetRoad.h"
 
 #include "MPL_TestMaps.h"
 #include "support/TestSupport.h"
@@ -128,6 +130,30 @@ TEST(MplRouteGrid, ALegOfOneMapsWorker)
     EXPECT_GE(answer.route.nodes.size(), 2u);
     EXPECT_THROW(mpl::CalculateRoute(map, from, stale, to, map, cfg, maps, 200), glo::Assert_t);
     EXPECT_THROW(stale.OpenRouting(), glo::Assert_t);
+
+    // The grid's roads carry no signposts: reading a link's signs tells so (status 3), through
+    // a copy that leaves the map's query state as it was.
+    ASSERT_GE(answer.route.nodes.size(), 2u);
+    MDB_node_link_rec_type link;
+    link.road_ref = answer.route.nodes[1].GetRoadId();
+    {
+        mpl::Map_t probe(map);
+        MDB_ulnk_hdr_type road;
+        ASSERT_EQ(MDB_road_get(probe.Record(), static_cast<std::int32_t>(link.road_ref), &road), MDB_OK)
+            << "a road of the map";
+        EXPECT_EQ(road.sign_table, 0u);
+    }
+    const std::uint8_t bits = map.GetLevelBits();
+    const geo::Box_t area = map.GetQueryArea();
+    try {
+        const mpl::RoadSign_t sign(map, link);
+        ADD_FAILURE() << "signs read from a road without a sign table";
+    } catch (const mpl::MdbException_t& e) {
+        EXPECT_EQ(e.GetStatus(), 3);
+    }
+    EXPECT_EQ(map.GetLevelBits(), bits);
+    EXPECT_EQ(map.GetQueryArea().North(), area.North());
+    EXPECT_THROW(map.RoadSigns(link), mpl::MdbException_t);
 
     // A map without routing data has no routing resolution.
     support::MapDesc_t plain = desc;
