@@ -6,7 +6,11 @@
 #include "mapengine/core/MDB_NetRoad.h"
 
 #include "MPL_TestMaps.h"
+#include "support/SUP_ProductFile.h"
+#include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,45 @@ TEST(MplRouteGrid, ALegOfOneMapsWorker)
     mpl::Map_t unroutable;
     unroutable.Open(0x00030001, mpl::ImageLocation_t(dir / "plain.img", true, "", nullptr), plain.name);
     EXPECT_THROW(unroutable.OpenRouting(), mpl::MdbException_t);
+}
+
+TEST(MplRouteGrid, RoutingResolutionStartsAtTheProductsRoutingBits)
+{
+    support::TempDir_t dir;
+    support::ProductInstallation_t install(dir.Path());
+    struct Product_t {
+        const char* name;
+        std::uint32_t code;
+        std::uint8_t bits;
+    };
+    const Product_t listed[] = {{"Wide", 0x00040001, 20}, {"Narrow", 0x00050001, 1}};
+    for (const Product_t& p : listed) {
+        support::ProductHeader_t header;
+        header.code = p.code;
+        header.name = p.name;
+        header.routingSizeExponent = p.bits;
+        install.AddProduct(p.name, support::ProductFile_t(header).Composite(1, 0, {}).Signed());
+    }
+    const tdb::Registry_t registry(install.MakerMachineKey(), install.AppSettingsKey());
+    const tdb::ProductDir_t products(registry);
+
+    const support::RoadNetwork_t net = GridStreets(4);
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    support::EncodeRoadMap(net, planned[0], support::RnEncoding_t{});
+    const support::MapDesc_t desc = mpltest::RoadMapDesc(planned[0]);
+    mpltest::WriteMapImage(dir / "grid.img", {desc});
+    const mpl::ImageLocation_t image(dir / "grid.img", true, "", nullptr);
+    const auto bitsUnder = [&](std::uint32_t key) {
+        mpl::Map_t map;
+        map.Open(key, image, desc.name);
+        return map.OpenRouting(&products);
+    };
+    // A product the catalogue does not list: what the map's node ids need.
+    const std::uint8_t own = bitsUnder(0x00030001);
+    ASSERT_GT(own, 1);
+    ASSERT_LT(own, 20);
+    EXPECT_EQ(bitsUnder(0x00040001), 20) << "the product's bits when they are more than the map needs";
+    EXPECT_EQ(bitsUnder(0x00050001), own) << "raised until the map's node ids fit";
 }
 
 } // namespace
