@@ -10,13 +10,14 @@
 #include "glo/GLO_Optional.h"
 #include "glo/GLO_SearchIter.h"
 #include "mapengine/core/MDB_DemGrid.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Types.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_TideStation.h"
 
 #include <cstdint>
 #include <locale>
@@ -72,7 +73,6 @@ struct Area_t {
 };
 
 class Map_t;
-class TideStation_t;
 
 // The workspace of a nearest-area search: the private map and the position.
 struct NrstWorkspace_t;
