@@ -55,7 +55,7 @@ bool IsAcceptedStatus(int status, MdbCheck_t mode) noexcept
     return false;
 }
 
-void ThrowOnMdbError(int status, const char* sourceFile, unsigned line, MdbCheck_t mode, std::uint32_t mapId)
+void CheckNonZeroMdbStatus(int status, const char* sourceFile, unsigned line, MdbCheck_t mode, std::uint32_t mapId)
 {
     if (IsAcceptedStatus(status, mode)) return;
     const std::string context = mapId != 0 ? "Map: " + std::to_string(mapId) + "\n" : std::string();

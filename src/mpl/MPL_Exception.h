@@ -58,9 +58,15 @@ enum class MdbCheck_t : int {
 
 bool IsAcceptedStatus(int status, MdbCheck_t mode) noexcept;
 
+// The check of a status other than 0 (which every mode accepts).
+void CheckNonZeroMdbStatus(int status, const char* sourceFile, unsigned line, MdbCheck_t mode, std::uint32_t mapId);
+
 // Returns when the status is accepted in the mode, else throws MdbException_t from the given
 // site; the context names the map ("Map: <id>") when mapId is not 0.
-void ThrowOnMdbError(int status, const char* sourceFile, unsigned line, MdbCheck_t mode, std::uint32_t mapId);
+inline void ThrowOnMdbError(int status, const char* sourceFile, unsigned line, MdbCheck_t mode, std::uint32_t mapId)
+{
+    if (status != 0) CheckNonZeroMdbStatus(status, sourceFile, line, mode, mapId);
+}
 
 } // namespace mpl
 

@@ -116,8 +116,19 @@ std::uint8_t MapLanguageCode()
 void LabelToUiText(const MDB_map_type* map, char* text)
 {
     glo::Assert(map != nullptr, __FILE__, __LINE__);
+    FoldSearchText(text, map->lbl.code_page);
+}
+
+std::string FoldSearchText(std::string text, std::uint16_t codePage)
+{
+    FoldSearchText(text.data(), codePage);
+    return text;
+}
+
+void FoldSearchText(char* text, std::uint16_t codePage)
+{
     if (!text) return;
-    const std::uint16_t mapCodePage = map->lbl.code_page != 0 ? map->lbl.code_page : 1252;
+    const std::uint16_t mapCodePage = codePage != 0 ? codePage : 1252;
     if (mapCodePage != 1252 || glo::GetRuntimeCodePage() != 1252) return;
     // The first letter of each word stays; the others become lower case.
     bool inWord = false;
@@ -129,14 +140,15 @@ void LabelToUiText(const MDB_map_type* map, char* text)
     }
 }
 
-void InstallEngineTextServices()
+void InstallEngineTextServices(TypeNameTables_t tables)
 {
     MDB_text_services_type services = MDB_text_services();
     services.label_prefix_text = &MplServicePrefix;
     services.ui_language = &MplServiceLanguage;
-    services.area_type_name = &AreaTypeName;
-    services.line_type_name = &LineTypeName;
-    services.point_type_name = &PointTypeName;
+    const bool moravel = tables == TypeNameTables_t::kMoravel;
+    services.area_type_name = moravel ? &MoravelAreaTypeName : &AreaTypeName;
+    services.line_type_name = moravel ? &MoravelLineTypeName : &LineTypeName;
+    services.point_type_name = moravel ? &MoravelPointTypeName : &PointTypeName;
     MDB_set_text_services(services);
 }
 

@@ -7,6 +7,7 @@
 #include "mapengine/core/MDB_Types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace mpl {
 
@@ -25,6 +26,9 @@ std::uint32_t UiLanguageId();
 // Rewrites an upper-case label of a code-page-1252 map into mixed case, in place and without
 // changing its length, when the program's own code page is 1252 too; otherwise leaves it.
 void LabelToUiText(const MDB_map_type* map, char* text);
+// The same for a text of that code page (0 stands for 1252).
+void FoldSearchText(char* text, std::uint16_t codePage);
+std::string FoldSearchText(std::string text, std::uint16_t codePage);
 
 // The names of area, line and point types, for objects without a label of their own: texts of
 // the string table loaded on first use (safe from several threads) and kept for the process;
@@ -34,9 +38,21 @@ const char* AreaTypeName(std::uint16_t type, std::uint8_t subtype);
 const char* LineTypeName(std::uint16_t type, std::uint8_t subtype);
 const char* PointTypeName(std::uint16_t type, std::uint8_t subtype, const char** prefix);
 
+// The same names as the transfer tool (Moravel) gives them: its tables lack the newer area
+// types 0x88-0x8C, line types 0x47-0x4C and point types 0x2F, 0x109 and 0x110; its line types
+// 0x20-0x25 take the generic name; point type 0x66 has one name for every subtype; and in a type
+// with entries of single subtypes, a subtype without one takes the generic name rather than the
+// name of the type's subtype 0.
+const char* MoravelAreaTypeName(std::uint16_t type, std::uint8_t subtype);
+const char* MoravelLineTypeName(std::uint16_t type, std::uint8_t subtype);
+const char* MoravelPointTypeName(std::uint16_t type, std::uint8_t subtype, const char** prefix);
+
+// Which program's type names the engine's label reader takes.
+enum class TypeNameTables_t { kTarvik, kMoravel };
+
 // Gives the engine these services (shield and exit prefixes, type names, the user-interface
 // language).
-void InstallEngineTextServices();
+void InstallEngineTextServices(TypeNameTables_t tables = TypeNameTables_t::kTarvik);
 
 } // namespace mpl
 

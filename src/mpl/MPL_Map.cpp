@@ -9,6 +9,8 @@
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/routing/MDB_RouteGraph.h"
+#include "tdb/TDB_ProductDir.h"
 
 #include <memory>
 #include <utility>
@@ -217,6 +219,26 @@ bool Map_t::IsRoutable() const
     return MDB_file_is_open(record_.nod.file);
 }
 
+std::uint8_t Map_t::OpenRouting(const tdb::ProductDir_t* products) const
+{
+    AssertOpen(__LINE__);
+    std::uint8_t bits = 0;
+    try {
+        const tdb::ProductDir_t& directory = products != nullptr ? *products : tdb::ProductDir_t::Instance();
+        if (const tdb::Product_t* product = directory.FindProduct(mapKey_)) bits = product->GetRoutingSizeExponent();
+    } catch (const glo::Exception_t&) {
+        // Without a catalogue the map's own routing data decides.
+    }
+    MDB_rte_map_type slot;
+    ThrowOnMdbError(MDB_open_route_map(const_cast<MDB_map_type*>(&record_), &slot, false, false), __FILE__,
+                    __LINE__, MdbCheck_t::kStrict, 0);
+    // The route search takes a map only when its node id range lies below 2 to the bits.
+    const MDB_nod_info_type& nod = slot.map->nod;
+    const std::uint64_t ids = std::uint64_t{nod.node_length} >> (nod.node_shift & 31);
+    while (bits < 31 && (std::uint64_t{1} << bits) <= ids) ++bits;
+    return bits;
+}
+
 std::uint8_t Map_t::GetLevelBits() const
 {
     AssertOpen(__LINE__);
@@ -423,19 +445,15 @@ Map_t::NrstAreaSearch_t Map_t::NearestAreaSearch(const NrstCriteria_t& criteria)
     if (status != MDB_OK) return nullptr;                                       \
     return result.release()
 
-// The next result in place, read into a spare of the calling thread and swapped in, so that the
-// vectors keep their room; at the end the result is deleted and null left. A failure throws and
-// leaves the current result as it was.
-#define MPL_SEARCH_NEXT(Result, call)                                           \
-    thread_local Result next;                                                   \
+// The next result, read in place over the current one (its vectors keep their room); at the
+// end the result is deleted and null left. A failure throws; the current result then holds
+// whatever the engine had read of the next and the search is over.
+#define MPL_SEARCH_NEXT(call)                                                   \
     const int status = (call);                                                  \
+    if (status == MDB_OK) return;                                               \
     ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, record_.map_id); \
-    if (status != MDB_OK) {                                                     \
-        delete current;                                                         \
-        current = nullptr;                                                      \
-        return;                                                                 \
-    }                                                                           \
-    std::swap(*current, next)
+    delete current;                                                             \
+    current = nullptr
 
 Point_t* Map_t::PointFirst(Map_t& workspace, const Criteria_t& criteria)
 {
@@ -445,7 +463,7 @@ Point_t* Map_t::PointFirst(Map_t& workspace, const Criteria_t& criteria)
 
 void Map_t::PointNext(Point_t*& current, Map_t& workspace)
 {
-    MPL_SEARCH_NEXT(Point_t, MDB_point_next(&workspace.record_, &next.point, &next.info));
+    MPL_SEARCH_NEXT(MDB_point_next(&workspace.record_, &current->point, &current->info));
 }
 
 Line_t* Map_t::LineFirst(Map_t& workspace, const Criteria_t& criteria)
@@ -456,7 +474,7 @@ Line_t* Map_t::LineFirst(Map_t& workspace, const Criteria_t& criteria)
 
 void Map_t::LineNext(Line_t*& current, Map_t& workspace)
 {
-    MPL_SEARCH_NEXT(Line_t, MDB_line_next(&workspace.record_, &next.line, kFullDetail, &next.info));
+    MPL_SEARCH_NEXT(MDB_line_next(&workspace.record_, &current->line, kFullDetail, &current->info));
 }
 
 Area_t* Map_t::AreaFirst(Map_t& workspace, const Criteria_t& criteria)
@@ -467,7 +485,7 @@ Area_t* Map_t::AreaFirst(Map_t& workspace, const Criteria_t& criteria)
 
 void Map_t::AreaNext(Area_t*& current, Map_t& workspace)
 {
-    MPL_SEARCH_NEXT(Area_t, MDB_area_next(&workspace.record_, &next.area, kFullDetail, &next.info));
+    MPL_SEARCH_NEXT(MDB_area_next(&workspace.record_, &current->area, kFullDetail, &current->info));
 }
 
 Area_t* Map_t::NearestAreaFirst(NrstWorkspace_t& workspace, const NrstCriteria_t& criteria)
@@ -480,8 +498,8 @@ Area_t* Map_t::NearestAreaFirst(NrstWorkspace_t& workspace, const NrstCriteria_t
 
 void Map_t::NearestAreaNext(Area_t*& current, NrstWorkspace_t& workspace)
 {
-    MPL_SEARCH_NEXT(Area_t, MDB_nrst_area_next(&workspace.map.record_, &workspace.position, &next.area, kFullDetail,
-                                               &next.info));
+    MPL_SEARCH_NEXT(MDB_nrst_area_next(&workspace.map.record_, &workspace.position, &current->area, kFullDetail,
+                                       &current->info));
 }
 
 #undef MPL_SEARCH_FIRST

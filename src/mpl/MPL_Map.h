@@ -9,16 +9,20 @@
 #include "geo/GEO_Box.h"
 #include "glo/GLO_Optional.h"
 #include "glo/GLO_SearchIter.h"
+#include "mapengine/core/MDB_DemGrid.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_Types.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_TideStation.h"
 
 #include <cstdint>
 #include <locale>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,6 +30,9 @@
 namespace geo {
 class Circle_t;
 class Position_t;
+}
+namespace tdb {
+class ProductDir_t;
 }
 
 namespace mpl {
@@ -107,6 +114,11 @@ public:
     bool StreetBeforeNumber();
     // Routing data is present (the caller rules out products that are never routable).
     bool IsRoutable() const;
+    // The routing resolution of this map: the bits of a node id within its map in a route
+    // calculation. The product's routing-bits byte (none for a product the catalogue does not
+    // list), raised until every node id of the map's routing data fits. MdbException_t when the
+    // map has no routing data to prepare.
+    std::uint8_t OpenRouting(const tdb::ProductDir_t* products = nullptr) const;
 
     // Query state; the setters do nothing on a closed map.
     std::uint8_t GetLevelBits() const;
@@ -131,6 +143,10 @@ public:
                            int n);
     bool HasLineTypes();
     bool HasPointTypes();
+    // The coded sign entries of a node link (at most 20, in the engine's order: numbers and
+    // labels, destinations, further texts). MdbException_t on failure, status 3 for a link
+    // without sign data.
+    std::vector<std::uint32_t> RoadSigns(const MDB_node_link_rec_type& link);
     // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
     // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
     std::string SignText(std::uint32_t entry);
@@ -142,6 +158,22 @@ public:
     // when none has it) over the map's tile table and answers false, selecting nothing, when
     // the map has no DEM or that level has no tiles.
     bool DemTileCount(std::uint8_t bits);
+    // Fills a raster of the box from the DEM level DemTileCount selected: params says its size in
+    // pixels, its mode and values (MDB_DEM_GRID_*: three values a pixel, differences and
+    // elevation in 1/256 metre), and where its rows go (the row callback, with output as the
+    // buffer of capacity values it hands them in). tileCount decoded tiles are kept while the
+    // raster is made. The engine's status: 0, or 3 / 4 (nothing to make, stopped); any other
+    // throws MdbException_t.
+    struct DemTileParams_t {
+        std::uint32_t width = 0, height = 0;
+        std::uint8_t flags = 0;
+        std::uint8_t mode = 0;  // 0 interpolate, 1 nearest for pixels of a grid step or more, 2 nearest
+        bool kind1AsZero = false;
+        MDB_dem_row_fn rowCallback = nullptr;
+        void* rowUser = nullptr;
+    };
+    int ReadDemTile(std::uint32_t tileCount, const DemTileParams_t& params, const geo::Box_t& box, std::int32_t* output,
+                    std::uint32_t capacity);
     // The elevation in metres at the position from the DEM level of the current map level;
     // empty without DEM data there.
     glo::Optional_t<double> GetElevation(const MDB_position_type& position);
@@ -152,6 +184,13 @@ public:
     // Some level holds lines of the profile types or elevation points (type 99): an elevation
     // profile can be drawn. The map's level, rectangles and filters are left as they were.
     bool HasProfileData();
+
+    // The tide station of a tide point (type 0x1D) by its point id, owned by the caller: by the
+    // point's subtype a harmonic (0, 1), simplified (2) or IOS (6) station. It reads through this
+    // map's record, which must stay open while the station lives. glo::Assert_t for another
+    // point, a point without extended information or another subtype; MdbException_t when the
+    // station's records cannot be read.
+    std::unique_ptr<TideStation_t> MakeTideStation(std::uint32_t pointId);
 
     // Searches of a rectangle, each on a private copy of this map.
     using PointFirst_t = glo::GetFirst_t<Map_t, Point_t, Map_t, Criteria_t>;
@@ -201,6 +240,8 @@ private:
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels_;
     // The selected DEM level's tile table; only grown. The record points into it.
     std::vector<std::uint64_t> demTable_;
+    // The DEM decode workspace: 512 values once a raster has been made; only grown.
+    std::vector<std::int32_t> demWork_;
 };
 
 struct NrstWorkspace_t {

@@ -2,7 +2,12 @@
 
 #include "mpl/MPL_Map.h"
 
+#include "glo/GLO_Exception.h"
+#include "mapengine/core/MDB_ExtPoint.h"
+#include "mpl/MPL_TideStation.h"
+
 #include "mapengine/core/MDB_Dem.h"
+#include "mapengine/core/MDB_DemGrid.h"
 #include "mapengine/core/MDB_Elevation.h"
 
 #include <algorithm>
@@ -32,6 +37,50 @@ bool Map_t::DemTileCount(std::uint8_t bits)
                                           static_cast<std::uint32_t>(demTable_.size() * 8), &used);
     Check(status, __LINE__, MdbCheck_t::kStrict);
     return true;
+}
+
+namespace {
+
+// Hands the engine the one map of a raster request.
+int MapDemOneMap(std::uint32_t previousId, const MDB_box_type*, MDB_map_type** map, void* user)
+{
+    if (previousId != 0) return MDB_NOT_FOUND;
+    *map = static_cast<MDB_map_type*>(user);
+    return MDB_OK;
+}
+
+} // namespace
+
+int Map_t::ReadDemTile(std::uint32_t tileCount, const DemTileParams_t& params, const geo::Box_t& box,
+                       std::int32_t* output, std::uint32_t capacity)
+{
+    AssertOpen(__LINE__);
+    if (demWork_.empty()) demWork_.assign(512, 0);
+    // The tiles decoded for this raster; released when it is made.
+    MDB_dem_cache_type tiles;
+    Check(MDB_dem_cache_alloc(&tiles, tileCount), __LINE__, MdbCheck_t::kEndAllowed);
+    MDB_dem_grid_type request;
+    request.flags = params.flags;
+    request.mode = params.mode;
+    request.kind1_as_zero = params.kind1AsZero ? 1 : 0;
+    request.output = output;
+    request.capacity = capacity;
+    request.cache = &tiles;
+    request.work = demWork_.data();
+    request.work_size = static_cast<std::uint32_t>(demWork_.size());
+    request.width = params.width;
+    request.height = params.height;
+    request.north = box.North();
+    request.east = box.East();
+    request.south = box.South();
+    request.west = box.West();
+    request.row_callback = params.rowCallback;
+    request.row_user = params.rowUser;
+    request.map_callback = &MapDemOneMap;
+    request.map_user = &record_;
+    const int status = MDB_dem_decode_tile(&request);
+    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
+    return status;
 }
 
 glo::Optional_t<double> Map_t::GetElevation(const MDB_position_type& position)
@@ -108,6 +157,24 @@ bool Map_t::HasProfileData()
         if (HasLineTypes() || HasPointTypes()) return true;
     }
     return false;
+}
+
+std::unique_ptr<TideStation_t> Map_t::MakeTideStation(std::uint32_t pointId)
+{
+    const Point_t point = GetPoint(pointId);
+    glo::Assert(point.point.type == 0x1D && point.point.info != -1, __FILE__, __LINE__);
+    MDB_ext_point_info_type info;
+    const int status = MDB_get_ext_point_info(&record_, &info, &point.point, 0x804);
+    // No point-properties record: the point carries no station.
+    glo::Assert(status != MDB_NOT_FOUND, __FILE__, __LINE__);
+    Check(status, __LINE__, MdbCheck_t::kStrict);
+    switch (point.point.subtype) {
+    case 0:
+    case 1: return std::make_unique<HarmonicTideStation_t>(&record_, point.point, info, false);
+    case 2: return std::make_unique<SimplifiedTideStation_t>(&record_, point.point, info, false);
+    case 6: return std::make_unique<IosTideStation_t>(&record_, point.point, info, false);
+    default: throw glo::Assert_t(__FILE__, __LINE__);
+    }
 }
 
 } // namespace mpl

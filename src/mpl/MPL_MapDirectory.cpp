@@ -1,6 +1,8 @@
 #include "mpl/MPL_MapDirectory.h"
 
 #include "glo/GLO_Exception.h"
+#include "mpl/MPL_LabelUtils.h"
+#include "win/WIN_Resource.h"
 
 #include <algorithm>
 #include <iterator>
@@ -150,6 +152,28 @@ CscFilter_t MakeCscFilter(CscDirectoryIntf_t& directory, const std::string& post
     return CscFilter_t();
 }
 
+std::string FoundPlaceSearchText(const FoundPlace_t& place, FoundPlaceLabels_t& labels, std::uint32_t flags)
+{
+    if (!place.secondForm && (flags & 0x800) != 0) return FoldSearchText(place.name, labels.CodePage());
+    return place.name;
+}
+
+std::string FoundPlaceDisplayName(const FoundPlace_t& place, FoundPlaceLabels_t& labels)
+{
+    const auto withOther = [](const std::string& name, const std::string& other) {
+        return win::LoadResourceString(6664, __FILE__, __LINE__).Format({name, other}, __FILE__, __LINE__);
+    };
+    if (place.secondForm) {
+        const std::string first = labels.Label(place, FoundPlaceLabels_t::kFirstForm);
+        if (first.empty() || labels.SameName(first, place.name)) return place.name;
+        return withOther(place.name, FoldSearchText(first, labels.CodePage()));
+    }
+    const std::string second = labels.Label(place, FoundPlaceLabels_t::kSecondForm);
+    const std::string folded = FoldSearchText(place.name, labels.CodePage());
+    if (!second.empty() && !labels.SameName(second, place.name)) return withOther(folded, second);
+    return folded;
+}
+
 } // namespace mpl
 
 // --- the search index through the engine
@@ -208,6 +232,11 @@ MapDirectory_t::MapDirectory_t(const ImageLocation_t& image, const std::string& 
 MapDirectory_t::~MapDirectory_t()
 {
     MDB_mdr_close(&mdr_->mdr);
+}
+
+MDB_mdr_type* MapDirectory_t::Engine() noexcept
+{
+    return &mdr_->mdr;
 }
 
 std::uint32_t MapDirectory_t::MapCount() const

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct MDB_mdr_type;
+
 namespace mpl {
 
 using MapNumberSet_t = std::set<std::uint32_t>;
@@ -123,6 +125,34 @@ public:
 CscFilter_t MakeCscFilter(CscDirectoryIntf_t& directory, const std::string& postalCode, const std::string& city,
                           const std::string& state, const std::string& country);
 
+// A country or state the directory's name search found, as the autocomplete lists show it. Its
+// texts are in the directory's code page, as the engine reads them.
+struct FoundPlace_t {
+    std::string name;
+    std::uint32_t labelOffset = 0;
+    std::uint32_t entry = 0;
+    bool secondForm = false;  // matched through the form after the label's separator (an abbreviation)
+};
+
+// What the found-place texts read: a form of the record's label (0 the first, 0x80 the second),
+// whether two names are the same in the directory's sort order, and the directory's code page.
+class FoundPlaceLabels_t {
+public:
+    static constexpr std::uint32_t kFirstForm = 0, kSecondForm = 0x80;
+    virtual ~FoundPlaceLabels_t() = default;
+    virtual std::string Label(const FoundPlace_t& place, std::uint32_t form) = 0;
+    virtual bool SameName(const std::string& a, const std::string& b) = 0;
+    virtual std::uint16_t CodePage() const = 0;
+};
+
+// The text a list searches by: with flag 0x800 and a place matched through its first form, the
+// name folded into mixed case; otherwise the name as it is.
+std::string FoundPlaceSearchText(const FoundPlace_t& place, FoundPlaceLabels_t& labels, std::uint32_t flags);
+// The text a list shows: the name with its other form in string 6664 ("name (other form)") when
+// the other form is there and differs; else the name alone (folded unless it was matched
+// through its second form).
+std::string FoundPlaceDisplayName(const FoundPlace_t& place, FoundPlaceLabels_t& labels);
+
 struct MDB_mdr_type_holder_t;
 
 // A product's search index opened through an image location: its name searches, and the reads
@@ -159,6 +189,9 @@ public:
     std::vector<PlaceRecord_t> Countries() override;
     std::vector<PlaceRecord_t> Regions() override;
     bool SameName(const std::string& a, const std::string& b) override;
+
+    // The engine's context of the index, for the searches the library does not wrap.
+    MDB_mdr_type* Engine() noexcept;
 
 private:
     std::string RefText(std::uint32_t map, std::uint32_t ref);

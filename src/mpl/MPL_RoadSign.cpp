@@ -1,7 +1,12 @@
 #include "mpl/MPL_RoadSign.h"
 
 #include "glo/GLO_Exception.h"
+#include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/routing/MDB_ULine.h"
+#include "mpl/MPL_Exception.h"
+
+#include <algorithm>
 #include "mpl/MPL_LabelUtils.h"
 #include "mpl/MPL_Map.h"
 #include "win/WIN_Resource.h"
@@ -61,6 +66,16 @@ std::string SignNumberText(std::uint32_t coded)
     return text.empty() ? "0" : text;
 }
 
+std::vector<std::uint32_t> Map_t::RoadSigns(const MDB_node_link_rec_type& link)
+{
+    constexpr int kMaxSigns = 20;
+    std::uint32_t entries[kMaxSigns] = {};
+    int count = 0;
+    ThrowOnMdbError(MDB_get_road_signs(&record_, &link, entries, kMaxSigns, &count), __FILE__, __LINE__,
+                    MdbCheck_t::kStrict, 0);
+    return std::vector<std::uint32_t>(entries, entries + std::min(std::max(count, 0), kMaxSigns));
+}
+
 std::string Map_t::SignText(std::uint32_t entry)
 {
     char text[151] = {};
@@ -74,6 +89,21 @@ std::string Map_t::SignText(std::uint32_t entry)
 RoadSign_t::RoadSign_t(std::vector<Entry_t> entries, std::uint16_t roadLineType)
     : entries_(std::move(entries)), lineType_(roadLineType)
 {
+}
+
+RoadSign_t::RoadSign_t(const Map_t& map, const MDB_node_link_rec_type& link) : lineType_(0)
+{
+    Map_t copy(map);
+    for (std::uint32_t coded : copy.RoadSigns(link)) entries_.push_back({SignEntryKind(coded), copy.SignText(coded)});
+    // The road the link leads onto, at the finest level.
+    copy.SelectLevel(24);
+    MDB_ulnk_hdr_type road;
+    ThrowOnMdbError(MDB_road_get(copy.Record(), static_cast<std::int32_t>(link.road_ref), &road), __FILE__, __LINE__,
+                    MdbCheck_t::kStrict, 0);
+    MDB_line_type piece;
+    const int status = MDB_uline_first(copy.Record(), &road, &piece, 0);
+    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    if (status == MDB_OK) lineType_ = piece.shape.type;
 }
 
 std::string RoadSign_t::GetText(const Maneuver_t& m, const std::string& roadName) const

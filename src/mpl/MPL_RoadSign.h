@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+struct MDB_node_link_rec_type;
+
 namespace mpl {
+
+class Map_t;
 
 // 0 right-hand, 1 left-hand, 2 no side.
 int ManeuverSide(const Maneuver_t& maneuver);
@@ -32,6 +36,11 @@ public:
     // The entries of one link in the engine's order, and the line type of the first routable
     // line piece of the link's road.
     RoadSign_t(std::vector<Entry_t> entries, std::uint16_t roadLineType);
+
+    // The signs of a node link of the map, read through a copy of it (the map is not touched):
+    // each entry's text, and the line type of the first piece of the link's road (0 when it
+    // has none). MdbException_t when the link has no sign data (status 3) or cannot be read.
+    RoadSign_t(const Map_t& map, const MDB_node_link_rec_type& link);
 
     const std::vector<Entry_t>& GetEntries() const noexcept { return entries_; }
     std::uint16_t GetRoadLineType() const noexcept { return lineType_; }

@@ -7,6 +7,7 @@
 #include "mapengine/routing/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -186,9 +187,20 @@ RoadLocation_t RouteMapsLocation(const MDB_road_pos_type& p)
 
 } // namespace
 
+std::uint8_t RouteResolution(const RouteMaps_t& maps)
+{
+    // The engine takes only the maps whose node ids fit the bits, and it may take any of the
+    // route maps: the largest routing resolution among them leaves none out.
+    std::uint8_t bits = 0;
+    for (const auto& [id, map] : maps.Maps())
+        if (map.IsOpen() && map.IsRoutable()) bits = std::max(bits, map.OpenRouting());
+    return bits;
+}
+
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer)
 {
+    cfg.id_bits = RouteResolution(maps);
     RouteMapsSupply_t supply{&maps, maps.Maps().begin()};
     const RouteEngineRun_t engine = [&](std::uint8_t* buffer, std::size_t size, RoadLocation_t& from,
                                         RoadLocation_t& to) {

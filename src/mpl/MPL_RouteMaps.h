@@ -60,8 +60,13 @@ private:
     std::uint32_t slotMap_ = 0;
 };
 
+// The routing resolution of a calculation over the maps: the largest of their own (Map_t::
+// OpenRouting), so that the node ids of every map the engine may use fit.
+std::uint8_t RouteResolution(const RouteMaps_t& maps);
+
 // A route leg between two positions (semicircles) over the maps: the engine looks for the
 // start and end roads within searchRadius metres. Statuses as RunRouteRequest answers them.
+// The configuration's node id bits (id_bits) become the maps' routing resolution.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false);
 

@@ -1,19 +1,103 @@
 #ifndef MPL_TIDESTATION_H
 #define MPL_TIDESTATION_H
-// MPL_TideStation.h - tide stations of marine maps, as far as the tide prediction's times need
-// them: a station's offset of local time from UTC, and the tide time (the start of the year at
-// the station's offset and the seconds since then) in which predicted heights and high and low
-// waters are kept.
+// MPL_TideStation.h - tide stations of marine maps: a tide point (type 0x1D) read into the
+// station object its subtype calls for, with the offset of the station's local time from UTC;
+// and the tide time (the start of the year at the station's offset and the seconds since then)
+// in which predicted heights and high and low waters are kept.
+//
+// Subtypes 0 and 1 are harmonic stations (their own constituents, or those of a reference
+// station with corrections of time and height for high and low water: subtype 1), 6 a harmonic
+// station corrected by the IOS method (it needs the station's latitude), 2 a station of the
+// simplified harmonic method. A station reads through the map's engine record, which must stay
+// open while the station lives.
 
+#include "glo/GLO_Optional.h"
 #include "glo/GLO_Time.h"
+#include "mapengine/core/MDB_ExtPoint.h"
+#include "mapengine/core/MDB_ObjectRecords.h"
+#include "mapengine/search/MDB_Tide.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace mpl {
 
 class TideStation_t {
 public:
+    // What the prediction reads: 0 harmonic, 1 simplified, 2 IOS.
+    static constexpr std::uint8_t kHarmonic = 0, kSimplified = 1, kIos = 2;
+
     virtual ~TideStation_t() = default;
     // Local time minus UTC, in seconds (positive east of Greenwich).
     virtual glo::TimeSpan_t TimeOffset() const = 0;
+    double GetUtcOffset() const { return TimeOffset().GetSeconds(); }
+
+    std::uint8_t Kind() const noexcept { return kind_; }
+    // Events get the reference station's corrections and heights between them are interpolated.
+    bool IsInterpolated() const noexcept { return interpolated_; }
+    // The text entity of the station's notes, when it has one.
+    const glo::Optional_t<std::uint32_t>& TextId() const noexcept { return textId_; }
+    // Semicircles; only an IOS station keeps it.
+    std::int32_t Latitude() const noexcept { return latitude_; }
+    MDB_map_type* Map() const noexcept { return map_; }
+
+protected:
+    TideStation_t() = default;
+    // A tide point (glo::Assert_t for any other type) of the map.
+    TideStation_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info, bool interpolate);
+
+    MDB_map_type* map_ = nullptr;
+    std::uint8_t kind_ = kHarmonic;
+    std::int32_t latitude_ = 0;
+    bool interpolated_ = false;
+    glo::Optional_t<std::uint32_t> textId_;
+};
+
+// A station with harmonic constituents: the corrections the point gives (neutral for subtypes 0
+// and 6), the reference station's record and its constituents.
+class HarmonicTideStationBase_t : public TideStation_t {
+public:
+    glo::TimeSpan_t TimeOffset() const override;
+    const MDB_tide_point_info_type& ReferenceInfo() const noexcept { return referenceInfo_; }
+    const MDB_tide_ref_info_type& Station() const noexcept { return station_; }
+    const std::vector<MDB_tide_constituent_type>& Constituents() const noexcept { return constituents_; }
+
+protected:
+    // Subtypes 0, 1 and 6 (glo::Assert_t otherwise, and for a map whose label file is not
+    // open); a failing read throws MdbException_t.
+    HarmonicTideStationBase_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info,
+                              bool interpolate);
+
+private:
+    MDB_tide_point_info_type referenceInfo_;
+    MDB_tide_ref_info_type station_;
+    std::vector<MDB_tide_constituent_type> constituents_;
+};
+
+class HarmonicTideStation_t : public HarmonicTideStationBase_t {
+public:
+    HarmonicTideStation_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info,
+                          bool interpolate);
+};
+
+class IosTideStation_t : public HarmonicTideStationBase_t {
+public:
+    IosTideStation_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info,
+                     bool interpolate);
+};
+
+// A station of the simplified harmonic method: one record of the tide table.
+class SimplifiedTideStation_t : public TideStation_t {
+public:
+    // Subtype 2 (glo::Assert_t otherwise, and for a map whose label file is not open); a
+    // failing read throws MdbException_t.
+    SimplifiedTideStation_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info,
+                            bool interpolate);
+    glo::TimeSpan_t TimeOffset() const override;
+    const MDB_tide_station_type& Record() const noexcept { return record_; }
+
+private:
+    MDB_tide_station_type record_;
 };
 
 struct TideTime_t {

@@ -4,11 +4,16 @@
 
 #include "mpl/MPL_Utilities.h"
 
+#include "mpl/MPL_MapDirectory.h"
 #include "mpl/MPL_MapIndex.h"
+#include "mpl/MPL_MdrMaps.h"
 
 #include "MPL_TestMaps.h"
 #include "glo/GLO_Exception.h"
+#include "mapengine/core/MDB_Srt.h"
 #include "support/SUP_MapSamples.h"
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
 #include "support/SUP_ProductFile.h"
 #include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
@@ -192,6 +197,57 @@ TEST_F(MplLocate, MapsByFamilyAndMapId)
                                          "Opening mdr map\nMap id: 1800\nMap product, leaf: 131075, 17\n");
     }
     EXPECT_THROW(mpl::FindMapInImages(1701, {kCode, 0}, sources), glo::Assert_t);
+}
+
+TEST_F(MplLocate, TheMapsBehindASearchIndex)
+{
+    mpltest::WriteMapImage(ProductFolder() + "/00000017.img",
+                           {BoxMap("17000001", 1701, 0, 0), BoxMap("17000002", 1702, 0x20000, 0)});
+    support::WriteFile(dir / "family.idx", MapIndexBytes({{1701, kCode, 17}, {1702, kCode, 17}}));
+    support::FamilyKeyValues_t family;
+    family.keyName = "Family";
+    family.id = 40;
+    family.mdr = dir / "family.mdr";
+    family.idx = dir / "family.idx";
+    support::WriteFamilyKey(install.FamiliesKey(), family);
+    Reload();
+    // The index lists map 9, which the family's map index does not know, then the two maps.
+    support::SearchIndexContent_t content;
+    content.mapIds = {9, 1701, 1702};
+    content.srt = support::BuildSrt({support::LatinSrtSection()});
+    const support::Bytes_t mdr = support::BuildSearchIndex(content);
+    support::WriteImage(dir / "index.img", {{"FAM.MDR", std::string(mdr.begin(), mdr.end())}, {"FAM.SRT", content.srt}});
+    mpl::MapDirectory_t directory(mpl::ImageLocation_t(dir / "index.img", true, "", nullptr), "FAM");
+
+    mpl::MdrMapContext_t context{directory.Engine(), 40, sources, nullptr};
+    MDB_map_type* map = nullptr;
+    ASSERT_EQ(mpl::OpenMdrMap(context, 3, &map), MDB_OK);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->map_id, 1702u);
+    EXPECT_NE(MDB_map_srt(map), nullptr) << "a map without a sort table reads the index's";
+    // Opening another closes the first; closing leaves the slot empty.
+    ASSERT_EQ(mpl::OpenMdrMap(context, 2, &map), MDB_OK);
+    EXPECT_EQ(map->map_id, 1701u);
+    EXPECT_EQ(mpl::CloseMdrMap(context), MDB_OK);
+    EXPECT_EQ(context.open, nullptr);
+    EXPECT_EQ(mpl::CloseMdrMap(context), MDB_OK) << "harmless on an empty slot";
+    // A map the family cannot locate, and map numbers outside the index: status 1, nothing open.
+    for (std::uint32_t number : {1u, 0u, 4u, 1000u}) {
+        map = reinterpret_cast<MDB_map_type*>(&context);
+        EXPECT_EQ(mpl::OpenMdrMap(context, number, &map), MDB_BAD_DATA) << number;
+        EXPECT_EQ(map, nullptr);
+        EXPECT_EQ(context.open, nullptr);
+    }
+    mpl::MdrMapContext_t otherFamily{directory.Engine(), 43, sources, nullptr};
+    EXPECT_EQ(mpl::OpenMdrMap(otherFamily, 2, &map), MDB_BAD_DATA);
+
+    // Through the engine's map source: what its searches call.
+    mpl::InstallMdrMapSource(context);
+    MDB_mdr_type* engine = directory.Engine();
+    ASSERT_EQ(engine->map_open(engine->map_user, 3, &map), MDB_OK);
+    EXPECT_EQ(map->map_id, 1702u);
+    engine->map_close(engine->map_user, map);
+    EXPECT_EQ(context.open, nullptr);
 }
 
 TEST_F(MplLocate, TheMapOfAnImageAtAPosition)

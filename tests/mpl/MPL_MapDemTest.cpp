@@ -73,6 +73,50 @@ TEST(MplMapDem, ElevationsOfTheLevelOfTheCurrentMapLevel)
     EXPECT_DOUBLE_EQ(coarse.Get(), copy.GetElevation(MDB_position_type{0x100000, 0x200000}).Get());
 }
 
+// Collects the elevation of every pixel the raster hands out, row by row.
+int DemCollectRows(const MDB_dem_grid_out_type* out, void* user)
+{
+    auto* rows = static_cast<std::vector<std::vector<std::int32_t>>*>(user);
+    for (std::uint32_t r = 0; r < out->rows; ++r) {
+        std::vector<std::int32_t> row;
+        for (std::uint32_t c = 0; c < out->row_pixels; ++c)
+            row.push_back(out->buffer[(static_cast<std::size_t>(r) * out->row_pixels + c) * 3 + 2]);
+        rows->push_back(row);
+    }
+    return MDB_OK;
+}
+
+TEST(MplMapDem, RasterOfTheSelectedLevel)
+{
+    DemImage_t m(SmallDem());
+    m.map.SelectLevel(24);
+    ASSERT_TRUE(m.map.DemTileCount(m.map.GetLevelBits()));
+    // One pixel a sample of the finest level, nearest samples: the fixture's own values.
+    std::vector<std::vector<std::int32_t>> rows;
+    mpl::Map_t::DemTileParams_t params;
+    params.width = 6;
+    params.height = 4;
+    params.mode = 2;
+    params.rowCallback = &DemCollectRows;
+    params.rowUser = &rows;
+    const geo::Box_t box(0x100000, 0x100000 - 4 * 0x100, 0x200000 + 6 * 0x100, 0x200000);
+    std::vector<std::int32_t> output(6 * 3 * 2);  // room for two rows at a time
+    EXPECT_EQ(m.map.ReadDemTile(4, params, box, output.data(), static_cast<std::uint32_t>(output.size())), 0);
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::uint32_t r = 0; r < 4; ++r)
+        for (std::uint32_t c = 0; c < 6; ++c)
+            EXPECT_DOUBLE_EQ(rows[r][c] / 256.0, support::DemDecodedSample(m.built, m.dem, 0, r, c)) << r << "," << c;
+
+    // Nothing to make is told, not thrown; no room for a tile, or an output too small for one
+    // row, throws.
+    params.width = 0;
+    EXPECT_EQ(m.map.ReadDemTile(4, params, box, output.data(), static_cast<std::uint32_t>(output.size())), 3);
+    params.width = 6;
+    EXPECT_THROW(m.map.ReadDemTile(0, params, box, output.data(), static_cast<std::uint32_t>(output.size())),
+                 mpl::MdbException_t);
+    EXPECT_THROW(m.map.ReadDemTile(4, params, box, output.data(), 6), mpl::MdbException_t);
+}
+
 TEST(MplMapDem, WithoutDemTilesTheAnswerIsEmpty)
 {
     // The only DEM level record is marked to be skipped: no level has tiles.

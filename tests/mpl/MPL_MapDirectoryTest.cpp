@@ -3,6 +3,8 @@
 #include "mpl/MPL_MapDirectory.h"
 
 #include "glo/GLO_Exception.h"
+#include "glo/GLO_Locale.h"
+#include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,70 @@ TEST(MplCscFilter, PostalCodesOverTheAllMapsFallbackMerge)
     EXPECT_EQ(inCity.begin()->maps, (MapNumberSet_t{1, 2, 4, 5})) << "the codes' maps under the city's key";
     EXPECT_EQ(directory.searchedIn, std::vector<MapNumberSet_t>{(MapNumberSet_t{3})});
     EXPECT_FALSE(mpl::PostalCodeFilter_t(directory, "9490", "", nothing).IsFound()) << "no country, no filter";
+}
+
+} // namespace
+
+namespace {
+
+// Label forms of found places by label offset; names compare without regard to case.
+class MdLabels_t : public mpl::FoundPlaceLabels_t {
+public:
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> forms;
+    std::string Label(const mpl::FoundPlace_t& place, std::uint32_t form) override
+    {
+        auto it = forms.find({place.labelOffset, form});
+        return it == forms.end() ? std::string() : it->second;
+    }
+    bool SameName(const std::string& a, const std::string& b) override
+    {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+    std::uint16_t CodePage() const override { return 1252; }
+};
+
+TEST(MplFoundPlaces, ListTextsOfCountriesAndStates)
+{
+    const std::uint32_t savedCodePage = glo::GetRuntimeCodePage();
+    glo::SetRuntimeCodePage(1252);
+    MdLabels_t labels;
+    labels.forms[{10, mpl::FoundPlaceLabels_t::kFirstForm}] = "NEW YORK";
+    labels.forms[{10, mpl::FoundPlaceLabels_t::kSecondForm}] = "NY";
+    labels.forms[{20, mpl::FoundPlaceLabels_t::kFirstForm}] = "VERMONT";  // no abbreviation
+    labels.forms[{30, mpl::FoundPlaceLabels_t::kFirstForm}] = "UTAH";
+    labels.forms[{30, mpl::FoundPlaceLabels_t::kSecondForm}] = "utah";      // the same name
+    const std::string withOther = win::LoadResourceString(6664, __FILE__, __LINE__).GetText();
+    const auto both = [&](const std::string& a, const std::string& b) {
+        std::string t = withOther;
+        t.replace(t.find("%0"), 2, a);
+        t.replace(t.find("%1"), 2, b);
+        return t;
+    };
+    struct Case_t {
+        mpl::FoundPlace_t place;
+        std::string display, search2, search802;
+    };
+    const Case_t cases[] = {
+        // found by its full name: folded, with the abbreviation as it reads
+        {{"NEW YORK", 10, 1, false}, both("New York", "NY"), "NEW YORK", "New York"},
+        // found by its abbreviation: as it stands, with the full name folded
+        {{"NY", 10, 1, true}, both("NY", "New York"), "NY", "NY"},
+        // no other form, or one that is the same name: the name alone
+        {{"VERMONT", 20, 2, false}, "Vermont", "VERMONT", "Vermont"},
+        {{"UTAH", 30, 3, false}, "Utah", "UTAH", "Utah"},
+        {{"utah", 30, 3, true}, "utah", "utah", "utah"},
+        {{"VT", 40, 4, true}, "VT", "VT", "VT"},
+    };
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(mpl::FoundPlaceDisplayName(c.place, labels), c.display) << c.place.name;
+        EXPECT_EQ(mpl::FoundPlaceSearchText(c.place, labels, 2), c.search2) << c.place.name;
+        EXPECT_EQ(mpl::FoundPlaceSearchText(c.place, labels, 0x802), c.search802) << c.place.name;
+    }
+    glo::SetRuntimeCodePage(savedCodePage);
 }
 
 } // namespace

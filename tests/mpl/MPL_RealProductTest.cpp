@@ -211,6 +211,16 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
     for (std::size_t i = 0; i < route.nodes.size(); ++i) texts += route.nodes[i].text.empty() ? 0 : 1;
     EXPECT_GT(texts, 1u);
     EXPECT_EQ(answer.bufferSizes.front(), std::size_t(512) * 1024);
+    // The routing resolution: never below the product's routing bits, and every map's node ids
+    // fit it.
+    const std::uint8_t productBits = tdb::ProductDir_t::Instance().GetProduct(productCode).GetRoutingSizeExponent();
+    EXPECT_GE(cfg.id_bits, productBits);
+    for (const auto& [id, map] : maps.Maps()) {
+        EXPECT_GE(map.OpenRouting(), productBits) << id;
+        EXPECT_LE(map.OpenRouting(), cfg.id_bits) << id;
+        const MDB_nod_info_type& nod = map.Record()->nod;
+        EXPECT_LT(std::uint64_t{nod.node_length} >> nod.node_shift, std::uint64_t{1} << cfg.id_bits) << id;
+    }
 
     // An end in the mountains south-west of the product (by the Walensee, some 20 km from its roads)
     // finds no road even with a radius of 2 km; the same end beside a road of Schaan does.

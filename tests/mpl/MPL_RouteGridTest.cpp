@@ -2,11 +2,19 @@
 // streets written as map images on disk: nodes, goals, manoeuvres and texts out.
 
 #include "mpl/MPL_RouteMaps.h"
+#include "mpl/MPL_RoadSign.h"
+#include "mapengine/core/MDB_NetRoad.h"
 
 #include "MPL_TestMaps.h"
+#include "support/SUP_ProductFile.h"
+#include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Registry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,8 +68,21 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         };
         MDB_rte_cfg_type cfg;
         cfg.fastest = 0;
+        // Node id bits that no map fits: the calculation sets its own.
+        cfg.id_bits = 1;
         const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(0, 3), at(35, -3), cfg, 200);
         ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+        // The routing resolution: the least bits that hold every node id of every route map.
+        std::uint8_t largest = 0;
+        for (const auto& [id, map] : maps.Maps()) {
+            const std::uint8_t bits = map.OpenRouting();
+            const MDB_nod_info_type& nod = map.Record()->nod;
+            const std::uint64_t ids = std::uint64_t{nod.node_length} >> nod.node_shift;
+            EXPECT_LT(ids, std::uint64_t{1} << bits) << "map " << id;
+            EXPECT_GE(ids, std::uint64_t{1} << bits >> 1) << "map " << id;
+            largest = std::max(largest, bits);
+        }
+        EXPECT_EQ(cfg.id_bits, largest);
         const mpl::AutoRoute_t& route = answer.route;
         ASSERT_GE(route.nodes.size(), 3u);
         EXPECT_EQ(route.nodes[0].GetManeuver().GetKind(), 22u);
@@ -112,6 +133,80 @@ TEST(MplRouteGrid, ALegOfOneMapsWorker)
     EXPECT_EQ(maps.Maps().size(), 1u) << "one copy of the map that is current, start and end";
     EXPECT_GE(answer.route.nodes.size(), 2u);
     EXPECT_THROW(mpl::CalculateRoute(map, from, stale, to, map, cfg, maps, 200), glo::Assert_t);
+    EXPECT_THROW(stale.OpenRouting(), glo::Assert_t);
+
+    // The grid's roads carry no signposts: reading a link's signs tells so (status 3), through
+    // a copy that leaves the map's query state as it was.
+    ASSERT_GE(answer.route.nodes.size(), 2u);
+    MDB_node_link_rec_type link;
+    link.road_ref = answer.route.nodes[1].GetRoadId();
+    {
+        mpl::Map_t probe(map);
+        MDB_ulnk_hdr_type road;
+        ASSERT_EQ(MDB_road_get(probe.Record(), static_cast<std::int32_t>(link.road_ref), &road), MDB_OK)
+            << "a road of the map";
+        EXPECT_EQ(road.sign_table, 0u);
+    }
+    const std::uint8_t bits = map.GetLevelBits();
+    const geo::Box_t area = map.GetQueryArea();
+    try {
+        const mpl::RoadSign_t sign(map, link);
+        ADD_FAILURE() << "signs read from a road without a sign table";
+    } catch (const mpl::MdbException_t& e) {
+        EXPECT_EQ(e.GetStatus(), 3);
+    }
+    EXPECT_EQ(map.GetLevelBits(), bits);
+    EXPECT_EQ(map.GetQueryArea().North(), area.North());
+    EXPECT_THROW(map.RoadSigns(link), mpl::MdbException_t);
+
+    // A map without routing data has no routing resolution.
+    support::MapDesc_t plain = desc;
+    plain.name = "PLAIN";
+    plain.withNod = false;
+    plain.raw.erase("NOD");
+    mpltest::WriteMapImage(dir / "plain.img", {plain});
+    mpl::Map_t unroutable;
+    unroutable.Open(0x00030001, mpl::ImageLocation_t(dir / "plain.img", true, "", nullptr), plain.name);
+    EXPECT_THROW(unroutable.OpenRouting(), mpl::MdbException_t);
+}
+
+TEST(MplRouteGrid, RoutingResolutionStartsAtTheProductsRoutingBits)
+{
+    support::TempDir_t dir;
+    support::ProductInstallation_t install(dir.Path());
+    struct Product_t {
+        const char* name;
+        std::uint32_t code;
+        std::uint8_t bits;
+    };
+    const Product_t listed[] = {{"Wide", 0x00040001, 20}, {"Narrow", 0x00050001, 1}};
+    for (const Product_t& p : listed) {
+        support::ProductHeader_t header;
+        header.code = p.code;
+        header.name = p.name;
+        header.routingSizeExponent = p.bits;
+        install.AddProduct(p.name, support::ProductFile_t(header).Composite(1, 0, {}).Signed());
+    }
+    const tdb::Registry_t registry(install.MakerMachineKey(), install.AppSettingsKey());
+    const tdb::ProductDir_t products(registry);
+
+    const support::RoadNetwork_t net = GridStreets(4);
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    support::EncodeRoadMap(net, planned[0], support::RnEncoding_t{});
+    const support::MapDesc_t desc = mpltest::RoadMapDesc(planned[0]);
+    mpltest::WriteMapImage(dir / "grid.img", {desc});
+    const mpl::ImageLocation_t image(dir / "grid.img", true, "", nullptr);
+    const auto bitsUnder = [&](std::uint32_t key) {
+        mpl::Map_t map;
+        map.Open(key, image, desc.name);
+        return map.OpenRouting(&products);
+    };
+    // A product the catalogue does not list: what the map's node ids need.
+    const std::uint8_t own = bitsUnder(0x00030001);
+    ASSERT_GT(own, 1);
+    ASSERT_LT(own, 20);
+    EXPECT_EQ(bitsUnder(0x00040001), 20) << "the product's bits when they are more than the map needs";
+    EXPECT_EQ(bitsUnder(0x00050001), own) << "raised until the map's node ids fit";
 }
 
 } // namespace

@@ -1,8 +1,19 @@
-// Tide times at stations of several offsets; expected values worked out with Python's datetime.
+// Tide stations read from a tide table written out byte by byte here, and tide times at
+// stations of several offsets (expected values worked out with Python's datetime).
 
 #include "mpl/MPL_TideStation.h"
 
+#include "MPL_TestMaps.h"
+#include "mpl/MPL_Exception.h"
+#include "mpl/MPL_Map.h"
+#include "support/SUP_MapFiles.h"
+#include "support/SUP_MapSamples.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +47,153 @@ TEST(MplTideTime, StartOfTheYearAtTheStationsOffset)
         EXPECT_EQ(t.startOfYear.GetSeconds(), c.start) << c.offsetHours << " " << c.year;
         EXPECT_EQ(t.sinceStart.GetSeconds(), c.since) << c.offsetHours << " " << c.year;
     }
+}
+
+// A map whose label file holds 16 lead bytes, the tide table and the tide points' data.
+struct TsTideMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>();
+    MDB_map_type map;
+    static constexpr std::uint32_t kLead = 16;
+    TsTideMap_t()
+    {
+        const support::Bytes_t table = {
+            // 0: a station of the simplified method: flags 0x0032 (2 hours 15, west), value 7,
+            // two pairs, four one-byte values, the minutes byte
+            0x32, 0x00, 7, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 15,
+            // 14: flags 0x25 (5 hours 30 east), value 0x1234; a short constituent (amplitude 0x123,
+            // number 7, phase 2 * 256 + 0x45), then a long last one (amplitude 0x100, number 9,
+            // phase 8192 + 5, three bytes skipped)
+            0x25, 30, 0x34, 0x12, 0x23, 0x21, 7, 0x45, 0x00, 0xD1, 9, 0x05, 0x60, 1, 2, 3,
+            // 30: flags 0x13 (3 hours west), value 1, no constituents before the table's end
+            0x13, 0x01, 0x00};
+        const support::Bytes_t points = {
+            14,                     // 49: subtype 0, station 14
+            14, 0x00, 0x00, 0x21, 90,  // 50: subtype 1 of station 14: time differences 1 and 2, ratios 90 %
+            14,                     // 55: subtype 6
+            0,                      // 56: subtype 2, the simplified record at 0
+            40,                     // 57: a station past the table
+            30,                     // 58: the station without constituents
+        };
+        support::Bytes_t file(kLead, 0xEE);
+        file.insert(file.end(), table.begin(), table.end());
+        file.insert(file.end(), points.begin(), points.end());
+        image->Put("T.LBL", file);
+        if (MDB_file_open(support::MemImage_t::Location(image), &map.lbl.file, "T.LBL") != MDB_OK)
+            throw std::runtime_error("open");
+        map.lbl.tide_words[0] = kLead;
+        map.lbl.tide_words[1] = static_cast<std::uint32_t>(table.size());
+        map.map_id = 0x123;
+    }
+};
+
+MDB_point_type TsPoint(std::uint8_t subtype, std::int32_t latitude = 0)
+{
+    MDB_point_type p;
+    p.type = 0x1D;
+    p.subtype = subtype;
+    p.latitude = latitude;
+    p.info = 1;
+    return p;
+}
+
+MDB_ext_point_info_type TsInfo(std::uint32_t at, std::int32_t text = -1)
+{
+    MDB_ext_point_info_type info;
+    info.kind = MDB_XPI_TIDE;
+    info.a_start = at;
+    info.a_value = text;
+    return info;
+}
+
+TEST(MplTideStation, StationsOfEachKind)
+{
+    TsTideMap_t t;
+    const mpl::HarmonicTideStation_t own(&t.map, TsPoint(0), TsInfo(49), false);
+    EXPECT_EQ(own.Kind(), mpl::TideStation_t::kHarmonic);
+    EXPECT_EQ(own.GetUtcOffset(), (5 * 60 + 30) * 60);
+    EXPECT_FALSE(own.IsInterpolated());
+    EXPECT_FALSE(own.TextId().IsSet());
+    EXPECT_EQ(own.Station().value, 0x1234);
+    // Neutral corrections for a station with constituents of its own.
+    EXPECT_EQ(own.ReferenceInfo().hw_ratio, 100);
+    EXPECT_EQ(own.ReferenceInfo().lw_ratio, 100);
+    EXPECT_EQ(own.ReferenceInfo().hw_time, 0);
+    ASSERT_EQ(own.Constituents().size(), 2u);
+    EXPECT_EQ(own.Constituents()[0].number, 7);
+    EXPECT_EQ(own.Constituents()[0].amplitude, 0x123u << 20);
+    EXPECT_EQ(own.Constituents()[0].phase, 2 * 256 + 0x45);
+    EXPECT_EQ(own.Constituents()[1].number, 9);
+    EXPECT_EQ(own.Constituents()[1].amplitude, 0x100u << 20);
+    EXPECT_EQ(own.Constituents()[1].phase, 8192 + 5);
+
+    // A subordinate station: the reference's constituents and offset, its own corrections.
+    const mpl::HarmonicTideStation_t subordinate(&t.map, TsPoint(1), TsInfo(50, 77), false);
+    EXPECT_TRUE(subordinate.IsInterpolated());
+    ASSERT_TRUE(subordinate.TextId().IsSet());
+    EXPECT_EQ(subordinate.TextId().Get(), 77u);
+    EXPECT_EQ(subordinate.GetUtcOffset(), own.GetUtcOffset());
+    EXPECT_EQ(subordinate.Constituents().size(), 2u);
+    EXPECT_EQ(subordinate.ReferenceInfo().hw_time, 1);
+    EXPECT_EQ(subordinate.ReferenceInfo().lw_time, 2);
+    EXPECT_EQ(subordinate.ReferenceInfo().hw_ratio, 90);
+    EXPECT_EQ(subordinate.ReferenceInfo().lw_ratio, 90);
+
+    const mpl::IosTideStation_t ios(&t.map, TsPoint(6, -0x12345678), TsInfo(55), true);
+    EXPECT_EQ(ios.Kind(), mpl::TideStation_t::kIos);
+    EXPECT_EQ(ios.Latitude(), -0x12345678);
+    EXPECT_TRUE(ios.IsInterpolated()) << "asked for by the caller";
+    EXPECT_EQ(ios.Constituents().size(), 2u);
+
+    const mpl::SimplifiedTideStation_t simplified(&t.map, TsPoint(2), TsInfo(56), false);
+    EXPECT_EQ(simplified.Kind(), mpl::TideStation_t::kSimplified);
+    EXPECT_EQ(simplified.GetUtcOffset(), -(2 * 60 + 15) * 60);
+    EXPECT_EQ(simplified.Record().value, 7);
+    EXPECT_EQ(simplified.Record().a[3], 4u);
+
+    // A station without constituents is still a station (its prediction is what fails).
+    const mpl::HarmonicTideStation_t bare(&t.map, TsPoint(0), TsInfo(58), false);
+    EXPECT_TRUE(bare.Constituents().empty());
+    EXPECT_EQ(bare.GetUtcOffset(), -3 * 3600);
+}
+
+TEST(MplTideStation, WrongPointsAndUnreadableStations)
+{
+    TsTideMap_t t;
+    MDB_point_type other = TsPoint(0);
+    other.type = 0x1C;
+    EXPECT_THROW(mpl::HarmonicTideStation_t(&t.map, other, TsInfo(49), false), glo::Assert_t);
+    for (std::uint8_t subtype : {2, 3, 4, 5, 7})
+        EXPECT_THROW(mpl::HarmonicTideStation_t(&t.map, TsPoint(subtype), TsInfo(49), false), glo::Assert_t)
+            << int(subtype);
+    EXPECT_THROW(mpl::SimplifiedTideStation_t(&t.map, TsPoint(0), TsInfo(56), false), glo::Assert_t);
+    // A station past the table is bad data of the map, with its id in the message.
+    try {
+        mpl::HarmonicTideStation_t(&t.map, TsPoint(0), TsInfo(57), false);
+        ADD_FAILURE() << "no exception";
+    } catch (const mpl::MdbException_t& e) {
+        EXPECT_NE(std::string(e.what()).find("Map: 291\n"), std::string::npos) << e.what();
+    }
+    // A map whose label file is not open.
+    MDB_map_type closed;
+    EXPECT_THROW(mpl::IosTideStation_t(&closed, TsPoint(6), TsInfo(55), false), glo::Assert_t);
+}
+
+TEST(MplTideStation, MakeTideStationOnlyForTidePoints)
+{
+    support::TempDir_t dir;
+    const support::MapDesc_t desc = support::SmallSampleMap();
+    mpltest::WriteMapImage(dir / "00000009.img", {desc});
+    mpl::Map_t map;
+    map.Open(0x00090001, mpl::ImageLocation_t(dir / "00000009.img", true, "", nullptr), desc.name);
+    mpl::Criteria_t all;
+    all.box = map.GetBoundingBox();
+    std::size_t points = 0;
+    for (const mpl::Point_t& p : map.SearchPoints(all)) {
+        ASSERT_NE(p.point.type, 0x1D);
+        EXPECT_THROW(map.MakeTideStation(p.Id()), glo::Assert_t);
+        ++points;
+    }
+    EXPECT_GT(points, 0u);
 }
 
 } // namespace
