@@ -23,6 +23,7 @@
 #include "glo/GLO_Locale.h"
 #include "iou/IOU_UsbLink.h"
 #include "map/MAP_SlaveModeManager.h"
+#include "mpl/MPL_LabelUtils.h"
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_Exception.h"
 #include "tdb/TDB_ProductDir.h"
@@ -173,6 +174,9 @@ bool Application_t::InitInstance()
         return false;
     }
     afx::InstallToolkit();
+    // The map engine's labels take their type names, shield and exit prefixes and label language
+    // from the language file.
+    mpl::InstallEngineTextServices();
     // 2. One instance per user: a second start hands over to the first and ends.
     impl_->instance = std::make_unique<InstanceChecker_t>(qEnvironmentVariable("TARVIK_INSTANCE_DIR").toStdString());
     if (impl_->instance->IsOtherInstanceRunning()) {

@@ -229,9 +229,8 @@ bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
 bool Document_t::ImportGpxFile(const std::string& path, udb::Database_t& database)
 {
     try {
-        auto document = gpx::CreateDocument(path);
-        glo::Assert(document != nullptr, __FILE__, __LINE__);
-        document->Import(database, gpx::ImportSettings_t());
+        // Points are bound as they are parsed: a track of millions of points needs no document.
+        gpx::ImportContent(database, gpx::ReadContentToImport(path), gpx::ImportSettings_t());
         database.EndTransaction();
     } catch (const glo::Exception_t& e) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8940, {path}) + "\n" + e.what());
