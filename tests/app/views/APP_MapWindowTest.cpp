@@ -435,7 +435,7 @@ TEST(MapWindowOverlays, TheUsersDataIsDrawnInItsFixedOrder)
         app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::All);
     };
     // Beside both centre lines, inside both bands.
-    const int px = 321, py = 201;
+    const int px = 318, py = 198;
     const QRgb routeColour = pixelWith(onlyRoute, px, py);
     const QRgb trackColour = pixelWith(onlyTrack, px, py);
     ASSERT_NE(routeColour, trackColour);
