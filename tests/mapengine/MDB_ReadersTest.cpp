@@ -333,6 +333,8 @@ TEST(BitReader, ByteReadsStopAtTheSectionEnd)
     EXPECT_EQ(Bytes_t(out, out + 4), Bytes_t(file.begin() + 3, file.begin() + 7));
     EXPECT_EQ(MDB_bits_byte_position(&rd), 7u);
     EXPECT_EQ(MDB_bits_seek(&rd, 8), MDB_BAD_DATA) << "past the section";
+    ASSERT_EQ(MDB_bits_seek(&rd, 7), MDB_OK) << "to its end";
+    EXPECT_EQ(MDB_bits_byte(&rd, &v), MDB_BAD_DATA);
     ASSERT_EQ(MDB_bits_seek(&rd, 6), MDB_OK);
     ASSERT_EQ(MDB_bits_byte(&rd, &v), MDB_OK);
     EXPECT_EQ(v, file[6]);

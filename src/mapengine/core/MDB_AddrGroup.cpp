@@ -107,12 +107,12 @@ std::uint32_t MDB_group_number_width(std::uint32_t flags)
 }
 
 
-int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_header_type* header)
+int MDB_read_field_header(MDB_bits_type* rd, std::uint32_t flags, MDB_field_header_type* header)
 {
     if (!rd || !header) return MDB_BAD_DATA;
     *header = MDB_field_header_type{};
     std::uint32_t length = 0, value = 0, width = 0;
-    if (int st = MDB_bitrd_fieldcode(rd, &length, &value, &width)) return st;
+    if (int st = MDB_bits_fieldcode(rd, &length, &value, &width)) return st;
     header->length = length;
     header->at_position = (value & 1) != 0;
     header->has_number = (value & 2) != 0;
@@ -121,7 +121,7 @@ int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_hea
         const std::uint32_t wanted = MDB_group_number_width(flags);
         while (bits < wanted) {
             std::uint32_t b = 0;
-            if (int st = MDB_bitrd_byte(rd, &b)) return st;
+            if (int st = MDB_bits_byte(rd, &b)) return st;
             number |= b << bits;
             bits += 8;
         }
@@ -130,28 +130,28 @@ int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_hea
     header->number_bits = bits;
     header->value = (number << 2) | (value & 3);
     header->width = bits + 2;
-    const std::uint64_t end = std::uint64_t{MDB_bitrd_byte_position(rd)} + length;
+    const std::uint64_t end = std::uint64_t{MDB_bits_byte_position(rd)} + length;
     if (end > 0x7FFFFFFFu) return MDB_BAD_DATA;
     header->end = static_cast<std::uint32_t>(end);
     return MDB_OK;
 }
 
-int MDB_read_field_text(MDB_bitrd_type* rd, std::uint32_t flags, std::uint16_t* number, std::uint32_t* label)
+int MDB_read_field_text(MDB_bits_type* rd, std::uint32_t flags, std::uint16_t* number, std::uint32_t* label)
 {
     MDB_field_header_type h;
     if (int st = MDB_read_field_header(rd, flags, &h)) return st;
     if (label) {
         if (h.at_position) {
-            *label = 0x80000000u + MDB_bitrd_byte_position(rd);
+            *label = 0x80000000u + MDB_bits_byte_position(rd);
         } else {
             if (h.length < 3) return MDB_BAD_DATA;  // no room for the label offset
             std::uint32_t v = 0;
-            if (int st = MDB_bitrd_get(rd, &v, 22)) return st;
+            if (int st = MDB_bits_get(rd, &v, 22)) return st;
             *label = v;
         }
     }
     if (number && h.has_number) *number = static_cast<std::uint16_t>(lowBits(h.number, MDB_group_number_width(flags)));
-    return MDB_bitrd_seek(rd, h.end);
+    return MDB_bits_seek(rd, h.end);
 }
 
 int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t data_position)
@@ -165,27 +165,27 @@ int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t
     const std::uint32_t wanted = point->index & 0xFFFu;
     if (n < 32 && wanted >= first + n) return MDB_OK;
 
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open(map->rgn.file, data_position, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_bits_open_at(&rd, map->rgn.file, data_position, MDB_bit_order::lsb_first, "address group")) return st;
     std::uint32_t h = 0, length = 0, v = 0;
-    if (int st = MDB_bitrd_byte(&rd, &h)) return st;
+    if (int st = MDB_bits_byte(&rd, &h)) return st;
     if ((h & 0xE0) != 0xE0) return MDB_BAD_DATA;
-    if (int st = MDB_bitrd_varnum(&rd, &length)) return st;
-    const std::uint64_t end = std::uint64_t{MDB_bitrd_byte_position(&rd)} + length;
+    if (int st = MDB_bits_varnum(&rd, &length)) return st;
+    const std::uint64_t end = std::uint64_t{MDB_bits_byte_position(&rd)} + length;
     if (end > (MDB_file_is_open(map->rgn.file) ? map->rgn.file->size : 0)) return MDB_BAD_DATA;
     std::uint8_t base[2] = {};
-    if (int st = MDB_bitrd_read(&rd, base, (h & 2) ? 2 : 1)) return st;
+    if (int st = MDB_bits_read(&rd, base, (h & 2) ? 2 : 1)) return st;
     v = base[0] | (static_cast<std::uint32_t>(base[1]) << 8);
     std::uint32_t value = (v + 1) & 0x1FFFF;
     if ((point->subtype & 0x1F) == 31) {
         std::uint32_t c = 0;
-        if (int st = MDB_bitrd_byte(&rd, &c)) return st;
+        if (int st = MDB_bits_byte(&rd, &c)) return st;
         n = c + 1;
         if (wanted >= first + n) return MDB_OK;
     }
     if (h & 4) {
         std::uint32_t e = 0;
-        if (int st = MDB_bitrd_byte(&rd, &e)) return st;
+        if (int st = MDB_bits_byte(&rd, &e)) return st;
         value |= e << 17;
     }
     g.value = value;
@@ -197,21 +197,21 @@ int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t
     g.bits_used = 0;
     g.number = 0;
 
-    point->info = static_cast<std::int32_t>(MDB_bitrd_byte_position(&rd));
+    point->info = static_cast<std::int32_t>(MDB_bits_byte_position(&rd));
     point->group_value = value;
     std::uint32_t label = 0;
     if (int st = MDB_read_field_text(&rd, value, &g.number, &label)) return st;
     point->label = static_cast<std::int32_t>(label);
     point->group_number = static_cast<std::int16_t>(g.number);
-    g.field_pos = MDB_bitrd_byte_position(&rd);
+    g.field_pos = MDB_bits_byte_position(&rd);
     for (std::uint32_t i = 1; i < n; ++i) {
-        if (MDB_bitrd_byte_position(&rd) >= g.end) return MDB_BAD_DATA;
+        if (MDB_bits_byte_position(&rd) >= g.end) return MDB_BAD_DATA;
         if (int st = MDB_read_field_text(&rd, value, nullptr, nullptr)) return st;
     }
-    const std::uint32_t run = MDB_bitrd_byte_position(&rd);
+    const std::uint32_t run = MDB_bits_byte_position(&rd);
     if (std::uint64_t{run} + n > g.end) return MDB_BAD_DATA;
     std::uint32_t type = 0;
-    if (int st = MDB_bitrd_byte(&rd, &type)) return st;
+    if (int st = MDB_bits_byte(&rd, &type)) return st;
     setType(point, static_cast<std::uint8_t>(type));
     g.type_pos = run + 1;
     if (n > 1) {
@@ -246,13 +246,13 @@ int MDB_addr_group_next(MDB_map_type* map, MDB_point_type* point)
     const unsigned shiftBits = static_cast<unsigned>(s.bits) + s.ext_bits;
     if (s.bits == 0 || shiftBits > 32) return MDB_BAD_DATA;
 
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open(map->rgn.file, g.field_pos, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_bits_open_at(&rd, map->rgn.file, g.field_pos, MDB_bit_order::lsb_first, "address group fields")) return st;
     std::uint32_t label = 0;
     if (int st = MDB_read_field_text(&rd, g.value, &g.number, &label)) return st;
     point->label = static_cast<std::int32_t>(label);
     point->group_number = static_cast<std::int16_t>(g.number);
-    g.field_pos = MDB_bitrd_byte_position(&rd);
+    g.field_pos = MDB_bits_byte_position(&rd);
     if (g.field_pos > g.run_pos) return MDB_BAD_DATA;
 
     std::uint8_t type = 0;

@@ -9,11 +9,14 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Huffman.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <mutex>
 
 namespace {
+
+// Bit widths of coordinate streams, indexed by a 4-bit value.
+constexpr std::uint8_t kCoordsWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
 
 std::mutex& StreamLock()
 {
@@ -194,8 +197,8 @@ int MDB_coord_stream_read(MDB_coord_reader_type* rd, std::vector<MDB_position_ty
     rd->stream_flags = (rd->flags & 2) ? 8 : 0;
     std::uint32_t base;
     if (!Bits(rd, 8, &base)) return 0;
-    rd->lon_w.bits = MDB_coord_widths[base & 0xF];
-    rd->lat_w.bits = MDB_coord_widths[base >> 4];
+    rd->lon_w.bits = kCoordsWidths[base & 0xF];
+    rd->lat_w.bits = kCoordsWidths[base >> 4];
     if (!SignScheme(rd, &rd->lon_w) || !SignScheme(rd, &rd->lat_w)) return 0;
     rd->extra = 0;
     if (rd->flags & 4) {

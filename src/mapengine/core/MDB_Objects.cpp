@@ -15,7 +15,6 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_ExtObjects.h"
-#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>

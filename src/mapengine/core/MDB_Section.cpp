@@ -437,6 +437,11 @@ int MDB_bits_seek(MDB_bits_type* rd, std::uint64_t position)
     rd->position = position;
     rd->bits = 0;
     rd->word = 0;
+    if (position == rd->sec.end) {  // at the end: nothing to take, and the next read fails
+        rd->data = nullptr;
+        rd->end = position;
+        return MDB_OK;
+    }
     return SectionBitsRefill(rd);
 }
 

@@ -4,7 +4,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_RoadNet.h"
 #include "mapengine/core/MDB_Search.h"
 
@@ -72,10 +72,10 @@ int geometryPieces(MDB_map_type* map, const MDB_road_rec_type& road, std::uint32
 {
     *pieces = 1;
     if (road.one_piece) return MDB_OK;
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_road_stream(map, road.geometry, &rd, "road geometry")) return st;
     std::uint32_t blockLength = 0, width = 0;
-    if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+    if (int st = MDB_bits_varnum_back(&rd, &blockLength)) return st;
     if (int st = MDB_road_level_counts(&rd, nullptr, nullptr, pieces, &width)) return st;
     return MDB_OK;
 }
