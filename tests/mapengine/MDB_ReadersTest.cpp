@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,7 @@ TEST(BitReader, SectionBoundsEveryOrder)
                 EXPECT_EQ(v, ValueOf(model, at, n, c.order)) << "width " << n << " at bit " << at;
                 at += n;
             }
+            EXPECT_EQ(MDB_bits_used(&rd), at);
             const std::size_t left = model.size() - at;
             ASSERT_LT(left, c.crossing);
             MDB_failure_clear();
@@ -345,4 +347,34 @@ TEST(BitReader, ByteReadsStopAtTheSectionEnd)
     EXPECT_EQ(out[4], file[2]);
     EXPECT_EQ(MDB_bits_read_back(&rd, out, 1), MDB_BAD_DATA) << "below the section's start";
     EXPECT_EQ(MDB_last_failure().offset, 1u);
+}
+
+// A look at the next 32 bits (most significant first) takes nothing, gives 0 for the bits past
+// the section's end, and leaves the stream reading on as before, across small blocks too.
+TEST(BitReader, PeekShowsTheNextBitsWithoutTakingThem)
+{
+    const Bytes_t file = Counting(9);
+    for (MDB_bit_order order : {MDB_bit_order::msb_first, MDB_bit_order::backward}) {
+        for (std::uint32_t block : {2u, 512u}) {
+            SCOPED_TRACE(std::to_string(int(order)) + ", block " + std::to_string(block));
+            MDB_section_type sec;
+            ASSERT_EQ(MDB_section_open(&sec, FileOf(file, block), 2, 6, "test section"), MDB_OK);
+            if (order == MDB_bit_order::backward) sec.position = sec.end - 1;
+            const std::vector<int> model = StreamBits(Bytes_t(file.begin() + 2, file.begin() + 8), order);
+            MDB_bits_type rd;
+            ASSERT_EQ(MDB_bits_open(&rd, sec, order, "peeked stream"), MDB_OK);
+            std::size_t at = 0;
+            for (unsigned n : {5u, 12u, 20u, 7u, 4u}) {
+                std::uint32_t window = 0, v = 0;
+                ASSERT_EQ(MDB_bits_peek_msb(&rd, &window), MDB_OK);
+                const unsigned real = static_cast<unsigned>(std::min<std::size_t>(32, model.size() - at));
+                const std::uint32_t expect = real == 0 ? 0 : ValueOf(model, at, real, order) << (32 - real);
+                EXPECT_EQ(window, expect) << "at bit " << at;
+                ASSERT_EQ(GetBits(&rd, &v, n), MDB_OK);
+                EXPECT_EQ(v, ValueOf(model, at, n, order)) << "at bit " << at;
+                at += n;
+            }
+            EXPECT_EQ(MDB_bits_used(&rd), at);
+        }
+    }
 }

@@ -10,7 +10,9 @@
 
 #include "mapengine/core/MDB_AddrGroup.h"
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,40 +24,25 @@ std::uint32_t lowBits(std::uint32_t v, std::uint32_t n)
     return n >= 32 ? v : v & ((1u << n) - 1);
 }
 
-// The bits after a group's type bytes, most significant first: a window of the block's bytes
-// from the first one not fully used, never past the block's end.
+// The bits after a group's type bytes, most significant first, from the first byte not fully
+// used and never past the block's end.
 struct GroupBits_t {
-    std::uint8_t bytes[16] = {};
-    std::uint32_t count = 0;  // bytes held
-    std::uint32_t at = 0;     // next bit
-    std::uint32_t from = 0;   // bits used before the window
+    MDB_bits_type stream;
+    std::uint32_t from = 0;  // bits used before the stream's first byte
 
     int Load(const MDB_map_type* map, std::uint32_t start, std::uint32_t used, std::uint32_t end)
     {
         const std::uint64_t first = std::uint64_t{start} + used / 8;
-        if (first >= end) return MDB_BAD_DATA;
-        count = static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeof bytes, end - first));
-        at = used % 8;
-        from = used - at;
-        return MDB_file_read_at(map->rgn.file, first, bytes, count);
+        if (first >= end) return MDB_fail("address group: coordinate bits", first);
+        MDB_section_type sec;
+        if (int st = MDB_section_open(&sec, map->rgn.file, first, end - first, "address group: coordinate bits")) return st;
+        if (int st = MDB_bits_open(&stream, sec, MDB_bit_order::msb_first, "address group: coordinate bits")) return st;
+        from = used - used % 8;
+        return MDB_bits_skip(&stream, used % 8);
     }
-    std::uint32_t Used() const { return from + at; }
-    bool Bit(std::uint32_t i) const { return i < count * 8 && ((bytes[i / 8] >> (7 - i % 8)) & 1); }
-    std::uint32_t Window() const
-    {
-        std::uint32_t w = 0;
-        for (std::uint32_t i = 0; i < 32; ++i) w = w << 1 | (Bit(at + i) ? 1u : 0u);
-        return w;
-    }
-    int Take(std::uint32_t n, std::uint32_t* v)
-    {
-        if (at + n > count * 8) return MDB_BAD_DATA;
-        std::uint32_t r = 0;
-        for (std::uint32_t i = 0; i < n; ++i) r = r << 1 | (Bit(at + i) ? 1u : 0u);
-        at += n;
-        *v = r;
-        return MDB_OK;
-    }
+    std::uint32_t Used() const { return from + static_cast<std::uint32_t>(MDB_bits_used(&stream)); }
+    int Window(std::uint32_t* w) { return MDB_bits_peek_msb(&stream, w); }
+    int Take(std::uint32_t n, std::uint32_t* v) { return MDB_bits_get_msb(&stream, v, n); }
 };
 
 // The map's geometry table, parsed on first use and kept with the map.
@@ -78,7 +65,9 @@ int geometryTable(MDB_map_type* map, const MDB_huff_table_type** table)
 int readDifference(const MDB_huff_table_type* table, GroupBits_t* bits, int sign, unsigned s, std::int32_t* d)
 {
     std::uint32_t symbol = 0, length = 0;
-    if (int st = MDB_huff_decode_symbol(table, bits->Window(), &symbol, &length)) return st;
+    std::uint32_t window = 0;
+    if (int st = bits->Window(&window)) return st;
+    if (int st = MDB_huff_decode_symbol(table, window, &symbol, &length)) return st;
     std::uint32_t skipped = 0;
     if (length == 0 || length > 32) return MDB_BAD_DATA;
     if (int st = bits->Take(length, &skipped)) return st;

@@ -292,6 +292,43 @@ int MDB_bits_fill_back(MDB_bits_type* rd, std::uint32_t* result, std::uint32_t n
     return SectionBitsFillHigh(rd, result, n);
 }
 
+int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window)
+{
+    if (rd->order == MDB_bit_order::lsb_first) return MDB_fail(rd->what, rd->position);
+    const std::uint64_t have = (32 - rd->bits) + 8 * SectionBitsLeft(rd);
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(have, 32));
+    *window = 0;
+    if (n == 0) return MDB_OK;
+    if (32 - rd->bits >= n) {
+        *window = (rd->word << rd->bits) >> (32 - n) << (32 - n);
+        return MDB_OK;
+    }
+    const std::uint32_t bits = rd->bits, word = rd->word;
+    const std::uint64_t position = rd->position;
+    const std::uint8_t* data = rd->data;
+    const std::uint64_t end = rd->end;
+    std::uint32_t v = 0;
+    const int st = SectionBitsFillHigh(rd, &v, n);
+    rd->bits = bits;
+    rd->word = word;
+    if (rd->position != position) {
+        // The look may have loaded another block: the stream takes its bytes afresh.
+        rd->position = position;
+        if (SectionBitsLeft(rd) == 0) {
+            rd->data = nullptr;
+            rd->end = position;
+        } else if (int re = SectionBitsRefill(rd)) {
+            return re;
+        }
+    } else {
+        rd->data = data;
+        rd->end = end;
+    }
+    if (st != MDB_OK) return st;
+    *window = n == 32 ? v : v << (32 - n);
+    return MDB_OK;
+}
+
 int MDB_bits_skip(MDB_bits_type* rd, std::uint64_t count)
 {
     while (count > 0) {

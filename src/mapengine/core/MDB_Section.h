@@ -130,6 +130,10 @@ inline int MDB_bits_get_back(MDB_bits_type* rd, std::uint32_t* result, std::uint
     return MDB_bits_fill_back(rd, result, n);
 }
 
+// Most significant first (forward or backward): the next 32 bits without taking them, those
+// past the section's end as 0, for decoders that match codes against a window.
+int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window);
+
 // Drops count bits in the stream's order.
 int MDB_bits_skip(MDB_bits_type* rd, std::uint64_t count);
 
@@ -159,6 +163,15 @@ int MDB_bits_seek(MDB_bits_type* rd, std::uint64_t position);
 inline std::uint64_t MDB_bits_byte_position(const MDB_bits_type* rd)
 {
     return rd->position - rd->bits / 8;
+}
+// The bits taken since the stream was opened at the section's position.
+inline std::uint64_t MDB_bits_used(const MDB_bits_type* rd)
+{
+    switch (rd->order) {
+    case MDB_bit_order::lsb_first: return (rd->position - rd->sec.position) * 8 - rd->bits;
+    case MDB_bit_order::msb_first: return (rd->position - rd->sec.position) * 8 - (32 - rd->bits);
+    default: return (rd->sec.position - rd->position) * 8 - (32 - rd->bits);
+    }
 }
 // Backward: the offset just above the next unread whole byte.
 inline std::uint64_t MDB_bits_byte_position_back(const MDB_bits_type* rd)
