@@ -119,9 +119,7 @@ int MDB_read_field_header(MDB_bits_type* rd, std::uint32_t flags, MDB_field_head
     header->number_bits = bits;
     header->value = (number << 2) | (value & 3);
     header->width = bits + 2;
-    const std::uint64_t end = std::uint64_t{MDB_bits_byte_position(rd)} + length;
-    if (end > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    header->end = static_cast<std::uint32_t>(end);
+    header->end = MDB_bits_byte_position(rd) + length;
     return MDB_OK;
 }
 

@@ -23,7 +23,7 @@ struct MDB_field_header_type {
     bool has_number = false;
     std::uint32_t number = 0;      // the value above its two flags
     std::uint32_t number_bits = 0;
-    std::uint32_t end = 0;         // byte position where the field ends
+    std::uint64_t end = 0;         // byte position where the field ends
 };
 
 // Width of the numbers of a group's members: bits 17 and 18 of its flags.
