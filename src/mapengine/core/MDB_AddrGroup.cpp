@@ -243,7 +243,7 @@ int MDB_addr_group_next(MDB_map_type* map, MDB_point_type* point)
     if (g.field_pos > g.run_pos) return MDB_BAD_DATA;
 
     std::uint8_t type = 0;
-    if (int st = MDB_file_read_at(map->rgn.file, g.type_pos, &type, 1)) return st;
+    if (int st = MDB_record_at(map->rgn.file, g.type_pos, &type, 1, "address group: type byte")) return st;
     setType(point, type);
     ++g.type_pos;
 

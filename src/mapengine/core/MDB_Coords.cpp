@@ -301,7 +301,7 @@ int MDB_coord_table_stream(MDB_map_type* map, const MDB_table_stream_type* strea
     if (stream->length > map->rgn.file->size) return MDB_BAD_DATA;
     std::vector<std::uint8_t>& bytes = map->rgn.scratch;
     bytes.resize(stream->length);
-    int status = MDB_file_read_at(map->rgn.file, stream->position, bytes.data(), stream->length);
+    int status = MDB_record_at(map->rgn.file, stream->position, bytes.data(), stream->length, "RGN coordinate stream");
     if (status != MDB_OK) return status;
     MsbBits_t in{bytes.data(), stream->length};
     std::uint32_t b = 0;

@@ -226,8 +226,8 @@ int MDB_dem_tile_table(MDB_map_type* map, std::uint8_t level, void* work, std::u
     const std::uint64_t tableSize = static_cast<std::uint64_t>(lv.entry_size) * lv.tile_rows * lv.tile_cols;
     if (tableSize <= size - needed && tableSize <= 65535) {
         std::uint8_t* table = bytes + needed;
-        const int status = MDB_file_read_at(dem.file, lv.table_pos, table,
-                                            static_cast<std::uint32_t>(tableSize));
+        const int status = MDB_record_at(dem.file, lv.table_pos, table, static_cast<std::uint32_t>(tableSize),
+                                         "DEM tile table");
         if (status != MDB_OK) {
             MDB_dem_reset_tile_state(map);
             return status;
@@ -283,7 +283,7 @@ int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_
         std::memcpy(e, dem.table + offset, fieldBytes);
     } else {
         const std::uint64_t at = lv->table_pos + offset;
-        const int status = MDB_file_read_at(dem.file, at, e, fieldBytes);
+        const int status = MDB_record_at(dem.file, at, e, fieldBytes, "DEM tile table entry");
         if (status != MDB_OK) return status;
     }
     const unsigned offBytes = (flags & 3u) + 1u;

@@ -10,6 +10,7 @@
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mapengine/search/MDB_AddrData.h"
 
@@ -153,7 +154,7 @@ int readRecord(MDB_map_type* map, const MDB_lbl_section_type& table, std::int32_
 {
     if (index < 0 || index >= table.count || table.rec_size < size) return MDB_BAD_DATA;
     const std::uint64_t at = std::uint64_t{table.offset} + std::uint64_t(index) * table.rec_size;
-    return MDB_file_read_at(map->lbl.file, at, bytes, size);
+    return MDB_record_at(map->lbl.file, at, bytes, size, "LBL table record");
 }
 
 // Block A: bytes up to one with bit 7 set, 4 bits of the packed length and a 3-bit value each;
@@ -727,7 +728,7 @@ int MDB_ext_entry_next(MDB_map_type* map, MDB_ext_entry_iter_type* iter)
     const bool labelled = (iter->info->entries & 0x10) != 0;
     const unsigned size = labelled ? 9 : 6;
     std::uint8_t b[9] = {};
-    if (int st = MDB_file_read_at(map->lbl.file, iter->next, b, size)) return st;
+    if (int st = MDB_record_at(map->lbl.file, iter->next, b, size, "LBL extra position")) return st;
     const std::uint32_t lat = b[0] | b[1] << 8 | static_cast<std::uint32_t>(b[2]) << 16;
     const std::uint32_t lon = b[3] | b[4] << 8 | static_cast<std::uint32_t>(b[5]) << 16;
     iter->latitude = static_cast<std::int32_t>(lat << 8);

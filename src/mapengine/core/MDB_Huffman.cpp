@@ -76,7 +76,7 @@ int MDB_huff_load_table(int n, MDB_map_type* map, std::vector<std::uint8_t>* byt
         bytes->clear();
         return MDB_NO_ROOM;
     }
-    status = MDB_file_read_at(map->rgn.file, pos, bytes->data(), length);
+    status = MDB_record_at(map->rgn.file, pos, bytes->data(), length, "Huffman table");
     if (status != MDB_OK) std::vector<std::uint8_t>().swap(*bytes);
     return status;
 }

@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_LabelFmt.h"
 #include "mapengine/core/MDB_LabelHuff.h"
 #include "mapengine/core/MDB_Srt.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include "pal/PAL_CodePage.h"
 
@@ -249,7 +250,7 @@ int loadLblBytes(MDB_map_type* map, std::uint32_t offset, std::uint32_t length, 
     } catch (const std::bad_alloc&) {
         return MDB_NO_ROOM;
     }
-    return MDB_file_read_at(map->lbl.file, offset, out.data(), length);
+    return MDB_record_at(map->lbl.file, offset, out.data(), length, "LBL label bytes");
 }
 
 int readMultilingualTable(MDB_map_type* map)

@@ -157,7 +157,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (pos >= end) return MDB_BAD_DATA;
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow, end - pos));
     std::uint8_t b[kWindow];
-    if (int st = MDB_file_read_at(map->net.file, pos, b, n)) return st;
+    if (int st = MDB_record_at(map->net.file, pos, b, n, "NET road record")) return st;
     rec->road = road;
     std::uint32_t at = 0;
     for (int i = 0;; ++i) {
@@ -204,7 +204,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
         const std::uint64_t byteAt = pos + at + 3u * total;
         if (byteAt + 1 > end) return MDB_BAD_DATA;
         std::uint8_t roadByte = 0;
-        if (int st = MDB_file_read_at(map->net.file, byteAt, &roadByte, 1)) return st;
+        if (int st = MDB_record_at(map->net.file, byteAt, &roadByte, 1, "NET road record: road byte")) return st;
         rec->has_address = true;
         rec->road_byte = roadByte;
         rec->side_order = (roadByte & 0x01) != 0;
@@ -251,7 +251,7 @@ int MDB_read_line_refs(MDB_map_type* map, MDB_ulnk_hdr_type* rec, std::uint32_t 
     const int n = std::min<int>(4, rec->pieces - rec->piece);
     if (n <= 0) return MDB_NOT_FOUND;
     const std::uint32_t at = rec->refs + 3u * rec->piece;
-    if (int st = MDB_file_read_at(map->net.file, at, b, 3u * n)) return st;
+    if (int st = MDB_record_at(map->net.file, at, b, 3u * n, "NET road record: line references")) return st;
     for (int i = 0; i < n; ++i) {
         const std::uint8_t* p = b + 3 * i;
         ids[i] = static_cast<std::uint32_t>(p[1] | p[2] << 8) << 16 | p[0];
@@ -338,7 +338,7 @@ int MDB_road_of_segment(MDB_map_type* map, std::uint32_t segment, std::int32_t* 
     const std::uint64_t at = sec.offset + rel;
     if (at + 3 > map->net.file->size) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->net.file, at, b, 3)) return st;
+    if (int st = MDB_record_at(map->net.file, at, b, 3, "NET sorted road")) return st;
     *road = static_cast<std::int32_t>(MDB_le24(b) & 0x3FFFFF);
     return MDB_OK;
 }

@@ -92,9 +92,11 @@ int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint
 
 int MDB_record_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count, const char* what)
 {
-    MDB_section_type sec;
-    if (int st = MDB_section_open(&sec, file, position, count, what)) return st;
-    return MDB_section_bytes(&sec, dst, count, what);
+    // The bounds of a section of exactly count bytes, checked without making one.
+    if (!MDB_file_is_open(file) || position > file->size || count > file->size - position ||
+        MDB_file_read_at(file, position, dst, count) != MDB_OK)
+        return MDB_fail(what, position);
+    return MDB_OK;
 }
 
 // --- bit streams
@@ -237,27 +239,38 @@ int SectionBitsFillHigh(MDB_bits_type* rd, std::uint32_t* result, std::uint32_t 
 
 } // namespace
 
-int MDB_bits_open(MDB_bits_type* rd, const MDB_section_type& sec, MDB_bit_order order, const char* what)
+namespace {
+
+// Starts a stream over rd->sec at its position.
+int SectionBitsStart(MDB_bits_type* rd, MDB_bit_order order, const char* what)
 {
-    rd->sec = sec;
     rd->order = order;
     rd->what = what;
     rd->bits = order == MDB_bit_order::lsb_first ? 0 : 32;
     rd->word = 0;
-    rd->position = sec.position;
+    rd->position = rd->sec.position;
     rd->data = nullptr;
-    rd->end = sec.position;
-    if (!MDB_file_is_open(sec.file)) return MDB_fail(what, sec.position);
+    rd->end = rd->sec.position;
+    if (!MDB_file_is_open(rd->sec.file)) return MDB_fail(what, rd->sec.position);
     return SectionBitsRefill(rd);
+}
+
+} // namespace
+
+int MDB_bits_open(MDB_bits_type* rd, const MDB_section_type& sec, MDB_bit_order order, const char* what)
+{
+    rd->sec = sec;
+    return SectionBitsStart(rd, order, what);
 }
 
 int MDB_bits_open_at(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t position, MDB_bit_order order,
                      const char* what)
 {
-    MDB_section_type sec;
-    if (int st = MDB_section_open(&sec, file, 0, UINT64_MAX, what)) return st;
-    sec.position = position;
-    return MDB_bits_open(rd, sec, order, what);
+    rd->order = order;
+    rd->what = what;
+    if (int st = MDB_section_open(&rd->sec, file, 0, UINT64_MAX, what)) return st;
+    rd->sec.position = position;
+    return SectionBitsStart(rd, order, what);
 }
 
 int MDB_bits_fill(MDB_bits_type* rd, std::uint32_t* result, std::uint32_t n)
