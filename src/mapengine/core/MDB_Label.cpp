@@ -5,8 +5,8 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_LabelFmt.h"
 #include "mapengine/core/MDB_LabelHuff.h"
-#include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Section.h"
+#include "mapengine/core/MDB_Srt.h"
 
 #include "pal/PAL_CodePage.h"
 
