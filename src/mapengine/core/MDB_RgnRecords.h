@@ -75,7 +75,6 @@ struct MDB_rgn_info_type {
     MDB_cursor_type xp_cursor[6];  // ext areas, ext lines, ext points, areas, lines, points
     MDB_huff_table_type stream_table;  // table-coded streams of extended lines and areas
     MDB_huff_table_type address_table; // address readers of the intersection search
-    std::vector<std::uint8_t> scratch; // bytes of the table-coded stream being decoded
     std::uint32_t hdr_offset = 0;
     std::uint16_t hdr_length = 0;
     MDB_addr_group_type group;  // grouped address points

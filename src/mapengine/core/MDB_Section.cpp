@@ -342,6 +342,11 @@ int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window)
     return MDB_OK;
 }
 
+std::uint64_t MDB_bits_left(const MDB_bits_type* rd)
+{
+    return SectionBitsHeld(rd) + 8 * SectionBitsLeft(rd);
+}
+
 int MDB_bits_skip(MDB_bits_type* rd, std::uint64_t count)
 {
     while (count > 0) {

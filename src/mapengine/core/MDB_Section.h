@@ -134,6 +134,9 @@ inline int MDB_bits_get_back(MDB_bits_type* rd, std::uint32_t* result, std::uint
 // past the section's end as 0, for decoders that match codes against a window.
 int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window);
 
+// The bits the stream has left: those of the word and the section's bytes not yet taken.
+std::uint64_t MDB_bits_left(const MDB_bits_type* rd);
+
 // Drops count bits in the stream's order.
 int MDB_bits_skip(MDB_bits_type* rd, std::uint64_t count);
 
