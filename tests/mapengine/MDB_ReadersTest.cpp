@@ -341,9 +341,9 @@ TEST(BitReader, ByteReadsStopAtTheSectionEnd)
     ASSERT_EQ(MDB_bits_byte(&rd, &v), MDB_OK);
     EXPECT_EQ(v, file[6]);
 
-    sec.position = sec.end - 1;
-    ASSERT_EQ(MDB_bits_open(&rd, sec, MDB_bit_order::backward, "byte stream"), MDB_OK);
+    ASSERT_EQ(MDB_bits_open_range(&rd, FileOf(file, 4), 2, 5, MDB_bit_order::backward, "byte stream"), MDB_OK);
     ASSERT_EQ(MDB_bits_read_back(&rd, out, 5), MDB_OK);
+    EXPECT_EQ(out[0], file[6]) << "from the section's last byte";
     EXPECT_EQ(out[4], file[2]);
     EXPECT_EQ(MDB_bits_read_back(&rd, out, 1), MDB_BAD_DATA) << "below the section's start";
     EXPECT_EQ(MDB_last_failure().offset, 1u);

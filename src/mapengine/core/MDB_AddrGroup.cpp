@@ -34,9 +34,9 @@ struct GroupBits_t {
     {
         const std::uint64_t first = std::uint64_t{start} + used / 8;
         if (first >= end) return MDB_fail("address group: coordinate bits", first);
-        MDB_section_type sec;
-        if (int st = MDB_section_open(&sec, map->rgn.file, first, end - first, "address group: coordinate bits")) return st;
-        if (int st = MDB_bits_open(&stream, sec, MDB_bit_order::msb_first, "address group: coordinate bits")) return st;
+        if (int st = MDB_bits_open_range(&stream, map->rgn.file, first, end - first, MDB_bit_order::msb_first,
+                                         "address group: coordinate bits"))
+            return st;
         from = used - used % 8;
         return MDB_bits_skip(&stream, used % 8);
     }

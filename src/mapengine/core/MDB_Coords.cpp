@@ -34,9 +34,8 @@ std::uint32_t Shifted(std::int64_t delta, unsigned bits)
 // The stream over its bytes, cut where the file ends.
 bool Peek(MDB_coord_reader_type* rd)
 {
-    MDB_section_type sec;
-    return MDB_section_open(&sec, rd->map->rgn.file, rd->position, rd->bytes_left, "RGN coordinate stream") == MDB_OK &&
-           MDB_bits_open(&rd->stream, sec, MDB_bit_order::lsb_first, "RGN coordinate stream") == MDB_OK;
+    return MDB_bits_open_range(&rd->stream, rd->map->rgn.file, rd->position, rd->bytes_left, MDB_bit_order::lsb_first,
+                               "RGN coordinate stream") == MDB_OK;
 }
 
 inline bool Bits(MDB_coord_reader_type* rd, unsigned n, std::uint32_t* v)
@@ -246,10 +245,10 @@ int MDB_coord_table_stream(MDB_map_type* map, const MDB_table_stream_type* strea
         return MDB_fail("RGN coordinate stream: past the file's end", stream->position);
     int status = MDB_OK;
     MsbBits_t in;
-    MDB_section_type sec;
-    if (int st = MDB_section_open(&sec, file, stream->position, stream->length, "RGN coordinate stream")) return st;
     if (stream->length == 0) return MDB_fail("RGN coordinate stream: empty", stream->position);
-    if (int st = MDB_bits_open(&in.rd, sec, MDB_bit_order::msb_first, "RGN coordinate stream")) return st;
+    if (int st = MDB_bits_open_range(&in.rd, file, stream->position, stream->length, MDB_bit_order::msb_first,
+                                     "RGN coordinate stream"))
+        return st;
     std::uint32_t b = 0;
     bool lonFixed, lonNeg = false, latFixed, latNeg = false;
     if (in.Left() < 4) return MDB_BAD_DATA;

@@ -479,10 +479,9 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
 int MDB_road_stream(MDB_map_type* map, std::uint64_t position, MDB_bits_type* rd, const char* what)
 {
     const MDB_net_section_type& roads = map->net.roads;
-    MDB_section_type sec;
-    if (int st = MDB_section_open(&sec, map->net.file, roads.offset, roads.length, what)) return st;
-    sec.position = position;
-    return MDB_bits_open(rd, sec, MDB_bit_order::backward, what);
+    if (int st = MDB_section_open(&rd->sec, map->net.file, roads.offset, roads.length, what)) return st;
+    rd->sec.position = position;
+    return MDB_bits_open(rd, rd->sec, MDB_bit_order::backward, what);
 }
 
 int MDB_road_read(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_rec_type* road)

@@ -263,6 +263,19 @@ int MDB_bits_open(MDB_bits_type* rd, const MDB_section_type& sec, MDB_bit_order 
     return SectionBitsStart(rd, order, what);
 }
 
+int MDB_bits_open_range(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t start, std::uint64_t length,
+                        MDB_bit_order order, const char* what)
+{
+    rd->order = order;
+    rd->what = what;
+    if (int st = MDB_section_open(&rd->sec, file, start, length, what)) return st;
+    if (order == MDB_bit_order::backward) {
+        if (rd->sec.end == rd->sec.start) return MDB_fail(what, start);
+        rd->sec.position = rd->sec.end - 1;
+    }
+    return SectionBitsStart(rd, order, what);
+}
+
 int MDB_bits_open_at(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t position, MDB_bit_order order,
                      const char* what)
 {

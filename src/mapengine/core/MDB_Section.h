@@ -78,6 +78,10 @@ struct MDB_bits_type {
 // A stream in the given order from the section's position; fails (noted under what) when the
 // section has no byte there.
 int MDB_bits_open(MDB_bits_type* rd, const MDB_section_type& sec, MDB_bit_order order, const char* what);
+// A stream over length bytes from start (cut where the file ends), from its first byte forward
+// or, backward, from its last.
+int MDB_bits_open_range(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t start, std::uint64_t length,
+                        MDB_bit_order order, const char* what);
 // The same over the whole file from position, for streams whose extent the format does not give.
 int MDB_bits_open_at(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t position, MDB_bit_order order,
                      const char* what);
