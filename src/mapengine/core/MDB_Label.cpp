@@ -24,32 +24,29 @@ bool isDbcsCodePage(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 9
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool isBlanked(unsigned char b) { return (b >= 8 && b <= 26) || b == 127; }
 
-// Bytes of a subfile taken block by block as the file services hand them out, never past limit.
+// Bytes of a subfile from pos, never at or past limit, read through a section stream.
 class Bytes_t {
 public:
-    Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit) : file_(file), pos_(pos), limit_(limit) {}
+    Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit) : start_(pos)
+    {
+        open_ = pos < limit && MDB_bits_open_range(&in_, file, pos, limit - pos, MDB_bit_order::lsb_first, "LBL label text") == MDB_OK;
+    }
 
-    // 0, or 1 when the block cannot be had or the limit is reached.
+    // 0, or 1 when the bytes cannot be had or the limit is reached.
     int Next(unsigned char* b)
     {
-        if (pos_ >= limit_) return MDB_BAD_DATA;
-        if (avail_ == 0) {
-            avail_ = MDB_file_peek_at(file_, pos_, &data_, nullptr);
-            if (avail_ == 0) return MDB_BAD_DATA;
-        }
-        *b = *data_++;
-        --avail_;
-        ++pos_;
+        std::uint32_t v = 0;
+        if (!open_) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get(&in_, &v, 8)) return st;
+        *b = static_cast<unsigned char>(v);
         return MDB_OK;
     }
-    std::uint32_t Position() const { return pos_; }
+    std::uint32_t Position() const { return open_ ? static_cast<std::uint32_t>(MDB_bits_byte_position(&in_)) : start_; }
 
 private:
-    MDB_file_ptr file_;
-    std::uint32_t pos_;
-    std::uint32_t limit_;
-    const std::uint8_t* data_ = nullptr;
-    std::uint32_t avail_ = 0;
+    MDB_bits_type in_;
+    std::uint32_t start_;
+    bool open_ = false;
 };
 
 // Output into a caller buffer, cut at size - 1 and always terminated.
