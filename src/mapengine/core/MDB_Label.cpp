@@ -24,29 +24,32 @@ bool isDbcsCodePage(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 9
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool isBlanked(unsigned char b) { return (b >= 8 && b <= 26) || b == 127; }
 
-// Bytes of a subfile from pos, never at or past limit, read through a section stream.
+// Bytes of a subfile from pos, never at or past limit: a section taken byte by byte straight
+// from the file's blocks.
 class Bytes_t {
 public:
-    Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit) : start_(pos)
+    Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit)
     {
-        open_ = pos < limit && MDB_bits_open_range(&in_, file, pos, limit - pos, MDB_bit_order::lsb_first, "LBL label text") == MDB_OK;
+        sec_.file = file;
+        sec_.start = sec_.position = pos;
+        sec_.end = std::max(pos, limit);
     }
 
     // 0, or 1 when the bytes cannot be had or the limit is reached.
     int Next(unsigned char* b)
     {
-        std::uint32_t v = 0;
-        if (!open_) return MDB_BAD_DATA;
-        if (int st = MDB_bits_get(&in_, &v, 8)) return st;
-        *b = static_cast<unsigned char>(v);
+        if (avail_ == 0 && (avail_ = MDB_section_peek(&sec_, &data_, "LBL label text")) == 0) return MDB_BAD_DATA;
+        *b = *data_++;
+        --avail_;
+        ++sec_.position;
         return MDB_OK;
     }
-    std::uint32_t Position() const { return open_ ? static_cast<std::uint32_t>(MDB_bits_byte_position(&in_)) : start_; }
+    std::uint32_t Position() const { return static_cast<std::uint32_t>(sec_.position); }
 
 private:
-    MDB_bits_type in_;
-    std::uint32_t start_;
-    bool open_ = false;
+    MDB_section_type sec_;
+    const std::uint8_t* data_ = nullptr;
+    std::uint32_t avail_ = 0;
 };
 
 // Output into a caller buffer, cut at size - 1 and always terminated.

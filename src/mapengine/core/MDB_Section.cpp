@@ -39,6 +39,17 @@ int MDB_section_bytes(MDB_section_type* sec, void* dst, std::uint32_t count, con
     return MDB_OK;
 }
 
+std::uint32_t MDB_section_peek(MDB_section_type* sec, const std::uint8_t** data, const char* what)
+{
+    const std::uint64_t left = MDB_section_left(*sec);
+    const std::uint32_t n = left ? MDB_file_peek_at(sec->file, sec->position, data, nullptr) : 0;
+    if (n == 0) {
+        MDB_fail(what, sec->position);
+        return 0;
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, left));
+}
+
 int MDB_section_uint(MDB_section_type* sec, unsigned width, std::uint32_t* value, const char* what)
 {
     std::uint8_t b[4] = {};
@@ -222,12 +233,25 @@ unsigned SectionBitsLoad(const MDB_bits_type* rd, std::uint32_t n)
 int SectionBitsFillHigh(MDB_bits_type* rd, std::uint32_t* result, std::uint32_t n)
 {
     const std::uint32_t unused = 32 - rd->bits;
-    const unsigned k = SectionBitsLoad(rd, n);
-    if (k == 0) return SectionBitsShort(rd);
     const std::uint32_t high = unused ? (rd->word << rd->bits) >> rd->bits : 0;
     std::uint32_t w;
-    if (int st = SectionBitsWord(rd, k, &w)) return st;
-    if (rd->order == MDB_bit_order::msb_first) w = __builtin_bswap32(w);
+    unsigned k = 4;
+    if (rd->data && SectionBitsInBlock(rd) >= 4) {  // a whole word in the block (and the section)
+        if (rd->order == MDB_bit_order::backward) {
+            w = MDB_le32(rd->data - 3);
+            rd->data -= 4;
+            rd->position -= 4;
+        } else {
+            w = __builtin_bswap32(MDB_le32(rd->data));
+            rd->data += 4;
+            rd->position += 4;
+        }
+    } else {
+        k = SectionBitsLoad(rd, n);
+        if (k == 0) return SectionBitsShort(rd);
+        if (int st = SectionBitsWord(rd, k, &w)) return st;
+        if (rd->order == MDB_bit_order::msb_first) w = __builtin_bswap32(w);
+    }
     const std::uint32_t rest = n - unused;
     const std::uint32_t top = w >> (32 - rest);
     *result = rest >= 32 ? top : (high << rest) | top;
@@ -290,12 +314,19 @@ int MDB_bits_fill(MDB_bits_type* rd, std::uint32_t* result, std::uint32_t n)
 {
     if (n == 0 || n > 32) return SectionBitsShort(rd);
     if (rd->bits >= n) return MDB_bits_get(rd, result, n);
-    const unsigned k = SectionBitsLoad(rd, n);
-    if (k == 0) return SectionBitsShort(rd);
     const std::uint32_t b = rd->bits;
     const std::uint32_t low = b ? rd->word >> (32 - b) : 0;
     std::uint32_t w;
-    if (int st = SectionBitsWord(rd, k, &w)) return st;
+    unsigned k = 4;
+    if (rd->data && rd->end - rd->position >= 4) {  // a whole word in the block (and the section)
+        w = MDB_le32(rd->data);
+        rd->data += 4;
+        rd->position += 4;
+    } else {
+        k = SectionBitsLoad(rd, n);
+        if (k == 0) return SectionBitsShort(rd);
+        if (int st = SectionBitsWord(rd, k, &w)) return st;
+    }
     const std::uint32_t rest = n - b;
     *result = (low & SectionBitsMask(b)) | ((w & SectionBitsMask(rest)) << b);
     // Fewer than 4 bytes at the section's end: the word holds just their bits, at its top.
@@ -445,14 +476,6 @@ int SectionBitsFieldCode(MDB_bits_type* rd, std::uint32_t* field, std::uint32_t*
 }
 
 } // namespace
-
-int MDB_bits_byte(MDB_bits_type* rd, std::uint32_t* value)
-{
-    std::uint8_t b = 0;
-    if (int st = MDB_bits_read(rd, &b, 1)) return st;
-    *value = b;
-    return MDB_OK;
-}
 
 int MDB_bits_varnum(MDB_bits_type* rd, std::uint32_t* value)
 {

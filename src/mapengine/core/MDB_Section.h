@@ -38,6 +38,11 @@ int MDB_section_u24(MDB_section_type* sec, std::uint32_t* value, const char* wha
 int MDB_section_u32(MDB_section_type* sec, std::uint32_t* value, const char* what);
 // Little-endian value of width (0 to 4) bytes.
 int MDB_section_uint(MDB_section_type* sec, unsigned width, std::uint32_t* value, const char* what);
+// The bytes from the position that the file's current block holds, up to the section's end,
+// for decoders that take bytes one at a time: *data points at the first; 0 (noted under what)
+// when the section has none left. The position does not move; the pointer stays valid until the
+// file loads another block.
+std::uint32_t MDB_section_peek(MDB_section_type* sec, const std::uint8_t** data, const char* what);
 // A field number: 1 to 4 bytes whose first byte's low bits give the width (MDB_Bytes.h).
 int MDB_section_fieldnum(MDB_section_type* sec, std::uint32_t* value, const char* what);
 
@@ -148,8 +153,20 @@ int MDB_bits_skip(MDB_bits_type* rd, std::uint64_t count);
 // a partly used byte is dropped. Backward the same downwards.
 int MDB_bits_read(MDB_bits_type* rd, void* dst, std::uint32_t count);
 int MDB_bits_read_back(MDB_bits_type* rd, void* dst, std::uint32_t count);
-// One whole byte forward (MDB_bits_read), as a value.
-int MDB_bits_byte(MDB_bits_type* rd, std::uint32_t* value);
+// One whole byte forward (MDB_bits_read), as a value; straight from the block when the word
+// holds no bits.
+inline int MDB_bits_byte(MDB_bits_type* rd, std::uint32_t* value)
+{
+    if (rd->bits == 0 && rd->data && rd->position < rd->end) {
+        *value = *rd->data++;
+        ++rd->position;
+        return MDB_OK;
+    }
+    std::uint8_t b = 0;
+    if (int st = MDB_bits_read(rd, &b, 1)) return st;
+    *value = b;
+    return MDB_OK;
+}
 // A field number (MDB_Bytes.h) of whole bytes, forward or backward.
 int MDB_bits_varnum(MDB_bits_type* rd, std::uint32_t* value);
 int MDB_bits_varnum_back(MDB_bits_type* rd, std::uint32_t* value);
