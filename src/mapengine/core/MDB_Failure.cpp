@@ -18,8 +18,10 @@ int MDB_fail(const char* what, std::uint64_t offset)
 
 int MDB_fail_bit(const char* what, std::uint64_t offset, unsigned bit)
 {
-    MDB_fail(what, offset);
-    tLastFailure.bit = static_cast<std::uint8_t>(bit);
+    MDB_failure_type& f = tLastFailure;
+    f.what = what;
+    f.offset = offset;
+    f.bit = static_cast<std::uint8_t>(bit);
     return MDB_BAD_DATA;
 }
 

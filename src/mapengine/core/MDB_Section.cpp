@@ -290,14 +290,27 @@ int MDB_bits_open(MDB_bits_type* rd, const MDB_section_type& sec, MDB_bit_order 
 int MDB_bits_open_range(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t start, std::uint64_t length,
                         MDB_bit_order order, const char* what)
 {
+    // The section is set up in place: streams over byte ranges open once per object decoded.
     rd->order = order;
     rd->what = what;
-    if (int st = MDB_section_open(&rd->sec, file, start, length, what)) return st;
-    if (order == MDB_bit_order::backward) {
-        if (rd->sec.end == rd->sec.start) return MDB_fail(what, start);
-        rd->sec.position = rd->sec.end - 1;
+    rd->bits = order == MDB_bit_order::lsb_first ? 0 : 32;
+    rd->word = 0;
+    rd->data = nullptr;
+    rd->sec.file = file;
+    const MDB_file_obj* f = file.get();
+    if (!f || !f->source || start >= f->size) {
+        rd->sec.start = rd->sec.end = rd->sec.position = rd->position = rd->end = start;
+        return MDB_fail(what, start);
     }
-    return SectionBitsStart(rd, order, what);
+    rd->sec.start = start;
+    rd->sec.end = start + std::min<std::uint64_t>(length, f->size - start);
+    if (rd->sec.end == start) {
+        rd->sec.position = rd->position = rd->end = start;
+        return MDB_fail(what, start);
+    }
+    rd->sec.position = order == MDB_bit_order::backward ? rd->sec.end - 1 : start;
+    rd->position = rd->end = rd->sec.position;
+    return SectionBitsRefill(rd);
 }
 
 int MDB_bits_open_at(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t position, MDB_bit_order order,
