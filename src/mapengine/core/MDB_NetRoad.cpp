@@ -19,6 +19,7 @@
 #include "mapengine/core/MDB_NetRoad.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Section.h"
@@ -154,7 +155,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (rel >= sec.length) return MDB_NOT_FOUND;
     const std::uint64_t pos = sec.offset + rel;
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
-    if (pos >= end) return MDB_BAD_DATA;
+    if (pos >= end) return MDB_fail("NET road record: past the road section", pos);
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow, end - pos));
     std::uint8_t b[kWindow];
     if (int st = MDB_record_at(map->net.file, pos, b, n, "NET road record")) return st;
@@ -162,26 +163,26 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     std::uint32_t at = 0;
     for (int i = 0;; ++i) {
         // At most four labels, all inside the bytes read.
-        if (i >= 4 || at + 3 > n) return MDB_BAD_DATA;
+        if (i >= 4 || at + 3 > n) return MDB_fail("NET road record: label list", pos + at);
         const std::uint32_t e = MDB_le24(b + at);
         at += 3;
         rec->labels[i] = static_cast<std::int32_t>(e & 0x3FFFFF);
         if (e & 0x400000u) {
-            if (at + 3 > n) return MDB_BAD_DATA;
+            if (at + 3 > n) return MDB_fail("NET road record: label value", pos + at);
             rec->label_values[i] = MDB_le24(b + at);
             at += 3;
         }
         rec->label_count = static_cast<std::uint8_t>(i + 1);
         if (e & 0x800000u) break;
     }
-    if (at + 4 > n) return MDB_BAD_DATA;
+    if (at + 4 > n) return MDB_fail("NET road record: flags and length", pos + at);
     rec->flags = b[at];
     rec->length = MDB_le24(b + at + 1) << 8;
     at += 4;
     const unsigned width = (rec->flags & 1) ? 2 : 1;
     std::uint32_t total = 0;
     for (;;) {
-        if (rec->levels >= MDB_LEVELS || at + width > n) return MDB_BAD_DATA;
+        if (rec->levels >= MDB_LEVELS || at + width > n) return MDB_fail("NET road record: level counts", pos + at);
         const std::uint32_t v = width == 2 ? MDB_le16(b + at) : b[at];
         at += width;
         const std::uint32_t count = v & (width == 2 ? 0x7FFFu : 0x7Fu);
@@ -198,11 +199,11 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     }
     rec->refs = static_cast<std::uint32_t>(pos + at + 3u * before);
     rec->refs_end = rec->refs + 3u * rec->pieces;
-    if (pos + at + 3u * total > end) return MDB_BAD_DATA;
+    if (pos + at + 3u * total > end) return MDB_fail("NET road record: line references", pos + at);
     // Address data after the line references.
     if ((rec->flags & 0x02) && map->net.shift_value != 0) {
         const std::uint64_t byteAt = pos + at + 3u * total;
-        if (byteAt + 1 > end) return MDB_BAD_DATA;
+        if (byteAt + 1 > end) return MDB_fail("NET road record: road byte", byteAt);
         std::uint8_t roadByte = 0;
         if (int st = MDB_record_at(map->net.file, byteAt, &roadByte, 1, "NET road record: road byte")) return st;
         rec->has_address = true;
@@ -213,7 +214,7 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     }
     // Bytes before the record.
     if (!(rec->flags & 0x04) || (rec->flags & 0x80)) {
-        if (pos == 0 || pos - 1 < sec.offset) return MDB_BAD_DATA;
+        if (pos == 0 || pos - 1 < sec.offset) return MDB_fail("NET road: bytes before the record", pos);
         MDB_section_type before;
         if (int st = MDB_section_open(&before, map->net.file, sec.offset, pos - sec.offset, "NET road: bytes before the record")) return st;
         before.position = pos - 1;
