@@ -4,7 +4,6 @@
 // point, its refinement streams for extra precision, and the table-coded stream of newer maps.
 
 #include "mapengine/core/MDB_MapRecord.h"
-#include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,8 +22,8 @@ struct MDB_coord_reader_type {
     std::uint32_t bytes_left = 0;
     MDB_position_type start{0, 0};
     MDB_map_type* map = nullptr;
-    std::uint32_t position = 0;  // file position of the stream's first byte
-    MDB_bits_type stream;        // its bits, least significant first, over bytes_left bytes from position
+    std::uint32_t position = 0;  // file position of the stream's first byte; its bits, least
+                                 // significant first, are read through the map's coordinate stream
     std::uint8_t stream_flags = 0;  // 4 presence bit before each point's extra bits, 8 keep them
     MDB_coord_width_type lon_w, lat_w;
     std::uint8_t extra = 0;  // extra bits per point

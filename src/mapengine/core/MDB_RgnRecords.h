@@ -6,6 +6,7 @@
 
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_HuffTable.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
@@ -57,6 +58,7 @@ struct MDB_addr_group_type {
 
 struct MDB_rgn_info_type {
     MDB_file_ptr file;
+    MDB_bits_type coord_stream;  // the bits of the coordinate stream being decoded (MDB_Coords.h)
     std::uint32_t data_offset = 0;
     std::uint32_t data_size = 0;
     std::uint32_t ext[3][7] = {};  // extended areas, lines, points: offset, length, -, trailer code, field mask, size codes

@@ -296,7 +296,7 @@ int MDB_bits_open_range(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64
     rd->bits = order == MDB_bit_order::lsb_first ? 0 : 32;
     rd->word = 0;
     rd->data = nullptr;
-    rd->sec.file = file;
+    if (rd->sec.file != file) rd->sec.file = file;  // a stream reopened on the same file keeps its handle
     const MDB_file_obj* f = file.get();
     if (!f || !f->source || start >= f->size) {
         rd->sec.start = rd->sec.end = rd->sec.position = rd->position = rd->end = start;
