@@ -376,15 +376,22 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
 
 namespace {
 
-// A section descriptor: offset, length, record size, last word.
+// A section descriptor of 14 bytes: offset, length, record size, last word; offsets from the
+// descriptor's first byte.
+constexpr MDB_hdr_at_type kLblDescOffset{"section offset", 0, 4, 0};
+constexpr MDB_hdr_at_type kLblDescLength{"section length", 4, 4, 0};
+constexpr MDB_hdr_at_type kLblDescRecSize{"section record size", 8, 2, 0};
+constexpr MDB_hdr_at_type kLblDescWord{"section word", 10, 4, 0};
+constexpr std::uint16_t kLblTextEntityBytesAt = 12;  // text entities: the word's upper two bytes, kept as bytes
+
 void LblDescriptor(const std::uint8_t* b, MDB_lbl_section_type* s)
 {
-    s->offset = MDB_le32(b);
-    const std::uint32_t length = MDB_le32(b + 4);
-    s->rec_size = MDB_le16(b + 8);
+    s->offset = MDB_hdr_get(b, kLblDescOffset);
+    const std::uint32_t length = MDB_hdr_get(b, kLblDescLength);
+    s->rec_size = static_cast<std::uint16_t>(MDB_hdr_get(b, kLblDescRecSize));
     s->count = SignedCount(length, s->rec_size);
     s->length = length;
-    s->word = MDB_le32(b + 10);
+    s->word = MDB_hdr_get(b, kLblDescWord);
 }
 
 // LBL blocks of their own form (the others are section descriptors).
@@ -436,7 +443,7 @@ constexpr std::uint8_t kLblBlockMax = 22;
 // The flag byte's place bits from the country, region and city descriptors' last words.
 void LblPlaceFlags(MDB_lbl_info_type& lbl, int section, const std::uint8_t* b)
 {
-    const std::uint32_t word = MDB_le32(b + 10);
+    const std::uint32_t word = MDB_hdr_get(b, kLblDescWord);
     if (section == MDB_LBL_COUNTRIES && (word & 1)) lbl.flags |= 0x08;
     if (section == MDB_LBL_REGIONS && (word & 1)) lbl.flags |= 0x04;
     if (section == MDB_LBL_CITIES) {
@@ -492,7 +499,7 @@ int ReadLblBlocks(MDB_lbl_info_type& lbl, std::uint16_t len)
             continue;
         }
         LblDescriptor(b, &lbl.section[block.section]);
-        if (block.section == MDB_LBL_TEXT_ENTITIES) std::memcpy(lbl.text_entity_bytes, b + 12, 2);
+        if (block.section == MDB_LBL_TEXT_ENTITIES) std::memcpy(lbl.text_entity_bytes, b + kLblTextEntityBytesAt, 2);
         LblPlaceFlags(lbl, block.section, b);
     }
     return MDB_OK;
