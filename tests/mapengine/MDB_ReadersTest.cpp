@@ -297,6 +297,7 @@ TEST(BitReader, SectionBoundsEveryOrder)
                 at += n;
             }
             EXPECT_EQ(MDB_bits_used(&rd), at);
+            EXPECT_EQ(MDB_bits_left(&rd), model.size() - at);
             const std::size_t left = model.size() - at;
             ASSERT_LT(left, c.crossing);
             MDB_failure_clear();
@@ -377,4 +378,29 @@ TEST(BitReader, PeekShowsTheNextBitsWithoutTakingThem)
             EXPECT_EQ(MDB_bits_used(&rd), at);
         }
     }
+}
+
+// Taking a section's bytes block by block: each look gives the bytes up to the block's or the
+// section's end, whichever comes first, and at the section's end none, with the failure noted.
+TEST(SectionReader, PeekStopsAtBlockAndSectionEnds)
+{
+    const Bytes_t bytes = Counting(20);
+    MDB_section_type sec;
+    ASSERT_EQ(MDB_section_open(&sec, FileOf(bytes, 8), 5, 9, "test section"), MDB_OK);  // bytes 5 to 13
+    Bytes_t got;
+    std::vector<std::uint32_t> counts;
+    for (;;) {
+        const std::uint8_t* data = nullptr;
+        MDB_failure_clear();
+        const std::uint32_t n = MDB_section_peek(&sec, &data, "peeked section");
+        if (n == 0) break;
+        counts.push_back(n);
+        got.insert(got.end(), data, data + n);
+        sec.position += n;
+    }
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{3, 6})) << "blocks of 8: 5-7, then 8-13 cut by the section";
+    EXPECT_EQ(got, Bytes_t(bytes.begin() + 5, bytes.begin() + 14));
+    ASSERT_NE(MDB_last_failure().what, nullptr);
+    EXPECT_STREQ(MDB_last_failure().what, "peeked section");
+    EXPECT_EQ(MDB_last_failure().offset, 14u);
 }
