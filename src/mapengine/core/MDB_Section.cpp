@@ -101,14 +101,6 @@ int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint
     return MDB_OK;
 }
 
-int MDB_record_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count, const char* what)
-{
-    // The bounds of a section of exactly count bytes, checked without making one.
-    if (!MDB_file_is_open(file) || position > file->size || count > file->size - position ||
-        MDB_file_read_at(file, position, dst, count) != MDB_OK)
-        return MDB_fail(what, position);
-    return MDB_OK;
-}
 
 // --- bit streams
 

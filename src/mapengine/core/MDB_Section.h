@@ -5,6 +5,7 @@
 // the bytes left before it reads; one that would run past the end reads nothing, fails with
 // MDB_BAD_DATA and notes the field it was reading (MDB_Failure.h).
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_Status.h"
 
@@ -51,9 +52,17 @@ int MDB_section_fieldnum(MDB_section_type* sec, std::uint32_t* value, const char
 // file ends inside it.
 int MDB_fieldnum_at(const MDB_file_ptr& file, std::uint32_t* position, std::uint32_t* value, const char* what);
 
-// count bytes of a record at position, read through a section of exactly that many bytes:
-// fails (noted under what) when the file ends inside the record.
-int MDB_record_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count, const char* what);
+// count bytes of a record at position, read as through a section of exactly that many bytes
+// (its bounds checked without making one): fails (noted under what) when the file ends inside
+// the record.
+inline int MDB_record_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count,
+                         const char* what)
+{
+    if (!MDB_file_is_open(file) || position > file->size || count > file->size - position ||
+        MDB_file_read_at(file, position, dst, count) != MDB_OK)
+        return MDB_fail(what, position);
+    return MDB_OK;
+}
 
 // --- bit streams
 
