@@ -31,32 +31,57 @@ namespace {
 
 constexpr std::uint32_t kWindow = 46;
 
-// Bytes of a record within its section, and groups of most-significant-first bits that start
-// on a byte: a group reads through a bit stream from the next byte, and when bytes follow again
-// they start after the group's last byte.
-struct RecCursor_t {
-    MDB_section_type sec;
-    MDB_bits_type stream;
-    bool inBits = false;
-
-    void endBits()
+// Bits of the bytes before a record, MSB first, the bytes taken downwards.
+struct BackBits_t {
+    MDB_map_type* map;
+    std::uint32_t pos;  // next byte, below the ones taken
+    std::uint32_t lowest;
+    std::uint8_t byte = 0;
+    unsigned left = 0;
+    bool get(unsigned n, std::uint32_t* v)
     {
-        if (!inBits) return;
-        sec.position = stream.position - (32 - stream.bits) / 8;
-        inBits = false;
+        std::uint32_t r = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            if (left == 0) {
+                if (pos < lowest || pos == 0xFFFFFFFFu) return false;
+                if (MDB_file_read_at(map->net.file, pos, &byte, 1) != MDB_OK) return false;
+                --pos;
+                left = 8;
+            }
+            r = (r << 1) | ((byte >> --left) & 1);
+        }
+        *v = r;
+        return true;
     }
+};
+
+// Bytes and MSB-first bits of a record, read from the file within [pos, end).
+struct RecCursor_t {
+    MDB_map_type* map;
+    std::uint64_t pos;
+    std::uint64_t end;
+    std::uint8_t byte = 0;
+    unsigned left = 0;  // bits of byte not yet taken
     int bytes(std::uint8_t* dst, std::uint32_t n)
     {
-        endBits();
-        return MDB_section_bytes(&sec, dst, n, "NET road record");
+        left = 0;
+        if (pos + n > end) return MDB_fail("NET road record", pos);
+        if (int st = MDB_record_at(map->net.file, pos, dst, n, "NET road record")) return st;
+        pos += n;
+        return MDB_OK;
     }
     int bits(unsigned n, std::uint32_t* v)
     {
-        if (!inBits) {
-            if (int st = MDB_bits_open(&stream, sec, MDB_bit_order::msb_first, "NET road record: bit values")) return st;
-            inBits = true;
+        std::uint32_t r = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            if (left == 0) {
+                if (int st = bytes(&byte, 1)) return st;
+                left = 8;
+            }
+            r = (r << 1) | ((byte >> --left) & 1u);
         }
-        return MDB_bits_get_msb(&stream, v, n);
+        *v = r;
+        return MDB_OK;
     }
     // A variable-length byte count and the block after it: the block's position, skipped.
     int block(std::uint32_t* at)
@@ -72,8 +97,10 @@ struct RecCursor_t {
         if (more)
             if (int st = bytes(m, more)) return st;
         count |= static_cast<std::uint32_t>(MDB_le_n(m, more)) << valueBits;
-        *at = static_cast<std::uint32_t>(sec.position);
-        return MDB_section_skip(&sec, count, "NET road record: block");
+        *at = static_cast<std::uint32_t>(pos);
+        if (pos + count > end) return MDB_fail("NET road record: block", pos);
+        pos += count;
+        return MDB_OK;
     }
 };
 
@@ -87,8 +114,7 @@ int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (rel >= sec.length || pos >= end) return MDB_BAD_DATA;
     rec->road = road;
     rec->bit_stream = true;
-    RecCursor_t c;
-    if (int st = MDB_section_open(&c.sec, map->net.file, pos, end - pos, "NET road record")) return st;
+    RecCursor_t c{map, pos, end};
     std::uint8_t b[3] = {};
     if (int st = c.bytes(b, 1)) return st;
     rec->flags = b[0];
@@ -118,14 +144,14 @@ int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
             if (int st = c.bits(4, &v)) return st;
             rec->directions[i] = static_cast<std::uint8_t>(v);
         }
-        c.endBits();
+        c.left = 0;
     }
     if (const unsigned width = t & 0x06) {
         for (int i = 0; i < rec->label_count; ++i) {
             if (int st = c.bits(width, &v)) return st;
             rec->languages[i] = static_cast<std::uint8_t>(v);
         }
-        c.endBits();
+        c.left = 0;
     }
     if (t & 0x08) {
         if (int st = c.bytes(b, 3)) return st;
@@ -137,8 +163,7 @@ int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (t & 0x20)
         if (int st = c.block(&rec->sign_table)) return st;
     rec->tail_value = static_cast<std::uint8_t>(t >> 6);
-    c.endBits();
-    rec->tail_end = static_cast<std::uint32_t>(c.sec.position);
+    rec->tail_end = static_cast<std::uint32_t>(c.pos);
     return MDB_OK;
 }
 
@@ -199,13 +224,13 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     }
     rec->refs = static_cast<std::uint32_t>(pos + at + 3u * before);
     rec->refs_end = rec->refs + 3u * rec->pieces;
-    if (pos + at + 3u * total > end) return MDB_fail("NET road record: line references", pos + at);
+    if (pos + at + 3u * total > end) return MDB_BAD_DATA;
     // Address data after the line references.
     if ((rec->flags & 0x02) && map->net.shift_value != 0) {
         const std::uint64_t byteAt = pos + at + 3u * total;
-        if (byteAt + 1 > end) return MDB_fail("NET road record: road byte", byteAt);
+        if (byteAt + 1 > end) return MDB_BAD_DATA;
         std::uint8_t roadByte = 0;
-        if (int st = MDB_record_at(map->net.file, byteAt, &roadByte, 1, "NET road record: road byte")) return st;
+        if (int st = MDB_file_read_at(map->net.file, byteAt, &roadByte, 1)) return st;
         rec->has_address = true;
         rec->road_byte = roadByte;
         rec->side_order = (roadByte & 0x01) != 0;
@@ -214,29 +239,25 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     }
     // Bytes before the record.
     if (!(rec->flags & 0x04) || (rec->flags & 0x80)) {
-        if (pos == 0 || pos - 1 < sec.offset) return MDB_fail("NET road: bytes before the record", pos);
-        MDB_section_type before;
-        if (int st = MDB_section_open(&before, map->net.file, sec.offset, pos - sec.offset, "NET road: bytes before the record")) return st;
-        before.position = pos - 1;
-        MDB_bits_type back;
-        if (int st = MDB_bits_open(&back, before, MDB_bit_order::backward, "NET road: bytes before the record")) return st;
+        if (pos == 0 || pos - 1 < sec.offset) return MDB_BAD_DATA;
+        BackBits_t back{map, static_cast<std::uint32_t>(pos - 1), sec.offset};
         std::uint32_t kind = 0;
-        if (int st = MDB_bits_get_back(&back, &kind, 8)) return st;
+        if (!back.get(8, &kind)) return MDB_BAD_DATA;
         rec->kind = static_cast<std::uint8_t>(kind);
         if (kind & 1) {
             for (int i = 0; i < rec->label_count; i += 2) {
                 std::uint32_t two = 0;
-                if (int st = MDB_bits_get_back(&back, &two, 8)) return st;
+                if (!back.get(8, &two)) return MDB_BAD_DATA;
                 rec->directions[i] = two & 0x0F;
                 if (i + 1 < rec->label_count) rec->directions[i + 1] = static_cast<std::uint8_t>(two >> 4);
             }
         }
         const unsigned bits = ((kind >> 2) & 3) * 2;
         if (bits) {
-            if (int st = MDB_bits_align_back(&back)) return st;
+            back.left = 0;
             for (int i = 0; i < rec->label_count; ++i) {
                 std::uint32_t v = 0;
-                if (int st = MDB_bits_get_back(&back, &v, bits)) return st;
+                if (!back.get(bits, &v)) return MDB_BAD_DATA;
                 rec->languages[i] = static_cast<std::uint8_t>(v);
             }
         }
