@@ -34,13 +34,14 @@ std::uint32_t Shifted(std::int64_t delta, unsigned bits)
 // The stream over its bytes, cut where the file ends.
 bool Peek(MDB_coord_reader_type* rd)
 {
-    return MDB_bits_open_range(&rd->map->rgn.coord_stream, rd->map->rgn.file, rd->position, rd->bytes_left, MDB_bit_order::lsb_first,
+    rd->stream = &rd->map->rgn.coord_stream;
+    return MDB_bits_open_range(rd->stream, rd->map->rgn.file, rd->position, rd->bytes_left, MDB_bit_order::lsb_first,
                                "RGN coordinate stream") == MDB_OK;
 }
 
 inline bool Bits(MDB_coord_reader_type* rd, unsigned n, std::uint32_t* v)
 {
-    return MDB_bits_get(&rd->map->rgn.coord_stream, v, n) == MDB_OK;
+    return MDB_bits_get(rd->stream, v, n) == MDB_OK;
 }
 
 bool Signed(MDB_coord_reader_type* rd, unsigned n, std::int32_t* v)

@@ -24,6 +24,7 @@ struct MDB_coord_reader_type {
     MDB_map_type* map = nullptr;
     std::uint32_t position = 0;  // file position of the stream's first byte; its bits, least
                                  // significant first, are read through the map's coordinate stream
+    MDB_bits_type* stream = nullptr;  // that stream, while decoding
     std::uint8_t stream_flags = 0;  // 4 presence bit before each point's extra bits, 8 keep them
     MDB_coord_width_type lon_w, lat_w;
     std::uint8_t extra = 0;  // extra bits per point
