@@ -11,7 +11,7 @@
 #include "glo/GLO_SearchIter.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_ObjInfo.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
