@@ -2,7 +2,7 @@
 // walked node by node (run lists, both house-number streams), and typed house numbers parsed.
 
 #include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/search/MDB_AddrData.h"
 #include "mapengine/search/MDB_HouseNum.h"
 

@@ -6,7 +6,7 @@
 // address block, which the road section ends with.
 
 #include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/search/MDB_AddrData.h"
 
 #include "support/SUP_MapFiles.h"

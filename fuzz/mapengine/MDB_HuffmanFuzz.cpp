@@ -8,7 +8,7 @@
 
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_Huffman.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include "support/SUP_MapFiles.h"
 #include "FUZZ_Check.h"
@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Symbols a bit at a time, forward and backward; each read consumes at least one bit (the
     // readers fill a last partial word with up to three zero bytes).
-    MDB_bitrd_type rd;
-    if (streamLength > 0 && MDB_bitrd_open_msb(map.rgn.file, 0, 0, &rd) == MDB_OK)
+    MDB_bits_type rd;
+    if (streamLength > 0 && MDB_bits_open_at(&rd, map.rgn.file, 0, MDB_bit_order::msb_first, "fuzz stream") == MDB_OK)
         for (std::uint32_t i = 0; i < 8 * streamLength + 25 && MDB_huff_read_symbol_msb(&parsed, &rd, &symbol) == MDB_OK; ++i)
             fuzzsupport::Require(i < 8 * streamLength + 24, "every symbol takes a bit");
-    if (streamLength > 0 && MDB_bitrd_open_back(map.rgn.file, streamLength - 1, 0, &rd) == MDB_OK)
+    if (streamLength > 0 && MDB_bits_open_at(&rd, map.rgn.file, streamLength - 1, MDB_bit_order::backward, "fuzz stream") == MDB_OK)
         for (std::uint32_t i = 0; i < 8 * streamLength + 25 && MDB_huff_read_symbol_back(&parsed, &rd, &symbol) == MDB_OK; ++i)
             fuzzsupport::Require(i < 8 * streamLength + 24, "every symbol takes a bit");
     fuzzsupport::Require(points.size() <= 8u * streamLength + 1, "points bounded by the stream's bits");

@@ -7,7 +7,7 @@
 #include "geo/GEO_Box.h"
 #include "glo/GLO_Optional.h"
 #include "mapengine/core/MDB_Files.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
 #include <locale>

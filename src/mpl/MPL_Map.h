@@ -12,7 +12,7 @@
 #include "mapengine/core/MDB_DemGrid.h"
 #include "mapengine/core/MDB_Nearest.h"
 #include "mapengine/core/MDB_ObjInfo.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 #include "mpl/MPL_Exception.h"

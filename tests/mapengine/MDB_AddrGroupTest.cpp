@@ -2,11 +2,14 @@
 // field records, type bytes and coordinate differences, as the point search and reading by id
 // deliver them, and what a malformed block gives.
 
+#include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_ExtObjects.h"
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
@@ -515,3 +518,84 @@ TEST(AddrGroup, RoadWithoutAddressDataIsBadData)
 }
 
 } // namespace
+
+namespace {
+
+// One file of size bytes, all 0 but for the bytes put at a few offsets: a map file past 2 GiB
+// without holding it in memory.
+class AddrGroupSparseImage_t : public MDB_map_image {
+public:
+    AddrGroupSparseImage_t(std::uint32_t size, std::vector<std::pair<std::uint32_t, Bytes_t>> parts)
+        : source_(std::make_shared<Source_t>(size, std::move(parts)))
+    {
+    }
+    std::shared_ptr<const MDB_file_source> OpenFile(const std::string& name) const override
+    {
+        return name == "BIG.RGN" ? source_ : nullptr;
+    }
+
+private:
+    struct Source_t : MDB_file_source {
+        Source_t(std::uint32_t size, std::vector<std::pair<std::uint32_t, Bytes_t>> parts) : size_(size), parts_(std::move(parts)) {}
+        std::uint32_t Size() const override { return size_; }
+        std::uint32_t BlockSize() const override { return 512; }
+        bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const override
+        {
+            if (std::uint64_t{pos} + n > size_) return false;
+            auto* out = static_cast<std::uint8_t*>(dst);
+            std::fill(out, out + n, 0);
+            for (const auto& [at, bytes] : parts_)
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    if (at + i >= pos && at + i < std::uint64_t{pos} + n) out[at + i - pos] = bytes[i];
+            return true;
+        }
+        std::uint32_t size_;
+        std::vector<std::pair<std::uint32_t, Bytes_t>> parts_;
+    };
+    std::shared_ptr<const Source_t> source_;
+};
+
+} // namespace
+
+// Field records of a file past 2 GiB: the field's end is a 64-bit position, and reading the
+// field (its label offset, then on to its end) works across the 2 GiB mark; a field that ends
+// past the file's end fails and names the stream.
+TEST(AddrGroup, FieldRecordsPastTwoGibibytes)
+{
+    constexpr std::uint32_t kSize = 0xC0000000u;
+    struct Case_t {
+        const char* label;
+        std::uint32_t at;  // the field's first byte
+        bool ok;
+    } cases[] = {
+        {"ends past the 2 GiB mark", 0x7FFFFFF8u, true},
+        {"starts past it", 0x90000000u, true},
+        {"ends past the file", kSize - 8, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A one-byte field code: length 20, no number, the label offset (22 bits) in the body.
+        auto image = std::make_shared<AddrGroupSparseImage_t>(kSize, std::vector<std::pair<std::uint32_t, Bytes_t>>{
+                                                                           {c.at, {20 << 3, 0x45, 0x23, 0x01}}});
+        MDB_file_ptr file;
+        ASSERT_EQ(MDB_file_open(MDB_map_location{image, 0}, &file, "BIG.RGN"), MDB_OK);
+        MDB_bits_type rd;
+        ASSERT_EQ(MDB_bits_open_at(&rd, file, c.at, MDB_bit_order::lsb_first, "big field"), MDB_OK);
+        MDB_field_header_type h;
+        ASSERT_EQ(MDB_read_field_header(&rd, 0, &h), MDB_OK);
+        EXPECT_EQ(h.end, std::uint64_t{c.at} + 21);
+        ASSERT_EQ(MDB_bits_seek(&rd, c.at), MDB_OK);
+        std::uint32_t label = 0;
+        std::uint16_t number = 0;
+        const int st = MDB_read_field_text(&rd, 0, &number, &label);
+        if (c.ok) {
+            ASSERT_EQ(st, MDB_OK);
+            EXPECT_EQ(label, 0x012345u);
+            EXPECT_EQ(MDB_bits_byte_position(&rd), std::uint64_t{c.at} + 21);
+        } else {
+            EXPECT_EQ(st, MDB_BAD_DATA);
+            ASSERT_NE(MDB_last_failure().what, nullptr);
+            EXPECT_STREQ(MDB_last_failure().what, "big field");
+        }
+    }
+}

@@ -67,7 +67,7 @@ TEST(DemSubfile, OpeningReadsTheLevelsIntoTheRecord)
     const MDB_dem_info_type& dem = m.map.dem;
     ASSERT_TRUE(MDB_file_is_open(dem.file));
     EXPECT_EQ(dem.in_metres, 0);
-    EXPECT_EQ(dem.file_end, static_cast<std::int32_t>(built.bytes.size()));
+    EXPECT_EQ(dem.file_end, built.bytes.size());
     EXPECT_EQ(dem.cur_level, MDB_DEM_NO_LEVEL);
     EXPECT_EQ(dem.cur_tile, MDB_DEM_NO_TILE);
 

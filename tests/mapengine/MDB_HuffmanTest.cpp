@@ -1,7 +1,7 @@
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include "support/SUP_MapBuilder.h"
 
@@ -235,9 +235,9 @@ TEST(Huffman, SymbolsThroughBitReadersInBothDirections)
     MDB_file_ptr f, b;
     ASSERT_EQ(MDB_file_open(MemImage_t::Location(image), &f, "F"), 0);
     ASSERT_EQ(MDB_file_open(MemImage_t::Location(image), &b, "B"), 0);
-    MDB_bitrd_type forward, backward;
-    ASSERT_EQ(MDB_bitrd_open_msb(f, 0, 0, &forward), MDB_OK);
-    ASSERT_EQ(MDB_bitrd_open_back(b, 2, 0, &backward), MDB_OK);
+    MDB_bits_type forward, backward;
+    ASSERT_EQ(MDB_bits_open_at(&forward, f, 0, MDB_bit_order::msb_first, "test stream"), MDB_OK);
+    ASSERT_EQ(MDB_bits_open_at(&backward, b, 2, MDB_bit_order::backward, "test stream"), MDB_OK);
     const std::string expect("abc\0abc\0", 8);
     std::string gotForward, gotBackward;
     for (std::size_t i = 0; i < expect.size(); ++i) {

@@ -1,5 +1,6 @@
 // Label reading: encodings, escapes, multilingual forms, label kinds and road label choice.
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_LblPlaces.h"
@@ -206,8 +207,11 @@ TEST(LabelText, LabelRunningToTheSectionEndIsBadData)
     const std::uint32_t off = lbl.AddRaw("Unterminated");
     LblMap_t m(lbl);
     int st = -1;
+    MDB_failure_clear();
     EXPECT_EQ("", m.Read(off, 0, 64, &st));
     EXPECT_EQ(MDB_BAD_DATA, st);
+    ASSERT_NE(MDB_last_failure().what, nullptr);
+    EXPECT_STREQ("LBL label text", MDB_last_failure().what);
 }
 
 TEST(LabelText, MultilingualFormAfterTheLabel)

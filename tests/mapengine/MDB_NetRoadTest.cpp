@@ -1,6 +1,7 @@
 // NET road records: labels with their direction codes and language numbers, the label kind
 // value, length, line references, and the operations over them.
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Map.h"
@@ -128,11 +129,14 @@ TEST(NetRoadRecord, MalformedRecordsAreBadData)
     struct Case_t {
         const char* what;
         Bytes_t record;
+        const char* reason;  // the failure noted, where the check names one
     } cases[] = {
-        {"five labels without an end", {0x01, 0, 0, 0x02, 0, 0, 0x03, 0, 0, 0x04, 0, 0, 0x05, 0, 0, 0x04, 0, 0, 0, 0x81}},
-        {"a level list without its last count", {0x01, 0, 0x80, 0x04, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        {"line references past the section", {0x01, 0, 0x80, 0x04, 0, 0, 0, 0xFF}},
-        {"bytes before the record outside the section", {0x01, 0, 0x80, 0x00, 0, 0, 0, 0x81}},
+        {"five labels without an end", {0x01, 0, 0, 0x02, 0, 0, 0x03, 0, 0, 0x04, 0, 0, 0x05, 0, 0, 0x04, 0, 0, 0, 0x81},
+         "NET road record: label list"},
+        {"a level list without its last count", {0x01, 0, 0x80, 0x04, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         "NET road record: level counts"},
+        {"line references past the section", {0x01, 0, 0x80, 0x04, 0, 0, 0, 0xFF}, nullptr},
+        {"bytes before the record outside the section", {0x01, 0, 0x80, 0x00, 0, 0, 0, 0x81}, nullptr},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +154,12 @@ TEST(NetRoadRecord, MalformedRecordsAreBadData)
         support::PutLe(net, 0x19, static_cast<std::uint32_t>(net.size() - 0x40), 4);
         NetMap_t m(NetRoadGraph(), &net);
         MDB_ulnk_hdr_type rec;
+        MDB_failure_clear();
         EXPECT_EQ(MDB_BAD_DATA, MDB_road_get(&m.map, static_cast<std::int32_t>(road), &rec));
+        if (c.reason) {
+            ASSERT_NE(MDB_last_failure().what, nullptr);
+            EXPECT_STREQ(c.reason, MDB_last_failure().what);
+        }
     }
 }
 

@@ -1,11 +1,13 @@
-#include "mapengine/core/MDB_Readers.h"
-
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Section.h"
 
 #include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using support::Bytes_t;
 using support::MemImage_t;
@@ -26,6 +28,12 @@ Bytes_t Counting(std::size_t n)
     Bytes_t b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 1);
     return b;
+}
+
+
+int OpenBits(MDB_bits_type* rd, const MDB_file_ptr& file, std::uint64_t position, MDB_bit_order order)
+{
+    return MDB_bits_open_at(rd, file, position, order, "test stream");
 }
 
 } // namespace
@@ -80,8 +88,9 @@ TEST(BitReader, ForwardReadsAcrossTinyBlocks)
     const Bytes_t bytes = Counting(40);
     for (std::uint32_t block : {1u, 3u, 7u, 16u, 512u}) {
         SCOPED_TRACE(block);
-        MDB_bitrd_type rd;
-        ASSERT_EQ(MDB_bitrd_open(FileOf(bytes, block), 1, 4, &rd), MDB_OK);
+        MDB_bits_type rd;
+        ASSERT_EQ(OpenBits(&rd, FileOf(bytes, block), 1, MDB_bit_order::lsb_first), MDB_OK);
+        ASSERT_EQ(MDB_bits_skip(&rd, 4), MDB_OK);
         // Bits of the bytes from 1 on, least significant first, after 4 skipped bits.
         std::uint64_t expect = 0;
         int have = 0;
@@ -99,7 +108,7 @@ TEST(BitReader, ForwardReadsAcrossTinyBlocks)
         bitsOf(4);
         for (unsigned n : {3u, 17u, 32u, 1u, 9u, 30u, 5u, 32u, 13u}) {
             std::uint32_t v = 0;
-            ASSERT_EQ(MDB_bitrd_get(&rd, &v, n), MDB_OK);
+            ASSERT_EQ(MDB_bits_get(&rd, &v, n), MDB_OK);
             EXPECT_EQ(v, bitsOf(n)) << n;
         }
     }
@@ -110,32 +119,32 @@ TEST(BitReader, MostSignificantFirstAndBackward)
     const Bytes_t bytes = {0xA5, 0x3C, 0xF0, 0x0F, 0x81, 0x7E, 0x55};
     for (std::uint32_t block : {1u, 2u, 5u, 512u}) {
         SCOPED_TRACE(block);
-        MDB_bitrd_type rd;
-        ASSERT_EQ(MDB_bitrd_open_msb(FileOf(bytes, block), 0, 0, &rd), MDB_OK);
+        MDB_bits_type rd;
+        ASSERT_EQ(OpenBits(&rd, FileOf(bytes, block), 0, MDB_bit_order::msb_first), MDB_OK);
         std::uint32_t v;
-        ASSERT_EQ(MDB_bitrd_get_msb(&rd, &v, 4), MDB_OK);
+        ASSERT_EQ(MDB_bits_get_msb(&rd, &v, 4), MDB_OK);
         EXPECT_EQ(v, 0xAu);
-        ASSERT_EQ(MDB_bitrd_get_msb(&rd, &v, 12), MDB_OK);
+        ASSERT_EQ(MDB_bits_get_msb(&rd, &v, 12), MDB_OK);
         EXPECT_EQ(v, 0x53Cu);
-        ASSERT_EQ(MDB_bitrd_get_msb(&rd, &v, 32), MDB_OK);
+        ASSERT_EQ(MDB_bits_get_msb(&rd, &v, 32), MDB_OK);
         EXPECT_EQ(v, 0xF00F817Eu);
 
         // Backward from the last byte: bytes downwards, each most significant bit first.
-        ASSERT_EQ(MDB_bitrd_open_back(FileOf(bytes, block), 6, 0, &rd), MDB_OK);
-        ASSERT_EQ(MDB_bitrd_get_back(&rd, &v, 8), MDB_OK);
+        ASSERT_EQ(OpenBits(&rd, FileOf(bytes, block), 6, MDB_bit_order::backward), MDB_OK);
+        ASSERT_EQ(MDB_bits_get_back(&rd, &v, 8), MDB_OK);
         EXPECT_EQ(v, 0x55u);
-        ASSERT_EQ(MDB_bitrd_get_back(&rd, &v, 12), MDB_OK);
+        ASSERT_EQ(MDB_bits_get_back(&rd, &v, 12), MDB_OK);
         EXPECT_EQ(v, 0x7E8u);
-        ASSERT_EQ(MDB_bitrd_get_back(&rd, &v, 4), MDB_OK);
+        ASSERT_EQ(MDB_bits_get_back(&rd, &v, 4), MDB_OK);
         EXPECT_EQ(v, 0x1u);
         std::uint8_t b[3];
-        ASSERT_EQ(MDB_bitrd_read_back(&rd, b, 3), MDB_OK);  // from the next whole byte
+        ASSERT_EQ(MDB_bits_read_back(&rd, b, 3), MDB_OK);  // from the next whole byte
         EXPECT_EQ(b[0], 0x0F);
         EXPECT_EQ(b[1], 0xF0);
         EXPECT_EQ(b[2], 0x3C);
-        ASSERT_EQ(MDB_bitrd_read_back(&rd, b, 1), MDB_OK);
+        ASSERT_EQ(MDB_bits_read_back(&rd, b, 1), MDB_OK);
         EXPECT_EQ(b[0], 0xA5);
-        EXPECT_EQ(MDB_bitrd_read_back(&rd, b, 1), MDB_BAD_DATA);
+        EXPECT_EQ(MDB_bits_read_back(&rd, b, 1), MDB_BAD_DATA);
     }
 }
 
@@ -151,14 +160,14 @@ TEST(BitReader, VariableNumbersAndFieldCodes)
         {{0x08, 0x00, 0x00, 0x01}, (0x1u << 21) | 1},
     };
     for (const Num_t& n : nums) {
-        MDB_bitrd_type rd;
-        ASSERT_EQ(MDB_bitrd_open(FileOf(n.bytes, 2), 0, 0, &rd), MDB_OK);
+        MDB_bits_type rd;
+        ASSERT_EQ(OpenBits(&rd, FileOf(n.bytes, 2), 0, MDB_bit_order::lsb_first), MDB_OK);
         std::uint32_t v = 0;
-        ASSERT_EQ(MDB_bitrd_varnum(&rd, &v), MDB_OK);
+        ASSERT_EQ(MDB_bits_varnum(&rd, &v), MDB_OK);
         EXPECT_EQ(v, n.value);
         Bytes_t reversed(n.bytes.rbegin(), n.bytes.rend());
-        ASSERT_EQ(MDB_bitrd_open_back(FileOf(reversed, 2), static_cast<std::uint32_t>(reversed.size() - 1), 0, &rd), MDB_OK);
-        ASSERT_EQ(MDB_bitrd_varnum_back(&rd, &v), MDB_OK);
+        ASSERT_EQ(OpenBits(&rd, FileOf(reversed, 2), reversed.size() - 1, MDB_bit_order::backward), MDB_OK);
+        ASSERT_EQ(MDB_bits_varnum_back(&rd, &v), MDB_OK);
         EXPECT_EQ(v, n.value);
     }
     struct Code_t {
@@ -170,46 +179,228 @@ TEST(BitReader, VariableNumbersAndFieldCodes)
         {{0x07, 0x3A, 0x12}, 0x123, 1 | (0xA << 6), 10},
     };
     for (const Code_t& c : codes) {
-        MDB_bitrd_type rd;
-        ASSERT_EQ(MDB_bitrd_open(FileOf(c.bytes, 512), 0, 0, &rd), MDB_OK);
+        MDB_bits_type rd;
+        ASSERT_EQ(OpenBits(&rd, FileOf(c.bytes, 512), 0, MDB_bit_order::lsb_first), MDB_OK);
         std::uint32_t f, v, w;
-        ASSERT_EQ(MDB_bitrd_fieldcode(&rd, &f, &v, &w), MDB_OK);
+        ASSERT_EQ(MDB_bits_fieldcode(&rd, &f, &v, &w), MDB_OK);
         EXPECT_EQ(f, c.field);
         EXPECT_EQ(v, c.value);
         EXPECT_EQ(w, c.width);
     }
-    MDB_bitrd_type rd;
-    ASSERT_EQ(MDB_bitrd_open(FileOf({0x02}, 512), 0, 0, &rd), MDB_OK);
+    MDB_bits_type rd;
+    ASSERT_EQ(OpenBits(&rd, FileOf({0x02}, 512), 0, MDB_bit_order::lsb_first), MDB_OK);
     std::uint32_t v;
-    EXPECT_EQ(MDB_bitrd_varnum(&rd, &v), MDB_BAD_DATA);  // its second byte is missing
+    EXPECT_EQ(MDB_bits_varnum(&rd, &v), MDB_BAD_DATA);  // its second byte is missing
 }
 
 TEST(BitReader, UnreadPutsBitsBackInFront)
 {
     const Bytes_t bytes = Counting(16);
-    MDB_bitrd_type rd;
-    ASSERT_EQ(MDB_bitrd_open(FileOf(bytes, 5), 0, 0, &rd), MDB_OK);
+    MDB_bits_type rd;
+    ASSERT_EQ(OpenBits(&rd, FileOf(bytes, 5), 0, MDB_bit_order::lsb_first), MDB_OK);
     std::uint32_t v;
-    ASSERT_EQ(MDB_bitrd_get(&rd, &v, 16), MDB_OK);  // two whole bytes of the word stay unread
-    ASSERT_EQ(MDB_bitrd_unread(&rd, 0xABC, 12), MDB_OK);
-    ASSERT_EQ(MDB_bitrd_get(&rd, &v, 12), MDB_OK);
+    ASSERT_EQ(MDB_bits_get(&rd, &v, 16), MDB_OK);  // two whole bytes of the word stay unread
+    ASSERT_EQ(MDB_bits_unread(&rd, 0xABC, 12), MDB_OK);
+    ASSERT_EQ(MDB_bits_get(&rd, &v, 12), MDB_OK);
     EXPECT_EQ(v, 0xABCu);
-    ASSERT_EQ(MDB_bitrd_get(&rd, &v, 8), MDB_OK);
+    ASSERT_EQ(MDB_bits_get(&rd, &v, 8), MDB_OK);
     EXPECT_EQ(v, bytes[2]);
-    EXPECT_EQ(MDB_bitrd_unread(&rd, 1, 0), MDB_OK);
-    EXPECT_EQ(MDB_bitrd_unread(&rd, 1, 33), MDB_OK);
-    ASSERT_EQ(MDB_bitrd_get(&rd, &v, 8), MDB_OK);
+    EXPECT_EQ(MDB_bits_unread(&rd, 1, 0), MDB_OK);
+    EXPECT_EQ(MDB_bits_unread(&rd, 1, 33), MDB_OK);
+    ASSERT_EQ(MDB_bits_get(&rd, &v, 8), MDB_OK);
     EXPECT_EQ(v, bytes[3]);
 }
 
 TEST(BitReader, EndOfDataFailsInsteadOfReadingZeros)
 {
-    MDB_bitrd_type rd;
-    ASSERT_EQ(MDB_bitrd_open(FileOf({1, 2, 3}, 2), 0, 0, &rd), MDB_OK);
+    MDB_bits_type rd;
+    ASSERT_EQ(OpenBits(&rd, FileOf({1, 2, 3}, 2), 0, MDB_bit_order::lsb_first), MDB_OK);
     std::uint32_t v;
-    ASSERT_EQ(MDB_bitrd_get(&rd, &v, 24), MDB_OK);
+    ASSERT_EQ(MDB_bits_get(&rd, &v, 24), MDB_OK);
     EXPECT_EQ(v, 0x030201u);
-    EXPECT_EQ(MDB_bitrd_get(&rd, &v, 16), MDB_BAD_DATA);
-    EXPECT_EQ(MDB_bitrd_get(&rd, &v, 33), MDB_BAD_DATA);
-    EXPECT_EQ(MDB_bitrd_open(FileOf({1}, 2), 1, 0, &rd), MDB_BAD_DATA);
+    EXPECT_EQ(MDB_bits_get(&rd, &v, 16), MDB_BAD_DATA);
+    EXPECT_EQ(MDB_bits_get(&rd, &v, 33), MDB_BAD_DATA);
+    EXPECT_EQ(OpenBits(&rd, FileOf({1}, 2), 1, MDB_bit_order::lsb_first), MDB_BAD_DATA);
+}
+
+namespace {
+
+// The bits of a byte string as a stream reads them, one at a time: forward least or most
+// significant first, or backward from the last byte, each most significant first.
+std::vector<int> StreamBits(const Bytes_t& bytes, MDB_bit_order order)
+{
+    std::vector<int> out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = order == MDB_bit_order::backward ? bytes[bytes.size() - 1 - i] : bytes[i];
+        for (int k = 0; k < 8; ++k) out.push_back(order == MDB_bit_order::lsb_first ? (b >> k) & 1 : (b >> (7 - k)) & 1);
+    }
+    return out;
+}
+
+std::uint32_t ValueOf(const std::vector<int>& bits, std::size_t from, unsigned n, MDB_bit_order order)
+{
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        if (order == MDB_bit_order::lsb_first) v |= std::uint64_t(bits[from + i]) << i;
+        else v = (v << 1) | unsigned(bits[from + i]);
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+int GetBits(MDB_bits_type* rd, std::uint32_t* v, unsigned n)
+{
+    switch (rd->order) {
+    case MDB_bit_order::lsb_first: return MDB_bits_get(rd, v, n);
+    case MDB_bit_order::msb_first: return MDB_bits_get_msb(rd, v, n);
+    default: return MDB_bits_get_back(rd, v, n);
+    }
+}
+
+} // namespace
+
+// A stream bounded by a section inside a longer file: each order reads the bits a one-bit-at-a-
+// time model gives, up to the section's end; a read that crosses it fails, names the stream and
+// the byte and bit it stopped at, and leaves the stream where it was (the bits left still read).
+TEST(BitReader, SectionBoundsEveryOrder)
+{
+    // File: 3 bytes before the section, 7 in it, 4 after; blocks of 3 bytes cut the words.
+    const Bytes_t file = Counting(14);
+    const Bytes_t inside(file.begin() + 3, file.begin() + 10);
+    struct Case_t {
+        const char* label;
+        MDB_bit_order order;
+        std::vector<unsigned> widths;  // read in turn; their sum stays inside the section
+        unsigned crossing;             // then a read of this width runs past its end
+    } cases[] = {
+        {"lsb, whole words", MDB_bit_order::lsb_first, {32, 20}, 5},
+        {"lsb, odd widths", MDB_bit_order::lsb_first, {3, 17, 9, 1, 21}, 32},
+        {"lsb, up to the last bit", MDB_bit_order::lsb_first, {31, 25}, 1},
+        {"msb, odd widths", MDB_bit_order::msb_first, {5, 32, 11}, 9},
+        {"msb, up to the last bit", MDB_bit_order::msb_first, {1, 32, 23}, 1},
+        {"backward, odd widths", MDB_bit_order::backward, {7, 26, 13}, 11},
+        {"backward, up to the last bit", MDB_bit_order::backward, {32, 24}, 1},
+    };
+    for (const Case_t& c : cases) {
+        for (std::uint32_t block : {3u, 512u}) {
+            SCOPED_TRACE(std::string(c.label) + ", block " + std::to_string(block));
+            MDB_section_type sec;
+            ASSERT_EQ(MDB_section_open(&sec, FileOf(file, block), 3, 7, "test section"), MDB_OK);
+            if (c.order == MDB_bit_order::backward) sec.position = sec.end - 1;
+            MDB_bits_type rd;
+            ASSERT_EQ(MDB_bits_open(&rd, sec, c.order, "bounded stream"), MDB_OK);
+            const std::vector<int> model = StreamBits(inside, c.order);
+            std::size_t at = 0;
+            for (unsigned n : c.widths) {
+                std::uint32_t v = 0;
+                ASSERT_EQ(GetBits(&rd, &v, n), MDB_OK) << n;
+                EXPECT_EQ(v, ValueOf(model, at, n, c.order)) << "width " << n << " at bit " << at;
+                at += n;
+            }
+            EXPECT_EQ(MDB_bits_used(&rd), at);
+            EXPECT_EQ(MDB_bits_left(&rd), model.size() - at);
+            const std::size_t left = model.size() - at;
+            ASSERT_LT(left, c.crossing);
+            MDB_failure_clear();
+            std::uint32_t v = 0xDEAD;
+            EXPECT_EQ(GetBits(&rd, &v, c.crossing), MDB_BAD_DATA);
+            EXPECT_EQ(v, 0xDEADu) << "nothing read";
+            ASSERT_NE(MDB_last_failure().what, nullptr);
+            EXPECT_STREQ(MDB_last_failure().what, "bounded stream");
+            const std::size_t byteInSection = at / 8;
+            const std::uint64_t expectByte = c.order == MDB_bit_order::backward ? 9 - byteInSection : 3 + byteInSection;
+            EXPECT_EQ(MDB_last_failure().offset, expectByte);
+            EXPECT_EQ(MDB_last_failure().bit, at % 8);
+            if (left > 0) {
+                ASSERT_EQ(GetBits(&rd, &v, static_cast<unsigned>(left)), MDB_OK);
+                EXPECT_EQ(v, ValueOf(model, at, static_cast<unsigned>(left), c.order)) << "the bits left";
+            }
+            EXPECT_EQ(GetBits(&rd, &v, 1), MDB_BAD_DATA) << "the section is used up";
+        }
+    }
+}
+
+// Whole-byte reads of a stream stop at the section's end the same way.
+TEST(BitReader, ByteReadsStopAtTheSectionEnd)
+{
+    const Bytes_t file = Counting(10);
+    MDB_section_type sec;
+    ASSERT_EQ(MDB_section_open(&sec, FileOf(file, 4), 2, 5, "test section"), MDB_OK);
+    MDB_bits_type rd;
+    ASSERT_EQ(MDB_bits_open(&rd, sec, MDB_bit_order::lsb_first, "byte stream"), MDB_OK);
+    std::uint32_t v;
+    ASSERT_EQ(MDB_bits_get(&rd, &v, 8), MDB_OK);
+    EXPECT_EQ(v, file[2]);
+    std::uint8_t out[5] = {};
+    EXPECT_EQ(MDB_bits_read(&rd, out, 5), MDB_BAD_DATA);
+    ASSERT_EQ(MDB_bits_read(&rd, out, 4), MDB_OK);
+    EXPECT_EQ(Bytes_t(out, out + 4), Bytes_t(file.begin() + 3, file.begin() + 7));
+    EXPECT_EQ(MDB_bits_byte_position(&rd), 7u);
+    EXPECT_EQ(MDB_bits_seek(&rd, 8), MDB_BAD_DATA) << "past the section";
+    ASSERT_EQ(MDB_bits_seek(&rd, 7), MDB_OK) << "to its end";
+    EXPECT_EQ(MDB_bits_byte(&rd, &v), MDB_BAD_DATA);
+    ASSERT_EQ(MDB_bits_seek(&rd, 6), MDB_OK);
+    ASSERT_EQ(MDB_bits_byte(&rd, &v), MDB_OK);
+    EXPECT_EQ(v, file[6]);
+
+    ASSERT_EQ(MDB_bits_open_range(&rd, FileOf(file, 4), 2, 5, MDB_bit_order::backward, "byte stream"), MDB_OK);
+    ASSERT_EQ(MDB_bits_read_back(&rd, out, 5), MDB_OK);
+    EXPECT_EQ(out[0], file[6]) << "from the section's last byte";
+    EXPECT_EQ(out[4], file[2]);
+    EXPECT_EQ(MDB_bits_read_back(&rd, out, 1), MDB_BAD_DATA) << "below the section's start";
+    EXPECT_EQ(MDB_last_failure().offset, 1u);
+}
+
+// A look at the next 32 bits (most significant first) takes nothing, gives 0 for the bits past
+// the section's end, and leaves the stream reading on as before, across small blocks too.
+TEST(BitReader, PeekShowsTheNextBitsWithoutTakingThem)
+{
+    const Bytes_t file = Counting(9);
+    for (MDB_bit_order order : {MDB_bit_order::msb_first, MDB_bit_order::backward}) {
+        for (std::uint32_t block : {2u, 512u}) {
+            SCOPED_TRACE(std::to_string(int(order)) + ", block " + std::to_string(block));
+            MDB_section_type sec;
+            ASSERT_EQ(MDB_section_open(&sec, FileOf(file, block), 2, 6, "test section"), MDB_OK);
+            if (order == MDB_bit_order::backward) sec.position = sec.end - 1;
+            const std::vector<int> model = StreamBits(Bytes_t(file.begin() + 2, file.begin() + 8), order);
+            MDB_bits_type rd;
+            ASSERT_EQ(MDB_bits_open(&rd, sec, order, "peeked stream"), MDB_OK);
+            std::size_t at = 0;
+            for (unsigned n : {5u, 12u, 20u, 7u, 4u}) {
+                std::uint32_t window = 0, v = 0;
+                ASSERT_EQ(MDB_bits_peek_msb(&rd, &window), MDB_OK);
+                const unsigned real = static_cast<unsigned>(std::min<std::size_t>(32, model.size() - at));
+                const std::uint32_t expect = real == 0 ? 0 : ValueOf(model, at, real, order) << (32 - real);
+                EXPECT_EQ(window, expect) << "at bit " << at;
+                ASSERT_EQ(GetBits(&rd, &v, n), MDB_OK);
+                EXPECT_EQ(v, ValueOf(model, at, n, order)) << "at bit " << at;
+                at += n;
+            }
+            EXPECT_EQ(MDB_bits_used(&rd), at);
+        }
+    }
+}
+
+// Taking a section's bytes block by block: each look gives the bytes up to the block's or the
+// section's end, whichever comes first, and at the section's end none, with the failure noted.
+TEST(SectionReader, PeekStopsAtBlockAndSectionEnds)
+{
+    const Bytes_t bytes = Counting(20);
+    MDB_section_type sec;
+    ASSERT_EQ(MDB_section_open(&sec, FileOf(bytes, 8), 5, 9, "test section"), MDB_OK);  // bytes 5 to 13
+    Bytes_t got;
+    std::vector<std::uint32_t> counts;
+    for (;;) {
+        const std::uint8_t* data = nullptr;
+        MDB_failure_clear();
+        const std::uint32_t n = MDB_section_peek(&sec, &data, "peeked section");
+        if (n == 0) break;
+        counts.push_back(n);
+        got.insert(got.end(), data, data + n);
+        sec.position += n;
+    }
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{3, 6})) << "blocks of 8: 5-7, then 8-13 cut by the section";
+    EXPECT_EQ(got, Bytes_t(bytes.begin() + 5, bytes.begin() + 14));
+    ASSERT_NE(MDB_last_failure().what, nullptr);
+    EXPECT_STREQ(MDB_last_failure().what, "peeked section");
+    EXPECT_EQ(MDB_last_failure().offset, 14u);
 }

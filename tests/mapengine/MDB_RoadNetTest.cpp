@@ -260,10 +260,10 @@ TEST(Roads, PieceListAndBlocksReadBackwards)
     image->Put("G.BIN", stored);
     MDB_file_ptr file;
     ASSERT_EQ(MDB_OK, MDB_file_open(support::MemImage_t::Location(image), &file, "G.BIN"));
-    MDB_bitrd_type rd;
-    ASSERT_EQ(MDB_OK, MDB_bitrd_open_back(file, static_cast<std::uint32_t>(stored.size() - 1), 0, &rd));
+    MDB_bits_type rd;
+    ASSERT_EQ(MDB_OK, MDB_bits_open_at(&rd, file, stored.size() - 1, MDB_bit_order::backward, "test stream"));
     std::uint32_t length = 0, n = 0, d = 0, top = 0;
-    ASSERT_EQ(MDB_OK, MDB_bitrd_varnum_back(&rd, &length));
+    ASSERT_EQ(MDB_OK, MDB_bits_varnum_back(&rd, &length));
     EXPECT_EQ(1u, length);
     std::uint16_t counts[255] = {};
     ASSERT_EQ(MDB_OK, MDB_road_level_counts(&rd, counts, &top, &n, &d));
@@ -279,14 +279,14 @@ TEST(Roads, PieceListAndBlocksReadBackwards)
     EXPECT_NE(MDB_OK, MDB_road_skip_block(&rd)) << "nothing is left";
 
     // Forwards too, a byte read leaves the whole bytes it did not need in the word.
-    MDB_bitrd_type fw;
-    ASSERT_EQ(MDB_OK, MDB_bitrd_open(file, 0, 0, &fw));
+    MDB_bits_type fw;
+    ASSERT_EQ(MDB_OK, MDB_bits_open_at(&fw, file, 0, MDB_bit_order::lsb_first, "test stream"));
     std::uint32_t v = 0;
-    ASSERT_EQ(MDB_OK, MDB_bitrd_get(&fw, &v, 8));
+    ASSERT_EQ(MDB_OK, MDB_bits_get(&fw, &v, 8));
     EXPECT_EQ(stored[0], v);
     for (int i = 1; i < 4; ++i) {
         std::uint8_t b = 0;
-        ASSERT_EQ(MDB_OK, MDB_bitrd_read(&fw, &b, 1));
+        ASSERT_EQ(MDB_OK, MDB_bits_read(&fw, &b, 1));
         EXPECT_EQ(stored[i], b) << i;
     }
     MDB_file_release(&file);

@@ -2,7 +2,7 @@
 // the file's) read nothing and note the field, and the explicit-position file reads under it.
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Section.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 #include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>

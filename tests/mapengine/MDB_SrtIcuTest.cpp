@@ -2,7 +2,7 @@
 // page 1252 characters must order random strings as ICU's collator does.
 
 #include "mapengine/core/MDB_Srt.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapSrt.h"

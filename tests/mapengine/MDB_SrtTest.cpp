@@ -2,7 +2,7 @@
 
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Srt.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_Status.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapSrt.h"

@@ -10,7 +10,9 @@
 
 #include "mapengine/core/MDB_AddrGroup.h"
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,40 +24,25 @@ std::uint32_t lowBits(std::uint32_t v, std::uint32_t n)
     return n >= 32 ? v : v & ((1u << n) - 1);
 }
 
-// The bits after a group's type bytes, most significant first: a window of the block's bytes
-// from the first one not fully used, never past the block's end.
+// The bits after a group's type bytes, most significant first, from the first byte not fully
+// used and never past the block's end.
 struct GroupBits_t {
-    std::uint8_t bytes[16] = {};
-    std::uint32_t count = 0;  // bytes held
-    std::uint32_t at = 0;     // next bit
-    std::uint32_t from = 0;   // bits used before the window
+    MDB_bits_type stream;
+    std::uint32_t from = 0;  // bits used before the stream's first byte
 
     int Load(const MDB_map_type* map, std::uint32_t start, std::uint32_t used, std::uint32_t end)
     {
         const std::uint64_t first = std::uint64_t{start} + used / 8;
-        if (first >= end) return MDB_BAD_DATA;
-        count = static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeof bytes, end - first));
-        at = used % 8;
-        from = used - at;
-        return MDB_file_read_at(map->rgn.file, first, bytes, count);
+        if (first >= end) return MDB_fail("address group: coordinate bits", first);
+        if (int st = MDB_bits_open_range(&stream, map->rgn.file, first, end - first, MDB_bit_order::msb_first,
+                                         "address group: coordinate bits"))
+            return st;
+        from = used - used % 8;
+        return MDB_bits_skip(&stream, used % 8);
     }
-    std::uint32_t Used() const { return from + at; }
-    bool Bit(std::uint32_t i) const { return i < count * 8 && ((bytes[i / 8] >> (7 - i % 8)) & 1); }
-    std::uint32_t Window() const
-    {
-        std::uint32_t w = 0;
-        for (std::uint32_t i = 0; i < 32; ++i) w = w << 1 | (Bit(at + i) ? 1u : 0u);
-        return w;
-    }
-    int Take(std::uint32_t n, std::uint32_t* v)
-    {
-        if (at + n > count * 8) return MDB_BAD_DATA;
-        std::uint32_t r = 0;
-        for (std::uint32_t i = 0; i < n; ++i) r = r << 1 | (Bit(at + i) ? 1u : 0u);
-        at += n;
-        *v = r;
-        return MDB_OK;
-    }
+    std::uint32_t Used() const { return from + static_cast<std::uint32_t>(MDB_bits_used(&stream)); }
+    int Window(std::uint32_t* w) { return MDB_bits_peek_msb(&stream, w); }
+    int Take(std::uint32_t n, std::uint32_t* v) { return MDB_bits_get_msb(&stream, v, n); }
 };
 
 // The map's geometry table, parsed on first use and kept with the map.
@@ -78,7 +65,9 @@ int geometryTable(MDB_map_type* map, const MDB_huff_table_type** table)
 int readDifference(const MDB_huff_table_type* table, GroupBits_t* bits, int sign, unsigned s, std::int32_t* d)
 {
     std::uint32_t symbol = 0, length = 0;
-    if (int st = MDB_huff_decode_symbol(table, bits->Window(), &symbol, &length)) return st;
+    std::uint32_t window = 0;
+    if (int st = bits->Window(&window)) return st;
+    if (int st = MDB_huff_decode_symbol(table, window, &symbol, &length)) return st;
     std::uint32_t skipped = 0;
     if (length == 0 || length > 32) return MDB_BAD_DATA;
     if (int st = bits->Take(length, &skipped)) return st;
@@ -107,12 +96,12 @@ std::uint32_t MDB_group_number_width(std::uint32_t flags)
 }
 
 
-int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_header_type* header)
+int MDB_read_field_header(MDB_bits_type* rd, std::uint32_t flags, MDB_field_header_type* header)
 {
     if (!rd || !header) return MDB_BAD_DATA;
     *header = MDB_field_header_type{};
     std::uint32_t length = 0, value = 0, width = 0;
-    if (int st = MDB_bitrd_fieldcode(rd, &length, &value, &width)) return st;
+    if (int st = MDB_bits_fieldcode(rd, &length, &value, &width)) return st;
     header->length = length;
     header->at_position = (value & 1) != 0;
     header->has_number = (value & 2) != 0;
@@ -121,7 +110,7 @@ int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_hea
         const std::uint32_t wanted = MDB_group_number_width(flags);
         while (bits < wanted) {
             std::uint32_t b = 0;
-            if (int st = MDB_bitrd_byte(rd, &b)) return st;
+            if (int st = MDB_bits_byte(rd, &b)) return st;
             number |= b << bits;
             bits += 8;
         }
@@ -130,28 +119,26 @@ int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_hea
     header->number_bits = bits;
     header->value = (number << 2) | (value & 3);
     header->width = bits + 2;
-    const std::uint64_t end = std::uint64_t{MDB_bitrd_byte_position(rd)} + length;
-    if (end > 0x7FFFFFFFu) return MDB_BAD_DATA;
-    header->end = static_cast<std::uint32_t>(end);
+    header->end = MDB_bits_byte_position(rd) + length;
     return MDB_OK;
 }
 
-int MDB_read_field_text(MDB_bitrd_type* rd, std::uint32_t flags, std::uint16_t* number, std::uint32_t* label)
+int MDB_read_field_text(MDB_bits_type* rd, std::uint32_t flags, std::uint16_t* number, std::uint32_t* label)
 {
     MDB_field_header_type h;
     if (int st = MDB_read_field_header(rd, flags, &h)) return st;
     if (label) {
         if (h.at_position) {
-            *label = 0x80000000u + MDB_bitrd_byte_position(rd);
+            *label = 0x80000000u + MDB_bits_byte_position(rd);
         } else {
             if (h.length < 3) return MDB_BAD_DATA;  // no room for the label offset
             std::uint32_t v = 0;
-            if (int st = MDB_bitrd_get(rd, &v, 22)) return st;
+            if (int st = MDB_bits_get(rd, &v, 22)) return st;
             *label = v;
         }
     }
     if (number && h.has_number) *number = static_cast<std::uint16_t>(lowBits(h.number, MDB_group_number_width(flags)));
-    return MDB_bitrd_seek(rd, h.end);
+    return MDB_bits_seek(rd, h.end);
 }
 
 int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t data_position)
@@ -165,27 +152,27 @@ int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t
     const std::uint32_t wanted = point->index & 0xFFFu;
     if (n < 32 && wanted >= first + n) return MDB_OK;
 
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open(map->rgn.file, data_position, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_bits_open_at(&rd, map->rgn.file, data_position, MDB_bit_order::lsb_first, "address group")) return st;
     std::uint32_t h = 0, length = 0, v = 0;
-    if (int st = MDB_bitrd_byte(&rd, &h)) return st;
+    if (int st = MDB_bits_byte(&rd, &h)) return st;
     if ((h & 0xE0) != 0xE0) return MDB_BAD_DATA;
-    if (int st = MDB_bitrd_varnum(&rd, &length)) return st;
-    const std::uint64_t end = std::uint64_t{MDB_bitrd_byte_position(&rd)} + length;
+    if (int st = MDB_bits_varnum(&rd, &length)) return st;
+    const std::uint64_t end = std::uint64_t{MDB_bits_byte_position(&rd)} + length;
     if (end > (MDB_file_is_open(map->rgn.file) ? map->rgn.file->size : 0)) return MDB_BAD_DATA;
     std::uint8_t base[2] = {};
-    if (int st = MDB_bitrd_read(&rd, base, (h & 2) ? 2 : 1)) return st;
+    if (int st = MDB_bits_read(&rd, base, (h & 2) ? 2 : 1)) return st;
     v = base[0] | (static_cast<std::uint32_t>(base[1]) << 8);
     std::uint32_t value = (v + 1) & 0x1FFFF;
     if ((point->subtype & 0x1F) == 31) {
         std::uint32_t c = 0;
-        if (int st = MDB_bitrd_byte(&rd, &c)) return st;
+        if (int st = MDB_bits_byte(&rd, &c)) return st;
         n = c + 1;
         if (wanted >= first + n) return MDB_OK;
     }
     if (h & 4) {
         std::uint32_t e = 0;
-        if (int st = MDB_bitrd_byte(&rd, &e)) return st;
+        if (int st = MDB_bits_byte(&rd, &e)) return st;
         value |= e << 17;
     }
     g.value = value;
@@ -197,21 +184,21 @@ int MDB_addr_group_first(MDB_map_type* map, MDB_point_type* point, std::uint32_t
     g.bits_used = 0;
     g.number = 0;
 
-    point->info = static_cast<std::int32_t>(MDB_bitrd_byte_position(&rd));
+    point->info = static_cast<std::int32_t>(MDB_bits_byte_position(&rd));
     point->group_value = value;
     std::uint32_t label = 0;
     if (int st = MDB_read_field_text(&rd, value, &g.number, &label)) return st;
     point->label = static_cast<std::int32_t>(label);
     point->group_number = static_cast<std::int16_t>(g.number);
-    g.field_pos = MDB_bitrd_byte_position(&rd);
+    g.field_pos = MDB_bits_byte_position(&rd);
     for (std::uint32_t i = 1; i < n; ++i) {
-        if (MDB_bitrd_byte_position(&rd) >= g.end) return MDB_BAD_DATA;
+        if (MDB_bits_byte_position(&rd) >= g.end) return MDB_BAD_DATA;
         if (int st = MDB_read_field_text(&rd, value, nullptr, nullptr)) return st;
     }
-    const std::uint32_t run = MDB_bitrd_byte_position(&rd);
+    const std::uint32_t run = MDB_bits_byte_position(&rd);
     if (std::uint64_t{run} + n > g.end) return MDB_BAD_DATA;
     std::uint32_t type = 0;
-    if (int st = MDB_bitrd_byte(&rd, &type)) return st;
+    if (int st = MDB_bits_byte(&rd, &type)) return st;
     setType(point, static_cast<std::uint8_t>(type));
     g.type_pos = run + 1;
     if (n > 1) {
@@ -246,17 +233,17 @@ int MDB_addr_group_next(MDB_map_type* map, MDB_point_type* point)
     const unsigned shiftBits = static_cast<unsigned>(s.bits) + s.ext_bits;
     if (s.bits == 0 || shiftBits > 32) return MDB_BAD_DATA;
 
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open(map->rgn.file, g.field_pos, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_bits_open_at(&rd, map->rgn.file, g.field_pos, MDB_bit_order::lsb_first, "address group fields")) return st;
     std::uint32_t label = 0;
     if (int st = MDB_read_field_text(&rd, g.value, &g.number, &label)) return st;
     point->label = static_cast<std::int32_t>(label);
     point->group_number = static_cast<std::int16_t>(g.number);
-    g.field_pos = MDB_bitrd_byte_position(&rd);
+    g.field_pos = MDB_bits_byte_position(&rd);
     if (g.field_pos > g.run_pos) return MDB_BAD_DATA;
 
     std::uint8_t type = 0;
-    if (int st = MDB_file_read_at(map->rgn.file, g.type_pos, &type, 1)) return st;
+    if (int st = MDB_record_at(map->rgn.file, g.type_pos, &type, 1, "address group: type byte")) return st;
     setType(point, type);
     ++g.type_pos;
 

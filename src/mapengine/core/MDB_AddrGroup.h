@@ -4,7 +4,7 @@
 // points coded together) and the field records of address records they share.
 
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
@@ -23,19 +23,19 @@ struct MDB_field_header_type {
     bool has_number = false;
     std::uint32_t number = 0;      // the value above its two flags
     std::uint32_t number_bits = 0;
-    std::uint32_t end = 0;         // byte position where the field ends
+    std::uint64_t end = 0;         // byte position where the field ends
 };
 
 // Width of the numbers of a group's members: bits 17 and 18 of its flags.
 std::uint32_t MDB_group_number_width(std::uint32_t flags);
 
 // Reads a field head at a byte boundary.
-int MDB_read_field_header(MDB_bitrd_type* rd, std::uint32_t flags, MDB_field_header_type* header);
+int MDB_read_field_header(MDB_bits_type* rd, std::uint32_t flags, MDB_field_header_type* header);
 
 // Reads a field: its number (when wanted and present) and its label (0x80000000 plus the RGN
 // position of a text stored in the field, else a 22-bit label offset); the reader then stands
 // at the field's end.
-int MDB_read_field_text(MDB_bitrd_type* rd, std::uint32_t flags, std::uint16_t* number, std::uint32_t* label);
+int MDB_read_field_text(MDB_bits_type* rd, std::uint32_t flags, std::uint16_t* number, std::uint32_t* label);
 
 // The first member of an address point group. The point holds the block's decoded position
 // and, in its index word, the wanted member; the extended-point cursor's index is the index of

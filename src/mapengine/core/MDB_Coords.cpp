@@ -7,13 +7,17 @@
 #include "mapengine/core/MDB_Coords.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Huffman.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <mutex>
 
 namespace {
+
+// Bit widths of coordinate streams, indexed by a 4-bit value.
+constexpr std::uint8_t kCoordsWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
 
 std::mutex& StreamLock()
 {
@@ -27,54 +31,17 @@ std::uint32_t Shifted(std::int64_t delta, unsigned bits)
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(delta) << shift);
 }
 
+// The stream over its bytes, cut where the file ends.
 bool Peek(MDB_coord_reader_type* rd)
 {
-    const MDB_file_ptr& file = rd->map->rgn.file;
-    rd->data = nullptr;
-    rd->avail = 0;
-    const std::uint8_t* p = nullptr;
-    const std::uint32_t n = MDB_file_peek_at(file, rd->position, &p, nullptr);
-    if (n == 0) return false;
-    rd->data = p;
-    rd->avail = n;
-    return true;
+    rd->stream = &rd->map->rgn.coord_stream;
+    return MDB_bits_open_range(rd->stream, rd->map->rgn.file, rd->position, rd->bytes_left, MDB_bit_order::lsb_first,
+                               "RGN coordinate stream") == MDB_OK;
 }
 
-// Reads ahead until more than 56 bits are held or the stream's bytes are used up.
-void TopUp(MDB_coord_reader_type* rd)
+inline bool Bits(MDB_coord_reader_type* rd, unsigned n, std::uint32_t* v)
 {
-    while (rd->count <= 56 && rd->bytes_left > 0) {
-        if (rd->avail == 0 && !Peek(rd)) {
-            rd->bytes_left = 0;
-            return;
-        }
-        if (rd->avail >= 4 && rd->bytes_left >= 4 && rd->count <= 32) {
-            rd->acc |= static_cast<std::uint64_t>(MDB_le32(rd->data)) << rd->count;
-            rd->data += 4;
-            rd->avail -= 4;
-            rd->position += 4;
-            rd->bytes_left -= 4;
-            rd->count += 32;
-            continue;
-        }
-        rd->acc |= static_cast<std::uint64_t>(*rd->data++) << rd->count;
-        --rd->avail;
-        ++rd->position;
-        --rd->bytes_left;
-        rd->count += 8;
-    }
-}
-
-bool Bits(MDB_coord_reader_type* rd, unsigned n, std::uint32_t* v)
-{
-    if (rd->count < n) {
-        TopUp(rd);
-        if (rd->count < n) return false;
-    }
-    *v = static_cast<std::uint32_t>(rd->acc & ((std::uint64_t{1} << n) - 1));
-    rd->acc >>= n;
-    rd->count -= n;
-    return true;
+    return MDB_bits_get(rd->stream, v, n) == MDB_OK;
 }
 
 bool Signed(MDB_coord_reader_type* rd, unsigned n, std::int32_t* v)
@@ -185,17 +152,14 @@ int MDB_coord_stream_read(MDB_coord_reader_type* rd, std::vector<MDB_position_ty
 {
     std::lock_guard<std::mutex> guard(StreamLock());
     if (rd->bits == 0 || rd->bits > 32 || !rd->map) return 0;
-    rd->acc = 0;
-    rd->count = 0;
-    rd->avail = 0;
     rd->pos = rd->start;
     if (form == MDB_STREAM_POINTS) rd->box = {rd->start.lat, 0, rd->start.lat, 0};
     if (!Peek(rd)) return 0;
     rd->stream_flags = (rd->flags & 2) ? 8 : 0;
     std::uint32_t base;
     if (!Bits(rd, 8, &base)) return 0;
-    rd->lon_w.bits = MDB_coord_widths[base & 0xF];
-    rd->lat_w.bits = MDB_coord_widths[base >> 4];
+    rd->lon_w.bits = kCoordsWidths[base & 0xF];
+    rd->lat_w.bits = kCoordsWidths[base >> 4];
     if (!SignScheme(rd, &rd->lon_w) || !SignScheme(rd, &rd->lat_w)) return 0;
     rd->extra = 0;
     if (rd->flags & 4) {
@@ -222,9 +186,6 @@ int MDB_coord_stream_read(MDB_coord_reader_type* rd, std::vector<MDB_position_ty
 int MDB_coord_refine(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* points)
 {
     if (!rd->map || rd->bits == 0 || rd->bits > 8) return 0;
-    rd->acc = 0;
-    rd->count = 0;
-    rd->avail = 0;
     if (!Peek(rd)) return 0;
     const unsigned w = rd->bits;
     const std::int32_t end = -(1 << w);
@@ -244,43 +205,28 @@ int MDB_coord_refine(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* 
 
 namespace {
 
-// Most-significant-first bits of a byte array.
+// Most-significant-first bits of a stream in RGN.
 struct MsbBits_t {
-    const std::uint8_t* bytes;
-    std::uint32_t length;
-    std::uint64_t bit = 0;
+    MDB_bits_type rd;
 
-    std::uint64_t Left() const { return std::uint64_t{length} * 8 - bit; }
+    std::uint64_t Left() const { return MDB_bits_left(&rd); }
 
     bool Take(unsigned n, std::uint32_t* v)
     {
         if (n > Left() || n > 32) return false;
-        *v = n == 0 ? 0 : Window() >> (32 - n);
-        bit += n;
-        return true;
-    }
-
-    // The next 32 bits, zeros past the end.
-    std::uint32_t Window() const
-    {
-        std::uint64_t w = 0;
-        const std::uint32_t first = static_cast<std::uint32_t>(bit / 8);
-        for (std::uint32_t i = 0; i < 5; ++i)
-            w = (w << 8) | (first + i < length ? bytes[first + i] : 0u);
-        return static_cast<std::uint32_t>(w >> (8 - bit % 8));
+        return MDB_bits_get_msb(&rd, v, n) == MDB_OK;
     }
 
     bool Symbol(const MDB_huff_table_type* table, std::uint32_t* symbol, int* status)
     {
-        std::uint32_t len = 0;
+        std::uint32_t len = 0, window = 0, skipped = 0;
         if (Left() == 0) return false;
-        if (MDB_huff_decode_symbol(table, Window(), symbol, &len) != MDB_OK) {
+        if (MDB_bits_peek_msb(&rd, &window) != MDB_OK || MDB_huff_decode_symbol(table, window, symbol, &len) != MDB_OK) {
             *status = MDB_BAD_DATA;
             return false;
         }
         if (len > Left()) return false;
-        bit += len;
-        return true;
+        return MDB_bits_get_msb(&rd, &skipped, len) == MDB_OK;
     }
 };
 
@@ -294,13 +240,16 @@ int MDB_coord_table_stream(MDB_map_type* map, const MDB_table_stream_type* strea
     const unsigned used = std::uint32_t{stream->level_bits} + stream->extra_bits;
     if (used == 0 || used > 32) return MDB_BAD_DATA;
     const unsigned s = 32 - used;
-    // The stream lies in the RGN file, which bounds its length.
-    if (stream->length > map->rgn.file->size) return MDB_BAD_DATA;
-    std::vector<std::uint8_t>& bytes = map->rgn.scratch;
-    bytes.resize(stream->length);
-    int status = MDB_file_read_at(map->rgn.file, stream->position, bytes.data(), stream->length);
-    if (status != MDB_OK) return status;
-    MsbBits_t in{bytes.data(), stream->length};
+    // The whole stream lies in the RGN file.
+    const MDB_file_ptr& file = map->rgn.file;
+    if (!MDB_file_is_open(file) || std::uint64_t{stream->position} + stream->length > file->size)
+        return MDB_fail("RGN coordinate stream: past the file's end", stream->position);
+    int status = MDB_OK;
+    MsbBits_t in;
+    if (stream->length == 0) return MDB_fail("RGN coordinate stream: empty", stream->position);
+    if (int st = MDB_bits_open_range(&in.rd, file, stream->position, stream->length, MDB_bit_order::msb_first,
+                                     "RGN coordinate stream"))
+        return st;
     std::uint32_t b = 0;
     bool lonFixed, lonNeg = false, latFixed, latNeg = false;
     if (in.Left() < 4) return MDB_BAD_DATA;

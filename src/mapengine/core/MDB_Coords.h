@@ -22,12 +22,10 @@ struct MDB_coord_reader_type {
     std::uint32_t bytes_left = 0;
     MDB_position_type start{0, 0};
     MDB_map_type* map = nullptr;
-    std::uint32_t position = 0;  // file position of the stream's next byte
-    std::uint64_t acc = 0;       // bits read ahead, the next one lowest
-    std::uint32_t count = 0;
+    std::uint32_t position = 0;  // file position of the stream's first byte; its bits, least
+                                 // significant first, are read through the map's coordinate stream
+    MDB_bits_type* stream = nullptr;  // that stream, while decoding
     std::uint8_t stream_flags = 0;  // 4 presence bit before each point's extra bits, 8 keep them
-    const std::uint8_t* data = nullptr;  // the byte at position in the peeked block
-    std::uint32_t avail = 0;             // bytes of the block from data on
     MDB_coord_width_type lon_w, lat_w;
     std::uint8_t extra = 0;  // extra bits per point
     MDB_position_type pos{0, 0};

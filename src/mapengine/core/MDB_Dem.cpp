@@ -149,7 +149,7 @@ int MDB_read_dem_hdr(MDB_map_type* map, std::uint8_t mode)
         return MDB_fail("DEM header: magic", dem.hdr_offset);
     if ((MDB_hdr_get(h, MDB_HDR_FLAG_WORD) & 0x7FFF) != 1) return MDB_NOT_FOUND;
     dem.hdr_length = static_cast<std::uint16_t>(MDB_hdr_get(h, MDB_HDR_LENGTH));
-    dem.file_end = MDB_file_seek(dem.file, 0, 2);
+    dem.file_end = dem.file->size;
 
     status = MDB_section_seek(&hdr, kDemFlags.offset, "DEM header");
     if (status == MDB_OK)
@@ -226,8 +226,8 @@ int MDB_dem_tile_table(MDB_map_type* map, std::uint8_t level, void* work, std::u
     const std::uint64_t tableSize = static_cast<std::uint64_t>(lv.entry_size) * lv.tile_rows * lv.tile_cols;
     if (tableSize <= size - needed && tableSize <= 65535) {
         std::uint8_t* table = bytes + needed;
-        const int status = MDB_file_read_at(dem.file, lv.table_pos, table,
-                                            static_cast<std::uint32_t>(tableSize));
+        const int status = MDB_record_at(dem.file, lv.table_pos, table, static_cast<std::uint32_t>(tableSize),
+                                         "DEM tile table");
         if (status != MDB_OK) {
             MDB_dem_reset_tile_state(map);
             return status;
@@ -283,7 +283,7 @@ int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_
         std::memcpy(e, dem.table + offset, fieldBytes);
     } else {
         const std::uint64_t at = lv->table_pos + offset;
-        const int status = MDB_file_read_at(dem.file, at, e, fieldBytes);
+        const int status = MDB_record_at(dem.file, at, e, fieldBytes, "DEM tile table entry");
         if (status != MDB_OK) return status;
     }
     const unsigned offBytes = (flags & 3u) + 1u;
@@ -320,8 +320,8 @@ int MDB_dem_read_tile_data(std::uint8_t* buffer, std::uint32_t length, std::uint
 {
     auto* map = static_cast<MDB_map_type*>(user);
     if (!map || !MDB_file_is_open(map->dem.file)) return MDB_NOT_FOUND;
-    const auto end = static_cast<std::uint32_t>(std::max<std::int32_t>(map->dem.file_end, 0));
-    const std::uint32_t n = *position >= end ? 0 : std::min(length, end - *position);
+    const std::uint64_t end = map->dem.file_end;
+    const auto n = static_cast<std::uint32_t>(*position >= end ? 0 : std::min<std::uint64_t>(length, end - *position));
     if (n == 0) return MDB_OK;
     if (MDB_file_read_at(map->dem.file, *position, buffer, n) != MDB_OK)
         return MDB_NOT_FOUND;

@@ -40,7 +40,7 @@ struct MDB_dem_info_type {
     std::uint32_t hdr_offset = 0;
     std::uint16_t hdr_length = 0;
     std::uint8_t in_metres = 1;  // 0: elevations are in feet
-    std::int32_t file_end = 0;
+    std::uint64_t file_end = 0;  // the DEM file's size
     MDB_dem_level_type levels[MDB_LEVELS];
     // Tile state of the selected level. The pointers lead into the work space the caller gave
     // MDB_dem_tile_table; it must stay valid while the level is selected.

@@ -10,6 +10,7 @@
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mapengine/search/MDB_AddrData.h"
 
@@ -127,7 +128,7 @@ int readIndex(MDB_section_type* rd, const MDB_lbl_section_type& table, std::int3
 }
 
 // A table index of an address record: bits(count - 1) bits plus 1.
-int readBitIndex(MDB_bitrd_type* rd, std::int32_t count, std::int32_t* index)
+int readBitIndex(MDB_bits_type* rd, std::int32_t count, std::int32_t* index)
 {
     if (count <= 0) return MDB_BAD_DATA;
     if (count == 1) {
@@ -135,7 +136,7 @@ int readBitIndex(MDB_bitrd_type* rd, std::int32_t count, std::int32_t* index)
         return MDB_OK;
     }
     std::uint32_t v = 0;
-    if (int st = MDB_bitrd_get(rd, &v, bitsFor(static_cast<std::uint32_t>(count - 1)))) return st;
+    if (int st = MDB_bits_get(rd, &v, bitsFor(static_cast<std::uint32_t>(count - 1)))) return st;
     *index = static_cast<std::int32_t>(v + 1);
     return MDB_OK;
 }
@@ -153,7 +154,7 @@ int readRecord(MDB_map_type* map, const MDB_lbl_section_type& table, std::int32_
 {
     if (index < 0 || index >= table.count || table.rec_size < size) return MDB_BAD_DATA;
     const std::uint64_t at = std::uint64_t{table.offset} + std::uint64_t(index) * table.rec_size;
-    return MDB_file_read_at(map->lbl.file, at, bytes, size);
+    return MDB_record_at(map->lbl.file, at, bytes, size, "LBL table record");
 }
 
 // Block A: bytes up to one with bit 7 set, 4 bits of the packed length and a 3-bit value each;
@@ -336,26 +337,26 @@ int addressInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_poin
     info->kind = MDB_XPI_SERVICES;
     info->name = point->label;
     if (point->info < 0) return MDB_NOT_FOUND;
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open(map->rgn.file, static_cast<std::uint32_t>(point->info), 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_bits_open_at(&rd, map->rgn.file, static_cast<std::uint32_t>(point->info), MDB_bit_order::lsb_first, "extended point address")) return st;
     std::uint32_t h = 0, length = 0, v = 0;
-    if (int st = MDB_bitrd_byte(&rd, &h)) return st;
+    if (int st = MDB_bits_byte(&rd, &h)) return st;
     if ((h & 0xF0) != 0xF0) return MDB_BAD_DATA;
-    if (int st = MDB_bitrd_varnum(&rd, &length)) return st;
+    if (int st = MDB_bits_varnum(&rd, &length)) return st;
     if (h & 1) {
         char scratch[MDB_XPI_TEXT];
         std::uint32_t end = 0;
-        const std::uint32_t at = MDB_bitrd_byte_position(&rd);
+        const std::uint32_t at = MDB_bits_byte_position(&rd);
         if (int st = MDB_lbl_read_text(map, 0x80000000u | at, scratch, MDB_XPI_TEXT, mode, &end)) return st;
         if (end < at) return MDB_BAD_DATA;
-        if (int st = MDB_bitrd_seek(&rd, end)) return st;
-    } else if (int st = MDB_bitrd_get(&rd, &v, 22)) {
+        if (int st = MDB_bits_seek(&rd, end)) return st;
+    } else if (int st = MDB_bits_get(&rd, &v, 22)) {
         return st;
     }
     char* text = info->text;
     char unit[MDB_XPI_NUMBER] = {};
     std::uint32_t bit = 0;
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit) {
         if (int st = MDB_read_number_bits(&rd, map, text, MDB_XPI_TEXT)) return st;
         if (int st = MDB_split_unit(text, unit, MDB_XPI_NUMBER)) return st;
@@ -364,9 +365,9 @@ int addressInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_poin
         info->unit_length = static_cast<std::uint8_t>(std::strlen(unit));
     }
     const std::size_t numberLength = std::strlen(text);
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit) {
-        if (int st = MDB_bitrd_get(&rd, &v, 22)) return st;
+        if (int st = MDB_bits_get(&rd, &v, 22)) return st;
         info->street = static_cast<std::int32_t>(v);
         if (numberLength > 150) return MDB_NO_ROOM;
         char street[MDB_XPI_TEXT] = {};
@@ -382,13 +383,13 @@ int addressInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_poin
         if ((text[0] && !append(text, MDB_XPI_TEXT, " ")) || !append(text, MDB_XPI_TEXT, unit)) return MDB_NO_ROOM;
     }
     if (unit[0]) info->number[0] = '\0';  // the unit has moved into the address line
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit)
         if (int st = readBitIndex(&rd, map->lbl.section[MDB_LBL_CITIES].count, &info->city)) return st;
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit)
         if (int st = readBitIndex(&rd, map->lbl.section[MDB_LBL_POSTAL_CODES].count, &info->postal_code)) return st;
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit)
         if (int st = MDB_read_coded_number(map, &rd, info->number, MDB_XPI_NUMBER)) return st;
     return MDB_OK;
@@ -481,62 +482,62 @@ int MDB_read_addr_ref(MDB_map_type* map, const MDB_point_type* point, MDB_addr_r
     ref->name_index = static_cast<std::uint8_t>((flags >> 19) & 3);
     ref->follow = static_cast<std::uint8_t>((flags >> 21) & 1);
     if (point->info < 0) return MDB_NOT_FOUND;
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open(map->rgn.file, static_cast<std::uint32_t>(point->info), 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_bits_open_at(&rd, map->rgn.file, static_cast<std::uint32_t>(point->info), MDB_bit_order::lsb_first, "extended point address")) return st;
     MDB_field_header_type h;
     if (int st = MDB_read_field_header(&rd, flags, &h)) return st;
     std::uint32_t v = 0;
     if (h.at_position) {
         char scratch[MDB_XPI_TEXT];
         std::uint32_t end = 0;
-        const std::uint32_t at = MDB_bitrd_byte_position(&rd);
+        const std::uint32_t at = MDB_bits_byte_position(&rd);
         if (int st = MDB_lbl_read_text(map, 0x80000000u | at, scratch, MDB_XPI_TEXT, 0, &end)) return st;
         if (end < at) return MDB_BAD_DATA;
-        if (int st = MDB_bitrd_seek(&rd, end)) return st;
+        if (int st = MDB_bits_seek(&rd, end)) return st;
     } else {
         // The label offset is passed over; the number bits of the header and the two bits
         // after the label are read again as the start of the record's bits.
-        if (int st = MDB_bitrd_get(&rd, &v, 22)) return st;
+        if (int st = MDB_bits_get(&rd, &v, 22)) return st;
         std::uint32_t x = 0;
-        if (int st = MDB_bitrd_get(&rd, &x, 2)) return st;
+        if (int st = MDB_bits_get(&rd, &x, 2)) return st;
         if (h.number_bits + 2 > 32) return MDB_BAD_DATA;
-        if (int st = MDB_bitrd_unread(&rd, h.number | x << h.number_bits, h.number_bits + 2)) return st;
+        if (int st = MDB_bits_unread(&rd, h.number | x << h.number_bits, h.number_bits + 2)) return st;
     }
     if (h.has_number)
-        if (int st = MDB_bitrd_get(&rd, &v, MDB_group_number_width(flags))) return st;
+        if (int st = MDB_bits_get(&rd, &v, MDB_group_number_width(flags))) return st;
     std::uint32_t bit = 0;
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     ref->second_side = static_cast<std::uint8_t>(bit);
     if (ref->name_index == 3) {
-        if (int st = MDB_bitrd_get(&rd, &v, 2)) return st;
+        if (int st = MDB_bits_get(&rd, &v, 2)) return st;
         ref->name_index = static_cast<std::uint8_t>(v);
     }
     if (ref->follow) {
-        if (int st = MDB_bitrd_get(&rd, &v, 3)) return st;
+        if (int st = MDB_bits_get(&rd, &v, 3)) return st;
         ref->follow = static_cast<std::uint8_t>(v);
     }
     // The number's width: up to three 1 bits before the bit that ends the count.
     unsigned ones = 0;
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     while (bit && ones < 3) {
         ++ones;
-        if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+        if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     }
     const unsigned width = (ones + bit) * 4 + 4;
     if (width < 20) {
         ref->number_is_label = 0;
-        if (int st = MDB_bitrd_get(&rd, &ref->number, width)) return st;
-    } else if (int st = MDB_bitrd_get(&rd, &ref->number, 22)) {
+        if (int st = MDB_bits_get(&rd, &ref->number, width)) return st;
+    } else if (int st = MDB_bits_get(&rd, &ref->number, 22)) {
         return st;
     }
     if (flags & (1u << 22)) {
-        if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+        if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
         if (bit) {
-            if (int st = MDB_bitrd_get(&rd, &v, 22)) return st;
+            if (int st = MDB_bits_get(&rd, &v, 22)) return st;
             ref->second_label = static_cast<std::int32_t>(v);
         }
     }
-    if (int st = MDB_bitrd_get(&rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit)
         if (int st = MDB_read_coded_number(map, &rd, ref->phone, MDB_XPI_NUMBER)) return st;
     return MDB_OK;
@@ -599,22 +600,22 @@ int MDB_read_number_field(MDB_section_type* rd, MDB_map_type* map, char* buffer,
     return MDB_OK;
 }
 
-int MDB_read_number_bits(MDB_bitrd_type* rd, MDB_map_type* map, char* buffer, int capacity)
+int MDB_read_number_bits(MDB_bits_type* rd, MDB_map_type* map, char* buffer, int capacity)
 {
     if (!rd || !map || !buffer || capacity <= 0) return MDB_BAD_DATA;
     buffer[0] = '\0';
     std::uint32_t b = 0;
-    if (int st = MDB_bitrd_get(rd, &b, 8)) return st;
+    if (int st = MDB_bits_get(rd, &b, 8)) return st;
     if (!(b & 0x80)) {
         std::uint32_t w = 0;
-        if (int st = MDB_bitrd_get(rd, &w, 16)) return st;
+        if (int st = MDB_bits_get(rd, &w, 16)) return st;
         return readLabelText(map, (b << 16 | w) & 0x3FFFFF, buffer, capacity, 0);
     }
     Packed_t p{buffer, capacity};
     p.Add(b & 0x7F);
     for (int i = 0;; ++i) {
         if (i >= kMaxPackedBytes) return MDB_BAD_DATA;
-        if (int st = MDB_bitrd_get(rd, &b, 8)) return st;
+        if (int st = MDB_bits_get(rd, &b, 8)) return st;
         p.Add(b & 0x7F);
         if (b & 0x80) break;
     }
@@ -637,15 +638,15 @@ int MDB_split_unit(char* text, char* unit, int capacity)
     return status;
 }
 
-int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, int capacity)
+int MDB_read_coded_number(MDB_map_type* map, MDB_bits_type* rd, char* buffer, int capacity)
 {
     if (!map || !rd || !buffer || capacity <= 0) return MDB_BAD_DATA;
     buffer[0] = '\0';
     std::uint32_t bit = 0;
-    if (int st = MDB_bitrd_get(rd, &bit, 1)) return st;
+    if (int st = MDB_bits_get(rd, &bit, 1)) return st;
     if (!bit) {
         std::uint32_t label = 0;
-        if (int st = MDB_bitrd_get(rd, &label, 22)) return st;
+        if (int st = MDB_bits_get(rd, &label, 22)) return st;
         return readLabelText(map, label, buffer, capacity, 0);
     }
     const MDB_lbl_section_type& prefixes = map->lbl.section[MDB_LBL_NUMBER_PREFIXES];
@@ -654,7 +655,7 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, i
     std::int32_t i = 0;
     if (prefixes.count > 1)
         for (;;) {
-            if (int st = MDB_bitrd_get(rd, &bit, 1)) return st;
+            if (int st = MDB_bits_get(rd, &bit, 1)) return st;
             if (!bit) break;
             if (++i >= prefixes.count) return MDB_BAD_DATA;
         }
@@ -675,7 +676,7 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, i
     if (next < value) return MDB_BAD_DATA;
     const std::uint32_t range = next - value == 0 ? 1 : next - value;
     std::uint32_t g = 0;
-    if (int st = MDB_bitrd_get(rd, &g, bitsFor(range - 1))) return st;
+    if (int st = MDB_bits_get(rd, &g, bitsFor(range - 1))) return st;
     if (int st = readRecord(map, suffixes, static_cast<std::int32_t>(g + value), record, suffixWidth)) return st;
     copyRecordText(record, suffixWidth, part);
     if (!append(buffer, capacity, part)) return MDB_NO_ROOM;
@@ -685,7 +686,7 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, i
     std::uint32_t limit = 1;
     for (unsigned k = 0; k < d; ++k) limit *= 10;
     std::uint32_t digits = 0;
-    if (int st = MDB_bitrd_get(rd, &digits, bitsFor(limit - 1))) return st;
+    if (int st = MDB_bits_get(rd, &digits, bitsFor(limit - 1))) return st;
     char number[16];
     std::snprintf(number, sizeof number, "%0*u", static_cast<int>(d), digits);
     return append(buffer, capacity, number) ? MDB_OK : MDB_NO_ROOM;
@@ -727,7 +728,7 @@ int MDB_ext_entry_next(MDB_map_type* map, MDB_ext_entry_iter_type* iter)
     const bool labelled = (iter->info->entries & 0x10) != 0;
     const unsigned size = labelled ? 9 : 6;
     std::uint8_t b[9] = {};
-    if (int st = MDB_file_read_at(map->lbl.file, iter->next, b, size)) return st;
+    if (int st = MDB_record_at(map->lbl.file, iter->next, b, size, "LBL extra position")) return st;
     const std::uint32_t lat = b[0] | b[1] << 8 | static_cast<std::uint32_t>(b[2]) << 16;
     const std::uint32_t lon = b[3] | b[4] << 8 | static_cast<std::uint32_t>(b[5]) << 16;
     iter->latitude = static_cast<std::int32_t>(lat << 8);

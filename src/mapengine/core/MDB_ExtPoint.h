@@ -8,7 +8,7 @@
 #include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
@@ -79,7 +79,7 @@ int MDB_get_ext_point_info_near(MDB_map_type* map, MDB_ext_point_info_type* info
 // (two symbols of "0123456789-?" per 7-bit value, the last byte with bit 7 set), trailing
 // dashes removed. The byte form and the form of a least-significant-bit-first stream.
 int MDB_read_number_field(MDB_section_type* rd, MDB_map_type* map, char* buffer, int capacity);
-int MDB_read_number_bits(MDB_bitrd_type* rd, MDB_map_type* map, char* buffer, int capacity);
+int MDB_read_number_bits(MDB_bits_type* rd, MDB_map_type* map, char* buffer, int capacity);
 
 // Cuts a number text (number, dash, designator digit, unit text; "--" for a dash) at its unit
 // marker and writes the unit (designator and unit text) into unit; a designator character
@@ -88,7 +88,7 @@ int MDB_split_unit(char* text, char* unit, int capacity);
 
 // A coded phone-like number: a plain label, or a prefix record, a suffix record and decimal
 // digits.
-int MDB_read_coded_number(MDB_map_type* map, MDB_bitrd_type* rd, char* buffer, int capacity);
+int MDB_read_coded_number(MDB_map_type* map, MDB_bits_type* rd, char* buffer, int capacity);
 
 // The road reference of an address point tied to a road (a member of a group block): its
 // house number (an offset from the start of the node's range, or a label), a second label,

@@ -12,6 +12,16 @@ int MDB_fail(const char* what, std::uint64_t offset)
 {
     tLastFailure.what = what;
     tLastFailure.offset = offset;
+    tLastFailure.bit = 0;
+    return MDB_BAD_DATA;
+}
+
+int MDB_fail_bit(const char* what, std::uint64_t offset, unsigned bit)
+{
+    MDB_failure_type& f = tLastFailure;
+    f.what = what;
+    f.offset = offset;
+    f.bit = static_cast<std::uint8_t>(bit);
     return MDB_BAD_DATA;
 }
 

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-bool MDB_file_is_open(const MDB_file_ptr& file)
-{
-    return file && file->source;
-}
-
 bool MDB_file_exists(const std::string& name, const MDB_map_location& location)
 {
     return location.image && location.image->HasFile(name);

@@ -51,7 +51,10 @@ struct MDB_file_obj {
 
 using MDB_file_ptr = std::shared_ptr<MDB_file_obj>;
 
-bool MDB_file_is_open(const MDB_file_ptr& file);
+inline bool MDB_file_is_open(const MDB_file_ptr& file)
+{
+    return file && file->source;
+}
 
 // True when the image named by the location holds a file of that name (a VMP container of
 // the map, when the engine asks for "<map>.VMP").

@@ -8,6 +8,7 @@
 #include "mapengine/core/MDB_Dem.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_HeaderLayout.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include <algorithm>
@@ -40,12 +41,11 @@ int ReadHeader(const MDB_file_ptr& file, std::uint32_t offset, std::uint8_t* buf
                std::uint16_t* length)
 {
     std::uint8_t lenBytes[2];
-    int status = MDB_file_read_at(file, offset, lenBytes, 2);
-    if (status != MDB_OK) return status;
+    if (int status = MDB_record_at(file, offset, lenBytes, 2, "header length")) return status;
     *length = MDB_le16(lenBytes);
     if (*length < 14) return MDB_fail("header length", offset);
     std::memset(buf, 0, max);
-    return MDB_file_read_at(file, offset, buf, std::min<std::uint32_t>(*length, max));
+    return MDB_record_at(file, offset, buf, std::min<std::uint32_t>(*length, max), "header");
 }
 
 // count := length / record size as signed numbers; unusable values leave the section empty.
@@ -56,11 +56,25 @@ std::int32_t SignedCount(std::uint32_t length, std::uint16_t recSize)
     return l < 0 ? 0 : l / static_cast<std::int32_t>(recSize);
 }
 
-bool Overview(const std::uint8_t* h, std::uint32_t at, MDB_overview_type* section)
+// The TRE header's overview sections of lines, areas and points: offset, length, record size,
+// then the class entries their type filters reserve room for.
+struct TreOverviewLayout_t {
+    MDB_hdr_at_type offset, length, rec_size, class_room;
+};
+constexpr TreOverviewLayout_t kTreOverviews[3] = {
+    {{"line overview offset", 0x4A, 4, 75}, {"line overview length", 0x4E, 4, 75},
+     {"line overview record size", 0x52, 2, 75}, {"line overview class room", 0x54, 1, 75}},
+    {{"area overview offset", 0x58, 4, 89}, {"area overview length", 0x5C, 4, 89},
+     {"area overview record size", 0x60, 2, 89}, {"area overview class room", 0x62, 1, 89}},
+    {{"point overview offset", 0x66, 4, 113}, {"point overview length", 0x6A, 4, 113},
+     {"point overview record size", 0x6E, 2, 113}, {"point overview class room", 0x70, 1, 113}},
+};
+
+bool Overview(const std::uint8_t* h, const TreOverviewLayout_t& layout, MDB_overview_type* section)
 {
-    section->offset = MDB_le32(h + at);
-    section->rec_size = MDB_le16(h + at + 8);
-    const std::int32_t count = SignedCount(MDB_le32(h + at + 4), section->rec_size);
+    section->offset = MDB_hdr_get(h, layout.offset);
+    section->rec_size = static_cast<std::uint16_t>(MDB_hdr_get(h, layout.rec_size));
+    const std::int32_t count = SignedCount(MDB_hdr_get(h, layout.length), section->rec_size);
     if (count > 0xFFFF) return false;
     section->count = static_cast<std::uint16_t>(count);
     return true;
@@ -100,7 +114,7 @@ int OpenTreLevels(MDB_map_type* map, const std::uint8_t* h)
     if (records > MDB_LEVELS) return MDB_BAD_DATA;
     std::uint8_t levels[MDB_LEVELS * 4];
     if (records > 0) {
-        const int status = MDB_file_read_at(tre.file, MDB_hdr_get(h, kTreLevelsOffset), levels, records * 4);
+        const int status = MDB_record_at(tre.file, MDB_hdr_get(h, kTreLevelsOffset), levels, records * 4, "TRE level records");
         if (status != MDB_OK) return status;
     }
     std::uint32_t total = 0;
@@ -178,11 +192,11 @@ int MDB_open_subfile(MDB_file_ptr* file, const char* name, const char* ext, MDB_
         }
     if (!slot) return MDB_fail("VMP container: no slot for the extension", 0);
     std::uint8_t word[4];
-    if ((status = MDB_file_read_at(*file, kVmpFlagWordAt, word, 2)) != MDB_OK) return status;
+    if ((status = MDB_record_at(*file, kVmpFlagWordAt, word, 2, "VMP container: flag word")) != MDB_OK) return status;
     if ((MDB_le16(word) & 0x7FFF) != 1) return MDB_fail("VMP container: flag word", kVmpFlagWordAt);
-    if ((status = MDB_file_read_at(*file, kVmpFlagsAt, word, 4)) != MDB_OK) return status;
+    if ((status = MDB_record_at(*file, kVmpFlagsAt, word, 4, "VMP container: container flags")) != MDB_OK) return status;
     if ((MDB_le32(word) & 7) > 1) return MDB_fail("VMP container: container flags", kVmpFlagsAt);
-    if ((status = MDB_file_read_at(*file, slot->offset, word, 4)) != MDB_OK) return status;
+    if ((status = MDB_record_at(*file, slot->offset, word, 4, slot->name)) != MDB_OK) return status;
     *hdr_offset = MDB_le32(word);
     if (*hdr_offset == 0) return MDB_fail(slot->name, slot->offset);
     guard.armed = false;
@@ -223,7 +237,7 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
     const std::uint32_t size = tre.file->size;
     if (tre.hdr_offset >= size) return MDB_BAD_DATA;
     const std::uint32_t n = std::min(kTreBlock, size - tre.hdr_offset);
-    if ((status = MDB_file_read_at(tre.file, tre.hdr_offset, h, n)) != MDB_OK) return status;
+    if ((status = MDB_record_at(tre.file, tre.hdr_offset, h, n, "TRE header")) != MDB_OK) return status;
     const auto len = static_cast<std::uint16_t>(MDB_hdr_get(h, MDB_HDR_LENGTH));
     const std::uint32_t flagWord = MDB_hdr_get(h, MDB_HDR_FLAG_WORD);
     if (n < MDB_HDR_COMMON_LENGTH || len < MDB_HDR_COMMON_LENGTH || std::min<std::uint32_t>(len, kTreBlock) > n || !MagicIs(h, "TRE") ||
@@ -252,16 +266,11 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
     tre.subdiv_offset = MDB_hdr_get(h, kTreSubdivOffset);
 
     if (MDB_hdr_has(len, kTreFlags)) tre.flags = MDB_hdr_get(h, kTreFlags);
-    // Overview sections of lines, areas and points: offset, length, record size, then (at
-    // roomAt) the class entries their type filters reserve room for.
-    struct OverviewAt_t {
-        std::uint32_t minLength, at, roomAt;
-    };
-    static constexpr OverviewAt_t kOverviews[3] = {{75, 0x4A, 0x54}, {89, 0x58, 0x62}, {113, 0x66, 0x70}};
     for (int i = 0; i < 3; ++i) {
-        if (len < kOverviews[i].minLength) continue;
-        if (!Overview(h, kOverviews[i].at, &tre.overview[i])) return MDB_BAD_DATA;
-        tre.class_room[i] = h[kOverviews[i].roomAt] & 0x3F;
+        if (!MDB_hdr_has(len, kTreOverviews[i].offset)) continue;
+        if (!Overview(h, kTreOverviews[i], &tre.overview[i]))
+            return MDB_fail("TRE header: overview record count", tre.hdr_offset + kTreOverviews[i].length.offset);
+        tre.class_room[i] = MDB_hdr_get(h, kTreOverviews[i].class_room) & 0x3F;
     }
 
     const bool extended = year >= kTreExtendedYear;
@@ -300,7 +309,8 @@ int MDB_read_tre_hdr(MDB_map_type* map, std::uint32_t* map_id, bool* long_header
             entries = 0;
         for (std::uint32_t i = 0; i < entries; ++i) {
             std::uint8_t bits;
-            status = MDB_file_read_at(tre.file, std::uint64_t{offset} + std::uint64_t{i} * recSize, &bits, 1);
+            status = MDB_record_at(tre.file, std::uint64_t{offset} + std::uint64_t{i} * recSize, &bits, 1,
+                                   "TRE level selection record");
             if (status != MDB_OK) return status;
             if (bits != 0) tre.select_bits[tre.lowest_level + i] = bits;
         }
@@ -353,9 +363,9 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
         if (len > kRgnMax) return MDB_fail("RGN header: flagged header too long", rgn.hdr_offset);
         std::uint8_t block[kRgnBlockMax] = {};
         const auto at = static_cast<std::int32_t>(rgn.hdr_offset + len);
-        if ((status = MDB_file_read_at(rgn.file, at, block, 2)) != MDB_OK) return status;
+        if ((status = MDB_record_at(rgn.file, at, block, 2, "RGN header block: length")) != MDB_OK) return status;
         const std::uint32_t blockLen = std::min<std::uint32_t>(MDB_le16(block), sizeof block);
-        if (blockLen > 2 && (status = MDB_file_read_at(rgn.file, at + 2, block + 2, blockLen - 2)) != MDB_OK)
+        if (blockLen > 2 && (status = MDB_record_at(rgn.file, at + 2, block + 2, blockLen - 2, "RGN header block")) != MDB_OK)
             return status;
         rgn.extra_area = MDB_le32(block + 2);
         rgn.extra_unused = MDB_le32(block + 6);
@@ -366,15 +376,22 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
 
 namespace {
 
-// A section descriptor: offset, length, record size, last word.
+// A section descriptor of 14 bytes: offset, length, record size, last word; offsets from the
+// descriptor's first byte.
+constexpr MDB_hdr_at_type kLblDescOffset{"section offset", 0, 4, 0};
+constexpr MDB_hdr_at_type kLblDescLength{"section length", 4, 4, 0};
+constexpr MDB_hdr_at_type kLblDescRecSize{"section record size", 8, 2, 0};
+constexpr MDB_hdr_at_type kLblDescWord{"section word", 10, 4, 0};
+constexpr std::uint16_t kLblTextEntityBytesAt = 12;  // text entities: the word's upper two bytes, kept as bytes
+
 void LblDescriptor(const std::uint8_t* b, MDB_lbl_section_type* s)
 {
-    s->offset = MDB_le32(b);
-    const std::uint32_t length = MDB_le32(b + 4);
-    s->rec_size = MDB_le16(b + 8);
+    s->offset = MDB_hdr_get(b, kLblDescOffset);
+    const std::uint32_t length = MDB_hdr_get(b, kLblDescLength);
+    s->rec_size = static_cast<std::uint16_t>(MDB_hdr_get(b, kLblDescRecSize));
     s->count = SignedCount(length, s->rec_size);
     s->length = length;
-    s->word = MDB_le32(b + 10);
+    s->word = MDB_hdr_get(b, kLblDescWord);
 }
 
 // LBL blocks of their own form (the others are section descriptors).
@@ -426,7 +443,7 @@ constexpr std::uint8_t kLblBlockMax = 22;
 // The flag byte's place bits from the country, region and city descriptors' last words.
 void LblPlaceFlags(MDB_lbl_info_type& lbl, int section, const std::uint8_t* b)
 {
-    const std::uint32_t word = MDB_le32(b + 10);
+    const std::uint32_t word = MDB_hdr_get(b, kLblDescWord);
     if (section == MDB_LBL_COUNTRIES && (word & 1)) lbl.flags |= 0x08;
     if (section == MDB_LBL_REGIONS && (word & 1)) lbl.flags |= 0x04;
     if (section == MDB_LBL_CITIES) {
@@ -474,7 +491,7 @@ int ReadLblBlocks(MDB_lbl_info_type& lbl, std::uint16_t len)
     for (const LblBlockAt_t& block : kLblLayout) {
         if (len < block.at + block.size) break;
         std::uint8_t b[kLblBlockMax];
-        const int status = MDB_file_read_at(lbl.file, lbl.hdr_offset + block.at, b, block.size);
+        const int status = MDB_record_at(lbl.file, lbl.hdr_offset + block.at, b, block.size, "LBL header block");
         if (block.section == MDB_LBL_MULTILINGUAL) lbl.work[1].clear();
         if (status != MDB_OK) return status;
         if (block.section < 0) {
@@ -482,7 +499,7 @@ int ReadLblBlocks(MDB_lbl_info_type& lbl, std::uint16_t len)
             continue;
         }
         LblDescriptor(b, &lbl.section[block.section]);
-        if (block.section == MDB_LBL_TEXT_ENTITIES) std::memcpy(lbl.text_entity_bytes, b + 12, 2);
+        if (block.section == MDB_LBL_TEXT_ENTITIES) std::memcpy(lbl.text_entity_bytes, b + kLblTextEntityBytesAt, 2);
         LblPlaceFlags(lbl, block.section, b);
     }
     return MDB_OK;
@@ -497,7 +514,7 @@ int MDB_read_lbl_hdr(MDB_map_type* map)
     if (status != MDB_OK) return status;
     lbl.work[0].clear();
     std::uint8_t h[14];
-    if ((status = MDB_file_read_at(lbl.file, lbl.hdr_offset, h, 14)) != MDB_OK)
+    if ((status = MDB_record_at(lbl.file, lbl.hdr_offset, h, 14, "LBL header")) != MDB_OK)
         return status;
     if (!MagicIs(h, "LBL") || MDB_hdr_get(h, MDB_HDR_FLAG_WORD) != 1) return MDB_fail("LBL header: magic or flag word", lbl.hdr_offset);
     lbl.hdr_length = MDB_le16(h);

@@ -7,7 +7,7 @@
 
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_MapRecord.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ int MDB_huff_load_table(int n, MDB_map_type* map, std::vector<std::uint8_t>* byt
         bytes->clear();
         return MDB_NO_ROOM;
     }
-    status = MDB_file_read_at(map->rgn.file, pos, bytes->data(), length);
+    status = MDB_record_at(map->rgn.file, pos, bytes->data(), length, "Huffman table");
     if (status != MDB_OK) std::vector<std::uint8_t>().swap(*bytes);
     return status;
 }
@@ -188,8 +188,8 @@ int MDB_huff_decode_symbol(const MDB_huff_table_type* t, std::uint32_t window, s
 
 namespace {
 
-int ReadSymbolBitwise(const MDB_huff_table_type* t, MDB_bitrd_type* rd, std::uint32_t* symbol,
-                      int (*get)(MDB_bitrd_type*, std::uint32_t*, std::uint32_t))
+int ReadSymbolBitwise(const MDB_huff_table_type* t, MDB_bits_type* rd, std::uint32_t* symbol,
+                      int (*get)(MDB_bits_type*, std::uint32_t*, std::uint32_t))
 {
     if (!t->loaded) return MDB_BAD_DATA;
     std::uint32_t code = 0;
@@ -221,14 +221,14 @@ int ReadSymbolBitwise(const MDB_huff_table_type* t, MDB_bitrd_type* rd, std::uin
 
 } // namespace
 
-int MDB_huff_read_symbol_back(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol)
+int MDB_huff_read_symbol_back(const MDB_huff_table_type* table, MDB_bits_type* rd, std::uint32_t* symbol)
 {
-    return ReadSymbolBitwise(table, rd, symbol, MDB_bitrd_get_back);
+    return ReadSymbolBitwise(table, rd, symbol, MDB_bits_get_back);
 }
 
-int MDB_huff_read_symbol_msb(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol)
+int MDB_huff_read_symbol_msb(const MDB_huff_table_type* table, MDB_bits_type* rd, std::uint32_t* symbol)
 {
-    return ReadSymbolBitwise(table, rd, symbol, MDB_bitrd_get_msb);
+    return ReadSymbolBitwise(table, rd, symbol, MDB_bits_get_msb);
 }
 
 int MDB_huff_decode(std::uint8_t* output, int capacity, const std::uint8_t* table_bytes, std::uint32_t table_length,

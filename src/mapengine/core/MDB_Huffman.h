@@ -25,9 +25,9 @@ int MDB_huff_decode_symbol(const MDB_huff_table_type* table, std::uint32_t windo
 // One symbol read a bit at a time through a bit reader (the backward readers of road geometry,
 // most-significant-first readers), using the code records only: a code is complete at the
 // first length that its record names. 1 for a malformed table or a failed read.
-struct MDB_bitrd_type;
-int MDB_huff_read_symbol_back(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol);
-int MDB_huff_read_symbol_msb(const MDB_huff_table_type* table, MDB_bitrd_type* rd, std::uint32_t* symbol);
+struct MDB_bits_type;
+int MDB_huff_read_symbol_back(const MDB_huff_table_type* table, MDB_bits_type* rd, std::uint32_t* symbol);
+int MDB_huff_read_symbol_msb(const MDB_huff_table_type* table, MDB_bits_type* rd, std::uint32_t* symbol);
 
 // Decodes input bytes into output, most significant bit first. A negative capacity stops after
 // the first 0 byte written (capacity its absolute value). With carry (both pointers or none),

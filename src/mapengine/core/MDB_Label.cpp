@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_LabelFmt.h"
 #include "mapengine/core/MDB_LabelHuff.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Srt.h"
 
 #include "pal/PAL_CodePage.h"
@@ -23,30 +24,30 @@ bool isDbcsCodePage(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 9
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool isBlanked(unsigned char b) { return (b >= 8 && b <= 26) || b == 127; }
 
-// Bytes of a subfile taken block by block as the file services hand them out, never past limit.
+// Bytes of a subfile from pos, never at or past limit: a section taken byte by byte straight
+// from the file's blocks.
 class Bytes_t {
 public:
-    Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit) : file_(file), pos_(pos), limit_(limit) {}
+    Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit)
+    {
+        sec_.file = file;
+        sec_.start = sec_.position = pos;
+        sec_.end = std::max(pos, limit);
+    }
 
-    // 0, or 1 when the block cannot be had or the limit is reached.
+    // 0, or 1 when the bytes cannot be had or the limit is reached.
     int Next(unsigned char* b)
     {
-        if (pos_ >= limit_) return MDB_BAD_DATA;
-        if (avail_ == 0) {
-            avail_ = MDB_file_peek_at(file_, pos_, &data_, nullptr);
-            if (avail_ == 0) return MDB_BAD_DATA;
-        }
+        if (avail_ == 0 && (avail_ = MDB_section_peek(&sec_, &data_, "LBL label text")) == 0) return MDB_BAD_DATA;
         *b = *data_++;
         --avail_;
-        ++pos_;
+        ++sec_.position;
         return MDB_OK;
     }
-    std::uint32_t Position() const { return pos_; }
+    std::uint32_t Position() const { return static_cast<std::uint32_t>(sec_.position); }
 
 private:
-    MDB_file_ptr file_;
-    std::uint32_t pos_;
-    std::uint32_t limit_;
+    MDB_section_type sec_;
     const std::uint8_t* data_ = nullptr;
     std::uint32_t avail_ = 0;
 };
@@ -249,7 +250,7 @@ int loadLblBytes(MDB_map_type* map, std::uint32_t offset, std::uint32_t length, 
     } catch (const std::bad_alloc&) {
         return MDB_NO_ROOM;
     }
-    return MDB_file_read_at(map->lbl.file, offset, out.data(), length);
+    return MDB_record_at(map->lbl.file, offset, out.data(), length, "LBL label bytes");
 }
 
 int readMultilingualTable(MDB_map_type* map)

@@ -4,7 +4,9 @@
 #include "mapengine/core/MDB_LabelHuff.h"
 
 #include "mapengine/core/MDB_Huffman.h"
+#include "mapengine/core/MDB_Section.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,13 +37,14 @@ int MDB_lbl_huff_text(MDB_map_type* map, int table, const MDB_file_ptr& file, st
     const int cap = size - 1;
     int written = 0;
     std::uint32_t carry = 0, carryCount = 0, bits = 0;
-    std::uint32_t at = pos;
+    MDB_section_type sec;
+    sec.file = file;
+    sec.start = sec.position = pos;
+    sec.end = std::max(pos, limit);
     bool ended = false;
     while (written < cap && !ended) {
         const std::uint8_t* data = nullptr;
-        std::uint32_t avail = 0;
-        if (at < limit) avail = MDB_file_peek_at(file, at, &data, nullptr);
-        if (avail > limit - at) avail = at < limit ? limit - at : 0;
+        const std::uint32_t avail = MDB_section_peek(&sec, &data, "LBL compressed label text");
         if (avail == 0) {
             // The data ends: what is carried decodes with zero bits after it.
             if (written == 0 && carryCount == 0) return MDB_BAD_DATA;
@@ -56,7 +59,7 @@ int MDB_lbl_huff_text(MDB_map_type* map, int table, const MDB_file_ptr& file, st
         written += n;
         bits += used;
         ended = n > 0 && out[written - 1] == 0;
-        at += avail;
+        sec.position += avail;
     }
     text[written < cap ? written : cap] = 0;
     if (end) *end = pos + (bits + 7) / 8;

@@ -6,10 +6,9 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_RoadLabels.h"
 #include "mapengine/core/MDB_Search.h"
-#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Srt.h"
 #include "mapengine/core/MDB_Texts.h"
 #include "mapengine/search/MDB_AddrData.h"
@@ -75,7 +74,7 @@ int pointLabel(MDB_map_type* map, MDB_point_type* p, std::uint32_t* label)
         props.offset + (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p->info)) << (map->lbl.point_props_shift & 31));
     if (pos + 3 > props.offset + static_cast<std::uint64_t>(props.length)) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->lbl.file, pos, b, 3)) return st;
+    if (int st = MDB_record_at(map->lbl.file, pos, b, 3, "LBL point properties: label")) return st;
     *label = MDB_le24(b) & 0x3FFFFF;
     p->label = static_cast<std::int32_t>(*label);
     return MDB_OK;
@@ -333,15 +332,17 @@ int MDB_point_ml_label(MDB_map_type* map, std::uint32_t list_position, std::uint
     std::uint32_t length = 0;
     if (int st = MDB_fieldnum_at(f, &at, &length, "RGN label list: length")) return st;
     if (length == 0) return MDB_OK;
+    MDB_section_type list;
+    if (int st = MDB_section_open(&list, f, at, length, "RGN label list")) return st;
     std::uint8_t head;
-    if (int st = MDB_file_read_next(f, &head, 1)) return st;
+    if (int st = MDB_section_u8(&list, &head, "RGN label list: head")) return st;
     if (!(head & 0x40)) return MDB_OK;
     const int count = head & 0x3F;
     const std::uint8_t language = MDB_map_language_code();
     // Entries never run past the list's own length.
     const int room = static_cast<int>((length - 1) / 4);
     for (int i = 0; i < count && i < room; ++i) {
-        if (int st = MDB_file_read_next(f, b, 4)) return st;
+        if (int st = MDB_section_bytes(&list, b, 4, "RGN label list: entry")) return st;
         const std::uint32_t e = MDB_le32(b);
         const unsigned kind = (e >> 22) & 3;
         if (((e >> 24) & 0x3F) == language && kind <= 1) {

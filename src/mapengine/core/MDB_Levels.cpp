@@ -5,7 +5,6 @@
 
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Section.h"
 
 #include <utility>

@@ -60,6 +60,7 @@ void MDB_copy_map_rec(MDB_map_type* dst, const MDB_map_type* src)
     MDB_file_ptr& srt = dst->labels.srt.file;
     srt = src->labels.srt.file == src->srt_file ? dst->srt_file : MDB_file_private_copy(srt);
     MDB_copy_query_state(&dst->query, &src->query);
+    dst->rgn.coord_stream = MDB_bits_type{};  // the source's stream reads the source's file object
     // --- elevation data: the selected DEM level points into the work space of the record's
     // own thread; the copy selects a level over a work space of its own.
     MDB_dem_reset_tile_state(dst);

@@ -126,7 +126,12 @@ int decodePart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     // Every decoded byte comes from the map, so no honest part decodes to more text than the
     // LBL subfile holds.
     const std::uint32_t size = map->lbl.file ? map->lbl.file->size : 0;
-    if (ws->decompressed > size || ws->decompressed > 0x7FFFFFFFu) return MDB_NO_ROOM;
+    if (ws->decompressed > size) return MDB_NO_ROOM;
+    // The text decoder counts its output in an int: a part of 2 GiB or more is refused by name.
+    if (ws->decompressed > 0x7FFFFFFFu) {
+        MDB_fail("LBL text entity part: decompressed size of 2 GiB or more", ws->position);
+        return MDB_NO_ROOM;
+    }
     try {
         std::vector<std::uint8_t> table;
         bool cached = false;

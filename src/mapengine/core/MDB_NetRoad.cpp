@@ -20,8 +20,10 @@
 #include "mapengine/core/MDB_NetRoad.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Search.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,8 +66,8 @@ struct RecCursor_t {
     int bytes(std::uint8_t* dst, std::uint32_t n)
     {
         left = 0;
-        if (pos + n > end) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(map->net.file, pos, dst, n)) return st;
+        if (pos + n > end) return MDB_fail("NET road record", pos);
+        if (int st = MDB_record_at(map->net.file, pos, dst, n, "NET road record")) return st;
         pos += n;
         return MDB_OK;
     }
@@ -97,7 +99,7 @@ struct RecCursor_t {
             if (int st = bytes(m, more)) return st;
         count |= static_cast<std::uint32_t>(MDB_le_n(m, more)) << valueBits;
         *at = static_cast<std::uint32_t>(pos);
-        if (pos + count > end) return MDB_BAD_DATA;
+        if (pos + count > end) return MDB_fail("NET road record: block", pos);
         pos += count;
         return MDB_OK;
     }
@@ -179,34 +181,34 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (rel >= sec.length) return MDB_NOT_FOUND;
     const std::uint64_t pos = sec.offset + rel;
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
-    if (pos >= end) return MDB_BAD_DATA;
+    if (pos >= end) return MDB_fail("NET road record: past the road section", pos);
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow, end - pos));
     std::uint8_t b[kWindow];
-    if (int st = MDB_file_read_at(map->net.file, pos, b, n)) return st;
+    if (int st = MDB_record_at(map->net.file, pos, b, n, "NET road record")) return st;
     rec->road = road;
     std::uint32_t at = 0;
     for (int i = 0;; ++i) {
         // At most four labels, all inside the bytes read.
-        if (i >= 4 || at + 3 > n) return MDB_BAD_DATA;
+        if (i >= 4 || at + 3 > n) return MDB_fail("NET road record: label list", pos + at);
         const std::uint32_t e = MDB_le24(b + at);
         at += 3;
         rec->labels[i] = static_cast<std::int32_t>(e & 0x3FFFFF);
         if (e & 0x400000u) {
-            if (at + 3 > n) return MDB_BAD_DATA;
+            if (at + 3 > n) return MDB_fail("NET road record: label value", pos + at);
             rec->label_values[i] = MDB_le24(b + at);
             at += 3;
         }
         rec->label_count = static_cast<std::uint8_t>(i + 1);
         if (e & 0x800000u) break;
     }
-    if (at + 4 > n) return MDB_BAD_DATA;
+    if (at + 4 > n) return MDB_fail("NET road record: flags and length", pos + at);
     rec->flags = b[at];
     rec->length = MDB_le24(b + at + 1) << 8;
     at += 4;
     const unsigned width = (rec->flags & 1) ? 2 : 1;
     std::uint32_t total = 0;
     for (;;) {
-        if (rec->levels >= MDB_LEVELS || at + width > n) return MDB_BAD_DATA;
+        if (rec->levels >= MDB_LEVELS || at + width > n) return MDB_fail("NET road record: level counts", pos + at);
         const std::uint32_t v = width == 2 ? MDB_le16(b + at) : b[at];
         at += width;
         const std::uint32_t count = v & (width == 2 ? 0x7FFFu : 0x7Fu);
@@ -307,7 +309,7 @@ int MDB_read_line_refs(MDB_map_type* map, MDB_ulnk_hdr_type* rec, std::uint32_t 
     const int n = std::min<int>(4, rec->pieces - rec->piece);
     if (n <= 0) return MDB_NOT_FOUND;
     const std::uint32_t at = rec->refs + 3u * rec->piece;
-    if (int st = MDB_file_read_at(map->net.file, at, b, 3u * n)) return st;
+    if (int st = MDB_record_at(map->net.file, at, b, 3u * n, "NET road record: line references")) return st;
     for (int i = 0; i < n; ++i) {
         const std::uint8_t* p = b + 3 * i;
         ids[i] = static_cast<std::uint32_t>(p[1] | p[2] << 8) << 16 | p[0];
@@ -394,7 +396,7 @@ int MDB_road_of_segment(MDB_map_type* map, std::uint32_t segment, std::int32_t* 
     const std::uint64_t at = sec.offset + rel;
     if (at + 3 > map->net.file->size) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->net.file, at, b, 3)) return st;
+    if (int st = MDB_record_at(map->net.file, at, b, 3, "NET sorted road")) return st;
     *road = static_cast<std::int32_t>(MDB_le24(b) & 0x3FFFFF);
     return MDB_OK;
 }

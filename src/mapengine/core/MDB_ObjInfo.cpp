@@ -29,37 +29,24 @@ constexpr KindRow_t kInfoKinds[] = {
     {14, 18, 0x10E, 0xFFFFFFFF}, {14, 18, 0x10F, 0xFFFFFFFF}, {14, 18, 0x110, 0xFFFFFFFF}, {14, 18, 0x111, 0xFFFFFFFF},
 };
 
-// The block's data bytes, read from RGN one at a time and never past the block's end.
+// The block's data bytes, read from RGN through a section that ends with the block.
 class Data_t {
 public:
     Data_t(const MDB_file_ptr& file, std::uint32_t start, std::uint32_t length)
-        : file_(file), pos_(start), end_(start + length) {}
+    {
+        sec_.file = file;
+        sec_.start = sec_.position = start;
+        sec_.end = std::uint64_t{start} + length;
+    }
 
-    int Byte(std::uint8_t* b)
-    {
-        if (pos_ >= end_) return MDB_BAD_DATA;
-        if (int st = MDB_file_read_at(file_, pos_, b, 1)) return st;
-        ++pos_;
-        return MDB_OK;
-    }
+    int Byte(std::uint8_t* b) { return MDB_section_u8(&sec_, b, "object information block"); }
     // n (0 to 4) bytes little-endian.
-    int Value(unsigned n, std::uint32_t* v)
-    {
-        *v = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            std::uint8_t b;
-            if (int st = Byte(&b)) return st;
-            *v |= static_cast<std::uint32_t>(b) << (8 * i);
-        }
-        return MDB_OK;
-    }
-    std::uint32_t Position() const { return pos_; }
-    std::uint32_t Left() const { return end_ - pos_; }
+    int Value(unsigned n, std::uint32_t* v) { return MDB_section_uint(&sec_, n, v, "object information block"); }
+    std::uint32_t Position() const { return static_cast<std::uint32_t>(sec_.position); }
+    std::uint32_t Left() const { return static_cast<std::uint32_t>(MDB_section_left(sec_)); }
 
 private:
-    MDB_file_ptr file_;
-    std::uint32_t pos_;
-    std::uint32_t end_;
+    MDB_section_type sec_;
 };
 
 int readValue(Data_t& d, std::uint8_t h, std::uint32_t l, MDB_obj_info_type* info)

@@ -15,7 +15,6 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Coords.h"
 #include "mapengine/core/MDB_ExtObjects.h"
-#include "mapengine/core/MDB_Readers.h"
 #include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
@@ -45,7 +44,7 @@ std::uint32_t HalfSize(std::uint16_t raw, unsigned bits)
 int ReadRgn(MDB_map_type* map, std::uint32_t relative, void* dst, std::uint32_t n)
 {
     const std::uint64_t at = std::uint64_t{map->rgn.data_offset} + map->tre.subdiv.rgn_offset + relative;
-    return MDB_file_read_at(map->rgn.file, at, dst, n);
+    return MDB_record_at(map->rgn.file, at, dst, n, "RGN object record");
 }
 
 // Signed correction of e + 1 bits, as a semicircle offset.
@@ -83,8 +82,7 @@ int MDB_apply_point_extra(MDB_map_type* map, MDB_point_type* point, std::uint64_
     if (e == 0 || e > 8 || first > 7) return MDB_BAD_DATA;
     const unsigned n = (2 * e + 2 + first + 7) / 8;  // at most 4
     std::uint8_t b[4] = {};
-    if (at + n > map->rgn.file->size) return MDB_BAD_DATA;
-    if (int status = MDB_file_read_at(map->rgn.file, at, b, n)) return status;
+    if (int status = MDB_record_at(map->rgn.file, at, b, n, "RGN extra precision bits")) return status;
     const std::uint32_t v = MDB_le_n(b, n) >> first;
     const std::uint32_t mask = (1u << (e + 1)) - 1;
     point->longitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->longitude) + Correction(v & mask, e));
@@ -119,8 +117,7 @@ int MDB_load_subdivision(MDB_map_type* map, std::uint16_t n, bool want_ext)
     std::uint8_t r[20];
     const std::uint32_t size = detailed ? 18 : 20;
     const std::uint64_t pos = std::uint64_t{tre.subdiv_offset} + at;
-    const int status = MDB_file_read_at(tre.file, pos, r, size);
-    if (status != MDB_OK) return status;
+    if (int status = MDB_record_at(tre.file, pos, r, size, "TRE subdivision record")) return status;
 
     const std::uint32_t word = MDB_le32(r);
     s.level = static_cast<std::uint8_t>(level);
@@ -189,8 +186,7 @@ int MDB_load_ext_offsets(MDB_map_type* map, std::uint16_t n)
     std::uint8_t two[2][4 * MDB_EXT_FIELDS + 4];
     for (int pass = 0; pass < 2; ++pass) {
         const std::uint64_t at = std::uint64_t{tre.ext_offset} + static_cast<std::uint64_t>(n - first + pass) * tre.ext_rec_size;
-        const int status = MDB_file_read_at(tre.file, at, two[pass], bytes);
-        if (status != MDB_OK) return status;
+        if (int status = MDB_record_at(tre.file, at, two[pass], bytes, "TRE extended-offset record")) return status;
     }
     std::uint32_t values[2][MDB_EXT_FIELDS] = {};
     for (int pass = 0; pass < 2; ++pass) {

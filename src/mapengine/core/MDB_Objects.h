@@ -5,7 +5,7 @@
 
 #include "mapengine/core/MDB_ObjInfo.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_HuffTable.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
@@ -57,6 +58,7 @@ struct MDB_addr_group_type {
 
 struct MDB_rgn_info_type {
     MDB_file_ptr file;
+    MDB_bits_type coord_stream;  // the bits of the coordinate stream being decoded (MDB_Coords.h)
     std::uint32_t data_offset = 0;
     std::uint32_t data_size = 0;
     std::uint32_t ext[3][7] = {};  // extended areas, lines, points: offset, length, -, trailer code, field mask, size codes
@@ -75,7 +77,6 @@ struct MDB_rgn_info_type {
     MDB_cursor_type xp_cursor[6];  // ext areas, ext lines, ext points, areas, lines, points
     MDB_huff_table_type stream_table;  // table-coded streams of extended lines and areas
     MDB_huff_table_type address_table; // address readers of the intersection search
-    std::vector<std::uint8_t> scratch; // bytes of the table-coded stream being decoded
     std::uint32_t hdr_offset = 0;
     std::uint16_t hdr_length = 0;
     MDB_addr_group_type group;  // grouped address points

@@ -476,6 +476,14 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
     }
 }
 
+int MDB_road_stream(MDB_map_type* map, std::uint64_t position, MDB_bits_type* rd, const char* what)
+{
+    const MDB_net_section_type& roads = map->net.roads;
+    if (int st = MDB_section_open(&rd->sec, map->net.file, roads.offset, roads.length, what)) return st;
+    rd->sec.position = position;
+    return MDB_bits_open(rd, rd->sec, MDB_bit_order::backward, what);
+}
+
 int MDB_road_read(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_rec_type* road)
 {
     if (!map || !road) return MDB_BAD_DATA;
@@ -520,22 +528,22 @@ int MDB_road_next_piece(MDB_map_type* map, MDB_road_rec_type* road)
     return MDB_OK;
 }
 
-int MDB_road_level_counts(MDB_bitrd_type* rd, std::uint16_t* counts, std::uint32_t* top_bit, std::uint32_t* pieces,
+int MDB_road_level_counts(MDB_bits_type* rd, std::uint16_t* counts, std::uint32_t* top_bit, std::uint32_t* pieces,
                           std::uint32_t* width)
 {
     if (!rd || !pieces) return MDB_BAD_DATA;
     std::uint32_t h = 0, n = 0;
-    if (int st = MDB_bitrd_get_back(rd, &h, 4)) return st;
+    if (int st = MDB_bits_get_back(rd, &h, 4)) return st;
     n = ((h >> 2) & 3) + 2;
     if (n == 5)
-        if (int st = MDB_bitrd_get_back(rd, &n, 8)) return st;
+        if (int st = MDB_bits_get_back(rd, &n, 8)) return st;
     const std::uint32_t d = (h & 3) * 2 + 4;
     *pieces = n;
     if (width) *width = d;
     if (top_bit) *top_bit = d - 1;
     for (std::uint32_t k = 0; k + 1 < n; ++k) {
         std::uint32_t w = 0;
-        if (int st = MDB_bitrd_get_back(rd, &w, d)) return st;
+        if (int st = MDB_bits_get_back(rd, &w, d)) return st;
         if (counts) counts[k] = static_cast<std::uint16_t>(w);
     }
     return MDB_OK;
@@ -544,15 +552,15 @@ int MDB_road_level_counts(MDB_bitrd_type* rd, std::uint16_t* counts, std::uint32
 namespace {
 
 // One block: returns its flag bits (the low two bits of its value).
-int skipOne(MDB_bitrd_type* rd, std::uint32_t* flags)
+int skipOne(MDB_bits_type* rd, std::uint32_t* flags)
 {
-    if (int st = MDB_bitrd_align_back(rd)) return st;
+    if (int st = MDB_bits_align_back(rd)) return st;
     std::uint32_t length = 0, value = 0, width = 0;
-    if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
+    if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
     std::uint8_t scratch[64];
     while (length > 0) {
         const std::uint32_t n = std::min<std::uint32_t>(length, sizeof scratch);
-        if (int st = MDB_bitrd_read_back(rd, scratch, n)) return st;
+        if (int st = MDB_bits_read_back(rd, scratch, n)) return st;
         length -= n;
     }
     if (flags) *flags = value & 3;
@@ -561,13 +569,13 @@ int skipOne(MDB_bitrd_type* rd, std::uint32_t* flags)
 
 } // namespace
 
-int MDB_road_skip_block(MDB_bitrd_type* rd)
+int MDB_road_skip_block(MDB_bits_type* rd)
 {
     if (!rd) return MDB_BAD_DATA;
     return skipOne(rd, nullptr);
 }
 
-int MDB_road_skip_blocks(MDB_bitrd_type* rd)
+int MDB_road_skip_blocks(MDB_bits_type* rd)
 {
     if (!rd) return MDB_BAD_DATA;
     // Every block takes at least one byte, so the reader's end stops a run without its last.
@@ -639,18 +647,18 @@ int geometryTable(MDB_map_type* map, bool* parsed)
 // Our routing records carry no mark of a node without shape after it: every routing node of a
 // shape piece is taken to be followed by a run (a piece whose nodes have no shape between them
 // is stored straight instead), so the decoder never steps over nodes between runs.
-int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* rd, std::uint32_t nodes,
+int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bits_type* rd, std::uint32_t nodes,
                    bool next_shape, MDB_line_type* line, bool last, std::uint32_t detail)
 {
     if (!map || !road || !rd || !line) return MDB_BAD_DATA;
     if (road->resolution == 0 || road->resolution > 32) return MDB_BAD_DATA;
     const unsigned shift = 32 - road->resolution;
-    if (int st = MDB_bitrd_align_back(rd)) return st;
+    if (int st = MDB_bits_align_back(rd)) return st;
     // Where the block starts, for a look at the next one (a reader reopened there: copies of a
     // reader share the file's buffer).
-    const std::uint32_t blockStart = MDB_bitrd_byte_position_back(rd);
+    const std::uint32_t blockStart = MDB_bits_byte_position_back(rd);
     std::uint32_t length = 0, value = 0, width = 0;
-    if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
+    if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
     if (length < 1) return MDB_BAD_DATA;  // fewer bits than the block's head
     bool parsed = false;
     if (int st = geometryTable(map, &parsed)) return st;
@@ -667,7 +675,7 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
     // The head's data byte; then the whole bytes still in the reader's word go back to the
     // stream, so the word holds just the bits of the head left under its flags.
     std::uint32_t byte = 0;
-    if (int st = MDB_bitrd_get_back(rd, &byte, 8)) return st;
+    if (int st = MDB_bits_get_back(rd, &byte, 8)) return st;
     const std::uint32_t xbits = width + 8;
     const std::uint32_t x = value << 8 | byte;
     std::uint32_t used = 0;
@@ -677,11 +685,11 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
     for (int axis = 0; axis < 2; ++axis)
         if (head()) sign[axis] = head() ? -1 : 1;
     const std::uint32_t k = xbits - used;  // 3 to 13 bits
-    if (int st = MDB_bitrd_unread_back(rd, x, k)) return st;
+    if (int st = MDB_bits_unread_back(rd, x, k)) return st;
 
     const std::uint64_t total = width + 8ull * length - used;
-    const MDB_bitrd_mark_type before = MDB_bitrd_mark(rd);
-    const auto consumed = [&]() { return MDB_bitrd_used_back(rd, before); };
+    const MDB_bits_mark_type before = MDB_bits_mark(rd);
+    const auto consumed = [&]() { return MDB_bits_used_back(rd, before); };
     const auto bitsLeft = [&]() { return consumed() < total; };
 
     const bool flags = (detail & MDB_DETAIL_FLAG_BITS) && mostDetailed(map);
@@ -701,7 +709,7 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
         if (sign[axis] < 0) d = -d;
         if (sign[axis] == 0 && v != 0) {
             std::uint32_t b = 0;
-            if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+            if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
             if (b) d = -d;
         }
         *out = d;
@@ -736,7 +744,7 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
             if (int st = readValue(1, &pr.lat)) return st;
             if (P) {
                 std::uint32_t b = 0;
-                if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
                 pr.node = b != 0;
             }
             if (pr.lon == 0 && pr.lat == 0 && !pr.node && !backwards) {
@@ -753,7 +761,7 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
             }
             if (R) {
                 std::uint32_t b = 0;
-                if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
                 if (b) break;
             } else if (i + 1 == runCount) {
                 break;
@@ -787,15 +795,15 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* r
         ++count;
         if (count >= nodes && next_shape) {
             // The next block's flag B: that piece's first run ends at this node, which it pushes.
-            MDB_bitrd_type peek;
+            MDB_bits_type peek;
             std::uint32_t l2 = 0, v2 = 0, w2 = 0;
-            if (int e = MDB_bitrd_open_back(map->net.file, blockStart, 0, &peek)) return e;
+            if (int e = MDB_road_stream(map, blockStart, &peek, "road walk block")) return e;
             if (int e = skipOne(&peek, nullptr)) return e;
-            if (int e = MDB_bitrd_align_back(&peek)) return e;
-            if (int e = MDB_bitrd_fieldcode_back(&peek, &l2, &v2, &w2)) return e;
+            if (int e = MDB_bits_align_back(&peek)) return e;
+            if (int e = MDB_bits_fieldcode_back(&peek, &l2, &v2, &w2)) return e;
             if ((v2 >> (w2 - 2)) & 1) break;
             // The look moved the file's buffer: our reader takes its bytes afresh.
-            if (int e = MDB_bitrd_reload(rd)) return e;
+            if (int e = MDB_bits_reload(rd)) return e;
         }
         push(road->node.pos, true);
         prev = road->node.pos;
@@ -820,15 +828,15 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
     if (work.size() < 510) work.resize(510);
     std::uint16_t* counts = reinterpret_cast<std::uint16_t*>(work.data());
     if (!MDB_file_is_open(map->net.file)) return MDB_BAD_DATA;
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open_back(map->net.file, road->geometry, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_road_stream(map, road->geometry, &rd, "road geometry")) return st;
     if (road->one_piece && !road->upper) {
         if (piece != 0) return MDB_NOT_FOUND;
         if (road->first_shape) return MDB_road_shape(map, road, &rd, kAll, false, line, true, detail);
         return MDB_road_nodes(map, road, kAll, line, true, detail);
     }
     std::uint32_t blockLength = 0;
-    if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+    if (int st = MDB_bits_varnum_back(&rd, &blockLength)) return st;
     std::uint32_t n = 1, d = 4;
     if (!road->one_piece)
         if (int st = MDB_road_level_counts(&rd, counts, nullptr, &n, &d)) return st;
@@ -870,7 +878,7 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
     return MDB_road_shape_upper(map, &rd, line);
 }
 
-int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line)
+int MDB_road_shape_upper(MDB_map_type* map, MDB_bits_type* rd, MDB_line_type* line)
 {
     if (!map || !rd || !line) return MDB_BAD_DATA;
     MDB_huff_table_type& table = map->nod.geometry_table;
@@ -878,9 +886,9 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
         const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
         if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) return MDB_BAD_DATA;
     }
-    if (int st = MDB_bitrd_align_back(rd)) return st;
+    if (int st = MDB_bits_align_back(rd)) return st;
     std::uint32_t length = 0, value = 0, width = 0;
-    if (int st = MDB_bitrd_fieldcode_back(rd, &length, &value, &width)) return st;
+    if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
     if (value & 2) return MDB_NOT_FOUND;  // no block for this piece
     const MDB_subdiv_type& s = map->tre.subdiv;
     if (s.bits == 0 || s.bits > 32) return MDB_BAD_DATA;
@@ -889,8 +897,8 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
     const std::uint64_t total = 8ull * length;
     if (total < 34 - width) return MDB_BAD_DATA;
     std::uint32_t low = 0, lat = 0;
-    if (int st = MDB_bitrd_get_back(rd, &low, 18 - width)) return st;
-    if (int st = MDB_bitrd_get_back(rd, &lat, 16)) return st;
+    if (int st = MDB_bits_get_back(rd, &low, 18 - width)) return st;
+    if (int st = MDB_bits_get_back(rd, &lat, 16)) return st;
     const std::uint32_t lon16 = ((value >> 2) << (18 - width)) | low;
     const auto toOffset = [shift](std::int32_t v) { return static_cast<std::uint32_t>(v) << shift; };
     MDB_position_type p{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.centre.lat) +
@@ -906,16 +914,16 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
     for (int axis = 0; axis < 2; ++axis) {
         std::uint32_t b = 0;
         if (used >= total) break;
-        if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+        if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
         ++used;
         if (b) {
-            if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+            if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
             ++used;
             sign[axis] = b ? -1 : 1;
         }
     }
-    const MDB_bitrd_mark_type before = MDB_bitrd_mark(rd);
-    const auto consumed = [&]() { return used + MDB_bitrd_used_back(rd, before); };
+    const MDB_bits_mark_type before = MDB_bits_mark(rd);
+    const auto consumed = [&]() { return used + MDB_bits_used_back(rd, before); };
     // Each pair takes at least two bits, which bounds the loop by the block.
     for (std::uint64_t pairs = 0; pairs < total / 2 + 1 && consumed() < total; ++pairs) {
         std::int32_t d[2];
@@ -926,7 +934,7 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* l
             if (sign[axis] < 0) signedValue = -signedValue;
             if (sign[axis] == 0 && v != 0) {
                 std::uint32_t b = 0;
-                if (int st = MDB_bitrd_get_back(rd, &b, 1)) return st;
+                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
                 if (b) signedValue = -signedValue;
             }
             d[axis] = signedValue;
@@ -958,15 +966,15 @@ int walkPieceStart(MDB_map_type* map, MDB_road_walk_type* walk)
     walk->left = last ? kAll : (walk->counts[walk->piece] & mask);
     const bool shaped = walk->piece == 0 ? walk->road.first_shape != 0 : (walk->counts[walk->piece - 1] & top) != 0;
     if (!shaped) return MDB_OK;
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open_back(map->net.file, walk->block, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_road_stream(map, walk->block, &rd, "road walk block")) return st;
     MDB_road_rec_type copy = walk->road;
     MDB_line_type scratch;
     const bool nextShape = !last && (walk->counts[walk->piece] & top) != 0;
     if (int st = MDB_road_shape(map, &copy, &rd, walk->left, nextShape, &scratch, last, 0x7FFF)) return st;
     if (last) walk->left = copy.steps - walk->road.steps;
-    MDB_bitrd_type skip;
-    if (int st = MDB_bitrd_open_back(map->net.file, walk->block, 0, &skip)) return st;
+    MDB_bits_type skip;
+    if (int st = MDB_road_stream(map, walk->block, &skip, "road walk block")) return st;
     if (int st = skipOne(&skip, nullptr)) return st;
     walk->block = skip.position + (32 - skip.bits) / 8;
     return MDB_OK;
@@ -984,14 +992,14 @@ int MDB_road_walk_first(MDB_map_type* map, std::int32_t record, std::uint8_t lin
     if (!MDB_file_is_open(map->net.file)) return MDB_BAD_DATA;
     walk->block = road.geometry;
     if (!road.one_piece || road.upper) {
-        MDB_bitrd_type rd;
-        if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
+        MDB_bits_type rd;
+        if (int st = MDB_road_stream(map, road.geometry, &rd, "road geometry")) return st;
         std::uint32_t blockLength = 0;
-        if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+        if (int st = MDB_bits_varnum_back(&rd, &blockLength)) return st;
         if (!road.one_piece)
             if (int st = MDB_road_level_counts(&rd, walk->counts, nullptr, &walk->pieces, &walk->width)) return st;
         if (walk->pieces == 0) return MDB_BAD_DATA;
-        if (int st = MDB_bitrd_align_back(&rd)) return st;
+        if (int st = MDB_bits_align_back(&rd)) return st;
         walk->block = rd.position + (32 - rd.bits) / 8;
     }
     walk->started = true;

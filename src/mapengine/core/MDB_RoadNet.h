@@ -8,7 +8,7 @@
 // The readers keep small most-recently-used caches in the per-map record (four entries each).
 
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
@@ -98,22 +98,25 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
 // Roads.
 int MDB_road_read(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB_road_rec_type* road);
 int MDB_road_next_piece(MDB_map_type* map, MDB_road_rec_type* road);
+// A backward stream over NET's road data from position (a road's geometry or one of its
+// blocks): it cannot leave the road section.
+int MDB_road_stream(MDB_map_type* map, std::uint64_t position, MDB_bits_type* rd, const char* what);
 // The road's piece list, read by the backward reader: count words into counts (room for 255),
 // the top-bit position (d - 1), the piece count and the count width d.
-int MDB_road_level_counts(MDB_bitrd_type* rd, std::uint16_t* counts, std::uint32_t* top_bit, std::uint32_t* pieces,
+int MDB_road_level_counts(MDB_bits_type* rd, std::uint16_t* counts, std::uint32_t* top_bit, std::uint32_t* pieces,
                           std::uint32_t* width);
-int MDB_road_skip_block(MDB_bitrd_type* rd);
-int MDB_road_skip_blocks(MDB_bitrd_type* rd);
+int MDB_road_skip_block(MDB_bits_type* rd);
+int MDB_road_skip_blocks(MDB_bits_type* rd);
 // A straight piece through nodes nodes of the road (0: to the last).
 int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nodes, MDB_line_type* line, bool last,
                    std::uint32_t detail);
 // A piece as a shape stream between routing nodes (most detailed level): nodes node steps (or
 // all), next_shape when the following piece has a shape block, last for the road's last piece.
-int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bitrd_type* rd, std::uint32_t nodes,
+int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bits_type* rd, std::uint32_t nodes,
                    bool next_shape, MDB_line_type* line, bool last, std::uint32_t detail);
 // A piece's shape on a coarser level: its first point from the loaded subdivision's centre,
 // then table-coded differences until a zero pair or the end of the block.
-int MDB_road_shape_upper(MDB_map_type* map, MDB_bitrd_type* rd, MDB_line_type* line);
+int MDB_road_shape_upper(MDB_map_type* map, MDB_bits_type* rd, MDB_line_type* line);
 int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t piece, MDB_line_type* line,
                            std::uint32_t detail);
 // Walking a road's routing nodes in the order of its geometry, piece by piece.

@@ -5,7 +5,7 @@
 // map holds (road network, routing graph, cities, points of interest, postal codes, highways),
 // its priority and family among the maps of a product, its id, box and chart date.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

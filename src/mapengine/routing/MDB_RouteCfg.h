@@ -8,7 +8,7 @@
 // Costs are unsigned 32-bit: seconds with `fastest` set, metres otherwise. Speeds are in tenths
 // of a metre per second. A penalty field of -1 means closed.
 
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <vector>

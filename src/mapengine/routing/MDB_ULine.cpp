@@ -3,8 +3,9 @@
 #include "mapengine/routing/MDB_ULine.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_Readers.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_RoadNet.h"
 #include "mapengine/core/MDB_Search.h"
 
@@ -57,7 +58,10 @@ int readIndexedRoad(MDB_map_type* map, std::uint32_t n, MDB_road_rec_type* road)
     if (!l.ok) return MDB_BAD_DATA;
     IndexEntry_t e;
     if (int st = readIndexEntry(map, l, n, &e)) return st;
-    if (e.record > 0x7FFFFFFFu) return MDB_BAD_DATA;
+    // A record number past 2^31 would need more NOD records than a file of 4 GiB holds.
+    if (e.record > 0x7FFFFFFFu)
+        return MDB_fail("road index: record number past any NOD record",
+                        map->net.road_index.offset + std::uint64_t{n} * map->net.road_index.rec_size);
     // The line criteria of a running search do not apply to the pieces of a road.
     MDB_query_type& q = map->query;
     MDB_criteria_type* criteria = q.criteria;
@@ -72,10 +76,10 @@ int geometryPieces(MDB_map_type* map, const MDB_road_rec_type& road, std::uint32
 {
     *pieces = 1;
     if (road.one_piece) return MDB_OK;
-    MDB_bitrd_type rd;
-    if (int st = MDB_bitrd_open_back(map->net.file, road.geometry, 0, &rd)) return st;
+    MDB_bits_type rd;
+    if (int st = MDB_road_stream(map, road.geometry, &rd, "road geometry")) return st;
     std::uint32_t blockLength = 0, width = 0;
-    if (int st = MDB_bitrd_varnum_back(&rd, &blockLength)) return st;
+    if (int st = MDB_bits_varnum_back(&rd, &blockLength)) return st;
     if (int st = MDB_road_level_counts(&rd, nullptr, nullptr, pieces, &width)) return st;
     return MDB_OK;
 }

@@ -19,7 +19,7 @@
 
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -26,7 +26,7 @@
 // the NET road section; a block that claims more is bad data (status 1).
 
 #include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // point or at a point of the road marked as a number node (flag bit of its points).
 
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 

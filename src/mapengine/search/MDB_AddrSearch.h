@@ -13,7 +13,7 @@
 
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/search/MDB_HouseNum.h"
 #include "mapengine/search/MDB_MdrSearch.h"
 

@@ -10,7 +10,7 @@
 
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_Srt.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 // section cursor bounded by the table.
 
 #include "mapengine/core/MDB_ExtPoint.h"
-#include "mapengine/core/MDB_Types.h"
+#include "mapengine/core/MDB_MapRecord.h"
 
 #include <cstdint>
 
