@@ -30,6 +30,8 @@ namespace {
 constexpr std::uint32_t kBenchPairs = 1000;
 constexpr std::uint32_t kCountryReferencePairs = 100;  // Boost on a 4-million-step graph is slow
 constexpr std::uint32_t kWorkBuffer = 4u << 20;
+// The decoded nodes the calculation context keeps across routes (a desktop program's share).
+constexpr std::size_t kNodeCache = std::size_t{256} << 20;
 
 struct Pair_t {
     std::uint32_t from, to;
@@ -139,8 +141,20 @@ std::vector<NodeAt_t> JunctionNodes(const DataSet_t& d)
     return at;
 }
 
+// With ROUTE_BENCH_DUMP set to a file name, every engine route's status, length and time are
+// written there, one line each, so that two builds can be compared route by route.
+std::FILE* DumpFile()
+{
+    static std::FILE* f = [] {
+        const char* name = std::getenv("ROUTE_BENCH_DUMP");
+        return name && *name ? std::fopen(name, "w") : nullptr;
+    }();
+    return f;
+}
+
 void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench::PeerRoute_t& best)
 {
+    if (std::FILE* f = DumpFile()) std::fprintf(f, "%d %.0f %.0f %llu\n", r.status, r.metres, r.seconds, static_cast<unsigned long long>(r.settled));
     ++s.tried;
     s.ms.push_back(r.ms);
     s.settled.push_back(double(r.settled));
@@ -223,6 +237,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             std::printf("  %-15s %s\n", "Routino", routino->Why().c_str());
     }
     PrintRow("Boost Dijkstra", sb, false);
+    if (engine.Ready()) std::printf("  kept across the calculations: %s\n", engine.Kept().c_str());
     ModeFigures_t f;
     // The goals are judged on the whole calculation when it finds routes, else on its search.
     const Stats_t& judged = se.found > 0 ? se : sd;
@@ -283,7 +298,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured, also into a file
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
     const std::string work = VELMOR_BENCH_WORK;
-    std::printf("bench_route: work buffer %u KB; %s\n", kWorkBuffer / 1024, mapgen::kAttribution);
+    std::printf("bench_route: work buffer %u KB, decoded nodes kept up to %zu MB; %s\n", kWorkBuffer / 1024, kNodeCache >> 20,
+                mapgen::kAttribution);
     try {
         const DataSet_t li = only == "country" ? DataSet_t{} : Liechtenstein(data, work);
         if (only == "country") {
@@ -293,7 +309,7 @@ int main(int argc, char** argv)
             std::printf("\nLiechtenstein: %zu junctions, %zu roads, %zu maps\n", li.extract.network.junctions.size(),
                         li.extract.network.roads.size(), li.product.maps.size());
             const routebench::RoutinoRouter_t routino(li.osm, work + "/routino-liechtenstein");
-            routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer);
+            routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer, kNodeCache);
             const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, kBenchPairs, 15);
             for (bool fastest : {true, false}) {
                 const ModeFigures_t f = RunMode(li, pairs, fastest, engine, &routino);
@@ -320,7 +336,7 @@ int main(int argc, char** argv)
         }
         if (only == "liechtenstein") return 0;
         const DataSet_t country = Country(work);
-        routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer);
+        routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer, kNodeCache);
         const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
         for (bool fastest : {true, false}) {
             const ModeFigures_t f = RunMode(country, pairs, fastest, engine, nullptr);

@@ -1,6 +1,7 @@
 // ROUTE_Engine.cpp - the engine's route calculation for the route benchmark: every map of the
-// product offered to MDB_calc_route, which opens them, places both ends on their nearest roads
-// and runs its search inside the work buffer, route by route.
+// product offered to MDB_calc_route, which opens them (once, into the calculation context kept
+// across the routes), places both ends on their nearest roads and runs its search inside the
+// work buffer, route by route.
 
 #include "ROUTE_Engine.h"
 
@@ -8,9 +9,11 @@
 
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/routing/MDB_RouteContext.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,16 +34,25 @@ struct EngineRouter_t::Impl_t {
     std::vector<MDB_route_map_entry_type> entries;
     std::size_t next = 0;
     std::string why;
+    // What the calculations keep between them, as a navigation program keeps it: the maps
+    // open with their indexes and decoded nodes. The driver runs keep their nodes apart.
+    MDB_route_context_type* context = nullptr;
+    MDB_route_cache_type* driverCache = nullptr;
 
     ~Impl_t()
     {
+        MDB_route_context_close(context);
+        MDB_route_cache_free(driverCache);
         for (auto& m : maps) MDB_close_map(m.get());
     }
 };
 
-EngineRouter_t::EngineRouter_t(const std::vector<std::string>& images, std::uint32_t bufferBytes) : impl_(new Impl_t)
+EngineRouter_t::EngineRouter_t(const std::vector<std::string>& images, std::uint32_t bufferBytes, std::size_t nodeBytes)
+    : impl_(new Impl_t)
 {
     impl_->buffer.assign(bufferBytes, 0);
+    impl_->context = MDB_route_context_open(static_cast<std::uint32_t>(images.size() + 1), nodeBytes);
+    impl_->driverCache = MDB_route_cache_new(nodeBytes);
     for (const std::string& path : images) {
         auto image = std::make_shared<demo::ImageFiles_t>(path);
         const std::vector<std::string> names = image->NamesWith(".NOD");
@@ -80,6 +92,14 @@ EngineRouter_t::EngineRouter_t(const std::vector<std::string>& images, std::uint
 EngineRouter_t::~EngineRouter_t() = default;
 
 bool EngineRouter_t::Ready() const { return impl_->why.empty(); }
+
+std::string EngineRouter_t::Kept() const
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%u maps open, %.1f MB of decoded nodes", MDB_route_context_maps(impl_->context),
+                  MDB_route_cache_bytes(MDB_route_context_cache(impl_->context)) / 1048576.0);
+    return text;
+}
 
 std::string EngineRouter_t::Why() const { return impl_->why; }
 
@@ -124,6 +144,7 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
     req.cfg = &cfg;
     req.map_supply = EngineSupply;
     req.user_data = reinterpret_cast<std::uintptr_t>(&e);
+    req.context = e.context;
     EngineRoute_t out;
     out.status = MDB_calc_route(&req);
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -156,7 +177,7 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
         MDB_route_stats_type stats;
         MDB_route_result_type* result = nullptr;
         out.status = MDB_route_driver(e.slots[map1].get(), &a, e.slots[map2].get(), &b, e.more.data(), static_cast<int>(e.more.size()),
-                                      e.buffer.data(), e.buffer.size(), &cfg, &stats, nullptr, 0, &result);
+                                      e.buffer.data(), e.buffer.size(), &cfg, &stats, nullptr, 0, &result, e.driverCache);
         out.settled = stats.settled;
         out.bufferUsed = std::uint64_t{stats.memory[0]} + stats.memory[1] + stats.memory[2];
         if (out.status == MDB_OK && result) {

@@ -4,6 +4,7 @@
 // route at a time inside a work buffer of a given size, with what it reports about its work:
 // the whole calculation from two positions, or its search driver between two routing nodes.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ struct EngineRoute_t {
 class EngineRouter_t {
 public:
     // images: the map images of the product; bufferBytes: the work buffer.
-    EngineRouter_t(const std::vector<std::string>& images, std::uint32_t bufferBytes);
+    // nodeBytes: the decoded nodes the calculation context may keep.
+    EngineRouter_t(const std::vector<std::string>& images, std::uint32_t bufferBytes, std::size_t nodeBytes);
     ~EngineRouter_t();
     bool Ready() const;
     std::string Why() const;
@@ -35,6 +37,8 @@ public:
     // The route driver alone (no retries) between two routing nodes, given by the index of their
     // map among the images and their node ids.
     EngineRoute_t RouteAtNodes(int map1, std::int32_t node1, int map2, std::int32_t node2, bool fastest);
+    // What the calculation context holds now: maps open and megabytes of decoded nodes.
+    std::string Kept() const;
 
     struct Impl_t;
 

@@ -11,6 +11,7 @@
 
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/routing/MDB_RouteContext.h"
 #include "mapengine/routing/MDB_RouteSearch.h"
 
 #include "support/SUP_MapFiles.h"
@@ -186,7 +187,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         req.cfg = &cfg;
         req.map_supply = RouteFuzzSupplyMap;
         req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
-        if (!RouteFuzzStatusOk(MDB_calc_route(&req))) std::abort();
+        const int plain = MDB_calc_route(&req);
+        if (!RouteFuzzStatusOk(plain)) std::abort();
+        // Twice more through a calculation context (the second time from the maps and nodes it
+        // kept): the same answer.
+        MDB_route_context_type* context = MDB_route_context_open(2, std::size_t{1} << 20);
+        if (!context) std::abort();
+        req.context = context;
+        for (int pass = 0; pass < 2; ++pass)
+            if (MDB_calc_route(&req) != plain) std::abort();
+        MDB_route_context_close(context);
     }
     MDB_close_map(&map);
     return 0;

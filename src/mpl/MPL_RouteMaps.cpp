@@ -2,6 +2,7 @@
 
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/routing/MDB_RouteContext.h"
 #include "mapengine/routing/MDB_RouteGraph.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
@@ -16,6 +17,18 @@ void RouteMaps_t::Add(const Map_t& map)
 {
     const std::uint32_t id = map.GetMapId();
     if (maps_.count(id) == 0) maps_.emplace(id, map);
+}
+
+void RouteMaps_t::ContextClose_t::operator()(MDB_route_context_type* context) const
+{
+    MDB_route_context_close(context);
+}
+
+MDB_route_context_type* RouteMaps_t::RouteContext()
+{
+    // The maps of a few legs and at most 32 MB of decoded nodes per worker.
+    if (!context_) context_.reset(MDB_route_context_open(16, std::size_t{32} << 20));
+    return context_.get();
 }
 
 void RouteMaps_t::Clear()
@@ -188,6 +201,7 @@ RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, 
         req.cfg = &cfg;
         req.map_supply = &RouteMapsSupplyFn;
         req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        req.context = maps.RouteContext();  // null when out of memory: the maps are opened per call
         const int status = MDB_calc_route(&req);
         if (status == MDB_OK) {
             from = RouteMapsLocation(req.start_pos);

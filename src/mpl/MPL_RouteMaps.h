@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+
+struct MDB_route_context_type;
 
 namespace mpl {
 
@@ -42,7 +45,15 @@ public:
     }
     RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) override;
 
+    // What the engine keeps from one calculation over these maps to the next (opened maps,
+    // their road indexes, decoded nodes); made on first use, kept across Clear.
+    MDB_route_context_type* RouteContext();
+
 private:
+    struct ContextClose_t {
+        void operator()(MDB_route_context_type* context) const;
+    };
+    std::unique_ptr<MDB_route_context_type, ContextClose_t> context_;
     std::map<std::uint32_t, Map_t> maps_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
     MDB_rte_map_type slot_;

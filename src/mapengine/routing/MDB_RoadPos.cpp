@@ -173,6 +173,10 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
             l.b = MDB_node_read_core(slot, &n, &q) == MDB_OK ? n.pos : l.a;
         }
     }
+    // By road, each road's links in the order they were read: a candidate's road is then
+    // looked up instead of passing over every link of the map.
+    std::stable_sort(work->links.begin(), work->links.end(),
+                     [](const MDB_road_link_ref_type& x, const MDB_road_link_ref_type& y) { return x.road < y.road; });
     work->indexed = slot->map;
     work->indexed_id = slot->map_id;
     return MDB_OK;
@@ -257,8 +261,12 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     std::uint32_t best = 0xFFFFFFFFu;
     const MDB_road_link_ref_type* at = nullptr;
     MDB_position_type on{0, 0};
-    for (const MDB_road_link_ref_type& l : work->links) {
-        if (l.road != static_cast<std::uint32_t>(candidate->net_road) || (l.flags & MDB_LINK_DIRECTION) == 0) continue;
+    const std::uint32_t road = static_cast<std::uint32_t>(candidate->net_road);
+    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
+                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
+    for (auto it = first; it != work->links.end() && it->road == road; ++it) {
+        const MDB_road_link_ref_type& l = *it;
+        if ((l.flags & MDB_LINK_DIRECTION) == 0) continue;
         MDB_position_type p;
         const std::uint32_t d = MDB_nearest_on_segment(&l.a, &l.b, &candidate->projection, &p, cosine);
         if (d < best) {

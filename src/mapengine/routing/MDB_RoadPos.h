@@ -83,7 +83,8 @@ struct MDB_road_index_type {
 };
 
 // Working storage of the road finder: the links of the map it indexed last (found by reading
-// the nodes of every routing record in order and every node their links reach), and those of
+// the nodes of every routing record in order and every node their links reach; sorted by road,
+// each road's links in that order), and those of
 // the maps before it (up to 32), so that finding road positions in several maps in turn reads
 // each map once. Indexes are known by per-map record and map id: a record that closes while
 // the work record lives must have its index dropped (clear the work record).

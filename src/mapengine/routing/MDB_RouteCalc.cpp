@@ -9,6 +9,7 @@
 
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/routing/MDB_RouteContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,14 +33,18 @@ struct RouteCalcArena_t {
     }
 };
 
-// The maps of one call, in the work buffer.
+// The maps of one call, in the work buffer: opened there, or taken from the calculation
+// context (the room for the own copies is taken all the same, so that the search gets the same
+// work area either way).
 struct RouteCalcMap_t {
-    MDB_map_type map;
-    MDB_rte_map_type slot;
-    const MDB_route_map_entry_type* entry = nullptr;
+    MDB_map_type own_map;
+    MDB_rte_map_type own_slot;
     // The road finder's link index of this map, built on the first end placed on it and kept
-    // for the other end and the retries of the calculation.
-    MDB_line_work_type work;
+    // for the other end and the retries of the calculation (with a context, for later ones).
+    MDB_line_work_type own_work;
+    const MDB_route_map_entry_type* entry = nullptr;
+    MDB_rte_map_type* slot = nullptr;  // null: the map takes no part
+    MDB_line_work_type* work = nullptr;
 };
 
 int routeCalcFamilyRank(std::uint16_t f)
@@ -86,7 +91,7 @@ struct RouteCalc_t {
     void release()
     {
         for (std::uint32_t i = 0; i < map_count; ++i) {
-            MDB_close_map(&maps[i].map);
+            if (!req->context) MDB_close_map(&maps[i].own_map);
             maps[i].~RouteCalcMap_t();
         }
         map_count = 0;
@@ -137,12 +142,21 @@ struct RouteCalc_t {
             RouteCalcMap_t* m = new (&maps[map_count]) RouteCalcMap_t();
             ++map_count;
             m->entry = &entries[i];
-            if (MDB_open_map(&m->map, entries[i].name, nullptr, entries[i].location) != MDB_OK ||
-                MDB_open_route_map(&m->map, &m->slot, false, true) != MDB_OK) {
-                MDB_close_map(&m->map);
-                m->slot = MDB_rte_map_type{};
+            if (req->context) {
+                if (MDB_route_kept_map_type* k = MDB_route_context_map(req->context, entries[i].location, entries[i].name,
+                                                                       entries[i].info.map_id)) {
+                    m->slot = &k->slot;
+                    m->work = &k->work;
+                }
+            } else if (MDB_open_map(&m->own_map, entries[i].name, nullptr, entries[i].location) != MDB_OK ||
+                       MDB_open_route_map(&m->own_map, &m->own_slot, false, true) != MDB_OK) {
+                MDB_close_map(&m->own_map);
+                m->own_slot = MDB_rte_map_type{};
+            } else {
+                m->slot = &m->own_slot;
+                m->work = &m->own_work;
             }
-            slots[i] = m->slot.map ? &m->slot : nullptr;
+            slots[i] = m->slot;
         }
         return MDB_OK;
     }
@@ -177,15 +191,15 @@ struct RouteCalc_t {
         std::uint32_t best = 0xFFFFFFFFu;
         for (std::uint32_t k = 0; k < n; ++k) {
             RouteCalcMap_t& m = maps[order[k]];
-            if (!m.slot.map || !routeCalcOverlap(m.entry->info.box, box)) continue;
-            query.candidate = start && req->start_candidate && m.slot.map_id == req->candidate_map_id ? req->start_candidate : nullptr;
+            if (!m.slot || !routeCalcOverlap(m.entry->info.box, box)) continue;
+            query.candidate = start && req->start_candidate && m.slot->map_id == req->candidate_map_id ? req->start_candidate : nullptr;
             MDB_road_pos_type pos;
             MDB_line_match_type cand;
-            if (MDB_find_road_pos(&m.slot, &query, &m.work, 0, &cand, &pos) != MDB_OK) continue;
+            if (MDB_find_road_pos(m.slot, &query, m.work, 0, &cand, &pos) != MDB_OK) continue;
             if (pos.chosen_distance >= best && !query.candidate) continue;
             best = pos.chosen_distance;
             (start ? req->start_pos : req->end_pos) = pos;
-            (start ? req->start_slot : req->end_slot) = m.slot;
+            (start ? req->start_slot : req->end_slot) = *m.slot;
             if (query.candidate) break;
         }
         return best != 0xFFFFFFFFu;
@@ -292,7 +306,7 @@ int MDB_calc_route(MDB_route_req_type* req)
                 MDB_route_result_type* result = nullptr;
                 st = MDB_route_driver(&req->start_slot, &req->start_pos, &req->end_slot, &req->end_pos, more.data(),
                                       static_cast<int>(more.size()), area, areaSize, &cfg, &req->stats, req->progress,
-                                      req->progress_data, &result);
+                                      req->progress_data, &result, MDB_route_context_cache(req->context));
                 if (st == MDB_OK) {
                     if (req->attempts == 1 && cfg.top_level > 0 && req->stats.top_level > 0 &&
                         result->length > 2 * straight + 10000) {
@@ -356,5 +370,6 @@ int MDB_calc_route(MDB_route_req_type* req)
             req->result_size = static_cast<std::uint32_t>(resultBytes);
         }
     }
+    MDB_route_context_done(req->context);
     return st;
 }

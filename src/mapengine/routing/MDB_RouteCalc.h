@@ -33,6 +33,8 @@ struct MDB_route_map_entry_type {
 using MDB_route_map_supply_fn = int (*)(int first, MDB_route_map_entry_type* entry, const MDB_box_type* start_box,
                                         const MDB_box_type* end_box, const MDB_rte_cfg_type* cfg, std::uintptr_t user);
 
+struct MDB_route_context_type;
+
 struct MDB_route_req_type {
     MDB_position_type start{0, 0};
     std::uint32_t search_radius = 0;   // metres; not 0
@@ -54,6 +56,7 @@ struct MDB_route_req_type {
     MDB_route_progress_fn progress = nullptr;
     std::uintptr_t progress_data = 0;
     std::uint8_t tune_speed_factor = 0;
+    MDB_route_context_type* context = nullptr;  // maps and decoded nodes kept across calculations; none: opened per call
     // Out.
     MDB_rte_map_type start_slot;       // the start's and the end's map (their per-map records are gone after the call)
     MDB_rte_map_type end_slot;

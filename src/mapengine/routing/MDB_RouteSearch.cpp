@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -29,19 +30,28 @@ constexpr int kSearchBackward = 1;
 constexpr std::uint32_t kSearchClimbSettled = 256;
 constexpr std::uint32_t kSearchClimbReach = 4000;
 
-// A node read for the search: its links (those appended at a map edge carry their map number)
-// and its restriction records.
+// A node read for the search: its links (those appended at a map edge carry their map number
+// in link_map) and its restriction records. links and bans point into the buffers here or into
+// the node cache, where they stay valid until the cache keeps another node.
 struct SearchNodeInfo_t {
     MDB_rte_map_type* slot = nullptr;
     std::uint16_t map_no = 0;
     MDB_node_type node;
     MDB_node_query_type q;
-    MDB_link_type links[kSearchLinks];
-    std::uint16_t link_map[kSearchLinks];
+    const MDB_link_type* links = link_buf;
+    std::uint16_t link_map[kSearchLinks];  // from own on
     int count = 0;
     int own = 0;  // links of the node itself; the rest were appended
-    MDB_restr_type bans[kSearchBans];
+    const MDB_restr_type* bans = ban_buf;
     int ban_count = 0;
+    MDB_link_type link_buf[kSearchLinks];
+    MDB_restr_type ban_buf[kSearchBans];
+
+    SearchNodeInfo_t() = default;
+    SearchNodeInfo_t(const SearchNodeInfo_t&) = delete;
+    SearchNodeInfo_t& operator=(const SearchNodeInfo_t&) = delete;
+    // The map number of link k.
+    std::uint16_t mapOf(int k) const { return k < own ? map_no : link_map[k]; }
 };
 
 std::uint32_t searchRef(const MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id)
@@ -63,9 +73,9 @@ std::uint32_t searchAdd(std::uint64_t a, std::uint64_t b)
     return s >= kSearchInf ? kSearchInf - 1 : static_cast<std::uint32_t>(s);
 }
 
-// Reads a node with its links of at least min_level, the links appended at a map edge and
-// its restriction records.
-int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, SearchNodeInfo_t* info)
+// Reads a node with its links of at least min_level, the links appended at a map edge (with
+// edges) and its restriction records.
+int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, SearchNodeInfo_t* info, bool edges)
 {
     const std::uint32_t map_no = searchRefMap(ctx, ref);
     MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
@@ -77,15 +87,17 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     if (int st = MDB_node_read_core(slot, &info->node, &info->q)) return st;
     std::uint32_t restrAt = 0;
     int count = 0;
-    int st = MDB_link_list_read(slot, &ctx->cost, &info->q, &info->node, min_level, info->links, kSearchLinks - 8, &count,
+    info->links = info->link_buf;
+    info->bans = info->ban_buf;
+    int st = MDB_link_list_read(slot, &ctx->cost, &info->q, &info->node, min_level, info->link_buf, kSearchLinks - 8, &count,
                                 &restrAt, -1, -1, false);
     if (st != MDB_OK) return st;
     for (int i = 0; i < count; ++i) info->link_map[i] = info->map_no;
     info->own = count;
     // A node on a map edge continues in every neighbouring map that has it as a boundary node.
-    if (info->node.flags & MDB_NODE_BOUNDARY) {
+    if (edges && (info->node.flags & MDB_NODE_BOUNDARY)) {
         int appended = 0;
-        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->links + count,
+        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->link_buf + count,
                                           info->link_map + count, kSearchLinks - count, &appended);
         if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
         count += appended;
@@ -94,10 +106,10 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     info->ban_count = 0;
     if (info->node.flags & MDB_NODE_RESTRICTED) {
         MDB_restr_iter_type it;
-        int rs = MDB_restr_first(slot, restrAt, &info->q, &it, &info->bans[0]);
+        int rs = MDB_restr_first(slot, restrAt, &info->q, &it, &info->ban_buf[0]);
         while (rs == MDB_OK && info->ban_count < kSearchBans) {
             ++info->ban_count;
-            if (info->ban_count < kSearchBans) rs = MDB_restr_next(slot, &it, &info->bans[info->ban_count]);
+            if (info->ban_count < kSearchBans) rs = MDB_restr_next(slot, &it, &info->ban_buf[info->ban_count]);
         }
         if (rs != MDB_OK && rs != MDB_NOT_FOUND) return rs;
     }
@@ -181,20 +193,62 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
     return true;
 }
 
-// Closed records.
+// Closed records, hashed by node reference. The reference's low bits are a byte offset within
+// the map's node section and its high bits the map's number: the bits are mixed, so that the
+// same offsets in different maps and nodes a few bytes apart fall into different buckets. (The
+// records of one node share a bucket, newest first, whatever the hash.)
+std::uint32_t searchBucket(std::uint32_t node, std::uint32_t mask)
+{
+    std::uint32_t h = node * 0x9E3779B1u;
+    h ^= h >> 15;
+    return h & mask;
+}
+
 std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node,
                                std::uint32_t prev, std::uint32_t road)
 {
-    for (std::uint32_t i = s.hash[node & s.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
         const MDB_closed_node_type& c = ctx->closed[i];
         if (c.node == node && c.prev == prev && c.road == road) return i;
     }
     return MDB_NO_INDEX;
 }
 
+// The buckets a side starts with; they double whenever the side holds twice as many records,
+// up to the room reserved for them.
+constexpr std::uint32_t kSearchFirstBuckets = 4096;
+
+void searchHashStart(MDB_search_side_type& s)
+{
+    const std::uint32_t n = std::min(s.hash_room, kSearchFirstBuckets);
+    std::memset(s.hash, 0xFF, std::size_t{n} * 4);
+    s.hash_mask = n - 1;
+    s.hash_records = 0;
+}
+
+// Doubles the side's buckets: its records are chained again oldest first, so that each
+// bucket's records stay newest first (the order in which meetings are looked at).
+void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
+{
+    const std::uint32_t n = s.hash_mask + 1;
+    if (n >= s.hash_room) return;
+    std::vector<std::uint32_t> recs;
+    recs.reserve(s.hash_records);
+    for (std::uint32_t b = 0; b < n; ++b)
+        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) recs.push_back(i);
+    std::sort(recs.begin(), recs.end());
+    std::memset(s.hash, 0xFF, std::size_t{2 * n} * 4);
+    s.hash_mask = 2 * n - 1;
+    for (std::uint32_t i : recs) {
+        const std::uint32_t b = searchBucket(ctx->closed[i].node, s.hash_mask);
+        ctx->closed[i].next = s.hash[b];
+        s.hash[b] = i;
+    }
+}
+
 bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
 {
-    for (std::uint32_t i = s.hash[node & s.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
         if (ctx->closed[i].node == node) return true;
     return false;
 }
@@ -222,41 +276,61 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
 }
 
 // Heap of open states.
-bool searchHeapLess(const MDB_search_node_type& a, const MDB_search_node_type& b)
-{
-    return a.key < b.key;
-}
-
 bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
 {
     if (s.heap_count >= s.heap_room) return false;
+    std::uint32_t r = s.free_rec;
+    if (r != MDB_NO_INDEX) {
+        s.free_rec = s.recs[r].node;
+    } else {
+        r = s.recs_used++;
+    }
+    s.recs[r] = MDB_open_rec_type{n.node,     n.prev,   n.prev2,  n.road,    n.cost,     n.penalty,
+                                  n.parent,   n.length, n.link_flags, n.flags, n.road_ix, n.class_byte};
     std::uint32_t i = s.heap_count++;
     while (i > 0) {
         const std::uint32_t p = (i - 1) / 2;
-        if (!searchHeapLess(n, s.heap[p])) break;
+        if (!(n.key < s.heap[p].key)) break;
         s.heap[i] = s.heap[p];
         i = p;
     }
-    s.heap[i] = n;
+    s.heap[i] = MDB_open_key_type{n.key, r, 0};
     return true;
 }
 
 MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
 {
-    const MDB_search_node_type top = s.heap[0];
-    const MDB_search_node_type last = s.heap[--s.heap_count];
+    const MDB_open_key_type top = s.heap[0];
+    const MDB_open_key_type last = s.heap[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
     for (;;) {
         std::uint32_t c = 2 * i + 1;
         if (c >= n) break;
-        if (c + 1 < n && searchHeapLess(s.heap[c + 1], s.heap[c])) ++c;
-        if (!searchHeapLess(s.heap[c], last)) break;
+        if (c + 1 < n && s.heap[c + 1].key < s.heap[c].key) ++c;
+        if (!(s.heap[c].key < last.key)) break;
         s.heap[i] = s.heap[c];
         i = c;
     }
     if (n > 0) s.heap[i] = last;
-    return top;
+    MDB_open_rec_type& r = s.recs[top.rec];
+    MDB_search_node_type out;
+    out.node = r.node;
+    out.prev = r.prev;
+    out.prev2 = r.prev2;
+    out.road_ix = r.road_ix;
+    out.flags = r.flags;
+    out.road = r.road;
+    out.cost = r.cost;
+    out.penalty = r.penalty;
+    out.parent = r.parent;
+    out.length = r.length;
+    out.link_flags = r.link_flags;
+    out.class_byte = r.class_byte;
+    out.key = top.key;
+    r.node = s.free_rec;
+    s.free_rec = top.rec;
+    return out;
 }
 
 constexpr double kSearchNoKey = 1e300;
@@ -266,99 +340,325 @@ double searchTop(const MDB_search_side_type& s)
     return s.heap_count ? s.heap[0].key : kSearchNoKey;
 }
 
-// The nodes one search has read, so that a node settled in several states (one per arrival)
-// or met by the other side is decoded once: the node record, its links with their map numbers
-// and its restriction records, kept in shared pools. Reads within one search always ask for
-// every link level and the map table does not change meanwhile, so a kept node is what a new
-// read would give. Once the pools would pass kSearchCacheLinks links the cache starts afresh.
-constexpr std::size_t kSearchCacheLinks = std::size_t{1} << 18;
+// A search reads every node through the route cache: a node settled in several states (one per
+// arrival), met by the other side, or read again by a later search of the same calculation
+// context is decoded once. The cache keeps, per map and per class choice, each node's own links
+// and restriction records (what a read of every link level gives: the same for every search
+// over the map) and the positions of the nodes whose headers were read, in a hash table by node
+// id. The links a boundary node gets at a map edge depend on the calculation's map table, so
+// they are looked up per search (edgeLinks).
+} // namespace
 
-class SearchNodeCache_t {
-public:
-    // Fills info from the cache or by reading the node (and keeps it). Returns the read's status.
-    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+// The store types are named outside the anonymous namespace: the cache's definition (a
+// declared type of the header) holds them.
+namespace mdb_search_store {
+
+constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
+constexpr std::uint32_t kSearchNoId = 0xFFFFFFFFu;
+// Without a caller's cache each search keeps its own, bounded thus.
+constexpr std::size_t kSearchLocalCacheBytes = std::size_t{48} << 20;
+
+struct SearchStoreHead_t {
+    MDB_node_type node;
+    std::uint32_t link_at;
+    std::uint32_t ban_at;
+    std::uint8_t count;
+    std::uint8_t ban_count;
+};
+
+// A node of the table: its position (its header was read) and its decoded record, if any.
+struct SearchStoreSlot_t {
+    std::uint32_t id;
+    std::uint32_t head;
+    MDB_position_type pos;
+};
+
+// The nodes of one map.
+struct SearchStore_t {
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::uint8_t alt = 0;  // the alternative class set the links were read with
+    std::vector<SearchStoreSlot_t> table;  // open addressing, a power of two long (or empty)
+    std::uint32_t used = 0;
+    std::vector<SearchStoreHead_t> heads;
+    std::vector<MDB_link_type> links;
+    std::vector<MDB_restr_type> bans;
+
+    static std::uint32_t hash(std::uint32_t id) { return id * 0x9E3779B1u; }
+
+    SearchStoreSlot_t* find(std::uint32_t id)
     {
-        if (!off_) {
-            const auto it = index_.find(ref);
-            if (it != index_.end()) {
-                restore(heads_[it->second], info);
-                return MDB_OK;
+        if (table.empty()) return nullptr;
+        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
+        for (std::uint32_t i = hash(id) & mask;; i = (i + 1) & mask) {
+            SearchStoreSlot_t& e = table[i];
+            if (e.id == id) return &e;
+            if (e.id == kSearchNoId) return nullptr;
+        }
+    }
+
+    // The bytes a new node adds to the table (it doubles when half full).
+    std::size_t growth() const
+    {
+        if (2 * (used + 1) <= table.size()) return 0;
+        return std::max<std::size_t>(table.size(), 1024) * sizeof(SearchStoreSlot_t);
+    }
+
+    // The node's entry, made when missing (the table grows when half full); the caller has
+    // made room for growth().
+    SearchStoreSlot_t& insert(std::uint32_t id, std::size_t* bytes)
+    {
+        if (SearchStoreSlot_t* e = find(id)) return *e;
+        if (2 * (used + 1) > table.size()) {
+            const std::size_t size = std::max<std::size_t>(table.size() * 2, 1024);
+            std::vector<SearchStoreSlot_t> old(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
+            old.swap(table);  // (a failed allocation leaves the table as it was)
+            *bytes += (size - old.size()) * sizeof(SearchStoreSlot_t);
+            const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
+            for (const SearchStoreSlot_t& e : old) {
+                if (e.id == kSearchNoId) continue;
+                std::uint32_t i = hash(e.id) & mask;
+                while (table[i].id != kSearchNoId) i = (i + 1) & mask;
+                table[i] = e;
             }
         }
-        if (int st = searchReadNode(ctx, ref, 0, info)) return st;
-        if (!off_) keep(ref, *info);
-        return MDB_OK;
-    }
-
-private:
-    struct Head {
-        MDB_rte_map_type* slot;
-        MDB_node_type node;
-        MDB_node_query_type q;
-        std::uint32_t link_at;
-        std::uint32_t ban_at;
-        std::uint16_t map_no;
-        std::uint8_t count;
-        std::uint8_t own;
-        std::uint8_t ban_count;
-    };
-
-    void restore(const Head& h, SearchNodeInfo_t* info) const
-    {
-        info->slot = h.slot;
-        info->map_no = h.map_no;
-        info->node = h.node;
-        info->q = h.q;
-        info->count = h.count;
-        info->own = h.own;
-        info->ban_count = h.ban_count;
-        std::copy_n(links_.data() + h.link_at, h.count, info->links);
-        std::copy_n(link_maps_.data() + h.link_at, h.count, info->link_map);
-        std::copy_n(bans_.data() + h.ban_at, h.ban_count, info->bans);
-    }
-
-    void keep(std::uint32_t ref, const SearchNodeInfo_t& info)
-    {
-        try {
-            if (links_.size() + static_cast<std::size_t>(info.count) > kSearchCacheLinks || heads_.size() >= kSearchCacheLinks)
-                clear();
-            Head h;
-            h.slot = info.slot;
-            h.node = info.node;
-            h.q = info.q;
-            h.link_at = static_cast<std::uint32_t>(links_.size());
-            h.ban_at = static_cast<std::uint32_t>(bans_.size());
-            h.map_no = info.map_no;
-            h.count = static_cast<std::uint8_t>(info.count);
-            h.own = static_cast<std::uint8_t>(info.own);
-            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
-            links_.insert(links_.end(), info.links, info.links + info.count);
-            link_maps_.insert(link_maps_.end(), info.link_map, info.link_map + info.count);
-            bans_.insert(bans_.end(), info.bans, info.bans + info.ban_count);
-            heads_.push_back(h);
-            index_.emplace(ref, static_cast<std::uint32_t>(heads_.size() - 1));
-        } catch (const std::bad_alloc&) {
-            // Short of memory: go on without the cache (every read decodes again).
-            clear();
-            off_ = true;
-        }
+        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
+        std::uint32_t i = hash(id) & mask;
+        while (table[i].id != kSearchNoId) i = (i + 1) & mask;
+        ++used;
+        table[i].id = id;
+        return table[i];
     }
 
     void clear()
     {
-        index_.clear();
-        heads_.clear();
-        links_.clear();
-        link_maps_.clear();
-        bans_.clear();
+        std::vector<SearchStoreSlot_t>().swap(table);
+        used = 0;
+        std::vector<SearchStoreHead_t>().swap(heads);
+        std::vector<MDB_link_type>().swap(links);
+        std::vector<MDB_restr_type>().swap(bans);
     }
 
-    std::unordered_map<std::uint32_t, std::uint32_t> index_;
-    std::vector<Head> heads_;
-    std::vector<MDB_link_type> links_;
-    std::vector<std::uint16_t> link_maps_;
-    std::vector<MDB_restr_type> bans_;
-    bool off_ = false;
+    std::size_t bytes() const
+    {
+        return table.size() * sizeof(SearchStoreSlot_t) + heads.size() * sizeof(SearchStoreHead_t) +
+               links.size() * sizeof(MDB_link_type) + bans.size() * sizeof(MDB_restr_type);
+    }
+};
+
+} // namespace mdb_search_store
+
+using mdb_search_store::SearchStore_t;
+using mdb_search_store::SearchStoreSlot_t;
+using mdb_search_store::SearchStoreHead_t;
+using mdb_search_store::kSearchNoHead;
+using mdb_search_store::kSearchLocalCacheBytes;
+
+struct MDB_route_cache_type {
+    std::size_t budget = 0;
+    std::size_t bytes = 0;
+    std::vector<std::unique_ptr<SearchStore_t>> stores;
+
+    SearchStore_t* storeFor(const MDB_rte_map_type* slot, std::uint8_t alt)
+    {
+        for (auto& s : stores)
+            if (s->map == slot->map && s->map_id == slot->map_id && s->alt == alt) return s.get();
+        auto s = std::make_unique<SearchStore_t>();
+        s->map = slot->map;
+        s->map_id = slot->map_id;
+        s->alt = alt;
+        stores.push_back(std::move(s));
+        return stores.back().get();
+    }
+
+    // Makes room for bytes more: when they would pass the budget, everything kept is dropped.
+    // False when they do not fit even then.
+    bool room(std::size_t more)
+    {
+        if (bytes + more <= budget) return true;
+        for (auto& s : stores) s->clear();
+        bytes = 0;
+        return more <= budget;
+    }
+};
+
+MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes)
+{
+    auto* c = new (std::nothrow) MDB_route_cache_type;
+    if (c) c->budget = budget_bytes;
+    return c;
+}
+
+void MDB_route_cache_free(MDB_route_cache_type* cache)
+{
+    delete cache;
+}
+
+void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map)
+{
+    if (!cache) return;
+    auto& v = cache->stores;
+    for (std::size_t i = 0; i < v.size();) {
+        if (v[i]->map == map) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    std::size_t bytes = 0;
+    for (const auto& s : v) bytes += s->bytes();
+    cache->bytes = bytes;
+}
+
+std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache)
+{
+    return cache ? cache->bytes : 0;
+}
+
+namespace {
+
+class SearchNodeCache_t {
+public:
+    SearchNodeCache_t() = default;
+    SearchNodeCache_t(const SearchNodeCache_t&) = delete;
+    SearchNodeCache_t& operator=(const SearchNodeCache_t&) = delete;
+    ~SearchNodeCache_t() { delete local_; }
+
+    // Fills info from the cache or by reading the node (and, with keep, keeps it: the links and
+    // records of nodes read before may move then). Returns the read's status.
+    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, bool keepIt = true)
+    {
+        const std::uint32_t map_no = searchRefMap(ctx, ref);
+        const std::uint32_t id = searchRefId(ctx, ref);
+        SearchStore_t* store = storeOf(ctx, map_no);
+        if (!store) return MDB_BAD_DATA;
+        const SearchStoreSlot_t* e = store->find(id);
+        const std::uint32_t at = e ? e->head : kSearchNoHead;
+        if (at != kSearchNoHead) {
+            const SearchStoreHead_t& h = store->heads[at];
+            info->slot = MDB_route_map_get(ctx, map_no);
+            info->map_no = static_cast<std::uint16_t>(map_no);
+            info->node = h.node;
+            info->q = MDB_node_query_type{};
+            info->q.id = h.node.id;
+            info->own = info->count = h.count;
+            info->ban_count = h.ban_count;
+            info->links = store->links.data() + h.link_at;
+            info->bans = store->bans.data() + h.ban_at;
+        } else {
+            if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
+            if (keepIt) keep(store, id, *info);
+        }
+        if (info->node.flags & MDB_NODE_BOUNDARY) return edgeLinks(ctx, ref, info);
+        return MDB_OK;
+    }
+
+    // The position of a node's header (for the keys of the states that reach it).
+    int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos)
+    {
+        SearchStore_t* store = storeOf(ctx, map_no);
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+        if (!store || !slot) return MDB_BAD_DATA;
+        if (const SearchStoreSlot_t* e = store->find(id)) {
+            *pos = e->pos;
+            return MDB_OK;
+        }
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = static_cast<std::int32_t>(id);
+        if (int st = MDB_node_read_core(slot, &n, &q)) return st;
+        *pos = n.pos;
+        // Kept only while there is room: dropping what is kept would take the links of the node
+        // being expanded away.
+        if (cache_->bytes + store->growth() > cache_->budget) return MDB_OK;
+        try {
+            SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
+            e.pos = n.pos;
+        } catch (const std::bad_alloc&) {
+            // Short of memory: the position is not kept.
+        }
+        return MDB_OK;
+    }
+
+private:
+    SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
+    {
+        if (map_no < stores_.size() && stores_[map_no]) return stores_[map_no];
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+        if (!slot || !slot->map) return nullptr;
+        if (!cache_) {
+            cache_ = ctx->cache;
+            if (!cache_) {
+                local_ = MDB_route_cache_new(kSearchLocalCacheBytes);
+                if (!local_) return nullptr;
+                cache_ = local_;
+            }
+        }
+        const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+        // The links' classes depend on the alternative class set only where the map has them.
+        const std::uint8_t alt = (slot->map->nod.flags & 0x4000) ? cfg.alt_class_set : 0;
+        if (stores_.size() <= map_no) stores_.resize(map_no + 1, nullptr);
+        stores_[map_no] = cache_->storeFor(slot, alt);
+        return stores_[map_no];
+    }
+
+    void keep(SearchStore_t* store, std::uint32_t id, const SearchNodeInfo_t& info)
+    {
+        const std::size_t more = sizeof(SearchStoreHead_t) + static_cast<std::size_t>(info.own) * sizeof(MDB_link_type) +
+                                 static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
+        if (!cache_->room(more + store->growth())) return;
+        try {
+            SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
+            SearchStoreHead_t h;
+            h.node = info.node;
+            h.link_at = static_cast<std::uint32_t>(store->links.size());
+            h.ban_at = static_cast<std::uint32_t>(store->bans.size());
+            h.count = static_cast<std::uint8_t>(info.own);
+            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
+            store->links.insert(store->links.end(), info.links, info.links + info.own);
+            store->bans.insert(store->bans.end(), info.bans, info.bans + info.ban_count);
+            store->heads.push_back(h);
+            e.head = static_cast<std::uint32_t>(store->heads.size() - 1);
+            e.pos = info.node.pos;
+            cache_->bytes += more;
+        } catch (const std::bad_alloc&) {
+            // Short of memory: what is kept goes, reads decode again.
+            cache_->room(cache_->budget + 1);
+        }
+    }
+
+    // Appends the links across the map edges of a boundary node, found once per search.
+    int edgeLinks(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+    {
+        // The node's own links first, in the info's buffer.
+        if (info->links != info->link_buf) std::copy_n(info->links, info->own, info->link_buf);
+        info->links = info->link_buf;
+        const auto it = edges_.find(ref);
+        if (it != edges_.end()) {
+            const auto [at, n] = it->second;
+            std::copy_n(edge_links_.data() + at, n, info->link_buf + info->count);
+            std::copy_n(edge_maps_.data() + at, n, info->link_map + info->count);
+            info->count += n;
+            return MDB_OK;
+        }
+        int appended = 0;
+        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, 0, info->link_buf + info->count,
+                                          info->link_map + info->count, kSearchLinks - info->count, &appended);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        const std::uint32_t at = static_cast<std::uint32_t>(edge_links_.size());
+        edge_links_.insert(edge_links_.end(), info->link_buf + info->count, info->link_buf + info->count + appended);
+        edge_maps_.insert(edge_maps_.end(), info->link_map + info->count, info->link_map + info->count + appended);
+        edges_.emplace(ref, std::make_pair(at, appended));
+        info->count += appended;
+        return MDB_OK;
+    }
+
+    MDB_route_cache_type* cache_ = nullptr;
+    MDB_route_cache_type* local_ = nullptr;
+    std::vector<SearchStore_t*> stores_;  // by map number
+    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, int>> edges_;
+    std::vector<MDB_link_type> edge_links_;
+    std::vector<std::uint16_t> edge_maps_;
 };
 
 struct SearchRun_t {
@@ -378,9 +678,9 @@ struct SearchRun_t {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
         if (!searchClosedAny(ctx, other, node)) return MDB_OK;
-        if (int st = nodes.read(ctx, node, &there)) return st;
+        if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
         const int a = searchArrival(ctx, there, prev, road);
-        for (std::uint32_t i = other.hash[node & other.hash_mask]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
             if (r.node != node) continue;
             const int b = searchArrival(ctx, there, r.prev, r.road);
@@ -438,7 +738,7 @@ struct SearchRun_t {
         c.prev = n.prev;
         c.prev2 = n.prev2;
         c.road_ix = n.road_ix;
-        c.prev_road_ix = n.prev_road_ix;
+        c.prev_road_ix = n.parent != MDB_NO_INDEX ? ctx->closed[n.parent].road_ix : n.prev_road_ix;
         c.penalty16 = static_cast<std::uint16_t>(std::min<std::uint32_t>(n.penalty, 65535));
         c.road = n.road;
         c.cost = n.cost;
@@ -451,9 +751,16 @@ struct SearchRun_t {
             c.arr_heading = here.links[arr].heading;
             c.arr_known = 1;
         }
-        const std::uint32_t bucket = n.node & side.hash_mask;
+        const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
+        if (++side.hash_records > 2 * (side.hash_mask + 1)) {
+            try {
+                searchHashGrow(ctx, side);
+            } catch (const std::bad_alloc&) {
+                // The buckets stay as they are (longer chains).
+            }
+        }
         ++side.settled;
         ++side.settled_all;
         side.last_cost = n.cost;
@@ -478,7 +785,7 @@ struct SearchRun_t {
             const MDB_link_type& l = here.links[k];
             if (l.target == 0xFFFFFFFFu) continue;
             const bool appended = k >= here.own;
-            const std::uint32_t target = searchRef(ctx, here.link_map[k], l.target);
+            const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
@@ -535,11 +842,7 @@ struct SearchRun_t {
             // The target's position for its key (its header only).
             MDB_position_type at = here.node.pos;
             if (ctx->cost_per_unit > 0 && !appended) {
-                MDB_node_type tn;
-                MDB_node_query_type tq;
-                tq.id = static_cast<std::int32_t>(l.target);
-                if (MDB_node_read_core(here.slot, &tn, &tq) == MDB_OK) at = tn.pos;
-                else continue;  // an unreadable target leads nowhere
+                if (nodes.position(ctx, here.map_no, l.target, &at) != MDB_OK) continue;  // an unreadable target leads nowhere
             }
             MDB_search_node_type m;
             m.node = target;
@@ -754,7 +1057,8 @@ std::uint32_t searchLegTime(const MDB_search_ctx_type* ctx, std::uint32_t length
 int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
-                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result)
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
+                     MDB_route_cache_type* cache)
 {
     if (result) *result = nullptr;
     if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
@@ -773,11 +1077,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (skip + sizeof(MDB_search_ctx_type) + 64 > size) return MDB_NO_ROOM;
     std::uint8_t* cursor = base + skip;
     std::size_t left = size - skip;
-    auto take = [&](std::size_t bytes) -> void* {
+    // The heaps and the closed records are written before they are read: only the rest is
+    // cleared.
+    auto take = [&](std::size_t bytes, bool clear = true) -> void* {
         bytes = searchAlign(bytes);
         if (bytes > left) return nullptr;
         void* p = cursor;
-        std::memset(p, 0, bytes);
+        if (clear) std::memset(p, 0, bytes);
         cursor += bytes;
         left -= bytes;
         return p;
@@ -789,6 +1095,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->stats = stats;
     ctx->progress = progress;
     ctx->progress_data = progress_data;
+    ctx->cache = cache;
     ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
     ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(2 + std::max(more_count, 0), 255));
     ctx->maps = static_cast<MDB_rte_map_type**>(take(sizeof(MDB_rte_map_type*) * ctx->max_maps));
@@ -822,14 +1129,16 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
     for (int s = 0; s < 2; ++s) {
         MDB_search_side_type& side = ctx->side[s];
-        side.heap = static_cast<MDB_search_node_type*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type)));
+        auto* open = static_cast<std::uint8_t*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type), false));
+        side.heap = reinterpret_cast<MDB_open_key_type*>(open);
+        side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{heapRoom} * sizeof(MDB_open_key_type)) : nullptr;
         side.heap_room = heapRoom;
-        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4));
+        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4, false));
         if (!side.heap || !side.hash) return MDB_NO_ROOM;
-        std::memset(side.hash, 0xFF, std::size_t{buckets} * 4);
-        side.hash_mask = buckets - 1;
+        side.hash_room = buckets;
+        searchHashStart(side);
     }
-    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type)));
+    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type), false));
     if (!ctx->closed) return MDB_NO_ROOM;
     ctx->closed_room = closedRoom;
     if (stats) {
@@ -876,7 +1185,9 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         // The higher levels did not join the two ends: once more on every level.
         for (MDB_search_side_type& side : ctx->side) {
             side.heap_count = 0;
-            std::memset(side.hash, 0xFF, std::size_t{side.hash_mask + 1} * 4);
+            side.recs_used = 0;
+            side.free_rec = MDB_NO_INDEX;
+            searchHashStart(side);
             side.level = 0;
             side.settled = side.settled_all = side.reach = side.last_cost = 0;
         }
@@ -952,7 +1263,11 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     }
 
     // The result at the area's aligned start; the legs are copied out of the area first.
+    // The route's nodes are read through the node cache (with the caller's cache, the search
+    // has just read them).
     std::vector<MDB_route_leg_type> legs(nodes.size());
+    SearchNodeCache_t legNodes;
+    const std::unique_ptr<SearchNodeInfo_t> back(new SearchNodeInfo_t);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         MDB_route_leg_type& l = legs[i];
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
@@ -965,22 +1280,23 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
                                       : searchLegTime(ctx, l.length,
                                                       static_cast<std::uint32_t>((end_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
                                                       static_cast<std::uint8_t>((end_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
-        MDB_node_type n;
-        MDB_node_query_type q;
-        q.id = static_cast<std::int32_t>(l.node);
-        if (slot && MDB_node_read_core(slot, &n, &q) == MDB_OK) l.pos = n.pos;
+        MDB_position_type at;
+        if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at) == MDB_OK) l.pos = at;
     }
-    // Turn angles at the inner nodes of one map.
+    // Turn angles at the inner nodes of one map: between the node's first links to the nodes
+    // before and after it.
     for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
         if (legs[i - 1].slot != legs[i].slot || legs[i + 1].slot != legs[i].slot) continue;
-        MDB_link_type back, ahead;
-        if (MDB_link_between(&ctx->cost, legs[i].slot, static_cast<std::int32_t>(legs[i].node),
-                             static_cast<std::int32_t>(legs[i - 1].node), -1, &back) != MDB_OK)
-            continue;
-        if (MDB_link_between(&ctx->cost, legs[i].slot, static_cast<std::int32_t>(legs[i].node),
-                             static_cast<std::int32_t>(legs[i + 1].node), -1, &ahead) != MDB_OK)
-            continue;
-        legs[i].turn = static_cast<std::uint8_t>(ahead.heading - static_cast<std::uint8_t>(back.heading + 128));
+        if (legNodes.read(ctx, nodes[i].ref, back.get()) != MDB_OK) continue;
+        const SearchNodeInfo_t& info = *back;
+        const auto firstTo = [&info](std::uint32_t target) {
+            for (int k = 0; k < info.own; ++k)
+                if (info.links[k].target == target) return k;
+            return -1;
+        };
+        const int kb = firstTo(legs[i - 1].node), ka = firstTo(legs[i + 1].node);
+        if (kb < 0 || ka < 0) continue;
+        legs[i].turn = static_cast<std::uint8_t>(info.links[ka].heading - static_cast<std::uint8_t>(info.links[kb].heading + 128));
     }
     const std::uint32_t startTime = searchLegTime(ctx, startLength,
                                                   static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,

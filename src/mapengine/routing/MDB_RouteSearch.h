@@ -62,13 +62,38 @@ struct MDB_closed_node_type {
     std::uint8_t level = 0;
 };
 
+// The open list keeps the states apart from their keys: a binary heap of (key, record)
+// pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
+// entry take the room of one MDB_search_node_type.
+struct MDB_open_key_type {
+    double key = 0;
+    std::uint32_t rec = 0;
+    std::uint32_t pad = 0;
+};
+// (A record leaves out what the others give: a state's prev_road_ix is its parent's road_ix,
+// its estimate is not used.)
+struct MDB_open_rec_type {
+    std::uint32_t node, prev, prev2;  // a free record: node is the next free one
+    std::uint32_t road, cost, penalty, parent, length, link_flags;
+    std::uint16_t flags;
+    std::uint8_t road_ix;
+    std::uint8_t class_byte;
+};
+static_assert(sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type) <= sizeof(MDB_search_node_type),
+              "an open state takes no more room than a search node");
+
 // One side of the search.
 struct MDB_search_side_type {
-    MDB_search_node_type* heap = nullptr;  // open states, a binary heap by cost
+    MDB_open_key_type* heap = nullptr;     // open states, a binary heap by key
+    MDB_open_rec_type* recs = nullptr;     // their records
+    std::uint32_t recs_used = 0;           // records ever taken
+    std::uint32_t free_rec = 0xFFFFFFFFu;  // the first free record
     std::uint32_t heap_count = 0;
     std::uint32_t heap_room = 0;
     std::uint32_t* hash = nullptr;         // closed records by node
-    std::uint32_t hash_mask = 0;
+    std::uint32_t hash_mask = 0;           // buckets in use - 1: they double as the side settles more
+    std::uint32_t hash_room = 0;           // buckets reserved (a power of two)
+    std::uint32_t hash_records = 0;        // closed records of this side
     const MDB_road_pos_type* origin = nullptr;
     std::uint16_t origin_map = 0;
     const MDB_road_pos_type* target = nullptr;
@@ -110,6 +135,18 @@ struct MDB_meeting_type {
     bool backward_link = false;             // the link is the backward side's (from its record to node)
 };
 
+// Decoded nodes kept across searches (a calculation context keeps one): per map, each node's
+// own links, restriction records and position as a search read them, in pages of node ids.
+// Bounded by a byte budget: when it would be passed, everything kept is dropped and collecting
+// starts afresh. A map is known by its per-map record: before a record is closed or reused, the
+// map must be forgotten (MDB_route_cache_forget). Not for two searches at once.
+struct MDB_route_cache_type;
+MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes);
+void MDB_route_cache_free(MDB_route_cache_type* cache);
+void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map);
+// The bytes the cache holds now.
+std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache);
+
 // The search context: carved from the front of the work area.
 struct MDB_search_ctx_type {
     MDB_route_ctx_type cost;
@@ -134,6 +171,7 @@ struct MDB_search_ctx_type {
     // farthest from the equator, times cost_per_unit.
     double cost_per_unit = 0;    // cost units per semicircle of that distance; 0: no potentials
     double pot_cos = 1;
+    MDB_route_cache_type* cache = nullptr;  // the caller's node cache; none: each search keeps its own
 };
 
 // Enters a slot into the calculation's map table: the number of a slot with the same map id, or
@@ -159,11 +197,13 @@ int MDB_route_search(MDB_search_ctx_type* ctx);
 // One driver run: lays out the work area (context, map table of the two slots and the further
 // slots given, open heaps, closed records), runs the search, and writes the result at the
 // area's aligned start. 0 with a result; 1 missing argument, bad configuration or data,
-// cancelled; 2 work area too small; 3 no route or an end without a usable node.
+// cancelled; 2 work area too small; 3 no route or an end without a usable node. cache: the
+// decoded nodes kept across runs (none: the run keeps its own while it lasts).
 int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
-                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result);
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
+                     MDB_route_cache_type* cache = nullptr);
 
 // The smallest work area a driver run accepts.
 constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;

@@ -498,3 +498,28 @@ TEST(RouteSearch, BothEndsOnOneStretch)
 }
 
 } // namespace
+
+// A search that settles far more states than its first buckets of closed records hold (they
+// double as it goes, and the records are chained again): still the optimum, also across maps.
+TEST(RouteSearch, LargeSearchesKeepTheirClosedRecordsFindable)
+{
+    const RoadNetwork_t net = Grid(100, 30);
+    support::RefOptions_t refOptions;
+    refOptions.bans = false;
+    const support::RouteReference_t reference(net, refOptions);
+    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    RnOptions_t cut;
+    cut.columns = 2;
+    RouteMaps_t maps(net, cut, false);
+    const std::uint32_t last = static_cast<std::uint32_t>(net.junctions.size() - 1);
+    for (const auto& [a, b] : {std::pair<std::uint32_t, std::uint32_t>{0, last}, {99, last - 99}, {last, 0}}) {
+        SCOPED_TRACE(testing::Message() << a << " -> " << b);
+        const support::RefRoute_t ref = reference.Route(a, b);
+        ASSERT_TRUE(ref.found);
+        const RouteRun_t run = maps.RouteJunctions(a, b, &cfg, 16u << 20);
+        ASSERT_EQ(MDB_OK, run.status);
+        EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+        EXPECT_GT(run.stats.settled, 4u * 4096u);
+        maps.ExpectChainOfLinks(run);
+    }
+}
