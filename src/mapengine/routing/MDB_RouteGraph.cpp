@@ -6,6 +6,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_NodBits.h"
 #include "mapengine/routing/MDB_MapInfo.h"
+#include "mapengine/routing/MDB_RouteTime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -409,9 +410,11 @@ int routeGraphRestrRead(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, M
         out->road_index[i] = b[0];
     }
     if (out->has_time) out->time_pos = static_cast<std::uint32_t>(pos);
-    // A time-condition block's length is known only to its reader: such a record ends the list.
-    it->pos = static_cast<std::uint32_t>(pos);
-    it->left = out->has_time ? 0 : it->left - 1;
+    // The next record follows the time-condition list; an unreadable list ends the records.
+    std::uint32_t next = static_cast<std::uint32_t>(pos);
+    if (out->has_time && MDB_time_conds_end(map, next, &next) != MDB_OK) it->left = 1;
+    it->pos = next;
+    it->left = it->left - 1;
     return MDB_OK;
 }
 
