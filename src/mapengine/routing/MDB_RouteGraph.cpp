@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_NodBits.h"
+#include "mapengine/routing/MDB_AvoidStretch.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 #include "mapengine/routing/MDB_RouteTime.h"
 
@@ -664,7 +665,13 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         if (r.map_id != slot->map_id || r.road_id != link->road) continue;
         const bool noA = r.node_a == 0xFFFFFFFFu, noB = r.node_b == 0xFFFFFFFFu;
         bool covers = false;
-        if (noA && noB) {
+        // By the steps of the stretch and of the link on the road; a road without node data
+        // takes the nodes alone.
+        MDB_avoid_link_type located = r;
+        const int onStretch = noA && noB ? -1 : MDB_avoided_stretch_covers(slot, &located, node, link);
+        if (onStretch >= 0) {
+            covers = onStretch == 1;
+        } else if (noA && noB) {
             covers = r.length == 0;  // a length without a start node covers nothing
         } else if (noA || noB) {
             const std::uint32_t given = noA ? r.node_b : r.node_a;
