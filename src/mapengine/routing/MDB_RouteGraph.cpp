@@ -269,6 +269,7 @@ int routeGraphClassicRestr(const MDB_map_type* map, const MDB_group_type& g, std
     out->subkind = static_cast<std::uint16_t>((h >> 4) & 0xF);
     if (out->kind == 8) out->subkind = static_cast<std::uint16_t>(((h >> 18) << 4) | ((h >> 4) & 0xF));
     out->has_time = (h & 0x100) != 0;
+    out->flag12 = (h & 0x1000) != 0;
     std::uint16_t mask = static_cast<std::uint16_t>(((h >> 9) & 3) << 8);
     mask = static_cast<std::uint16_t>(mask | ((h & 0x800) ? c.get(1) : 0xFF));
     if (((mask >> 4) & 1) != ((mask >> 8) & 1)) mask ^= 0x110;
@@ -373,6 +374,7 @@ int routeGraphRestrRead(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, M
     out->subkind = static_cast<std::uint16_t>((h >> 4) & 0xF);
     if (out->kind == 8) out->subkind = static_cast<std::uint16_t>(((h >> 18) << 4) | ((h >> 4) & 0xF));
     out->has_time = (h & 0x100) != 0;
+    out->flag12 = (h & 0x1000) != 0;
     std::uint16_t mask = static_cast<std::uint16_t>(((h >> 9) & 3) << 8);
     if (h & 0x800) {
         if (pos + 1 > sectionEnd) return MDB_BAD_DATA;
