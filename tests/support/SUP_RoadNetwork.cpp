@@ -455,8 +455,15 @@ struct RnBan_t {
     std::uint32_t from, to;       // description roads
     bool prescribed = false;      // a prescribed path, not a ban
     Bytes_t when;                 // the time-condition list, empty when always
+    int classTo = -1;             // a class override to this class, not a ban
 
-    std::uint32_t Header() const { return (prescribed ? kRnPathHeader : kRnBanHeader) | (when.empty() ? 0 : 0x100u); }
+    std::uint32_t Header() const
+    {
+        const std::uint32_t h = classTo >= 0 ? 8u | (2u << 4) | 0x1000u | (2u << 13) | (static_cast<std::uint32_t>(classTo) << 18)
+                                : prescribed ? kRnPathHeader
+                                             : kRnBanHeader;
+        return h | (when.empty() ? 0 : 0x100u);
+    }
     std::uint32_t Size() const { return 11 + static_cast<std::uint32_t>(when.size()); }
 };
 
@@ -724,9 +731,12 @@ void RnEncoder_t::Prepare()
         std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
             return map.links[a].forward > map.links[b].forward;
         });
-    for (std::size_t k = 0; k < net.bans.size() + net.paths.size(); ++k) {
-        const bool prescribed = k >= net.bans.size();
-        const RnTurnBan_t& ban = prescribed ? net.paths[k - net.bans.size()] : net.bans[k];
+    const std::size_t plain = net.bans.size() + net.paths.size();
+    for (std::size_t k = 0; k < plain + net.classTurns.size(); ++k) {
+        const bool classTurn = k >= plain;
+        const bool prescribed = !classTurn && k >= net.bans.size();
+        const RnTurnBan_t& ban = classTurn ? net.classTurns[k - plain] : prescribed ? net.paths[k - net.bans.size()] : net.bans[k];
+        const int classTo = classTurn ? net.classOf.at(k - plain) & 7 : -1;
         const std::uint32_t via = map.junctionNode.at(ban.via);
         const std::vector<RnTimeCond_t> when = !prescribed && k < net.banTimes.size() ? net.banTimes[k] : std::vector<RnTimeCond_t>{};
         if (via == kRnNone) continue;
@@ -737,7 +747,7 @@ void RnEncoder_t::Prepare()
                 const RnLink_t& arrive = map.links[in];  // leaves via towards the node before
                 const RnLink_t& leave = map.links[out];
                 if (arrive.road == ban.from && leave.road == ban.to)
-                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed, RnTimeBlock(when)});
+                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed, RnTimeBlock(when), classTo});
             }
 
         if (bansAt[via].size() > 255) throw std::out_of_range("too many turn bans at a node");

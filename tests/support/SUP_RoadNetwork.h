@@ -99,6 +99,10 @@ struct RoadNetwork_t {
     // The time conditions of bans[k] in banTimes[k] (none or missing: always): the ban's
     // records carry a time-condition list behind them.
     std::vector<std::vector<RnTimeCond_t>> banTimes;
+    // Road-class overrides: arriving on from at via and leaving on to (or the other way round),
+    // the link taken has class classOf[k] (0 to 7), written as kind 8 records.
+    std::vector<RnTurnBan_t> classTurns;
+    std::vector<std::uint8_t> classOf;
     std::vector<RnTurnBan_t> paths;  // prescribed turns: arriving on from at via, go on onto to
     std::vector<RnSign_t> signs;
 };
