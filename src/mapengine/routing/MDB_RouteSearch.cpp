@@ -242,23 +242,26 @@ void searchHashStart(MDB_search_side_type& s)
     s.hash_records = 0;
 }
 
-// Doubles the side's buckets: its records are chained again oldest first, so that each
-// bucket's records stay newest first (the order in which meetings are looked at).
+// Doubles the side's buckets. The records of old bucket b go to b or b + n; they are chained
+// again oldest first, so that every bucket keeps its records newest first (the order in which
+// meetings are looked at).
 void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
 {
     const std::uint32_t n = s.hash_mask + 1;
     if (n >= s.hash_room) return;
-    std::vector<std::uint32_t> recs;
-    recs.reserve(s.hash_records);
-    for (std::uint32_t b = 0; b < n; ++b)
-        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) recs.push_back(i);
-    std::sort(recs.begin(), recs.end());
-    std::memset(s.hash, 0xFF, std::size_t{2 * n} * 4);
+    std::vector<std::uint32_t> chain;
+    chain.reserve(64);
+    std::memset(s.hash + n, 0xFF, std::size_t{n} * 4);
     s.hash_mask = 2 * n - 1;
-    for (std::uint32_t i : recs) {
-        const std::uint32_t b = searchBucket(ctx->closed[i].node, s.hash_mask);
-        ctx->closed[i].next = s.hash[b];
-        s.hash[b] = i;
+    for (std::uint32_t b = 0; b < n; ++b) {
+        chain.clear();
+        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) chain.push_back(i);
+        s.hash[b] = MDB_NO_INDEX;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const std::uint32_t to = searchBucket(ctx->closed[*it].node, s.hash_mask);
+            ctx->closed[*it].next = s.hash[to];
+            s.hash[to] = *it;
+        }
     }
 }
 
