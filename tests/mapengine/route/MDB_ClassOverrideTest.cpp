@@ -50,7 +50,9 @@ TEST(ClassOverride, TheRecordThatWins)
         int cls = -1;
         EXPECT_EQ(row.applies, MDB_road_class_override(nullptr, row.records.data(), static_cast<int>(row.records.size()), cfg, 1, 2,
                                                        0, &cls));
-        if (row.applies) EXPECT_EQ(row.cls, cls);
+        if (row.applies) {
+            EXPECT_EQ(row.cls, cls);
+        }
     }
     // A ban of the same roads is no override.
     MDB_restr_type ban = ClassRecord(3, 0, 1, 2);
@@ -113,7 +115,9 @@ TEST(ClassOverride, FixtureRecordsReadBack)
             EXPECT_EQ(3, cls);
             EXPECT_TRUE(MDB_road_class_override(slot->map, records.data(), n, cfg, column, row, 0, &cls));
             EXPECT_FALSE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, row, 0, &cls));
-            if (other != 255) EXPECT_FALSE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, other, 0, &cls));
+            if (other != 255) {
+                EXPECT_FALSE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, other, 0, &cls));
+            }
         }
 }
 
