@@ -454,7 +454,59 @@ struct RnBan_t {
     std::uint32_t before, after;  // map nodes
     std::uint32_t from, to;       // description roads
     bool prescribed = false;      // a prescribed path, not a ban
+    Bytes_t when;                 // the time-condition list, empty when always
+    int classTo = -1;             // a class override to this class, not a ban
+
+    std::uint32_t Header() const
+    {
+        const std::uint32_t h = classTo >= 0 ? 8u | (2u << 4) | 0x1000u | (2u << 13) | (static_cast<std::uint32_t>(classTo) << 18)
+                                : prescribed ? kRnPathHeader
+                                             : kRnBanHeader;
+        return h | (when.empty() ? 0 : 0x100u);
+    }
+    std::uint32_t Size() const { return 11 + static_cast<std::uint32_t>(when.size()); }
 };
+
+unsigned RnTimeWidth(std::uint8_t kind)
+{
+    return kind == 1 ? 3 : (kind == 2 || kind == 5 || kind == 9) ? 2 : 1;
+}
+
+void RnPutTime(Bytes_t& b, std::uint16_t minutes)
+{
+    b.push_back(static_cast<std::uint8_t>(0x80 | (minutes / 60)));
+    b.push_back(static_cast<std::uint8_t>(minutes % 60));
+}
+
+} // namespace
+
+Bytes_t RnTimeBlock(const std::vector<RnTimeCond_t>& conds)
+{
+    Bytes_t b;
+    for (std::size_t i = 0; i < conds.size(); ++i) {
+        const RnTimeCond_t& c = conds[i];
+        if (c.kind > 10) throw std::invalid_argument("a time condition kind above 10");
+        const bool special = (c.start == 1500 && c.end == 1501) || (c.start == 1501 && c.end == 1500);
+        const bool start = special || c.start != 0;
+        const bool end = !special && c.end != 1439;
+        std::uint32_t h = static_cast<std::uint32_t>(c.kind) << 5;
+        if (c.kind != 0 && c.until != 0) h |= 0x200;
+        if (start) h |= 0x400;
+        if (end) h |= 0x800;
+        if (c.negated) h |= 0x1000;
+        if (c.fromEnd) h |= 0x2000;
+        if (i + 1 == conds.size()) h |= 0x8000;
+        PutLe(b, b.size(), h, 2);
+        if (c.kind != 0) PutLe(b, b.size(), c.from, RnTimeWidth(c.kind));
+        if (h & 0x200) PutLe(b, b.size(), c.until, RnTimeWidth(c.kind));
+        if (special) b.push_back(c.start == 1500 ? 0x20 : 0x40);
+        else if (start) RnPutTime(b, c.start);
+        if (end) RnPutTime(b, c.end);
+    }
+    return b;
+}
+
+namespace {
 
 struct RnEncoder_t {
     const RoadNetwork_t& net;
@@ -563,20 +615,21 @@ Bytes_t RnEncoder_t::ClassicNode(std::uint32_t n, const RnRecord_t& rec, std::ui
         }
     }
     if (!bansAt[n].empty()) {
-        // Indexes into the group's restriction table (11 bytes a ban, in node order).
+        // Offsets into the group's restriction table (the bans in node order).
         std::uint32_t before = 0;
         for (std::uint32_t m : rec.nodes) {
             if (m == n) break;
-            before += static_cast<std::uint32_t>(bansAt[m].size());
+            for (const RnBan_t& ban : bansAt[m]) before += ban.Size();
         }
-        std::uint32_t total = 0;
-        for (std::uint32_t m : rec.nodes) total += static_cast<std::uint32_t>(bansAt[m].size());
-        const std::uint32_t length = 11 * total;
+        std::uint32_t length = 0;
+        for (std::uint32_t m : rec.nodes)
+            for (const RnBan_t& ban : bansAt[m]) length += ban.Size();
         const unsigned width = length < 128 ? 1 : length < 32767 ? 2 : 3;
         for (std::size_t k = 0; k < bansAt[n].size(); ++k) {
-            std::uint32_t v = 11 * (before + static_cast<std::uint32_t>(k));
+            std::uint32_t v = before;
             if (k + 1 == bansAt[n].size()) v |= 1u << (8 * width - 1);
             PutLe(b, b.size(), v, width);
+            before += bansAt[n][k].Size();
         }
     }
     return b;
@@ -587,10 +640,11 @@ Bytes_t RnEncoder_t::ClassicGroup(const RnRecord_t& rec) const
     Bytes_t table;
     for (std::uint32_t n : rec.nodes)
         for (const RnBan_t& ban : bansAt[n]) {
-            PutLe(table, table.size(), ban.prescribed ? kRnPathHeader : kRnBanHeader, 3);
+            PutLe(table, table.size(), ban.Header(), 3);
             for (std::uint32_t x : {ban.before, n, ban.after}) PutLe(table, table.size(), rec.FarIndex(x), 2);
             table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.from)));
             table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.to)));
+            table.insert(table.end(), ban.when.begin(), ban.when.end());
         }
     const std::uint32_t length = static_cast<std::uint32_t>(table.size());
     const unsigned width = length == 0 ? 0 : length < 256 ? 1 : length < 65536 ? 2 : 3;
@@ -677,10 +731,14 @@ void RnEncoder_t::Prepare()
         std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
             return map.links[a].forward > map.links[b].forward;
         });
-    for (std::size_t k = 0; k < net.bans.size() + net.paths.size(); ++k) {
-        const bool prescribed = k >= net.bans.size();
-        const RnTurnBan_t& ban = prescribed ? net.paths[k - net.bans.size()] : net.bans[k];
+    const std::size_t plain = net.bans.size() + net.paths.size();
+    for (std::size_t k = 0; k < plain + net.classTurns.size(); ++k) {
+        const bool classTurn = k >= plain;
+        const bool prescribed = !classTurn && k >= net.bans.size();
+        const RnTurnBan_t& ban = classTurn ? net.classTurns[k - plain] : prescribed ? net.paths[k - net.bans.size()] : net.bans[k];
+        const int classTo = classTurn ? net.classOf.at(k - plain) & 7 : -1;
         const std::uint32_t via = map.junctionNode.at(ban.via);
+        const std::vector<RnTimeCond_t> when = !prescribed && k < net.banTimes.size() ? net.banTimes[k] : std::vector<RnTimeCond_t>{};
         if (via == kRnNone) continue;
         // Every arrival on the road the ban comes from, against every departure on the road it
         // goes to.
@@ -689,8 +747,9 @@ void RnEncoder_t::Prepare()
                 const RnLink_t& arrive = map.links[in];  // leaves via towards the node before
                 const RnLink_t& leave = map.links[out];
                 if (arrive.road == ban.from && leave.road == ban.to)
-                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed});
+                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed, RnTimeBlock(when), classTo});
             }
+
         if (bansAt[via].size() > 255) throw std::out_of_range("too many turn bans at a node");
     }
 }
@@ -743,7 +802,8 @@ void RnEncoder_t::Group()
     };
     for (std::uint32_t n : order) {
         auto sizes = additions(n);
-        const std::uint32_t bytes = 8 + 9 * static_cast<std::uint32_t>(linksAt[n].size()) + 12 * static_cast<std::uint32_t>(bansAt[n].size());
+        std::uint32_t bytes = 8 + 9 * static_cast<std::uint32_t>(linksAt[n].size()) + 12 * static_cast<std::uint32_t>(bansAt[n].size());
+        for (const RnBan_t& b : bansAt[n]) bytes += static_cast<std::uint32_t>(b.when.size());
         if (!current.nodes.empty() && (sizes.first > 255 || sizes.second > 255 || current.bytes + bytes > kRnMaxRecordBytes)) {
             flush();
             sizes = additions(n);
@@ -922,10 +982,11 @@ Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
     if (!bansAt[n].empty()) {
         out.push_back(static_cast<std::uint8_t>(bansAt[n].size()));
         for (const RnBan_t& b : bansAt[n]) {
-            PutLe(out, out.size(), b.prescribed ? kRnPathHeader : kRnBanHeader, 3);
+            PutLe(out, out.size(), b.Header(), 3);
             for (std::uint32_t x : {b.before, n, b.after}) PutLe(out, out.size(), rec.FarIndex(x), 2);
             out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.from)));
             out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.to)));
+            out.insert(out.end(), b.when.begin(), b.when.end());
         }
     }
     return out;

@@ -16,7 +16,8 @@
 // Turn bans at a node (node flag bit 4) are written right after the node's link list: a count
 // byte, then per ban a restriction record: a 24-bit header (kind 7, node count - 1 in bits 13 to
 // 17), three 16-bit node entries (far-node table indexes of the node before, the node itself and
-// the node after) and two road indexes (arriving road, leaving road).
+// the node after) and two road indexes (arriving road, leaving road), a timed ban's time-condition list behind its record
+// (header bit 8).
 
 #include "support/SUP_MapBuilder.h"
 
@@ -68,6 +69,22 @@ struct RnSign_t {
     std::vector<std::pair<std::uint8_t, std::string>> entries;
 };
 
+// One time condition of a restriction, as the NOD time-condition list holds it: kind 0 a
+// time window alone, 1 to 10 a calendar value from `from` to `until` (0: `from` alone), the
+// window from start to end in minutes of the day (1500 and 1501 the two special times).
+struct RnTimeCond_t {
+    std::uint8_t kind = 0;
+    std::uint32_t from = 0;
+    std::uint32_t until = 0;
+    std::uint16_t start = 0;
+    std::uint16_t end = 1439;
+    bool negated = false;
+    bool fromEnd = false;
+};
+
+// The bytes of a time-condition list (the last record marked).
+Bytes_t RnTimeBlock(const std::vector<RnTimeCond_t>& conds);
+
 // No turn at via from road from onto road to (road indexes of the description).
 struct RnTurnBan_t {
     std::uint32_t from = 0;
@@ -79,6 +96,13 @@ struct RoadNetwork_t {
     std::vector<RnPos_t> junctions;
     std::vector<RnRoad_t> roads;
     std::vector<RnTurnBan_t> bans;
+    // The time conditions of bans[k] in banTimes[k] (none or missing: always): the ban's
+    // records carry a time-condition list behind them.
+    std::vector<std::vector<RnTimeCond_t>> banTimes;
+    // Road-class overrides: arriving on from at via and leaving on to (or the other way round),
+    // the link taken has class classOf[k] (0 to 7), written as kind 8 records.
+    std::vector<RnTurnBan_t> classTurns;
+    std::vector<std::uint8_t> classOf;
     std::vector<RnTurnBan_t> paths;  // prescribed turns: arriving on from at via, go on onto to
     std::vector<RnSign_t> signs;
 };

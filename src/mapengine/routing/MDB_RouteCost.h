@@ -79,6 +79,7 @@ struct MDB_restr_type {
     std::uint32_t open = 0;        // the open value
     std::uint16_t vehicle_mask = 0x3FF;
     bool has_time = false;         // a time-condition block follows the record
+    bool flag12 = false;           // header bit 12, its use the kind's
     std::uint32_t time_pos = 0;    // its position in NOD
     std::uint8_t node_count = 0;   // 2 to 32
     std::uint32_t nodes[MDB_RESTR_MAX_NODES] = {};            // node ids along the restriction

@@ -5,7 +5,9 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_NodBits.h"
+#include "mapengine/routing/MDB_AvoidStretch.h"
 #include "mapengine/routing/MDB_MapInfo.h"
+#include "mapengine/routing/MDB_RouteTime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,6 +269,7 @@ int routeGraphClassicRestr(const MDB_map_type* map, const MDB_group_type& g, std
     out->subkind = static_cast<std::uint16_t>((h >> 4) & 0xF);
     if (out->kind == 8) out->subkind = static_cast<std::uint16_t>(((h >> 18) << 4) | ((h >> 4) & 0xF));
     out->has_time = (h & 0x100) != 0;
+    out->flag12 = (h & 0x1000) != 0;
     std::uint16_t mask = static_cast<std::uint16_t>(((h >> 9) & 3) << 8);
     mask = static_cast<std::uint16_t>(mask | ((h & 0x800) ? c.get(1) : 0xFF));
     if (((mask >> 4) & 1) != ((mask >> 8) & 1)) mask ^= 0x110;
@@ -371,6 +374,7 @@ int routeGraphRestrRead(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, M
     out->subkind = static_cast<std::uint16_t>((h >> 4) & 0xF);
     if (out->kind == 8) out->subkind = static_cast<std::uint16_t>(((h >> 18) << 4) | ((h >> 4) & 0xF));
     out->has_time = (h & 0x100) != 0;
+    out->flag12 = (h & 0x1000) != 0;
     std::uint16_t mask = static_cast<std::uint16_t>(((h >> 9) & 3) << 8);
     if (h & 0x800) {
         if (pos + 1 > sectionEnd) return MDB_BAD_DATA;
@@ -409,9 +413,11 @@ int routeGraphRestrRead(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, M
         out->road_index[i] = b[0];
     }
     if (out->has_time) out->time_pos = static_cast<std::uint32_t>(pos);
-    // A time-condition block's length is known only to its reader: such a record ends the list.
-    it->pos = static_cast<std::uint32_t>(pos);
-    it->left = out->has_time ? 0 : it->left - 1;
+    // The next record follows the time-condition list; an unreadable list ends the records.
+    std::uint32_t next = static_cast<std::uint32_t>(pos);
+    if (out->has_time && MDB_time_conds_end(map, next, &next) != MDB_OK) it->left = 1;
+    it->pos = next;
+    it->left = it->left - 1;
     return MDB_OK;
 }
 
@@ -661,7 +667,13 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         if (r.map_id != slot->map_id || r.road_id != link->road) continue;
         const bool noA = r.node_a == 0xFFFFFFFFu, noB = r.node_b == 0xFFFFFFFFu;
         bool covers = false;
-        if (noA && noB) {
+        // By the steps of the stretch and of the link on the road; a road without node data
+        // takes the nodes alone.
+        MDB_avoid_link_type located = r;
+        const int onStretch = noA && noB ? -1 : MDB_avoided_stretch_covers(slot, &located, node, link);
+        if (onStretch >= 0) {
+            covers = onStretch == 1;
+        } else if (noA && noB) {
             covers = r.length == 0;  // a length without a start node covers nothing
         } else if (noA || noB) {
             const std::uint32_t given = noA ? r.node_b : r.node_a;

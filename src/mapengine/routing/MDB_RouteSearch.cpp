@@ -9,6 +9,7 @@
 #include "mapengine/routing/MDB_RouteSearch.h"
 
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/routing/MDB_RouteTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,20 @@ int searchArrival(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, 
     return -1;
 }
 
+// Whether a restriction with a time condition applies at the node: its conditions are tested
+// at the estimated time the route passes it (the estimate from the start).
+bool searchTimedApplies(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_restr_type& r)
+{
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    if (!r.has_time || cfg.ignore_time_conditions || cfg.departure_date == nullptr) return true;
+    std::uint64_t seconds = 0;
+    if (ctx->side[kSearchForward].origin != nullptr)
+        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &info.node.pos)} *
+                  ctx->cost.estimate_factor / 1024;
+    return MDB_restr_time_applies(info.slot->map, r.time_pos, cfg,
+                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)));
+}
+
 // The penalty of the restrictions of the node for the route before -> node -> after, arriving
 // by link in and leaving by link out (indexes into info.links; -1 unknown): -1 forbidden.
 std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, std::uint32_t before, int in,
@@ -149,6 +164,7 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
                       r.road_index[0] == info.links[out].road_index;
         }
         if (!applies) continue;
+        if (!searchTimedApplies(ctx, info, r)) continue;
         // Kinds 0 to 6 cost or close the turn; kind 8 overrides a class and kind 7 prescribes
         // the path it names (the route description marks it as forced), so neither keeps the
         // route from taking it.

@@ -1,0 +1,141 @@
+// MDB_AvoidStretchTest.cpp - avoided stretches located by the steps of their nodes on the road:
+// which links of a road a stretch closes (given by one node, by two, with a length walked along
+// the road), and a route around a closed stretch against Dijkstra without its edges.
+
+#include "mapengine/routing/MDB_AvoidStretch.h"
+
+#include "MDB_RouteMaps.h"
+#include "support/SUP_RouteReference.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using routetest::PlainDistanceCfg;
+using routetest::RouteMaps_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+constexpr std::uint32_t kAvoidTestNone = 0xFFFFFFFFu;
+
+// Six junctions in a row on one road, 250 m apart, with a side road at every junction so that
+// each is a routing node with links of its own.
+RoadNetwork_t StretchRoad()
+{
+    RoadNetwork_t net;
+    RnRoad_t main;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        net.junctions.push_back({2300000, 400000 + static_cast<std::int32_t>(i) * 90});
+        main.junctions.push_back(i);
+        if (i + 1 < 6) main.lengths.push_back(250);
+    }
+    net.roads.push_back(main);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        net.junctions.push_back({2300000 + 90, 400000 + static_cast<std::int32_t>(i) * 90});
+        RnRoad_t side;
+        side.junctions = {i, 6 + i};
+        side.lengths = {250};
+        net.roads.push_back(side);
+    }
+    return net;
+}
+
+TEST(AvoidStretch, TheLinksAStretchCloses)
+{
+    const RoadNetwork_t net = StretchRoad();
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact form" : "full form");
+        RouteMaps_t maps(net, support::RnOptions_t{}, compact);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        const std::uint32_t road = maps.Planned()[0].roadOffsets.at(0);
+        std::uint32_t node[6];
+        for (std::uint32_t j = 0; j < 6; ++j) {
+            std::size_t m = 0;
+            std::int32_t id = -1;
+            ASSERT_TRUE(maps.NodeOf(j, &m, &id));
+            node[j] = static_cast<std::uint32_t>(id);
+        }
+        const std::uint32_t none = kAvoidTestNone;
+        const struct {
+            const char* label;
+            std::uint32_t a, b, length;
+            std::set<int> closed;  // edges i (junction i to i + 1) of the road
+        } rows[] = {
+            {"a node alone: the links on both sides", none, node[2], 0, {1, 2}},
+            {"the same node given first", node[2], none, 0, {1, 2}},
+            {"the road's first node alone: its first link", none, node[0], 0, {0}},
+            {"two nodes apart: the links between", node[1], node[4], 0, {1, 2, 3}},
+            {"the same nodes the other way round", node[4], node[1], 0, {1, 2, 3}},
+            {"600 m from node 1 over 250 m links stop at the third node", node[1], node[5], 600, {1, 2, 3}},
+            {"300 m back from node 4", node[4], node[0], 300, {2, 3}},
+            {"neighbours: the length is not walked", node[1], node[2], 600, {1}},
+            {"a length without node a covers nothing", none, node[3], 600, {}},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.label);
+            MDB_rte_cfg_type cfg;
+            cfg.avoided_links = {{slot->map_id, road, row.a, row.b, MDB_CLOSED, row.length}};
+            cfg.avoided_link_count = 1;
+            MDB_route_ctx_type ctx;
+            ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+            for (int i = 0; i < 5; ++i)
+                for (const bool forward : {true, false}) {
+                    const std::uint32_t from = node[forward ? i : i + 1], to = node[forward ? i + 1 : i];
+                    MDB_link_type link;
+                    ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, slot, static_cast<std::int32_t>(from),
+                                                       static_cast<std::int32_t>(to), -1, &link));
+                    ASSERT_EQ(road, link.road);
+                    MDB_node_type n;
+                    MDB_node_query_type q;
+                    q.id = static_cast<std::int32_t>(from);
+                    ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
+                    const bool closed = MDB_link_avoid_cost(&ctx, slot, static_cast<std::int32_t>(from), &link, &n.pos, &n.pos, 0) == -1;
+                    EXPECT_EQ(row.closed.count(i) == 1, closed) << "edge " << i << (forward ? " forward" : " backward");
+                }
+        }
+    }
+}
+
+// A closed stretch of 500 m from junction 1 (edges 1 and 2): routes go round by the side roads
+// and a parallel road behind them, at the cost Dijkstra finds on the network without the two
+// edges.
+TEST(AvoidStretch, RoutesAroundAClosedStretchAsDijkstraWithoutIt)
+{
+    RoadNetwork_t net = StretchRoad();
+    RnRoad_t back;
+    for (std::uint32_t i = 0; i < 6; ++i) back.junctions.push_back(6 + i);
+    back.lengths.assign(5, 300);
+    net.roads.push_back(back);
+    RoadNetwork_t without = net;
+    RnRoad_t west, east;
+    west.junctions = {0, 1};
+    west.lengths = {250};
+    east.junctions = {3, 4, 5};
+    east.lengths = {250, 250};
+    without.roads[0] = west;
+    without.roads.push_back(east);
+    const support::RouteReference_t reference(without);
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::size_t m = 0;
+    std::int32_t n1 = -1, n5 = -1;
+    ASSERT_TRUE(maps.NodeOf(1, &m, &n1));
+    ASSERT_TRUE(maps.NodeOf(5, &m, &n5));
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.avoided_links = {{slot->map_id, maps.Planned()[0].roadOffsets.at(0), static_cast<std::uint32_t>(n1),
+                          static_cast<std::uint32_t>(n5), MDB_CLOSED, 500}};
+    cfg.avoided_link_count = 1;
+    for (const auto& [a, b] : {std::pair<std::uint32_t, std::uint32_t>{0, 5}, {5, 0}, {1, 3}, {2, 4}, {0, 11}}) {
+        SCOPED_TRACE(testing::Message() << a << " -> " << b);
+        const support::RefRoute_t ref = reference.Route(a, b);
+        ASSERT_TRUE(ref.found);
+        const routetest::RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+        ASSERT_EQ(MDB_OK, run.status);
+        EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+        maps.ExpectChainOfLinks(run);
+    }
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// MDB_ClassOverrideTest.cpp - road-class overrides: which record wins, and the records the
+// road-network fixture writes for them, read back from its maps.
+
+#include "mapengine/routing/MDB_ClassOverride.h"
+
+#include "MDB_RouteMaps.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using routetest::RouteMaps_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+MDB_restr_type ClassRecord(unsigned cls, unsigned sub, std::uint8_t in, std::uint8_t out, bool flag = true,
+                           std::uint16_t mask = 0x3FF, std::uint8_t low = 2)
+{
+    MDB_restr_type r;
+    r.kind = 8;
+    r.subkind = static_cast<std::uint16_t>(sub << 7 | cls << 4 | low);
+    r.flag12 = flag;
+    r.vehicle_mask = mask;
+    r.node_count = 3;
+    r.road_index[0] = in;
+    r.road_index[1] = out;
+    return r;
+}
+
+TEST(ClassOverride, TheRecordThatWins)
+{
+    const MDB_rte_cfg_type cfg;  // vehicle type 0
+    const struct {
+        const char* label;
+        std::vector<MDB_restr_type> records;
+        bool applies;
+        int cls;
+    } rows[] = {
+        {"one record", {ClassRecord(3, 0, 1, 2)}, true, 3},
+        {"the roads in the other order", {ClassRecord(3, 0, 2, 1)}, true, 3},
+        {"other roads", {ClassRecord(3, 0, 1, 5)}, false, 0},
+        {"flag bit 12 clear", {ClassRecord(3, 0, 1, 2, false)}, false, 0},
+        {"another value", {ClassRecord(3, 0, 1, 2, true, 0x3FF, 1)}, false, 0},
+        {"not for the vehicle", {ClassRecord(3, 0, 1, 2, true, 0x3FE)}, false, 0},
+        {"the lowest class wins", {ClassRecord(5, 0, 1, 2), ClassRecord(2, 1, 2, 1), ClassRecord(4, 0, 1, 2)}, true, 2},
+        {"on equal class the lower subclass", {ClassRecord(2, 3, 1, 2), ClassRecord(2, 1, 1, 2)}, true, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        int cls = -1;
+        EXPECT_EQ(row.applies, MDB_road_class_override(nullptr, row.records.data(), static_cast<int>(row.records.size()), cfg, 1, 2,
+                                                       0, &cls));
+        if (row.applies) {
+            EXPECT_EQ(row.cls, cls);
+        }
+    }
+    // A ban of the same roads is no override.
+    MDB_restr_type ban = ClassRecord(3, 0, 1, 2);
+    ban.kind = 5;
+    int cls = -1;
+    EXPECT_FALSE(MDB_road_class_override(nullptr, &ban, 1, cfg, 1, 2, 0, &cls));
+}
+
+// The fixture's override at junction 4 of a 3 x 3 grid, read with the node's restriction
+// records: it applies between the middle row and column (either way) and nowhere else.
+TEST(ClassOverride, FixtureRecordsReadBack)
+{
+    RoadNetwork_t net;
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 3; ++c) net.junctions.push_back({2300000 + r * 40, 400000 + c * 40});
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        RnRoad_t road;
+        for (std::uint32_t i = 0; i < 3; ++i) road.junctions.push_back(k < 3 ? k * 3 + i : i * 3 + (k - 3));
+        road.lengths = {100, 100};
+        net.roads.push_back(road);
+    }
+    net.classTurns.push_back({1, 4, 4});
+    net.classOf.push_back(3);
+    const MDB_rte_cfg_type cfg;
+    for (const bool classic : {false, true})
+        for (const bool compact : {false, true}) {
+            if (classic && compact) continue;
+            SCOPED_TRACE(classic ? "classic node groups" : compact ? "compact form" : "full form");
+            RouteMaps_t maps(net, support::RnOptions_t{}, compact, classic);
+            std::size_t m = 0;
+            std::int32_t via = -1;
+            ASSERT_TRUE(maps.NodeOf(4, &m, &via));
+            const MDB_rte_map_type* slot = &maps.Map(m).slot;
+            MDB_node_type node;
+            MDB_node_query_type q;
+            q.id = via;
+            ASSERT_EQ(MDB_OK, MDB_node_read_core(slot, &node, &q));
+            MDB_link_type links[16];
+            int count = 0;
+            std::uint32_t restrAt = 0;
+            ASSERT_EQ(MDB_OK, MDB_link_list_read(slot, nullptr, &q, &node, 0, links, 16, &count, &restrAt, -1, -1, false));
+            std::vector<MDB_restr_type> records(32);
+            int n = 0;
+            MDB_restr_iter_type it;
+            for (int st = MDB_restr_first(slot, restrAt, &q, &it, &records[0]); st == MDB_OK && n < 31;
+                 st = MDB_restr_next(slot, &it, &records[static_cast<std::size_t>(n)]))
+                ++n;
+            ASSERT_GT(n, 0);
+            std::uint8_t row = 255, column = 255, other = 255;
+            const std::uint32_t rowRoad = maps.Planned()[m].roadOffsets.at(1), columnRoad = maps.Planned()[m].roadOffsets.at(4);
+            for (int i = 0; i < count; ++i) {
+                if (links[i].road == rowRoad) row = links[i].road_index;
+                else if (links[i].road == columnRoad) column = links[i].road_index;
+                else other = links[i].road_index;
+            }
+            ASSERT_NE(255, row);
+            ASSERT_NE(255, column);
+            int cls = -1;
+            EXPECT_TRUE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, column, 0, &cls));
+            EXPECT_EQ(3, cls);
+            EXPECT_TRUE(MDB_road_class_override(slot->map, records.data(), n, cfg, column, row, 0, &cls));
+            EXPECT_FALSE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, row, 0, &cls));
+            if (other != 255) {
+                EXPECT_FALSE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, other, 0, &cls));
+            }
+        }
+}
+
+} // namespace
