@@ -54,13 +54,15 @@ struct HouseTestFolder_t {
 
 } // namespace
 
-TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
+// The product in one map or cut into a grid of columns x rows maps (a house's village may then
+// lie in another map than the house).
+static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
 {
-    if (!std::filesystem::exists(HouseTestExtract()))
-        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
     HouseTestFolder_t folder;
     mapgen::Options_t options;
     options.folder = folder.path;
+    options.columns = columns;
+    options.rows = rows;
     options.productName = "Liechtenstein";
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
     const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
@@ -199,6 +201,20 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     EXPECT_LT(worstFoot, 15.0);
     EXPECT_LE(shared, 10u);
     EXPECT_GE(near, 175u);
+}
+
+TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestLiechtenstein(0, 0);
+}
+
+TEST(MapgenHouse, LiechtensteinNumbersInAGridOfMaps)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestLiechtenstein(3, 2);
 }
 
 
