@@ -469,6 +469,77 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
     }
 }
 
+// A house in the east map of two whose village lies in the west map: the village is a city of
+// the east map too, and the number is found in it (and not in a village of its own map).
+TEST(MapgenHouse, VillageInTheNeighbouringMap)
+{
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 1000), at(0, 2000), at(1000, 2000)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        e.network.roads.push_back(r);
+        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
+        e.roadRefs.push_back("");
+        e.roadLevels.push_back(mapgen::kDetailed);
+    };
+    road(0, 1, {"Landstrasse"});
+    road(1, 2, {"Landstrasse"});
+    road(2, 3, {"Feldweg"});
+    e.north = at(1000, 0).lat;
+    e.south = at(0, 0).lat;
+    e.west = at(0, 0).lon;
+    e.east = at(0, 2000).lon;
+    mapgen::SearchData_t data;
+    // Landstrasse 9 lies 1100 m from Westdorf, 1290 m from Bergli.
+    data.places = {{"Westdorf", "village", at(20, 100)}, {"Bergli", "hamlet", at(1000, 1990)}};
+    data.streets = {{"Landstrasse", at(0, 500)}, {"Landstrasse", at(0, 1500)}, {"Feldweg", at(500, 2000)}};
+    data.addresses = {{"Landstrasse", "1", "", at(-10, 200)}, {"Landstrasse", "9", "", at(-10, 1200)},
+                      {"Feldweg", "4", "", at(980, 1995)}};
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Two";
+    options.columns = 2;
+    options.rows = 1;
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    ASSERT_EQ(product.maps.size(), 2u);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    struct Case_t {
+        const char* street;
+        const char* number;
+        const char* city;
+        bool found;
+    } const cases[] = {
+        {"Landstrasse", "1", "Westdorf", true},  {"Landstrasse", "9", "Westdorf", true},
+        {"Landstrasse", "9", "Bergli", false},   {"Feldweg", "4", "Bergli", true},
+        {"Feldweg", "4", "Westdorf", false},
+    };
+    for (const Case_t& k : cases) {
+        std::vector<demo::AddressHit_t> hits;
+        const int st = finder.Find(k.street, k.number, &hits, k.city);
+        ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << k.street << " " << k.number << " " << k.city;
+        const bool exact = std::any_of(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return h.exact; });
+        EXPECT_EQ(exact, k.found) << k.street << " " << k.number << " " << k.city;
+    }
+}
+
 // --- s16b
 // A street found by name is placed on a road that carries the name: its own road, the road of
 // another street that carries a street no road is named after, and nowhere for a name no street
