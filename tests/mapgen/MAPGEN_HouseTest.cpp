@@ -54,13 +54,15 @@ struct HouseTestFolder_t {
 
 } // namespace
 
-TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
+// The product in one map or cut into a grid of columns x rows maps (a house's village may then
+// lie in another map than the house).
+static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
 {
-    if (!std::filesystem::exists(HouseTestExtract()))
-        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
     HouseTestFolder_t folder;
     mapgen::Options_t options;
     options.folder = folder.path;
+    options.columns = columns;
+    options.rows = rows;
     options.productName = "Liechtenstein";
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
     const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
@@ -199,6 +201,20 @@ TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
     EXPECT_LT(worstFoot, 15.0);
     EXPECT_LE(shared, 10u);
     EXPECT_GE(near, 175u);
+}
+
+TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestLiechtenstein(0, 0);
+}
+
+TEST(MapgenHouse, LiechtensteinNumbersInAGridOfMaps)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestLiechtenstein(3, 2);
 }
 
 
@@ -452,3 +468,228 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
             EXPECT_LT(best, 15.0) << k.number << " " << k.city << k.postal;
     }
 }
+
+// A house in the east map of two whose village lies in the west map: the village is a city of
+// the east map too, and the number is found in it (and not in a village of its own map).
+TEST(MapgenHouse, VillageInTheNeighbouringMap)
+{
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 1000), at(0, 2000), at(1000, 2000)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        e.network.roads.push_back(r);
+        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
+        e.roadRefs.push_back("");
+        e.roadLevels.push_back(mapgen::kDetailed);
+    };
+    road(0, 1, {"Landstrasse"});
+    road(1, 2, {"Landstrasse"});
+    road(2, 3, {"Feldweg"});
+    e.north = at(1000, 0).lat;
+    e.south = at(0, 0).lat;
+    e.west = at(0, 0).lon;
+    e.east = at(0, 2000).lon;
+    mapgen::SearchData_t data;
+    // Landstrasse 9 lies 1100 m from Westdorf, 1290 m from Bergli.
+    data.places = {{"Westdorf", "village", at(20, 100)}, {"Bergli", "hamlet", at(1000, 1990)}};
+    data.streets = {{"Landstrasse", at(0, 500)}, {"Landstrasse", at(0, 1500)}, {"Feldweg", at(500, 2000)}};
+    data.addresses = {{"Landstrasse", "1", "", at(-10, 200)}, {"Landstrasse", "9", "", at(-10, 1200)},
+                      {"Feldweg", "4", "", at(980, 1995)}};
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Two";
+    options.columns = 2;
+    options.rows = 1;
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    ASSERT_EQ(product.maps.size(), 2u);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    struct Case_t {
+        const char* street;
+        const char* number;
+        const char* city;
+        bool found;
+    } const cases[] = {
+        {"Landstrasse", "1", "Westdorf", true},  {"Landstrasse", "9", "Westdorf", true},
+        {"Landstrasse", "9", "Bergli", false},   {"Feldweg", "4", "Bergli", true},
+        {"Feldweg", "4", "Westdorf", false},
+    };
+    for (const Case_t& k : cases) {
+        std::vector<demo::AddressHit_t> hits;
+        const int st = finder.Find(k.street, k.number, &hits, k.city);
+        ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << k.street << " " << k.number << " " << k.city;
+        const bool exact = std::any_of(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return h.exact; });
+        EXPECT_EQ(exact, k.found) << k.street << " " << k.number << " " << k.city;
+    }
+}
+
+// --- s16b
+// A street found by name is placed on a road that carries the name: its own road, the road of
+// another street that carries a street no road is named after, and nowhere for a name no street
+// begins with.
+TEST(MapgenHouse, StreetHitsLieOnTheirRoads)
+{
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    const auto at = [m, c](double north, double east) {
+        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+    };
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 100), at(0, 400), at(300, 100)};
+    const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.junctions = {a, b};
+        r.shapes = {{}};
+        r.lengths = {0};
+        r.names = std::move(names);
+        e.network.roads.push_back(r);
+        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
+        e.roadRefs.push_back("");
+        e.roadLevels.push_back(mapgen::kDetailed);
+    };
+    road(0, 1, {"Hauptstrasse"});
+    road(1, 2, {"Hauptstrasse"});
+    road(1, 3, {"Bergweg"});
+    e.north = at(300, 0).lat;
+    e.south = at(0, 0).lat;
+    e.west = at(0, 0).lon;
+    e.east = at(0, 400).lon;
+    mapgen::SearchData_t data;
+    data.places = {{"Oberdorf", "village", at(60, 50)}};
+    data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}, {"Bergweg", at(150, 100)}};
+    data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)}, {"Kirchgasse", "2", "9490", at(8, 300)}};
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Village";
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    // Metres from a hit to the road between two junctions (positions in metres north and east).
+    const auto offRoad = [&](const demo::StreetHit_t& h, double n1, double e1, double n2, double e2) {
+        double best = 1e9;
+        for (int k = 0; k <= 400; ++k) {
+            const support::RnPos_t p = at(n1 + (n2 - n1) * k / 400, e1 + (e2 - e1) * k / 400);
+            best = std::min(best, HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0),
+                                                  p.lat * (360.0 / 16777216.0), p.lon * (360.0 / 16777216.0)));
+        }
+        return best;
+    };
+    struct Case_t {
+        const char* text;
+        const char* name;
+        double n1, e1, n2, e2;  // the road it must lie on
+    } const cases[] = {
+        {"Haupt", "Hauptstrasse", 0, 0, 0, 400},
+        {"Bergweg", "Bergweg", 0, 100, 300, 100},
+        {"Kirch", "Kirchgasse", 0, 0, 0, 400},
+    };
+    for (const Case_t& k : cases) {
+        std::vector<demo::StreetHit_t> hits;
+        ASSERT_EQ(finder.FindStreets(k.text, &hits, 10), MDB_OK) << k.text;
+        ASSERT_EQ(hits.size(), 1u) << k.text;
+        EXPECT_EQ(hits[0].name, k.name);
+        ASSERT_TRUE(hits[0].placed) << k.text;
+        EXPECT_LT(offRoad(hits[0], k.n1, k.e1, k.n2, k.e2), 3.0) << k.text;
+    }
+    std::vector<demo::StreetHit_t> none;
+    EXPECT_EQ(finder.FindStreets("Zeughaus", &none, 10), MDB_NOT_FOUND);
+    EXPECT_TRUE(none.empty());
+}
+// Every street of the Liechtenstein product that a road is named after is found by its name and
+// placed on a road of that name in the extract as libosmium reads it.
+TEST(MapgenHouse, LiechtensteinStreetsLieOnTheirRoads)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Liechtenstein";
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
+    // As velmor-mapgen makes it: with the house numbers and their places.
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
+    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    // The roads' edges by street name (code page 1252).
+    std::set<std::string> streets;
+    for (const mapgen::SearchStreet_t& st : data.streets) streets.insert(pal::FromUtf8(1252, st.name));
+    const support::RoadNetwork_t& net = extract.network;
+    std::map<std::string, std::vector<std::pair<support::RnPos_t, support::RnPos_t>>> edges;
+    for (const support::RnRoad_t& r : net.roads)
+        for (std::size_t i = 0; i + 1 < r.junctions.size(); ++i) {
+            std::vector<support::RnPos_t> pts{net.junctions[r.junctions[i]]};
+            if (i < r.shapes.size()) pts.insert(pts.end(), r.shapes[i].begin(), r.shapes[i].end());
+            pts.push_back(net.junctions[r.junctions[i + 1]]);
+            for (const std::string& utf8 : r.names) {
+                const std::string name = pal::FromUtf8(1252, utf8);
+                if (!streets.count(name)) continue;  // a road number
+                for (std::size_t k = 0; k + 1 < pts.size(); ++k) edges[name].push_back({pts[k], pts[k + 1]});
+            }
+        }
+    // Metres from a position to a segment (a plane at the position's latitude).
+    const auto toSegment = [](double lat, double lon, const support::RnPos_t& a, const support::RnPos_t& b) {
+        const double k = 360.0 / 16777216.0, c = std::cos(lat * M_PI / 180), mPerDeg = 111320.0;
+        const double ax = (a.lon * k - lon) * c * mPerDeg, ay = (a.lat * k - lat) * mPerDeg;
+        const double bx = (b.lon * k - lon) * c * mPerDeg, by = (b.lat * k - lat) * mPerDeg;
+        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+        const double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0.0;
+        return std::hypot(ax + t * dx, ay + t * dy);
+    };
+    std::size_t tried = 0, placed = 0;
+    double worst = 0;
+    std::string worstName;
+    for (const auto& entry : edges) {
+        const std::string& name = entry.first;
+        ++tried;
+        std::vector<demo::StreetHit_t> hits;
+        ASSERT_EQ(finder.FindStreets(name, &hits, 64), MDB_OK) << name;
+        const auto hit = std::find_if(hits.begin(), hits.end(), [&](const demo::StreetHit_t& h) { return h.name == name; });
+        ASSERT_NE(hit, hits.end()) << name;
+        if (!hit->placed) continue;
+        ++placed;
+        const double lat = hit->lat * (180.0 / 2147483648.0), lon = hit->lon * (180.0 / 2147483648.0);
+        double best = 1e9;
+        for (const auto& [a, b] : entry.second) best = std::min(best, toSegment(lat, lon, a, b));
+        if (best > worst) {
+            worst = best;
+            worstName = name;
+        }
+    }
+    std::cout << "streets placed " << placed << " of " << tried << ", worst " << worst << " m off its road (" << worstName << ")\n";
+    EXPECT_EQ(placed, tried);
+    EXPECT_LT(worst, 10.0) << worstName;
+}
+// --- end

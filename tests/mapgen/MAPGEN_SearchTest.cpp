@@ -73,6 +73,7 @@ TEST(MapgenSearch, FindCommandOverAProduct)
         {"street goethe", 0, "Goethestra\xC3\x9F" "e"},       // lower case finds it; shown in UTF-8
         {"street Richard-Wag", 0, "Richard-Wagner-Stra\xC3\x9F" "e"},
         {"street Zzz", 1, "nothing found"},
+        {"street Goethestr", 0, "Goethestra\xC3\x9F" "e  at 48.1"},  // placed on its road
         {"planet Mars", 2, "unknown kind"},
         {"address Goethestra\xC3\x9F" "e 13", 0, "Goethestra\xC3\x9F" "e 13  at 48.13"},  // the number on its street
         {"address Goethestrasse", 2, "STREET NUMBER"},

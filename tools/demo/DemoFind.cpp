@@ -6,6 +6,7 @@
 #include "DemoTown.h"
 #include "mapengine/search/MDB_AddrSearch.h"
 #include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/routing/MDB_ULine.h"
 #include "mapengine/core/MDB_Map.h"
 #include "pal/PAL_CodePage.h"
 
@@ -145,6 +146,54 @@ int AddressFinder_t::Find(const std::string& street, const std::string& number, 
     }
     return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
 }
+int AddressFinder_t::FindStreets(const std::string& text, std::vector<StreetHit_t>* hits, std::size_t max)
+{
+    hits->clear();
+    char name[256];
+    MDB_mdr_search_type ws;
+    ws.name = name;
+    ws.name_length = sizeof name;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    int st = MDB_mdr_street_first(&impl_->mdr, text.c_str(), &ws, 0);
+    for (; st == MDB_OK && hits->size() < max; st = MDB_mdr_street_next(&impl_->mdr, &ws)) {
+        StreetHit_t h;
+        h.name = name;
+        h.records = ws.run_count ? ws.run_count : 1;
+        MDB_mdr_get_map_id(&impl_->mdr, ws.map, &h.mapId);
+        // The street's records per map; the first road of one that carries the name places it.
+        MDB_mdr_cand_street_type candidates[16];
+        std::uint32_t count = 0;
+        const int found = MDB_mdr_find_streets(&impl_->mdr, &ws, nullptr, 0, false, false, candidates, 16, &count);
+        if (found && found != 2) return found;
+        for (std::uint32_t k = 0; k < count && !h.placed; ++k) {
+            MDB_map_type* map = nullptr;
+            if (Impl_t::OpenMap(impl_.get(), candidates[k].map, &map) != MDB_OK || !map) continue;
+            std::int32_t first = 0, roads = 0;
+            const int range = MDB_addr_road_range(map, candidates[k].label, candidates[k].full_compare != 0, &first, &roads);
+            if (range == MDB_NOT_FOUND) continue;
+            if (range) return range;
+            for (std::int32_t r = 0; r < roads && !h.placed; ++r) {
+                MDB_ulnk_hdr_type rec;
+                std::uint32_t label = 0;
+                std::uint8_t index = 0;
+                if (int e = MDB_addr_road_of_entry(map, static_cast<std::uint32_t>(first + r), &rec, &label, &index)) return e;
+                MDB_line_type line;
+                const int piece = MDB_uline_first(map, &rec, &line, 2);
+                if (piece == MDB_NOT_FOUND) continue;
+                if (piece) return piece;
+                if (line.shape.points.empty()) continue;
+                const MDB_position_type at = line.shape.points[line.shape.points.size() / 2];
+                h.placed = true;
+                h.lat = at.lat;
+                h.lon = at.lon;
+                h.mapId = map->map_id;
+            }
+        }
+        hits->push_back(h);
+    }
+    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
 // --- end
 
 int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
@@ -191,8 +240,41 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
         st = MDB_mdr_city_first(&mdr, latin.c_str(), &ws, 0);
         next = MDB_mdr_city_next;
     } else if (kind == "street") {
-        st = MDB_mdr_street_first(&mdr, latin.c_str(), &ws, 0);
-        next = MDB_mdr_street_next;
+        // --- s16b
+        // Streets with the position of a road that carries the name.
+        MDB_mdr_close(&mdr);
+        std::vector<StreetHit_t> found;
+        int status = MDB_BAD_DATA;
+        try {
+            AddressFinder_t finder(argv[0]);
+            status = finder.FindStreets(latin, &found, kDemoFindMax + 1);
+        } catch (const std::exception& e) {
+            err << "velmor-demo find: " << e.what() << "\n";
+            return 1;
+        }
+        if (status != MDB_OK && status != MDB_NOT_FOUND) {
+            err << "velmor-demo find: the search failed (status " << status << ")\n";
+            return 1;
+        }
+        if (found.empty()) {
+            out << "nothing found for \"" << text << "\"\n";
+            return 1;
+        }
+        for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(kDemoFindMax); ++i) {
+            const StreetHit_t& h = found[i];
+            out << DemoFindUtf8(h.name.c_str());
+            if (h.placed) {
+                char where[64];
+                std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
+                out << "  at " << where;
+            }
+            out << "  (map " << h.mapId;
+            if (h.records > 1) out << ", " << h.records << " records";
+            out << ")\n";
+        }
+        if (found.size() > static_cast<std::size_t>(kDemoFindMax)) out << "(first " << kDemoFindMax << " shown)\n";
+        return 0;
+        // --- end
     } else if (kind == "point") {
         st = MDB_mdr_poi_first(&mdr, latin.c_str(), &ws, 0);
         next = MDB_mdr_poi_next;

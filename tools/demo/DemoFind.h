@@ -3,6 +3,7 @@
 // DemoFind.h - velmor-demo find DIR KIND TEXT...: a name search over the search index of the
 // product made in DIR (velmor-mapgen), printing what it finds as a user would see it.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -24,6 +25,13 @@ struct AddressHit_t {
     std::int32_t lat = 0, lon = 0;  // semicircles
     bool exact = false;       // the number itself, not the nearest one
 };
+struct StreetHit_t {
+    std::string name;         // code page 1252
+    std::uint32_t mapId = 0;  // of the road that places it (else of the index record)
+    std::uint32_t records = 1;
+    bool placed = false;
+    std::int32_t lat = 0, lon = 0;  // semicircles
+};
 class AddressFinder_t {
 public:
     // Throws std::runtime_error when the index or a map does not open.
@@ -36,6 +44,10 @@ public:
     // city or with that postal code; 3 also when the index does not know the city or code.
     int Find(const std::string& street, const std::string& number, std::vector<AddressHit_t>* hits,
              const std::string& city = "", const std::string& postal = "");
+    // The streets whose names begin with the text (code page 1252), at most max, each placed
+    // at the middle of the first line of a road in its first map that carries its name
+    // (placed false when no road does). An engine status (0 found, 3 nothing found).
+    int FindStreets(const std::string& text, std::vector<StreetHit_t>* hits, std::size_t max);
 
 private:
     struct Impl_t;

@@ -220,7 +220,7 @@ std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const suppo
 }
 
 HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
-                              const std::vector<support::RnMap_t>& plans)
+                              const std::vector<support::RnMap_t>& plans, const std::vector<HouseAddress_t>* houses)
 {
     HouseNumbering_t n;
     n.cities.resize(plans.size());
@@ -230,6 +230,7 @@ HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std
         n.cities[map].push_back(i);
         n.placeMap.push_back(map);
         n.placeIndex.push_back(static_cast<std::uint16_t>(n.cities[map].size()));
+        n.placeRecord[{i, map}] = n.placeIndex.back();
     }
     for (std::size_t i = 0; i < places.size(); ++i) {
         const std::string& k = places[i].kind;
@@ -237,6 +238,26 @@ HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std
     }
     if (n.settlements.empty())
         for (std::size_t i = 0; i < places.size(); ++i) n.settlements.push_back(i);
+    // A house near another map than its place's: the place becomes a city of that map too.
+    if (houses && !places.empty()) {
+        const double unitsPerMetre = 16777216.0 / 40075016.686;
+        for (const HouseAddress_t& h : *houses) {
+            const std::int32_t place = HouseNearestPlace(n, places, h.pos);
+            if (place < 0) continue;
+            const double c = std::max(0.01, std::cos(h.pos.lat * M_PI / (1 << 23)));
+            const double reachLat = kHouseOtherMap * unitsPerMetre, reachLon = reachLat / c;
+            for (std::uint32_t m = 0; m < plans.size(); ++m) {
+                const support::RnMap_t& box = plans[m];
+                if (h.pos.lat < box.south - reachLat || h.pos.lat > box.north + reachLat || h.pos.lon < box.west - reachLon ||
+                    h.pos.lon > box.east + reachLon)
+                    continue;
+                const auto key = std::make_pair(static_cast<std::uint32_t>(place), m);
+                if (n.placeRecord.count(key)) continue;
+                n.cities[m].push_back(static_cast<std::uint32_t>(place));
+                n.placeRecord[key] = static_cast<std::uint16_t>(n.cities[m].size());
+            }
+        }
+    }
     for (const HousePostal_t& p : postals) {
         if (p.code.empty()) continue;
         const std::uint32_t map = HouseMapOf(plans, p.pos);
@@ -245,6 +266,13 @@ HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std
         n.postalId[{p.code, map}] = static_cast<std::uint32_t>(n.postals[map].size());
     }
     return n;
+}
+
+std::int32_t HouseCityRecord(const HouseNumbering_t& numbering, std::int32_t place, std::uint32_t map)
+{
+    if (place < 0) return -1;
+    const auto it = numbering.placeRecord.find({static_cast<std::uint32_t>(place), map});
+    return it == numbering.placeRecord.end() ? -1 : it->second;
 }
 
 std::int32_t HouseNearestPlace(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,

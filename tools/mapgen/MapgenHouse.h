@@ -49,11 +49,21 @@ struct HouseNumbering_t {
     std::vector<std::size_t> settlements;          // the places that a position takes as its city
     std::vector<std::vector<std::string>> postals;  // per map: its postal codes in record order
     std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> postalId;  // (code, map): record
+    // (place, map): the place's record in a map's city table, its own map's and those of the
+    // maps its houses may lie in.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint16_t> placeRecord;
 };
 // The map (index into the plans) whose box is nearest a position.
 std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const support::RnPos_t& p);
+// With houses given, a place is also a city of each other map whose box lies within
+// kHouseOtherMap metres of one of its houses (their numbers may be written there), after the
+// cities of that map's own places, in the order of the houses.
+constexpr double kHouseOtherMap = 600.0;
 HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
-                              const std::vector<support::RnMap_t>& plans);
+                              const std::vector<support::RnMap_t>& plans,
+                              const std::vector<HouseAddress_t>* houses = nullptr);
+// The record of a place in a map's city table, -1 when the map has none.
+std::int32_t HouseCityRecord(const HouseNumbering_t& numbering, std::int32_t place, std::uint32_t map);
 // The nearest settlement (city, town, village, hamlet, suburb; any place when there is none)
 // of a position: an index into the places, -1 without places.
 std::int32_t HouseNearestPlace(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,

@@ -251,8 +251,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         if (options.houses)
             for (const HouseAddress_t& a : *options.houses) {
                 const std::int32_t place = HouseNearestPlace(*numbering, *options.places, a.pos);
-                const bool here = place >= 0 && numbering->placeMap[place] == mapIndex;
-                placeIds.city.push_back(here ? numbering->placeIndex[place] : -1);
+                placeIds.city.push_back(HouseCityRecord(*numbering, place, mapIndex));
                 const auto postal = numbering->postalId.find({a.postcode, mapIndex});
                 placeIds.postal.push_back(postal == numbering->postalId.end() ? -1 : static_cast<std::int32_t>(postal->second));
             }
@@ -557,7 +556,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     // --- s16
     const std::vector<HousePostal_t> noPostals;
     const HouseNumbering_t numbering =
-        options.places ? HouseNumbers(*options.places, options.postals ? *options.postals : noPostals, maps) : HouseNumbering_t{};
+        options.places ? HouseNumbers(*options.places, options.postals ? *options.postals : noPostals, maps, options.houses)
+                       : HouseNumbering_t{};
     // --- end
     summary.housesPlaced = housePlan.placed;
     summary.housesUnplaced = housePlan.unplaced;

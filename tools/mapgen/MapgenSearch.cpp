@@ -328,12 +328,21 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     std::vector<HousePlace_t> places;
     std::vector<HousePostal_t> postals;
     HousePlaceInputs(data, &places, &postals);
-    const HouseNumbering_t numbering = HouseNumbers(places, postals, plans);
-    for (std::size_t i = 0; i < data.places.size(); ++i)
-        indexContent.cities.push_back(
-            {MsLatin(data.places[i].name), mapNumber[numbering.placeMap[i]], numbering.placeIndex[i], 0, 1, 0});
+    const std::vector<HouseAddress_t> houses = HouseAddresses(data);
+    const HouseNumbering_t numbering = HouseNumbers(places, postals, plans, &houses);
+    // A place's own record (in its own map) is the one its streets and points refer to.
+    std::vector<std::int32_t> ownRecord(data.places.size(), -1);
+    for (std::uint32_t m = 0; m < plans.size(); ++m)
+        for (std::size_t k = 0; k < numbering.cities[m].size(); ++k) {
+            const std::uint32_t place = numbering.cities[m][k];
+            if (numbering.placeMap[place] == m) ownRecord[place] = static_cast<std::int32_t>(indexContent.cities.size());
+            indexContent.cities.push_back({MsLatin(data.places[place].name), mapNumber[m], static_cast<std::uint16_t>(k + 1), 0, 1, 0});
+        }
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
-    auto nearest = [&](const support::RnPos_t& p) { return HouseNearestPlace(numbering, places, p); };
+    auto nearest = [&](const support::RnPos_t& p) {
+        const std::int32_t place = HouseNearestPlace(numbering, places, p);
+        return place < 0 ? -1 : ownRecord[static_cast<std::size_t>(place)];
+    };
     // Streets: each name once per nearest place (ways of one street are often split).
     std::set<std::pair<std::string, std::int32_t>> seen;
     for (const SearchStreet_t& s : data.streets) {
