@@ -44,6 +44,10 @@ packages=(
   # The route benchmark's independent peer (its database built from the same extract).
   routino libroutino-dev
   # --- end
+  # --- w25a
+  # The X server without a screen for the main map window's pictures (xvfb-run needs xauth).
+  xvfb xauth
+  # --- end
 )
 
 missing=()

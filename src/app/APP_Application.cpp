@@ -14,6 +14,10 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/link/APP_FrameServer.h"
+#include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_VesselUpdater.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
 #include "glo/GLO_Locale.h"
@@ -123,6 +127,7 @@ struct Application_t::Impl_t {
     std::unique_ptr<InstanceChecker_t> instance;
     std::unique_ptr<Document_t> document;
     std::unique_ptr<ColorSchemeMonitor_t> colours;
+    std::unique_ptr<VesselUpdater_t> vessels;
     std::unique_ptr<MainFrame_t> frame;
     bool firstMapSeen = false;
 };
@@ -136,7 +141,9 @@ Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
 
 Application_t::~Application_t()
 {
+    NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
     impl_->frame.reset();
+    impl_->vessels.reset();
     impl_->colours.reset();
     impl_->document.reset();
     impl_->instance.reset();
@@ -239,6 +246,8 @@ bool Application_t::Start()
     const std::string folder = win::GetAppDataFolder("Tarvik");
     udb::WaypointPreferences_t& wpt = udb::WaypointPreferences();
     impl_->document = std::make_unique<Document_t>(folder, udb::Name_t(wpt.name.Get()), wpt.NameLength());
+    // The vessel updater turns the position service's fixes into the map's markers and the track log.
+    impl_->vessels = std::make_unique<VesselUpdater_t>();
     impl_->colours = std::make_unique<ColorSchemeMonitor_t>([&settings] { return settings.colorScheme.Get(); },
                                                             glo::Optional_t<geo::Position_t>(), &PvtServer_t::Instance());
     impl_->frame = std::make_unique<MainFrame_t>(*impl_->document, settings, *impl_->colours);
@@ -267,6 +276,15 @@ bool Application_t::Start()
     const bool minimised = qEnvironmentVariable("TARVIK_START_MINIMIZED") == "1";
     frame.RestoreFrameRect(!minimised);
     frame.GetMapView()->SetDetail(settings.detail.Get());
+    // The main map shows the vessel from now on, starting at the stored last position.
+    MapWindow_t& map = *frame.GetMapWindow();
+    impl_->vessels->simulatorRunning = [f = &frame] { return f->IsSimulatorRunning(); };
+    impl_->vessels->AddListener(&map);
+    map.SetVesselUpdater(impl_->vessels.get());
+    map.CenterOnVessel();
+    // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
+    ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
+                             [f = &frame](std::uint32_t id) { f->Command(id); });
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

@@ -16,6 +16,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "tdb/TDB_Product.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "dio/DIO_Thread.h"
 #include "udb/gui/UDB_DrawRoute.h"
@@ -96,9 +97,8 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {57635, 57634, 57637, 9190, 8712, 8713, 33872, 33892, 33893, 33894,
-                                                  33897, 33899, 33918, 33920, 33927, 9197,  33848, 32870, 33923, 57606,
-                                                  57607, 9244,  57666};
+    static const std::set<std::uint32_t> later = {33872, 33892, 33893, 33894, 33897, 33899, 33918,
+                                                  33920, 33927, 33923, 57606, 57607, 9244,  57666};
     return later.count(id) != 0;
 }
 
@@ -222,21 +222,24 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     mapView_->SetDetail(settings_.detail.Get());
     mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
     colours_.AddListener(this);
-    colours_.AddListener(mapView_);
-    mapView_->OnColorSchemeChanged(colours_.GetCurrentScheme());
+    MapWindow_t& map = mapView_->GetMapWindow();
+    map.SetColorMonitor(&colours_);
+    map.setPaneText = [this](std::uint32_t pane, const std::string& text) {
+        // The position pane shows the map's texts; the tool's status text goes to the message
+        // pane while it has one.
+        if (pane == MapWindow_t::kPanePosition) SetPaneText(1, QString::fromStdString(text));
+        else if (!text.empty()) SetPaneText(0, QString::fromStdString(text));
+    };
+    // With messages kept quiet (tests, make run) the product notice goes to the log.
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES"))
+        map.showProductNotice = [](const tdb::Product_t& product) {
+            std::fprintf(stderr, "Tarvik: product notice for %s\n", product.GetName().c_str());
+        };
+    map.showPrintError = [this](std::uint32_t id) { ShowMessage(Text(id), true); };
 
     // The document's messages and view updates.
     document_.notify = [this](const DocumentMessage_t& m) { ShowMessage(m.text, m.kind == DocumentMessage_t::kError); };
     document_.updateViews = [this](int) { RefreshUserData(); };
-    mapView_->drawUserData = [](pal::gui::Dc_t& dc, const map::Projector_t& projector) {
-        if (!Document_t::Exists()) return;
-        udb::DrawUserData(Document_t::GetDatabase(), dc, projector, udb::UserDataView_t());
-        // The active route is the one guidance follows.
-        const udb::Database_t& active = Document_t::GetActiveRouteDatabase();
-        udb::UserDataView_t guided;
-        if (!active.GetRoutes().empty()) guided.guidedRoute = active.GetRoutes().begin()->first;
-        udb::DrawUserData(active, dc, projector, guided);
-    };
     document_.postToUi = [alive = std::weak_ptr<bool>(alive_)](std::function<void()> fn) {
         pal::gui::PostToUi([alive, fn] {
             const auto a = alive.lock();
@@ -331,7 +334,7 @@ MainFrame_t::~MainFrame_t()
     StopSimulator();
     map::GetSlaveModeManager().SetTransport(nullptr);
     PvtServer_t::Instance().RemoveListener(this);
-    colours_.RemoveListener(mapView_);
+    if (mapView_) mapView_->GetMapWindow().SetColorMonitor(nullptr);
     colours_.RemoveListener(this);
     document_.notify = nullptr;
     document_.updateViews = nullptr;
@@ -402,6 +405,9 @@ QAction* MainFrame_t::MakeAction(std::uint32_t id, const QString& text)
     action->setData(id);
     const auto cmd = commands_.find(id);
     if (cmd != commands_.end() && cmd->second.checked) action->setCheckable(true);
+    // The map window's tool buttons and switches show their state.
+    static const std::set<std::uint32_t> mapSwitches = {8707, 9186, 9198, 8712, 8713, 33850, 33859, 33912};
+    if (cmd == commands_.end() && mapSwitches.count(id)) action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Command(id); });
     connect(action, &QAction::hovered, this, [this, action] {
         if (!action->statusTip().isEmpty()) SetPaneText(0, action->statusTip());
@@ -409,6 +415,11 @@ QAction* MainFrame_t::MakeAction(std::uint32_t id, const QString& text)
     actions_[id] = action;
     addAction(action);
     return action;
+}
+
+MapWindow_t* MainFrame_t::GetMapWindow() const noexcept
+{
+    return mapView_ ? &mapView_->GetMapWindow() : nullptr;
 }
 
 bool MainFrame_t::Command(std::uint32_t id)
@@ -420,7 +431,24 @@ bool MainFrame_t::Command(std::uint32_t id)
         return true;
     }
     const auto it = commands_.find(id);
-    if (it == commands_.end()) return false;
+    if (it == commands_.end()) {
+        // The map window's commands: run when its update handler enables them.
+        MapWindow_t& map = mapView_->GetMapWindow();
+        CmdUi_t ui;
+        ui.id = id;
+        if (!map.UpdateCommandUi(ui)) {
+            bool known = false;
+            for (const auto& entry : MapWindow_t::MessageMap())
+                known |= id >= entry.first && id <= entry.last;
+            if (!known) return false;
+        } else if (!ui.enabled) {
+            return false;
+        }
+        bool ran = false;
+        Guarded(FrameTip(id).toStdString().c_str(), [&] { ran = map.RunCommand(id); });
+        UpdateCommands();
+        return ran;
+    }
     if (it->second.enabled && !it->second.enabled()) return false;
     Guarded(FrameTip(id).toStdString().c_str(), it->second.run);
     UpdateCommands();
@@ -437,7 +465,19 @@ void MainFrame_t::UpdateCommands()
         }
         const auto it = commands_.find(id);
         if (it == commands_.end()) {
-            action->setEnabled(false);
+            CmdUi_t ui;
+            ui.id = id;
+            try {
+                if (mapView_ && mapView_->GetMapWindow().UpdateCommandUi(ui)) {
+                    action->setEnabled(ui.enabled);
+                    if (action->isCheckable()) action->setChecked(ui.checked);
+                    if (ui.text) action->setText(QString::fromStdString(*ui.text));
+                } else {
+                    action->setEnabled(false);
+                }
+            } catch (const std::exception&) {
+                action->setEnabled(false);
+            }
             continue;
         }
         try {
@@ -518,15 +558,8 @@ void MainFrame_t::BuildCommands()
     add(9183, [this] { SelectScaleEntry(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
     add(9184, [this] { SelectScaleEntry(mapView_->GetZoomLevel() + 1); },
         [this] { return mapView_->GetZoomLevel() + 1 < static_cast<int>(MapView_t::ZoomLevels().size()); });
-    add(33850, [this] {
-        mapView_->SetFollowVessel(true);
-        mapView_->CenterOnVessel();
-    }, [this] { return mapView_->HasVessel(); });
-    add(33859, [this] { mapView_->SetFollowVessel(true); }, [this] { return mapView_->HasVessel(); });
-    add(33912, [this] {
-        settings_.orientation.Set(settings_.orientation.Get() == Registry_t::Orientation_t::NorthUp ? Registry_t::Orientation_t::TrackUp
-                                                                                                     : Registry_t::Orientation_t::NorthUp);
-    }, {}, [this] { return settings_.orientation.Get() == Registry_t::Orientation_t::TrackUp; });
+    // Following the vessel, auto zoom, orientation and the map tools are the map window's
+    // commands (Command and UpdateCommands pass them on).
     add(9199, [this] {
         settings_.drawDetailedMaps.Set(!settings_.drawDetailedMaps.Get());
         mapView_->update();
@@ -541,13 +574,6 @@ void MainFrame_t::BuildCommands()
             mapView_->SetCentre(p->first, p->second);
         }
     });
-    // Tools of the map window: the current tool.
-    const std::pair<std::uint32_t, std::int32_t> tools[] = {{8707, 1}, {9186, 2}, {9198, 3}};
-    for (const auto& [id, tool] : tools) {
-        const std::int32_t t = tool;
-        add(id, [this, t] { settings_.currentTool.Set(t); }, {},
-            [this, t] { return (settings_.currentTool.IsSet() ? settings_.currentTool.Get() : 3) == t; });
-    }
     // Device and position.
     add(33849, [this] {
         StopLink();
@@ -895,23 +921,8 @@ void MainFrame_t::RefreshUserData()
 {
     if (formView_) formView_->OnUpdate();
     if (!Document_t::Exists() || !mapView_) return;
-    MapView_t::UserData_t data;
     const udb::Database_t& db = Document_t::GetDatabase();
-    for (const auto& [key, w] : db.GetWaypoints())
-        data.waypoints.emplace_back(w.position.GetLongitudeDegrees(), w.position.GetLatitudeDegrees());
-    auto addTracks = [&data](const udb::Database_t& d) {
-        for (const auto& [key, t] : d.GetTracks()) {
-            QPolygonF line;
-            for (auto it = t.BeginPoints(); it != t.EndPoints(); ++it) line << QPointF(it->position.GetLongitudeDegrees(), it->position.GetLatitudeDegrees());
-            data.tracks.push_back(std::move(line));
-        }
-    };
-    addTracks(db);
-    addTracks(Document_t::GetActiveRouteDatabase());
-    QPolygonF trail;
-    for (const auto& [lat, lon] : trail_) trail << QPointF(lon, lat);
-    data.tracks.push_back(trail);
-    mapView_->SetUserData(std::move(data));
+    mapView_->GetMapWindow().Redraw();
     SetPaneText(0, FrameText(8972, {std::to_string(db.GetWaypoints().size()), std::to_string(db.GetTracks().size())}));
 }
 
@@ -999,13 +1010,8 @@ void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
 
 void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
 {
-    if (fix.HasFix()) {
-        const geo::Position_t p = fix.GetPosition();
-        mapView_->SetVessel(p, PvtServer_t::Instance().GetHeading());
-        trail_.emplace_back(p.GetLatitudeDegrees(), p.GetLongitudeDegrees());
-        if (trail_.size() > 2000) trail_.erase(trail_.begin(), trail_.begin() + 500);
-        RefreshUserData();
-    }
+    // The vessel updater moves the map's marker; the frame shows the fix's figures.
+    (void)fix;
     UpdateStatusRow();
 }
 

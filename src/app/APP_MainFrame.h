@@ -46,6 +46,7 @@ namespace app {
 
 class Document_t;
 class MapView_t;
+class MapWindow_t;
 class PowerMonitor_t;
 class Registry_t;
 class Simulator_t;
@@ -78,6 +79,10 @@ public:
     static MainFrame_t* Find() noexcept;
 
     MapView_t* GetMapView() const noexcept { return mapView_; }
+    // The one main map window (the map view's).
+    MapWindow_t* GetMapWindow() const noexcept;
+    // The position simulator, while one is made.
+    Simulator_t* GetSimulator() const noexcept { return simulator_.get(); }
     FormView_t* GetFormView() const noexcept { return formView_; }
     QToolBar* Bar(std::uint32_t id) const;
     QLabel* Pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
@@ -197,7 +202,6 @@ private:
     // The track player window (only with "ShowDebug").
     std::unique_ptr<TrackPlayer_t> trackPlayer_;
     void CreateTrackPlayer();
-    std::vector<std::pair<double, double>> trail_;
     // The device link.
     dio::LocalAccessPoint_t accessPoint_;
     dio::UIServer_t callServer_{accessPoint_};

@@ -37,30 +37,6 @@ double MapViewScaleOfMetresPerPixel(double metres)
 
 } // namespace
 
-// The map display's window with the shell's overlays.
-class MapView_t::Window_t : public map::Window_t {
-public:
-    explicit Window_t(MapView_t& owner) : map::Window_t(false), owner_(owner) {}
-    void DrawWindowOverlays(pal::gui::Dc_t& target) override
-    {
-        map::Window_t::DrawWindowOverlays(target);
-        owner_.DrawOverlays(target.Painter());
-    }
-    // Routes and waypoints lie over the map's labels, under the vessel and the cross hair.
-    void DrawOverlaysOverLabels(pal::gui::Dc_t& dc) override
-    {
-        if (owner_.drawUserData) owner_.drawUserData(dc, GetProjector());
-    }
-    void OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update) override
-    {
-        map::Window_t::OnPaint(dc, update);
-        owner_.AfterPaint();
-    }
-
-private:
-    MapView_t& owner_;
-};
-
 MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
 {
     setObjectName("MapView");
@@ -69,20 +45,21 @@ MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     host_ = std::make_unique<pal::gui::Window_t>();
     host_->Attach(this);
-    window_ = std::make_unique<Window_t>(*this);
-    if (!window_->CreateMapWindow(host_.get(), {0, 0, 640, 400})) throw glo::Exception_t(__FILE__, __LINE__, "the map window cannot be made", {});
+    window_ = std::make_unique<MapWindow_t>();
+    window_->Create(host_.get(), 1);
+    // Hover popups and the status panes come with the program's idle processing.
+    window_->ListenForIdle();
+    window_->afterPaint = [this] { AfterPaint(); };
+    // A product the window cannot draw gives way to the base map.
+    window_->selectBaseMap = [this](const std::string&) { SelectBaseMap(); };
     layout->addWidget(window_->GetWidget());
-    hand_ = std::make_unique<map::HandTool_t>(*window_);
-    window_->AddTool(hand_.get());
-    window_->SetTool(hand_.get());
     window_->GetWidget()->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(window_->GetWidget());
 }
 
 MapView_t::~MapView_t()
 {
-    window_->SetTool(nullptr);
-    hand_.reset();
+    window_->afterPaint = nullptr;
     window_.reset();
     host_.reset();
 }
@@ -138,7 +115,7 @@ void MapView_t::SetCentre(double latitude, double longitude)
     geo::Position_t centre;
     centre.SetLatitudeDegrees(std::clamp(latitude, -85.0, 85.0));
     centre.SetLongitudeDegrees(longitude);
-    window_->SetCenter(centre);
+    window_->CenterKeepingFollow(centre);
     Changed();
 }
 
@@ -208,7 +185,7 @@ void MapView_t::SelectProduct(const tdb::Product_t& product)
     } catch (const std::exception&) {
         shapes_.clear();  // no tour; the map itself is drawn by the window
     }
-    if (!hasVessel_ && !product.GetBox().IsEmpty()) {
+    if (!HasVessel() && !product.GetBox().IsEmpty()) {
         const geo::Box_t& b = product.GetBox();
         SetCentre((b.North() / 2.0 + b.South() / 2.0) / kMapViewSemicirclesPerDegree, (b.East() / 2.0 + b.West() / 2.0) / kMapViewSemicirclesPerDegree);
     }
@@ -217,81 +194,30 @@ void MapView_t::SelectProduct(const tdb::Product_t& product)
 
 void MapView_t::SetVessel(const geo::Position_t& position, double headingDegrees)
 {
-    hasVessel_ = true;
-    vesselLat_ = position.GetLatitudeDegrees();
-    vesselLon_ = position.GetLongitudeDegrees();
-    heading_ = headingDegrees;
-    if (follow_) {
-        // Keep the vessel in the middle third of the view.
-        const QPointF at = ToScreen(QPointF(vesselLon_, vesselLat_));
-        if (at.x() < width() / 3.0 || at.x() > 2 * width() / 3.0 || at.y() < height() / 3.0 || at.y() > 2 * height() / 3.0) {
-            CenterOnVessel();
-            return;
-        }
-    }
-    window_->Redraw();
+    window_->UpdateVessel(position, headingDegrees);
+}
+
+bool MapView_t::HasVessel() const noexcept
+{
+    return window_->GetVesselMarker() != nullptr;
 }
 
 void MapView_t::CenterOnVessel()
 {
-    if (hasVessel_) SetCentre(vesselLat_, vesselLon_);
+    window_->CenterOnVessel();
+    Changed();
 }
 
-void MapView_t::SetShowCrossHair(bool on)
+void MapView_t::SetFollowVessel(bool follow) noexcept
 {
-    crossHair_ = on;
+    MapWindow_t::FollowFlags_t flags = window_->GetFollowFlags();
+    flags.follow = follow;
+    window_->SetFollowFlags(flags);
+}
+
+void MapView_t::SetShowCrossHair(bool)
+{
     window_->Redraw();
-}
-
-void MapView_t::SetUserData(UserData_t data)
-{
-    user_ = std::move(data);
-    window_->Redraw();
-}
-
-void MapView_t::OnColorSchemeChanged(Scheme_t scheme)
-{
-    night_ = scheme == Scheme_t::Night;
-    window_->ApplyColorScheme(night_ ? 1 : 0);
-}
-
-void MapView_t::DrawOverlays(QPainter& painter)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QColor track = night_ ? QColor(240, 90, 90) : QColor(200, 30, 30);
-    const QColor user = night_ ? QColor(230, 120, 230) : QColor(150, 20, 150);
-    painter.setPen(QPen(track, 2));
-    painter.setBrush(Qt::NoBrush);
-    for (const QPolygonF& t : user_.tracks) {
-        QPolygonF screen;
-        for (const QPointF& p : t) screen << ToScreen(p);
-        painter.drawPolyline(screen);
-    }
-    // Without the user-data drawing (a view on its own), waypoints are marked as small squares.
-    if (!drawUserData) {
-        painter.setBrush(user);
-        painter.setPen(QPen(Qt::white, 1));
-        for (const QPointF& w : user_.waypoints) painter.drawRect(QRectF(ToScreen(w) - QPointF(3, 3), QSizeF(6, 6)));
-    }
-    if (hasVessel_) {
-        const QPointF at = ToScreen(QPointF(vesselLon_, vesselLat_));
-        painter.translate(at);
-        painter.rotate(heading_);
-        QPolygonF tri;
-        tri << QPointF(0, -11) << QPointF(7, 8) << QPointF(0, 4) << QPointF(-7, 8);
-        painter.setPen(QPen(Qt::black, 1.2));
-        painter.setBrush(night_ ? QColor(255, 220, 60) : QColor(230, 40, 40));
-        painter.drawPolygon(tri);
-        painter.resetTransform();
-    }
-    if (crossHair_) {
-        const QPointF c(window_->GetWidget()->width() / 2.0, window_->GetWidget()->height() / 2.0);
-        painter.setPen(QPen(night_ ? Qt::white : Qt::black, 1));
-        painter.drawLine(c - QPointF(10, 0), c + QPointF(10, 0));
-        painter.drawLine(c - QPointF(0, 10), c + QPointF(0, 10));
-    }
-    painter.restore();
 }
 
 void MapView_t::AfterPaint()

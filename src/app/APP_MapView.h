@@ -1,11 +1,12 @@
 #ifndef APP_MAPVIEW_H
 #define APP_MAPVIEW_H
-// APP_MapView.h - the main frame's map pane: the map display's window (map::Window_t: the
-// selected product's maps, labels, copyrights and scale bar, panned with the hand tool) with the
-// user's waypoints and tracks and the vessel drawn over it. Zooms through the zoom-level table
-// and follows the colour scheme.
+// APP_MapView.h - the main frame's map pane: it owns the one main map window (app::MapWindow_t:
+// the selected product's maps, the map tools, the vessel markers, following the vessel, the
+// user's data over the map), creates it as its child and sizes it to its client area. Zooms
+// through the frame's zoom-level table.
 
 #include "app/shell/APP_ColorSchemeMonitor.h"
+#include "app/views/APP_MapWindow.h"
 #include "geo/GEO_Position.h"
 
 #include <QElapsedTimer>
@@ -28,16 +29,13 @@ class Projector_t;
 namespace tdb {
 class Product_t;
 }
-namespace map {
-class HandTool_t;
-}
 namespace pal::gui {
 class Window_t;
 }
 
 namespace app {
 
-class MapView_t : public QWidget, public ColorSchemeListener_t {
+class MapView_t : public QWidget {
     Q_OBJECT
 public:
     explicit MapView_t(QWidget* parent = nullptr);
@@ -66,23 +64,17 @@ public:
     // Degrees of latitude per pixel.
     double DegreesPerPixel() const;
 
+    // The vessel at a position with a heading, as the vessel updater reports it.
     void SetVessel(const geo::Position_t& position, double headingDegrees);
-    bool HasVessel() const noexcept { return hasVessel_; }
+    bool HasVessel() const noexcept;
     void CenterOnVessel();
-    void SetFollowVessel(bool follow) noexcept { follow_ = follow; }
+    void SetFollowVessel(bool follow) noexcept;
+    // Redraws after "ShowCrossHair" changed (the window reads the setting as it draws).
     void SetShowCrossHair(bool on);
-    // The user's data to draw (waypoints and track polylines in degrees).
-    struct UserData_t {
-        std::vector<QPointF> waypoints;  // x longitude, y latitude
-        std::vector<QPolygonF> tracks;
-    };
-    void SetUserData(UserData_t data);
-    // Draws the user data's routes and waypoints onto the map picture with the view's projector;
-    // set by the frame, which owns the document.
-    std::function<void(pal::gui::Dc_t&, const map::Projector_t&)> drawUserData;
 
-    void OnColorSchemeChanged(Scheme_t scheme) override;
-    bool IsNight() const noexcept { return night_; }
+    // The main map window.
+    MapWindow_t& GetMapWindow() const noexcept { return *window_; }
+    bool IsNight() const noexcept { return window_->GetColorScheme() == 1; }
 
     // Called once, after the first paint that drew the product's maps.
     std::function<void()> firstMapDrawn;
@@ -91,8 +83,6 @@ public:
     // The pointer's position in degrees (status bar).
     std::function<void(double latitude, double longitude)> pointerMoved;
 
-    // The overlays over the maps (called by the map window on each composition).
-    void DrawOverlays(QPainter& painter);
     // After each paint of the map window.
     void AfterPaint();
 
@@ -100,7 +90,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Window_t;
     struct Shape_t {
         bool area = false;
         std::uint16_t type = 0;
@@ -120,15 +109,12 @@ private:
     std::vector<Spot_t> points_;
     std::vector<std::string> copyrights_;
     std::uint32_t productCode_ = 0;
-    UserData_t user_;
     int zoom_ = 8;
     int detail_ = 0;
-    bool hasVessel_ = false, follow_ = true, crossHair_ = false, night_ = false;
-    double vesselLat_ = 0, vesselLon_ = 0, heading_ = 0;
     bool drawnOnce_ = false;
     std::unique_ptr<pal::gui::Window_t> host_;
-    std::unique_ptr<Window_t> window_;
-    std::unique_ptr<map::HandTool_t> hand_;
+    std::unique_ptr<MapWindow_t> window_;
+
     double lastLat_ = 1e9, lastLon_ = 1e9, lastScale_ = -1;
 };
 

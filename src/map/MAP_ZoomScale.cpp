@@ -123,6 +123,14 @@ Projector_t& Scale_t::GetProjector() const
     return *projector_;
 }
 
+std::unique_ptr<Projector_t> Scale_t::ReplaceProjector(std::unique_ptr<Projector_t> projector)
+{
+    glo::Assert(projector != nullptr, "GLO_AutoPtr", 133);
+    std::swap(projector, projector_);
+    Notify();
+    return projector;
+}
+
 void Scale_t::Notify()
 {
     if (publisher_ && publishing_) publisher_(GetProjector().GetState());

@@ -90,6 +90,8 @@ public:
 
     unsigned GetLevel() const noexcept { return level_; }
     Projector_t& GetProjector() const;
+    // Puts another projector in place (it takes the old one's view first); the old one is returned.
+    std::unique_ptr<Projector_t> ReplaceProjector(std::unique_ptr<Projector_t> projector);
     const DistanceZoomScale_t& GetTable() const noexcept { return table_; }
 
 private:

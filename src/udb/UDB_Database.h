@@ -91,6 +91,8 @@ public:
     void EraseAllTracks();
     TrackTable_t::const_iterator AppendActiveTrackPoint(const Trackpoint_t& point, const TrackFilterIntf_t& filter);
     void SetTrackLogFilter(const TrackFilterIntf_t& filter);
+    // The live log ends: the next appended point starts a new log track.
+    void ForgetTrackLogKey() noexcept { trackLogKey_.Reset(); }
 
     Maps_t::const_iterator InsertMap(const Map_t& map);
     std::size_t EraseMap(const Map_t& map);

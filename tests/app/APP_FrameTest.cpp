@@ -13,6 +13,8 @@
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "app/views/APP_MapWindow.h"
+#include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 #include "map/MAP_LocalSyncChannel.h"
@@ -83,10 +85,15 @@ protected:
         document = std::make_unique<app::Document_t>(folder, "WPT", 10);
         colours = std::make_unique<app::ColorSchemeMonitor_t>([] { return app::Scheme_t::Day; }, glo::Optional_t<geo::Position_t>());
         frame = std::make_unique<app::MainFrame_t>(*document, app::Registry_t::Instance(), *colours);
+        // The map window shows the vessel through the updater, as the application registers it.
+        vessels = std::make_unique<app::VesselUpdater_t>();
+        vessels->AddListener(frame->GetMapWindow());
+        frame->GetMapWindow()->SetVesselUpdater(vessels.get());
     }
     void TearDown() override
     {
         frame.reset();
+        vessels.reset();
         colours.reset();
         document.reset();
     }
@@ -101,6 +108,7 @@ protected:
     std::unique_ptr<app::Document_t> document;
     std::unique_ptr<app::ColorSchemeMonitor_t> colours;
     std::unique_ptr<app::MainFrame_t> frame;
+    std::unique_ptr<app::VesselUpdater_t> vessels;
 };
 
 TEST_F(AppFrame, PanesBarsStatusPanesAndMenusAppear)

@@ -132,7 +132,7 @@ TEST(AppCompassCtrl, ANonSquareControlUsesItsSmallerSideAndStaysCentred)
     EXPECT_GT(drawn.Count({116, 2, 125, 15}, kNorthRed), 0);
     const QImage image = drawn.Image();
     EXPECT_EQ(image.pixel(120, 50), image.pixel(120, 50));
-    EXPECT_EQ(drawn.Pixel({120 + 45, 50}), 0xFFFFFFu);  // inside the face
+    EXPECT_EQ(drawn.Pixel({163, 38}), 0xFFFFFFu);  // inside the face, between two ticks
     EXPECT_NE(drawn.Pixel({120 + 55, 50}), 0xFFFFFFu);  // beyond its radius of 50
 }
 

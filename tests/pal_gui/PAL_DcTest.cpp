@@ -229,3 +229,30 @@ TEST(Regions, CombineAndHitTest)
     EXPECT_TRUE(e.Contains({10, 10}));
     EXPECT_FALSE(e.Contains({0, 0}));
 }
+
+// Text in transparent mode leaves the background as it was, also right after a fill made in
+// opaque mode (the fill's background must not stay behind for the text).
+TEST(DcText, TransparentTextAfterAnOpaqueFillHasNoBox)
+{
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    Dc_t dc(&image);
+    dc.SetBkMode(BkMode_t::kOpaque);
+    dc.SetBkColor(Rgb(255, 255, 255));
+    dc.FillRect({0, 0, 10, 10}, Brush_t::Solid(Rgb(128, 128, 128)));
+    dc.SetBkMode(BkMode_t::kTransparent);
+    dc.SetTextColor(Rgb(0, 0, 0));
+    Rect_t box{0, 10, 200, 35};
+    dc.DrawText("Wide text here", box, 0x11);
+    dc.TextOut({0, 35}, "Wide text here");
+    dc.End();
+    int white = 0, ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == QColor(255, 255, 255)) ++white;
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80) ++ink;
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(white, 0);
+}

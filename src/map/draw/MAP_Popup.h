@@ -118,6 +118,8 @@ public:
 
     const std::vector<std::unique_ptr<AbstPopupWindow_t>>& Popups() const noexcept { return popups_; }
     const std::string& Text() const noexcept { return text_; }
+    // The screen point the shown popups are anchored at (none while none is shown).
+    const std::optional<IntPoint_t>& Anchor() const noexcept { return anchor_; }
     unsigned KeepRadius() const noexcept { return keepRadius_; }
 
 private:

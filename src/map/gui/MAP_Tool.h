@@ -36,6 +36,9 @@ public:
     virtual void PreDraw() = 0;
     virtual void RedrawFeedback(pal::gui::Point_t point) = 0;
     virtual void OnToolCommand() = 0;
+    // Whether the tool has drawn feedback (a box, a rubber band) on the window: a marker that
+    // moves meanwhile repaints the whole window.
+    virtual bool HasFeedback() const { return false; }
 };
 
 // The defaults; the cursor is a cursor id (0 is no cursor and refused).

@@ -197,6 +197,27 @@ void Window_t::UpdateScreenSize()
     }
 }
 
+void Window_t::ReplaceProjector(bool turnable, double angle)
+{
+    const Projector_t& old = GetProjector();
+    std::unique_ptr<AbstProjector_t> projector;
+    if (turnable)
+        projector = std::make_unique<AngledProjector_t>(productSelection_, angle, old.GetScale(), old.GetCenter(),
+                                                        old.GetScreenRect(), old.GetDetailOffset());
+    else
+        projector = std::make_unique<CosProjector_t>(productSelection_, old.GetScale(), old.GetCenter(),
+                                                     old.GetScreenRect(), old.GetDetailOffset());
+    projector->SetScreenRect(old.GetScreenRect());
+    projector->SetCenter(old.GetCenter());
+    projector->SetScale(old.GetScale());
+    productSelection_.AddListener(projector.get());
+    std::unique_ptr<Projector_t> previous = scale_->ReplaceProjector(std::move(projector));
+    productSelection_.RemoveListener(dynamic_cast<AbstProjector_t*>(previous.get()));
+    fullRenderNeeded_ = true;
+    redrawPending_ = true;
+    if (HasWindow()) Invalidate(true);
+}
+
 Projector_t& Window_t::GetProjector() const
 {
     if (!scale_) throw glo::Assert_t("GLO_AutoPtr", 123);

@@ -138,6 +138,8 @@ public:
     void ChooseBaseMap();
     const tdb::Product_t& GetProduct() const { return productSelection_.GetProduct(); }
     bool HasProduct() const { return productSelection_.HasProduct(); }
+    // The window's product selection (other windows follow it as its listeners).
+    WindowProductSelection_t& GetProductSelection() noexcept { return productSelection_; }
     geo::Box_t GetProductBox() const;
     const mpl::Map_t& GetBaseMap() const noexcept { return baseMap_; }
 
@@ -226,9 +228,17 @@ public:
     void SetTool(Tool_t* tool);
     Tool_t* GetTool() const noexcept { return currentTool_; }
     Projector_t& GetProjector() const;
+    // Builds a new projector of the given kind for this window (north up: a cosine projector;
+    // track up: a turnable one at the angle); it takes over the present view (centre, scale,
+    // screen rectangle, detail offset) and replaces the window's projector.
+    void ReplaceProjector(bool turnable, double angle);
     Scale_t& GetScale() noexcept { return *scale_; }
     void OnActivateChange(bool active);
     bool IsDragging() const noexcept { return isDragging_; }
+    // Ends the dragging state (a right click ends a drag).
+    void ClearDragging() noexcept { isDragging_ = false; }
+    // Removes the hover popups from the window.
+    void ErasePopupsNow() { ErasePopups(true); }
 
     // --- hover popups
     // The features under a point of the window (8 pixels around it), in the order of the nearby
@@ -239,8 +249,12 @@ public:
     void OnIdle();
     void HoverAt(pal::gui::Point_t point);
     virtual void OnHoverShown() {}
+    // After the idle pass over the window: the owner shows its tool's status text.
+    virtual void ShowToolStatusText() {}
     virtual unsigned GetPopupHoldRadius(const NrstFeature_t&) const { return 8; }
     virtual bool WantsHoverHint() const { return false; }
+    // Whether hover popups are shown at all (the idle pass asks before it searches).
+    virtual bool WantsHoverPopups() const { return true; }
     const PopupWindowList_t& GetPopups() const noexcept { return *popups_; }
     // Takes part in the application's idle processing from now on (the window's idle listener).
     void ListenForIdle();
@@ -322,6 +336,16 @@ protected:
     void OnSetFocus() override { Invalidate(true); }
     void OnKillFocus() override { Invalidate(true); }
     void OnScroll(pal::gui::ScrollBar_t bar, pal::gui::ScrollCode_t code, std::int32_t position) override;
+
+    // The right click's held feature: a record the owner made (its own data under the point),
+    // or entry index of a nearby search's result; and the right click's screen point (none
+    // outside a right click).
+    void SetHeldFeature(const NrstFeature_t& feature);
+    void HoldNearbyFeature(const NearbyResult_t& result, std::size_t index, pal::gui::Point_t point)
+    {
+        SetFeatureUnderCursor(result, index, point);
+    }
+    const std::optional<pal::gui::Point_t>& GetContextPoint() const noexcept { return contextPoint_; }
 
     virtual void BeginToolEvent(pal::gui::Point_t&) {}
     virtual void EndToolEvent() {}

@@ -132,6 +132,11 @@ void Window_t::SetFeatureUnderCursor(const NearbyResult_t& result, std::size_t i
     featureUnderCursor_ = std::make_shared<NrstFeature_t>(std::move(records[index]));
 }
 
+void Window_t::SetHeldFeature(const NrstFeature_t& feature)
+{
+    featureUnderCursor_ = std::make_shared<NrstFeature_t>(feature);
+}
+
 std::optional<std::string> Window_t::GetPropertiesMenuText()
 {
     const NrstFeature_t& f = GetFeatureUnderCursor();

@@ -79,10 +79,12 @@ void Window_t::OnIdle()
     if (!w->rect().contains(local)) return;
     if (!WaitQuiet(100)) return;
     HoverAt({local.x(), local.y()});
+    ShowToolStatusText();
 }
 
 void Window_t::HoverAt(pal::gui::Point_t point)
 {
+    if (!WantsHoverPopups()) return;
     try {
         const std::vector<NrstFeature_t> features = FindFeaturesAt(point, true);
         if (features.empty()) return;

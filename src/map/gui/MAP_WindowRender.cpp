@@ -118,9 +118,12 @@ void Window_t::ToolPreDraw(pal::gui::Dc_t&)
     if (isActive_ && currentTool_) currentTool_->PreDraw();
 }
 
-void Window_t::UpdateToolFeedback(pal::gui::Dc_t&)
+void Window_t::UpdateToolFeedback(pal::gui::Dc_t& target)
 {
     if (!isActive_ || !currentTool_) return;
+    // The tool draws its feedback through a client context on the same picture: the paint's
+    // painter steps aside first (it begins again at its next use).
+    target.End();
     pal::gui::Point_t p;
     if (contextPoint_) {
         p = *contextPoint_;

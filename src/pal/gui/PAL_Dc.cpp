@@ -646,6 +646,8 @@ void Dc_t::ExtTextOut(Point_t at, std::uint32_t options, const Rect_t* rect, con
     QPainter& painter = Painter();
     const DcClipBack_t clipBack{painter, clip_};
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The opaque background is filled below; the painter's own (left by a fill) must not add one.
+    painter.setBackgroundMode(Qt::TransparentMode);
     if (rect && (options & kEtoClipped)) painter.setClipRect(ToQRect(Device(*rect)), clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
     if (rect && (options & kEtoOpaque)) painter.fillRect(ToQRect(Device(*rect)), ToQColor(bkColor_));
     else if (bkMode_ == BkMode_t::kOpaque) painter.fillRect(textRect, ToQColor(bkColor_));
@@ -700,6 +702,7 @@ std::int32_t Dc_t::DrawText(const std::string& text, Rect_t& rect, std::uint32_t
     const DcClipBack_t clipBack{painter, clip_};
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!(flags & kDtNoClip)) painter.setClipRect(ToQRect(d), clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setBackgroundMode(Qt::TransparentMode);  // as in ExtTextOut
     painter.setFont(font_.GetQFont());
     painter.setPen(ToQColor(textColor_));
     QRect bounding;

@@ -1,0 +1,254 @@
+// APP_MapWindowOverlays.cpp - the user's data over the main map, in a fixed order: avoidances,
+// then tracks and routes (unselected first, the track log, selected ones, the active route) under
+// the map's labels; waypoints over the labels; and on the window the markers, the map display's
+// own overlays, the cross-hair, the north arrow and the matcher's search circle.
+
+#include "APP_MapWindow.h"
+
+#include "APP_NavigationLinks.h"
+#include "APP_Selection.h"
+#include "APP_Vessel.h"
+#include "APP_VesselUpdater.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Registry.h"
+#include "glo/GLO_Exception.h"
+#include "map/MAP_Registry.h"
+#include "map/gui/MAP_DirectionArrow.h"
+#include "udb/gui/UDB_DrawRoute.h"
+#include "udb/gui/UDB_RenderPolyline.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace app {
+
+namespace {
+
+constexpr double kMapWindowOverlayMetresPerUnit = 0.009330691929342794;
+constexpr int kMapWindowAvoidanceDetail = 20;
+constexpr pal::gui::Color_t kMapWindowAvoidanceColour = 0x0000FF;
+
+using MapWindowDisplay_t = map::Registry_t::DisplayUserData_t;
+
+template <class Set>
+Set MapWindowIntersection(const Set& a, const Set& b)
+{
+    Set out;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()), a.key_comp());
+    return out;
+}
+
+template <class Set>
+Set MapWindowDifference(const Set& a, const Set& b)
+{
+    Set out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()), a.key_comp());
+    return out;
+}
+
+std::vector<geo::Position_t> MapWindowTrackPositions(const udb::Track_t& track)
+{
+    std::vector<geo::Position_t> positions;
+    positions.reserve(track.PointCount());
+    for (auto it = track.BeginPoints(); it != track.EndPoints(); ++it) positions.push_back(it->position);
+    return positions;
+}
+
+void MapWindowDrawTrack(pal::gui::Dc_t& dc, const map::Projector_t& projector, const udb::Track_t& track,
+                        const geo::Box_t& box, bool highlighted)
+{
+    udb::RenderPolyline(dc, projector, MapWindowTrackPositions(track), box, highlighted ? 1 : 0);
+}
+
+const udb::Track_t& MapWindowTrackOf(const udb::Database_t& database, const udb::TrackId_t& key)
+{
+    const auto it = database.GetTracks().find(key);
+    glo::Assert(it != database.GetTracks().end(), "MapWindow", __LINE__);
+    return it->second;
+}
+
+const udb::Route_t& MapWindowRouteOf(const udb::Database_t& database, const udb::RouteId_t& key)
+{
+    const auto it = database.GetRoutes().find(key);
+    glo::Assert(it != database.GetRoutes().end(), "MapWindow", __LINE__);
+    return it->second;
+}
+
+bool MapWindowMeets(const geo::Box_t& a, const geo::Box_t& b)
+{
+    return !a.IsEmpty() && !b.IsEmpty() && a.Intersects(b);
+}
+
+} // namespace
+
+void MapWindow_t::DrawAvoidances(pal::gui::Dc_t& target)
+{
+    const auto setting = MapSettings().displayRouteAvoidances.Get();
+    if (setting == map::Registry_t::Display_t::Never) return;
+    const map::Projector_t& projector = GetProjector();
+    if (setting == map::Registry_t::Display_t::Automatic && projector.GetDetailBits() < kMapWindowAvoidanceDetail)
+        return;
+    // Avoidances belong to a product: without one (the base map only) there are none to draw.
+    if (!HasProduct()) return;
+    const tdb::Product_t& product = GetProduct();
+    const geo::Box_t box = projector.GetVisibleBox();
+    for (const auto& road : AvoidedRoads(product))
+        udb::DrawHatchedPolyline(target, projector, road, box, kMapWindowAvoidanceColour);
+    const auto areas = AvoidedAreas(product);
+    if (areas.empty()) return;
+    const pal::gui::Color_t oldBk = target.SetBkColor(0xFFFFFF);
+    const pal::gui::BkMode_t oldMode = target.SetBkMode(pal::gui::BkMode_t::kTransparent);
+    const pal::gui::Brush_t hatch = pal::gui::Brush_t::Hatch(pal::gui::HatchStyle_t::kFDiagonal, kMapWindowAvoidanceColour);
+    for (const auto& ring : areas) {
+        std::vector<pal::gui::Point_t> points;
+        for (const geo::Position_t& p : ring) {
+            const map::IntPoint_t s = projector.PositionToScreen(p);
+            points.push_back({s.x, s.y});
+        }
+        target.FillRegion(pal::gui::Region_t::Polygon(points), hatch);
+    }
+    target.SetBkMode(oldMode);
+    target.SetBkColor(oldBk);
+}
+
+void MapWindow_t::DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& box)
+{
+    if (!Document_t::Exists()) return;
+    const udb::Database_t& user = Document_t::GetDatabase();
+    const udb::Database_t& active = Document_t::GetActiveRouteDatabase();
+    const Selection_t& selection = Selection_t::Instance();
+    const map::Projector_t& projector = GetProjector();
+    const auto tracksSetting = MapSettings().displayTracks.Get();
+    const auto routesSetting = MapSettings().displayRoutes.Get();
+
+    udb::TrackIdSet_t t0, t1;
+    if (tracksSetting == MapWindowDisplay_t::All || tracksSetting == MapWindowDisplay_t::Selected) {
+        const udb::TrackIdSet_t tracks = user.TracksInBox(box);
+        t1 = MapWindowIntersection(tracks, selection.GetTracks());
+        if (tracksSetting == MapWindowDisplay_t::All) t0 = MapWindowDifference(tracks, t1);
+    }
+    udb::RouteIdSet_t r0, r1;
+    if (routesSetting == MapWindowDisplay_t::All) {
+        const udb::RouteIdSet_t routes = user.RoutesInBox(box);
+        r1 = MapWindowIntersection(routes, selection.GetRoutes());
+        r0 = MapWindowDifference(routes, r1);
+    }
+
+    pal::gui::Region_t savedClip;
+    const bool hadClip = target.GetClipRegion(savedClip);
+    target.SelectClipRegion(nullptr);
+    try {
+        const bool quick = IsQuickDrawing();
+        for (const auto& key : t0) MapWindowDrawTrack(target, projector, MapWindowTrackOf(user, key), box, false);
+        for (const auto& key : r0) udb::DrawRoute(MapWindowRouteOf(user, key), target, projector, 0, quick);
+        for (const auto& key : t1) MapWindowDrawTrack(target, projector, MapWindowTrackOf(user, key), box, true);
+        if ((tracksSetting == MapWindowDisplay_t::All || tracksSetting == MapWindowDisplay_t::Active) &&
+            !active.GetTracks().empty()) {
+            const udb::Track_t& log = active.GetTracks().begin()->second;
+            if (MapWindowMeets(log.GetSummary().box, box)) MapWindowDrawTrack(target, projector, log, box, false);
+        }
+        for (const auto& key : r1) udb::DrawRoute(MapWindowRouteOf(user, key), target, projector, 1, quick);
+        if (IsActiveRouteShown() && !active.GetRoutes().empty()) {
+            const udb::Route_t& route = active.GetRoutes().begin()->second;
+            if (MapWindowMeets(route.GetBox(), box)) {
+                udb::DrawRoute(route, target, projector, 2, quick);
+                for (const auto& key : active.WaypointsInBox(box)) {
+                    if (key.IsRouteNode()) continue;
+                    const auto it = active.GetWaypoints().find(key);
+                    glo::Assert(it != active.GetWaypoints().end(), "MapWindow", __LINE__);
+                    udb::DrawWaypointAsRoutePoint(it->second, target, projector, key.name.GetText(), key, route);
+                }
+            }
+        }
+    } catch (...) {
+        target.SelectClipRegion(hadClip ? &savedClip : nullptr);
+        throw;
+    }
+    target.SelectClipRegion(hadClip ? &savedClip : nullptr);
+}
+
+void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
+{
+    if (!Document_t::Exists()) return;
+    const udb::Database_t& user = Document_t::GetDatabase();
+    const Selection_t& selection = Selection_t::Instance();
+    const map::Projector_t& projector = GetProjector();
+    const bool allRoutes = MapSettings().displayRoutes.Get() == MapWindowDisplay_t::All;
+
+    udb::WaypointIdSet_t all = user.WaypointsInBox(box);
+    const udb::WaypointIdSet_t near = user.WaypointsNear(box);
+    all.insert(near.begin(), near.end());
+    udb::WaypointIdSet_t shown;
+    for (const auto& key : all) {
+        const auto it = user.GetWaypoints().find(key);
+        glo::Assert(it != user.GetWaypoints().end(), "MapWindow", __LINE__);
+        if (InCurrentWaypointCategory(it->second)) shown.insert(key);
+    }
+    const udb::WaypointIdSet_t v1 = MapWindowIntersection(shown, selection.GetWaypoints());
+    const udb::WaypointIdSet_t v0 = MapWindowDifference(shown, v1);
+    const bool every = allRoutes;
+    const auto drawSet = [&](const udb::WaypointIdSet_t& keys) {
+        for (const auto& key : keys) {
+            if (!key.refBytes.empty() && (key.refBytes[0] == 31 || key.refBytes[0] == 33)) continue;
+            if (!every && key.type != udb::WaypointId_t::kUser) continue;
+            const auto it = user.GetWaypoints().find(key);
+            glo::Assert(it != user.GetWaypoints().end(), "MapWindow", __LINE__);
+            const udb::Waypoint_t& waypoint = it->second;
+            const std::string name = key.name.GetText();
+            if (selection.ContainsWaypoint(key)) {
+                udb::DrawWaypoint(waypoint, target, projector, true, name);
+                continue;
+            }
+            if (!allRoutes) {
+                udb::DrawWaypoint(waypoint, target, projector, false, name);
+                continue;
+            }
+            const udb::Route_t* ending = nullptr;
+            for (const auto& [routeKey, route] : user.GetRoutes()) {
+                (void)routeKey;
+                if (route.points.empty()) continue;
+                if (route.points.front().id.LessAllFields(key) || key.LessAllFields(route.points.front().id)) {
+                    if (route.points.back().id.LessAllFields(key) || key.LessAllFields(route.points.back().id)) continue;
+                }
+                ending = &route;
+                break;
+            }
+            if (ending) udb::DrawWaypointAsRoutePoint(waypoint, target, projector, name, key, *ending);
+            else udb::DrawWaypoint(waypoint, target, projector, false, name);
+        }
+    };
+    drawSet(v0);
+    drawSet(v1);
+}
+
+void MapWindow_t::DrawOverlaysUnderLabels(pal::gui::Dc_t& target)
+{
+    const geo::Box_t box = GetProjector().GetVisibleBox();
+    if (!IsQuickDrawing()) DrawAvoidances(target);
+    DrawTracksAndRoutes(target, box);
+}
+
+void MapWindow_t::DrawOverlaysOverLabels(pal::gui::Dc_t& target)
+{
+    DrawWaypoints(target, GetProjector().GetVisibleBox());
+}
+
+void MapWindow_t::DrawWindowOverlays(pal::gui::Dc_t& target)
+{
+    if (vessel_) vessel_->Draw(target);
+    if (pvtVessel_ && NavPreferences_t::GetShowPvtVessel()) pvtVessel_->Draw(target);
+    map::Window_t::DrawWindowOverlays(target);
+    if (Registry_t::Instance().showCrossHair.Get()) {
+        const map::IntRect_t r = GetProjector().GetScreenRect();
+        DrawCrosshair(target, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    if (IsTrackUp() && directionArrow_) directionArrow_->Draw(target);
+    if (ShowSearchCircle()) {
+        const glo::Optional_t<SearchCircle_t> circle = MapMatcherSearchCircle();
+        if (circle.IsSet())
+            udb::DrawGeoCircle(target, circle.Get().centre, circle.Get().radius * kMapWindowOverlayMetresPerUnit,
+                               GetProjector());
+    }
+}
+
+} // namespace app

@@ -1,0 +1,84 @@
+#ifndef APP_NAVIGATIONENTRY_H
+#define APP_NAVIGATIONENTRY_H
+// APP_NavigationEntry.h - where the map window's commands reach route calculation, guidance, the
+// find dialogs, the tide dialog and the route dialog. Those parts of the program are not built
+// yet: every entry point is empty, and the commands that need one are disabled (or do nothing)
+// until it is filled in. The navigator's state and the matched position are APP_NavigationLinks.h.
+
+#include "geo/GEO_Position.h"
+#include "glo/GLO_Optional.h"
+#include "udb/UDB_Key.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace iol {
+class Packet_t;
+}
+
+namespace app {
+
+struct Favorite_t;
+
+class NavigationEntry_t {
+public:
+    static NavigationEntry_t& Instance();
+
+    // Starts guidance to a waypoint of the user database (copied into the active route database,
+    // the route calculated from the current position).
+    std::function<void(const udb::WaypointId_t&)> goTo;
+    std::function<void()> stopNavigation;
+    // Reverses, or recalculates along roads, a stored route of the user database as one
+    // undoable update; the key is left as the route then has it.
+    std::function<void(udb::RouteId_t&)> reverseStoredRoute;
+    std::function<void(udb::RouteId_t&)> recalculateStoredRoute;
+    // The route dialog for a new route (plain, or starting with the selected user waypoints);
+    // true when it ended with OK.
+    std::function<bool(bool fromSelection)> newRouteDialog;
+    // The properties dialogs of a stored route and of a track (the track dialog is given the
+    // map position of the right click when there is one).
+    std::function<void(const udb::RouteId_t&)> routeDialog;
+    std::function<void(const udb::TrackId_t&, const glo::Optional_t<geo::Position_t>&)> trackDialog;
+    // The find dialogs: by name (on a page, or 0 for its first), near a position, the recent
+    // results; each true when it ended with OK, the chosen result then guided to by the caller.
+    std::function<bool(std::uint32_t page)> findByName;
+    std::function<bool(const glo::Optional_t<geo::Position_t>& reference, const std::string& okText)> findNear;
+    std::function<bool(const std::string& okText)> findRecent;
+    // The favourite dialog for a new favourite; true (and the favourite filled) on OK.
+    std::function<bool(Favorite_t&)> favoriteDialog;
+    // The tide dialog of a tide station of the held feature (its map's object); empty: the
+    // tide subsystem is not part of the program.
+    std::function<void(const std::string& title)> tideDialog;
+
+    // The position simulator (owned by the main frame): whether it runs, and a position given
+    // to it by hand (which also starts map matching afresh).
+    std::function<bool()> simulatorRunning;
+    std::function<void(const geo::Position_t&)> setSimulatorPosition;
+    // The vessel updater's position given by hand (stored as the last position, markers moved).
+    std::function<void(const geo::Position_t&)> setVesselPosition;
+    // Sends a frame to the receiver through the device link (the frame server's link); empty:
+    // nothing is sent.
+    std::function<void(const iol::Packet_t&)> sendToReceiver;
+
+    // A command for the application's main window, which routes it (the main frame's own
+    // commands, such as navigating the selected route or saving the active route).
+    std::function<void(std::uint32_t command)> sendToMainWindow;
+
+    bool CanGoTo() const { return static_cast<bool>(goTo); }
+    bool IsSimulatorRunning() const { return simulatorRunning && simulatorRunning(); }
+};
+
+class FrameServer_t;
+class Simulator_t;
+class VesselUpdater_t;
+
+// Connects the entry points the program has: the receiver through the frame server's link (with
+// the link's time-out), the position simulator (found through simulator, null while none is
+// made), the vessel updater and the main window's commands. Called once by the main frame.
+void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*()> simulator, VesselUpdater_t* updater,
+                              std::function<void(std::uint32_t)> mainWindow);
+
+} // namespace app
+
+#endif

@@ -1,0 +1,102 @@
+// APP_Selection.cpp - the program's selection of user data and the current waypoint category.
+
+#include "APP_Selection.h"
+
+#include "udb/UDB_Waypoint.h"
+
+namespace app {
+
+Selection_t& Selection_t::Instance()
+{
+    static Selection_t selection;
+    return selection;
+}
+
+void Selection_t::Clear()
+{
+    waypoints_.clear();
+    routes_.clear();
+    tracks_.clear();
+    maps_.clear();
+    changed_ = true;
+}
+
+void Selection_t::AddWaypoint(const udb::WaypointId_t& key)
+{
+    if (waypoints_.insert(key).second) changed_ = true;
+}
+
+void Selection_t::AddRoute(const udb::RouteId_t& key)
+{
+    if (routes_.insert(key).second) changed_ = true;
+}
+
+void Selection_t::AddTrack(const udb::TrackId_t& key)
+{
+    if (tracks_.insert(key).second) changed_ = true;
+}
+
+void Selection_t::AddMap(const udb::Map_t& map)
+{
+    if (maps_.insert(map).second) changed_ = true;
+}
+
+void Selection_t::EraseWaypoint(const udb::WaypointId_t& key)
+{
+    if (waypoints_.erase(key) != 0) changed_ = true;
+}
+
+void Selection_t::EraseRoute(const udb::RouteId_t& key)
+{
+    if (routes_.erase(key) != 0) changed_ = true;
+}
+
+void Selection_t::EraseTrack(const udb::TrackId_t& key)
+{
+    if (tracks_.erase(key) != 0) changed_ = true;
+}
+
+void Selection_t::EraseMap(const udb::Map_t& map)
+{
+    if (maps_.erase(map) != 0) changed_ = true;
+}
+
+udb::WaypointIdSet_t Selection_t::GetUserWaypoints() const
+{
+    udb::WaypointIdSet_t user;
+    for (const auto& key : waypoints_)
+        if (key.type == udb::WaypointId_t::kUser) user.insert(key);
+    return user;
+}
+
+std::string Selection_t::GetDescription() const
+{
+    const std::size_t total = Total();
+    if (total == 1) {
+        if (!waypoints_.empty()) return "\"" + waypoints_.begin()->name.GetText() + "\"";
+        if (!routes_.empty()) return "\"" + routes_.begin()->name.GetText() + "\"";
+        if (!tracks_.empty()) return "\"" + tracks_.begin()->Text() + "\"";
+        return "\"" + maps_.begin()->name + "\"";
+    }
+    std::string text = std::to_string(total) + " ";
+    if (total == waypoints_.size()) return text + "Waypoints";
+    if (total == routes_.size()) return text + "Routes";
+    if (total == tracks_.size()) return text + "Tracks";
+    if (total == maps_.size()) return text + "Maps";
+    return text + "Items";
+}
+
+int& CurrentWaypointCategory()
+{
+    static int category = kAllWaypointCategories;
+    return category;
+}
+
+bool InCurrentWaypointCategory(const udb::Waypoint_t& waypoint)
+{
+    const int category = CurrentWaypointCategory();
+    if (category < 0 || category >= kAllWaypointCategories) return true;
+    return waypoint.categories.test(static_cast<std::size_t>(category));
+}
+
+} // namespace app

@@ -1,0 +1,72 @@
+#ifndef APP_SELECTION_H
+#define APP_SELECTION_H
+// APP_Selection.h - the program's one selection of user data (waypoints, routes, tracks and maps)
+// with a changed flag the main map clears after each draw, and the waypoint category the lists
+// show.
+
+#include "udb/UDB_Database.h"
+#include "udb/UDB_Key.h"
+#include "udb/UDB_Map.h"
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+namespace app {
+
+class Selection_t {
+public:
+    static Selection_t& Instance();
+
+    const udb::WaypointIdSet_t& GetWaypoints() const noexcept { return waypoints_; }
+    const udb::RouteIdSet_t& GetRoutes() const noexcept { return routes_; }
+    const udb::TrackIdSet_t& GetTracks() const noexcept { return tracks_; }
+    const std::set<udb::Map_t>& GetMaps() const noexcept { return maps_; }
+    std::size_t WaypointCount() const noexcept { return waypoints_.size(); }
+    std::size_t RouteCount() const noexcept { return routes_.size(); }
+    std::size_t TrackCount() const noexcept { return tracks_.size(); }
+    std::size_t MapCount() const noexcept { return maps_.size(); }
+    // Waypoints, routes, tracks and maps together.
+    std::size_t Total() const noexcept { return waypoints_.size() + routes_.size() + tracks_.size() + maps_.size(); }
+    bool IsEmpty() const noexcept { return Total() == 0; }
+
+    // Empties the four sets and marks the selection changed.
+    void Clear();
+    // Add a key; the selection is marked changed when the key was new.
+    void AddWaypoint(const udb::WaypointId_t& key);
+    void AddRoute(const udb::RouteId_t& key);
+    void AddTrack(const udb::TrackId_t& key);
+    void AddMap(const udb::Map_t& map);
+    // Remove a key; the selection is marked changed when it held the key.
+    void EraseWaypoint(const udb::WaypointId_t& key);
+    void EraseRoute(const udb::RouteId_t& key);
+    void EraseTrack(const udb::TrackId_t& key);
+    void EraseMap(const udb::Map_t& map);
+    bool ContainsWaypoint(const udb::WaypointId_t& key) const { return waypoints_.count(key) != 0; }
+    bool ContainsRoute(const udb::RouteId_t& key) const { return routes_.count(key) != 0; }
+    bool ContainsTrack(const udb::TrackId_t& key) const { return tracks_.count(key) != 0; }
+    // The selected waypoints of the user's own (key type 0).
+    udb::WaypointIdSet_t GetUserWaypoints() const;
+    // The text for "%0" of the selection's menu items: one item by name, else a count.
+    std::string GetDescription() const;
+
+    bool IsChanged() const noexcept { return changed_; }
+    void SetChanged(bool changed) noexcept { changed_ = changed; }
+
+private:
+    udb::WaypointIdSet_t waypoints_;
+    udb::RouteIdSet_t routes_;
+    udb::TrackIdSet_t tracks_;
+    std::set<udb::Map_t> maps_;
+    bool changed_ = false;
+};
+
+// The waypoint category the waypoint lists show: 0 to 15 one category, 16 all.
+constexpr int kAllWaypointCategories = 16;
+int& CurrentWaypointCategory();
+// Whether the waypoint belongs to the current category.
+bool InCurrentWaypointCategory(const udb::Waypoint_t& waypoint);
+
+} // namespace app
+
+#endif

@@ -1,0 +1,116 @@
+#ifndef APP_VESSELUPDATER_H
+#define APP_VESSELUPDATER_H
+// APP_VesselUpdater.h - turns the position service's fixes into vessel markers and track logs.
+// The one updater tells the registered marker windows (the main map window, the mini map) where
+// to draw the vessel, remembers the last position and heading in the navigation preferences, and
+// records the track log of the document's active-route database through the chosen track filter
+// (and, while the raw-fix marker is shown, a second log of the raw fixes). Losing the fix or the
+// link, or switching recording off, moves a log into the user's tracks.
+//
+// Map matching does not exist yet: until a map-matching server calls OnMatchedPosition, the raw
+// fix drives the main marker and the track log whatever "LockOnRoad" says (MapMatchingRuns).
+// User-interface thread only.
+
+#include "app/link/APP_PvtServer.h"
+#include "geo/GEO_Position.h"
+#include "glo/GLO_NonCopyable.h"
+#include "glo/GLO_Optional.h"
+#include "glo/GLO_Time.h"
+#include "udb/UDB_TrackFilter.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace app {
+
+class Document_t;
+
+// A window that shows vessel markers. The heading is in degrees clockwise from north; an absent
+// heading means the position is a remembered one (no fix); an absent position: nothing known.
+class VesselUpdateListener_t {
+public:
+    virtual void UpdateVessel(const glo::Optional_t<geo::Position_t>& /*position*/,
+                              const glo::Optional_t<double>& /*heading*/) {}
+    virtual void UpdatePvtVessel(const glo::Optional_t<geo::Position_t>& /*position*/,
+                                 const glo::Optional_t<double>& /*heading*/) {}
+    virtual void RemoveVessel() {}
+    virtual void RemovePvtVessel() {}
+    virtual ~VesselUpdateListener_t() = default;
+};
+
+// The navigation preferences the updater reads and writes (key "Navigation" of the program's
+// settings): "RecordTrack", "ShowPvtVessel", "LastPosition" (latitude, longitude in degrees) and
+// "LastBearing" (degrees).
+class NavPreferences_t {
+public:
+    static bool GetRecordTrack();
+    static void SetRecordTrack(bool on);
+    static bool GetShowPvtVessel();
+    static void SetShowPvtVessel(bool on);
+    static glo::Optional_t<geo::Position_t> GetLastPosition();
+    static void SetLastPosition(const geo::Position_t& position);
+    static glo::Optional_t<double> GetLastBearing();
+    static void SetLastBearing(double degrees);
+    // Removes both stored values (tests, a fresh start).
+    static void ForgetLastPosition();
+};
+
+class VesselUpdater_t : public glo::NonCopyable_t, public PvtListener_t {
+public:
+    // Builds the track filter from "FilterMethod", joins the position server and shows the
+    // stored last position (to nobody yet).
+    explicit VesselUpdater_t(PvtServer_t& positions = PvtServer_t::Instance());
+    ~VesselUpdater_t() override;
+
+    // Registers a marker window (held once) and tells every listener the stored position.
+    void AddListener(VesselUpdateListener_t* listener);
+    // A window that goes away before the program ends leaves the set (absent: nothing).
+    void RemoveListener(VesselUpdateListener_t* listener);
+    // Takes a copy as the filter of new logs and changes the live log's filter.
+    void SetTrackLogFilter(const udb::TrackFilterIntf_t& filter);
+    const udb::TrackFilterIntf_t& GetTrackLogFilter() const { return *filter_; }
+    // The map window's "set position here": stored, and shown at once while the simulator runs.
+    virtual void SetPosition(const geo::Position_t& position);
+
+    // PvtListener_t
+    void OnPvt(const ioa::PvtData_t& fix) override;
+    void OnConnectionStatus(Status_t status) override;
+
+    // The map-matching server's entry point: a matched position, its heading and the time of the
+    // matched fix. Ignored with "LockOnRoad" off.
+    void OnMatchedPosition(const geo::Position_t& position, double heading, const glo::Time_t& time);
+    // Whether map-matched positions arrive; until a map-matching server exists this is false and
+    // the raw fix drives the main marker and the track log.
+    static bool MapMatchingRuns();
+
+    // Whether the simulator runs (SetPosition shows the position at once then).
+    std::function<bool()> simulatorRunning = [] { return false; };
+
+    bool HasFix() const noexcept { return hasFix_; }
+    bool IsRecording() const noexcept { return recording_; }
+
+private:
+    void ShowLastPosition();
+    void UpdateVessels(const glo::Optional_t<geo::Position_t>& position, const glo::Optional_t<double>& heading);
+    void UpdatePvtVessels(const glo::Optional_t<geo::Position_t>& position, const glo::Optional_t<double>& heading);
+    void RemovePvtVessels();
+    void LoseFix();
+    void RecordTrackPoint(const geo::Position_t& position, const glo::Time_t& time);
+    void RecordPvtTrackPoint(const geo::Position_t& position, const glo::Time_t& time);
+    bool LockOnRoad() const;
+
+    PvtServer_t* positions_;
+    bool hasFix_ = false;
+    bool recording_ = false;
+    std::unique_ptr<udb::TrackFilterIntf_t> filter_;
+    std::set<VesselUpdateListener_t*> listeners_;
+};
+
+// The filter "FilterMethod" chooses (0 none, 1 time, 2 distance, else automatic, stored back as
+// 3), with its threshold setting.
+std::unique_ptr<udb::TrackFilterIntf_t> MakeTrackLogFilter();
+
+} // namespace app
+
+#endif
