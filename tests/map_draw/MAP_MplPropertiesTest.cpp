@@ -4,6 +4,7 @@
 
 #include "map/draw/MAP_MplProperties.h"
 
+#include "afx/AFX_InitControlMember.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mpl/MPL_ImageLocation.h"
@@ -21,7 +22,16 @@
 
 namespace {
 
-TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
+// A one-point map (a restaurant, type 0x2A) whose properties record holds every field; the flag
+// byte of its details block decides whether it has details (the extended list) or not (the
+// point-of-interest dialog).
+struct PropsMap_t {
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    explicit PropsMap_t(char detailFlags);
+};
+
+PropsMap_t::PropsMap_t(char detailFlags)
 {
     using support::Le;
     support::LblBuilder_t lbl;
@@ -32,10 +42,18 @@ TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
     subdiv.lon = 0x200000;
     const std::uint32_t cafe = lbl.AddLabel("CAFE");
     const std::uint32_t mainSt = lbl.AddLabel("MAIN ST");
+    // The point's city is record 0x123 of the city table, in region 1; its postal code is the
+    // table's second.
+    const std::uint32_t vaduz = lbl.AddLabel("VADUZ");
+    const std::uint32_t oberland = lbl.AddLabel("OBERLAND");
+    const std::uint32_t code = lbl.AddLabel("9490");
     lbl.cities.recSize = 3;
     lbl.cities.bytes.assign(300 * 3, '\0');
+    lbl.cities.bytes.replace((0x123 - 1) * 3, 5, Le(vaduz, 3) + Le(1, 2));
+    lbl.regions.recSize = 5;
+    lbl.regions.bytes = Le(1, 2) + Le(oberland, 3);
     lbl.AddPostalCode(0);
-    lbl.AddPostalCode(0);
+    lbl.AddPostalCode(code);
     lbl.AddHighway(0, 0);
     lbl.pointProps.word = 0x1FF | 4u << 9;  // every field; phone numbers end in 4 digits
     lbl.AddNumberPrefix("", 3, 0, 1);
@@ -46,7 +64,7 @@ TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
                     Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(0x55 | 1u << 22 | 1u << 23, 3) +
                     Le(1, 1) + Le(7, 1);
     r += "\xC5\x01\x02\xAA\xBB\xCC";                       // block A
-    r += "\x11\x41" + Le(0x561234, 3) + Le(0x12345678, 4);      // block B
+    r += std::string("\x11") + detailFlags + Le(0x561234, 3) + Le(0x12345678, 4);      // block B
     r += "\x27\x12" + Le(0x001000, 3) + Le(0x800020, 3) + Le(0x400033, 3) + Le(0xFFFFFF, 3) + Le(0x7FFFFF, 3) +
          Le(0xC00044, 3);
     const std::uint32_t record = lbl.AddPointProps(r);
@@ -55,22 +73,30 @@ TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
     const std::string lblBytes = lbl.Build();
     desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
 
-    support::TempDir_t dir;
     const std::string path = dir.Path() + "/00000042.img";
     std::vector<support::ImageFile_t> files;
     for (const auto& file : support::BuildMap(desc).files)
         files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
     support::WriteImage(path, files);
-    mpl::Map_t map;
     map.Open(0x00420001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
-    ASSERT_TRUE(map.IsOpen());
+}
 
+map::NrstFeature_t PropsCafe(mpl::Map_t& map)
+{
     map::NrstFeature_t f;
     f.kind = map::NrstFeature_t::kPoint;
     f.map = std::make_shared<map::MplNearestMap_t>(map);
     f.objectId = (1u << 16) | 1u;
     f.type = 0x2A;
     f.names = {"Cafe"};
+    return f;
+}
+
+TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
+{
+    PropsMap_t m('\x41');
+    ASSERT_TRUE(m.map.IsOpen());
+    const map::NrstFeature_t f = PropsCafe(m.map);
     const auto details = map::ReadObjectDetails(f);
     ASSERT_TRUE(details.hasExtendedInfo);
     EXPECT_EQ(details.pointClass, 0);
@@ -88,6 +114,8 @@ TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
     EXPECT_EQ(list->List().GetItemText(0, 1), "Cafe");
     EXPECT_EQ(rows["Address"], "12 MAIN ST DEPT B");
     EXPECT_EQ(rows["Phone"], "5551234");
+    EXPECT_EQ(rows["City"], "VADUZ, OBERLAND");
+    EXPECT_EQ(rows["Postal code"], "9490");
     // The amenity mask 0x12345678 has bits 3-6, 9, 10, 12, 14, 18, 20, 21, 25 and 28 set.
     EXPECT_EQ(rows["Meals"], "Dinner, Bar");
     EXPECT_EQ(rows["Payment"], "Credit cards, Cash only");
@@ -96,6 +124,28 @@ TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
     EXPECT_EQ(rows["Services"], "Business centre");
     EXPECT_EQ(rows["Other"], "Pets allowed, Family friendly");
     EXPECT_EQ(rows.count("Parking"), 0u);
+}
+
+// Without details the point gets the point-of-interest dialog: the address block with the city,
+// its region and the postal code from the map's tables, and the catalogue's category names of a
+// restaurant.
+TEST(MapMplProperties, PointOfInterestDialogHasTheCityAndTheCategory)
+{
+    PropsMap_t m('\0');
+    ASSERT_TRUE(m.map.IsOpen());
+    const map::NrstFeature_t f = PropsCafe(m.map);
+    const auto details = map::ReadObjectDetails(f);
+    ASSERT_EQ(f.ChooseDialog(details), map::NrstFeature_t::Dialog_e::kPoiFeature);
+    auto dialog = map::MakePropertiesDialog(f);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->CreateModeless());
+    const auto text = [&dialog](std::int32_t id) {
+        QLabel* label = qobject_cast<QLabel*>(afx::GetDlgItem(*dialog, id).GetWidget());
+        return label ? label->text().toStdString() : std::string("(no label)");
+    };
+    EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kAddress), "Cafe\n12 MAIN ST DEPT B\nVADUZ, OBERLAND 9490\n5551234");
+    EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kCategory), "Food & Drink");
+    EXPECT_FALSE(text(map::PoiFeaturePropertiesDialog_t::kSubcategory).empty());
 }
 
 } // namespace

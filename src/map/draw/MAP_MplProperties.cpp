@@ -5,6 +5,9 @@
 #include "map/MAP_MarineText.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "mapengine/core/MDB_ExtPoint.h"
+#include "mapengine/core/MDB_LblCities.h"
+#include "mapengine/core/MDB_LblPlaces.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "mpl/MPL_ExitFacility.h"
 
 #include <cstring>
@@ -32,6 +35,42 @@ std::string PropField(const char* text, std::size_t size) { return std::string(t
 std::string PropLabel(mpl::Map_t& map, std::int32_t id, std::uint32_t flags)
 {
     return id < 0 ? std::string() : map.GetLabel(std::uint32_t(id), flags);
+}
+
+// The city (with its region) and postal code a point's extended information refers to, read
+// from the map's city, region and postal-code tables; empty where a reference is absent or
+// does not resolve.
+struct PropPlaces_t {
+    std::string city;
+    std::string region;
+    std::string postalCode;
+};
+
+PropPlaces_t PropPlacesOf(mpl::Map_t& map, std::int32_t city, std::int32_t postalCode, std::uint32_t regionFlags)
+{
+    PropPlaces_t places;
+    if (city > 0) {
+        MDB_lbl_place_type c;
+        c.kind = 1;
+        c.number = std::uint32_t(city);
+        if (MDB_lbl_place_get(map.Record(), &c) == 0) {
+            if (c.label >= 0) places.city = PropLabel(map, c.label, 0x800);
+            // A parent with bit 14 set is a country, not a region.
+            if (c.parent != 0 && (c.parent & 0x4000) == 0) {
+                MDB_lbl_place_type r;
+                r.kind = 2;
+                r.number = c.parent;
+                if (MDB_lbl_place_get(map.Record(), &r) == 0 && r.label >= 0)
+                    places.region = PropLabel(map, r.label, regionFlags);
+            }
+        }
+    }
+    if (postalCode > 0) {
+        std::uint32_t label = 0xFFFFFFFFu;
+        if (MDB_get_postal_code(map.Record(), std::uint32_t(postalCode), &label) == 0 && label != 0xFFFFFFFFu)
+            places.postalCode = PropLabel(map, std::int32_t(label), 0x800);
+    }
+    return places;
 }
 
 MarineAux_t PropMarineAux(const MDB_obj_info_type& i)
@@ -121,12 +160,24 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         if (!x) return nullptr;
         const std::string street = PropField(x->text, sizeof x->text);
         const std::string phone = PropField(x->number, sizeof x->number);
-        if (choice == D::kPoiFeature)
-            return std::make_unique<PoiFeaturePropertiesDialog_t>(JoinAddress(name, street, "", "", "", phone, false), "", "");
+        if (choice == D::kPoiFeature) {
+            const PropPlaces_t places = PropPlacesOf(*map, x->city, x->postal_code, 0x10);
+            const bool postalFirst = (map->MapInfo().flags & 0x2000) != 0;
+            static const mpl::MdbSearchParameters_t catalogue;
+            std::string category, subCategory;
+            catalogue.GetCategoryNames(f.type, f.subtype, category, subCategory);
+            return std::make_unique<PoiFeaturePropertiesDialog_t>(
+                JoinAddress(name, street, places.city, places.region, places.postalCode, phone, postalFirst), category,
+                subCategory);
+        }
         if (choice == D::kPoiDetails) {
+            const PropPlaces_t places = PropPlacesOf(*map, x->city, x->postal_code, 0x800);
             PoiDetails_t p;
             p.name = name;
             p.street = street;
+            p.city = places.city;
+            p.region = places.region;
+            p.postalCode = places.postalCode;
             p.phone = phone;
             p.detailFlags = x->b_flags;
             p.amenityMask = x->b_value;
