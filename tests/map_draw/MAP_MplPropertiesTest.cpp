@@ -28,10 +28,10 @@ namespace {
 struct PropsMap_t {
     support::TempDir_t dir;
     mpl::Map_t map;
-    explicit PropsMap_t(char detailFlags);
+    explicit PropsMap_t(char detailFlags, std::uint8_t type = 0x2A);
 };
 
-PropsMap_t::PropsMap_t(char detailFlags)
+PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type)
 {
     using support::Le;
     support::LblBuilder_t lbl;
@@ -54,21 +54,22 @@ PropsMap_t::PropsMap_t(char detailFlags)
     lbl.regions.bytes = Le(1, 2) + Le(oberland, 3);
     lbl.AddPostalCode(0);
     lbl.AddPostalCode(code);
-    lbl.AddHighway(0, 0);
+    lbl.AddHighway(lbl.AddLabel("A13"), 0);
+    const std::uint32_t exitText = lbl.AddLabel("VADUZ-NORD");
     lbl.pointProps.word = 0x1FF | 4u << 9;  // every field; phone numbers end in 4 digits
     lbl.AddNumberPrefix("", 3, 0, 1);
     lbl.AddNumberPrefix("555", 3, 3, 1);
     for (const char* s : {"-1", "-2", "-3", "-77", "-88"}) lbl.AddNumberSuffix(s, 3);
     const std::uint32_t house = lbl.AddLabel("12-3B");
     std::string r = Le(cafe, 3) + std::string(1, char((house >> 16) & 0x3F)) + Le(house & 0xFFFF, 2) + Le(mainSt, 3) +
-                    Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(0x55 | 1u << 22 | 1u << 23, 3) +
+                    Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(exitText | 1u << 22 | 1u << 23, 3) +
                     Le(1, 1) + Le(7, 1);
     r += "\xC5\x01\x02\xAA\xBB\xCC";                       // block A
     r += std::string("\x11") + detailFlags + Le(0x561234, 3) + Le(0x12345678, 4);      // block B
     r += "\x27\x12" + Le(0x001000, 3) + Le(0x800020, 3) + Le(0x400033, 3) + Le(0xFFFFFF, 3) + Le(0x7FFFFF, 3) +
          Le(0xC00044, 3);
     const std::uint32_t record = lbl.AddPointProps(r);
-    subdiv.points.push_back({0x2A, 0, 0, record, true});
+    subdiv.points.push_back({type, 0, 0, record, true});
     desc.subdivs = {subdiv};
     const std::string lblBytes = lbl.Build();
     desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
@@ -81,13 +82,13 @@ PropsMap_t::PropsMap_t(char detailFlags)
     map.Open(0x00420001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
 }
 
-map::NrstFeature_t PropsCafe(mpl::Map_t& map)
+map::NrstFeature_t PropsCafe(mpl::Map_t& map, std::uint16_t type = 0x2A)
 {
     map::NrstFeature_t f;
     f.kind = map::NrstFeature_t::kPoint;
     f.map = std::make_shared<map::MplNearestMap_t>(map);
     f.objectId = (1u << 16) | 1u;
-    f.type = 0x2A;
+    f.type = type;
     f.names = {"Cafe"};
     return f;
 }
@@ -146,6 +147,25 @@ TEST(MapMplProperties, PointOfInterestDialogHasTheCityAndTheCategory)
     EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kAddress), "Cafe\n12 MAIN ST DEPT B\nVADUZ, OBERLAND 9490\n5551234");
     EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kCategory), "Food & Drink");
     EXPECT_FALSE(text(map::PoiFeaturePropertiesDialog_t::kSubcategory).empty());
+}
+
+// The same record on an exit point: the title names the highway and the exit, the exit text and
+// flag come from the exit field.
+TEST(MapMplProperties, ExitDialogNamesItsHighway)
+{
+    PropsMap_t m('\0', 0x21);
+    ASSERT_TRUE(m.map.IsOpen());
+    const map::NrstFeature_t f = PropsCafe(m.map, 0x21);
+    ASSERT_EQ(f.ChooseDialog(map::ReadObjectDetails(f)), map::NrstFeature_t::Dialog_e::kExit);
+    auto dialog = map::MakePropertiesDialog(f);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->CreateModeless());
+    const auto text = [&dialog](std::int32_t id) {
+        QLabel* label = qobject_cast<QLabel*>(afx::GetDlgItem(*dialog, id).GetWidget());
+        return label ? label->text().toStdString() : std::string("(no label)");
+    };
+    EXPECT_EQ(text(4549), "A13 exit CAFE");
+    EXPECT_EQ(text(4545), "VADUZ-NORD");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mpl/MPL_SearchParameters.h"
+#include "glo/GLO_String.h"
+#include "glo/GLO_Exception.h"
 #include "mpl/MPL_ExitFacility.h"
 
 #include <cstring>
@@ -15,6 +17,8 @@
 namespace map {
 
 namespace {
+
+constexpr std::uint32_t kPropExitTitleString = 6114;
 
 mpl::Map_t* PropMapOf(const NrstFeature_t& f)
 {
@@ -199,7 +203,19 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
                 }
             }
         }
-        const std::string title = PropLabel(*map, point->point.label, 0x800);
+        // "<highway> exit <name>": the highway's label with a leading shield code as text.
+        std::string highway;
+        if (x->highway > 0) {
+            MDB_highway_type h;
+            h.number = std::uint32_t(x->highway);
+            if (MDB_get_highway(map->Record(), &h) == 0 && h.label != 0xFFFFFFFFu)
+                highway = PropLabel(*map, std::int32_t(h.label & 0x3FFFFF), 4);
+        }
+        // The point's name label as its extended information gives it.
+        const std::string pointLabel = PropLabel(*map, x->name, 0x800);
+        const std::string title =
+            x->name < 0 ? std::string()
+                                   : glo::StringReplace(glo::LoadString(kPropExitTitleString), {highway, pointLabel}, __FILE__, __LINE__);
         return std::make_unique<ExitPropertiesDialog_t>(title, PropLabel(*map, x->exit_label, 0x800), x->exit_flag != 0,
                                                         std::move(facilities));
     }
