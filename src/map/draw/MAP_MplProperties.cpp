@@ -7,6 +7,7 @@
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_Marine.h"
 #include "mpl/MPL_SearchParameters.h"
 #include "glo/GLO_String.h"
 #include "glo/GLO_Exception.h"
@@ -75,6 +76,36 @@ PropPlaces_t PropPlacesOf(mpl::Map_t& map, std::int32_t city, std::int32_t posta
             places.postalCode = PropLabel(map, std::int32_t(label), 0x800);
     }
     return places;
+}
+
+// A light's rhythm and sectors as the map stores them. A light has a handful of each; a list
+// that does not end is damaged data and is cut off.
+constexpr int kPropLightListLimit = 64;
+
+std::vector<LightFlash_t> PropLightFlashes(mpl::Map_t& map, const MDB_obj_info_type& info)
+{
+    std::vector<LightFlash_t> flashes;
+    MDB_light_flash_sws_type ws;
+    MDB_light_flash_type f;
+    int status = MDB_light_flash_first(map.Record(), &info, &ws, &f);
+    for (int n = 0; status == MDB_OK && n < kPropLightListLimit; ++n) {
+        flashes.push_back({f.first, f.second});
+        status = MDB_light_flash_next(map.Record(), &ws, &f);
+    }
+    return flashes;
+}
+
+std::vector<LightSector_t> PropLightSectors(mpl::Map_t& map, const MDB_obj_info_type& info)
+{
+    std::vector<LightSector_t> sectors;
+    MDB_light_sctr_sws_type ws;
+    MDB_light_sctr_type s;
+    int status = MDB_light_sctr_first(map.Record(), &info, &ws, &s);
+    for (int n = 0; status == MDB_OK && n < kPropLightListLimit; ++n) {
+        sectors.push_back({s.start, s.end, s.colour, s.range});
+        status = MDB_light_sctr_next(map.Record(), &ws, &s);
+    }
+    return sectors;
 }
 
 MarineAux_t PropMarineAux(const MDB_obj_info_type& i)
@@ -147,8 +178,8 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         switch (info.kind) {
         case 2: case 3: rows = MarinePointRows(name, a, units); break;
         case 6: rows = MarineLineRows(name, a, units); break;
-        case 7: rows = LightRows(name, a, {}, {}, units); break;
-        case 8: rows = LightedMarkRows(name, a, {}); break;
+        case 7: rows = LightRows(name, a, PropLightFlashes(*map, info), PropLightSectors(*map, info), units); break;
+        case 8: rows = LightedMarkRows(name, a, PropLightFlashes(*map, info)); break;
         default:
             rows = Kind9Rows(name, a, f.type == 0x104 && (f.subtype == 8 || f.subtype == 12), units);
             break;
