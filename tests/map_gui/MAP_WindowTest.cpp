@@ -1088,6 +1088,7 @@ TEST(MapDemShader, RelievesAMapsElevationsAndReusesTheCellsOfTheSameView)
 
 #include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "pal/gui/PAL_Menu.h"
 
 namespace {
@@ -1097,10 +1098,12 @@ class ContextWindow_t : public map::Window_t {
 public:
     ContextWindow_t() : map::Window_t(false) {}
     std::vector<std::string> filledFor;  // "<kind> <first name>"
+    std::vector<std::string> pointedOut;  // the popup request's text while the menu is filled
     void FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::Point_t point) override
     {
         const map::NrstFeature_t& f = GetFeatureUnderCursor();
         filledFor.push_back(std::to_string(int(f.kind)) + " " + (f.names.empty() ? std::string() : f.names.front()));
+        pointedOut.push_back(HasPopupRequest() ? GetPopupRequest().text : std::string("(none)"));
         map::Window_t::FillContextMenu(menu, point);
     }
 };
@@ -1212,6 +1215,124 @@ TEST(MapWindowContext, SeveralFeaturesAreOfferedInOrderInAChoiceMenu)
         const map::NrstFeature_t& last = records.back();
         EXPECT_EQ(w.window.filledFor, std::vector<std::string>{std::to_string(int(last.kind)) + " " + last.names.front()});
     }
+}
+
+// The chosen feature is pointed out on the map while its context menu is open, and no longer
+// afterwards.
+TEST(MapWindowContext, TheChosenFeatureIsPointedOutWhileItsMenuIsOpen)
+{
+    struct Case_t {
+        int x, y;
+        std::string name;
+    };
+    const std::vector<Case_t> cases = {{150, 40, "Town Hall"}, {-300, -120, "Mill Lane"}, {-285, 160, "Linden Park"}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextWin_t w(c.x, c.y);
+        ContextMenus_t menus;
+        w.RightClickCentre();
+        EXPECT_EQ(w.window.pointedOut, std::vector<std::string>{c.name});
+        EXPECT_FALSE(w.window.HasPopupRequest());
+    }
+}
+
+// A point the display settings hide is not found under the click, except where a popup request
+// (a find dialog pointing it out) stands within the search bounds.
+TEST(MapWindowContext, HiddenPointsAreFoundOnlyNearAPopupRequest)
+{
+    ContextWin_t w(150, 40);
+    const map::IntPoint_t at = w.window.GetProjector().GetCenterPoint();
+    const auto names = [&w, at] {
+        std::vector<std::string> found;
+        for (const auto& p : w.window.FindNearbyFeatures({at.x, at.y}).points) found.push_back(p.name);
+        return found;
+    };
+    ASSERT_EQ(names(), std::vector<std::string>{"Town Hall"});
+    map::DisplayOptions_t never;
+    never.services = 2;  // Town Hall is a service point
+    w.window.SetDisplayOptions(never);
+    EXPECT_TRUE(names().empty());
+    const geo::Position_t centre = w.window.GetProjector().GetCenter();
+    w.window.SetPopupRequest("Town Hall", w.window.GetProjector().ScreenToPosition({at.x + 5, at.y - 5}));
+    EXPECT_EQ(names(), std::vector<std::string>{"Town Hall"});
+    w.window.SetPopupRequest("elsewhere", w.window.GetProjector().ScreenToPosition({at.x + 40, at.y}));
+    EXPECT_TRUE(names().empty());
+    w.window.ClearPopupRequest();
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(w.window.GetProjector().GetCenter().GetLatitude(), centre.GetLatitude());
+}
+
+// The hidden-point filter of the search leaves out exactly what the map drawing does not draw,
+// for every type and subtype under each setting, at street level and above it.
+TEST(MapWindowContext, HiddenPointFilterAgreesWithTheDrawing)
+{
+    for (double metresPerPixel : {2.0, 200.0}) {
+        ContextWin_t w(0, 0, metresPerPixel);
+        const int bits = w.window.GetProjector().GetAdjustedDetailBits();
+        for (int services : {0, 1, 2})
+            for (bool soundings : {false, true}) {
+                map::DisplayOptions_t o;
+                o.services = services;
+                o.soundings = soundings;
+                w.window.SetDisplayOptions(o);
+                const map::CategoryFilter_t filter = w.window.GetHiddenPointFilter();
+                int mismatches = 0;
+                for (int type = 0; type < 300; ++type)
+                    for (int subtype = 0; subtype < 32; ++subtype) {
+                        const bool wanted = map::Window_t::PointWanted(std::uint16_t(type), std::uint8_t(subtype), o, bits);
+                        if (filter.Admits(std::uint16_t(type), std::uint8_t(subtype)) != wanted && ++mismatches <= 3)
+                            ADD_FAILURE() << type << "/" << subtype << " services " << services << " soundings "
+                                          << soundings << " bits " << bits;
+                    }
+            }
+    }
+}
+
+// In the choice menu a point is named with its category from the point-type catalogue, and a
+// point the catalogue lacks with its name alone (Vaduz from the extract, services shown, where a
+// restaurant shares the click with other features; its "Food & Drink" keeps its ampersand).
+TEST(MapWindowContext, ChoiceMenuNamesAPointWithItsCategory)
+{
+    const std::string folder = LiechtensteinFolder();
+    if (folder.empty()) GTEST_SKIP() << "no Liechtenstein extract under ../shared/data/osm";
+    ContextWindow_t window;
+    ASSERT_TRUE(window.Create(nullptr, {0, 0, 400, 300}, pal::gui::kWsPopup));
+    window.PreSubclassWindow();
+    demo::OpenFolderProduct(window, folder);
+    geo::Position_t vaduz;
+    vaduz.SetLatitudeDegrees(47.1410);
+    vaduz.SetLongitudeDegrees(9.5215);
+    window.SetCenter(vaduz);
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    map::DisplayOptions_t always;
+    always.services = 1;
+    window.SetDisplayOptions(always);
+    window.RenderImage();
+    RecordingTool_t tool;
+    window.SetTool(&tool);
+    const mpl::MdbSearchParameters_t catalogue;
+    bool withCategory = false;
+    for (int y = 10; y < 300 && !withCategory; y += 12)
+        for (int x = 10; x < 400 && !withCategory; x += 12) {
+            const map::NearbyResult_t nearby = window.FindNearbyFeatures({x, y});
+            if (nearby.Count() < 2 || nearby.points.empty()) continue;
+            ContextMenus_t menus;
+            QWidget* widget = window.GetWidget();
+            SendMouse(widget, QEvent::MouseButtonPress, QPointF(x, y), Qt::RightButton, Qt::RightButton);
+            SendMouse(widget, QEvent::MouseButtonRelease, QPointF(x, y), Qt::RightButton, Qt::NoButton);
+            ASSERT_FALSE(menus.shown.empty());
+            const auto& choice = menus.shown.front();
+            ASSERT_GE(choice.size(), nearby.points.size());
+            for (std::size_t i = 0; i < nearby.points.size(); ++i) {
+                const auto& p = nearby.points[i];
+                std::string category, subCategory;
+                catalogue.GetCategoryNames(p.type, p.subtype, category, subCategory);
+                const std::string expected = map::EscapeMenuText(category.empty() ? p.name : category + ": " + p.name);
+                EXPECT_EQ(choice[i].text, expected) << p.type << "/" << int(p.subtype);
+                withCategory = withCategory || !category.empty();
+            }
+        }
+    EXPECT_TRUE(withCategory) << "no crowded spot with a catalogued point found";
 }
 
 // No menu while a redraw is pending or outside the map; the tool only has its button reset.

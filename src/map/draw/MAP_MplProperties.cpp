@@ -5,6 +5,12 @@
 #include "map/MAP_MarineText.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "mapengine/core/MDB_ExtPoint.h"
+#include "mapengine/core/MDB_LblCities.h"
+#include "mapengine/core/MDB_LblPlaces.h"
+#include "mapengine/core/MDB_Marine.h"
+#include "mpl/MPL_SearchParameters.h"
+#include "glo/GLO_String.h"
+#include "glo/GLO_Exception.h"
 #include "mpl/MPL_ExitFacility.h"
 
 #include <cstring>
@@ -12,6 +18,8 @@
 namespace map {
 
 namespace {
+
+constexpr std::uint32_t kPropExitTitleString = 6114;
 
 mpl::Map_t* PropMapOf(const NrstFeature_t& f)
 {
@@ -32,6 +40,72 @@ std::string PropField(const char* text, std::size_t size) { return std::string(t
 std::string PropLabel(mpl::Map_t& map, std::int32_t id, std::uint32_t flags)
 {
     return id < 0 ? std::string() : map.GetLabel(std::uint32_t(id), flags);
+}
+
+// The city (with its region) and postal code a point's extended information refers to, read
+// from the map's city, region and postal-code tables; empty where a reference is absent or
+// does not resolve.
+struct PropPlaces_t {
+    std::string city;
+    std::string region;
+    std::string postalCode;
+};
+
+PropPlaces_t PropPlacesOf(mpl::Map_t& map, std::int32_t city, std::int32_t postalCode, std::uint32_t regionFlags)
+{
+    PropPlaces_t places;
+    if (city > 0) {
+        MDB_lbl_place_type c;
+        c.kind = 1;
+        c.number = std::uint32_t(city);
+        if (MDB_lbl_place_get(map.Record(), &c) == 0) {
+            if (c.label >= 0) places.city = PropLabel(map, c.label, 0x800);
+            // A parent with bit 14 set is a country, not a region.
+            if (c.parent != 0 && (c.parent & 0x4000) == 0) {
+                MDB_lbl_place_type r;
+                r.kind = 2;
+                r.number = c.parent;
+                if (MDB_lbl_place_get(map.Record(), &r) == 0 && r.label >= 0)
+                    places.region = PropLabel(map, r.label, regionFlags);
+            }
+        }
+    }
+    if (postalCode > 0) {
+        std::uint32_t label = 0xFFFFFFFFu;
+        if (MDB_get_postal_code(map.Record(), std::uint32_t(postalCode), &label) == 0 && label != 0xFFFFFFFFu)
+            places.postalCode = PropLabel(map, std::int32_t(label), 0x800);
+    }
+    return places;
+}
+
+// A light's rhythm and sectors as the map stores them. A light has a handful of each; a list
+// that does not end is damaged data and is cut off.
+constexpr int kPropLightListLimit = 64;
+
+std::vector<LightFlash_t> PropLightFlashes(mpl::Map_t& map, const MDB_obj_info_type& info)
+{
+    std::vector<LightFlash_t> flashes;
+    MDB_light_flash_sws_type ws;
+    MDB_light_flash_type f;
+    int status = MDB_light_flash_first(map.Record(), &info, &ws, &f);
+    for (int n = 0; status == MDB_OK && n < kPropLightListLimit; ++n) {
+        flashes.push_back({f.first, f.second});
+        status = MDB_light_flash_next(map.Record(), &ws, &f);
+    }
+    return flashes;
+}
+
+std::vector<LightSector_t> PropLightSectors(mpl::Map_t& map, const MDB_obj_info_type& info)
+{
+    std::vector<LightSector_t> sectors;
+    MDB_light_sctr_sws_type ws;
+    MDB_light_sctr_type s;
+    int status = MDB_light_sctr_first(map.Record(), &info, &ws, &s);
+    for (int n = 0; status == MDB_OK && n < kPropLightListLimit; ++n) {
+        sectors.push_back({s.start, s.end, s.colour, s.range});
+        status = MDB_light_sctr_next(map.Record(), &ws, &s);
+    }
+    return sectors;
 }
 
 MarineAux_t PropMarineAux(const MDB_obj_info_type& i)
@@ -104,8 +178,8 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         switch (info.kind) {
         case 2: case 3: rows = MarinePointRows(name, a, units); break;
         case 6: rows = MarineLineRows(name, a, units); break;
-        case 7: rows = LightRows(name, a, {}, {}, units); break;
-        case 8: rows = LightedMarkRows(name, a, {}); break;
+        case 7: rows = LightRows(name, a, PropLightFlashes(*map, info), PropLightSectors(*map, info), units); break;
+        case 8: rows = LightedMarkRows(name, a, PropLightFlashes(*map, info)); break;
         default:
             rows = Kind9Rows(name, a, f.type == 0x104 && (f.subtype == 8 || f.subtype == 12), units);
             break;
@@ -121,12 +195,24 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         if (!x) return nullptr;
         const std::string street = PropField(x->text, sizeof x->text);
         const std::string phone = PropField(x->number, sizeof x->number);
-        if (choice == D::kPoiFeature)
-            return std::make_unique<PoiFeaturePropertiesDialog_t>(JoinAddress(name, street, "", "", "", phone, false), "", "");
+        if (choice == D::kPoiFeature) {
+            const PropPlaces_t places = PropPlacesOf(*map, x->city, x->postal_code, 0x10);
+            const bool postalFirst = (map->MapInfo().flags & 0x2000) != 0;
+            static const mpl::MdbSearchParameters_t catalogue;
+            std::string category, subCategory;
+            catalogue.GetCategoryNames(f.type, f.subtype, category, subCategory);
+            return std::make_unique<PoiFeaturePropertiesDialog_t>(
+                JoinAddress(name, street, places.city, places.region, places.postalCode, phone, postalFirst), category,
+                subCategory);
+        }
         if (choice == D::kPoiDetails) {
+            const PropPlaces_t places = PropPlacesOf(*map, x->city, x->postal_code, 0x800);
             PoiDetails_t p;
             p.name = name;
             p.street = street;
+            p.city = places.city;
+            p.region = places.region;
+            p.postalCode = places.postalCode;
             p.phone = phone;
             p.detailFlags = x->b_flags;
             p.amenityMask = x->b_value;
@@ -148,7 +234,19 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
                 }
             }
         }
-        const std::string title = PropLabel(*map, point->point.label, 0x800);
+        // "<highway> exit <name>": the highway's label with a leading shield code as text.
+        std::string highway;
+        if (x->highway > 0) {
+            MDB_highway_type h;
+            h.number = std::uint32_t(x->highway);
+            if (MDB_get_highway(map->Record(), &h) == 0 && h.label != 0xFFFFFFFFu)
+                highway = PropLabel(*map, std::int32_t(h.label & 0x3FFFFF), 4);
+        }
+        // The point's name label as its extended information gives it.
+        const std::string pointLabel = PropLabel(*map, x->name, 0x800);
+        const std::string title =
+            x->name < 0 ? std::string()
+                                   : glo::StringReplace(glo::LoadString(kPropExitTitleString), {highway, pointLabel}, __FILE__, __LINE__);
         return std::make_unique<ExitPropertiesDialog_t>(title, PropLabel(*map, x->exit_label, 0x800), x->exit_flag != 0,
                                                         std::move(facilities));
     }

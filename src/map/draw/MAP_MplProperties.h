@@ -2,8 +2,9 @@
 #define MAP_MPLPROPERTIES_H
 // MAP_MplProperties.h - the property dialogs of features found in product library maps: what
 // the choice of dialog reads of a feature's object (its auxiliary kind, the extended point
-// information) and the dialog made with the map's values. Not read yet: city, region and postal
-// code of points, text entities, light flashes and sectors (their lists show without them).
+// information) and the dialog made with the map's values: the city, region and postal code of
+// points, a light's flashes and sectors, an exit's highway. Not read yet: text entities (their
+// dialogs show without them).
 
 #include "map/MAP_MarineText.h"
 #include "map/MAP_NrstFeature.h"

@@ -11,8 +11,10 @@
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Optional.h"
+#include "map/MAP_Categories.h"
 #include "map/MAP_Projector.h"
 #include "map/MAP_ZoomScale.h"
+#include "map/draw/MAP_Popup.h"
 #include "map/gui/MAP_Styles.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Map.h"
@@ -278,6 +280,16 @@ public:
     static void AppendMenuSeparator(std::vector<pal::MenuItem_t>& menu);
     // The feature the open context menu is about (kind 8 while none is).
     const NrstFeature_t& GetFeatureUnderCursor() const;
+    // One position another part of the program (a find dialog, the feature choice) asks the
+    // window to point out; drawn over the map until cleared. While it stands within a search
+    // circle, points the map hides are found there too.
+    void SetPopupRequest(std::string text, const geo::Position_t& position, bool largeFont = true);
+    void ClearPopupRequest();
+    const PopupInfo_t& GetPopupRequest() const noexcept { return popupRequest_; }
+    bool HasPopupRequest() const noexcept { return popupRequest_.window != nullptr; }
+    // The points the map drawing leaves out under the display settings at the current scale,
+    // as an excluding filter.
+    CategoryFilter_t GetHiddenPointFilter() const;
 
     // --- navigation
     virtual void PanBy(std::int32_t dx, std::int32_t dy);
@@ -434,6 +446,7 @@ private:
     std::optional<std::string> logoFolder_;
     std::vector<std::string> drawnNotices_;
     std::unique_ptr<PopupWindowList_t> popups_;
+    PopupInfo_t popupRequest_;
     std::unique_ptr<PopupHost_t> popupHost_;
     int idleHandle_ = -1;
     void ErasePopups(bool erase);

@@ -10,6 +10,7 @@
 #include "map/draw/MAP_MplNearestMap.h"
 #include "map/draw/MAP_MplProperties.h"
 #include "map/gui/MAP_Tool.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "pal/gui/PAL_Menu.h"
 
 #include <algorithm>
@@ -58,6 +59,18 @@ std::optional<unsigned> WindowContextZoomForClass(int displayClass)
     return std::nullopt;
 }
 
+constexpr std::int32_t kWindowContextRadiusPixels = 8;
+
+// The category a point's type falls in in the point-type catalogue, for the choice menu.
+std::optional<std::string> WindowContextCategoryName(std::uint16_t type, std::uint8_t subtype)
+{
+    static const mpl::MdbSearchParameters_t catalogue;
+    std::string category, subCategory;
+    catalogue.GetCategoryNames(type, subtype, category, subCategory);
+    if (category.empty()) return std::nullopt;
+    return category;
+}
+
 } // namespace
 
 const NrstFeature_t& Window_t::GetFeatureUnderCursor() const
@@ -69,16 +82,68 @@ NearbyResult_t Window_t::FindNearbyFeatures(pal::gui::Point_t point)
 {
     if (!HasProduct() || !baseMap_.IsOpen()) return {};
     Nearest_t search;
-    if (WantsPoints(baseMap_) || WantsLines(baseMap_) || WantsAreas(baseMap_))
-        search.maps.push_back({std::make_shared<MplNearestMap_t>(baseMap_), WantsAreas(baseMap_), WantsLines(baseMap_),
-                               WantsPoints(baseMap_)});
-    for (auto& [id, entry] : detailMaps_)
-        if (entry.usable) search.maps.push_back({std::make_shared<MplNearestMap_t>(entry.map), true, true, true});
+    // Detailed maps only where they are drawn under the point, then the base map with the
+    // layers it draws there.
+    bool detailFound = false;
+    if (DrawsDetailedMaps())
+        for (auto& [id, entry] : detailMaps_)
+            if (entry.usable && entry.coverage.Contains(point)) {
+                search.maps.push_back({std::make_shared<MplNearestMap_t>(entry.map), true, true, true});
+                detailFound = true;
+            }
+    const bool baseAreas = !detailFound || GetProduct().GetBaseMapFlag1() != 0;
+    const bool baseLines = !detailFound || GetProduct().GetBaseMapFlag2() != 0;
+    const bool basePoints = !detailFound || GetProduct().GetBaseMapFlag3() != 0;
+    if (baseAreas || baseLines || basePoints)
+        search.maps.push_back({std::make_shared<MplNearestMap_t>(baseMap_), baseAreas, baseLines, basePoints});
     search.centre = GetProjector().ScreenToPosition({point.x, point.y});
     // 8 pixels in metres at the current scale (the scale is semicircles of latitude per pixel).
     search.radius = static_cast<std::uint32_t>(std::max(1.0, 8 * GetProjector().GetScale() * 40007863.0 / 4294967296.0));
     search.level = static_cast<std::uint8_t>(std::min<int>(GetProjector().GetAdjustedDetailBits(), baseMap_.FinestLevelBits()));
-    return map::FindNearbyFeatures(search, NearbyPointFilter(nullptr));
+    // Points the map hides are left out, except near the position a find dialog points out.
+    bool requestNear = false;
+    if (HasPopupRequest()) {
+        const geo::Box_t bounds(GetProjector().ScreenToPosition({point.x + kWindowContextRadiusPixels, point.y - kWindowContextRadiusPixels}),
+                                GetProjector().ScreenToPosition({point.x - kWindowContextRadiusPixels, point.y + kWindowContextRadiusPixels}));
+        const std::int32_t lat = popupRequest_.position.GetLatitude();
+        requestNear = !bounds.IsEmpty() && lat >= bounds.GetSouthWest().GetLatitude() &&
+                      lat <= bounds.GetNorthEast().GetLatitude() &&
+                      bounds.ContainsLongitude(popupRequest_.position.GetLongitude());
+    }
+    if (requestNear) return map::FindNearbyFeatures(search, NearbyPointFilter(nullptr));
+    const CategoryFilter_t hidden = GetHiddenPointFilter();
+    return map::FindNearbyFeatures(search, NearbyPointFilter(&hidden));
+}
+
+CategoryFilter_t Window_t::GetHiddenPointFilter() const
+{
+    CategoryFilter_t f(0, {{264, SubtypeBits({1})}});
+    const int bits = GetProjector().GetAdjustedDetailBits();
+    if (displayOptions_.services == 2 || (displayOptions_.services == 0 && bits < 24)) {
+        for (std::uint16_t t : {41, 42, 43, 44, 45, 46, 48, 49, 64, 69, 70, 77, 267, 268, 269, 270, 271, 273}) f.Add({t});
+        // Subtypes 0 to 23 but 4 of the two mixed types.
+        const std::uint32_t mixed = 0x00FFFFFFu & ~(1u << 4);
+        f.Add({47, mixed});
+        f.Add({272, mixed});
+    }
+    if (!displayOptions_.soundings) {
+        f.Add({259, SubtypeBits({1, 2})});
+        f.Add({98});
+    }
+    return f;
+}
+
+void Window_t::SetPopupRequest(std::string text, const geo::Position_t& position, bool largeFont)
+{
+    popupRequest_.Set(popupHost_.get(), &GetProjector(), std::move(text), position, largeFont);
+    if (HasWindow()) Invalidate(true);
+}
+
+void Window_t::ClearPopupRequest()
+{
+    const bool was = HasPopupRequest();
+    popupRequest_.Clear();
+    if (was && HasWindow()) Invalidate(true);
 }
 
 void Window_t::OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point)
@@ -93,6 +158,7 @@ void Window_t::OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point)
     contextPoint_ = point;
     if (!SelectFeatureAt(point)) {
         currentTool_->ResetRightButton();
+        popupRequest_.Clear();
         if (HasWindow()) Invalidate(true);
         return;
     }
@@ -100,7 +166,7 @@ void Window_t::OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point)
     FillContextMenu(menu, point);
     std::uint32_t id = 0;
     if (!menu.empty()) id = pal::gui::TrackPopupMenu(this, HasWindow() ? ClientToScreen(point) : point, menu);
-    OnContextCommand(flags, point, id);
+    if (OnContextCommand(flags, point, id)) popupRequest_.Clear();
     if (HasWindow()) Invalidate(true);
 }
 
@@ -110,7 +176,7 @@ bool Window_t::SelectFeatureAt(pal::gui::Point_t point)
     std::size_t index = 0;
     if (result.Count() > 1) {
         std::vector<pal::MenuItem_t> menu;
-        for (std::string& text : FeatureChoiceTexts(result)) {
+        for (std::string& text : FeatureChoiceTexts(result, WindowContextCategoryName)) {
             pal::MenuItem_t item;
             item.id = kChoiceCommandBase + static_cast<std::uint32_t>(menu.size());
             item.text = std::move(text);
@@ -124,12 +190,37 @@ bool Window_t::SelectFeatureAt(pal::gui::Point_t point)
     return true;
 }
 
-void Window_t::SetFeatureUnderCursor(const NearbyResult_t& result, std::size_t index, pal::gui::Point_t)
+void Window_t::SetFeatureUnderCursor(const NearbyResult_t& result, std::size_t index, pal::gui::Point_t point)
 {
     // The records come in result order, one per entry.
     std::vector<NrstFeature_t> records = NearbyFeatureRecords(result, this, nullptr, {}, mat::ElevationUnits_t::Metres);
     if (index >= records.size()) return;
     featureUnderCursor_ = std::make_shared<NrstFeature_t>(std::move(records[index]));
+    // The chosen feature is pointed out on the map while its menu is open.
+    std::size_t at = index;
+    const std::size_t points = result.points.size() + result.specialPoints.size();
+    if (at < points) {
+        const Nearest_t::NearestPoint_t& p =
+            at < result.points.size() ? result.points[at] : result.specialPoints[at - result.points.size()];
+        SetPopupRequest(p.name, geo::Position_t(p.point.latitude, p.point.longitude), true);
+        return;
+    }
+    at -= points;
+    if (result.junctionFound) {
+        if (at == 0) {
+            SetPopupRequest(result.junctionText, result.junction.position, true);
+            return;
+        }
+        --at;
+    }
+    if (at < result.lines.size()) {
+        SetPopupRequest(result.lines[at].name, result.lines[at].position, true);
+        return;
+    }
+    // An area: its name under the click point.
+    at -= result.lines.size();
+    if (at < result.areas.size())
+        SetPopupRequest(result.areas[at].name, GetProjector().ScreenToPosition({point.x, point.y}), true);
 }
 
 void Window_t::SetHeldFeature(const NrstFeature_t& feature)

@@ -111,6 +111,7 @@ void Window_t::Draw(pal::gui::Dc_t& target)
     RenderToWindow(target);
     UpdateToolFeedback(target);
     if (!dropPopups && popups_) popups_->Redraw(target, *popupHost_);
+    if (HasPopupRequest()) popupRequest_.Draw(target);
 }
 
 void Window_t::ToolPreDraw(pal::gui::Dc_t&)
