@@ -242,17 +242,44 @@ TEST(MapgenHouse, NumbersAnAddressStandsFor)
     }
 }
 
+// Positions in metres north and east of a corner at about 42.9 degrees north.
+support::RnPos_t VillageAt(double north, double east)
+{
+    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
+    return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
+                            static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
+}
+
+// A detailed road of a village extract between two of its junctions, as the extract reader adds
+// one.
+void VillageRoad(mapgen::Extract_t& e, std::uint32_t a, std::uint32_t b, std::vector<std::string> names)
+{
+    support::RnRoad_t r;
+    r.junctions = {a, b};
+    r.shapes = {{}};
+    r.lengths = {0};
+    r.names = std::move(names);
+    e.network.roads.push_back(r);
+    e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
+    e.roadRefs.push_back("");
+    e.roadLevels.push_back(mapgen::kDetailed);
+}
+
+// The extract's bounds: from the corner to the given metres north and east.
+void VillageFrame(mapgen::Extract_t& e, double north, double east)
+{
+    e.north = VillageAt(north, 0).lat;
+    e.south = VillageAt(0, 0).lat;
+    e.west = VillageAt(0, 0).lon;
+    e.east = VillageAt(0, east).lon;
+}
+
 // A street running east with a service road branching north from it 20 m on, and a road of
 // another name farther east: each house goes to its street when that is near, else to the
 // nearest road, which then carries the street's name too.
 TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
 {
-    // Positions in metres north and east of a corner at about 42.9 degrees north.
-    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
-    const auto at = [m, c](double north, double east) {
-        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
-                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
-    };
+    const auto at = VillageAt;
     support::RoadNetwork_t net;
     net.junctions = {at(0, 0), at(0, 20), at(0, 200), at(120, 20), at(0, 400), at(100, 400)};
     const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
@@ -393,31 +420,16 @@ TEST(MapgenHouse, InterpolationWaysGiveTheNumbersBetween)
 // its own postal code only.
 TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
 {
-    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
-    const auto at = [m, c](double north, double east) {
-        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
-                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
-    };
+    const auto at = VillageAt;
     mapgen::Extract_t e;
     e.network.junctions = {at(0, 0), at(0, 100), at(0, 400), at(120, 100)};
     const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
-        support::RnRoad_t r;
-        r.junctions = {a, b};
-        r.shapes = {{}};
-        r.lengths = {0};
-        r.names = std::move(names);
-        e.network.roads.push_back(r);
-        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
-        e.roadRefs.push_back("");
-        e.roadLevels.push_back(mapgen::kDetailed);
+        VillageRoad(e, a, b, std::move(names));
     };
     road(0, 1, {"Hauptstrasse"});
     road(1, 2, {"Hauptstrasse"});
     road(1, 3, {});  // the service road
-    e.north = at(120, 0).lat;
-    e.south = at(0, 0).lat;
-    e.west = at(0, 0).lon;
-    e.east = at(0, 400).lon;
+    VillageFrame(e, 120, 400);
     mapgen::SearchData_t data;
     data.places = {{"Oberdorf", "village", at(60, 50)}, {"Unterdorf", "village", at(-100, 380)}};
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}};
@@ -473,31 +485,16 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
 // the east map too, and the number is found in it (and not in a village of its own map).
 TEST(MapgenHouse, VillageInTheNeighbouringMap)
 {
-    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
-    const auto at = [m, c](double north, double east) {
-        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
-                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
-    };
+    const auto at = VillageAt;
     mapgen::Extract_t e;
     e.network.junctions = {at(0, 0), at(0, 1000), at(0, 2000), at(1000, 2000)};
     const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
-        support::RnRoad_t r;
-        r.junctions = {a, b};
-        r.shapes = {{}};
-        r.lengths = {0};
-        r.names = std::move(names);
-        e.network.roads.push_back(r);
-        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
-        e.roadRefs.push_back("");
-        e.roadLevels.push_back(mapgen::kDetailed);
+        VillageRoad(e, a, b, std::move(names));
     };
     road(0, 1, {"Landstrasse"});
     road(1, 2, {"Landstrasse"});
     road(2, 3, {"Feldweg"});
-    e.north = at(1000, 0).lat;
-    e.south = at(0, 0).lat;
-    e.west = at(0, 0).lon;
-    e.east = at(0, 2000).lon;
+    VillageFrame(e, 1000, 2000);
     mapgen::SearchData_t data;
     // Landstrasse 9 lies 1100 m from Westdorf, 1290 m from Bergli.
     data.places = {{"Westdorf", "village", at(20, 100)}, {"Bergli", "hamlet", at(1000, 1990)}};
@@ -546,31 +543,16 @@ TEST(MapgenHouse, VillageInTheNeighbouringMap)
 // begins with.
 TEST(MapgenHouse, StreetHitsLieOnTheirRoads)
 {
-    const double m = 16777216.0 / 40075016.686, c = std::cos(2000000 * M_PI / (1 << 23));
-    const auto at = [m, c](double north, double east) {
-        return support::RnPos_t{static_cast<std::int32_t>(std::lround(2000000 + north * m)),
-                                static_cast<std::int32_t>(std::lround(400000 + east * m / c))};
-    };
+    const auto at = VillageAt;
     mapgen::Extract_t e;
     e.network.junctions = {at(0, 0), at(0, 100), at(0, 400), at(300, 100)};
     const auto road = [&](std::uint32_t a, std::uint32_t b, std::vector<std::string> names) {
-        support::RnRoad_t r;
-        r.junctions = {a, b};
-        r.shapes = {{}};
-        r.lengths = {0};
-        r.names = std::move(names);
-        e.network.roads.push_back(r);
-        e.roadWays.push_back(static_cast<std::int64_t>(e.network.roads.size()));
-        e.roadRefs.push_back("");
-        e.roadLevels.push_back(mapgen::kDetailed);
+        VillageRoad(e, a, b, std::move(names));
     };
     road(0, 1, {"Hauptstrasse"});
     road(1, 2, {"Hauptstrasse"});
     road(1, 3, {"Bergweg"});
-    e.north = at(300, 0).lat;
-    e.south = at(0, 0).lat;
-    e.west = at(0, 0).lon;
-    e.east = at(0, 400).lon;
+    VillageFrame(e, 300, 400);
     mapgen::SearchData_t data;
     data.places = {{"Oberdorf", "village", at(60, 50)}};
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}, {"Bergweg", at(150, 100)}};
