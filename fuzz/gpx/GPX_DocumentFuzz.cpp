@@ -25,10 +25,11 @@ void GpxFuzzExpectSame(const std::string& a, const std::string& b, const char* w
     // The DOM reader cannot give its document an XML version other than 1.0 or 1.1 and fails;
     // the streaming reader reads such a document as the parser does, as XML 1.0.
     if (b.find("Dom Exception code is: 9") != std::string::npos) return;
-    // A refused document type is reported at another column by the streaming reader.
-    if (documentType && a.find("invalid document structure") != std::string::npos &&
-        b.find("invalid document structure") != std::string::npos)
-        return;
+    // A document type the reference refuses at once: the streaming reader refuses it too, at
+    // another column, or earlier with the scanner's own message when the declaration is malformed.
+    const bool failed = a.rfind("xml::Exception_t", 0) == 0 || a.rfind("gpx::Exception_t", 0) == 0 ||
+                        a.rfind("glo::Exception_t", 0) == 0 || a.rfind("failed:", 0) == 0;
+    if (documentType && b.find("invalid document structure") != std::string::npos && failed) return;
     std::fprintf(stderr, "%s differ:\n--- streaming\n%s\n--- reference\n%s\n", what, a.c_str(), b.c_str());
     std::abort();
 }

@@ -49,9 +49,11 @@ void ExpectSameReadings(const std::string& bytes, const xml::NamespaceMap_t& nam
     // The DOM reader cannot give its document an XML version other than 1.0 or 1.1 and fails;
     // the streaming reader reads such a document as the parser does, as XML 1.0.
     if (dom.find("Dom Exception code is: 9") != std::string::npos) return;
+    // A document type the DOM reader refuses at once: the streaming reader refuses it too, at
+    // another column, or earlier with the scanner's own message when the declaration is malformed.
     const char* kRefused = "invalid document structure";
     if (bytes.find("<!DOCTYPE") != std::string::npos && dom.find(kRefused) != std::string::npos &&
-        streamed.find(kRefused) != std::string::npos)
+        streamed.rfind("xml::Exception_t", 0) == 0)
         return;
     std::fprintf(stderr, "the readers differ:\n--- streaming\n%s\n--- DOM\n%s\n", streamed.c_str(), dom.c_str());
     std::abort();
