@@ -9,6 +9,7 @@
 #include "mapengine/routing/MDB_RouteSearch.h"
 
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/routing/MDB_ClassOverride.h"
 #include "mapengine/routing/MDB_RouteTime.h"
 
 #include <algorithm>
@@ -174,6 +175,55 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
         worst = std::max<std::int64_t>(worst, p);
     }
     return worst;
+}
+
+// The cost of the node's own link l taken by a side on the given level, its class taken as cls.
+std::uint64_t searchOwnLinkCost(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, int cls,
+                                bool reverse, int sideLevel)
+{
+    MDB_link_type copy = l;
+    copy.flags = (copy.flags & ~(std::uint32_t{7} << MDB_LINK_CLASS_SHIFT)) | (static_cast<std::uint32_t>(cls & 7) << MDB_LINK_CLASS_SHIFT);
+    MDB_link_cost_in_type in;
+    in.slot = info.slot;
+    in.node = static_cast<std::uint32_t>(info.node.id);
+    in.link = &copy;
+    in.node_links = info.links;
+    in.node_link_count = 0;
+    in.arriving_road = copy.road;
+    in.arriving_class = cls;
+    in.arriving_level = MDB_link_road_level(copy);
+    in.arriving_heading = copy.heading;
+    in.side_level = sideLevel;
+    in.reverse = reverse;
+    in.u_turn_allowed_here = true;
+    MDB_link_cost_out_type out;
+    if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) return 0;
+    return out.total();
+}
+
+// The change of cost that a class override at the node makes for the route arriving by link in
+// and leaving by link out (own links of the node): the out link costs what a link of the
+// override's class costs instead of its own. 0 when no override applies. reverse and sideLevel
+// are those the out link's own cost was taken with.
+std::int64_t searchClassOverride(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int in, int out, bool reverse,
+                                 int sideLevel)
+{
+    if (info.ban_count == 0 || in < 0 || out < 0 || in >= info.own || out >= info.own) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const bool timed = !cfg.ignore_time_conditions && cfg.departure_date != nullptr;
+    std::uint64_t seconds = 0;
+    if (timed && ctx->side[kSearchForward].origin != nullptr)
+        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &info.node.pos)} *
+                  ctx->cost.estimate_factor / 1024;
+    int cls = -1;
+    if (!MDB_road_class_override(timed ? info.slot->map : nullptr, info.bans, info.ban_count, cfg, info.links[in].road_index,
+                                 info.links[out].road_index, static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)),
+                                 &cls))
+        return 0;
+    const MDB_link_type& l = info.links[out];
+    if (cls == MDB_link_class(l)) return 0;
+    return static_cast<std::int64_t>(searchOwnLinkCost(ctx, info, l, cls, reverse, sideLevel)) -
+           static_cast<std::int64_t>(searchOwnLinkCost(ctx, info, l, MDB_link_class(l), reverse, sideLevel));
 }
 
 // The cost of passing the node arriving by link a (the node's link back where the route comes
@@ -704,7 +754,7 @@ struct SearchRun_t {
             if (r.node != node) continue;
             const int b = searchArrival(ctx, there, r.prev, r.road);
             std::uint32_t conn = 0;
-            std::int64_t ban = 0;
+            std::int64_t ban = 0, over = 0;
             // Forward arrives by a and leaves by b; backward the other way round.
             const int in = s == kSearchForward ? a : b;
             const int out = s == kSearchForward ? b : a;
@@ -715,8 +765,12 @@ struct SearchRun_t {
                 if (!searchConnect(ctx, there, in, out, &conn)) continue;
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
+                // The link leaving the meeting node belongs to the backward side, its cost
+                // counted with its own class there: an override of the turn changes it here.
+                over = searchClassOverride(ctx, there, in, out, true, ctx->side[kSearchBackward].level);
             }
-            const std::uint32_t total = searchAdd(searchAdd(cost, conn), searchAdd(static_cast<std::uint64_t>(ban), r.cost));
+            const std::int64_t joined = static_cast<std::int64_t>(searchAdd(searchAdd(cost, conn), searchAdd(static_cast<std::uint64_t>(ban), r.cost))) + over;
+            const std::uint32_t total = static_cast<std::uint32_t>(std::max<std::int64_t>(joined, 0));
             if (ctx->stats) ++ctx->stats->meetings;
             if (total >= ctx->best.cost) continue;
             MDB_meeting_type m;
@@ -837,6 +891,14 @@ struct SearchRun_t {
                                                         : searchConnect(ctx, here, k, arr, &conn);
                     if (!ok) continue;
                     cost += conn;
+                    // A class override between the two roads: forward it changes the class of
+                    // the link taken here, backward that of the link the side came over (its
+                    // cost already counted, so the change may lower the cost, never below the
+                    // state's own).
+                    const std::int64_t over = s == kSearchForward ? searchClassOverride(ctx, here, arr, k, false, side.level)
+                                                                  : searchClassOverride(ctx, here, k, arr, true, side.level);
+                    if (over != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost),
+                                                                 static_cast<std::int64_t>(cost) + over);
                 }
                 if (n.prev != MDB_NO_NODE) {
                     penalty = s == kSearchForward ? searchBans(ctx, here, n.prev, arr, target, k)

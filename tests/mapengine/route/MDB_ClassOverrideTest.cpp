@@ -1,15 +1,23 @@
-// MDB_ClassOverrideTest.cpp - road-class overrides: which record wins, and the records the
-// road-network fixture writes for them, read back from its maps.
+// MDB_ClassOverrideTest.cpp - road-class overrides: which record wins, the records the
+// road-network fixture writes for them, read back from its maps, and the routes the search
+// finds with them against Boost Graph's Dijkstra over the graph of directed edges.
 
 #include "mapengine/routing/MDB_ClassOverride.h"
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/routing/MDB_RouteCost.h"
+
+#include "support/SUP_RouteReference.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
 using routetest::RouteMaps_t;
+using routetest::RouteRun_t;
 using support::RnRoad_t;
 using support::RoadNetwork_t;
 
@@ -119,6 +127,102 @@ TEST(ClassOverride, FixtureRecordsReadBack)
                 EXPECT_FALSE(MDB_road_class_override(slot->map, records.data(), n, cfg, row, other, 0, &cls));
             }
         }
+}
+
+// The search in the fastest mode over a 5 x 5 grid (rows and columns of varied classes and
+// speeds, some one-way) with overrides at the crossings of road pairs that give the link taken a
+// slower class, against Dijkstra over the directed edges, where such a turn costs the link's
+// extra time: equal for every pair of junctions in one map (the two sides meet anywhere, also
+// at an overridden crossing), and the overrides change routes. Cut into four maps, a link that
+// leaves a crossing towards a map edge ends at the edge, so only its part up to there takes the
+// override's class: the cost lies between the routes without and with overrides on whole edges.
+TEST(ClassOverride, SearchEqualsDijkstraWithOverriddenTurns)
+{
+    const std::uint32_t n = 5;
+    RoadNetwork_t net;
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c)
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 60, 400000 + static_cast<std::int32_t>(c) * 60});
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+        RnRoad_t road;
+        for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+        road.roadClass = static_cast<std::uint8_t>(2 + k % 3);
+        road.speed = static_cast<std::uint8_t>(3 + (k * 3) % 5);
+        road.oneWay = k % 4 == 1;
+        for (std::uint32_t i = 0; i + 1 < n; ++i) road.lengths.push_back(100 + (7 * i + 13 * k) % 60);
+        net.roads.push_back(road);
+    }
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.fastest = 1;
+    MDB_route_ctx_type ctx;
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+    const auto time = [&](const RnRoad_t& road, std::uint32_t metres, int cls) {
+        return double(MDB_link_time(&ctx, metres, cls, road.speed, false));
+    };
+    // Row r and column c cross at junction r * n + c; overrides at about half the crossings.
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c)
+            if ((r * 3 + c) % 2 == 0) {
+                net.classTurns.push_back({r, r * n + c, n + c});
+                net.classOf.push_back(static_cast<std::uint8_t>(r % 2));
+            }
+    // The class the link leaving on road out gets after road in: the override's or none.
+    const auto overridden = [&](std::uint32_t in, std::uint32_t out) -> int {
+        for (std::size_t t = 0; t < net.classTurns.size(); ++t) {
+            const auto& ct = net.classTurns[t];
+            if ((ct.from == in && ct.to == out) || (ct.from == out && ct.to == in)) return net.classOf[t];
+        }
+        return -1;
+    };
+    support::RefOptions_t refOptions;
+    refOptions.bans = false;
+    refOptions.cost = [&](const RnRoad_t& road, std::uint32_t metres) { return time(road, metres, road.roadClass); };
+    refOptions.turn = [&](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
+        if (in == out) return back == ahead ? -1 : 0;
+        const int cls = overridden(in, out);
+        if (cls < 0) return 0;
+        // The edge leaving the crossing on road out: rows run east, columns north.
+        const RnRoad_t& road = net.roads[out];
+        const std::uint32_t at = out < n ? in - n : in;
+        const bool increasing = out < n ? ahead < 128 : (ahead < 64 || ahead >= 192);
+        const std::uint32_t edge = increasing ? at : at - 1;
+        const std::uint32_t metres = road.lengths.at(edge);
+        const double extra = time(road, metres, cls) - time(road, metres, road.roadClass);
+        EXPECT_GE(extra, 0) << "overrides are to slower classes here";
+        return extra;
+    };
+    const support::RouteReference_t reference(net, refOptions);
+    support::RefOptions_t plainOptions = refOptions;
+    plainOptions.turn = [](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
+        return in == out && back == ahead ? -1 : 0;
+    };
+    const support::RouteReference_t plain(net, plainOptions);
+    int changed = 0;
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "2 x 2 maps" : "one map");
+        support::RnOptions_t options;
+        options.columns = options.rows = cut ? 2 : 1;
+        RouteMaps_t maps(net, options, false);
+        for (std::uint32_t a = 0; a < net.junctions.size(); ++a)
+            for (std::uint32_t b = 0; b < net.junctions.size(); ++b) {
+                if (a == b) continue;
+                SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                const support::RefRoute_t ref = reference.Route(a, b);
+                const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                if (!ref.found) continue;
+                const support::RefRoute_t without = plain.Route(a, b);
+                if (cut) {
+                    // Map crossings cost up to a second each (rounded lengths).
+                    EXPECT_LE(without.cost - 4, double(run.cost));
+                    EXPECT_GE(ref.cost + 4, double(run.cost));
+                } else {
+                    EXPECT_EQ(static_cast<std::uint32_t>(std::lround(ref.cost)), run.cost);
+                    if (without.junctions != ref.junctions) ++changed;
+                }
+            }
+    }
+    EXPECT_GT(changed, 0) << "the overrides should change some routes";
 }
 
 } // namespace
