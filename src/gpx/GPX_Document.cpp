@@ -241,6 +241,44 @@ void ExportFile11(const udb::Database_t& database, const CategoryNames_t& catego
     WriteGpx11(stream, content, creator, glo::Time_t());
 }
 
+void WritePieces(const gpx10::Gpx_t& root, xml::OStream_t& stream, size_t batchSize)
+{
+    // Elements of other namespaces after the tracks may declare a namespace on the root itself,
+    // which a piece cannot: such a root is written whole.
+    if (!root.wildcards.empty()) {
+        root.WriteDocument(stream);
+        return;
+    }
+    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) {
+        root.version.WriteAsAttribute(element, L"version");
+        root.creator.WriteAsAttribute(element, L"creator");
+        root.name.Write(element, L"name");
+        root.desc.Write(element, L"desc");
+        root.author.Write(element, L"author");
+        root.email.Write(element, L"email");
+        root.url.Write(element, L"url");
+        root.urlname.Write(element, L"urlname");
+        root.time.Write(element, L"time");
+        root.keywords.Write(element, L"keywords");
+        root.bounds.Write(element, L"bounds");
+    }, batchSize);
+    for (const auto& point : root.wpt) writer.Child(point, L"wpt");
+    for (const auto& route : root.rte) writer.Child(route, L"rte");
+    const gpx10::TrackSeg_t segmentStart;
+    for (const auto& track : root.trk) {
+        gpx10::Trk_t head;
+        static_cast<gpx10::RouteOrTrack_t&>(head) = track;
+        writer.Open(head, L"trk");
+        for (const auto& segment : track.trkseg) {
+            writer.Open(segmentStart, L"trkseg");
+            for (const auto& point : segment.trkpt) writer.Child(point, L"trkpt");
+            writer.Close();
+        }
+        writer.Close();
+    }
+    writer.Finish();
+}
+
 void Document_t::WriteFile(const std::string& path) const
 {
     xml::OFileStream_t stream(path);
@@ -274,7 +312,7 @@ void Document10_t::Read(xml::IStream_t& stream)
     root_ = glo::SmartPtr_t<gpx10::Gpx_t>(gpx10Root);
 }
 
-void Document10_t::Write(xml::OStream_t& stream) const { GetRoot().WriteDocument(stream); }
+void Document10_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
 
 const gpx10::Gpx_t& Document10_t::GetRoot() const
 {

@@ -95,6 +95,8 @@ void ExportFile11(const udb::Database_t& database, const CategoryNames_t& catego
 // Writes the root as Writer_t writes its whole document, byte for byte, but in pieces: the points
 // are written batchSize at a time and no tree of the whole document is ever built.
 void WritePieces(const gpx11::gpxType& root, xml::OStream_t& stream, size_t batchSize = 512);
+// The same for GPX 1.0; a root holding elements of other namespaces of its own is written whole.
+void WritePieces(const gpx10::Gpx_t& root, xml::OStream_t& stream, size_t batchSize = 512);
 
 // Opens a GPX file: parsed and validated against the GPX 1.0, GPX 1.1 and extension schemas; the
 // namespace of the root "gpx" decides the version. Never returns null.

@@ -257,6 +257,23 @@ TEST(GpxExport, PiecesGiveTheBytesOfTheWholeDocument)
             ASSERT_EQ(pieces.GetText(), whole.GetText()) << "batch " << batch;
         }
     }
+    // GPX 1.0: the roots of the real files that are 1.0, and the roots made from every content.
+    std::vector<gpx10::Gpx_t> roots10;
+    for (const std::string& path : gpxtest::RealGpxFiles()) {
+        const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocument(path);
+        if (auto* read = dynamic_cast<gpx::Document10_t*>(document.get())) roots10.push_back(read->GetRoot());
+    }
+    for (const auto& content : contents) roots10.push_back(gpx::MakeGpx10Root(content, L"t", kNow));
+    for (std::size_t i = 0; i < roots10.size(); ++i) {
+        SCOPED_TRACE("GPX 1.0 root " + std::to_string(i));
+        xml::OStringStream_t whole;
+        roots10[i].WriteDocument(whole);
+        for (const std::size_t batch : {1, 3}) {
+            xml::OStringStream_t pieces;
+            gpx::WritePieces(roots10[i], pieces, batch);
+            ASSERT_EQ(pieces.GetText(), whole.GetText()) << "batch " << batch;
+        }
+    }
     // Straight from the values, without records.
     for (std::size_t i = 0; i < contents.size(); ++i) {
         SCOPED_TRACE("content " + std::to_string(i));
