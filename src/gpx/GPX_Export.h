@@ -27,8 +27,9 @@ gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstrin
 
 // Writes what MakeGpx11Root makes, byte for byte as its whole document, but piece by piece: each
 // point is made and written as it comes (batchSize at a time), so neither the records nor a tree
-// of the whole file exist. A position out of range throws glo::OutOfRange_t part-way; the stream
-// is not completed then (a file stream leaves the file as it was).
+// of the whole file exist. A position out of range throws glo::OutOfRange_t before anything is
+// written (the bounds of all points come first); a display mode outside 0 to 2 fails an assertion
+// part-way. The stream is not completed then: a file stream leaves the file as it was.
 void WriteGpx11(xml::OStream_t& stream, const ImportedContent_t& content, const std::wstring& creator,
                 glo::Time_t time, size_t batchSize = 512);
 
