@@ -1,11 +1,12 @@
 // Reading, validating, importing and writing a large GPX 1.1 track (1,000,000 points, about 100 MB, made
-// here), and exporting it from a database, side by side with xmllint --noout --schema (libxml2, tree
-// mode) and python3-gpxpy parsing the same file. Each run is a child process, so that its peak
-// memory (maximum resident set, from wait4) and processor time are its own; the processor times
-// compare better than wall times on a busy machine.
+// here), and exporting it from a database (written point by point, and through a root of records),
+// side by side with xmllint --noout --schema (libxml2, tree mode) and python3-gpxpy parsing the
+// same file. Each run is a child process, so that its peak memory (maximum resident set, from
+// wait4) and processor time are its own; the processor times compare better than wall times on a
+// busy machine. The export's peak counts from the end of the import that fills its database.
 //
 // Goals: the whole import (parse, validate, bind, insert) no slower than xmllint's validation alone, at least 5 times
-// faster than gpxpy, and a peak memory below xmllint's.
+// faster than gpxpy, and a peak memory below xmllint's; the export's peak memory below xmllint's too.
 //
 //   bench_gpx [benchmark options]; VELMOR_GPX_BENCH_POINTS sets the number of points.
 
@@ -39,6 +40,7 @@ struct Run_t {
     double seconds = 0;
     double cpuSeconds = 0;  // user and system time of the whole child, less sensitive to load
     double peakMegabytes = 0;
+    double startMegabytes = 0;  // resident when the timed part began (the export: the database)
 };
 
 std::map<std::string, Run_t>& Results()
@@ -115,7 +117,30 @@ Run_t RunProgram(const std::vector<std::string>& argv)
     return run;
 }
 
-enum class Step_t { kRead, kReadWrite, kReadImport, kExport };
+enum class Step_t { kRead, kReadWrite, kReadImport, kExport, kExportRecords };
+
+// The resident set of this process now, from /proc/self/status.
+double ResidentMegabytes()
+{
+    double megabytes = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kilobytes = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) megabytes = kilobytes / 1024.0;
+        std::fclose(f);
+    }
+    return megabytes;
+}
+
+// Restarts the high-water mark of the resident set (the peak wait4 reports) at the present size.
+void ResetPeakMemory()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
 
 // Our reading (and writing, or importing) in a child; the time comes back through a pipe.
 Run_t RunOurs(Step_t step)
@@ -127,18 +152,27 @@ Run_t RunOurs(Step_t step)
     if (pid == 0) {
         ::close(pipe[0]);
         double seconds = -1;
+        double baseline = 0;
         try {
             fuzzgpx::ServeSchemaFiles();
             auto start = std::chrono::steady_clock::now();
-            if (step == Step_t::kExport) {
+            if (step == Step_t::kExport || step == Step_t::kExportRecords) {
                 // The database's track written as a GPX 1.1 file; the import before is not timed.
                 udb::Database_t database(udb::Name_t("WPT"), 30);
                 gpx::ImportContent(database, gpx::ReadContentToImport(TrackFile()), gpx::ImportSettings_t());
                 database.EndTransaction();
+                // The peak reported is the export's own: the high-water mark restarts here, from
+                // the memory the database holds.
+                baseline = ResidentMegabytes();
+                ResetPeakMemory();
                 start = std::chrono::steady_clock::now();
-                gpx::Document11_t document{glo::SmartPtr_t<gpx11::gpxType>()};
-                document.Export(database, gpx::CategoryNames_t(), L"bench");
-                document.WriteFile(TrackFile() + ".written.gpx");
+                if (step == Step_t::kExport) {
+                    gpx::ExportFile11(database, gpx::CategoryNames_t(), L"bench", TrackFile() + ".written.gpx");
+                } else {
+                    gpx::Document11_t document{glo::SmartPtr_t<gpx11::gpxType>()};
+                    document.Export(database, gpx::CategoryNames_t(), L"bench");
+                    document.WriteFile(TrackFile() + ".written.gpx");
+                }
             } else if (step == Step_t::kReadImport) {
                 // As a file is imported: its track points go straight into the import's form.
                 std::string warning;
@@ -156,16 +190,18 @@ Run_t RunOurs(Step_t step)
         } catch (...) {
             _exit(3);
         }
-        const ssize_t written = ::write(pipe[1], &seconds, sizeof seconds);
-        _exit(written == sizeof seconds ? 0 : 4);
+        const double values[2] = {seconds, baseline};
+        const ssize_t written = ::write(pipe[1], values, sizeof values);
+        _exit(written == sizeof values ? 0 : 4);
     }
     ::close(pipe[1]);
-    double seconds = 0;
-    const bool got = ::read(pipe[0], &seconds, sizeof seconds) == sizeof seconds;
+    double values[2] = {0, 0};
+    const bool got = ::read(pipe[0], values, sizeof values) == sizeof values;
     ::close(pipe[0]);
     Collect(pid, run);
     run.ok = run.ok && got;
-    run.seconds = seconds;
+    run.seconds = values[0];
+    run.startMegabytes = values[1];
     return run;
 }
 
@@ -178,6 +214,7 @@ void Report(benchmark::State& state, const std::string& name, const Run_t& run)
     state.SetIterationTime(run.seconds);
     state.counters["peak_MB"] = run.peakMegabytes;
     state.counters["cpu_s"] = run.cpuSeconds;
+    if (run.startMegabytes > 0) state.counters["start_MB"] = run.startMegabytes;
     Results()[name] = run;
 }
 
@@ -200,11 +237,19 @@ void BM_OursReadValidateImport(benchmark::State& state)
     for (auto _ : state) Report(state, "ours import", RunOurs(Step_t::kReadImport));
 }
 
-// Export from a user-data database holding the track: records made from it, written as a file.
+// Export from a user-data database holding the track, written as a file point by point
+// (gpx::ExportFile11); the peak counts from the end of the import that filled the database.
 void BM_OursExport(benchmark::State& state)
 {
     TrackFile();
     for (auto _ : state) Report(state, "ours export", RunOurs(Step_t::kExport));
+}
+
+// The same through a document: a root of records of every point, then written in pieces.
+void BM_OursExportRecords(benchmark::State& state)
+{
+    TrackFile();
+    for (auto _ : state) Report(state, "ours export via records", RunOurs(Step_t::kExportRecords));
 }
 
 void BM_XmllintValidate(benchmark::State& state)
@@ -227,6 +272,7 @@ BENCHMARK(BM_OursReadValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_OursReadValidateWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursReadValidateImport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursExportRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmllintValidate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpxpyParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -254,6 +300,14 @@ void PrintGoals()
     if (has("ours import") && has("gpxpy"))
         std::printf("whole import vs gpxpy: %.1f times faster (goal >= 5)\n",
                     r.at("gpxpy").seconds / r.at("ours import").seconds);
+    for (const char* name : {"ours export", "ours export via records"})
+        if (has(name) && has("xmllint"))
+            std::printf("%s: %.2f s, peak %.0f MB (%.0f MB of it the database before the export); xmllint "
+                        "validation %.2f s, peak %.0f MB: %.2f x its time, %.2f x its peak memory (goal < 1)\n",
+                        name, r.at(name).seconds, r.at(name).peakMegabytes, r.at(name).startMegabytes,
+                        r.at("xmllint").seconds, r.at("xmllint").peakMegabytes,
+                        r.at(name).seconds / r.at("xmllint").seconds,
+                        r.at(name).peakMegabytes / r.at("xmllint").peakMegabytes);
     if (has("ours read") && has("gpxpy"))
         std::printf("read+validate vs gpxpy: %.1f times faster (goal >= 5)\n",
                     r.at("gpxpy").seconds / r.at("ours read").seconds);

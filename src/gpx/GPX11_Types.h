@@ -192,12 +192,14 @@ public:
     xml::Optional_t<xml::String_t> type;
     xml::Optional_t<extensionsType> extensions;
 
+    // The shared fields as children of element.
+    void WriteHead(const xml::DomElement_t& element) const;
+
 protected:
     routeOrTrackType() = default;
     // Reads the shared fields and returns the elements of the point list named pointsName.
     std::vector<const xercesc::DOMElement*> ReadHead(const xercesc::DOMElement* element, xml::IStream_t& stream,
                                                      const char16_t* pointsName);
-    void WriteHead(const xml::DomElement_t& element) const;
 };
 
 class rteType : public routeOrTrackType {

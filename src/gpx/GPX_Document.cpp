@@ -9,6 +9,7 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
+#include "xml/XML_PieceWriter.h"
 #include "xml/XML_SaxReader.h"
 #include "xml/XML_String.h"
 
@@ -194,6 +195,90 @@ BindingStream_t::BindingStream_t()
 
 } // namespace detail
 
+namespace {
+
+// Writes what a function writes into an element.
+class DocumentContent_t : public xml::Element_t {
+public:
+    explicit DocumentContent_t(std::function<void(const xml::DomElement_t&)> content) : content_(std::move(content)) {}
+    void WriteContent(const xml::DomElement_t& element) const override { content_(element); }
+
+private:
+    std::function<void(const xml::DomElement_t&)> content_;
+};
+
+} // namespace
+
+void WritePieces(const gpx11::gpxType& root, xml::OStream_t& stream, size_t batchSize)
+{
+    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) {
+        root.version.WriteAsAttribute(element, L"version");
+        root.creator.WriteAsAttribute(element, L"creator");
+        root.metadata.Write(element, L"metadata");
+    }, batchSize);
+    for (const auto& point : root.wpt) writer.Child(point, L"wpt");
+    for (const auto& route : root.rte) writer.Child(route, L"rte");
+    const DocumentContent_t nothing([](const xml::DomElement_t&) {});
+    for (const auto& track : root.trk) {
+        writer.Open(DocumentContent_t([&](const xml::DomElement_t& element) { track.WriteHead(element); }), L"trk");
+        for (const auto& segment : track.trkseg) {
+            writer.Open(nothing, L"trkseg");
+            for (const auto& point : segment.trkpt) writer.Child(point, L"trkpt");
+            if (segment.extensions.IsSet()) writer.Child(segment.extensions.Get(), L"extensions");
+            writer.Close();
+        }
+        writer.Close();
+    }
+    if (root.extensions.IsSet()) writer.Child(root.extensions.Get(), L"extensions");
+    writer.Finish();
+}
+
+void ExportFile11(const udb::Database_t& database, const CategoryNames_t& categoryNames, const std::wstring& creator,
+                  const std::string& path)
+{
+    const ImportedContent_t content = ContentOfDatabase(database, categoryNames);
+    xml::OFileStream_t stream(path);
+    WriteGpx11(stream, content, creator, glo::Time_t());
+}
+
+void WritePieces(const gpx10::Gpx_t& root, xml::OStream_t& stream, size_t batchSize)
+{
+    // Elements of other namespaces after the tracks may declare a namespace on the root itself,
+    // which a piece cannot: such a root is written whole.
+    if (!root.wildcards.empty()) {
+        root.WriteDocument(stream);
+        return;
+    }
+    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) {
+        root.version.WriteAsAttribute(element, L"version");
+        root.creator.WriteAsAttribute(element, L"creator");
+        root.name.Write(element, L"name");
+        root.desc.Write(element, L"desc");
+        root.author.Write(element, L"author");
+        root.email.Write(element, L"email");
+        root.url.Write(element, L"url");
+        root.urlname.Write(element, L"urlname");
+        root.time.Write(element, L"time");
+        root.keywords.Write(element, L"keywords");
+        root.bounds.Write(element, L"bounds");
+    }, batchSize);
+    for (const auto& point : root.wpt) writer.Child(point, L"wpt");
+    for (const auto& route : root.rte) writer.Child(route, L"rte");
+    const gpx10::TrackSeg_t segmentStart;
+    for (const auto& track : root.trk) {
+        gpx10::Trk_t head;
+        static_cast<gpx10::RouteOrTrack_t&>(head) = track;
+        writer.Open(head, L"trk");
+        for (const auto& segment : track.trkseg) {
+            writer.Open(segmentStart, L"trkseg");
+            for (const auto& point : segment.trkpt) writer.Child(point, L"trkpt");
+            writer.Close();
+        }
+        writer.Close();
+    }
+    writer.Finish();
+}
+
 void Document_t::WriteFile(const std::string& path) const
 {
     xml::OFileStream_t stream(path);
@@ -227,7 +312,7 @@ void Document10_t::Read(xml::IStream_t& stream)
     root_ = glo::SmartPtr_t<gpx10::Gpx_t>(gpx10Root);
 }
 
-void Document10_t::Write(xml::OStream_t& stream) const { GetRoot().WriteDocument(stream); }
+void Document10_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
 
 const gpx10::Gpx_t& Document10_t::GetRoot() const
 {
@@ -243,7 +328,7 @@ void Document11_t::Read(xml::IStream_t& stream)
     root_ = glo::SmartPtr_t<gpx11::gpxType>(gpx11Root);
 }
 
-void Document11_t::Write(xml::OStream_t& stream) const { GetRoot().WriteDocument(stream); }
+void Document11_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
 
 const gpx11::gpxType& Document11_t::GetRoot() const
 {

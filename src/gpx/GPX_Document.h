@@ -87,6 +87,17 @@ private:
     glo::SmartPtr_t<gpx11::gpxType> root_;
 };
 
+// Writes the database's content as a GPX 1.1 file: what Document11_t::Export then WriteFile write,
+// but as the points are visited (see WriteGpx11). The file is replaced only once it is complete.
+void ExportFile11(const udb::Database_t& database, const CategoryNames_t& categoryNames, const std::wstring& creator,
+                  const std::string& path);
+
+// Writes the root as Writer_t writes its whole document, byte for byte, but in pieces: the points
+// are written batchSize at a time and no tree of the whole document is ever built.
+void WritePieces(const gpx11::gpxType& root, xml::OStream_t& stream, size_t batchSize = 512);
+// The same for GPX 1.0; a root holding elements of other namespaces of its own is written whole.
+void WritePieces(const gpx10::Gpx_t& root, xml::OStream_t& stream, size_t batchSize = 512);
+
 // Opens a GPX file: parsed and validated against the GPX 1.0, GPX 1.1 and extension schemas; the
 // namespace of the root "gpx" decides the version. Never returns null.
 //

@@ -3,6 +3,8 @@
 #include "gpx/GPXX2_Extensions.h"
 #include "gpx/GPX_Constants.h"
 #include "gpx/GPX_Links.h"
+#include "xml/XML_OStream.h"
+#include "xml/XML_PieceWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,42 +114,42 @@ Point_t TrackPoint(const ImportedTrackPoint_t& in, Longitude_t (*longitude)(doub
     return point;
 }
 
-} // namespace
-
-gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time)
+gpx11::wptType TrackPoint11(const ImportedTrackPoint_t& in)
 {
-    gpx11::gpxType root{xml::String_t(creator), std::wstring(kGpx11SchemaLocation), xml::OptString_t()};
-    for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt11(waypoint));
-    for (const auto& route : content.routes) {
-        gpx11::rteType rte;
-        if (route.name) rte.name = xml::String_t(*route.name);
-        if (const auto address = MakeLinkAddress(route.link))
-            rte.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
-        rte.extensions = gpx11::extensionsType({gpxx2::MakeRouteExtension(route.autoNamed)});
-        for (const auto& point : route.points) rte.rtept.push_back(Wpt11(point));
-        root.rte.push_back(std::move(rte));
+    gpx11::wptType point = TrackPoint<gpx11::wptType, gpx11::latitudeType>(in, Longitude11);
+    if (in.depth || in.temperature) {
+        auto* extension = new gpxx2::TrackPointExtension_t(gpxx2::Placement_t::Standard());
+        xml::WildcardPtr_t entry(extension);
+        extension->Temperature = OptionalOf<gpxx2::DegreesCelsius_t>(in.temperature);
+        extension->Depth = OptionalOf<gpxx2::Meters_t>(in.depth);
+        point.extensions = gpx11::extensionsType({entry});
     }
-    for (const auto& track : content.tracks) {
-        gpx11::trkType trk;
-        if (track.name) trk.name = xml::String_t(*track.name);
-        if (const auto address = MakeLinkAddress(track.link))
-            trk.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
-        gpx11::trksegType segment;
-        segment.trkpt.reserve(track.points.size());
-        for (const auto& in : track.points) {
-            gpx11::wptType point = TrackPoint<gpx11::wptType, gpx11::latitudeType>(in, Longitude11);
-            if (in.depth || in.temperature) {
-                auto* extension = new gpxx2::TrackPointExtension_t(gpxx2::Placement_t::Standard());
-                xml::WildcardPtr_t entry(extension);
-                extension->Temperature = OptionalOf<gpxx2::DegreesCelsius_t>(in.temperature);
-                extension->Depth = OptionalOf<gpxx2::Meters_t>(in.depth);
-                point.extensions = gpx11::extensionsType({entry});
-            }
-            segment.trkpt.push_back(std::move(point));
-        }
-        trk.trkseg.push_back(std::move(segment));
-        root.trk.push_back(std::move(trk));
-    }
+    return point;
+}
+
+gpx11::rteType Route11(const ImportedRoute_t& route)
+{
+    gpx11::rteType rte;
+    if (route.name) rte.name = xml::String_t(*route.name);
+    if (const auto address = MakeLinkAddress(route.link))
+        rte.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+    rte.extensions = gpx11::extensionsType({gpxx2::MakeRouteExtension(route.autoNamed)});
+    for (const auto& point : route.points) rte.rtept.push_back(Wpt11(point));
+    return rte;
+}
+
+// The track without its points.
+gpx11::trkType TrackHead11(const ImportedTrack_t& track)
+{
+    gpx11::trkType trk;
+    if (track.name) trk.name = xml::String_t(*track.name);
+    if (const auto address = MakeLinkAddress(track.link))
+        trk.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+    return trk;
+}
+
+gpx11::metadataType Metadata11(const ImportedContent_t& content, glo::Time_t time)
+{
     gpx11::metadataType metadata;
     metadata.link.push_back(
         gpx11::linkType(xml::String_t(std::wstring(kMakerName)), {}, xml::String_t(std::wstring(kMakerSite))));
@@ -158,8 +160,49 @@ gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstrin
         metadata.bounds = gpx11::boundsType(
             gpx11::latitudeType(xml::Decimal_t(box.south)), Longitude11(box.west),
             gpx11::latitudeType(xml::Decimal_t(box.north)), Longitude11(box.east));
-    root.metadata = metadata;
+    return metadata;
+}
+
+} // namespace
+
+gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time)
+{
+    gpx11::gpxType root{xml::String_t(creator), std::wstring(kGpx11SchemaLocation), xml::OptString_t()};
+    for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt11(waypoint));
+    for (const auto& route : content.routes) root.rte.push_back(Route11(route));
+    for (const auto& track : content.tracks) {
+        gpx11::trkType trk = TrackHead11(track);
+        gpx11::trksegType segment;
+        segment.trkpt.reserve(track.points.size());
+        for (const auto& in : track.points) segment.trkpt.push_back(TrackPoint11(in));
+        trk.trkseg.push_back(std::move(segment));
+        root.trk.push_back(std::move(trk));
+    }
+    root.metadata = Metadata11(content, time);
     return root;
+}
+
+void WriteGpx11(xml::OStream_t& stream, const ImportedContent_t& content, const std::wstring& creator,
+                glo::Time_t time, size_t batchSize)
+{
+    const gpx11::gpxType root{xml::String_t(creator), std::wstring(kGpx11SchemaLocation), xml::OptString_t()};
+    const gpx11::metadataType metadata = Metadata11(content, time);
+    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) {
+        root.version.WriteAsAttribute(element, L"version");
+        root.creator.WriteAsAttribute(element, L"creator");
+        metadata.WriteAsChild(element, L"metadata");
+    }, batchSize);
+    for (const auto& waypoint : content.waypoints) writer.Child(Wpt11(waypoint), L"wpt");
+    for (const auto& route : content.routes) writer.Child(Route11(route), L"rte");
+    const gpx11::trksegType segment;
+    for (const auto& track : content.tracks) {
+        writer.Open(TrackHead11(track), L"trk");
+        writer.Open(segment, L"trkseg");
+        for (const auto& point : track.points) writer.Child(TrackPoint11(point), L"trkpt");
+        writer.Close();
+        writer.Close();
+    }
+    writer.Finish();
 }
 
 gpx10::Gpx_t MakeGpx10Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time)

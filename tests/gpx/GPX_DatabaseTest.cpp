@@ -19,6 +19,15 @@
 
 namespace {
 
+// The text without its first time element (the metadata's, the moment of the export).
+std::string WithoutFirstTime(std::string text)
+{
+    const std::size_t from = text.find("<time>");
+    const std::size_t to = text.find("</time>", from);
+    if (from != std::string::npos && to != std::string::npos) text.erase(from, to - from);
+    return text;
+}
+
 std::unique_ptr<udb::Database_t> NewDatabase() { return std::make_unique<udb::Database_t>(udb::Name_t("WPT"), 30); }
 
 const gpx::ImportSettings_t kSettings = [] {
@@ -179,6 +188,10 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
         gpx::Document11_t exported(gpx11::gpxType(std::wstring(L"old"), {}, {}));
         exported.Export(*first, kSettings.categoryNames, L"Tarvik");
         exported.WriteFile(written);
+        // The export straight from the database, point by point, writes the same file.
+        const std::string streamed = dir / "streamed.gpx";
+        gpx::ExportFile11(*first, kSettings.categoryNames, L"Tarvik", streamed);
+        EXPECT_EQ(WithoutFirstTime(support::ReadFile(streamed)), WithoutFirstTime(support::ReadFile(written)));
         const gpxtest::RunResult_t lint =
             gpxtest::Run({"xmllint", "--noout", "--schema", gpxtest::SchemaSource("gpx11.xsd"), written});
         EXPECT_EQ(lint.status, 0) << lint.errors;

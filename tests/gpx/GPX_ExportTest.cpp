@@ -197,6 +197,17 @@ TEST(GpxExport, PositionsOutsideTheVersionsRangesFailTheExport)
     waypoint.lon = 180;
     content.waypoints.push_back(waypoint);
     EXPECT_THROW(gpx::MakeGpx11Root(content, L"t", kNow), glo::OutOfRange_t);
+    {
+        // Written piece by piece over an existing file: that file stays as it was.
+        support::TempDir_t dir;
+        const std::string path = dir / "kept.gpx";
+        support::WriteFile(path, "before");
+        {
+            xml::OFileStream_t stream(path);
+            EXPECT_THROW(gpx::WriteGpx11(stream, content, L"t", kNow), glo::OutOfRange_t);
+        }
+        EXPECT_EQ(support::ReadFile(path), "before");
+    }
     EXPECT_NO_THROW(gpx::MakeGpx10Root(content, L"t", kNow));
     content.waypoints[0].lat = 90.5;
     EXPECT_THROW(gpx::MakeGpx10Root(content, L"t", kNow), glo::OutOfRange_t);
@@ -206,3 +217,72 @@ TEST(GpxExport, PositionsOutsideTheVersionsRangesFailTheExport)
 }
 
 } // namespace
+
+// The piece writers against the whole-document writer: the same bytes for roots as read from real
+// files (with their own metadata and extensions) and for their content, at batch sizes
+// that put a batch boundary everywhere; plus tracks and segments without points, which the
+// printer writes as empty elements, and text that needs escaping.
+TEST(GpxExport, PiecesGiveTheBytesOfTheWholeDocument)
+{
+    std::vector<gpx11::gpxType> roots;
+    std::vector<gpx::ImportedContent_t> contents;
+    gpx::ImportedContent_t small;
+    small.tracks.resize(3);
+    small.tracks[0].name = L"no points <&> \"here\"\nsecond line";
+    small.tracks[1].points.push_back({});
+    small.tracks[1].points.back().lat = 1.5, small.tracks[1].points.back().lon = -2.25;
+    small.tracks[1].points.back().depth = 3.0;
+    small.waypoints.resize(1);
+    small.waypoints[0].name = L"a & b";
+    small.waypoints[0].comment = L"line\nbreak";
+    contents.push_back(small);
+    contents.emplace_back();
+    gpx11::gpxType emptySegments(xml::String_t(std::wstring(L"t")), std::wstring(L"http://www.topografix.com/GPX/1/1 x.xsd"), xml::OptString_t());
+    emptySegments.trk.resize(2);
+    emptySegments.trk[1].trkseg.resize(2);
+    emptySegments.trk[1].trkseg[1].trkpt.push_back(gpx::MakeGpx11Root(small, L"t", kNow).trk[1].trkseg[0].trkpt[0]);
+    roots.push_back(emptySegments);
+    for (const std::string& path : gpxtest::RealGpxFiles()) {
+        const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocument(path);
+        contents.push_back(gpx::ContentToImport(*document));
+        if (auto* read = dynamic_cast<gpx::Document11_t*>(document.get())) roots.push_back(read->GetRoot());
+    }
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        SCOPED_TRACE("root " + std::to_string(i));
+        xml::OStringStream_t whole;
+        roots[i].WriteDocument(whole);
+        for (const std::size_t batch : {1, 3}) {
+            xml::OStringStream_t pieces;
+            gpx::WritePieces(roots[i], pieces, batch);
+            ASSERT_EQ(pieces.GetText(), whole.GetText()) << "batch " << batch;
+        }
+    }
+    // GPX 1.0: the roots of the real files that are 1.0, and the roots made from every content.
+    std::vector<gpx10::Gpx_t> roots10;
+    for (const std::string& path : gpxtest::RealGpxFiles()) {
+        const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocument(path);
+        if (auto* read = dynamic_cast<gpx::Document10_t*>(document.get())) roots10.push_back(read->GetRoot());
+    }
+    for (const auto& content : contents) roots10.push_back(gpx::MakeGpx10Root(content, L"t", kNow));
+    for (std::size_t i = 0; i < roots10.size(); ++i) {
+        SCOPED_TRACE("GPX 1.0 root " + std::to_string(i));
+        xml::OStringStream_t whole;
+        roots10[i].WriteDocument(whole);
+        for (const std::size_t batch : {1, 3}) {
+            xml::OStringStream_t pieces;
+            gpx::WritePieces(roots10[i], pieces, batch);
+            ASSERT_EQ(pieces.GetText(), whole.GetText()) << "batch " << batch;
+        }
+    }
+    // Straight from the values, without records.
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE("content " + std::to_string(i));
+        xml::OStringStream_t whole;
+        gpx::MakeGpx11Root(contents[i], L"t", kNow).WriteDocument(whole);
+        for (const std::size_t batch : {1, 3}) {
+            xml::OStringStream_t pieces;
+            gpx::WriteGpx11(pieces, contents[i], L"t", kNow, batch);
+            ASSERT_EQ(pieces.GetText(), whole.GetText()) << "batch " << batch;
+        }
+    }
+}
