@@ -6,6 +6,8 @@
 
 #include "map/MAP_Constants.h"
 #include "map/MAP_DemShade.h"
+#include "map/MAP_Registry.h"
+#include "tdb/TDB_Exception.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_MapPrint.h"
 #include "map/gui/MAP_Styles.h"
@@ -577,6 +579,29 @@ TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
     const tdb::Product_t same = second.window.GetProduct();
     second.window.ChangeProduct(same, "", "");
     EXPECT_FALSE(second.window.IsRedrawPending());
+}
+
+// The product a window shows is remembered in the settings for the next start; the demo product
+// has nothing to tell, so no notice is due.
+TEST(MapWindow, SelectedProductIsStoredAsTheOneUsedLast)
+{
+    support::TempDir_t dir;
+    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
+    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
+    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
+    map::Registry_t settings(key, map::DefaultUnits_t{});
+    settings.mruProduct.Set(999u);
+    map::SetRegistry(&settings);
+    {
+        MapWin_t w;
+        EXPECT_EQ(settings.mruProduct.Get(), w.window.GetProduct().GetCode());
+        EXPECT_NE(w.window.GetProduct().GetCode(), 999u);
+        EXPECT_FALSE(w.window.HasProductNotice());
+    }
+    map::SetRegistry(nullptr);
+    // A window without a product has no notice to answer for.
+    map::Window_t bare(false);
+    EXPECT_THROW(bare.HasProductNotice(), tdb::NoProductSelected_t);
 }
 
 TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
