@@ -604,6 +604,41 @@ TEST(MapWindow, SelectedProductIsStoredAsTheOneUsedLast)
     EXPECT_THROW(bare.HasProductNotice(), tdb::NoProductSelected_t);
 }
 
+// A popup request asked for by a find dialog: the text appears at its position with the next
+// draw, the request itself redraws nothing; a point's popup carries the point's picture.
+TEST(MapWindow, PopupRequestsShowTheirTextAtThePositionWithTheNextDraw)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    const QImage plain = w.window.RenderImage().convertToFormat(QImage::Format_RGB32).copy();
+    ASSERT_FALSE(w.window.IsRedrawPending());
+    const geo::Position_t at = w.window.GetProjector().ScreenToPosition({200, 150});
+    w.window.ShowPopupText("Market Square", at);
+    EXPECT_FALSE(w.window.IsRedrawPending());
+    ASSERT_TRUE(w.window.HasPopupRequest());
+    EXPECT_EQ(w.window.GetPopupRequest().text, "Market Square");
+    EXPECT_EQ(w.window.GetPopupRequest().imageList, nullptr);
+    w.window.Invalidate(true);
+    const QImage shown = w.window.RenderImage().convertToFormat(QImage::Format_RGB32).copy();
+    // The popup changes the picture near its position and leaves far corners alone.
+    EXPECT_GT(DifferentShare(plain.copy(180, 110, 120, 60), shown.copy(180, 110, 120, 60)), 0.02);
+    EXPECT_EQ(DifferentShare(plain.copy(0, 250, 60, 50), shown.copy(0, 250, 60, 50)), 0.0);
+
+    mpl::Point_t point;
+    point.point.type = 0x2a;
+    point.point.subtype = 0;
+    point.point.latitude = at.GetLatitude();
+    point.point.longitude = at.GetLongitude();
+    w.window.ShowPointPopup("Cafe", point);
+    const map::PopupInfo_t& request = w.window.GetPopupRequest();
+    EXPECT_EQ(request.text, "Cafe");
+    EXPECT_EQ(request.position.GetLatitude(), at.GetLatitude());
+    EXPECT_EQ(request.position.GetLongitude(), at.GetLongitude());
+    if (request.imageList) EXPECT_GT(request.imageIndex, 0);
+    w.window.ClearPopupRequest();
+    EXPECT_FALSE(w.window.HasPopupRequest());
+}
+
 TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
 {
     MapWin_t w;
