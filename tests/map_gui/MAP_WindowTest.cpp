@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -798,6 +799,51 @@ TEST(MapWindow, HandToolDragPansTheMapByTheMouseTravel)
     EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), expected.GetLongitude(), 2 * px);
     EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLatitude(), expected.GetLatitude(), 2 * w.window.GetProjector().GetScale());
     w.window.SetTool(nullptr);
+}
+
+// The cursor follows the tool and its state; a window without a tool (or an inactive one) shows
+// the arrow; a full render shows the wait cursor only while it draws, a drag's quick one never.
+TEST(MapWindow, CursorFollowsTheToolAndTheWaitCursorOnlyCoversAFullRender)
+{
+    MapWin_t w;
+    map::HandTool_t hand(w.window);
+    map::Zoomer_t zoomer(w.window);
+    QWidget* widget = w.window.GetWidget();
+    w.window.SetTool(&hand);
+    EXPECT_EQ(widget->cursor().shape(), Qt::OpenHandCursor);
+    SendMouse(widget, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ClosedHandCursor);
+    // A render during the drag draws quickly, without the wait cursor.
+    SendMouse(widget, QEvent::MouseMove, {120, 110}, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(w.window.IsDragging());
+    std::vector<Qt::CursorShape> seen;
+    w.window.SetAbortDelay(0);
+    w.window.SetProgressListener([&seen] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        seen.push_back(c ? c->shape() : Qt::BlankCursor);
+    });
+    w.window.InvalidateMaps();
+    w.window.RenderImage();
+    EXPECT_FALSE(seen.empty());
+    for (Qt::CursorShape shape : seen) EXPECT_NE(shape, Qt::WaitCursor);
+    SendMouse(widget, QEvent::MouseButtonRelease, {120, 110}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(widget->cursor().shape(), Qt::OpenHandCursor);
+
+    seen.clear();
+    w.window.InvalidateMaps();
+    w.window.RenderImage();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // restored when the render ends
+
+    w.window.SetTool(&zoomer);
+    EXPECT_EQ(widget->cursor().shape(), Qt::CrossCursor);
+    w.window.OnActivateChange(false);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+    w.window.OnActivateChange(true);
+    EXPECT_EQ(widget->cursor().shape(), Qt::CrossCursor);
+    w.window.SetTool(nullptr);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace

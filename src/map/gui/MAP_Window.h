@@ -461,6 +461,9 @@ private:
     std::unique_ptr<PopupHost_t> popupHost_;
     int idleHandle_ = -1;
     void ErasePopups(bool erase);
+    bool DispatchMouse(const pal::gui::MouseInput_t& input);
+    // The widget's cursor as the current tool wants it (none: the arrow).
+    void UpdateToolCursor();
     std::unique_ptr<PopupHost_t> MakePopupHost();
     bool mapIsBase_ = false;            // the map being drawn is the base map
     std::optional<pal::gui::Region_t> renderClip_;   // the part of buffer 1 being drawn

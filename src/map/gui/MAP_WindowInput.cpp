@@ -121,6 +121,7 @@ void Window_t::SetTool(Tool_t* tool)
     }
     currentTool_ = tool;
     if (currentTool_) currentTool_->Activate();
+    UpdateToolCursor();
 }
 
 void Window_t::OnActivateChange(bool active)
@@ -133,9 +134,29 @@ void Window_t::OnActivateChange(bool active)
         ErasePopups(true);
         currentTool_->Deactivate();
     }
+    UpdateToolCursor();
 }
 
 bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
+{
+    const bool handled = DispatchMouse(in);
+    UpdateToolCursor();
+    return handled;
+}
+
+void Window_t::UpdateToolCursor()
+{
+    QWidget* w = HasWindow() ? GetWidget() : nullptr;
+    if (!w) return;
+    if (!currentTool_ || !isActive_) {
+        w->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (currentTool_->OnSetCursor()) return;  // the tool has set its own
+    w->setCursor(ToolCursorShape(currentTool_->GetCursor(), currentTool_->IsLeftDown()));
+}
+
+bool Window_t::DispatchMouse(const pal::gui::MouseInput_t& in)
 {
     using Action_t = pal::gui::MouseAction_t;
     if (in.action == Action_t::kMove) {
