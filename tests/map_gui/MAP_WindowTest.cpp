@@ -942,6 +942,46 @@ TEST(MapWindow, InputWaitsDuringTheFirst150Milliseconds)
 namespace {
 
 // The demo's town hall: a hover there names it; a move beyond the hold radius takes the popups away.
+// While hover popups are shown, the tool follows the hovered feature: clicks and moves within the
+// hold radius reach it at the popups' anchor; once the cursor leaves, it gets the cursor again.
+TEST(MapWindow, ToolEventsGoToThePopupAnchorWhilePopupsAreShown)
+{
+    struct RecordingTool_t : map::AbstTool_t {
+        RecordingTool_t() : map::AbstTool_t(8707) {}
+        std::vector<std::pair<char, pal::gui::Point_t>> got;
+        void OnLButtonDown(std::uint32_t f, pal::gui::Point_t p) override { AbstTool_t::OnLButtonDown(f, p); got.push_back({'d', p}); }
+        void OnLButtonUp(std::uint32_t f, pal::gui::Point_t p) override { AbstTool_t::OnLButtonUp(f, p); got.push_back({'u', p}); }
+        void OnMouseMove(std::uint32_t f, pal::gui::Point_t p) override { got.push_back({'m', p}); (void)f; }
+    } tool;
+    MapWin_t w;
+    w.window.SetCenter(geo::Position_t((2449008 + 40) * 256, (435742 + 150) * 256));
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    w.window.SetTool(&tool);
+    w.window.RenderImage();
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseMove, QPointF(c.x, c.y), Qt::NoButton, Qt::NoButton);  // enters
+    w.window.HoverAt({c.x, c.y});
+    ASSERT_TRUE(w.window.GetPopups().Anchor().has_value());
+    const pal::gui::Point_t anchor{w.window.GetPopups().Anchor()->x, w.window.GetPopups().Anchor()->y};
+    tool.got.clear();
+    SendMouse(widget, QEvent::MouseMove, QPointF(anchor.x + 4, anchor.y + 3), Qt::NoButton, Qt::NoButton);
+    SendMouse(widget, QEvent::MouseButtonPress, QPointF(anchor.x + 4, anchor.y + 3), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, QPointF(anchor.x + 4, anchor.y + 3), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(tool.got.size(), 3u);
+    for (const auto& [kind, p] : tool.got) {
+        EXPECT_EQ(p.x, anchor.x) << kind;
+        EXPECT_EQ(p.y, anchor.y) << kind;
+    }
+    EXPECT_FALSE(w.window.GetPopups().Popups().empty());  // drawn again after the click
+    tool.got.clear();
+    SendMouse(widget, QEvent::MouseMove, QPointF(anchor.x + 9, anchor.y), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.GetPopups().Popups().empty());
+    ASSERT_EQ(tool.got.size(), 1u);
+    EXPECT_EQ(tool.got[0].second.x, anchor.x + 9);
+    w.window.SetTool(nullptr);
+}
+
 TEST(MapWindow, HoverPopupsNameTheFeatureUnderTheCursor)
 {
     MapWin_t w;

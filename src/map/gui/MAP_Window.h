@@ -370,8 +370,10 @@ protected:
     }
     const std::optional<pal::gui::Point_t>& GetContextPoint() const noexcept { return contextPoint_; }
 
-    virtual void BeginToolEvent(pal::gui::Point_t&) {}
-    virtual void EndToolEvent() {}
+    // Around every tool event: while hover popups are shown, the tool gets their anchor instead
+    // of the cursor point and the popups are taken off the window; EndToolEvent draws them again.
+    virtual void BeginToolEvent(pal::gui::Point_t& point);
+    virtual void EndToolEvent();
     virtual void ToolPreDraw(pal::gui::Dc_t&);
     void UpdateToolFeedback(pal::gui::Dc_t& target);
 
