@@ -219,7 +219,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
                     for (unsigned i = 0; i < kMapPaletteSize; ++i) entries.push_back(PaletteColor(i));
                     return PaletteFrom(entries);
                 }();
-                DrawLabels(*composeDc_, *labels_, nullptr, whole, palette);
+                DrawLabels(*composeDc_, *labels_, GetLabelShieldImages(), whole, palette);
                 composeDc_->End();
             }
             DrawOverlaysOverLabels(*composeDc_);
