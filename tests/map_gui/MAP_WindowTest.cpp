@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -310,6 +313,50 @@ TEST(MapWindow, PrintFitsThePageAndNeverScalesNegative)
     std::string head(5, '\0');
     in.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
+}
+
+// The print path without the dialog: a printer set up as a PDF file gets one page with the map
+// (read back with poppler's pdfinfo when it is installed); a system printer where there is none
+// prints nothing and says so.
+TEST(MapWindow, PrintingOnAPrinterWritesOnePage)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    support::TempDir_t out;
+    const std::string pdf = out.Path() + "/printed.pdf";
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    ASSERT_TRUE(map::PrintMap(w.window, printer, false));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    if (std::system("pdfinfo -v >/dev/null 2>&1") == 0) {
+        const std::string info = out.Path() + "/info.txt";
+        ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
+        std::ifstream text(info);
+        const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+        const std::size_t at = all.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(std::stoi(all.substr(at + 6)), 1) << all;
+    }
+    // The page rendered by poppler shows the map: the picture's top left part is not paper white.
+    if (std::system("pdftoppm -v >/dev/null 2>&1") == 0) {
+        const std::string stem = out.Path() + "/page";
+        ASSERT_EQ(std::system(("pdftoppm -r 20 -png -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
+        const QImage page(QString::fromStdString(stem + ".png"));
+        ASSERT_FALSE(page.isNull());
+        int coloured = 0;
+        for (int y = 0; y < page.height() / 4; ++y)
+            for (int x = 0; x < page.width() / 2; ++x) coloured += (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(coloured, page.width() * page.height() / 16);
+    }
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        QPrinter none;
+        none.setOutputFormat(QPrinter::NativeFormat);
+        EXPECT_FALSE(map::PrintMap(w.window, none, false));
+    }
 }
 
 TEST(MapWindow, PrintableSizeUsesFractionalPixelsPerMillimetre)
