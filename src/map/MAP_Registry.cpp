@@ -2,6 +2,8 @@
 
 #include "map/MAP_Registry.h"
 
+#include "mat/MAT_UnitConverterTable.h"
+
 #include "win/WIN_Exception.h"
 
 #include <cstdlib>
@@ -80,6 +82,32 @@ void Registry_t::CheckRanges(const DefaultUnits_t& d)
     RegistryHoldWithin(areaUnits, 3, d.area);
     RegistryHoldWithin(temperatureUnits, 1, d.temperature);
     RegistryHoldWithin(weightUnitsType, 1, d.weight);
+}
+
+const mat::ConversionFunctor_t& Registry_t::GetDepthConverter() const
+{
+    const auto unit = static_cast<mat::DepthUnits_t>(depthUnits.Get());
+    return mat::UnitConverterTable_t::Instance().GetDepthConverter(unit).GetFunctor();
+}
+
+const mat::ConversionFunctor_t& Registry_t::GetTemperatureConverter() const
+{
+    const auto unit = static_cast<mat::TemperatureUnits_t>(temperatureUnits.Get());
+    return mat::UnitConverterTable_t::Instance().GetTemperatureConverter(unit).GetFunctor();
+}
+
+namespace {
+Registry_t* g_mapRegistryCurrent = nullptr;
+} // namespace
+
+void SetRegistry(Registry_t* registry) noexcept
+{
+    g_mapRegistryCurrent = registry;
+}
+
+Registry_t* GetRegistry() noexcept
+{
+    return g_mapRegistryCurrent;
 }
 
 } // namespace map

@@ -4,6 +4,7 @@
 // the product used last and the units shown. A stored value of the wrong type or size, or out of
 // its range, reads as its default and is written back. (The map font lives with the drawing code.)
 
+#include "mat/MAT_UnitConverter.h"
 #include "mat/MAT_UnitTypes.h"
 #include "win/WIN_RegValue.h"
 
@@ -45,10 +46,20 @@ public:
     win::RegValue_t<std::int32_t> temperatureUnits;
     win::RegValue_t<std::int32_t> weightUnitsType;
 
+    // The converters of the depth and temperature units the settings choose (metres and degrees
+    // Celsius to the shown unit), for the elevation query and the marine and tide displays.
+    const mat::ConversionFunctor_t& GetDepthConverter() const;
+    const mat::ConversionFunctor_t& GetTemperatureConverter() const;
+
 private:
     void MigrateDistanceUnits(const win::RegKey_t& key, mat::DistUnitsTypes_t fallback);
     void CheckRanges(const DefaultUnits_t& defaults);
 };
+
+// The map display settings the map windows read and write: the program hands its settings over
+// once at start-up. Without them a window keeps its defaults and writes nothing.
+void SetRegistry(Registry_t* registry) noexcept;
+Registry_t* GetRegistry() noexcept;
 
 } // namespace map
 

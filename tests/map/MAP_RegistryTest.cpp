@@ -75,6 +75,38 @@ TEST_F(MapRegistry, OldDistanceSettingIsMigratedOnce)
     }
 }
 
+// Worked values from the definitions of the units (international foot and fathom), not from our
+// tables: 10 m is 32.808 ft and 5.468 fathoms; 100 C is 212 F, -40 C is -40 F.
+TEST_F(MapRegistry, DepthAndTemperatureConvertersFollowTheStoredUnits)
+{
+    struct DepthCase {
+        std::int32_t stored;
+        double shownFor10m;
+    } depths[] = {{0, 10.0 / 0.3048}, {1, 10.0}, {2, 10.0 / 1.8288}};
+    for (const DepthCase& c : depths) {
+        PutInt("DepthUnits", c.stored);
+        const map::Registry_t r(key_, map::DefaultUnits_t{});
+        EXPECT_NEAR(r.GetDepthConverter().BaseToLarge(10.0), c.shownFor10m, 1e-9) << c.stored;
+        EXPECT_NEAR(r.GetDepthConverter().LargeToBase(c.shownFor10m), 10.0, 1e-9) << c.stored;
+    }
+    struct TempCase {
+        std::int32_t stored;
+        double celsius, shown;
+    } temps[] = {{0, 100.0, 100.0}, {1, 100.0, 212.0}, {1, -40.0, -40.0}, {1, 0.0, 32.0}};
+    for (const TempCase& c : temps) {
+        PutInt("TemperatureUnits", c.stored);
+        const map::Registry_t r(key_, map::DefaultUnits_t{});
+        EXPECT_NEAR(r.GetTemperatureConverter().BaseToSmall(c.celsius), c.shown, 1e-9) << c.stored << " " << c.celsius;
+        EXPECT_NEAR(r.GetTemperatureConverter().SmallToBase(c.shown), c.celsius, 1e-9) << c.stored;
+    }
+    // A unit stored out of range reads as the default and converts as that unit.
+    PutInt("DepthUnits", 7);
+    map::DefaultUnits_t feetFirst;
+    feetFirst.depth = 0;
+    const map::Registry_t r(key_, feetFirst);
+    EXPECT_NEAR(r.GetDepthConverter().BaseToLarge(0.3048), 1.0, 1e-12);
+}
+
 TEST(MapDefaultUnits, FromTheLocaleTerritory)
 {
     const map::DefaultUnits_t us = map::DefaultUnits_t::FromLocaleName("en_US.UTF-8");

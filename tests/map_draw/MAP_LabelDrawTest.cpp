@@ -189,6 +189,42 @@ TEST(MapLabelDraw, ShieldsArePicturesOrFrames)
     EXPECT_TRUE(LabelChangedBox(n.Done(), white).isEmpty());
 }
 
+// The shield pictures come from the language file's strip: a short number of style 4 shows the
+// strip's fifth picture (read here straight from the authored file), its grey left transparent.
+TEST(MapLabelDraw, ShieldPicturesAreTheLanguageFilesStrip)
+{
+    const pal::gui::ImageList_t* shields = map::GetLabelShieldImages();
+    ASSERT_NE(shields, nullptr);
+    EXPECT_EQ(shields, map::GetLabelShieldImages());  // made once
+    const QImage strip(QString(VELMOR_SOURCE_DIR) + "/lang/tarvik/bitmaps/map_shields.png");
+    ASSERT_FALSE(strip.isNull());
+    ASSERT_GE(strip.width(), 8 * 27);
+    map::SetLabelColorScheme(0);
+    Label_t shield;
+    shield.InitLine(map::GetLabelMetrics(), 1, {100, 100}, {300, 100}, 10, std::string("\x03") + "13");
+    ASSERT_EQ(shield.style, 4);
+    const QRgb white = qRgb(255, 255, 255);
+    LabelCanvas_t c(white);
+    map::DrawLabel(c.dc, shield, shields, {0, 0, 400, 300}, LabelTestPalette());
+    const QImage drawn = c.Done();
+    int opaque = 0, opaqueSame = 0, clear = 0, clearWhite = 0;
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 27; ++x) {
+            const QRgb want = strip.pixel(4 * 27 + x, y) & 0xFFFFFF;
+            const QRgb got = drawn.pixel(200 - 13 + x, 100 - 13 + y) & 0xFFFFFF;
+            if (want == 0x808080) {
+                ++clear;
+                clearWhite += got == (white & 0xFFFFFF);
+            } else {
+                ++opaque;
+                opaqueSame += got == want;
+            }
+        }
+    ASSERT_GT(opaque, 0);
+    EXPECT_GT(double(opaqueSame) / opaque, 0.6);  // the text covers the rest
+    if (clear > 0) EXPECT_GT(double(clearWhite) / clear, 0.9);
+}
+
 TEST(MapLabelDraw, DrawsEveryPlacedLabel)
 {
     map::SetLabelColorScheme(1);

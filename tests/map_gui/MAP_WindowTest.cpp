@@ -6,6 +6,8 @@
 
 #include "map/MAP_Constants.h"
 #include "map/MAP_DemShade.h"
+#include "map/MAP_Registry.h"
+#include "tdb/TDB_Exception.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_MapPrint.h"
 #include "map/gui/MAP_Styles.h"
@@ -14,9 +16,12 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -309,6 +315,50 @@ TEST(MapWindow, PrintFitsThePageAndNeverScalesNegative)
     EXPECT_EQ(head, "%PDF-");
 }
 
+// The print path without the dialog: a printer set up as a PDF file gets one page with the map
+// (read back with poppler's pdfinfo when it is installed); a system printer where there is none
+// prints nothing and says so.
+TEST(MapWindow, PrintingOnAPrinterWritesOnePage)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    support::TempDir_t out;
+    const std::string pdf = out.Path() + "/printed.pdf";
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    ASSERT_TRUE(map::PrintMap(w.window, printer, false));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    if (std::system("pdfinfo -v >/dev/null 2>&1") == 0) {
+        const std::string info = out.Path() + "/info.txt";
+        ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
+        std::ifstream text(info);
+        const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+        const std::size_t at = all.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(std::stoi(all.substr(at + 6)), 1) << all;
+    }
+    // The page rendered by poppler shows the map: the picture's top left part is not paper white.
+    if (std::system("pdftoppm -v >/dev/null 2>&1") == 0) {
+        const std::string stem = out.Path() + "/page";
+        ASSERT_EQ(std::system(("pdftoppm -r 20 -png -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
+        const QImage page(QString::fromStdString(stem + ".png"));
+        ASSERT_FALSE(page.isNull());
+        int coloured = 0;
+        for (int y = 0; y < page.height() / 4; ++y)
+            for (int x = 0; x < page.width() / 2; ++x) coloured += (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(coloured, page.width() * page.height() / 16);
+    }
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        QPrinter none;
+        none.setOutputFormat(QPrinter::NativeFormat);
+        EXPECT_FALSE(map::PrintMap(w.window, none, false));
+    }
+}
+
 TEST(MapWindow, PrintableSizeUsesFractionalPixelsPerMillimetre)
 {
     MapWin_t w;
@@ -579,6 +629,64 @@ TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
     EXPECT_FALSE(second.window.IsRedrawPending());
 }
 
+// The product a window shows is remembered in the settings for the next start; the demo product
+// has nothing to tell, so no notice is due.
+TEST(MapWindow, SelectedProductIsStoredAsTheOneUsedLast)
+{
+    support::TempDir_t dir;
+    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
+    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
+    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
+    map::Registry_t settings(key, map::DefaultUnits_t{});
+    settings.mruProduct.Set(999u);
+    map::SetRegistry(&settings);
+    {
+        MapWin_t w;
+        EXPECT_EQ(settings.mruProduct.Get(), w.window.GetProduct().GetCode());
+        EXPECT_NE(w.window.GetProduct().GetCode(), 999u);
+        EXPECT_FALSE(w.window.HasProductNotice());
+    }
+    map::SetRegistry(nullptr);
+    // A window without a product has no notice to answer for.
+    map::Window_t bare(false);
+    EXPECT_THROW(bare.HasProductNotice(), tdb::NoProductSelected_t);
+}
+
+// A popup request asked for by a find dialog: the text appears at its position with the next
+// draw, the request itself redraws nothing; a point's popup carries the point's picture.
+TEST(MapWindow, PopupRequestsShowTheirTextAtThePositionWithTheNextDraw)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    const QImage plain = w.window.RenderImage().convertToFormat(QImage::Format_RGB32).copy();
+    ASSERT_FALSE(w.window.IsRedrawPending());
+    const geo::Position_t at = w.window.GetProjector().ScreenToPosition({200, 150});
+    w.window.ShowPopupText("Market Square", at);
+    EXPECT_FALSE(w.window.IsRedrawPending());
+    ASSERT_TRUE(w.window.HasPopupRequest());
+    EXPECT_EQ(w.window.GetPopupRequest().text, "Market Square");
+    EXPECT_EQ(w.window.GetPopupRequest().imageList, nullptr);
+    w.window.Invalidate(true);
+    const QImage shown = w.window.RenderImage().convertToFormat(QImage::Format_RGB32).copy();
+    // The popup changes the picture near its position and leaves far corners alone.
+    EXPECT_GT(DifferentShare(plain.copy(180, 110, 120, 60), shown.copy(180, 110, 120, 60)), 0.02);
+    EXPECT_EQ(DifferentShare(plain.copy(0, 250, 60, 50), shown.copy(0, 250, 60, 50)), 0.0);
+
+    mpl::Point_t point;
+    point.point.type = 0x2a;
+    point.point.subtype = 0;
+    point.point.latitude = at.GetLatitude();
+    point.point.longitude = at.GetLongitude();
+    w.window.ShowPointPopup("Cafe", point);
+    const map::PopupInfo_t& request = w.window.GetPopupRequest();
+    EXPECT_EQ(request.text, "Cafe");
+    EXPECT_EQ(request.position.GetLatitude(), at.GetLatitude());
+    EXPECT_EQ(request.position.GetLongitude(), at.GetLongitude());
+    if (request.imageList) EXPECT_GT(request.imageIndex, 0);
+    w.window.ClearPopupRequest();
+    EXPECT_FALSE(w.window.HasPopupRequest());
+}
+
 TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
 {
     MapWin_t w;
@@ -740,6 +848,51 @@ TEST(MapWindow, HandToolDragPansTheMapByTheMouseTravel)
     w.window.SetTool(nullptr);
 }
 
+// The cursor follows the tool and its state; a window without a tool (or an inactive one) shows
+// the arrow; a full render shows the wait cursor only while it draws, a drag's quick one never.
+TEST(MapWindow, CursorFollowsTheToolAndTheWaitCursorOnlyCoversAFullRender)
+{
+    MapWin_t w;
+    map::HandTool_t hand(w.window);
+    map::Zoomer_t zoomer(w.window);
+    QWidget* widget = w.window.GetWidget();
+    w.window.SetTool(&hand);
+    EXPECT_EQ(widget->cursor().shape(), Qt::OpenHandCursor);
+    SendMouse(widget, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ClosedHandCursor);
+    // A render during the drag draws quickly, without the wait cursor.
+    SendMouse(widget, QEvent::MouseMove, {120, 110}, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(w.window.IsDragging());
+    std::vector<Qt::CursorShape> seen;
+    w.window.SetAbortDelay(0);
+    w.window.SetProgressListener([&seen] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        seen.push_back(c ? c->shape() : Qt::BlankCursor);
+    });
+    w.window.InvalidateMaps();
+    w.window.RenderImage();
+    EXPECT_FALSE(seen.empty());
+    for (Qt::CursorShape shape : seen) EXPECT_NE(shape, Qt::WaitCursor);
+    SendMouse(widget, QEvent::MouseButtonRelease, {120, 110}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(widget->cursor().shape(), Qt::OpenHandCursor);
+
+    seen.clear();
+    w.window.InvalidateMaps();
+    w.window.RenderImage();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // restored when the render ends
+
+    w.window.SetTool(&zoomer);
+    EXPECT_EQ(widget->cursor().shape(), Qt::CrossCursor);
+    w.window.OnActivateChange(false);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+    w.window.OnActivateChange(true);
+    EXPECT_EQ(widget->cursor().shape(), Qt::CrossCursor);
+    w.window.SetTool(nullptr);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+}
+
 } // namespace
 
 #include "thr/THR_Event.h"
@@ -836,6 +989,46 @@ TEST(MapWindow, InputWaitsDuringTheFirst150Milliseconds)
 namespace {
 
 // The demo's town hall: a hover there names it; a move beyond the hold radius takes the popups away.
+// While hover popups are shown, the tool follows the hovered feature: clicks and moves within the
+// hold radius reach it at the popups' anchor; once the cursor leaves, it gets the cursor again.
+TEST(MapWindow, ToolEventsGoToThePopupAnchorWhilePopupsAreShown)
+{
+    struct RecordingTool_t : map::AbstTool_t {
+        RecordingTool_t() : map::AbstTool_t(8707) {}
+        std::vector<std::pair<char, pal::gui::Point_t>> got;
+        void OnLButtonDown(std::uint32_t f, pal::gui::Point_t p) override { AbstTool_t::OnLButtonDown(f, p); got.push_back({'d', p}); }
+        void OnLButtonUp(std::uint32_t f, pal::gui::Point_t p) override { AbstTool_t::OnLButtonUp(f, p); got.push_back({'u', p}); }
+        void OnMouseMove(std::uint32_t f, pal::gui::Point_t p) override { got.push_back({'m', p}); (void)f; }
+    } tool;
+    MapWin_t w;
+    w.window.SetCenter(geo::Position_t((2449008 + 40) * 256, (435742 + 150) * 256));
+    w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+    w.window.SetTool(&tool);
+    w.window.RenderImage();
+    const map::IntPoint_t c = w.window.GetProjector().GetCenterPoint();
+    QWidget* widget = w.window.GetWidget();
+    SendMouse(widget, QEvent::MouseMove, QPointF(c.x, c.y), Qt::NoButton, Qt::NoButton);  // enters
+    w.window.HoverAt({c.x, c.y});
+    ASSERT_TRUE(w.window.GetPopups().Anchor().has_value());
+    const pal::gui::Point_t anchor{w.window.GetPopups().Anchor()->x, w.window.GetPopups().Anchor()->y};
+    tool.got.clear();
+    SendMouse(widget, QEvent::MouseMove, QPointF(anchor.x + 4, anchor.y + 3), Qt::NoButton, Qt::NoButton);
+    SendMouse(widget, QEvent::MouseButtonPress, QPointF(anchor.x + 4, anchor.y + 3), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, QPointF(anchor.x + 4, anchor.y + 3), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(tool.got.size(), 3u);
+    for (const auto& [kind, p] : tool.got) {
+        EXPECT_EQ(p.x, anchor.x) << kind;
+        EXPECT_EQ(p.y, anchor.y) << kind;
+    }
+    EXPECT_FALSE(w.window.GetPopups().Popups().empty());  // drawn again after the click
+    tool.got.clear();
+    SendMouse(widget, QEvent::MouseMove, QPointF(anchor.x + 9, anchor.y), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.GetPopups().Popups().empty());
+    ASSERT_EQ(tool.got.size(), 1u);
+    EXPECT_EQ(tool.got[0].second.x, anchor.x + 9);
+    w.window.SetTool(nullptr);
+}
+
 TEST(MapWindow, HoverPopupsNameTheFeatureUnderTheCursor)
 {
     MapWin_t w;

@@ -264,7 +264,7 @@ public:
     // posted (WM_APP+23) when it is due.
     void OnProductChanged(const tdb::Product_t& product, const std::string& text1, const std::string& text2) override;
     // Whether the selected product's notice must be shown (throws tdb::NoProductSelected_t).
-    bool HasProductNotice() const;
+    bool HasProductNotice() const override;
     // WM_APP+23: the product notice of the selected product.
     std::int64_t OnShowProductRestrictions();
     void UseBaseMap() override;

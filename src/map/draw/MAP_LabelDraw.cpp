@@ -2,6 +2,8 @@
 
 #include "map/draw/MAP_LabelDraw.h"
 
+#include "gdi/GDI_ImageList.h"
+
 #include "glo/GLO_Exception.h"
 #include "pal/PAL_CodePage.h"
 
@@ -239,6 +241,20 @@ MapPalette_t PaletteFrom(std::vector<pal::gui::Color_t> entries)
         default: return c & 0xFFFFFFu;
         }
     };
+}
+
+const pal::gui::ImageList_t* GetLabelShieldImages()
+{
+    static const std::unique_ptr<gdi::ImageList_t> list = []() -> std::unique_ptr<gdi::ImageList_t> {
+        try {
+            auto made = std::make_unique<gdi::ImageList_t>(4400u, 27, 27, 0, pal::gui::Color_t(0x808080));
+            if (made->GetImageCount() < 8) return nullptr;
+            return made;
+        } catch (const std::exception&) {
+            return nullptr;  // no language file, or no strip in it
+        }
+    }();
+    return list.get();
 }
 
 void DrawLabel(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::ImageList_t* shields, const pal::gui::Rect_t& clip,

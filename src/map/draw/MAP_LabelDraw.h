@@ -41,6 +41,11 @@ MapPalette_t PaletteFrom(std::vector<pal::gui::Color_t> entries);
 void DrawLabel(pal::gui::Dc_t& dc, const Label_t& label, const pal::gui::ImageList_t* shields,
                const pal::gui::Rect_t& clip, const MapPalette_t& palette);
 // Draws every placed label, cell by cell.
+// The road shield pictures by style (27 x 27, grey 0x808080 transparent), made on first use from
+// the language file's strip; none when the file has no strip of at least 8 pictures (shields
+// then show their frames and texts only).
+const pal::gui::ImageList_t* GetLabelShieldImages();
+
 void DrawLabels(pal::gui::Dc_t& dc, const Dymo_t& dymo, const pal::gui::ImageList_t* shields,
                 const pal::gui::Rect_t& clip, const MapPalette_t& palette);
 

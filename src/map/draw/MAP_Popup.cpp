@@ -291,6 +291,7 @@ void PopupWindowList_t::DeleteAll()
 {
     popups_.clear();
     text_.clear();
+    anchor_.reset();  // the last anchor stays for the unchanged-hover test
 }
 
 void PopupWindowList_t::Redraw(pal::gui::Dc_t& dc, const PopupHost_t& host)

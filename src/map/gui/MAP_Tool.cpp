@@ -7,6 +7,20 @@
 
 namespace map {
 
+Qt::CursorShape ToolCursorShape(int cursorId, bool leftDown)
+{
+    switch (cursorId) {
+    case 1: return leftDown ? Qt::ClosedHandCursor : Qt::OpenHandCursor;  // hand: pans
+    case 2: return Qt::CrossCursor;                                        // zoom
+    case 8707: return Qt::ArrowCursor;                                     // pointer
+    case 8712: return Qt::CrossCursor;                                     // waypoint
+    case 8713: return Qt::CrossCursor;                                     // ruler
+    case 8715: return Qt::SizeAllCursor;                                   // moving a point
+    case 8716: return Qt::PointingHandCursor;                              // editing a route
+    default: return Qt::ArrowCursor;
+    }
+}
+
 AbstTool_t::AbstTool_t(int cursor) : cursor_(cursor)
 {
     if (cursor == 0) throw glo::Assert_t("MAP_AbstTool", 40);

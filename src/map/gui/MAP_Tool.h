@@ -6,6 +6,8 @@
 
 #include "pal/gui/PAL_GuiTypes.h"
 
+#include <Qt>
+
 #include <cstdint>
 
 namespace map {
@@ -40,6 +42,10 @@ public:
     // moves meanwhile repaints the whole window.
     virtual bool HasFeedback() const { return false; }
 };
+
+// The cursor cursor id names on screen (with the left button held where a tool's cursor changes
+// then: the hand grips); an unknown id shows the arrow.
+Qt::CursorShape ToolCursorShape(int cursorId, bool leftDown);
 
 // The defaults; the cursor is a cursor id (0 is no cursor and refused).
 class AbstTool_t : public Tool_t {

@@ -8,11 +8,13 @@
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
 #include "map/MAP_NrstFeature.h"
+#include "map/MAP_Registry.h"
 #include "map/draw/MAP_Popup.h"
 #include "pal/gui/PAL_Application.h"
 #include "mat/MAT_UnitTypes.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "tdb/TDB_Exception.h"
+#include "tdb/TDB_ProductNotice.h"
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 #include "tdb/TDB_Registry.h"
@@ -260,6 +262,12 @@ void Window_t::OnProductChanged(const tdb::Product_t& product, const std::string
         if (previous) productSelection_.SetProduct(*previous);
         throw;
     }
+    if (Registry_t* settings = GetRegistry()) settings->mruProduct.Set(product.GetCode());
+}
+
+bool Window_t::HasProductNotice() const
+{
+    return tdb::IsProductNoticeDue(GetProduct(), tdb::Registry_t::Instance(), tdb::NoticeProgram_t::Common);
 }
 
 void Window_t::SetProduct(const std::string& baseMapFile, const geo::Position_t& centre, double scale,

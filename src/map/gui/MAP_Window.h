@@ -144,6 +144,10 @@ public:
     WindowProductSelection_t& GetProductSelection() noexcept { return productSelection_; }
     geo::Box_t GetProductBox() const;
     const mpl::Map_t& GetBaseMap() const noexcept { return baseMap_; }
+    // Whether the selected product has restrictions to tell of and the user has not turned its
+    // notice off. The owner window shows the notice after a product change (this window only
+    // answers). Throws tdb::NoProductSelected_t without a product.
+    virtual bool HasProductNotice() const;
 
     void ApplyColorScheme(const int& scheme);
     int GetColorScheme() const noexcept { return colorScheme_; }
@@ -285,6 +289,13 @@ public:
     // circle, points the map hides are found there too.
     void SetPopupRequest(std::string text, const geo::Position_t& position, bool largeFont = true);
     void ClearPopupRequest();
+    // The text popup other parts (the find dialogs) ask for: shown at the position with the
+    // next draw of the window's overlays; none of the three redraws. ShowPointPopup adds the
+    // point's picture of the feature images when there is one.
+    void ShowPopupText(std::string text, const geo::Position_t& position);
+    void ShowPopupTextWithImage(std::string text, const geo::Position_t& position, const pal::gui::ImageList_t* images,
+                                int imageIndex);
+    void ShowPointPopup(std::string text, const mpl::Point_t& point);
     const PopupInfo_t& GetPopupRequest() const noexcept { return popupRequest_; }
     bool HasPopupRequest() const noexcept { return popupRequest_.window != nullptr; }
     // The points the map drawing leaves out under the display settings at the current scale,
@@ -359,8 +370,10 @@ protected:
     }
     const std::optional<pal::gui::Point_t>& GetContextPoint() const noexcept { return contextPoint_; }
 
-    virtual void BeginToolEvent(pal::gui::Point_t&) {}
-    virtual void EndToolEvent() {}
+    // Around every tool event: while hover popups are shown, the tool gets their anchor instead
+    // of the cursor point and the popups are taken off the window; EndToolEvent draws them again.
+    virtual void BeginToolEvent(pal::gui::Point_t& point);
+    virtual void EndToolEvent();
     virtual void ToolPreDraw(pal::gui::Dc_t&);
     void UpdateToolFeedback(pal::gui::Dc_t& target);
 
@@ -450,6 +463,9 @@ private:
     std::unique_ptr<PopupHost_t> popupHost_;
     int idleHandle_ = -1;
     void ErasePopups(bool erase);
+    bool DispatchMouse(const pal::gui::MouseInput_t& input);
+    // The widget's cursor as the current tool wants it (none: the arrow).
+    void UpdateToolCursor();
     std::unique_ptr<PopupHost_t> MakePopupHost();
     bool mapIsBase_ = false;            // the map being drawn is the base map
     std::optional<pal::gui::Region_t> renderClip_;   // the part of buffer 1 being drawn

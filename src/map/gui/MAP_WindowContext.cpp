@@ -7,6 +7,8 @@
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_FeatureImages.h"
+#include "map/draw/MAP_MplLabels.h"
 #include "map/draw/MAP_MplNearestMap.h"
 #include "map/draw/MAP_MplProperties.h"
 #include "map/gui/MAP_Tool.h"
@@ -144,6 +146,33 @@ void Window_t::ClearPopupRequest()
     const bool was = HasPopupRequest();
     popupRequest_.Clear();
     if (was && HasWindow()) Invalidate(true);
+}
+
+void Window_t::ShowPopupText(std::string text, const geo::Position_t& position)
+{
+    popupRequest_.Set(popupHost_.get(), &GetProjector(), std::move(text), position, true);
+}
+
+void Window_t::ShowPopupTextWithImage(std::string text, const geo::Position_t& position,
+                                      const pal::gui::ImageList_t* images, int imageIndex)
+{
+    popupRequest_.SetWithImage(popupHost_.get(), &GetProjector(), std::move(text), position, images, imageIndex, true);
+}
+
+void Window_t::ShowPointPopup(std::string text, const mpl::Point_t& point)
+{
+    const geo::Position_t position(point.point.latitude, point.point.longitude);
+    ImageList_t* pictures = nullptr;
+    try {
+        pictures = &GetFeatureImages(false);
+    } catch (const std::exception&) {
+        pictures = nullptr;  // no pictures to be had: the text alone
+    }
+    const int image = pictures ? FeatureIconFor(PointSymbolInputOf(point), pictures->MarineSource()) : 0;
+    if (pictures && image != 0 && image < pictures->GetImageCount())
+        ShowPopupTextWithImage(std::move(text), position, pictures, image);
+    else
+        ShowPopupText(std::move(text), position);
 }
 
 void Window_t::OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point)

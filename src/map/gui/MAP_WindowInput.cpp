@@ -36,6 +36,23 @@ private:
 
 std::unique_ptr<PopupHost_t> Window_t::MakePopupHost() { return std::make_unique<WindowPopupHost_t>(*this); }
 
+void Window_t::BeginToolEvent(pal::gui::Point_t& point)
+{
+    if (!popups_ || !popups_->Anchor()) return;
+    point = {popups_->Anchor()->x, popups_->Anchor()->y};
+    if (HasWindow() && Surface()) {
+        pal::gui::ClientDc_t dc(*this);
+        popups_->Erase(dc, *popupHost_);
+    }
+}
+
+void Window_t::EndToolEvent()
+{
+    if (!popups_ || popups_->Popups().empty() || !HasWindow() || !Surface()) return;
+    pal::gui::ClientDc_t dc(*this);
+    popups_->Redraw(dc, *popupHost_);
+}
+
 void Window_t::ErasePopups(bool erase)
 {
     if (!popups_ || popups_->Popups().empty()) return;
@@ -121,6 +138,7 @@ void Window_t::SetTool(Tool_t* tool)
     }
     currentTool_ = tool;
     if (currentTool_) currentTool_->Activate();
+    UpdateToolCursor();
 }
 
 void Window_t::OnActivateChange(bool active)
@@ -133,9 +151,29 @@ void Window_t::OnActivateChange(bool active)
         ErasePopups(true);
         currentTool_->Deactivate();
     }
+    UpdateToolCursor();
 }
 
 bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
+{
+    const bool handled = DispatchMouse(in);
+    UpdateToolCursor();
+    return handled;
+}
+
+void Window_t::UpdateToolCursor()
+{
+    QWidget* w = HasWindow() ? GetWidget() : nullptr;
+    if (!w) return;
+    if (!currentTool_ || !isActive_) {
+        w->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (currentTool_->OnSetCursor()) return;  // the tool has set its own
+    w->setCursor(ToolCursorShape(currentTool_->GetCursor(), currentTool_->IsLeftDown()));
+}
+
+bool Window_t::DispatchMouse(const pal::gui::MouseInput_t& in)
 {
     using Action_t = pal::gui::MouseAction_t;
     if (in.action == Action_t::kMove) {
@@ -153,6 +191,7 @@ bool Window_t::OnMouse(const pal::gui::MouseInput_t& in)
         pal::gui::Point_t p = in.point;
         const bool button = in.flags & (pal::gui::kMkLButton | pal::gui::kMkRButton);
         if (button) BeginToolEvent(p);
+        else if (popups_ && popups_->Anchor()) p = {popups_->Anchor()->x, popups_->Anchor()->y};
         if (first) currentTool_->OnMouseEnter(in.flags, p);
         else currentTool_->OnMouseMove(in.flags, p);
         if (button) EndToolEvent();

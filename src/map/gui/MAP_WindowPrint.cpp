@@ -6,8 +6,11 @@
 #include "map/gui/MAP_MapPrint.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPageSize>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cmath>
 
@@ -52,15 +55,14 @@ void Window_t::Print(pal::gui::Dc_t& printer)
     printer.Rectangle({0, 0, dw, dh});
 }
 
-bool PrintMapToPdf(Window_t& window, const std::string& path, int dpi)
+namespace {
+
+// The window printed on one page of the device, the page's printable rectangle in its pixels.
+bool MapPrintOnePage(Window_t& window, QPaintDevice& device, const QRect& page, int dpi)
 {
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(dpi);
-    writer.setCreator("Velmor");
-    const QRect page = writer.pageLayout().paintRectPixels(dpi);
     if (page.width() <= 0 || page.height() <= 0) return false;
     QImage sheet(page.width(), page.height(), QImage::Format_RGB32);
+    if (sheet.isNull()) return false;
     sheet.fill(Qt::white);
     {
         pal::gui::Dc_t dc(&sheet);
@@ -69,9 +71,34 @@ bool PrintMapToPdf(Window_t& window, const std::string& path, int dpi)
         dc.End();
     }
     QPainter painter;
-    if (!painter.begin(&writer)) return false;
+    if (!painter.begin(&device)) return false;
     painter.drawImage(QRect(0, 0, page.width(), page.height()), sheet);
     return painter.end();
+}
+
+} // namespace
+
+bool PrintMapToPdf(Window_t& window, const std::string& path, int dpi)
+{
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(dpi);
+    writer.setCreator("Velmor");
+    return MapPrintOnePage(window, writer, writer.pageLayout().paintRectPixels(dpi), dpi);
+}
+
+bool PrintMap(Window_t& window, QPrinter& printer, bool ask)
+{
+    if (ask) {
+        QPrintDialog dialog(&printer, window.GetWidget());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    } else if (printer.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::defaultPrinter().isNull()) {
+        return false;  // nowhere to print
+    }
+    if (!printer.isValid()) return false;
+    const int dpi = printer.resolution();
+    return MapPrintOnePage(window, printer, printer.pageLayout().paintRectPixels(dpi), dpi);
 }
 
 } // namespace map

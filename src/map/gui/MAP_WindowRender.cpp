@@ -13,6 +13,7 @@
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -23,6 +24,24 @@
 namespace map {
 
 namespace {
+
+// The wait cursor over the program while the maps of a full render are drawn.
+class WindowRenderWaitCursor_t {
+public:
+    explicit WindowRenderWaitCursor_t(bool show) : shown_(show && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WindowRenderWaitCursor_t()
+    {
+        if (shown_) QGuiApplication::restoreOverrideCursor();
+    }
+    WindowRenderWaitCursor_t(const WindowRenderWaitCursor_t&) = delete;
+    WindowRenderWaitCursor_t& operator=(const WindowRenderWaitCursor_t&) = delete;
+
+private:
+    bool shown_;
+};
 
 // Windows whose render was skipped because another one ran: painted again when it ends.
 std::vector<pal::gui::WindowId_t>& RenderWaitingWindows()
@@ -200,7 +219,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
                     for (unsigned i = 0; i < kMapPaletteSize; ++i) entries.push_back(PaletteColor(i));
                     return PaletteFrom(entries);
                 }();
-                DrawLabels(*composeDc_, *labels_, nullptr, whole, palette);
+                DrawLabels(*composeDc_, *labels_, GetLabelShieldImages(), whole, palette);
                 composeDc_->End();
             }
             DrawOverlaysOverLabels(*composeDc_);
@@ -370,6 +389,7 @@ void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
         DrawGraticule(*mapDc_);
     }
     if (!baseMap_.IsOpen()) return;
+    const WindowRenderWaitCursor_t waitCursor(!labelsOnly_ && !IsQuickDrawing());
     if (!labelsOnly_) {
         const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
         const bool marine = GetProduct().GetDisplayFlag1() != 0;
