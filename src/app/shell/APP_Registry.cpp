@@ -16,6 +16,9 @@ win::RegKey_t AppRegistrySubKey(const win::RegKey_t& root, const char* name)
 map::Registry_t& MapSettings()
 {
     static map::Registry_t settings(win::OpenAppSettingsKey("Tarvik"), map::DefaultUnits_t::FromLocale());
+    // The map windows read and write the same settings (the most recent product among them).
+    static const bool handedToMapWindows = (map::SetRegistry(&settings), true);
+    (void)handedToMapWindows;
     return settings;
 }
 
