@@ -108,6 +108,7 @@ TEST(UdbSimplify, OnePassAgreesWithAnIndependentDouglasPeucker)
         auto points = ReadGpxTrackPoints(gpx + "/" + file);
         if (points.size() > 2) tracks.emplace_back(file, points);
     }
+    const bool realTracks = tracks.size() > 6;
     std::size_t compared = 0;
     for (const auto& track : tracks) {
         for (const double tolerance : {3.0, 10.0, 40.0}) {
@@ -120,6 +121,7 @@ TEST(UdbSimplify, OnePassAgreesWithAnIndependentDouglasPeucker)
             ++compared;
         }
     }
+    if (!realTracks) GTEST_SKIP() << "the real tracks of ../shared/data/gpx are absent: only the random walks were compared";
     EXPECT_GT(compared, 18u);
 }
 
