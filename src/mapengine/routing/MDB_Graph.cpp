@@ -146,10 +146,9 @@ int Decoder_t::run()
     *req->count = 0;
     if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
     if (int st = layout(m, rec, &lay)) return st;
-    std::uint8_t buf[MDB_LINK_LIST_BYTES];
     MDB_link_list_type list;
     std::uint64_t start = 0;
-    if (int st = MDB_link_list_read(m, node, buf, &list, &start)) return st;
+    if (int st = MDB_link_list_read(m, node, &list, &start)) return st;
 
     const bool full = list.full;
     const unsigned shift = linkShift(nod);
@@ -397,7 +396,7 @@ int Decoder_t::run()
         if (firstHeading < 0 || count == 0 || waiting[waitCount - 1] != count - 1) return MDB_BAD_DATA;
         fill(static_cast<std::uint8_t>(firstHeading));
     }
-    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + (list.bits.at + 7) / 8);
+    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + MDB_link_list_bytes(list));
     return MDB_OK;
 }
 
