@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_NodBits.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_RouteCfg.h"
 
 #include <algorithm>
@@ -182,6 +183,48 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     return MDB_OK;
 }
 
+// Classic node groups have no routing records to walk for a whole-map index: the links of a
+// candidate's road come from the road's routing nodes (its node data in NET), read the first
+// time a candidate lies on it, and join the index in the road's place.
+void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road)
+{
+    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
+                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
+    if (first != work->links.end() && first->road == road) return;
+    MDB_road_links_type it;
+    it.road = static_cast<std::int32_t>(road);
+    std::vector<std::int32_t> nodes;
+    std::int32_t node = -1;
+    for (int st = MDB_road_links_start(slot->map, &it, &node); st == MDB_OK && nodes.size() < 65536;
+         st = MDB_road_links_next(slot->map, &it, &node))
+        if (node >= 0 && (nodes.empty() || nodes.back() != node)) nodes.push_back(node);
+    std::vector<MDB_road_link_ref_type> found;
+    for (const std::int32_t id : nodes) {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = id;
+        if (MDB_node_read_core(slot, &n, &q) != MDB_OK) continue;
+        MDB_link_type links[64];
+        int count = 0;
+        if (MDB_link_list_read(slot, nullptr, &q, &n, 0, links, 64, &count, nullptr, -1, -1, true) != MDB_OK) continue;
+        for (int i = 0; i < count; ++i) {
+            if (links[i].target == 0xFFFFFFFFu || links[i].road != road) continue;
+            MDB_road_link_ref_type l;
+            l.from = id;
+            l.to = static_cast<std::int32_t>(links[i].target);
+            l.road = road;
+            l.flags = links[i].flags;
+            l.a = n.pos;
+            MDB_node_type far;
+            MDB_node_query_type fq;
+            fq.id = l.to;
+            l.b = MDB_node_read_core(slot, &far, &fq) == MDB_OK ? far.pos : n.pos;
+            found.push_back(l);
+        }
+    }
+    work->links.insert(first, found.begin(), found.end());
+}
+
 } // namespace
 
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
@@ -256,6 +299,7 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->point = candidate->seg_index;
     pos->candidate_distance = candidate->distance;
     if (int st = roadPosIndex(work, slot)) return st;
+    if (MDB_nod_classic(slot->map)) roadPosAddRoad(work, slot, static_cast<std::uint32_t>(candidate->net_road));
     // The link of the road whose stretch is nearest to the point.
     const std::int32_t cosine = roadPosCosine(pos->pos.lat);
     std::uint32_t best = 0xFFFFFFFFu;

@@ -266,12 +266,19 @@ TEST(RouteCalc, MapOrderIsAStrictWeakOrdering)
 }
 
 // The road finder: the nearest road's point between its two nodes, the allowed directions of a
-// one-way road at the start and at the end, moving onto a node that is very near.
+// one-way road at the start and at the end, moving onto a node that is very near; in each
+// node format.
 TEST(RoadPositions, NearestRoadBetweenItsNodes)
 {
     RoadNetwork_t net = CalcGrid(3);
     net.roads[1].oneWay = true;  // the middle row, west to east
-    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const struct {
+        const char* label;
+        bool compact, classic;
+    } kForms[] = {{"full form", false, false}, {"compact form", true, false}, {"classic node groups", false, true}};
+    for (const auto& form : kForms) {
+    SCOPED_TRACE(form.label);
+    RouteMaps_t maps(net, RnOptions_t{}, form.compact, form.classic);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
     MDB_line_work_type work;
     MDB_road_query_type q;
@@ -313,6 +320,7 @@ TEST(RoadPositions, NearestRoadBetweenItsNodes)
             const double stretch = MDB_point_dist(&na.pos, &nb.pos);
             EXPECT_NEAR(stretch, pos.dist_a + pos.dist_b, stretch * 0.01);
         }
+    }
     }
 }
 
