@@ -172,6 +172,9 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
     s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (east - west) / 2 + 2));
     s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (north - south) / 2 + 2));
     const auto rel = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -0x7FFF, 0x7FFF)); };
+    // --- s16c
+    std::vector<std::pair<const Feature_t*, std::size_t>> plainPoints;  // detailed level: feature, position
+    // --- end
     for (std::size_t i : leaf.objects) {
         const MgObject_t& o = objects[i];
         const Feature_t& f = *o.feature;
@@ -184,6 +187,16 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             p.label = b.Label(f.name);
             (f.subtype < 0 ? s.indexed : s.points).push_back(p);
             ++b.summary.points;
+            // --- s16c
+            // Object ids of the detailed points: indexed points first, then the others.
+            if (detailed && !f.points.empty()) {
+                if (f.subtype < 0)
+                    b.summary.pointObjects.emplace(std::make_tuple(f.name, f.points[0].lat, f.points[0].lon),
+                                                   std::uint32_t(leaf.number) << 16 | static_cast<std::uint32_t>(s.indexed.size()));
+                else
+                    plainPoints.push_back({&f, s.points.size()});
+            }
+            // --- end
             continue;
         }
         support::MapShape_t sh;
@@ -205,7 +218,38 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             ++b.summary.areas;
         }
     }
+    // --- s16c
+    for (const auto& [f, k] : plainPoints)
+        b.summary.pointObjects.emplace(std::make_tuple(f->name, f->points[0].lat, f->points[0].lon),
+                                       std::uint32_t(leaf.number) << 16 | static_cast<std::uint32_t>(s.indexed.size() + k));
+    // --- end
 }
+
+// --- s16c
+// The map's city table, numbered as the search index numbers it: a city whose place point the
+// map holds is given by that point (point index, subdivision, the index's high bits in the
+// language word), the others by their name's label. No region or country.
+void MgCityTable(MgMapBuild_t& b, const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places, std::uint32_t mapIndex)
+{
+    std::string& out = b.lbl.cities.bytes;
+    for (std::uint32_t place : numbering.cities.at(mapIndex)) {
+        const HousePlace_t& p = places.at(place);
+        const auto it = b.summary.pointObjects.find(std::make_tuple(p.name, p.pos.lat, p.pos.lon));
+        std::uint32_t first = b.Label(p.name), parent = 0, word = 0;
+        if (it != b.summary.pointObjects.end() && (it->second & 0xFFFF) <= 0xFFF) {
+            const std::uint32_t index = it->second & 0xFFFF;
+            first = (index & 0xFF) | (it->second >> 16) << 8;
+            parent = 0x8000;
+            word = (index >> 8) << 8;
+        }
+        for (int k = 0; k < 3; ++k) out.push_back(static_cast<char>(first >> (8 * k)));
+        for (std::uint32_t v : {parent, word})
+            for (int k = 0; k < 2; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
+    }
+    b.lbl.cities.recSize = 7;
+    b.lbl.citiesWord = 0x80000000u | 1u;  // in the order of the search index, not by name; language words
+}
+// --- end
 
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
@@ -238,13 +282,11 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // cities and postal codes of the addresses in this map.
     HousePlaceIds_t placeIds;
     if (numbering && options.places) {
-        for (std::uint32_t place : numbering->cities.at(mapIndex)) {
-            const std::uint32_t label = b.Label(options.places->at(place).name);
-            for (int k = 0; k < 3; ++k) b.lbl.cities.bytes.push_back(static_cast<char>(label >> (8 * k)));
-            b.lbl.cities.bytes.append(2, '\0');  // no region or country
-        }
-        b.lbl.cities.recSize = 5;
-        b.lbl.citiesWord = 0x80000000u;  // in the order of the search index, not by name
+        for (std::uint32_t place : numbering->cities.at(mapIndex)) b.Label(options.places->at(place).name);
+        // --- s16c
+        // The records follow once the points are placed (below): a city whose point is in the map
+        // is given by that point.
+        // --- end
         for (const std::string& code : numbering->postals.at(mapIndex)) b.lbl.AddPostalCode(b.Label(code));
         placeIds.cities = static_cast<std::uint32_t>(numbering->cities[mapIndex].size());
         placeIds.postals = static_cast<std::uint32_t>(numbering->postals[mapIndex].size());
@@ -355,6 +397,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             leaf->subdiv = where[leaf];
             MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
         }
+    // --- s16c
+    if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex);
+    // --- end
     b.desc.north = static_cast<std::int32_t>(box.north);
     b.desc.south = static_cast<std::int32_t>(box.south);
     b.desc.east = static_cast<std::int32_t>(box.east);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace mapgen {
@@ -52,6 +53,11 @@ struct MapSummary_t {
     // --- h16
     std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
     std::uint32_t houses = 0;                      // house numbers written
+    // --- end
+    // --- s16c
+    // Object id (subdivision << 16 | index) of each point of the detailed level by its name
+    // (UTF-8) and position (map units): the search index names the points and cities by them.
+    std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::uint32_t> pointObjects;
     // --- end
 };
 

@@ -306,7 +306,8 @@ SearchData_t ReadSearchData(const std::string& path)
 
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
-                                      const std::vector<std::map<std::string, std::uint32_t>>* labels)
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels,
+                                      const std::vector<const PointObjects_t*>* points)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexContent_t indexContent;
@@ -392,8 +393,25 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         }
     }
     // --- end
-    for (const SearchPoi_t& p : data.pois)
-        indexContent.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
+    // --- s16c
+    // Each point names its object: in the map of its cell, else in the first map that holds it.
+    for (const SearchPoi_t& p : data.pois) {
+        std::uint32_t map = mapOf(p.pos), object = 0;
+        if (points) {
+            const auto key = std::make_tuple(p.name, p.pos.lat, p.pos.lon);
+            const std::size_t home = MsMapOf(plans, p.pos);
+            for (std::size_t k = 0; k <= points->size() && !object; ++k) {
+                const std::size_t i = k == 0 ? home : k - 1;
+                if (i >= points->size() || !(*points)[i]) continue;
+                const auto it = (*points)[i]->find(key);
+                if (it == (*points)[i]->end()) continue;
+                map = mapNumber[i];
+                object = it->second;
+            }
+        }
+        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, 0});
+    }
+    // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
         for (std::size_t k = 0; k < numbering.postals[m].size(); ++k)
             indexContent.postals.push_back({MsLatin(numbering.postals[m][k]), mapNumber[m], static_cast<std::uint32_t>(k + 1)});
@@ -404,8 +422,12 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
 {
     std::vector<std::map<std::string, std::uint32_t>> labels;
-    for (const MapSummary_t& m : product.maps) labels.push_back(m.labels);
-    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels);
+    std::vector<const PointObjects_t*> points;
+    for (const MapSummary_t& m : product.maps) {
+        labels.push_back(m.labels);
+        points.push_back(&m.pointObjects);
+    }
+    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &points);
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);
@@ -420,6 +442,47 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
     s.postals = static_cast<std::uint32_t>(indexContent.postals.size());
     return s;
 }
+
+// --- s16c
+void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
+{
+    std::set<std::tuple<std::string, std::int32_t, std::int32_t>> drawn;
+    for (const Feature_t& f : extract->points)
+        if (!f.points.empty()) drawn.insert({f.name, f.points[0].lat, f.points[0].lon});
+    // Map point types of the categories' groups (as the drawn points of those kinds have).
+    const auto typeOf = [](std::uint8_t group) -> std::uint8_t {
+        switch (group) {
+        case 2: return 0x2A;
+        case 3: return 0x2E;
+        case 4: return 0x2B;
+        case 5: return 0x2C;
+        case 8: return 0x30;
+        case 9: return 0x2C;
+        default: return 0x2F;
+        }
+    };
+    for (const SearchPlace_t& p : data.places) {
+        if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
+        Feature_t f;
+        f.type = 0x0E;  // a small place, as hamlets are drawn
+        f.subtype = -1;
+        f.name = p.name;
+        f.points = {p.pos};
+        f.levels = kDetailed;
+        extract->points.push_back(std::move(f));
+    }
+    for (const SearchPoi_t& p : data.pois) {
+        if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
+        Feature_t f;
+        f.type = typeOf(p.group);
+        f.subtype = p.subtype;
+        f.name = p.name;
+        f.points = {p.pos};
+        f.levels = kDetailed;
+        extract->points.push_back(std::move(f));
+    }
+}
+// --- end
 
 // --- h16
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace mapgen {
@@ -61,9 +62,20 @@ SearchData_t ReadSearchData(const std::string& path);
 // product), names in code page 1252; streets of the same name near the same place once.
 // With labels (per plan: the label offset of each text in that map), each street names its
 // label in a map that has it, for the address search there.
+// With points (per plan: the object ids of the map's points, MapSummary_t::pointObjects), each
+// point of interest names its object in the map that holds it.
+using PointObjects_t = std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::uint32_t>;
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
-                                      const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr);
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr,
+                                      const std::vector<const PointObjects_t*>* points = nullptr);
+
+// --- s16c
+// The places and points of interest of the search content that the extract's drawn points do
+// not include (a place kind or category the maps do not draw, a point of interest that is an
+// area), added as points of the detailed level, so that each has an object in its map.
+void AddSearchPoints(const SearchData_t& data, Extract_t* extract);
+// --- end
 
 // --- h16
 // The addresses of the content that name a street and a number.
