@@ -436,7 +436,7 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
     road(1, 3, {});  // the service road
     VillageFrame(e, 120, 400);
     mapgen::SearchData_t data;
-    data.places = {{"Oberdorf", "village", at(60, 50)}, {"Unterdorf", "village", at(-100, 380)}};
+    data.places = {{"Oberdorf", "village", at(60, 50), ""}, {"Unterdorf", "village", at(-100, 380), ""}};
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)},
                       {"Hauptstrasse", "12", "9491", at(80, 106)},  // 80 m from the street, 6 m from the service road
@@ -502,7 +502,7 @@ TEST(MapgenHouse, VillageInTheNeighbouringMap)
     VillageFrame(e, 1000, 2000);
     mapgen::SearchData_t data;
     // Landstrasse 9 lies 1100 m from Westdorf, 1290 m from Bergli.
-    data.places = {{"Westdorf", "village", at(20, 100)}, {"Bergli", "hamlet", at(1000, 1990)}};
+    data.places = {{"Westdorf", "village", at(20, 100), ""}, {"Bergli", "hamlet", at(1000, 1990), ""}};
     data.streets = {{"Landstrasse", at(0, 500)}, {"Landstrasse", at(0, 1500)}, {"Feldweg", at(500, 2000)}};
     data.addresses = {{"Landstrasse", "1", "", at(-10, 200)}, {"Landstrasse", "9", "", at(-10, 1200)},
                       {"Feldweg", "4", "", at(980, 1995)}};
@@ -559,7 +559,7 @@ TEST(MapgenHouse, StreetHitsLieOnTheirRoads)
     road(1, 3, {"Bergweg"});
     VillageFrame(e, 300, 400);
     mapgen::SearchData_t data;
-    data.places = {{"Oberdorf", "village", at(60, 50)}};
+    data.places = {{"Oberdorf", "village", at(60, 50), ""}};
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}, {"Bergweg", at(150, 100)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)}, {"Kirchgasse", "2", "9490", at(8, 300)}};
     HouseTestFolder_t folder;

@@ -228,18 +228,37 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
 // --- s16c
 // The map's city table, numbered as the search index numbers it: a city whose place point the
 // map holds is given by that point (point index, subdivision, the index's high bits in the
-// language word), the others by their name's label. No region or country.
-void MgCityTable(MgMapBuild_t& b, const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places, std::uint32_t mapIndex)
+// language word), the others by their name's label. Each city lies in its region, else in the
+// country (record 1, when there is one); the region table lists the cities' regions.
+void MgCityTable(MgMapBuild_t& b, const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places, std::uint32_t mapIndex,
+                 const std::string& country)
 {
+    if (!country.empty()) {
+        const std::uint32_t label = b.Label(country);
+        for (int k = 0; k < 3; ++k) b.lbl.countries.bytes.push_back(static_cast<char>(label >> (8 * k)));
+        b.lbl.countries.recSize = 3;
+    }
+    const std::vector<std::string> regions = HouseMapRegions(numbering, places, mapIndex);
+    for (const std::string& r : regions) {
+        const std::uint32_t label = b.Label(r);
+        const std::uint32_t countryNumber = country.empty() ? 0 : 1;
+        for (int k = 0; k < 2; ++k) b.lbl.regions.bytes.push_back(static_cast<char>(countryNumber >> (8 * k)));
+        for (int k = 0; k < 3; ++k) b.lbl.regions.bytes.push_back(static_cast<char>(label >> (8 * k)));
+    }
+    if (!regions.empty()) b.lbl.regions.recSize = 5;
     std::string& out = b.lbl.cities.bytes;
     for (std::uint32_t place : numbering.cities.at(mapIndex)) {
         const HousePlace_t& p = places.at(place);
         const auto it = b.summary.pointObjects.find(std::make_tuple(p.name, p.pos.lat, p.pos.lon));
-        std::uint32_t first = b.Label(p.name), parent = 0, word = 0;
+        const auto region = std::find(regions.begin(), regions.end(), p.region);
+        std::uint32_t first = b.Label(p.name), word = 0;
+        std::uint32_t parent = region != regions.end() ? static_cast<std::uint32_t>(region - regions.begin() + 1)
+                               : country.empty()      ? 0u
+                                                      : 0x4000u | 1u;
         if (it != b.summary.pointObjects.end() && (it->second & 0xFFFF) <= 0xFFF) {
             const std::uint32_t index = it->second & 0xFFFF;
             first = (index & 0xFF) | (it->second >> 16) << 8;
-            parent = 0x8000;
+            parent |= 0x8000;
             word = (index >> 8) << 8;
         }
         for (int k = 0; k < 3; ++k) out.push_back(static_cast<char>(first >> (8 * k)));
@@ -398,7 +417,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
         }
     // --- s16c
-    if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex);
+    if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex, options.country);
     // --- end
     b.desc.north = static_cast<std::int32_t>(box.north);
     b.desc.south = static_cast<std::int32_t>(box.south);

@@ -40,6 +40,10 @@ struct Options_t {
     const std::vector<HousePlace_t>* places = nullptr;
     const std::vector<HousePostal_t>* postals = nullptr;
     // --- end
+    // --- s16c
+    // The country of the places (the maps' LBL country table), "" none.
+    std::string country;
+    // --- end
 };
 
 struct MapSummary_t {

@@ -21,6 +21,11 @@ struct SearchPlace_t {
     std::string name;   // UTF-8
     std::string place;  // the place=* value
     support::RnPos_t pos;
+    // --- s16c
+    // The region: the administrative area of the lowest admin_level from 3 to 6 that holds the
+    // place (a state, a province, a district), "" none.
+    std::string region;
+    // --- end
 };
 
 struct SearchStreet_t {

@@ -96,8 +96,10 @@ int main(int argc, char** argv)
             options.places = &places;
             options.postals = &postals;
             // --- s16c
-            // Every place and point of interest of the index gets a point in its map.
+            // Every place and point of interest of the index gets a point in its map; the maps'
+            // place tables name the index's country.
             mapgen::AddSearchPoints(searchData, &extract);
+            options.country = searchData.country.empty() ? options.productName : searchData.country;
             // --- end
         }
         // --- end
