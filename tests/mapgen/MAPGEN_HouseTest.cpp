@@ -781,5 +781,25 @@ TEST(MapgenHouse, LiechtensteinPlacesAndPointsAtTheirNodes)
         EXPECT_EQ(placed, tried);
         EXPECT_LT(worst, 2.0) << worstName;
     }
+
+    // The address data of the index names every postal code of the extract's addr:postcode
+    // tags, through each map's postal-code suffix table (the index keeps no names for them),
+    // one record per group of the maps' tables.
+    std::vector<std::pair<std::uint32_t, std::string>> texts;
+    ASSERT_EQ(finder.AddressDataTexts(&texts), MDB_OK);
+    std::set<std::string> named, wanted;
+    std::set<std::uint32_t> mapsNamed;
+    for (const auto& [map, text] : texts) {
+        named.insert(text);
+        mapsNamed.insert(map);
+    }
+    for (const mapgen::SearchAddress_t& a : data.addresses)
+        if (!a.postcode.empty()) wanted.insert(pal::FromUtf8(1252, a.postcode));
+    EXPECT_EQ(named, wanted);
+    std::size_t groups = 0;
+    for (const mapgen::MapSummary_t& m : product.maps) groups += m.postalGroups.size();
+    EXPECT_EQ(texts.size(), groups);
+    std::cout << "address data: " << texts.size() << " records name " << named.size() << " postal codes in " << mapsNamed.size()
+              << " maps\n";
 }
 // --- end

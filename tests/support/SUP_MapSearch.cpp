@@ -665,6 +665,16 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
     sec[6].recSize = static_cast<std::uint16_t>(mapW + 5);
     sec[6].flags = 0x1 | 0x4;
 
+    // Address data, in the order given.
+    for (const SxAddressData_t& a : indexContent.addressData) {
+        sxPut(sec[35].bytes, a.map, 4);
+        sxPut(sec[35].bytes, a.group, 4);
+        sxPut(sec[35].bytes, a.entry, 4);
+        sxPut(sec[35].bytes, names.Add(a.text), 4);
+    }
+    sec[35].recSize = 16;
+    sec[35].flags = indexContent.addressNames ? 0x1 : 0;
+
     // Narrowing of the name searches.
     std::vector<std::string> cityNames, streetNames, poiNames;
     for (std::uint32_t i : cityOrder) cityNames.push_back(indexContent.cities[i].name);

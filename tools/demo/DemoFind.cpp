@@ -9,6 +9,8 @@
 #include "mapengine/search/MDB_MdrPlace.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Section.h"
 #include "pal/PAL_CodePage.h"
 
 #include <cstdio>
@@ -235,6 +237,26 @@ int AddressFinder_t::FindPlaces(const std::string& text, bool cities, std::vecto
     }
     if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
     return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
+
+int AddressFinder_t::AddressDataTexts(std::vector<std::pair<std::uint32_t, std::string>>* texts)
+{
+    texts->clear();
+    const MDB_mdr_sec_type& sec = impl_->mdr.sec[35];
+    if (sec.rec_size < 16) return sec.count ? static_cast<int>(MDB_BAD_DATA) : static_cast<int>(MDB_NOT_FOUND);
+    for (std::uint32_t n = 1; n <= sec.count; ++n) {
+        std::uint8_t b[16];
+        if (int st = MDB_record_at(impl_->mdr.file, sec.offset + std::uint64_t(n - 1) * sec.rec_size, b, sizeof b, "MDR address data"))
+            return st;
+        std::uint32_t words[4];
+        for (int k = 0; k < 4; ++k) words[k] = MDB_le32(b + 4 * k);
+        char text[64];
+        if (int st = MDB_mdr_get_name(&impl_->mdr, words, MDB_MDR_NAME_ADDRESS, text, sizeof text, 0)) return st;
+        std::uint32_t id = 0;
+        MDB_mdr_get_map_id(&impl_->mdr, words[0], &id);
+        texts->push_back({id, text});
+    }
+    return texts->empty() ? MDB_NOT_FOUND : MDB_OK;
 }
 // --- end
 

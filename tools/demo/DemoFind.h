@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace demo {
@@ -63,6 +64,10 @@ public:
     // max, each placed at the point of the first record of its run that has one. A status as
     // FindStreets gives.
     int FindPlaces(const std::string& text, bool cities, std::vector<PlaceHit_t>* hits, std::size_t max);
+    // The texts of the index's address-data records (code page 1252), with the id of each
+    // record's map, as the name lookup makes them (from the maps' postal-code suffix tables
+    // when the index keeps no names). An engine status.
+    int AddressDataTexts(std::vector<std::pair<std::uint32_t, std::string>>* texts);
     // --- end
 
 private:

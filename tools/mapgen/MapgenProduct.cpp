@@ -270,6 +270,46 @@ void MgCityTable(MgMapBuild_t& b, const HouseNumbering_t& numbering, const std::
 }
 // --- end
 
+// The postal-code suffix table of the map's LBL: a group per postal code of the map (its
+// record number, one entry, no suffix characters: the text is the code's label), the entry
+// count coded with the map's first Huffman table (4-bit codes of the symbols 0 to 15). The
+// groups' byte offsets go to the summary for the index's address data.
+void MgPostalSuffixes(MgMapBuild_t& b, const std::vector<std::string>& codes)
+{
+    if (codes.empty()) return;
+    std::string table;
+    unsigned used = 8;
+    const auto put = [&](std::uint32_t value, unsigned n) {
+        for (unsigned i = n; i-- > 0;) {
+            if (used == 8) {
+                table.push_back(0);
+                used = 0;
+            }
+            if ((value >> i) & 1) table.back() = static_cast<char>(table.back() | (0x80 >> used));
+            ++used;
+        }
+    };
+    unsigned w = 1;
+    while (w < 32 && ((codes.size() - 1) >> w)) ++w;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        b.summary.postalGroups.push_back(static_cast<std::uint32_t>(table.size()));
+        put(0, 1);
+        put(0, 4);  // one entry: symbol 0
+        put(static_cast<std::uint32_t>(k), w);
+        used = 8;  // fill to the next byte
+    }
+    support::Bytes_t& lbl = b.desc.raw["LBL"];
+    const auto at = static_cast<std::uint32_t>(lbl.size());
+    lbl.insert(lbl.end(), table.begin(), table.end());
+    support::PutLe(lbl, 0x14E, at, 4);
+    support::PutLe(lbl, 0x152, static_cast<std::uint32_t>(table.size()), 4);
+    support::PutLe(lbl, 0x156, 0, 4);  // table 0, no suffix characters, characters present
+    std::vector<std::uint32_t> symbols;
+    for (std::uint32_t i = 0; i < 16; ++i) symbols.push_back(i);
+    b.desc.tables = {support::HuffTable(0, 4, 8, false, {{0, 4, 0}}, {}, symbols)};
+}
+// --- end
+
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
@@ -543,6 +583,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     b.desc.raw["NOD"] = m.nod;
     const std::string lbl = b.lbl.Build();
     b.desc.raw["LBL"] = support::Bytes_t(lbl.begin(), lbl.end());
+    // --- s16c
+    if (numbering && options.places) MgPostalSuffixes(b, numbering->postals.at(mapIndex));
+    // --- end
     // Elevations for the two detailed levels: the raster's spacing, then twice it.
     if (dem) {
         support::Bytes_t bytes = MakeDemSubfile(*dem, static_cast<std::int32_t>(box.north * 256), static_cast<std::int32_t>(box.east * 256),

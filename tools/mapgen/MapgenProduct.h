@@ -62,6 +62,9 @@ struct MapSummary_t {
     // Object id (subdivision << 16 | index) of each point of the detailed level by its name
     // (UTF-8) and position (map units): the search index names the points and cities by them.
     std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::uint32_t> pointObjects;
+    // Byte offset of each postal code's group in the LBL postal-code suffix table, in the order
+    // of the map's postal-code records.
+    std::vector<std::uint32_t> postalGroups;
     // --- end
 };
 

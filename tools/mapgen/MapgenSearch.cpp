@@ -413,7 +413,7 @@ SearchData_t ReadSearchData(const std::string& path)
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels,
-                                      const std::vector<const PointObjects_t*>* points)
+                                      const std::vector<const MapSummary_t*>* maps)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexContent_t indexContent;
@@ -513,14 +513,14 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     // Each point names its object: in the map of its cell, else in the first map that holds it.
     for (const SearchPoi_t& p : data.pois) {
         std::uint32_t map = mapOf(p.pos), object = 0;
-        if (points) {
+        if (maps) {
             const auto key = std::make_tuple(p.name, p.pos.lat, p.pos.lon);
             const std::size_t home = MsMapOf(plans, p.pos);
-            for (std::size_t k = 0; k <= points->size() && !object; ++k) {
+            for (std::size_t k = 0; k <= maps->size() && !object; ++k) {
                 const std::size_t i = k == 0 ? home : k - 1;
-                if (i >= points->size() || !(*points)[i]) continue;
-                const auto it = (*points)[i]->find(key);
-                if (it == (*points)[i]->end()) continue;
+                if (i >= maps->size() || !(*maps)[i]) continue;
+                const auto it = (*maps)[i]->pointObjects.find(key);
+                if (it == (*maps)[i]->pointObjects.end()) continue;
                 map = mapNumber[i];
                 object = it->second;
             }
@@ -529,8 +529,13 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     }
     // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
-        for (std::size_t k = 0; k < numbering.postals[m].size(); ++k)
+        for (std::size_t k = 0; k < numbering.postals[m].size(); ++k) {
             indexContent.postals.push_back({MsLatin(numbering.postals[m][k]), mapNumber[m], static_cast<std::uint32_t>(k + 1)});
+            // --- s16c
+            if (maps && m < maps->size() && (*maps)[m] && k < (*maps)[m]->postalGroups.size())
+                indexContent.addressData.push_back({mapNumber[m], (*maps)[m]->postalGroups[k], 0, MsLatin(numbering.postals[m][k])});
+            // --- end
+        }
     indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
     return indexContent;
 }
@@ -538,12 +543,12 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
 {
     std::vector<std::map<std::string, std::uint32_t>> labels;
-    std::vector<const PointObjects_t*> points;
+    std::vector<const MapSummary_t*> maps;
     for (const MapSummary_t& m : product.maps) {
         labels.push_back(m.labels);
-        points.push_back(&m.pointObjects);
+        maps.push_back(&m);
     }
-    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &points);
+    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);

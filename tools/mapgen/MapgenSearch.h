@@ -67,13 +67,13 @@ SearchData_t ReadSearchData(const std::string& path);
 // product), names in code page 1252; streets of the same name near the same place once.
 // With labels (per plan: the label offset of each text in that map), each street names its
 // label in a map that has it, for the address search there.
-// With points (per plan: the object ids of the map's points, MapSummary_t::pointObjects), each
-// point of interest names its object in the map that holds it.
-using PointObjects_t = std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::uint32_t>;
+// With maps (per plan: what the map holds), each point of interest names its object in the
+// map that holds it (MapSummary_t::pointObjects), and each postal code of a map is an
+// address-data record naming its group of the map's suffix table (MapSummary_t::postalGroups).
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr,
-                                      const std::vector<const PointObjects_t*>* points = nullptr);
+                                      const std::vector<const MapSummary_t*>* maps = nullptr);
 
 // --- s16c
 // The places and points of interest of the search content that the extract's drawn points do
