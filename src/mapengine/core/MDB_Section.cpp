@@ -524,6 +524,11 @@ int MDB_bits_unread_back(MDB_bits_type* rd, std::uint32_t value, std::uint32_t n
 
 int MDB_bits_reload(MDB_bits_type* rd)
 {
+    if (SectionBitsLeft(rd) == 0) {  // every byte is in the word: nothing to take afresh
+        rd->data = nullptr;
+        rd->end = rd->position;
+        return MDB_OK;
+    }
     return SectionBitsRefill(rd);
 }
 

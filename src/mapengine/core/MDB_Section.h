@@ -215,7 +215,7 @@ inline std::uint64_t MDB_bits_byte_position_back(const MDB_bits_type* rd)
 int MDB_bits_align_back(MDB_bits_type* rd);
 
 // Takes the bytes at the stream's position afresh from the file's block buffer, after another
-// reader of the same file moved it.
+// reader of the same file moved it. A stream whose bytes are all in its word keeps reading them.
 int MDB_bits_reload(MDB_bits_type* rd);
 
 // Where a stream stands, to count the bits read since.
