@@ -221,3 +221,35 @@ TEST(MapgenSearch, LiechtensteinRegions)
     MDB_mdr_close(&mdr);
 }
 // --- end
+
+// --- s16c
+// A product west of Greenwich (negative longitudes all through the map grid): made whole, and
+// velmor-demo find places cities and points at their nodes (Pizza Hut: node 892 at 41.942933
+// -85.637433; Memory Isle: place=island, node 2405 at 41.944492 -85.63666, as the file says them).
+TEST(MapgenSearch, FindPlacesWestOfGreenwich)
+{
+    const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/three-rivers-intro_graph.osm";
+    if (!std::filesystem::exists(extract)) GTEST_SKIP() << "three-rivers-intro_graph.osm is not in ../shared/data/osm";
+    const std::string folder = std::filesystem::temp_directory_path() / ("mapgen_search_west_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string out;
+    ASSERT_EQ(MapgenSearchRun(VELMOR_MAPGEN_PROGRAM, "'" + extract + "' '" + folder + "'", &out), 0) << out;
+    struct Case_t {
+        std::string arguments;
+        int status;
+        std::string shown;
+    };
+    const Case_t cases[] = {
+        {"point Pizza", 0, "Pizza Hut  at 41.9429"},
+        {"point pizza h", 0, "-85.6374"},
+        {"city Mem", 0, "Memory Isle"},
+        {"city Mem", 0, "at 41.9444"},
+        {"point Zzz", 1, "nothing found"},
+    };
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.arguments << "\n" << out;
+    }
+    std::filesystem::remove_all(folder);
+}
+// --- end

@@ -85,7 +85,9 @@ void MgAddObjects(std::vector<MgObject_t>& out, char kind, const Feature_t& f, u
             miny = std::min<std::int64_t>(miny, q.second);
             maxy = std::max<std::int64_t>(maxy, q.second);
         }
-        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) << shift, ((miny + maxy) / 2) << shift, piece});
+        // Scaled by multiplying: west and south of zero the values are negative.
+        const std::int64_t scale = std::int64_t(1) << shift;
+        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) * scale, ((miny + maxy) / 2) * scale, piece});
     };
     if (kind != 'L' || pts.size() <= kMgChunkPoints) {
         push(std::move(pts));
@@ -167,8 +169,8 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
     const std::int64_t cx = (west + east) / 2, cy = (south + north) / 2;
     support::MapSubdiv_t& s = *leaf.subdiv;
     b.subdivOf[leaf.number] = &s;
-    s.lon = static_cast<std::int32_t>(cx << shift);
-    s.lat = static_cast<std::int32_t>(cy << shift);
+    s.lon = static_cast<std::int32_t>(cx * (std::int64_t(1) << shift));
+    s.lat = static_cast<std::int32_t>(cy * (std::int64_t(1) << shift));
     s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (east - west) / 2 + 2));
     s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (north - south) / 2 + 2));
     const auto rel = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -0x7FFF, 0x7FFF)); };
