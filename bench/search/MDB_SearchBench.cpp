@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,13 +33,17 @@ struct Index_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>();
     MDB_mdr_type mdr;
     std::vector<std::string> cities, streets, pois;
+    std::vector<std::pair<std::string, std::uint32_t>> cityStreets;  // street name, its city's record
     std::size_t bytes = 0;
 };
 
 bool OpenIndex(Index_t& ix, const support::SearchIndexContent_t& indexContent)
 {
-    const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
+    support::SearchIndexInfo_t info;
+    const support::Bytes_t mdr = support::BuildSearchIndex(indexContent, &info);
     ix.bytes = mdr.size();
+    for (const auto& st : indexContent.streets)
+        if (st.city >= 0) ix.cityStreets.push_back({st.name, info.cityRec[static_cast<std::size_t>(st.city)]});
     ix.image->Put("SEARCH.MDR", mdr);
     ix.image->Put("SEARCH.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
     for (const auto& c : indexContent.cities) ix.cities.push_back(c.name);
@@ -116,6 +121,29 @@ Times_t Typing(Index_t& ix, const std::vector<std::string>& names, std::size_t s
     return t;
 }
 
+// Street names typed within a city (the city chosen first): the name-prefix blocks of the
+// city's own streets narrow each search.
+Times_t CityTyping(Index_t& ix, std::size_t sample)
+{
+    Times_t t;
+    std::mt19937 rng(11);
+    for (std::size_t i = 0; i < sample && !ix.cityStreets.empty(); ++i) {
+        const auto& [name, city] = ix.cityStreets[rng() % ix.cityStreets.size()];
+        for (std::size_t n = 1; n <= name.size(); ++n) {
+            const std::string text = name.substr(0, n);
+            MDB_mdr_search_type ws;
+            ws.name = gName;
+            ws.name_length = sizeof gName;
+            ws.flags = MDB_MDR_MODE_PREFIX;
+            ws.place_kind = MDB_MDR_PLACE_CITY;
+            ws.place = static_cast<std::int32_t>(city);
+            Time(t, [&] { return MDB_mdr_street_first(&ix.mdr, text.c_str(), &ws, 0); },
+                 [&] { return MDB_mdr_street_next(&ix.mdr, &ws); });
+        }
+    }
+    return t;
+}
+
 Times_t Categories(Index_t& ix, std::size_t rounds)
 {
     Times_t t;
@@ -143,6 +171,7 @@ void Run(const char* title, Index_t& ix)
                 ix.pois.size(), ix.bytes);
     Report("city names as typed", Typing(ix, ix.cities, 300, 0), 10);
     Report("street names as typed", Typing(ix, ix.streets, 300, 1), 10);
+    Report("street names in a city as typed", CityTyping(ix, 300), 10);
     Report("point names as typed", Typing(ix, ix.pois, 300, 2), 10);
     Report("points by category", Categories(ix, 2000), 10);
 }

@@ -464,6 +464,94 @@ TEST(MdrSearch, EveryPrefixAgainstTheDescription)
     }
 }
 
+// The streets of one city, region or country by every start of their names, against the
+// description: the per-place name-prefix blocks narrow each search to the place's own records
+// (records of other places whose names start alike must not leak in, the last prefix of a place
+// ends at its run's end), and give what the layouts without them give.
+TEST(MdrStreetSearch, EveryPrefixInEachPlace)
+{
+    std::mt19937 rng(161);
+    const char* syll[] = {"ba", "ka", "ri", "lo", "me", "tu", "Sch", "an", "Ber", "gi", "Wa", "ld"};
+    auto word = [&] {
+        std::string w;
+        const int n = 2 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < n; ++i) w += syll[rng() % 12];
+        w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+        return w;
+    };
+    SearchIndexContent_t content;
+    content.mapIds = {1, 2};
+    content.countries = {{"Land", 1, 1}, {"Land", 2, 1}, {"Mark", 2, 2}};
+    content.regions = {{"Nord", 1, 1, 1}, {"Sued", 2, 1, 1}};
+    // Cities in map 1 or 2; every third in its map's region, the others under a country (in map
+    // 2 every fourth under Mark).
+    for (int i = 0; i < 24; ++i) {
+        const std::uint32_t map = 1u + (i % 2);
+        const bool inRegion = i % 3 == 0;
+        const std::uint16_t country = map == 2 && i % 4 == 1 ? 2 : 1;
+        content.cities.push_back({word() + char('a' + i), map, static_cast<std::uint16_t>(i / 2 + 1),
+                                  static_cast<std::uint16_t>(inRegion ? 1 : 0), static_cast<std::uint16_t>(inRegion ? 0 : country), 0});
+    }
+    // Streets share few starts, so many places hold names that start alike.
+    for (int i = 0; i < 240; ++i) {
+        const std::int32_t city = static_cast<std::int32_t>(rng() % 24);
+        content.streets.push_back({word() + (i % 3 ? "weg" : "gasse"), content.cities[static_cast<std::size_t>(city)].map, city, 0, 0});
+    }
+    auto lower = [](std::string v) {
+        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return v;
+    };
+    // The region and country names of a city, as the index files it.
+    const auto regionOf = [&](const support::SxCity_t& c) -> std::string {
+        return c.region ? (c.map == 1 ? "Nord" : "Sued") : "";
+    };
+    const auto countryOf = [&](const support::SxCity_t& c) -> std::string {
+        return c.region || c.country == 1 ? "Land" : "Mark";
+    };
+    for (MdrsLayout_t layout : {MdrsLayout_t::Blocks, MdrsLayout_t::Neither}) {
+        SCOPED_TRACE(layout == MdrsLayout_t::Blocks ? "blocks" : "neither");
+        MdrsIndex_t ix(content, layout, true);
+        if (layout == MdrsLayout_t::Blocks) ASSERT_NE(ix.mdr.sec[20].flags & 0x7000, 0u);
+        struct Place_t {
+            std::uint32_t kind;
+            std::int32_t number;
+            std::vector<std::string> streets;  // lower case, sorted, each once
+        };
+        std::vector<Place_t> places;
+        const auto streetsWhere = [&](auto in) {
+            std::set<std::string> names;
+            for (const auto& st : content.streets)
+                if (in(content.cities[static_cast<std::size_t>(st.city)])) names.insert(lower(st.name));
+            return std::vector<std::string>(names.begin(), names.end());
+        };
+        for (std::size_t c = 0; c < content.cities.size(); ++c)
+            places.push_back({MDB_MDR_PLACE_CITY, static_cast<std::int32_t>(ix.info.cityRec[c]),
+                              streetsWhere([&](const support::SxCity_t& x) { return x.name == content.cities[c].name; })});
+        for (std::size_t r = 0; r < content.regions.size(); ++r)
+            places.push_back({MDB_MDR_PLACE_REGION, static_cast<std::int32_t>(ix.info.regionEntry[r]),
+                              streetsWhere([&](const support::SxCity_t& x) { return regionOf(x) == content.regions[r].name; })});
+        for (const std::size_t k : {std::size_t(0), std::size_t(2)})
+            places.push_back({MDB_MDR_PLACE_COUNTRY, static_cast<std::int32_t>(ix.info.countryEntry[k]),
+                              streetsWhere([&](const support::SxCity_t& x) { return countryOf(x) == content.countries[k].name; })});
+        for (const Place_t& place : places) {
+            // Every start of every name of the place, and starts that only other places have.
+            std::set<std::string> prefixes;
+            for (const std::string& n : place.streets)
+                for (std::size_t k = 1; k <= n.size(); ++k) prefixes.insert(n.substr(0, k));
+            for (const auto& st : content.streets) prefixes.insert(lower(st.name.substr(0, 3)));
+            for (const std::string& prefix : prefixes) {
+                std::vector<std::string> want;
+                for (const std::string& n : place.streets)
+                    if (n.compare(0, prefix.size(), prefix) == 0) want.push_back(n);
+                std::vector<std::string> got;
+                for (const auto& f : MdrsStreets(ix, prefix, place.kind, place.number)) got.push_back(lower(f.name));
+                std::sort(got.begin(), got.end());
+                ASSERT_EQ(got, want) << "place kind " << place.kind << " " << place.number << ", text " << prefix;
+            }
+        }
+    }
+}
+
 // Blanks and dots are ignorable in the Latin sort table and accents are second-level differences
 // (also in the stored prefixes of the name indexes): a text that ends inside the word after a blank
 // still finds the names that start with it.

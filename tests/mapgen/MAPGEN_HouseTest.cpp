@@ -12,6 +12,10 @@
 #include "mapengine/core/MDB_Status.h"
 #include "pal/PAL_CodePage.h"
 
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -431,7 +436,7 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
     road(1, 3, {});  // the service road
     VillageFrame(e, 120, 400);
     mapgen::SearchData_t data;
-    data.places = {{"Oberdorf", "village", at(60, 50)}, {"Unterdorf", "village", at(-100, 380)}};
+    data.places = {{"Oberdorf", "village", at(60, 50), ""}, {"Unterdorf", "village", at(-100, 380), ""}};
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)},
                       {"Hauptstrasse", "12", "9491", at(80, 106)},  // 80 m from the street, 6 m from the service road
@@ -497,7 +502,7 @@ TEST(MapgenHouse, VillageInTheNeighbouringMap)
     VillageFrame(e, 1000, 2000);
     mapgen::SearchData_t data;
     // Landstrasse 9 lies 1100 m from Westdorf, 1290 m from Bergli.
-    data.places = {{"Westdorf", "village", at(20, 100)}, {"Bergli", "hamlet", at(1000, 1990)}};
+    data.places = {{"Westdorf", "village", at(20, 100), ""}, {"Bergli", "hamlet", at(1000, 1990), ""}};
     data.streets = {{"Landstrasse", at(0, 500)}, {"Landstrasse", at(0, 1500)}, {"Feldweg", at(500, 2000)}};
     data.addresses = {{"Landstrasse", "1", "", at(-10, 200)}, {"Landstrasse", "9", "", at(-10, 1200)},
                       {"Feldweg", "4", "", at(980, 1995)}};
@@ -554,7 +559,7 @@ TEST(MapgenHouse, StreetHitsLieOnTheirRoads)
     road(1, 3, {"Bergweg"});
     VillageFrame(e, 300, 400);
     mapgen::SearchData_t data;
-    data.places = {{"Oberdorf", "village", at(60, 50)}};
+    data.places = {{"Oberdorf", "village", at(60, 50), ""}};
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}, {"Bergweg", at(150, 100)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)}, {"Kirchgasse", "2", "9490", at(8, 300)}};
     HouseTestFolder_t folder;
@@ -673,5 +678,128 @@ TEST(MapgenHouse, LiechtensteinStreetsLieOnTheirRoads)
     std::cout << "streets placed " << placed << " of " << tried << ", worst " << worst << " m off its road (" << worstName << ")\n";
     EXPECT_EQ(placed, tried);
     EXPECT_LT(worst, 10.0) << worstName;
+}
+// --- end
+
+// --- s16c
+// Every place (place=*) and point of interest of the Liechtenstein product is found by its name
+// and placed at the point that stands for it in its map, within a few metres of its node in
+// the extract as libosmium reads it (points of interest: at the position the index was given,
+// areas at the middle of their outline). Map units are 360 / 2^24 degrees: about 2.4 m of
+// latitude, so a position lies within 1.7 m of its node.
+TEST(MapgenHouse, LiechtensteinPlacesAndPointsAtTheirNodes)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Liechtenstein";
+    options.columns = 2;  // places near a map's edge have records in both maps
+    options.rows = 1;
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
+    mapgen::AddSearchPoints(data, &extract);
+    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
+    struct Wanted_t {
+        std::string name;
+        support::RnPos_t pos;
+    };
+    std::vector<Wanted_t> cities, points;
+    // The places straight from the extract's nodes, in degrees as libosmium reads them.
+    struct Places_t : osmium::handler::Handler {
+        std::vector<std::tuple<std::string, double, double>> found;
+        void node(const osmium::Node& n)
+        {
+            const char* name = n.tags().get_value_by_key("name");
+            if (n.tags().get_value_by_key("place") && name && *name && n.location().valid())
+                found.emplace_back(name, n.location().lat(), n.location().lon());
+        }
+    } osm;
+    {
+        osmium::io::Reader file{HouseTestExtract(), osmium::osm_entity_bits::node};
+        osmium::apply(file, osm);
+        file.close();
+    }
+    std::vector<std::pair<double, double>> placeDegrees;
+    for (const auto& [name, lat, lon] : osm.found) {
+        cities.push_back({name, {}});
+        placeDegrees.push_back({lat, lon});
+    }
+    for (const mapgen::SearchPoi_t& p : data.pois) points.push_back({p.name, p.pos});
+    for (const bool city : {true, false}) {
+        std::size_t tried = 0, found = 0, placed = 0;
+        double worst = 0;
+        std::string worstName;
+        const std::vector<Wanted_t>& list = city ? cities : points;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Wanted_t& w = list[i];
+            const double wantLat = city ? placeDegrees[i].first : degrees(w.pos.lat);
+            const double wantLon = city ? placeDegrees[i].second : degrees(w.pos.lon);
+            ++tried;
+            const std::string latin = pal::FromUtf8(1252, w.name);
+            std::vector<demo::PlaceHit_t> hits;
+            const int st = finder.FindPlaces(latin, city, &hits, 200);
+            ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << "status " << st << " for " << w.name;
+            double best = 1e9;
+            bool named = false;
+            for (const demo::PlaceHit_t& h : hits) {
+                if (h.name != latin) continue;
+                named = true;
+                if (h.placed)
+                    best = std::min(best, HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0),
+                                                          wantLat, wantLon));
+            }
+            if (!named) {
+                ADD_FAILURE() << (city ? "place" : "point") << " not found: " << w.name;
+                continue;
+            }
+            ++found;
+            if (best > 1e8) {
+                ADD_FAILURE() << (city ? "place" : "point") << " without a position: " << w.name;
+                continue;
+            }
+            ++placed;
+            if (best > worst) {
+                worst = best;
+                worstName = w.name;
+            }
+        }
+        std::cout << (city ? "places" : "points of interest") << " found " << found << " / " << tried << ", placed " << placed
+                  << ", worst " << worst << " m from its node (" << worstName << ")\n";
+        EXPECT_GT(tried, 10u);
+        EXPECT_EQ(placed, tried);
+        EXPECT_LT(worst, 2.0) << worstName;
+    }
+
+    // The address data of the index names every postal code of the extract's addr:postcode
+    // tags, through each map's postal-code suffix table (the index keeps no names for them),
+    // one record per group of the maps' tables.
+    std::vector<std::pair<std::uint32_t, std::string>> texts;
+    ASSERT_EQ(finder.AddressDataTexts(&texts), MDB_OK);
+    std::set<std::string> named, wanted;
+    std::set<std::uint32_t> mapsNamed;
+    for (const auto& [map, text] : texts) {
+        named.insert(text);
+        mapsNamed.insert(map);
+    }
+    for (const mapgen::SearchAddress_t& a : data.addresses)
+        if (!a.postcode.empty()) wanted.insert(pal::FromUtf8(1252, a.postcode));
+    EXPECT_EQ(named, wanted);
+    std::size_t groups = 0;
+    for (const mapgen::MapSummary_t& m : product.maps) groups += m.postalGroups.size();
+    EXPECT_EQ(texts.size(), groups);
+    std::cout << "address data: " << texts.size() << " records name " << named.size() << " postal codes in " << mapsNamed.size()
+              << " maps\n";
 }
 // --- end

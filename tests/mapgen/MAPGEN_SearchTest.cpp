@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -140,3 +141,115 @@ TEST(MapgenSearch, LiechtensteinPlacesAndStreets)
     EXPECT_GT(streets.size(), 300u);
     EXPECT_EQ(hits, searches);
 }
+
+// --- s16c
+// The regions of the Liechtenstein index are the extract's administrative areas: each village
+// lies in the electoral district the country's constitution puts its municipality in (Unterland:
+// Eschen, Gamprin, Mauren, Ruggell, Schellenberg; Oberland: the other six), whatever the index
+// writer's tables say. The region walk lists both under the country, and a city search within a
+// region finds exactly its villages.
+TEST(MapgenSearch, LiechtensteinRegions)
+{
+    if (!std::filesystem::exists(LiechtensteinExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(LiechtensteinExtract());
+    EXPECT_EQ(data.country, "Liechtenstein");
+    support::RnMap_t plan;
+    plan.number = 78000001;
+    plan.north = 0x7FFFFFFF;
+    plan.east = 0x7FFFFFFF;
+    plan.south = -0x7FFFFFFF;
+    plan.west = -0x7FFFFFFF;
+    const support::SearchIndexContent_t indexContent = mapgen::SearchContent(data, {plan}, "Nowhere");
+    auto image = std::make_shared<support::MemImage_t>();
+    image->Put("SEARCH.MDR", support::BuildSearchIndex(indexContent));
+    image->Put("SEARCH.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
+    MDB_mdr_type mdr;
+    ASSERT_EQ(MDB_mdr_open(&mdr, "SEARCH", "SEARCH", support::MemImage_t::Location(image)), MDB_OK);
+
+    char name[128], country[128];
+    MDB_mdr_walk_type w;
+    w.name = name;
+    w.name_length = sizeof name;
+    w.country_name = country;
+    w.country_name_length = sizeof country;
+    std::map<std::string, std::uint32_t> entries;
+    for (int st = MDB_mdr_region_first(&mdr, &w); st == MDB_OK; st = MDB_mdr_region_next(&mdr, &w)) {
+        EXPECT_STREQ(country, "Liechtenstein") << name;
+        entries[name] = w.result;
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries.count("Wahlkreis Oberland") && entries.count("Wahlkreis Unterland"));
+
+    struct Village_t {
+        const char* name;  // UTF-8
+        const char* region;
+    };
+    const Village_t villages[] = {
+        {"Eschen", "Wahlkreis Unterland"},       {"Nendeln", "Wahlkreis Unterland"},    {"Gamprin", "Wahlkreis Unterland"},
+        {"Gamprin-Bendern", "Wahlkreis Unterland"}, {"Ruggell", "Wahlkreis Unterland"}, {"Schellenberg", "Wahlkreis Unterland"},
+        {"Schaanwald", "Wahlkreis Unterland"},   {"Vaduz", "Wahlkreis Oberland"},       {"Schaan", "Wahlkreis Oberland"},
+        {"Balzers", "Wahlkreis Oberland"},       {"Triesen", "Wahlkreis Oberland"},     {"Triesenberg", "Wahlkreis Oberland"},
+        {"Planken", "Wahlkreis Oberland"},       {"Oberplanken", "Wahlkreis Oberland"}, {"Malbun", "Wahlkreis Oberland"},
+        {"Steg", "Wahlkreis Oberland"},          {"Rotenboden", "Wahlkreis Oberland"},
+    };
+    // All cities of a region, by a search within it with an empty text.
+    const auto citiesOf = [&](std::uint32_t entry) {
+        MDB_mdr_search_type ws;
+        ws.place_kind = MDB_MDR_PLACE_REGION;
+        ws.place = static_cast<std::int32_t>(entry);
+        char region[128];
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.flags = MDB_MDR_MODE_AT;
+        std::set<std::string> out;
+        for (int st = MDB_mdr_city_first(&mdr, "", &ws, 0); st == MDB_OK && out.size() < 100; st = MDB_mdr_city_next(&mdr, &ws))
+            out.insert(pal::ToUtf8(1252, name));
+        return out;
+    };
+    std::map<std::string, std::set<std::string>> found;
+    for (const auto& [region, entry] : entries) found[region] = citiesOf(entry);
+    for (const Village_t& v : villages) {
+        EXPECT_TRUE(found[v.region].count(v.name)) << v.name << " not in " << v.region;
+        for (const auto& [region, cities] : found)
+            if (region != v.region) EXPECT_FALSE(cities.count(v.name)) << v.name << " also in " << region;
+    }
+    std::cout << "regions " << entries.size() << ": Oberland " << found["Wahlkreis Oberland"].size() << " places, Unterland "
+              << found["Wahlkreis Unterland"].size() << "\n";
+    MDB_mdr_close(&mdr);
+}
+// --- end
+
+// --- s16c
+// A product west of Greenwich (negative longitudes all through the map grid): made whole, and
+// velmor-demo find places cities and points at their nodes (Pizza Hut: node 892 at 41.942933
+// -85.637433; Memory Isle: place=island, node 2405 at 41.944492 -85.63666, as the file says them).
+TEST(MapgenSearch, FindPlacesWestOfGreenwich)
+{
+    const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/three-rivers-intro_graph.osm";
+    if (!std::filesystem::exists(extract)) GTEST_SKIP() << "three-rivers-intro_graph.osm is not in ../shared/data/osm";
+    const std::string folder = std::filesystem::temp_directory_path() / ("mapgen_search_west_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string out;
+    ASSERT_EQ(MapgenSearchRun(VELMOR_MAPGEN_PROGRAM, "'" + extract + "' '" + folder + "'", &out), 0) << out;
+    struct Case_t {
+        std::string arguments;
+        int status;
+        std::string shown;
+    };
+    const Case_t cases[] = {
+        {"point Pizza", 0, "Pizza Hut  at 41.9429"},
+        {"point pizza h", 0, "-85.6374"},
+        {"city Mem", 0, "Memory Isle"},
+        {"city Mem", 0, "at 41.9444"},
+        {"point Zzz", 1, "nothing found"},
+    };
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.arguments << "\n" << out;
+    }
+    std::filesystem::remove_all(folder);
+}
+// --- end

@@ -147,6 +147,29 @@ void sxPrefixBlock(Bytes_t& out, const std::vector<std::string>& names, const Sx
     out.insert(out.end(), block.begin(), block.end());
 }
 
+// A name-prefix block over a list of runs, one per place (streets by city, region or country):
+// each run has records of its own, the first at the run's first record.
+void sxPlacePrefixBlock(Bytes_t& out, const std::vector<std::vector<std::string>>& runs, const SxOrder_t& order)
+{
+    constexpr int chars = 2;
+    constexpr std::uint16_t flags = 1 | (2 << 1) | (3 << 3) | ((chars - 1) << 8);
+    Bytes_t block;
+    sxPut(block, flags, 2);
+    std::size_t at = 0;
+    for (const std::vector<std::string>& names : runs) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i && order.SamePrefix(names[i], names[i - 1], chars)) continue;
+            std::string p = order.Prefix(names[i], chars);
+            p.resize(chars, '\0');
+            block.insert(block.end(), p.begin(), p.end());
+            sxPut(block, at + i + 1, 3);
+        }
+        at += names.size();
+    }
+    PutSearchVlen(out, static_cast<std::uint32_t>(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+}
+
 // A street or point name index (sections 8 and 12).
 SxSection_t sxNameIndex(const std::vector<std::string>& names, const SxOrder_t& order, std::uint8_t chars)
 {
@@ -642,6 +665,16 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
     sec[6].recSize = static_cast<std::uint16_t>(mapW + 5);
     sec[6].flags = 0x1 | 0x4;
 
+    // Address data, in the order given.
+    for (const SxAddressData_t& a : indexContent.addressData) {
+        sxPut(sec[35].bytes, a.map, 4);
+        sxPut(sec[35].bytes, a.group, 4);
+        sxPut(sec[35].bytes, a.entry, 4);
+        sxPut(sec[35].bytes, names.Add(a.text), 4);
+    }
+    sec[35].recSize = 16;
+    sec[35].flags = indexContent.addressNames ? 0x1 : 0;
+
     // Narrowing of the name searches.
     std::vector<std::string> cityNames, streetNames, poiNames;
     for (std::uint32_t i : cityOrder) cityNames.push_back(indexContent.cities[i].name);
@@ -654,6 +687,22 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
         sec[5].flags |= 1u << 5;
         sec[7].flags |= 2u << 2;
         sec[11].flags |= 3u << 5;
+        // The streets of each city, region and country (blocks 4, 5 and 6).
+        const auto runs = [&](const std::vector<std::vector<std::uint32_t>>& lists) {
+            std::vector<std::vector<std::string>> out;
+            for (std::size_t place = 1; place < lists.size(); ++place) {
+                if (lists[place].empty()) continue;
+                out.emplace_back();
+                for (std::uint32_t k : lists[place]) out.back().push_back(indexed(k));
+            }
+            return out;
+        };
+        sxPlacePrefixBlock(sec[17].bytes, runs(byCity), order);
+        sxPlacePrefixBlock(sec[17].bytes, runs(byRegion), order);
+        sxPlacePrefixBlock(sec[17].bytes, runs(byCountry), order);
+        sec[20].flags |= 4u << 12;
+        sec[21].flags |= 5u << 13;
+        sec[22].flags |= 6u << 13;
     } else if (indexContent.nameIndexes) {
         sec[8] = sxNameIndex(streetNames, order, indexContent.indexPrefix);
         sec[12] = sxNameIndex(poiNames, order, indexContent.indexPrefix);

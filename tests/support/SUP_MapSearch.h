@@ -61,6 +61,15 @@ struct SxPostal_t {
     std::uint32_t id = 1;
 };
 
+// An address-data record (section 35): a postal code's text as the group and entry of its map's
+// postal-code suffix table give it.
+struct SxAddressData_t {
+    std::uint32_t map = 1;
+    std::uint32_t group = 0;  // byte offset of the group in the map's suffix table
+    std::uint16_t entry = 0;
+    std::string text;         // kept in the names section
+};
+
 struct SearchIndexContent_t {
     std::vector<std::uint32_t> mapIds;  // ascending
     std::vector<SxCountry_t> countries;
@@ -69,6 +78,10 @@ struct SearchIndexContent_t {
     std::vector<SxStreet_t> streets;
     std::vector<SxPoi_t> pois;
     std::vector<SxPostal_t> postals;
+    // Address data: records of four 32-bit words (map, group, entry, name offset); with
+    // addressNames the name lookup takes the text from the index, else from the map.
+    std::vector<SxAddressData_t> addressData;
+    bool addressNames = false;
     // Sort table file bytes the names are sorted by (written by the caller as <srtName>.SRT);
     // empty: byte order.
     std::string srt;

@@ -6,8 +6,11 @@
 #include "DemoTown.h"
 #include "mapengine/search/MDB_AddrSearch.h"
 #include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/search/MDB_MdrPlace.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mapengine/core/MDB_Map.h"
+#include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Section.h"
 #include "pal/PAL_CodePage.h"
 
 #include <cstdio>
@@ -196,6 +199,67 @@ int AddressFinder_t::FindStreets(const std::string& text, std::vector<StreetHit_
 }
 // --- end
 
+// --- s16c
+int AddressFinder_t::FindPlaces(const std::string& text, bool cities, std::vector<PlaceHit_t>* hits, std::size_t max)
+{
+    hits->clear();
+    char name[256], region[128], country[128];
+    MDB_mdr_search_type ws;
+    ws.name = name;
+    ws.name_length = sizeof name;
+    ws.region_name = region;
+    ws.region_name_length = sizeof region;
+    ws.country_name = country;
+    ws.country_name_length = sizeof country;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    MDB_mdr_type* mdr = &impl_->mdr;
+    int st = cities ? MDB_mdr_city_first(mdr, text.c_str(), &ws, 0) : MDB_mdr_poi_first(mdr, text.c_str(), &ws, 0);
+    for (; st == MDB_OK && hits->size() < max; st = cities ? MDB_mdr_city_next(mdr, &ws) : MDB_mdr_poi_next(mdr, &ws)) {
+        PlaceHit_t h;
+        h.name = name;
+        if (cities) {
+            h.region = region;
+            h.country = country;
+        }
+        h.records = ws.run_count ? ws.run_count : 1;
+        MDB_mdr_get_map_id(mdr, ws.map, &h.mapId);
+        for (std::uint32_t k = 0; k < h.records && !h.placed; ++k) {
+            MDB_mdr_place_pos_type at;
+            const int found = cities ? MDB_mdr_city_position(mdr, ws.current + k, &at) : MDB_mdr_poi_position(mdr, ws.current + k, &at);
+            if (found == MDB_NOT_FOUND) continue;
+            if (found) return found;
+            h.placed = true;
+            h.lat = at.latitude;
+            h.lon = at.longitude;
+            MDB_mdr_get_map_id(mdr, at.map, &h.mapId);
+        }
+        hits->push_back(h);
+    }
+    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
+
+int AddressFinder_t::AddressDataTexts(std::vector<std::pair<std::uint32_t, std::string>>* texts)
+{
+    texts->clear();
+    const MDB_mdr_sec_type& sec = impl_->mdr.sec[35];
+    if (sec.rec_size < 16) return sec.count ? static_cast<int>(MDB_BAD_DATA) : static_cast<int>(MDB_NOT_FOUND);
+    for (std::uint32_t n = 1; n <= sec.count; ++n) {
+        std::uint8_t b[16];
+        if (int st = MDB_record_at(impl_->mdr.file, sec.offset + std::uint64_t(n - 1) * sec.rec_size, b, sizeof b, "MDR address data"))
+            return st;
+        std::uint32_t words[4];
+        for (int k = 0; k < 4; ++k) words[k] = MDB_le32(b + 4 * k);
+        char text[64];
+        if (int st = MDB_mdr_get_name(&impl_->mdr, words, MDB_MDR_NAME_ADDRESS, text, sizeof text, 0)) return st;
+        std::uint32_t id = 0;
+        MDB_mdr_get_map_id(&impl_->mdr, words[0], &id);
+        texts->push_back({id, text});
+    }
+    return texts->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
+// --- end
+
 int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     if (argc < 3) {
@@ -236,9 +300,44 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
     ws.flags = MDB_MDR_MODE_PREFIX;
     int st = MDB_BAD_DATA;
     int (*next)(MDB_mdr_type*, MDB_mdr_search_type*) = nullptr;
-    if (kind == "city") {
-        st = MDB_mdr_city_first(&mdr, latin.c_str(), &ws, 0);
-        next = MDB_mdr_city_next;
+    if (kind == "city" || kind == "point") {
+        // --- s16c
+        // Cities and points at the points that stand for them in the maps.
+        MDB_mdr_close(&mdr);
+        std::vector<PlaceHit_t> found;
+        int status = MDB_BAD_DATA;
+        try {
+            AddressFinder_t finder(argv[0]);
+            status = finder.FindPlaces(latin, kind == "city", &found, kDemoFindMax + 1);
+        } catch (const std::exception& e) {
+            err << "velmor-demo find: " << e.what() << "\n";
+            return 1;
+        }
+        if (status != MDB_OK && status != MDB_NOT_FOUND) {
+            err << "velmor-demo find: the search failed (status " << status << ")\n";
+            return 1;
+        }
+        if (found.empty()) {
+            out << "nothing found for \"" << text << "\"\n";
+            return 1;
+        }
+        for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(kDemoFindMax); ++i) {
+            const PlaceHit_t& h = found[i];
+            out << DemoFindUtf8(h.name.c_str());
+            if (!h.region.empty() || !h.country.empty())
+                out << ", " << (h.region.empty() ? std::string() : DemoFindUtf8(h.region.c_str()) + ", ") << DemoFindUtf8(h.country.c_str());
+            if (h.placed) {
+                char where[64];
+                std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
+                out << "  at " << where;
+            }
+            out << "  (map " << h.mapId;
+            if (h.records > 1) out << ", " << h.records << " records";
+            out << ")\n";
+        }
+        if (found.size() > static_cast<std::size_t>(kDemoFindMax)) out << "(first " << kDemoFindMax << " shown)\n";
+        return 0;
+        // --- end
     } else if (kind == "street") {
         // --- s16b
         // Streets with the position of a road that carries the name.
@@ -275,9 +374,6 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
         if (found.size() > static_cast<std::size_t>(kDemoFindMax)) out << "(first " << kDemoFindMax << " shown)\n";
         return 0;
         // --- end
-    } else if (kind == "point") {
-        st = MDB_mdr_poi_first(&mdr, latin.c_str(), &ws, 0);
-        next = MDB_mdr_poi_next;
     } else if (kind == "postal") {
         st = MDB_mdr_postal_first(&mdr, latin.c_str(), &ws);
         next = MDB_mdr_postal_next;

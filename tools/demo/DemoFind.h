@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace demo {
@@ -32,6 +33,16 @@ struct StreetHit_t {
     bool placed = false;
     std::int32_t lat = 0, lon = 0;  // semicircles
 };
+// --- s16c
+// A city or a point of interest found by name, at the point that stands for it in its map.
+struct PlaceHit_t {
+    std::string name, region, country;  // code page 1252; region and country of cities
+    std::uint32_t mapId = 0;  // of the map that places it (else of the index record)
+    std::uint32_t records = 1;
+    bool placed = false;
+    std::int32_t lat = 0, lon = 0;  // semicircles
+};
+// --- end
 class AddressFinder_t {
 public:
     // Throws std::runtime_error when the index or a map does not open.
@@ -48,6 +59,16 @@ public:
     // at the middle of the first line of a road in its first map that carries its name
     // (placed false when no road does). An engine status (0 found, 3 nothing found).
     int FindStreets(const std::string& text, std::vector<StreetHit_t>* hits, std::size_t max);
+    // --- s16c
+    // The cities (cities true) or points of interest whose names begin with the text, at most
+    // max, each placed at the point of the first record of its run that has one. A status as
+    // FindStreets gives.
+    int FindPlaces(const std::string& text, bool cities, std::vector<PlaceHit_t>* hits, std::size_t max);
+    // The texts of the index's address-data records (code page 1252), with the id of each
+    // record's map, as the name lookup makes them (from the maps' postal-code suffix tables
+    // when the index keeps no names). An engine status.
+    int AddressDataTexts(std::vector<std::pair<std::uint32_t, std::string>>* texts);
+    // --- end
 
 private:
     struct Impl_t;

@@ -564,4 +564,17 @@ void HouseRoadNameTable(std::vector<std::uint8_t>& net, std::vector<HouseRoadNam
     support::PutLe(net, 0x2F, 3, 2);
 }
 
+// --- s16c
+std::vector<std::string> HouseMapRegions(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
+                                         std::uint32_t map)
+{
+    std::vector<std::string> out;
+    for (std::uint32_t place : numbering.cities.at(map)) {
+        const std::string& r = places.at(place).region;
+        if (!r.empty() && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+    }
+    return out;
+}
+// --- end
+
 } // namespace mapgen

@@ -87,7 +87,9 @@ void MgAddObjects(std::vector<MgObject_t>& out, char kind, const Feature_t& f, u
             miny = std::min<std::int64_t>(miny, q.second);
             maxy = std::max<std::int64_t>(maxy, q.second);
         }
-        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) << shift, ((miny + maxy) / 2) << shift, piece, chunk++});
+        // Scaled by multiplying: west and south of zero the values are negative.
+        const std::int64_t scale = std::int64_t(1) << shift;
+        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) * scale, ((miny + maxy) / 2) * scale, piece, chunk++});
     };
     if (kind != 'L' || pts.size() <= kMgChunkPoints) {
         push(std::move(pts));
@@ -169,11 +171,14 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
     const std::int64_t cx = (west + east) / 2, cy = (south + north) / 2;
     support::MapSubdiv_t& s = *leaf.subdiv;
     b.subdivOf[leaf.number] = &s;
-    s.lon = static_cast<std::int32_t>(cx << shift);
-    s.lat = static_cast<std::int32_t>(cy << shift);
+    s.lon = static_cast<std::int32_t>(cx * (std::int64_t(1) << shift));
+    s.lat = static_cast<std::int32_t>(cy * (std::int64_t(1) << shift));
     s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (east - west) / 2 + 2));
     s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (north - south) / 2 + 2));
     const auto rel = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -0x7FFF, 0x7FFF)); };
+    // --- s16c
+    std::vector<std::pair<const Feature_t*, std::size_t>> plainPoints;  // detailed level: feature, position
+    // --- end
     for (std::size_t i : leaf.objects) {
         const MgObject_t& o = objects[i];
         const Feature_t& f = *o.feature;
@@ -186,6 +191,16 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             p.label = b.Label(f.name);
             (f.subtype < 0 ? s.indexed : s.points).push_back(p);
             ++b.summary.points;
+            // --- s16c
+            // Object ids of the detailed points: indexed points first, then the others.
+            if (detailed && !f.points.empty()) {
+                if (f.subtype < 0)
+                    b.summary.pointObjects.emplace(std::make_tuple(f.name, f.points[0].lat, f.points[0].lon),
+                                                   std::uint32_t(leaf.number) << 16 | static_cast<std::uint32_t>(s.indexed.size()));
+                else
+                    plainPoints.push_back({&f, s.points.size()});
+            }
+            // --- end
             continue;
         }
         support::MapShape_t sh;
@@ -210,7 +225,97 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             ++b.summary.areas;
         }
     }
+    // --- s16c
+    for (const auto& [f, k] : plainPoints)
+        b.summary.pointObjects.emplace(std::make_tuple(f->name, f->points[0].lat, f->points[0].lon),
+                                       std::uint32_t(leaf.number) << 16 | static_cast<std::uint32_t>(s.indexed.size() + k));
+    // --- end
 }
+
+// --- s16c
+// The map's city table, numbered as the search index numbers it: a city whose place point the
+// map holds is given by that point (point index, subdivision, the index's high bits in the
+// language word), the others by their name's label. Each city lies in its region, else in the
+// country (record 1, when there is one); the region table lists the cities' regions.
+void MgCityTable(MgMapBuild_t& b, const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places, std::uint32_t mapIndex,
+                 const std::string& country)
+{
+    if (!country.empty()) {
+        const std::uint32_t label = b.Label(country);
+        for (int k = 0; k < 3; ++k) b.lbl.countries.bytes.push_back(static_cast<char>(label >> (8 * k)));
+        b.lbl.countries.recSize = 3;
+    }
+    const std::vector<std::string> regions = HouseMapRegions(numbering, places, mapIndex);
+    for (const std::string& r : regions) {
+        const std::uint32_t label = b.Label(r);
+        const std::uint32_t countryNumber = country.empty() ? 0 : 1;
+        for (int k = 0; k < 2; ++k) b.lbl.regions.bytes.push_back(static_cast<char>(countryNumber >> (8 * k)));
+        for (int k = 0; k < 3; ++k) b.lbl.regions.bytes.push_back(static_cast<char>(label >> (8 * k)));
+    }
+    if (!regions.empty()) b.lbl.regions.recSize = 5;
+    std::string& out = b.lbl.cities.bytes;
+    for (std::uint32_t place : numbering.cities.at(mapIndex)) {
+        const HousePlace_t& p = places.at(place);
+        const auto it = b.summary.pointObjects.find(std::make_tuple(p.name, p.pos.lat, p.pos.lon));
+        const auto region = std::find(regions.begin(), regions.end(), p.region);
+        std::uint32_t first = b.Label(p.name), word = 0;
+        std::uint32_t parent = region != regions.end() ? static_cast<std::uint32_t>(region - regions.begin() + 1)
+                               : country.empty()      ? 0u
+                                                      : 0x4000u | 1u;
+        if (it != b.summary.pointObjects.end() && (it->second & 0xFFFF) <= 0xFFF) {
+            const std::uint32_t index = it->second & 0xFFFF;
+            first = (index & 0xFF) | (it->second >> 16) << 8;
+            parent |= 0x8000;
+            word = (index >> 8) << 8;
+        }
+        for (int k = 0; k < 3; ++k) out.push_back(static_cast<char>(first >> (8 * k)));
+        for (std::uint32_t v : {parent, word})
+            for (int k = 0; k < 2; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
+    }
+    b.lbl.cities.recSize = 7;
+    b.lbl.citiesWord = 0x80000000u | 1u;  // in the order of the search index, not by name; language words
+}
+// --- end
+
+// The postal-code suffix table of the map's LBL: a group per postal code of the map (its
+// record number, one entry, no suffix characters: the text is the code's label), the entry
+// count coded with the map's first Huffman table (4-bit codes of the symbols 0 to 15). The
+// groups' byte offsets go to the summary for the index's address data.
+void MgPostalSuffixes(MgMapBuild_t& b, const std::vector<std::string>& codes)
+{
+    if (codes.empty()) return;
+    std::string table;
+    unsigned used = 8;
+    const auto put = [&](std::uint32_t value, unsigned n) {
+        for (unsigned i = n; i-- > 0;) {
+            if (used == 8) {
+                table.push_back(0);
+                used = 0;
+            }
+            if ((value >> i) & 1) table.back() = static_cast<char>(table.back() | (0x80 >> used));
+            ++used;
+        }
+    };
+    unsigned w = 1;
+    while (w < 32 && ((codes.size() - 1) >> w)) ++w;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        b.summary.postalGroups.push_back(static_cast<std::uint32_t>(table.size()));
+        put(0, 1);
+        put(0, 4);  // one entry: symbol 0
+        put(static_cast<std::uint32_t>(k), w);
+        used = 8;  // fill to the next byte
+    }
+    support::Bytes_t& lbl = b.desc.raw["LBL"];
+    const auto at = static_cast<std::uint32_t>(lbl.size());
+    lbl.insert(lbl.end(), table.begin(), table.end());
+    support::PutLe(lbl, 0x14E, at, 4);
+    support::PutLe(lbl, 0x152, static_cast<std::uint32_t>(table.size()), 4);
+    support::PutLe(lbl, 0x156, 0, 4);  // table 0, no suffix characters, characters present
+    std::vector<std::uint32_t> symbols;
+    for (std::uint32_t i = 0; i < 16; ++i) symbols.push_back(i);
+    b.desc.tables = {support::HuffTable(0, 4, 8, false, {{0, 4, 0}}, {}, symbols)};
+}
+// --- end
 
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
@@ -243,13 +348,11 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // cities and postal codes of the addresses in this map.
     HousePlaceIds_t placeIds;
     if (numbering && options.places) {
-        for (std::uint32_t place : numbering->cities.at(mapIndex)) {
-            const std::uint32_t label = b.Label(options.places->at(place).name);
-            for (int k = 0; k < 3; ++k) b.lbl.cities.bytes.push_back(static_cast<char>(label >> (8 * k)));
-            b.lbl.cities.bytes.append(2, '\0');  // no region or country
-        }
-        b.lbl.cities.recSize = 5;
-        b.lbl.citiesWord = 0x80000000u;  // in the order of the search index, not by name
+        for (std::uint32_t place : numbering->cities.at(mapIndex)) b.Label(options.places->at(place).name);
+        // --- s16c
+        // The records follow once the points are placed (below): a city whose point is in the map
+        // is given by that point.
+        // --- end
         for (const std::string& code : numbering->postals.at(mapIndex)) b.lbl.AddPostalCode(b.Label(code));
         placeIds.cities = static_cast<std::uint32_t>(numbering->cities[mapIndex].size());
         placeIds.postals = static_cast<std::uint32_t>(numbering->postals[mapIndex].size());
@@ -361,6 +464,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
         }
     for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
+    // --- s16c
+    if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex, options.country);
+    // --- end
     b.desc.north = static_cast<std::int32_t>(box.north);
     b.desc.south = static_cast<std::int32_t>(box.south);
     b.desc.east = static_cast<std::int32_t>(box.east);
@@ -485,6 +591,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     b.desc.raw["NOD"] = m.nod;
     const std::string lbl = b.lbl.Build();
     b.desc.raw["LBL"] = support::Bytes_t(lbl.begin(), lbl.end());
+    // --- s16c
+    if (numbering && options.places) MgPostalSuffixes(b, numbering->postals.at(mapIndex));
+    // --- end
     // Elevations for the two detailed levels: the raster's spacing, then twice it.
     if (dem) {
         support::Bytes_t bytes = MakeDemSubfile(*dem, static_cast<std::int32_t>(box.north * 256), static_cast<std::int32_t>(box.east * 256),

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace mapgen {
@@ -39,6 +40,10 @@ struct Options_t {
     const std::vector<HousePlace_t>* places = nullptr;
     const std::vector<HousePostal_t>* postals = nullptr;
     // --- end
+    // --- s16c
+    // The country of the places (the maps' LBL country table), "" none.
+    std::string country;
+    // --- end
 };
 
 struct MapSummary_t {
@@ -52,6 +57,14 @@ struct MapSummary_t {
     // --- h16
     std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
     std::uint32_t houses = 0;                      // house numbers written
+    // --- end
+    // --- s16c
+    // Object id (subdivision << 16 | index) of each point of the detailed level by its name
+    // (UTF-8) and position (map units): the search index names the points and cities by them.
+    std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::uint32_t> pointObjects;
+    // Byte offset of each postal code's group in the LBL postal-code suffix table, in the order
+    // of the map's postal-code records.
+    std::vector<std::uint32_t> postalGroups;
     // --- end
 };
 

@@ -7,6 +7,8 @@
 #include "support/SUP_MapSrt.h"
 #include "pal/PAL_CodePage.h"
 
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
@@ -239,7 +241,7 @@ private:
         const char* name = tags.get_value_by_key("name");
         if (isNode) {
             if (const char* place = tags.get_value_by_key("place"); place && name && *name) {
-                out_.places.push_back({name, place, pos});
+                out_.places.push_back({name, place, pos, ""});
                 if (const char* in = tags.get_value_by_key("is_in:country")) ++placeCountries_[in];
             }
         }
@@ -282,6 +284,107 @@ std::uint32_t MsMapOf(const std::vector<support::RnMap_t>& plans, const support:
 
 std::string MsLatin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
 
+// --- s16c
+// The administrative areas of admin_level 3 to 6 of an extract (assembled from their boundary
+// relations and closed ways), each with its rings in map units.
+struct MsRegion_t {
+    std::string name;
+    int level = 0;
+    std::vector<std::vector<support::RnPos_t>> rings;  // outer and inner
+    std::int32_t north = INT32_MIN, south = INT32_MAX, east = INT32_MIN, west = INT32_MAX;
+
+    // Even-odd over every ring: inner rings cut holes.
+    bool Holds(const support::RnPos_t& p) const
+    {
+        if (p.lat > north || p.lat < south || p.lon > east || p.lon < west) return false;
+        bool in = false;
+        for (const auto& ring : rings)
+            for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                const support::RnPos_t &a = ring[i], &b = ring[j];
+                if ((a.lat > p.lat) != (b.lat > p.lat) &&
+                    p.lon < a.lon + double(b.lon - a.lon) * double(p.lat - a.lat) / double(b.lat - a.lat))
+                    in = !in;
+            }
+        return in;
+    }
+};
+
+class MsRegionReader_t : public osmium::handler::Handler {
+public:
+    std::vector<MsRegion_t> regions;
+
+    void area(const osmium::Area& a)
+    {
+        const char* boundary = a.tags().get_value_by_key("boundary");
+        const char* level = a.tags().get_value_by_key("admin_level");
+        const char* name = a.tags().get_value_by_key("name");
+        if (!boundary || std::strcmp(boundary, "administrative") || !level || !name || !*name) return;
+        const int l = std::atoi(level);
+        if (l < 2 || l > 6) return;
+        MsRegion_t r;
+        r.name = name;
+        r.level = l;
+        const auto addRing = [&r](const auto& ring) {
+            std::vector<support::RnPos_t> pts;
+            for (const osmium::NodeRef& n : ring)
+                if (n.location().valid()) {
+                    pts.push_back(MsPos(n.location()));
+                    r.north = std::max(r.north, pts.back().lat);
+                    r.south = std::min(r.south, pts.back().lat);
+                    r.east = std::max(r.east, pts.back().lon);
+                    r.west = std::min(r.west, pts.back().lon);
+                }
+            if (pts.size() >= 3) r.rings.push_back(std::move(pts));
+        };
+        for (const osmium::OuterRing& outer : a.outer_rings()) {
+            addRing(outer);
+            for (const osmium::InnerRing& inner : a.inner_rings(outer)) addRing(inner);
+        }
+        if (!r.rings.empty()) regions.push_back(std::move(r));
+    }
+};
+
+// Reads the extract's administrative areas and gives each place its region.
+void MsReadRegions(const std::string& path, SearchData_t& data)
+{
+    osmium::area::Assembler::config_type config;
+    osmium::TagsFilter filter{false};
+    filter.add_rule(true, "boundary", "administrative");
+    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, filter};
+    const osmium::io::File input{path};
+    osmium::relations::read_relations(input, manager);
+    using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    Index_t index;
+    osmium::handler::NodeLocationsForWays<Index_t> locations{index};
+    locations.ignore_errors();
+    MsRegionReader_t reader;
+    osmium::io::Reader file{input};
+    osmium::apply(file, locations, manager.handler([&reader](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, reader); }));
+    file.close();
+    std::map<std::string, std::size_t> countries;  // level-2 areas: places they hold
+    for (SearchPlace_t& p : data.places) {
+        int best = 99;
+        for (const MsRegion_t& r : reader.regions) {
+            if (!r.Holds(p.pos)) continue;
+            if (r.level == 2) ++countries[r.name];
+            else if (r.level < best) {
+                best = r.level;
+                p.region = r.name;
+            }
+        }
+    }
+    // Without a country from the places' or the addresses' tags: the one that holds most places.
+    if (data.country.empty()) {
+        std::size_t most = 0;
+        for (const auto& [name, n] : countries)
+            if (n > most) {
+                most = n;
+                data.country = name;
+            }
+    }
+}
+// --- end
+
 } // namespace
 
 SearchData_t ReadSearchData(const std::string& path)
@@ -298,6 +401,9 @@ SearchData_t ReadSearchData(const std::string& path)
         osmium::apply(file, locations, reader);
         file.close();
         reader.Finish();
+        // --- s16c
+        MsReadRegions(path, data);
+        // --- end
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("cannot read the extract's search content: ") + e.what());
     }
@@ -306,7 +412,8 @@ SearchData_t ReadSearchData(const std::string& path)
 
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
-                                      const std::vector<std::map<std::string, std::uint32_t>>* labels)
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels,
+                                      const std::vector<const MapSummary_t*>* maps)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexContent_t indexContent;
@@ -332,12 +439,22 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     const HouseNumbering_t numbering = HouseNumbers(places, postals, plans, &houses);
     // A place's own record (in its own map) is the one its streets and points refer to.
     std::vector<std::int32_t> ownRecord(data.places.size(), -1);
-    for (std::uint32_t m = 0; m < plans.size(); ++m)
+    for (std::uint32_t m = 0; m < plans.size(); ++m) {
+        // --- s16c
+        // The map's regions (in its country) and its cities in them, or in the country.
+        const std::vector<std::string> regions = HouseMapRegions(numbering, places, m);
+        for (std::size_t r = 0; r < regions.size(); ++r)
+            indexContent.regions.push_back({MsLatin(regions[r]), mapNumber[m], static_cast<std::uint16_t>(r + 1), 1});
+        // --- end
         for (std::size_t k = 0; k < numbering.cities[m].size(); ++k) {
             const std::uint32_t place = numbering.cities[m][k];
             if (numbering.placeMap[place] == m) ownRecord[place] = static_cast<std::int32_t>(indexContent.cities.size());
-            indexContent.cities.push_back({MsLatin(data.places[place].name), mapNumber[m], static_cast<std::uint16_t>(k + 1), 0, 1, 0});
+            const auto r = std::find(regions.begin(), regions.end(), places[place].region);
+            const auto region = static_cast<std::uint16_t>(r == regions.end() ? 0 : r - regions.begin() + 1);
+            indexContent.cities.push_back({MsLatin(data.places[place].name), mapNumber[m], static_cast<std::uint16_t>(k + 1), region,
+                                           static_cast<std::uint16_t>(region ? 0 : 1), 0});
         }
+    }
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
     auto nearest = [&](const support::RnPos_t& p) {
         const std::int32_t place = HouseNearestPlace(numbering, places, p);
@@ -392,11 +509,33 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         }
     }
     // --- end
-    for (const SearchPoi_t& p : data.pois)
-        indexContent.pois.push_back({MsLatin(p.name), mapOf(p.pos), p.group, p.subtype, nearest(p.pos), 0, 0});
+    // --- s16c
+    // Each point names its object: in the map of its cell, else in the first map that holds it.
+    for (const SearchPoi_t& p : data.pois) {
+        std::uint32_t map = mapOf(p.pos), object = 0;
+        if (maps) {
+            const auto key = std::make_tuple(p.name, p.pos.lat, p.pos.lon);
+            const std::size_t home = MsMapOf(plans, p.pos);
+            for (std::size_t k = 0; k <= maps->size() && !object; ++k) {
+                const std::size_t i = k == 0 ? home : k - 1;
+                if (i >= maps->size() || !(*maps)[i]) continue;
+                const auto it = (*maps)[i]->pointObjects.find(key);
+                if (it == (*maps)[i]->pointObjects.end()) continue;
+                map = mapNumber[i];
+                object = it->second;
+            }
+        }
+        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, 0});
+    }
+    // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
-        for (std::size_t k = 0; k < numbering.postals[m].size(); ++k)
+        for (std::size_t k = 0; k < numbering.postals[m].size(); ++k) {
             indexContent.postals.push_back({MsLatin(numbering.postals[m][k]), mapNumber[m], static_cast<std::uint32_t>(k + 1)});
+            // --- s16c
+            if (maps && m < maps->size() && (*maps)[m] && k < (*maps)[m]->postalGroups.size())
+                indexContent.addressData.push_back({mapNumber[m], (*maps)[m]->postalGroups[k], 0, MsLatin(numbering.postals[m][k])});
+            // --- end
+        }
     indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
     return indexContent;
 }
@@ -404,8 +543,12 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
 {
     std::vector<std::map<std::string, std::uint32_t>> labels;
-    for (const MapSummary_t& m : product.maps) labels.push_back(m.labels);
-    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels);
+    std::vector<const MapSummary_t*> maps;
+    for (const MapSummary_t& m : product.maps) {
+        labels.push_back(m.labels);
+        maps.push_back(&m);
+    }
+    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);
@@ -421,6 +564,47 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
     return s;
 }
 
+// --- s16c
+void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
+{
+    std::set<std::tuple<std::string, std::int32_t, std::int32_t>> drawn;
+    for (const Feature_t& f : extract->points)
+        if (!f.points.empty()) drawn.insert({f.name, f.points[0].lat, f.points[0].lon});
+    // Map point types of the categories' groups (as the drawn points of those kinds have).
+    const auto typeOf = [](std::uint8_t group) -> std::uint8_t {
+        switch (group) {
+        case 2: return 0x2A;
+        case 3: return 0x2E;
+        case 4: return 0x2B;
+        case 5: return 0x2C;
+        case 8: return 0x30;
+        case 9: return 0x2C;
+        default: return 0x2F;
+        }
+    };
+    for (const SearchPlace_t& p : data.places) {
+        if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
+        Feature_t f;
+        f.type = 0x0E;  // a small place, as hamlets are drawn
+        f.subtype = -1;
+        f.name = p.name;
+        f.points = {p.pos};
+        f.levels = kDetailed;
+        extract->points.push_back(std::move(f));
+    }
+    for (const SearchPoi_t& p : data.pois) {
+        if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
+        Feature_t f;
+        f.type = typeOf(p.group);
+        f.subtype = p.subtype;
+        f.name = p.name;
+        f.points = {p.pos};
+        f.levels = kDetailed;
+        extract->points.push_back(std::move(f));
+    }
+}
+// --- end
+
 // --- h16
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
 {
@@ -434,7 +618,7 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
 {
     places->clear();
     postals->clear();
-    for (const SearchPlace_t& p : data.places) places->push_back({p.name, p.place, p.pos});
+    for (const SearchPlace_t& p : data.places) places->push_back({p.name, p.place, p.pos, p.region});
     for (const SearchAddress_t& a : data.addresses)
         if (!a.postcode.empty()) postals->push_back({a.postcode, a.pos});
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace mapgen {
@@ -20,6 +21,11 @@ struct SearchPlace_t {
     std::string name;   // UTF-8
     std::string place;  // the place=* value
     support::RnPos_t pos;
+    // --- s16c
+    // The region: the administrative area of the lowest admin_level from 3 to 6 that holds the
+    // place (a state, a province, a district), "" none.
+    std::string region;
+    // --- end
 };
 
 struct SearchStreet_t {
@@ -61,9 +67,20 @@ SearchData_t ReadSearchData(const std::string& path);
 // product), names in code page 1252; streets of the same name near the same place once.
 // With labels (per plan: the label offset of each text in that map), each street names its
 // label in a map that has it, for the address search there.
+// With maps (per plan: what the map holds), each point of interest names its object in the
+// map that holds it (MapSummary_t::pointObjects), and each postal code of a map is an
+// address-data record naming its group of the map's suffix table (MapSummary_t::postalGroups).
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
-                                      const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr);
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr,
+                                      const std::vector<const MapSummary_t*>* maps = nullptr);
+
+// --- s16c
+// The places and points of interest of the search content that the extract's drawn points do
+// not include (a place kind or category the maps do not draw, a point of interest that is an
+// area), added as points of the detailed level, so that each has an object in its map.
+void AddSearchPoints(const SearchData_t& data, Extract_t* extract);
+// --- end
 
 // --- h16
 // The addresses of the content that name a street and a number.

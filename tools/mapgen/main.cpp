@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     if ((input.empty() && !country) || options.folder.empty()) return Usage();
     try {
         const auto start = std::chrono::steady_clock::now();
-        const mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
+        mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
         const auto read = std::chrono::steady_clock::now();
         // --- h16
         // The extract's addresses: their numbers go onto the roads, the rest into the index.
@@ -95,6 +95,12 @@ int main(int argc, char** argv)
             mapgen::HousePlaceInputs(searchData, &places, &postals);
             options.places = &places;
             options.postals = &postals;
+            // --- s16c
+            // Every place and point of interest of the index gets a point in its map; the maps'
+            // place tables name the index's country.
+            mapgen::AddSearchPoints(searchData, &extract);
+            options.country = searchData.country.empty() ? options.productName : searchData.country;
+            // --- end
         }
         // --- end
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);

@@ -363,6 +363,66 @@ int MDB_mdr_prefix_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, st
     return MDB_OK;
 }
 
+// --- s16c
+namespace {
+// Compares block record i's target with a record number: 1 when the target is not below it.
+struct MdrsTargetKey_t {
+    MDB_mdr_type* mdr;
+    const MDB_mdr_prefix_type* block;
+    std::uint32_t target;
+    int status;
+};
+int mdrsTargetCompare(void* context, std::int32_t i)
+{
+    auto* c = static_cast<MdrsTargetKey_t*>(context);
+    char prefix[20];
+    std::uint32_t target = 0;
+    if ((c->status = MDB_mdr_prefix_get(c->mdr, c->block, static_cast<std::uint32_t>(i) + 1, prefix, &target))) return 3;
+    return target >= c->target ? 1 : 2;
+}
+} // namespace
+
+int MDB_mdr_prefix_place_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, std::uint32_t run_first,
+                               std::uint32_t run_last, std::uint32_t* first, std::uint32_t* count, const char* text)
+{
+    *first = run_first;
+    *count = 0;
+    if (run_first == 0 || run_last < run_first || block->count == 0) return MDB_NOT_FOUND;
+    // The place's records: those whose targets lie in its run (targets ascend over the list).
+    const auto lowerBound = [&](std::uint32_t target, std::int32_t* at) {
+        MdrsTargetKey_t c{mdr, block, target, MDB_OK};
+        MDB_bsearch(mdrsTargetCompare, &c, 0, static_cast<std::int32_t>(block->count) - 1, at);
+        return c.status;
+    };
+    std::int32_t lo = 0, hi = 0;
+    if (int st = lowerBound(run_first, &lo)) return st;
+    if (int st = lowerBound(run_last + 1, &hi)) return st;
+    if (hi <= lo) return MDB_NOT_FOUND;
+    char prefix[20];
+    std::uint32_t target = 0;
+    if (int st = MDB_mdr_prefix_get(mdr, block, static_cast<std::uint32_t>(lo) + 1, prefix, &target)) return st;
+    // A block that does not start at the run's first record is not this place's.
+    if (target != run_first) return MDB_NOT_FOUND;
+    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
+    const int chars = std::min<int>(block->prefix_len, MDB_lbl_strlen(srt, text));
+    MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars), MDB_OK};
+    std::int32_t at = 0;
+    const int found = MDB_bsearch(mdrsPrefixCompare, &c, lo, hi - 1, &at);
+    if (c.status) return c.status;
+    const std::uint32_t rec = static_cast<std::uint32_t>(std::min<std::int32_t>(at, hi - 1)) + 1;
+    if (int st = MDB_mdr_prefix_get(mdr, block, rec, prefix, &target)) return st;
+    *first = std::clamp(target, run_first, run_last);
+    if (found == 0) return MDB_OK;
+    std::uint32_t end = run_last + 1;
+    if (at + found < hi) {
+        if (int st = MDB_mdr_prefix_get(mdr, block, static_cast<std::uint32_t>(at + found) + 1, prefix, &end)) return st;
+    }
+    end = std::min(end, run_last + 1);
+    *count = end > *first ? end - *first : 0;
+    return MDB_OK;
+}
+// --- end
+
 // --- postal codes
 
 namespace {
@@ -861,9 +921,10 @@ int mdrsFound(MDB_mdr_type* mdr, MDB_mdr_search_type* ws)
     return mdrsShow(mdr, ws);
 }
 
-// Narrows [first, last] by a name-prefix block or a section-8/12 name index.
+// Narrows [first, last] by a name-prefix block or a section-8/12 name index. With in_place the
+// block holds the records of every place of the list and [first, last] is the place's run.
 int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int index_section, std::uint32_t targets,
-               int chars)
+               int chars, bool in_place)
 {
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
     const int mode = ws->flags & MDB_MDR_MODE_MASK;
@@ -878,7 +939,16 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - ws->text), sizeof cut - 1);
         std::memcpy(cut, ws->text, n);
         cut[n] = 0;
-        if (int st = MDB_mdr_prefix_range(mdr, &desc, &first, &count, cut)) return st;
+        if (in_place) {
+            // --- s16c
+            // A place without records of its own in the block is searched by name alone.
+            const int st = MDB_mdr_prefix_place_range(mdr, &desc, ws->first, ws->last, &first, &count, cut);
+            if (st == MDB_NOT_FOUND) return MDB_OK;
+            if (st) return st;
+            // --- end
+        } else if (int st = MDB_mdr_prefix_range(mdr, &desc, &first, &count, cut)) {
+            return st;
+        }
     } else if (index_section && mdr->sec[index_section].count >= 2) {
         const MDB_mdr_sec_type& idx = mdr->sec[index_section];
         const int stored = static_cast<int>((idx.flags >> 8) & 0xFF);
@@ -938,7 +1008,7 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
 // The shared first-function over [ws->first, ws->last]: position by the text, then the first
 // record that passes.
 int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsigned block, int index_section,
-              std::uint32_t targets, bool wrap)
+              std::uint32_t targets, bool wrap, bool in_place = false)
 {
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
     std::strncpy(ws->text, text ? text : "", sizeof ws->text - 1);
@@ -948,7 +1018,7 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     const int chars = MDB_lbl_strlen(srt, ws->text);
     ws->text_len = mdrsPrimaryLen(srt, ws->text);
     ws->run_count = 0;
-    if (int st = mdrsNarrow(mdr, ws, block, index_section, targets, chars)) return st;
+    if (int st = mdrsNarrow(mdr, ws, block, index_section, targets, chars, in_place)) return st;
     if (!MDB_mdr_progress(mdr)) return MDB_STOPPED;
     std::uint32_t at = 0, matches = 0;
     if (int st = mdrsSearch(mdr, ws, ws->text, ws->text_len, ws->first, ws->last, &at, &matches)) return st;
@@ -1303,7 +1373,7 @@ int MDB_mdr_poi_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* 
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
     const int chars = MDB_lbl_strlen(srt, ws->text);
     ws->text_len = mdrsPrimaryLen(srt, ws->text);
-    int st = mdrsNarrow(mdr, ws, block, 12, count, chars);
+    int st = mdrsNarrow(mdr, ws, block, 12, count, chars, false);
     if (st == MDB_OK && !MDB_mdr_progress(mdr)) st = MDB_STOPPED;
     std::uint32_t at = ws->first, matches = 0;
     if (st == MDB_OK) st = mdrsSearch(mdr, ws, ws->text, ws->text_len, ws->first, ws->last, &at, &matches);
@@ -1496,8 +1566,12 @@ int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_typ
             st = mdrsEntryStreetRun<MDB_mdr_country_entry_type>(mdr, place, 29, 22, MDB_mdr_get_country_entry,
                                                                 &ws->first, &ws->last);
         if (st) return st;
+        // --- s16c
+        // The list's name-prefix block holds the records of every place.
+        block = list == 20 ? (mdr->sec[20].flags >> 12) & 7 : (mdr->sec[list].flags >> 13) & 7;
+        // --- end
     }
-    return mdrsFirst(mdr, ws, text, block, index, ws->record_count, (ws->flags & MDB_MDR_WRAP) != 0);
+    return mdrsFirst(mdr, ws, text, block, index, ws->record_count, (ws->flags & MDB_MDR_WRAP) != 0, list != 7);
 }
 
 int MDB_mdr_street_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws)

@@ -64,6 +64,12 @@ int MDB_mdr_prefix_get(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, std:
 int MDB_mdr_prefix_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, std::uint32_t* first,
                          std::uint32_t* count, const char* text);
 
+// The same inside the run [run_first, run_last] of one place in a list of streets by place: the
+// block's records whose targets lie in the run, the first of them at the run's start. 3 when
+// the block has no records for the place.
+int MDB_mdr_prefix_place_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, std::uint32_t run_first,
+                               std::uint32_t run_last, std::uint32_t* first, std::uint32_t* count, const char* text);
+
 // --- postal codes
 
 int MDB_mdr_postal_range(MDB_mdr_type* mdr, std::uint32_t n, std::uint32_t* first, std::uint32_t* count);
