@@ -1,5 +1,6 @@
 #include "mpl/MPL_RouteMaps.h"
 
+#include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
 #include "mapengine/routing/MDB_RouteContext.h"
@@ -13,6 +14,15 @@
 #include <limits>
 
 namespace mpl {
+
+namespace {
+
+// Road names as the instructions show them: the best road label, in the program's text
+// encoding (not the map's code page).
+constexpr std::uint32_t kRouteMapsNameFlags = MDB_LBLF_UI_TEXT | MDB_LBLF_RAIL_TYPE_NAME | MDB_LBLF_BEST_ROAD_LABEL |
+                                              MDB_LBLF_TYPE_NAME | 0x4;
+
+} // namespace
 
 void RouteMaps_t::Add(const Map_t& map)
 {
@@ -80,7 +90,7 @@ RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
         road.pieces.push_back(std::move(piece));
     }
     ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
-    if (road.firstLabel > 0) road.name = map.GetLabel(static_cast<std::uint32_t>(road.firstLabel));
+    if (road.firstLabel > 0) road.name = map.GetLabel(static_cast<std::uint32_t>(road.firstLabel), kRouteMapsNameFlags);
     roads_.emplace(key, road);
     return road;
 }
@@ -125,7 +135,7 @@ RouteMapsIntf_t::LineData_t RouteMaps_t::ReadLine(std::uint32_t mapId, std::uint
     const Line_t line = map.GetLine(lineId);
     LineData_t data;
     data.lineType = line.line.shape.type;
-    if (line.line.shape.label > 0) data.name = map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label));
+    if (line.line.shape.label > 0) data.name = map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label), kRouteMapsNameFlags);
     return data;
 }
 
@@ -137,9 +147,75 @@ std::uint16_t RouteMaps_t::PieceOfLine(std::uint32_t mapId, std::uint32_t roadId
     return 0;
 }
 
-RoadSign_t RouteMaps_t::ReadRoadSign(std::uint32_t, const RouteNodeLink_t&)
+namespace {
+
+// A node link record in the 16 bytes the conversion carries: the road and step it was read
+// at, the referenced road and step, and the sign group.
+void RouteMapsPut(std::uint8_t* at, std::uint32_t value, int bytes)
 {
-    throw MdbException_t(__FILE__, __LINE__, 3, std::string());
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t RouteMapsGet(const std::uint8_t* at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t{at[i]} << (8 * i);
+    return value;
+}
+
+RouteNodeLink_t RouteMapsPack(const MDB_node_link_rec_type& rec)
+{
+    RouteNodeLink_t link;
+    link.roadId = rec.road_ref;
+    link.position = rec.ref_step;
+    std::uint8_t* b = link.record.data();
+    RouteMapsPut(b, static_cast<std::uint32_t>(rec.road), 4);
+    RouteMapsPut(b + 4, rec.step, 2);
+    RouteMapsPut(b + 6, rec.road_ref, 4);
+    RouteMapsPut(b + 10, rec.ref_step, 2);
+    RouteMapsPut(b + 12, rec.sign_group, 2);
+    return link;
+}
+
+MDB_node_link_rec_type RouteMapsUnpack(const RouteNodeLink_t& link)
+{
+    const std::uint8_t* b = link.record.data();
+    MDB_node_link_rec_type rec;
+    rec.road = static_cast<std::int32_t>(RouteMapsGet(b, 4));
+    rec.step = static_cast<std::uint16_t>(RouteMapsGet(b + 4, 2));
+    rec.road_ref = RouteMapsGet(b + 6, 4);
+    rec.ref_step = static_cast<std::uint16_t>(RouteMapsGet(b + 10, 2));
+    rec.sign_group = static_cast<std::uint16_t>(RouteMapsGet(b + 12, 2));
+    return rec;
+}
+
+} // namespace
+
+std::uint32_t RouteMaps_t::CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
+{
+    try {
+        return Get(mapId).CountRoadLinks(roadId, nodeId);
+    } catch (const MdbException_t& e) {
+        // Roads without node data (or a node the data does not list) have no link positions.
+        if (e.GetStatus() == 3) return kRouteNoLinkPosition;
+        throw;
+    }
+}
+
+std::vector<RouteNodeLink_t> RouteMaps_t::GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
+                                                       std::uint32_t b)
+{
+    std::vector<RouteNodeLink_t> links;
+    if (a > 0xFFFF || b > 0xFFFF) return links;
+    for (const MDB_node_link_rec_type& rec :
+         Get(mapId).GetNodeLinks(roadId, static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)))
+        links.push_back(RouteMapsPack(rec));
+    return links;
+}
+
+RoadSign_t RouteMaps_t::ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link)
+{
+    return RoadSign_t(Get(mapId), RouteMapsUnpack(link));
 }
 
 namespace {

@@ -37,12 +37,12 @@ public:
     LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override;
     std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) override;
     RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
-    // The maps' routing data carries no signposts yet: no links, no signs.
-    std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t nodeId) override { return nodeId; }
-    std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
-    {
-        return {};
-    }
+    // The sign pass over the maps' node link and sign tables: a node's step on its road
+    // (kRouteNoLinkPosition when the road has no node data), the road's link records between
+    // two steps, and the signs of one record.
+    std::uint32_t CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
+    std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
+                                              std::uint32_t b) override;
     RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) override;
 
     // What the engine keeps from one calculation over these maps to the next (opened maps,
