@@ -264,7 +264,7 @@ private:
     void Road(const osmium::Way& w, const RoadKind_t* kind)
     {
         const osmium::TagList& tags = w.tags();
-        MgWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0};
+        MgWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0, {}};
         if (const char* ref = tags.get_value_by_key("ref")) way.ref = ref;
         way.exit.destination = MgTag(tags, "destination");
         way.exit.destinationRef = MgTag(tags, "destination:ref");
