@@ -90,6 +90,18 @@ std::uint16_t Map_t::CountRoadLinks(std::uint32_t roadId, std::uint32_t nodeId)
     return step;
 }
 
+MDB_node_info_type Map_t::GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId)
+{
+    AssertOpen(__LINE__);
+    MDB_node_info_type info;
+    info.road = static_cast<std::int32_t>(roadId);
+    info.node = static_cast<std::int32_t>(nodeId);
+    MDB_line_type points;
+    ThrowOnMdbError(MDB_link_node_info(&record_, &points, kFullDetail, &info), __FILE__, __LINE__, MdbCheck_t::kStrict,
+                    GetMapId());
+    return info;
+}
+
 std::vector<MDB_node_link_rec_type> Map_t::GetNodeLinks(std::uint32_t roadId, std::uint16_t a, std::uint16_t b)
 {
     AssertOpen(__LINE__);

@@ -104,8 +104,21 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
     ThrowOnMdbError(MDB_node_read(&slot_, &node, &query), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
     NodeData_t data;
     data.position = node.pos;
-    // The node's place on the road: its nearest point, and the distance to it along the road.
     const RouteRoad_t road = LoadRoad(mapId, roadId);
+    // The node's place on the road as the road's node data gives it.
+    try {
+        const MDB_node_info_type info = Get(mapId).GetNodeInfo(roadId, nodeId);
+        if (info.piece < road.pieces.size() && info.point < road.pieces[info.piece].points.size()) {
+            data.lineId = road.pieces[info.piece].lineId;
+            data.pieceIndex = info.piece;
+            data.pointIndex = info.point;
+            data.distanceAlong = info.distance;
+            return data;
+        }
+    } catch (const MdbException_t& e) {
+        if (e.GetStatus() != 3) throw;
+    }
+    // A road without node data: the node's nearest point, and the distance to it along the road.
     double best = std::numeric_limits<double>::max(), along = 0;
     const MDB_position_type* previous = nullptr;
     for (std::size_t p = 0; p < road.pieces.size(); ++p) {
