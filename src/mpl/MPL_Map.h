@@ -151,6 +151,10 @@ public:
     // from the road's first step), read at the finest level. MdbException_t on failure, status 3
     // when the road has no node data or the node is not on it.
     std::uint16_t CountRoadLinks(std::uint32_t roadId, std::uint32_t nodeId);
+    // The routing node at each step of a road from its first (-1 for a step that is none), in
+    // one walk over the road's node data; empty when the road has none. MdbException_t when the
+    // data cannot be read.
+    std::vector<std::int32_t> RoadStepNodes(std::uint32_t roadId);
     // The node link records of a road whose steps lie between two steps (the first inclusive,
     // the second exclusive, either order), in the road's table order; empty when the road has
     // none there. Each record is as RoadSigns takes it, without the table's bytes.

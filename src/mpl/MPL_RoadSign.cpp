@@ -90,6 +90,19 @@ std::uint16_t Map_t::CountRoadLinks(std::uint32_t roadId, std::uint32_t nodeId)
     return step;
 }
 
+std::vector<std::int32_t> Map_t::RoadStepNodes(std::uint32_t roadId)
+{
+    AssertOpen(__LINE__);
+    std::vector<std::int32_t> nodes;
+    MDB_road_links_type it;
+    it.road = static_cast<std::int32_t>(roadId);
+    std::int32_t node = -1;
+    int status = MDB_road_links_start(&record_, &it, &node);
+    for (; status == MDB_OK; status = MDB_road_links_next(&record_, &it, &node)) nodes.push_back(node);
+    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, GetMapId());
+    return nodes;
+}
+
 MDB_node_info_type Map_t::GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId)
 {
     AssertOpen(__LINE__);

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
 
 struct MDB_route_context_type;
 
@@ -48,6 +51,9 @@ public:
     // What the engine keeps from one calculation over these maps to the next (opened maps,
     // their road indexes, decoded nodes); made on first use, kept across Clear.
     MDB_route_context_type* RouteContext();
+    // The routing resolution of a calculation over these maps (RouteResolution), kept until the
+    // maps change.
+    std::uint8_t Resolution();
 
 private:
     struct ContextClose_t {
@@ -55,7 +61,14 @@ private:
     };
     std::unique_ptr<MDB_route_context_type, ContextClose_t> context_;
     std::map<std::uint32_t, Map_t> maps_;
+    const RouteRoad_t& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
+
     std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> linkTables_;  // roads with a node link table
+    int resolution_ = -1;                                             // -1 until known
+    // Per road: the routing node of each step; per node on a road: its place there.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::int32_t>> steps_;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> nodes_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
 };
