@@ -11,6 +11,7 @@
 #include "mapengine/search/MDB_MdrSearch.h"
 #include "mpl/MPL_Map.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/routing/MDB_RouteContext.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "mpl/MPL_RouteMaps.h"
 #include "support/SUP_RoadMapDesc.h"
@@ -316,6 +317,11 @@ std::size_t RouteBare()
     req.cfg = &cfg;
     req.map_supply = RouteGridSupply;
     req.user_data = reinterpret_cast<std::uintptr_t>(&it);
+    // The library keeps a calculation context per set of route maps (opened maps, decoded
+    // nodes); the bare side keeps one of the same size, so that both compare like with like.
+    static const std::unique_ptr<MDB_route_context_type, void (*)(MDB_route_context_type*)> context(
+        MDB_route_context_open(16, std::size_t{32} << 20), &MDB_route_context_close);
+    req.context = context.get();
     if (MDB_calc_route(&req) != MDB_OK) std::abort();
     return req.result->rec_count;
 }

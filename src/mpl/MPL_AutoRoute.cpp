@@ -326,9 +326,11 @@ void AutoRoute_t::MakeSignTexts(RouteMapsIntf_t& maps)
         if (here.GetRoadId() == kRouteNoNode || here.GetNodeId() == kRouteNoNode || next.GetNodeId() == kRouteNoNode ||
             next.GetMapId() != here.GetMapId())
             continue;
-        segments.push_back({maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), here.GetNodeId()),
-                            maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), next.GetNodeId()), here.GetRoadId(),
-                            here.GetMapId(), i});
+        const std::uint32_t a = maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), here.GetNodeId());
+        const std::uint32_t b = maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), next.GetNodeId());
+        // A road without link positions can neither hold nor match a sign link.
+        if (a == kRouteNoLinkPosition || b == kRouteNoLinkPosition) continue;
+        segments.push_back({a, b, here.GetRoadId(), here.GetMapId(), i});
     }
     for (std::size_t s = 1; s < segments.size(); ++s) {
         const Segment_t& seg = segments[s];

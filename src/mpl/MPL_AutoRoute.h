@@ -50,6 +50,9 @@ struct RouteRoad_t {
     std::string name;  // the label of the first piece's line
 };
 
+// The link position of a node on a road without node data: no link record lies there.
+constexpr std::uint32_t kRouteNoLinkPosition = 0xFFFFFFFFu;
+
 // A link record of a road node (the sign pass): its road and its position among the road's
 // links, and what the map needs to read its signs.
 struct RouteNodeLink_t {
@@ -82,8 +85,9 @@ public:
     // The road's piece that holds the line.
     virtual std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) = 0;
     virtual RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) = 0;
-    // The sign pass: the position of a node among the road's links, the link records between
-    // two positions, and the signs of a link (MdbException_t status 3: no sign data).
+    // The sign pass: the position of a node among the road's links (kRouteNoLinkPosition when
+    // the road has no such positions), the link records between two positions, and the signs of
+    // a link (MdbException_t status 3: no sign data).
     virtual std::uint32_t CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) = 0;
     virtual std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
                                                       std::uint32_t b) = 0;

@@ -147,6 +147,23 @@ public:
     // labels, destinations, further texts). MdbException_t on failure, status 3 for a link
     // without sign data.
     std::vector<std::uint32_t> RoadSigns(const MDB_node_link_rec_type& link);
+    // The step of a routing node on a road (its place among the road's node links, counted
+    // from the road's first step), read at the finest level. MdbException_t on failure, status 3
+    // when the road has no node data or the node is not on it.
+    std::uint16_t CountRoadLinks(std::uint32_t roadId, std::uint32_t nodeId);
+    // The routing node at each step of a road from its first (-1 for a step that is none), in
+    // one walk over the road's node data; empty when the road has none. MdbException_t when the
+    // data cannot be read.
+    std::vector<std::int32_t> RoadStepNodes(std::uint32_t roadId);
+    // The node link records of a road whose steps lie between two steps (the first inclusive,
+    // the second exclusive, either order), in the road's table order; empty when the road has
+    // none there. Each record is as RoadSigns takes it, without the table's bytes.
+    std::vector<MDB_node_link_rec_type> GetNodeLinks(std::uint32_t roadId, std::uint16_t a, std::uint16_t b);
+    // Where a routing node lies on its road: the piece and point that hold it (pieces counted
+    // in the road's direction, read at full detail), its position and the distance along the
+    // road to it. MdbException_t on failure, status 3 when the road has no node data or the
+    // node is not on it.
+    MDB_node_info_type GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId);
     // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
     // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
     std::string SignText(std::uint32_t entry);

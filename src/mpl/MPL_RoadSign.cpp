@@ -76,6 +76,69 @@ std::vector<std::uint32_t> Map_t::RoadSigns(const MDB_node_link_rec_type& link)
     return std::vector<std::uint32_t>(entries, entries + std::min(std::max(count, 0), kMaxSigns));
 }
 
+std::uint16_t Map_t::CountRoadLinks(std::uint32_t roadId, std::uint32_t nodeId)
+{
+    AssertOpen(__LINE__);
+    MapStateSaver_t saver(*this);
+    SelectLevel(24);
+    MDB_ulnk_hdr_type road;
+    ThrowOnMdbError(MDB_road_get(&record_, static_cast<std::int32_t>(roadId), &road), __FILE__, __LINE__,
+                    MdbCheck_t::kStrict, GetMapId());
+    std::uint16_t step = 0;
+    ThrowOnMdbError(MDB_road_link_count(&record_, static_cast<std::int32_t>(nodeId), &road, &step, nullptr), __FILE__,
+                    __LINE__, MdbCheck_t::kStrict, GetMapId());
+    return step;
+}
+
+std::vector<std::int32_t> Map_t::RoadStepNodes(std::uint32_t roadId)
+{
+    AssertOpen(__LINE__);
+    std::vector<std::int32_t> nodes;
+    MDB_road_links_type it;
+    it.road = static_cast<std::int32_t>(roadId);
+    std::int32_t node = -1;
+    int status = MDB_road_links_start(&record_, &it, &node);
+    for (; status == MDB_OK; status = MDB_road_links_next(&record_, &it, &node)) nodes.push_back(node);
+    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, GetMapId());
+    return nodes;
+}
+
+MDB_node_info_type Map_t::GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId)
+{
+    AssertOpen(__LINE__);
+    MDB_node_info_type info;
+    info.road = static_cast<std::int32_t>(roadId);
+    info.node = static_cast<std::int32_t>(nodeId);
+    MDB_line_type points;
+    ThrowOnMdbError(MDB_link_node_info(&record_, &points, kFullDetail, &info), __FILE__, __LINE__, MdbCheck_t::kStrict,
+                    GetMapId());
+    return info;
+}
+
+std::vector<MDB_node_link_rec_type> Map_t::GetNodeLinks(std::uint32_t roadId, std::uint16_t a, std::uint16_t b)
+{
+    AssertOpen(__LINE__);
+    std::vector<MDB_node_link_rec_type> links;
+    MDB_node_link_rec_type rec;
+    rec.road = static_cast<std::int32_t>(roadId);
+    rec.range[0] = a;
+    rec.range[1] = b;
+    int status = MDB_node_links_first(&record_, &rec);
+    for (; status == MDB_OK; status = MDB_node_links_next(&record_, &rec)) {
+        MDB_node_link_rec_type entry;
+        entry.range[0] = rec.range[0];
+        entry.range[1] = rec.range[1];
+        entry.road = rec.road;
+        entry.step = rec.step;
+        entry.ref_step = rec.ref_step;
+        entry.sign_group = rec.sign_group;
+        entry.road_ref = rec.road_ref;
+        links.push_back(std::move(entry));
+    }
+    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, GetMapId());
+    return links;
+}
+
 std::string Map_t::SignText(std::uint32_t entry)
 {
     char text[151] = {};

@@ -1,5 +1,6 @@
 #include "mpl/MPL_RouteMaps.h"
 
+#include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
 #include "mapengine/routing/MDB_RouteContext.h"
@@ -14,10 +15,22 @@
 
 namespace mpl {
 
+namespace {
+
+// Road names as the instructions show them: the best road label, in the program's text
+// encoding (not the map's code page).
+constexpr std::uint32_t kRouteMapsNameFlags = MDB_LBLF_UI_TEXT | MDB_LBLF_RAIL_TYPE_NAME | MDB_LBLF_BEST_ROAD_LABEL |
+                                              MDB_LBLF_TYPE_NAME | 0x4;
+
+} // namespace
+
 void RouteMaps_t::Add(const Map_t& map)
 {
     const std::uint32_t id = map.GetMapId();
-    if (maps_.count(id) == 0) maps_.emplace(id, map);
+    if (maps_.count(id) == 0) {
+        maps_.emplace(id, map);
+        resolution_ = -1;
+    }
 }
 
 void RouteMaps_t::ContextClose_t::operator()(MDB_route_context_type* context) const
@@ -36,6 +49,10 @@ void RouteMaps_t::Clear()
 {
     maps_.clear();
     roads_.clear();
+    linkTables_.clear();
+    resolution_ = -1;
+    steps_.clear();
+    nodes_.clear();
     slot_ = MDB_rte_map_type{};
     slotMap_ = 0;
 }
@@ -56,6 +73,11 @@ void RouteMaps_t::OpenRouting(std::uint32_t mapId)
 
 RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
+    return CachedRoad(mapId, roadId);
+}
+
+const RouteRoad_t& RouteMaps_t::CachedRoad(std::uint32_t mapId, std::uint32_t roadId)
+{
     const auto key = std::make_pair(mapId, roadId);
     auto cached = roads_.find(key);
     if (cached != roads_.end()) return cached->second;
@@ -69,6 +91,7 @@ RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
     ThrowOnMdbError(MDB_road_get(record, static_cast<std::int32_t>(roadId), &hdr), __FILE__, __LINE__,
                     MdbCheck_t::kStrict, 0);
     road.firstLabel = hdr.label_count > 0 ? hdr.labels[0] : -1;
+    if (hdr.link_table != 0) linkTables_.insert(key);
     MDB_line_type line;
     int st = MDB_uline_first(record, &hdr, &line, Map_t::kFullDetail);
     for (; st == MDB_OK; st = MDB_uline_next(record, &hdr, &line, Map_t::kFullDetail)) {
@@ -80,13 +103,15 @@ RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
         road.pieces.push_back(std::move(piece));
     }
     ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
-    if (road.firstLabel > 0) road.name = map.GetLabel(static_cast<std::uint32_t>(road.firstLabel));
-    roads_.emplace(key, road);
-    return road;
+    if (road.firstLabel > 0) road.name = map.GetLabel(static_cast<std::uint32_t>(road.firstLabel), kRouteMapsNameFlags);
+    return roads_.emplace(key, std::move(road)).first->second;
 }
 
 RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
 {
+    const auto key = std::make_tuple(mapId, roadId, nodeId);
+    const auto known = nodes_.find(key);
+    if (known != nodes_.end()) return known->second;
     if (slotMap_ != mapId) OpenRouting(mapId);
     MDB_node_type node;
     MDB_node_query_type query;
@@ -94,8 +119,21 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
     ThrowOnMdbError(MDB_node_read(&slot_, &node, &query), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
     NodeData_t data;
     data.position = node.pos;
-    // The node's place on the road: its nearest point, and the distance to it along the road.
-    const RouteRoad_t road = LoadRoad(mapId, roadId);
+    const RouteRoad_t& road = CachedRoad(mapId, roadId);
+    // The node's place on the road as the road's node data gives it.
+    try {
+        const MDB_node_info_type info = Get(mapId).GetNodeInfo(roadId, nodeId);
+        if (info.piece < road.pieces.size() && info.point < road.pieces[info.piece].points.size()) {
+            data.lineId = road.pieces[info.piece].lineId;
+            data.pieceIndex = info.piece;
+            data.pointIndex = info.point;
+            data.distanceAlong = info.distance;
+            return nodes_.emplace(key, data).first->second;
+        }
+    } catch (const MdbException_t& e) {
+        if (e.GetStatus() != 3) throw;
+    }
+    // A road without node data: the node's nearest point, and the distance to it along the road.
     double best = std::numeric_limits<double>::max(), along = 0;
     const MDB_position_type* previous = nullptr;
     for (std::size_t p = 0; p < road.pieces.size(); ++p) {
@@ -114,7 +152,7 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
             }
         }
     }
-    return data;
+    return nodes_.emplace(key, data).first->second;
 }
 
 RouteMapsIntf_t::LineData_t RouteMaps_t::ReadLine(std::uint32_t mapId, std::uint32_t lineId)
@@ -125,21 +163,92 @@ RouteMapsIntf_t::LineData_t RouteMaps_t::ReadLine(std::uint32_t mapId, std::uint
     const Line_t line = map.GetLine(lineId);
     LineData_t data;
     data.lineType = line.line.shape.type;
-    if (line.line.shape.label > 0) data.name = map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label));
+    if (line.line.shape.label > 0) data.name = map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label), kRouteMapsNameFlags);
     return data;
 }
 
 std::uint16_t RouteMaps_t::PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId)
 {
-    const RouteRoad_t road = LoadRoad(mapId, roadId);
+    const RouteRoad_t& road = CachedRoad(mapId, roadId);
     for (std::size_t p = 0; p < road.pieces.size(); ++p)
         if (road.pieces[p].lineId == lineId) return static_cast<std::uint16_t>(p);
     return 0;
 }
 
-RoadSign_t RouteMaps_t::ReadRoadSign(std::uint32_t, const RouteNodeLink_t&)
+namespace {
+
+// A node link record in the 16 bytes the conversion carries: the road and step it was read
+// at, the referenced road and step, and the sign group.
+void RouteMapsPut(std::uint8_t* at, std::uint32_t value, int bytes)
 {
-    throw MdbException_t(__FILE__, __LINE__, 3, std::string());
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t RouteMapsGet(const std::uint8_t* at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t{at[i]} << (8 * i);
+    return value;
+}
+
+RouteNodeLink_t RouteMapsPack(const MDB_node_link_rec_type& rec)
+{
+    RouteNodeLink_t link;
+    link.roadId = rec.road_ref;
+    link.position = rec.ref_step;
+    std::uint8_t* b = link.record.data();
+    RouteMapsPut(b, static_cast<std::uint32_t>(rec.road), 4);
+    RouteMapsPut(b + 4, rec.step, 2);
+    RouteMapsPut(b + 6, rec.road_ref, 4);
+    RouteMapsPut(b + 10, rec.ref_step, 2);
+    RouteMapsPut(b + 12, rec.sign_group, 2);
+    return link;
+}
+
+MDB_node_link_rec_type RouteMapsUnpack(const RouteNodeLink_t& link)
+{
+    const std::uint8_t* b = link.record.data();
+    MDB_node_link_rec_type rec;
+    rec.road = static_cast<std::int32_t>(RouteMapsGet(b, 4));
+    rec.step = static_cast<std::uint16_t>(RouteMapsGet(b + 4, 2));
+    rec.road_ref = RouteMapsGet(b + 6, 4);
+    rec.ref_step = static_cast<std::uint16_t>(RouteMapsGet(b + 10, 2));
+    rec.sign_group = static_cast<std::uint16_t>(RouteMapsGet(b + 12, 2));
+    return rec;
+}
+
+} // namespace
+
+std::uint32_t RouteMaps_t::CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
+{
+    // One walk over a road's steps serves every node on it.
+    const auto key = std::make_pair(mapId, roadId);
+    auto steps = steps_.find(key);
+    if (steps == steps_.end()) steps = steps_.emplace(key, Get(mapId).RoadStepNodes(roadId)).first;
+    const std::vector<std::int32_t>& nodes = steps->second;
+    const auto at = std::find(nodes.begin(), nodes.end(), static_cast<std::int32_t>(nodeId));
+    // Roads without node data (or a node the data does not list) have no link positions.
+    if (at == nodes.end()) return kRouteNoLinkPosition;
+    return static_cast<std::uint32_t>(at - nodes.begin());
+}
+
+std::vector<RouteNodeLink_t> RouteMaps_t::GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
+                                                       std::uint32_t b)
+{
+    std::vector<RouteNodeLink_t> links;
+    if (a > 0xFFFF || b > 0xFFFF) return links;
+    // Most roads have no node link table: nothing to read then.
+    CachedRoad(mapId, roadId);
+    if (linkTables_.count(std::make_pair(mapId, roadId)) == 0) return links;
+    for (const MDB_node_link_rec_type& rec :
+         Get(mapId).GetNodeLinks(roadId, static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)))
+        links.push_back(RouteMapsPack(rec));
+    return links;
+}
+
+RoadSign_t RouteMaps_t::ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link)
+{
+    return RoadSign_t(Get(mapId), RouteMapsUnpack(link));
 }
 
 namespace {
@@ -197,10 +306,16 @@ std::uint8_t RouteResolution(const RouteMaps_t& maps)
     return bits;
 }
 
+std::uint8_t RouteMaps_t::Resolution()
+{
+    if (resolution_ < 0) resolution_ = RouteResolution(*this);
+    return static_cast<std::uint8_t>(resolution_);
+}
+
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer)
 {
-    cfg.id_bits = RouteResolution(maps);
+    cfg.id_bits = maps.Resolution();
     RouteMapsSupply_t supply{&maps, maps.Maps().begin()};
     const RouteEngineRun_t engine = [&](std::uint8_t* buffer, std::size_t size, RoadLocation_t& from,
                                         RoadLocation_t& to) {

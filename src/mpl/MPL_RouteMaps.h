@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
 
 struct MDB_route_context_type;
 
@@ -37,17 +40,20 @@ public:
     LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override;
     std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) override;
     RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
-    // The maps' routing data carries no signposts yet: no links, no signs.
-    std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t nodeId) override { return nodeId; }
-    std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
-    {
-        return {};
-    }
+    // The sign pass over the maps' node link and sign tables: a node's step on its road
+    // (kRouteNoLinkPosition when the road has no node data), the road's link records between
+    // two steps, and the signs of one record.
+    std::uint32_t CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
+    std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
+                                              std::uint32_t b) override;
     RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) override;
 
     // What the engine keeps from one calculation over these maps to the next (opened maps,
     // their road indexes, decoded nodes); made on first use, kept across Clear.
     MDB_route_context_type* RouteContext();
+    // The routing resolution of a calculation over these maps (RouteResolution), kept until the
+    // maps change.
+    std::uint8_t Resolution();
 
 private:
     struct ContextClose_t {
@@ -55,7 +61,14 @@ private:
     };
     std::unique_ptr<MDB_route_context_type, ContextClose_t> context_;
     std::map<std::uint32_t, Map_t> maps_;
+    const RouteRoad_t& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
+
     std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> linkTables_;  // roads with a node link table
+    int resolution_ = -1;                                             // -1 until known
+    // Per road: the routing node of each step; per node on a road: its place there.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::int32_t>> steps_;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> nodes_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
 };

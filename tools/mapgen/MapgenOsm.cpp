@@ -11,6 +11,7 @@
 #include <osmium/visitor.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +142,12 @@ std::vector<support::RnPos_t> MgShapeBetween(const std::vector<support::RnPos_t>
     return shape;
 }
 
+std::string MgTag(const osmium::TagList& tags, const char* key)
+{
+    const char* v = tags.get_value_by_key(key);
+    return v ? v : "";
+}
+
 bool MgYes(const char* v) { return v && (!std::strcmp(v, "yes") || !std::strcmp(v, "true") || !std::strcmp(v, "1")); }
 bool MgClosed(const char* v) { return v && (!std::strcmp(v, "no") || !std::strcmp(v, "private")); }
 
@@ -154,6 +161,7 @@ struct MgWay_t {
     unsigned kmh;
     bool toll;
     std::uint16_t access;
+    ExitRoadTags_t exit;
 };
 
 struct MgRestriction_t {
@@ -168,6 +176,13 @@ public:
     void node(const osmium::Node& n)
     {
         ++out_.nodesRead;
+        const char* highway = n.tags().get_value_by_key("highway");
+        if (highway && !std::strcmp(highway, "motorway_junction")) {
+            ExitTags_t& j = exits_[n.id()];
+            j.ref = MgTag(n.tags(), "ref");
+            j.name = Name(n.tags());
+            j.exitTo = MgTag(n.tags(), "exit_to");
+        }
         const MgTagType_t* t = MgFindType(kMgPointTypes, n.tags());
         if (!t || !n.location().valid()) return;
         Feature_t f;
@@ -266,8 +281,11 @@ private:
     void Road(const osmium::Way& w, const RoadKind_t* kind)
     {
         const osmium::TagList& tags = w.tags();
-        MgWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0};
+        MgWay_t way{w.id(), {}, {}, kind, Name(tags), "", 0, 0, false, 0, {}};
         if (const char* ref = tags.get_value_by_key("ref")) way.ref = ref;
+        way.exit.destination = MgTag(tags, "destination");
+        way.exit.destinationRef = MgTag(tags, "destination:ref");
+        way.exit.exitTo = MgTag(tags, "exit_to");
         const char* oneway = tags.get_value_by_key("oneway");
         const char* junction = tags.get_value_by_key("junction");
         if (MgYes(oneway)) way.oneWay = 1;
@@ -294,7 +312,10 @@ private:
         ways_.push_back(std::move(way));
     }
 
+    void ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf);
+
     Extract_t& out_;
+    std::map<std::int64_t, ExitTags_t> exits_;  // motorway junctions by node id
     std::vector<MgWay_t> ways_;
     std::vector<MgRestriction_t> restrictions_;
 };
@@ -380,6 +401,43 @@ void MgReader_t::Finish()
         // The mandatory turn itself is written as a prescribed path, which guidance announces.
         net.paths.push_back({from->second, via->second, to->second});
     }
+    ExitSigns(junctionOf);
+}
+
+void MgReader_t::ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf)
+{
+    // Each road that leaves a motorway junction in its own direction and is a ramp or tells
+    // where it goes is an exit; its sign stands on every other road that arrives there, at the
+    // step before the junction.
+    support::RoadNetwork_t& net = out_.network;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> roadsAt;
+    for (std::uint32_t r = 0; r < net.roads.size(); ++r)
+        for (std::uint32_t j : net.roads[r].junctions) roadsAt[j].push_back(r);
+    for (const auto& [node, tags] : exits_) {
+        const auto at = junctionOf.find(node);
+        if (at == junctionOf.end()) continue;
+        ++out_.exitJunctions;
+        const std::uint32_t j = at->second;
+        std::vector<std::uint32_t> roads = roadsAt[j];
+        std::sort(roads.begin(), roads.end());
+        roads.erase(std::unique(roads.begin(), roads.end()), roads.end());
+        const auto position = [&](std::uint32_t r, bool arriving) {
+            const std::vector<std::uint32_t>& js = net.roads[r].junctions;
+            for (std::size_t i = 0; i < js.size(); ++i)
+                if (js[i] == j && (arriving ? i > 0 : i + 1 < js.size())) return true;
+            return false;
+        };
+        for (std::uint32_t exit : roads) {
+            const MgWay_t& way = ways_[exit];
+            const std::uint8_t type = net.roads[exit].lineType;
+            const bool tells = !way.exit.destination.empty() || !way.exit.destinationRef.empty() || !way.exit.exitTo.empty();
+            if (!position(exit, false) || (type != 0x08 && type != 0x09 && !tells)) continue;
+            const auto entries = ExitSignEntries(tags, way.exit);
+            if (entries.empty()) continue;
+            for (std::uint32_t road : roads)
+                if (road != exit && position(road, true)) net.signs.push_back({road, j, exit, true, entries});
+        }
+    }
 }
 
 void MgExtend(Extract_t& e, const support::RnPos_t& p, bool& first)
@@ -403,6 +461,36 @@ const RoadKind_t* RoadKind(const char* highway)
     for (const RoadKind_t& k : kMgRoadKinds)
         if (!std::strcmp(k.highway, highway)) return &k;
     return nullptr;
+}
+
+std::vector<std::pair<std::uint8_t, std::string>> ExitSignEntries(const ExitTags_t& junction, const ExitRoadTags_t& road)
+{
+    std::vector<std::pair<std::uint8_t, std::string>> entries;
+    const auto add = [&entries](std::uint8_t kind, const std::string& values) {
+        std::size_t from = 0;
+        while (from <= values.size()) {
+            std::size_t to = values.find(';', from);
+            if (to == std::string::npos) to = values.size();
+            std::size_t b = from, e = to;
+            while (b < e && std::isspace(static_cast<unsigned char>(values[b]))) ++b;
+            while (e > b && std::isspace(static_cast<unsigned char>(values[e - 1]))) --e;
+            std::string text = values.substr(b, e - b);
+            if (text.size() > kMaxSignText) {
+                // Cut at a character's start, never inside a UTF-8 sequence.
+                std::size_t cut = kMaxSignText;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+                text.resize(cut);
+            }
+            if (!text.empty() && entries.size() < kMaxSignEntries) entries.emplace_back(kind, std::move(text));
+            from = to + 1;
+        }
+    };
+    add(1, junction.ref);
+    add(3, road.destinationRef);
+    if (!road.destination.empty()) add(2, road.destination);
+    else add(2, road.exitTo.empty() ? junction.exitTo : road.exitTo);
+    add(4, junction.name);
+    return entries;
 }
 
 unsigned ParseMaxspeed(const char* value)

@@ -2,13 +2,16 @@
 #define TOOLS_MAPGEN_MAPGENOSM_H
 // MapgenOsm.h - what a map product takes from an OpenStreetMap extract (.osm or .osm.pbf, read
 // with libosmium): the road network (routable highways with names, references, one-ways, speeds,
-// access, toll, and the turn restrictions between them) and the points, lines and areas a map
-// view draws, each with the object type and the map levels it appears on.
+// access, toll, the turn restrictions between them and the exit signs at motorway junctions) and
+// the points, lines and areas a map view draws, each with the object type and the map levels it
+// appears on.
 
 #include "support/SUP_RoadNetwork.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mapgen {
@@ -34,6 +37,7 @@ struct Extract_t {
     // Counts of what was read.
     std::uint64_t nodesRead = 0, waysRead = 0, relationsRead = 0;
     std::uint64_t restrictionsRead = 0, restrictionsUsed = 0;
+    std::uint64_t exitJunctions = 0;  // highway=motorway_junction nodes on the roads
     std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units, of everything kept
 };
 
@@ -52,6 +56,21 @@ unsigned ParseMaxspeed(const char* value);
 // The speed code of a speed on a road of a class: (speed - class base) / 5, 0 to 6; 7 the
 // class default.
 std::uint8_t SpeedCode(std::uint8_t roadClass, unsigned kmh);
+
+// The entries of the exit sign for leaving a motorway junction onto a road: the junction's
+// exit numbers (ref, kind 1), the road's destinations (destination:ref kind 3, then destination,
+// or exit_to of the road or else of the junction, kind 2) and the junction's name (kind 4).
+// Values separated by ';' are entries of their own; blank ones are left out, texts are cut to
+// kMaxSignText bytes and the list to kMaxSignEntries entries. Empty: the exit has no sign.
+constexpr std::size_t kMaxSignText = 50, kMaxSignEntries = 20;
+struct ExitTags_t {
+    std::string ref, name, exitTo;  // of the junction node
+};
+struct ExitRoadTags_t {
+    std::string destination, destinationRef, exitTo;  // of the way leaving it
+};
+std::vector<std::pair<std::uint8_t, std::string>> ExitSignEntries(const ExitTags_t& junction,
+                                                                  const ExitRoadTags_t& road);
 
 // Map units of degrees.
 std::int32_t ToUnits(double degrees);
