@@ -409,6 +409,11 @@ private:
     static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
     void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
     void CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
+    // The map picture copied out, with the relief of the view laid on when it is worked out.
+    void CopyMapPicture(pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
+    // Works out the relief layer of the view from the maps drawn (the map picture itself stays
+    // without it: it is laid on as the picture is copied out).
+    void ShadeView();
     std::uint32_t Elapsed() const;
 
     // buffers
@@ -421,6 +426,7 @@ private:
     WindowProductSelection_t productSelection_;
     bool isActive_ = true;
     bool demShadingOn_ = false;
+    bool shadingReady_ = false;         // the relief layer is that of the picture in the map buffer
     std::unique_ptr<DemShader_t> demShader_;
     bool demWanted_ = false;
     bool isPrinting_ = false;
