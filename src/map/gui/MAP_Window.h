@@ -171,6 +171,8 @@ public:
     virtual bool DrawsDetailedMaps() const;
     virtual bool WantsAreaFrame() const;
     virtual bool DemWanted() const { return demWanted_; }
+    // The relief of the view while hill shading is on (null otherwise).
+    const DemShader_t* GetDemShader() const noexcept { return demShader_.get(); }
     void SetDemWanted(bool wanted) { demWanted_ = wanted; }
     // Every pixel is drawn again at the next render (the pan step is not taken).
     void InvalidateMaps() { fullRenderNeeded_ = true; redrawPending_ = true; }
