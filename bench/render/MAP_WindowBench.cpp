@@ -218,7 +218,8 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
 }
 
 // Hill shading from a map's own DEM (500 x 300 samples of rolling hills, 4 pixels a sample):
-// a redraw of the same view (cells kept), and a view moved by 64 pixels (cells sampled anew).
+// a redraw of the same view (cells kept) and a pan step of 64 x 32 pixels (the cells of the
+// uncovered strips worked out), each beside the same walk without shading.
 void BenchDemProduct(const std::string& work)
 {
     support::DemDesc_t dem;
@@ -304,10 +305,13 @@ std::string BenchFindExtract(const std::string& data)
 
 int main(int argc, char** argv)
 {
-    // One core, as the goals are stated.
+    // One core, as the goals are stated (the first, or the one VELMOR_BENCH_CPU names: on a
+    // shared machine an idle one).
+    int cpu = 0;
+    if (const char* named = std::getenv("VELMOR_BENCH_CPU")) cpu = std::clamp(std::atoi(named), 0, CPU_SETSIZE - 1);
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
+    CPU_SET(cpu, &one);
     ::sched_setaffinity(0, sizeof one, &one);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
