@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <glob.h>
 #include <sched.h>
@@ -120,7 +121,9 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
     }
 
     // Hill shading: relief cells of a hilly surface (the products carry no elevation data), made
-    // once (cold) and laid on at every redraw (warm).
+    // once (cold) and laid on at every redraw (warm). The window lays the relief on as it copies
+    // the map picture into the picture that takes the labels, a copy every redraw makes: the
+    // shading adds what that copy costs more than the plain one.
     {
         map::DemShader_t shader;
         shader.Prepare(1920, 1080);
@@ -130,24 +133,37 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
                 gx[std::size_t(j) * shader.Columns() + i] = static_cast<std::int32_t>(4000 * std::sin(i * 0.2) * std::cos(j * 0.12));
                 gy[std::size_t(j) * shader.Columns() + i] = static_cast<std::int32_t>(4000 * std::cos(i * 0.16) * std::sin(j * 0.24));
             }
-        std::vector<double> cold, warm;
-        for (int i = 0; i < 20; ++i) {
+        QImage picture(1920, 1080, QImage::Format_RGB32), composed(1920, 1080, QImage::Format_RGB32);
+        composed.fill(0);
+        std::vector<double> cold, warm, shadedRedraw, plainCopies, shadedCopies;
+        for (int i = 0; i < 40; ++i) {
             window.InvalidateMaps();
             auto t = Clock_t::now();
-            QImage image = window.RenderImage();
-            const auto rendered = Clock_t::now();
+            const QImage image = window.RenderImage();
+            const double redraw = BenchMs(Clock_t::now() - t);
+            for (int y = 0; y < 1080; ++y) std::memcpy(picture.scanLine(y), image.constScanLine(y), 1920 * 4);
+            t = Clock_t::now();
+            for (int y = 0; y < 1080; ++y) std::memcpy(composed.scanLine(y), picture.constScanLine(y), 1920 * 4);
+            const auto copied = Clock_t::now();
+            shader.CopyShaded(picture, composed, {0, 0, 1920, 1080});
+            const auto shadedCopy = Clock_t::now();
             shader.ShadeGrid(shader.Columns(), shader.Rows(), gx.data(), gy.data(), 3000, map::VerticalScaleFor(16));
-            const auto shaded = Clock_t::now();
-            shader.ApplyToImage(image, {0, 0, 1920, 1080});
-            const auto applied = Clock_t::now();
-            cold.push_back(BenchMs(applied - rendered));
-            warm.push_back(BenchMs(applied - shaded));
-            (void)t;
+            const auto made = Clock_t::now();
+            plainCopies.push_back(BenchMs(copied - t));
+            shadedCopies.push_back(BenchMs(shadedCopy - copied));
+            const double added = std::max(0.0, BenchMs(shadedCopy - copied) - BenchMs(copied - t));
+            warm.push_back(added);
+            cold.push_back(added + BenchMs(made - shadedCopy));
+            shadedRedraw.push_back(redraw + added);
         }
+        const Figures_t r = BenchStats(shadedRedraw);
         const double c = BenchStats(cold).median, w = BenchStats(warm).median;
-        BenchLine("redraw with hill shading, warm cells", f.median + w, "<= +50 %", w <= 0.5 * f.median);
+        BenchLine("redraw with hill shading, warm cells, median", r.median, "<= +50 %", r.median <= 1.5 * f.median);
+        BenchLine("redraw with hill shading, 95th percentile", r.p95, "<= +50 %", r.p95 <= 1.5 * f.p95);
         std::printf("  %-52s %8.2f ms   (+%.0f %% of the redraw; cells made anew: %.2f ms, +%.0f %%)\n",
-                    "  shading laid on", w, 100 * w / f.median, c, 100 * c / f.median);
+                    "  shading laid on (beyond the plain copy)", w, 100 * w / f.median, c, 100 * c / f.median);
+        std::printf("  %-52s %8.2f ms   (the plain copy %.2f ms)\n", "  the shaded copy of the map picture",
+                    BenchStats(shadedCopies).median, BenchStats(plainCopies).median);
     }
 
     // Pan steps of 16 by 8 pixels over the retained picture.
@@ -174,10 +190,12 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
             window.InvalidateMaps();
             std::atomic<long long> posted{0};
             const auto start = Clock_t::now();
-            std::thread poster([&] {
+            // The event is made here: its input device is an object of this thread's application.
+            QKeyEvent* key = new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            std::thread poster([&, key] {
                 std::this_thread::sleep_for(std::chrono::microseconds(1500));
                 posted = (Clock_t::now() - start).count();
-                QCoreApplication::postEvent(window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+                QCoreApplication::postEvent(window.GetWidget(), key);
             });
             window.RenderImage();
             const auto end = Clock_t::now();
@@ -200,7 +218,8 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
 }
 
 // Hill shading from a map's own DEM (500 x 300 samples of rolling hills, 4 pixels a sample):
-// a redraw of the same view (cells kept), and a view moved by 64 pixels (cells sampled anew).
+// a redraw of the same view (cells kept) and a pan step of 64 x 32 pixels (the cells of the
+// uncovered strips worked out), each beside the same walk without shading.
 void BenchDemProduct(const std::string& work)
 {
     support::DemDesc_t dem;
@@ -242,31 +261,35 @@ void BenchDemProduct(const std::string& work)
     window.SetCenter(centre);
     window.GetScale().SetScale(64);
     window.RenderImage();
-    std::vector<double> plain, warm, cold;
-    for (int i = 0; i < 10; ++i) {
-        window.InvalidateMaps();
-        const auto t = Clock_t::now();
+    // The same walk without and with shading: a redraw of each view, then onward by 64 x 32
+    // pixels (with shading, the corners of the new strips are read).
+    const auto walk = [&](std::vector<double>& redraws, std::vector<double>& pans) {
+        window.SetCenter(centre);
         window.RenderImage();
-        plain.push_back(BenchMs(Clock_t::now() - t));
-    }
+        for (int i = 0; i < 12; ++i) {
+            window.InvalidateMaps();
+            auto t = Clock_t::now();
+            window.RenderImage();
+            redraws.push_back(BenchMs(Clock_t::now() - t));
+            window.PanBy(64, 32);
+            t = Clock_t::now();
+            window.RenderImage();
+            pans.push_back(BenchMs(Clock_t::now() - t));
+        }
+    };
+    std::vector<double> plain, plainPans, warm, cold;
+    walk(plain, plainPans);
     window.SetDemWanted(true);
-    window.RenderImage();  // the cells of this view, every corner read
-    for (int i = 0; i < 10; ++i) {
-        window.InvalidateMaps();
-        auto t = Clock_t::now();
-        window.RenderImage();
-        warm.push_back(BenchMs(Clock_t::now() - t));
-        // Onward by 64 x 32 pixels: the corners of the new strips are read.
-        window.PanBy(64, 32);
-        t = Clock_t::now();
-        window.RenderImage();
-        cold.push_back(BenchMs(Clock_t::now() - t));
-    }
-    const double p = BenchStats(plain).median, w = BenchStats(warm).median, c = BenchStats(cold).median;
+    walk(warm, cold);
+    const Figures_t p = BenchStats(plain), pp = BenchStats(plainPans), w = BenchStats(warm), c = BenchStats(cold);
     std::printf("Relief from a map's DEM: 1920 x 1080, %.2f m per pixel\n", window.GetProjector().GetScale() * 40007863.0 / 4294967296.0);
-    BenchLine("redraw without shading", p, "", true);
-    BenchLine("redraw with shading, cells kept (same view)", w, "<= +50 %", w <= 1.5 * p);
-    BenchLine("pan step of 64 x 32 pixels with shading (new corners read)", c, "< 16", c < 16);
+    BenchLine("redraw without shading, median", p.median, "", true);
+    BenchLine("redraw without shading, 95th percentile", p.p95, "", true);
+    BenchLine("redraw with shading, cells kept (same view), median", w.median, "<= +50 %", w.median <= 1.5 * p.median);
+    BenchLine("redraw with shading, 95th percentile", w.p95, "<= +50 %", w.p95 <= 1.5 * p.p95);
+    BenchLine("pan step of 64 x 32 pixels without shading, median", pp.median, "< 16", pp.median < 16);
+    BenchLine("pan step of 64 x 32 pixels with shading, median", c.median, "< 16", c.median < 16);
+    BenchLine("pan step with shading, 95th percentile", c.p95, "< 16", c.p95 < 16);
 }
 
 std::string BenchFindExtract(const std::string& data)
@@ -282,10 +305,13 @@ std::string BenchFindExtract(const std::string& data)
 
 int main(int argc, char** argv)
 {
-    // One core, as the goals are stated.
+    // One core, as the goals are stated (the first, or the one VELMOR_BENCH_CPU names: on a
+    // shared machine an idle one).
+    int cpu = 0;
+    if (const char* named = std::getenv("VELMOR_BENCH_CPU")) cpu = std::clamp(std::atoi(named), 0, CPU_SETSIZE - 1);
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
+    CPU_SET(cpu, &one);
     ::sched_setaffinity(0, sizeof one, &one);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);

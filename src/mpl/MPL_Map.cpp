@@ -134,6 +134,7 @@ void Map_t::Close()
     if (IsOpen() || record_.map_id != 0) MDB_close_map(&record_);
     mapInfo_.Reset();
     labels_.clear();
+    demTiles_.reset();
 }
 
 bool Map_t::IsOpen() const

@@ -194,6 +194,9 @@ public:
     // The elevation in metres at the position from the DEM level of the current map level;
     // empty without DEM data there.
     glo::Optional_t<double> GetElevation(const MDB_position_type& position);
+    // The elevations of many positions at once, as GetElevation gives them (metres; NaN without
+    // data), from whole decoded tiles that the map keeps (a few hundred) until it closes.
+    void GetElevations(const MDB_position_type* positions, std::size_t count, float* metres);
     // Widens lowest and highest (1/256 metre; reset empties them first) to the elevation range of
     // the map's DEM levels that have tiles; false when the map has no DEM.
     bool DemElevationRange(glo::Optional_t<std::int32_t>& lowest, glo::Optional_t<std::int32_t>& highest,
@@ -259,6 +262,8 @@ private:
     std::vector<std::uint64_t> demTable_;
     // The DEM decode workspace: 512 values once a raster has been made; only grown.
     std::vector<std::int32_t> demWork_;
+    // The decoded DEM tiles of GetElevations (made at its first use, emptied on closing).
+    std::unique_ptr<MDB_dem_cache_type> demTiles_;
 };
 
 struct NrstWorkspace_t {

@@ -11,6 +11,7 @@
 #include "mapengine/core/MDB_Elevation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mpl {
 
@@ -92,6 +93,26 @@ glo::Optional_t<double> Map_t::GetElevation(const MDB_position_type& position)
     if (MDB_get_elevation(&record_, &at, 1, &value) != MDB_OK) return {};
     if (value == MDB_NO_ELEVATION || value == MDB_NO_ELEVATION_1) return {};
     return value / 256.0;
+}
+
+void Map_t::GetElevations(const MDB_position_type* positions, std::size_t count, float* metres)
+{
+    std::fill(metres, metres + count, std::nanf(""));
+    if (count == 0 || !HasDem() || !DemTileCount(GetLevelBits())) return;
+    if (!demTiles_) {
+        auto tiles = std::make_unique<MDB_dem_cache_type>();
+        Check(MDB_dem_cache_alloc(tiles.get(), 256), __LINE__, MdbCheck_t::kStrict);
+        demTiles_ = std::move(tiles);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        // Located and interpolated as GetElevation does (mode 1: bilinear), from the kept tiles.
+        MDB_dem_located_type located;
+        if (MDB_dem_locate(&record_, &positions[k], 1, &located) != MDB_OK) continue;
+        std::int32_t value = MDB_NO_ELEVATION;
+        if (MDB_dem_cache_value(demTiles_.get(), &record_, &located, 1, &value) != MDB_OK) continue;
+        if (value == MDB_NO_ELEVATION || value == MDB_NO_ELEVATION_1) continue;
+        metres[k] = static_cast<float>(value / 256.0);
+    }
 }
 
 namespace {

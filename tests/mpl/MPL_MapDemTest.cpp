@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Level 0: 4 x 6 samples in one tile; level 1: 2 x 3.
@@ -115,6 +119,71 @@ TEST(MplMapDem, RasterOfTheSelectedLevel)
     EXPECT_THROW(m.map.ReadDemTile(0, params, box, output.data(), static_cast<std::uint32_t>(output.size())),
                  mpl::MdbException_t);
     EXPECT_THROW(m.map.ReadDemTile(4, params, box, output.data(), 6), mpl::MdbException_t);
+}
+
+// A level of several tiles (the last column and row of tiles narrower), with a hole of samples
+// without elevation, in feet or in metres.
+support::DemDesc_t TiledDem(int base, bool feet)
+{
+    support::DemDesc_t d;
+    d.demFlags = feet ? 1 : 0;
+    support::DemLevel_t level;
+    level.number = 0;
+    level.rows = 17;
+    level.cols = 23;
+    level.tileWidth = 8;
+    level.tileHeight = 6;
+    level.north = 0x100000;
+    level.west = 0x200000;
+    for (std::uint32_t r = 0; r < level.rows; ++r)
+        for (std::uint32_t c = 0; c < level.cols; ++c)
+            level.grid.push_back(r >= 7 && r <= 8 && c >= 9 && c <= 11
+                                     ? support::kDemNoData
+                                     : static_cast<std::int32_t>(base + 13 * r - 7 * c + (r * c) % 5));
+    d.levels = {level};
+    return d;
+}
+
+// Many positions at once answer what GetElevation answers for each, over the whole level and
+// past its edges, across tile seams and next to samples without elevation; the decoded tiles
+// kept belong to the map that was open, not to the one opened after it under the same name.
+TEST(MplMapDem, ElevationsOfManyPositionsAnswerAsOneByOne)
+{
+    std::vector<MDB_position_type> positions;
+    // Steps of 0x55 semicircles (a third of a sample): every fraction between samples.
+    for (std::int32_t lat = 0x100000 + 0x200; lat > 0x100000 - 18 * 0x100; lat -= 0x55)
+        for (std::int32_t lon = 0x200000 - 0x200; lon < 0x200000 + 24 * 0x100; lon += 0x55) positions.push_back({lat, lon});
+    support::TempDir_t dir;
+    const std::string path = dir / "00000005.img";
+    mpl::Map_t map;
+    for (const auto& [base, feet] : {std::pair<int, bool>{300, false}, {1200, true}}) {
+        SCOPED_TRACE(feet ? "feet" : "metres");
+        support::MapDesc_t desc = support::SmallSampleMap();
+        desc.raw["DEM"] = support::BuildDem(TiledDem(base, feet)).bytes;
+        mpltest::WriteMapImage(path, {desc});
+        map.Open(0x00050001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+        map.SelectLevel(24);
+        std::vector<float> many(positions.size());
+        map.GetElevations(positions.data(), positions.size(), many.data());
+        std::size_t set = 0, unset = 0;
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            const glo::Optional_t<double> one = map.GetElevation(positions[k]);
+            if (one.IsSet()) {
+                ++set;
+                EXPECT_EQ(many[k], static_cast<float>(one.Get())) << positions[k].lat << "," << positions[k].lon;
+            } else {
+                ++unset;
+                EXPECT_TRUE(std::isnan(many[k])) << positions[k].lat << "," << positions[k].lon;
+            }
+        }
+        EXPECT_GT(set, positions.size() / 2);
+        EXPECT_GT(unset, 0u);
+    }
+    // A closed map answers nothing.
+    map.Close();
+    float none = 0;
+    map.GetElevations(positions.data(), 1, &none);
+    EXPECT_TRUE(std::isnan(none));
 }
 
 TEST(MplMapDem, WithoutDemTilesTheAnswerIsEmpty)

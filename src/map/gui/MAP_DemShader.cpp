@@ -10,10 +10,78 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace map {
+
+namespace {
+
+// The most maps whose layers are kept (the base map and the detailed maps of a view with relief).
+constexpr std::size_t kDemShaderMaxLayers = 4;
+
+// The darkening of a cell from the elevations (metres) of its four corners: top left, top right,
+// bottom left, bottom right. No darkening without all four.
+std::int8_t DemShaderCell(double a, double b, double c, double d, std::int32_t z, const ShadeVector_t& light)
+{
+    if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) return 0;
+    // Rise per cell, scaled like the DEM walk's gradients (1/256 metre).
+    const std::int32_t gx = static_cast<std::int32_t>(std::lround((b + d - a - c) * 128.0));
+    const std::int32_t gy = static_cast<std::int32_t>(std::lround((a + b - c - d) * 128.0));
+    if (gx == kNoDemSample || gy == kNoDemSample) return 0;
+    const ShadeVector_t n = ScaleToLength256({-gx, gy, z});
+    return static_cast<std::int8_t>(std::clamp(ShadeDelta(light, n), -127, 0));
+}
+
+// to = from darkened by sub, byte by byte with saturation (n bytes).
+void DemShaderSubtractPlain(const std::uint8_t* from, const std::uint32_t* sub, std::uint8_t* to, std::size_t n)
+{
+    const std::uint8_t* s = reinterpret_cast<const std::uint8_t*>(sub);
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_subs_epu8(p, d));
+    }
+#endif
+    for (; i < n; ++i) to[i] = from[i] > s[i] ? static_cast<std::uint8_t>(from[i] - s[i]) : 0;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DEM_SHADER_HAS_AVX2_PATH 1
+// The same, 32 bytes a step, for processors that have AVX2.
+__attribute__((target("avx2"))) void DemShaderSubtractAvx2(const std::uint8_t* from, const std::uint32_t* sub,
+                                                           std::uint8_t* to, std::size_t n)
+{
+    const std::uint8_t* s = reinterpret_cast<const std::uint8_t*>(sub);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_subs_epu8(p, d));
+    }
+    DemShaderSubtractPlain(from + i, reinterpret_cast<const std::uint32_t*>(s + i), to + i, n - i);
+}
+#endif
+
+void DemShaderSubtractRow(const std::uint8_t* from, const std::uint32_t* sub, std::uint8_t* to, std::size_t n)
+{
+#ifdef DEM_SHADER_HAS_AVX2_PATH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        DemShaderSubtractAvx2(from, sub, to, n);
+        return;
+    }
+#endif
+    DemShaderSubtractPlain(from, sub, to, n);
+}
+
+} // namespace
 
 void DemShader_t::Prepare(int width, int height)
 {
@@ -26,10 +94,31 @@ void DemShader_t::Prepare(int width, int height)
     offsetX_ = offsetY_ = 0;
     cellWidth_ = kCellPixels;
     delta_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
-    cachedValid_ = false;
+    layers_.clear();
+    latticeScale_ = latticeLonScale_ = 0;
+    SetColumnMap();
+}
+
+void DemShader_t::SetColumnMap()
+{
+    columnOf_.resize(std::size_t(width_));
+    runStart_.assign(std::size_t(columns_) + 1, width_);
+    for (int x = width_ - 1; x >= 0; --x) {
+        const int column = std::min(static_cast<int>((x + offsetX_) / cellWidth_), columns_ - 1);
+        columnOf_[std::size_t(x)] = column;
+        runStart_[std::size_t(column)] = x;
+    }
+    // A column no pixel falls in starts where the next one does.
+    for (int c = columns_ - 1; c >= 0; --c)
+        runStart_[std::size_t(c)] = std::min(runStart_[std::size_t(c)], runStart_[std::size_t(c) + 1]);
 }
 
 void DemShader_t::ClearShading() { std::fill(delta_.begin(), delta_.end(), std::int8_t{0}); }
+
+void DemShader_t::ForgetCells()
+{
+    for (Layer_t& layer : layers_) layer.valid = false;
+}
 
 void DemShader_t::ShadeGrid(int columns, int rows, const std::int32_t* gx, const std::int32_t* gy, std::int32_t scale,
                             int verticalScale)
@@ -48,92 +137,136 @@ void DemShader_t::ShadeGrid(int columns, int rows, const std::int32_t* gx, const
         }
 }
 
+DemShader_t::Layer_t& DemShader_t::LayerFor(const mpl::Map_t& map)
+{
+    const std::uint32_t key = map.GetMapKey(), id = map.GetMapId();
+    Layer_t* found = nullptr;
+    for (Layer_t& layer : layers_)
+        if (layer.mapKey == key && layer.mapId == id) found = &layer;
+    if (!found) {
+        if (layers_.size() < kDemShaderMaxLayers) {
+            found = &layers_.emplace_back();
+        } else {
+            found = &*std::min_element(layers_.begin(), layers_.end(),
+                                       [](const Layer_t& a, const Layer_t& b) { return a.used < b.used; });
+            *found = Layer_t{};
+        }
+        found->mapKey = key;
+        found->mapId = id;
+    }
+    found->used = ++uses_;
+    return *found;
+}
+
+void DemShader_t::ReadCorners(mpl::Map_t& map, double stepLat, double stepLon)
+{
+    // The corners not kept are read from the map together (from its decoded tiles).
+    missPositions_.clear();
+    missIndices_.clear();
+    for (std::size_t k = 0; k < misses_.size(); ++k) {
+        const Miss_t& miss = misses_[k];
+        *miss.out = std::nanf("");
+        const double lat = std::clamp(miss.row * stepLat, -1073741824.0, 1073741824.0);
+        const double lon = miss.column * stepLon;
+        if (!(lon >= -2147483648.0 && lon <= 2147483647.0)) continue;
+        missPositions_.push_back(
+            MDB_position_type{static_cast<std::int32_t>(std::lround(lat)), static_cast<std::int32_t>(std::lround(lon))});
+        missIndices_.push_back(k);
+    }
+    missValues_.resize(missPositions_.size());
+    if (!missPositions_.empty()) map.GetElevations(missPositions_.data(), missPositions_.size(), missValues_.data());
+    reads_ += missPositions_.size();
+    for (std::size_t n = 0; n < missIndices_.size(); ++n) *misses_[missIndices_[n]].out = missValues_[n];
+    misses_.clear();
+}
+
 bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
 {
     if (!map.IsOpen() || columns_ == 0 || rows_ == 0) return false;
-    ViewKey_t key;
-    key.mapKey = map.GetMapKey();
-    key.mapId = map.GetMapId();
-    key.lat = projector.GetCenter().GetLatitude();
-    key.lon = projector.GetCenter().GetLongitude();
-    key.scale = projector.GetScale();
-    key.width = width_;
-    key.height = height_;
-    if (cachedValid_ && cachedKey_ == key) {
-        for (std::size_t k = 0; k < delta_.size(); ++k) delta_[k] = std::min(delta_[k], cached_[k]);
-        return cachedAny_;
-    }
     const double latScale = projector.GetScale(), lonScale = projector.GetLongitudeScale();
     if (!(latScale > 0) || !(lonScale > 0)) return false;
     // The longitude scale follows the latitude of the view's centre; the lattice keeps the one it
     // was made with while that stays within half a percent (cells 3.98 to 4.02 pixels wide).
-    if (map.GetMapKey() != cornersMapKey_ || map.GetMapId() != cornersMapId_ || latScale != cornersScale_ ||
-        std::abs(lonScale / cornersLonScale_ - 1) > 0.005 || corners_.size() > (1u << 21)) {
-        corners_.clear();
-        cornersMapKey_ = map.GetMapKey();
-        cornersMapId_ = map.GetMapId();
-        cornersScale_ = latScale;
-        cornersLonScale_ = lonScale;
+    if (latScale != latticeScale_ || std::abs(lonScale / latticeLonScale_ - 1) > 0.005) {
+        layers_.clear();
+        latticeScale_ = latScale;
+        latticeLonScale_ = lonScale;
     }
     // The lattice: corners kCellPixels pixels apart, at whole multiples of the steps on the map.
-    const double stepLat = latScale * kCellPixels, stepLon = cornersLonScale_ * kCellPixels;
-    cellWidth_ = stepLon / lonScale;
+    const double stepLat = latScale * kCellPixels, stepLon = latticeLonScale_ * kCellPixels;
+    const double cellWidth = stepLon / lonScale;
     const geo::Position_t topLeft = projector.ScreenToPosition({0, 0});
     const double lat0 = topLeft.GetLatitude(), lon0 = topLeft.GetLongitude();
     const std::int64_t topRow = static_cast<std::int64_t>(std::ceil(lat0 / stepLat));
     const std::int64_t leftColumn = static_cast<std::int64_t>(std::floor(lon0 / stepLon));
-    offsetY_ = std::clamp(static_cast<int>(std::lround((topRow * stepLat - lat0) / latScale)), 0, kCellPixels - 1);
-    offsetX_ = std::clamp(static_cast<int>(std::lround((lon0 - leftColumn * stepLon) / lonScale)), 0, kCellPixels);
-    const int cw = columns_ + 1, ch = rows_ + 1;
-    std::vector<double> elevation(std::size_t(cw) * ch, std::nan(""));
-    bool any = false;
-    for (int j = 0; j < ch; ++j)
-        for (int i = 0; i < cw; ++i) {
-            const std::int64_t row = topRow - j, column = leftColumn + i;
-            const std::uint64_t id = static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 |
-                                     static_cast<std::uint32_t>(column);
-            auto hit = corners_.find(id);
-            if (hit == corners_.end()) {
-                const double lat = std::clamp(row * stepLat, -1073741824.0, 1073741824.0);
-                const double lon = column * stepLon;
-                float value = std::nanf("");
-                if (lon >= -2147483648.0 && lon <= 2147483647.0) {
-                    ++reads_;
-                    const glo::Optional_t<double> e = map.GetElevation(
-                        MDB_position_type{static_cast<std::int32_t>(std::lround(lat)), static_cast<std::int32_t>(std::lround(lon))});
-                    if (e.IsSet()) value = static_cast<float>(e.Get());
+    const int offsetY = std::clamp(static_cast<int>(std::lround((topRow * stepLat - lat0) / latScale)), 0, kCellPixels - 1);
+    const int offsetX = std::clamp(static_cast<int>(std::lround((lon0 - leftColumn * stepLon) / lonScale)), 0, kCellPixels);
+    offsetY_ = offsetY;
+    if (offsetX != offsetX_ || cellWidth != cellWidth_) {
+        offsetX_ = offsetX;
+        cellWidth_ = cellWidth;
+        SetColumnMap();
+    }
+
+    Layer_t& layer = LayerFor(map);
+    if (!layer.valid || layer.topRow != topRow || layer.leftColumn != leftColumn) {
+        // The corners and cells the last view shares with this one are taken over; the rest is
+        // read and worked out.
+        const int cw = columns_ + 1, ch = rows_ + 1;
+        const std::int64_t dRow = layer.valid ? layer.topRow - topRow : std::int64_t(ch);
+        const std::int64_t dColumn = layer.valid ? leftColumn - layer.leftColumn : std::int64_t(cw);
+        std::vector<float> elevation(std::size_t(cw) * ch);
+        bool any = false;
+        for (int j = 0; j < ch; ++j) {
+            const std::int64_t jo = j + dRow;
+            const bool rowKept = jo >= 0 && jo < ch;
+            const std::int64_t keptFrom = rowKept ? std::clamp<std::int64_t>(-dColumn, 0, cw) : 0;
+            const std::int64_t keptTo = rowKept ? std::clamp<std::int64_t>(cw - dColumn, 0, cw) : 0;
+            float* out = elevation.data() + std::size_t(j) * cw;
+            for (int i = 0; i < cw; ++i) {
+                if (i >= keptFrom && i < keptTo) {
+                    const std::int64_t from = jo * cw + i + dColumn;
+                    std::copy(layer.elevation.begin() + from, layer.elevation.begin() + from + (keptTo - i), out + i);
+                    i = static_cast<int>(keptTo) - 1;
+                    continue;
                 }
-                hit = corners_.emplace(id, value).first;
-            }
-            if (!std::isnan(hit->second)) {
-                elevation[std::size_t(j) * cw + i] = hit->second;
-                any = true;
+                misses_.push_back({topRow - j, leftColumn + i, out + i});
             }
         }
-    std::vector<std::int32_t> gx(std::size_t(columns_) * rows_, kNoDemSample), gy(gx.size(), kNoDemSample);
-    // Metres per cell on the ground: the projector's scale is semicircles of latitude per pixel.
-    const double metresPerCell = latScale * kCellPixels * (40007863.0 / 4294967296.0);
-    for (int j = 0; j < rows_ && any; ++j)
-        for (int i = 0; i < columns_; ++i) {
-            const double a = elevation[std::size_t(j) * cw + i], b = elevation[std::size_t(j) * cw + i + 1];
-            const double c = elevation[std::size_t(j + 1) * cw + i], d = elevation[std::size_t(j + 1) * cw + i + 1];
-            if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) continue;
-            // Rise per cell, scaled like the DEM walk's gradients (1/256 metre).
-            gx[std::size_t(j) * columns_ + i] = static_cast<std::int32_t>(std::lround((b + d - a - c) * 128.0));
-            gy[std::size_t(j) * columns_ + i] = static_cast<std::int32_t>(std::lround((a + b - c - d) * 128.0));
+        ReadCorners(map, stepLat, stepLon);
+        for (std::size_t k = 0; k < elevation.size() && !any; ++k) any = !std::isnan(elevation[k]);
+        // Metres per cell on the ground: the projector's scale is semicircles of latitude per pixel.
+        const double metresPerCell = latScale * kCellPixels * (40007863.0 / 4294967296.0);
+        const std::int32_t z = static_cast<std::int32_t>(std::lround(metresPerCell * 256));
+        const ShadeVector_t light = ShadeLight();
+        std::vector<std::int8_t> cells(std::size_t(columns_) * rows_, 0);
+        for (int j = 0; j < rows_ && any; ++j) {
+            const std::int64_t jo = j + dRow;
+            const bool rowKept = jo >= 0 && jo < rows_;
+            const std::int64_t keptFrom = rowKept ? std::clamp<std::int64_t>(-dColumn, 0, columns_) : 0;
+            const std::int64_t keptTo = rowKept ? std::clamp<std::int64_t>(columns_ - dColumn, 0, columns_) : 0;
+            std::int8_t* out = cells.data() + std::size_t(j) * columns_;
+            const float* top = elevation.data() + std::size_t(j) * cw;
+            const float* bottom = top + cw;
+            for (int i = 0; i < columns_; ++i) {
+                if (i >= keptFrom && i < keptTo) {
+                    out[i] = layer.cells[std::size_t(jo * columns_ + i + dColumn)];
+                    continue;
+                }
+                out[i] = DemShaderCell(top[i], top[i + 1], bottom[i], bottom[i + 1], z, light);
+                ++cellsWorkedOut_;
+            }
         }
-    const std::vector<std::int8_t> before = delta_;
-    std::fill(delta_.begin(), delta_.end(), std::int8_t{0});
-    if (any)
-        ShadeGrid(columns_, rows_, gx.data(), gy.data(), static_cast<std::int32_t>(std::lround(metresPerCell * 256)),
-                  256);
-    cached_ = delta_;
-    cachedKey_ = key;
-    cachedValid_ = true;
-    cachedAny_ = any;
-    ++sampledViews_;
-    for (std::size_t k = 0; k < delta_.size(); ++k) delta_[k] = std::min(delta_[k], before[k]);
-    return any;
+        layer.elevation.swap(elevation);
+        layer.cells.swap(cells);
+        layer.topRow = topRow;
+        layer.leftColumn = leftColumn;
+        layer.any = any;
+        layer.valid = true;
+        ++sampledViews_;
+    }
+    for (std::size_t k = 0; k < delta_.size(); ++k) delta_[k] = std::min(delta_[k], layer.cells[k]);
+    return layer.any;
 }
 
 std::int8_t DemShader_t::DeltaAt(int x, int y) const
@@ -141,6 +274,35 @@ std::int8_t DemShader_t::DeltaAt(int x, int y) const
     const int c = static_cast<int>((x + offsetX_) / cellWidth_), r = (y + offsetY_) / kCellPixels;
     if (x < 0 || y < 0 || c >= columns_ || r >= rows_) return 0;
     return delta_[std::size_t(r) * columns_ + c];
+}
+
+bool DemShader_t::FillRowSubtrahends(int cellRow, std::vector<std::uint32_t>& sub) const
+{
+    // The whole pixel row, cell run by cell run. A run is 3 to 5 pixels: eight are written from
+    // its start and the next run writes over the rest (the row has room for the last one's).
+    sub.resize(std::size_t(width_) + 8);
+    const std::int8_t* cells = delta_.data() + std::size_t(cellRow) * columns_;
+    std::uint32_t any = 0;
+    std::uint32_t* row = sub.data();
+    for (int c = 0; c < columns_; ++c) {
+        const int start = runStart_[std::size_t(c)];
+        if (start >= width_) break;
+        const std::uint32_t d = static_cast<std::uint32_t>(-std::min<int>(cells[c], 0));
+        const std::uint32_t value = d * 0x010101u;
+        any |= value;
+        std::uint32_t* s = row + start;
+#ifdef __SSE2__
+        const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 4), v);
+        const int end = runStart_[std::size_t(c) + 1];
+        for (int x = start + 8; x < end; ++x) row[x] = value;
+#else
+        const int end = runStart_[std::size_t(c) + 1];
+        for (int x = start; x < end; ++x) row[x] = value;
+#endif
+    }
+    return any != 0;
 }
 
 void DemShader_t::Apply(pal::gui::Dc_t& dc, const pal::gui::Region_t& region) const
@@ -157,40 +319,48 @@ void DemShader_t::ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) cons
     const int left = std::max({rect.left, 0}), top = std::max(rect.top, 0);
     const int right = std::min({rect.right, image.width(), width_}), bottom = std::min({rect.bottom, image.height(), height_});
     if (left >= right || top >= bottom) return;
-    // A cell row gives the same darkening to each of its pixel rows: one row of byte
-    // subtrahends (the three colour bytes of a pixel, never the fourth), subtracted with
-    // saturation from every pixel row of the cell row.
-    const std::size_t bytes = std::size_t(right - left) * 4;
-    std::vector<std::uint8_t> sub(bytes);
+    // A cell row gives the same darkening to each of its pixel rows.
+    std::vector<std::uint32_t> sub;
     int cellRow = -1;
     bool any = false;
     for (int y = top; y < bottom; ++y) {
         if ((y + offsetY_) / kCellPixels != cellRow) {
             cellRow = (y + offsetY_) / kCellPixels;
             if (cellRow >= rows_) break;
-            const std::int8_t* cells = delta_.data() + std::size_t(cellRow) * columns_;
-            any = false;
-            for (int x = left; x < right; ++x) {
-                const int column = std::min(static_cast<int>((x + offsetX_) / cellWidth_), columns_ - 1);
-                const std::uint8_t d = static_cast<std::uint8_t>(-std::min<int>(cells[column], 0));
-                std::uint8_t* s = sub.data() + std::size_t(x - left) * 4;
-                s[0] = s[1] = s[2] = d;
-                s[3] = 0;
-                any |= d != 0;
-            }
+            any = FillRowSubtrahends(cellRow, sub);
         }
         if (!any) continue;
         std::uint8_t* line = image.scanLine(y) + std::size_t(left) * 4;
-        const std::uint8_t* s = sub.data();
-        std::size_t i = 0;
-#ifdef __SSE2__
-        for (; i + 16 <= bytes; i += 16) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), _mm_subs_epu8(p, d));
+        DemShaderSubtractRow(line, sub.data() + left, line, std::size_t(right - left) * 4);
+    }
+}
+
+void DemShader_t::CopyShaded(const QImage& from, QImage& to, const pal::gui::Rect_t& rect) const
+{
+    if (from.depth() != 32 || to.depth() != 32 || from.format() != to.format()) return;
+    const int left = std::max({rect.left, 0}), top = std::max(rect.top, 0);
+    const int right = std::min({rect.right, from.width(), to.width()});
+    const int bottom = std::min({rect.bottom, from.height(), to.height()});
+    if (left >= right || top >= bottom) return;
+    // The shader's own size bounds the darkened part; beyond it the pixels are copied as they are.
+    const int shadedRight = columns_ > 0 ? std::clamp(right, left, width_) : left;
+    std::vector<std::uint32_t> sub;
+    int cellRow = -1;
+    bool any = false;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* in = from.constScanLine(y) + std::size_t(left) * 4;
+        std::uint8_t* out = to.scanLine(y) + std::size_t(left) * 4;
+        const int row = (y + offsetY_) / kCellPixels;
+        if (row != cellRow) {
+            cellRow = row;
+            any = y < height_ && cellRow < rows_ && shadedRight > left && FillRowSubtrahends(cellRow, sub);
         }
-#endif
-        for (; i < bytes; ++i) line[i] = line[i] > s[i] ? static_cast<std::uint8_t>(line[i] - s[i]) : 0;
+        std::size_t done = 0;
+        if (any) {
+            done = std::size_t(shadedRight - left) * 4;
+            DemShaderSubtractRow(in, sub.data() + left, out, done);
+        }
+        std::memcpy(out + done, in + done, std::size_t(right - left) * 4 - done);
     }
 }
 

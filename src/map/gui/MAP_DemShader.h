@@ -1,19 +1,18 @@
 #ifndef MAP_DEMSHADER_H
 #define MAP_DEMSHADER_H
-// MAP_DemShader.h - hill shading of the map buffer. The relief is computed on a grid of cells a
+// MAP_DemShader.h - hill shading of the map picture. The relief is computed on a grid of cells a
 // few pixels wide (one slope normal per cell, lit from the upper left) and laid onto the drawn map
-// by darkening the pixels of each cell. The cells of a view are kept: a redraw of the same view
-// (a recomposition, a colour scheme switch, an aborted render) only lays them on again. The cell
-// corners lie on a lattice fixed to the map (not to the window) at the view's scale, and the
-// elevations read at them are kept while the scale stays: a moved view reads only the corners
-// it has not seen.
+// by darkening the pixels of each cell. The cell corners lie on a lattice fixed to the map (not to
+// the window) at the view's scale. Each map keeps the layer of its last view (corner elevations
+// and cells): a redraw of the same view (a recomposition, a colour scheme switch, an aborted
+// render) takes it as it is, and a moved view keeps the part it shares with the last one, so only
+// the strips a pan uncovers are read and worked out (from the DEM tiles the map keeps decoded).
 
 #include "map/MAP_Projector.h"
 #include "mpl/MPL_Map.h"
 #include "pal/gui/PAL_Dc.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace map {
@@ -23,7 +22,7 @@ public:
     // Pixels per cell side.
     static constexpr int kCellPixels = 4;
 
-    // Buffers for a width x height map; sizes below 1 make an empty shader.
+    // Buffers for a width x height map; sizes below 1 make an empty shader. Kept layers go.
     void Prepare(int width, int height);
     // No shading (every cell unlit).
     void ClearShading();
@@ -32,49 +31,71 @@ public:
     // a cell without data), with the DEM's horizontal scale value and the vertical scale.
     void ShadeGrid(int columns, int rows, const std::int32_t* gx, const std::int32_t* gy, std::int32_t scale,
                    int verticalScale);
-    // Shades the view from the map's elevations (sampled per cell); the cells of the last view of
-    // the same map are reused. Answers whether the map gave any elevation.
+    // Shades the view from the map's elevations (sampled per cell corner) where it is darker than
+    // what is shaded already; the map's layer of its last view is reused where the views meet.
+    // Answers whether the map gave any elevation.
     bool ShadeMap(mpl::Map_t& map, const Projector_t& projector);
+    // Drops the cells of the kept layers (the corner elevations read stay): the next view of each
+    // map is worked out whole.
+    void ForgetCells();
 
     // Darkens the buffer's pixels within the region's bounding rectangle.
     void Apply(pal::gui::Dc_t& dc, const pal::gui::Region_t& region) const;
     void ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) const;
+    // Copies the rectangle of one picture into the same place of another of the same size and
+    // format, darkened on the way: the lay-on costs no pass of its own.
+    void CopyShaded(const QImage& from, QImage& to, const pal::gui::Rect_t& rect) const;
 
     int Columns() const noexcept { return columns_; }
     int Rows() const noexcept { return rows_; }
     std::int8_t CellDelta(int column, int row) const { return delta_[std::size_t(row) * columns_ + column]; }
     // The cell under a pixel of the window (the lattice lies up to a cell off the window's corner).
     std::int8_t DeltaAt(int x, int y) const;
+    // Views whose cells were worked out, whole or in part (a view taken as it was kept is not).
     unsigned SampledViews() const noexcept { return sampledViews_; }
-    // Elevations read from maps so far (the corner cache's misses).
+    // Cells worked out so far (the kept ones not counted).
+    std::size_t CellsWorkedOut() const noexcept { return cellsWorkedOut_; }
+    // Elevations read from maps so far (the corners no kept layer had).
     std::size_t ElevationReads() const noexcept { return reads_; }
 
 private:
-    struct ViewKey_t {
+    // One map's corner elevations and cells of its last view.
+    struct Layer_t {
         std::uint32_t mapKey = 0, mapId = 0;
-        std::int32_t lat = 0, lon = 0;
-        double scale = 0;
-        int width = 0, height = 0;
-        bool operator==(const ViewKey_t& o) const
-        {
-            return mapKey == o.mapKey && mapId == o.mapId && lat == o.lat && lon == o.lon && scale == o.scale &&
-                   width == o.width && height == o.height;
-        }
+        bool valid = false, any = false;
+        std::int64_t topRow = 0, leftColumn = 0;  // lattice index of the first corner
+        std::vector<float> elevation;              // (columns + 1) x (rows + 1) corners, NaN without data
+        std::vector<std::int8_t> cells;            // columns x rows
+        std::uint64_t used = 0;
     };
+
+    Layer_t& LayerFor(const mpl::Map_t& map);
+    // A corner to read: its lattice index and where its elevation goes.
+    struct Miss_t {
+        std::int64_t row, column;
+        float* out;
+    };
+    void ReadCorners(mpl::Map_t& map, double stepLat, double stepLon);
+    void WorkOutCells(Layer_t& layer, const std::vector<std::uint8_t>* kept, std::int32_t scale);
+    // The darkening of one pixel row: the three colour bytes of each pixel, never the fourth.
+    bool FillRowSubtrahends(int cellRow, std::vector<std::uint32_t>& sub) const;
+    void SetColumnMap();
 
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     int offsetX_ = 0, offsetY_ = 0;  // pixels from the first cell's corner to the window's corner
     double cellWidth_ = kCellPixels; // pixels a cell column is wide
     std::vector<std::int8_t> delta_;
-    // Corner elevations by lattice index, for one map and scale.
-    std::unordered_map<std::uint64_t, float> corners_;
-    std::uint32_t cornersMapKey_ = 0, cornersMapId_ = 0;
-    double cornersScale_ = 0, cornersLonScale_ = 0;
-    std::size_t reads_ = 0;
-    bool cachedValid_ = false;
-    bool cachedAny_ = false;
-    ViewKey_t cachedKey_;
-    std::vector<std::int8_t> cached_;
+    std::vector<int> columnOf_;      // the cell column of each pixel column
+    std::vector<int> runStart_;      // the first pixel column of each cell column (width_ past the last)
+    // The lattice (one for every map, so that their cells line up).
+    double latticeScale_ = 0, latticeLonScale_ = 0;
+    std::vector<Layer_t> layers_;
+    std::vector<Miss_t> misses_;
+    std::vector<MDB_position_type> missPositions_;
+    std::vector<std::size_t> missIndices_;
+    std::vector<float> missValues_;
+    std::uint64_t uses_ = 0;
+    std::size_t reads_ = 0, cellsWorkedOut_ = 0;
     unsigned sampledViews_ = 0;
 };
 

@@ -171,6 +171,8 @@ public:
     virtual bool DrawsDetailedMaps() const;
     virtual bool WantsAreaFrame() const;
     virtual bool DemWanted() const { return demWanted_; }
+    // The relief of the view while hill shading is on (null otherwise).
+    const DemShader_t* GetDemShader() const noexcept { return demShader_.get(); }
     void SetDemWanted(bool wanted) { demWanted_ = wanted; }
     // Every pixel is drawn again at the next render (the pan step is not taken).
     void InvalidateMaps() { fullRenderNeeded_ = true; redrawPending_ = true; }
@@ -409,6 +411,11 @@ private:
     static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
     void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
     void CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
+    // The map picture copied out, with the relief of the view laid on when it is worked out.
+    void CopyMapPicture(pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
+    // Works out the relief layer of the view from the maps drawn (the map picture itself stays
+    // without it: it is laid on as the picture is copied out).
+    void ShadeView();
     std::uint32_t Elapsed() const;
 
     // buffers
@@ -421,6 +428,7 @@ private:
     WindowProductSelection_t productSelection_;
     bool isActive_ = true;
     bool demShadingOn_ = false;
+    bool shadingReady_ = false;         // the relief layer is that of the picture in the map buffer
     std::unique_ptr<DemShader_t> demShader_;
     bool demWanted_ = false;
     bool isPrinting_ = false;

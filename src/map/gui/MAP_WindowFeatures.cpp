@@ -121,10 +121,6 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
     DrawLines(target, baseMap_, restriction ? &*restriction : nullptr);
     DrawPoints(target, baseMap_, restriction ? &*restriction : nullptr);
     mapIsBase_ = false;
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
-        demShader_->ShadeMap(baseMap_, GetProjector());
-        demShader_->Apply(*mapDc_, clip);
-    }
     ClipMap(nullptr);
     baseMap_.SetQueryArea(saveArea);
 }
@@ -152,11 +148,6 @@ void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
             ClipMap(nullptr);
             m.SetQueryArea(saveArea);
         }
-    }
-    if (demShadingOn_ && !IsQuickDrawing() && demShader_ && !labelsOnly_) {
-        for (auto& [id, entry] : detailMaps_)
-            if (entry.usable && entry.map.HasDem()) demShader_->ShadeMap(entry.map, GetProjector());
-        demShader_->Apply(*mapDc_, BoxRegion(detail));
     }
 }
 

@@ -97,6 +97,43 @@ void Window_t::CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::g
     to.BitBlt({rect.left, rect.top}, {rect.Width(), rect.Height()}, from, {rect.left, rect.top});
 }
 
+void Window_t::CopyMapPicture(pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line)
+{
+    QImage* src = mapDc_->Target();
+    QImage* dst = to.Target();
+    if (!shadingReady_ || !demShader_ || !src || !dst || src == dst) {
+        CopyBuffer(*mapDc_, to, rect, line);
+        return;
+    }
+    paintStateValid_ = false;
+    mapDc_->End();
+    if (to.GetViewportOrg().x == 0 && to.GetViewportOrg().y == 0 && src->format() == dst->format() && src->depth() == 32 &&
+        !to.GetClipRegion(clipScratch_)) {
+        to.End();
+        demShader_->CopyShaded(*src, *dst, rect);
+        return;
+    }
+    // Another kind of target: the picture goes over as it is and is darkened there.
+    CopyBuffer(*mapDc_, to, rect, line);
+    if (dst->depth() == 32 && to.GetViewportOrg().x == 0 && to.GetViewportOrg().y == 0) {
+        to.End();
+        demShader_->ApplyToImage(*dst, rect);
+    }
+}
+
+void Window_t::ShadeView()
+{
+    // The maps shaded are those the view draws: the base map where it shows, and the detailed
+    // maps with elevations.
+    demShader_->ClearShading();
+    const bool detailed = DrawsDetailedMaps();
+    if (!detailed || !uncovered_.IsEmpty() || detailMaps_.empty()) demShader_->ShadeMap(baseMap_, GetProjector());
+    if (detailed && !detailMaps_.empty())
+        for (auto& [id, entry] : detailMaps_)
+            if (entry.usable && entry.map.HasDem()) demShader_->ShadeMap(entry.map, GetProjector());
+    shadingReady_ = true;
+}
+
 void Window_t::Draw(pal::gui::Dc_t& target)
 {
     if (rendering_) {
@@ -105,7 +142,7 @@ void Window_t::Draw(pal::gui::Dc_t& target)
         renderAgain_ = true;
         if (mapDc_ && !buffersInvalid_) {
             const IntRect_t r = GetProjector().GetScreenRect();
-            CopyBuffer(*mapDc_, target, {0, 0, r.right - r.left, r.bottom - r.top}, __LINE__);
+            CopyMapPicture(target, {0, 0, r.right - r.left, r.bottom - r.top}, __LINE__);
         }
         return;
     }
@@ -211,7 +248,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         if (!skipped) redrawPending_ = false;
         lastRenderAborted_ = false;
         if (drawn || OverlaysChanged()) {
-            CopyBuffer(*mapDc_, *composeDc_, whole, __LINE__);
+            CopyMapPicture(*composeDc_, whole, __LINE__);
             DrawOverlaysUnderLabels(*composeDc_);
             if (labels_) {
                 static const MapPalette_t palette = [] {
@@ -229,7 +266,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         DrawWindowOverlays(target);
     } catch (const RenderAborted_t&) {
         lastRenderAborted_ = true;
-        CopyBuffer(*mapDc_, target, whole, __LINE__);
+        CopyMapPicture(target, whole, __LINE__);
         // The copyright notices stand on every picture, an aborted one too.
         DrawCopyrights(target);
         redrawPending_ = true;
@@ -313,6 +350,8 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
 {
     if (!viewChanged_ && !redrawPending_ && !isPrinting_) return false;
     RenderFlag_t flag(rendering_);
+    // The map buffer changes: its relief is worked out again once the maps are drawn.
+    shadingReady_ = false;
     renderView_ = GetProjector().GetState();
     renderBaseMap_ = baseMapFile_;
     renderBaseOpen_ = baseMap_.IsOpen();
@@ -371,6 +410,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     }
     renderClip_.reset();
     mapDc_->SelectClipRegion(nullptr);
+    if (demShadingOn_ && demShader_ && !IsQuickDrawing() && baseMap_.IsOpen()) ShadeView();
     ++renderCount_;
     CheckRenderAbort(target);
     lastRendered_ = GetProjector().GetState();
@@ -394,7 +434,6 @@ void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
         const pal::gui::Region_t productRegion = BoxRegion(GetProductBox());
         const bool marine = GetProduct().GetDisplayFlag1() != 0;
         const pal::gui::Brush_t& land = marine ? styles.MarineLand() : styles.Land();
-        if (demShadingOn_ && !IsQuickDrawing() && demShader_) demShader_->ClearShading();
         mapDc_->FillRegion(productRegion, land);
     }
 
@@ -583,7 +622,7 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
             drawnBounds_ = QRect();
         }
         if (bounds.Width() > 0 && bounds.Height() > 0) {
-            CopyBuffer(*mapDc_, target, bounds, __LINE__);
+            CopyMapPicture(target, bounds, __LINE__);
             if (HasWindow() && &target != mapDc_.get()) Flush(bounds);
         }
         if (progressListener_) progressListener_();
