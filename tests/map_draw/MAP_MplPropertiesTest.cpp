@@ -25,13 +25,18 @@ namespace {
 // A one-point map (a restaurant, type 0x2A) whose properties record holds every field; the flag
 // byte of its details block decides whether it has details (the extended list) or not (the
 // point-of-interest dialog).
+// The point's city is a record of the city table that names the city by its label, or by a
+// point of the map (a town, type 0x04) that carries the name itself or in its properties
+// record.
+enum class PropsCity_e { kLabel, kPoint, kPointProps };
+
 struct PropsMap_t {
     support::TempDir_t dir;
     mpl::Map_t map;
-    explicit PropsMap_t(char detailFlags, std::uint8_t type = 0x2A);
+    explicit PropsMap_t(char detailFlags, std::uint8_t type = 0x2A, PropsCity_e city = PropsCity_e::kLabel);
 };
 
-PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type)
+PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type, PropsCity_e cityForm)
 {
     using support::Le;
     support::LblBuilder_t lbl;
@@ -49,7 +54,10 @@ PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type)
     const std::uint32_t code = lbl.AddLabel("9490");
     lbl.cities.recSize = 3;
     lbl.cities.bytes.assign(300 * 3, '\0');
-    lbl.cities.bytes.replace((0x123 - 1) * 3, 5, Le(vaduz, 3) + Le(1, 2));
+    // A city given by a point: the point's index byte and subdivision, bit 15 on the parent word.
+    const std::string cityRecord =
+        cityForm == PropsCity_e::kLabel ? Le(vaduz, 3) + Le(1, 2) : Le(2, 1) + Le(1, 2) + Le(1 | 0x8000, 2);
+    lbl.cities.bytes.replace((0x123 - 1) * 3, 5, cityRecord);
     lbl.regions.recSize = 5;
     lbl.regions.bytes = Le(1, 2) + Le(oberland, 3);
     lbl.AddPostalCode(0);
@@ -70,6 +78,12 @@ PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type)
          Le(0xC00044, 3);
     const std::uint32_t record = lbl.AddPointProps(r);
     subdiv.points.push_back({type, 0, 0, record, true});
+    if (cityForm == PropsCity_e::kPoint) subdiv.points.push_back({0x04, 40, 40, lbl.AddLabel("SCHAAN"), false});
+    if (cityForm == PropsCity_e::kPointProps) {
+        // Only the name field of the town's properties record is read.
+        const std::uint32_t town = lbl.AddPointProps(Le(lbl.AddLabel("TRIESEN"), 3) + std::string(8, '\0'));
+        subdiv.points.push_back({0x04, 40, 40, town, true});
+    }
     desc.subdivs = {subdiv};
     const std::string lblBytes = lbl.Build();
     desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
@@ -132,21 +146,50 @@ TEST(MapMplProperties, PointOfInterestFromItsPropertiesRecord)
 // restaurant.
 TEST(MapMplProperties, PointOfInterestDialogHasTheCityAndTheCategory)
 {
-    PropsMap_t m('\0');
+    // A city given by a point has no region of its own in the record: the parent word names
+    // the same region either way.
+    const struct {
+        PropsCity_e form;
+        const char* cityLine;
+    } cases[] = {
+        {PropsCity_e::kLabel, "VADUZ, OBERLAND 9490"},
+        {PropsCity_e::kPoint, "SCHAAN, OBERLAND 9490"},
+        {PropsCity_e::kPointProps, "TRIESEN, OBERLAND 9490"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cityLine);
+        PropsMap_t m('\0', 0x2A, c.form);
+        ASSERT_TRUE(m.map.IsOpen());
+        const map::NrstFeature_t f = PropsCafe(m.map);
+        const auto details = map::ReadObjectDetails(f);
+        ASSERT_EQ(f.ChooseDialog(details), map::NrstFeature_t::Dialog_e::kPoiFeature);
+        auto dialog = map::MakePropertiesDialog(f);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->CreateModeless());
+        const auto text = [&dialog](std::int32_t id) {
+            QLabel* label = qobject_cast<QLabel*>(afx::GetDlgItem(*dialog, id).GetWidget());
+            return label ? label->text().toStdString() : std::string("(no label)");
+        };
+        EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kAddress),
+                  std::string("Cafe\n12 MAIN ST DEPT B\n") + c.cityLine + "\n5551234");
+        EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kCategory), "Food & Drink");
+        EXPECT_FALSE(text(map::PoiFeaturePropertiesDialog_t::kSubcategory).empty());
+    }
+}
+
+// The extended list reads the city the same way.
+TEST(MapMplProperties, PointOfInterestRowsNameACityGivenByAPoint)
+{
+    PropsMap_t m('\x41', 0x2A, PropsCity_e::kPoint);
     ASSERT_TRUE(m.map.IsOpen());
-    const map::NrstFeature_t f = PropsCafe(m.map);
-    const auto details = map::ReadObjectDetails(f);
-    ASSERT_EQ(f.ChooseDialog(details), map::NrstFeature_t::Dialog_e::kPoiFeature);
-    auto dialog = map::MakePropertiesDialog(f);
+    auto dialog = map::MakePropertiesDialog(PropsCafe(m.map));
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(dialog->CreateModeless());
-    const auto text = [&dialog](std::int32_t id) {
-        QLabel* label = qobject_cast<QLabel*>(afx::GetDlgItem(*dialog, id).GetWidget());
-        return label ? label->text().toStdString() : std::string("(no label)");
-    };
-    EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kAddress), "Cafe\n12 MAIN ST DEPT B\nVADUZ, OBERLAND 9490\n5551234");
-    EXPECT_EQ(text(map::PoiFeaturePropertiesDialog_t::kCategory), "Food & Drink");
-    EXPECT_FALSE(text(map::PoiFeaturePropertiesDialog_t::kSubcategory).empty());
+    auto* list = dynamic_cast<map::NameValuePropertiesDialog_t*>(dialog.get());
+    ASSERT_TRUE(list);
+    std::map<std::string, std::string> rows;
+    for (int i = 0; i < list->List().GetItemCount(); ++i) rows[list->List().GetItemText(i, 0)] = list->List().GetItemText(i, 1);
+    EXPECT_EQ(rows["City"], "SCHAAN, OBERLAND");
 }
 
 // The same record on an exit point: the title names the highway and the exit, the exit text and
