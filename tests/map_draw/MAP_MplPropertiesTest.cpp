@@ -16,8 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -268,6 +274,182 @@ TEST(MapMplProperties, LightListHasItsSectorsAndFlashes)
     const std::vector<std::string> sectors(rows.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(rows.size())), rows.end());
     EXPECT_EQ(sectors, (std::vector<std::string>{"Sector=Red, 12 nm, 90.0\u00b0 to 270.0\u00b0",
                                                  "Sector=Green, 8 nm, 270.0\u00b0 to 90.0\u00b0"}));
+}
+
+// A built map opened through the product library.
+struct PropsBuiltMap_t {
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    PropsBuiltMap_t(const support::MapDesc_t& desc, std::uint32_t id)
+    {
+        const std::string path = dir.Path() + "/map.img";
+        std::vector<support::ImageFile_t> files;
+        for (const auto& file : support::BuildMap(desc).files)
+            files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+        support::WriteImage(path, files);
+        map.Open(id, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+    }
+};
+
+// The feature of the map's only point.
+map::NrstFeature_t PropsOnlyPoint(mpl::Map_t& map, const std::string& name)
+{
+    mpl::Criteria_t c;
+    c.bits = 24;
+    c.box = map.GetQueryArea();
+    std::vector<mpl::Point_t> points;
+    for (const mpl::Point_t& p : map.SearchPoints(c)) points.push_back(p);
+    map::NrstFeature_t f;
+    EXPECT_EQ(points.size(), 1u);
+    if (points.empty()) return f;
+    f.kind = map::NrstFeature_t::kPoint;
+    f.map = std::make_shared<map::MplNearestMap_t>(map);
+    f.objectId = std::uint32_t(points[0].point.subdivision) << 16 | points[0].point.index;
+    f.type = points[0].point.type;
+    f.subtype = points[0].point.subtype;
+    f.names = {name};
+    return f;
+}
+
+void PropsSavePicture(pal::gui::Dialog_t& dialog, const std::string& name)
+{
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+        EXPECT_TRUE(dialog.Grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png")));
+}
+
+// A plain text entity part: one-byte length field, the part word (bits 0-2 the kind), the text.
+std::string PropsTextPart(std::uint16_t word, const std::string& text)
+{
+    const std::string body = support::Le(word, 2) + text;
+    return support::Le(static_cast<std::uint32_t>(body.size() << 1 | 1), 1) + body;
+}
+
+// A marine map: a harbour notice (extended point 0x08, whose information is the offset of its
+// text entity) and chart record 1 of the LBL chart table, whose notes are another entity.
+struct PropsMarineMap_t {
+    static constexpr std::uint32_t kNotice = 64;  // offset of the notice's entity
+    std::unique_ptr<PropsBuiltMap_t> built;
+
+    PropsMarineMap_t()
+    {
+        using support::Le;
+        support::LblBuilder_t lbl;
+        // Entity 0: the chart's notes; entity 64: the notice, right-aligned, centred (with a
+        // line break and markup that must stay text), and a table in a fixed-pitch face.
+        std::string table = Le(0, 1) + Le(1, 1) + PropsTextPart(0, "Soundings in metres\x03" "Caf\xE9 <b>pier</b>");
+        EXPECT_LE(table.size(), kNotice) << "the notes run into the notice";
+        table.resize(kNotice, '\0');
+        table += Le(0, 1) + Le(3, 1) + PropsTextPart(1, "Harbour office") +
+                 PropsTextPart(2, "<a href=\"http://x\">VHF 16</a>\x03" "call first") + PropsTextPart(4, "HW  LW\r\n");
+        lbl.textEntities.bytes = table;
+        const std::uint32_t name = lbl.AddLabel("BODENSEE WEST");
+        const std::uint32_t issuer = lbl.AddLabel("HYDROGRAPHIC OFFICE");
+        // Chart kind 1, scale code 1 (depths in metres); position 45 N 5.625 E in map units
+        // (360 degrees = 2^24); scale 1:50000; dates 6/2019, 3/2020 and 14 9/2021; chart
+        // type 5; the notes at entity 0.
+        std::string r = Le(1 | 1 << 2, 1) + Le(name, 3) + Le(0, 3);
+        for (int i = 0; i < 4; ++i) r += Le(0, 3);
+        r += Le(2097152, 3) + Le(262144, 3);
+        r += Le(50000, 4) + Le(issuer, 3) + Le(0, 3);
+        r += Le(2019 | 6 << 12, 2) + Le(2020 | 3 << 12, 2) + Le(2021 | 9 << 12 | 14 << 16, 3);
+        r += Le(5, 1) + Le(0, 2) + Le(0, 1);
+        lbl.marine.recSize = 46;
+        lbl.marine.bytes = r;
+
+        support::MapDesc_t desc;
+        support::MapSubdiv_t subdiv;
+        desc.levels = {{0, 24}};
+        subdiv.lat = 0x100000;
+        subdiv.lon = 0x200000;
+        support::MapExtPoint_t notice;
+        notice.type = 0x08;
+        notice.info = {static_cast<std::uint8_t>(kNotice)};
+        subdiv.extPoints.push_back(notice);
+        desc.subdivs = {subdiv};
+        const std::string lblBytes = lbl.Build();
+        desc.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+        built = std::make_unique<PropsBuiltMap_t>(desc, 0x00440001);
+    }
+};
+
+TEST(MapMplProperties, ParagraphDialogShowsTheMapsTextEntities)
+{
+    PropsMarineMap_t m;
+    mpl::Map_t& map = m.built->map;
+    ASSERT_TRUE(map.IsOpen());
+    const map::NrstFeature_t f = PropsOnlyPoint(map, "Harbour <notice>");
+    ASSERT_EQ(f.ChooseDialog(map::ReadObjectDetails(f)), map::NrstFeature_t::Dialog_e::kParagraph);
+    auto dialog = map::MakePropertiesDialog(f);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->CreateModeless());
+    auto* paragraph = dynamic_cast<map::ParagraphPropertiesDialog_t*>(dialog.get());
+    ASSERT_TRUE(paragraph);
+    QLabel* label = qobject_cast<QLabel*>(afx::GetDlgItem(*dialog, map::ParagraphPropertiesDialog_t::kLabel).GetWidget());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text().toStdString(), "Harbour <notice>");
+    EXPECT_EQ(dialog->GetText(), "Notes") << "a feature's paragraph keeps the template's caption";
+    QTextEdit* edit = paragraph->TextControl().Edit();
+    ASSERT_TRUE(edit);
+    QTextDocument* doc = edit->document();
+    // Each entity ends in an empty line; the last one's line breaks are dropped.
+    EXPECT_EQ(doc->toPlainText().toStdString(),
+              "Harbour office\n\n<a href=\"http://x\">VHF 16</a>\ncall first\n\nHW  LW");
+    const struct {
+        int block;
+        Qt::Alignment align;
+        bool fixed;
+    } blocks[] = {{0, Qt::AlignRight, false}, {2, Qt::AlignHCenter, false}, {3, Qt::AlignHCenter, false},
+                  {5, Qt::AlignLeft, true}};
+    for (const auto& b : blocks) {
+        const QTextBlock block = doc->findBlockByNumber(b.block);
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, b.align) << b.block;
+        const QStringList families = block.begin().fragment().charFormat().fontFamilies().toStringList();
+        EXPECT_EQ(!families.isEmpty() && families.front().contains("Mono"), b.fixed) << b.block;
+    }
+    PropsSavePicture(*dialog, "Tarvik_4510_notice");
+}
+
+TEST(MapMplProperties, ChartDialogShowsTheChartRecordAndItsNotes)
+{
+    PropsMarineMap_t m;
+    mpl::Map_t& map = m.built->map;
+    ASSERT_TRUE(map.IsOpen());
+    EXPECT_FALSE(map::ReadMarineChart(map, 2)) << "the table holds one chart";
+    EXPECT_FALSE(map::MakeMarineChartDialog(map, 0));
+    const auto chart = map::ReadMarineChart(map, 1);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->textEntity, 0u);
+    const map::ChartDate_t third = map::ChartDateOf(chart->date3);
+    EXPECT_EQ(third.year, 2021);
+    EXPECT_EQ(third.month, 9);
+    EXPECT_EQ(third.day, 14);
+    EXPECT_EQ(map::ChartDateOf(chart->date1).day, 1);
+
+    auto dialog = map::MakeMarineChartDialog(map, 1);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->CreateModeless());
+    std::map<std::string, std::string> rows;
+    for (int i = 0; i < dialog->List().GetItemCount(); ++i)
+        rows[dialog->List().GetItemText(i, 0)] = dialog->List().GetItemText(i, 1);
+    // No second name and no edition label: no empty rows for them.
+    EXPECT_EQ(dialog->List().GetItemCount(), 11);
+    EXPECT_EQ(dialog->List().GetItemText(0, 1), "BODENSEE WEST");
+    EXPECT_EQ(rows["Scale"], "1:50000");
+    EXPECT_EQ(rows["Issued by"], "HYDROGRAPHIC OFFICE");
+    EXPECT_EQ(rows["Depth unit of the chart"], "Meters");
+    EXPECT_EQ(rows["Chart kind"], map::ChartFlagText(1));
+    EXPECT_EQ(rows["Chart type"], map::ChartTypeText(5));
+    EXPECT_EQ(rows.count("Second name"), 0u);
+    // 45 degrees north, 5 degrees 37.5 minutes east, in degrees and decimal minutes.
+    const std::string& at = rows["Position"];
+    EXPECT_EQ(at.substr(0, 3), "N45") << at;
+    EXPECT_NE(at.find("00.000"), std::string::npos) << at;
+    EXPECT_NE(at.find("E5"), std::string::npos) << at;
+    EXPECT_NE(at.find("37.500"), std::string::npos) << at;
+    ASSERT_TRUE(dialog->TextControl().Edit());
+    // The map's code page 1252: byte 0xE9 is e acute.
+    EXPECT_EQ(dialog->TextControl().Edit()->toPlainText().toStdString(), "Soundings in metres\nCaf\u00e9 <b>pier</b>");
+    PropsSavePicture(*dialog, "Tarvik_4514_chart");
 }
 
 } // namespace
