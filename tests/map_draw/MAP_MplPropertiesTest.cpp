@@ -217,65 +217,6 @@ TEST(MapMplProperties, ExitDialogNamesItsHighway)
     EXPECT_EQ(text(4545), "VADUZ-NORD");
 }
 
-// A light of the extended-point section with two sectors (colour 1 from 90 to 270 degrees,
-// range 12; colour 2 from 270 to 90, range 8) and two flashes: the list shows both sectors as
-// the map stores them (the rhythm shows only for a flashing characteristic, which this light
-// lacks).
-TEST(MapMplProperties, LightListHasItsSectorsAndFlashes)
-{
-    using support::Le;
-    const auto boundary = [](unsigned bearing, unsigned colour, bool last, unsigned range) {
-        return Le(bearing | (colour << 12) | (last ? 0x8000u : 0), 2) + Le(range, 1);
-    };
-    const std::string data = Le(0x0900, 2) + Le(0, 1) + boundary(900, 1, false, 12) + boundary(2700, 2, true, 8) +
-                             Le(0x82, 1) + "\x05\x06\x07\x08";
-    const std::string block = "\xE0" + Le(static_cast<std::uint32_t>(data.size() << 1 | 1), 1) + data;
-    support::MapDesc_t desc;
-    support::MapSubdiv_t subdiv;
-    desc.levels = {{0, 24}};
-    subdiv.lat = 0x100000;
-    subdiv.lon = 0x200000;
-    support::MapExtPoint_t light;
-    light.type = 0x01;
-    light.info = support::Bytes_t(block.begin(), block.end());
-    subdiv.extPoints.push_back(light);
-    desc.subdivs = {subdiv};
-    support::TempDir_t dir;
-    const std::string path = dir.Path() + "/00000043.img";
-    std::vector<support::ImageFile_t> files;
-    for (const auto& file : support::BuildMap(desc).files)
-        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
-    support::WriteImage(path, files);
-    mpl::Map_t map;
-    map.Open(0x00430001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
-    ASSERT_TRUE(map.IsOpen());
-    mpl::Criteria_t c;
-    c.bits = 24;
-    c.box = map.GetQueryArea();
-    std::vector<mpl::Point_t> points;
-    for (const mpl::Point_t& p : map.SearchPoints(c)) points.push_back(p);
-    ASSERT_EQ(points.size(), 1u);
-    map::NrstFeature_t f;
-    f.kind = map::NrstFeature_t::kPoint;
-    f.map = std::make_shared<map::MplNearestMap_t>(map);
-    f.objectId = std::uint32_t(points[0].point.subdivision) << 16 | points[0].point.index;
-    f.type = points[0].point.type;
-    f.names = {"Light"};
-    ASSERT_EQ(f.ChooseDialog(map::ReadObjectDetails(f)), map::NrstFeature_t::Dialog_e::kMarineList);
-    auto dialog = map::MakePropertiesDialog(f);
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(dialog->CreateModeless());
-    auto* list = dynamic_cast<map::NameValuePropertiesDialog_t*>(dialog.get());
-    ASSERT_TRUE(list);
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->List().GetItemCount(); ++i)
-        rows.push_back(list->List().GetItemText(i, 0) + "=" + list->List().GetItemText(i, 1));
-    // Colour 1 is red and 2 green in the light colour table; ranges in nautical miles.
-    const std::vector<std::string> sectors(rows.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(rows.size())), rows.end());
-    EXPECT_EQ(sectors, (std::vector<std::string>{"Sector=Red, 12 nm, 90.0\u00b0 to 270.0\u00b0",
-                                                 "Sector=Green, 8 nm, 270.0\u00b0 to 90.0\u00b0"}));
-}
-
 // A built map opened through the product library.
 struct PropsBuiltMap_t {
     support::TempDir_t dir;
@@ -450,6 +391,78 @@ TEST(MapMplProperties, ChartDialogShowsTheChartRecordAndItsNotes)
     // The map's code page 1252: byte 0xE9 is e acute.
     EXPECT_EQ(dialog->TextControl().Edit()->toPlainText().toStdString(), "Soundings in metres\nCaf\u00e9 <b>pier</b>");
     PropsSavePicture(*dialog, "Tarvik_4514_chart");
+}
+
+// A map with one light of the extended-point section: two sectors (colour 1 from 90 to 270
+// degrees, range 12; colour 2 from 270 to 90, range 8) and a rhythm of two flashes (0.5 s on,
+// 0.7 s off, then 0.6 s on, 0.8 s off), with the characteristic and letter given; its list's
+// rows as "label=value".
+std::vector<std::string> PropsLightRows(std::uint8_t characteristic, std::uint8_t letter)
+{
+    using support::Le;
+    const auto boundary = [](unsigned bearing, unsigned colour, bool last, unsigned range) {
+        return Le(bearing | (colour << 12) | (last ? 0x8000u : 0), 2) + Le(range, 1);
+    };
+    // Word: bit 11 sectors, bit 8 flashes, bits 0-5 the characteristic; the next byte's bits
+    // 4-5 the letter.
+    const std::string data = Le(0x0900u | characteristic, 2) + Le(std::uint32_t(letter) << 4, 1) +
+                             boundary(900, 1, false, 12) + boundary(2700, 2, true, 8) + Le(0x82, 1) + "\x05\x06\x07\x08";
+    const std::string block = "\xE0" + Le(static_cast<std::uint32_t>(data.size() << 1 | 1), 1) + data;
+    support::MapDesc_t desc;
+    support::MapSubdiv_t subdiv;
+    desc.levels = {{0, 24}};
+    subdiv.lat = 0x100000;
+    subdiv.lon = 0x200000;
+    support::MapExtPoint_t light;
+    light.type = 0x01;
+    light.info = support::Bytes_t(block.begin(), block.end());
+    subdiv.extPoints.push_back(light);
+    desc.subdivs = {subdiv};
+    PropsBuiltMap_t m(desc, 0x00430001);
+    EXPECT_TRUE(m.map.IsOpen());
+    if (!m.map.IsOpen()) return {};
+    const map::NrstFeature_t f = PropsOnlyPoint(m.map, "Light");
+    EXPECT_EQ(f.ChooseDialog(map::ReadObjectDetails(f)), map::NrstFeature_t::Dialog_e::kMarineList);
+    auto dialog = map::MakePropertiesDialog(f);
+    auto* list = dynamic_cast<map::NameValuePropertiesDialog_t*>(dialog.get());
+    EXPECT_TRUE(list && list->CreateModeless());
+    if (!list) return {};
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->List().GetItemCount(); ++i)
+        rows.push_back(list->List().GetItemText(i, 0) + "=" + list->List().GetItemText(i, 1));
+    PropsSavePicture(*list, "Tarvik_4515_light_" + std::to_string(characteristic) + "_" + std::to_string(letter));
+    return rows;
+}
+
+// The list shows both sectors as the map stores them; the rhythm shows only for a light whose
+// letter marks a flash pattern.
+TEST(MapMplProperties, LightListHasItsSectorsAndFlashes)
+{
+    const std::vector<std::string> rows = PropsLightRows(0, 0);
+    // Colour 1 is red and 2 green in the light colour table; ranges in nautical miles.
+    const std::vector<std::string> sectors(rows.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(rows.size())), rows.end());
+    EXPECT_EQ(sectors, (std::vector<std::string>{"Sector=Red, 12 nm, 90.0\u00b0 to 270.0\u00b0",
+                                                 "Sector=Green, 8 nm, 270.0\u00b0 to 90.0\u00b0"}));
+}
+
+TEST(MapMplProperties, LightListShowsTheFlashRhythm)
+{
+    const struct {
+        std::uint8_t characteristic, letter;
+        std::vector<std::string> head;  // the rows before the sectors
+    } cases[] = {
+        {2, 1, {"Name=Light", "Characteristic=Flashing", "Flash pattern=0.5 s on, 0.7 s off, 0.6 s on, 0.8 s off"}},
+        {0, 3, {"Name=Light", "Characteristic=Unknown", "Flash pattern=0.5 s on, 0.7 s off, 0.6 s on, 0.8 s off"}},
+        // Without the letter the rhythm is not shown, though the map stores one.
+        {2, 0, {"Name=Light", "Characteristic=Flashing"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.characteristic) + "/" + std::to_string(c.letter));
+        const std::vector<std::string> rows = PropsLightRows(c.characteristic, c.letter);
+        ASSERT_EQ(rows.size(), c.head.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + std::ptrdiff_t(c.head.size())), c.head);
+        EXPECT_EQ(rows.back().substr(0, 7), "Sector=");
+    }
 }
 
 } // namespace
