@@ -6,8 +6,10 @@
 
 #include "afx/AFX_InitControlMember.h"
 #include "map/draw/MAP_FeatureProperties.h"
+#include "map/MAP_Registry.h"
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mpl/MPL_ImageLocation.h"
+#include "pal/PAL_Registry.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapBytes.h"
@@ -24,6 +26,7 @@
 #include <QTextEdit>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -463,6 +466,53 @@ TEST(MapMplProperties, LightListShowsTheFlashRhythm)
         EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + std::ptrdiff_t(c.head.size())), c.head);
         EXPECT_EQ(rows.back().substr(0, 7), "Sector=");
     }
+}
+
+
+// A sounding of 10 feet (extended point 0x03, subtype 1; its information byte holds the value
+// and the unit code 0, feet) shows in the depth unit of the map display settings.
+TEST(MapMplProperties, SoundingShowsInTheDepthUnitOfTheSettings)
+{
+    support::MapDesc_t desc;
+    support::MapSubdiv_t subdiv;
+    desc.levels = {{0, 24}};
+    subdiv.lat = 0x100000;
+    subdiv.lon = 0x200000;
+    support::MapExtPoint_t sounding;
+    sounding.type = 0x03;
+    sounding.subtype = 1;
+    sounding.info = {0x0A};
+    subdiv.extPoints.push_back(sounding);
+    desc.subdivs = {subdiv};
+    PropsBuiltMap_t m(desc, 0x00450001);
+    ASSERT_TRUE(m.map.IsOpen());
+    const map::NrstFeature_t f = PropsOnlyPoint(m.map, "Sounding");
+    const auto depthRow = [&f]() {
+        auto dialog = map::MakePropertiesDialog(f, map::DisplayMarineUnits());
+        auto* list = dynamic_cast<map::NameValuePropertiesDialog_t*>(dialog.get());
+        if (!list || !list->CreateModeless()) return std::string("(no list)");
+        for (int i = 0; i < list->List().GetItemCount(); ++i)
+            if (list->List().GetItemText(i, 0) == "Depth") return list->List().GetItemText(i, 1);
+        return std::string("(no depth row)");
+    };
+    EXPECT_EQ(depthRow().substr(0, 3), "3.0") << "metres without settings";
+
+    support::TempDir_t dir;
+    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
+    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
+    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
+    map::Registry_t settings(key, map::DefaultUnits_t{});
+    map::SetRegistry(&settings);
+    const struct {
+        mat::DepthUnits_t unit;
+        const char* shown;  // 10 ft = 3.048 m = 1.667 fathoms
+    } cases[] = {{mat::DepthUnits_t::Feet, "10.0"}, {mat::DepthUnits_t::Metres, "3.0"}, {mat::DepthUnits_t::Fathoms, "1.7"}};
+    for (const auto& c : cases) {
+        settings.depthUnits.Set(static_cast<std::int32_t>(c.unit));
+        const std::string row = depthRow();
+        EXPECT_EQ(row.substr(0, std::strlen(c.shown)), c.shown) << row;
+    }
+    map::SetRegistry(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "map/draw/MAP_MplProperties.h"
 
 #include "map/MAP_MarineText.h"
+#include "map/MAP_Registry.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_LblCities.h"
@@ -319,6 +320,16 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
     }
     default: return nullptr;
     }
+}
+
+MarineUnits_t DisplayMarineUnits()
+{
+    MarineUnits_t units;
+    if (const Registry_t* settings = GetRegistry()) {
+        units.depth = static_cast<mat::DepthUnits_t>(settings->depthUnits.Get());
+        units.elevation = static_cast<mat::ElevationUnits_t>(settings->elevationUnits.Get());
+    }
+    return units;
 }
 
 bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units)

@@ -36,6 +36,10 @@ NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& feature);
 // (or the dialog is one this build does not have: the tide dialog).
 std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {});
 
+// The depth and elevation units the map display settings choose for the marine lists; metres
+// without settings.
+MarineUnits_t DisplayMarineUnits();
+
 // Runs the dialog modally; false when the feature has none.
 bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units = {});
 
