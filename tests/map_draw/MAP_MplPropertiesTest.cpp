@@ -257,8 +257,9 @@ map::NrstFeature_t PropsOnlyPoint(mpl::Map_t& map, const std::string& name)
 
 void PropsSavePicture(pal::gui::Dialog_t& dialog, const std::string& name)
 {
-    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
         EXPECT_TRUE(dialog.Grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png")));
+    }
 }
 
 // A plain text entity part: one-byte length field, the part word (bits 0-2 the kind), the text.

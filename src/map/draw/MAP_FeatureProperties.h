@@ -10,13 +10,13 @@
 #include "pal/gui/PAL_Controls.h"
 
 #include <QPointer>
+#include <QTextEdit>
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 
-class QTextEdit;
 
 namespace map {
 
