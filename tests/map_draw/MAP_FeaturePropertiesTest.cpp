@@ -5,10 +5,12 @@
 
 #include "afx/AFX_InitControlMember.h"
 #include "glo/GLO_Exception.h"
+#include "pal/gui/PAL_Application.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QTextBlock>
@@ -216,6 +218,46 @@ TEST(MapFeatureProperties, ExitDialogShowsEachFacility)
     EXPECT_EQ(FeatLabel(dialog, 4547)->text().toStdString(), "Right of A13 exit Vaduz");
     EXPECT_EQ(qobject_cast<QListWidget*>(afx::GetDlgItem(dialog, 4546).GetWidget())->item(1)->text().toStdString(),
               "Motel <Adler>");
+}
+
+} // namespace
+
+namespace {
+
+// Three rows in the tall list template: the dialog shrinks until the list ends just below its
+// last row and cannot be made smaller; widening it widens only the values.
+TEST(MapFeatureProperties, NameValueListFitsItsRowsAndWidensOnlyTheValues)
+{
+    map::NameValuePropertiesDialog_t tall({{"Name", "Hotel Adler"}, {"Phone", "+423 1"}, {"Rooms", "12"}});
+    map::NameValuePropertiesDialog_t full(map::NameValueRows_t(40, {"Row", "value"}));
+    ASSERT_TRUE(tall.CreateModeless());
+    ASSERT_TRUE(full.CreateModeless());
+    QTreeWidget* tree = tall.List().Tree();
+    ASSERT_TRUE(tree);
+    // The last row's bottom (in the list's contents, below the header) meets the list's inner
+    // edge, within a pixel of rounding.
+    const QRect last = tree->visualItemRect(tree->topLevelItem(2));
+    const int shown = tree->header()->height() + last.bottom() + 1;
+    EXPECT_NEAR(shown, tree->contentsRect().height(), 2);
+    // A list that cannot show all its rows keeps the template's height.
+    EXPECT_LT(tall.GetWindowRect().Height(), full.GetWindowRect().Height());
+    // The size it shrank to is its minimum (measured before the window had a frame).
+    ASSERT_TRUE(tall.GetMinimumSize());
+    EXPECT_EQ(tall.GetMinimumSize()->cy, tall.GetClientRect().Height());
+    // The OK button still sits below the list.
+    EXPECT_GT(afx::GetDlgItem(tall, 1).GetRectInParent().top, tall.List().GetRectInParent().bottom);
+
+    // Column 1 ends at the list's inner edge.
+    const int names = tall.List().GetColumnWidth(0), values = tall.List().GetColumnWidth(1);
+    EXPECT_NEAR(names + values, tree->contentsRect().width(), 1);
+    const pal::gui::Rect_t client = tall.GetClientRect();
+    tall.SetSize({client.Width() + 80, client.Height()});
+    pal::gui::Application_t::ProcessEvents();
+    EXPECT_EQ(tall.List().GetColumnWidth(0), names);
+    EXPECT_EQ(tall.List().GetColumnWidth(1), values + 80);
+    // With a scroll bar, column 1 leaves room for it.
+    QTreeWidget* long_ = full.List().Tree();
+    EXPECT_LT(full.List().GetColumnWidth(0) + full.List().GetColumnWidth(1), long_->contentsRect().width());
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "geo/GEO_LatLon.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QCheckBox>
 #include <QDate>
 #include <QListWidget>
@@ -105,6 +108,35 @@ bool PoiFeaturePropertiesDialog_t::OnInitDialog()
     return true;
 }
 
+namespace {
+
+// The height the list needs to show all its rows under its header.
+int FeatNeededListHeight(QTreeWidget* tree)
+{
+    int rows = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) rows += tree->sizeHintForRow(i);
+    const QHeaderView* header = tree->header();
+    return rows + (header && !header->isHidden() ? header->sizeHint().height() : 0);
+}
+
+} // namespace
+
+void FitNameValueColumns(pal::gui::ListView_t& list)
+{
+    QTreeWidget* tree = list.Tree();
+    if (!tree || list.GetColumnCount() < 2) return;
+    // The list's client width: inside its frame, less a vertical scroll bar when the rows do
+    // not fit.
+    int client = tree->contentsRect().width();
+    if (FeatNeededListHeight(tree) > tree->contentsRect().height())
+        client -= tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    int others = 0;
+    for (std::int32_t i = 0; i < list.GetColumnCount(); ++i)
+        if (i != 1) others += list.GetColumnWidth(i);
+    const int headerText = tree->header() ? tree->header()->sectionSizeHint(1) : 0;
+    list.SetColumnWidth(1, std::max(client - others, headerText));
+}
+
 NameValuePropertiesDialog_t::NameValuePropertiesDialog_t(NameValueRows_t rows, pal::gui::Window_t* parent)
     : afx::NoRegDialog_t(kTemplate, parent), rows_(std::move(rows))
 {
@@ -130,10 +162,37 @@ bool NameValuePropertiesDialog_t::OnInitDialog()
         list_.SetItemText(row, 1, value);
         ++row;
     }
+    ShrinkToRows();
+    FitNameValueColumns(list_);
     AddAnchor(kList, afx::kAnchorBoth, afx::kAnchorBoth);
     AddAnchor(1, afx::kAnchorCenter, afx::kAnchorFar);
     RememberMinimumSize();
+    initialised_ = true;
     return true;
+}
+
+void NameValuePropertiesDialog_t::ShrinkToRows()
+{
+    QTreeWidget* tree = list_.Tree();
+    pal::gui::Window_t& ok = afx::GetDlgItem(*this, 1);
+    if (!tree || !ok.GetWidget()) return;
+    const int needed = FeatNeededListHeight(tree);
+    const int excess = tree->contentsRect().height() - needed;
+    if (needed <= 0 || excess <= 0) return;
+    // The window, the OK button and the list's bottom move up by the excess: the list keeps
+    // its gap to the button and ends just below its last row.
+    const pal::gui::Rect_t listRect = list_.GetRectInParent();
+    const pal::gui::Rect_t okRect = ok.GetRectInParent();
+    const pal::gui::Rect_t frame = GetWindowRect();
+    MoveWindow({frame.left, frame.top, frame.right, frame.bottom - excess});
+    ok.MoveWindow({okRect.left, okRect.top - excess, okRect.right, okRect.bottom - excess});
+    list_.MoveWindow({listRect.left, listRect.top, listRect.right, listRect.bottom - excess});
+}
+
+void NameValuePropertiesDialog_t::OnSize(std::int32_t width, std::int32_t height)
+{
+    afx::NoRegDialog_t::OnSize(width, height);
+    if (initialised_) FitNameValueColumns(list_);
 }
 
 bool TextEntityEditCtrl_t::Attach(pal::gui::Window_t& dialog, std::int32_t id)
@@ -246,11 +305,19 @@ bool MarineChartPropertiesDialog_t::OnInitDialog()
     afx::InitControlMember(*this, kList, list_);
     const int width = list_.GetWidget() ? list_.GetWidget()->fontMetrics().horizontalAdvance("XXXXXXXXXXXXXXX") : 100;
     FeatFillRows(list_, rows_, width, 4464);
+    FitNameValueColumns(list_);
     AddAnchor(kList, afx::kAnchorBoth, afx::kAnchorNear);
     AddAnchor(kText, afx::kAnchorBoth, afx::kAnchorBoth);
     AddAnchor(1, afx::kAnchorCenter, afx::kAnchorFar);
     RememberMinimumSize();
+    initialised_ = true;
     return true;
+}
+
+void MarineChartPropertiesDialog_t::OnSize(std::int32_t width, std::int32_t height)
+{
+    afx::NoRegDialog_t::OnSize(width, height);
+    if (initialised_) FitNameValueColumns(list_);
 }
 
 ExitPropertiesDialog_t::ExitPropertiesDialog_t(std::string title, std::string exitText, bool exitFlag,

@@ -10,13 +10,13 @@
 #include "pal/gui/PAL_Controls.h"
 
 #include <QPointer>
+#include <QTextEdit>
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 
-class QTextEdit;
 
 namespace map {
 
@@ -73,6 +73,12 @@ private:
     std::string block_, category_, subcategory_;
 };
 
+// Column 1 of a two-column list takes the list's client width that the other columns leave,
+// but never less than its header text needs; the other columns keep their widths.
+void FitNameValueColumns(pal::gui::ListView_t& list);
+
+// The rows in a two-column list. A list of few rows shrinks the dialog so that it ends just
+// below its last row; that size is the smallest it can be made. Widening it widens the values.
 class NameValuePropertiesDialog_t : public afx::NoRegDialog_t {
 public:
     enum : std::int32_t { kTemplate = 4515, kList = 4553 };
@@ -81,10 +87,14 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnSize(std::int32_t width, std::int32_t height) override;
 
 private:
+    void ShrinkToRows();
+
     NameValueRows_t rows_;
     pal::gui::ListView_t list_;
+    bool initialised_ = false;
 };
 
 // Shows the text entities of a feature one after another, each aligned and in the face of its
@@ -134,12 +144,14 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnSize(std::int32_t width, std::int32_t height) override;
 
 private:
     NameValueRows_t rows_;
     std::vector<TextEntity_t> entities_;
     pal::gui::ListView_t list_;
     TextEntityEditCtrl_t text_;
+    bool initialised_ = false;
 };
 
 // One facility of a highway exit.

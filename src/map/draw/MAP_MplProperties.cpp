@@ -3,10 +3,12 @@
 #include "map/draw/MAP_MplProperties.h"
 
 #include "map/MAP_MarineText.h"
+#include "map/MAP_Registry.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_Marine.h"
+#include "mapengine/core/MDB_TextEntities.h"
 #include "mapengine/search/MDB_AddrPoint.h"
 #include "mpl/MPL_SearchParameters.h"
 #include "glo/GLO_String.h"
@@ -59,7 +61,15 @@ PropPlaces_t PropPlacesOf(mpl::Map_t& map, std::int32_t city, std::int32_t posta
         c.kind = 1;
         c.number = std::uint32_t(city);
         if (MDB_lbl_place_get(map.Record(), &c) == 0) {
-            if (c.label >= 0) places.city = PropLabel(map, c.label, 0x800);
+            if (c.label >= 0) {
+                places.city = PropLabel(map, c.label, 0x800);
+            } else if (c.ref != -1) {
+                // A city given by a point: the point's label, or that of its properties record.
+                MDB_point_type p;
+                p.subdivision = static_cast<std::uint16_t>(static_cast<std::uint32_t>(c.ref) >> 16);
+                p.index = static_cast<std::uint16_t>(c.ref & 0xFFFF);
+                places.city = map.GetPointLabel(p, 0x800);
+            }
             // A parent with bit 14 set is a country, not a region.
             if (c.parent != 0 && (c.parent & 0x4000) == 0) {
                 MDB_lbl_place_type r;
@@ -125,7 +135,65 @@ MarineAux_t PropMarineAux(const MDB_obj_info_type& i)
     return a;
 }
 
+// A chart label of 22 bits: 0 (the empty label at the start of the label data) and all bits
+// set stand for none.
+std::optional<std::string> PropChartLabel(mpl::Map_t& map, std::uint32_t id)
+{
+    if (id == 0 || id >= 0x3FFFFF) return std::nullopt;
+    return map.GetLabel(id, 0x800);
+}
+
+std::uint32_t PropChartDate(const MDB_marine_date_type& d)
+{
+    return std::uint32_t(d.year) << 16 | std::uint32_t(d.day) << 8 | d.month;
+}
+
 } // namespace
+
+std::vector<TextEntity_t> ReadTextEntities(mpl::Map_t& map, std::uint32_t entity)
+{
+    std::vector<TextEntity_t> entities;
+    if (!map.IsOpen()) return entities;
+    std::vector<MDB_text_entity_type> parts;
+    // A damaged entity shows as far as it could be read.
+    MDB_text_entities_read(map.Record(), entity, &parts);
+    entities.reserve(parts.size());
+    for (MDB_text_entity_type& p : parts) entities.push_back({std::move(p.text), p.kind});
+    return entities;
+}
+
+std::optional<MarineChart_t> ReadMarineChart(mpl::Map_t& map, std::uint32_t number)
+{
+    if (!map.IsOpen()) return std::nullopt;
+    MDB_marine_info_type r;
+    r.number = number;
+    if (MDB_get_marine_info(map.Record(), &r) != 0) return std::nullopt;
+    MarineChart_t c;
+    c.chartDepthUnit = r.scale_kind;
+    c.chartFlag = r.chart_kind;
+    c.chartType = r.byte42;
+    c.name = PropChartLabel(map, r.label1);
+    c.secondName = PropChartLabel(map, r.label2);
+    c.latitude = r.coord[4];
+    c.longitude = r.coord[5];
+    c.scale = r.value;
+    c.thirdLabel = PropChartLabel(map, r.label3).value_or(std::string());
+    c.fourthLabel = PropChartLabel(map, r.label4);
+    c.date1 = PropChartDate(r.date1);
+    c.date2 = PropChartDate(r.date2);
+    c.date3 = PropChartDate(r.date3);
+    c.textEntity = (std::uint32_t(r.value43) | std::uint32_t(r.byte45) << 16) & 0xFFFFFF;
+    return c;
+}
+
+std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t& map, std::uint32_t number,
+                                                                     const MarineUnits_t& units)
+{
+    const std::optional<MarineChart_t> chart = ReadMarineChart(map, number);
+    if (!chart) return nullptr;
+    return std::make_unique<MarineChartPropertiesDialog_t>(MarineChartPropertiesDialog_t::RowsOf(*chart, units.depth),
+                                                           ReadTextEntities(map, chart->textEntity));
+}
 
 NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& f)
 {
@@ -171,7 +239,7 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
     }
     switch (choice) {
     case D::kFacility: return std::make_unique<FacilityPropertiesDialog_t>(name, info.number);
-    case D::kParagraph: return std::make_unique<ParagraphPropertiesDialog_t>(name, std::vector<TextEntity_t>{});
+    case D::kParagraph: return std::make_unique<ParagraphPropertiesDialog_t>(name, ReadTextEntities(*map, info.number));
     case D::kMarineList: {
         const MarineAux_t a = PropMarineAux(info);
         NameValueRows_t rows;
@@ -186,7 +254,7 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         }
         return std::make_unique<NameValuePropertiesDialog_t>(std::move(rows));
     }
-    case D::kMarineChart: return std::make_unique<MarineChartPropertiesDialog_t>(NameValueRows_t{{name, ""}}, std::vector<TextEntity_t>{});
+    case D::kMarineChart: return MakeMarineChartDialog(*map, info.number, units);
     case D::kAddress: return std::make_unique<PoiPropertiesDialog_t>(JoinAddress("", name, "", "", "", "", false));
     case D::kPoiFeature:
     case D::kPoiDetails:
@@ -252,6 +320,16 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
     }
     default: return nullptr;
     }
+}
+
+MarineUnits_t DisplayMarineUnits()
+{
+    MarineUnits_t units;
+    if (const Registry_t* settings = GetRegistry()) {
+        units.depth = static_cast<mat::DepthUnits_t>(settings->depthUnits.Get());
+        units.elevation = static_cast<mat::ElevationUnits_t>(settings->elevationUnits.Get());
+    }
+    return units;
 }
 
 bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units)

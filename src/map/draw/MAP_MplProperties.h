@@ -3,17 +3,30 @@
 // MAP_MplProperties.h - the property dialogs of features found in product library maps: what
 // the choice of dialog reads of a feature's object (its auxiliary kind, the extended point
 // information) and the dialog made with the map's values: the city, region and postal code of
-// points, a light's flashes and sectors, an exit's highway. Not read yet: text entities (their
-// dialogs show without them).
+// points, a light's flashes and sectors, an exit's highway, the nautical chart a feature refers
+// to and the text entities of paragraphs and charts.
 
 #include "map/MAP_MarineText.h"
 #include "map/MAP_NrstFeature.h"
+#include "map/draw/MAP_FeatureProperties.h"
 #include "map/draw/MAP_MplNearestMap.h"
 #include "pal/gui/PAL_Dialog.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace map {
+
+// The texts of a text entity of the map, in stored order; what a damaged entity holds before
+// the damage, nothing for an entity the map lacks.
+std::vector<TextEntity_t> ReadTextEntities(mpl::Map_t& map, std::uint32_t entity);
+// The nautical chart record `number` (1-based) with its label texts; none when the map has no
+// such record.
+std::optional<MarineChart_t> ReadMarineChart(mpl::Map_t& map, std::uint32_t number);
+// The chart dialog of record `number` with its rows and text entities; null without the record.
+std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t& map, std::uint32_t number,
+                                                                     const MarineUnits_t& units = {});
 
 // The details of the feature's object; an empty record (no properties) for features of other
 // maps or kinds.
@@ -22,6 +35,10 @@ NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& feature);
 // The dialog of the feature's properties with its contents gathered, or null when it has none
 // (or the dialog is one this build does not have: the tide dialog).
 std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {});
+
+// The depth and elevation units the map display settings choose for the marine lists; metres
+// without settings.
+MarineUnits_t DisplayMarineUnits();
 
 // Runs the dialog modally; false when the feature has none.
 bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units = {});

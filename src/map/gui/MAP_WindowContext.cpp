@@ -305,7 +305,7 @@ bool Window_t::OnContextCommand(std::uint32_t, pal::gui::Point_t, std::uint32_t 
         break;
     case kCmdProperties:
     case kCmdSpecialProperties:
-        ShowProperties(GetFeatureUnderCursor());
+        ShowProperties(GetFeatureUnderCursor(), DisplayMarineUnits());
         break;
     default:
         if (currentTool_) currentTool_->ResetRightButton();
