@@ -112,6 +112,9 @@ private:
     ProxyClockQuestion_t clock_;
     ConnectionStatus_t::Status_t lastStatus_ = ConnectionStatus_t::kNoUnit;
     std::string statusPath_;
+    // A USB receiver plugged in ends the pause between attempts at once.
+    thr::Event_t unitArrived_{false, false};
+    iou::Notifier_t usbNotices_;
 };
 
 void RxThread_t::Report(ConnectionStatus_t::Status_t status)
@@ -143,12 +146,17 @@ const std::string& RxThread_t::StatusPath()
 void RxThread_t::Run()
 {
     try {
+        iou::ProviderIntf_t& provider = services_.usbProvider ? *services_.usbProvider : iou::GetProvider();
+        thr::Event_t* arrived = &unitArrived_;
+        usbNotices_.Register(provider, [arrived](iou::DeviceEvent_t event, const std::string&) {
+            if (event == iou::DeviceEvent_t::kArrival) arrived->Set();
+        });
         for (;;) {
             Report(ConnectionStatus_t::kNoUnit);
             for (;;) {
                 const bool ended = RunConnection();
                 if (terminate_.Wait(0)) return;
-                if (terminate_.Wait(services_.attemptPause)) return;
+                if (thr::WaitForAny({&terminate_, &unitArrived_}, services_.attemptPause) == 0) return;
                 if (ended) break;
             }
         }

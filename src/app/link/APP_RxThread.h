@@ -4,7 +4,8 @@
 // attempts follow one another a second apart: open the link the settings choose (serial port
 // or USB unit), identify the unit, bring almanac and clock in line, write the device-status
 // file, start position reporting and pump every frame to the frame server until the link is
-// lost, the settings change or the thread is told to stop. Between receives it sends one
+// lost, the settings change or the thread is told to stop; a USB receiver plugged in starts
+// the next attempt at once where the system tells of it. Between receives it sends one
 // queued frame. Everything it shows goes through proxies to the user-interface thread.
 
 #include "app/link/APP_FrameServer.h"
