@@ -16,8 +16,12 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <cstring>
 #include <iostream>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace app {
 
@@ -69,8 +73,7 @@ public:
           accessPoint_(std::move(accessPoint)),
           terminate_(accessPoint_.GetTerminateEvent().Duplicate()),
           fatalRef_(dio::Key_t{dio::kFatalDialogInterface, 1}, accessPoint_),
-          frameRef_(dio::Key_t{dio::kFrameListenerInterface, 1}, accessPoint_),
-          frames_(frameRef_),
+          frames_(dio::Key_t{dio::kFrameListenerInterface, 1}, accessPoint_),
           messageRef_(dio::Key_t{dio::kMessageBoxInterface, 1}, accessPoint_),
           messages_(messageRef_),
           clockRef_(dio::Key_t{kClockQuestionInterface, 1}, accessPoint_),
@@ -104,8 +107,7 @@ private:
     dio::UIAccessPoint_t accessPoint_;
     thr::Event_t terminate_;
     dio::RemoteReference_t fatalRef_;
-    dio::RemoteReference_t frameRef_;
-    ProxyFrameListener_t frames_;
+    PostedFrameListener_t frames_;
     dio::RemoteReference_t messageRef_;
     ProxyMessageBox_t messages_;
     dio::RemoteReference_t clockRef_;
@@ -418,7 +420,36 @@ void RxThread_t::CheckUnitClock(ioa::Channel_t& channel)
     }
 }
 
+// The kernel's struct sched_attr (sched_setattr(2)); glibc has no wrapper for the call.
+struct RxThreadSchedAttr_t {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+
+constexpr std::uint64_t kRxQuickSliceNs = 100000;
+
 } // namespace
+
+bool RequestQuickWakeups()
+{
+#ifdef SYS_sched_setattr
+    RxThreadSchedAttr_t attr;
+    std::memset(&attr, 0, sizeof attr);
+    attr.size = sizeof attr;
+    attr.policy = 0;  // SCHED_OTHER, the thread's niceness kept
+    attr.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    attr.runtime = kRxQuickSliceNs;
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+#else
+    return false;
+#endif
+}
 
 bool IsPlausibleClockYear(glo::Time_t time)
 {
@@ -437,6 +468,7 @@ std::uint32_t RxThreadEntry(dio::ThreadParams_t* params)
 {
     win::InstallStructuredExceptionTranslator();
     const auto services = params->GetUserDataAs<RxServices_t>();
+    if (!services || services->quickWakeups) RequestQuickWakeups();
     RxThread_t thread(services ? *services : RxServices_t{}, params->GetAccessPoint());
     thread.Run();
     return 0;
