@@ -64,7 +64,7 @@ void BM_FixToListenerLatency(benchmark::State& state)
     for (auto _ : state) {
         auto pty = std::make_unique<sim::PtyPort_t>();
         const std::string path = pty->GetSlavePath();
-        sim::SerialUnit_t unit(sim::Unit_t(sim::UnitConfig_t{}, sim::Track_t::Circle(400)), std::move(pty), 20);
+        sim::SerialUnit_t unit(sim::Unit_t(sim::UnitConfig_t{}, sim::Track_t::Circle(4000)), std::move(pty), 20);
         Latencies_t latencies;
         unit.SetWriteObserver([&latencies](const iol::Frame_t& frame, std::chrono::steady_clock::time_point done) {
             if (frame.id != 51) return;
@@ -74,8 +74,9 @@ void BM_FixToListenerLatency(benchmark::State& state)
         linktest::LinkFixture_t fixture;
         fixture.settings->SetPort(path);
         fixture.services->wakeUp = false;
+        fixture.services->quickWakeups = state.range(0) != 0;
         fixture.Start();
-        fixture.ServeUntil([&] { return fixture.recorder.fixes.size() >= 300; }, std::chrono::seconds(60));
+        fixture.ServeUntil([&] { return fixture.recorder.fixes.size() >= 1000; }, std::chrono::seconds(90));
         fixture.Stop();
         std::lock_guard<std::mutex> hold(latencies.mutex);
         for (std::size_t i = 0; i < fixture.recorder.fixes.size(); ++i) {
@@ -91,7 +92,9 @@ void BM_FixToListenerLatency(benchmark::State& state)
     state.counters["p99 us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
     state.counters["goal p99 us"] = 2000;
 }
-BENCHMARK(BM_FixToListenerLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: whether the receive thread and the serving thread ask for quick wake-ups (the
+// program does); without, for comparison on the same machine in the same run.
+BENCHMARK(BM_FixToListenerLatency)->ArgName("quick")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double ProcessCpuSeconds()
 {

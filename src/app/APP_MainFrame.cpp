@@ -1067,6 +1067,8 @@ void MainFrame_t::RestartLink()
 {
     StopLink();
     if (suspended_ || IsSimulatorRunning() || !settings_.transferInitialized.Get()) return;
+    // This thread serves the link's calls: fixes reach the listeners without waiting for turns.
+    RequestQuickWakeups();
     auto services = std::make_shared<RxServices_t>();
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
     std::weak_ptr<bool> alive = alive_;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,17 @@ public:
                            const thr::Event_t& abort) = 0;
 };
 
+// A unit plugged in or removed (the codes of a device-change message).
+enum class DeviceEvent_t : std::uint32_t { kArrival = 0x8000, kRemoval = 0x8004 };
+using DeviceEventFn_t = std::function<void(DeviceEvent_t event, const std::string& path)>;
+
+// One subscription to hot-plug notices; destroying it ends the subscription, and once the
+// destructor has returned the function is not called again.
+class WatchIntf_t {
+public:
+    virtual ~WatchIntf_t() = default;
+};
+
 // The attached units by device path.
 class ProviderIntf_t {
 public:
@@ -51,6 +63,33 @@ public:
     virtual std::vector<std::string> ListPaths() = 0;
     // Exception_t when the unit cannot be opened.
     virtual std::unique_ptr<DeviceIntf_t> Open(const std::string& path) = 0;
+    // Hot-plug notices: fn runs on the provider's own event thread for every receiver plugged in
+    // or removed, and must only hand the notice on (post it, set an event). Null when the
+    // provider cannot tell; the caller then looks at ListPaths now and then.
+    virtual std::unique_ptr<WatchIntf_t> Watch(DeviceEventFn_t fn)
+    {
+        static_cast<void>(fn);
+        return nullptr;
+    }
+};
+
+// The registration of one user of device notices for as long as it lives.
+class Notifier_t {
+public:
+    Notifier_t() = default;
+    Notifier_t(const Notifier_t&) = delete;
+    Notifier_t& operator=(const Notifier_t&) = delete;
+    // False when the provider offers no hot-plug notices (nothing is registered then).
+    bool Register(ProviderIntf_t& provider, DeviceEventFn_t fn)
+    {
+        watch_ = provider.Watch(std::move(fn));
+        return watch_ != nullptr;
+    }
+    void Unregister() { watch_.reset(); }
+    bool IsRegistered() const noexcept { return watch_ != nullptr; }
+
+private:
+    std::unique_ptr<WatchIntf_t> watch_;
 };
 
 // The provider the program uses unless one is installed (tests, the demo's simulated unit).

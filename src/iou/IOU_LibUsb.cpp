@@ -1,16 +1,21 @@
 // IOU_LibUsb.cpp - attached units through libusb: the units named in VELMOR_USB_UNITS
 // ("vvvv:pppp" hexadecimal vendor and product ids, comma separated) with an interrupt-in,
 // a bulk-in and a bulk-out endpoint on their first interface. No other device is touched.
+// Where libusb offers hot-plug notices, one event thread of the provider's own receives them
+// and hands them to the watchers.
 
 #include "iou/IOU_Device.h"
 
 #include <libusb.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace iou {
@@ -108,7 +113,17 @@ public:
     }
     ~LibUsbProvider_t() override
     {
+        StopHotplug();
         if (context_) libusb_exit(context_);
+    }
+    std::unique_ptr<WatchIntf_t> Watch(DeviceEventFn_t fn) override
+    {
+        if (!context_ || !fn || !libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) return nullptr;
+        std::lock_guard<std::mutex> hold(watchMutex_);
+        if (!hotplugRunning_ && !StartHotplug()) return nullptr;
+        const std::uint64_t id = ++lastWatchId_;
+        watchers_.emplace(id, std::move(fn));
+        return std::make_unique<Subscription_t>(*this, id);
     }
     std::vector<std::string> ListPaths() override
     {
@@ -132,6 +147,66 @@ public:
     }
 
 private:
+    class Subscription_t : public WatchIntf_t {
+    public:
+        Subscription_t(LibUsbProvider_t& provider, std::uint64_t id) : provider_(provider), id_(id) {}
+        ~Subscription_t() override
+        {
+            std::lock_guard<std::mutex> hold(provider_.watchMutex_);
+            provider_.watchers_.erase(id_);
+        }
+
+    private:
+        LibUsbProvider_t& provider_;
+        std::uint64_t id_;
+    };
+
+    // Called with watchMutex_ held.
+    bool StartHotplug()
+    {
+        const int rc = libusb_hotplug_register_callback(
+            context_, static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
+            static_cast<libusb_hotplug_flag>(0), LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+            &LibUsbProvider_t::OnHotplug, this, &hotplugHandle_);
+        if (rc != LIBUSB_SUCCESS) return false;
+        hotplugRunning_ = true;
+        eventThread_ = std::thread([this] {
+            while (!stopEvents_.load()) {
+                timeval slice {1, 0};
+                libusb_handle_events_timeout_completed(context_, &slice, nullptr);
+            }
+        });
+        return true;
+    }
+
+    void StopHotplug()
+    {
+        {
+            std::lock_guard<std::mutex> hold(watchMutex_);
+            if (!hotplugRunning_) return;
+            hotplugRunning_ = false;
+        }
+        stopEvents_ = true;
+        libusb_hotplug_deregister_callback(context_, hotplugHandle_);
+        libusb_interrupt_event_handler(context_);
+        if (eventThread_.joinable()) eventThread_.join();
+    }
+
+    // On the event thread: only the receivers the program may use are told about.
+    static int LIBUSB_CALL OnHotplug(libusb_context*, libusb_device* device, libusb_hotplug_event event, void* self)
+    {
+        auto& provider = *static_cast<LibUsbProvider_t*>(self);
+        libusb_device_descriptor descriptor {};
+        if (libusb_get_device_descriptor(device, &descriptor) != 0) return 0;
+        if (!AllowedUnits().count({descriptor.idVendor, descriptor.idProduct})) return 0;
+        const DeviceEvent_t what =
+            event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED ? DeviceEvent_t::kArrival : DeviceEvent_t::kRemoval;
+        const std::string path = PathOf(device);
+        std::lock_guard<std::mutex> hold(provider.watchMutex_);
+        for (const auto& watcher : provider.watchers_) watcher.second(what, path);
+        return 0;
+    }
+
     template <class F>
     void ForEachAllowed(F f)
     {
@@ -185,6 +260,13 @@ private:
     }
 
     libusb_context* context_ = nullptr;
+    std::mutex watchMutex_;
+    std::map<std::uint64_t, DeviceEventFn_t> watchers_;
+    std::uint64_t lastWatchId_ = 0;
+    bool hotplugRunning_ = false;
+    libusb_hotplug_callback_handle hotplugHandle_ = 0;
+    std::atomic<bool> stopEvents_{false};
+    std::thread eventThread_;
 };
 
 std::mutex& ProviderMutex()

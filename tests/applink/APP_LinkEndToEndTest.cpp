@@ -307,6 +307,27 @@ TEST(AppLinkEndToEnd, AUsbUnitIsIdentifiedPassesFixesAndIsReconnectedAfterUnplug
     EXPECT_EQ(Count(fixture.recorder.statuses, Status_t::kIdentified), 2u);
 }
 
+TEST(AppLinkEndToEnd, AUsbUnitPluggedInIsConnectedWithoutWaitingForTheNextAttempt)
+{
+    sim::UsbUnit_t usb(sim::Unit_t(sim::UnitConfig_t{}), 100);
+    usb.SetPlugged(false);
+    sim::UsbProvider_t provider;
+    provider.Add(usb);
+    linktest::LinkFixture_t fixture;
+    fixture.services->usbProvider = &provider;
+    // Far longer than the test waits: only the arrival notice can start the next attempt.
+    fixture.services->attemptPause = 10 * 60 * 1000;
+    fixture.settings->SetTransferMethod(xfr::XferMethod_t::kUsb);
+    fixture.settings->SetUsbUnitId(3456789012u);
+    fixture.Start();
+    ASSERT_TRUE(fixture.ServeUntil([&] { return !fixture.messageBox.shown.empty(); }));
+    EXPECT_EQ(fixture.messageBox.shown, std::vector<std::string>{"#9156"});
+    usb.SetPlugged(true);
+    ASSERT_TRUE(fixture.ServeUntil([&] { return fixture.recorder.fixes.size() >= 2; }));
+    EXPECT_EQ(Count(fixture.recorder.statuses, Status_t::kIdentified), 1u);
+    ASSERT_TRUE(fixture.Stop());
+}
+
 TEST(AppLinkEndToEnd, AnUnknownUsbUnitIsReportedOnce)
 {
     sim::UsbProvider_t provider;

@@ -53,6 +53,8 @@ LinkFixture_t::~LinkFixture_t()
 
 void LinkFixture_t::Start()
 {
+    // This thread serves the receive thread's calls, as the user-interface thread does.
+    if (services->quickWakeups) app::RequestQuickWakeups();
     dio::Post_t post = [this](std::shared_ptr<dio::CallRecord_t> call) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (closed_) return false;

@@ -9,6 +9,7 @@
 #include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -128,40 +129,58 @@ TEST(AppGpsSelectDialog, UsbNeedsAnAttachedUnitAndCancelWritesNothing)
     EXPECT_EQ(s.settings->GetTransferMethod(), xfr::XferMethod_t::kUsb);
 }
 
+// Arrival and removal reach the dialog both ways: as notices from the provider's event thread
+// (handed to this thread), and by the once-a-second look where the provider gives no notices.
 TEST(AppGpsSelectDialog, UnitsPluggedInOrRemovedAppearAndGoWhileTheDialogShows)
 {
-    Settings_t s;
-    sim::UnitConfig_t config;
-    config.unitId = 77;
-    sim::UsbUnit_t unit(sim::Unit_t(config), 1000);
-    unit.SetPlugged(false);
-    sim::UsbProvider_t provider;
-    provider.Add(unit);
-    s.settings->SetTransferMethod(xfr::XferMethod_t::kUsb);
-    app::GpsSelectDialog_t dialog(*s.settings, false, &provider);
-    auto list = [&dialog]() -> pal::gui::ComboBox_t& {
-        return dynamic_cast<pal::gui::ComboBox_t&>(*dialog.GetChild().GetDlgItem(Child_t::kUsbList));
-    };
-    std::vector<int> counts;
-    std::vector<bool> enabled;
-    QTimer::singleShot(0, [&] {
-        counts.push_back(list().GetCount());
-        enabled.push_back(list().IsEnabled());
-        unit.SetPlugged(true);
-        QTimer::singleShot(1500, [&] {
-            counts.push_back(list().GetCount());
-            enabled.push_back(list().IsEnabled());
+    for (const bool hotplug : {true, false}) {
+        SCOPED_TRACE(hotplug ? "hot-plug notices" : "polling");
+        Settings_t s;
+        sim::UnitConfig_t config;
+        config.unitId = 77;
+        sim::UsbUnit_t unit(sim::Unit_t(config), 1000);
+        unit.SetPlugged(false);
+        sim::UnitConfig_t otherConfig;
+        otherConfig.unitId = 78;
+        sim::UsbUnit_t other(sim::Unit_t(otherConfig), 1000);
+        sim::UsbProvider_t provider(hotplug);
+        provider.Add(unit);
+        provider.Add(other);
+        s.settings->SetTransferMethod(xfr::XferMethod_t::kUsb);
+        s.settings->SetUsbUnitId(77);
+        app::GpsSelectDialog_t dialog(*s.settings, false, &provider);
+        auto list = [&dialog]() -> pal::gui::ComboBox_t& {
+            return dynamic_cast<pal::gui::ComboBox_t&>(*dialog.GetChild().GetDlgItem(Child_t::kUsbList));
+        };
+        auto selected = [&list]() -> std::int64_t {
+            return list().GetCurSel() < 0 ? -1 : static_cast<std::int64_t>(list().GetItemData(list().GetCurSel()));
+        };
+        // "count enabled selected-unit" after each change.
+        std::vector<std::string> seen;
+        bool notices = false;
+        // Waits (serving the event loop) until the list has the count, or a little past a poll.
+        auto settle = [&](int count) {
+            for (int i = 0; i < 250 && list().GetCount() != count; ++i) QTest::qWait(10);
+            seen.push_back(std::to_string(list().GetCount()) + (list().IsEnabled() ? " on " : " off ") +
+                           std::to_string(selected()));
+        };
+        QTimer::singleShot(0, [&] {
+            notices = dialog.GetChild().HasDeviceNotices();
+            settle(1);
+            unit.SetPlugged(true);
+            settle(2);
+            other.SetPlugged(false);
+            settle(1);
             unit.SetPlugged(false);
-            QTimer::singleShot(1500, [&] {
-                counts.push_back(list().GetCount());
-                enabled.push_back(list().IsEnabled());
-                ButtonOf(dialog, pal::gui::kIdCancel).Click();
-            });
+            settle(0);
+            ButtonOf(dialog, pal::gui::kIdCancel).Click();
         });
-    });
-    dialog.DoModal();
-    EXPECT_EQ(counts, (std::vector<int>{0, 1, 0}));
-    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+        dialog.DoModal();
+        EXPECT_EQ(notices, hotplug);
+        // 78 alone; 77 arrives and, being the stored unit, is not selected over the one chosen;
+        // 78 goes and the selection moves to 77; 77 goes and the list is empty and disabled.
+        EXPECT_EQ(seen, (std::vector<std::string>{"1 on 78", "2 on 78", "1 on 77", "0 off -1"}));
+    }
 }
 
 } // namespace

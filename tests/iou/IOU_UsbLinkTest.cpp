@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -196,6 +197,58 @@ TEST(IouUsbLink, EnumerationListsPluggedUnitsByIdWithTheirDescriptions)
     EXPECT_EQ(units.at(12345).path, "sim:usb:0");
     EXPECT_EQ(units.at(777).description, "Dinghy");
     EXPECT_EQ(units.at(777).productData.productId, 160);
+}
+
+} // namespace
+
+namespace {
+
+// libusb's own provider: where the system offers hot-plug notices a watch starts its event
+// thread and ends it again without a unit ever coming; where not, it says so and nothing runs.
+TEST(IouLibUsbProvider, AWatchStartsAndEndsCleanlyOrIsRefused)
+{
+    iou::SetProvider(nullptr);
+    iou::ProviderIntf_t& provider = iou::GetProvider();
+    std::atomic<int> notices{0};
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<iou::WatchIntf_t> watch =
+            provider.Watch([&notices](iou::DeviceEvent_t, const std::string&) { ++notices; });
+        if (!watch) GTEST_SKIP() << "libusb offers no hot-plug notices here; the settings dialog polls";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        watch.reset();
+    }
+    // No receiver is named in VELMOR_USB_UNITS: nothing is ever told.
+    EXPECT_EQ(notices.load(), 0);
+}
+
+// The simulated provider tells every watcher of each unit plugged in or removed, on its own
+// thread, and an ended watch hears nothing more.
+TEST(IouSimulatedProvider, WatchersHearArrivalsAndRemovalsUntilTheyLeave)
+{
+    sim::UsbUnit_t unit(sim::Unit_t(UsbConfig()), 50);
+    sim::UsbProvider_t provider;
+    provider.Add(unit);
+    std::mutex mutex;
+    std::vector<std::string> heard;
+    const std::thread::id self = std::this_thread::get_id();
+    bool elsewhere = true;
+    auto watch = provider.Watch([&](iou::DeviceEvent_t event, const std::string& path) {
+        std::lock_guard<std::mutex> hold(mutex);
+        elsewhere = elsewhere && std::this_thread::get_id() != self;
+        heard.push_back((event == iou::DeviceEvent_t::kArrival ? "+" : "-") + path);
+    });
+    ASSERT_NE(watch, nullptr);
+    unit.SetPlugged(false);
+    unit.SetPlugged(false);  // no change, no notice
+    unit.SetPlugged(true);
+    for (int i = 0; i < 500 && provider.GetDeliveredCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    watch.reset();
+    unit.SetPlugged(false);
+    for (int i = 0; i < 500 && provider.GetDeliveredCount() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> hold(mutex);
+    EXPECT_EQ(heard, (std::vector<std::string>{"-sim:usb:0", "+sim:usb:0"}));
+    EXPECT_TRUE(elsewhere);
+    EXPECT_EQ(sim::UsbProvider_t(false).Watch([](iou::DeviceEvent_t, const std::string&) {}), nullptr);
 }
 
 } // namespace

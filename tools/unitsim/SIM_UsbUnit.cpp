@@ -85,10 +85,15 @@ std::unique_ptr<iou::DeviceIntf_t> UsbUnit_t::OpenHandle()
 
 void UsbUnit_t::SetPlugged(bool plugged)
 {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    state_->plugged = plugged;
-    if (!plugged) state_->session = false;
-    state_->changed.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(state_->mutex);
+        if (state_->plugged == plugged) return;
+        state_->plugged = plugged;
+        if (!plugged) state_->session = false;
+        state_->changed.notify_all();
+    }
+    std::lock_guard<std::mutex> hold(state_->listenerMutex);
+    for (const auto& listener : state_->plugListeners) listener.second(plugged);
 }
 
 bool UsbUnit_t::IsPlugged() const
@@ -171,6 +176,97 @@ void UsbUnit_t::WriteBulk(const std::uint8_t* bytes, std::size_t count, std::uin
         in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(iou::kHeaderSize + size));
     }
     state_->changed.notify_all();
+}
+
+class UsbProvider_t::Subscription_t : public iou::WatchIntf_t {
+public:
+    Subscription_t(UsbProvider_t& provider, std::uint64_t id) : provider_(provider), id_(id) {}
+    ~Subscription_t() override
+    {
+        // Once erased under the delivery lock, the function is never called again.
+        std::lock_guard<std::mutex> delivering(provider_.deliverMutex_);
+        std::lock_guard<std::mutex> hold(provider_.mutex_);
+        provider_.watchers_.erase(id_);
+    }
+
+private:
+    UsbProvider_t& provider_;
+    std::uint64_t id_;
+};
+
+UsbProvider_t::~UsbProvider_t()
+{
+    for (auto& [state, id] : listening_) {
+        std::lock_guard<std::mutex> hold(state->listenerMutex);
+        state->plugListeners.erase(id);
+    }
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (events_.joinable()) events_.join();
+}
+
+void UsbProvider_t::Add(UsbUnit_t& unit)
+{
+    const std::string path = "sim:usb:" + std::to_string(units_.size());
+    units_.push_back(&unit);
+    if (!hotplug_) return;
+    auto state = unit.state_;
+    std::lock_guard<std::mutex> hold(state->listenerMutex);
+    const std::uint64_t id = ++state->lastListener;
+    state->plugListeners.emplace(id, [this, path](bool plugged) {
+        Queue(plugged ? iou::DeviceEvent_t::kArrival : iou::DeviceEvent_t::kRemoval, path);
+    });
+    listening_.emplace_back(std::move(state), id);
+}
+
+void UsbProvider_t::Queue(iou::DeviceEvent_t event, std::string path)
+{
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        pending_.emplace_back(event, std::move(path));
+    }
+    wake_.notify_all();
+}
+
+std::unique_ptr<iou::WatchIntf_t> UsbProvider_t::Watch(iou::DeviceEventFn_t fn)
+{
+    if (!hotplug_ || !fn) return nullptr;
+    std::lock_guard<std::mutex> hold(mutex_);
+    const std::uint64_t id = ++lastWatch_;
+    watchers_.emplace(id, std::move(fn));
+    if (!events_.joinable()) {
+        events_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (;;) {
+                wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+                if (stopping_) return;
+                const auto notice = pending_.front();
+                pending_.pop_front();
+                lock.unlock();
+                {
+                    std::lock_guard<std::mutex> delivering(deliverMutex_);
+                    std::vector<iou::DeviceEventFn_t> now;
+                    {
+                        std::lock_guard<std::mutex> again(mutex_);
+                        for (const auto& watcher : watchers_) now.push_back(watcher.second);
+                        ++delivered_;
+                    }
+                    for (const auto& watcher : now) watcher(notice.first, notice.second);
+                }
+                lock.lock();
+            }
+        });
+    }
+    return std::make_unique<Subscription_t>(*this, id);
+}
+
+std::size_t UsbProvider_t::GetDeliveredCount() const
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    return delivered_;
 }
 
 std::vector<std::string> UsbProvider_t::ListPaths()

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,7 @@ public:
 
 private:
     explicit UsbUnit_t(std::shared_ptr<State_t> state) : state_(std::move(state)), owner_(false) {}
+    friend class UsbProvider_t;
     std::shared_ptr<State_t> state_;
     bool owner_ = true;
 };
@@ -73,6 +75,10 @@ struct UsbUnit_t::State_t {
     bool session = false;
     std::atomic<bool> stop{false};
     std::thread ticker;
+    // Told (outside the mutex) when the unit is plugged in or removed.
+    std::mutex listenerMutex;
+    std::map<std::uint64_t, std::function<void(bool plugged)>> plugListeners;
+    std::uint64_t lastListener = 0;
     void QueueApplication(const iol::Frame_t& frame);
     void HandleHostPacket(std::uint8_t type, std::uint16_t id, const std::uint8_t* data, std::size_t size);
 };
@@ -84,15 +90,36 @@ auto UsbUnit_t::WithUnit(F f)
     return f(state_->unit);
 }
 
-// Lists the plugged-in simulated units under "sim:usb:<n>".
+// Lists the plugged-in simulated units under "sim:usb:<n>". With hot-plug (the default) units
+// plugged in or removed are told to the watchers from an event thread of the provider's own,
+// as libusb does; without it Watch offers nothing and users look at the list themselves.
 class UsbProvider_t : public iou::ProviderIntf_t {
 public:
-    void Add(UsbUnit_t& unit) { units_.push_back(&unit); }
+    explicit UsbProvider_t(bool hotplug = true) : hotplug_(hotplug) {}
+    ~UsbProvider_t() override;
+    void Add(UsbUnit_t& unit);
     std::vector<std::string> ListPaths() override;
     std::unique_ptr<iou::DeviceIntf_t> Open(const std::string& path) override;
+    std::unique_ptr<iou::WatchIntf_t> Watch(iou::DeviceEventFn_t fn) override;
+    // The notices delivered so far (on the event thread).
+    std::size_t GetDeliveredCount() const;
 
 private:
+    class Subscription_t;
+    void Queue(iou::DeviceEvent_t event, std::string path);
+
+    bool hotplug_;
     std::vector<UsbUnit_t*> units_;
+    std::vector<std::pair<std::shared_ptr<UsbUnit_t::State_t>, std::uint64_t>> listening_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<iou::DeviceEvent_t, std::string>> pending_;
+    std::map<std::uint64_t, iou::DeviceEventFn_t> watchers_;
+    std::uint64_t lastWatch_ = 0;
+    std::size_t delivered_ = 0;
+    bool stopping_ = false;
+    std::mutex deliverMutex_;  // held while a notice is delivered
+    std::thread events_;
 };
 
 } // namespace sim

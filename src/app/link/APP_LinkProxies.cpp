@@ -4,6 +4,7 @@
 
 #include "dio/DIO_Exception.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace app {
@@ -31,6 +32,54 @@ void ProxyFrameListener_t::OnConnectionStatus(Status_t status)
     dio::Stack_t stack;
     stack.PushInt32(status);
     Call(kSelOnStatus, stack);
+}
+
+PostedFrameListener_t::PostedFrameListener_t(dio::Key_t key, dio::UIAccessPoint_t& accessPoint)
+    : key_(key), accessPoint_(&accessPoint), reference_(key, accessPoint), proxy_(reference_)
+{
+}
+
+void PostedFrameListener_t::OnFrame(const iol::Frame_t& frame)
+{
+    Settle(kMaxUnserved - 1);
+    // The same call the proxy makes: arguments, selector, then the key.
+    dio::Stack_t stack;
+    stack.PushUInt32(frame.id);
+    if (frame.GetLength()) stack.Push(frame.GetData(), frame.GetLength());
+    stack.PushUInt32(static_cast<std::uint32_t>(frame.GetLength()));
+    stack.PushUInt32(kSelOnFrame);
+    stack.PushUInt32(key_.interfaceId);
+    stack.PushUInt32(key_.instance);
+    auto call = std::make_shared<dio::CallRecord_t>();
+    call->stack.Push(stack.GetBytes().data(), stack.GetSize());
+    if (!accessPoint_->GetPost()(call)) throw dio::WindowsError_t(__FILE__, __LINE__, EPIPE);
+    unserved_.push_back(std::move(call));
+}
+
+void PostedFrameListener_t::OnConnectionStatus(Status_t status)
+{
+    proxy_.OnConnectionStatus(status);
+    // Served in order: every frame before the status has been served too.
+    Settle(0);
+}
+
+void PostedFrameListener_t::Settle(std::size_t keep)
+{
+    while (!unserved_.empty()) {
+        const std::shared_ptr<dio::CallRecord_t> oldest = unserved_.front();
+        if (unserved_.size() > keep) {
+            if (thr::WaitForAny({oldest->reply.get(), &accessPoint_->GetTerminateEvent()}, thr::kInfinite) != 0) {
+                oldest->abandoned.store(true);
+                throw glo::Terminate_t(__FILE__, __LINE__);
+            }
+        } else if (!oldest->reply->Wait(0)) {
+            return;
+        }
+        unserved_.pop_front();
+        if (oldest->dropped) throw dio::WindowsError_t(__FILE__, __LINE__, EPIPE);
+        if (oldest->failed)
+            throw dio::CallFailed_t(oldest->failedFile, oldest->failedLine, oldest->failedMessage, oldest->failedExtra);
+    }
 }
 
 void FrameListenerRef_t::Call(dio::Stack_t& stack)

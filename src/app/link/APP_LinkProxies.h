@@ -7,7 +7,10 @@
 
 #include "app/link/APP_FrameServer.h"
 #include "dio/DIO_Proxy.h"
+#include "dio/DIO_UIAccessPoint.h"
 
+#include <deque>
+#include <memory>
 #include <string>
 
 namespace app {
@@ -19,6 +22,30 @@ public:
     explicit ProxyFrameListener_t(dio::ReferenceIntf_t& reference) : dio::Proxy_t(reference) {}
     void OnFrame(const iol::Frame_t& frame) override;
     void OnConnectionStatus(Status_t status) override;
+};
+
+// The receive thread's frame listener. A frame is posted to the user-interface thread and the
+// thread goes straight back to the unit: the next frame never waits behind the delivery of the
+// last one. At most kMaxUnserved frames are on their way; another waits for the oldest to be
+// served. A status waits for its reply, and so for every frame posted before it. A frame that
+// failed on the user-interface side is reported (as dio::CallFailed_t) at the next call.
+class PostedFrameListener_t : public FrameListener_t {
+public:
+    static constexpr std::size_t kMaxUnserved = 64;
+
+    PostedFrameListener_t(dio::Key_t key, dio::UIAccessPoint_t& accessPoint);
+    void OnFrame(const iol::Frame_t& frame) override;
+    void OnConnectionStatus(Status_t status) override;
+
+private:
+    // Lets go of the served calls (oldest first), waiting for the oldest while more than keep are left.
+    void Settle(std::size_t keep);
+
+    dio::Key_t key_;
+    dio::UIAccessPoint_t* accessPoint_;
+    dio::RemoteReference_t reference_;
+    ProxyFrameListener_t proxy_;
+    std::deque<std::shared_ptr<dio::CallRecord_t>> unserved_;
 };
 
 class FrameListenerRef_t : public dio::ReferenceIntf_t {

@@ -16,8 +16,12 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <cstring>
 #include <iostream>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace app {
 
@@ -69,8 +73,7 @@ public:
           accessPoint_(std::move(accessPoint)),
           terminate_(accessPoint_.GetTerminateEvent().Duplicate()),
           fatalRef_(dio::Key_t{dio::kFatalDialogInterface, 1}, accessPoint_),
-          frameRef_(dio::Key_t{dio::kFrameListenerInterface, 1}, accessPoint_),
-          frames_(frameRef_),
+          frames_(dio::Key_t{dio::kFrameListenerInterface, 1}, accessPoint_),
           messageRef_(dio::Key_t{dio::kMessageBoxInterface, 1}, accessPoint_),
           messages_(messageRef_),
           clockRef_(dio::Key_t{kClockQuestionInterface, 1}, accessPoint_),
@@ -104,14 +107,16 @@ private:
     dio::UIAccessPoint_t accessPoint_;
     thr::Event_t terminate_;
     dio::RemoteReference_t fatalRef_;
-    dio::RemoteReference_t frameRef_;
-    ProxyFrameListener_t frames_;
+    PostedFrameListener_t frames_;
     dio::RemoteReference_t messageRef_;
     ProxyMessageBox_t messages_;
     dio::RemoteReference_t clockRef_;
     ProxyClockQuestion_t clock_;
     ConnectionStatus_t::Status_t lastStatus_ = ConnectionStatus_t::kNoUnit;
     std::string statusPath_;
+    // A USB receiver plugged in ends the pause between attempts at once.
+    thr::Event_t unitArrived_{false, false};
+    iou::Notifier_t usbNotices_;
 };
 
 void RxThread_t::Report(ConnectionStatus_t::Status_t status)
@@ -143,12 +148,17 @@ const std::string& RxThread_t::StatusPath()
 void RxThread_t::Run()
 {
     try {
+        iou::ProviderIntf_t& provider = services_.usbProvider ? *services_.usbProvider : iou::GetProvider();
+        thr::Event_t* arrived = &unitArrived_;
+        usbNotices_.Register(provider, [arrived](iou::DeviceEvent_t event, const std::string&) {
+            if (event == iou::DeviceEvent_t::kArrival) arrived->Set();
+        });
         for (;;) {
             Report(ConnectionStatus_t::kNoUnit);
             for (;;) {
                 const bool ended = RunConnection();
                 if (terminate_.Wait(0)) return;
-                if (terminate_.Wait(services_.attemptPause)) return;
+                if (thr::WaitForAny({&terminate_, &unitArrived_}, services_.attemptPause) == 0) return;
                 if (ended) break;
             }
         }
@@ -410,7 +420,36 @@ void RxThread_t::CheckUnitClock(ioa::Channel_t& channel)
     }
 }
 
+// The kernel's struct sched_attr (sched_setattr(2)); glibc has no wrapper for the call.
+struct RxThreadSchedAttr_t {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+
+constexpr std::uint64_t kRxQuickSliceNs = 100000;
+
 } // namespace
+
+bool RequestQuickWakeups()
+{
+#ifdef SYS_sched_setattr
+    RxThreadSchedAttr_t attr;
+    std::memset(&attr, 0, sizeof attr);
+    attr.size = sizeof attr;
+    attr.policy = 0;  // SCHED_OTHER, the thread's niceness kept
+    attr.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    attr.runtime = kRxQuickSliceNs;
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+#else
+    return false;
+#endif
+}
 
 bool IsPlausibleClockYear(glo::Time_t time)
 {
@@ -429,6 +468,7 @@ std::uint32_t RxThreadEntry(dio::ThreadParams_t* params)
 {
     win::InstallStructuredExceptionTranslator();
     const auto services = params->GetUserDataAs<RxServices_t>();
+    if (!services || services->quickWakeups) RequestQuickWakeups();
     RxThread_t thread(services ? *services : RxServices_t{}, params->GetAccessPoint());
     thread.Run();
     return 0;

@@ -4,7 +4,8 @@
 // attempts follow one another a second apart: open the link the settings choose (serial port
 // or USB unit), identify the unit, bring almanac and clock in line, write the device-status
 // file, start position reporting and pump every frame to the frame server until the link is
-// lost, the settings change or the thread is told to stop. Between receives it sends one
+// lost, the settings change or the thread is told to stop; a USB receiver plugged in starts
+// the next attempt at once where the system tells of it. Between receives it sends one
 // queued frame. Everything it shows goes through proxies to the user-interface thread.
 
 #include "app/link/APP_FrameServer.h"
@@ -38,7 +39,15 @@ struct RxServices_t {
     std::string statusFilePath;                  // empty: DeviceStatusFilePath()
     std::uint32_t attemptPause = 1000;
     bool wakeUp = true;
+    // Ask the scheduler for short slices on the thread (see RequestQuickWakeups).
+    bool quickWakeups = true;
 };
+
+// Asks the scheduler to run the calling thread soon after it wakes, at the price of shorter
+// turns (a 0.1 ms slice; Linux 6.12 and later honour it, needs no privilege). The receive
+// thread and the thread that serves its calls use it, so a fix does not wait for busy
+// programs' turns to end on the way to its listeners. False where the system refuses.
+bool RequestQuickWakeups();
 
 // Clock readings the check trusts: from 2004 on, far into the future.
 bool IsPlausibleClockYear(glo::Time_t time);

@@ -6,6 +6,7 @@
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
 #include "ios/IOS_SerialLink.h"
+#include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "spo/SPO_Exception.h"
 #include "win/WIN_AppMetaData.h"
@@ -81,8 +82,24 @@ bool CommSettingCtrlDlg_t::OnInitDialog()
     dynamic_cast<pal::gui::Button_t&>(*GetDlgItem(method_ == XferMethod_t::kSerial ? kSerialRadio : kUsbRadio))
         .SetCheck(pal::gui::kBstChecked);
     EnableRows();
-    SetTimer(kUnitWatchTimer, kUnitWatchPeriod);
+    // Notices come on the provider's event thread and are handed to this thread; the dialog
+    // may be gone by the time one arrives.
+    std::weak_ptr<CommSettingCtrlDlg_t*> alive = alive_;
+    iou::ProviderIntf_t& provider = provider_ ? *provider_ : iou::GetProvider();
+    const bool notified = notifier_.Register(provider, [alive](iou::DeviceEvent_t event, const std::string&) {
+        pal::gui::PostToUi([alive, event] {
+            if (const auto self = alive.lock()) (*self)->OnDeviceChange(event);
+        });
+    });
+    if (!notified) SetTimer(kUnitWatchTimer, kUnitWatchPeriod);
     return false;
+}
+
+void CommSettingCtrlDlg_t::OnDeviceChange(iou::DeviceEvent_t event)
+{
+    if (event != iou::DeviceEvent_t::kArrival && event != iou::DeviceEvent_t::kRemoval) return;
+    RefreshUnits();
+    EnableRows();
 }
 
 void CommSettingCtrlDlg_t::OnTimer(std::uint32_t timerId)

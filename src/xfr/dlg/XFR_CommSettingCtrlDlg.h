@@ -11,6 +11,7 @@
 #include "xfr/XFR_CommSettings.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,12 +47,16 @@ public:
     void RefreshUnits();
     std::optional<std::pair<std::uint32_t, iou::DeviceInfo_t>> GetUnit() const;
     bool ValidateUsb() const;
+    // A unit was plugged in or removed: the USB row follows.
+    void OnDeviceChange(iou::DeviceEvent_t event);
+    // True when the dialog hears of units coming and going from the system (no polling).
+    bool HasDeviceNotices() const noexcept { return notifier_.IsRegistered(); }
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
-    // Units coming and going: the list of attached units is looked at every second and the
-    // units identified again only when it changed.
+    // Units coming and going where the system tells nothing of them: the list of attached
+    // units is looked at every second and the units identified again only when it changed.
     void OnTimer(std::uint32_t timerId) override;
 
 private:
@@ -68,6 +73,9 @@ private:
     std::vector<std::string> portPaths_;
     std::map<std::uint32_t, iou::DeviceInfo_t> units_;
     std::vector<std::string> unitPaths_;
+    // Checked by notices posted from the provider's event thread: the dialog still exists.
+    std::shared_ptr<CommSettingCtrlDlg_t*> alive_ = std::make_shared<CommSettingCtrlDlg_t*>(this);
+    iou::Notifier_t notifier_;
 };
 
 // True when the port exists: it opens, or it exists but is in use or not open to the user.

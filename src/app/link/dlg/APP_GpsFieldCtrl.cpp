@@ -59,6 +59,22 @@ void GpsFieldCtrl_t::SetLabel(const std::string& label)
     Redraw();
 }
 
+void GpsFieldCtrl_t::SetActive(bool active)
+{
+    if (active == active_) return;
+    active_ = active;
+    Redraw();
+}
+
+bool GpsFieldCtrl_t::FitsLargeValue(const std::string& text)
+{
+    if (!HasWindow()) return true;
+    const pal::gui::Rect_t client = GetClientRect();
+    pal::gui::ClientDc_t dc(*this);
+    dc.SelectFont(pal::gui::Font_t(FontsFor(client.Height()).large));
+    return dc.GetTextExtent(text).cx <= client.Width();
+}
+
 void GpsFieldCtrl_t::SetColorScheme(int scheme)
 {
     background_ = scheme == 0 ? 0xFFFFFFu : 0x000000u;
@@ -79,7 +95,7 @@ void GpsFieldCtrl_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     const pal::gui::Rect_t inner{client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
     const int saved = dc.Save();
     dc.IntersectClipRect(inner);
-    dc.SetTextColor(textColor_);
+    dc.SetTextColor(active_ ? textColor_ : kInactiveText);
     dc.SetBkMode(pal::gui::BkMode_t::kTransparent);
     const Fonts_t fonts = FontsFor(client.Height());
     if (!caption_.empty()) {

@@ -30,6 +30,13 @@ public:
     pal::gui::Color_t GetTextColor() const noexcept { return textColor_; }
     // Text alignment flags of the value, used from the next paint on.
     void SetValueAlign(std::uint32_t align) noexcept { align_ = align; }
+    std::uint32_t GetValueAlign() const noexcept { return align_; }
+    // The inactive look draws the texts grey; a change of look repaints.
+    void SetActive(bool active);
+    bool IsActive() const noexcept { return active_; }
+    // Whether the text fits the client width in the font of a value without caption.
+    bool FitsLargeValue(const std::string& text);
+    static constexpr pal::gui::Color_t kInactiveText = 0x808080u;
 
     // The fonts for a client height: caption, value alone, value under a caption.
     struct Fonts_t {
@@ -49,6 +56,7 @@ private:
     pal::gui::Color_t background_ = 0xFFFFFFu;
     pal::gui::Color_t textColor_ = 0;
     std::uint32_t align_ = kDefaultAlign;
+    bool active_ = true;
 };
 
 } // namespace app

@@ -1,0 +1,88 @@
+// APP_MmpServer.cpp - the map-matching server.
+
+#include "app/nav/APP_MmpServer.h"
+
+#include "glo/GLO_Exception.h"
+
+#include <cmath>
+#include <vector>
+
+namespace app {
+
+MmpData_t MmpMapMatcher_t::Match(const ioa::PvtData_t& fix, double heading)
+{
+    // Without a fix there is no position or time in it: the last position, now.
+    if (!fix.HasFix())
+        return MmpData_t({}, {}, lastPosition_.IsSet() ? lastPosition_.Get() : geo::Position_t(), heading, 0.0, glo::Time_t(),
+                         true);
+    lastPosition_ = fix.GetPosition();
+    return MmpData_t({}, {}, lastPosition_.Get(), heading, std::hypot(fix.eastVelocity, fix.northVelocity), fix.GetTime(),
+                     true);
+}
+
+void MmpMapMatcher_t::SetPosition(const geo::Position_t& position)
+{
+    lastPosition_ = position;
+    Reset();
+}
+
+MmpServer_t::MmpServer_t(PvtServer_t& positions, std::unique_ptr<MmpMapMatcher_t> matcher)
+    : positions_(&positions), matcher_(std::move(matcher))
+{
+    glo::Assert(matcher_ != nullptr, "MmpServer", __LINE__);
+    positions_->AddListener(this);
+}
+
+MmpServer_t::~MmpServer_t()
+{
+    try {
+        positions_->RemoveListener(this);
+    } catch (...) {
+    }
+}
+
+MmpServer_t& MmpServer_t::Instance()
+{
+    static MmpServer_t server;
+    return server;
+}
+
+void MmpServer_t::AddListener(MmpListener_t* listener)
+{
+    glo::Assert(listener != nullptr, "MmpServer", 76);
+    listeners_.insert(listener);
+    if (status_.IsSet()) listener->OnConnectionStatus(status_.Get());
+}
+
+void MmpServer_t::RemoveListener(MmpListener_t* listener)
+{
+    listeners_.erase(listener);
+}
+
+// Listeners may come and go inside a call: each is called only while still registered.
+template <class F>
+void MmpServer_t::Broadcast(F call)
+{
+    const std::vector<MmpListener_t*> listeners(listeners_.begin(), listeners_.end());
+    for (MmpListener_t* listener : listeners)
+        if (listeners_.count(listener)) call(*listener);
+}
+
+void MmpServer_t::OnPvt(const ioa::PvtData_t& fix)
+{
+    lastData_ = matcher_->Match(fix, positions_->GetHeading());
+    if (!fix.HasFix()) return;
+    const MmpData_t data = lastData_.Get();
+    Broadcast([&data](MmpListener_t& listener) { listener.OnMmp(data); });
+}
+
+void MmpServer_t::OnConnectionStatus(Status_t status)
+{
+    if (status == kNoUnit || status == kLost) matcher_->Reset();
+    // Only the three statuses of the link reach the listeners.
+    if (status != kNoUnit && status != kIdentified && status != kLost) return;
+    status_ = status;
+    Broadcast([status](MmpListener_t& listener) { listener.OnConnectionStatus(status); });
+}
+
+} // namespace app
