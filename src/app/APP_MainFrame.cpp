@@ -4,6 +4,7 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
 
@@ -108,61 +109,6 @@ std::uint32_t FrameDebugTrackPlayer = 33900;
 
 } // namespace
 
-FormView_t::FormView_t(QWidget* parent) : QWidget(parent)
-{
-    setObjectName("FormView");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    sheet_ = new QTabWidget(this);
-    sheet_->setObjectName("PropSheet");
-    layout->addWidget(sheet_);
-    const std::vector<std::vector<std::uint32_t>> columns = {{9318, 9319}, {9318, 9321}, {9318, 9321, 9322}};
-    for (int i = 0; i < 3; ++i) {
-        lists_[i] = new QTreeWidget(sheet_);
-        lists_[i]->setRootIsDecorated(false);
-        QStringList headers;
-        for (std::uint32_t c : columns[static_cast<std::size_t>(i)]) headers << FrameText(c);
-        lists_[i]->setHeaderLabels(headers);
-        lists_[i]->header()->setStretchLastSection(true);
-        sheet_->addTab(lists_[i], FrameText(9310 + static_cast<std::uint32_t>(i)));
-    }
-    // Favourites, current status, active route, trip computer and satellites come with the
-    // navigator and the find dialogs.
-    for (std::uint32_t id = 9313; id <= 9317; ++id) {
-        auto* page = new QLabel(FrameText(9323), sheet_);
-        page->setAlignment(Qt::AlignCenter);
-        page->setEnabled(false);
-        sheet_->addTab(page, FrameText(id));
-    }
-}
-
-void FormView_t::SelectPage(int index)
-{
-    if (index >= 0 && index < sheet_->count()) sheet_->setCurrentIndex(index);
-}
-
-void FormView_t::OnUpdate()
-{
-    if (!Document_t::Exists()) return;
-    const udb::Database_t& db = Document_t::GetDatabase();
-    lists_[0]->clear();
-    for (const auto& [key, w] : db.GetWaypoints()) {
-        if (key.type != udb::WaypointId_t::kUser) continue;
-        const geo::Position_t& p = w.position;
-        lists_[0]->addTopLevelItem(new QTreeWidgetItem(
-            {QString::fromStdString(key.name.GetText()),
-             QString::number(p.GetLatitudeDegrees(), 'f', 5) + " " + QString::number(p.GetLongitudeDegrees(), 'f', 5)}));
-    }
-    lists_[1]->clear();
-    for (const auto& [key, r] : db.GetRoutes())
-        lists_[1]->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(key.name.GetText()), QString::number(r.points.size())}));
-    lists_[2]->clear();
-    for (const auto& [key, t] : db.GetTracks()) {
-        lists_[2]->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(key.Text()), QString::number(t.PointCount()),
-                                                        QString::number(t.GetSummary().distance / 1000.0, 'f', 2) + " km"}));
-    }
-}
-
 MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorSchemeMonitor_t& colours)
     : document_(document), settings_(settings), colours_(colours), frameListenerRef_(FrameServer_t::Instance())
 {
@@ -193,7 +139,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     formSplitter_ = new QSplitter(Qt::Vertical, statusSplitter_);
     formSplitter_->setObjectName("FormSplitter");
     mapView_ = new MapView_t(formSplitter_);
-    formView_ = new FormView_t(formSplitter_);
+    formView_ = new FormView_t(settings_, &colours_, formSplitter_);
     formSplitter_->setStretchFactor(0, 4);
     formSplitter_->setStretchFactor(1, 1);
     formSplitter_->setSizes({420, 165});
@@ -202,10 +148,6 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     setCentralWidget(statusSplitter_);
     statusRow_->setVisible(settings_.showInfoBar.Get());
     formView_->setVisible(settings_.showInfoTabs.Get());
-    formView_->SelectPage(static_cast<int>(settings_.activePage.Get()));
-    connect(formView_->Sheet(), &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0) settings_.activePage.Set(static_cast<std::uint32_t>(index));
-    });
 
     BuildCommands();
     BuildMenus();
@@ -551,8 +493,8 @@ void MainFrame_t::BuildCommands()
     }, {}, [this] { return settings_.showInfoTabs.Get(); });
     for (std::uint32_t page = 33877; page <= 33884; ++page)
         add(page, [this, page] {
-            formView_->SelectPage(static_cast<int>(page - 33877));
-            mapView_->update();
+            formView_->OnSelectPage(page);
+            mapView_->GetMapWindow().Redraw();
         });
     // View.
     add(9183, [this] { SelectScaleEntry(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
@@ -1018,7 +960,7 @@ void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
 void MainFrame_t::OnConnectionStatus(Status_t status)
 {
     const std::string unit = FrameServer_t::Instance().GetUnitName().IsSet() ? "" : "";
-    SetPaneText(4, status == kIdentified ? QString::fromStdString(unit.empty() ? Text(9180) : unit) : FrameText(9320));
+    SetPaneText(4, status == kIdentified ? QString::fromStdString(unit.empty() ? Text(8991) : unit) : FrameText(9320));
     if (status == kFailed && Show(Text(532), kMbYesNoQuestion, 0) == kIdYes) RestartLink();
 }
 
@@ -1119,7 +1061,7 @@ void MainFrame_t::StartSimulator()
         };
     }
     simulator_->Start();
-    SetPaneText(4, FrameText(9180));
+    SetPaneText(4, FrameText(8991));
 }
 
 void MainFrame_t::StopSimulator()

@@ -45,6 +45,7 @@ class LocalSyncChannel_t;
 namespace app {
 
 class Document_t;
+class FormView_t;
 class MapView_t;
 class MapWindow_t;
 class PowerMonitor_t;
@@ -52,21 +53,6 @@ class Registry_t;
 class Simulator_t;
 class TrackPlayer_t;
 struct PowerStatus_t;
-
-// The information pages below the map.
-class FormView_t : public QWidget {
-    Q_OBJECT
-public:
-    explicit FormView_t(QWidget* parent = nullptr);
-    QTabWidget* Sheet() const noexcept { return sheet_; }
-    // Fills the user-data pages from the document's user database.
-    void OnUpdate();
-    void SelectPage(int index);
-
-private:
-    QTabWidget* sheet_ = nullptr;
-    QTreeWidget* lists_[3] = {};
-};
 
 class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
                     public ClockQuestionIntf_t, public err::FatalDialogIntf_t {

@@ -5,6 +5,7 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
@@ -117,7 +118,7 @@ TEST_F(AppFrame, PanesBarsStatusPanesAndMenusAppear)
     EXPECT_TRUE(frame->findChild<app::MapView_t*>("MapView"));
     auto* form = frame->findChild<app::FormView_t*>("FormView");
     ASSERT_TRUE(form);
-    EXPECT_EQ(8, form->Sheet()->count());
+    EXPECT_EQ(8, form->GetSheet().GetPageCount());
     EXPECT_TRUE(frame->findChild<QWidget*>("StatusRow"));
     for (std::uint32_t id : {769u, 757u, 758u, 770u, 797u, 801u}) {
         SCOPED_TRACE(id);

@@ -281,7 +281,7 @@ bool Document_t::ImportFile(const std::string& path)
         if (!renamed.empty()) {
             std::string list;
             for (const auto& [from, to] : renamed) list += "\n" + from.name.GetText() + " \u2192 " + to.name.GetText();
-            Tell(DocumentMessage_t::kInformation, DocumentText(8974, {path}) + list);
+            Tell(DocumentMessage_t::kInformation, DocumentText(8989, {path}) + list);
         }
     } catch (const doc::InvalidRecordTypeException_t&) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8939, {path, "Tarvik"}));
