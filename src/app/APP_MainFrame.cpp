@@ -8,6 +8,8 @@
 #include "APP_MapView.h"
 #include "APP_Power.h"
 
+#include "afx/AFX_Resources.h"
+
 #include "app/link/APP_RxThread.h"
 #include "app/link/APP_Simulator.h"
 #include "app/link/dlg/APP_TrackPlayerDlg.h"
@@ -35,6 +37,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -104,6 +109,19 @@ bool FrameIsLaterCommand(std::uint32_t id)
 }
 
 constexpr std::uint32_t kFrameFirstRuntimeId = 57343;
+
+// Picture index of a tool bar strip (19 by 19 pixels a button; magenta is transparent); a null
+// icon when the strip holds no such picture.
+constexpr int kFrameButtonSide = 19;
+QIcon FrameButtonIcon(const QImage& strip, int index)
+{
+    if (strip.isNull() || strip.height() < kFrameButtonSide || (index + 1) * kFrameButtonSide > strip.width()) return {};
+    QImage picture = strip.copy(index * kFrameButtonSide, 0, kFrameButtonSide, kFrameButtonSide).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) picture.setPixel(x, y, 0);
+    return QIcon(QPixmap::fromImage(picture));
+}
 
 std::uint32_t FrameDebugTrackPlayer = 33900;
 
@@ -630,7 +648,6 @@ void MainFrame_t::BuildBars()
         auto* bar = new QToolBar(FrameText(b.caption), this);
         bar->setObjectName(QString("Bar%1").arg(b.id));
         bar->setIconSize(QSize(19, 19));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->setAllowedAreas(b.topOnly ? Qt::TopToolBarArea : Qt::AllToolBarAreas);
         if (b.id == 757) {
             productBox_ = new QComboBox(bar);
@@ -661,6 +678,9 @@ void MainFrame_t::BuildBars()
                 BuildDetailMenu();
             });
         }
+        // The bar's bitmap holds one picture a button, in the order of the buttons.
+        const QImage strip = afx::LoadBitmapResource(b.id);
+        int picture = 0;
         bool lastWasSeparator = false;
         for (std::uint32_t id : b.buttons) {
             if (id == 0) {
@@ -669,8 +689,12 @@ void MainFrame_t::BuildBars()
                 continue;
             }
             lastWasSeparator = false;
-            bar->addAction(MakeAction(id));
+            QAction* action = MakeAction(id);
+            const QIcon icon = FrameButtonIcon(strip, picture++);
+            if (!icon.isNull()) action->setIcon(icon);
+            bar->addAction(action);
         }
+        bar->setToolButtonStyle(strip.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
         if (b.id == 758) addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         bars_[b.id] = bar;
