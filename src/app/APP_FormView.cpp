@@ -13,7 +13,10 @@
 #include "pal/gui/PAL_Window.h"
 #include "udb/UDB_Database.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QResizeEvent>
+#include <QSplitterHandle>
 #include <QTabBar>
 #include <QShowEvent>
 
@@ -515,6 +518,64 @@ void FormView_t::OnActivateView(bool active)
     if (!sheet_->IsCreated()) return;
     if (active) sheet_->OnViewActivated();
     else sheet_->OnViewDeactivated();
+}
+
+// --- the splitter
+
+FormSplitterWnd_t::FormSplitterWnd_t(bool showInfoTabs, QWidget* parent) : QSplitter(Qt::Vertical, parent), showInfoTabs_(showInfoTabs)
+{
+    setObjectName("FormSplitter");
+    setChildrenCollapsible(true);
+    setOpaqueResize(false);
+}
+
+int FormSplitterWnd_t::LowerHeight(int dotsPerInch)
+{
+    return static_cast<int>(std::lround(165.0 * dotsPerInch / 96.0));
+}
+
+void FormSplitterWnd_t::LayOut()
+{
+    if (count() < 2) return;
+    // The bar is fixed: neither the mouse nor the keyboard moves it.
+    if (QSplitterHandle* bar = handle(1)) bar->setEnabled(false);
+    const int total = std::max(0, height() - handleWidth());
+    if (showInfoTabs_) {
+        const int lower = LowerHeight(logicalDpiY());
+        setSizes({std::max(0, total - lower), std::min(total, lower)});
+    } else {
+        setSizes({total, 0});
+    }
+}
+
+void FormSplitterWnd_t::resizeEvent(QResizeEvent* event)
+{
+    QSplitter::resizeEvent(event);
+    LayOut();
+}
+
+void FormSplitterWnd_t::childEvent(QChildEvent* event)
+{
+    QSplitter::childEvent(event);
+    if (event->added()) LayOut();
+}
+
+void FormSplitterWnd_t::ShowInfoTabs()
+{
+    showInfoTabs_ = true;
+    LayOut();
+    if (count() > 1) widget(1)->setEnabled(true);
+}
+
+void FormSplitterWnd_t::HideInfoTabs()
+{
+    showInfoTabs_ = false;
+    LayOut();
+    if (count() < 2) return;
+    QWidget* form = widget(1);
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && (focus == form || form->isAncestorOf(focus)))
+        widget(0)->setFocus();
+    form->setEnabled(false);
 }
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include "app/shell/APP_Registry.h"
 #include "pal/gui/PAL_Controls.h"
 
+#include <QSplitter>
 #include <QWidget>
 
 #include <array>
@@ -272,6 +273,30 @@ private:
     std::unique_ptr<PropertySheet_t> sheet_;
     bool firstUpdate_ = true;
     bool viewActive_ = false;
+};
+
+// The two rows below the status row: the map view over the form view. The form view row has a
+// fixed height (165 pixels at 96 dots per inch, scaled with the screen) or none; the bar between
+// them cannot be dragged.
+class FormSplitterWnd_t : public QSplitter {
+    Q_OBJECT
+public:
+    FormSplitterWnd_t(bool showInfoTabs, QWidget* parent = nullptr);
+    // round(165 x dpi / 96), halves away from zero.
+    static int LowerHeight(int dotsPerInch);
+    void ShowInfoTabs();
+    // The map view becomes the active view when the form view was; the form view is disabled.
+    void HideInfoTabs();
+    bool IsShowingInfoTabs() const noexcept { return showInfoTabs_; }
+    // Lays the rows out for the present height.
+    void LayOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    bool showInfoTabs_;
 };
 
 } // namespace app

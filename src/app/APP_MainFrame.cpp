@@ -32,6 +32,7 @@
 #include "win/WIN_Resource.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -154,18 +155,22 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     }
     statusRow_->setMinimumHeight(30);
     statusRow_->setMaximumHeight(100);
-    formSplitter_ = new QSplitter(Qt::Vertical, statusSplitter_);
-    formSplitter_->setObjectName("FormSplitter");
+    formSplitter_ = new FormSplitterWnd_t(settings_.showInfoTabs.Get(), statusSplitter_);
     mapView_ = new MapView_t(formSplitter_);
     formView_ = new FormView_t(settings_, &colours_, formSplitter_);
-    formSplitter_->setStretchFactor(0, 4);
-    formSplitter_->setStretchFactor(1, 1);
-    formSplitter_->setSizes({420, 165});
+    formSplitter_->setStretchFactor(0, 1);
+    formSplitter_->setStretchFactor(1, 0);
+    // The form view is the active view while the keyboard focus is in it; the map view when it
+    // moves there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == nullptr || formView_ == nullptr || mapView_ == nullptr) return;
+        if (now == formView_ || formView_->isAncestorOf(now)) formView_->OnActivateView(true);
+        else if (now == mapView_ || mapView_->isAncestorOf(now)) formView_->OnActivateView(false);
+    });
     statusSplitter_->setStretchFactor(1, 1);
     statusSplitter_->setSizes({settings_.statusSplitSize.IsSet() ? std::clamp(settings_.statusSplitSize.Get(), 30, 100) : 40, 600});
     setCentralWidget(statusSplitter_);
     statusRow_->setVisible(settings_.showInfoBar.Get());
-    formView_->setVisible(settings_.showInfoTabs.Get());
 
     BuildCommands();
     BuildMenus();
@@ -507,7 +512,8 @@ void MainFrame_t::BuildCommands()
     }, {}, [this] { return settings_.showInfoBar.Get(); });
     add(33905, [this] {
         settings_.showInfoTabs.Set(!settings_.showInfoTabs.Get());
-        formView_->setVisible(settings_.showInfoTabs.Get());
+        if (settings_.showInfoTabs.Get()) formSplitter_->ShowInfoTabs();
+        else formSplitter_->HideInfoTabs();
     }, {}, [this] { return settings_.showInfoTabs.Get(); });
     for (std::uint32_t page = 33877; page <= 33884; ++page)
         add(page, [this, page] {

@@ -13,7 +13,9 @@
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -224,6 +226,72 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     ASSERT_EQ(2, list->topLevelItemCount());
     EXPECT_EQ("A", list->topLevelItem(0)->text(0).toStdString());
     EXPECT_EQ("To the lake", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppFormSplitter, TheLowerRowIs165PixelsAt96DotsPerInchScaledWithTheScreen)
+{
+    const std::pair<int, int> cases[] = {{96, 165}, {120, 206}, {144, 248}, {72, 124}, {192, 330}};
+    for (const auto& [dpi, height] : cases) EXPECT_EQ(height, app::FormSplitterWnd_t::LowerHeight(dpi)) << dpi;
+}
+
+struct SplitterRows_t {
+    app::FormSplitterWnd_t splitter;
+    QPlainTextEdit* map = new QPlainTextEdit(&splitter);
+    QPlainTextEdit* form = new QPlainTextEdit(&splitter);
+    explicit SplitterRows_t(bool shown, int height) : splitter(shown)
+    {
+        splitter.addWidget(map);
+        splitter.addWidget(form);
+        splitter.resize(400, height);
+        splitter.show();
+        pal::gui::Application_t::ProcessEvents(20);
+    }
+    int Lower() const { return app::FormSplitterWnd_t::LowerHeight(splitter.logicalDpiY()); }
+};
+
+TEST(AppFormSplitter, TheFormRowKeepsItsHeightOrHasNone)
+{
+    {
+        SplitterRows_t rows(true, 600);
+        const int total = 600 - rows.splitter.handleWidth();
+        EXPECT_EQ((QList<int>{total - rows.Lower(), rows.Lower()}), rows.splitter.sizes());
+        rows.splitter.resize(400, 800);
+        pal::gui::Application_t::ProcessEvents(20);
+        EXPECT_EQ(rows.Lower(), rows.splitter.sizes()[1]);  // the map row takes what is added
+        EXPECT_FALSE(rows.splitter.handle(1)->isEnabled());  // the bar does not move
+    }
+    {
+        // Lower than the form row: the map row has no height.
+        SplitterRows_t rows(true, 100);
+        EXPECT_EQ(0, rows.splitter.sizes()[0]);
+    }
+    {
+        // Started hidden: no height, but enabled until the first hide.
+        SplitterRows_t rows(false, 600);
+        EXPECT_EQ(0, rows.splitter.sizes()[1]);
+        EXPECT_TRUE(rows.form->isEnabled());
+        rows.splitter.ShowInfoTabs();
+        EXPECT_EQ(rows.Lower(), rows.splitter.sizes()[1]);
+    }
+}
+
+TEST(AppFormSplitter, HidingTheFormRowWhileItHasTheFocusGivesTheFocusToTheMap)
+{
+    SplitterRows_t rows(true, 600);
+    rows.splitter.activateWindow();
+    rows.form->setFocus();
+    pal::gui::Application_t::ProcessEvents(20);
+    ASSERT_EQ(rows.form, QApplication::focusWidget());
+    rows.splitter.HideInfoTabs();
+    EXPECT_EQ(rows.map, QApplication::focusWidget());
+    EXPECT_FALSE(rows.form->isEnabled());
+    EXPECT_EQ(600 - rows.splitter.handleWidth(), rows.splitter.sizes()[0]);
+    rows.splitter.ShowInfoTabs();
+    EXPECT_TRUE(rows.form->isEnabled());
 }
 
 } // namespace
