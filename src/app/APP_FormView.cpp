@@ -376,13 +376,27 @@ bool PropertySheet_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::in
 {
     const bool handled = afx::ModelessPropertySheet_t::OnNotify(sourceId, code, detail);
     if (code == pal::gui::kTcnSelChange && GetTabControl() != nullptr && sourceId == GetTabControl()->GetControlId()) {
-        // The page the user chose is the one the next start shows.
-        if (settings_ != nullptr) settings_->activePage.Set(static_cast<std::uint32_t>(GetActiveIndex()));
-        if (Selection_t::Instance().IsChanged() && Document_t::Exists() && Document_t::Get().updateViews)
-            Document_t::Get().updateViews(0);
+        OnPageChosen();
         return true;
     }
     return handled;
+}
+
+void PropertySheet_t::OnPageChosen()
+{
+    if (settings_ != nullptr) settings_->activePage.Set(static_cast<std::uint32_t>(GetActiveIndex()));
+    if (Selection_t::Instance().IsChanged() && Document_t::Exists() && Document_t::Get().updateViews)
+        Document_t::Get().updateViews(0);
+}
+
+bool PropertySheet_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    if (afx::ModelessPropertySheet_t::PreTranslateKey(key)) return true;
+    if (!key.control || key.alt || (key.key != pal::gui::kVkNext && key.key != pal::gui::kVkPrior) || GetPageCount() == 0)
+        return false;
+    const std::int32_t step = key.key == pal::gui::kVkNext ? 1 : GetPageCount() - 1;
+    if (SetActivePage((GetActiveIndex() + step) % GetPageCount())) OnPageChosen();
+    return true;
 }
 
 void PropertySheet_t::SetTabTexts()

@@ -237,8 +237,13 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
+    // Ctrl+Page Down and Ctrl+Page Up choose the next and the previous page, as their tabs do.
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
 
 private:
+    // A page the user chose: it is the one the next start shows.
+    void OnPageChosen();
+
     ColorSchemeMonitor_t* monitor_;
     Registry_t* settings_;
 };

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,18 @@ TEST_F(AppFormView, AChosenTabIsStoredAndAPageCommandIsNot)
     form.OnSelectPage(33884);
     EXPECT_EQ(7, sheet.GetActiveIndex());
     EXPECT_THROW(form.OnSelectPage(33885), glo::Assert_t);
+
+    // Ctrl+Page Down and Up in a page choose the next and the previous page, round the ends, as
+    // their tabs would.
+    QWidget* inPage = sheet.GetActivePage()->GetWidget();
+    QTest::keyClick(inPage, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+    EXPECT_EQ(0u, app::Registry_t::Instance().activePage.Get());
+    QTest::keyClick(sheet.GetActivePage()->GetWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(7, sheet.GetActiveIndex());
+    EXPECT_EQ(7u, app::Registry_t::Instance().activePage.Get());
+    QTest::keyClick(sheet.GetActivePage()->GetWidget(), Qt::Key_PageUp);  // without Control: nothing
+    EXPECT_EQ(7, sheet.GetActiveIndex());
 }
 
 TEST_F(AppFormView, AColourSchemeChangeReachesEveryPageAlsoThoseNotYetMade)
