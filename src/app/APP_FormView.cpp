@@ -5,8 +5,10 @@
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_Selection.h"
+#include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
@@ -44,6 +46,13 @@ std::string FormViewPosition(const geo::Position_t& p)
         return std::string(1, degrees < 0 ? minus : plus) + FormViewNumber(std::fabs(degrees), 5) + "\u00b0";
     };
     return part(p.GetLatitudeDegrees(), 'N', 'S') + " " + part(p.GetLongitudeDegrees(), 'E', 'W');
+}
+
+// Short date, a blank, the time and the zone, in the user's time zone.
+std::string FormViewTime(glo::Time_t time)
+{
+    const UserTimeStr_t text(time);
+    return text.FormatDate() + " " + text.FormatDateTime();
 }
 
 std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
@@ -213,7 +222,8 @@ void WaypointsPage_t::AddRows()
                 "",
                 w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
                 w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
-                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : ""});
+                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", "",
+                w.time.IsSet() ? FormViewTime(w.time.Get()) : ""});
     }
 }
 
@@ -230,7 +240,17 @@ void RoutesPage_t::AddRows()
             metres += p.leg.Distance();
             if (!p.id.IsRouteNode()) ++vias;
         }
-        AddRow({key.name.GetText(), FormViewKilometres(metres), "", "", std::to_string(vias)});
+        const glo::Optional_t<glo::TimeSpan_t> duration = r.Duration(db);
+        std::string heading;
+        if (r.points.size() > 1) {
+            const auto first = db.GetWaypoints().find(r.points.front().id);
+            const auto last = db.GetWaypoints().find(r.points.back().id);
+            if (first != db.GetWaypoints().end() && last != db.GetWaypoints().end())
+                heading = FormViewNumber(geo::Vector_t(geo::PositionPair_t(first->second.position, last->second.position)).GetBearing(), 0) +
+                          "\u00b0";
+        }
+        AddRow({key.name.GetText(), FormViewKilometres(metres), duration.IsSet() ? duration.Get().ToString() : "", heading,
+                std::to_string(vias)});
     }
 }
 
@@ -242,7 +262,10 @@ void TracksPage_t::AddRows()
     for (const auto& [key, t] : Document_t::GetDatabase().GetTracks()) {
         const udb::Track_t::Summary_t& s = t.GetSummary();
         const glo::Optional_t<double> speed = s.Speed();
-        AddRow({key.Text(), std::to_string(t.PointCount()), "", "", FormViewKilometres(s.distance), "",
+        std::string start;
+        if (s.first.IsSet() && s.first.Get().time.IsSet()) start = FormViewTime(s.first.Get().time.Get());
+        AddRow({key.Text(), std::to_string(t.PointCount()), start, s.duration.IsSet() ? s.duration.Get().ToString() : "",
+                FormViewKilometres(s.distance), s.count > 2 ? FormViewNumber(s.Area() / 1e6, 3) + " km\u00b2" : "",
                 speed.IsSet() ? FormViewNumber(speed.Get() * 3.6, 1) + " km/h" : ""});
     }
 }

@@ -175,6 +175,9 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     ASSERT_EQ(1, tracks->topLevelItemCount());
     EXPECT_EQ("Walk", tracks->topLevelItem(0)->text(0).toStdString());
     EXPECT_EQ("30", tracks->topLevelItem(0)->text(1).toStdString());
+    // The first point's time, 1700000000 s after 1970: 2023-11-14 22:13:20 UTC (minutes and
+    // seconds in any whole-hour zone).
+    EXPECT_NE(std::string::npos, tracks->topLevelItem(0)->text(2).toStdString().find(":13:20")) << tracks->topLevelItem(0)->text(2).toStdString();
     EXPECT_EQ(5, ListOf(1)->columnCount());
 }
 
@@ -211,6 +214,7 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     text = "before";
     form.GetSheet().AppendSelectionText(text);
     const std::string expected = "before\r\nHOME\tN47.14100\u00b0 E9.52100\u00b0\r\nHUT\tS12.50000\u00b0 W70.25000\u00b0\r\nWalk\t30\t";
+    EXPECT_NE(std::string::npos, text.find("km/h"));
     EXPECT_EQ(0u, text.rfind(expected, 0)) << text;
 }
 
