@@ -3,6 +3,7 @@
 #include "APP_Application.h"
 
 #include "APP_Dialogs.h"
+#include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
 #include "APP_SingleInstance.h"
@@ -27,6 +28,7 @@
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_Exception.h"
 #include "tdb/TDB_ProductDir.h"
+#include "tdb/dlg/TDB_SplashWindow.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "win/WIN_DebugServer.h"
 #include "win/WIN_Exception.h"
@@ -39,6 +41,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <chrono>
@@ -241,9 +244,42 @@ std::uint32_t Application_t::ChooseProduct()
     throw tdb::NoProductsInstalled_t(__FILE__, __LINE__);
 }
 
+std::optional<int> MonitorOfRect(const FrameRect_t& rect, const std::vector<FrameRect_t>& screens)
+{
+    std::optional<int> best;
+    std::int64_t bestArea = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const FrameRect_t& s = screens[i];
+        const std::int64_t w = std::int64_t(std::min(rect.right, s.right)) - std::max(rect.left, s.left);
+        const std::int64_t h = std::int64_t(std::min(rect.bottom, s.bottom)) - std::max(rect.top, s.top);
+        if (w <= 0 || h <= 0) continue;
+        if (w * h > bestArea) {
+            bestArea = w * h;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
 bool Application_t::Start()
 {
     Registry_t& settings = Registry_t::Instance();
+    // The splash window while the program starts, on the screen of the last main window.
+    std::optional<int> monitor;
+    if (settings.frameRect.IsSet()) {
+        std::vector<FrameRect_t> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect g = screen->geometry();
+            screens.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+        }
+        monitor = MonitorOfRect(settings.frameRect.Get(), screens);
+    }
+    std::unique_ptr<tdb::SplashWindow_t> splash;
+    try {
+        splash = std::make_unique<tdb::SplashWindow_t>(tdb::SplashWindow_t::kSplashBitmap, monitor);
+    } catch (const glo::Exception_t& e) {
+        std::fprintf(stderr, "Tarvik: no splash window: %s\n", e.what());
+    }
     const std::uint32_t product = ChooseProduct();
 
     // The document over the data folder, the colour scheme, the frame.
@@ -269,6 +305,7 @@ bool Application_t::Start()
     } catch (const dsk::MediaUnavailable_t&) {
         frame.GetMapView()->SelectBaseMap();
     } catch (const glo::LocaleDoesNotExist_t&) {
+        splash.reset();
         ApplicationMessage(Text(8941), false);
         frame.GetMapView()->SelectBaseMap();
     }
@@ -306,6 +343,7 @@ bool Application_t::Start()
     if (minimised) frame.showMinimized();
     else frame.show();
     frame.GetMapView()->setFocus();
+    splash.reset();
 
     if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
         CautionDialog_t caution(&frame);

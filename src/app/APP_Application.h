@@ -4,10 +4,12 @@
 // settings, document, main frame, command line, map product, vessel, caution dialog, device
 // link or simulator), the message loop inside the handler ladder, and the end.
 
+#include "app/shell/APP_Registry.h"
 #include "glo/GLO_Optional.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ struct CommandLineInfo_t {
 private:
     bool unitIdExpected_ = false;
 };
+
+// The screen (an index into screens) that holds the largest part of a window rectangle; none
+// when the rectangle lies on no screen. The splash window shows there.
+std::optional<int> MonitorOfRect(const FrameRect_t& rect, const std::vector<FrameRect_t>& screens);
 
 class Application_t {
 public:

@@ -4,8 +4,11 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
+
+#include "afx/AFX_Resources.h"
 
 #include "app/link/APP_RxThread.h"
 #include "app/link/APP_Simulator.h"
@@ -29,11 +32,15 @@
 #include "win/WIN_Resource.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -104,64 +111,22 @@ bool FrameIsLaterCommand(std::uint32_t id)
 
 constexpr std::uint32_t kFrameFirstRuntimeId = 57343;
 
+// Picture index of a tool bar strip (19 by 19 pixels a button; magenta is transparent); a null
+// icon when the strip holds no such picture.
+constexpr int kFrameButtonSide = 19;
+QIcon FrameButtonIcon(const QImage& strip, int index)
+{
+    if (strip.isNull() || strip.height() < kFrameButtonSide || (index + 1) * kFrameButtonSide > strip.width()) return {};
+    QImage picture = strip.copy(index * kFrameButtonSide, 0, kFrameButtonSide, kFrameButtonSide).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) picture.setPixel(x, y, 0);
+    return QIcon(QPixmap::fromImage(picture));
+}
+
 std::uint32_t FrameDebugTrackPlayer = 33900;
 
 } // namespace
-
-FormView_t::FormView_t(QWidget* parent) : QWidget(parent)
-{
-    setObjectName("FormView");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    sheet_ = new QTabWidget(this);
-    sheet_->setObjectName("PropSheet");
-    layout->addWidget(sheet_);
-    const std::vector<std::vector<std::uint32_t>> columns = {{9318, 9319}, {9318, 9321}, {9318, 9321, 9322}};
-    for (int i = 0; i < 3; ++i) {
-        lists_[i] = new QTreeWidget(sheet_);
-        lists_[i]->setRootIsDecorated(false);
-        QStringList headers;
-        for (std::uint32_t c : columns[static_cast<std::size_t>(i)]) headers << FrameText(c);
-        lists_[i]->setHeaderLabels(headers);
-        lists_[i]->header()->setStretchLastSection(true);
-        sheet_->addTab(lists_[i], FrameText(9310 + static_cast<std::uint32_t>(i)));
-    }
-    // Favourites, current status, active route, trip computer and satellites come with the
-    // navigator and the find dialogs.
-    for (std::uint32_t id = 9313; id <= 9317; ++id) {
-        auto* page = new QLabel(FrameText(9323), sheet_);
-        page->setAlignment(Qt::AlignCenter);
-        page->setEnabled(false);
-        sheet_->addTab(page, FrameText(id));
-    }
-}
-
-void FormView_t::SelectPage(int index)
-{
-    if (index >= 0 && index < sheet_->count()) sheet_->setCurrentIndex(index);
-}
-
-void FormView_t::OnUpdate()
-{
-    if (!Document_t::Exists()) return;
-    const udb::Database_t& db = Document_t::GetDatabase();
-    lists_[0]->clear();
-    for (const auto& [key, w] : db.GetWaypoints()) {
-        if (key.type != udb::WaypointId_t::kUser) continue;
-        const geo::Position_t& p = w.position;
-        lists_[0]->addTopLevelItem(new QTreeWidgetItem(
-            {QString::fromStdString(key.name.GetText()),
-             QString::number(p.GetLatitudeDegrees(), 'f', 5) + " " + QString::number(p.GetLongitudeDegrees(), 'f', 5)}));
-    }
-    lists_[1]->clear();
-    for (const auto& [key, r] : db.GetRoutes())
-        lists_[1]->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(key.name.GetText()), QString::number(r.points.size())}));
-    lists_[2]->clear();
-    for (const auto& [key, t] : db.GetTracks()) {
-        lists_[2]->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(key.Text()), QString::number(t.PointCount()),
-                                                        QString::number(t.GetSummary().distance / 1000.0, 'f', 2) + " km"}));
-    }
-}
 
 MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorSchemeMonitor_t& colours)
     : document_(document), settings_(settings), colours_(colours), frameListenerRef_(FrameServer_t::Instance())
@@ -190,22 +155,22 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     }
     statusRow_->setMinimumHeight(30);
     statusRow_->setMaximumHeight(100);
-    formSplitter_ = new QSplitter(Qt::Vertical, statusSplitter_);
-    formSplitter_->setObjectName("FormSplitter");
+    formSplitter_ = new FormSplitterWnd_t(settings_.showInfoTabs.Get(), statusSplitter_);
     mapView_ = new MapView_t(formSplitter_);
-    formView_ = new FormView_t(formSplitter_);
-    formSplitter_->setStretchFactor(0, 4);
-    formSplitter_->setStretchFactor(1, 1);
-    formSplitter_->setSizes({420, 165});
+    formView_ = new FormView_t(settings_, &colours_, formSplitter_);
+    formSplitter_->setStretchFactor(0, 1);
+    formSplitter_->setStretchFactor(1, 0);
+    // The form view is the active view while the keyboard focus is in it; the map view when it
+    // moves there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == nullptr || formView_ == nullptr || mapView_ == nullptr) return;
+        if (now == formView_ || formView_->isAncestorOf(now)) formView_->OnActivateView(true);
+        else if (now == mapView_ || mapView_->isAncestorOf(now)) formView_->OnActivateView(false);
+    });
     statusSplitter_->setStretchFactor(1, 1);
     statusSplitter_->setSizes({settings_.statusSplitSize.IsSet() ? std::clamp(settings_.statusSplitSize.Get(), 30, 100) : 40, 600});
     setCentralWidget(statusSplitter_);
     statusRow_->setVisible(settings_.showInfoBar.Get());
-    formView_->setVisible(settings_.showInfoTabs.Get());
-    formView_->SelectPage(static_cast<int>(settings_.activePage.Get()));
-    connect(formView_->Sheet(), &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0) settings_.activePage.Set(static_cast<std::uint32_t>(index));
-    });
 
     BuildCommands();
     BuildMenus();
@@ -547,12 +512,13 @@ void MainFrame_t::BuildCommands()
     }, {}, [this] { return settings_.showInfoBar.Get(); });
     add(33905, [this] {
         settings_.showInfoTabs.Set(!settings_.showInfoTabs.Get());
-        formView_->setVisible(settings_.showInfoTabs.Get());
+        if (settings_.showInfoTabs.Get()) formSplitter_->ShowInfoTabs();
+        else formSplitter_->HideInfoTabs();
     }, {}, [this] { return settings_.showInfoTabs.Get(); });
     for (std::uint32_t page = 33877; page <= 33884; ++page)
         add(page, [this, page] {
-            formView_->SelectPage(static_cast<int>(page - 33877));
-            mapView_->update();
+            formView_->OnSelectPage(page);
+            mapView_->GetMapWindow().Redraw();
         });
     // View.
     add(9183, [this] { SelectScaleEntry(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
@@ -688,7 +654,6 @@ void MainFrame_t::BuildBars()
         auto* bar = new QToolBar(FrameText(b.caption), this);
         bar->setObjectName(QString("Bar%1").arg(b.id));
         bar->setIconSize(QSize(19, 19));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->setAllowedAreas(b.topOnly ? Qt::TopToolBarArea : Qt::AllToolBarAreas);
         if (b.id == 757) {
             productBox_ = new QComboBox(bar);
@@ -719,6 +684,9 @@ void MainFrame_t::BuildBars()
                 BuildDetailMenu();
             });
         }
+        // The bar's bitmap holds one picture a button, in the order of the buttons.
+        const QImage strip = afx::LoadBitmapResource(b.id);
+        int picture = 0;
         bool lastWasSeparator = false;
         for (std::uint32_t id : b.buttons) {
             if (id == 0) {
@@ -727,8 +695,12 @@ void MainFrame_t::BuildBars()
                 continue;
             }
             lastWasSeparator = false;
-            bar->addAction(MakeAction(id));
+            QAction* action = MakeAction(id);
+            const QIcon icon = FrameButtonIcon(strip, picture++);
+            if (!icon.isNull()) action->setIcon(icon);
+            bar->addAction(action);
         }
+        bar->setToolButtonStyle(strip.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
         if (b.id == 758) addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         bars_[b.id] = bar;
@@ -1018,7 +990,7 @@ void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
 void MainFrame_t::OnConnectionStatus(Status_t status)
 {
     const std::string unit = FrameServer_t::Instance().GetUnitName().IsSet() ? "" : "";
-    SetPaneText(4, status == kIdentified ? QString::fromStdString(unit.empty() ? Text(9180) : unit) : FrameText(9320));
+    SetPaneText(4, status == kIdentified ? QString::fromStdString(unit.empty() ? Text(8991) : unit) : FrameText(9320));
     if (status == kFailed && Show(Text(532), kMbYesNoQuestion, 0) == kIdYes) RestartLink();
 }
 
@@ -1121,7 +1093,7 @@ void MainFrame_t::StartSimulator()
         };
     }
     simulator_->Start();
-    SetPaneText(4, FrameText(9180));
+    SetPaneText(4, FrameText(8991));
 }
 
 void MainFrame_t::StopSimulator()

@@ -45,6 +45,8 @@ class LocalSyncChannel_t;
 namespace app {
 
 class Document_t;
+class FormSplitterWnd_t;
+class FormView_t;
 class MapView_t;
 class MapWindow_t;
 class PowerMonitor_t;
@@ -52,21 +54,6 @@ class Registry_t;
 class Simulator_t;
 class TrackPlayer_t;
 struct PowerStatus_t;
-
-// The information pages below the map.
-class FormView_t : public QWidget {
-    Q_OBJECT
-public:
-    explicit FormView_t(QWidget* parent = nullptr);
-    QTabWidget* Sheet() const noexcept { return sheet_; }
-    // Fills the user-data pages from the document's user database.
-    void OnUpdate();
-    void SelectPage(int index);
-
-private:
-    QTabWidget* sheet_ = nullptr;
-    QTreeWidget* lists_[3] = {};
-};
 
 class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
                     public ClockQuestionIntf_t, public err::FatalDialogIntf_t {
@@ -84,6 +71,7 @@ public:
     // The position simulator, while one is made.
     Simulator_t* GetSimulator() const noexcept { return simulator_.get(); }
     FormView_t* GetFormView() const noexcept { return formView_; }
+    FormSplitterWnd_t* GetFormSplitter() const noexcept { return formSplitter_; }
     QToolBar* Bar(std::uint32_t id) const;
     QLabel* Pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
     QAction* Action(std::uint32_t id) const;
@@ -178,7 +166,7 @@ private:
     QWidget* statusRow_ = nullptr;
     QLabel* rowFields_[2] = {};
     QSplitter* statusSplitter_ = nullptr;
-    QSplitter* formSplitter_ = nullptr;
+    FormSplitterWnd_t* formSplitter_ = nullptr;
     std::vector<QLabel*> panes_;
     std::map<std::uint32_t, QAction*> actions_;
     std::map<std::uint32_t, CommandInfo_t> commands_;

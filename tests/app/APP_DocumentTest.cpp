@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
@@ -182,6 +183,97 @@ TEST_F(AppDocument, ImportMergesGpxAndUserDataAndRefusesWhatItCannotRead)
         EXPECT_NE(std::string::npos, doc->collected[0].text.find(bad));
         EXPECT_EQ(4u, doc->GetDatabase().GetWaypoints().size());
     }
+}
+
+// A file whose waypoint "HOME" has the name of another waypoint of the user data: the import
+// takes the whole file, the file's HOME under a new name with its route following it, leaves
+// the user's HOME as it was and is one undo step.
+TEST_F(AppDocument, ACollidingImportTakesTheWholeFileWithRenamedWaypoints)
+{
+    auto doc = Open();
+    udb::Database_t& db = doc->GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.0, 9.0));
+    db.InsertWaypoint(udb::WaypointId_t("W0"), apptest::WaypointAtDegrees(47.1, 9.5));
+    db.EndTransaction();
+    const auto userBytes = [&db] { return udb::WriteDatabaseStream(db, udb::FileHeader()); };
+    const std::string original = userBytes();
+
+    udb::Database_t file(udb::Name_t("WPT"), 10);
+    file.InsertWaypoint(udb::WaypointId_t("W0"), apptest::WaypointAtDegrees(47.1, 9.5));  // the same: not doubled
+    file.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.5, 9.5)); // another place
+    file.InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.6, 9.6));
+    udb::Route_t route;
+    route.points.emplace_back(udb::WaypointId_t("HOME"), udb::Path_t(udb::WaypointId_t("HOME"), udb::WaypointId_t("PASS"), file));
+    route.points.emplace_back(udb::WaypointId_t("PASS"), udb::Path_t());
+    route.UpdateBox();
+    udb::RouteId_t routeKey{udb::Name_t("Over the pass")};
+    file.InsertRoute(routeKey, route);
+    file.InsertTrack(udb::TrackId_t("Walk"), apptest::TrackOf(20, 47.5, 9.5));
+    file.EndTransaction();
+    support::WriteFile(dir / "trip.udb", udb::WriteDatabaseStream(file, udb::FileHeader()));
+
+    doc->collected.clear();
+    ASSERT_TRUE(doc->ImportFile(dir / "trip.udb")) << (doc->collected.empty() ? "" : doc->collected[0].text);
+    ASSERT_EQ(4u, db.GetWaypoints().size());
+    EXPECT_NEAR(47.0, db.GetWaypoints().at(udb::WaypointId_t("HOME")).position.GetLatitudeDegrees(), 1e-6);
+    udb::WaypointId_t renamed("HOME");
+    for (const auto& [key, w] : db.GetWaypoints())
+        if (std::abs(w.position.GetLatitudeDegrees() - 47.5) < 1e-6) renamed = key;
+    EXPECT_NE("HOME", renamed.name.GetText());
+    ASSERT_EQ(1u, db.GetRoutes().size());
+    const udb::Route_t& merged = db.GetRoutes().begin()->second;
+    ASSERT_EQ(2u, merged.points.size());
+    EXPECT_EQ(renamed.name.GetText(), merged.points[0].id.name.GetText());
+    EXPECT_EQ(1u, db.GetTracks().size());
+    // The user hears which names changed.
+    ASSERT_EQ(1u, doc->collected.size());
+    EXPECT_NE(std::string::npos, doc->collected[0].text.find("HOME"));
+    EXPECT_NE(std::string::npos, doc->collected[0].text.find(renamed.name.GetText()));
+
+    // One undo takes the whole import back.
+    doc->OnEditUndo();
+    EXPECT_EQ(original, userBytes());
+    doc->OnEditUndo();
+    EXPECT_TRUE(db.GetWaypoints().empty());
+}
+
+// An edit cut short (no end of its transaction) is rolled back: its changes go, no undo step is
+// left of it, and the steps before it stay undoable.
+TEST_F(AppDocument, CommitChangeRollsTheUnfinishedEditBackAndKeepsTheEarlierSteps)
+{
+    auto doc = Open();
+    udb::Database_t& db = doc->GetDatabase();
+    int updates = 0, lastHint = -1;
+    doc->updateViews = [&](int hint) {
+        ++updates;
+        lastHint = hint;
+    };
+    db.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.0, 9.0));
+    db.EndTransaction();
+    ASSERT_TRUE(doc->CanUndo());
+
+    // Half an edit: a waypoint in, another moved, then the edit stops.
+    db.InsertWaypoint(udb::WaypointId_t("HALF"), apptest::WaypointAtDegrees(47.2, 9.2));
+    db.EraseWaypoint(udb::WaypointId_t("HOME"));
+    updates = 0;
+    doc->CommitChange();
+    EXPECT_LE(1, updates);
+    EXPECT_EQ(1, lastHint);
+    ASSERT_EQ(1u, db.GetWaypoints().size());
+    EXPECT_EQ(1u, db.GetWaypoints().count(udb::WaypointId_t("HOME")));
+    EXPECT_FALSE(doc->CanRedo());
+
+    // The one step left is the first insert; after it nothing remains to undo.
+    ASSERT_TRUE(doc->CanUndo());
+    doc->OnEditUndo();
+    EXPECT_TRUE(db.GetWaypoints().empty());
+    EXPECT_FALSE(doc->CanUndo());
+
+    // After a completed edit there is nothing to roll back.
+    doc->OnEditRedo();
+    doc->CommitChange();
+    EXPECT_EQ(1u, db.GetWaypoints().size());
+    EXPECT_TRUE(doc->CanUndo());
 }
 
 TEST_F(AppDocument, ExportWritesTheChosenVersionAndAddsOnlyAMissingExtension)

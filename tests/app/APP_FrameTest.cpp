@@ -5,6 +5,7 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
@@ -117,7 +118,7 @@ TEST_F(AppFrame, PanesBarsStatusPanesAndMenusAppear)
     EXPECT_TRUE(frame->findChild<app::MapView_t*>("MapView"));
     auto* form = frame->findChild<app::FormView_t*>("FormView");
     ASSERT_TRUE(form);
-    EXPECT_EQ(8, form->Sheet()->count());
+    EXPECT_EQ(8, form->GetSheet().GetPageCount());
     EXPECT_TRUE(frame->findChild<QWidget*>("StatusRow"));
     for (std::uint32_t id : {769u, 757u, 758u, 770u, 797u, 801u}) {
         SCOPED_TRACE(id);
@@ -150,6 +151,37 @@ TEST_F(AppFrame, PanesBarsStatusPanesAndMenusAppear)
     EXPECT_TRUE(frame->Command(33919));
     EXPECT_NE(row, frame->StatusRow()->isVisible());
     frame->Command(33919);
+}
+
+// Each button of the six bars shows a picture of its own from the bar's bitmap, its corners
+// transparent.
+TEST_F(AppFrame, EveryToolBarButtonShowsItsOwnPicture)
+{
+    frame->show();
+    std::vector<QImage> seen;
+    for (std::uint32_t id : {769u, 757u, 758u, 770u, 797u, 801u}) {
+        SCOPED_TRACE(id);
+        QToolBar* bar = frame->findChild<QToolBar*>(QString("Bar%1").arg(id));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(Qt::ToolButtonIconOnly, bar->toolButtonStyle());
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || bar->widgetForAction(action) == nullptr ||
+                qobject_cast<QComboBox*>(bar->widgetForAction(action)))
+                continue;
+            SCOPED_TRACE(action->text().toStdString());
+            ASSERT_FALSE(action->icon().isNull());
+            const QImage picture = action->icon().pixmap(19, 19).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(QSize(19, 19), picture.size());
+            EXPECT_EQ(0, qAlpha(picture.pixel(0, 0)));
+            int opaque = 0;
+            for (int y = 0; y < 19; ++y)
+                for (int x = 0; x < 19; ++x) opaque += qAlpha(picture.pixel(x, y)) == 255;
+            EXPECT_GT(opaque, 20);
+            for (const QImage& other : seen) EXPECT_NE(other, picture);
+            seen.push_back(picture);
+        }
+    }
+    EXPECT_EQ(26u, seen.size());
 }
 
 TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)

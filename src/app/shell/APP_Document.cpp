@@ -2,6 +2,7 @@
 
 #include "app/shell/APP_Document.h"
 
+#include "app/shell/APP_MergeDatabase.h"
 #include "app/shell/APP_Text.h"
 
 #include "glo/GLO_Exception.h"
@@ -265,11 +266,23 @@ bool Document_t::ImportFile(const std::string& path)
     auto scratch = NewDatabase();
     try {
         if (!ReadFile(path, *scratch)) return false;
-        const std::string bytes = udb::WriteDatabaseStream(*scratch, udb::FileHeader());
-        udb::ReadDatabaseStream(bytes, *user_);
+        udb::WaypointIdConversions_t renamed;
+        try {
+            // Waypoints whose names are taken get new names, so the merge takes the whole file;
+            // should it stop anyway, what it had taken in is rolled back.
+            renamed = MergeDatabase(*scratch, *user_);
+        } catch (...) {
+            CommitChange();
+            throw;
+        }
         user_->EraseAllMaps();
         modified_ = true;
         user_->EndTransaction();
+        if (!renamed.empty()) {
+            std::string list;
+            for (const auto& [from, to] : renamed) list += "\n" + from.name.GetText() + " \u2192 " + to.name.GetText();
+            Tell(DocumentMessage_t::kInformation, DocumentText(8989, {path}) + list);
+        }
     } catch (const doc::InvalidRecordTypeException_t&) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8939, {path, "Tarvik"}));
         return false;
@@ -506,9 +519,11 @@ void Document_t::OnEditRedo()
 
 void Document_t::CommitChange()
 {
+    // The unfinished transaction is undone with journalling off: it leaves no undo step and, as a
+    // replay of the undo journal, does not empty the redo journal either.
     if (undo_.IsTransactionOpen()) {
         journal::JournalRestorer_t off(*user_, nullptr);
-        undo_.UndoTransaction();
+        user_->Replay(undo_);
     }
     if (updateViews) updateViews(1);
 }

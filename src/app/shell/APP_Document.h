@@ -99,8 +99,9 @@ public:
     bool ReadFile(const std::string& path, udb::Database_t& database);
     bool ImportGpxFile(const std::string& path, udb::Database_t& database);
     bool ImportLocFile(const std::string& path, udb::Database_t& database);
-    // Merges the file into the user data as one change; every failure is told and leaves the
-    // user data as it was. True when merged.
+    // Merges the file into the user data as one change (one undo step); waypoints whose names
+    // are taken by other waypoints get new names, which the user is told. Every failure is told
+    // and leaves the user data as it was. True when merged.
     bool ImportFile(const std::string& path);
     // Writes the user data in that version; the extension of the version is added to a name
     // without one. Returns the path written, empty after telling a failure.
@@ -118,7 +119,8 @@ public:
     void OnEditRedo();
     bool CanUndo() const noexcept { return !undo_.IsEmpty(); }
     bool CanRedo() const noexcept { return !redo_.IsEmpty(); }
-    // Rolls an unfinished transaction back (an edit cut short).
+    // Ends an edit cut short (a cancelled route calculation, a merge that stopped): the changes of
+    // its unfinished transaction are undone and leave no undo step; the steps before it stay.
     void CommitChange();
     void DeleteContents();
 

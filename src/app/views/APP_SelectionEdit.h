@@ -7,6 +7,7 @@
 // to the selection shows. Routes lose via points through straight legs (see APP_RouteEdit.h).
 
 #include "APP_Selection.h"
+#include "app/shell/APP_MergeDatabase.h"
 
 #include "geo/GEO_Box.h"
 #include "udb/UDB_Clipboard.h"
@@ -53,12 +54,6 @@ void CopySelectionToDatabase(const udb::Database_t& source, const Selection_t& s
 // selected track when exactly one is. Empty when nothing is selected.
 std::vector<udb::ClipboardItem_t> SelectionClipboardItems(const udb::Database_t& database, const Selection_t& selection,
                                                            const udb::Name_t& namePrefix, std::uint32_t nameLength);
-
-// Merges the source's waypoints, routes, tracks and the maps the database lacks into it: a
-// waypoint whose name is taken by a different waypoint gets a new name (returned, old key to new),
-// and the routes that use it follow; a route or track whose name is taken by another gets a new
-// name; identical ones are not doubled. The caller ends the transaction.
-udb::WaypointIdConversions_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database);
 
 // What a paste did.
 struct PasteResult_t {

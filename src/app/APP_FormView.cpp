@@ -1,0 +1,618 @@
+// APP_FormView.cpp - the information pages below the map and the sheet that holds them.
+
+#include "APP_FormView.h"
+
+#include "app/link/dlg/APP_SatStatusDialog.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Text.h"
+#include "app/shell/APP_UserTimeStr.h"
+#include "app/views/APP_Favorites.h"
+#include "app/views/APP_Selection.h"
+#include "geo/GEO_Vector.h"
+#include "glo/GLO_Exception.h"
+#include "map/MAP_Registry.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "pal/gui/PAL_Window.h"
+#include "udb/UDB_Database.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QResizeEvent>
+#include <QSplitterHandle>
+#include <QTabBar>
+#include <QShowEvent>
+
+#include <cmath>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+constexpr std::int32_t kFormViewLeft = pal::gui::kLvcfmtLeft;
+constexpr std::int32_t kFormViewRight = pal::gui::kLvcfmtRight;
+constexpr std::int32_t kFormViewCentre = pal::gui::kLvcfmtCenter;
+
+std::string FormViewNumber(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string FormViewPosition(const geo::Position_t& p)
+{
+    const auto part = [](double degrees, char plus, char minus) {
+        return std::string(1, degrees < 0 ? minus : plus) + FormViewNumber(std::fabs(degrees), 5) + "\u00b0";
+    };
+    return part(p.GetLatitudeDegrees(), 'N', 'S') + " " + part(p.GetLongitudeDegrees(), 'E', 'W');
+}
+
+// Short date, a blank, the time and the zone, in the user's time zone.
+std::string FormViewTime(glo::Time_t time)
+{
+    const UserTimeStr_t text(time);
+    return text.FormatDate() + " " + text.FormatDateTime();
+}
+
+std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
+
+} // namespace
+
+// --- headers
+
+FormHeader_t::FormHeader_t(const win::RegKey_t& tabs, const std::string& name, std::uint32_t columnCount)
+    : afx::Header_t(tabs, name, columnCount)
+{
+}
+
+void FormHeader_t::AddColumn(std::uint32_t index, std::int32_t position, const std::string& label, std::int32_t format,
+                             std::int32_t width)
+{
+    afx::Header_t::AddColumn(index, position, label, format, width);
+    // The stored label is the last language's: the one given now wins.
+    auto& column = const_cast<Column_t&>(GetColumns().at(index));
+    if (column.label != label) {
+        column.label = label;
+        column.key.SetString("Label", label);
+    }
+}
+
+void FormHeader_t::AddColumns(const std::vector<ColumnDefault_t>& columns)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnDefault_t& c = columns[i];
+        AddColumn(static_cast<std::uint32_t>(i), c.position < 0 ? static_cast<std::int32_t>(i) : c.position, Text(c.label),
+                  c.format, c.width);
+    }
+}
+
+RoutesHeader_t::RoutesHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Routes", 5)
+{
+    AddColumns({{9060, kFormViewLeft, 140, -1},
+                {8974, kFormViewRight, 75, -1},
+                {8975, kFormViewRight, 55, -1},
+                {8976, kFormViewRight, 75, -1},
+                {9248, kFormViewRight, 89, -1}});
+}
+
+TracksHeader_t::TracksHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Tracks", 7)
+{
+    AddColumns({{9060, kFormViewLeft, 105, -1},
+                {8977, kFormViewCentre, 68, -1},
+                {8978, kFormViewCentre, 116, -1},
+                {8979, kFormViewCentre, 103, -1},
+                {8974, kFormViewRight, 72, -1},
+                {9146, kFormViewRight, 72, -1},
+                {8980, kFormViewRight, 92, -1}});
+}
+
+WaypointsHeader_t::WaypointsHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Waypoints", 10)
+{
+    AddColumns({{8981, kFormViewLeft, 50, 1},
+                {9060, kFormViewLeft, 95, 0},
+                {9161, kFormViewLeft, 92, -1},
+                {8954, kFormViewLeft, 175, -1},
+                {8983, kFormViewRight, 74, -1},
+                {8952, kFormViewRight, 68, -1},
+                {8984, kFormViewRight, 80, -1},
+                {9180, kFormViewRight, 80, -1},
+                {8985, kFormViewCentre, 73, -1},
+                {9179, kFormViewCentre, 90, -1}});
+}
+
+FavoritesHeader_t::FavoritesHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Favorites", 5)
+{
+    AddColumns({{9060, kFormViewLeft, 140, -1},
+                {477, kFormViewCentre, 150, -1},
+                {478, kFormViewCentre, 170, -1},
+                {9100, kFormViewCentre, 80, -1},
+                {479, kFormViewCentre, 140, -1}});
+}
+
+FormHeaders_t::FormHeaders_t(const win::RegKey_t& tabs) : routes(tabs), tracks(tabs), waypoints(tabs), favorites(tabs) {}
+
+FormHeaders_t& FormHeaders_t::Instance()
+{
+    static FormHeaders_t headers(Registry_t::Instance().tabs);
+    return headers;
+}
+
+// --- pages
+
+PropertyPage_t::PropertyPage_t(std::uint32_t templateId) : afx::ResizablePropertyPage_t(templateId) {}
+
+bool PropertyPage_t::OnSetActive()
+{
+    OnViewActivated();
+    return afx::ResizablePropertyPage_t::OnSetActive();
+}
+
+bool PropertyPage_t::OnKillActive()
+{
+    OnViewDeactivated();
+    return afx::ResizablePropertyPage_t::OnKillActive();
+}
+
+ListPage_t::ListPage_t(std::uint32_t templateId, std::int32_t listId, afx::Header_t* header)
+    : PropertyPage_t(templateId), listId_(listId), header_(header)
+{
+}
+
+bool ListPage_t::OnInitDialog()
+{
+    const bool result = PropertyPage_t::OnInitDialog();
+    if (!pal::gui::BindItem(*this, listId_, list_))
+        throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
+    AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
+    if (header_ != nullptr) header_->Apply(list_);
+    FillList();
+    return result;
+}
+
+void ListPage_t::OnDestroy()
+{
+    if (header_ != nullptr && list_.HasWindow()) header_->ReadColumnOrder(list_);
+    PropertyPage_t::OnDestroy();
+}
+
+void ListPage_t::OnColorSchemeChanged(Scheme_t scheme) { scheme_ = scheme; }
+
+void ListPage_t::FillList()
+{
+    if (!list_.HasWindow()) return;
+    list_.DeleteAllItems();
+    AddRows();
+}
+
+void ListPage_t::AddRow(const std::vector<std::string>& texts)
+{
+    const std::int32_t row = list_.InsertItem(list_.GetItemCount(), texts.empty() ? std::string() : texts[0]);
+    for (std::size_t c = 1; c < texts.size(); ++c) list_.SetItemText(row, static_cast<std::int32_t>(c), texts[c]);
+}
+
+void UserDataPage_t::AppendSelectionText(std::string& text) const
+{
+    if (!list_.HasWindow() || list_.GetSelectedCount() == 0) return;
+    if (!text.empty()) text += "\r\n";
+    bool first = true;
+    for (std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected); row >= 0;
+         row = list_.GetNextItem(row, pal::gui::kLvniSelected)) {
+        if (!first) text += "\r\n";
+        first = false;
+        std::string line;
+        for (std::int32_t c = 0; c < list_.GetColumnCount(); ++c) {
+            const std::string cell = list_.GetItemText(row, c);
+            if (cell.empty()) continue;
+            if (!line.empty()) line += "\t";
+            line += cell;
+        }
+        text += line;
+    }
+}
+
+WaypointsPage_t::WaypointsPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints) {}
+
+void WaypointsPage_t::AddRows()
+{
+    if (!Document_t::Exists()) return;
+    for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
+        if (key.type != udb::WaypointId_t::kUser) continue;
+        AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
+                "",
+                w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
+                w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
+                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", "",
+                w.time.IsSet() ? FormViewTime(w.time.Get()) : ""});
+    }
+}
+
+RoutesPage_t::RoutesPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().routes) {}
+
+void RoutesPage_t::AddRows()
+{
+    if (!Document_t::Exists()) return;
+    const udb::Database_t& db = Document_t::GetDatabase();
+    for (const auto& [key, r] : db.GetRoutes()) {
+        double metres = 0;
+        std::size_t vias = 0;
+        for (const udb::RouteWaypoint_t& p : r.points) {
+            metres += p.leg.Distance();
+            if (!p.id.IsRouteNode()) ++vias;
+        }
+        const glo::Optional_t<glo::TimeSpan_t> duration = r.Duration(db);
+        std::string heading;
+        if (r.points.size() > 1) {
+            const auto first = db.GetWaypoints().find(r.points.front().id);
+            const auto last = db.GetWaypoints().find(r.points.back().id);
+            if (first != db.GetWaypoints().end() && last != db.GetWaypoints().end())
+                heading = FormViewNumber(geo::Vector_t(geo::PositionPair_t(first->second.position, last->second.position)).GetBearing(), 0) +
+                          "\u00b0";
+        }
+        AddRow({key.name.GetText(), FormViewKilometres(metres), duration.IsSet() ? duration.Get().ToString() : "", heading,
+                std::to_string(vias)});
+    }
+}
+
+TracksPage_t::TracksPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().tracks) {}
+
+void TracksPage_t::AddRows()
+{
+    if (!Document_t::Exists()) return;
+    for (const auto& [key, t] : Document_t::GetDatabase().GetTracks()) {
+        const udb::Track_t::Summary_t& s = t.GetSummary();
+        const glo::Optional_t<double> speed = s.Speed();
+        std::string start;
+        if (s.first.IsSet() && s.first.Get().time.IsSet()) start = FormViewTime(s.first.Get().time.Get());
+        AddRow({key.Text(), std::to_string(t.PointCount()), start, s.duration.IsSet() ? s.duration.Get().ToString() : "",
+                FormViewKilometres(s.distance), s.count > 2 ? FormViewNumber(s.Area() / 1e6, 3) + " km\u00b2" : "",
+                speed.IsSet() ? FormViewNumber(speed.Get() * 3.6, 1) + " km/h" : ""});
+    }
+}
+
+FavoritesPage_t::FavoritesPage_t() : ListPage_t(kTemplate, kList, &FormHeaders_t::Instance().favorites) {}
+
+void FavoritesPage_t::AddRows()
+{
+    const win::RegKey_t key = FavoritesKey();
+    const FavoriteStore_t store(key);
+    const std::uint32_t count = key.CountSubKeys();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::optional<Favorite_t> f = store.Read(key.GetSubKeyName(i));
+        if (!f) continue;
+        AddRow({f->name, std::to_string(f->category), f->searchText});
+    }
+}
+
+ActiveRouteDialog_t::ActiveRouteDialog_t() : ListPage_t(kTemplate, kList, nullptr) {}
+
+bool ActiveRouteDialog_t::OnInitDialog()
+{
+    // The columns are the page's own, not stored.
+    const bool result = PropertyPage_t::OnInitDialog();
+    if (!pal::gui::BindItem(*this, listId_, list_))
+        throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
+    AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
+    AddAnchor(kTitle, afx::kAnchorBoth, afx::kAnchorNear);
+    const std::pair<std::uint32_t, std::int32_t> columns[] = {{9099, kFormViewLeft}, {9127, kFormViewRight}, {9128, kFormViewRight}};
+    std::int32_t index = 0;
+    for (const auto& [label, format] : columns) {
+        pal::gui::ListColumn_t column;
+        column.text = Text(label);
+        column.format = static_cast<std::uint32_t>(format);
+        column.width = index == 0 ? 200 : 90;
+        column.subItem = index;
+        list_.InsertColumn(index++, column);
+    }
+    FillList();
+    return result;
+}
+
+void ActiveRouteDialog_t::AddRows()
+{
+    std::string title = Text(8992);
+    if (Document_t::Exists()) {
+        const udb::Database_t& active = Document_t::GetActiveRouteDatabase();
+        if (!active.GetActiveRoute().empty()) {
+            const auto route = active.GetRoutes().find(active.GetActiveRoute().front().key);
+            if (route != active.GetRoutes().end()) {
+                title = route->first.name.GetText();
+                for (const udb::RouteWaypoint_t& p : route->second.points)
+                    if (!p.id.IsRouteNode()) AddRow({p.id.name.GetText(), "", ""});
+            }
+        }
+    }
+    if (pal::gui::Window_t* t = GetDlgItem(kTitle)) t->SetText(title);
+}
+
+// --- sheet
+
+FormPages_t::FormPages_t(const mat::UnitEntry_t& satUnits)
+{
+    // Built in their order; should one fail, those built so far go again, the last first.
+    waypoints = std::make_unique<WaypointsPage_t>();
+    routes = std::make_unique<RoutesPage_t>();
+    tracks = std::make_unique<TracksPage_t>();
+    favorites = std::make_unique<FavoritesPage_t>();
+    status = std::make_unique<StatusNoticePage_t>();
+    activeRoute = std::make_unique<ActiveRouteDialog_t>();
+    trip = std::make_unique<TripCompDialog_t>();
+    sat = std::make_unique<SatStatusDialog_t>(satUnits);
+}
+
+FormPages_t::~FormPages_t()
+{
+    sat.reset();
+    trip.reset();
+    activeRoute.reset();
+    status.reset();
+    favorites.reset();
+    tracks.reset();
+    routes.reset();
+    waypoints.reset();
+}
+
+PropertySheet_t::PropertySheet_t(std::string title, std::uint32_t startPage, const mat::UnitEntry_t& satUnits,
+                                 ColorSchemeMonitor_t* monitor, Registry_t* settings)
+    : FormPages_t(satUnits),
+      afx::ModelessPropertySheet_t(std::move(title), static_cast<std::int32_t>(startPage < kPageCount ? startPage : 0)),
+      monitor_(monitor), settings_(settings)
+{
+    AddPage(*waypoints);
+    AddPage(*routes);
+    AddPage(*tracks);
+    AddPage(*favorites);
+    AddPage(*status);
+    AddPage(*activeRoute);
+    AddPage(*trip);
+    AddPage(*sat);
+}
+
+PropertySheet_t::~PropertySheet_t()
+{
+    if (monitor_ != nullptr) monitor_->RemoveListener(this);
+    // The pages' windows go before the pages, the last first.
+    for (std::int32_t i = GetPageCount() - 1; i >= 0; --i) GetPage(i)->Destroy();
+    Destroy();
+}
+
+bool PropertySheet_t::OnInitDialog()
+{
+    if (monitor_ != nullptr) {
+        monitor_->AddListener(this);
+        OnColorSchemeChanged(monitor_->GetCurrentScheme());
+    }
+    return afx::ModelessPropertySheet_t::OnInitDialog();
+}
+
+void PropertySheet_t::OnColorSchemeChanged(Scheme_t scheme)
+{
+    for (std::int32_t i = 0; i < GetPageCount(); ++i)
+        if (PropertyPage_t* page = GetAppPage(i)) page->OnColorSchemeChanged(scheme);
+    sat->SetColorScheme(scheme == Scheme_t::Night ? 1 : 0);
+    if (HasWindow()) Invalidate(true);
+}
+
+PropertyPage_t* PropertySheet_t::GetAppPage(std::int32_t index) const { return dynamic_cast<PropertyPage_t*>(GetPage(index)); }
+
+bool PropertySheet_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    const bool handled = afx::ModelessPropertySheet_t::OnNotify(sourceId, code, detail);
+    if (code == pal::gui::kTcnSelChange && GetTabControl() != nullptr && sourceId == GetTabControl()->GetControlId()) {
+        OnPageChosen();
+        return true;
+    }
+    return handled;
+}
+
+void PropertySheet_t::OnPageChosen()
+{
+    if (settings_ != nullptr) settings_->activePage.Set(static_cast<std::uint32_t>(GetActiveIndex()));
+    if (Selection_t::Instance().IsChanged() && Document_t::Exists() && Document_t::Get().updateViews)
+        Document_t::Get().updateViews(0);
+}
+
+bool PropertySheet_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    if (afx::ModelessPropertySheet_t::PreTranslateKey(key)) return true;
+    if (!key.control || key.alt || (key.key != pal::gui::kVkNext && key.key != pal::gui::kVkPrior) || GetPageCount() == 0)
+        return false;
+    const std::int32_t step = key.key == pal::gui::kVkNext ? 1 : GetPageCount() - 1;
+    if (SetActivePage((GetActiveIndex() + step) % GetPageCount())) OnPageChosen();
+    return true;
+}
+
+void PropertySheet_t::SetTabTexts()
+{
+    pal::gui::TabControl_t* tab = GetTabControl();
+    glo::Assert(tab != nullptr, __FILE__, __LINE__);
+    for (std::int32_t i = 0; i < 3 && i < tab->GetItemCount(); ++i)
+        tab->Bar()->setTabText(i, QString::fromStdString(Text(457 + static_cast<std::uint32_t>(i))));
+}
+
+void PropertySheet_t::OnViewActivated()
+{
+    if (PropertyPage_t* page = GetAppPage(GetActiveIndex())) page->OnViewActivated();
+}
+
+void PropertySheet_t::OnViewDeactivated()
+{
+    if (PropertyPage_t* page = GetAppPage(GetActiveIndex())) page->OnViewDeactivated();
+}
+
+void PropertySheet_t::RefreshActivePage()
+{
+    if (PropertyPage_t* page = GetAppPage(GetActiveIndex())) page->Refresh();
+}
+
+void PropertySheet_t::UpdateActivePage()
+{
+    if (auto* page = dynamic_cast<ListPage_t*>(GetAppPage(GetActiveIndex()))) page->FillList();
+}
+
+void PropertySheet_t::AppendSelectionText(std::string& text)
+{
+    for (std::int32_t i = 0; i < 3; ++i)
+        if (auto* page = dynamic_cast<UserDataPage_t*>(GetAppPage(i))) page->AppendSelectionText(text);
+}
+
+// --- the view
+
+namespace {
+
+// The pal window over the form view's widget: its size changes refit the sheet.
+class FormViewHost_t : public pal::gui::Window_t {
+public:
+    std::function<void()> resized;
+
+protected:
+    void OnSize(std::int32_t, std::int32_t) override
+    {
+        if (resized) resized();
+    }
+};
+
+} // namespace
+
+FormView_t::FormView_t(Registry_t& settings, ColorSchemeMonitor_t* monitor, QWidget* parent) : QWidget(parent)
+{
+    setObjectName("FormView");
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
+    sheet_ = std::make_unique<PropertySheet_t>("Prop Sheet", settings.activePage.Get(), units, monitor, &settings);
+    auto host = std::make_unique<FormViewHost_t>();
+    host->resized = [this] {
+        if (sheet_->IsCreated()) sheet_->ResizeActive();
+    };
+    host->Attach(this);
+    host_ = std::move(host);
+}
+
+FormView_t::~FormView_t()
+{
+    sheet_.reset();
+    host_.reset();
+}
+
+void FormView_t::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (firstUpdate_) OnInitialUpdate();
+}
+
+void FormView_t::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (sheet_->IsCreated()) sheet_->ResizeActive();
+}
+
+void FormView_t::OnInitialUpdate()
+{
+    if (firstUpdate_) {
+        const pal::gui::Rect_t client{0, 0, std::max(width(), 1), std::max(height(), 1)};
+        if (!sheet_->Create(host_.get(), pal::gui::kWsChild | pal::gui::kWsVisible, 0, client, 2))
+            throw glo::Exception_t(__FILE__, __LINE__, "", "");
+        sheet_->SetTabTexts();
+        viewActive_ = false;
+        sheet_->OnViewDeactivated();
+        firstUpdate_ = false;
+    }
+    OnUpdate();
+    // Every page but the favourites once, so that each has its window; then the one shown.
+    const std::int32_t shown = sheet_->GetActiveIndex();
+    for (std::int32_t i : {0, 1, 2, 4, 5, 6, 7}) sheet_->SetActivePage(i);
+    sheet_->SetActivePage(shown);
+}
+
+void FormView_t::OnUpdate()
+{
+    if (sheet_->IsCreated()) sheet_->UpdateActivePage();
+}
+
+void FormView_t::OnSelectPage(std::uint32_t command)
+{
+    glo::Assert(command >= 33877 && command <= 33884, __FILE__, __LINE__);
+    if (sheet_->IsCreated()) sheet_->SetActivePage(static_cast<std::int32_t>(command - 33877));
+    else sheet_->SetStartPage(static_cast<std::int32_t>(command - 33877));
+}
+
+afx::ResizablePropertyPage_t& FormView_t::GetPage(std::int32_t index) const
+{
+    if (index < 0 || index >= sheet_->GetPageCount()) throw glo::OutOfRange_t(__FILE__, __LINE__);
+    auto* page = dynamic_cast<afx::ResizablePropertyPage_t*>(sheet_->GetPage(index));
+    if (page == nullptr) throw glo::OutOfRange_t(__FILE__, __LINE__);
+    return *page;
+}
+
+void FormView_t::RefreshActivePage()
+{
+    if (sheet_->IsCreated()) sheet_->RefreshActivePage();
+}
+
+void FormView_t::OnActivateView(bool active)
+{
+    if (active == viewActive_) return;
+    viewActive_ = active;
+    if (!sheet_->IsCreated()) return;
+    if (active) sheet_->OnViewActivated();
+    else sheet_->OnViewDeactivated();
+}
+
+// --- the splitter
+
+FormSplitterWnd_t::FormSplitterWnd_t(bool showInfoTabs, QWidget* parent) : QSplitter(Qt::Vertical, parent), showInfoTabs_(showInfoTabs)
+{
+    setObjectName("FormSplitter");
+    setChildrenCollapsible(true);
+    setOpaqueResize(false);
+}
+
+int FormSplitterWnd_t::LowerHeight(int dotsPerInch)
+{
+    return static_cast<int>(std::lround(165.0 * dotsPerInch / 96.0));
+}
+
+void FormSplitterWnd_t::LayOut()
+{
+    if (count() < 2) return;
+    // The bar is fixed: neither the mouse nor the keyboard moves it.
+    if (QSplitterHandle* bar = handle(1)) bar->setEnabled(false);
+    const int total = std::max(0, height() - handleWidth());
+    if (showInfoTabs_) {
+        const int lower = LowerHeight(logicalDpiY());
+        setSizes({std::max(0, total - lower), std::min(total, lower)});
+    } else {
+        setSizes({total, 0});
+    }
+}
+
+void FormSplitterWnd_t::resizeEvent(QResizeEvent* event)
+{
+    QSplitter::resizeEvent(event);
+    LayOut();
+}
+
+void FormSplitterWnd_t::childEvent(QChildEvent* event)
+{
+    QSplitter::childEvent(event);
+    if (event->added()) LayOut();
+}
+
+void FormSplitterWnd_t::ShowInfoTabs()
+{
+    showInfoTabs_ = true;
+    LayOut();
+    if (count() > 1) widget(1)->setEnabled(true);
+}
+
+void FormSplitterWnd_t::HideInfoTabs()
+{
+    showInfoTabs_ = false;
+    LayOut();
+    if (count() < 2) return;
+    QWidget* form = widget(1);
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && (focus == form || form->isAncestorOf(focus)))
+        widget(0)->setFocus();
+    form->setEnabled(false);
+}
+
+} // namespace app

@@ -1,0 +1,309 @@
+#ifndef APP_FORMVIEW_H
+#define APP_FORMVIEW_H
+// APP_FormView.h - the row of information pages below the map: the form view, the page sheet
+// inside it, the page interface the sheet relies on, the user-data list pages with their stored
+// column headers, and the pages whose full content comes with route guidance.
+
+#include "afx/AFX_ListCtrl.h"
+#include "afx/AFX_PropertySheet.h"
+#include "app/shell/APP_ColorSchemeMonitor.h"
+#include "app/shell/APP_Registry.h"
+#include "pal/gui/PAL_Controls.h"
+
+#include <QSplitter>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace mat {
+class UnitEntry_t;
+}
+
+namespace app {
+
+class SatStatusDialog_t;
+
+// --- stored list columns ("Tabs" of the settings)
+
+// A header whose column labels always follow the language file: a label read from the
+// settings is replaced by the one given now.
+class FormHeader_t : public afx::Header_t {
+public:
+    FormHeader_t(const win::RegKey_t& tabs, const std::string& name, std::uint32_t columnCount);
+    void AddColumn(std::uint32_t index, std::int32_t position, const std::string& label, std::int32_t format, std::int32_t width) override;
+
+protected:
+    struct ColumnDefault_t {
+        std::uint32_t label;
+        std::int32_t format, width, position;  // position -1: the index
+    };
+    void AddColumns(const std::vector<ColumnDefault_t>& columns);
+};
+
+class RoutesHeader_t : public FormHeader_t {
+public:
+    explicit RoutesHeader_t(const win::RegKey_t& tabs);
+};
+class TracksHeader_t : public FormHeader_t {
+public:
+    explicit TracksHeader_t(const win::RegKey_t& tabs);
+};
+class WaypointsHeader_t : public FormHeader_t {
+public:
+    explicit WaypointsHeader_t(const win::RegKey_t& tabs);
+};
+class FavoritesHeader_t : public FormHeader_t {
+public:
+    explicit FavoritesHeader_t(const win::RegKey_t& tabs);
+};
+
+// The four headers over the settings' "Tabs" key, built in the order routes, tracks,
+// waypoints, favourites on first use (each writes its columns back when it goes).
+struct FormHeaders_t {
+    explicit FormHeaders_t(const win::RegKey_t& tabs);
+    RoutesHeader_t routes;
+    TracksHeader_t tracks;
+    WaypointsHeader_t waypoints;
+    FavoritesHeader_t favorites;
+    static FormHeaders_t& Instance();
+};
+
+// --- pages
+
+// The page interface of the sheet: told when it becomes or stops being the shown page (or the
+// form view the active view while it is shown), every colour-scheme change, and asked to
+// refill itself.
+class PropertyPage_t : public afx::ResizablePropertyPage_t {
+public:
+    explicit PropertyPage_t(std::uint32_t templateId);
+
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+    virtual void OnViewActivated() {}
+    virtual void OnViewDeactivated() {}
+    virtual void OnColorSchemeChanged(Scheme_t scheme) = 0;
+    virtual void Refresh() {}
+
+    Scheme_t GetScheme() const noexcept { return scheme_; }
+
+protected:
+    Scheme_t scheme_ = Scheme_t::Day;
+};
+
+// A page with one report list: the columns from a stored header, the list following the page's
+// size, the column order given back to the header when the page goes.
+class ListPage_t : public PropertyPage_t {
+public:
+    ListPage_t(std::uint32_t templateId, std::int32_t listId, afx::Header_t* header);
+    pal::gui::ListView_t& GetList() noexcept { return list_; }
+    void OnColorSchemeChanged(Scheme_t scheme) override;
+    // Empties the list and fills it anew (nothing before the page has a window).
+    void FillList();
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    virtual void AddRows() = 0;
+    void AddRow(const std::vector<std::string>& texts);
+
+    std::int32_t listId_;
+    afx::Header_t* header_;
+    pal::gui::ListView_t list_;
+};
+
+// The waypoints, routes and tracks of the user data.
+class UserDataPage_t : public ListPage_t {
+public:
+    using ListPage_t::ListPage_t;
+    // Appends the texts of the selected rows, one row a line, after "\r\n" when text is not
+    // empty; nothing when no row is selected.
+    void AppendSelectionText(std::string& text) const;
+};
+
+class WaypointsPage_t : public UserDataPage_t {
+public:
+    enum : std::int32_t { kTemplate = 816, kList = 8765 };
+    WaypointsPage_t();
+
+protected:
+    void AddRows() override;
+};
+
+class RoutesPage_t : public UserDataPage_t {
+public:
+    enum : std::int32_t { kTemplate = 8711, kList = 8755 };
+    RoutesPage_t();
+
+protected:
+    void AddRows() override;
+};
+
+class TracksPage_t : public UserDataPage_t {
+public:
+    enum : std::int32_t { kTemplate = 772, kList = 8756 };
+    TracksPage_t();
+
+protected:
+    void AddRows() override;
+};
+
+// The stored favourites (nearest searches) by name, category and search text.
+class FavoritesPage_t : public ListPage_t {
+public:
+    enum : std::int32_t { kTemplate = 796, kList = 8757 };
+    FavoritesPage_t();
+    void Refresh() override { FillList(); }
+
+protected:
+    void AddRows() override;
+};
+
+// The active route's points; the distances, times and the small map come with route guidance.
+class ActiveRouteDialog_t : public ListPage_t {
+public:
+    enum : std::int32_t { kTemplate = 763, kList = 1611, kTitle = 1607 };
+    ActiveRouteDialog_t();
+    void Refresh() override { FillList(); }
+
+protected:
+    bool OnInitDialog() override;
+    void AddRows() override;
+};
+
+// A page whose content comes with a later part of the program: it says so.
+class NoticePage_t : public PropertyPage_t {
+public:
+    explicit NoticePage_t(std::uint32_t templateId) : PropertyPage_t(templateId) {}
+    void OnColorSchemeChanged(Scheme_t scheme) override { scheme_ = scheme; }
+};
+
+// The trip computer (comes with route guidance).
+class TripCompDialog_t : public NoticePage_t {
+public:
+    enum : std::int32_t { kTemplate = 746 };
+    TripCompDialog_t() : NoticePage_t(kTemplate) {}
+};
+
+// The current status until its page (information panel, compass and navigation data) is in.
+class StatusNoticePage_t : public NoticePage_t {
+public:
+    enum : std::int32_t { kTemplate = 8990 };
+    StatusNoticePage_t() : NoticePage_t(kTemplate) {}
+};
+
+// --- the sheet
+
+// The eight pages, in their order; they outlive the sheet's windows (the last goes first).
+struct FormPages_t {
+    explicit FormPages_t(const mat::UnitEntry_t& satUnits);
+    ~FormPages_t();
+    std::unique_ptr<WaypointsPage_t> waypoints;
+    std::unique_ptr<RoutesPage_t> routes;
+    std::unique_ptr<TracksPage_t> tracks;
+    std::unique_ptr<FavoritesPage_t> favorites;
+    std::unique_ptr<StatusNoticePage_t> status;
+    std::unique_ptr<ActiveRouteDialog_t> activeRoute;
+    std::unique_ptr<TripCompDialog_t> trip;
+    std::unique_ptr<SatStatusDialog_t> sat;
+};
+
+class PropertySheet_t : private FormPages_t, public afx::ModelessPropertySheet_t, public ColorSchemeListener_t {
+public:
+    enum : std::int32_t { kPageCount = 8, kSatellitePage = 7 };
+    // The pages are built in their order; the first shown is startPage (page 0 when it is not
+    // below the page count). satUnits formats the satellite page's accuracy.
+    PropertySheet_t(std::string title, std::uint32_t startPage, const mat::UnitEntry_t& satUnits,
+                    ColorSchemeMonitor_t* monitor = nullptr, Registry_t* settings = nullptr);
+    ~PropertySheet_t() override;
+
+    void OnColorSchemeChanged(Scheme_t scheme) override;
+    // The tabs of the three user-data pages take their own texts.
+    void SetTabTexts();
+    void OnViewActivated();
+    void OnViewDeactivated();
+    void RefreshActivePage();
+    // The selected rows of the three user-data pages as text.
+    void AppendSelectionText(std::string& text);
+    // Refills the shown list page from the user data.
+    void UpdateActivePage();
+
+    // The page at index; a page that is not one of ours (the satellite page) is null.
+    PropertyPage_t* GetAppPage(std::int32_t index) const;
+    SatStatusDialog_t& GetSatellitePage() const { return *sat; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
+    // Ctrl+Page Down and Ctrl+Page Up choose the next and the previous page, as their tabs do.
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
+
+private:
+    // A page the user chose: it is the one the next start shows.
+    void OnPageChosen();
+
+    ColorSchemeMonitor_t* monitor_;
+    Registry_t* settings_;
+};
+
+// The lower pane of the main window: only the sheet, which takes the whole pane.
+class FormView_t : public QWidget {
+    Q_OBJECT
+public:
+    FormView_t(Registry_t& settings, ColorSchemeMonitor_t* monitor, QWidget* parent = nullptr);
+    ~FormView_t() override;
+
+    PropertySheet_t& GetSheet() const noexcept { return *sheet_; }
+    // The sheet's window and the pages' windows are made here (once).
+    void OnInitialUpdate();
+    // The shown page reads the user data again (the document's view update).
+    void OnUpdate();
+    // Commands 33877 to 33884: shows page (command - 33877); not stored as "ActivePage".
+    void OnSelectPage(std::uint32_t command);
+    // The page at index: an index beyond the sheet throws glo::OutOfRange_t.
+    afx::ResizablePropertyPage_t& GetPage(std::int32_t index) const;
+    void RefreshActivePage();
+    // The form view became or stopped being the active view.
+    void OnActivateView(bool active);
+    bool IsViewActive() const noexcept { return viewActive_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<pal::gui::Window_t> host_;
+    std::unique_ptr<PropertySheet_t> sheet_;
+    bool firstUpdate_ = true;
+    bool viewActive_ = false;
+};
+
+// The two rows below the status row: the map view over the form view. The form view row has a
+// fixed height (165 pixels at 96 dots per inch, scaled with the screen) or none; the bar between
+// them cannot be dragged.
+class FormSplitterWnd_t : public QSplitter {
+    Q_OBJECT
+public:
+    FormSplitterWnd_t(bool showInfoTabs, QWidget* parent = nullptr);
+    // round(165 x dpi / 96), halves away from zero.
+    static int LowerHeight(int dotsPerInch);
+    void ShowInfoTabs();
+    // The map view becomes the active view when the form view was; the form view is disabled.
+    void HideInfoTabs();
+    bool IsShowingInfoTabs() const noexcept { return showInfoTabs_; }
+    // Lays the rows out for the present height.
+    void LayOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    bool showInfoTabs_;
+};
+
+} // namespace app
+
+#endif
