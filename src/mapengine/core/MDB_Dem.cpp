@@ -235,8 +235,9 @@ int MDB_dem_tile_table(MDB_map_type* map, std::uint8_t level, void* work, std::u
         dem.table = table;
         *used += static_cast<std::uint32_t>(tableSize);
     }
-    coder->read = MDB_dem_read_tile_data;
-    coder->user = map;
+    coder->stream = &dem.tile_bits;
+    coder->file = &dem.file;
+    coder->data_end = dem.file_end;
     coder->near = lv.tolerance;
     dem.cur_level = level;
     return MDB_OK;
@@ -264,7 +265,6 @@ int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_
     coder->maxval = 0;
     coder->width = coder->height = 0;
     coder->data_pos = 0;
-    coder->consumed = 0;
     dem.base = 0;
     dem.special = 0;
     dem.flat = 0;
