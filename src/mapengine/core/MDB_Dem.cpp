@@ -315,16 +315,3 @@ int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_
     MDB_dem_tile_dims(map, tile, &coder->height, &coder->width, &lastCol, &lastRow);
     return MDB_OK;
 }
-
-int MDB_dem_read_tile_data(std::uint8_t* buffer, std::uint32_t length, std::uint32_t* position, void* user)
-{
-    auto* map = static_cast<MDB_map_type*>(user);
-    if (!map || !MDB_file_is_open(map->dem.file)) return MDB_NOT_FOUND;
-    const std::uint64_t end = map->dem.file_end;
-    const auto n = static_cast<std::uint32_t>(*position >= end ? 0 : std::min<std::uint64_t>(length, end - *position));
-    if (n == 0) return MDB_OK;
-    if (MDB_file_read_at(map->dem.file, *position, buffer, n) != MDB_OK)
-        return MDB_NOT_FOUND;
-    *position += n;
-    return MDB_OK;
-}
