@@ -140,7 +140,7 @@ TEST(PostalSuffix, FlagsAndBadTables)
     EXPECT_EQ(MDB_OK, MDB_lbl_postal_suffix_text(&m.map, 0, 0, text, sizeof text, 0));
     EXPECT_STREQ("9494", text);
     // A table that ends inside group B's characters: the group is cut short, not read on with
-    // zero bits (which would give "9485X ").
+    // zero bits (which would give "9485X8").
     m.map.lbl.postal_suffix[2] = 2 << 3;
     m.map.lbl.postal_suffix[1] = m.tableLength - 1;
     EXPECT_EQ(MDB_BAD_DATA, MDB_lbl_postal_suffix_text(&m.map, m.groupB, 0, text, sizeof text, 0));
