@@ -6,6 +6,7 @@
 #include "mapengine/search/MDB_Mdr.h"
 #include "mapengine/search/MDB_PostalSuffix.h"
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Status.h"
 
@@ -138,6 +139,13 @@ TEST(PostalSuffix, FlagsAndBadTables)
     m.map.lbl.postal_suffix[2] = 0;
     EXPECT_EQ(MDB_OK, MDB_lbl_postal_suffix_text(&m.map, 0, 0, text, sizeof text, 0));
     EXPECT_STREQ("9494", text);
+    // A table that ends inside group B's characters: the group is cut short, not read on with
+    // zero bits (which would give "9485X8").
+    m.map.lbl.postal_suffix[2] = 2 << 3;
+    m.map.lbl.postal_suffix[1] = m.tableLength - 1;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_lbl_postal_suffix_text(&m.map, m.groupB, 0, text, sizeof text, 0));
+    EXPECT_STREQ("LBL postal-code suffixes", MDB_last_failure().what);
+    m.map.lbl.postal_suffix[1] = m.tableLength;
     // A Huffman table the map does not have, a map without the table, one without postal codes.
     m.map.lbl.postal_suffix[2] = 5 | 2 << 3;
     EXPECT_NE(MDB_OK, MDB_lbl_postal_suffix_text(&m.map, 0, 0, text, sizeof text, 0));
