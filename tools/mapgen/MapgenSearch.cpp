@@ -7,8 +7,17 @@
 #include "support/SUP_MapSrt.h"
 #include "pal/PAL_CodePage.h"
 
+// gcc's flow analysis misreads a tag copy deep in libosmium's area assembler
+// (-Wstringop-overread); the warning is the library's, not this file's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
