@@ -78,6 +78,12 @@ TEST(MapgenSearch, FindCommandOverAProduct)
         {"planet Mars", 2, "unknown kind"},
         {"address Goethestra\xC3\x9F" "e 13", 0, "Goethestra\xC3\x9F" "e 13  at 48.13"},  // the number on its street
         {"address Goethestrasse", 2, "STREET NUMBER"},
+        // --- s16c
+        // Goethestraße and Haydnstraße share node 274969427 at 48.1356574 10.0706984.
+        {"intersection goethe / Haydn", 0, "Goethestra\xC3\x9F" "e / Haydnstra\xC3\x9F" "e  at 48.1356"},
+        {"intersection Goethe / Zzz", 1, "nothing found"},
+        {"intersection Goethestrasse", 2, "STREET / STREET"},
+        // --- end
     };
     for (const Case_t& c : cases) {
         EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;
