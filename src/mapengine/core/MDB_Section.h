@@ -148,6 +148,11 @@ inline int MDB_bits_get_back(MDB_bits_type* rd, std::uint32_t* result, std::uint
     return MDB_bits_fill_back(rd, result, n);
 }
 
+// Most significant first (forward or backward): the 0 bits before the next 1 bit, both taken;
+// *zeros their count. More than limit zeros fail (noted as the stream's), as does a stream that
+// ends before its 1 bit.
+int MDB_bits_unary_msb(MDB_bits_type* rd, std::uint32_t limit, std::uint32_t* zeros);
+
 // Most significant first (forward or backward): the next 32 bits without taking them, those
 // past the section's end as 0, for decoders that match codes against a window.
 int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window);
