@@ -2,12 +2,13 @@
 // criteria followed by the MDR file: byte 0 the match mode and flags, bytes 1-4 the text (up to
 // the first 0), byte 5 a place kind and number, byte 6 a type-filter group, byte 7 its subtypes.
 // Every entry point runs: opening, the record readers, names by kind, place references, the
-// country and region walks, the city, street, point and postal-code searches and the candidate
-// streets of the address and intersection searches.
+// country and region walks, the city, street, point and postal-code searches, the positions of
+// city and point records and the candidate streets of the address and intersection searches.
 
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/search/MDB_AddrSearch.h"
 #include "mapengine/search/MDB_Isect.h"
+#include "mapengine/search/MDB_MdrPlace.h"
 #include "mapengine/search/MDB_MdrSearch.h"
 
 #include "FUZZ_Check.h"
@@ -116,23 +117,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 [&] { return MDB_mdr_street_next(&mdr, &ws); });
     // The candidate streets of the street found first, and the address and intersection
     // searches with them over a fixture map (every map number opens it).
+    static const support::SearchTestMap_t fixture = support::BuildSearchTestMap();
+    static MDB_map_type map;
+    static const bool opened =
+        MDB_open_map(&map, fixture.mapName.c_str(), nullptr, support::MemImage_t::Location(fixture.image)) == MDB_OK;
+    fuzzsupport::Require(opened, "fixture map opens");
+    MDB_mdr_set_map_source(
+        &mdr,
+        [](void*, std::uint32_t, MDB_map_type** m) {
+            *m = &map;
+            return 0;
+        },
+        nullptr, nullptr);
+    // Positions of the first city and point records in the fixture map.
+    for (std::uint32_t n = 0; n <= 3; ++n) {
+        MDB_mdr_place_pos_type at;
+        const int c = MDB_mdr_city_position(&mdr, n, &at), p = MDB_mdr_poi_position(&mdr, n, &at);
+        fuzzsupport::Require(c == MDB_OK || c == MDB_BAD_DATA || c == MDB_NOT_FOUND, "city position status");
+        fuzzsupport::Require(p == MDB_OK || p == MDB_BAD_DATA || p == MDB_NOT_FOUND, "point position status");
+    }
     if (MDB_mdr_street_first(&mdr, text, &ws, 0) == MDB_OK) {
         MDB_mdr_cand_street_type candidates[4];
         std::uint32_t count = 0;
         const int st = MDB_mdr_find_streets(&mdr, &ws, nullptr, 0, data[6] & 1, data[6] & 2, candidates, 4, &count);
         fuzzsupport::Require(count <= 4 && (st == MDB_OK || st == MDB_BAD_DATA || st == MDB_NO_ROOM), "candidates");
-        static const support::SearchTestMap_t fixture = support::BuildSearchTestMap();
-        static MDB_map_type map;
-        static const bool opened =
-            MDB_open_map(&map, fixture.mapName.c_str(), nullptr, support::MemImage_t::Location(fixture.image)) == MDB_OK;
-        fuzzsupport::Require(opened, "fixture map opens");
-        MDB_mdr_set_map_source(
-            &mdr,
-            [](void*, std::uint32_t, MDB_map_type** m) {
-                *m = &map;
-                return 0;
-            },
-            nullptr, nullptr);
         MDB_line_type line;
         MDB_addr_hit_type hits[4];
         MDB_mdr_ainfo_type results[4];

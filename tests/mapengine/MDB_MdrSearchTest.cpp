@@ -552,6 +552,60 @@ TEST(MdrStreetSearch, EveryPrefixInEachPlace)
     }
 }
 
+// A hand-made name-prefix block (2-character prefixes, 3-byte targets) over a street list of
+// three places: A (records 1 to 4: "AB" 1, "AC" 3, "MI" 4), B (5 to 7: "AB" 5, "ZZ" 7) and C
+// (8 and 9, no records of its own). Byte order.
+TEST(MdrPrefixIndex, RangesOverAllAndWithinAPlace)
+{
+    support::Bytes_t block;
+    const std::uint16_t flags = 1 | (2 << 1) | (3 << 3) | (1 << 8);
+    block.push_back(static_cast<std::uint8_t>(flags));
+    block.push_back(static_cast<std::uint8_t>(flags >> 8));
+    for (const auto& [prefix, target] : std::vector<std::pair<const char*, std::uint32_t>>{{"AB", 1}, {"AC", 3}, {"MI", 4}, {"AB", 5}, {"ZZ", 7}}) {
+        block.push_back(static_cast<std::uint8_t>(prefix[0]));
+        block.push_back(static_cast<std::uint8_t>(prefix[1]));
+        for (int k = 0; k < 3; ++k) block.push_back(static_cast<std::uint8_t>(target >> (8 * k)));
+    }
+    support::SxRawSection_t s17;
+    support::PutSearchVlen(s17.bytes, static_cast<std::uint32_t>(block.size()));
+    s17.bytes.insert(s17.bytes.end(), block.begin(), block.end());
+    auto image = std::make_shared<MemImage_t>();
+    image->Put("INDEX.MDR", support::BuildRawSearchIndex({{17, s17}}));
+    MDB_mdr_type mdr;
+    ASSERT_EQ(MDB_mdr_open(&mdr, "INDEX", nullptr, MemImage_t::Location(image)), MDB_OK);
+    MDB_mdr_prefix_type desc;
+    ASSERT_EQ(MDB_mdr_prefix_open(&mdr, 1, 9, &desc), MDB_OK);
+    EXPECT_EQ(desc.count, 5u);
+    EXPECT_EQ(MDB_mdr_prefix_open(&mdr, 2, 9, &desc), MDB_BAD_DATA);  // beyond the section
+    ASSERT_EQ(MDB_mdr_prefix_open(&mdr, 1, 9, &desc), MDB_OK);
+    struct Case_t {
+        const char* what;
+        std::uint32_t runFirst, runLast;  // 0: the whole list
+        const char* text;
+        int status;
+        std::uint32_t first, count;
+    };
+    const Case_t cases[] = {
+        {"a place: one character matches two prefixes", 1, 4, "A", MDB_OK, 1, 3},
+        {"a place: its last prefix ends at the run's end", 1, 4, "MI", MDB_OK, 4, 1},
+        {"a place: a text longer than the prefixes", 1, 4, "ACKER", MDB_OK, 3, 1},
+        {"a place: no prefix matches", 1, 4, "B", MDB_OK, 0, 0},
+        {"another place: its own AB only", 5, 7, "AB", MDB_OK, 5, 2},
+        {"another place: its last prefix", 5, 7, "Z", MDB_OK, 7, 1},
+        {"a place without records of its own", 8, 9, "A", MDB_NOT_FOUND, 0, 0},
+        {"a run that does not start at a record", 2, 4, "A", MDB_NOT_FOUND, 0, 0},
+        {"an empty run", 4, 3, "A", MDB_NOT_FOUND, 0, 0},
+    };
+    for (const Case_t& k : cases) {
+        std::uint32_t first = 0, count = 0;
+        EXPECT_EQ(MDB_mdr_prefix_place_range(&mdr, &desc, k.runFirst, k.runLast, &first, &count, k.text), k.status) << k.what;
+        if (k.status != MDB_OK) continue;
+        EXPECT_EQ(count, k.count) << k.what;
+        if (k.count) EXPECT_EQ(first, k.first) << k.what;
+    }
+    MDB_mdr_close(&mdr);
+}
+
 // Blanks and dots are ignorable in the Latin sort table and accents are second-level differences
 // (also in the stored prefixes of the name indexes): a text that ends inside the word after a blank
 // still finds the names that start with it.

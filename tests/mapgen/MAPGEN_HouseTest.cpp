@@ -803,3 +803,74 @@ TEST(MapgenHouse, LiechtensteinPlacesAndPointsAtTheirNodes)
               << " maps\n";
 }
 // --- end
+
+// --- s16c
+// Where two named streets of the Liechtenstein product meet: every pair of street names whose
+// roads share a junction in the extract (as libosmium reads it, junction positions from the OSM
+// nodes) is searched by both names, and a meeting must lie at one of their shared junctions.
+TEST(MapgenHouse, LiechtensteinIntersectionsAtTheirJunctions)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    HouseTestFolder_t folder;
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Liechtenstein";
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
+    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    demo::AddressFinder_t finder(folder.path);
+    // Per pair of names (code page 1252, in order): the junctions their roads share.
+    const support::RoadNetwork_t& net = extract.network;
+    std::map<std::uint32_t, std::set<std::string>> namesAt;
+    for (const support::RnRoad_t& r : net.roads)
+        for (std::uint32_t j : r.junctions)
+            for (const std::string& n : r.names)
+                if (!n.empty()) namesAt[j].insert(pal::FromUtf8(1252, n));
+    std::set<std::string> streets;
+    for (const mapgen::SearchStreet_t& st : data.streets) streets.insert(pal::FromUtf8(1252, st.name));
+    std::map<std::pair<std::string, std::string>, std::vector<std::uint32_t>> pairs;
+    for (const auto& [j, names] : namesAt)
+        for (const std::string& a : names)
+            for (const std::string& b : names)
+                if (a < b && streets.count(a) && streets.count(b)) pairs[{a, b}].push_back(j);
+    const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
+    std::size_t tried = 0, found = 0, atJunction = 0;
+    double worst = 0;
+    std::string worstText;
+    for (const auto& [pair, junctions] : pairs) {
+        ++tried;
+        std::vector<demo::IntersectionHit_t> hits;
+        const int st = finder.FindIntersections(pair.first, pair.second, &hits);
+        ASSERT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << "status " << st << " for " << pair.first << " / " << pair.second;
+        if (hits.empty()) {
+            std::cout << "  no meeting: " << pal::ToUtf8(1252, pair.first) << " / " << pal::ToUtf8(1252, pair.second) << "\n";
+            continue;
+        }
+        ++found;
+        double best = 1e9;
+        for (const demo::IntersectionHit_t& h : hits)
+            for (std::uint32_t j : junctions)
+                best = std::min(best, HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0),
+                                                      degrees(net.junctions[j].lat), degrees(net.junctions[j].lon)));
+        if (best < 3) ++atJunction;
+        if (best > worst) {
+            worst = best;
+            worstText = pal::ToUtf8(1252, pair.first + " / " + pair.second);
+        }
+    }
+    std::cout << "intersections found " << found << " / " << tried << ", at a shared junction " << atJunction << ", worst " << worst
+              << " m (" << worstText << ")\n";
+    EXPECT_GT(tried, 100u);
+    EXPECT_EQ(found, tried);
+    EXPECT_EQ(atJunction, found);
+}
+// --- end

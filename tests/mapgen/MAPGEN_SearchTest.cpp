@@ -78,6 +78,12 @@ TEST(MapgenSearch, FindCommandOverAProduct)
         {"planet Mars", 2, "unknown kind"},
         {"address Goethestra\xC3\x9F" "e 13", 0, "Goethestra\xC3\x9F" "e 13  at 48.13"},  // the number on its street
         {"address Goethestrasse", 2, "STREET NUMBER"},
+        // --- s16c
+        // Goethestraße and Haydnstraße share node 274969427 at 48.1356574 10.0706984.
+        {"intersection goethe / Haydn", 0, "Goethestra\xC3\x9F" "e / Haydnstra\xC3\x9F" "e  at 48.1356"},
+        {"intersection Goethe / Zzz", 1, "nothing found"},
+        {"intersection Goethestrasse", 2, "STREET / STREET"},
+        // --- end
     };
     for (const Case_t& c : cases) {
         EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;
@@ -251,5 +257,54 @@ TEST(MapgenSearch, FindPlacesWestOfGreenwich)
         EXPECT_NE(out.find(c.shown), std::string::npos) << c.arguments << "\n" << out;
     }
     std::filesystem::remove_all(folder);
+}
+// --- end
+
+// --- s16c
+// The region of a place from a small extract: the administrative area of the lowest admin_level
+// from 3 to 6 that holds it (boundary relations assembled into areas; level 2 gives the country,
+// level 8 is no region), else the region its is_in tags name.
+TEST(MapgenSearch, RegionsOfPlaces)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("mapgen_regions_" + std::to_string(::getpid()) + ".osm");
+    std::ofstream osm(path);
+    osm << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n";
+    // Squares (south, west, north, east in degrees): node ids from first, one way, one relation.
+    int id = 1;
+    std::string ways, relations;
+    const auto square = [&](double s0, double w0, double n0, double e0, const char* level, const char* name) {
+        const int first = id;
+        const double corners[4][2] = {{s0, w0}, {s0, e0}, {n0, e0}, {n0, w0}};
+        for (const auto& c : corners) osm << "<node id='" << id++ << "' version='1' lat='" << c[0] << "' lon='" << c[1] << "'/>\n";
+        const int way = first;
+        ways += "<way id='" + std::to_string(way) + "' version='1'>";
+        for (int k = 0; k < 4; ++k) ways += "<nd ref='" + std::to_string(first + k) + "'/>";
+        ways += "<nd ref='" + std::to_string(first) + "'/></way>\n";
+        relations += "<relation id='" + std::to_string(way) + "' version='1'><member type='way' ref='" + std::to_string(way) +
+                     "' role='outer'/><tag k='type' v='boundary'/><tag k='boundary' v='administrative'/><tag k='admin_level' v='" +
+                     level + "'/><tag k='name' v='" + name + "'/></relation>\n";
+    };
+    square(-5, -5, 5, 5, "2", "Testland");
+    square(0, 0, 1, 1, "4", "Nordmark");
+    square(0.8, 0.8, 1.5, 1.5, "6", "Kreis Ost");
+    square(0.25, 0.25, 0.35, 0.35, "8", "Gemeinde");
+    const auto place = [&](double lat, double lon, const char* name, const char* extra) {
+        osm << "<node id='" << id++ << "' version='1' lat='" << lat << "' lon='" << lon << "'><tag k='place' v='village'/><tag k='name' v='"
+            << name << "'/>" << extra << "</node>\n";
+    };
+    place(0.3, 0.3, "Mitte", "<tag k='is_in:state' v='Anderswo'/>");  // in Nordmark and Gemeinde
+    place(0.9, 0.9, "Rand", "");                                        // in Nordmark and Kreis Ost
+    place(1.2, 1.2, "Ostdorf", "");                                     // in Kreis Ost only
+    place(3, 3, "Feld", "<tag k='is_in:province' v='Tirol'/>");         // in Testland only
+    place(3, -3, "Weit", "");
+    osm << ways << relations << "</osm>\n";
+    osm.close();
+    const mapgen::SearchData_t data = mapgen::ReadSearchData(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(data.country, "Testland");
+    const std::map<std::string, std::string> want = {
+        {"Mitte", "Nordmark"}, {"Rand", "Nordmark"}, {"Ostdorf", "Kreis Ost"}, {"Feld", "Tirol"}, {"Weit", ""}};
+    ASSERT_EQ(data.places.size(), want.size());
+    for (const mapgen::SearchPlace_t& p : data.places) EXPECT_EQ(p.region, want.at(p.name)) << p.name;
 }
 // --- end

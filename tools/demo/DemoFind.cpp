@@ -7,6 +7,7 @@
 #include "mapengine/search/MDB_AddrSearch.h"
 #include "mapengine/search/MDB_MdrSearch.h"
 #include "mapengine/search/MDB_MdrPlace.h"
+#include "mapengine/search/MDB_Isect.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Bytes.h"
@@ -239,6 +240,61 @@ int AddressFinder_t::FindPlaces(const std::string& text, bool cities, std::vecto
     return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
 }
 
+namespace {
+
+// The street record of a text: the one of exactly that name among those it begins, else the
+// first; *name receives its name. The candidate streets of it, up to capacity.
+int DemoFindStreetCandidates(MDB_mdr_type* mdr, const std::string& text, std::string* name, MDB_mdr_cand_street_type* out,
+                             std::uint32_t capacity, std::uint32_t* count)
+{
+    *count = 0;
+    char found[256];
+    MDB_mdr_search_type ws;
+    ws.name = found;
+    ws.name_length = sizeof found;
+    ws.flags = MDB_MDR_MODE_PREFIX;
+    if (int st = MDB_mdr_street_first(mdr, text.c_str(), &ws, 0)) return st;
+    const MDB_mdr_search_type first = ws;
+    const std::string firstName = found;
+    bool exact = text == found;
+    for (int k = 0; k < 256 && !exact; ++k) {
+        if (MDB_mdr_street_next(mdr, &ws) != MDB_OK) break;
+        exact = text == found;
+    }
+    if (!exact) ws = first;
+    *name = exact ? text : firstName;
+    const int st = MDB_mdr_find_streets(mdr, &ws, nullptr, 0, false, true, out, capacity, count);
+    return st == 2 ? static_cast<int>(MDB_OK) : st;
+}
+
+} // namespace
+
+int AddressFinder_t::FindIntersections(const std::string& first, const std::string& second, std::vector<IntersectionHit_t>* hits)
+{
+    hits->clear();
+    MDB_mdr_cand_street_type a[16], b[16];
+    std::uint32_t na = 0, nb = 0;
+    std::string nameA, nameB;
+    if (int st = DemoFindStreetCandidates(&impl_->mdr, first, &nameA, a, 16, &na)) return st;
+    if (int st = DemoFindStreetCandidates(&impl_->mdr, second, &nameB, b, 16, &nb)) return st;
+    MDB_line_type line;
+    MDB_isect_hit_type work[16];
+    MDB_mdr_iinfo_type results[16];
+    if (int st = MDB_mdr_isect_search(&impl_->mdr, a, na, b, nb, -1, 0, -1, &line, 2, results, 16, work, 16)) return st;
+    for (const MDB_mdr_iinfo_type& r : results) {
+        if (!r.map) break;
+        IntersectionHit_t h;
+        h.first = nameA;
+        h.second = nameB;
+        MDB_mdr_get_map_id(&impl_->mdr, r.map, &h.mapId);
+        h.lat = r.hit.lat;
+        h.lon = r.hit.lon;
+        h.exact = (r.hit.score & 0x3) == 0;
+        hits->push_back(h);
+    }
+    return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
+
 int AddressFinder_t::AddressDataTexts(std::vector<std::pair<std::uint32_t, std::string>>* texts)
 {
     texts->clear();
@@ -265,7 +321,8 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
     if (argc < 3) {
         err << "usage: velmor-demo find DIR KIND TEXT...\n"
                "  KIND: city, street, point, postal (postal code); TEXT: the start of a name\n"
-               "  address STREET NUMBER: a house number on a street\n";
+               "  address STREET NUMBER: a house number on a street\n"
+               "  intersection STREET / STREET: where two streets meet\n";
         return 2;
     }
     const DemoLayout_t layout(argv[0]);
@@ -413,9 +470,39 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
         // --- end
     } else if (kind == "intersection") {
-        err << "velmor-demo find: " << kind << " searches are not available yet\n";
+        // --- s16c
+        // STREET / STREET: where the two streets meet.
         MDB_mdr_close(&mdr);
-        return 1;
+        const std::size_t cut = text.find(" / ");
+        if (cut == std::string::npos || cut == 0 || cut + 3 >= text.size()) {
+            err << "velmor-demo find: intersection STREET / STREET\n";
+            return 2;
+        }
+        std::vector<IntersectionHit_t> found;
+        int status = MDB_BAD_DATA;
+        try {
+            AddressFinder_t finder(argv[0]);
+            status = finder.FindIntersections(pal::FromUtf8(1252, text.substr(0, cut)), pal::FromUtf8(1252, text.substr(cut + 3)), &found);
+        } catch (const std::exception& e) {
+            err << "velmor-demo find: " << e.what() << "\n";
+            return 1;
+        }
+        if (status != MDB_OK && status != MDB_NOT_FOUND) {
+            err << "velmor-demo find: the search failed (status " << status << ")\n";
+            return 1;
+        }
+        if (found.empty()) {
+            out << "nothing found for \"" << text << "\"\n";
+            return 1;
+        }
+        for (const IntersectionHit_t& h : found) {
+            char where[64];
+            std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
+            out << DemoFindUtf8(h.first.c_str()) << " / " << DemoFindUtf8(h.second.c_str()) << (h.exact ? "" : " (by another name)")
+                << "  at " << where << "  (map " << h.mapId << ")\n";
+        }
+        return 0;
+        // --- end
     } else {
         err << "velmor-demo find: unknown kind \"" << kind << "\" (city, street, point, postal)\n";
         MDB_mdr_close(&mdr);

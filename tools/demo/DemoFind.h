@@ -42,6 +42,12 @@ struct PlaceHit_t {
     bool placed = false;
     std::int32_t lat = 0, lon = 0;  // semicircles
 };
+struct IntersectionHit_t {
+    std::string first, second;  // the streets' names, code page 1252
+    std::uint32_t mapId = 0;
+    std::int32_t lat = 0, lon = 0;  // semicircles
+    bool exact = false;  // both roads carry the streets' own names
+};
 // --- end
 class AddressFinder_t {
 public:
@@ -68,6 +74,9 @@ public:
     // record's map, as the name lookup makes them (from the maps' postal-code suffix tables
     // when the index keeps no names). An engine status.
     int AddressDataTexts(std::vector<std::pair<std::uint32_t, std::string>>* texts);
+    // Where two streets (code page 1252, each the street of that name, else the first whose
+    // name begins so) meet, best first. An engine status (0 found, 3 nothing found).
+    int FindIntersections(const std::string& first, const std::string& second, std::vector<IntersectionHit_t>* hits);
     // --- end
 
 private:

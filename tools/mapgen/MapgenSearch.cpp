@@ -7,8 +7,17 @@
 #include "support/SUP_MapSrt.h"
 #include "pal/PAL_CodePage.h"
 
+// gcc's flow analysis misreads a tag copy deep in libosmium's area assembler
+// (-Wstringop-overread); the warning is the library's, not this file's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
@@ -241,7 +250,13 @@ private:
         const char* name = tags.get_value_by_key("name");
         if (isNode) {
             if (const char* place = tags.get_value_by_key("place"); place && name && *name) {
-                out_.places.push_back({name, place, pos, ""});
+                // --- s16c
+                // The region its tags name (an administrative area that holds it comes first).
+                const char* region = nullptr;
+                for (const char* key : {"is_in:state", "is_in:province", "is_in:region", "is_in:county"})
+                    if (!region) region = tags.get_value_by_key(key);
+                out_.places.push_back({name, place, pos, region ? region : ""});
+                // --- end
                 if (const char* in = tags.get_value_by_key("is_in:country")) ++placeCountries_[in];
             }
         }
@@ -364,6 +379,7 @@ void MsReadRegions(const std::string& path, SearchData_t& data)
     std::map<std::string, std::size_t> countries;  // level-2 areas: places they hold
     for (SearchPlace_t& p : data.places) {
         int best = 99;
+        // An administrative area that holds the place comes before what its tags say.
         for (const MsRegion_t& r : reader.regions) {
             if (!r.Holds(p.pos)) continue;
             if (r.level == 2) ++countries[r.name];

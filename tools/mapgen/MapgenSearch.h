@@ -23,7 +23,8 @@ struct SearchPlace_t {
     support::RnPos_t pos;
     // --- s16c
     // The region: the administrative area of the lowest admin_level from 3 to 6 that holds the
-    // place (a state, a province, a district), "" none.
+    // place (a state, a province, a district), else the one its is_in:state, :province, :region
+    // or :county tag names, "" none.
     std::string region;
     // --- end
 };
