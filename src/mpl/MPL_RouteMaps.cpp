@@ -53,6 +53,8 @@ void RouteMaps_t::Clear()
     resolution_ = -1;
     steps_.clear();
     nodes_.clear();
+    places_.clear();
+    placedRoads_.clear();
     slot_ = MDB_rte_map_type{};
     slotMap_ = 0;
 }
@@ -120,18 +122,23 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
     NodeData_t data;
     data.position = node.pos;
     const RouteRoad_t& road = CachedRoad(mapId, roadId);
-    // The node's place on the road as the road's node data gives it.
-    try {
-        const MDB_node_info_type info = Get(mapId).GetNodeInfo(roadId, nodeId);
-        if (info.piece < road.pieces.size() && info.point < road.pieces[info.piece].points.size()) {
-            data.lineId = road.pieces[info.piece].lineId;
-            data.pieceIndex = info.piece;
-            data.pointIndex = info.point;
-            data.distanceAlong = info.distance;
-            return nodes_.emplace(key, data).first->second;
+    // The places of every node of the road as its node data gives them, read once per road.
+    if (placedRoads_.insert(std::make_pair(mapId, roadId)).second) {
+        for (const MDB_node_info_type& info : Get(mapId).RoadNodePlaces(roadId)) {
+            if (info.piece >= road.pieces.size() || info.point >= road.pieces[info.piece].points.size()) continue;
+            NodeData_t place;
+            place.lineId = road.pieces[info.piece].lineId;
+            place.pieceIndex = info.piece;
+            place.pointIndex = info.point;
+            place.distanceAlong = info.distance;
+            places_.emplace(std::make_tuple(mapId, roadId, static_cast<std::uint32_t>(info.node)), place);
         }
-    } catch (const MdbException_t& e) {
-        if (e.GetStatus() != 3) throw;
+    }
+    const auto placed = places_.find(key);
+    if (placed != places_.end()) {
+        data = placed->second;
+        data.position = node.pos;
+        return nodes_.emplace(key, data).first->second;
     }
     // A road without node data: the node's nearest point, and the distance to it along the road.
     double best = std::numeric_limits<double>::max(), along = 0;

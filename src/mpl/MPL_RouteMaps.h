@@ -66,9 +66,12 @@ private:
     std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
     std::set<std::pair<std::uint32_t, std::uint32_t>> linkTables_;  // roads with a node link table
     int resolution_ = -1;                                             // -1 until known
-    // Per road: the routing node of each step; per node on a road: its place there.
+    // Per road: the routing node of each step; per node read on a road: its place there.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::int32_t>> steps_;
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> nodes_;
+    // Per node on a road with node data: its place without the position, read for the whole road.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> places_;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> placedRoads_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
 };
