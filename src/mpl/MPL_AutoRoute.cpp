@@ -314,9 +314,13 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
 
 void AutoRoute_t::MakeSignTexts(RouteMapsIntf_t& maps)
 {
+    // A segment's link positions are read only when a later segment's links may match it: the
+    // walk over a road's steps is the costly part, and most roads hold no node links.
     struct Segment_t {
-        std::uint32_t a, b, road, map;
+        std::uint32_t road, map, here, next;
         std::size_t node;
+        bool read = false;
+        std::uint32_t a = kRouteNoLinkPosition, b = kRouteNoLinkPosition;
     };
     std::vector<Segment_t> segments;
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -326,22 +330,28 @@ void AutoRoute_t::MakeSignTexts(RouteMapsIntf_t& maps)
         if (here.GetRoadId() == kRouteNoNode || here.GetNodeId() == kRouteNoNode || next.GetNodeId() == kRouteNoNode ||
             next.GetMapId() != here.GetMapId())
             continue;
-        const std::uint32_t a = maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), here.GetNodeId());
-        const std::uint32_t b = maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), next.GetNodeId());
-        // A road without link positions can neither hold nor match a sign link.
-        if (a == kRouteNoLinkPosition || b == kRouteNoLinkPosition) continue;
-        segments.push_back({a, b, here.GetRoadId(), here.GetMapId(), i});
+        segments.push_back({here.GetRoadId(), here.GetMapId(), here.GetNodeId(), next.GetNodeId(), i});
     }
+    // A road without link positions can neither hold nor match a sign link.
+    const auto positioned = [&maps](Segment_t& seg) {
+        if (!seg.read) {
+            seg.read = true;
+            seg.a = maps.CountRoadLinks(seg.map, seg.road, seg.here);
+            if (seg.a != kRouteNoLinkPosition) seg.b = maps.CountRoadLinks(seg.map, seg.road, seg.next);
+        }
+        return seg.a != kRouteNoLinkPosition && seg.b != kRouteNoLinkPosition;
+    };
     for (std::size_t s = 1; s < segments.size(); ++s) {
-        const Segment_t& seg = segments[s];
+        Segment_t& seg = segments[s];
+        if (!maps.HasNodeLinks(seg.map, seg.road) || !positioned(seg)) continue;
         const std::vector<RouteNodeLink_t> links = maps.GetNodeLinks(seg.map, seg.road, seg.a, seg.b);
         const RouteNodeLink_t* winner = nullptr;
         std::size_t winnerT = 0;
         for (const RouteNodeLink_t& link : links) {
             const std::size_t lowest = s >= 4 ? s - 4 : 0;
             for (std::size_t t = s; t-- > lowest;) {
-                const Segment_t& back = segments[t];
-                if (back.map != seg.map || link.roadId != back.road) continue;
+                Segment_t& back = segments[t];
+                if (back.map != seg.map || link.roadId != back.road || !positioned(back)) continue;
                 if (link.position < std::min(back.a, back.b) || link.position >= std::max(back.a, back.b)) continue;
                 if (winner == nullptr || t > winnerT) {
                     winner = &link;

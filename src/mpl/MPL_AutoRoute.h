@@ -89,6 +89,8 @@ public:
     // the road has no such positions), the link records between two positions, and the signs of
     // a link (MdbException_t status 3: no sign data).
     virtual std::uint32_t CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) = 0;
+    // False when the road certainly has no node link records (then no positions are read for it).
+    virtual bool HasNodeLinks(std::uint32_t /*mapId*/, std::uint32_t /*roadId*/) { return true; }
     virtual std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
                                                       std::uint32_t b) = 0;
     virtual RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) = 0;

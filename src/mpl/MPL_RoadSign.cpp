@@ -120,7 +120,12 @@ MDB_node_info_type Map_t::GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId
 
 std::vector<MDB_node_info_type> Map_t::RoadNodePlaces(std::uint32_t roadId)
 {
-    const std::vector<std::int32_t> steps = RoadStepNodes(roadId);
+    return RoadNodePlaces(roadId, RoadStepNodes(roadId));
+}
+
+std::vector<MDB_node_info_type> Map_t::RoadNodePlaces(std::uint32_t roadId, const std::vector<std::int32_t>& steps)
+{
+    AssertOpen(__LINE__);
     std::vector<MDB_node_info_type> places;
     if (steps.empty()) return places;
     MapStateSaver_t saver(*this);
