@@ -73,7 +73,7 @@ void RouteMaps_t::OpenRouting(std::uint32_t mapId)
     slotMap_ = mapId;
 }
 
-RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
+const RouteRoad_t& RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
     return CachedRoad(mapId, roadId);
 }

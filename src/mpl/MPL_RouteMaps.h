@@ -39,7 +39,7 @@ public:
     NodeData_t ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
     LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override;
     std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) override;
-    RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
+    const RouteRoad_t& LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
     // The sign pass over the maps' node link and sign tables: a node's step on its road
     // (kRouteNoLinkPosition when the road has no node data), the road's link records between
     // two steps, and the signs of one record.

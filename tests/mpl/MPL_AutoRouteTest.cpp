@@ -148,11 +148,11 @@ public:
     {
         return static_cast<std::uint16_t>(lineId % 3);
     }
-    mpl::RouteRoad_t LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    const mpl::RouteRoad_t& LoadRoad(std::uint32_t, std::uint32_t roadId) override
     {
         auto it = roads.find(roadId);
         if (it != roads.end()) return it->second;
-        mpl::RouteRoad_t road;
+        mpl::RouteRoad_t& road = roads[roadId];
         road.roadId = roadId;
         road.firstLabel = 5;
         road.name = "Road " + std::to_string(roadId);
