@@ -2,7 +2,8 @@
 // 50-product catalogue, walking every point, line and area of a map through the search
 // iterators, street searches over a product's search index, and a route leg over a street grid
 // of three maps (the library's calculation with its conversion and texts against the engine's
-// calculation alone). Goal: the library adds at most 10 % to the engine's time.
+// calculation alone, once over route maps kept from leg to leg and once over fresh ones as a
+// route worker has them). Goal: the library adds at most 10 % to the engine's time.
 
 #include "MPL_TestMaps.h"
 #include "mapengine/core/MDB_Levels.h"
@@ -233,6 +234,7 @@ struct RouteGrid_t {
     support::RoadNetwork_t net;
     std::vector<std::unique_ptr<mpl::ImageLocation_t>> images;
     mpl::RouteMaps_t maps;
+    std::vector<mpl::Map_t> opened;
     MDB_position_type from{0, 0}, to{0, 0};
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(std::size_t(4) << 20);
     RouteGrid_t()
@@ -264,6 +266,7 @@ struct RouteGrid_t {
             mpl::Map_t map;
             map.Open(0x00030001, *images.back(), d.name);
             maps.Add(map);
+            opened.push_back(map);
         }
         from = {(net.junctions[0].lat + 3) * 256, net.junctions[0].lon * 256};
         to = {(net.junctions[n * n - 1].lat - 3) * 256, net.junctions[n * n - 1].lon * 256};
@@ -295,6 +298,19 @@ int RouteGridSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_ty
 std::size_t RouteLibrary()
 {
     RouteGrid_t& g = Grid();
+    MDB_rte_cfg_type cfg;
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(g.maps, g.from, g.to, cfg, 200);
+    if (answer.outcome != mpl::RouteOutcome_t::kRoute) std::abort();
+    return answer.route.nodes.size();
+}
+
+// The worker's way: the route maps start afresh for each leg (copies of the open maps), so the
+// conversion reads every road and node again; the engine keeps its calculation context.
+std::size_t RouteLibraryFresh()
+{
+    RouteGrid_t& g = Grid();
+    g.maps.Clear();
+    for (const mpl::Map_t& map : g.opened) g.maps.Add(map);
     MDB_rte_cfg_type cfg;
     const mpl::RouteAnswer_t answer = mpl::CalculateRoute(g.maps, g.from, g.to, cfg, 200);
     if (answer.outcome != mpl::RouteOutcome_t::kRoute) std::abort();
@@ -372,6 +388,12 @@ void BM_RouteLeg_Library(benchmark::State& state)
 }
 BENCHMARK(BM_RouteLeg_Library)->Unit(benchmark::kMicrosecond);
 
+void BM_RouteLeg_LibraryFresh(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteLibraryFresh());
+}
+BENCHMARK(BM_RouteLeg_LibraryFresh)->Unit(benchmark::kMicrosecond);
+
 void BM_RouteLeg_Engine(benchmark::State& state)
 {
     for (auto _ : state) benchmark::DoNotOptimize(RouteBare());
@@ -409,6 +431,7 @@ int main(int argc, char** argv)
     Products();  // the catalogue and the search index are written before any timing
     Index();
     if (StreetsLibrary() != StreetsBare() || StreetsLibrary() == 0) std::abort();
+    Grid();
     if (RouteLibrary() < RouteBare() + 2) std::abort();
     benchmark::RunSpecifiedBenchmarks();
     SearchMaps_t& s = Search();
@@ -421,6 +444,9 @@ int main(int argc, char** argv)
                        [] { benchmark::DoNotOptimize(StreetsBare()); }));
     Report("a route leg over three maps with its conversion",
            Interleaved([] { benchmark::DoNotOptimize(RouteLibrary()); }, [] { benchmark::DoNotOptimize(RouteBare()); }));
+    Report("the same leg over fresh route maps",
+           Interleaved([] { benchmark::DoNotOptimize(RouteLibraryFresh()); },
+                       [] { benchmark::DoNotOptimize(RouteBare()); }));
     benchmark::Shutdown();
     return 0;
 }

@@ -82,7 +82,7 @@ Node_t::Node_t(const RouteRecord_t& record, std::uint32_t roadId, std::uint32_t 
     : record_(record), nodeId_(record.NodeId()), roadId_(roadId), mapId_(mapId)
 {
     data_ = maps.ReadNode(mapId, roadId, nodeId_);
-    const RouteRoad_t road = maps.LoadRoad(mapId, roadId);
+    const RouteRoad_t& road = maps.LoadRoad(mapId, roadId);
     glo::Assert(!road.pieces.empty(), __FILE__, __LINE__);
     lineType_ = road.pieces.front().lineType;
     roadName_ = road.name;
@@ -191,25 +191,25 @@ std::string AutoRoute_t::GetRoadNameAt(std::size_t k, RouteMapsIntf_t& maps)
     glo::Assert(k < nodes.size(), __FILE__, __LINE__);
     const AbstNode_t& node = nodes[k];
     if (!maps.HasMap(node.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kNameMap);
-    RouteRoad_t road;
+    const RouteRoad_t* road = nullptr;
     if (node.GetManeuver().HasNextRoadFlag()) {
         glo::Assert(k + 1 < nodes.size(), __FILE__, __LINE__);
         const AbstNode_t& next = nodes[k + 1];
         glo::Assert(next.GetMapId() == node.GetMapId(), __FILE__, __LINE__);
         glo::Assert(next.GetRoadId() != kRouteNoNode, __FILE__, __LINE__);
-        road = maps.LoadRoad(next.GetMapId(), next.GetRoadId());
+        road = &maps.LoadRoad(next.GetMapId(), next.GetRoadId());
     } else {
         std::uint32_t roadMap = node.GetMapId();
-        road = maps.LoadRoad(roadMap, node.GetRoadId());
-        for (std::size_t j = k + 1; j < nodes.size() && IsRampRoad(road); ++j) {
+        road = &maps.LoadRoad(roadMap, node.GetRoadId());
+        for (std::size_t j = k + 1; j < nodes.size() && IsRampRoad(*road); ++j) {
             const AbstNode_t& n = nodes[j];
-            if (n.GetMapId() == roadMap && n.GetRoadId() == road.roadId) continue;
+            if (n.GetMapId() == roadMap && n.GetRoadId() == road->roadId) continue;
             if (n.GetMapId() != roadMap && !maps.HasMap(n.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kRampMap);
             roadMap = n.GetMapId();
-            road = maps.LoadRoad(roadMap, n.GetRoadId());
+            road = &maps.LoadRoad(roadMap, n.GetRoadId());
         }
     }
-    if (node.GetManeuver().GetKind() != 10 || (road.firstLabel != -1 && road.firstLabel != 0)) return road.name;
+    if (node.GetManeuver().GetKind() != 10 || (road->firstLabel != -1 && road->firstLabel != 0)) return road->name;
     return std::string();
 }
 
@@ -231,7 +231,7 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
     if (i + 1 >= n) return;
 
     // The start heading.
-    const RouteRoad_t road = maps.LoadRoad(nodes[i].GetMapId(), nodes[i].GetRoadId());
+    const RouteRoad_t& road = maps.LoadRoad(nodes[i].GetMapId(), nodes[i].GetRoadId());
     std::vector<MDB_position_type> positions{nodes[i].GetPosition()};
     if (i == 0 && n == 2) {
         positions.push_back(nodes[1].GetPosition());
@@ -258,7 +258,7 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
         std::uint32_t normal, rampName, rampNoName;
     };
     auto formatManeuver = [&](const AbstNode_t& node, const std::string& name, const Ids_t& ids) {
-        const RouteRoad_t nodeRoad = maps.LoadRoad(node.GetMapId(), node.GetRoadId());
+        const RouteRoad_t& nodeRoad = maps.LoadRoad(node.GetMapId(), node.GetRoadId());
         const bool onRamp = IsRampRoad(nodeRoad) && !node.GetManeuver().HasNextRoadFlag();
         if (onRamp && name.empty()) return win::LoadResourceString(ids.rampNoName, __FILE__, __LINE__).GetText();
         if (onRamp) return AutoRouteFormat(ids.rampName, name, __LINE__);
@@ -314,9 +314,13 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
 
 void AutoRoute_t::MakeSignTexts(RouteMapsIntf_t& maps)
 {
+    // A segment's link positions are read only when a later segment's links may match it: the
+    // walk over a road's steps is the costly part, and most roads hold no node links.
     struct Segment_t {
-        std::uint32_t a, b, road, map;
+        std::uint32_t road, map, here, next;
         std::size_t node;
+        bool read = false;
+        std::uint32_t a = kRouteNoLinkPosition, b = kRouteNoLinkPosition;
     };
     std::vector<Segment_t> segments;
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -326,22 +330,28 @@ void AutoRoute_t::MakeSignTexts(RouteMapsIntf_t& maps)
         if (here.GetRoadId() == kRouteNoNode || here.GetNodeId() == kRouteNoNode || next.GetNodeId() == kRouteNoNode ||
             next.GetMapId() != here.GetMapId())
             continue;
-        const std::uint32_t a = maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), here.GetNodeId());
-        const std::uint32_t b = maps.CountRoadLinks(here.GetMapId(), here.GetRoadId(), next.GetNodeId());
-        // A road without link positions can neither hold nor match a sign link.
-        if (a == kRouteNoLinkPosition || b == kRouteNoLinkPosition) continue;
-        segments.push_back({a, b, here.GetRoadId(), here.GetMapId(), i});
+        segments.push_back({here.GetRoadId(), here.GetMapId(), here.GetNodeId(), next.GetNodeId(), i});
     }
+    // A road without link positions can neither hold nor match a sign link.
+    const auto positioned = [&maps](Segment_t& seg) {
+        if (!seg.read) {
+            seg.read = true;
+            seg.a = maps.CountRoadLinks(seg.map, seg.road, seg.here);
+            if (seg.a != kRouteNoLinkPosition) seg.b = maps.CountRoadLinks(seg.map, seg.road, seg.next);
+        }
+        return seg.a != kRouteNoLinkPosition && seg.b != kRouteNoLinkPosition;
+    };
     for (std::size_t s = 1; s < segments.size(); ++s) {
-        const Segment_t& seg = segments[s];
+        Segment_t& seg = segments[s];
+        if (!maps.HasNodeLinks(seg.map, seg.road) || !positioned(seg)) continue;
         const std::vector<RouteNodeLink_t> links = maps.GetNodeLinks(seg.map, seg.road, seg.a, seg.b);
         const RouteNodeLink_t* winner = nullptr;
         std::size_t winnerT = 0;
         for (const RouteNodeLink_t& link : links) {
             const std::size_t lowest = s >= 4 ? s - 4 : 0;
             for (std::size_t t = s; t-- > lowest;) {
-                const Segment_t& back = segments[t];
-                if (back.map != seg.map || link.roadId != back.road) continue;
+                Segment_t& back = segments[t];
+                if (back.map != seg.map || link.roadId != back.road || !positioned(back)) continue;
                 if (link.position < std::min(back.a, back.b) || link.position >= std::max(back.a, back.b)) continue;
                 if (winner == nullptr || t > winnerT) {
                     winner = &link;

@@ -84,11 +84,15 @@ public:
     virtual LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) = 0;
     // The road's piece that holds the line.
     virtual std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) = 0;
-    virtual RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) = 0;
+    // The road, kept by the maps: the reference stays valid while they live (RouteMaps_t: until
+    // Clear).
+    virtual const RouteRoad_t& LoadRoad(std::uint32_t mapId, std::uint32_t roadId) = 0;
     // The sign pass: the position of a node among the road's links (kRouteNoLinkPosition when
     // the road has no such positions), the link records between two positions, and the signs of
     // a link (MdbException_t status 3: no sign data).
     virtual std::uint32_t CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) = 0;
+    // False when the road certainly has no node link records (then no positions are read for it).
+    virtual bool HasNodeLinks(std::uint32_t /*mapId*/, std::uint32_t /*roadId*/) { return true; }
     virtual std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
                                                       std::uint32_t b) = 0;
     virtual RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) = 0;

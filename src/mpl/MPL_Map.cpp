@@ -43,6 +43,19 @@ MDB_box_type MplEngineBox(const geo::Box_t& box)
     return MDB_box_type{box.North(), box.East(), box.South(), box.West()};
 }
 
+// The locale of a code page; the last one a thread asked for is kept (the table of locales is
+// never shrunk, so the reference stays valid), which spares opening maps the table's lock.
+const std::locale& MplLocaleOf(std::uint16_t codePage)
+{
+    thread_local std::uint16_t lastCodePage = 0;
+    thread_local const std::locale* last = nullptr;
+    if (last == nullptr || lastCodePage != codePage) {
+        last = &glo::MakeLocale(std::string(), std::string(), codePage);
+        lastCodePage = codePage;
+    }
+    return *last;
+}
+
 bool MplLevelUsable(const MDB_tre_info_type& tre, int level)
 {
     return level >= 0 && level < MDB_LEVELS && ((tre.hidden_mask >> level) & 1) == 0;
@@ -122,7 +135,7 @@ void Map_t::OpenNamed(std::uint32_t mapKey, const ImageLocation_t& image, const 
     }
     const std::uint16_t codePage = GetCodePage();
     try {
-        locale_ = glo::MakeLocale(std::string(), std::string(), codePage);
+        locale_ = MplLocaleOf(codePage);
     } catch (const glo::Exception_t&) {
         locale_ = std::locale();
     }

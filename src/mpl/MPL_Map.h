@@ -164,6 +164,12 @@ public:
     // road to it. MdbException_t on failure, status 3 when the road has no node data or the
     // node is not on it.
     MDB_node_info_type GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId);
+    // The same for every routing node of a road at once, in one walk over its steps and one
+    // over its points: node id and place, in step order (a node on the road twice: its first
+    // step); empty when the road has no node data. MdbException_t when the road cannot be read.
+    std::vector<MDB_node_info_type> RoadNodePlaces(std::uint32_t roadId);
+    // The same from the road's steps as RoadStepNodes gave them.
+    std::vector<MDB_node_info_type> RoadNodePlaces(std::uint32_t roadId, const std::vector<std::int32_t>& steps);
     // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
     // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
     std::string SignText(std::uint32_t entry);

@@ -2,11 +2,14 @@
 
 #include "glo/GLO_Exception.h"
 #include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/core/MDB_Objects.h"
 #include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/routing/MDB_Graph.h"
 #include "mapengine/routing/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
 
 #include <algorithm>
+#include <set>
 #include "mpl/MPL_LabelUtils.h"
 #include "mpl/MPL_Map.h"
 #include "win/WIN_Resource.h"
@@ -113,6 +116,65 @@ MDB_node_info_type Map_t::GetNodeInfo(std::uint32_t roadId, std::uint32_t nodeId
     ThrowOnMdbError(MDB_link_node_info(&record_, &points, kFullDetail, &info), __FILE__, __LINE__, MdbCheck_t::kStrict,
                     GetMapId());
     return info;
+}
+
+std::vector<MDB_node_info_type> Map_t::RoadNodePlaces(std::uint32_t roadId)
+{
+    return RoadNodePlaces(roadId, RoadStepNodes(roadId));
+}
+
+std::vector<MDB_node_info_type> Map_t::RoadNodePlaces(std::uint32_t roadId, const std::vector<std::int32_t>& steps)
+{
+    AssertOpen(__LINE__);
+    std::vector<MDB_node_info_type> places;
+    if (steps.empty()) return places;
+    MapStateSaver_t saver(*this);
+    SelectLevel(24);
+    MDB_ulnk_hdr_type road;
+    ThrowOnMdbError(MDB_road_get(&record_, static_cast<std::int32_t>(roadId), &road), __FILE__, __LINE__,
+                    MdbCheck_t::kStrict, GetMapId());
+    road.direction = 0;
+    // The routing node of step n is the (n + 1)-th marked point along the road's pieces (the
+    // road's first point counts as marked); a step one past the last mark is the last point.
+    // Steps come in order: a node met again keeps the place of its first step.
+    std::set<std::int32_t> placed;
+    const auto place = [&](std::size_t step, std::uint16_t piece, std::uint16_t point, const MDB_position_type& p,
+                           std::uint64_t along) {
+        if (step >= steps.size() || steps[step] < 0 || !placed.insert(steps[step]).second) return;
+        MDB_node_info_type info;
+        info.road = static_cast<std::int32_t>(roadId);
+        info.node = steps[step];
+        info.piece = piece;
+        info.point = point;
+        info.pos = p;
+        info.step = static_cast<std::uint16_t>(step);
+        info.distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(along, 0xFFFFFFFFu));
+        places.push_back(info);
+    };
+    std::uint32_t marked = 0;
+    std::uint64_t along = 0;
+    bool any = false;
+    MDB_position_type prev{0, 0};
+    std::uint16_t piece = 0, lastPiece = 0, lastPoint = 0;
+    MDB_line_type line;
+    int status = MDB_uline_first(&record_, &road, &line, kFullDetail | MDB_DETAIL_FLAG_BITS);
+    for (; status == MDB_OK; status = MDB_uline_next(&record_, &road, &line, kFullDetail | MDB_DETAIL_FLAG_BITS), ++piece) {
+        const auto& pts = line.shape.points;
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            MDB_position_type p = pts[k];
+            const bool mark = (p.lat & 1) != 0 || !any;
+            p.lat &= ~1;
+            if (any) along += MDB_point_dist(&prev, &p);
+            prev = p;
+            any = true;
+            lastPiece = piece;
+            lastPoint = static_cast<std::uint16_t>(k);
+            if (mark) place(marked++, piece, static_cast<std::uint16_t>(k), p, along);
+        }
+    }
+    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, GetMapId());
+    if (any) place(marked, lastPiece, lastPoint, prev, along);
+    return places;
 }
 
 std::vector<MDB_node_link_rec_type> Map_t::GetNodeLinks(std::uint32_t roadId, std::uint16_t a, std::uint16_t b)

@@ -53,6 +53,8 @@ void RouteMaps_t::Clear()
     resolution_ = -1;
     steps_.clear();
     nodes_.clear();
+    places_.clear();
+    placedRoads_.clear();
     slot_ = MDB_rte_map_type{};
     slotMap_ = 0;
 }
@@ -71,7 +73,7 @@ void RouteMaps_t::OpenRouting(std::uint32_t mapId)
     slotMap_ = mapId;
 }
 
-RouteRoad_t RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
+const RouteRoad_t& RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
     return CachedRoad(mapId, roadId);
 }
@@ -120,18 +122,24 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
     NodeData_t data;
     data.position = node.pos;
     const RouteRoad_t& road = CachedRoad(mapId, roadId);
-    // The node's place on the road as the road's node data gives it.
-    try {
-        const MDB_node_info_type info = Get(mapId).GetNodeInfo(roadId, nodeId);
-        if (info.piece < road.pieces.size() && info.point < road.pieces[info.piece].points.size()) {
-            data.lineId = road.pieces[info.piece].lineId;
-            data.pieceIndex = info.piece;
-            data.pointIndex = info.point;
-            data.distanceAlong = info.distance;
-            return nodes_.emplace(key, data).first->second;
+    // The places of every node of the road as its node data gives them, read once per road.
+    if (placedRoads_.insert(std::make_pair(mapId, roadId)).second) {
+        const std::vector<std::int32_t>& steps = CachedSteps(mapId, roadId);
+        for (const MDB_node_info_type& info : Get(mapId).RoadNodePlaces(roadId, steps)) {
+            if (info.piece >= road.pieces.size() || info.point >= road.pieces[info.piece].points.size()) continue;
+            NodeData_t place;
+            place.lineId = road.pieces[info.piece].lineId;
+            place.pieceIndex = info.piece;
+            place.pointIndex = info.point;
+            place.distanceAlong = info.distance;
+            places_.emplace(std::make_tuple(mapId, roadId, static_cast<std::uint32_t>(info.node)), place);
         }
-    } catch (const MdbException_t& e) {
-        if (e.GetStatus() != 3) throw;
+    }
+    const auto placed = places_.find(key);
+    if (placed != places_.end()) {
+        data = placed->second;
+        data.position = node.pos;
+        return nodes_.emplace(key, data).first->second;
     }
     // A road without node data: the node's nearest point, and the distance to it along the road.
     double best = std::numeric_limits<double>::max(), along = 0;
@@ -219,17 +227,28 @@ MDB_node_link_rec_type RouteMapsUnpack(const RouteNodeLink_t& link)
 
 } // namespace
 
-std::uint32_t RouteMaps_t::CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
+const std::vector<std::int32_t>& RouteMaps_t::CachedSteps(std::uint32_t mapId, std::uint32_t roadId)
 {
     // One walk over a road's steps serves every node on it.
     const auto key = std::make_pair(mapId, roadId);
     auto steps = steps_.find(key);
     if (steps == steps_.end()) steps = steps_.emplace(key, Get(mapId).RoadStepNodes(roadId)).first;
-    const std::vector<std::int32_t>& nodes = steps->second;
+    return steps->second;
+}
+
+std::uint32_t RouteMaps_t::CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
+{
+    const std::vector<std::int32_t>& nodes = CachedSteps(mapId, roadId);
     const auto at = std::find(nodes.begin(), nodes.end(), static_cast<std::int32_t>(nodeId));
     // Roads without node data (or a node the data does not list) have no link positions.
     if (at == nodes.end()) return kRouteNoLinkPosition;
     return static_cast<std::uint32_t>(at - nodes.begin());
+}
+
+bool RouteMaps_t::HasNodeLinks(std::uint32_t mapId, std::uint32_t roadId)
+{
+    CachedRoad(mapId, roadId);
+    return linkTables_.count(std::make_pair(mapId, roadId)) != 0;
 }
 
 std::vector<RouteNodeLink_t> RouteMaps_t::GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
@@ -238,8 +257,7 @@ std::vector<RouteNodeLink_t> RouteMaps_t::GetNodeLinks(std::uint32_t mapId, std:
     std::vector<RouteNodeLink_t> links;
     if (a > 0xFFFF || b > 0xFFFF) return links;
     // Most roads have no node link table: nothing to read then.
-    CachedRoad(mapId, roadId);
-    if (linkTables_.count(std::make_pair(mapId, roadId)) == 0) return links;
+    if (!HasNodeLinks(mapId, roadId)) return links;
     for (const MDB_node_link_rec_type& rec :
          Get(mapId).GetNodeLinks(roadId, static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)))
         links.push_back(RouteMapsPack(rec));
@@ -308,8 +326,18 @@ std::uint8_t RouteResolution(const RouteMaps_t& maps)
 
 std::uint8_t RouteMaps_t::Resolution()
 {
-    if (resolution_ < 0) resolution_ = RouteResolution(*this);
-    return static_cast<std::uint8_t>(resolution_);
+    if (resolution_ >= 0) return static_cast<std::uint8_t>(resolution_);
+    // As RouteResolution, each map's own resolution asked once.
+    std::uint8_t bits = 0;
+    for (const auto& [id, map] : maps_) {
+        if (!map.IsOpen() || !map.IsRoutable()) continue;
+        const auto key = std::make_pair(id, map.GetMapKey());
+        auto known = mapResolutions_.find(key);
+        if (known == mapResolutions_.end()) known = mapResolutions_.emplace(key, map.OpenRouting()).first;
+        bits = std::max(bits, known->second);
+    }
+    resolution_ = bits;
+    return bits;
 }
 
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,

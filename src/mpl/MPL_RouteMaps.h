@@ -39,11 +39,12 @@ public:
     NodeData_t ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
     LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override;
     std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) override;
-    RouteRoad_t LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
+    const RouteRoad_t& LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
     // The sign pass over the maps' node link and sign tables: a node's step on its road
     // (kRouteNoLinkPosition when the road has no node data), the road's link records between
     // two steps, and the signs of one record.
     std::uint32_t CountRoadLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
+    bool HasNodeLinks(std::uint32_t mapId, std::uint32_t roadId) override;
     std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
                                               std::uint32_t b) override;
     RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) override;
@@ -62,13 +63,19 @@ private:
     std::unique_ptr<MDB_route_context_type, ContextClose_t> context_;
     std::map<std::uint32_t, Map_t> maps_;
     const RouteRoad_t& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
+    const std::vector<std::int32_t>& CachedSteps(std::uint32_t mapId, std::uint32_t roadId);
 
     std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
     std::set<std::pair<std::uint32_t, std::uint32_t>> linkTables_;  // roads with a node link table
     int resolution_ = -1;                                             // -1 until known
-    // Per road: the routing node of each step; per node on a road: its place there.
+    // The routing resolution of each map (by map id and key) met so far, kept across Clear.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint8_t> mapResolutions_;
+    // Per road: the routing node of each step; per node read on a road: its place there.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::int32_t>> steps_;
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> nodes_;
+    // Per node on a road with node data: its place without the position, read for the whole road.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> places_;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> placedRoads_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
 };

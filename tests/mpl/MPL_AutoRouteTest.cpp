@@ -148,11 +148,11 @@ public:
     {
         return static_cast<std::uint16_t>(lineId % 3);
     }
-    mpl::RouteRoad_t LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    const mpl::RouteRoad_t& LoadRoad(std::uint32_t, std::uint32_t roadId) override
     {
         auto it = roads.find(roadId);
         if (it != roads.end()) return it->second;
-        mpl::RouteRoad_t road;
+        mpl::RouteRoad_t& road = roads[roadId];
         road.roadId = roadId;
         road.firstLabel = 5;
         road.name = "Road " + std::to_string(roadId);
@@ -406,8 +406,10 @@ TEST(MplAutoRoute, SignTexts)
 {
     // A chain of nodes 12..19 on road 7; link positions are the node ids. The sign link found
     // at the last segment matches a segment s-t back.
-    auto run = [](std::size_t back, bool withSigns) {
+    auto run = [](std::size_t back, bool withSigns, std::uint32_t unpositioned = 0) {
         ArFakeMaps_t maps;
+        // A node on a road without link positions (no node data there).
+        if (unpositioned != 0) maps.linkCount[unpositioned] = mpl::kRouteNoLinkPosition;
         std::vector<ArRecordFields_t> records;
         for (std::uint32_t n = 12; n <= 19; ++n) records.push_back({1, 7, 2, n, 10, 1});
         ArLocationFields_t end = kArEnd;
@@ -431,6 +433,13 @@ TEST(MplAutoRoute, SignTexts)
             EXPECT_EQ(route.nodes[k].text, sign) << back;
         else
             EXPECT_EQ(route.nodes[k].text, ArText(6541, "Road 7")) << "five segments back is too far";
+    }
+    // Segments without link positions (node 18: the two segments that meet there) still take
+    // their places in the look-back: three segments back applies, five stay too far.
+    {
+        const std::string sign = mpl::RoadSign_t({{2, "Exit City"}}, 6).GetText(mpl::Maneuver_t::FromByte(2), "");
+        EXPECT_EQ(run(3, true, 18).nodes[6].text, sign);
+        EXPECT_EQ(run(5, true, 18).nodes[4].text, ArText(6541, "Road 7"));
     }
     // A link without sign data keeps the manoeuvre text instead of losing the leg.
     const mpl::AutoRoute_t route = run(2, false);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -207,6 +208,56 @@ TEST(MplRouteGrid, RoutingResolutionStartsAtTheProductsRoutingBits)
     ASSERT_LT(own, 20);
     EXPECT_EQ(bitsUnder(0x00040001), 20) << "the product's bits when they are more than the map needs";
     EXPECT_EQ(bitsUnder(0x00050001), own) << "raised until the map's node ids fit";
+}
+
+TEST(MplRouteGrid, NodePlacesOfARoadAgreeWithTheEnginesNodeInfo)
+{
+    // The grid with a winding road of its own shape points (steps that are no routing nodes),
+    // cut into maps so that roads end at map edges.
+    support::RoadNetwork_t net = GridStreets(6);
+    support::RnRoad_t winding;
+    winding.junctions = {0, 7, 14};
+    winding.shapes = {{{2300010, 400020}, {2300030, 400040}}, {{2300070, 400060}, {2300090, 400085}}};
+    winding.shapeSteps = true;
+    winding.names = {"Winding"};
+    net.roads.push_back(winding);
+    support::RnOptions_t options;
+    options.columns = 2;
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+    support::TempDir_t dir;
+    support::RnEncoding_t encoding;
+    encoding.lineIds = [](std::size_t piece) {
+        return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+    };
+    std::size_t compared = 0;
+    for (support::RnMap_t& m : planned) {
+        support::EncodeRoadMap(net, m, encoding);
+        const support::MapDesc_t desc = mpltest::RoadMapDesc(m);
+        mpltest::WriteMapImage(dir / (desc.name + ".img"), {desc});
+        mpl::Map_t map;
+        map.Open(0x00030001, mpl::ImageLocation_t(dir / (desc.name + ".img"), true, "", nullptr), desc.name);
+        for (std::uint32_t r : m.roads) {
+            SCOPED_TRACE(testing::Message() << desc.name << " road " << r);
+            const std::uint32_t road = m.roadOffsets.at(r);
+            const std::vector<MDB_node_info_type> places = map.RoadNodePlaces(road);
+            const std::vector<std::int32_t> steps = map.RoadStepNodes(road);
+            std::set<std::int32_t> nodes(steps.begin(), steps.end());
+            nodes.erase(-1);
+            EXPECT_EQ(places.size(), nodes.size()) << "every routing node of the road has its place";
+            for (const MDB_node_info_type& place : places) {
+                const MDB_node_info_type info = map.GetNodeInfo(road, static_cast<std::uint32_t>(place.node));
+                EXPECT_EQ(place.piece, info.piece) << place.node;
+                EXPECT_EQ(place.point, info.point) << place.node;
+                EXPECT_EQ(place.step, info.step) << place.node;
+                EXPECT_EQ(place.distance, info.distance) << place.node;
+                EXPECT_EQ(place.pos.lat, info.pos.lat) << place.node;
+                EXPECT_EQ(place.pos.lon, info.pos.lon) << place.node;
+                EXPECT_EQ(map.CountRoadLinks(road, static_cast<std::uint32_t>(place.node)), info.step) << place.node;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 36u) << "the grid's junctions and the map edges";
 }
 
 } // namespace

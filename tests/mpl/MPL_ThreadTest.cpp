@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace {
@@ -89,10 +90,12 @@ public:
         return {2, mpl::LineTypeName(2, 0)};
     }
     std::uint16_t PieceOfLine(std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    mpl::RouteRoad_t LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    const mpl::RouteRoad_t& LoadRoad(std::uint32_t, std::uint32_t roadId) override
     {
-        return {roadId, 1, {{2, 0, 1, {{0, 0}, {0, 100}}}}, mpl::AreaTypeName(0x4C, 0)};
+        return loaded.emplace(roadId, mpl::RouteRoad_t{roadId, 1, {{2, 0, 1, {{0, 0}, {0, 100}}}}, mpl::AreaTypeName(0x4C, 0)})
+            .first->second;
     }
+    std::map<std::uint32_t, mpl::RouteRoad_t> loaded;
     std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t node) override { return node; }
     std::vector<mpl::RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
     {
