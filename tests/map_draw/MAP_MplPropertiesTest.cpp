@@ -1,6 +1,9 @@
-// The extended point-of-interest list of a point whose map holds its properties record (every
-// field, details and amenities): the name, street line, phone number and amenities the map
-// gives, through the product library.
+// Property dialogs over small fixture maps read through the product library: the point lists
+// and dialogs of a point whose map holds its properties record (every field, details and
+// amenities; its city by label or by a point), an exit, lights with sectors and rhythms, a
+// sounding in the units of the settings, the text entities of a notice and a chart, and maps
+// that fail while a dialog is gathered. With VELMOR_DIALOG_PNG_DIR set, the filled dialogs are
+// written there as pictures.
 
 #include "map/draw/MAP_MplProperties.h"
 
