@@ -1,6 +1,9 @@
-// The extended point-of-interest list of a point whose map holds its properties record (every
-// field, details and amenities): the name, street line, phone number and amenities the map
-// gives, through the product library.
+// Property dialogs over small fixture maps read through the product library: the point lists
+// and dialogs of a point whose map holds its properties record (every field, details and
+// amenities; its city by label or by a point), an exit, lights with sectors and rhythms, a
+// sounding in the units of the settings, the text entities of a notice and a chart, and maps
+// that fail while a dialog is gathered. With VELMOR_DIALOG_PNG_DIR set, the filled dialogs are
+// written there as pictures.
 
 #include "map/draw/MAP_MplProperties.h"
 
@@ -8,8 +11,10 @@
 #include "map/draw/MAP_FeatureProperties.h"
 #include "map/MAP_Registry.h"
 #include "mapengine/core/MDB_ExtPoint.h"
+#include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "pal/PAL_Registry.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapBytes.h"
@@ -36,16 +41,18 @@ namespace {
 // point-of-interest dialog).
 // The point's city is a record of the city table that names the city by its label, or by a
 // point of the map (a town, type 0x04) that carries the name itself or in its properties
-// record.
-enum class PropsCity_e { kLabel, kPoint, kPointProps };
+// record, or by a point the map lacks (a damaged table).
+enum class PropsCity_e { kLabel, kPoint, kPointProps, kMissingPoint };
 
 struct PropsMap_t {
     support::TempDir_t dir;
     mpl::Map_t map;
-    explicit PropsMap_t(char detailFlags, std::uint8_t type = 0x2A, PropsCity_e city = PropsCity_e::kLabel);
+    // brokenExitText: the exit text is the last label of the label data and lacks its end.
+    explicit PropsMap_t(char detailFlags, std::uint8_t type = 0x2A, PropsCity_e city = PropsCity_e::kLabel,
+                        bool brokenExitText = false);
 };
 
-PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type, PropsCity_e cityForm)
+PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type, PropsCity_e cityForm, bool brokenExitText)
 {
     using support::Le;
     support::LblBuilder_t lbl;
@@ -65,19 +72,22 @@ PropsMap_t::PropsMap_t(char detailFlags, std::uint8_t type, PropsCity_e cityForm
     lbl.cities.bytes.assign(300 * 3, '\0');
     // A city given by a point: the point's index byte and subdivision, bit 15 on the parent word.
     const std::string cityRecord =
-        cityForm == PropsCity_e::kLabel ? Le(vaduz, 3) + Le(1, 2) : Le(2, 1) + Le(1, 2) + Le(1 | 0x8000, 2);
+        cityForm == PropsCity_e::kLabel          ? Le(vaduz, 3) + Le(1, 2)
+        : cityForm == PropsCity_e::kMissingPoint ? Le(9, 1) + Le(7, 2) + Le(1 | 0x8000, 2)
+                                                 : Le(2, 1) + Le(1, 2) + Le(1 | 0x8000, 2);
     lbl.cities.bytes.replace((0x123 - 1) * 3, 5, cityRecord);
     lbl.regions.recSize = 5;
     lbl.regions.bytes = Le(1, 2) + Le(oberland, 3);
     lbl.AddPostalCode(0);
     lbl.AddPostalCode(code);
     lbl.AddHighway(lbl.AddLabel("A13"), 0);
-    const std::uint32_t exitText = lbl.AddLabel("VADUZ-NORD");
+    std::uint32_t exitText = lbl.AddLabel("VADUZ-NORD");
     lbl.pointProps.word = 0x1FF | 4u << 9;  // every field; phone numbers end in 4 digits
     lbl.AddNumberPrefix("", 3, 0, 1);
     lbl.AddNumberPrefix("555", 3, 3, 1);
     for (const char* s : {"-1", "-2", "-3", "-77", "-88"}) lbl.AddNumberSuffix(s, 3);
     const std::uint32_t house = lbl.AddLabel("12-3B");
+    if (brokenExitText) exitText = lbl.AddRaw("VADUZ");
     std::string r = Le(cafe, 3) + std::string(1, char((house >> 16) & 0x3F)) + Le(house & 0xFFFF, 2) + Le(mainSt, 3) +
                     Le(0x123, 2) + Le(2, 1) + support::PackedDigits("5551234") + Le(exitText | 1u << 22 | 1u << 23, 3) +
                     Le(1, 1) + Le(7, 1);
@@ -164,6 +174,7 @@ TEST(MapMplProperties, PointOfInterestDialogHasTheCityAndTheCategory)
         {PropsCity_e::kLabel, "VADUZ, OBERLAND 9490"},
         {PropsCity_e::kPoint, "SCHAAN, OBERLAND 9490"},
         {PropsCity_e::kPointProps, "TRIESEN, OBERLAND 9490"},
+        {PropsCity_e::kMissingPoint, "OBERLAND 9490"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cityLine);
@@ -514,6 +525,49 @@ TEST(MapMplProperties, SoundingShowsInTheDepthUnitOfTheSettings)
         EXPECT_EQ(row.substr(0, std::strlen(c.shown)), c.shown) << row;
     }
     map::SetRegistry(nullptr);
+}
+
+
+// A feature whose object its map cannot give (a stale record: no such point in the map) has no
+// properties; nothing is thrown at the window that asks.
+TEST(MapMplProperties, FeatureTheMapCannotGiveHasNoProperties)
+{
+    PropsMap_t m('\0');
+    ASSERT_TRUE(m.map.IsOpen());
+    // Message boxes are answered here, never shown.
+    std::vector<std::string> boxes;
+    const auto previous = pal::gui::SetMessageBoxHandler([&boxes](const pal::gui::MessageBoxRequest_t& r) {
+        boxes.push_back(r.text);
+        return pal::gui::kIdOk;
+    });
+    for (const std::uint32_t id : {(1u << 16) | 40u, (9u << 16) | 1u}) {
+        map::NrstFeature_t f = PropsCafe(m.map);
+        f.objectId = id;
+        EXPECT_NO_THROW(EXPECT_FALSE(f.HasProperties(map::ReadObjectDetails(f)))) << std::hex << id;
+        EXPECT_NO_THROW(EXPECT_FALSE(map::ShowProperties(f))) << std::hex << id;
+    }
+    EXPECT_TRUE(boxes.empty()) << "no properties, so no dialog and nothing to report";
+    pal::gui::SetMessageBoxHandler(previous);
+}
+
+
+// An exit whose text the map cannot read: the user is told so instead of getting a dialog.
+TEST(MapMplProperties, UnreadableMapIsReportedInsteadOfTheDialog)
+{
+    PropsMap_t m('\0', 0x21, PropsCity_e::kLabel, true);
+    ASSERT_TRUE(m.map.IsOpen());
+    const map::NrstFeature_t f = PropsCafe(m.map, 0x21);
+    ASSERT_EQ(f.ChooseDialog(map::ReadObjectDetails(f)), map::NrstFeature_t::Dialog_e::kExit);
+    EXPECT_THROW(map::MakePropertiesDialog(f), mpl::MdbException_t);
+    std::vector<std::string> boxes;
+    const auto previous = pal::gui::SetMessageBoxHandler([&boxes](const pal::gui::MessageBoxRequest_t& r) {
+        boxes.push_back(r.text);
+        return pal::gui::kIdOk;
+    });
+    EXPECT_NO_THROW(EXPECT_FALSE(map::ShowProperties(f)));
+    pal::gui::SetMessageBoxHandler(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("cannot show the properties of this feature"), std::string::npos) << boxes[0];
 }
 
 } // namespace

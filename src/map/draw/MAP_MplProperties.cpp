@@ -13,7 +13,10 @@
 #include "mpl/MPL_SearchParameters.h"
 #include "glo/GLO_String.h"
 #include "glo/GLO_Exception.h"
+#include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ExitFacility.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "win/WIN_AppMetaData.h"
 
 #include <cstring>
 
@@ -22,6 +25,7 @@ namespace map {
 namespace {
 
 constexpr std::uint32_t kPropExitTitleString = 6114;
+constexpr std::uint32_t kPropUnreadableString = 6129;
 
 mpl::Map_t* PropMapOf(const NrstFeature_t& f)
 {
@@ -68,7 +72,11 @@ PropPlaces_t PropPlacesOf(mpl::Map_t& map, std::int32_t city, std::int32_t posta
                 MDB_point_type p;
                 p.subdivision = static_cast<std::uint16_t>(static_cast<std::uint32_t>(c.ref) >> 16);
                 p.index = static_cast<std::uint16_t>(c.ref & 0xFFFF);
-                places.city = map.GetPointLabel(p, 0x800);
+                try {
+                    places.city = map.GetPointLabel(p, 0x800);
+                } catch (const mpl::MdbException_t&) {
+                    // A point the map cannot give: the city stays empty.
+                }
             }
             // A parent with bit 14 set is a country, not a region.
             if (c.parent != 0 && (c.parent & 0x4000) == 0) {
@@ -200,20 +208,25 @@ NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& f)
     NrstFeature_t::ObjectDetails_t d;
     mpl::Map_t* map = PropMapOf(f);
     if (!map) return d;
-    switch (f.kind) {
-    case NrstFeature_t::kPoint: {
-        const mpl::Point_t p = map->GetPoint(f.objectId);
-        d.auxKind = p.info.kind;
-        if (const auto x = PropExtInfo(*map, p)) {
-            d.hasExtendedInfo = true;
-            d.pointClass = x->kind;
-            d.detailFlags = x->b_flags;
+    // An object its map cannot give has no properties to show.
+    try {
+        switch (f.kind) {
+        case NrstFeature_t::kPoint: {
+            const mpl::Point_t p = map->GetPoint(f.objectId);
+            d.auxKind = p.info.kind;
+            if (const auto x = PropExtInfo(*map, p)) {
+                d.hasExtendedInfo = true;
+                d.pointClass = x->kind;
+                d.detailFlags = x->b_flags;
+            }
+            break;
         }
-        break;
-    }
-    case NrstFeature_t::kLine: d.auxKind = map->GetLine(f.objectId).info.kind; break;
-    case NrstFeature_t::kArea: d.auxKind = map->GetArea(f.objectId).info.kind; break;
-    default: break;
+        case NrstFeature_t::kLine: d.auxKind = map->GetLine(f.objectId).info.kind; break;
+        case NrstFeature_t::kArea: d.auxKind = map->GetArea(f.objectId).info.kind; break;
+        default: break;
+        }
+    } catch (const mpl::MdbException_t&) {
+        return NrstFeature_t::ObjectDetails_t{};
     }
     return d;
 }
@@ -334,7 +347,17 @@ MarineUnits_t DisplayMarineUnits()
 
 bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units)
 {
-    const auto dialog = MakePropertiesDialog(feature, units);
+    std::unique_ptr<pal::gui::Dialog_t> dialog;
+    try {
+        dialog = MakePropertiesDialog(feature, units);
+    } catch (const mpl::MdbException_t& e) {
+        // The map cannot be read: a clear message instead of the dialog.
+        pal::gui::MessageBox(pal::gui::kNoWindow,
+                             glo::StringReplace(glo::LoadString(kPropUnreadableString),
+                                                {win::GetAppMetaData().GetProductName(), e.what()}, __FILE__, __LINE__),
+                             win::GetAppMetaData().GetProductName(), pal::gui::kMbOk | pal::gui::kMbIconWarning);
+        return false;
+    }
     if (!dialog) return false;
     dialog->DoModal();
     return true;

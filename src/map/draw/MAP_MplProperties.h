@@ -33,14 +33,16 @@ std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t&
 NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& feature);
 
 // The dialog of the feature's properties with its contents gathered, or null when it has none
-// (or the dialog is one this build does not have: the tide dialog).
+// (or the dialog is one this build does not have: the tide dialog). A map that fails to give a
+// text raises mpl::MdbException_t.
 std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {});
 
 // The depth and elevation units the map display settings choose for the marine lists; metres
 // without settings.
 MarineUnits_t DisplayMarineUnits();
 
-// Runs the dialog modally; false when the feature has none.
+// Runs the dialog modally; false when the feature has none, or when its map fails while the
+// contents are gathered (the user is told so in a message box).
 bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units = {});
 
 } // namespace map
