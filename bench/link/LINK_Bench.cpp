@@ -75,6 +75,7 @@ void BM_FixToListenerLatency(benchmark::State& state)
         fixture.settings->SetPort(path);
         fixture.services->wakeUp = false;
         fixture.services->quickWakeups = state.range(0) != 0;
+        fixture.services->framesInFlight = static_cast<std::size_t>(state.range(1));
         fixture.Start();
         fixture.ServeUntil([&] { return fixture.recorder.fixes.size() >= 1000; }, std::chrono::seconds(90));
         fixture.Stop();
@@ -92,9 +93,18 @@ void BM_FixToListenerLatency(benchmark::State& state)
     state.counters["p99 us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
     state.counters["goal p99 us"] = 2000;
 }
-// Argument: whether the receive thread and the serving thread ask for quick wake-ups (the
-// program does); without, for comparison on the same machine in the same run.
-BENCHMARK(BM_FixToListenerLatency)->ArgName("quick")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: whether the receive thread and the serving thread ask for quick wake-ups, and how
+// many received frames may be on their way to the serving thread (1: each frame waits for the
+// delivery of the one before, as a synchronous hand-over does). The program runs quick:1/inflight:64;
+// the others are for comparison on the same machine in the same run.
+BENCHMARK(BM_FixToListenerLatency)
+    ->ArgNames({"quick", "inflight"})
+    ->Args({0, 1})
+    ->Args({0, 64})
+    ->Args({1, 64})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double ProcessCpuSeconds()
 {

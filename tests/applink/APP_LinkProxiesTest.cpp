@@ -109,33 +109,38 @@ TEST(AppPostedFrameListener, FramesGoWithoutWaitingInOrderAndAStatusWaitsForThem
 
 TEST(AppPostedFrameListener, NoMoreThanTheLimitAreOnTheirWayAndAStopEndsTheWaitForRoom)
 {
-    ProxiesChannel_t channel;
-    dio::UIAccessPoint_t accessPoint(channel.post, channel.terminate);
-    app::PostedFrameListener_t listener({dio::kFrameListenerInterface, 1}, accessPoint);
-    for (std::size_t i = 0; i < app::PostedFrameListener_t::kMaxUnserved; ++i) listener.OnFrame(ProxiesFrame(51, 1, 4));
-    std::atomic<int> outcome{0};  // 1 posted, 2 stopped
-    std::thread worker([&] {
-        try {
-            listener.OnFrame(ProxiesFrame(51, 2, 4));
-            outcome = 1;
-            listener.OnFrame(ProxiesFrame(51, 3, 4));
-            outcome = 1;
-        } catch (const glo::Terminate_t&) {
-            outcome = 2;
-        }
-    });
-    // The extra frame waits for room; serving the oldest lets it go.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(outcome.load(), 0);
-    EXPECT_EQ(channel.Pending(), app::PostedFrameListener_t::kMaxUnserved);
-    channel.Serve(1);
-    // The next one waits again until the thread is told to stop.
-    for (int i = 0; i < 500 && channel.Pending() < app::PostedFrameListener_t::kMaxUnserved; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    channel.terminate.Set();
-    worker.join();
-    EXPECT_EQ(outcome.load(), 2);
-    EXPECT_EQ(channel.Pending(), app::PostedFrameListener_t::kMaxUnserved);
+    for (const std::size_t limit : {std::size_t{1}, app::PostedFrameListener_t::kMaxUnserved}) {
+        SCOPED_TRACE(limit);
+        ProxiesChannel_t channel;
+        dio::UIAccessPoint_t accessPoint(channel.post, channel.terminate);
+        app::PostedFrameListener_t listener({dio::kFrameListenerInterface, 1}, accessPoint, limit);
+        for (std::size_t i = 0; i < limit; ++i) listener.OnFrame(ProxiesFrame(51, 1, 4));
+        std::atomic<int> outcome{0};  // 1 posted, 2 stopped
+        std::thread worker([&] {
+            try {
+                listener.OnFrame(ProxiesFrame(51, 2, 4));
+                outcome = 1;
+                listener.OnFrame(ProxiesFrame(51, 3, 4));
+                outcome = 1;
+            } catch (const glo::Terminate_t&) {
+                outcome = 2;
+            }
+        });
+        // The extra frame waits for room; serving the oldest lets it go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(outcome.load(), 0);
+        EXPECT_EQ(channel.Pending(), limit);
+        channel.Serve(1);
+        // The next one waits again until the thread is told to stop.
+        for (int i = 0; i < 500 && channel.Pending() < limit; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        channel.terminate.Set();
+        worker.join();
+        EXPECT_EQ(outcome.load(), 2);
+        EXPECT_EQ(channel.Pending(), limit);
+        ASSERT_EQ(channel.recorder.frames.size(), 1u);
+        EXPECT_EQ(channel.recorder.frames[0].GetBytes()[0], 1);
+    }
 }
 
 TEST(AppPostedFrameListener, AFrameThatFailedWhereItWasServedIsReportedToTheThread)

@@ -252,6 +252,25 @@ TEST(AppCurrentStatusPage, TheNightSchemeReachesEveryDialog)
     page.SetColorScheme(0);
 }
 
+TEST(AppCurrentStatusPage, OpenedWhileGuidanceRunsItLooksActiveAtOnceAndFillsWithTheNextProgress)
+{
+    StatusServers_t s;
+    s.navigator.SetState(app::Navigator_t::FollowingRoute);
+    s.navigator.SetProgress({300, 900, 30, 90, glo::Time_t::FromSeconds(1700000000)}, {true, 300, 10.0});
+    app::CurrentStatusPage_t page(s.Units(), s.Sources());
+    RunStatusPage(page, [&] {
+        app::NavDialog_t& nav = page.GetNavDialog();
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_TRUE(nav.GetField(i).IsActive()) << i;
+            EXPECT_TRUE(Value(nav.GetField(i)).empty()) << i;
+            EXPECT_EQ(nav.GetField(i).GetLabel(), glo::LoadString(432 + static_cast<std::uint32_t>(i))) << i;
+        }
+        s.navigator.SetProgress({300, 900, 30, 90, glo::Time_t::FromSeconds(1700000000)}, {true, 300, 10.0});
+        EXPECT_EQ(Value(nav.GetField(5)), "22:14");
+        EXPECT_EQ(page.GetCompassDialog().GetCompass().GetBearing().Get(), 10.0);
+    });
+}
+
 // Statuses reach late listeners at once; invalid fixes reach nobody; a lost link resets the
 // matcher before the listeners hear of it; listeners may leave inside a broadcast.
 TEST(AppMmpServer, StatusesFixesAndListenersThatLeave)

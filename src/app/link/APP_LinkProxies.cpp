@@ -34,14 +34,18 @@ void ProxyFrameListener_t::OnConnectionStatus(Status_t status)
     Call(kSelOnStatus, stack);
 }
 
-PostedFrameListener_t::PostedFrameListener_t(dio::Key_t key, dio::UIAccessPoint_t& accessPoint)
-    : key_(key), accessPoint_(&accessPoint), reference_(key, accessPoint), proxy_(reference_)
+PostedFrameListener_t::PostedFrameListener_t(dio::Key_t key, dio::UIAccessPoint_t& accessPoint, std::size_t maxUnserved)
+    : key_(key),
+      accessPoint_(&accessPoint),
+      maxUnserved_(maxUnserved > 0 ? maxUnserved : 1),
+      reference_(key, accessPoint),
+      proxy_(reference_)
 {
 }
 
 void PostedFrameListener_t::OnFrame(const iol::Frame_t& frame)
 {
-    Settle(kMaxUnserved - 1);
+    Settle(maxUnserved_ - 1);
     // The same call the proxy makes: arguments, selector, then the key.
     dio::Stack_t stack;
     stack.PushUInt32(frame.id);

@@ -33,7 +33,8 @@ class PostedFrameListener_t : public FrameListener_t {
 public:
     static constexpr std::size_t kMaxUnserved = 64;
 
-    PostedFrameListener_t(dio::Key_t key, dio::UIAccessPoint_t& accessPoint);
+    // maxUnserved: how many frames may be on their way (at least 1).
+    PostedFrameListener_t(dio::Key_t key, dio::UIAccessPoint_t& accessPoint, std::size_t maxUnserved = kMaxUnserved);
     void OnFrame(const iol::Frame_t& frame) override;
     void OnConnectionStatus(Status_t status) override;
 
@@ -43,6 +44,7 @@ private:
 
     dio::Key_t key_;
     dio::UIAccessPoint_t* accessPoint_;
+    std::size_t maxUnserved_;
     dio::RemoteReference_t reference_;
     ProxyFrameListener_t proxy_;
     std::deque<std::shared_ptr<dio::CallRecord_t>> unserved_;

@@ -73,7 +73,7 @@ public:
           accessPoint_(std::move(accessPoint)),
           terminate_(accessPoint_.GetTerminateEvent().Duplicate()),
           fatalRef_(dio::Key_t{dio::kFatalDialogInterface, 1}, accessPoint_),
-          frames_(dio::Key_t{dio::kFrameListenerInterface, 1}, accessPoint_),
+          frames_(dio::Key_t{dio::kFrameListenerInterface, 1}, accessPoint_, services_.framesInFlight),
           messageRef_(dio::Key_t{dio::kMessageBoxInterface, 1}, accessPoint_),
           messages_(messageRef_),
           clockRef_(dio::Key_t{kClockQuestionInterface, 1}, accessPoint_),

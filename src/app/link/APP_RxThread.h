@@ -9,6 +9,7 @@
 // queued frame. Everything it shows goes through proxies to the user-interface thread.
 
 #include "app/link/APP_FrameServer.h"
+#include "app/link/APP_LinkProxies.h"
 #include "dio/DIO_Thread.h"
 #include "glo/GLO_Time.h"
 #include "ioa/IOA_Channel.h"
@@ -41,6 +42,9 @@ struct RxServices_t {
     bool wakeUp = true;
     // Ask the scheduler for short slices on the thread (see RequestQuickWakeups).
     bool quickWakeups = true;
+    // Received frames on their way to the user-interface thread at most (PostedFrameListener_t);
+    // 1 waits for each delivery before the next frame is handed on.
+    std::size_t framesInFlight = PostedFrameListener_t::kMaxUnserved;
 };
 
 // Asks the scheduler to run the calling thread soon after it wakes, at the price of shorter
