@@ -168,6 +168,14 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     form.OnUpdate();
     EXPECT_EQ(3, waypoints->topLevelItemCount());
 
+    // A change while another page is shown is there when the list is shown again.
+    form.OnSelectPage(33878);
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("LAKE"), apptest::WaypointAtDegrees(47.3, 9.7));
+    document->GetDatabase().EndTransaction();
+    form.OnUpdate();
+    form.OnSelectPage(33877);
+    EXPECT_EQ(4, waypoints->topLevelItemCount());
+
     form.OnSelectPage(33879);
     QTreeWidget* tracks = ListOf(2);
     ASSERT_TRUE(tracks);
