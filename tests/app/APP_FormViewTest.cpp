@@ -237,14 +237,8 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     udb::Database_t& active = document->GetActiveRouteDatabase();
     active.InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.1, 9.5));
     active.InsertWaypoint(udb::WaypointId_t("B"), apptest::WaypointAtDegrees(47.2, 9.6));
-    udb::Route_t route;
-    route.points.emplace_back(udb::WaypointId_t("A"), udb::Path_t(udb::WaypointId_t("A"), udb::WaypointId_t("B"), active));
-    route.points.emplace_back(udb::WaypointId_t("B"), udb::Path_t());
-    route.UpdateBox();
-    udb::RouteId_t key{udb::Name_t("To the lake")};
-    active.InsertRoute(key, route);
     udb::ActiveRoute_t guided;
-    guided.key = key;
+    guided.key = apptest::InsertStraightRoute(active, "To the lake", "A", "B");
     active.SetActiveRoute(guided);
     active.EndTransaction();
     form.RefreshActivePage();
