@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,6 +53,14 @@ protected:
         view->show();
         pal::gui::Application_t::ProcessEvents(20);
         return *view;
+    }
+    // With VELMOR_DIALOG_PNG_DIR set, the form view as it stands is written there for a person
+    // to look at.
+    void Picture(const char* name)
+    {
+        pal::gui::Application_t::ProcessEvents(20);  // the shown page is fitted by a posted message
+        if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+            view->grab().save(QString::fromStdString(std::string(folder) + "/Tarvik_form_" + name + ".png"));
     }
     QTreeWidget* ListOf(std::int32_t page)
     {
@@ -175,6 +184,7 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     form.OnUpdate();
     form.OnSelectPage(33877);
     EXPECT_EQ(4, waypoints->topLevelItemCount());
+    Picture("waypoints");
 
     form.OnSelectPage(33879);
     QTreeWidget* tracks = ListOf(2);
@@ -186,6 +196,7 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     // The first point's time, 1700000000 s after 1970: 2023-11-14 22:13:20 UTC (minutes and
     // seconds in any whole-hour zone).
     EXPECT_NE(std::string::npos, tracks->topLevelItem(0)->text(2).toStdString().find(":13:20")) << tracks->topLevelItem(0)->text(2).toStdString();
+    Picture("tracks");
     EXPECT_EQ(5, ListOf(1)->columnCount());
 }
 
@@ -245,6 +256,7 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     ASSERT_EQ(2, list->topLevelItemCount());
     EXPECT_EQ("A", list->topLevelItem(0)->text(0).toStdString());
     EXPECT_EQ("To the lake", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+    Picture("active_route");
 }
 
 } // namespace
