@@ -19,7 +19,9 @@
 #include <QChildEvent>
 #include <QResizeEvent>
 #include <QSplitterHandle>
+#include <QPalette>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QShowEvent>
 
 #include <cmath>
@@ -166,6 +168,7 @@ bool ListPage_t::OnInitDialog()
         throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
     AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
     if (header_ != nullptr) header_->Apply(list_);
+    ApplyColors();
     FillList();
     return result;
 }
@@ -176,7 +179,29 @@ void ListPage_t::OnDestroy()
     PropertyPage_t::OnDestroy();
 }
 
-void ListPage_t::OnColorSchemeChanged(Scheme_t scheme) { scheme_ = scheme; }
+void ListPage_t::OnColorSchemeChanged(Scheme_t scheme)
+{
+    scheme_ = scheme;
+    ApplyColors();
+}
+
+void ListPage_t::ApplyColors()
+{
+    if (!list_.HasWindow()) return;
+    QTreeWidget* tree = list_.Tree();
+    if (tree == nullptr) return;
+    // At night the list is light yellow on black, as the other night pages; by day the desktop's colours.
+    QPalette palette = QApplication::palette(tree);
+    if (scheme_ == Scheme_t::Night) {
+        const QColor text(255, 255, 176);
+        palette.setColor(QPalette::Base, Qt::black);
+        palette.setColor(QPalette::AlternateBase, QColor(24, 24, 24));
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::WindowText, text);
+    }
+    tree->setPalette(palette);
+}
 
 void ListPage_t::FillList()
 {
@@ -304,6 +329,7 @@ bool ActiveRouteDialog_t::OnInitDialog()
         column.subItem = index;
         list_.InsertColumn(index++, column);
     }
+    ApplyColors();
     FillList();
     return result;
 }
@@ -382,7 +408,13 @@ bool PropertySheet_t::OnInitDialog()
         monitor_->AddListener(this);
         OnColorSchemeChanged(monitor_->GetCurrentScheme());
     }
-    return afx::ModelessPropertySheet_t::OnInitDialog();
+    const bool result = afx::ModelessPropertySheet_t::OnInitDialog();
+    // The tabs stay in one row, with scroll arrows when they do not fit.
+    if (GetTabControl() != nullptr && GetTabControl()->Bar() != nullptr) {
+        GetTabControl()->Bar()->setUsesScrollButtons(true);
+        GetTabControl()->Bar()->setExpanding(false);
+    }
+    return result;
 }
 
 void PropertySheet_t::OnColorSchemeChanged(Scheme_t scheme)

@@ -110,6 +110,7 @@ protected:
     void OnDestroy() override;
     virtual void AddRows() = 0;
     void AddRow(const std::vector<std::string>& texts);
+    void ApplyColors();
 
     std::int32_t listId_;
     afx::Header_t* header_;

@@ -150,9 +150,18 @@ TEST_F(AppFormView, AColourSchemeChangeReachesEveryPageAlsoThoseNotYetMade)
     view->show();
     pal::gui::Application_t::ProcessEvents(20);
     expectEvery(sheet, app::Scheme_t::Day);
+    const QColor dayBase = ListOf(0)->palette().color(QPalette::Base);
     scheme = app::Scheme_t::Night;
     colours->NotifyListeners();
     expectEvery(sheet, app::Scheme_t::Night);
+    // The lists turn light yellow on black, and back by day.
+    for (std::int32_t i : {0, 1, 2, 3, 5}) {
+        EXPECT_EQ(QColor(Qt::black), ListOf(i)->palette().color(QPalette::Base)) << i;
+        EXPECT_EQ(QColor(255, 255, 176), ListOf(i)->palette().color(QPalette::Text)) << i;
+    }
+    scheme = app::Scheme_t::Day;
+    colours->NotifyListeners();
+    EXPECT_EQ(dayBase, ListOf(0)->palette().color(QPalette::Base));
 }
 
 TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
