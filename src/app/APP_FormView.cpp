@@ -14,6 +14,7 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Window.h"
 #include "udb/UDB_Database.h"
+#include "udb/UDB_WaypointPreferences.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -55,6 +56,13 @@ std::string FormViewTime(glo::Time_t time)
 {
     const UserTimeStr_t text(time);
     return text.FormatDate() + " " + text.FormatDateTime();
+}
+
+std::string FormViewDisplayMode(udb::DisplayMode_t mode)
+{
+    const auto& names = udb::DisplayModeNames();
+    const auto found = names.FindFirst(mode);
+    return found != names.end() ? found->second : std::string();
 }
 
 std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
@@ -247,7 +255,7 @@ void WaypointsPage_t::AddRows()
                 "",
                 w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
                 w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
-                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", "",
+                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", FormViewDisplayMode(w.displayMode),
                 w.time.IsSet() ? FormViewTime(w.time.Get()) : ""});
     }
 }

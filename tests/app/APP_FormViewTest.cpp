@@ -12,6 +12,7 @@
 #include "app/shell/APP_Text.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "udb/UDB_WaypointPreferences.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -179,6 +180,8 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     EXPECT_EQ("HOME", waypoints->topLevelItem(0)->text(1).toStdString());
     EXPECT_EQ("N47.14100\u00b0 E9.52100\u00b0", waypoints->topLevelItem(0)->text(3).toStdString());
     EXPECT_EQ("S12.50000\u00b0 W70.25000\u00b0", waypoints->topLevelItem(1)->text(3).toStdString());
+    // Display mode 1 by default: the language file's name of it.
+    EXPECT_EQ(app::Text(udb::kFirstDisplayModeString + 1), waypoints->topLevelItem(0)->text(8).toStdString());
 
     // A change of the user data reaches the shown list with the document's view update.
     document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.2, 9.6));
@@ -241,7 +244,9 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     ListOf(2)->topLevelItem(0)->setSelected(true);
     text = "before";
     form.GetSheet().AppendSelectionText(text);
-    const std::string expected = "before\r\nHOME\tN47.14100\u00b0 E9.52100\u00b0\r\nHUT\tS12.50000\u00b0 W70.25000\u00b0\r\nWalk\t30\t";
+    const std::string mode = "\t" + app::Text(udb::kFirstDisplayModeString + 1);
+    const std::string expected = "before\r\nHOME\tN47.14100\u00b0 E9.52100\u00b0" + mode + "\r\nHUT\tS12.50000\u00b0 W70.25000\u00b0" +
+                                 mode + "\r\nWalk\t30\t";
     EXPECT_NE(std::string::npos, text.find("km/h"));
     EXPECT_EQ(0u, text.rfind(expected, 0)) << text;
 }
