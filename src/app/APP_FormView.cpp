@@ -251,8 +251,9 @@ void WaypointsPage_t::AddRows()
     if (!Document_t::Exists()) return;
     for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser) continue;
+        const glo::Optional_t<double>& elevation = w.position.GetElevation();
         AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
-                "",
+                elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",
                 w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
                 w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
                 w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", FormViewDisplayMode(w.displayMode),

@@ -180,14 +180,20 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     EXPECT_EQ("HOME", waypoints->topLevelItem(0)->text(1).toStdString());
     EXPECT_EQ("N47.14100\u00b0 E9.52100\u00b0", waypoints->topLevelItem(0)->text(3).toStdString());
     EXPECT_EQ("S12.50000\u00b0 W70.25000\u00b0", waypoints->topLevelItem(1)->text(3).toStdString());
+    EXPECT_EQ("", waypoints->topLevelItem(0)->text(4).toStdString());  // no elevation: an empty cell
     // Display mode 1 by default: the language file's name of it.
     EXPECT_EQ(app::Text(udb::kFirstDisplayModeString + 1), waypoints->topLevelItem(0)->text(8).toStdString());
 
     // A change of the user data reaches the shown list with the document's view update.
-    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.2, 9.6));
+    udb::Waypoint_t pass = apptest::WaypointAtDegrees(47.2, 9.6);
+    pass.position.SetElevation(2105.4);
+    pass.depth = 3.3;
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), pass);
     document->GetDatabase().EndTransaction();
     form.OnUpdate();
-    EXPECT_EQ(3, waypoints->topLevelItemCount());
+    ASSERT_EQ(3, waypoints->topLevelItemCount());
+    EXPECT_EQ("2105 m", waypoints->topLevelItem(2)->text(4).toStdString());
+    EXPECT_EQ("3.3 m", waypoints->topLevelItem(2)->text(5).toStdString());
 
     // A change while another page is shown is there when the list is shown again.
     form.OnSelectPage(33878);
