@@ -14,12 +14,15 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Window.h"
 #include "udb/UDB_Database.h"
+#include "udb/UDB_WaypointPreferences.h"
 
 #include <QApplication>
 #include <QChildEvent>
 #include <QResizeEvent>
 #include <QSplitterHandle>
+#include <QPalette>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QShowEvent>
 
 #include <cmath>
@@ -53,6 +56,13 @@ std::string FormViewTime(glo::Time_t time)
 {
     const UserTimeStr_t text(time);
     return text.FormatDate() + " " + text.FormatDateTime();
+}
+
+std::string FormViewDisplayMode(udb::DisplayMode_t mode)
+{
+    const auto& names = udb::DisplayModeNames();
+    const auto found = names.FindFirst(mode);
+    return found != names.end() ? found->second : std::string();
 }
 
 std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
@@ -166,6 +176,7 @@ bool ListPage_t::OnInitDialog()
         throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
     AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
     if (header_ != nullptr) header_->Apply(list_);
+    ApplyColors();
     FillList();
     return result;
 }
@@ -176,7 +187,29 @@ void ListPage_t::OnDestroy()
     PropertyPage_t::OnDestroy();
 }
 
-void ListPage_t::OnColorSchemeChanged(Scheme_t scheme) { scheme_ = scheme; }
+void ListPage_t::OnColorSchemeChanged(Scheme_t scheme)
+{
+    scheme_ = scheme;
+    ApplyColors();
+}
+
+void ListPage_t::ApplyColors()
+{
+    if (!list_.HasWindow()) return;
+    QTreeWidget* tree = list_.Tree();
+    if (tree == nullptr) return;
+    // At night the list is light yellow on black, as the other night pages; by day the desktop's colours.
+    QPalette palette = QApplication::palette(tree);
+    if (scheme_ == Scheme_t::Night) {
+        const QColor text(255, 255, 176);
+        palette.setColor(QPalette::Base, Qt::black);
+        palette.setColor(QPalette::AlternateBase, QColor(24, 24, 24));
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::WindowText, text);
+    }
+    tree->setPalette(palette);
+}
 
 void ListPage_t::FillList()
 {
@@ -218,11 +251,12 @@ void WaypointsPage_t::AddRows()
     if (!Document_t::Exists()) return;
     for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser) continue;
+        const glo::Optional_t<double>& elevation = w.position.GetElevation();
         AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
-                "",
+                elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",
                 w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
                 w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
-                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", "",
+                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", FormViewDisplayMode(w.displayMode),
                 w.time.IsSet() ? FormViewTime(w.time.Get()) : ""});
     }
 }
@@ -304,6 +338,7 @@ bool ActiveRouteDialog_t::OnInitDialog()
         column.subItem = index;
         list_.InsertColumn(index++, column);
     }
+    ApplyColors();
     FillList();
     return result;
 }
@@ -382,7 +417,13 @@ bool PropertySheet_t::OnInitDialog()
         monitor_->AddListener(this);
         OnColorSchemeChanged(monitor_->GetCurrentScheme());
     }
-    return afx::ModelessPropertySheet_t::OnInitDialog();
+    const bool result = afx::ModelessPropertySheet_t::OnInitDialog();
+    // The tabs stay in one row, with scroll arrows when they do not fit.
+    if (GetTabControl() != nullptr && GetTabControl()->Bar() != nullptr) {
+        GetTabControl()->Bar()->setUsesScrollButtons(true);
+        GetTabControl()->Bar()->setExpanding(false);
+    }
+    return result;
 }
 
 void PropertySheet_t::OnColorSchemeChanged(Scheme_t scheme)

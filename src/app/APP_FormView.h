@@ -100,6 +100,8 @@ public:
     ListPage_t(std::uint32_t templateId, std::int32_t listId, afx::Header_t* header);
     pal::gui::ListView_t& GetList() noexcept { return list_; }
     void OnColorSchemeChanged(Scheme_t scheme) override;
+    // Shown again, the list reads what changed while another page was shown.
+    void OnViewActivated() override { FillList(); }
     // Empties the list and fills it anew (nothing before the page has a window).
     void FillList();
 
@@ -108,6 +110,7 @@ protected:
     void OnDestroy() override;
     virtual void AddRows() = 0;
     void AddRow(const std::vector<std::string>& texts);
+    void ApplyColors();
 
     std::int32_t listId_;
     afx::Header_t* header_;

@@ -438,7 +438,11 @@ void MainFrame_t::UpdateCommands()
                     if (action->isCheckable()) action->setChecked(ui.checked);
                     if (ui.text) action->setText(QString::fromStdString(*ui.text));
                 } else {
-                    action->setEnabled(false);
+                    // A command of the map window without an update handler is enabled, as it
+                    // runs (Command).
+                    bool known = false;
+                    for (const auto& entry : MapWindow_t::MessageMap()) known |= id >= entry.first && id <= entry.last;
+                    action->setEnabled(known);
                 }
             } catch (const std::exception&) {
                 action->setEnabled(false);

@@ -202,12 +202,7 @@ TEST_F(AppDocument, ACollidingImportTakesTheWholeFileWithRenamedWaypoints)
     file.InsertWaypoint(udb::WaypointId_t("W0"), apptest::WaypointAtDegrees(47.1, 9.5));  // the same: not doubled
     file.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.5, 9.5)); // another place
     file.InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.6, 9.6));
-    udb::Route_t route;
-    route.points.emplace_back(udb::WaypointId_t("HOME"), udb::Path_t(udb::WaypointId_t("HOME"), udb::WaypointId_t("PASS"), file));
-    route.points.emplace_back(udb::WaypointId_t("PASS"), udb::Path_t());
-    route.UpdateBox();
-    udb::RouteId_t routeKey{udb::Name_t("Over the pass")};
-    file.InsertRoute(routeKey, route);
+    apptest::InsertStraightRoute(file, "Over the pass", "HOME", "PASS");
     file.InsertTrack(udb::TrackId_t("Walk"), apptest::TrackOf(20, 47.5, 9.5));
     file.EndTransaction();
     support::WriteFile(dir / "trip.udb", udb::WriteDatabaseStream(file, udb::FileHeader()));

@@ -12,6 +12,7 @@
 #include "app/shell/APP_Text.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "udb/UDB_WaypointPreferences.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,6 +54,14 @@ protected:
         view->show();
         pal::gui::Application_t::ProcessEvents(20);
         return *view;
+    }
+    // With VELMOR_DIALOG_PNG_DIR set, the form view as it stands is written there for a person
+    // to look at.
+    void Picture(const char* name)
+    {
+        pal::gui::Application_t::ProcessEvents(20);  // the shown page is fitted by a posted message
+        if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+            view->grab().save(QString::fromStdString(std::string(folder) + "/Tarvik_form_" + name + ".png"));
     }
     QTreeWidget* ListOf(std::int32_t page)
     {
@@ -141,9 +151,18 @@ TEST_F(AppFormView, AColourSchemeChangeReachesEveryPageAlsoThoseNotYetMade)
     view->show();
     pal::gui::Application_t::ProcessEvents(20);
     expectEvery(sheet, app::Scheme_t::Day);
+    const QColor dayBase = ListOf(0)->palette().color(QPalette::Base);
     scheme = app::Scheme_t::Night;
     colours->NotifyListeners();
     expectEvery(sheet, app::Scheme_t::Night);
+    // The lists turn light yellow on black, and back by day.
+    for (std::int32_t i : {0, 1, 2, 3, 5}) {
+        EXPECT_EQ(QColor(Qt::black), ListOf(i)->palette().color(QPalette::Base)) << i;
+        EXPECT_EQ(QColor(255, 255, 176), ListOf(i)->palette().color(QPalette::Text)) << i;
+    }
+    scheme = app::Scheme_t::Day;
+    colours->NotifyListeners();
+    EXPECT_EQ(dayBase, ListOf(0)->palette().color(QPalette::Base));
 }
 
 TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
@@ -161,12 +180,29 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     EXPECT_EQ("HOME", waypoints->topLevelItem(0)->text(1).toStdString());
     EXPECT_EQ("N47.14100\u00b0 E9.52100\u00b0", waypoints->topLevelItem(0)->text(3).toStdString());
     EXPECT_EQ("S12.50000\u00b0 W70.25000\u00b0", waypoints->topLevelItem(1)->text(3).toStdString());
+    EXPECT_EQ("", waypoints->topLevelItem(0)->text(4).toStdString());  // no elevation: an empty cell
+    // Display mode 1 by default: the language file's name of it.
+    EXPECT_EQ(app::Text(udb::kFirstDisplayModeString + 1), waypoints->topLevelItem(0)->text(8).toStdString());
 
     // A change of the user data reaches the shown list with the document's view update.
-    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.2, 9.6));
+    udb::Waypoint_t pass = apptest::WaypointAtDegrees(47.2, 9.6);
+    pass.position.SetElevation(2105.4);
+    pass.depth = 3.3;
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), pass);
     document->GetDatabase().EndTransaction();
     form.OnUpdate();
-    EXPECT_EQ(3, waypoints->topLevelItemCount());
+    ASSERT_EQ(3, waypoints->topLevelItemCount());
+    EXPECT_EQ("2105 m", waypoints->topLevelItem(2)->text(4).toStdString());
+    EXPECT_EQ("3.3 m", waypoints->topLevelItem(2)->text(5).toStdString());
+
+    // A change while another page is shown is there when the list is shown again.
+    form.OnSelectPage(33878);
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("LAKE"), apptest::WaypointAtDegrees(47.3, 9.7));
+    document->GetDatabase().EndTransaction();
+    form.OnUpdate();
+    form.OnSelectPage(33877);
+    EXPECT_EQ(4, waypoints->topLevelItemCount());
+    Picture("waypoints");
 
     form.OnSelectPage(33879);
     QTreeWidget* tracks = ListOf(2);
@@ -178,6 +214,7 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     // The first point's time, 1700000000 s after 1970: 2023-11-14 22:13:20 UTC (minutes and
     // seconds in any whole-hour zone).
     EXPECT_NE(std::string::npos, tracks->topLevelItem(0)->text(2).toStdString().find(":13:20")) << tracks->topLevelItem(0)->text(2).toStdString();
+    Picture("tracks");
     EXPECT_EQ(5, ListOf(1)->columnCount());
 }
 
@@ -213,7 +250,9 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     ListOf(2)->topLevelItem(0)->setSelected(true);
     text = "before";
     form.GetSheet().AppendSelectionText(text);
-    const std::string expected = "before\r\nHOME\tN47.14100\u00b0 E9.52100\u00b0\r\nHUT\tS12.50000\u00b0 W70.25000\u00b0\r\nWalk\t30\t";
+    const std::string mode = "\t" + app::Text(udb::kFirstDisplayModeString + 1);
+    const std::string expected = "before\r\nHOME\tN47.14100\u00b0 E9.52100\u00b0" + mode + "\r\nHUT\tS12.50000\u00b0 W70.25000\u00b0" +
+                                 mode + "\r\nWalk\t30\t";
     EXPECT_NE(std::string::npos, text.find("km/h"));
     EXPECT_EQ(0u, text.rfind(expected, 0)) << text;
 }
@@ -229,20 +268,15 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     udb::Database_t& active = document->GetActiveRouteDatabase();
     active.InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.1, 9.5));
     active.InsertWaypoint(udb::WaypointId_t("B"), apptest::WaypointAtDegrees(47.2, 9.6));
-    udb::Route_t route;
-    route.points.emplace_back(udb::WaypointId_t("A"), udb::Path_t(udb::WaypointId_t("A"), udb::WaypointId_t("B"), active));
-    route.points.emplace_back(udb::WaypointId_t("B"), udb::Path_t());
-    route.UpdateBox();
-    udb::RouteId_t key{udb::Name_t("To the lake")};
-    active.InsertRoute(key, route);
     udb::ActiveRoute_t guided;
-    guided.key = key;
+    guided.key = apptest::InsertStraightRoute(active, "To the lake", "A", "B");
     active.SetActiveRoute(guided);
     active.EndTransaction();
     form.RefreshActivePage();
     ASSERT_EQ(2, list->topLevelItemCount());
     EXPECT_EQ("A", list->topLevelItem(0)->text(0).toStdString());
     EXPECT_EQ("To the lake", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+    Picture("active_route");
 }
 
 } // namespace

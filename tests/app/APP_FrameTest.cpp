@@ -138,6 +138,8 @@ TEST_F(AppFrame, PanesBarsStatusPanesAndMenusAppear)
         EXPECT_FALSE(frame->Command(later));
     }
     EXPECT_TRUE(frame->Action(33856)->isEnabled());
+    // A map window command without an update handler is enabled, as it runs: the new waypoint.
+    EXPECT_TRUE(frame->Action(33851)->isEnabled());
     EXPECT_FALSE(frame->Action(57643)->isEnabled());  // nothing to undo
     // Menu help: the command's prompt in pane 0.
     emit frame->Action(9183)->hovered();

@@ -34,6 +34,19 @@ inline udb::Track_t TrackOf(int points, double lat0, double lon0)
     return t;
 }
 
+// A route of the database's waypoints from to to, a straight leg between them.
+inline udb::RouteId_t InsertStraightRoute(udb::Database_t& db, const std::string& name, const std::string& from,
+                                          const std::string& to)
+{
+    udb::Route_t route;
+    route.points.emplace_back(udb::WaypointId_t(from), udb::Path_t(udb::WaypointId_t(from), udb::WaypointId_t(to), db));
+    route.points.emplace_back(udb::WaypointId_t(to), udb::Path_t());
+    route.UpdateBox();
+    udb::RouteId_t key{udb::Name_t(name)};
+    db.InsertRoute(key, route);
+    return key;
+}
+
 // A database with n waypoints "W0".. and one track of 50 points per name in tracks.
 inline void FillDatabase(udb::Database_t& db, int waypoints, const std::vector<std::string>& tracks = {})
 {

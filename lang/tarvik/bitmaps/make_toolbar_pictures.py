@@ -188,12 +188,11 @@ def ruler(i):
         i.line(x, y, x + (2 if k % 4 == 0 else 1), y + (2 if k % 4 == 0 else 1), BLACK)
 
 
-def satellite(i):
-    i.rect(7, 7, 11, 11, SILVER, BLACK)
-    i.polygon([(1, 5), (5, 1), (8, 4), (4, 8)], BLUE, NAVY)
-    i.polygon([(10, 14), (14, 10), (17, 13), (13, 17)], BLUE, NAVY)
-    i.line(11, 7, 14, 4, BLACK)
-    i.disc(14.5, 3.5, 1.3, RED)
+def new_waypoint(i):
+    # A flag planted where the vessel is.
+    i.line(9, 1, 9, 12, BLACK, 2)
+    i.polygon([(10, 1), (17, 4), (10, 7)], RED, DRED)
+    i.polygon([(9, 11), (14, 17), (9, 15), (4, 17)], NAVY, BLACK)
 
 
 def device(i):
@@ -279,7 +278,7 @@ BARS = {
     769: [cut, copy, paste, delete, undo, lambda i: undo(i, True)],
     757: [lambda i: magnifier(i, "+"), lambda i: magnifier(i, "-"), follow, auto_zoom, orientation],
     758: [pointer, zoom_tool, hand, waypoint, ruler],
-    770: [satellite, device, next_turn],
+    770: [new_waypoint, device, next_turn],
     797: [stop, start, recalculate, home],
     801: [find, find_nearest, updates],
 }
