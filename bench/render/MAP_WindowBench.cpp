@@ -277,10 +277,25 @@ void BenchDemProduct(const std::string& work)
             pans.push_back(BenchMs(Clock_t::now() - t));
         }
     };
-    std::vector<double> plain, plainPans, warm, cold;
+    // A zoom out and back: every cell of the view worked out anew.
+    const auto zooms = [&](std::vector<double>& times) {
+        window.SetCenter(centre);
+        window.RenderImage();
+        for (int i = 0; i < 6; ++i) {
+            window.ZoomOut();
+            const auto t = Clock_t::now();
+            window.RenderImage();
+            times.push_back(BenchMs(Clock_t::now() - t));
+            window.ZoomIn();
+            window.RenderImage();
+        }
+    };
+    std::vector<double> plain, plainPans, warm, cold, plainZooms, shadedZooms;
     walk(plain, plainPans);
+    zooms(plainZooms);
     window.SetDemWanted(true);
     walk(warm, cold);
+    zooms(shadedZooms);
     const Figures_t p = BenchStats(plain), pp = BenchStats(plainPans), w = BenchStats(warm), c = BenchStats(cold);
     std::printf("Relief from a map's DEM: 1920 x 1080, %.2f m per pixel\n", window.GetProjector().GetScale() * 40007863.0 / 4294967296.0);
     BenchLine("redraw without shading, median", p.median, "", true);
@@ -289,6 +304,10 @@ void BenchDemProduct(const std::string& work)
     BenchLine("redraw with shading, 95th percentile", w.p95, "<= +50 %", w.p95 <= 1.5 * p.p95);
     BenchLine("pan step of 64 x 32 pixels without shading, median", pp.median, "< 16", pp.median < 16);
     BenchLine("pan step of 64 x 32 pixels with shading, median", c.median, "< 16", c.median < 16);
+    const Figures_t zp = BenchStats(plainZooms), zs = BenchStats(shadedZooms);
+    BenchLine("zoomed out, without shading, median", zp.median, "< 40", zp.median < 40);
+    BenchLine("zoomed out, with shading (all cells anew), median", zs.median, "< 40", zs.median < 40);
+    BenchLine("zoomed out, with shading, 95th percentile", zs.p95, "< 40", zs.p95 < 40);
     BenchLine("pan step with shading, 95th percentile", c.p95, "< 16", c.p95 < 16);
 }
 
