@@ -217,7 +217,7 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
     }
 }
 
-// Hill shading from a map's own DEM (500 x 300 samples of rolling hills, 4 pixels a sample):
+// Hill shading from a map's own DEM (900 x 500 samples of rolling hills, 4 pixels a sample):
 // a redraw of the same view (cells kept) and a pan step of 64 x 32 pixels (the cells of the
 // uncovered strips worked out), each beside the same walk without shading.
 void BenchDemProduct(const std::string& work)
@@ -225,8 +225,8 @@ void BenchDemProduct(const std::string& work)
     support::DemDesc_t dem;
     support::DemLevel_t level;
     level.number = 0;
-    level.cols = 500;
-    level.rows = 300;
+    level.cols = 900;
+    level.rows = 500;
     level.tileWidth = 100;
     level.tileHeight = 100;
     level.north = 0x100000;
@@ -246,7 +246,7 @@ void BenchDemProduct(const std::string& work)
     header.code = 0x00050001;
     header.north = 0x100000 + 0x10000;
     header.south = 0x100000 - 0x30000;
-    header.east = 0x200000 + 0x30000;
+    header.east = 0x200000 + 0x40000;
     header.west = 0x200000 - 0x10000;
     support::ProductFile_t file(header);
     file.Copyrights({"Relief bench"});
@@ -257,7 +257,7 @@ void BenchDemProduct(const std::string& work)
     if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return;
     window.PreSubclassWindow();
     window.OnProductChanged(product, "", "");
-    const geo::Position_t centre(0x100000 - 150 * 0x100, 0x200000 + 250 * 0x100);
+    const geo::Position_t centre(0x100000 - 150 * 0x100, 0x200000 + 260 * 0x100);
     window.SetCenter(centre);
     window.GetScale().SetScale(64);
     window.RenderImage();

@@ -152,21 +152,6 @@ TEST(MapRelief, LayOnDarkensEachPixelByItsCell)
     map::CosProjector_t projector(selection, 4096, geo::Position_t(north - 40 * step, west + 80 * step),
                                   map::IntRect_t{0, 0, width, height}, 0);
     projector.SetScale(4096);
-    map::DemShader_t shader;
-    shader.Prepare(width, height);
-    ASSERT_TRUE(shader.ShadeMap(map, projector));
-    // Moved south by 400 pixels: the lattice keeps its cells, now about 0.4 % wider than 4
-    // pixels (every so often a cell of 5), and starts off the window's corner.
-    for (int k = 0; k < 4; ++k) projector.SetCenter(projector.ScreenToPosition({width / 2 + 1, height / 2 + 100}));
-    shader.ClearShading();
-    ASSERT_TRUE(shader.ShadeMap(map, projector));
-    int widerCells = 0;
-    for (int x = 0, run = 1; x + 1 < width; ++x) {
-        run = shader.DeltaAt(x + 1, 60) == shader.DeltaAt(x, 60) ? run + 1 : 1;
-        widerCells += run == 5;
-    }
-    EXPECT_GT(widerCells, 0);
-
     std::mt19937 random(19);
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
@@ -177,29 +162,52 @@ TEST(MapRelief, LayOnDarkensEachPixelByItsCell)
         }
     const pal::gui::Rect_t rects[] = {{0, 0, width, height}, {3, 5, 197, 149}, {0, 0, 1, 1}, {190, 140, 260, 200},
                                       {10, 10, 10, 20},      {-5, -5, 40, 7}};
-    for (const pal::gui::Rect_t& rect : rects) {
-        SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " - " + std::to_string(rect.right) + "," +
-                     std::to_string(rect.bottom));
-        QImage copied(width, height, QImage::Format_RGB32);
-        copied.fill(QColor(1, 2, 3));
-        shader.CopyShaded(picture, copied, rect);
-        QImage applied = picture.copy();
-        shader.ApplyToImage(applied, rect);
-        long wrongCopied = 0, wrongApplied = 0, darkened = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-                const QRgb p = picture.pixel(x, y);
-                const int d = inside ? shader.DeltaAt(x, y) : 0;
-                const QRgb expected = qRgb(std::max(qRed(p) + d, 0), std::max(qGreen(p) + d, 0), std::max(qBlue(p) + d, 0));
-                darkened += d < 0;
-                wrongCopied += copied.pixel(x, y) != (inside ? expected : qRgb(1, 2, 3));
-                wrongApplied += applied.pixel(x, y) != expected;
-            }
-        EXPECT_EQ(wrongCopied, 0);
-        EXPECT_EQ(wrongApplied, 0);
-        if (rect.right - rect.left > 20) EXPECT_GT(darkened, 0);
+    map::DemShader_t shader;
+    shader.Prepare(width, height);
+    const auto layOn = [&] {
+        for (const pal::gui::Rect_t& rect : rects) {
+            SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " - " + std::to_string(rect.right) + "," +
+                         std::to_string(rect.bottom));
+            QImage copied(width, height, QImage::Format_RGB32);
+            copied.fill(QColor(1, 2, 3));
+            shader.CopyShaded(picture, copied, rect);
+            QImage applied = picture.copy();
+            shader.ApplyToImage(applied, rect);
+            long wrongCopied = 0, wrongApplied = 0, darkened = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                    const QRgb p = picture.pixel(x, y);
+                    const int d = inside ? shader.DeltaAt(x, y) : 0;
+                    const QRgb expected = qRgb(std::max(qRed(p) + d, 0), std::max(qGreen(p) + d, 0), std::max(qBlue(p) + d, 0));
+                    darkened += d < 0;
+                    wrongCopied += copied.pixel(x, y) != (inside ? expected : qRgb(1, 2, 3));
+                    wrongApplied += applied.pixel(x, y) != expected;
+                }
+            EXPECT_EQ(wrongCopied, 0);
+            EXPECT_EQ(wrongApplied, 0);
+            if (rect.right - rect.left > 20) EXPECT_GT(darkened, 0);
+        }
+    };
+    // The view the lattice was made for: cells of 4 pixels, the lattice off the window's corner.
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    {
+        SCOPED_TRACE("cells of 4 pixels");
+        layOn();
     }
+    // Moved south by 400 pixels: the lattice keeps its cells, now about 0.4 % wider than 4
+    // pixels (every so often a cell of 5).
+    for (int k = 0; k < 4; ++k) projector.SetCenter(projector.ScreenToPosition({width / 2 + 1, height / 2 + 100}));
+    shader.ClearShading();
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    int widerCells = 0;
+    for (int x = 0, run = 1; x + 1 < width; ++x) {
+        run = shader.DeltaAt(x + 1, 60) == shader.DeltaAt(x, 60) ? run + 1 : 1;
+        widerCells += run == 5;
+    }
+    EXPECT_GT(widerCells, 0);
+    SCOPED_TRACE("wider cells");
+    layOn();
 }
 
 // Two windows over a product of the hills take the same steps, one with hill shading: each
