@@ -1,4 +1,4 @@
-// MAP_DemShader.cpp - relief cells and their application to the map buffer.
+// MAP_DemShader.cpp - relief cells, kept per map and moved with the view, and their lay-on.
 
 #include "map/gui/MAP_DemShader.h"
 
