@@ -184,6 +184,12 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
 
     // A key press posted by another thread during the render (the input look runs from the start).
     {
+        // One key press handled first, untimed: the application's keyboard is set up at the
+        // first one, as in a program that has seen keys before.
+        QCoreApplication::postEvent(window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        window.SetCenter(centre);
+        window.RenderImage();
         window.SetAbortDelay(0);
         std::vector<double> delays;
         for (int i = 0; i < 20; ++i) {
