@@ -184,6 +184,12 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
 
     // A key press posted by another thread during the render (the input look runs from the start).
     {
+        // One key press handled first, untimed: the application's keyboard is set up at the
+        // first one, as in a program that has seen keys before.
+        QCoreApplication::postEvent(window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        window.SetCenter(centre);
+        window.RenderImage();
         window.SetAbortDelay(0);
         std::vector<double> delays;
         for (int i = 0; i < 20; ++i) {
@@ -217,7 +223,7 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
     }
 }
 
-// Hill shading from a map's own DEM (500 x 300 samples of rolling hills, 4 pixels a sample):
+// Hill shading from a map's own DEM (900 x 500 samples of rolling hills, 4 pixels a sample):
 // a redraw of the same view (cells kept) and a pan step of 64 x 32 pixels (the cells of the
 // uncovered strips worked out), each beside the same walk without shading.
 void BenchDemProduct(const std::string& work)
@@ -225,8 +231,8 @@ void BenchDemProduct(const std::string& work)
     support::DemDesc_t dem;
     support::DemLevel_t level;
     level.number = 0;
-    level.cols = 500;
-    level.rows = 300;
+    level.cols = 900;
+    level.rows = 500;
     level.tileWidth = 100;
     level.tileHeight = 100;
     level.north = 0x100000;
@@ -246,7 +252,7 @@ void BenchDemProduct(const std::string& work)
     header.code = 0x00050001;
     header.north = 0x100000 + 0x10000;
     header.south = 0x100000 - 0x30000;
-    header.east = 0x200000 + 0x30000;
+    header.east = 0x200000 + 0x40000;
     header.west = 0x200000 - 0x10000;
     support::ProductFile_t file(header);
     file.Copyrights({"Relief bench"});
@@ -257,7 +263,7 @@ void BenchDemProduct(const std::string& work)
     if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return;
     window.PreSubclassWindow();
     window.OnProductChanged(product, "", "");
-    const geo::Position_t centre(0x100000 - 150 * 0x100, 0x200000 + 250 * 0x100);
+    const geo::Position_t centre(0x100000 - 150 * 0x100, 0x200000 + 260 * 0x100);
     window.SetCenter(centre);
     window.GetScale().SetScale(64);
     window.RenderImage();
@@ -277,10 +283,25 @@ void BenchDemProduct(const std::string& work)
             pans.push_back(BenchMs(Clock_t::now() - t));
         }
     };
-    std::vector<double> plain, plainPans, warm, cold;
+    // A zoom out and back: every cell of the view worked out anew.
+    const auto zooms = [&](std::vector<double>& times) {
+        window.SetCenter(centre);
+        window.RenderImage();
+        for (int i = 0; i < 6; ++i) {
+            window.ZoomOut();
+            const auto t = Clock_t::now();
+            window.RenderImage();
+            times.push_back(BenchMs(Clock_t::now() - t));
+            window.ZoomIn();
+            window.RenderImage();
+        }
+    };
+    std::vector<double> plain, plainPans, warm, cold, plainZooms, shadedZooms;
     walk(plain, plainPans);
+    zooms(plainZooms);
     window.SetDemWanted(true);
     walk(warm, cold);
+    zooms(shadedZooms);
     const Figures_t p = BenchStats(plain), pp = BenchStats(plainPans), w = BenchStats(warm), c = BenchStats(cold);
     std::printf("Relief from a map's DEM: 1920 x 1080, %.2f m per pixel\n", window.GetProjector().GetScale() * 40007863.0 / 4294967296.0);
     BenchLine("redraw without shading, median", p.median, "", true);
@@ -289,6 +310,10 @@ void BenchDemProduct(const std::string& work)
     BenchLine("redraw with shading, 95th percentile", w.p95, "<= +50 %", w.p95 <= 1.5 * p.p95);
     BenchLine("pan step of 64 x 32 pixels without shading, median", pp.median, "< 16", pp.median < 16);
     BenchLine("pan step of 64 x 32 pixels with shading, median", c.median, "< 16", c.median < 16);
+    const Figures_t zp = BenchStats(plainZooms), zs = BenchStats(shadedZooms);
+    BenchLine("zoomed out, without shading, median", zp.median, "< 40", zp.median < 40);
+    BenchLine("zoomed out, with shading (all cells anew), median", zs.median, "< 40", zs.median < 40);
+    BenchLine("zoomed out, with shading, 95th percentile", zs.p95, "< 40", zs.p95 < 40);
     BenchLine("pan step with shading, 95th percentile", c.p95, "< 16", c.p95 < 16);
 }
 

@@ -3,6 +3,7 @@
 // pan steps against its flat ones.
 
 #include "map/gui/MAP_DemShader.h"
+#include "map/gui/MAP_Tool.h"
 #include "map/gui/MAP_Window.h"
 
 #include "bin/BIN_Stream.h"
@@ -13,12 +14,16 @@
 #include "support/SUP_ProductFile.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,21 +157,6 @@ TEST(MapRelief, LayOnDarkensEachPixelByItsCell)
     map::CosProjector_t projector(selection, 4096, geo::Position_t(north - 40 * step, west + 80 * step),
                                   map::IntRect_t{0, 0, width, height}, 0);
     projector.SetScale(4096);
-    map::DemShader_t shader;
-    shader.Prepare(width, height);
-    ASSERT_TRUE(shader.ShadeMap(map, projector));
-    // Moved south by 400 pixels: the lattice keeps its cells, now about 0.4 % wider than 4
-    // pixels (every so often a cell of 5), and starts off the window's corner.
-    for (int k = 0; k < 4; ++k) projector.SetCenter(projector.ScreenToPosition({width / 2 + 1, height / 2 + 100}));
-    shader.ClearShading();
-    ASSERT_TRUE(shader.ShadeMap(map, projector));
-    int widerCells = 0;
-    for (int x = 0, run = 1; x + 1 < width; ++x) {
-        run = shader.DeltaAt(x + 1, 60) == shader.DeltaAt(x, 60) ? run + 1 : 1;
-        widerCells += run == 5;
-    }
-    EXPECT_GT(widerCells, 0);
-
     std::mt19937 random(19);
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
@@ -177,89 +167,164 @@ TEST(MapRelief, LayOnDarkensEachPixelByItsCell)
         }
     const pal::gui::Rect_t rects[] = {{0, 0, width, height}, {3, 5, 197, 149}, {0, 0, 1, 1}, {190, 140, 260, 200},
                                       {10, 10, 10, 20},      {-5, -5, 40, 7}};
-    for (const pal::gui::Rect_t& rect : rects) {
-        SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " - " + std::to_string(rect.right) + "," +
-                     std::to_string(rect.bottom));
-        QImage copied(width, height, QImage::Format_RGB32);
-        copied.fill(QColor(1, 2, 3));
-        shader.CopyShaded(picture, copied, rect);
-        QImage applied = picture.copy();
-        shader.ApplyToImage(applied, rect);
-        long wrongCopied = 0, wrongApplied = 0, darkened = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-                const QRgb p = picture.pixel(x, y);
-                const int d = inside ? shader.DeltaAt(x, y) : 0;
-                const QRgb expected = qRgb(std::max(qRed(p) + d, 0), std::max(qGreen(p) + d, 0), std::max(qBlue(p) + d, 0));
-                darkened += d < 0;
-                wrongCopied += copied.pixel(x, y) != (inside ? expected : qRgb(1, 2, 3));
-                wrongApplied += applied.pixel(x, y) != expected;
-            }
-        EXPECT_EQ(wrongCopied, 0);
-        EXPECT_EQ(wrongApplied, 0);
-        if (rect.right - rect.left > 20) EXPECT_GT(darkened, 0);
+    map::DemShader_t shader;
+    shader.Prepare(width, height);
+    const auto layOn = [&] {
+        for (const pal::gui::Rect_t& rect : rects) {
+            SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " - " + std::to_string(rect.right) + "," +
+                         std::to_string(rect.bottom));
+            QImage copied(width, height, QImage::Format_RGB32);
+            copied.fill(QColor(1, 2, 3));
+            shader.CopyShaded(picture, copied, rect);
+            QImage applied = picture.copy();
+            shader.ApplyToImage(applied, rect);
+            long wrongCopied = 0, wrongApplied = 0, darkened = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                    const QRgb p = picture.pixel(x, y);
+                    const int d = inside ? shader.DeltaAt(x, y) : 0;
+                    const QRgb expected = qRgb(std::max(qRed(p) + d, 0), std::max(qGreen(p) + d, 0), std::max(qBlue(p) + d, 0));
+                    darkened += d < 0;
+                    wrongCopied += copied.pixel(x, y) != (inside ? expected : qRgb(1, 2, 3));
+                    wrongApplied += applied.pixel(x, y) != expected;
+                }
+            EXPECT_EQ(wrongCopied, 0);
+            EXPECT_EQ(wrongApplied, 0);
+            if (rect.right - rect.left > 20) EXPECT_GT(darkened, 0);
+        }
+    };
+    // The view the lattice was made for: cells of 4 pixels, the lattice off the window's corner.
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    {
+        SCOPED_TRACE("cells of 4 pixels");
+        layOn();
     }
+    // Moved south by 400 pixels: the lattice keeps its cells, now about 0.4 % wider than 4
+    // pixels (every so often a cell of 5).
+    for (int k = 0; k < 4; ++k) projector.SetCenter(projector.ScreenToPosition({width / 2 + 1, height / 2 + 100}));
+    shader.ClearShading();
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    int widerCells = 0;
+    for (int x = 0, run = 1; x + 1 < width; ++x) {
+        run = shader.DeltaAt(x + 1, 60) == shader.DeltaAt(x, 60) ? run + 1 : 1;
+        widerCells += run == 5;
+    }
+    EXPECT_GT(widerCells, 0);
+    SCOPED_TRACE("wider cells");
+    layOn();
 }
 
-// Two windows over a product of the hills take the same steps, one with hill shading: each
-// shaded picture, pan step or redraw, is the flat one darkened pixel by pixel by the window's
-// relief.
-TEST(MapRelief, ShadedPanStepsAreTheFlatPicturesDarkenedByTheViewsRelief)
-{
-    const ReliefMap_t file;
-    support::ProductHeader_t header;
-    header.code = 0x00050001;
-    header.north = kReliefNorth + 0x1000;
-    header.south = kReliefNorth - 0x9000;
-    header.east = kReliefWest + 0xB000;
-    header.west = kReliefWest - 0x1000;
-    support::ProductFile_t productFile(header);
-    productFile.Copyrights({"Relief test"});
-    tdb::Product_t product(file.dir.Path(), file.path, "", {}, {}, {}, false);
-    bin::basic_stringstream in(productFile.Signed(), std::ios_base::in);
-    product.Read(in);
-    const int width = 320, height = 240;
-    map::Window_t flat(false), shaded(false);
-    for (map::Window_t* w : {&flat, &shaded}) {
-        ASSERT_TRUE(w->Create(nullptr, {0, 0, width, height}, pal::gui::kWsPopup));
-        w->PreSubclassWindow();
-        w->OnProductChanged(product, "", "");
-        w->SetCenter(ReliefAt(70, 50));
-        w->GetScale().SetScale(64);
-    }
-    shaded.SetDemWanted(true);
+// The product of the hills and two windows over it, the second with hill shading.
+struct ReliefWindows_t {
+    ReliefMap_t file;
+    std::unique_ptr<tdb::Product_t> product;
+    map::Window_t flat{false}, shaded{false};
+    static constexpr int kWidth = 320, kHeight = 240;
     // The notices and the scale bar, drawn over the finished picture, stand in the bottom 40 rows.
-    const int mapRows = height - 40;
-    const auto compare = [&](const char* what, bool mostlyOnTheHills) {
-        SCOPED_TRACE(what);
+    static constexpr int kMapRows = kHeight - 40;
+    ReliefWindows_t()
+    {
+        support::ProductHeader_t header;
+        header.code = 0x00050001;
+        header.north = kReliefNorth + 0x1000;
+        header.south = kReliefNorth - 0x9000;
+        header.east = kReliefWest + 0xB000;
+        header.west = kReliefWest - 0x1000;
+        support::ProductFile_t productFile(header);
+        productFile.Copyrights({"Relief test"});
+        product = std::make_unique<tdb::Product_t>(file.dir.Path(), file.path, "", "", std::vector<std::string>{},
+                                                   std::vector<std::string>{}, false);
+        bin::basic_stringstream in(productFile.Signed(), std::ios_base::in);
+        product->Read(in);
+        for (map::Window_t* w : {&flat, &shaded}) {
+            EXPECT_TRUE(w->Create(nullptr, {0, 0, kWidth, kHeight}, pal::gui::kWsPopup));
+            w->PreSubclassWindow();
+            w->OnProductChanged(*product, "", "");
+            w->SetCenter(ReliefAt(70, 50));
+            w->GetScale().SetScale(64);
+        }
+        shaded.SetDemWanted(true);
+    }
+    // Renders both; the shaded picture must be the flat one darkened pixel by pixel by the
+    // shaded window's relief. Answers the pixels darkened.
+    long ExpectShadedIsFlatDarkened()
+    {
         const QImage f = flat.RenderImage().copy(), s = shaded.RenderImage().copy();
         EXPECT_EQ(flat.WasLastRenderPanStep(), shaded.WasLastRenderPanStep());
         const map::DemShader_t* relief = shaded.GetDemShader();
-        ASSERT_NE(relief, nullptr);
+        EXPECT_NE(relief, nullptr);
+        if (!relief) return 0;
         long wrong = 0, darkened = 0;
-        for (int y = 0; y < mapRows; ++y)
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < kMapRows; ++y)
+            for (int x = 0; x < kWidth; ++x) {
                 const QRgb p = f.pixel(x, y), q = s.pixel(x, y);
                 const int d = relief->DeltaAt(x, y);
                 darkened += q != p;
                 wrong += q != qRgb(std::max(qRed(p) + d, 0), std::max(qGreen(p) + d, 0), std::max(qBlue(p) + d, 0));
             }
         EXPECT_EQ(wrong, 0);
-        if (mostlyOnTheHills) EXPECT_GT(darkened, long(width) * mapRows / 2);
-    };
-    compare("first view", true);
+        return darkened;
+    }
+};
+
+// Two windows over a product of the hills take the same steps, one with hill shading: each
+// shaded picture, pan step or redraw, is the flat one darkened pixel by pixel by the window's
+// relief.
+TEST(MapRelief, ShadedPanStepsAreTheFlatPicturesDarkenedByTheViewsRelief)
+{
+    ReliefWindows_t w;
+    const long half = long(ReliefWindows_t::kWidth) * ReliefWindows_t::kMapRows / 2;
+    int steps = 0;
+    {
+        SCOPED_TRACE("first view");
+        EXPECT_GT(w.ExpectShadedIsFlatDarkened(), half);
+    }
     for (const ReliefStep_t& step : kReliefSteps) {
         SCOPED_TRACE(std::to_string(step.dx) + "," + std::to_string(step.dy));
-        for (map::Window_t* w : {&flat, &shaded}) w->PanBy(step.dx, step.dy);
-        compare("pan", false);
-        if (std::abs(step.dx) < width / 2 && std::abs(step.dy) < height / 2) EXPECT_TRUE(shaded.WasLastRenderPanStep());
+        for (map::Window_t* window : {&w.flat, &w.shaded}) window->PanBy(step.dx, step.dy);
+        const long darkened = w.ExpectShadedIsFlatDarkened();
+        if (std::abs(step.dx) < ReliefWindows_t::kWidth / 2 && std::abs(step.dy) < ReliefWindows_t::kHeight / 2)
+            EXPECT_TRUE(w.shaded.WasLastRenderPanStep());
         if (step.dx == 0 && step.dy == 0) {
-            for (map::Window_t* w : {&flat, &shaded}) w->InvalidateMaps();
-            compare("redraw of the same view", true);
+            SCOPED_TRACE("redraw of the same view");
+            for (map::Window_t* window : {&w.flat, &w.shaded}) window->InvalidateMaps();
+            EXPECT_GT(w.ExpectShadedIsFlatDarkened(), half);
         }
-        if (shaded.GetDemShader()->DeltaAt(width / 2, height / 2) == 0) break;  // off the hills
+        if (darkened == 0) break;  // off the hills
+        ++steps;
     }
+    EXPECT_GE(steps, 10);
+}
+
+// A drag with the hand tool draws quickly, without relief; the picture once the button is up
+// has the relief of the whole view.
+TEST(MapRelief, ReliefCoversTheWholeViewAfterADrag)
+{
+    ReliefWindows_t w;
+    const long half = long(ReliefWindows_t::kWidth) * ReliefWindows_t::kMapRows / 2;
+    EXPECT_GT(w.ExpectShadedIsFlatDarkened(), half);
+    map::HandTool_t flatHand(w.flat), shadedHand(w.shaded);
+    w.flat.SetTool(&flatHand);
+    w.shaded.SetTool(&shadedHand);
+    const auto mouse = [](map::Window_t& window, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QWidget* widget = window.GetWidget();
+        QMouseEvent e(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &e);
+    };
+    for (map::Window_t* window : {&w.flat, &w.shaded}) mouse(*window, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    for (const QPointF at : {QPointF(137, 121), QPointF(171, 90)}) {
+        for (map::Window_t* window : {&w.flat, &w.shaded}) mouse(*window, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(w.shaded.IsDragging());
+        // During the drag both draw the same quick picture.
+        EXPECT_TRUE(w.flat.RenderImage().copy(0, 0, ReliefWindows_t::kWidth, ReliefWindows_t::kMapRows) ==
+                    w.shaded.RenderImage().copy(0, 0, ReliefWindows_t::kWidth, ReliefWindows_t::kMapRows));
+    }
+    for (map::Window_t* window : {&w.flat, &w.shaded}) mouse(*window, QEvent::MouseButtonRelease, {171, 90}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.shaded.IsDragging());
+    EXPECT_GT(w.ExpectShadedIsFlatDarkened(), half);
+    w.flat.SetTool(nullptr);
+    w.shaded.SetTool(nullptr);
 }
 
 } // namespace

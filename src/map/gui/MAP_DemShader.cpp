@@ -1,4 +1,4 @@
-// MAP_DemShader.cpp - relief cells and their application to the map buffer.
+// MAP_DemShader.cpp - relief cells, kept per map and moved with the view, and their lay-on.
 
 #include "map/gui/MAP_DemShader.h"
 
@@ -215,7 +215,9 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
         const int cw = columns_ + 1, ch = rows_ + 1;
         const std::int64_t dRow = layer.valid ? layer.topRow - topRow : std::int64_t(ch);
         const std::int64_t dColumn = layer.valid ? leftColumn - layer.leftColumn : std::int64_t(cw);
-        std::vector<float> elevation(std::size_t(cw) * ch);
+        // The buffers of the layer's last view but one are used again (no fresh pages a view).
+        std::vector<float>& elevation = spareElevation_;
+        elevation.resize(std::size_t(cw) * ch);
         bool any = false;
         for (int j = 0; j < ch; ++j) {
             const std::int64_t jo = j + dRow;
@@ -239,7 +241,9 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
         const double metresPerCell = latScale * kCellPixels * (40007863.0 / 4294967296.0);
         const std::int32_t z = static_cast<std::int32_t>(std::lround(metresPerCell * 256));
         const ShadeVector_t light = ShadeLight();
-        std::vector<std::int8_t> cells(std::size_t(columns_) * rows_, 0);
+        std::vector<std::int8_t>& cells = spareCells_;
+        cells.resize(std::size_t(columns_) * rows_);
+        if (!any) std::fill(cells.begin(), cells.end(), std::int8_t{0});
         for (int j = 0; j < rows_ && any; ++j) {
             const std::int64_t jo = j + dRow;
             const bool rowKept = jo >= 0 && jo < rows_;

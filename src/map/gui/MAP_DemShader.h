@@ -90,6 +90,8 @@ private:
     // The lattice (one for every map, so that their cells line up).
     double latticeScale_ = 0, latticeLonScale_ = 0;
     std::vector<Layer_t> layers_;
+    std::vector<float> spareElevation_;
+    std::vector<std::int8_t> spareCells_;
     std::vector<Miss_t> misses_;
     std::vector<MDB_position_type> missPositions_;
     std::vector<std::size_t> missIndices_;
