@@ -2,6 +2,7 @@
 
 #include "APP_FormView.h"
 
+#include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
@@ -362,14 +363,14 @@ void ActiveRouteDialog_t::AddRows()
 
 // --- sheet
 
-FormPages_t::FormPages_t(const mat::UnitEntry_t& satUnits)
+FormPages_t::FormPages_t(const mat::UnitEntry_t& satUnits, const StatusUnits_t& statusUnits)
 {
     // Built in their order; should one fail, those built so far go again, the last first.
     waypoints = std::make_unique<WaypointsPage_t>();
     routes = std::make_unique<RoutesPage_t>();
     tracks = std::make_unique<TracksPage_t>();
     favorites = std::make_unique<FavoritesPage_t>();
-    status = std::make_unique<StatusNoticePage_t>();
+    status = std::make_unique<CurrentStatusPage_t>(statusUnits);
     activeRoute = std::make_unique<ActiveRouteDialog_t>();
     trip = std::make_unique<TripCompDialog_t>();
     sat = std::make_unique<SatStatusDialog_t>(satUnits);
@@ -388,8 +389,8 @@ FormPages_t::~FormPages_t()
 }
 
 PropertySheet_t::PropertySheet_t(std::string title, std::uint32_t startPage, const mat::UnitEntry_t& satUnits,
-                                 ColorSchemeMonitor_t* monitor, Registry_t* settings)
-    : FormPages_t(satUnits),
+                                 const StatusUnits_t& statusUnits, ColorSchemeMonitor_t* monitor, Registry_t* settings)
+    : FormPages_t(satUnits, statusUnits),
       afx::ModelessPropertySheet_t(std::move(title), static_cast<std::int32_t>(startPage < kPageCount ? startPage : 0)),
       monitor_(monitor), settings_(settings)
 {
@@ -430,6 +431,7 @@ void PropertySheet_t::OnColorSchemeChanged(Scheme_t scheme)
 {
     for (std::int32_t i = 0; i < GetPageCount(); ++i)
         if (PropertyPage_t* page = GetAppPage(i)) page->OnColorSchemeChanged(scheme);
+    status->SetColorScheme(scheme == Scheme_t::Night ? 1 : 0);
     sat->SetColorScheme(scheme == Scheme_t::Night ? 1 : 0);
     if (HasWindow()) Invalidate(true);
 }
@@ -518,8 +520,14 @@ protected:
 FormView_t::FormView_t(Registry_t& settings, ColorSchemeMonitor_t* monitor, QWidget* parent) : QWidget(parent)
 {
     setObjectName("FormView");
-    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
-    sheet_ = std::make_unique<PropertySheet_t>("Prop Sheet", settings.activePage.Get(), units, monitor, &settings);
+    const mat::UnitConverterTable_t& table = mat::UnitConverterTable_t::Instance();
+    const map::Registry_t& display = MapSettings();
+    const mat::UnitEntry_t& units = table.GetDistanceConverter(display.distanceUnitsType.Get());
+    // The status page formats speeds, elevations and distances in the map display's units.
+    const StatusUnits_t statusUnits{&table.GetSpeedConverter(display.distanceUnitsType.Get()),
+                                    &table.GetElevationConverter(static_cast<mat::ElevationUnits_t>(display.elevationUnits.Get())),
+                                    &units};
+    sheet_ = std::make_unique<PropertySheet_t>("Prop Sheet", settings.activePage.Get(), units, statusUnits, monitor, &settings);
     auto host = std::make_unique<FormViewHost_t>();
     host->resized = [this] {
         if (sheet_->IsCreated()) sheet_->ResizeActive();

@@ -25,6 +25,8 @@ class UnitEntry_t;
 namespace app {
 
 class SatStatusDialog_t;
+class CurrentStatusPage_t;
+struct StatusUnits_t;
 
 // --- stored list columns ("Tabs" of the settings)
 
@@ -190,24 +192,17 @@ public:
     TripCompDialog_t() : NoticePage_t(kTemplate) {}
 };
 
-// The current status until its page (information panel, compass and navigation data) is in.
-class StatusNoticePage_t : public NoticePage_t {
-public:
-    enum : std::int32_t { kTemplate = 8990 };
-    StatusNoticePage_t() : NoticePage_t(kTemplate) {}
-};
-
 // --- the sheet
 
 // The eight pages, in their order; they outlive the sheet's windows (the last goes first).
 struct FormPages_t {
-    explicit FormPages_t(const mat::UnitEntry_t& satUnits);
+    FormPages_t(const mat::UnitEntry_t& satUnits, const StatusUnits_t& statusUnits);
     ~FormPages_t();
     std::unique_ptr<WaypointsPage_t> waypoints;
     std::unique_ptr<RoutesPage_t> routes;
     std::unique_ptr<TracksPage_t> tracks;
     std::unique_ptr<FavoritesPage_t> favorites;
-    std::unique_ptr<StatusNoticePage_t> status;
+    std::unique_ptr<CurrentStatusPage_t> status;
     std::unique_ptr<ActiveRouteDialog_t> activeRoute;
     std::unique_ptr<TripCompDialog_t> trip;
     std::unique_ptr<SatStatusDialog_t> sat;
@@ -219,7 +214,8 @@ public:
     // The pages are built in their order; the first shown is startPage (page 0 when it is not
     // below the page count). satUnits formats the satellite page's accuracy.
     PropertySheet_t(std::string title, std::uint32_t startPage, const mat::UnitEntry_t& satUnits,
-                    ColorSchemeMonitor_t* monitor = nullptr, Registry_t* settings = nullptr);
+                    const StatusUnits_t& statusUnits, ColorSchemeMonitor_t* monitor = nullptr,
+                    Registry_t* settings = nullptr);
     ~PropertySheet_t() override;
 
     void OnColorSchemeChanged(Scheme_t scheme) override;
@@ -236,6 +232,7 @@ public:
     // The page at index; a page that is not one of ours (the satellite page) is null.
     PropertyPage_t* GetAppPage(std::int32_t index) const;
     SatStatusDialog_t& GetSatellitePage() const { return *sat; }
+    CurrentStatusPage_t& GetStatusPage() const { return *status; }
 
 protected:
     bool OnInitDialog() override;

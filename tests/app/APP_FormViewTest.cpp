@@ -5,6 +5,7 @@
 #include "APP_ShellTestSupport.h"
 
 #include "APP_FormView.h"
+#include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
@@ -85,7 +86,7 @@ TEST_F(AppFormView, TheSheetHoldsTheEightPagesAndStartsOnTheStoredOne)
         app::PropertySheet_t& sheet = form.GetSheet();
         ASSERT_TRUE(sheet.IsCreated());
         EXPECT_EQ(shown, sheet.GetActiveIndex());
-        const std::uint32_t templates[] = {816, 8711, 772, 796, 8990, 763, 746, 748};
+        const std::uint32_t templates[] = {816, 8711, 772, 796, 774, 763, 746, 748};
         ASSERT_EQ(8, sheet.GetPageCount());
         for (std::int32_t i = 0; i < 8; ++i)
             EXPECT_EQ(templates[i], dynamic_cast<afx::PropertyPage_t&>(*sheet.GetPage(i)).GetTemplateId()) << i;
@@ -134,11 +135,14 @@ TEST_F(AppFormView, AChosenTabIsStoredAndAPageCommandIsNot)
 TEST_F(AppFormView, AColourSchemeChangeReachesEveryPageAlsoThoseNotYetMade)
 {
     const auto expectEvery = [](app::PropertySheet_t& sheet, app::Scheme_t expected) {
-        for (std::int32_t i = 0; i < 7; ++i) {
+        for (std::int32_t i : {0, 1, 2, 3, 5, 6}) {
             ASSERT_TRUE(sheet.GetAppPage(i)) << i;
             EXPECT_EQ(expected, sheet.GetAppPage(i)->GetScheme()) << i;
         }
-        EXPECT_EQ(nullptr, sheet.GetAppPage(7));  // the satellite page takes the scheme's number
+        // The status and satellite pages are the device link's own: they take the scheme's number.
+        EXPECT_EQ(nullptr, sheet.GetAppPage(4));
+        EXPECT_EQ(nullptr, sheet.GetAppPage(7));
+        EXPECT_EQ(expected == app::Scheme_t::Night ? 1 : 0, sheet.GetStatusPage().GetColorScheme());
     };
     // Before the sheet has a window.
     view = std::make_unique<app::FormView_t>(app::Registry_t::Instance(), colours.get());
