@@ -4,6 +4,7 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_Preferences.h"
 #include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
