@@ -8,6 +8,9 @@
 #include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
+#include "geo/GEO_DatumNames.h"
+#include "geo/GEO_GridCatalogue.h"
+#include "geo/GEO_Settings.h"
 
 #include "afx/AFX_Resources.h"
 
@@ -260,6 +263,10 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     accessPoint_.Register({dio::kFatalDialogInterface, 1}, fatalDialogRef_);
     accessPoint_.Register({kClockQuestionInterface, 1}, clockRef_);
     PvtServer_t::Instance().AddListener(this);
+    batteryListener_ = std::make_unique<BatteryListener_t>([this](const BatteryReport_t& r) { OnBatteryReport(r); },
+                                                           [this](Status_t status) { OnBatteryLinkStatus(status); });
+    FrameServer_t::Instance().AddListener(batteryListener_.get(), kBatteryPacketId);
+    UpdateGridPane();
 
     // Map synchronisation: our channel in the user's private runtime folder.
     try {
@@ -300,6 +307,7 @@ MainFrame_t::~MainFrame_t()
     StopSimulator();
     map::GetSlaveModeManager().SetTransport(nullptr);
     PvtServer_t::Instance().RemoveListener(this);
+    FrameServer_t::Instance().RemoveListener(batteryListener_.get(), kBatteryPacketId);
     if (mapView_) mapView_->GetMapWindow().SetColorMonitor(nullptr);
     colours_.RemoveListener(this);
     document_.notify = nullptr;
@@ -596,6 +604,7 @@ void MainFrame_t::BuildCommands()
             mapView_->SetDetail(settings_.detail.Get());
             if (detailBox_) detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
             UpdateStatusRow();
+            UpdateGridPane();
         }, this);
         sheet.exec();
     });
@@ -722,6 +731,56 @@ void MainFrame_t::BuildStatusBar()
         statusBar()->addWidget(pane, i == 3 ? 1 : 0);
         panes_.push_back(pane);
     }
+    // The unit's battery picture, beside its pane while a report is known.
+    batteryIcon_ = new QLabel(this);
+    batteryIcon_->setObjectName("Pane9320Icon");
+    statusBar()->addWidget(batteryIcon_);
+    batteryIcon_->hide();
+}
+
+void MainFrame_t::UpdateGridPane()
+{
+    const geo::Settings_t& position = geo::GetSettings();
+    SetPaneText(1, QString::fromStdString(geo::GridName(position.GetGrid().GetId()) + "(" + geo::DatumName(position.GetDatum().id) + ")"));
+}
+
+void MainFrame_t::OnBatteryReport(const BatteryReport_t& report)
+{
+    const int percent = BatteryPercent(report.voltage);
+    if (batteryPercent_ == percent && ledFlashState_ == report.ledFlashState) return;
+    batteryPercent_ = percent;
+    ledFlashState_ = report.ledFlashState;
+    if (settings_.showDebug.IsSet() && settings_.showDebug.Get())
+        std::fprintf(stderr, "Tarvik: the battery voltage = %d the percent = %d Flash status = %d\n",
+                     static_cast<int>(static_cast<std::int16_t>(report.voltage)), percent, static_cast<int>(report.ledFlashState));
+    UpdateBatteryPane();
+}
+
+void MainFrame_t::OnBatteryLinkStatus(Status_t status)
+{
+    if (status == kIdentified || !batteryPercent_) return;
+    batteryPercent_.reset();
+    ledFlashState_.reset();
+    UpdateBatteryPane();
+}
+
+void MainFrame_t::UpdateBatteryPane()
+{
+    QLabel* pane = Pane(4);
+    if (!batteryPercent_ || !ledFlashState_) {
+        pane->setToolTip({});
+        batteryIcon_->clear();
+        batteryIcon_->hide();
+        return;
+    }
+    if (const std::uint32_t icon = BatteryIconId(*batteryPercent_, *ledFlashState_)) {
+        batteryIcon_->setPixmap(QPixmap::fromImage(BatteryIcon(icon)));
+        batteryIcon_->setProperty("iconId", icon);
+        batteryIcon_->show();
+    }
+    const auto& product = FrameServer_t::Instance().GetProductData();
+    if (product.IsSet()) SetPaneText(4, QString::fromStdString(product.Get().GetModelName()) + "           ");
+    pane->setToolTip(FrameText(553) + QString::number(*batteryPercent_) + "%");
 }
 
 void MainFrame_t::SetPaneText(int pane, const QString& text)

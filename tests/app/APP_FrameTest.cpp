@@ -11,6 +11,7 @@
 #include "APP_MapView.h"
 #include "APP_Power.h"
 #include "DemoTown.h"
+#include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
@@ -19,6 +20,10 @@
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "geo/GEO_DatumNames.h"
+#include "geo/GEO_GridCatalogue.h"
+#include "geo/GEO_Settings.h"
+#include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
@@ -609,3 +614,72 @@ TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)
 }
 
 } // namespace
+
+// --- a24b
+// The unit's battery report (packet 167): the percent from the voltage, the picture from the
+// charge light, the wire form.
+TEST(AppPower, TheUnitsBatteryReportGivesItsPercentAndPicture)
+{
+    struct Percent_t { std::uint16_t voltage; int percent; };
+    for (const Percent_t c : {Percent_t{0, 0}, {3449, 0}, {3450, 0}, {3456, 0}, {3457, 1}, {3775, 50}, {4099, 99}, {4100, 100},
+                              {9000, 100}, {0x8000, 0}, {0xFFFF, 0}}) {
+        EXPECT_EQ(c.percent, app::BatteryPercent(c.voltage)) << c.voltage;
+    }
+    struct Icon_t { int percent; std::int32_t state; std::uint32_t icon; };
+    for (const Icon_t c : {Icon_t{100, 0, 9321}, {91, 0, 9321}, {90, 0, 9322}, {71, 0, 9322}, {51, 0, 9323}, {31, 0, 9324}, {11, 0, 9325},
+                           {10, 0, 9326}, {0, 0, 9326}, {100, 1, 9326}, {100, 2, 9328}, {0, 3, 9327}, {80, 5, 9327}, {80, 8, 9327},
+                           {80, 9, 0}, {80, -1, 0}}) {
+        EXPECT_EQ(c.icon, app::BatteryIconId(c.percent, c.state)) << c.percent << " " << c.state;
+    }
+    // Little-endian: 0x0FA0 = 4000 mV, state 2.
+    const app::BatteryReport_t read = app::ReadBatteryReport(iol::Frame_t(167, std::vector<std::uint8_t>{0xA0, 0x0F, 0x02, 0x00}));
+    EXPECT_EQ(4000, read.voltage);
+    EXPECT_EQ(2, read.ledFlashState);
+    EXPECT_EQ((std::vector<std::uint8_t>{0xA0, 0x0F, 0x02, 0x00}), app::WriteBatteryReport(read).GetBytes());
+    EXPECT_EQ(read, app::ReadBatteryReport(app::WriteBatteryReport(read)));
+    EXPECT_THROW(app::ReadBatteryReport(iol::Frame_t(167, std::vector<std::uint8_t>{0xA0, 0x0F, 0x02})), iol::BadFrame_t);
+    app::BatteryReport_t wide;
+    wide.ledFlashState = 40000;
+    EXPECT_THROW(app::WriteBatteryReport(wide), glo::OutOfRange_t);
+}
+
+// The frame hears the unit's battery through the frame server, as the link delivers it, and
+// forgets it when the link is lost.
+TEST_F(AppFrame, TheUnitsBatteryReachesItsPaneAndIsForgottenWhenTheLinkIsLost)
+{
+    app::FrameServer_t& server = app::FrameServer_t::Instance();
+    QLabel* icon = frame->findChild<QLabel*>("Pane9320Icon");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isHidden());
+    server.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    server.OnFrame(app::WriteBatteryReport({3775, 0}));  // 50 %
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_EQ(9324u, icon->property("iconId").toUInt());
+    EXPECT_EQ("Battery of the GPS unit: 50%", frame->Pane(4)->toolTip().toStdString());
+    // An unknown charge-light state keeps the picture; the percent follows.
+    server.OnFrame(app::WriteBatteryReport({4100, 12}));
+    EXPECT_EQ(9324u, icon->property("iconId").toUInt());
+    EXPECT_EQ("Battery of the GPS unit: 100%", frame->Pane(4)->toolTip().toStdString());
+    server.OnFrame(app::WriteBatteryReport({4100, 2}));
+    EXPECT_EQ(9328u, icon->property("iconId").toUInt());
+    // A damaged report is dropped by the server; the pane keeps the last good one.
+    server.OnFrame(iol::Frame_t(167, std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(9328u, icon->property("iconId").toUInt());
+    server.OnConnectionStatus(app::ConnectionStatus_t::kLost);
+    EXPECT_TRUE(icon->isHidden());
+    EXPECT_TRUE(frame->Pane(4)->toolTip().isEmpty());
+}
+
+// The grid and datum pane shows the position settings' grid with its datum, and follows them.
+TEST_F(AppFrame, TheGridPaneShowsTheGridAndDatumOfThePositionSettings)
+{
+    geo::Settings_t& position = geo::GetSettings();
+    const int grid = position.GetGrid().GetId();
+    const geo::Datums_t datum = position.GetDatum().id;
+    frame->UpdateGridPane();
+    EXPECT_EQ(geo::GridName(grid) + "(" + geo::DatumName(datum) + ")", frame->Pane(1)->text().toStdString());
+    position.SetDatum(geo::kNad27Conus);
+    frame->UpdateGridPane();
+    EXPECT_NE(std::string::npos, frame->Pane(1)->text().toStdString().find("(" + geo::DatumName(geo::kNad27Conus) + ")"));
+    position.SetDatum(datum);
+}
