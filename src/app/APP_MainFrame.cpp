@@ -15,6 +15,7 @@
 #include "afx/AFX_Resources.h"
 
 #include "app/link/APP_RxThread.h"
+#include "app/link/dlg/APP_TimeCompareDialog.h"
 #include "app/link/APP_Simulator.h"
 #include "app/link/dlg/APP_TrackPlayerDlg.h"
 #include "mat/MAT_UnitConverterTable.h"
@@ -1072,12 +1073,10 @@ std::int32_t MainFrame_t::Show(const std::string& text, std::uint32_t type, std:
 
 std::int32_t MainFrame_t::Ask(const std::string& unitTime, const std::string& computerTime)
 {
-    QMessageBox box(QMessageBox::Question, "Tarvik", FrameText(415, {unitTime, computerTime}), QMessageBox::NoButton, this);
-    QPushButton* unit = box.addButton(FrameText(9319), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return 1603;
-    box.exec();
-    return box.clickedButton() == unit ? 1601 : 1603;
+    // The three choices of the clock comparison: the unit's time for the computer, the
+    // computer's for the unit, or leave both.
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return kLeaveClocks;
+    return TimeCompareQuestion_t(nullptr).Ask(unitTime, computerTime);
 }
 
 void MainFrame_t::Report(const err::ErrorInfo_t& info)
@@ -1089,14 +1088,7 @@ void MainFrame_t::SetClockFromFix()
 {
     const auto& fix = PvtServer_t::Instance().GetLastFix();
     if (!fix.IsSet() || !fix.Get().HasFix()) return;
-    timespec value{};
-    value.tv_sec = fix.Get().GetTime().GetSeconds();
-    if (::clock_settime(CLOCK_REALTIME, &value) != 0) {
-        // Without CAP_SYS_TIME: a message that says what is needed, not an error report.
-        ShowMessage(errno == EPERM ? Text(8964) : Text(8966), false);
-        return;
-    }
-    ShowMessage(Text(8965, {UserTimeStr_t(fix.Get().GetTime()).FormatDateTime()}), false);
+    ShowMessage(SetComputerClock(fix.Get().GetTime(), clockSetter_), false);
 }
 
 void MainFrame_t::RestartLink()
@@ -1105,6 +1097,18 @@ void MainFrame_t::RestartLink()
     if (suspended_ || IsSimulatorRunning() || !settings_.transferInitialized.Get()) return;
     auto services = std::make_shared<RxServices_t>();
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
+    // The clock comparison's "use the unit's time": the clock is set here, on the link's
+    // thread, and the outcome told on ours.
+    {
+        std::weak_ptr<bool> living = alive_;
+        services->setComputerClock = [this, living](glo::Time_t t) {
+            const std::string message = SetComputerClock(t, clockSetter_);
+            pal::gui::PostToUi([this, living, message] {
+                const auto a = living.lock();
+                if (a && *a) ShowMessage(message, false);
+            });
+        };
+    }
     std::weak_ptr<bool> alive = alive_;
     dio::Post_t post = [this, alive](std::shared_ptr<dio::CallRecord_t> call) {
         pal::gui::PostToUi([this, alive, call] {

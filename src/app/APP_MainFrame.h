@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ctime>
 #include <optional>
 #include <memory>
 #include <string>
@@ -141,6 +142,8 @@ public:
     void UpdateBatteryPane();
     // The grid and datum of the position settings in their pane.
     void UpdateGridPane();
+    // How the computer's clock is set (clock_settime when empty; tests replace it).
+    std::function<int(const timespec&)> clockSetter_;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

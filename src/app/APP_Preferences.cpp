@@ -5,6 +5,7 @@
 
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/shell/APP_UserTimeStr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -159,6 +161,16 @@ bool PreferencesSheet_t::Apply()
     if (debug_->isChecked() || settings_.showDebug.IsSet()) set(settings_.showDebug, debug_->isChecked());
     if (applied_) applied_();
     return true;
+}
+
+std::string SetComputerClock(glo::Time_t time, const std::function<int(const timespec&)>& set)
+{
+    timespec value{};
+    value.tv_sec = time.GetSeconds();
+    errno = 0;
+    const int result = set ? set(value) : ::clock_settime(CLOCK_REALTIME, &value);
+    if (result != 0) return Text(errno == EPERM ? 8964 : 8966);
+    return Text(8965, {UserTimeStr_t(time).FormatDateTime()});
 }
 
 } // namespace app

@@ -5,7 +5,11 @@
 
 #include <QDialog>
 
+#include "glo/GLO_Time.h"
+
+#include <ctime>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -41,6 +45,11 @@ private:
     QDoubleSpinBox* offset_ = nullptr;
     QCheckBox* debug_ = nullptr;
 };
+
+// Sets the computer's clock (through set, clock_settime by default) and returns the message for
+// the user: the time it now shows, what right is missing, or that it could not be set. Never
+// throws: a missing right is a message, not an error.
+std::string SetComputerClock(glo::Time_t time, const std::function<int(const timespec&)>& set = {});
 
 } // namespace app
 

@@ -683,3 +683,42 @@ TEST_F(AppFrame, TheGridPaneShowsTheGridAndDatumOfThePositionSettings)
     EXPECT_NE(std::string::npos, frame->Pane(1)->text().toStdString().find("(" + geo::DatumName(geo::kNad27Conus) + ")"));
     position.SetDatum(datum);
 }
+
+// Setting the computer's clock: the message says what happened; a missing right is told as
+// such, never thrown.
+TEST(AppClock, SettingTheClockTellsTheOutcome)
+{
+    const glo::Time_t time = glo::Time_t::FromFieldsUtc(2026, 5, 4, 3, 2, 1);
+    struct Case_t { int result; int error; const char* contains; };
+    for (const Case_t c : {Case_t{0, 0, "The computer's clock was set to"}, {-1, EPERM, "CAP_SYS_TIME"}, {-1, EINVAL, "could not be set"}}) {
+        std::int64_t asked = -1;
+        const std::string message = app::SetComputerClock(time, [&](const timespec& t) {
+            asked = t.tv_sec;
+            errno = c.error;
+            return c.result;
+        });
+        EXPECT_EQ(time.GetSeconds(), asked);
+        EXPECT_NE(std::string::npos, message.find(c.contains)) << message;
+    }
+}
+
+// The clock command sets the computer's clock to the time of the last fix.
+TEST_F(AppFrame, TheClockCommandSetsTheComputersClockToTheFix)
+{
+    ioa::PvtData_t fix;
+    fix.fixType = 3;
+    fix.latitude = 47.141 * M_PI / 180;
+    fix.longitude = 9.521 * M_PI / 180;
+    fix.weekStartDays = 13000;
+    fix.timeOfWeek = 3600;
+    app::PvtServer_t::Instance().ProcessFix(fix);
+    std::int64_t asked = -1;
+    frame->clockSetter_ = [&](const timespec& t) {
+        asked = t.tv_sec;
+        errno = EPERM;
+        return -1;
+    };
+    frame->UpdateCommands();
+    ASSERT_TRUE(frame->Command(9211));
+    EXPECT_EQ(fix.GetTime().GetSeconds(), asked);
+}
