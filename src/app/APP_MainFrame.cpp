@@ -606,7 +606,14 @@ void MainFrame_t::BuildCommands()
             if (detailBox_) detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
             UpdateStatusRow();
             UpdateGridPane();
+            // Units, heading and font show on the map: drawn again in full.
+            mapView_->GetMapWindow().InvalidateMaps();
+            mapView_->GetMapWindow().Invalidate(true);
         }, this);
+        sheet.mapCentre = [this]() -> std::optional<std::pair<double, double>> {
+            if (mapView_->GetProductCode() == 0) return std::nullopt;
+            return std::make_pair(mapView_->CentreLatitude(), mapView_->CentreLongitude());
+        };
         sheet.exec();
     });
     add(57664, [this] {

@@ -25,6 +25,8 @@
 #include "geo/GEO_Settings.h"
 #include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
+#include "map/MAP_Registry.h"
+#include "map/draw/MAP_LabelDraw.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
 
@@ -32,6 +34,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStatusBar>
@@ -721,4 +724,112 @@ TEST_F(AppFrame, TheClockCommandSetsTheComputersClockToTheFix)
     frame->UpdateCommands();
     ASSERT_TRUE(frame->Command(9211));
     EXPECT_EQ(fix.GetTime().GetSeconds(), asked);
+}
+
+// The magnetic variation as the units page shows and reads it.
+TEST(AppPreferences, MagneticVariationTextsAreShownAndRead)
+{
+    struct Shown_t { double degrees; const char* text; };
+    for (const Shown_t c : {Shown_t{12.34, "E12.3"}, {-4, "W4.0"}, {0, "E0.0"}, {-0.04, "W0.0"}, {179.96, "E180.0"}})
+        EXPECT_EQ(c.text, app::VariationText(c.degrees)) << c.degrees;
+    struct Read_t { const char* text; std::optional<double> degrees; std::uint32_t refusal; };
+    const Read_t cases[] = {
+        {"W 3.5", -3.5, 0}, {"  E2.5", 2.5, 0}, {"E190", -170, 0}, {"W180", -180, 0}, {"E180", -180, 0}, {"E0", 0, 0},
+        {"w3", std::nullopt, 9021}, {"3.5", std::nullopt, 9021}, {"", std::nullopt, 9021}, {"   ", std::nullopt, 9021},
+        {"Eabc", std::nullopt, 9022}, {"E", std::nullopt, 9022}, {"E3x", std::nullopt, 9022}, {"Einf", std::nullopt, 9022},
+    };
+    for (const Read_t& c : cases) {
+        std::uint32_t refusal = 0;
+        const std::optional<double> got = app::ParseVariation(c.text, &refusal);
+        EXPECT_EQ(c.degrees.has_value(), got.has_value()) << c.text;
+        if (c.degrees && got) EXPECT_DOUBLE_EQ(*c.degrees, *got) << c.text;
+        EXPECT_EQ(c.refusal, got ? 0u : refusal) << c.text;
+    }
+}
+
+// The map font record keeps its 60 bytes in the settings and comes back as it was stored.
+TEST(AppPreferences, TheMapFontRecordIsStoredInSixtyBytes)
+{
+    app::FontRecord_t record;
+    record.height = -17;
+    record.weight = 700;
+    record.flags[0] = 1;
+    record.faceName = "DejaVu Sans";
+    std::uint8_t bytes[60];
+    win::RegCodec_t<app::FontRecord_t>::Encode(record, bytes);
+    EXPECT_EQ(0xEF, bytes[0]);  // -17, little-endian
+    EXPECT_EQ(0xFF, bytes[3]);
+    EXPECT_EQ(700, bytes[16] | (bytes[17] << 8));
+    EXPECT_EQ('D', bytes[28]);
+    EXPECT_EQ(0, bytes[28 + 11]);
+    EXPECT_EQ(record, win::RegCodec_t<app::FontRecord_t>::Decode(bytes));
+    // A face of more than 31 characters keeps 31 and its ending zero.
+    record.faceName = std::string(40, 'x');
+    win::RegCodec_t<app::FontRecord_t>::Encode(record, bytes);
+    EXPECT_EQ(0, bytes[59]);
+    EXPECT_EQ(std::string(31, 'x'), win::RegCodec_t<app::FontRecord_t>::Decode(bytes).faceName);
+    // Through a font of the toolkit and back.
+    QFont font("DejaVu Sans");
+    font.setPixelSize(15);
+    font.setItalic(true);
+    const app::FontRecord_t fromQt = app::FontRecordFromQFont(font);
+    EXPECT_EQ(-15, fromQt.height);
+    EXPECT_EQ(1, fromQt.flags[0]);
+    EXPECT_EQ(15, app::QFontFromRecord(fromQt).pixelSize());
+    EXPECT_TRUE(app::QFontFromRecord(fromQt).italic());
+}
+
+// The units page: distance units of the map display, the heading kind and the user's variation
+// of the position settings; the display page's font goes to the map's labels.
+TEST_F(AppFrame, UnitsHeadingVariationAndFontAreStoredAndUsed)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    map::Registry_t* mapSettings = map::GetRegistry();
+    ASSERT_TRUE(mapSettings);
+    geo::Settings_t& position = geo::GetSettings();
+    const mat::DistUnitsTypes_t units = mapSettings->distanceUnitsType.Get();
+    const geo::Headings_t heading = position.GetHeading().GetId();
+    const double variation = position.GetUserMagVar();
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        QComboBox* distance = sheet.findChild<QComboBox*>("DistanceUnits");
+        QComboBox* kind = sheet.findChild<QComboBox*>("Heading");
+        QLineEdit* edit = sheet.findChild<QLineEdit*>("MagVariation");
+        ASSERT_TRUE(distance && kind && edit);
+        EXPECT_EQ(4, distance->count());
+        EXPECT_EQ(static_cast<int>(units), distance->currentData().toInt());
+        // Grid north has no variation; the user's is editable.
+        kind->setCurrentIndex(kind->findData(static_cast<int>(geo::kGridHeading)));
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_TRUE(edit->text().isEmpty());
+        kind->setCurrentIndex(kind->findData(static_cast<int>(geo::kUserMagHeading)));
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_FALSE(edit->isReadOnly());
+        // A refused variation writes nothing and shows the units page.
+        edit->setText("w3");
+        distance->setCurrentIndex(distance->findData(static_cast<int>(mat::DistUnitsTypes_t::Nautical)));
+        EXPECT_FALSE(sheet.Apply());
+        EXPECT_EQ(2, sheet.Pages()->currentIndex());
+        EXPECT_EQ(units, mapSettings->distanceUnitsType.Get());
+        edit->setText("W 3.5");
+        QFont font("DejaVu Sans");
+        font.setPixelSize(19);
+        sheet.ChooseMapFont(font);
+        ASSERT_TRUE(sheet.Apply());
+    }
+    EXPECT_EQ(mat::DistUnitsTypes_t::Nautical, mapSettings->distanceUnitsType.Get());
+    EXPECT_EQ(geo::kUserMagHeading, position.GetHeading().GetId());
+    EXPECT_DOUBLE_EQ(-3.5, position.GetUserMagVar());
+    ASSERT_TRUE(settings.mapFont.IsSet());
+    EXPECT_EQ(-19, settings.mapFont.Get().height);
+    EXPECT_EQ(-19, map::LabelMapFont().height);
+    EXPECT_EQ(settings.mapFont.Get().faceName, map::LabelMapFont().faceName);
+    // A new sheet shows the stored variation.
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ("W3.5", sheet.findChild<QLineEdit*>("MagVariation")->text().toStdString());
+    }
+    mapSettings->distanceUnitsType.Set(units);
+    position.SetUserMagVar(variation);
+    position.SetHeadingType(heading);
 }
