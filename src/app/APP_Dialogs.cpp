@@ -5,16 +5,20 @@
 #include "afx/AFX_Resources.h"
 #include "app/shell/APP_Text.h"
 #include "win/WIN_AppMetaData.h"
+#include "win/WIN_FileMetaData.h"
+#include "win/WIN_Folders.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <cstdio>
 
 namespace app {
@@ -98,7 +102,37 @@ AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QPushButton* drivers = buttons->addButton(DialogText(9377), QDialogButtonBox::ActionRole);
+    drivers->setObjectName("DriverVersions");
+    connect(drivers, &QPushButton::clicked, this, [this] {
+        try {
+            const QString text = QString::fromStdString(DriverVersionsText(win::GetDriversFolder()));
+            if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+                std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
+                return;
+            }
+            QMessageBox::information(this, windowTitle(), text);
+        } catch (const std::exception& e) {
+            DialogRefuse(this, windowTitle(), QString::fromLocal8Bit(e.what()));
+        }
+    });
     layout->addWidget(buttons);
+}
+
+std::string DriverVersionsText(const std::string& folder)
+{
+    std::string lines;
+    for (const char* name : {"vlmr0200.sys", "vlmr1200.sys", "vlmrusb.sys"}) {
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const win::Version_t v = win::FileMetaData_t(path).GetVersion();
+        lines += std::string(name) + ": " + std::to_string(v.GetMajor()) + "." + std::to_string(v.GetMinor()) + "." +
+                 std::to_string(v.GetBuild()) + "." + std::to_string(v.GetRevision()) + "\n";
+    }
+    return lines.empty() ? Text(8921) : Text(8922, {lines});
 }
 
 std::optional<std::pair<double, double>> ParsePosition(const QString& text)

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace app {
@@ -26,6 +27,12 @@ class AboutBox_t : public QDialog {
 public:
     explicit AboutBox_t(QWidget* parent = nullptr);
 };
+
+// The versions of the unit's driver files found in folder (the drivers folder by default), one
+// line each ("vlmrusb.sys: 1.2.3.4"), in the message the about box's driver button shows: the
+// lines in string 8922, or string 8921 when no file is there. A file without a readable version
+// throws win::Error_t.
+std::string DriverVersionsText(const std::string& folder);
 
 // Latitude and longitude in degrees from the user; empty when cancelled.
 std::optional<std::pair<double, double>> AskGoToPosition(QWidget* parent, double latitude, double longitude);

@@ -16,6 +16,7 @@
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
@@ -25,6 +26,8 @@
 #include "geo/GEO_Settings.h"
 #include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
+#include "win/WIN_AppMetaData.h"
+#include "win/WIN_Exception.h"
 #include "map/MAP_Registry.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "map/MAP_SlaveModeManager.h"
@@ -44,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -832,4 +836,22 @@ TEST_F(AppFrame, UnitsHeadingVariationAndFontAreStoredAndUsed)
     mapSettings->distanceUnitsType.Set(units);
     position.SetUserMagVar(variation);
     position.SetHeadingType(heading);
+}
+
+// The about box's driver button: the versions of the unit's driver files in the drivers folder.
+TEST(AppDialogs, TheDriverVersionsAreListedFromTheDriversFolder)
+{
+    support::TempDir_t folder;
+    EXPECT_EQ(app::Text(8921), app::DriverVersionsText(folder.Path()));
+    // This program carries a version block of its own: as the USB driver it gives one line.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::filesystem::copy_file(self, folder / "vlmrusb.sys");
+    const win::Version_t v = win::GetAppMetaData().GetFileVersion();
+    const std::string line = "vlmrusb.sys: " + std::to_string(v.GetMajor()) + "." + std::to_string(v.GetMinor()) + "." +
+                             std::to_string(v.GetBuild()) + "." + std::to_string(v.GetRevision()) + "\n";
+    EXPECT_EQ(app::Text(8922, {line}), app::DriverVersionsText(folder.Path()));
+    EXPECT_NE(std::string::npos, app::DriverVersionsText(folder.Path()).find("vlmrusb.sys: "));
+    // A driver file without a version block is an error, not a silent line.
+    support::WriteFile(folder / "vlmr0200.sys", "no version here");
+    EXPECT_THROW(app::DriverVersionsText(folder.Path()), win::Error_t);
 }
