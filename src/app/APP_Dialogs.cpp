@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <cstdio>
@@ -60,6 +61,28 @@ CautionDialog_t::CautionDialog_t(QWidget* parent) : QDialog(parent)
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+HomeQueryDialog_t::HomeQueryDialog_t(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("HomeQueryDialog");
+    setWindowTitle(DialogText(535));
+    auto* layout = new QVBoxLayout(this);
+    // The command's name, the home waypoint's name and the set-home command's name in the text.
+    auto plain = [](std::string t) {  // a command's name without its mnemonic mark
+        t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+        return t;
+    };
+    auto* text = new QLabel(DialogText(528, {plain(Text(535)), plain(Text(529)), plain(Text(533))}), this);
+    text->setObjectName("HomeQueryText");
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(DialogText(534));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }
 

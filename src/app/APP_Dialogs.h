@@ -18,6 +18,14 @@ public:
     explicit CautionDialog_t(QWidget* parent = nullptr);
 };
 
+// The go-home command's question when no home waypoint exists: whether to find the place and
+// set one (OK) or not.
+class HomeQueryDialog_t : public QDialog {
+    Q_OBJECT
+public:
+    explicit HomeQueryDialog_t(QWidget* parent = nullptr);
+};
+
 // Asks whether the map's centre is to be the home position: Yes or No.
 bool AskHomeQuery(QWidget* parent);
 

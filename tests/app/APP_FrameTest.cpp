@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -854,4 +855,18 @@ TEST(AppDialogs, TheDriverVersionsAreListedFromTheDriversFolder)
     // A driver file without a version block is an error, not a silent line.
     support::WriteFile(folder / "vlmr0200.sys", "no version here");
     EXPECT_THROW(app::DriverVersionsText(folder.Path()), win::Error_t);
+}
+
+// The home query names the command, the home waypoint and the set-home command in its text.
+TEST(AppDialogs, TheHomeQueryNamesTheCommandTheWaypointAndTheSetHomeCommand)
+{
+    app::HomeQueryDialog_t query;
+    EXPECT_EQ("Go Home", query.windowTitle().toStdString());
+    QLabel* text = query.findChild<QLabel*>("HomeQueryText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ("Go Home guides you to the waypoint \"Home\", which does not exist yet. Find your home's place now and set it, as Set Home Here does?",
+              text->text().toStdString());
+    bool ok = false;
+    for (QPushButton* b : query.findChildren<QPushButton*>()) ok = ok || b->text() == "&Find Home...";
+    EXPECT_TRUE(ok);
 }
