@@ -154,6 +154,8 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     offset_->setRange(-24, 24);
     offset_->setDecimals(2);
     offset_->setSingleStep(0.5);
+    // A stored offset outside -12 to +13 hours is no time zone: the default (0) is stored instead.
+    if (settings_.userUtcOffset.Get() < -12 * 60 || settings_.userUtcOffset.Get() > 13 * 60) settings_.userUtcOffset.Set(0);
     offset_->setValue(settings_.userUtcOffset.Get() / 60.0);
     offset_->setEnabled(!localTime_->isChecked());
     connect(localTime_, &QCheckBox::toggled, offset_, [this](bool on) { offset_->setEnabled(!on); });

@@ -870,3 +870,18 @@ TEST(AppDialogs, TheHomeQueryNamesTheCommandTheWaypointAndTheSetHomeCommand)
     for (QPushButton* b : query.findChildren<QPushButton*>()) ok = ok || b->text() == "&Find Home...";
     EXPECT_TRUE(ok);
 }
+
+// The time page: an offset of 13 hours is kept; a stored offset beyond the limits is replaced by
+// 0 as soon as the page is built.
+TEST_F(AppFrame, TheTimePageKeepsItsOffsetWithinItsLimits)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    struct Case_t { std::int32_t stored; std::int32_t after; };
+    for (const Case_t c : {Case_t{13 * 60, 13 * 60}, {-12 * 60, -12 * 60}, {14 * 60, 0}, {-13 * 60, 0}}) {
+        settings.userUtcOffset.Set(c.stored);
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ(c.after, settings.userUtcOffset.Get()) << c.stored;
+        EXPECT_DOUBLE_EQ(c.after / 60.0, sheet.findChild<QDoubleSpinBox*>("UtcOffset")->value()) << c.stored;
+    }
+    settings.userUtcOffset.Set(0);
+}
