@@ -3,6 +3,7 @@
 #include "APP_Application.h"
 
 #include "APP_Dialogs.h"
+#include "APP_Preferences.h"
 #include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
@@ -264,6 +265,8 @@ std::optional<int> MonitorOfRect(const FrameRect_t& rect, const std::vector<Fram
 bool Application_t::Start()
 {
     Registry_t& settings = Registry_t::Instance();
+    // The labels and popups of the map in the font the user chose.
+    ApplyStoredMapFont(settings);
     // The splash window while the program starts, on the screen of the last main window.
     std::optional<int> monitor;
     if (settings.frameRect.IsSet()) {

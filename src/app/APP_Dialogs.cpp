@@ -3,25 +3,23 @@
 #include "APP_Dialogs.h"
 
 #include "afx/AFX_Resources.h"
-#include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "win/WIN_AppMetaData.h"
+#include "win/WIN_FileMetaData.h"
+#include "win/WIN_Folders.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include <cstdio>
 
 namespace app {
@@ -66,6 +64,28 @@ CautionDialog_t::CautionDialog_t(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
+HomeQueryDialog_t::HomeQueryDialog_t(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("HomeQueryDialog");
+    setWindowTitle(DialogText(535));
+    auto* layout = new QVBoxLayout(this);
+    // The command's name, the home waypoint's name and the set-home command's name in the text.
+    auto plain = [](std::string t) {  // a command's name without its mnemonic mark
+        t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+        return t;
+    };
+    auto* text = new QLabel(DialogText(528, {plain(Text(535)), plain(Text(529)), plain(Text(533))}), this);
+    text->setObjectName("HomeQueryText");
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(DialogText(534));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
 bool AskHomeQuery(QWidget* parent)
 {
     return QMessageBox::question(parent, DialogText(9328), DialogText(9329), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
@@ -105,7 +125,37 @@ AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QPushButton* drivers = buttons->addButton(DialogText(9377), QDialogButtonBox::ActionRole);
+    drivers->setObjectName("DriverVersions");
+    connect(drivers, &QPushButton::clicked, this, [this] {
+        try {
+            const QString text = QString::fromStdString(DriverVersionsText(win::GetDriversFolder()));
+            if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+                std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
+                return;
+            }
+            QMessageBox::information(this, windowTitle(), text);
+        } catch (const std::exception& e) {
+            DialogRefuse(this, windowTitle(), QString::fromLocal8Bit(e.what()));
+        }
+    });
     layout->addWidget(buttons);
+}
+
+std::string DriverVersionsText(const std::string& folder)
+{
+    std::string lines;
+    for (const char* name : {"vlmr0200.sys", "vlmr1200.sys", "vlmrusb.sys"}) {
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const win::Version_t v = win::FileMetaData_t(path).GetVersion();
+        lines += std::string(name) + ": " + std::to_string(v.GetMajor()) + "." + std::to_string(v.GetMinor()) + "." +
+                 std::to_string(v.GetBuild()) + "." + std::to_string(v.GetRevision()) + "\n";
+    }
+    return lines.empty() ? Text(8921) : Text(8922, {lines});
 }
 
 std::optional<std::pair<double, double>> ParsePosition(const QString& text)
@@ -132,125 +182,6 @@ std::optional<std::pair<double, double>> AskGoToPosition(QWidget* parent, double
     const auto position = ParsePosition(text);
     if (!position) DialogRefuse(parent, DialogText(9331), DialogText(9333, {text.toStdString()}));
     return position;
-}
-
-PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent)
-    : QDialog(parent), settings_(settings), applied_(std::move(applied))
-{
-    setObjectName("PreferencesSheet");
-    setWindowTitle(DialogText(9337));
-    auto* layout = new QVBoxLayout(this);
-    pages_ = new QTabWidget(this);
-    layout->addWidget(pages_);
-
-    // Display.
-    auto* display = new QWidget;
-    auto* df = new QFormLayout(display);
-    scheme_ = new QComboBox;
-    scheme_->setObjectName("ColorScheme");
-    scheme_->addItems({DialogText(8971), DialogText(8969), DialogText(8970)});
-    scheme_->setCurrentIndex(std::clamp(static_cast<int>(settings_.colorScheme.Get()), 0, 2));
-    df->addRow(DialogText(9343), scheme_);
-    detail_ = new QComboBox;
-    detail_->setObjectName("Detail");
-    for (std::uint32_t id = 9303; id <= 9309; ++id) detail_->addItem(DialogText(id));
-    detail_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
-    df->addRow(DialogText(9344), detail_);
-    vesselSize_ = new QComboBox;
-    vesselSize_->addItems({DialogText(9358), DialogText(9359), DialogText(9360), DialogText(9361)});
-    vesselSize_->setCurrentIndex(std::clamp(static_cast<int>(settings_.vesselSize.Get()), 0, 3));
-    df->addRow(DialogText(9345), vesselSize_);
-    lockOnRoad_ = new QCheckBox(DialogText(9346));
-    lockOnRoad_->setChecked(settings_.lockOnRoad.Get());
-    df->addRow(lockOnRoad_);
-    pages_->addTab(display, DialogText(9338));
-
-    // Status row: the kinds of the four fields (0-10).
-    auto* info = new QWidget;
-    auto* inf = new QFormLayout(info);
-    Setting_t<Registry_t::DataType_t>* values[4] = {&settings_.mappingData1, &settings_.mappingData2, &settings_.routingData1,
-                                                          &settings_.routingData2};
-    const std::uint32_t labels[4] = {9347, 9348, 9349, 9350};
-    const std::uint32_t kinds[11] = {9324, 9325, 9319, 9326, 9327, 9324, 9325, 9322, 9326, 9319, 9327};
-    for (int i = 0; i < 4; ++i) {
-        fields_[i] = new QComboBox;
-        for (std::uint32_t k : kinds) fields_[i]->addItem(DialogText(k));
-        fields_[i]->setCurrentIndex(std::clamp(static_cast<int>(values[i]->Get()), 0, 10));
-        inf->addRow(DialogText(labels[i]), fields_[i]);
-    }
-    inf->addRow(new QLabel(DialogText(9368)));
-    pages_->addTab(info, DialogText(9339));
-
-    // Units and heading.
-    auto* units = new QWidget;
-    auto* uf = new QFormLayout(units);
-    orientation_ = new QComboBox;
-    orientation_->addItems({DialogText(9353), DialogText(9354)});
-    orientation_->setCurrentIndex(settings_.orientation.Get() == Registry_t::Orientation_t::TrackUp ? 1 : 0);
-    uf->addRow(DialogText(9352), orientation_);
-    pages_->addTab(units, DialogText(9340));
-
-    // Time.
-    auto* time = new QWidget;
-    auto* tf = new QFormLayout(time);
-    localTime_ = new QCheckBox(DialogText(9355));
-    localTime_->setObjectName("UseLocalTime");
-    localTime_->setChecked(settings_.useLocalTime.Get());
-    tf->addRow(localTime_);
-    offset_ = new QDoubleSpinBox;
-    offset_->setObjectName("UtcOffset");
-    offset_->setRange(-24, 24);
-    offset_->setDecimals(2);
-    offset_->setSingleStep(0.5);
-    offset_->setValue(settings_.userUtcOffset.Get() / 60.0);
-    offset_->setEnabled(!localTime_->isChecked());
-    connect(localTime_, &QCheckBox::toggled, offset_, [this](bool on) { offset_->setEnabled(!on); });
-    tf->addRow(DialogText(9356), offset_);
-    pages_->addTab(time, DialogText(9341));
-
-    // Debug.
-    auto* debug = new QWidget;
-    auto* dbf = new QFormLayout(debug);
-    debug_ = new QCheckBox(DialogText(9357));
-    debug_->setChecked(settings_.showDebug.IsSet() && settings_.showDebug.Get());
-    dbf->addRow(debug_);
-    pages_->addTab(debug, DialogText(9342));
-
-    pages_->setCurrentIndex(0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Apply()) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { Apply(); });
-    layout->addWidget(buttons);
-}
-
-bool PreferencesSheet_t::Apply()
-{
-    // The time page refuses an offset outside -12 to +13 hours and stays open.
-    const double hours = offset_->value();
-    if (!localTime_->isChecked() && (hours < -12 || hours > 13)) {
-        pages_->setCurrentIndex(3);
-        DialogRefuse(this, windowTitle(), DialogText(9362));
-        return false;
-    }
-    auto set = [](auto& value, auto v) {
-        if (!value.IsSet() || !(value.Get() == v)) value.Set(v);
-    };
-    set(settings_.colorScheme, static_cast<Scheme_t>(scheme_->currentIndex()));
-    set(settings_.detail, 3 - detail_->currentIndex());
-    set(settings_.vesselSize, static_cast<Registry_t::VesselSize_t>(vesselSize_->currentIndex()));
-    set(settings_.lockOnRoad, lockOnRoad_->isChecked());
-    Setting_t<Registry_t::DataType_t>* values[4] = {&settings_.mappingData1, &settings_.mappingData2, &settings_.routingData1,
-                                                          &settings_.routingData2};
-    for (int i = 0; i < 4; ++i) set(*values[i], static_cast<Registry_t::DataType_t>(fields_[i]->currentIndex()));
-    set(settings_.orientation, orientation_->currentIndex() == 1 ? Registry_t::Orientation_t::TrackUp : Registry_t::Orientation_t::NorthUp);
-    set(settings_.useLocalTime, localTime_->isChecked());
-    set(settings_.userUtcOffset, static_cast<std::int32_t>(std::lround(hours * 60)));
-    if (debug_->isChecked() || settings_.showDebug.IsSet()) set(settings_.showDebug, debug_->isChecked());
-    if (applied_) applied_();
-    return true;
 }
 
 } // namespace app

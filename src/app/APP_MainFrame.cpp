@@ -4,13 +4,18 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_Preferences.h"
 #include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
+#include "geo/GEO_DatumNames.h"
+#include "geo/GEO_GridCatalogue.h"
+#include "geo/GEO_Settings.h"
 
 #include "afx/AFX_Resources.h"
 
 #include "app/link/APP_RxThread.h"
+#include "app/link/dlg/APP_TimeCompareDialog.h"
 #include "app/link/APP_Simulator.h"
 #include "app/link/dlg/APP_TrackPlayerDlg.h"
 #include "mat/MAT_UnitConverterTable.h"
@@ -259,6 +264,10 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     accessPoint_.Register({dio::kFatalDialogInterface, 1}, fatalDialogRef_);
     accessPoint_.Register({kClockQuestionInterface, 1}, clockRef_);
     PvtServer_t::Instance().AddListener(this);
+    batteryListener_ = std::make_unique<BatteryListener_t>([this](const BatteryReport_t& r) { OnBatteryReport(r); },
+                                                           [this](Status_t status) { OnBatteryLinkStatus(status); });
+    FrameServer_t::Instance().AddListener(batteryListener_.get(), kBatteryPacketId);
+    UpdateGridPane();
 
     // Map synchronisation: our channel in the user's private runtime folder.
     try {
@@ -299,6 +308,7 @@ MainFrame_t::~MainFrame_t()
     StopSimulator();
     map::GetSlaveModeManager().SetTransport(nullptr);
     PvtServer_t::Instance().RemoveListener(this);
+    FrameServer_t::Instance().RemoveListener(batteryListener_.get(), kBatteryPacketId);
     if (mapView_) mapView_->GetMapWindow().SetColorMonitor(nullptr);
     colours_.RemoveListener(this);
     document_.notify = nullptr;
@@ -595,7 +605,15 @@ void MainFrame_t::BuildCommands()
             mapView_->SetDetail(settings_.detail.Get());
             if (detailBox_) detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
             UpdateStatusRow();
+            UpdateGridPane();
+            // Units, heading and font show on the map: drawn again in full.
+            mapView_->GetMapWindow().InvalidateMaps();
+            mapView_->GetMapWindow().Invalidate(true);
         }, this);
+        sheet.mapCentre = [this]() -> std::optional<std::pair<double, double>> {
+            if (mapView_->GetProductCode() == 0) return std::nullopt;
+            return std::make_pair(mapView_->CentreLatitude(), mapView_->CentreLongitude());
+        };
         sheet.exec();
     });
     add(57664, [this] {
@@ -721,6 +739,56 @@ void MainFrame_t::BuildStatusBar()
         statusBar()->addWidget(pane, i == 3 ? 1 : 0);
         panes_.push_back(pane);
     }
+    // The unit's battery picture, beside its pane while a report is known.
+    batteryIcon_ = new QLabel(this);
+    batteryIcon_->setObjectName("Pane9320Icon");
+    statusBar()->addWidget(batteryIcon_);
+    batteryIcon_->hide();
+}
+
+void MainFrame_t::UpdateGridPane()
+{
+    const geo::Settings_t& position = geo::GetSettings();
+    SetPaneText(1, QString::fromStdString(geo::GridName(position.GetGrid().GetId()) + "(" + geo::DatumName(position.GetDatum().id) + ")"));
+}
+
+void MainFrame_t::OnBatteryReport(const BatteryReport_t& report)
+{
+    const int percent = BatteryPercent(report.voltage);
+    if (batteryPercent_ == percent && ledFlashState_ == report.ledFlashState) return;
+    batteryPercent_ = percent;
+    ledFlashState_ = report.ledFlashState;
+    if (settings_.showDebug.IsSet() && settings_.showDebug.Get())
+        std::fprintf(stderr, "Tarvik: the battery voltage = %d the percent = %d Flash status = %d\n",
+                     static_cast<int>(static_cast<std::int16_t>(report.voltage)), percent, static_cast<int>(report.ledFlashState));
+    UpdateBatteryPane();
+}
+
+void MainFrame_t::OnBatteryLinkStatus(Status_t status)
+{
+    if (status == kIdentified || !batteryPercent_) return;
+    batteryPercent_.reset();
+    ledFlashState_.reset();
+    UpdateBatteryPane();
+}
+
+void MainFrame_t::UpdateBatteryPane()
+{
+    QLabel* pane = Pane(4);
+    if (!batteryPercent_ || !ledFlashState_) {
+        pane->setToolTip({});
+        batteryIcon_->clear();
+        batteryIcon_->hide();
+        return;
+    }
+    if (const std::uint32_t icon = BatteryIconId(*batteryPercent_, *ledFlashState_)) {
+        batteryIcon_->setPixmap(QPixmap::fromImage(BatteryIcon(icon)));
+        batteryIcon_->setProperty("iconId", icon);
+        batteryIcon_->show();
+    }
+    const auto& product = FrameServer_t::Instance().GetProductData();
+    if (product.IsSet()) SetPaneText(4, QString::fromStdString(product.Get().GetModelName()) + "           ");
+    pane->setToolTip(FrameText(553) + QString::number(*batteryPercent_) + "%");
 }
 
 void MainFrame_t::SetPaneText(int pane, const QString& text)
@@ -1012,12 +1080,10 @@ std::int32_t MainFrame_t::Show(const std::string& text, std::uint32_t type, std:
 
 std::int32_t MainFrame_t::Ask(const std::string& unitTime, const std::string& computerTime)
 {
-    QMessageBox box(QMessageBox::Question, "Tarvik", FrameText(415, {unitTime, computerTime}), QMessageBox::NoButton, this);
-    QPushButton* unit = box.addButton(FrameText(9319), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return 1603;
-    box.exec();
-    return box.clickedButton() == unit ? 1601 : 1603;
+    // The three choices of the clock comparison: the unit's time for the computer, the
+    // computer's for the unit, or leave both.
+    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return kLeaveClocks;
+    return TimeCompareQuestion_t(nullptr).Ask(unitTime, computerTime);
 }
 
 void MainFrame_t::Report(const err::ErrorInfo_t& info)
@@ -1029,14 +1095,7 @@ void MainFrame_t::SetClockFromFix()
 {
     const auto& fix = PvtServer_t::Instance().GetLastFix();
     if (!fix.IsSet() || !fix.Get().HasFix()) return;
-    timespec value{};
-    value.tv_sec = fix.Get().GetTime().GetSeconds();
-    if (::clock_settime(CLOCK_REALTIME, &value) != 0) {
-        // Without CAP_SYS_TIME: a message that says what is needed, not an error report.
-        ShowMessage(errno == EPERM ? Text(8964) : Text(8966), false);
-        return;
-    }
-    ShowMessage(Text(8965, {UserTimeStr_t(fix.Get().GetTime()).FormatDateTime()}), false);
+    ShowMessage(SetComputerClock(fix.Get().GetTime(), clockSetter_), false);
 }
 
 void MainFrame_t::RestartLink()
@@ -1047,6 +1106,18 @@ void MainFrame_t::RestartLink()
     RequestQuickWakeups();
     auto services = std::make_shared<RxServices_t>();
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
+    // The clock comparison's "use the unit's time": the clock is set here, on the link's
+    // thread, and the outcome told on ours.
+    {
+        std::weak_ptr<bool> living = alive_;
+        services->setComputerClock = [this, living](glo::Time_t t) {
+            const std::string message = SetComputerClock(t, clockSetter_);
+            pal::gui::PostToUi([this, living, message] {
+                const auto a = living.lock();
+                if (a && *a) ShowMessage(message, false);
+            });
+        };
+    }
     std::weak_ptr<bool> alive = alive_;
     dio::Post_t post = [this, alive](std::shared_ptr<dio::CallRecord_t> call) {
         pal::gui::PostToUi([this, alive, call] {

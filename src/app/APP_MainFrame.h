@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ctime>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +56,8 @@ class Registry_t;
 class Simulator_t;
 class TrackPlayer_t;
 struct PowerStatus_t;
+struct BatteryReport_t;
+class BatteryListener_t;
 
 class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
                     public ClockQuestionIntf_t, public err::FatalDialogIntf_t {
@@ -131,6 +135,15 @@ public:
     void OnSuspend();
     void OnResume();
     void OnPowerStatus(const PowerStatus_t& status);
+    // The unit's battery report (packet 167) and the pane that shows it: the unit's model name,
+    // its battery picture and the percent as the tip. Forgotten when the link is lost.
+    void OnBatteryReport(const BatteryReport_t& report);
+    void OnBatteryLinkStatus(Status_t status);
+    void UpdateBatteryPane();
+    // The grid and datum of the position settings in their pane.
+    void UpdateGridPane();
+    // How the computer's clock is set (clock_settime when empty; tests replace it).
+    std::function<int(const timespec&)> clockSetter_;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +198,10 @@ private:
     PowerMonitor_t* power_ = nullptr;
     bool suspended_ = false;
     bool lowBatterySaved_ = false;
+    std::optional<int> batteryPercent_;
+    std::optional<std::int32_t> ledFlashState_;
+    QLabel* batteryIcon_ = nullptr;
+    std::unique_ptr<BatteryListener_t> batteryListener_;
     bool screenSaverHeld_ = false;
     std::unique_ptr<Simulator_t> simulator_;
     // The track player window (only with "ShowDebug").

@@ -7,6 +7,10 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QPainter>
+
+#include "glo/GLO_Exception.h"
+#include "iol/IOL_Exception.h"
 
 #include <dirent.h>
 #include <fstream>
@@ -27,6 +31,73 @@ std::string PowerReadLine(const std::string& path)
 }
 
 } // namespace
+
+BatteryReport_t ReadBatteryReport(const iol::Frame_t& frame)
+{
+    glo::Assert(frame.id == kBatteryPacketId, "IOA_BatteryStatus", __LINE__);
+    const std::vector<std::uint8_t>& b = frame.GetBytes();
+    if (b.size() < 4) throw iol::BadFrame_t(frame, __FILE__, __LINE__);
+    BatteryReport_t report;
+    report.voltage = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    // The state travels in 16 bits and is kept widened, with its sign.
+    report.ledFlashState = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[2] | (b[3] << 8)));
+    return report;
+}
+
+iol::Frame_t WriteBatteryReport(const BatteryReport_t& report)
+{
+    if (report.ledFlashState < INT16_MIN || report.ledFlashState > INT16_MAX) throw glo::OutOfRange_t(__FILE__, __LINE__);
+    const auto state = static_cast<std::uint16_t>(report.ledFlashState);
+    return iol::Frame_t(kBatteryPacketId, std::vector<std::uint8_t>{static_cast<std::uint8_t>(report.voltage & 0xFF),
+                                                                    static_cast<std::uint8_t>(report.voltage >> 8),
+                                                                    static_cast<std::uint8_t>(state & 0xFF),
+                                                                    static_cast<std::uint8_t>(state >> 8)});
+}
+
+int BatteryPercent(std::uint16_t voltage)
+{
+    // The voltage is read as a signed value: a report above 32767 mV is no charge at all.
+    const int v = static_cast<std::int16_t>(voltage);
+    if (v < 3450) return 0;
+    return std::min(100, (v - 3450) * 100 / 650);
+}
+
+std::uint32_t BatteryIconId(int percent, std::int32_t ledFlashState)
+{
+    switch (ledFlashState) {
+    case 0:
+        if (percent > 90) return 9321;
+        if (percent > 70) return 9322;
+        if (percent > 50) return 9323;
+        if (percent > 30) return 9324;
+        if (percent > 10) return 9325;
+        return 9326;
+    case 1: return 9326;
+    case 2: return 9328;
+    default: return ledFlashState >= 3 && ledFlashState <= 8 ? 9327 : 0;
+    }
+}
+
+QImage BatteryIcon(std::uint32_t iconId)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    if (iconId < 9321 || iconId > 9328) return image;
+    QPainter painter(&image);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(1, 4, 12, 8);
+    painter.fillRect(13, 6, 2, 4, QColor(40, 40, 40));
+    // Five bars for 9321 down to none for 9326; the charging pictures show a flash.
+    const int bars = iconId <= 9326 ? static_cast<int>(9326 - iconId) : 0;
+    const QColor fill = bars <= 1 ? QColor(200, 30, 30) : QColor(30, 150, 40);
+    for (int i = 0; i < bars; ++i) painter.fillRect(3 + i * 2, 6, 1, 5, fill);
+    if (iconId >= 9327) {
+        painter.setPen(QPen(iconId == 9328 ? QColor(230, 170, 0) : QColor(30, 110, 220), 2));
+        painter.drawPolyline(QPolygon({QPoint(8, 3), QPoint(5, 8), QPoint(9, 8), QPoint(6, 13)}));
+    }
+    return image;
+}
 
 bool IsBatteryLow(const PowerStatus_t& s)
 {

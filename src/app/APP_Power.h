@@ -5,10 +5,15 @@
 // PrepareForSleep, and the desktop's screen-saver inhibition while guiding. Every service that
 // is missing is left out quietly.
 
+#include "app/link/APP_FrameServer.h"
+
 #include <QObject>
 #include <QString>
 
+#include <QImage>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +34,47 @@ bool IsBatteryLow(const PowerStatus_t& status);
 // Reads the first battery below folder (normally /sys/class/power_supply): the entry whose
 // "type" is "Battery", its "capacity" and "status".
 PowerStatus_t ReadPowerSupplyFolder(const std::string& folder);
+
+// The unit's battery report (packet 167): the voltage in millivolts and the state of its charge
+// light (0 to 8).
+struct BatteryReport_t {
+    std::uint16_t voltage = 0;
+    std::int32_t ledFlashState = 0;
+    friend bool operator==(const BatteryReport_t& a, const BatteryReport_t& b)
+    {
+        return a.voltage == b.voltage && a.ledFlashState == b.ledFlashState;
+    }
+};
+enum : std::uint16_t { kBatteryPacketId = 167 };
+
+// Two bytes voltage and two bytes flash state, little-endian; a shorter payload throws
+// iol::BadFrame_t, a frame of another id glo::Assertion.
+BatteryReport_t ReadBatteryReport(const iol::Frame_t& frame);
+iol::Frame_t WriteBatteryReport(const BatteryReport_t& report);
+// 3450 mV and less is empty, 4100 mV and more full, linear between (whole percents).
+int BatteryPercent(std::uint16_t voltage);
+// The battery picture of a report: 9321 (full) to 9326 (empty) by the percent while the light
+// is off, 9326 while it shows an empty battery, 9328 and 9327 for the charging states; 0 for a
+// state the unit does not define (the picture stays as it was).
+std::uint32_t BatteryIconId(int percent, std::int32_t ledFlashState);
+// The picture itself, drawn: a battery outline filled to its level (red when nearly empty), with
+// a flash for charging.
+QImage BatteryIcon(std::uint32_t iconId);
+
+// Hands the battery reports of the frame server, and the link's status changes, to the frame.
+class BatteryListener_t : public FrameListener_t {
+public:
+    BatteryListener_t(std::function<void(const BatteryReport_t&)> report, std::function<void(Status_t)> status)
+        : report_(std::move(report)), status_(std::move(status))
+    {
+    }
+    void OnFrame(const iol::Frame_t& frame) override { report_(ReadBatteryReport(frame)); }
+    void OnConnectionStatus(Status_t status) override { status_(status); }
+
+private:
+    std::function<void(const BatteryReport_t&)> report_;
+    std::function<void(Status_t)> status_;
+};
 
 class PowerMonitor_t : public QObject {
     Q_OBJECT

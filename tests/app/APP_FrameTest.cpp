@@ -5,20 +5,31 @@
 
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
+#include "APP_Preferences.h"
 #include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
 #include "DemoTown.h"
+#include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "geo/GEO_DatumNames.h"
+#include "geo/GEO_GridCatalogue.h"
+#include "geo/GEO_Settings.h"
+#include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
+#include "win/WIN_AppMetaData.h"
+#include "win/WIN_Exception.h"
+#include "map/MAP_Registry.h"
+#include "map/draw/MAP_LabelDraw.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
 
@@ -26,8 +37,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -35,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -608,3 +622,266 @@ TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)
 }
 
 } // namespace
+
+// --- a24b
+// The unit's battery report (packet 167): the percent from the voltage, the picture from the
+// charge light, the wire form.
+TEST(AppPower, TheUnitsBatteryReportGivesItsPercentAndPicture)
+{
+    struct Percent_t { std::uint16_t voltage; int percent; };
+    for (const Percent_t c : {Percent_t{0, 0}, {3449, 0}, {3450, 0}, {3456, 0}, {3457, 1}, {3775, 50}, {4099, 99}, {4100, 100},
+                              {9000, 100}, {0x8000, 0}, {0xFFFF, 0}}) {
+        EXPECT_EQ(c.percent, app::BatteryPercent(c.voltage)) << c.voltage;
+    }
+    struct Icon_t { int percent; std::int32_t state; std::uint32_t icon; };
+    for (const Icon_t c : {Icon_t{100, 0, 9321}, {91, 0, 9321}, {90, 0, 9322}, {71, 0, 9322}, {51, 0, 9323}, {31, 0, 9324}, {11, 0, 9325},
+                           {10, 0, 9326}, {0, 0, 9326}, {100, 1, 9326}, {100, 2, 9328}, {0, 3, 9327}, {80, 5, 9327}, {80, 8, 9327},
+                           {80, 9, 0}, {80, -1, 0}}) {
+        EXPECT_EQ(c.icon, app::BatteryIconId(c.percent, c.state)) << c.percent << " " << c.state;
+    }
+    // Little-endian: 0x0FA0 = 4000 mV, state 2.
+    const app::BatteryReport_t read = app::ReadBatteryReport(iol::Frame_t(167, std::vector<std::uint8_t>{0xA0, 0x0F, 0x02, 0x00}));
+    EXPECT_EQ(4000, read.voltage);
+    EXPECT_EQ(2, read.ledFlashState);
+    EXPECT_EQ((std::vector<std::uint8_t>{0xA0, 0x0F, 0x02, 0x00}), app::WriteBatteryReport(read).GetBytes());
+    EXPECT_EQ(read, app::ReadBatteryReport(app::WriteBatteryReport(read)));
+    EXPECT_THROW(app::ReadBatteryReport(iol::Frame_t(167, std::vector<std::uint8_t>{0xA0, 0x0F, 0x02})), iol::BadFrame_t);
+    app::BatteryReport_t wide;
+    wide.ledFlashState = 40000;
+    EXPECT_THROW(app::WriteBatteryReport(wide), glo::OutOfRange_t);
+}
+
+// The frame hears the unit's battery through the frame server, as the link delivers it, and
+// forgets it when the link is lost.
+TEST_F(AppFrame, TheUnitsBatteryReachesItsPaneAndIsForgottenWhenTheLinkIsLost)
+{
+    app::FrameServer_t& server = app::FrameServer_t::Instance();
+    QLabel* icon = frame->findChild<QLabel*>("Pane9320Icon");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isHidden());
+    server.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    server.OnFrame(app::WriteBatteryReport({3775, 0}));  // 50 %
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_EQ(9324u, icon->property("iconId").toUInt());
+    EXPECT_EQ("Battery of the GPS unit: 50%", frame->Pane(4)->toolTip().toStdString());
+    // An unknown charge-light state keeps the picture; the percent follows.
+    server.OnFrame(app::WriteBatteryReport({4100, 12}));
+    EXPECT_EQ(9324u, icon->property("iconId").toUInt());
+    EXPECT_EQ("Battery of the GPS unit: 100%", frame->Pane(4)->toolTip().toStdString());
+    server.OnFrame(app::WriteBatteryReport({4100, 2}));
+    EXPECT_EQ(9328u, icon->property("iconId").toUInt());
+    // A damaged report is dropped by the server; the pane keeps the last good one.
+    server.OnFrame(iol::Frame_t(167, std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(9328u, icon->property("iconId").toUInt());
+    server.OnConnectionStatus(app::ConnectionStatus_t::kLost);
+    EXPECT_TRUE(icon->isHidden());
+    EXPECT_TRUE(frame->Pane(4)->toolTip().isEmpty());
+}
+
+// The grid and datum pane shows the position settings' grid with its datum, and follows them.
+TEST_F(AppFrame, TheGridPaneShowsTheGridAndDatumOfThePositionSettings)
+{
+    geo::Settings_t& position = geo::GetSettings();
+    const int grid = position.GetGrid().GetId();
+    const geo::Datums_t datum = position.GetDatum().id;
+    frame->UpdateGridPane();
+    EXPECT_EQ(geo::GridName(grid) + "(" + geo::DatumName(datum) + ")", frame->Pane(1)->text().toStdString());
+    position.SetDatum(geo::kNad27Conus);
+    frame->UpdateGridPane();
+    EXPECT_NE(std::string::npos, frame->Pane(1)->text().toStdString().find("(" + geo::DatumName(geo::kNad27Conus) + ")"));
+    position.SetDatum(datum);
+}
+
+// Setting the computer's clock: the message says what happened; a missing right is told as
+// such, never thrown.
+TEST(AppClock, SettingTheClockTellsTheOutcome)
+{
+    const glo::Time_t time = glo::Time_t::FromFieldsUtc(2026, 5, 4, 3, 2, 1);
+    struct Case_t { int result; int error; const char* contains; };
+    for (const Case_t c : {Case_t{0, 0, "The computer's clock was set to"}, {-1, EPERM, "CAP_SYS_TIME"}, {-1, EINVAL, "could not be set"}}) {
+        std::int64_t asked = -1;
+        const std::string message = app::SetComputerClock(time, [&](const timespec& t) {
+            asked = t.tv_sec;
+            errno = c.error;
+            return c.result;
+        });
+        EXPECT_EQ(time.GetSeconds(), asked);
+        EXPECT_NE(std::string::npos, message.find(c.contains)) << message;
+    }
+}
+
+// The clock command sets the computer's clock to the time of the last fix.
+TEST_F(AppFrame, TheClockCommandSetsTheComputersClockToTheFix)
+{
+    ioa::PvtData_t fix;
+    fix.fixType = 3;
+    fix.latitude = 47.141 * M_PI / 180;
+    fix.longitude = 9.521 * M_PI / 180;
+    fix.weekStartDays = 13000;
+    fix.timeOfWeek = 3600;
+    app::PvtServer_t::Instance().ProcessFix(fix);
+    std::int64_t asked = -1;
+    frame->clockSetter_ = [&](const timespec& t) {
+        asked = t.tv_sec;
+        errno = EPERM;
+        return -1;
+    };
+    frame->UpdateCommands();
+    ASSERT_TRUE(frame->Command(9211));
+    EXPECT_EQ(fix.GetTime().GetSeconds(), asked);
+}
+
+// The magnetic variation as the units page shows and reads it.
+TEST(AppPreferences, MagneticVariationTextsAreShownAndRead)
+{
+    struct Shown_t { double degrees; const char* text; };
+    for (const Shown_t c : {Shown_t{12.34, "E12.3"}, {-4, "W4.0"}, {0, "E0.0"}, {-0.04, "W0.0"}, {179.96, "E180.0"}})
+        EXPECT_EQ(c.text, app::VariationText(c.degrees)) << c.degrees;
+    struct Read_t { const char* text; std::optional<double> degrees; std::uint32_t refusal; };
+    const Read_t cases[] = {
+        {"W 3.5", -3.5, 0}, {"  E2.5", 2.5, 0}, {"E190", -170, 0}, {"W180", -180, 0}, {"E180", -180, 0}, {"E0", 0, 0},
+        {"w3", std::nullopt, 9021}, {"3.5", std::nullopt, 9021}, {"", std::nullopt, 9021}, {"   ", std::nullopt, 9021},
+        {"Eabc", std::nullopt, 9022}, {"E", std::nullopt, 9022}, {"E3x", std::nullopt, 9022}, {"Einf", std::nullopt, 9022},
+    };
+    for (const Read_t& c : cases) {
+        std::uint32_t refusal = 0;
+        const std::optional<double> got = app::ParseVariation(c.text, &refusal);
+        EXPECT_EQ(c.degrees.has_value(), got.has_value()) << c.text;
+        if (c.degrees && got) EXPECT_DOUBLE_EQ(*c.degrees, *got) << c.text;
+        EXPECT_EQ(c.refusal, got ? 0u : refusal) << c.text;
+    }
+}
+
+// The map font record keeps its 60 bytes in the settings and comes back as it was stored.
+TEST(AppPreferences, TheMapFontRecordIsStoredInSixtyBytes)
+{
+    app::FontRecord_t record;
+    record.height = -17;
+    record.weight = 700;
+    record.flags[0] = 1;
+    record.faceName = "DejaVu Sans";
+    std::uint8_t bytes[60];
+    win::RegCodec_t<app::FontRecord_t>::Encode(record, bytes);
+    EXPECT_EQ(0xEF, bytes[0]);  // -17, little-endian
+    EXPECT_EQ(0xFF, bytes[3]);
+    EXPECT_EQ(700, bytes[16] | (bytes[17] << 8));
+    EXPECT_EQ('D', bytes[28]);
+    EXPECT_EQ(0, bytes[28 + 11]);
+    EXPECT_EQ(record, win::RegCodec_t<app::FontRecord_t>::Decode(bytes));
+    // A face of more than 31 characters keeps 31 and its ending zero.
+    record.faceName = std::string(40, 'x');
+    win::RegCodec_t<app::FontRecord_t>::Encode(record, bytes);
+    EXPECT_EQ(0, bytes[59]);
+    EXPECT_EQ(std::string(31, 'x'), win::RegCodec_t<app::FontRecord_t>::Decode(bytes).faceName);
+    // Through a font of the toolkit and back.
+    QFont font("DejaVu Sans");
+    font.setPixelSize(15);
+    font.setItalic(true);
+    const app::FontRecord_t fromQt = app::FontRecordFromQFont(font);
+    EXPECT_EQ(-15, fromQt.height);
+    EXPECT_EQ(1, fromQt.flags[0]);
+    EXPECT_EQ(15, app::QFontFromRecord(fromQt).pixelSize());
+    EXPECT_TRUE(app::QFontFromRecord(fromQt).italic());
+}
+
+// The units page: distance units of the map display, the heading kind and the user's variation
+// of the position settings; the display page's font goes to the map's labels.
+TEST_F(AppFrame, UnitsHeadingVariationAndFontAreStoredAndUsed)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    map::Registry_t* mapSettings = map::GetRegistry();
+    ASSERT_TRUE(mapSettings);
+    geo::Settings_t& position = geo::GetSettings();
+    const mat::DistUnitsTypes_t units = mapSettings->distanceUnitsType.Get();
+    const geo::Headings_t heading = position.GetHeading().GetId();
+    const double variation = position.GetUserMagVar();
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        QComboBox* distance = sheet.findChild<QComboBox*>("DistanceUnits");
+        QComboBox* kind = sheet.findChild<QComboBox*>("Heading");
+        QLineEdit* edit = sheet.findChild<QLineEdit*>("MagVariation");
+        ASSERT_TRUE(distance && kind && edit);
+        EXPECT_EQ(4, distance->count());
+        EXPECT_EQ(static_cast<int>(units), distance->currentData().toInt());
+        // Grid north has no variation; the user's is editable.
+        kind->setCurrentIndex(kind->findData(static_cast<int>(geo::kGridHeading)));
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_TRUE(edit->text().isEmpty());
+        kind->setCurrentIndex(kind->findData(static_cast<int>(geo::kUserMagHeading)));
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_FALSE(edit->isReadOnly());
+        // A refused variation writes nothing and shows the units page.
+        edit->setText("w3");
+        distance->setCurrentIndex(distance->findData(static_cast<int>(mat::DistUnitsTypes_t::Nautical)));
+        EXPECT_FALSE(sheet.Apply());
+        EXPECT_EQ(2, sheet.Pages()->currentIndex());
+        EXPECT_EQ(units, mapSettings->distanceUnitsType.Get());
+        edit->setText("W 3.5");
+        QFont font("DejaVu Sans");
+        font.setPixelSize(19);
+        sheet.ChooseMapFont(font);
+        ASSERT_TRUE(sheet.Apply());
+    }
+    EXPECT_EQ(mat::DistUnitsTypes_t::Nautical, mapSettings->distanceUnitsType.Get());
+    EXPECT_EQ(geo::kUserMagHeading, position.GetHeading().GetId());
+    EXPECT_DOUBLE_EQ(-3.5, position.GetUserMagVar());
+    ASSERT_TRUE(settings.mapFont.IsSet());
+    EXPECT_EQ(-19, settings.mapFont.Get().height);
+    EXPECT_EQ(-19, map::LabelMapFont().height);
+    EXPECT_EQ(settings.mapFont.Get().faceName, map::LabelMapFont().faceName);
+    // A new sheet shows the stored variation.
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ("W3.5", sheet.findChild<QLineEdit*>("MagVariation")->text().toStdString());
+    }
+    mapSettings->distanceUnitsType.Set(units);
+    position.SetUserMagVar(variation);
+    position.SetHeadingType(heading);
+}
+
+// The about box's driver button: the versions of the unit's driver files in the drivers folder.
+TEST(AppDialogs, TheDriverVersionsAreListedFromTheDriversFolder)
+{
+    support::TempDir_t folder;
+    EXPECT_EQ(app::Text(8921), app::DriverVersionsText(folder.Path()));
+    // This program carries a version block of its own: as the USB driver it gives one line.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::filesystem::copy_file(self, folder / "vlmrusb.sys");
+    const win::Version_t v = win::GetAppMetaData().GetFileVersion();
+    const std::string line = "vlmrusb.sys: " + std::to_string(v.GetMajor()) + "." + std::to_string(v.GetMinor()) + "." +
+                             std::to_string(v.GetBuild()) + "." + std::to_string(v.GetRevision()) + "\n";
+    EXPECT_EQ(app::Text(8922, {line}), app::DriverVersionsText(folder.Path()));
+    EXPECT_NE(std::string::npos, app::DriverVersionsText(folder.Path()).find("vlmrusb.sys: "));
+    // A driver file without a version block is an error, not a silent line.
+    support::WriteFile(folder / "vlmr0200.sys", "no version here");
+    EXPECT_THROW(app::DriverVersionsText(folder.Path()), win::Error_t);
+}
+
+// The home query names the command, the home waypoint and the set-home command in its text.
+TEST(AppDialogs, TheHomeQueryNamesTheCommandTheWaypointAndTheSetHomeCommand)
+{
+    app::HomeQueryDialog_t query;
+    EXPECT_EQ("Go Home", query.windowTitle().toStdString());
+    QLabel* text = query.findChild<QLabel*>("HomeQueryText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ("Go Home guides you to the waypoint \"Home\", which does not exist yet. Find your home's place now and set it, as Set Home Here does?",
+              text->text().toStdString());
+    bool ok = false;
+    for (QPushButton* b : query.findChildren<QPushButton*>()) ok = ok || b->text() == "&Find Home...";
+    EXPECT_TRUE(ok);
+}
+
+// The time page: an offset of 13 hours is kept; a stored offset beyond the limits is replaced by
+// 0 as soon as the page is built.
+TEST_F(AppFrame, TheTimePageKeepsItsOffsetWithinItsLimits)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    struct Case_t { std::int32_t stored; std::int32_t after; };
+    for (const Case_t c : {Case_t{13 * 60, 13 * 60}, {-12 * 60, -12 * 60}, {14 * 60, 0}, {-13 * 60, 0}}) {
+        settings.userUtcOffset.Set(c.stored);
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ(c.after, settings.userUtcOffset.Get()) << c.stored;
+        EXPECT_DOUBLE_EQ(c.after / 60.0, sheet.findChild<QDoubleSpinBox*>("UtcOffset")->value()) << c.stored;
+    }
+    settings.userUtcOffset.Set(0);
+}

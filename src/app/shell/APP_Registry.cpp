@@ -69,7 +69,8 @@ Registry_t::Registry_t(const win::RegKey_t& rootKey)
       userUtcOffset(root, "UserUtcOffset", 0),
       dockState(root, "DockState", std::string()),
       homeLatitude(root, "HomeLatitude", {}),
-      homeLongitude(root, "HomeLongitude", {})
+      homeLongitude(root, "HomeLongitude", {}),
+      mapFont(root, "MapFont", {})
 {
 }
 

@@ -9,6 +9,7 @@
 #include "udb/UDB_TrackFilter.h"
 #include "win/WIN_RegValue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -25,9 +26,48 @@ struct FrameRect_t {
     }
 };
 
+// The map font as stored (60 bytes): five 32-bit numbers (height, width, escapement,
+// orientation, weight), eight bytes (italic, underline, strike-out, character set, output and
+// clip precision, quality, pitch and family) and the face name in 32 bytes, ended by a zero.
+struct FontRecord_t {
+    std::int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 400;
+    std::uint8_t flags[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+    std::string faceName;  // at most 31 characters are kept
+    bool operator==(const FontRecord_t& o) const noexcept
+    {
+        return height == o.height && width == o.width && escapement == o.escapement && orientation == o.orientation &&
+               weight == o.weight && std::equal(flags, flags + 8, o.flags) && faceName == o.faceName;
+    }
+};
+
 } // namespace app
 
 namespace win {
+template <>
+struct RegCodec_t<app::FontRecord_t> {
+    static constexpr std::uint32_t kType = kRegBinary;
+    static constexpr std::uint32_t kSize = 60;
+    static void Encode(const app::FontRecord_t& f, std::uint8_t* out)
+    {
+        const std::int32_t v[5] = {f.height, f.width, f.escapement, f.orientation, f.weight};
+        for (int i = 0; i < 5; ++i) detail::PutLittleEndian(static_cast<std::uint32_t>(v[i]), out + 4 * i);
+        std::copy(f.flags, f.flags + 8, out + 20);
+        std::fill(out + 28, out + 60, std::uint8_t(0));
+        const std::size_t n = std::min<std::size_t>(f.faceName.size(), 31);
+        std::copy(f.faceName.begin(), f.faceName.begin() + static_cast<std::ptrdiff_t>(n), out + 28);
+    }
+    static app::FontRecord_t Decode(const std::uint8_t* in)
+    {
+        app::FontRecord_t f;
+        std::int32_t* v[5] = {&f.height, &f.width, &f.escapement, &f.orientation, &f.weight};
+        for (int i = 0; i < 5; ++i) *v[i] = static_cast<std::int32_t>(detail::GetLittleEndian<std::uint32_t>(in + 4 * i));
+        std::copy(in + 20, in + 28, f.flags);
+        // A face without its ending zero is cut at 31 characters.
+        const std::uint8_t* face = in + 28;
+        f.faceName.assign(reinterpret_cast<const char*>(face), static_cast<std::size_t>(std::find(face, face + 31, 0) - face));
+        return f;
+    }
+};
 template <>
 struct RegCodec_t<app::FrameRect_t> {
     static constexpr std::uint32_t kType = kRegBinary;
@@ -118,6 +158,8 @@ public:
     // The home position (latitude, longitude in degrees); absent until the user sets it.
     Setting_t<double> homeLatitude;
     Setting_t<double> homeLongitude;
+    // The map font the labels are drawn in; absent until the user chooses one.
+    Setting_t<FontRecord_t> mapFont;
 };
 
 // The map display's settings under the same key (the product used last, units, layers).
