@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <functional>
@@ -295,7 +296,8 @@ int RouteGridSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_ty
     return 0;
 }
 
-std::size_t RouteLibrary()
+// Kept out of line so that a profiler can count each side's instructions per call.
+__attribute__((noinline)) std::size_t RouteLibrary()
 {
     RouteGrid_t& g = Grid();
     MDB_rte_cfg_type cfg;
@@ -306,7 +308,7 @@ std::size_t RouteLibrary()
 
 // The worker's way: the route maps start afresh for each leg (copies of the open maps), so the
 // conversion reads every road and node again; the engine keeps its calculation context.
-std::size_t RouteLibraryFresh()
+__attribute__((noinline)) std::size_t RouteLibraryFresh()
 {
     RouteGrid_t& g = Grid();
     g.maps.Clear();
@@ -317,7 +319,7 @@ std::size_t RouteLibraryFresh()
     return answer.route.nodes.size();
 }
 
-std::size_t RouteBare()
+__attribute__((noinline)) std::size_t RouteBare()
 {
     RouteGrid_t& g = Grid();
     MDB_rte_cfg_type cfg;
@@ -434,6 +436,11 @@ int main(int argc, char** argv)
     Grid();
     if (RouteLibrary() < RouteBare() + 2) std::abort();
     benchmark::RunSpecifiedBenchmarks();
+    // Under a profiler the interleaved medians only cost time: MPL_BENCH_NO_MEDIANS leaves them out.
+    if (std::getenv("MPL_BENCH_NO_MEDIANS")) {
+        benchmark::Shutdown();
+        return 0;
+    }
     SearchMaps_t& s = Search();
     Report("open every map of 50 products", Interleaved(OpenAllLibrary, OpenAllBare));
     Report("walk points, lines and areas of one map",
