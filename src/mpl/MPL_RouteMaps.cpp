@@ -26,6 +26,8 @@ constexpr std::uint32_t kRouteMapsNameFlags = MDB_LBLF_UI_TEXT | MDB_LBLF_RAIL_T
 // across a whole country does not keep every road it ever passed.
 constexpr std::size_t kRouteMapsKeptRoads = 8192;
 constexpr std::size_t kRouteMapsKeptNodes = 65536;
+// Nor does it hold on to the images of more maps than an engine context keeps open.
+constexpr std::size_t kRouteMapsKeptMaps = 16;
 
 // The map id an entry of a cache was read from: every key starts with it.
 template <typename Key_t, typename Value_t>
@@ -109,7 +111,9 @@ void RouteMaps_t::Clear()
 {
     maps_.clear();
     resolution_ = -1;
-    if (roads_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes) ForgetAllReads();
+    if (roads_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
+        readFrom_.size() > kRouteMapsKeptMaps)
+        ForgetAllReads();
     slot_ = MDB_rte_map_type{};
     slotMap_ = 0;
 }
