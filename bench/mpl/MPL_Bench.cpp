@@ -2,8 +2,9 @@
 // 50-product catalogue, walking every point, line and area of a map through the search
 // iterators, street searches over a product's search index, and a route leg over a street grid
 // of three maps (the library's calculation with its conversion and texts against the engine's
-// calculation alone, once over route maps kept from leg to leg and once over fresh ones as a
-// route worker has them). Goal: the library adds at most 10 % to the engine's time.
+// calculation alone, once over route maps kept from leg to leg, once over fresh ones as a
+// route worker has them, and once as a first leg over new route maps and a new engine
+// context). Goal: the library adds at most 10 % to the engine's time.
 
 #include "MPL_TestMaps.h"
 #include "mapengine/core/MDB_Levels.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <functional>
@@ -295,7 +297,8 @@ int RouteGridSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_ty
     return 0;
 }
 
-std::size_t RouteLibrary()
+// Kept out of line so that a profiler can count each side's instructions per call.
+__attribute__((noinline)) std::size_t RouteLibrary()
 {
     RouteGrid_t& g = Grid();
     MDB_rte_cfg_type cfg;
@@ -306,7 +309,7 @@ std::size_t RouteLibrary()
 
 // The worker's way: the route maps start afresh for each leg (copies of the open maps), so the
 // conversion reads every road and node again; the engine keeps its calculation context.
-std::size_t RouteLibraryFresh()
+__attribute__((noinline)) std::size_t RouteLibraryFresh()
 {
     RouteGrid_t& g = Grid();
     g.maps.Clear();
@@ -317,7 +320,39 @@ std::size_t RouteLibraryFresh()
     return answer.route.nodes.size();
 }
 
-std::size_t RouteBare()
+// A first leg: new route maps, whose engine context opens the maps afresh, and nothing read of
+// the maps' roads before.
+__attribute__((noinline)) std::size_t RouteLibraryNew()
+{
+    RouteGrid_t& g = Grid();
+    mpl::RouteMaps_t maps;
+    for (const mpl::Map_t& map : g.opened) maps.Add(map);
+    MDB_rte_cfg_type cfg;
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, g.from, g.to, cfg, 200);
+    if (answer.outcome != mpl::RouteOutcome_t::kRoute) std::abort();
+    return answer.route.nodes.size();
+}
+
+std::size_t RouteBareWith(MDB_route_context_type* context);
+
+__attribute__((noinline)) std::size_t RouteBare()
+{
+    // The library keeps a calculation context per set of route maps (opened maps, decoded
+    // nodes); the bare side keeps one of the same size, so that both compare like with like.
+    static const std::unique_ptr<MDB_route_context_type, void (*)(MDB_route_context_type*)> context(
+        MDB_route_context_open(16, std::size_t{32} << 20), &MDB_route_context_close);
+    return RouteBareWith(context.get());
+}
+
+// The bare side of a first leg: a new context of the same size.
+__attribute__((noinline)) std::size_t RouteBareNew()
+{
+    const std::unique_ptr<MDB_route_context_type, void (*)(MDB_route_context_type*)> context(
+        MDB_route_context_open(16, std::size_t{32} << 20), &MDB_route_context_close);
+    return RouteBareWith(context.get());
+}
+
+std::size_t RouteBareWith(MDB_route_context_type* context)
 {
     RouteGrid_t& g = Grid();
     MDB_rte_cfg_type cfg;
@@ -333,11 +368,7 @@ std::size_t RouteBare()
     req.cfg = &cfg;
     req.map_supply = RouteGridSupply;
     req.user_data = reinterpret_cast<std::uintptr_t>(&it);
-    // The library keeps a calculation context per set of route maps (opened maps, decoded
-    // nodes); the bare side keeps one of the same size, so that both compare like with like.
-    static const std::unique_ptr<MDB_route_context_type, void (*)(MDB_route_context_type*)> context(
-        MDB_route_context_open(16, std::size_t{32} << 20), &MDB_route_context_close);
-    req.context = context.get();
+    req.context = context;
     if (MDB_calc_route(&req) != MDB_OK) std::abort();
     return req.result->rec_count;
 }
@@ -394,6 +425,18 @@ void BM_RouteLeg_LibraryFresh(benchmark::State& state)
 }
 BENCHMARK(BM_RouteLeg_LibraryFresh)->Unit(benchmark::kMicrosecond);
 
+void BM_RouteLeg_LibraryNew(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteLibraryNew());
+}
+BENCHMARK(BM_RouteLeg_LibraryNew)->Unit(benchmark::kMicrosecond);
+
+void BM_RouteLeg_EngineNew(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RouteBareNew());
+}
+BENCHMARK(BM_RouteLeg_EngineNew)->Unit(benchmark::kMicrosecond);
+
 void BM_RouteLeg_Engine(benchmark::State& state)
 {
     for (auto _ : state) benchmark::DoNotOptimize(RouteBare());
@@ -434,6 +477,11 @@ int main(int argc, char** argv)
     Grid();
     if (RouteLibrary() < RouteBare() + 2) std::abort();
     benchmark::RunSpecifiedBenchmarks();
+    // Under a profiler the interleaved medians only cost time: MPL_BENCH_NO_MEDIANS leaves them out.
+    if (std::getenv("MPL_BENCH_NO_MEDIANS")) {
+        benchmark::Shutdown();
+        return 0;
+    }
     SearchMaps_t& s = Search();
     Report("open every map of 50 products", Interleaved(OpenAllLibrary, OpenAllBare));
     Report("walk points, lines and areas of one map",
@@ -447,6 +495,9 @@ int main(int argc, char** argv)
     Report("the same leg over fresh route maps",
            Interleaved([] { benchmark::DoNotOptimize(RouteLibraryFresh()); },
                        [] { benchmark::DoNotOptimize(RouteBare()); }));
+    Report("a first leg over new route maps",
+           Interleaved([] { benchmark::DoNotOptimize(RouteLibraryNew()); },
+                       [] { benchmark::DoNotOptimize(RouteBareNew()); }));
     benchmark::Shutdown();
     return 0;
 }

@@ -22,15 +22,77 @@ namespace {
 constexpr std::uint32_t kRouteMapsNameFlags = MDB_LBLF_UI_TEXT | MDB_LBLF_RAIL_TYPE_NAME | MDB_LBLF_BEST_ROAD_LABEL |
                                               MDB_LBLF_TYPE_NAME | 0x4;
 
+// Beyond these many roads or nodes read, a Clear starts the caches afresh: a worker that routes
+// across a whole country does not keep every road it ever passed.
+constexpr std::size_t kRouteMapsKeptRoads = 8192;
+constexpr std::size_t kRouteMapsKeptNodes = 65536;
+// Nor does it hold on to the images of more maps than an engine context keeps open.
+constexpr std::size_t kRouteMapsKeptMaps = 16;
+
+// The map id an entry of a cache was read from: every key starts with it.
+template <typename Key_t, typename Value_t>
+std::uint32_t RouteMapsEntryMap(const std::pair<const Key_t, Value_t>& entry)
+{
+    return std::get<0>(entry.first);
+}
+
+std::uint32_t RouteMapsEntryMap(const std::pair<std::uint32_t, std::uint32_t>& entry)
+{
+    return entry.first;
+}
+
+template <typename Cache_t>
+void RouteMapsEraseMap(Cache_t& cache, std::uint32_t mapId)
+{
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (RouteMapsEntryMap(*it) == mapId) it = cache.erase(it);
+        else ++it;
+    }
+}
+
 } // namespace
 
 void RouteMaps_t::Add(const Map_t& map)
 {
     const std::uint32_t id = map.GetMapId();
     if (maps_.count(id) == 0) {
+        const MDB_map_type* record = map.Record();
+        ReadFrom_t from;
+        from.image = record->location.image;
+        from.number = record->location.number;
+        from.key = map.GetMapKey();
+        from.name = record->name;
+        auto known = readFrom_.find(id);
+        if (known == readFrom_.end() || !from.image || known->second.image != from.image ||
+            known->second.number != from.number || known->second.key != from.key || known->second.name != from.name) {
+            ForgetReads(id);
+            if (from.image) readFrom_[id] = std::move(from);
+        }
         maps_.emplace(id, map);
         resolution_ = -1;
     }
+}
+
+void RouteMaps_t::ForgetReads(std::uint32_t mapId)
+{
+    readFrom_.erase(mapId);
+    RouteMapsEraseMap(roads_, mapId);
+    RouteMapsEraseMap(linkTables_, mapId);
+    RouteMapsEraseMap(steps_, mapId);
+    RouteMapsEraseMap(nodes_, mapId);
+    RouteMapsEraseMap(places_, mapId);
+    RouteMapsEraseMap(placedRoads_, mapId);
+}
+
+void RouteMaps_t::ForgetAllReads()
+{
+    readFrom_.clear();
+    roads_.clear();
+    linkTables_.clear();
+    steps_.clear();
+    nodes_.clear();
+    places_.clear();
+    placedRoads_.clear();
 }
 
 void RouteMaps_t::ContextClose_t::operator()(MDB_route_context_type* context) const
@@ -48,13 +110,10 @@ MDB_route_context_type* RouteMaps_t::RouteContext()
 void RouteMaps_t::Clear()
 {
     maps_.clear();
-    roads_.clear();
-    linkTables_.clear();
     resolution_ = -1;
-    steps_.clear();
-    nodes_.clear();
-    places_.clear();
-    placedRoads_.clear();
+    if (roads_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
+        readFrom_.size() > kRouteMapsKeptMaps)
+        ForgetAllReads();
     slot_ = MDB_rte_map_type{};
     slotMap_ = 0;
 }
@@ -80,10 +139,10 @@ const RouteRoad_t& RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t road
 
 const RouteRoad_t& RouteMaps_t::CachedRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
+    Map_t& map = Get(mapId);  // also for a road read in an earlier leg: its map must be here now
     const auto key = std::make_pair(mapId, roadId);
     auto cached = roads_.find(key);
     if (cached != roads_.end()) return cached->second;
-    Map_t& map = Get(mapId);
     MapStateSaver_t saver(map);
     map.SelectLevel(24);
     MDB_map_type* record = map.Record();
@@ -111,6 +170,7 @@ const RouteRoad_t& RouteMaps_t::CachedRoad(std::uint32_t mapId, std::uint32_t ro
 
 RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
 {
+    Get(mapId);
     const auto key = std::make_tuple(mapId, roadId, nodeId);
     const auto known = nodes_.find(key);
     if (known != nodes_.end()) return known->second;
@@ -230,9 +290,10 @@ MDB_node_link_rec_type RouteMapsUnpack(const RouteNodeLink_t& link)
 const std::vector<std::int32_t>& RouteMaps_t::CachedSteps(std::uint32_t mapId, std::uint32_t roadId)
 {
     // One walk over a road's steps serves every node on it.
+    Map_t& map = Get(mapId);
     const auto key = std::make_pair(mapId, roadId);
     auto steps = steps_.find(key);
-    if (steps == steps_.end()) steps = steps_.emplace(key, Get(mapId).RoadStepNodes(roadId)).first;
+    if (steps == steps_.end()) steps = steps_.emplace(key, map.RoadStepNodes(roadId)).first;
     return steps->second;
 }
 

@@ -29,7 +29,9 @@ public:
 
     // Adds a copy of an open map (one per map id).
     void Add(const Map_t& map);
-    // Forgets every map.
+    // Forgets every map. What was read of a map's roads and nodes is kept for the next legs and
+    // served again only when the same map (the same image, map number, name and key) is added
+    // back; a map that is not added back cannot be read.
     void Clear();
     Map_t& Get(std::uint32_t mapId);
     const std::map<std::uint32_t, Map_t>& Maps() const noexcept { return maps_; }
@@ -78,6 +80,18 @@ private:
     std::set<std::pair<std::uint32_t, std::uint32_t>> placedRoads_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
+
+    // The map whose roads and nodes the caches above hold, per map id: the image is held so
+    // that no other image can take its place unnoticed.
+    struct ReadFrom_t {
+        std::shared_ptr<const MDB_map_image> image;
+        std::uint16_t number = 0;
+        std::uint32_t key = 0;
+        std::string name;
+    };
+    std::map<std::uint32_t, ReadFrom_t> readFrom_;
+    void ForgetReads(std::uint32_t mapId);
+    void ForgetAllReads();
 };
 
 // The routing resolution of a calculation over the maps: the largest of their own (Map_t::

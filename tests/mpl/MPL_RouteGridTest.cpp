@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -258,6 +260,93 @@ TEST(MplRouteGrid, NodePlacesOfARoadAgreeWithTheEnginesNodeInfo)
         }
     }
     EXPECT_GT(compared, 36u) << "the grid's junctions and the map edges";
+}
+
+// What a converted route shows of every node, in one line each.
+std::string RouteGridDescribe(const mpl::AutoRoute_t& route)
+{
+    std::ostringstream out;
+    out << route.length << ' ' << route.time << ' ' << route.startLength << '\n';
+    for (std::size_t i = 0; i < route.nodes.size(); ++i) {
+        const mpl::AbstNode_t& n = route.nodes[i];
+        const auto place = n.PlaceOnRoad();
+        out << n.GetMapId() << ' ' << n.GetRoadId() << ' ' << n.GetNodeId() << ' ' << n.GetLineId() << ' '
+            << n.GetPosition().lat << ',' << n.GetPosition().lon << ' ' << n.GetDistanceAlongRoad() << ' '
+            << place.first << '/' << place.second << ' ' << int(n.GetManeuver().GetKind()) << " [" << n.GetRoadName()
+            << "] " << n.text << '\n';
+    }
+    return out.str();
+}
+
+TEST(MplRouteGrid, RouteMapsServeWhatTheyReadOfAMapAgainOnlyWhenTheSameMapComesBack)
+{
+    // Two images of one map id with the same streets, the second's blocks a fifth longer and
+    // moved a little: their roads and nodes lie at the same places in the files, so a road or a
+    // node read from the one would pass for the other's.
+    support::TempDir_t dir;
+    std::vector<mpl::Map_t> versions;
+    std::vector<std::pair<MDB_position_type, MDB_position_type>> ends;
+    const support::RoadNetwork_t grid = GridStreets(5);
+    for (int stretched : {0, 1}) {
+        support::RoadNetwork_t net = grid;
+        if (stretched)
+            for (auto& j : net.junctions) {
+                j.lat = 2300020 + (j.lat - 2300000) * 6 / 5;
+                j.lon = 400020 + (j.lon - 400000) * 6 / 5;
+            }
+        std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, support::RnOptions_t{});
+        ASSERT_EQ(planned.size(), 1u);
+        support::RnEncoding_t encoding;
+        encoding.lineIds = [](std::size_t piece) {
+            return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)};
+        };
+        support::EncodeRoadMap(net, planned[0], encoding);
+        const support::MapDesc_t desc = mpltest::RoadMapDesc(planned[0]);
+        const std::string path = dir / (std::string(stretched ? "stretched" : "grid") + ".img");
+        mpltest::WriteMapImage(path, {desc});
+        versions.emplace_back();
+        versions.back().Open(0x00030001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+        ends.emplace_back(MDB_position_type{(net.junctions[0].lat + 3) * 256, net.junctions[0].lon * 256},
+                          MDB_position_type{(net.junctions[24].lat - 3) * 256, net.junctions[24].lon * 256});
+    }
+    ASSERT_EQ(versions[0].GetMapId(), versions[1].GetMapId());
+    // A leg over route maps that never saw another leg.
+    const auto alone = [&](int version) {
+        const mpl::Map_t& map = versions[version];
+        mpl::RouteMaps_t maps;
+        MDB_rte_cfg_type cfg;
+        const mpl::RouteAnswer_t answer =
+            mpl::CalculateRoute(map, ends[version].first, map, ends[version].second, map, cfg, maps, 200);
+        EXPECT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+        return RouteGridDescribe(answer.route);
+    };
+    const std::string legs[2] = {alone(0), alone(1)};
+    ASSERT_NE(legs[0], legs[1]);
+
+    // One worker's route maps, emptied for every leg: copies of the same map, then the other
+    // image, then the first again, each leg as over route maps of its own.
+    mpl::RouteMaps_t maps;
+    std::vector<std::uint32_t> roadIds[2];
+    for (int version : {0, 0, 1, 1, 0}) {
+        SCOPED_TRACE(version);
+        const mpl::Map_t copy(versions[version]);
+        MDB_rte_cfg_type cfg;
+        const mpl::RouteAnswer_t answer =
+            mpl::CalculateRoute(copy, ends[version].first, copy, ends[version].second, copy, cfg, maps, 200);
+        ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+        EXPECT_EQ(RouteGridDescribe(answer.route), legs[version]);
+        roadIds[version].clear();
+        for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) roadIds[version].push_back(answer.route.nodes[i].GetRoadId());
+    }
+    EXPECT_EQ(roadIds[0], roadIds[1]) << "both images route over roads at the same places";
+
+    // Emptied, the route maps read nothing of a map until it is added again.
+    ASSERT_FALSE(roadIds[0].empty());
+    maps.Clear();
+    const std::uint32_t id = versions[0].GetMapId();
+    EXPECT_THROW(maps.LoadRoad(id, roadIds[0][1]), mpl::AutoRoutingMapException_t);
+    EXPECT_THROW(maps.ReadNode(id, roadIds[0][1], 0), mpl::AutoRoutingMapException_t);
+    EXPECT_THROW(maps.CountRoadLinks(id, roadIds[0][1], 0), mpl::AutoRoutingMapException_t);
 }
 
 } // namespace
