@@ -90,8 +90,8 @@ int routeGraphClassicNode(const MDB_rte_map_type* slot, MDB_node_type* node, MDB
         dlat = static_cast<std::int16_t>(b[4] | b[5] << 8);
     } else {
         const std::uint32_t v = MDB_le_n(b + 2, 3);
-        dlon = static_cast<std::int32_t>(v << 20) >> 20;
-        dlat = static_cast<std::int32_t>((v >> 12) << 20) >> 20;
+        dlon = MDB_sign_extend(v, 12);
+        dlat = MDB_sign_extend(v >> 12, 12);
     }
     const std::int64_t group = static_cast<std::int64_t>(offset >> (nod.group_shift & 31)) + b[0] + 1;
     MDB_group_type g;
