@@ -1026,6 +1026,14 @@ void RnEncoder_t::NodeData(NetGraph_t& g, bool final) const
                 stepOf[r][map.nodes[n].junction] = static_cast<std::uint32_t>(nr.stepNodes.size());
             nr.stepNodes.push_back(n != kRnNone);
         }
+        // One marked step: a table of kind 2 (its step number and marks in one 16-bit value).
+        const RnRoad_t& road = net.roads[r];
+        if (road.markedAt >= 0 && static_cast<std::size_t>(road.markedAt) < road.junctions.size()) {
+            const auto at = stepOf[r].find(road.junctions[static_cast<std::size_t>(road.markedAt)]);
+            if (at == stepOf[r].end() || at->second > 255) throw std::invalid_argument("a marked step the road does not have");
+            nr.markKind = 2;
+            nr.markTable = {static_cast<std::uint8_t>(at->second), static_cast<std::uint8_t>(road.marks & 0x7F)};
+        }
     }
     // Signs: per signed road its steps' groups, per exit road its node link entries.
     std::map<std::uint32_t, std::map<std::uint32_t, std::vector<std::vector<std::pair<std::uint8_t, std::uint32_t>>>>> groupsOf;

@@ -351,6 +351,29 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
         if (d < 80 || d > 176) flags &= ~MDB_RPOS_DIR_A;
         if (d > 48 && d < 208) flags &= ~MDB_RPOS_DIR_B;
     }
+    // Entry penalty: where the road's step at node A carries restriction mark 5 and the query
+    // asks for a penalty, it falls on one direction, chosen by the side of the road the sought
+    // position lies on, the map's traffic side and whether this is the start; -1 closes that
+    // direction.
+    if (query->entry_penalty != 0) {
+        MDB_ulnk_hdr_type rec;
+        std::uint16_t step = 0;
+        if (MDB_road_get(slot->map, pos->road_id, &rec) == MDB_OK &&
+            MDB_road_link_count(slot->map, pos->node_a, &rec, &step, nullptr) == MDB_OK &&
+            (MDB_road_step_marks(slot->map, &rec, step) & 0x20)) {
+            const bool leftHand = (slot->map->nod.flags & 0x100) != 0;
+            const bool start = query->start != 0;
+            const bool onA = candidate->side ? leftHand != start : leftHand == start;
+            const std::uint32_t dir = onA ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
+            if (query->entry_penalty == 0xFFFFFFFFu) {
+                flags &= ~dir;
+            } else {
+                const std::uint8_t penalty =
+                    static_cast<std::uint8_t>(query->entry_penalty >= 256 ? 255 : query->entry_penalty & 0xFF);
+                (onA ? pos->penalty_a : pos->penalty_b) = penalty;
+            }
+        }
+    }
     if ((flags & MDB_RPOS_DIR_A) && pos->dist_a < kRoadPosOntoNode) {
         flags &= ~MDB_RPOS_DIR_B;
         if (pos->dist_a != 0) flags |= MDB_RPOS_MOVED;
