@@ -108,6 +108,12 @@ int RouteFuzzSupplyMap(int first, MDB_route_map_entry_type* entry, const MDB_box
     return 0;
 }
 
+// Leg delays from the input: some links closed, some dearer.
+std::int32_t RouteFuzzLegDelay(const MDB_leg_delay_info_type* info, std::uintptr_t data)
+{
+    return static_cast<std::int32_t>((info->length + data) % 7) - 1;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -149,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cfg.avoided_area_count = 1;
             cfg.avoided_area_penalty = (data[7] & 0x40) ? MDB_CLOSED : 100;
         }
+        cfg.start_free_distance = (data[4] & 0x80) ? 250 : 0;
         const std::int32_t a = m.nodes[data[5] % m.nodes.size()].id;
         const std::int32_t b = m.nodes[data[6] % m.nodes.size()].id;
         MDB_road_pos_type pa, pb;
@@ -161,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::uint8_t> buffer(area + 32, 0x5A);
             MDB_route_result_type* result = nullptr;
             const int st = MDB_route_driver(&slot, &pa, &slot, &pb, nullptr, 0, buffer.data(), area, &cfg, nullptr, nullptr, 0,
-                                            &result);
+                                            &result, nullptr, (data[3] & 0x80) ? RouteFuzzLegDelay : nullptr, data[3]);
             if (!RouteFuzzStatusOk(st)) std::abort();
             for (std::size_t i = area; i < buffer.size(); ++i)
                 if (buffer[i] != 0x5A) std::abort();
@@ -172,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MDB_road_query_type q;
         q.pos = {(m.nodes[data[5] % m.nodes.size()].pos.lat + 3) * 256, (m.nodes[data[5] % m.nodes.size()].pos.lon + 5) * 256};
         q.radius = 50;
+        q.entry_penalty = (data[2] & 1) ? 0xFFFFFFFFu : data[2];
         MDB_road_pos_type p;
         if (!RouteFuzzStatusOk(MDB_find_road_pos(&slot, &q, &work, 0, nullptr, &p))) std::abort();
 

@@ -3,7 +3,7 @@
 #include "mpl/MPL_Map.h"
 
 #include "glo/GLO_Exception.h"
-#include "mapengine/core/MDB_ExtPoint.h"
+#include "mapengine/search/MDB_AddrPoint.h"
 #include "mpl/MPL_TideStation.h"
 
 #include "mapengine/core/MDB_Dem.h"

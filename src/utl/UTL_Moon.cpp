@@ -1,7 +1,6 @@
 #include "utl/UTL_Moon.h"
 
 #include "glo/GLO_Exception.h"
-#include "utl/MDB_Math.h"
 #include "utl/UTL_Trig.h"
 
 #include <cmath>
@@ -431,8 +430,8 @@ double utl_moon_phase_search(std::uint32_t time, int mode, std::int32_t minutesO
         shifted = std::numeric_limits<std::uint32_t>::max();
     utl_date_type date{};
     utl_convert_date_seconds(date, static_cast<std::uint32_t>(shifted), 0, 1);
-    const MDB_date_type engineDate{date.month, date.day, date.year};
-    const double fraction = static_cast<double>(utl_day_of_year(date)) / MDB_days_in_year(engineDate);
+    const utl_date_type lastDay{12, 31, date.year};
+    const double fraction = static_cast<double>(utl_day_of_year(date)) / utl_day_of_year(lastDay);
     const double k0 = std::floor((fraction + date.year - 2000) * 12.3685);
 
     static constexpr double kFirst[] = {0.0, 0.5, -1.0, -0.5};

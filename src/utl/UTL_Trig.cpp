@@ -1,7 +1,6 @@
 #include "utl/UTL_Trig.h"
 
 #include "glo/GLO_Exception.h"
-#include "utl/MDB_Math.h"
 #include "utl/UTL_FixedPoint.h"
 
 #include <cmath>
@@ -10,6 +9,33 @@
 using utl::detail::High;
 using utl::detail::MulShift;
 using utl::detail::WrapAdd;
+
+namespace {
+
+// Sine of a semicircle angle within [-0x20000000, 0x20000000) (plus or minus 45 degrees) as a
+// Q31 fraction. Integer arithmetic only, so the result is the same on every machine.
+std::int32_t UtlTrigSinSeries(std::int32_t angle)
+{
+    // theta in radians as a Q31 fraction (0x6487ED51 / 2^32 is pi / 8); the series runs to
+    // theta^13 in nested form, each step 1 - theta^2 / (n (n + 1)) times the next.
+    struct Step_t {
+        std::int32_t factor;
+        int shift;
+    };
+    static constexpr Step_t kSteps[] = {
+        {0x4A7904A7, 5}, {0x71C71C71, 5}, {0x61861861, 4}, {0x66666666, 3}, {0x55555555, 1},
+    };
+    const std::int32_t theta = MulShift(angle, 0x6487ED51, 29);
+    const std::int32_t e = MulShift(theta, theta, 31);
+    std::int32_t v = 0x7FFFFFFF - (High(e, 0x69069069) >> 6);
+    for (const Step_t& step : kSteps) {
+        const std::int32_t p = MulShift(v, e, 31);
+        v = 0x7FFFFFFF - (High(p, step.factor) >> step.shift);
+    }
+    return MulShift(v, theta, 31);
+}
+
+} // namespace
 using utl::detail::WrapNeg;
 
 namespace {
@@ -187,9 +213,9 @@ std::int32_t SinSemicircle(std::int32_t angle)
     const unsigned quadrant = (s >> 30) & 3u;
     const std::int32_t r = static_cast<std::int32_t>(s & 0x3FFFFFFFu) - 0x20000000;
     switch (quadrant) {
-    case 0: return MDB_fx_sin_series(r);
+    case 0: return UtlTrigSinSeries(r);
     case 1: return utl_cos_kernel(r);
-    case 2: return -MDB_fx_sin_series(r);
+    case 2: return -UtlTrigSinSeries(r);
     default: return -utl_cos_kernel(r);
     }
 }

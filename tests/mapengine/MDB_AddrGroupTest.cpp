@@ -4,12 +4,12 @@
 
 #include "mapengine/core/MDB_AddrGroup.h"
 #include "mapengine/core/MDB_ExtObjects.h"
-#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Section.h"
+#include "mapengine/search/MDB_AddrPoint.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using support::Bytes_t;
 using support::DemDesc_t;
@@ -335,17 +336,25 @@ TEST(DemSubfile, TileDataReadsStopAtTheEndOfTheFile)
     const support::DemBuilt_t built = support::BuildDem(TwoLevels());
     DemMap_t m;
     ASSERT_EQ(m.Open(built.bytes), MDB_OK);
+    ASSERT_EQ(m.Select(0), MDB_OK);
     const auto end = static_cast<std::uint32_t>(built.bytes.size());
-    std::uint8_t buf[16] = {};
-    std::uint32_t pos = end - 3;
-    ASSERT_EQ(MDB_dem_read_tile_data(buf, sizeof buf, &pos, &m.map), MDB_OK);
-    EXPECT_EQ(pos, end);
-    EXPECT_EQ(buf[2], built.bytes[end - 1]);
-    ASSERT_EQ(MDB_dem_read_tile_data(buf, sizeof buf, &pos, &m.map), MDB_OK);
-    EXPECT_EQ(pos, end);  // nothing left
+    MDB_dem_coder_type* c = m.map.dem.coder;
+    c->width = c->height = 1;
+    c->maxval = 1;
+    // A tile stream that starts three bytes before the file's end holds just those bytes.
+    std::vector<std::uint16_t> prev(4), cur(4);
+    c->data_pos = end - 3;
+    MDB_dem_tile_restart(prev.data(), cur.data(), c);
+    EXPECT_EQ(m.map.dem.tile_bits.sec.start, end - 3u);
+    EXPECT_EQ(m.map.dem.tile_bits.sec.end, end);
+    // One at the end has nothing to read.
+    c->data_pos = end;
+    EXPECT_EQ(MDB_dem_tile_restart(prev.data(), cur.data(), c), MDB_BAD_DATA);
+    EXPECT_STREQ(MDB_last_failure().what, "DEM tile data");
+    // Nor has any tile once the file is closed.
     MDB_close_map(&m.map);
-    pos = 0;
-    EXPECT_EQ(MDB_dem_read_tile_data(buf, sizeof buf, &pos, &m.map), MDB_NOT_FOUND);
+    c->data_pos = 0;
+    EXPECT_EQ(MDB_dem_tile_restart(prev.data(), cur.data(), c), MDB_BAD_DATA);
 }
 
 TEST(DemSubfile, ACopiedRecordSelectsItsOwnLevel)

@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Elevation.h"
 
 #include "support/SUP_MapDem.h"
+#include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ using support::Bytes_t;
 using support::DemDesc_t;
 using support::DemLevel_t;
 using support::DemMap_t;
+using support::MemImage_t;
 
 namespace {
 
@@ -52,30 +54,30 @@ void ExpectAllSamples(DemMap_t& m, const support::DemBuilt_t& built, const DemDe
         }
 }
 
+// The block size of the images DemMap_t opens (MemImage_t's default).
+constexpr std::uint32_t kDemTileImageBlock = 512;
+
 // A coder over bytes held in memory, for driving the sample decoders directly.
 struct MemCoder_t {
     alignas(8) std::uint8_t space[MDB_DEM_CODER_SIZE] = {};
     MDB_dem_coder_type* c = new (space) MDB_dem_coder_type();
-    Bytes_t bytes;
-    static int Read(std::uint8_t* buffer, std::uint32_t length, std::uint32_t* position, void* user)
+    std::shared_ptr<MemImage_t> image = std::make_shared<MemImage_t>(16);
+    MDB_file_ptr file;
+    MDB_bits_type stream;
+    MemCoder_t(Bytes_t bytes, std::uint16_t maxval, std::uint16_t near, std::uint16_t w = 4, std::uint16_t h = 4)
     {
-        const Bytes_t& b = *static_cast<const Bytes_t*>(user);
-        const std::uint32_t n = *position >= b.size() ? 0 : std::min<std::uint32_t>(length, b.size() - *position);
-        if (n) std::memcpy(buffer, b.data() + *position, n);
-        *position += n;
-        return MDB_OK;
-    }
-    MemCoder_t(Bytes_t stream, std::uint16_t maxval, std::uint16_t near, std::uint16_t w = 4, std::uint16_t h = 4)
-        : bytes(std::move(stream))
-    {
-        c->read = Read;
-        c->user = &bytes;
+        const std::uint64_t size = bytes.size();
+        image->Put("TILE.BIN", std::move(bytes));
+        EXPECT_EQ(MDB_file_open(MemImage_t::Location(image), &file, "TILE.BIN"), MDB_OK);
+        c->stream = &stream;
+        c->file = &file;
+        c->data_end = size;
         c->maxval = maxval;
         c->near = near;
         c->width = w;
         c->height = h;
-        c->input_index = MDB_DEM_BLOCK;
         EXPECT_EQ(MDB_dem_coder_init(c), MDB_OK);
+        if (size) EXPECT_EQ(MDB_bits_open_range(&stream, file, 0, size, MDB_bit_order::msb_first, "tile"), MDB_OK);
     }
 };
 
@@ -227,13 +229,6 @@ TEST(DemTile, RunOrdersRiseOnExactRunsOnly)
 
 namespace {
 
-int g_fetches = 0;
-int CountingRead(std::uint8_t* buffer, std::uint32_t length, std::uint32_t* position, void* user)
-{
-    ++g_fetches;
-    return MDB_dem_read_tile_data(buffer, length, position, user);
-}
-
 // One level of two tiles side by side: tile 0 hills of 8 x 6 samples, tile 1 flat.
 DemDesc_t TwoTiles()
 {
@@ -281,18 +276,21 @@ TEST(DemTile, RowsDecodeForwardAndRestartOnlyWhenBehind)
     DemMap_t m;
     ASSERT_EQ(m.Open(built.bytes), MDB_OK);
     ASSERT_EQ(m.Select(0), MDB_OK);
-    m.map.dem.coder->read = CountingRead;
-    g_fetches = 0;
+    // The bits the tile's stream has taken show where decoding started: a restart takes them
+    // from the tile's first byte again.
+    const auto taken = [&m]() { return MDB_bits_used(&m.map.dem.tile_bits); };
 
     ASSERT_EQ(MDB_dem_load_row(&m.map, 0, 5), MDB_OK);
-    EXPECT_EQ(g_fetches, 1);
+    const std::uint64_t toRow5 = taken();
+    EXPECT_GT(toRow5, 0u);
     EXPECT_EQ(CurrentRow(m, 6), ExpectedRow(built, d, 5, 0, 6));
     ASSERT_EQ(MDB_dem_load_row(&m.map, 0, 3), MDB_OK);  // behind: one restart
-    EXPECT_EQ(g_fetches, 2);
+    const std::uint64_t toRow3 = taken();
+    EXPECT_LT(toRow3, toRow5);
     EXPECT_EQ(m.map.dem.coder->rows_decoded, 4);
     EXPECT_EQ(CurrentRow(m, 6), ExpectedRow(built, d, 3, 0, 6));
     ASSERT_EQ(MDB_dem_load_row(&m.map, 0, 5), MDB_OK);  // ahead: rows 4 and 5 only
-    EXPECT_EQ(g_fetches, 2);
+    EXPECT_EQ(taken(), toRow5);  // on from row 3, not again from the start
     EXPECT_EQ(m.map.dem.coder->rows_decoded, 6);
     EXPECT_EQ(CurrentRow(m, 6), ExpectedRow(built, d, 5, 0, 6));
     ASSERT_EQ(MDB_dem_load_row(&m.map, 0, 5), MDB_OK);  // current: nothing decoded
@@ -304,7 +302,7 @@ TEST(DemTile, RowsDecodeForwardAndRestartOnlyWhenBehind)
     EXPECT_EQ(m.map.dem.flat, 1);
     EXPECT_EQ(CurrentRow(m, 6), std::vector<std::int32_t>(6, 77));
     ASSERT_EQ(MDB_dem_load_row(&m.map, 0, 5), MDB_OK);
-    EXPECT_EQ(g_fetches, 3);
+    EXPECT_EQ(taken(), toRow5);  // from the start again, to row 5
     EXPECT_EQ(CurrentRow(m, 6), ExpectedRow(built, d, 5, 0, 6));
     EXPECT_EQ(MDB_dem_load_row(&m.map, 2, 0), MDB_BAD_DATA);  // no such tile
 }
@@ -362,7 +360,7 @@ TEST(DemTile, DamagedTilesEndWithBadDataNeverAHang)
 
 TEST(DemTile, AReadThatThrowsMidTileLeavesNoHalfDecodedRows)
 {
-    // Noise needs more than one 508-byte block, so decoding forward fetches again.
+    // Noise needs more than two blocks of the image, so decoding forward reads the file again.
     DemDesc_t d;
     DemLevel_t lv;
     lv.rows = lv.cols = 32;
@@ -371,7 +369,7 @@ TEST(DemTile, AReadThatThrowsMidTileLeavesNoHalfDecodedRows)
     lv.grid = Terrain(2, 32, 32, 8);
     d.levels.push_back(lv);
     const support::DemBuilt_t built = support::BuildDem(d);
-    ASSERT_GT(built.tiles[0][0].streamLength, 2u * MDB_DEM_BLOCK);
+    ASSERT_GT(built.tiles[0][0].streamLength, 2u * kDemTileImageBlock);
     DemMap_t m;
     ASSERT_EQ(m.Open(built.bytes), MDB_OK);
     ASSERT_EQ(m.Select(0), MDB_OK);

@@ -2,6 +2,7 @@
 // lists decoded into link records, the forward-link scans, boundary nodes, time conditions and
 // alternative classes, over hand-written records.
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_Graph.h"
 #include "mapengine/routing/MDB_RouteCfg.h"
@@ -368,6 +369,7 @@ TEST(GraphLinks, MalformedListsAreBadData)
         const char* what;
         support::GraphNod_t graph;
         int status;
+        const char* reason = nullptr;  // the failure noted, where the list itself is short
     };
     const Fields_t noSource = GraphCat({{{0x11, 8}, {0x10, 8}, {0xA1, 8}}, Relative(2 * kGraphStep)});
     support::GraphNod_t endless = FullGraph();
@@ -382,7 +384,7 @@ TEST(GraphLinks, MalformedListsAreBadData)
     support::GraphNod_t noSection = FullGraph();
     noSection.noSection = true;
     std::vector<Case_t> cases = {
-        {"a list that runs off the section", endless, MDB_BAD_DATA},
+        {"a list that runs off the section", endless, MDB_BAD_DATA, "NOD link list"},
         {"a far-node index past the table", farIndex, MDB_BAD_DATA},
         {"a road index past the road table", badRoad, MDB_BAD_DATA},
         {"a backward link without a heading source", CompactGraph(&noSource), MDB_BAD_DATA},
@@ -394,7 +396,30 @@ TEST(GraphLinks, MalformedListsAreBadData)
         GraphMap_t m(c.graph);
         std::vector<MDB_link_type> links;
         EXPECT_EQ(c.status, m.Links(0, MDB_link_req_type(), &links));
+        if (c.reason) EXPECT_STREQ(c.reason, MDB_last_failure().what);
     }
+}
+
+TEST(GraphRoads, EntryFieldsStayInsideTheEntryWidth)
+{
+    // Entries of 28 bits, but the record announces a 4-bit speed field after the 12-bit head
+    // and the 16-bit NET offset: the speed of road 0 would be read from road 1's head.
+    support::GraphNod_t g = FullGraph();
+    g.record.roadBits = 28;
+    g.record.roads = {{{0x0A, 12}, {0x1234, 16}}, {{0xA3, 12}, {0x0055, 16}}};
+    GraphMap_t m(g);
+    MDB_node_type node;
+    MDB_route_rec_type rec;
+    ASSERT_EQ(MDB_OK, m.Node(0, &node, &rec));
+    MDB_road_entry_type e;
+    // The road and its node need only the first 28 bits.
+    ASSERT_EQ(MDB_OK, MDB_road_entry(&m.map, &rec, 0, MDB_ENTRY_ROAD, 0, &e));
+    EXPECT_EQ(0x1234, e.net_road);
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_entry(&m.map, &rec, 0, MDB_ENTRY_ALL, 0, &e));
+    EXPECT_STREQ("NOD road entry: width", MDB_last_failure().what);
+    // Road 1's speed field would lie past the road table's last byte.
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_entry(&m.map, &rec, 1, MDB_ENTRY_ALL, 0, &e));
+    EXPECT_STREQ("NOD road entry", MDB_last_failure().what);
 }
 
 TEST(GraphLinks, MoreThanThirtyForwardRoadsIsNoRoom)

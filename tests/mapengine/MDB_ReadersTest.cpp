@@ -404,3 +404,44 @@ TEST(SectionReader, PeekStopsAtBlockAndSectionEnds)
     EXPECT_STREQ(MDB_last_failure().what, "peeked section");
     EXPECT_EQ(MDB_last_failure().offset, 14u);
 }
+
+// Unary counts: the 0 bits before each 1 bit of the stream, across bytes, words and blocks, as
+// the stream's bits say; a longer run than the limit and a stream that ends in zeros fail.
+TEST(BitReader, UnaryCountsTheZerosBeforeEachOne)
+{
+    Bytes_t file = {0x80, 0x00, 0x00, 0x00, 0x00, 0x41, 0x00, 0x10, 0x03, 0xFF, 0x00};
+    for (MDB_bit_order order : {MDB_bit_order::msb_first, MDB_bit_order::backward}) {
+        for (std::uint32_t block : {1u, 3u, 512u}) {
+            SCOPED_TRACE(std::to_string(int(order)) + ", block " + std::to_string(block));
+            const MDB_file_ptr f = FileOf(file, block);
+            const std::vector<int> model = StreamBits(file, order);
+            MDB_bits_type rd;
+            ASSERT_EQ(MDB_bits_open_range(&rd, f, 0, file.size(), order, "unary stream"), MDB_OK);
+            std::size_t at = 0;
+            for (;;) {
+                std::size_t next = at;
+                while (next < model.size() && model[next] == 0) ++next;
+                if (next == model.size()) break;
+                std::uint32_t zeros = 0;
+                ASSERT_EQ(MDB_bits_unary_msb(&rd, 64, &zeros), MDB_OK) << "at bit " << at;
+                EXPECT_EQ(zeros, next - at) << "at bit " << at;
+                at = next + 1;
+            }
+            EXPECT_EQ(MDB_bits_used(&rd), at);
+            // Only zeros are left: the stream ends before their 1 bit.
+            std::uint32_t zeros = 0;
+            EXPECT_EQ(MDB_bits_unary_msb(&rd, 64, &zeros), MDB_BAD_DATA);
+            EXPECT_STREQ(MDB_last_failure().what, "unary stream");
+        }
+    }
+    // A run of zeros longer than the limit.
+    const MDB_file_ptr f = FileOf(file, 512);
+    MDB_bits_type rd;
+    std::uint32_t zeros = 0;
+    ASSERT_EQ(MDB_bits_open_range(&rd, f, 1, 8, MDB_bit_order::msb_first, "long run"), MDB_OK);
+    EXPECT_EQ(MDB_bits_unary_msb(&rd, 33, &zeros), MDB_OK);  // 33 zeros, then the 1 of 0x41
+    EXPECT_EQ(zeros, 33u);
+    ASSERT_EQ(MDB_bits_open_range(&rd, f, 1, 8, MDB_bit_order::msb_first, "long run"), MDB_OK);
+    EXPECT_EQ(MDB_bits_unary_msb(&rd, 32, &zeros), MDB_BAD_DATA);
+    EXPECT_STREQ(MDB_last_failure().what, "long run");
+}

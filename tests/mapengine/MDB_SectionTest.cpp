@@ -99,12 +99,14 @@ TEST(Section, RunningShortNamesTheFieldAndReadsNothing)
     EXPECT_EQ(10u, at);
 }
 
-TEST(Section, FileReadsTakeAnExplicitPositionOrGoOnFromTheLast)
+TEST(Section, FileReadsTakeAnExplicitPositionAndSectionsGoOnFromTheLast)
 {
     const MDB_file_ptr file = SectionFile();
     std::uint8_t b[2] = {};
-    ASSERT_EQ(MDB_file_read_at(file, 1, b, 2), MDB_OK);
-    ASSERT_EQ(MDB_file_read_next(file, b, 1), MDB_OK);
+    MDB_section_type sec;
+    ASSERT_EQ(MDB_section_open(&sec, file, 1, UINT64_MAX, "bytes"), MDB_OK);
+    ASSERT_EQ(MDB_section_bytes(&sec, b, 2, "bytes"), MDB_OK);
+    ASSERT_EQ(MDB_section_bytes(&sec, b, 1, "bytes"), MDB_OK);
     EXPECT_EQ(b[0], 0x56);
     // Positions beyond 32 bits are simply past the end: no sign, no "current position".
     EXPECT_EQ(MDB_file_read_at(file, 0xFFFFFFFFull + 1, b, 1), MDB_BAD_DATA);

@@ -91,9 +91,9 @@ TEST(MapgenGuideRoads, NodeDataOfRealRoads)
         EXPECT_GT(2 * withData, roads);
         std::printf("%s: %u roads with node data, %u nodes placed on their roads, %u not at their position\n", x.file,
                     withData, nodesPlaced, misplaced);
-        // Today six roads of Liechtenstein (23 nodes) have nodes their line marks do not reach
-        // where they should (not yet pinned down: drawn lines that do not follow the road's
-        // points one by one); every other node lies exactly at its position.
-        EXPECT_LE(100 * misplaced, nodesPlaced);
+        // Every node lies exactly at its position: also on roads drawn as several lines in
+        // different subdivisions (their references follow the road) and on ways whose OSM nodes
+        // meet in one map unit (a drawn line keeps no repeated point).
+        EXPECT_EQ(0u, misplaced);
     }
 }

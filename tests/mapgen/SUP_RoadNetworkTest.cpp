@@ -300,4 +300,37 @@ TEST(RoadNetworkMaps, LengthFieldForms)
     EXPECT_THROW(support::RnPutLength(w, 0x100000), std::out_of_range);
 }
 
+// A compact link codes only what its length exceeds the straight line between its nodes: a
+// road shorter than that line by more than rounding cannot be written in that form (writing the
+// straight line instead would route over a network other than the described one), while a
+// shortfall of rounding size takes the straight line; the full form holds any length.
+TEST(RoadNetworkMaps, CompactLinksNeverShorterThanTheirStraightLine)
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300060, 400000}};  // 143 m apart
+    const std::uint32_t straight = support::RnMetres(net.junctions[0], net.junctions[1]);
+    support::RnRoad_t road;
+    road.junctions = {0, 1};
+    net.roads.push_back(road);
+    const struct {
+        const char* label;
+        std::uint32_t metres;
+        bool compactHolds;
+    } kRows[] = {
+        {"longer", straight + 20, true},
+        {"the straight line rounded", straight - 1, true},
+        {"much shorter", straight - 40, false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.label);
+        net.roads[0].lengths = {row.metres};
+        EXPECT_NO_THROW(Encode(net, support::RnOptions_t{}, false));
+        if (row.compactHolds) {
+            EXPECT_NO_THROW(Encode(net, support::RnOptions_t{}, true));
+        } else {
+            EXPECT_THROW(Encode(net, support::RnOptions_t{}, true), std::invalid_argument);
+        }
+    }
+}
+
 } // namespace

@@ -908,7 +908,11 @@ void RnEncoder_t::PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t
 }
 
 // The coded length of a compact forward link: what the link's length exceeds the straight
-// distance between its nodes, as the decoder measures it.
+// distance between its nodes, as the decoder measures it. The form has no room for a link
+// shorter than that distance: a shortfall of rounding size (whole metres per point, the
+// decoder's flat distance against the description's great circle) takes the straight line,
+// a larger one is a description the form cannot hold (writing the straight line instead would
+// make the maps disagree with their description without a word).
 std::uint32_t RnEncoder_t::CompactLength(const RnLink_t& link) const
 {
     const auto semi = [](const RnPos_t& p) { return MDB_position_type{p.lat * 256, p.lon * 256}; };
@@ -921,7 +925,11 @@ std::uint32_t RnEncoder_t::CompactLength(const RnLink_t& link) const
     const std::uint64_t step = 1u << kRnLengthShift;
     const std::uint64_t d = (raw + step / 2) & ~(step - 1);
     std::uint64_t total = RnSemicircles(link.metres);
-    if (total < d) total = d;  // shorter than the straight line: the line's length it is
+    if (total < d) {
+        const std::uint64_t slack = RnSemicircles(2) + d / 100;
+        if (d - total > slack) throw std::invalid_argument("a compact link shorter than the straight line between its nodes");
+        total = d;
+    }
     total += (total - d) % step;
     return static_cast<std::uint32_t>((total - d) >> kRnLengthShift);
 }
@@ -1017,6 +1025,14 @@ void RnEncoder_t::NodeData(NetGraph_t& g, bool final) const
             if (n != kRnNone && map.nodes[n].junction != kRnNone)
                 stepOf[r][map.nodes[n].junction] = static_cast<std::uint32_t>(nr.stepNodes.size());
             nr.stepNodes.push_back(n != kRnNone);
+        }
+        // One marked step: a table of kind 2 (its step number and marks in one 16-bit value).
+        const RnRoad_t& road = net.roads[r];
+        if (road.markedAt >= 0 && static_cast<std::size_t>(road.markedAt) < road.junctions.size()) {
+            const auto at = stepOf[r].find(road.junctions[static_cast<std::size_t>(road.markedAt)]);
+            if (at == stepOf[r].end() || at->second > 255) throw std::invalid_argument("a marked step the road does not have");
+            nr.markKind = 2;
+            nr.markTable = {static_cast<std::uint8_t>(at->second), static_cast<std::uint8_t>(road.marks & 0x7F)};
         }
     }
     // Signs: per signed road its steps' groups, per exit road its node link entries.

@@ -54,6 +54,10 @@ struct RnRoad_t {
     // The road's shape points count as steps of its node data too (steps that are no routing
     // nodes), as the points a line marks for other uses do.
     bool shapeSteps = false;
+    // Restriction marks (bits 0 to 6) of the step at one of the road's junctions (`markedAt`, an
+    // index into junctions; -1 none), written as the road's step mark table.
+    std::int32_t markedAt = -1;
+    std::uint8_t marks = 0;
 };
 
 // An exit sign on road `road`, posted at the step before junction `junction` for traffic in the

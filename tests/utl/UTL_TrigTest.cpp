@@ -1,4 +1,3 @@
-#include "utl/MDB_Math.h"
 #include "utl/UTL_Trig.h"
 
 #include "glo/GLO_Exception.h"
@@ -339,16 +338,6 @@ TEST(Atan2Radians, AxesAndQuadrants)
     EXPECT_EQ(utl_atan2(0.0, -1.0), kUtlPi);
     EXPECT_EQ(utl_atan2_float(0.0f, -1.0f), kUtlPiFloat);
     EXPECT_TRUE(std::isnan(utl_atan2(1.0, std::numeric_limits<double>::quiet_NaN())));
-}
-
-TEST(EngineMath, DaysInYear)
-{
-    struct Row_t {
-        std::uint16_t year;
-        int days;
-    };
-    const Row_t rows[] = {{1900, 365}, {1990, 365}, {1992, 366}, {2000, 366}, {2023, 365}, {2100, 365}, {2400, 366}};
-    for (const Row_t& row : rows) EXPECT_EQ(MDB_days_in_year(MDB_date_type{6, 1, row.year}), row.days) << row.year;
 }
 
 } // namespace

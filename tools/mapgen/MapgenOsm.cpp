@@ -124,6 +124,23 @@ const MgTagType_t* MgFindType(const MgTagType_t (&table)[N], const osmium::TagLi
 
 support::RnPos_t MgPosition(const osmium::Location& l) { return {ToUnits(l.lat()), ToUnits(l.lon())}; }
 
+// The shape points of a way between two of its junctions (way positions from and to, both
+// excluded), without those that fall on the point before them or on the end junction: OSM
+// nodes a few centimetres apart meet in one map unit, and a drawn line keeps no such repeated
+// point, so the road's steps would no longer follow its line point by point.
+std::vector<support::RnPos_t> MgShapeBetween(const std::vector<support::RnPos_t>& points, std::size_t from, std::size_t to)
+{
+    std::vector<support::RnPos_t> shape;
+    support::RnPos_t prev = points[from];
+    for (std::size_t k = from + 1; k < to; ++k) {
+        const support::RnPos_t& p = points[k];
+        if ((p.lat == prev.lat && p.lon == prev.lon) || (p.lat == points[to].lat && p.lon == points[to].lon)) continue;
+        shape.push_back(p);
+        prev = p;
+    }
+    return shape;
+}
+
 bool MgYes(const char* v) { return v && (!std::strcmp(v, "yes") || !std::strcmp(v, "true") || !std::strcmp(v, "1")); }
 bool MgClosed(const char* v) { return v && (!std::strcmp(v, "no") || !std::strcmp(v, "private")); }
 
@@ -314,13 +331,11 @@ void MgReader_t::Finish()
                 // has edges.
                 if (j == road.junctions.back() && i - last >= 2) {
                     const std::size_t mid = (last + i) / 2;
-                    road.shapes.emplace_back(w.points.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                                             w.points.begin() + static_cast<std::ptrdiff_t>(mid));
+                    road.shapes.push_back(MgShapeBetween(w.points, last, mid));
                     road.junctions.push_back(junctionAt(mid));
                     last = mid;
                 }
-                road.shapes.emplace_back(w.points.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                                         w.points.begin() + static_cast<std::ptrdiff_t>(i));
+                road.shapes.push_back(MgShapeBetween(w.points, last, i));
             }
             road.junctions.push_back(j);
             last = i;

@@ -50,6 +50,7 @@ struct MgObject_t {
     std::vector<std::pair<std::int32_t, std::int32_t>> pts;  // (lon, lat) in level units
     std::int64_t cx, cy;                                     // centre in map units
     std::int32_t piece = -1;  // detailed road pieces: the piece index of its map
+    std::uint32_t chunk = 0;  // the part of a long line: 0 first
 };
 
 struct MgLeaf_t {
@@ -77,6 +78,7 @@ void MgAddObjects(std::vector<MgObject_t>& out, char kind, const Feature_t& f, u
     if (kind == 'A' && pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
     const std::size_t minimum = kind == 'P' ? 1 : kind == 'L' ? 2 : 3;
     if (pts.size() < minimum) return;
+    std::uint32_t chunk = 0;
     const auto push = [&](std::vector<std::pair<std::int32_t, std::int32_t>> part) {
         std::int64_t minx = part[0].first, maxx = minx, miny = part[0].second, maxy = miny;
         for (const auto& q : part) {
@@ -85,7 +87,7 @@ void MgAddObjects(std::vector<MgObject_t>& out, char kind, const Feature_t& f, u
             miny = std::min<std::int64_t>(miny, q.second);
             maxy = std::max<std::int64_t>(maxy, q.second);
         }
-        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) << shift, ((miny + maxy) / 2) << shift, piece});
+        out.push_back({kind, &f, std::move(part), ((minx + maxx) / 2) << shift, ((miny + maxy) / 2) << shift, piece, chunk++});
     };
     if (kind != 'L' || pts.size() <= kMgChunkPoints) {
         push(std::move(pts));
@@ -197,9 +199,12 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
         if (o.kind == 'L') {
             s.lines.push_back(sh);
             ++b.summary.lines;
-            if (detailed && o.piece >= 0)
-                b.pieceLines[static_cast<std::size_t>(o.piece)].push_back(static_cast<std::uint32_t>(leaf.number) << 16 |
-                                                                           static_cast<std::uint32_t>(s.lines.size()));
+            if (detailed && o.piece >= 0) {
+                // In the order of the piece's parts, whichever subdivision each part lies in.
+                std::vector<std::uint32_t>& ids = b.pieceLines[static_cast<std::size_t>(o.piece)];
+                if (ids.size() <= o.chunk) ids.resize(o.chunk + 1u, 0);
+                ids[o.chunk] = static_cast<std::uint32_t>(leaf.number) << 16 | static_cast<std::uint32_t>(s.lines.size());
+            }
         } else {
             s.areas.push_back(sh);
             ++b.summary.areas;
@@ -355,6 +360,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             leaf->subdiv = where[leaf];
             MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
         }
+    for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
     b.desc.north = static_cast<std::int32_t>(box.north);
     b.desc.south = static_cast<std::int32_t>(box.south);
     b.desc.east = static_cast<std::int32_t>(box.east);

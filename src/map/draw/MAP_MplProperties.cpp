@@ -4,10 +4,10 @@
 
 #include "map/MAP_MarineText.h"
 #include "map/draw/MAP_FeatureProperties.h"
-#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_LblCities.h"
 #include "mapengine/core/MDB_LblPlaces.h"
 #include "mapengine/core/MDB_Marine.h"
+#include "mapengine/search/MDB_AddrPoint.h"
 #include "mpl/MPL_SearchParameters.h"
 #include "glo/GLO_String.h"
 #include "glo/GLO_Exception.h"

@@ -235,8 +235,9 @@ int MDB_dem_tile_table(MDB_map_type* map, std::uint8_t level, void* work, std::u
         dem.table = table;
         *used += static_cast<std::uint32_t>(tableSize);
     }
-    coder->read = MDB_dem_read_tile_data;
-    coder->user = map;
+    coder->stream = &dem.tile_bits;
+    coder->file = &dem.file;
+    coder->data_end = dem.file_end;
     coder->near = lv.tolerance;
     dem.cur_level = level;
     return MDB_OK;
@@ -264,7 +265,6 @@ int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_
     coder->maxval = 0;
     coder->width = coder->height = 0;
     coder->data_pos = 0;
-    coder->consumed = 0;
     dem.base = 0;
     dem.special = 0;
     dem.flat = 0;
@@ -313,18 +313,5 @@ int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_
     }
     bool lastCol, lastRow;
     MDB_dem_tile_dims(map, tile, &coder->height, &coder->width, &lastCol, &lastRow);
-    return MDB_OK;
-}
-
-int MDB_dem_read_tile_data(std::uint8_t* buffer, std::uint32_t length, std::uint32_t* position, void* user)
-{
-    auto* map = static_cast<MDB_map_type*>(user);
-    if (!map || !MDB_file_is_open(map->dem.file)) return MDB_NOT_FOUND;
-    const std::uint64_t end = map->dem.file_end;
-    const auto n = static_cast<std::uint32_t>(*position >= end ? 0 : std::min<std::uint64_t>(length, end - *position));
-    if (n == 0) return MDB_OK;
-    if (MDB_file_read_at(map->dem.file, *position, buffer, n) != MDB_OK)
-        return MDB_NOT_FOUND;
-    *position += n;
     return MDB_OK;
 }

@@ -45,9 +45,4 @@ void MDB_dem_tile_dims(const MDB_map_type* map, std::int32_t tile, std::uint16_t
 // outside the level, an entry too short for its fields or a failed read.
 int MDB_dem_read_tile_entry(MDB_map_type* map, std::int32_t tile, MDB_dem_coder_type* coder, bool* flat);
 
-// The tile decoder's read callback; user is the per-map record. Reads up to length bytes at
-// *position (cut at the end of the DEM file) and advances *position by the bytes read. 0, or 3
-// when the DEM file is not open or the read fails.
-int MDB_dem_read_tile_data(std::uint8_t* buffer, std::uint32_t length, std::uint32_t* position, void* user);
-
 #endif

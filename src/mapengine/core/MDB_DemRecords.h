@@ -4,6 +4,7 @@
 // the tile state of the selected level.
 
 #include "mapengine/core/MDB_Files.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_Status.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ struct MDB_dem_info_type {
     std::uint16_t* prev_row = nullptr;
     std::uint16_t* row = nullptr;  // the current row
     const std::uint8_t* table = nullptr;  // the tile table in memory, or null: read from the file
+    MDB_bits_type tile_bits;              // the current tile's bit stream
 };
 
 #endif

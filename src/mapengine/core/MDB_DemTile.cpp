@@ -13,52 +13,11 @@ namespace {
 // Status of a stream that reads beyond the data the file holds, or that no encoder writes.
 constexpr int kCorrupt = MDB_BAD_DATA;
 
-int FetchBlock(MDB_dem_coder_type* c)
-{
-    std::uint32_t position = c->data_pos + c->consumed;
-    const std::uint32_t start = position;
-    std::memset(c->block, 0, sizeof c->block);
-    const int status = c->read ? c->read(c->block, MDB_DEM_BLOCK, &position, c->user) : MDB_NOT_FOUND;
-    if (status != MDB_OK) return status;
-    const std::uint32_t got = position - start;
-    c->block_length = static_cast<std::uint16_t>(got > MDB_DEM_BLOCK ? MDB_DEM_BLOCK : got);
-    c->consumed += MDB_DEM_BLOCK;
-    c->input_index = 0;
-    return MDB_OK;
-}
-
-// Tops the bit buffer up to more than 24 valid bits, a byte at a time. Bytes past the end of
-// the data are zeros; once the reader has consumed any of them the stream is corrupt.
-int Refill(MDB_dem_coder_type* c)
-{
-    while (c->valid <= 24) {
-        if (c->input_index >= MDB_DEM_BLOCK) {
-            const int status = FetchBlock(c);
-            if (status != MDB_OK) return status;
-        }
-        std::uint32_t byte = 0;
-        if (c->input_index < c->block_length) byte = c->block[c->input_index];
-        else if (c->phantom < 200) ++c->phantom;
-        ++c->input_index;
-        c->bits |= byte << (24 - c->valid);
-        c->valid = static_cast<std::int8_t>(c->valid + 8);
-    }
-    if (c->phantom * 8 > c->valid) return kCorrupt;
-    return MDB_OK;
-}
-
-void Consume(MDB_dem_coder_type* c, unsigned n)
-{
-    c->bits = n >= 32 ? 0 : c->bits << n;
-    c->valid = static_cast<std::int8_t>(c->valid - static_cast<int>(n));
-}
-
-// n (0 to 24) bits as an unsigned number.
+// n (0 to 24) bits as an unsigned number. A stream that runs out is corrupt: the encoder writes
+// every bit the decoder takes.
 int ReadBits(MDB_dem_coder_type* c, unsigned n, std::uint32_t* value)
 {
-    *value = n == 0 ? 0 : c->bits >> (32 - n);
-    Consume(c, n);
-    return Refill(c);
+    return MDB_bits_get_msb(c->stream, value, n);
 }
 
 // Counts the 0 bits before the next 1 bit and consumes both. A prefix longer than limit is
@@ -66,23 +25,10 @@ int ReadBits(MDB_dem_coder_type* c, unsigned n, std::uint32_t* value)
 // over a stream of zeros).
 int ReadUnary(MDB_dem_coder_type* c, int limit, int* count)
 {
-    int u = 0;
-    for (;;) {
-        if (c->bits == 0) {
-            u += c->valid;
-            Consume(c, static_cast<unsigned>(c->valid));
-        } else {
-            const int zeros = __builtin_clz(c->bits);
-            u += zeros;
-            Consume(c, static_cast<unsigned>(zeros) + 1);
-            if (u > limit) return kCorrupt;
-            *count = u;
-            return Refill(c);
-        }
-        if (u > limit) return kCorrupt;
-        const int status = Refill(c);
-        if (status != MDB_OK) return status;
-    }
+    std::uint32_t zeros = 0;
+    if (int st = MDB_bits_unary_msb(c->stream, static_cast<std::uint32_t>(limit < 0 ? 0 : limit), &zeros)) return st;
+    *count = static_cast<int>(zeros);
+    return MDB_OK;
 }
 
 unsigned GolombK(unsigned n, std::uint32_t a)
@@ -126,8 +72,6 @@ int MDB_dem_coder_init(MDB_dem_coder_type* c)
     while ((1u << qbpp) < static_cast<std::uint32_t>(range)) ++qbpp;
     c->qbpp = static_cast<std::uint8_t>(qbpp);
     c->unary_limit = static_cast<std::uint8_t>((bpp < 8 ? 2 * bpp + 15 : 4 * bpp - 1) - qbpp);
-    c->bits = 0;
-    c->valid = 0;
     const auto a0 = static_cast<std::uint16_t>((range + 32) / 64 > 2 ? (range + 32) / 64 : 2);
     for (int q = 0; q < 3; ++q) {
         c->a[q] = a0;
@@ -137,7 +81,7 @@ int MDB_dem_coder_init(MDB_dem_coder_type* c)
     c->run_index = 0;
     c->j = 0;
     c->saved_j1 = 0;
-    return Refill(c);
+    return MDB_OK;
 }
 
 int MDB_dem_decode_regular(MDB_dem_coder_type* c, int px, int sign, std::uint16_t* value)
@@ -286,12 +230,14 @@ int MDB_dem_tile_restart(std::uint16_t* prev, std::uint16_t* cur, MDB_dem_coder_
     const std::size_t entries = static_cast<std::size_t>(c->width) + 3;
     std::memset(prev, 0, entries * sizeof *prev);
     std::memset(cur, 0, entries * sizeof *cur);
-    c->consumed = 0;
     c->rows_decoded = 0;
-    c->input_index = MDB_DEM_BLOCK;
-    c->block_length = 0;
-    c->phantom = 0;
-    int status = MDB_dem_coder_init(c);
+    if (!c->stream || !c->file || c->data_pos >= c->data_end) {
+        c->rows_decoded = 0xFFFF;
+        return MDB_fail("DEM tile data", c->data_pos);
+    }
+    int status = MDB_bits_open_range(c->stream, *c->file, c->data_pos, c->data_end - c->data_pos,
+                                     MDB_bit_order::msb_first, "DEM tile data");
+    if (status == MDB_OK) status = MDB_dem_coder_init(c);
     if (status == MDB_OK) status = MDB_dem_decode_row(prev, cur, c);
     if (status != MDB_OK) c->rows_decoded = 0xFFFF;
     return status;
@@ -305,6 +251,11 @@ int MDB_dem_seek_row(std::uint16_t** prev, std::uint16_t** cur, MDB_dem_coder_ty
     if (c->rows_decoded == 0xFFFF || c->rows_decoded > want) {
         const int status = MDB_dem_tile_restart(*prev, *cur, c);
         if (status != MDB_OK) return status;
+    }
+    // Other readers of the file may have moved its block since the last row.
+    if (int st = MDB_bits_reload(c->stream)) {
+        c->rows_decoded = 0xFFFF;
+        return st;
     }
     while (c->rows_decoded < want) {
         const int status = MDB_dem_decode_row(*cur, *prev, c);

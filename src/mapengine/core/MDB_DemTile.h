@@ -7,23 +7,20 @@
 // order; the per-map record keeps the current and previous rows of the current tile.
 
 #include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
 
-typedef int (*MDB_dem_read_fn)(std::uint8_t* buffer, std::uint32_t length, std::uint32_t* position, void* user);
-
-constexpr std::uint16_t MDB_DEM_BLOCK = 508;  // bytes fetched per read of tile data
-
 struct MDB_dem_coder_type {
-    MDB_dem_read_fn read = nullptr;
-    void* user = nullptr;
-    std::uint32_t bits = 0;          // the next bits of the stream, most significant first
+    // The tile's bit stream and the file it is read from, both kept by the coder's owner (the
+    // coder lives in a caller's work space, which owns nothing): the stream runs from data_pos
+    // to data_end.
+    MDB_bits_type* stream = nullptr;
+    const MDB_file_ptr* file = nullptr;
+    std::uint64_t data_end = 0;
     std::uint32_t data_pos = 0;      // file position of the tile's bit stream
-    std::uint32_t consumed = 0;      // bytes of the stream fetched so far
     std::uint16_t a[3] = {};         // accumulated error magnitudes of contexts 1-3
     std::int16_t b[3] = {};          // accumulated errors (1), counts of negative errors (2, 3)
-    std::uint16_t input_index = 0;   // next byte of the block; MDB_DEM_BLOCK forces a refill
-    std::uint16_t block_length = 0;  // bytes the last fetch delivered
     std::uint16_t near = 0;          // tolerance
     std::uint16_t maxval = 0;        // the tile's maximum delta
     std::uint16_t width = 0;
@@ -36,13 +33,10 @@ struct MDB_dem_coder_type {
     std::uint8_t saved_j1 = 0;       // J + 1 of the last run
     std::uint8_t n[3] = {};          // occurrence counters of contexts 1-3
     std::uint8_t j = 0;
-    std::int8_t valid = 0;           // valid bits in the bit buffer
-    std::uint8_t phantom = 0;        // zero bytes fed in beyond the data the file holds
-    std::uint8_t block[MDB_DEM_BLOCK] = {};
 };
 static_assert(sizeof(MDB_dem_coder_type) <= 576, "the coder state fits its work-space slot");
 
-// Prepares the coder for a new pass over the current tile (statistics, bit buffer).
+// Prepares the coder's statistics for a new pass over the current tile.
 int MDB_dem_coder_init(MDB_dem_coder_type* coder);
 
 // Makes row r of tile t the record's current row, for the selected level. 0; 1 no DEM, no level
@@ -53,7 +47,7 @@ int MDB_dem_load_row(MDB_map_type* map, std::int32_t tile, std::uint16_t row);
 // pointers are swapped as rows are decoded.
 int MDB_dem_seek_row(std::uint16_t** prev, std::uint16_t** cur, MDB_dem_coder_type* coder, std::uint16_t row);
 
-// Starts the tile's bit stream from its first byte and decodes row 0 into *cur.
+// Opens the tile's bit stream at its first byte and decodes row 0 into *cur.
 int MDB_dem_tile_restart(std::uint16_t* prev, std::uint16_t* cur, MDB_dem_coder_type* coder);
 
 // Decodes the next row into cur from the row above in prev.

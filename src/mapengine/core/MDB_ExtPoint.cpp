@@ -7,12 +7,8 @@
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_Search.h"
 #include "mapengine/core/MDB_Section.h"
-#include "mapengine/routing/MDB_ULine.h"
-#include "mapengine/search/MDB_AddrData.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,15 +39,6 @@ std::uint8_t pointKind(std::uint16_t type)
 
 bool isAddressType(std::uint16_t type) { return type >= 0x10B && type <= 0x111; }
 
-// Appends text at the end of buffer; false when the whole does not fit.
-bool append(char* buffer, int capacity, const char* text)
-{
-    const std::size_t have = std::strlen(buffer), add = std::strlen(text);
-    if (have + add + 1 > static_cast<std::size_t>(capacity)) return false;
-    std::memcpy(buffer + have, text, add + 1);
-    return true;
-}
-
 // Symbols of packed digits, kept within the buffer; trailing dashes go at the end.
 struct Packed_t {
     char* out;
@@ -69,12 +56,24 @@ struct Packed_t {
     }
 };
 
-int readLabelText(MDB_map_type* map, std::uint32_t label, char* buffer, int capacity, std::uint32_t mode)
+} // namespace
+
+bool MDB_xpi_append(char* buffer, int capacity, const char* text)
+{
+    const std::size_t have = std::strlen(buffer), add = std::strlen(text);
+    if (have + add + 1 > static_cast<std::size_t>(capacity)) return false;
+    std::memcpy(buffer + have, text, add + 1);
+    return true;
+}
+
+int MDB_xpi_label_text(MDB_map_type* map, std::uint32_t label, char* buffer, int capacity, std::uint32_t mode)
 {
     buffer[0] = '\0';
     const int st = MDB_lbl_read_text(map, label, buffer, capacity, mode);
     return st == MDB_NOT_FOUND ? MDB_OK : st;
 }
+
+namespace {
 
 // The number part of a number text and its unit: characters up to the first single dash
 // ("--" a dash); the character after that dash picks the designator ('0' to '7'; any other
@@ -240,16 +239,16 @@ int buildPropsLine(MDB_ext_point_info_type* info, const char* numberText, const 
     NumberText_t n;
     splitNumber(numberText, &n, true);
     char line[MDB_XPI_TEXT] = {};
-    if (!append(line, MDB_XPI_TEXT, n.number)) return MDB_NO_ROOM;
+    if (!MDB_xpi_append(line, MDB_XPI_TEXT, n.number)) return MDB_NO_ROOM;
     info->number_length = static_cast<std::uint8_t>(std::strlen(line));
     if (street[0]) {
-        if (line[0] && !append(line, MDB_XPI_TEXT, " ")) return MDB_NO_ROOM;
-        if (!append(line, MDB_XPI_TEXT, street)) return MDB_NO_ROOM;
+        if (line[0] && !MDB_xpi_append(line, MDB_XPI_TEXT, " ")) return MDB_NO_ROOM;
+        if (!MDB_xpi_append(line, MDB_XPI_TEXT, street)) return MDB_NO_ROOM;
     }
     if (n.hasUnit && line[0]) {
         const std::size_t before = std::strlen(line);
-        if (!append(line, MDB_XPI_TEXT, " ") || !append(line, MDB_XPI_TEXT, kUnits[n.designator]) ||
-            !append(line, MDB_XPI_TEXT, n.unit))
+        if (!MDB_xpi_append(line, MDB_XPI_TEXT, " ") || !MDB_xpi_append(line, MDB_XPI_TEXT, kUnits[n.designator]) ||
+            !MDB_xpi_append(line, MDB_XPI_TEXT, n.unit))
             return MDB_NO_ROOM;
         info->unit_length = static_cast<std::uint8_t>(std::strlen(line) - before - 2);
     }
@@ -299,7 +298,7 @@ int propertiesInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_p
             info->street = static_cast<std::int32_t>(v);
         } else {
             info->street = static_cast<std::int32_t>(v & 0x3FFFFF);
-            if (readLabelText(map, static_cast<std::uint32_t>(info->street), street, MDB_XPI_TEXT, mode) != MDB_OK) {
+            if (MDB_xpi_label_text(map, static_cast<std::uint32_t>(info->street), street, MDB_XPI_TEXT, mode) != MDB_OK) {
                 info->street = -1;
                 street[0] = '\0';
             }
@@ -373,14 +372,14 @@ int addressInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_poin
         char street[MDB_XPI_TEXT] = {};
         const int room = static_cast<int>(150 - numberLength) - (numberLength ? 1 : 0);
         if (room > 0)
-            if (int st = readLabelText(map, v, street, room + 1, mode)) return st;
-        if (numberLength && street[0] && !append(text, MDB_XPI_TEXT, " ")) return MDB_NO_ROOM;
-        if (!append(text, MDB_XPI_TEXT, street)) return MDB_NO_ROOM;
+            if (int st = MDB_xpi_label_text(map, v, street, room + 1, mode)) return st;
+        if (numberLength && street[0] && !MDB_xpi_append(text, MDB_XPI_TEXT, " ")) return MDB_NO_ROOM;
+        if (!MDB_xpi_append(text, MDB_XPI_TEXT, street)) return MDB_NO_ROOM;
         const std::size_t all = std::strlen(text);
         info->street_length = static_cast<std::uint8_t>(numberLength ? all - numberLength - (street[0] ? 1 : 0) : all);
-        if (unit[0] && (!append(text, MDB_XPI_TEXT, " ") || !append(text, MDB_XPI_TEXT, unit))) return MDB_NO_ROOM;
+        if (unit[0] && (!MDB_xpi_append(text, MDB_XPI_TEXT, " ") || !MDB_xpi_append(text, MDB_XPI_TEXT, unit))) return MDB_NO_ROOM;
     } else if (unit[0]) {
-        if ((text[0] && !append(text, MDB_XPI_TEXT, " ")) || !append(text, MDB_XPI_TEXT, unit)) return MDB_NO_ROOM;
+        if ((text[0] && !MDB_xpi_append(text, MDB_XPI_TEXT, " ")) || !MDB_xpi_append(text, MDB_XPI_TEXT, unit)) return MDB_NO_ROOM;
     }
     if (unit[0]) info->number[0] = '\0';  // the unit has moved into the address line
     if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
@@ -392,83 +391,6 @@ int addressInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_poin
     if (int st = MDB_bits_get(&rd, &bit, 1)) return st;
     if (bit)
         if (int st = MDB_read_coded_number(map, &rd, info->number, MDB_XPI_NUMBER)) return st;
-    return MDB_OK;
-}
-
-// An address point tied to a road: its house number from the range of its node in the road's
-// address data, the city and postal code of its side, the street from the road's names.
-int roadInfo(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point, std::uint32_t mode)
-{
-    MDB_addr_ref_type ref;
-    if (int st = MDB_read_addr_ref(map, point, &ref)) return st;
-    info->kind = MDB_XPI_SERVICES;
-    info->name = point->label;
-    std::memcpy(info->number, ref.phone, sizeof ref.phone);
-
-    const std::uint32_t flags = point->group_value;
-    MDB_line_type line;
-    try {
-        line.shape.points.reserve(2100);
-    } catch (const std::bad_alloc&) {
-        return MDB_NO_ROOM;
-    }
-    line.shape.subdivision = point->subdivision;
-    line.shape.index = static_cast<std::uint16_t>(MDB_ID_ROAD_REF + (flags & 0xFFF));
-    const std::uint32_t lineId = static_cast<std::uint32_t>(point->subdivision) << 16 | line.shape.index;
-    if (int st = MDB_line_get(map, &line, 1, nullptr)) return st;
-    MDB_ulnk_hdr_type rec;
-    if (int st = MDB_road_get(map, line.net_road, &rec)) return st;
-    std::uint32_t piece = 0;
-    if (int st = MDB_link_to_line(map, &rec, lineId, &piece)) return st;
-    // Number nodes of the pieces before the point's own.
-    std::uint32_t k = 0;
-    for (std::uint32_t i = 0; i < piece; ++i) {
-        if (int st = MDB_uline_get(map, &rec, i, &line, 2 | MDB_DETAIL_FLAG_BITS)) return st;
-        for (const MDB_position_type& p : line.shape.points)
-            if (p.lat & 1) ++k;
-    }
-    k += static_cast<std::uint16_t>(point->group_number);
-
-    MDB_addr_block_type block;
-    for (unsigned i = 0; i < ref.follow; ++i) {
-        if (int st = MDB_addr_block_read(map, &rec, &block)) return st;
-        const std::int32_t next = block.next_road == 0xFFFFFFFFu ? -1 : static_cast<std::int32_t>(block.next_road);
-        if (int st = MDB_road_get(map, next, &rec)) return st;
-    }
-    if (!rec.has_address) return MDB_BAD_DATA;
-    if (int st = MDB_addr_block_read(map, &rec, &block)) return st;
-    if (int st = MDB_addr_walk_nodes(map, &block, k, ref.name_index)) return st;
-    const int side = ref.second_side ? 1 : 0;
-    info->city = block.city.side[side];
-    info->postal_code = block.postal.side[side];
-    const MDB_hnum_stream_type* stream = nullptr;
-    if (!block.stream[0].ended) stream = &block.stream[0];
-    else if (block.has_second && !block.stream[1].ended) stream = &block.stream[1];
-    if (!stream) return MDB_BAD_DATA;
-    const std::int64_t start = stream->start[side], end = stream->end[side];
-    const std::int64_t house = start < end ? start + ref.number : start - ref.number;
-
-    char numberText[MDB_XPI_TEXT] = {};
-    if (ref.number_is_label) {
-        if (int st = readLabelText(map, ref.number, numberText, MDB_XPI_TEXT, mode)) return st;
-    } else {
-        std::snprintf(numberText, sizeof numberText, "%u", static_cast<unsigned>(static_cast<std::uint32_t>(house)));
-    }
-    char unit[MDB_XPI_NUMBER] = {};
-    if (int st = MDB_split_unit(numberText, unit, MDB_XPI_NUMBER)) return st;
-    char* text = info->text;
-    std::memcpy(text, numberText, std::strlen(numberText) + 1);
-    info->number_length = static_cast<std::uint8_t>(std::strlen(text));
-    info->unit_length = static_cast<std::uint8_t>(std::strlen(unit));
-    char street[MDB_XPI_TEXT] = {};
-    if (ref.name_index < 4 && rec.labels[ref.name_index] >= 0) {
-        info->street = rec.labels[ref.name_index];
-        if (int st = readLabelText(map, static_cast<std::uint32_t>(info->street), street, MDB_XPI_TEXT, mode)) return st;
-    }
-    if (text[0] && !append(text, MDB_XPI_TEXT, " ")) return MDB_NO_ROOM;
-    if (!append(text, MDB_XPI_TEXT, street)) return MDB_NO_ROOM;
-    info->street_length = static_cast<std::uint8_t>(std::strlen(street));
-    if (unit[0] && (!append(text, MDB_XPI_TEXT, " ") || !append(text, MDB_XPI_TEXT, unit))) return MDB_NO_ROOM;
     return MDB_OK;
 }
 
@@ -543,39 +465,6 @@ int MDB_read_addr_ref(MDB_map_type* map, const MDB_point_type* point, MDB_addr_r
     return MDB_OK;
 }
 
-int MDB_addr_walk_nodes(MDB_map_type* map, MDB_addr_block_type* block, std::uint32_t k, std::uint32_t b)
-{
-    if (!map || !block || !block->present) return MDB_BAD_DATA;
-    // A node beyond the block's nodes finds its lists and streams ended.
-    const std::uint32_t nodes = std::min<std::uint32_t>(k, block->nodes);
-    for (std::uint32_t i = 0; i <= nodes; ++i)
-        if (int st = MDB_addr_runs_next(&block->postal)) return st;
-    for (std::uint32_t i = 0; i <= nodes; ++i)
-        if (int st = MDB_addr_runs_next(&block->city)) return st;
-    for (std::uint32_t i = 0; i <= nodes; ++i)
-        if (int st = MDB_hnum_next_range(&block->stream[0])) return st;
-    MDB_hnum_stream_type& second = block->stream[1];
-    if (!block->has_second || second.rd.left == 0) {
-        second.ended = true;
-        return MDB_OK;
-    }
-    // Each range takes bytes of the stream, which bounds the walk.
-    const auto step = [&second]() { return MDB_hnum_next_range(&second); };
-    for (std::uint32_t i = 0; i < nodes && !second.ended; ++i)
-        do {
-            if (int st = step()) return st;
-        } while (!second.last_range && !second.ended);
-    if (int st = step()) return st;
-    const std::uint32_t bit = b < 4 ? 1u << b : 0;
-    bool found = (second.label_mask & bit) != 0;
-    while (!found && !second.last_range && !second.ended) {
-        if (int st = step()) return st;
-        found = (second.label_mask & bit) != 0;
-    }
-    if (!found) second.start[0] = second.start[1] = second.end[0] = second.end[1] = 0;
-    return MDB_OK;
-}
-
 int MDB_read_number_field(MDB_section_type* rd, MDB_map_type* map, char* buffer, int capacity)
 {
     if (!rd || !map || !buffer || capacity <= 0) return MDB_BAD_DATA;
@@ -586,7 +475,7 @@ int MDB_read_number_field(MDB_section_type* rd, MDB_map_type* map, char* buffer,
         std::uint8_t w[2];
         if (int st = MDB_section_bytes(rd, w, 2, "number field: label")) return st;
         const std::uint32_t label = (static_cast<std::uint32_t>(b) << 16 | w[0] | w[1] << 8) & 0x3FFFFF;
-        return readLabelText(map, label, buffer, capacity, 0);
+        return MDB_xpi_label_text(map, label, buffer, capacity, 0);
     }
     Packed_t p{buffer, capacity};
     p.Add(b & 0x7F);
@@ -609,7 +498,7 @@ int MDB_read_number_bits(MDB_bits_type* rd, MDB_map_type* map, char* buffer, int
     if (!(b & 0x80)) {
         std::uint32_t w = 0;
         if (int st = MDB_bits_get(rd, &w, 16)) return st;
-        return readLabelText(map, (b << 16 | w) & 0x3FFFFF, buffer, capacity, 0);
+        return MDB_xpi_label_text(map, (b << 16 | w) & 0x3FFFFF, buffer, capacity, 0);
     }
     Packed_t p{buffer, capacity};
     p.Add(b & 0x7F);
@@ -630,7 +519,7 @@ int MDB_split_unit(char* text, char* unit, int capacity)
     NumberText_t n;
     splitNumber(text, &n, false);
     int status = MDB_OK;
-    if (n.hasUnit && !(append(unit, capacity, kUnits[n.designator]) && append(unit, capacity, n.unit))) {
+    if (n.hasUnit && !(MDB_xpi_append(unit, capacity, kUnits[n.designator]) && MDB_xpi_append(unit, capacity, n.unit))) {
         unit[0] = '\0';
         status = MDB_NO_ROOM;
     }
@@ -647,7 +536,7 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bits_type* rd, char* buffer, in
     if (!bit) {
         std::uint32_t label = 0;
         if (int st = MDB_bits_get(rd, &label, 22)) return st;
-        return readLabelText(map, label, buffer, capacity, 0);
+        return MDB_xpi_label_text(map, label, buffer, capacity, 0);
     }
     const MDB_lbl_section_type& prefixes = map->lbl.section[MDB_LBL_NUMBER_PREFIXES];
     const MDB_lbl_section_type& suffixes = map->lbl.section[MDB_LBL_NUMBER_SUFFIXES];
@@ -665,7 +554,7 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bits_type* rd, char* buffer, in
     if (int st = readRecord(map, prefixes, i, record, textWidth + valueWidth)) return st;
     char part[8];
     copyRecordText(record, textWidth, part);
-    if (!append(buffer, capacity, part)) return MDB_NO_ROOM;
+    if (!MDB_xpi_append(buffer, capacity, part)) return MDB_NO_ROOM;
     std::uint32_t value = 0, next = static_cast<std::uint32_t>(std::max(suffixes.count, 0));
     for (unsigned k = 0; k < valueWidth; ++k) value |= static_cast<std::uint32_t>(record[textWidth + k]) << (8 * k);
     if (i + 1 < prefixes.count) {
@@ -679,7 +568,7 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bits_type* rd, char* buffer, in
     if (int st = MDB_bits_get(rd, &g, bitsFor(range - 1))) return st;
     if (int st = readRecord(map, suffixes, static_cast<std::int32_t>(g + value), record, suffixWidth)) return st;
     copyRecordText(record, suffixWidth, part);
-    if (!append(buffer, capacity, part)) return MDB_NO_ROOM;
+    if (!MDB_xpi_append(buffer, capacity, part)) return MDB_NO_ROOM;
     const unsigned d = (map->lbl.section[MDB_LBL_POINT_PROPS].word >> 9) & 0xF;
     if (d == 0) return MDB_OK;
     if (d > 9) return MDB_BAD_DATA;
@@ -689,11 +578,11 @@ int MDB_read_coded_number(MDB_map_type* map, MDB_bits_type* rd, char* buffer, in
     if (int st = MDB_bits_get(rd, &digits, bitsFor(limit - 1))) return st;
     char number[16];
     std::snprintf(number, sizeof number, "%0*u", static_cast<int>(d), digits);
-    return append(buffer, capacity, number) ? MDB_OK : MDB_NO_ROOM;
+    return MDB_xpi_append(buffer, capacity, number) ? MDB_OK : MDB_NO_ROOM;
 }
 
-int MDB_get_ext_point_info(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
-                           std::uint32_t mode)
+int MDB_ext_point_info_with(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
+                            std::uint32_t mode, MDB_road_address_fn road_address)
 {
     if (!map || !info || !point) return MDB_BAD_DATA;
     *info = MDB_ext_point_info_type{};
@@ -702,15 +591,10 @@ int MDB_get_ext_point_info(MDB_map_type* map, MDB_ext_point_info_type* info, con
     if (isAddressType(point->type)) {
         info->properties = -1;
         // Members of a group block take their house numbers from the road's address data.
-        if (point->group_value & 0x1FFFF) return roadInfo(map, info, point, mode);
+        if (point->group_value & 0x1FFFF) return road_address ? road_address(map, info, point, mode) : MDB_NOT_FOUND;
         return addressInfo(map, info, point, mode);
     }
     return propertiesInfo(map, info, point, mode);
-}
-
-int MDB_get_ext_point_info_near(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point)
-{
-    return MDB_get_ext_point_info(map, info, point, 4);
 }
 
 int MDB_ext_entry_first(MDB_map_type* map, MDB_ext_entry_iter_type* iter)

@@ -9,7 +9,6 @@
 #include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/core/MDB_ObjectRecords.h"
 #include "mapengine/core/MDB_Section.h"
-#include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
 
@@ -65,15 +64,23 @@ struct MDB_ext_point_info_type {
     std::uint32_t entries_at = 0;
 };
 
+// Fills the extended information of an address point tied to a road (a member of a group
+// block) from the road's address data; the queries layer gives it (MDB_AddrPoint.h).
+using MDB_road_address_fn = int (*)(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
+                                    std::uint32_t mode);
+
 // The extended information of a point (its type, label, info, group value, group number and
-// subdivision are used); mode goes to label reading. Address points tied to a road take their
-// house number, city and postal code from the road's address data. 3 when the point has no
-// properties record (or its road chain ends), 2 when the address line does not fit or no line
-// record can be had, 1 for bad data.
-int MDB_get_ext_point_info(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
-                           std::uint32_t mode);
-// The same for the nearest-point search (mode 4).
-int MDB_get_ext_point_info_near(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point);
+// subdivision are used); mode goes to label reading. Address points tied to a road are passed
+// to road_address (3 without one). 3 when the point has no properties record (or its road chain
+// ends), 2 when the address line does not fit or no line record can be had, 1 for bad data.
+// MDB_get_ext_point_info (MDB_AddrPoint.h) is this with the road address data.
+int MDB_ext_point_info_with(MDB_map_type* map, MDB_ext_point_info_type* info, const MDB_point_type* point,
+                            std::uint32_t mode, MDB_road_address_fn road_address);
+
+// Appends text at the end of buffer; false when the whole does not fit.
+bool MDB_xpi_append(char* buffer, int capacity, const char* text);
+// The text of a label into buffer (empty for no label); mode goes to label reading.
+int MDB_xpi_label_text(MDB_map_type* map, std::uint32_t label, char* buffer, int capacity, std::uint32_t mode);
 
 // A number-or-label field: a 22-bit label offset whose text is the field, or packed digits
 // (two symbols of "0123456789-?" per 7-bit value, the last byte with bit 7 set), trailing
@@ -106,12 +113,6 @@ struct MDB_addr_ref_type {
 
 // Reads the road reference of a grouped address point (its info, group value and label).
 int MDB_read_addr_ref(MDB_map_type* map, const MDB_point_type* point, MDB_addr_ref_type* ref);
-
-// Walks a road's address block, as MDB_addr_block_read left it, to node k for the road's name
-// b: its postal-code and city lists and house-number streams stand at the node; a second
-// stream stands at the node's first range for name b (its ranges 0 when the node has none).
-struct MDB_addr_block_type;
-int MDB_addr_walk_nodes(MDB_map_type* map, MDB_addr_block_type* block, std::uint32_t k, std::uint32_t b);
 
 // Extra positions of a point with their labels.
 struct MDB_ext_entry_iter_type {

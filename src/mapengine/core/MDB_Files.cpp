@@ -23,57 +23,21 @@ int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst
 {
     if (!MDB_file_is_open(file)) return 1;
     if (position > file->size) return count == 0 ? 0 : 1;
-    file->position = static_cast<std::uint32_t>(position);
-    return MDB_file_read_next(file, dst, count);
-}
-
-int MDB_file_read_next(const MDB_file_ptr& file, void* dst, std::uint32_t count)
-{
-    if (!MDB_file_is_open(file)) return 1;
     MDB_file_obj& f = *file;
+    f.position = static_cast<std::uint32_t>(position);
     if (count == 0) return 0;
-    if (f.position > f.size || count > f.size - f.position) return 1;
+    if (count > f.size - f.position) return 1;
     if (!f.source->ReadAt(f.position, dst, count)) return 1;
     f.position += count;
     return 0;
 }
 
-std::int32_t MDB_file_seek(const MDB_file_ptr& file, std::int32_t offset, int mode)
+std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position, const std::uint8_t** data,
+                               std::uint32_t* before)
 {
-    if (!MDB_file_is_open(file)) return -1;
+    if (!MDB_file_is_open(file) || position >= file->size) return 0;
     MDB_file_obj& f = *file;
-    std::int64_t target;
-    switch (mode) {
-    case 0:
-        if (offset < 0) return -1;
-        target = offset;
-        break;
-    case 1:
-        target = static_cast<std::int64_t>(f.position) + offset;
-        break;
-    case 2:
-        if (offset < 0) return -1;
-        target = static_cast<std::int64_t>(f.size) - offset;
-        break;
-    default:
-        return -1;
-    }
-    if (target < 0 || target > INT32_MAX) return -1;
-    f.position = static_cast<std::uint32_t>(target);
-    return static_cast<std::int32_t>(target);
-}
-
-std::int32_t MDB_file_tell(const MDB_file_ptr& file)
-{
-    if (!MDB_file_is_open(file)) return 0;
-    return static_cast<std::int32_t>(file->position);
-}
-
-std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data, std::uint32_t* before)
-{
-    if (!MDB_file_is_open(file)) return 0;
-    MDB_file_obj& f = *file;
-    if (f.position >= f.size) return 0;
+    f.position = static_cast<std::uint32_t>(position);
     const bool held = f.block_length > 0 && f.position >= f.block_start &&
                       f.position - f.block_start < f.block_length;
     if (!held) {
@@ -90,14 +54,6 @@ std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data,
     if (data) *data = f.block.data() + at;
     if (before) *before = at + 1;
     return f.block_length - at;
-}
-
-std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position, const std::uint8_t** data,
-                               std::uint32_t* before)
-{
-    if (!MDB_file_is_open(file) || position >= file->size) return 0;
-    file->position = static_cast<std::uint32_t>(position);
-    return MDB_file_read(file, data, before);
 }
 
 int MDB_file_release(MDB_file_ptr* file)

@@ -18,7 +18,7 @@ public:
     virtual std::uint32_t Size() const = 0;
     // Reads exactly n bytes at pos into dst; false when that many bytes are not there.
     virtual bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const = 0;
-    // The block size of the peek operation (MDB_file_read); at least 1.
+    // The block size of the peek operation (MDB_file_peek_at); at least 1.
     virtual std::uint32_t BlockSize() const = 0;
 };
 
@@ -68,25 +68,12 @@ int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const st
 // when the handle is empty or the file does not hold that many bytes there.
 int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count);
 
-// The same at the handle's current position: the bytes that follow the last read.
-int MDB_file_read_next(const MDB_file_ptr& file, void* dst, std::uint32_t count);
-
-// Mode 0 from the start, 1 from the current position, 2 from the end (size minus offset). The
-// new position, or -1 for an empty handle, a negative mode-0/2 offset or another mode.
-std::int32_t MDB_file_seek(const MDB_file_ptr& file, std::int32_t offset, int mode);
-
-// The current position, or 0 for an empty handle.
-std::int32_t MDB_file_tell(const MDB_file_ptr& file);
-
-// Peek: loads the block that holds the current position into the file object's buffer, stores
-// the address of the byte at the position in *data and, when given, the number of bytes from
-// the block's start up to and including it in *before. Result: the bytes from that byte to the
-// block's (or file's) end; 0 with nothing stored at the end of the file or for an empty handle.
-// The position does not move; the pointer stays valid until the object loads another block.
-std::uint32_t MDB_file_read(const MDB_file_ptr& file, const std::uint8_t** data, std::uint32_t* before);
-
-// Positions the file and peeks there (MDB_file_read): 0 with nothing stored for a position at
-// or past the end of the file.
+// Peek: positions the file, loads the block that holds the position into the file object's
+// buffer, stores the address of the byte at the position in *data and, when given, the number
+// of bytes from the block's start up to and including it in *before. Result: the bytes from
+// that byte to the block's (or file's) end; 0 with nothing stored for a position at or past the
+// end of the file or an empty handle. The pointer stays valid until the object loads another
+// block.
 std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position, const std::uint8_t** data,
                                std::uint32_t* before);
 

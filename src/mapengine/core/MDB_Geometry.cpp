@@ -1,6 +1,5 @@
 #include "mapengine/core/MDB_Geometry.h"
 
-#include "utl/MDB_Math.h"
 #include "utl/UTL_Trig.h"
 
 #include <cstdlib>

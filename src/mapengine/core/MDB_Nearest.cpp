@@ -4,7 +4,6 @@
 
 #include "mapengine/search/MDB_AddrPos.h"
 
-#include "mapengine/core/MDB_ExtPoint.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Label.h"
 #include "mapengine/core/MDB_LabelRead.h"
@@ -15,6 +14,7 @@
 #include "mapengine/core/MDB_Objects.h"
 #include "mapengine/core/MDB_Search.h"
 #include "mapengine/routing/MDB_ULine.h"
+#include "mapengine/search/MDB_AddrPoint.h"
 
 #include "utl/UTL_Trig.h"
 

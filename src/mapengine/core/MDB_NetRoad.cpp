@@ -32,76 +32,37 @@ namespace {
 
 constexpr std::uint32_t kWindow = 46;
 
-// Bits of the bytes before a record, MSB first, the bytes taken downwards.
-struct BackBits_t {
-    MDB_map_type* map;
-    std::uint32_t pos;  // next byte, below the ones taken
-    std::uint32_t lowest;
-    std::uint8_t byte = 0;
-    unsigned left = 0;
-    bool get(unsigned n, std::uint32_t* v)
+// A record's bytes within [pos, end) of the road section, on the section cursor.
+struct NetRoadCursor_t {
+    MDB_section_type sec;
+    int open(MDB_map_type* map, std::uint64_t pos, std::uint64_t end)
     {
-        std::uint32_t r = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            if (left == 0) {
-                if (pos < lowest || pos == 0xFFFFFFFFu) return false;
-                if (MDB_file_read_at(map->net.file, pos, &byte, 1) != MDB_OK) return false;
-                --pos;
-                left = 8;
-            }
-            r = (r << 1) | ((byte >> --left) & 1);
-        }
-        *v = r;
-        return true;
-    }
-};
-
-// Bytes and MSB-first bits of a record, read from the file within [pos, end).
-struct RecCursor_t {
-    MDB_map_type* map;
-    std::uint64_t pos;
-    std::uint64_t end;
-    std::uint8_t byte = 0;
-    unsigned left = 0;  // bits of byte not yet taken
-    int bytes(std::uint8_t* dst, std::uint32_t n)
-    {
-        left = 0;
-        if (pos + n > end) return MDB_fail("NET road record", pos);
-        if (int st = MDB_record_at(map->net.file, pos, dst, n, "NET road record")) return st;
-        pos += n;
+        if (int st = MDB_section_open(&sec, map->net.file, pos, end - pos, "NET road record")) return st;
         return MDB_OK;
     }
-    int bits(unsigned n, std::uint32_t* v)
-    {
-        std::uint32_t r = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            if (left == 0) {
-                if (int st = bytes(&byte, 1)) return st;
-                left = 8;
-            }
-            r = (r << 1) | ((byte >> --left) & 1u);
-        }
-        *v = r;
-        return MDB_OK;
-    }
-    // A variable-length byte count and the block after it: the block's position, skipped.
+    std::uint64_t pos() const { return sec.position; }
+    int bytes(std::uint8_t* dst, std::uint32_t n) { return MDB_section_bytes(&sec, dst, n, "NET road record"); }
+    int skip(std::uint64_t n, const char* what) { return MDB_section_skip(&sec, n, what); }
+    // A block: its byte count as a field number, then its bytes; the block's position, skipped.
     int block(std::uint32_t* at)
     {
-        std::uint8_t b = 0;
-        if (int st = bytes(&b, 1)) return st;
-        unsigned more = 3, valueBits = 5;
-        std::uint32_t count = b >> 3;
-        if (b & 1) more = 0, count = b >> 1;
-        else if (b & 2) more = 1, valueBits = 6, count = b >> 2;
-        else if (b & 4) more = 2;
-        std::uint8_t m[3] = {};
-        if (more)
-            if (int st = bytes(m, more)) return st;
-        count |= static_cast<std::uint32_t>(MDB_le_n(m, more)) << valueBits;
-        *at = static_cast<std::uint32_t>(pos);
-        if (pos + count > end) return MDB_fail("NET road record: block", pos);
-        pos += count;
-        return MDB_OK;
+        std::uint32_t count = 0;
+        if (int st = MDB_section_fieldnum(&sec, &count, "NET road record: block")) return st;
+        *at = static_cast<std::uint32_t>(sec.position);
+        return skip(count, "NET road record: block");
+    }
+    // count values of width bits, most significant bit first, ending on a byte.
+    int values(unsigned width, int count, std::uint8_t* out, const char* what)
+    {
+        if (count <= 0) return MDB_OK;
+        MDB_bits_type bits;
+        if (int st = MDB_bits_open(&bits, sec, MDB_bit_order::msb_first, what)) return st;
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t v = 0;
+            if (int st = MDB_bits_get_msb(&bits, &v, width)) return st;
+            out[i] = static_cast<std::uint8_t>(v);
+        }
+        return skip((MDB_bits_used(&bits) + 7) / 8, what);
     }
 };
 
@@ -115,7 +76,8 @@ int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (rel >= sec.length || pos >= end) return MDB_BAD_DATA;
     rec->road = road;
     rec->bit_stream = true;
-    RecCursor_t c{map, pos, end};
+    NetRoadCursor_t c;
+    if (int st = c.open(map, pos, end)) return st;
     std::uint8_t b[3] = {};
     if (int st = c.bytes(b, 1)) return st;
     rec->flags = b[0];
@@ -139,21 +101,10 @@ int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (!(rec->flags & 0x20)) return MDB_OK;
     if (int st = c.bytes(&rec->tail, 1)) return st;
     const std::uint8_t t = rec->tail;
-    std::uint32_t v = 0;
-    if (t & 0x01) {
-        for (int i = 0; i < rec->label_count; ++i) {
-            if (int st = c.bits(4, &v)) return st;
-            rec->directions[i] = static_cast<std::uint8_t>(v);
-        }
-        c.left = 0;
-    }
-    if (const unsigned width = t & 0x06) {
-        for (int i = 0; i < rec->label_count; ++i) {
-            if (int st = c.bits(width, &v)) return st;
-            rec->languages[i] = static_cast<std::uint8_t>(v);
-        }
-        c.left = 0;
-    }
+    if (t & 0x01)
+        if (int st = c.values(4, rec->label_count, rec->directions, "NET road record: directions")) return st;
+    if (const unsigned width = t & 0x06)
+        if (int st = c.values(width, rec->label_count, rec->languages, "NET road record: languages")) return st;
     if (t & 0x08) {
         if (int st = c.bytes(b, 3)) return st;
         rec->has_next = true;
@@ -164,7 +115,7 @@ int bitStreamRoad(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     if (t & 0x20)
         if (int st = c.block(&rec->sign_table)) return st;
     rec->tail_value = static_cast<std::uint8_t>(t >> 6);
-    rec->tail_end = static_cast<std::uint32_t>(c.pos);
+    rec->tail_end = static_cast<std::uint32_t>(c.pos());
     return MDB_OK;
 }
 
@@ -229,7 +180,8 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     std::uint64_t byteAt = pos + at + 3u * total;
     // The road's node data and tables.
     if (rec->flags & 0x40) {
-        RecCursor_t c{map, byteAt, end};
+        NetRoadCursor_t c;
+        if (int st = c.open(map, byteAt, end)) return st;
         std::uint8_t b[5] = {};
         if (int st = c.bytes(b, 1)) return st;
         rec->node_block = static_cast<std::uint32_t>(byteAt);
@@ -238,10 +190,8 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
             if (int st = c.bytes(b, 5)) return st;
             rec->first_node = MDB_le24(b);
             rec->steps = MDB_le16(b + 3);
-            rec->step_bits = static_cast<std::uint32_t>(c.pos);
-            const std::uint32_t bitmap = (std::uint32_t{rec->steps} + 7) / 8;
-            if (c.pos + bitmap > end) return MDB_BAD_DATA;
-            c.pos += bitmap;
+            rec->step_bits = static_cast<std::uint32_t>(c.pos());
+            if (int st = c.skip((std::uint32_t{rec->steps} + 7) / 8, "NET road record: node steps")) return st;
         }
         if (rec->node_flags & 0x80) {
             if (int st = c.bytes(b, 1)) return st;
@@ -252,21 +202,20 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
                 if (int st = c.block(&rec->sign_table)) return st;
             rec->mark_kind = (tables >> 2) & 3;
             if (rec->mark_kind == 1 || rec->mark_kind == 2) {
-                rec->mark_table = static_cast<std::uint32_t>(c.pos);
-                if (c.pos + rec->mark_kind > end) return MDB_BAD_DATA;
-                c.pos += rec->mark_kind;
+                rec->mark_table = static_cast<std::uint32_t>(c.pos());
+                if (int st = c.skip(rec->mark_kind, "NET road record: marks")) return st;
             } else if (rec->mark_kind == 3) {
                 if (int st = c.block(&rec->mark_table)) return st;
-                rec->mark_length = static_cast<std::uint32_t>(c.pos - rec->mark_table);
+                rec->mark_length = static_cast<std::uint32_t>(c.pos() - rec->mark_table);
             }
         }
-        byteAt = c.pos;
+        byteAt = c.pos();
     }
     // Address data after the line references (and the node data).
     if ((rec->flags & 0x02) && map->net.shift_value != 0) {
-        if (byteAt + 1 > end) return MDB_BAD_DATA;
+        if (byteAt + 1 > end) return MDB_fail("NET road record: address data", byteAt);
         std::uint8_t roadByte = 0;
-        if (int st = MDB_file_read_at(map->net.file, byteAt, &roadByte, 1)) return st;
+        if (int st = MDB_record_at(map->net.file, byteAt, &roadByte, 1, "NET road record: address data")) return st;
         rec->has_address = true;
         rec->road_byte = roadByte;
         rec->side_order = (roadByte & 0x01) != 0;
@@ -275,25 +224,28 @@ int MDB_road_get(MDB_map_type* map, std::int32_t road, MDB_ulnk_hdr_type* rec)
     }
     // Bytes before the record.
     if (!(rec->flags & 0x04) || (rec->flags & 0x80)) {
-        if (pos == 0 || pos - 1 < sec.offset) return MDB_BAD_DATA;
-        BackBits_t back{map, static_cast<std::uint32_t>(pos - 1), sec.offset};
+        if (pos == 0 || pos - 1 < sec.offset) return MDB_fail("NET road record: bytes before", pos);
+        // MSB-first bits of the bytes before the record, taken downwards.
+        MDB_bits_type back;
+        if (int st = MDB_bits_open_range(&back, map->net.file, sec.offset, pos - sec.offset, MDB_bit_order::backward,
+                                         "NET road record: bytes before"))
+            return st;
         std::uint32_t kind = 0;
-        if (!back.get(8, &kind)) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get_back(&back, &kind, 8)) return st;
         rec->kind = static_cast<std::uint8_t>(kind);
         if (kind & 1) {
             for (int i = 0; i < rec->label_count; i += 2) {
                 std::uint32_t two = 0;
-                if (!back.get(8, &two)) return MDB_BAD_DATA;
+                if (int st = MDB_bits_get_back(&back, &two, 8)) return st;
                 rec->directions[i] = two & 0x0F;
                 if (i + 1 < rec->label_count) rec->directions[i + 1] = static_cast<std::uint8_t>(two >> 4);
             }
         }
         const unsigned bits = ((kind >> 2) & 3) * 2;
         if (bits) {
-            back.left = 0;
             for (int i = 0; i < rec->label_count; ++i) {
                 std::uint32_t v = 0;
-                if (!back.get(bits, &v)) return MDB_BAD_DATA;
+                if (int st = MDB_bits_get_back(&back, &v, bits)) return st;
                 rec->languages[i] = static_cast<std::uint8_t>(v);
             }
         }

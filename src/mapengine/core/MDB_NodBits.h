@@ -1,8 +1,8 @@
 #ifndef MDB_NODBITS_H
 #define MDB_NODBITS_H
 // MDB_NodBits.h - the pieces the road network readers and the routing graph share to read the
-// NOD node section: its bounds, a bounded read, most-significant-bit-first bits out of bytes
-// read, and the entries of a node's link list.
+// NOD node section: its bounds, a bounded read, and the entries of a node's link list, read
+// through a most-significant-bit-first stream of the section cursor (MDB_Section.h).
 //
 // Link list entry (MSB-first, after the node header): a flag of 8 bits, or 4 once a compact
 // list's flag had bit 3 (bits 0-2 the link level, bit 7 the last entry; on the first entry bit
@@ -14,33 +14,19 @@
 
 #include "mapengine/core/MDB_RoadNet.h"
 #include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
-
-// MSB-first bits out of a byte array; reading past its end fails.
-struct MDB_nod_bits_type {
-    const std::uint8_t* p;
-    std::uint32_t total;  // bits available
-    std::uint32_t at = 0;
-    bool get(unsigned n, std::uint32_t* v)
-    {
-        if (n > 32 || at + n > total) return false;
-        std::uint32_t r = 0;
-        for (unsigned i = 0; i < n; ++i, ++at) r = (r << 1) | ((p[at >> 3] >> (7 - (at & 7))) & 1u);
-        *v = r;
-        return true;
-    }
-};
 
 // The node section is there and inside its file.
 bool MDB_nod_section_ok(const MDB_nod_info_type& nod);
 
-// n bytes of NOD at pos; 1 when they are not all in the file.
+// n bytes of NOD at pos; 1 when they are not all in the file (noted as a NOD record).
 int MDB_nod_read(const MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n);
 
 // The reader of one node's link list: the bit stream and what carries over between entries.
 struct MDB_link_list_type {
-    MDB_nod_bits_type bits{nullptr, 0};
+    MDB_bits_type bits;       // most significant bit first, over the list's bytes
     bool full = false;        // node flag bit 5: full form
     bool nine = false;        // node flag bit 6: targets are 9-bit codes
     std::uint32_t nod_flags = 0;  // the NOD flag word (extra data after each entry)
@@ -77,16 +63,20 @@ constexpr std::uint32_t MDB_ROAD_ENTRY_MAX_BITS = 160;
 // A node's link list is read within this many bytes after its header.
 constexpr std::uint32_t MDB_LINK_LIST_BYTES = 512;
 
-// Reads the bytes of a node's link list (up to MDB_LINK_LIST_BYTES, never past the node
-// section) into buf and opens the list over them; *start receives their file position.
-int MDB_link_list_read(const MDB_map_type* map, const MDB_node_type* node, std::uint8_t* buf,
-                       MDB_link_list_type* list, std::uint64_t* start);
+// Opens the link list of a node over the bytes after its header (up to MDB_LINK_LIST_BYTES,
+// never past the node section); *start receives their file position.
+int MDB_link_list_read(const MDB_map_type* map, const MDB_node_type* node, MDB_link_list_type* list,
+                       std::uint64_t* start);
 
-// Opens the link list of a node whose header and bytes were read into b.
-void MDB_link_list_open(MDB_link_list_type* list, const std::uint8_t* b, std::uint32_t bytes, std::uint32_t node_flags,
-                        std::uint32_t node_id, std::uint32_t nod_flags);
+// The bytes of the list read so far, whole.
+inline std::uint64_t MDB_link_list_bytes(const MDB_link_list_type& list)
+{
+    return (MDB_bits_used(&list.bits) + 7) / 8;
+}
 
-// The flag of the next entry and which items it has; no item is read yet.
+// The flag of the next entry and which items it has; no item is read yet. Readers of the same
+// NOD file may run between entries (a far node, a road entry, a nested list): the list takes
+// its bytes afresh here.
 int MDB_link_list_head(MDB_link_list_type* list, MDB_link_item_type* item);
 
 // The entry's items after MDB_link_list_head, up to and including its extra data. A road

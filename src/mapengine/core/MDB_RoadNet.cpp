@@ -253,53 +253,62 @@ int MDB_road_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     const std::uint64_t bit = std::uint64_t{link} * g;
     const std::uint32_t skip = static_cast<std::uint32_t>(bit & 7);
     const std::uint32_t bytes = (skip + g + 7) / 8;
-    std::uint8_t b[MDB_ROAD_ENTRY_MAX_BITS / 8 + 2] = {};
-    if (int st = MDB_nod_read(map, roadTablePos(map, rec) + bit / 8, b, bytes)) return st;
-    MDB_nod_bits_type bits{b, skip + g};
-    bits.at = skip;
+    const std::uint64_t at = roadTablePos(map, rec) + bit / 8;
+    MDB_bits_type bits;
+    if (int st = MDB_bits_open_range(&bits, map->nod.file, at, bytes, MDB_bit_order::msb_first, "NOD road entry"))
+        return st;
+    // The entry's fields stay inside its bits; the stream may hold a few more of the next one.
+    const auto inside = [&]() {
+        return MDB_bits_used(&bits) <= skip + g ? MDB_OK : MDB_fail("NOD road entry: width", at);
+    };
     std::uint32_t h = 0, v = 0;
-    if (!bits.get(12, &h)) return MDB_BAD_DATA;
+    if (skip)
+        if (int st = MDB_bits_skip(&bits, skip)) return st;
+    if (int st = MDB_bits_get_msb(&bits, &h, 12)) return st;
     entry->flags = (h & 0xFF) | ((h >> 8) & 0xF) << 16;
     if (h & 0x100) {
         // A road offset relative to the record's base, then the first node's distance back
         // from the record.
-        if (!bits.get(e - u, &v)) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get_msb(&bits, &v, e - u)) return st;
         entry->net_road = static_cast<std::int32_t>((v + rec->net_base) & 0x7FFFFFFF);
         if (parts != MDB_ENTRY_ROAD) {
             std::uint32_t off = 0;
-            if (u && !bits.get(u, &off)) return MDB_BAD_DATA;
+            if (u)
+                if (int st = MDB_bits_get_msb(&bits, &off, u)) return st;
             if (off <= rec->start)
                 entry->first_node = static_cast<std::int32_t>((rec->start - off) >> (map->nod.node_shift & 31));
             else if (parts == MDB_ENTRY_NODE)
                 return MDB_BAD_DATA;
         }
     } else {
-        if (!bits.get(e, &v)) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get_msb(&bits, &v, e)) return st;
         entry->net_road = static_cast<std::int32_t>(v & 0x7FFFFFFF);
     }
-    if (parts == MDB_ENTRY_ROAD || parts == MDB_ENTRY_NODE) return MDB_OK;
+    if (parts == MDB_ENTRY_ROAD || parts == MDB_ENTRY_NODE) return inside();
     // The access-mask index (1-based, 0 for none); in maps with alternative classes two 3-bit
     // classes follow it; else the speed code and its unit, then one bit for each option flag
     // the record announces.
-    if ((rec->flags & 0x800) &&
-        !bits.get(static_cast<unsigned>(MDB_bit_length(rec->access_count)), &entry->access_index))
-        return MDB_BAD_DATA;
+    if (rec->flags & 0x800)
+        if (int st = MDB_bits_get_msb(&bits, &entry->access_index,
+                                      static_cast<unsigned>(MDB_bit_length(rec->access_count))))
+            return st;
     if (parts == MDB_ENTRY_ALT_CLASSES) {
         std::uint32_t a = 0, c = 0;
-        if (!bits.get(3, &a) || !bits.get(3, &c)) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get_msb(&bits, &a, 3)) return st;
+        if (int st = MDB_bits_get_msb(&bits, &c, 3)) return st;
         entry->alt_classes[0] = static_cast<std::uint8_t>(a);
         entry->alt_classes[1] = static_cast<std::uint8_t>(c);
-        return MDB_OK;
+        return inside();
     }
     std::uint32_t code = 7, miles = 0;
     switch ((rec->flags >> 13) & 3) {
     case 1:
     case 2:
-        if (!bits.get(3, &code)) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get_msb(&bits, &code, 3)) return st;
         miles = ((rec->flags >> 13) & 3) == 2;
         break;
     case 3:
-        if (!bits.get(4, &v)) return MDB_BAD_DATA;
+        if (int st = MDB_bits_get_msb(&bits, &v, 4)) return st;
         code = v & 7;
         miles = (v >> 3) & 1;
         break;
@@ -310,13 +319,14 @@ int MDB_road_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     unsigned n = 0;
     for (int k = 0; k < 3; ++k) n += (options >> k) & 1;
     std::uint32_t group = 0;
-    if (n && !bits.get(n, &group)) return MDB_BAD_DATA;
+    if (n)
+        if (int st = MDB_bits_get_msb(&bits, &group, n)) return st;
     for (int k = 0; k < 3; ++k)
         if (options & (1u << k)) {
             entry->flags |= (group & 1) << (12 + k);
             group >>= 1;
         }
-    return MDB_OK;
+    return inside();
 }
 
 int MDB_link_entry(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t link, bool want_node,
@@ -342,21 +352,28 @@ int MDB_node_header(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node_t
     if (!MDB_nod_section_ok(nod)) return MDB_BAD_DATA;
     const std::uint64_t offset = std::uint64_t(static_cast<std::uint32_t>(node->id)) << (nod.node_shift & 31);
     if (offset >= nod.node_length) return MDB_BAD_DATA;
-    std::uint8_t b[8] = {};
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, nod.node_length - offset));
-    if (int st = MDB_nod_read(map, nod.node_offset + offset, b, n)) return st;
+    MDB_bits_type bits;
+    if (int st = MDB_bits_open_range(&bits, nod.file, nod.node_offset + offset, n, MDB_bit_order::msb_first,
+                                     "NOD node header"))
+        return st;
     static const std::uint8_t kWidths[7][2] = {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}};
-    const std::uint8_t code = b[0];
+    std::uint32_t codeBits = 0;
+    if (int st = MDB_bits_get_msb(&bits, &codeBits, 8)) return st;
+    const auto code = static_cast<std::uint8_t>(codeBits);
     if ((code & 7) == 7) return MDB_BAD_DATA;
     const unsigned wl = kWidths[code & 7][0], wa = kWidths[code & 7][1];
     const unsigned c = std::min(24u + ((nod.flags >> 10) & 7), 31u);
     const bool extra = (code & 8) && c < 28;
     const std::uint32_t hdr = (wl + wa) / 8 + 1 + ((code & 8) ? 1 : 0);
-    if (hdr > n) return MDB_BAD_DATA;
-    MDB_nod_bits_type bits{b + 1, (n - 1) * 8};
+    if (hdr > n) return MDB_fail("NOD node header: length", nod.node_offset + offset);
     std::uint32_t dl = 0, da = 0, xl = 0, xa = 0;
-    if (!bits.get(wl, &dl) || !bits.get(wa, &da)) return MDB_BAD_DATA;
-    if (extra && (!bits.get(28 - c, &xl) || !bits.get(28 - c, &xa))) return MDB_BAD_DATA;
+    if (int st = MDB_bits_get_msb(&bits, &dl, wl)) return st;
+    if (int st = MDB_bits_get_msb(&bits, &da, wa)) return st;
+    if (extra) {
+        if (int st = MDB_bits_get_msb(&bits, &xl, 28 - c)) return st;
+        if (int st = MDB_bits_get_msb(&bits, &xa, 28 - c)) return st;
+    }
     const std::uint32_t lon = (static_cast<std::uint32_t>(MDB_sign_extend(dl, wl)) << (32 - c)) | (xl << 4);
     const std::uint32_t lat = (static_cast<std::uint32_t>(MDB_sign_extend(da, wa)) << (32 - c)) | (xa << 4);
     node->offset = static_cast<std::uint32_t>(offset);
@@ -418,10 +435,9 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
     if (found_road) *found_road = -1;
     MDB_route_rec_type rec;
     if (int st = MDB_road_record(map, node->record, &rec)) return st;
-    std::uint8_t buf[MDB_LINK_LIST_BYTES];
     MDB_link_list_type list;
     std::uint64_t start = 0;
-    if (int st = MDB_link_list_read(map, node, buf, &list, &start)) return st;
+    if (int st = MDB_link_list_read(map, node, &list, &start)) return st;
     std::int32_t prevRoad = -1;
     // NET offsets of the record's roads, decoded when first compared.
     std::int32_t netOf[256];

@@ -354,6 +354,36 @@ int MDB_bits_fill_back(MDB_bits_type* rd, std::uint32_t* result, std::uint32_t n
     return SectionBitsFillHigh(rd, result, n);
 }
 
+int MDB_bits_unary_msb(MDB_bits_type* rd, std::uint32_t limit, std::uint32_t* zeros)
+{
+    if (rd->order == MDB_bit_order::lsb_first) return MDB_fail(rd->what, rd->position);
+    std::uint32_t count = 0;
+    for (;;) {
+        // The unused bits of the word, at its top.
+        const std::uint32_t unused = 32 - rd->bits;
+        const std::uint32_t w = unused ? rd->word << rd->bits : 0;
+        if (w != 0) {
+            const auto z = static_cast<std::uint32_t>(__builtin_clz(w));
+            count += z;
+            if (count > limit) return SectionBitsShort(rd);
+            rd->bits += z + 1;
+            *zeros = count;
+            return MDB_OK;
+        }
+        count += unused;
+        rd->bits = 32;
+        if (count > limit) return SectionBitsShort(rd);
+        // One bit loads the next bytes into the word.
+        std::uint32_t bit = 0;
+        if (int st = SectionBitsFillHigh(rd, &bit, 1)) return st;
+        if (bit) {
+            *zeros = count;
+            return MDB_OK;
+        }
+        ++count;
+    }
+}
+
 int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window)
 {
     if (rd->order == MDB_bit_order::lsb_first) return MDB_fail(rd->what, rd->position);
@@ -524,6 +554,11 @@ int MDB_bits_unread_back(MDB_bits_type* rd, std::uint32_t value, std::uint32_t n
 
 int MDB_bits_reload(MDB_bits_type* rd)
 {
+    if (SectionBitsLeft(rd) == 0) {  // every byte is in the word: nothing to take afresh
+        rd->data = nullptr;
+        rd->end = rd->position;
+        return MDB_OK;
+    }
     return SectionBitsRefill(rd);
 }
 

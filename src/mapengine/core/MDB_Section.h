@@ -148,6 +148,11 @@ inline int MDB_bits_get_back(MDB_bits_type* rd, std::uint32_t* result, std::uint
     return MDB_bits_fill_back(rd, result, n);
 }
 
+// Most significant first (forward or backward): the 0 bits before the next 1 bit, both taken;
+// *zeros their count. More than limit zeros fail (noted as the stream's), as does a stream that
+// ends before its 1 bit.
+int MDB_bits_unary_msb(MDB_bits_type* rd, std::uint32_t limit, std::uint32_t* zeros);
+
 // Most significant first (forward or backward): the next 32 bits without taking them, those
 // past the section's end as 0, for decoders that match codes against a window.
 int MDB_bits_peek_msb(MDB_bits_type* rd, std::uint32_t* window);
@@ -215,7 +220,7 @@ inline std::uint64_t MDB_bits_byte_position_back(const MDB_bits_type* rd)
 int MDB_bits_align_back(MDB_bits_type* rd);
 
 // Takes the bytes at the stream's position afresh from the file's block buffer, after another
-// reader of the same file moved it.
+// reader of the same file moved it. A stream whose bytes are all in its word keeps reading them.
 int MDB_bits_reload(MDB_bits_type* rd);
 
 // Where a stream stands, to count the bits read since.

@@ -10,9 +10,11 @@
 #include "mapengine/routing/MDB_Graph.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_NodBits.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/routing/MDB_RouteCfg.h"
 
 #include <algorithm>
@@ -41,14 +43,15 @@ int layout(MDB_map_type* map, const MDB_route_rec_type* rec, RecLayout_t* l)
     l->runs = l->far + 3u * rec->far_count;
     l->masks = l->runs + std::uint64_t{rec->class_runs} * nod.class_run_size;
     const std::uint64_t tail = l->masks + 2u * rec->access_count;
-    const unsigned width = rec->flags & 3;
-    std::uint8_t b[4] = {};
-    if (tail + width > end) return MDB_BAD_DATA;
-    if (width)
-        if (int st = MDB_nod_read(map, tail, b, width)) return st;
-    l->option = tail + width + MDB_le_n(b, width);
+    // The option byte's distance from the record's tail, in (flag bits 0-1) bytes.
+    if (tail + (rec->flags & 3) > end) return MDB_fail("NOD record: parts", tail);
+    MDB_section_type sec;
+    std::uint32_t distance = 0;
+    if (int st = MDB_section_open(&sec, nod.file, tail, end - tail, "NOD record: option")) return st;
+    if (int st = MDB_section_uint(&sec, rec->flags & 3, &distance, "NOD record: option")) return st;
+    l->option = sec.position + distance;
     l->hasOption = (rec->flags & 0x1000) != 0;
-    if (l->hasOption && l->option + 1 > end) return MDB_BAD_DATA;
+    if (l->hasOption && l->option + 1 > end) return MDB_fail("NOD record: option", l->option);
     return MDB_OK;
 }
 
@@ -146,10 +149,9 @@ int Decoder_t::run()
     *req->count = 0;
     if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
     if (int st = layout(m, rec, &lay)) return st;
-    std::uint8_t buf[MDB_LINK_LIST_BYTES];
     MDB_link_list_type list;
     std::uint64_t start = 0;
-    if (int st = MDB_link_list_read(m, node, buf, &list, &start)) return st;
+    if (int st = MDB_link_list_read(m, node, &list, &start)) return st;
 
     const bool full = list.full;
     const unsigned shift = linkShift(nod);
@@ -397,7 +399,7 @@ int Decoder_t::run()
         if (firstHeading < 0 || count == 0 || waiting[waitCount - 1] != count - 1) return MDB_BAD_DATA;
         fill(static_cast<std::uint8_t>(firstHeading));
     }
-    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + (list.bits.at + 7) / 8);
+    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + MDB_link_list_bytes(list));
     return MDB_OK;
 }
 
@@ -494,14 +496,12 @@ int MDB_read_time_conditions(MDB_map_type* map, std::uint32_t* pos, MDB_time_con
 {
     if (!map || !pos || !out || !count || max < 0) return MDB_BAD_DATA;
     *count = 0;
-    std::uint64_t at = *pos;
+    // The records run to the last one's end mark, at most to the file's end.
+    MDB_section_type sec;
+    if (int st = MDB_section_open(&sec, map->nod.file, *pos, UINT64_MAX, "NOD time conditions")) return st;
     bool ended = false;
-    const auto get = [&](unsigned n, std::uint32_t* v) -> int {
-        std::uint8_t b[4] = {};
-        if (int st = MDB_nod_read(map, at, b, n)) return st;
-        at += n;
-        *v = MDB_le_n(b, n);
-        return MDB_OK;
+    const auto get = [&](unsigned n, std::uint32_t* v) {
+        return MDB_section_uint(&sec, n, v, "NOD time conditions");
     };
     while (*count < max && !ended) {
         std::uint32_t h = 0, v = 0;
@@ -542,11 +542,12 @@ int MDB_read_time_conditions(MDB_map_type* map, std::uint32_t* pos, MDB_time_con
             if (int st = time(&minutes, &first)) return st;
             c.end = static_cast<std::uint16_t>(minutes);
         }
-        at += h & 0x1F;
+        // Bytes of the record this reader does not use; the next record starts after them.
+        sec.position += h & 0x1F;
         out[(*count)++] = c;
         ended = (h & 0x8000) != 0;
     }
-    *pos = ended ? 0 : static_cast<std::uint32_t>(at);
+    *pos = ended ? 0 : static_cast<std::uint32_t>(sec.position);
     return MDB_OK;
 }
 

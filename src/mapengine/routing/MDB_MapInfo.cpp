@@ -8,6 +8,7 @@
 #include "mapengine/routing/MDB_MapInfo.h"
 
 #include "mapengine/core/MDB_Bytes.h"
+#include "mapengine/core/MDB_HeaderLayout.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Marine.h"
 
@@ -18,6 +19,17 @@
 namespace {
 
 constexpr std::uint32_t kHeaderBytes = 202;
+
+// The TRE header fields of the summary, each with the shortest header that gives it.
+constexpr MDB_hdr_at_type kMapInfoFlags{"flag word", 0x3F, 4, 67};
+constexpr MDB_hdr_at_type kMapInfoPriority{"priority (flag word bits 8-12)", 0x3F, 4, 68};
+constexpr MDB_hdr_at_type kMapInfoFamilyBit{"family word bit 0", 0x43, 4, 71};
+constexpr MDB_hdr_at_type kMapInfoFamily{"family word", 0x43, 4, 72};
+constexpr MDB_hdr_at_type kMapInfoScale{"scale word", 0x78, 4, 124};
+constexpr MDB_hdr_at_type kMapInfoSlotOffset{"slot section offset", 0x31, 4, 63};
+constexpr MDB_hdr_at_type kMapInfoSlotLength{"slot section length", 0x35, 4, 63};
+constexpr MDB_hdr_at_type kMapInfoSlotSize{"slot record size", 0x39, 2, 63};
+static_assert(kMapInfoScale.offset + kMapInfoScale.width <= kHeaderBytes, "the header block holds every field");
 
 // Whether a point of one of the types is present at the current level.
 bool pointsPresent(MDB_map_type* map, const std::uint16_t* list, std::size_t n)
@@ -84,9 +96,9 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
         flags |= MDB_MAPINFO_POIS;
 
     if (status == MDB_OK) {
-        const std::uint16_t len = MDB_le16(h);
-        const std::uint32_t word = MDB_le32(h + 0x3F);
-        if (len > 66) {
+        const std::uint32_t len = MDB_hdr_get(h, MDB_HDR_LENGTH);
+        const std::uint32_t word = MDB_hdr_get(h, kMapInfoFlags);
+        if (MDB_hdr_has(len, kMapInfoFlags)) {
             if (word & 0x01) flags |= MDB_MAPINFO_ROUTABLE;
             if (word & 0x02) flags |= MDB_MAPINFO_OVERVIEW_BIT1;
             if (word & 0x04) flags |= MDB_MAPINFO_NUMBER_AFTER_STREET;
@@ -94,16 +106,16 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
             if (word & 0x10) flags |= MDB_MAPINFO_FLAG_BIT4;
             if (word & (0xFFu << 18)) flags |= MDB_MAPINFO_FAMILY_VALUE;
         }
-        if (len > 67)
+        if (MDB_hdr_has(len, kMapInfoPriority))
             info->priority = static_cast<std::uint8_t>(((word >> 8) & 0x1F) + ((word & 0x02) ? 32 : 0));
-        const std::uint32_t family = MDB_le32(h + 0x43);
-        if (len > 70 && (family & 1)) flags |= MDB_MAPINFO_FAMILY_BIT0;
-        if (len > 71) {
+        const std::uint32_t family = MDB_hdr_get(h, kMapInfoFamily);
+        if (MDB_hdr_has(len, kMapInfoFamilyBit) && (family & 1)) flags |= MDB_MAPINFO_FAMILY_BIT0;
+        if (MDB_hdr_has(len, kMapInfoFamily)) {
             info->subfamily = static_cast<std::uint8_t>(family >> 8);
             info->family = static_cast<std::uint16_t>((family >> 16) & 0xFF);
         }
-        const std::uint32_t scale = MDB_le32(h + 0x78);
-        if (len >= 124 && scale != 0)
+        const std::uint32_t scale = MDB_hdr_get(h, kMapInfoScale);
+        if (MDB_hdr_has(len, kMapInfoScale) && scale != 0)
             info->scale_code = static_cast<std::uint8_t>(std::floor(255.0 - 20.0 * std::log10(static_cast<double>(scale))));
     }
 
@@ -113,10 +125,10 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
 
     info->map_id = map->map_id;
     info->box = map->box;
-    if (status == MDB_OK && MDB_le16(h) >= 63 && slots && max_count > 0) {
-        const std::uint32_t offset = MDB_le32(h + 0x31);
-        const std::uint32_t length = MDB_le32(h + 0x35);
-        const std::uint16_t size = MDB_le16(h + 0x39);
+    if (status == MDB_OK && MDB_hdr_has(MDB_hdr_get(h, MDB_HDR_LENGTH), kMapInfoSlotOffset) && slots && max_count > 0) {
+        const std::uint32_t offset = MDB_hdr_get(h, kMapInfoSlotOffset);
+        const std::uint32_t length = MDB_hdr_get(h, kMapInfoSlotLength);
+        const std::uint32_t size = MDB_hdr_get(h, kMapInfoSlotSize);
         const std::uint32_t records = size == 0 ? 0 : std::min<std::uint32_t>(length / size, static_cast<std::uint32_t>(max_count));
         for (std::uint32_t i = 0; i < records; ++i) {
             const std::uint64_t pos = offset + static_cast<std::uint64_t>(i) * size;

@@ -5,6 +5,7 @@
 #include "mapengine/core/MDB_Geometry.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_NodBits.h"
+#include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_RouteCfg.h"
 
 #include <algorithm>
@@ -182,6 +183,48 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     return MDB_OK;
 }
 
+// Classic node groups have no routing records to walk for a whole-map index: the links of a
+// candidate's road come from the road's routing nodes (its node data in NET), read the first
+// time a candidate lies on it, and join the index in the road's place.
+void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road)
+{
+    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
+                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
+    if (first != work->links.end() && first->road == road) return;
+    MDB_road_links_type it;
+    it.road = static_cast<std::int32_t>(road);
+    std::vector<std::int32_t> nodes;
+    std::int32_t node = -1;
+    for (int st = MDB_road_links_start(slot->map, &it, &node); st == MDB_OK && nodes.size() < 65536;
+         st = MDB_road_links_next(slot->map, &it, &node))
+        if (node >= 0 && (nodes.empty() || nodes.back() != node)) nodes.push_back(node);
+    std::vector<MDB_road_link_ref_type> found;
+    for (const std::int32_t id : nodes) {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = id;
+        if (MDB_node_read_core(slot, &n, &q) != MDB_OK) continue;
+        MDB_link_type links[64];
+        int count = 0;
+        if (MDB_link_list_read(slot, nullptr, &q, &n, 0, links, 64, &count, nullptr, -1, -1, true) != MDB_OK) continue;
+        for (int i = 0; i < count; ++i) {
+            if (links[i].target == 0xFFFFFFFFu || links[i].road != road) continue;
+            MDB_road_link_ref_type l;
+            l.from = id;
+            l.to = static_cast<std::int32_t>(links[i].target);
+            l.road = road;
+            l.flags = links[i].flags;
+            l.a = n.pos;
+            MDB_node_type far;
+            MDB_node_query_type fq;
+            fq.id = l.to;
+            l.b = MDB_node_read_core(slot, &far, &fq) == MDB_OK ? far.pos : n.pos;
+            found.push_back(l);
+        }
+    }
+    work->links.insert(first, found.begin(), found.end());
+}
+
 } // namespace
 
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
@@ -256,6 +299,7 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->point = candidate->seg_index;
     pos->candidate_distance = candidate->distance;
     if (int st = roadPosIndex(work, slot)) return st;
+    if (MDB_nod_classic(slot->map)) roadPosAddRoad(work, slot, static_cast<std::uint32_t>(candidate->net_road));
     // The link of the road whose stretch is nearest to the point.
     const std::int32_t cosine = roadPosCosine(pos->pos.lat);
     std::uint32_t best = 0xFFFFFFFFu;
@@ -306,6 +350,29 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
         const std::uint8_t d = static_cast<std::uint8_t>(query->heading - dir);
         if (d < 80 || d > 176) flags &= ~MDB_RPOS_DIR_A;
         if (d > 48 && d < 208) flags &= ~MDB_RPOS_DIR_B;
+    }
+    // Entry penalty: where the road's step at node A carries restriction mark 5 and the query
+    // asks for a penalty, it falls on one direction, chosen by the side of the road the sought
+    // position lies on, the map's traffic side and whether this is the start; -1 closes that
+    // direction.
+    if (query->entry_penalty != 0) {
+        MDB_ulnk_hdr_type rec;
+        std::uint16_t step = 0;
+        if (MDB_road_get(slot->map, pos->road_id, &rec) == MDB_OK &&
+            MDB_road_link_count(slot->map, pos->node_a, &rec, &step, nullptr) == MDB_OK &&
+            (MDB_road_step_marks(slot->map, &rec, step) & 0x20)) {
+            const bool leftHand = (slot->map->nod.flags & 0x100) != 0;
+            const bool start = query->start != 0;
+            const bool onA = candidate->side ? leftHand != start : leftHand == start;
+            const std::uint32_t dir = onA ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
+            if (query->entry_penalty == 0xFFFFFFFFu) {
+                flags &= ~dir;
+            } else {
+                const std::uint8_t penalty =
+                    static_cast<std::uint8_t>(query->entry_penalty >= 256 ? 255 : query->entry_penalty & 0xFF);
+                (onA ? pos->penalty_a : pos->penalty_b) = penalty;
+            }
+        }
     }
     if ((flags & MDB_RPOS_DIR_A) && pos->dist_a < kRoadPosOntoNode) {
         flags &= ~MDB_RPOS_DIR_B;

@@ -169,7 +169,7 @@ int MDB_days_in_month(const MDB_date_type* date)
 
 int MDB_days_in_year(const MDB_date_type* date)
 {
-    return MDB_is_leap_year(date->year) ? 366 : 365;
+    return MDB_days_in_year(*date);
 }
 
 int MDB_week_of_month(const MDB_date_type* date)

@@ -9,6 +9,7 @@
 // of a metre per second. A penalty field of -1 means closed.
 
 #include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/core/MDB_Math.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,12 +21,6 @@ constexpr std::uint16_t MDB_STEP_UNKNOWN = 65535;  // avoided stretch end not lo
 
 // Class speeds written by MDB_rte_cfg_init (tenths of a metre per second, classes 0 to 7).
 extern const std::uint16_t MDB_default_class_speed[MDB_ROAD_CLASSES];
-
-struct MDB_date_type {
-    std::uint8_t month = 1;  // 1 to 12
-    std::uint8_t day = 1;    // 1 to 31
-    std::uint16_t year = 1;  // Gregorian
-};
 
 struct MDB_time_type {
     std::uint16_t hour = 0;

@@ -92,6 +92,35 @@ using MDB_node_links_fn = int (*)(void* data, const MDB_rte_map_type* slot, std:
                                   MDB_link_type* links, int room, int* count);
 
 // The cost values of a calculation's search context.
+struct MDB_map_type;
+struct MDB_line_work_type;
+struct MDB_ulnk_hdr_type;
+
+// What the leg-delay callback is told about a leg of a result or a link the search may take
+// (the meaning for a link in brackets where it differs).
+struct MDB_leg_delay_info_type {
+    MDB_map_type* map = nullptr;              // the leg's per-map record (the link's)
+    const MDB_rte_map_type* slot = nullptr;   // its routing map slot
+    std::uint8_t road_class = 0;
+    std::uint8_t side = 0;                    // 0 (1 on the search's backward side)
+    std::uint8_t area = 0;                    // 0 (1 when area_option is 0)
+    std::int32_t road = -1;                   // NET road offset
+    std::uint32_t time = 0;                   // the leg's seconds (the link's travel time)
+    std::int32_t node = -1;                   // the leg's node (the node being expanded)
+    std::int32_t next_node = -1;              // the next leg's node (the link's target)
+    std::uint16_t step_a = 0xFFFF;            // the link's steps on its road, smaller first
+    std::uint16_t step_b = 0xFFFF;            // (0xFFFF: not located)
+    const MDB_position_type* node_pos = nullptr;
+    const MDB_position_type* next_pos = nullptr;
+    const MDB_position_type* reference = nullptr;  // the first leg's node (the route's end position)
+    std::uint32_t cosine = 0;                 // 0 (of the calculation's mean latitude)
+    MDB_line_work_type* line_work = nullptr;
+    const MDB_ulnk_hdr_type* road_record = nullptr;
+    std::uint32_t length = 0;                 // metres
+};
+// Extra seconds for a leg or link; -1 closes a link for the search.
+using MDB_leg_delay_fn = std::int32_t (*)(const MDB_leg_delay_info_type* info, std::uintptr_t data);
+
 struct MDB_route_ctx_type {
     const MDB_rte_cfg_type* cfg = nullptr;  // never null once set up
     std::uint16_t class_speed_ms[MDB_ROAD_CLASSES] = {};
@@ -104,6 +133,9 @@ struct MDB_route_ctx_type {
     const MDB_rte_map_type* bridge = nullptr;  // the bridge map's slot, or null
     MDB_node_links_fn node_links = nullptr;
     void* node_links_data = nullptr;
+    MDB_leg_delay_fn leg_delay = nullptr;           // asked for every link the search may take
+    std::uintptr_t leg_delay_data = 0;
+    const MDB_position_type* leg_end = nullptr;     // the route's end position, for leg_delay
 };
 
 constexpr std::uint16_t MDB_CLASS_RATIOS = 0x8000;

@@ -90,8 +90,8 @@ int routeGraphClassicNode(const MDB_rte_map_type* slot, MDB_node_type* node, MDB
         dlat = static_cast<std::int16_t>(b[4] | b[5] << 8);
     } else {
         const std::uint32_t v = MDB_le_n(b + 2, 3);
-        dlon = static_cast<std::int32_t>(v << 20) >> 20;
-        dlat = static_cast<std::int32_t>((v >> 12) << 20) >> 20;
+        dlon = MDB_sign_extend(v, 12);
+        dlat = MDB_sign_extend(v >> 12, 12);
     }
     const std::int64_t group = static_cast<std::int64_t>(offset >> (nod.group_shift & 31)) + b[0] + 1;
     MDB_group_type g;
@@ -700,6 +700,29 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
             answer += cfg.avoided_area_penalty;
             break;
         }
+    }
+    // The leg-delay callback for a link still open: its answer in seconds, in distance mode
+    // eighths of it (rounded up) taken like the other penalties.
+    if (ctx->leg_delay) {
+        MDB_leg_delay_info_type info;
+        info.map = slot->map;
+        info.slot = slot;
+        info.road_class = static_cast<std::uint8_t>(MDB_link_class(*link));
+        info.side = side ? 1 : 0;
+        info.area = cfg.area_option == 0 ? 1 : 0;
+        info.road = static_cast<std::int32_t>(link->road);
+        info.time = MDB_link_time(ctx, link->length, MDB_link_class(*link), link->class_byte & MDB_CLASS_SPEED_MASK,
+                                  (link->class_byte & MDB_CLASS_MILES) != 0);
+        info.node = node;
+        info.next_node = static_cast<std::int32_t>(link->target);
+        info.node_pos = node_pos;
+        info.next_pos = target_pos;
+        info.reference = ctx->leg_end;
+        info.cosine = ctx->cosine;
+        info.length = link->length;
+        const std::int32_t delay = ctx->leg_delay(&info, ctx->leg_delay_data);
+        if (delay == -1) return -1;
+        if (delay > 0) answer += cfg.fastest ? delay : (std::int64_t{delay} + 7) / 8;
     }
     if (answer <= 0) return 0;
     if (!cfg.fastest) answer *= cfg.estimate_speed;

@@ -6,6 +6,7 @@
 #include "mapengine/routing/MDB_GuideRoads.h"
 #include "mapengine/routing/MDB_Maneuver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -235,5 +236,51 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             if (code != MDB_MAN_NONE) previous = code;
         }
     }
+    return MDB_OK;
+}
+
+int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                         int slot_count, const MDB_rte_cfg_type* cfg, MDB_leg_delay_fn leg_delay,
+                         std::uintptr_t leg_delay_data)
+{
+    (void)cfg;
+    if (!result || !leg_delay || (slot_count > 0 && !slots)) return MDB_BAD_DATA;
+    if (!routeResultFits(result, size)) return MDB_NO_ROOM;
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    if (result->rec_count == 0) return MDB_OK;
+    const MDB_position_type first{recs[0].node_lat, recs[0].node_lon};
+    std::uint64_t total = result->time;
+    for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
+        MDB_route_node_rec_type& r = recs[i];
+        const MDB_route_node_rec_type& next = recs[i + 1];
+        const std::uint32_t node = MDB_route_rec_node(r), to = MDB_route_rec_node(next), road = MDB_route_rec_road(r);
+        if (node == MDB_ROUTE_NO_NODE || to == MDB_ROUTE_NO_NODE || road == MDB_ROUTE_NO_ROAD || r.map_id != next.map_id)
+            continue;
+        const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, r.map_id);
+        if (!slot || !slot->map) continue;
+        MDB_link_type link;
+        if (MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node), static_cast<std::int32_t>(to), -1, &link) != MDB_OK ||
+            link.road != road)
+            continue;
+        const MDB_position_type here{r.node_lat, r.node_lon}, there{next.node_lat, next.node_lon};
+        MDB_leg_delay_info_type info;
+        info.map = slot->map;
+        info.slot = slot;
+        info.road_class = static_cast<std::uint8_t>(MDB_link_class(link));
+        info.road = static_cast<std::int32_t>(road);
+        info.time = r.time;
+        info.node = static_cast<std::int32_t>(node);
+        info.next_node = static_cast<std::int32_t>(to);
+        info.node_pos = &here;
+        info.next_pos = &there;
+        info.reference = &first;
+        info.length = r.length;
+        const std::int32_t answer = leg_delay(&info, leg_delay_data);
+        const std::uint32_t delay = answer > 0 ? static_cast<std::uint32_t>(answer) : 0;
+        r.delay = delay;
+        r.time = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{r.time} + delay, 0xFFFFFFFFu));
+        total += delay;
+    }
+    result->time = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
     return MDB_OK;
 }

@@ -110,4 +110,13 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
                      const MDB_rte_cfg_type* cfg = nullptr);
 
+// The leg delays of a finished result: for every record but the last whose node and the next
+// record's node are nodes of one map and whose road is known, the callback's answer (0 when
+// negative) becomes the record's delay and is added to its time and to the header's time.
+// Records whose map is not among the slots or whose link cannot be read are passed over. 1 for
+// missing arguments, 2 when the result does not fit in size bytes.
+int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                         int slot_count, const MDB_rte_cfg_type* cfg, MDB_leg_delay_fn leg_delay,
+                         std::uintptr_t leg_delay_data);
+
 #endif

@@ -13,6 +13,7 @@
 #include "mapengine/routing/MDB_RouteTime.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -126,6 +127,71 @@ int searchArrival(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, 
     for (int i = 0; i < info.own; ++i)
         if (info.links[i].target == id && info.links[i].road == road) return i;
     return -1;
+}
+
+// The link the forward side follows from a node during the start free distance: the link
+// appended last at a map edge; else the one continuing the road it arrived on (for a start
+// state the start's road, away from the start position), or the one leaving within 32/256 of
+// a circle of the direction of travel (the nearest); else the only link it may take. -1 ends
+// the free distance (also when a link reaches one of the end position's nodes).
+int searchFreeLink(const MDB_search_ctx_type* ctx, const MDB_search_side_type& side, const SearchNodeInfo_t& info,
+                   int arr, std::uint32_t prev, bool* near_end)
+{
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_road_pos_type* target = side.target;
+    for (int k = 0; k < info.count; ++k) {
+        const std::uint32_t id = info.links[k].target;
+        if (target && info.mapOf(k) == side.target_map && id != 0xFFFFFFFFu &&
+            ((target->node_a >= 0 && id == static_cast<std::uint32_t>(target->node_a)) ||
+             (target->node_b >= 0 && id == static_cast<std::uint32_t>(target->node_b)))) {
+            *near_end = true;
+            return -1;
+        }
+    }
+    if (info.count > info.own) return info.count - 1;
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t behind = 0xFFFFFFFFu;  // the node the route comes from
+    int travel = -1;                     // heading of the direction of travel
+    if (arr >= 0) {
+        road = info.links[arr].road;
+        behind = info.links[arr].target;
+        travel = static_cast<std::uint8_t>(info.links[arr].heading + 128);
+    } else if (prev == MDB_NO_NODE && side.origin) {
+        const MDB_road_pos_type& o = *side.origin;
+        road = static_cast<std::uint32_t>(o.road_id);
+        const std::int32_t other = static_cast<std::uint32_t>(info.node.id) == static_cast<std::uint32_t>(o.node_a) ? o.node_b : o.node_a;
+        behind = other < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(other);
+        if (o.pos.lat != info.node.pos.lat || o.pos.lon != info.node.pos.lon) travel = MDB_bearing(&o.pos, &info.node.pos);
+    }
+    int sameRoad = -1, straight = -1, usable = 0, lone = -1, best = 33;
+    for (int k = 0; k < info.own; ++k) {
+        const MDB_link_type& l = info.links[k];
+        if (l.target == 0xFFFFFFFFu || k == arr) continue;
+        if (l.road == road && l.target == behind) continue;  // back the way it came
+        if (cfg.vehicle_type != 4 && (l.flags & 0x2)) continue;
+        ++usable;
+        lone = k;
+        if (l.road == road && road != MDB_ROUTE_NO_ROAD && sameRoad < 0) sameRoad = k;
+        if (travel >= 0) {
+            const int d = std::abs(static_cast<std::int8_t>(static_cast<std::uint8_t>(l.heading - travel)));
+            if (d < best) {
+                best = d;
+                straight = k;
+            }
+        }
+    }
+    if (sameRoad >= 0) return sameRoad;
+    if (straight >= 0) return straight;
+    return usable == 1 ? lone : -1;
+}
+
+// Whether the route may go on from node to after at a meeting: at a node the forward side
+// passed during the start free distance only the way it went on.
+bool searchStartListAllows(const MDB_search_ctx_type* ctx, std::uint32_t node, std::uint32_t after)
+{
+    for (std::uint8_t i = 0; i < ctx->start_count; ++i)
+        if (ctx->start_list[i][0] == node) return ctx->start_list[i][1] == after;
+    return true;
 }
 
 // Whether a restriction with a time condition applies at the node: its conditions are tested
@@ -760,6 +826,7 @@ struct SearchRun_t {
             const int out = s == kSearchForward ? b : a;
             const std::uint32_t before = s == kSearchForward ? prev : r.prev;
             const std::uint32_t after = s == kSearchForward ? r.prev : prev;
+            if (!searchStartListAllows(ctx, node, after)) continue;
             if (prev != MDB_NO_NODE && r.prev != MDB_NO_NODE) {
                 if (prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
                 if (!searchConnect(ctx, there, in, out, &conn)) continue;
@@ -850,6 +917,24 @@ struct SearchRun_t {
             side.reach = std::max(side.reach, d);
             while (minLevel > 0 && d < (kSearchClimbReach << (2 * (minLevel - 1)))) --minLevel;
         }
+        // During the start free distance only one link is followed (the node joins the start
+        // list with it); a link to the end position's nodes ends it and empties the list.
+        int only = -1;
+        if (s == kSearchForward && ctx->start_free > 0) {
+            bool nearEnd = false;
+            only = searchFreeLink(ctx, side, here, arr, n.prev, &nearEnd);
+            if (nearEnd) ctx->start_count = 0;
+            if (only < 0 || ctx->start_count >= 12) {
+                only = -1;
+                ctx->start_free = 0;
+            } else {
+                const std::uint32_t used = here.links[only].length;
+                ctx->start_free = used >= ctx->start_free ? 0 : ctx->start_free - used;
+                ctx->start_list[ctx->start_count][0] = n.node;
+                ctx->start_list[ctx->start_count][1] = searchRef(ctx, here.mapOf(only), here.links[only].target);
+                ++ctx->start_count;
+            }
+        }
         // A meeting at this node.
         if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, ci, nullptr)) return st;
         // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
@@ -857,6 +942,7 @@ struct SearchRun_t {
         for (int k = 0; k < here.count; ++k) {
             const MDB_link_type& l = here.links[k];
             if (l.target == 0xFFFFFFFFu) continue;
+            if (only >= 0 && k != only) continue;
             const bool appended = k >= here.own;
             const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
@@ -910,7 +996,7 @@ struct SearchRun_t {
                 }
                 const MDB_rte_cfg_type& c2 = cfg;
                 if ((c2.avoided_link_count != 0 && !c2.avoided_links.empty()) ||
-                    (c2.avoided_area_count != 0 && !c2.avoided_areas.empty())) {
+                    (c2.avoided_area_count != 0 && !c2.avoided_areas.empty()) || ctx->cost.leg_delay) {
                     const std::int32_t avoid =
                         MDB_link_avoid_cost(&ctx->cost, here.slot, here.node.id, &l, &here.node.pos, &here.node.pos, s);
                     if (avoid < 0) continue;
@@ -979,6 +1065,9 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         MDB_search_node_type n;
         n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
         n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
+        // The position's entry penalty for this direction counts from the first step.
+        n.penalty = end == 0 ? p.penalty_a : p.penalty_b;
+        n.cost += n.penalty;
         n.length = metres;
         n.flags = static_cast<std::uint16_t>((s == kSearchForward ? 8 : 0) | (end == 1 ? 0x100 : 0));
         n.road = MDB_ROUTE_NO_ROAD;
@@ -989,6 +1078,7 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         if (ctx->cost_per_unit > 0 && MDB_node_read_core(MDB_route_map_get(ctx, side.origin_map), &on, &oq) == MDB_OK) at = on.pos;
         n.key = searchKey(ctx, s, n.cost, at);
         if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
+        ++side.seeds_open;
         any = true;
     }
     return any ? MDB_OK : MDB_BAD_DATA;
@@ -1076,7 +1166,10 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     while (st == MDB_OK) {
         const double tf = searchTop(ctx->side[0]), tb = searchTop(ctx->side[1]);
         if (tf == kSearchNoKey && tb == kSearchNoKey) break;
-        if (ctx->best.cost != kSearchInf) {
+        // A start state has no link into it whose relaxation would meet the other side: a
+        // route through one (the other side settled its node first) is found only once it is
+        // settled itself, so the search stops only after every start state was taken.
+        if (ctx->best.cost != kSearchInf && ctx->side[0].seeds_open == 0 && ctx->side[1].seeds_open == 0) {
             // Keys of the two sides add up to the cost of a path through them. With one side
             // exhausted, every state it reaches is settled: the other side goes on until its
             // keys with the first key of the exhausted side reach the best meeting.
@@ -1091,6 +1184,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
         }
         const int s = tf <= tb ? kSearchForward : kSearchBackward;
         const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
+        if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
         st = run->expand(s, n);
         if (++ctx->steps % 1024 == 0 && ctx->progress) {
             const std::uint32_t used = ctx->closed_room ? static_cast<std::uint32_t>(std::uint64_t{ctx->closed_count} * 100 / ctx->closed_room) : 0;
@@ -1139,7 +1233,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
                      MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
-                     MDB_route_cache_type* cache)
+                     MDB_route_cache_type* cache, MDB_leg_delay_fn leg_delay, std::uintptr_t leg_delay_data)
 {
     if (result) *result = nullptr;
     if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
@@ -1193,6 +1287,9 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         if (more_slots[i] && more_slots[i]->map) (void)MDB_route_add_map(ctx, more_slots[i], &n);
     }
     ctx->cost.map_count = ctx->map_count;
+    ctx->cost.leg_delay = leg_delay;
+    ctx->cost.leg_delay_data = leg_delay_data;
+    ctx->cost.leg_end = &end_pos->pos;
 
     // The rest: open heaps (node_table_percent of it, twice, for the two sides), the hash
     // tables and the closed records.
@@ -1262,9 +1359,19 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         }
     }
 
+    // The start free distance, for a start that may leave in one direction only: what is left
+    // of it at the node of that direction.
+    std::uint32_t startFree = 0;
+    const std::uint32_t startDirs = start_pos->flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B);
+    if (c.start_free_distance != 0 && startDirs != (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B) && startDirs != 0) {
+        const std::uint32_t toNode = (startDirs == MDB_RPOS_DIR_A ? start_pos->dist_a : start_pos->dist_b) / 107;
+        startFree = toNode >= c.start_free_distance ? 0 : c.start_free_distance - toNode;
+    }
+    ctx->start_free = startFree;
     int st = MDB_route_search(ctx);
-    if (st == MDB_NOT_FOUND && (ctx->side[0].level > 0 || ctx->side[1].level > 0)) {
-        // The higher levels did not join the two ends: once more on every level.
+    if (st == MDB_NOT_FOUND && (ctx->side[0].level > 0 || ctx->side[1].level > 0 || startFree != 0)) {
+        // The higher levels did not join the two ends (or the start free distance led where no
+        // route goes on): once more on every level, free from the start.
         for (MDB_search_side_type& side : ctx->side) {
             side.heap_count = 0;
             side.recs_used = 0;
@@ -1272,10 +1379,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
             searchHashStart(side);
             side.level = 0;
             side.settled = side.settled_all = side.reach = side.last_cost = 0;
+            side.seeds_open = 0;
         }
         ctx->closed_count = 0;
         ctx->best = MDB_meeting_type{};
         ctx->level_cap = 0;
+        ctx->start_free = 0;
+        ctx->start_count = 0;
         st = MDB_route_search(ctx);
     }
     const std::uint32_t unit = [&] {
@@ -1390,6 +1500,8 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (st != MDB_OK) return st;
     auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
     st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg);
+    if (leg_delay) (void)MDB_apply_leg_delays(res, size - skip, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
+                                              leg_delay, leg_delay_data);
     if (st != MDB_OK) return st;
     if (progress && !progress(7, 0, 0, 100, progress_data)) return MDB_BAD_DATA;
     *result = res;

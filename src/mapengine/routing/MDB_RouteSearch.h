@@ -104,6 +104,7 @@ struct MDB_search_side_type {
     std::uint32_t reach = 0;               // metres: the farthest settled state from the origin
     std::uint32_t last_cost = 0;
     double first_key = -1;                 // the key of the first state settled (-1 none yet)
+    std::uint8_t seeds_open = 0;           // start states not yet taken from the open states
 };
 
 // Statistics of a driver run.
@@ -172,6 +173,13 @@ struct MDB_search_ctx_type {
     double cost_per_unit = 0;    // cost units per semicircle of that distance; 0: no potentials
     double pot_cos = 1;
     MDB_route_cache_type* cache = nullptr;  // the caller's node cache; none: each search keeps its own
+    // The start free distance left (metres): while it is not 0 the forward side follows its
+    // road (or the one link it can take) instead of branching.
+    std::uint32_t start_free = 0;
+    // The nodes the forward side passed during it, each with the node it went on to: the route
+    // may meet the other side there only going on the same way.
+    std::uint32_t start_list[12][2] = {};
+    std::uint8_t start_count = 0;
 };
 
 // Enters a slot into the calculation's map table: the number of a slot with the same map id, or
@@ -198,12 +206,15 @@ int MDB_route_search(MDB_search_ctx_type* ctx);
 // slots given, open heaps, closed records), runs the search, and writes the result at the
 // area's aligned start. 0 with a result; 1 missing argument, bad configuration or data,
 // cancelled; 2 work area too small; 3 no route or an end without a usable node. cache: the
-// decoded nodes kept across runs (none: the run keeps its own while it lasts).
+// decoded nodes kept across runs (none: the run keeps its own while it lasts). leg_delay (or
+// none): asked for every link the search may take (-1 closes it, other answers add to its
+// cost) and, on the finished result, for every leg between two nodes (MDB_apply_leg_delays).
 int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
                      MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
-                     MDB_route_cache_type* cache = nullptr);
+                     MDB_route_cache_type* cache = nullptr, MDB_leg_delay_fn leg_delay = nullptr,
+                     std::uintptr_t leg_delay_data = 0);
 
 // The smallest work area a driver run accepts.
 constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;

@@ -42,13 +42,13 @@ int readIndexEntry(MDB_map_type* map, const IndexLayout_t& l, std::uint32_t n, I
 {
     const MDB_net_section_type& t = map->net.road_index;
     if (n >= t.count) return MDB_BAD_DATA;
-    std::uint8_t b[9];
+    // A key, the link and the record index, little-endian, inside the entry.
+    MDB_section_type sec;
     const std::uint64_t at = t.offset + std::uint64_t{n} * t.rec_size;
-    if (int st = MDB_file_read_at(map->net.file, at, b, l.key + 1 + l.record)) return st;
-    e->key = MDB_le_n(b, l.key);
-    e->link = b[l.key];
-    e->record = MDB_le_n(b + l.key + 1, l.record);
-    return MDB_OK;
+    if (int st = MDB_section_open(&sec, map->net.file, at, t.rec_size, "NET road index entry")) return st;
+    if (int st = MDB_section_uint(&sec, l.key, &e->key, "NET road index entry: key")) return st;
+    if (int st = MDB_section_u8(&sec, &e->link, "NET road index entry: link")) return st;
+    return MDB_section_uint(&sec, l.record, &e->record, "NET road index entry: record");
 }
 
 // The routing record and link of index table entry n, read as a road for decoding.
@@ -158,7 +158,7 @@ int lineRef(MDB_map_type* map, const MDB_ulnk_hdr_type* rec, std::uint32_t s, st
     const std::uint64_t at = rec->refs + 3ull * s;
     if (at + 3 > rec->refs_end) return MDB_BAD_DATA;
     std::uint8_t b[3];
-    if (int st = MDB_file_read_at(map->net.file, at, b, 3)) return st;
+    if (int st = MDB_record_at(map->net.file, at, b, 3, "NET road record: line reference")) return st;
     *id = static_cast<std::uint32_t>(b[1] | b[2] << 8) << 16 | b[0];
     return MDB_OK;
 }

@@ -5,43 +5,19 @@
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Label.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Status.h"
 #include "mapengine/search/MDB_Mdr.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 // The most bytes one group can take: a bit, a symbol (32 bits at most), a postal-code number
 // (32 bits at most) and 256 entries of seven 6-bit codes.
 constexpr std::uint32_t kPostalSuffixGroupBytes = 1 + 4 + 4 + (256 * 7 * 6 + 7) / 8;
-
-// Most-significant-first bits of the group's bytes; bits past them read as 0.
-struct PostalSuffixBits_t {
-    const std::vector<std::uint8_t>& bytes;
-    std::uint64_t at = 0;  // bit position
-
-    std::uint32_t Peek32() const
-    {
-        std::uint32_t v = 0;
-        for (unsigned i = 0; i < 32; ++i) v = v << 1 | Bit(at + i);
-        return v;
-    }
-    std::uint32_t Take(unsigned n)
-    {
-        std::uint32_t v = 0;
-        for (unsigned i = 0; i < n; ++i) v = v << 1 | Bit(at++);
-        return v;
-    }
-    std::uint32_t Bit(std::uint64_t bit) const
-    {
-        const std::uint64_t byte = bit >> 3;
-        return byte < bytes.size() ? (bytes[byte] >> (7 - (bit & 7))) & 1u : 0u;
-    }
-};
 
 } // namespace
 
@@ -57,19 +33,24 @@ int MDB_lbl_postal_suffix_text(MDB_map_type* map, std::uint32_t group, std::uint
     if (postals <= 0) return MDB_fail("LBL postal-code suffixes: the map has no postal codes", offset);
     MDB_huff_table_type table;
     if (int st = MDB_huff_parse_table(map, static_cast<int>(flags & 7), &table)) return st;
-    std::vector<std::uint8_t> bytes(std::min(size - group, kPostalSuffixGroupBytes));
-    if (MDB_file_read_at(map->lbl.file, std::uint64_t{offset} + group, bytes.data(), static_cast<std::uint32_t>(bytes.size())) !=
-        MDB_OK)
-        return MDB_fail("LBL postal-code suffixes", offset + group);
-    PostalSuffixBits_t bits{bytes};
-    bits.Take(1);
+    // The group's bits, most significant first, within the table.
+    MDB_bits_type bits;
+    if (int st = MDB_bits_open_range(&bits, map->lbl.file, std::uint64_t{offset} + group,
+                                     std::min(size - group, kPostalSuffixGroupBytes), MDB_bit_order::msb_first,
+                                     "LBL postal-code suffixes"))
+        return st;
+    std::uint32_t v = 0, window = 0;
+    if (int st = MDB_bits_get_msb(&bits, &v, 1)) return st;
+    if (int st = MDB_bits_peek_msb(&bits, &window)) return st;
     std::uint32_t symbol = 0, used = 0;
-    if (int st = MDB_huff_decode_symbol(&table, bits.Peek32(), &symbol, &used)) return st;
-    bits.at += used;
+    if (int st = MDB_huff_decode_symbol(&table, window, &symbol, &used)) return st;
+    if (int st = MDB_bits_skip(&bits, used)) return st;
     const std::uint64_t entries = std::uint64_t{symbol} + 1;
     if (entries > 256 || entry >= entries) return MDB_fail("LBL postal-code suffixes: entry count", offset + group);
     const unsigned width = std::max<unsigned>(1, MDB_bit_width(static_cast<std::uint32_t>(postals)));
-    std::uint32_t postal = bits.Take(width) + 1;
+    std::uint32_t postal = 0;
+    if (int st = MDB_bits_get_msb(&bits, &postal, width)) return st;
+    ++postal;
     // The suffix characters of every entry, the requested one kept.
     const unsigned chars = (flags >> 3) & 7;
     char suffix[8] = {};
@@ -77,7 +58,8 @@ int MDB_lbl_postal_suffix_text(MDB_map_type* map, std::uint32_t group, std::uint
         for (std::uint32_t e = 0; e < entries; ++e)
             for (unsigned k = 0; k < chars; ++k) {
                 char ch = ' ';
-                MDB_sixbit_char(static_cast<int>(bits.Take(6)), &ch);
+                if (int st = MDB_bits_get_msb(&bits, &v, 6)) return st;
+                MDB_sixbit_char(static_cast<int>(v), &ch);
                 if (e == entry) suffix[k] = ch;
             }
     if (int st = MDB_read_label(map, &postal, MDB_LBL_KIND_POSTAL_CODE, buffer, length, format_flags)) {

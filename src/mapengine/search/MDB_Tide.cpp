@@ -1,5 +1,6 @@
 #include "mapengine/search/MDB_Tide.h"
 
+#include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Section.h"
 
@@ -16,13 +17,6 @@ int tideOpen(MDB_map_type* map, std::uint32_t offset, MDB_section_type* cur)
     if (offset >= tideLength(map)) return MDB_NOT_FOUND;
     if (int st = MDB_section_open(cur, map->lbl.file, tideOffset(map), tideLength(map), "tide table")) return st;
     return MDB_section_seek(cur, offset, "tide table");
-}
-
-std::int32_t tideSigned(std::uint32_t v, unsigned bits)
-{
-    const std::uint32_t sign = 1u << (bits - 1);
-    v &= (sign << 1) - 1;
-    return static_cast<std::int32_t>(v ^ sign) - static_cast<std::int32_t>(sign);
 }
 
 std::int16_t tideMinutes(unsigned hours, unsigned minutes, bool negative)
@@ -144,13 +138,13 @@ int MDB_tide_read_ref_info(MDB_map_type* map, const MDB_ext_point_info_type* poi
     if (f & 0x800) {
         std::uint16_t w = 0;
         if (int st = MDB_section_u16(&cur, &w, what)) return st;
-        out->hw_time = static_cast<std::int16_t>(tideSigned(std::uint32_t(f & 7) << 8 | (w & 0xFF), 11));
-        out->lw_time = static_cast<std::int16_t>(tideSigned(std::uint32_t((f >> 3) & 7) << 8 | (w >> 8), 11));
+        out->hw_time = static_cast<std::int16_t>(MDB_sign_extend(std::uint32_t(f & 7) << 8 | (w & 0xFF), 11));
+        out->lw_time = static_cast<std::int16_t>(MDB_sign_extend(std::uint32_t((f >> 3) & 7) << 8 | (w >> 8), 11));
     } else {
         std::uint8_t b = 0;
         if (int st = MDB_section_u8(&cur, &b, what)) return st;
-        out->hw_time = static_cast<std::int16_t>(tideSigned(std::uint32_t(f & 7) << 4 | (b & 0xF), 7));
-        out->lw_time = static_cast<std::int16_t>(tideSigned(std::uint32_t((f >> 3) & 7) << 4 | (b >> 4), 7));
+        out->hw_time = static_cast<std::int16_t>(MDB_sign_extend(std::uint32_t(f & 7) << 4 | (b & 0xF), 7));
+        out->lw_time = static_cast<std::int16_t>(MDB_sign_extend(std::uint32_t((f >> 3) & 7) << 4 | (b >> 4), 7));
     }
     const std::uint32_t hi1 = (f & 0x1000) ? 256 : 0, hi2 = (f & 0x2000) ? 256 : 0;
     const unsigned form = f >> 14;
@@ -166,15 +160,15 @@ int MDB_tide_read_ref_info(MDB_map_type* map, const MDB_ext_point_info_type* poi
     switch (form) {
     case 1:
         out->hw_ratio = out->lw_ratio = static_cast<std::uint16_t>(lo);
-        out->hw_height = out->lw_height = static_cast<std::int16_t>(tideSigned((w >> 8) + hi2, 9));
+        out->hw_height = out->lw_height = static_cast<std::int16_t>(MDB_sign_extend((w >> 8) + hi2, 9));
         break;
     case 2:
         out->hw_ratio = static_cast<std::uint16_t>(lo);
         out->lw_ratio = static_cast<std::uint16_t>(hi);
         break;
     default:
-        out->hw_height = static_cast<std::int16_t>(tideSigned(lo, 9));
-        out->lw_height = static_cast<std::int16_t>(tideSigned(hi, 9));
+        out->hw_height = static_cast<std::int16_t>(MDB_sign_extend(lo, 9));
+        out->lw_height = static_cast<std::int16_t>(MDB_sign_extend(hi, 9));
         break;
     }
     return MDB_OK;
@@ -254,7 +248,7 @@ int MDB_tide_index_value(MDB_map_type* map, const MDB_tide_station_type* station
     for (unsigned i = 0; i <= index; ++i) {
         std::uint32_t e = 0;
         if (int st = MDB_section_uint(&cur, width, &e, "tide station: index list")) return st;
-        sum += tideSigned(e, 8 * width);
+        sum += MDB_sign_extend(e, 8 * width);
     }
     std::int32_t s1 = 1, s2 = 1;
     tideScales(station->l1 & 8, station->flags & 0x40, scale, &s1, &s2);
@@ -284,7 +278,7 @@ int MDB_tide_list_value(MDB_map_type* map, const MDB_tide_station_type* station,
     for (unsigned i = 0; i < entries; ++i) {
         std::uint32_t e = 0;
         if (int st = MDB_section_uint(&cur, width, &e, what)) return st;
-        sum += tideSigned(e, 8 * width);
+        sum += MDB_sign_extend(e, 8 * width);
     }
     if (list < 2) {
         const float x = static_cast<float>(sum) / static_cast<float>(code == 3 ? 10 : 1) * 11.377778f;
@@ -309,7 +303,7 @@ int MDB_tide_packed_sum(MDB_map_type* map, std::uint32_t offset, std::uint8_t co
     std::uint8_t h = 0;
     if (int st = MDB_section_u8(&cur, &h, what)) return st;
     *scale = (h & 4) ? 100 : 10;
-    const std::int32_t base = tideSigned(h >> 3, 5);
+    const std::int32_t base = MDB_sign_extend(h >> 3, 5);
     const unsigned c = 2u << (h & 3);
     std::int32_t sum = 0;
     int status = MDB_OK;
@@ -317,7 +311,7 @@ int MDB_tide_packed_sum(MDB_map_type* map, std::uint32_t offset, std::uint8_t co
         for (unsigned i = 0; i < count && status == MDB_OK; ++i) {
             std::uint16_t e = 0;
             status = MDB_section_u16(&cur, &e, what);
-            if (status == MDB_OK) sum += tideSigned(e, 16);
+            if (status == MDB_OK) sum += MDB_sign_extend(e, 16);
         }
     } else {
         const unsigned perByte = 8 / c;
@@ -325,7 +319,7 @@ int MDB_tide_packed_sum(MDB_map_type* map, std::uint32_t offset, std::uint8_t co
         std::uint8_t b = 0;
         for (unsigned i = 0; i < n && status == MDB_OK; ++i) {
             if (i % perByte == 0) status = MDB_section_u8(&cur, &b, what);
-            if (status == MDB_OK) sum += tideSigned((b >> (c * (i % perByte))) & ((1u << c) - 1), c);
+            if (status == MDB_OK) sum += MDB_sign_extend((b >> (c * (i % perByte))) & ((1u << c) - 1), c);
         }
     }
     *result = base + sum;

@@ -133,7 +133,7 @@ TEST(ClassOverride, FixtureRecordsReadBack)
 // speeds, some one-way) with overrides at the crossings of road pairs that give the link taken a
 // slower class, against Dijkstra over the directed edges, where such a turn costs the link's
 // extra time: equal for every pair of junctions in one map (the two sides meet anywhere, also
-// at an overridden crossing), and the overrides change routes. Cut into four maps, a link that
+// at an overridden crossing), and the overrides change routes; in both link-list forms. Cut into four maps, a link that
 // leaves a crossing towards a map edge ends at the edge, so only its part up to there takes the
 // override's class: the cost lies between the routes without and with overrides on whole edges.
 TEST(ClassOverride, SearchEqualsDijkstraWithOverriddenTurns)
@@ -142,7 +142,9 @@ TEST(ClassOverride, SearchEqualsDijkstraWithOverriddenTurns)
     RoadNetwork_t net;
     for (std::uint32_t r = 0; r < n; ++r)
         for (std::uint32_t c = 0; c < n; ++c)
-            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 60, 400000 + static_cast<std::int32_t>(c) * 60});
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 40, 400000 + static_cast<std::int32_t>(c) * 40});
+    // Every edge longer than the straight line between its junctions (95 m), as the compact
+    // form needs.
     for (std::uint32_t k = 0; k < 2 * n; ++k) {
         RnRoad_t road;
         for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
@@ -198,11 +200,13 @@ TEST(ClassOverride, SearchEqualsDijkstraWithOverriddenTurns)
     };
     const support::RouteReference_t plain(net, plainOptions);
     int changed = 0;
+    for (const bool compact : {false, true})
     for (const bool cut : {false, true}) {
+        SCOPED_TRACE(compact ? "compact form" : "full form");
         SCOPED_TRACE(cut ? "2 x 2 maps" : "one map");
         support::RnOptions_t options;
         options.columns = options.rows = cut ? 2 : 1;
-        RouteMaps_t maps(net, options, false);
+        RouteMaps_t maps(net, options, compact);
         for (std::uint32_t a = 0; a < net.junctions.size(); ++a)
             for (std::uint32_t b = 0; b < net.junctions.size(); ++b) {
                 if (a == b) continue;

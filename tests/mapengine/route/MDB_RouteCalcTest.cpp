@@ -273,12 +273,19 @@ TEST(RouteCalc, MapOrderIsAStrictWeakOrdering)
 }
 
 // The road finder: the nearest road's point between its two nodes, the allowed directions of a
-// one-way road at the start and at the end, moving onto a node that is very near.
+// one-way road at the start and at the end, moving onto a node that is very near; in each
+// node format.
 TEST(RoadPositions, NearestRoadBetweenItsNodes)
 {
     RoadNetwork_t net = CalcGrid(3);
     net.roads[1].oneWay = true;  // the middle row, west to east
-    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const struct {
+        const char* label;
+        bool compact, classic;
+    } kForms[] = {{"full form", false, false}, {"compact form", true, false}, {"classic node groups", false, true}};
+    for (const auto& form : kForms) {
+    SCOPED_TRACE(form.label);
+    RouteMaps_t maps(net, RnOptions_t{}, form.compact, form.classic);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
     MDB_line_work_type work;
     MDB_road_query_type q;
@@ -320,6 +327,149 @@ TEST(RoadPositions, NearestRoadBetweenItsNodes)
             const double stretch = MDB_point_dist(&na.pos, &nb.pos);
             EXPECT_NEAR(stretch, pos.dist_a + pos.dist_b, stretch * 0.01);
         }
+    }
+    }
+}
+
+// Entry penalties: on a road whose step at node A carries restriction mark 5, the query's
+// penalty falls on one direction: the other one for a position on the road's other side, and
+// the other one at the end than at the start (the same traffic side); a penalty above 255 is
+// 255, -1 closes that direction; a road without the mark and a query without a penalty get
+// none. The search counts it from the first step: leaving through the penalised direction on
+// a route without a cheaper way round costs the penalty more.
+TEST(RoadPositions, EntryPenaltyOnMarkedSteps)
+{
+    RoadNetwork_t net = CalcGrid(3);
+    net.roads[1].markedAt = 0;  // the middle row's step at junction 3
+    net.roads[1].marks = 0x20;
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    MDB_line_work_type work;
+    const auto find = [&](std::int32_t dlat, std::int32_t dlon, bool start, std::uint32_t penalty, MDB_road_pos_type* pos) {
+        MDB_road_query_type q;
+        q.radius = 100;
+        q.pos = Semis(net.junctions[3], dlat, dlon);
+        q.start = start ? 1 : 0;
+        q.entry_penalty = penalty;
+        return MDB_find_road_pos(slot, &q, &work, 0, nullptr, pos);
+    };
+    // Which direction (0 A, 1 B, -1 none) carries a penalty, and how much.
+    const auto penalised = [](const MDB_road_pos_type& p, int* value) {
+        *value = p.penalty_a ? p.penalty_a : p.penalty_b;
+        return p.penalty_a ? 0 : p.penalty_b ? 1 : -1;
+    };
+    int dirs[2][2] = {};  // [north of the road][start]
+    for (const bool north : {false, true})
+        for (const bool start : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (north ? "north" : "south") << (start ? " start" : " end"));
+            MDB_road_pos_type pos;
+            ASSERT_EQ(MDB_OK, find(north ? 3 : -3, 20, start, 90, &pos));
+            int value = 0;
+            dirs[north][start] = penalised(pos, &value);
+            ASSERT_NE(-1, dirs[north][start]);
+            EXPECT_EQ(90, value);
+            EXPECT_EQ(MDB_RPOS_DIR_A | MDB_RPOS_DIR_B, pos.flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B));
+        }
+    EXPECT_NE(dirs[1][1], dirs[0][1]) << "the two sides of the road";
+    EXPECT_NE(dirs[1][1], dirs[1][0]) << "start and end";
+    EXPECT_EQ(dirs[1][1], dirs[0][0]);
+    {
+        MDB_road_pos_type pos;
+        int value = 0;
+        ASSERT_EQ(MDB_OK, find(3, 20, true, 300, &pos));
+        EXPECT_EQ(dirs[1][1], penalised(pos, &value));
+        EXPECT_EQ(255, value);
+        ASSERT_EQ(MDB_OK, find(3, 20, true, 0xFFFFFFFFu, &pos));
+        EXPECT_EQ(-1, penalised(pos, &value));
+        EXPECT_EQ(dirs[1][1] == 0 ? MDB_RPOS_DIR_B : MDB_RPOS_DIR_A, pos.flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B));
+        ASSERT_EQ(MDB_OK, find(3, 20, true, 0, &pos));
+        EXPECT_EQ(-1, penalised(pos, &value)) << "no penalty asked for";
+    }
+    {
+        // The bottom row carries no mark.
+        MDB_road_query_type q;
+        q.radius = 100;
+        q.pos = Semis(net.junctions[0], 3, 20);
+        q.entry_penalty = 90;
+        MDB_road_pos_type pos;
+        ASSERT_EQ(MDB_OK, MDB_find_road_pos(slot, &q, &work, 0, nullptr, &pos));
+        EXPECT_EQ(0, pos.penalty_a + pos.penalty_b);
+    }
+    // From the position east along the row to junction 5 (node B's side): the penalty counts
+    // exactly when it lies on direction B (40 m, less than turning round at node A: the search
+    // must not stop before it took the dearer start state, whose node the other side settled
+    // long before).
+    const MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    std::size_t m = 0;
+    std::int32_t east = -1;
+    ASSERT_TRUE(maps.NodeOf(5, &m, &east));
+    MDB_road_pos_type end;
+    ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(slot, east, &end));
+    for (const bool north : {false, true}) {
+        SCOPED_TRACE(north ? "north" : "south");
+        MDB_road_pos_type with, without;
+        ASSERT_EQ(MDB_OK, find(north ? 3 : -3, 20, true, 40, &with));
+        ASSERT_EQ(MDB_OK, find(north ? 3 : -3, 20, true, 0, &without));
+        const routetest::RouteRun_t a = maps.Route(0, with, 0, end, &cfg);
+        const routetest::RouteRun_t b = maps.Route(0, without, 0, end, &cfg);
+        ASSERT_EQ(MDB_OK, a.status);
+        ASSERT_EQ(MDB_OK, b.status);
+        EXPECT_EQ(b.cost + (dirs[north][1] == 1 ? 40u : 0u), a.cost);
+    }
+}
+
+// The start free distance: a start that may leave in one direction only follows its road for
+// that distance before the route may turn off (here straight over the first junction to the
+// row's end, then round to the end); a distance used up before the first junction, or none,
+// lets the route turn there; a free run that would pass a neighbour of the end position stops
+// there. The other side met at a junction the free run passed does not let the route turn
+// there.
+TEST(StartFreeDistance, FollowsTheStartRoad)
+{
+    RoadNetwork_t net = CalcGrid(3);
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    MDB_line_work_type work;
+    MDB_road_query_type q;
+    q.radius = 100;
+    q.pos = Semis(net.junctions[3], 0, 20);  // on the middle row, heading east
+    q.heading = 64;
+    q.heading_valid = 1;
+    MDB_road_pos_type start;
+    ASSERT_EQ(MDB_OK, MDB_find_road_pos(slot, &q, &work, 0, nullptr, &start));
+    ASSERT_EQ(MDB_RPOS_DIR_B, start.flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B));
+    const auto junctions = [&](const routetest::RouteRun_t& run) {
+        std::vector<std::uint32_t> out;
+        for (const auto& st : run.steps) out.push_back(maps.JunctionOf(st.map, st.node));
+        return out;
+    };
+    const auto route = [&](std::uint32_t to, std::uint32_t free) {
+        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        cfg.start_free_distance = free;
+        std::size_t m = 0;
+        std::int32_t node = -1;
+        EXPECT_TRUE(maps.NodeOf(to, &m, &node));
+        MDB_road_pos_type end;
+        EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(slot, node, &end));
+        return maps.Route(0, start, 0, end, &cfg);
+    };
+    const struct {
+        const char* label;
+        std::uint32_t to, free;
+        std::vector<std::uint32_t> path;
+    } kRows[] = {
+        {"no free distance: north at the first junction", 7, 0, {4, 7}},
+        {"used up before the first junction", 7, 30, {4, 7}},
+        {"straight over the first junction, round from the row's end", 6, 150, {4, 5, 8, 7, 6}},
+        {"the end next to the first junction", 7, 150, {4, 7}},
+        {"a free distance longer than the road", 6, 5000, {4, 5, 8, 7, 6}},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.label);
+        const routetest::RouteRun_t run = route(row.to, row.free);
+        ASSERT_EQ(MDB_OK, run.status);
+        EXPECT_EQ(row.path, junctions(run));
+        maps.ExpectChainOfLinks(run);
     }
 }
 

@@ -44,12 +44,14 @@ struct Step_t {
     std::uint32_t road = 0;    // leaving NET road
     std::uint32_t length = 0;  // metres to the next step
     MDB_position_type pos{0, 0};
+    std::uint32_t delay = 0;   // seconds of the leg delay to the next step
 };
 
 struct RouteRun_t {
     int status = -1;
     std::uint32_t cost = 0;
     std::uint32_t length = 0;
+    std::uint32_t time = 0;
     std::vector<Step_t> steps;
     std::uint16_t items = 0;
     MDB_route_stats_type stats;
@@ -79,6 +81,10 @@ public:
             maps_.push_back(std::move(r));
         }
     }
+
+    // The leg-delay callback of the routes (none: no delays).
+    MDB_leg_delay_fn legDelay = nullptr;
+    std::uintptr_t legDelayData = 0;
 
     const std::vector<RnMap_t>& Planned() const { return planned_; }
     RouteMap_t& Map(std::size_t i) { return *maps_.at(i); }
@@ -121,7 +127,7 @@ public:
         MDB_route_result_type* result = nullptr;
         run.status = MDB_route_driver(&maps_[startMap]->slot, &start, &maps_[endMap]->slot, &end, more.data(),
                                       static_cast<int>(more.size()), buffer_.data(), buffer_.size(), cfg, &run.stats,
-                                      nullptr, 0, &result);
+                                      nullptr, 0, &result, nullptr, legDelay, legDelayData);
         if (run.status != MDB_OK) return run;
         run.cost = result->cost;
         run.length = result->length;
@@ -129,8 +135,10 @@ public:
         const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, buffer_.size());
         EXPECT_NE(nullptr, recs);
         if (!recs) return run;
+        run.time = result->time;
         for (std::uint32_t i = 0; i < result->rec_count; ++i) {
             Step_t s;
+            s.delay = recs[i].delay;
             s.map = MapOfId(recs[i].map_id);
             s.node = MDB_route_rec_node(recs[i]);
             s.road = MDB_route_rec_road(recs[i]);

@@ -345,12 +345,15 @@ TEST(RouteSearch, PrescribedPathTakenAndForcedBanNeverTaken)
 }
 
 // Turn and road-change costs: the engine's cost equals the reference over the graph of directed
-// edges whose turn costs come from the cost model with the description's headings.
+// edges whose turn costs come from the cost model with the description's headings, in both
+// link-list forms.
 TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
 {
-    const RoadNetwork_t net = Grid(5, 60);
-    for (int fastest = 0; fastest < 2; ++fastest) {
+    const RoadNetwork_t net = Grid(5);
+    for (int fastest = 0; fastest < 2; ++fastest)
+    for (const bool compact : {false, true}) {
         SCOPED_TRACE(fastest ? "fastest" : "shortest");
+        SCOPED_TRACE(compact ? "compact form" : "full form");
         MDB_rte_cfg_type cfg = PlainDistanceCfg();
         cfg.turn_factor = 3;
         cfg.road_change_cost = 2;
@@ -380,7 +383,7 @@ TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
             return cost;
         };
         const support::RouteReference_t reference(net, refOptions);
-        RouteMaps_t maps(net, RnOptions_t{}, false);
+        RouteMaps_t maps(net, RnOptions_t{}, compact);
         for (std::uint32_t a = 0; a < net.junctions.size(); a += 2)
             for (std::uint32_t b = 1; b < net.junctions.size(); b += 3) {
                 if (a == b) continue;
