@@ -141,8 +141,9 @@ std::vector<NodeAt_t> JunctionNodes(const DataSet_t& d)
     return at;
 }
 
-// With ROUTE_BENCH_DUMP set to a file name, every engine route's status, length and time are
-// written there, one line each, so that two builds can be compared route by route.
+// With ROUTE_BENCH_DUMP set to a file name, every engine route's status, length, time, states
+// settled, the result's cost and a hash of its node chain are written there, one line each, so
+// that two builds can be compared route by route.
 std::FILE* DumpFile()
 {
     static std::FILE* f = [] {
@@ -154,7 +155,8 @@ std::FILE* DumpFile()
 
 void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench::PeerRoute_t& best)
 {
-    if (std::FILE* f = DumpFile()) std::fprintf(f, "%d %.0f %.0f %llu\n", r.status, r.metres, r.seconds, static_cast<unsigned long long>(r.settled));
+    if (std::FILE* f = DumpFile()) std::fprintf(f, "%d %.0f %.0f %llu %u %016llx\n", r.status, r.metres, r.seconds, static_cast<unsigned long long>(r.settled),
+                                              r.resultCost, static_cast<unsigned long long>(r.chain));
     ++s.tried;
     s.ms.push_back(r.ms);
     s.settled.push_back(double(r.settled));

@@ -10,6 +10,7 @@
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_RouteCalc.h"
 #include "mapengine/routing/MDB_RouteContext.h"
+#include "mapengine/routing/MDB_RouteResult.h"
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,22 @@ namespace routebench {
 namespace {
 
 std::int32_t EngineSemicircles(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * (2147483648.0 / 180.0))); }
+
+// FNV-1a over every record's map id and node, in route order.
+std::uint64_t EngineChain(const MDB_route_result_type* result, std::size_t size)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, size);
+    if (!recs) return 0;
+    const auto mix = [&h](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+    };
+    for (std::uint32_t i = 0; i < result->rec_count; ++i) {
+        mix(recs[i].map_id);
+        mix(MDB_route_rec_node(recs[i]));
+    }
+    return h;
+}
 
 } // namespace
 
@@ -156,6 +173,8 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
         out.metres = req.result->length;
         out.seconds = req.result->time;
         out.cost = fastest ? out.seconds : out.metres;
+        out.resultCost = req.result->cost;
+        out.chain = EngineChain(req.result, req.result_size);
     }
     return out;
 }
@@ -185,6 +204,8 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
             out.metres = result->length;
             out.seconds = result->time;
             out.cost = fastest ? out.seconds : out.metres;
+            out.resultCost = result->cost;
+            out.chain = EngineChain(result, MDB_route_result_size(result));
         }
     }
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

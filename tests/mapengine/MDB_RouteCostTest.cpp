@@ -116,6 +116,40 @@ TEST(RouteCost, LinkTime)
     EXPECT_EQ(MDB_link_time(&slow.ctx, 1000, 3, 7, false), 1001u);
 }
 
+// The floor under every link time: no class, speed code or unit takes a link faster, and some
+// link takes exactly that long, so that the search's estimates are both safe and as tight as the
+// cost model allows.
+TEST(RouteCost, LinkTimeFloorBoundsEveryLinkTime)
+{
+    struct Row {
+        const char* label;
+        std::function<void(MDB_rte_cfg_type&)> change;
+        std::uint32_t floor;
+    };
+    const Row rows[] = {
+        {"defaults: 105 mph on class 7, code 5", nullptr, 21},
+        {"a configured class faster than the tables", [](MDB_rte_cfg_type& c) { c.search_speed[2] = 640; }, 16},
+        {"a bridge factor below one lowers it", [](MDB_rte_cfg_type& c) { c.bridge_factor = 4; }, 10},
+    };
+    for (const Row& r : rows) {
+        Ctx_t c(r.change);
+        const std::uint32_t floor = MDB_link_time_floor(&c.ctx);
+        EXPECT_EQ(floor, r.floor) << r.label;
+        bool reached = false;
+        for (const std::uint32_t length : {1u, 17u, 1000u, 102400u, 3000000u})
+            for (int cls = 0; cls < 8; ++cls)
+                for (int code = 0; code < 8; ++code)
+                    for (const bool miles : {false, true}) {
+                        const std::uint64_t t = MDB_link_time(&c.ctx, length, cls, code, miles);
+                        EXPECT_GE(t * 1024, std::uint64_t{length} * floor)
+                            << r.label << ": class " << cls << " code " << code << " length " << length;
+                        if (length == 102400 && (t - 1) * 1024 == std::uint64_t{length} * floor) reached = true;
+                    }
+        // With a bridge factor the floor lies under the tables on purpose.
+        if (c.cfg.bridge_factor >= 8) EXPECT_TRUE(reached) << r.label;
+    }
+}
+
 TEST(RouteCost, LinkFlagCost)
 {
     struct Row {

@@ -385,7 +385,17 @@ int MDB_describe_node(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
                       const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
                       bool* leaving_starts_here)
 {
-    if (!slot || !slot->map || !scratch || !out) return MDB_BAD_DATA;
+    if (!slot || !slot->map) return MDB_BAD_DATA;
+    return MDB_describe_node_with(slot, cfg, scratch, node, node_pos, turn, arriving, leaving, out, arriving_ends_here,
+                                  leaving_starts_here, &MDB_link_road_kind, slot->map);
+}
+
+int MDB_describe_node_with(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
+                           std::int32_t node, MDB_position_type* node_pos, std::uint8_t turn, const MDB_desc_road_type& arriving,
+                           const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
+                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data)
+{
+    if (!slot || !slot->map || !scratch || !out || !kind_of) return MDB_BAD_DATA;
     *out = MDB_node_desc_type{};
     MDB_node_type n;
     MDB_node_query_type q;
@@ -401,8 +411,8 @@ int MDB_describe_node(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
     const bool forced = (q.flags & MDB_NODE_RESTRICTED) && arriving.kind != 0 &&
                         ManForcedPath(slot, cfg, q, restr_pos, *scratch, node, arriving, leaving);
     if ((st = MDB_separate_headings(slot, scratch, &n.pos))) return st;
-    return MDB_describe_links(scratch->links, scratch->count, turn, arriving, leaving, forced, &MDB_link_road_kind,
-                              slot->map, out, arriving_ends_here, leaving_starts_here);
+    return MDB_describe_links(scratch->links, scratch->count, turn, arriving, leaving, forced, kind_of, data, out,
+                              arriving_ends_here, leaving_starts_here);
 }
 
 int MDB_turn_code(int angle)

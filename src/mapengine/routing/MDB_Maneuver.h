@@ -122,6 +122,12 @@ int MDB_describe_node(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
                       std::int32_t node, MDB_position_type* node_pos, std::uint8_t turn, const MDB_desc_road_type& arriving,
                       const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
                       bool* leaving_starts_here);
+// The same with the road kinds from kind_of (data its first argument), for callers that keep
+// the kinds they have read.
+int MDB_describe_node_with(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
+                           std::int32_t node, MDB_position_type* node_pos, std::uint8_t turn, const MDB_desc_road_type& arriving,
+                           const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
+                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data);
 
 // The manoeuvre code of one route record. Names are the first labels of the two roads (0: none).
 int MDB_classify_maneuver(std::uint8_t turn, int arriving_kind, int leaving_kind, int arriving_class, int leaving_class,

@@ -348,10 +348,10 @@ int MDB_calc_route(MDB_route_req_type* req)
                     break;
                 }
                 if (st == MDB_NOT_FOUND) {
-                    if (cfg.level_table == levelTable && cfg.level_table > 0) {
-                        --cfg.level_table;
-                        continue;
-                    }
+                    // A lower level table helps only a run through the calculation's own map,
+                    // which is not opened here; the search itself does not read the table, so
+                    // running it again would repeat the same search. Only a loosened
+                    // configuration can join the two ends.
                     if (relax()) continue;
                     break;
                 }

@@ -162,6 +162,28 @@ std::uint32_t MDB_link_time(const MDB_route_ctx_type* ctx, std::uint32_t length,
     return toCost(((static_cast<std::uint64_t>(length) * (10240 / v)) >> 10) + 1);
 }
 
+std::uint32_t MDB_link_time_floor(const MDB_route_ctx_type* ctx)
+{
+    std::uint32_t best = 0xFFFFFFFFu;
+    for (int c = 0; c < MDB_ROAD_CLASSES && c < 8; ++c) {
+        best = std::min<std::uint32_t>(best, ctx->class_time_factor[c]);
+        for (std::uint32_t code = 0; code < 7; ++code)
+            for (const bool miles : {false, true}) {
+                std::uint32_t v;
+                if (c == 7 && code == 6)
+                    v = miles ? 357 : 361;
+                else if (miles)
+                    v = (kMph[c] + 5 * code) * 4580 / 1024;
+                else
+                    v = (kKmh[c] + 5 * code) * 2850 / 1024;
+                best = std::min(best, 10240 / std::max<std::uint32_t>(v, 1));
+            }
+    }
+    const std::uint8_t bridge = cfgOf(ctx).bridge_factor;
+    if (bridge < 8) best = best * bridge / 8;
+    return best;
+}
+
 std::uint32_t MDB_link_flag_cost(const MDB_route_ctx_type* ctx, const MDB_link_type* link, std::uint32_t base)
 {
     const MDB_rte_cfg_type& c = cfgOf(ctx);

@@ -155,6 +155,13 @@ std::uint32_t MDB_dist_estimate(const MDB_route_ctx_type* ctx, const MDB_positio
 std::uint32_t MDB_link_time(const MDB_route_ctx_type* ctx, std::uint32_t length, int road_class, int speed_code,
                             bool miles);
 
+// The smallest travel time a metre of link can take in the time mode, in 1/1024 s: the lowest
+// per-metre factor of MDB_link_time over every class and speed code (in kilometres and in miles
+// an hour) and the configured class speeds, lowered by a bridge factor below one. Every link's
+// time is at least its length times this over 1024, which makes it a lower bound for the
+// estimates that must never exceed the true remaining cost.
+std::uint32_t MDB_link_time_floor(const MDB_route_ctx_type* ctx);
+
 // Extra cost of a link from its flag word, for its base cost.
 std::uint32_t MDB_link_flag_cost(const MDB_route_ctx_type* ctx, const MDB_link_type* link, std::uint32_t base);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -29,38 +31,71 @@ const MDB_rte_map_type* routeResultSlot(const MDB_rte_map_type* const* slots, in
     return nullptr;
 }
 
-int routeResultKind(MDB_map_type* map, std::uint32_t road)
+// What the finishing pass has read of the roads of one route: a road's kind and first label
+// come from its line data, which is decoded once per road instead of at every node the road
+// passes or meets.
+struct RouteResultRoads_t {
+    struct Road_t {
+        int kind_status = -1;  // -1: not read yet
+        int kind = 0;
+        bool label_read = false;
+        std::uint32_t label = 0;
+    };
+    MDB_map_type* map = nullptr;  // the map the kinds are asked for next
+    std::map<std::pair<const MDB_map_type*, std::uint32_t>, Road_t> roads;
+
+    Road_t& at(const MDB_map_type* m, std::uint32_t road) { return roads[{m, road}]; }
+};
+
+int routeResultKindOf(void* data, const MDB_link_type* link, int* kind)
+{
+    auto* known = static_cast<RouteResultRoads_t*>(data);
+    if (!known || !link || !kind) return MDB_BAD_DATA;
+    RouteResultRoads_t::Road_t& r = known->at(known->map, link->road);
+    if (r.kind_status < 0) r.kind_status = MDB_link_road_kind(known->map, link, &r.kind);
+    *kind = r.kind;
+    return r.kind_status;
+}
+
+int routeResultKind(RouteResultRoads_t* known, MDB_map_type* map, std::uint32_t road)
 {
     MDB_link_type l;
     l.road = road;
     int kind = 0;
-    return MDB_link_road_kind(map, &l, &kind) == MDB_OK ? kind : 0;
+    known->map = map;
+    return routeResultKindOf(known, &l, &kind) == MDB_OK ? kind : 0;
 }
 
-std::uint32_t routeResultFirstLabel(MDB_map_type* map, std::uint32_t road)
+std::uint32_t routeResultFirstLabel(RouteResultRoads_t* known, MDB_map_type* map, std::uint32_t road)
 {
-    MDB_ulnk_hdr_type rec;
-    if (road == MDB_ROUTE_NO_ROAD || MDB_road_get(map, static_cast<std::int32_t>(road), &rec) != MDB_OK || rec.label_count == 0)
-        return 0;
-    return static_cast<std::uint32_t>(rec.labels[0]);
+    if (road == MDB_ROUTE_NO_ROAD) return 0;
+    RouteResultRoads_t::Road_t& r = known->at(map, road);
+    if (!r.label_read) {
+        r.label_read = true;
+        MDB_ulnk_hdr_type rec;
+        if (MDB_road_get(map, static_cast<std::int32_t>(road), &rec) == MDB_OK && rec.label_count != 0)
+            r.label = static_cast<std::uint32_t>(rec.labels[0]);
+    }
+    return r.label;
 }
 
 // The manoeuvre code at record i, arriving by record i - 1's road, from the node's description.
-int routeResultManeuver(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_node_rec_type* recs,
-                        std::uint32_t i, int previous)
+int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
+                        const MDB_route_node_rec_type* recs, std::uint32_t i, int previous)
 {
     const MDB_route_node_rec_type& r = recs[i];
     const MDB_route_node_rec_type& p = recs[i - 1];
     const std::uint32_t inRoad = MDB_route_rec_road(p), outRoad = MDB_route_rec_road(r);
     if (!slot || !slot->map || inRoad == MDB_ROUTE_NO_ROAD || outRoad == MDB_ROUTE_NO_ROAD) return MDB_MAN_NONE;
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
-    const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(slot->map, inRoad)};
-    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(slot->map, outRoad)};
+    const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(known, slot->map, inRoad)};
+    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, slot->map, outRoad)};
     MDB_desc_scratch_type scratch;
     MDB_node_desc_type d;
     MDB_position_type at{0, 0};
-    if (MDB_describe_node(slot, cfg, &scratch, static_cast<std::int32_t>(MDB_route_rec_node(r)), &at, turn, arriving, leaving,
-                          &d, nullptr, nullptr) != MDB_OK)
+    known->map = slot->map;
+    if (MDB_describe_node_with(slot, cfg, &scratch, static_cast<std::int32_t>(MDB_route_rec_node(r)), &at, turn, arriving,
+                               leaving, &d, nullptr, nullptr, &routeResultKindOf, known) != MDB_OK)
         return MDB_turn_code(turn);
     int inClass = 0, inLevel = 0, outClass = 0, outLevel = 0;
     bool inOneWay = false, outOneWay = false;
@@ -80,7 +115,8 @@ int routeResultManeuver(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cf
     const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
     return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, false, false, &d,
                                  false, previous, p.length, leftHand, inOneWay && outOneWay,
-                                 routeResultFirstLabel(slot->map, inRoad), routeResultFirstLabel(slot->map, outRoad));
+                                 routeResultFirstLabel(known, slot->map, inRoad),
+                                 routeResultFirstLabel(known, slot->map, outRoad));
 }
 
 } // namespace
@@ -191,10 +227,11 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     // Manoeuvres at the nodes inside one map.
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
+        RouteResultRoads_t known;
         for (std::uint32_t i = 1; i + 1 < result->rec_count; ++i) {
             if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
             if ((recs[i].maneuver & 0x1F) != 0) continue;
-            const int code = routeResultManeuver(routeResultSlot(slots, slot_count, recs[i].map_id), cfg, recs, i, previous);
+            const int code = routeResultManeuver(&known, routeResultSlot(slots, slot_count, recs[i].map_id), cfg, recs, i, previous);
             recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | (code & 0x1F));
             if (code != MDB_MAN_NONE) previous = code;
         }

@@ -1326,13 +1326,14 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     }
     // Potentials: lower bounds of the cost between two positions, from a planar distance with
     // the smallest cosine of the two ends' latitudes (widened by a tenth of a radian of
-    // latitude), nine tenths of it, over the fastest speed in the time mode.
+    // latitude), nine tenths of it, in the time mode at the fastest speed any link's time can
+    // stand for (the cost model's own floor, so that the bound stays below every real cost).
     {
         const double toRad = 3.14159265358979323846 / 2147483648.0;
         const double far = std::max(std::fabs(start_pos->pos.lat * toRad), std::fabs(end_pos->pos.lat * toRad)) + 0.1;
         ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
         const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.9;
-        ctx->cost_per_unit = c.fastest ? metresPerUnit / 70.0 : metresPerUnit;  // 70 m/s: 252 km/h
+        ctx->cost_per_unit = c.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0 : metresPerUnit;
     }
     ctx->side[0].origin = start_pos;
     ctx->side[0].origin_map = startMap;

@@ -219,6 +219,13 @@ TEST(RouteCalc, NoRouteIsSeven)
     c.req.end = Semis(c.net.junctions[36], 0, 30);
     EXPECT_EQ(7, MDB_calc_route(&c.req));
     EXPECT_GT(c.req.attempts, 1);  // the relaxations of the configuration were tried
+    // Every run after the first one loosens something: no search is repeated unchanged.
+    MDB_rte_cfg_type fresh = routetest::PlainDistanceCfg();
+    MDB_route_req_type probe;
+    probe.cfg = &fresh;
+    int loosened = 0;
+    while (MDB_relax_route_cfg(&probe)) ++loosened;
+    EXPECT_EQ(1 + loosened, c.req.attempts);
 }
 
 // The order of map entries is a strict weak ordering (a sort may rely on it) that keeps the
