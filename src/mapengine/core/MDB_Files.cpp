@@ -38,22 +38,36 @@ std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position,
     if (!MDB_file_is_open(file) || position >= file->size) return 0;
     MDB_file_obj& f = *file;
     f.position = static_cast<std::uint32_t>(position);
-    const bool held = f.block_length > 0 && f.position >= f.block_start &&
-                      f.position - f.block_start < f.block_length;
-    if (!held) {
+    const auto holds = [&f](const MDB_file_block& b) {
+        return b.length > 0 && f.position >= b.start && f.position - b.start < b.length;
+    };
+    std::size_t k = f.last;
+    if (!holds(f.blocks[k])) {
+        k = 0;
+        while (k < MDB_file_obj::kBlocks && !holds(f.blocks[k])) ++k;
+    }
+    if (k == MDB_file_obj::kBlocks) {
+        // The block used longest ago makes room.
+        k = 0;
+        for (std::size_t i = 1; i < MDB_file_obj::kBlocks; ++i)
+            if (f.blocks[i].used < f.blocks[k].used) k = i;
+        MDB_file_block& b = f.blocks[k];
         const std::uint32_t blockSize = std::max<std::uint32_t>(1, f.source->BlockSize());
         const std::uint32_t start = f.position - f.position % blockSize;
         const std::uint32_t length = std::min(blockSize, f.size - start);
-        if (f.block.size() < length) f.block.resize(length);
-        f.block_length = 0;
-        if (!f.source->ReadAt(start, f.block.data(), length)) return 0;
-        f.block_start = start;
-        f.block_length = length;
+        if (b.bytes.size() < length) b.bytes.resize(length);
+        b.length = 0;
+        if (!f.source->ReadAt(start, b.bytes.data(), length)) return 0;
+        b.start = start;
+        b.length = length;
     }
-    const std::uint32_t at = f.position - f.block_start;
-    if (data) *data = f.block.data() + at;
+    MDB_file_block& b = f.blocks[k];
+    b.used = ++f.clock;
+    f.last = k;
+    const std::uint32_t at = f.position - b.start;
+    if (data) *data = b.bytes.data() + at;
     if (before) *before = at + 1;
-    return f.block_length - at;
+    return b.length - at;
 }
 
 int MDB_file_release(MDB_file_ptr* file)

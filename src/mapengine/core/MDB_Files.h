@@ -4,6 +4,7 @@
 // holds named files, a file handle is a counted reference to one open file with its own position
 // and block buffer. The map product library implements the image and file sources.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,16 +38,27 @@ struct MDB_map_location {
     std::uint16_t number = 0;
 };
 
-// One open file: a shared source with this object's own position and block buffer. Handles
-// copied inside one record share the object (a reader positions the record's file); a record
-// copied for another thread gets objects of its own (MDB_copy_map_rec).
+// One block of a file held in memory.
+struct MDB_file_block {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;  // 0: holds no block
+    std::uint64_t used = 0;    // when it was last peeked at (the file's clock)
+    std::vector<std::uint8_t> bytes;
+};
+
+// One open file: a shared source with this object's own position and a few block buffers, so
+// that readers taking turns over two or three parts of a file (a link list and the nodes it
+// names) do not read each block again at every turn. Handles copied inside one record share
+// the object (a reader positions the record's file); a record copied for another thread gets
+// objects of its own (MDB_copy_map_rec).
 struct MDB_file_obj {
+    static constexpr std::size_t kBlocks = 4;
     std::shared_ptr<const MDB_file_source> source;
     std::uint32_t size = 0;
     std::uint32_t position = 0;
-    std::uint32_t block_start = 0;
-    std::uint32_t block_length = 0;  // 0: the buffer holds no block
-    std::vector<std::uint8_t> block;
+    std::uint64_t clock = 0;
+    std::size_t last = 0;  // the block peeked at last, looked at first
+    MDB_file_block blocks[kBlocks];
 };
 
 using MDB_file_ptr = std::shared_ptr<MDB_file_obj>;
