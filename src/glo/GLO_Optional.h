@@ -1,8 +1,10 @@
 #ifndef GLO_OPTIONAL_H
 #define GLO_OPTIONAL_H
 // GLO_Optional.h - a value that may be absent, held as a heap copy owned by the optional.
+// The copies of small values live in the free-list blocks of GLO_SmallBlocks.h.
 
 #include "glo/GLO_Exception.h"
+#include "glo/GLO_SmallBlocks.h"
 
 namespace glo {
 
@@ -10,11 +12,11 @@ template <class T>
 class Optional_t {
 public:
     Optional_t() = default;
-    Optional_t(const T& value) : value_(new T(value)) {}  // NOLINT: implicit by design
-    Optional_t(const Optional_t& other) : value_(other.value_ ? new T(*other.value_) : nullptr) {}
+    Optional_t(const T& value) : value_(NewSmall<T>(value)) {}  // NOLINT: implicit by design
+    Optional_t(const Optional_t& other) : value_(other.value_ ? NewSmall<T>(*other.value_) : nullptr) {}
     // Takes the other's value over; the other is left absent.
     Optional_t(Optional_t&& other) noexcept : value_(other.value_) { other.value_ = nullptr; }
-    virtual ~Optional_t() { delete value_; }
+    virtual ~Optional_t() { DeleteSmall(value_); }
 
     Optional_t& operator=(const Optional_t& other)
     {
@@ -29,7 +31,7 @@ public:
     Optional_t& operator=(Optional_t&& other) noexcept
     {
         if (this == &other) return *this;
-        delete value_;
+        DeleteSmall(value_);
         value_ = other.value_;
         other.value_ = nullptr;
         return *this;
@@ -39,12 +41,12 @@ public:
         if (value_)
             *value_ = value;
         else
-            value_ = new T(value);
+            value_ = NewSmall<T>(value);
     }
 
     void Reset()
     {
-        delete value_;
+        DeleteSmall(value_);
         value_ = nullptr;
     }
 

@@ -7,11 +7,14 @@
 // form frames the same payloads as bin::oldrecord_t and is read with every version test false.
 
 #include "udb/UDB_Database.h"
+#include "udb/UDB_ByteBuffers.h"
 
 #include "bin/BIN_Record.h"
 #include "glo/GLO_MBString.h"
 
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <utility>
 
 namespace udb {
@@ -28,10 +31,42 @@ constexpr char kMapSetRecord = 'V';
 template <class Writer>
 void WriteBodyRecord(basic_ostream& out, char type, Writer&& write)
 {
-    bin::record_t record(type);
-    basic_ostream payload(out.Header(), record.rdbuf(), basic_ostream::PayloadTag_t{});
+    // One payload buffer for all the records a thread writes, so that a record costs no allocation
+    // once the buffer has grown to the largest payload.
+    thread_local ByteSink_t buffer;
+    buffer.Clear();
+    basic_ostream payload(out.Header(), &buffer, basic_ostream::PayloadTag_t{});
     write(payload);
-    bin::WriteRecord(out, record);
+    if (!payload.good() || buffer.Size() > std::numeric_limits<std::uint32_t>::max()) {
+        out.setstate(std::ios_base::failbit);
+        return;
+    }
+    // The record_t framing: u32 payload length, the type, the payload.
+    bin::WriteU32(out, static_cast<std::uint32_t>(buffer.Size()));
+    out.put(type);
+    out.write(buffer.Data(), static_cast<std::streamsize>(buffer.Size()));
+}
+
+// Reads the next record_t of a stream held in memory in place; the same states as bin::ReadRecord:
+// failed at the end of the stream, failed and bad when the stream ends inside a record.
+bool ReadRecordInPlace(basic_istream& in, ByteView_t& bytes, char& type, const char*& payload, std::size_t& length)
+{
+    std::uint32_t size = 0;
+    bin::ReadU32(in, size);
+    if (!in) {
+        if (in.gcount() > 0) in.setstate(std::ios_base::failbit | std::ios_base::badbit);
+        return false;
+    }
+    const auto t = in.get();
+    if (!in || bytes.Left() < size) {
+        in.setstate(std::ios_base::failbit | std::ios_base::badbit);
+        return false;
+    }
+    type = std::char_traits<char>::to_char_type(t);
+    payload = bytes.Position();
+    length = size;
+    bytes.Skip(size);
+    return true;
 }
 
 // Reads key and value from a payload; a payload that does not parse is the stream's fault.
@@ -84,12 +119,23 @@ public:
     WaypointIdConversions_t Run()
     {
         db_.InvalidateWaypointIndex();
-        bin::record_t record;
-        for (;;) {
-            bin::ReadRecord(in_, record);
-            if (in_.fail()) break;
-            basic_istream payload(in_.Header(), record.rdbuf());
-            Dispatch(record.GetType(), payload);
+        if (auto* bytes = dynamic_cast<ByteView_t*>(in_.rdbuf())) {
+            char type = 0;
+            const char* at = nullptr;
+            std::size_t length = 0;
+            while (ReadRecordInPlace(in_, *bytes, type, at, length)) {
+                ByteView_t view(at, at + length);
+                basic_istream payload(in_.Header(), &view);
+                Dispatch(type, payload);
+            }
+        } else {
+            bin::record_t record;
+            for (;;) {
+                bin::ReadRecord(in_, record);
+                if (in_.fail()) break;
+                basic_istream payload(in_.Header(), record.rdbuf());
+                Dispatch(record.GetType(), payload);
+            }
         }
         const bool cutShort = in_.bad();
         for (auto& entry : queuedRoutes_) {

@@ -1,4 +1,6 @@
 #include "udb/UDB_File.h"
+#include "udb/UDB_ByteBuffers.h"
+#include "udb/UDB_Database.h"
 
 #include "pal/PAL_FileReplace.h"
 
@@ -72,18 +74,32 @@ NewerVersion_t::NewerVersion_t(const char* sourceFile, unsigned line, const std:
 {
 }
 
+namespace {
+
+// A little over the usual size of a written database (points with position, height and time), so
+// that the buffer seldom grows; the room not written is never touched.
+std::size_t EstimatedStreamBytes(const Database_t& database)
+{
+    std::size_t bytes = 4096 + database.GetWaypoints().size() * 96 + database.GetRoutes().size() * 96;
+    for (const auto& t : database.GetTracks()) bytes += 32 + t.second.PointCount() * 26;
+    return bytes;
+}
+
+} // namespace
+
 std::string WriteDatabaseStream(const Database_t& database, const doc::Info_t& header)
 {
-    std::stringbuf buffer;
+    ByteSink_t buffer;
+    buffer.Reserve(EstimatedStreamBytes(database));
     basic_ostream out(header, &buffer);
     database.Write(out);
     if (!out.good()) throw BadStream_t("UDB_File", __LINE__, "the stream could not be written");
-    return buffer.str();
+    return buffer.Take();
 }
 
 WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database)
 {
-    std::stringbuf buffer(bytes, std::ios_base::in);
+    ByteView_t buffer(bytes.data(), bytes.data() + bytes.size());
     if (HasOwnSignature(bytes)) {
         basic_istream in(&buffer);
         if (!in.fail()) {

@@ -1,10 +1,12 @@
 #include "udb/UDB_Track.h"
 
 #include "udb/UDB_TrackFilter.h"
+#include "udb/UDB_ByteBuffers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace udb {
 
@@ -116,6 +118,91 @@ void Trackpoint_t::Read(basic_istream& in)
     Trackpoint_t p;
     p.ReadFields(in);
     if (in.good()) *this = std::move(p);
+}
+
+namespace {
+
+// The fields of a point decoded straight from bytes held in memory, as ReadFields would read them
+// through the stream (this runs for every point of every track read from a file).
+class TrackPointBytes_t {
+public:
+    TrackPointBytes_t(const char* at, const char* end) : at_(at), end_(end) {}
+    const char* At() const { return at_; }
+
+    template <class T>
+    bool Number(T& value)
+    {
+        if (static_cast<std::size_t>(end_ - at_) < sizeof(T)) return false;
+        std::memcpy(&value, at_, sizeof(T));
+        at_ += sizeof(T);
+        return true;
+    }
+    // A presence byte, then the value when present or when absent values are padded.
+    template <class T>
+    bool Optional(bool padded, bool& present, T& value)
+    {
+        std::uint8_t flag = 0;
+        if (!Number(flag)) return false;
+        present = flag != 0;
+        value = T{};
+        return present || padded ? Number(value) : true;
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+};
+
+void TrackPointSetOptional(glo::Optional_t<double>& target, bool present, double value)
+{
+    if (present)
+        target.Assign(value);
+    else
+        target.Reset();
+}
+
+} // namespace
+
+bool Trackpoint_t::ReadFieldsInPlace(basic_istream& in, ByteView_t& bytes)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const bool padded = in.PaddedOptionals();
+    TrackPointBytes_t b(bytes.Position(), bytes.Position() + bytes.Left());
+    std::int32_t latitude = 0, longitude = 0;
+    bool hasElevation = false, hasTime = false, hasDepth = false, hasTemperature = false;
+    double elevation = 0, depthValue = 0, temperatureValue = 0;
+    std::uint32_t seconds = 0;
+    bool ok = b.Number(latitude) && b.Number(longitude) && b.Optional(padded, hasElevation, elevation) &&
+              b.Optional(padded, hasTime, seconds) && b.Optional(padded, hasDepth, depthValue);
+    if (ok && in.DataVersion() >= 106) ok = b.Optional(padded, hasTemperature, temperatureValue);
+    if (!ok) {
+        // Too short: the stream reads what there is and fails as it would have.
+        ReadFields(in);
+        return false;
+    }
+    try {
+        position.SetLatitude(latitude);
+        position.SetLongitude(longitude);
+        glo::Optional_t<double> height;
+        TrackPointSetOptional(height, hasElevation, elevation);
+        position.SetElevation(height);
+        if (hasTime)
+            time.Assign(glo::Time_t::FromSeconds(seconds));
+        else
+            time.Reset();
+    } catch (...) {
+        in.setstate(std::ios_base::failbit);  // a latitude beyond the poles, a time out of range
+        return false;
+    }
+    TrackPointSetOptional(depth, hasDepth, depthValue);
+    TrackPointSetOptional(temperature, hasTemperature, temperatureValue);
+    bytes.Skip(static_cast<std::size_t>(b.At() - bytes.Position()));
+    return true;
+#else
+    (void)bytes;
+    ReadFields(in);
+    return in.good();
+#endif
 }
 
 void Trackpoint_t::ReadFields(basic_istream& in)
@@ -558,6 +645,7 @@ void Track_t::Read(basic_istream& in)
     // Read straight into blocks of the appending layout: no point is copied but the shared ones.
     std::vector<Block_t> blocks;
     blocks.reserve(count / (kBlockSize - 1) + 1);
+    auto* view = dynamic_cast<ByteView_t*>(in.rdbuf());
     for (std::uint32_t i = 0; i < count; ++i) {
         if (blocks.empty() || blocks.back().points.size() == kBlockSize) {
             Block_t block;
@@ -566,8 +654,13 @@ void Track_t::Read(basic_istream& in)
             blocks.push_back(std::move(block));
         }
         blocks.back().points.emplace_back();
-        blocks.back().points.back().ReadFields(in);  // a failure drops the whole track
-        if (!in.good()) return;
+        Trackpoint_t& point = blocks.back().points.back();
+        if (view != nullptr) {
+            if (!point.ReadFieldsInPlace(in, *view)) return;  // a failure drops the whole track
+        } else {
+            point.ReadFields(in);
+            if (!in.good()) return;
+        }
     }
     if (in.DataVersion() >= 106) bin::ReadZString(in, track.name);
     if (!in.good()) return;

@@ -24,6 +24,7 @@
 namespace udb {
 
 class TrackFilterIntf_t;
+class ByteView_t;
 
 class Trackpoint_t {
 public:
@@ -39,6 +40,8 @@ public:
     void Read(basic_istream& in);
     // Reads straight into the fields; for fresh points whose caller drops them on failure.
     void ReadFields(basic_istream& in);
+    // The same from bytes held in memory, read in place; false (the stream failed) on an error.
+    bool ReadFieldsInPlace(basic_istream& in, ByteView_t& bytes);
 
     geo::Position_t position;
     glo::Optional_t<glo::Time_t> time;

@@ -1,11 +1,13 @@
 // Tracks in blocks, their summaries and edits, the point filters, and the route and leg payloads.
 #include "UDB_TestSupport.h"
 
+#include "udb/UDB_ByteBuffers.h"
 #include "udb/UDB_TrackFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -436,3 +438,60 @@ TEST(UdbRoute, PayloadsByVersion)
 }
 
 } // namespace
+
+namespace {
+
+// Reads a track from bytes held in memory, the way files are read.
+bool ReadTrackInPlace(const std::string& bytes, const doc::Info_t& header, udb::Track_t& track)
+{
+    udb::ByteView_t view(bytes.data(), bytes.data() + bytes.size());
+    udb::basic_istream in(header, &view);
+    track.Read(in);
+    return in.good();
+}
+
+} // namespace
+
+TEST(Track, PointsReadInPlaceEqualThoseReadThroughAStream)
+{
+    // Every mix of present and absent fields, in every version (padded absent values up to header
+    // 101, no temperature before data 106); then every cut of the bytes.
+    udb::Track_t track;
+    for (int i = 0; i < 32; ++i) {
+        glo::Optional_t<double> elevation;
+        if (i & 1) elevation = 100.0 + i;
+        glo::Optional_t<glo::Time_t> time;
+        if (i & 2) time = glo::Time_t::FromSeconds(1000 + i);
+        glo::Optional_t<double> depth, temperature;
+        if (i & 4) depth = 0.5 * i;
+        if (i & 8) temperature = -3.0 + i;
+        track.AppendPoint(udb::Trackpoint_t(geo::Position_t(i * 1000 - 50000, 7 * i, elevation), time, depth, temperature));
+    }
+    const std::pair<std::uint16_t, std::uint16_t> versions[] = {{102, 108}, {102, 107}, {101, 106}, {100, 105}};
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.second);
+        const doc::Info_t h = udbtest::Header(v.first, v.second);
+        const std::string bytes = udbtest::Payload(track, h);
+        udb::Track_t streamed, inPlace;
+        ASSERT_TRUE(udbtest::ReadPayload(bytes, h, streamed));
+        ASSERT_TRUE(ReadTrackInPlace(bytes, h, inPlace));
+        EXPECT_TRUE(udb::SameTrack(streamed, inPlace));
+        EXPECT_EQ(inPlace.PointCount(), track.PointCount());
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+            udb::Track_t a, b;
+            EXPECT_FALSE(ReadTrackInPlace(bytes.substr(0, cut), h, b)) << cut;
+            EXPECT_FALSE(udbtest::ReadPayload(bytes.substr(0, cut), h, a)) << cut;
+        }
+    }
+    // A latitude beyond the pole fails both ways.
+    const doc::Info_t h = udbtest::Header(102, 108);
+    std::string bytes = udbtest::Payload(track, h);
+    const std::string first = udbtest::Payload(track.Points().front(), h);
+    const std::size_t at = bytes.find(first);
+    ASSERT_NE(at, std::string::npos);
+    const std::int32_t beyond = 0x7FFFFFFF;
+    std::memcpy(&bytes[at], &beyond, sizeof beyond);
+    udb::Track_t a, b;
+    EXPECT_FALSE(udbtest::ReadPayload(bytes, h, a));
+    EXPECT_FALSE(ReadTrackInPlace(bytes, h, b));
+}
