@@ -83,12 +83,14 @@ TEST(AppColorScheme, WithoutPositionOrWithAClockBefore1990ItIsDay)
     none.Evaluate();
     EXPECT_EQ(app::Scheme_t::Day, none.GetCurrentScheme());
     // A machine whose clock stands in 1980 and no fix: day, not whatever a wrapped time gives.
+    // (The monitor is made by the machine's own clock, so the listener comes after the first
+    // evaluation by the test's clock: by night in Vaduz it would hear that change too.)
     app::ColorSchemeMonitor_t early([] { return app::Scheme_t::Automatic; }, ShellTestPosition(47.141, 9.521));
-    SchemeRecorder_t listener;
-    early.AddListener(&listener);
     early.now = [] { return ShellTestUtc(1980, 1, 1, 23, 0); };
     early.Evaluate();
     EXPECT_EQ(app::Scheme_t::Day, early.GetCurrentScheme());
+    SchemeRecorder_t listener;
+    early.AddListener(&listener);
     EXPECT_FALSE(app::ReceiverSeconds(ShellTestUtc(1989, 12, 30, 0, 0)).IsSet());
     EXPECT_EQ(86400u, app::ReceiverSeconds(ShellTestUtc(1990, 1, 1, 0, 0)).Get());
     // Listeners hear a change, once.
