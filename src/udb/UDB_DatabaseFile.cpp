@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace udb {
 
@@ -301,6 +303,11 @@ void Database_t::ReadOldFile(bin::basic_istream& in)
 {
     const doc::Info_t header = OldFileHeader();
     bool recordRead = false;
+    // Names that are not valid text get the sanitized names Merge gives them, so that what this
+    // reads writes a stream that reads back the same. Renamed waypoints are followed in the routes
+    // read after them, renamed routes in the active route.
+    WaypointIdConversions_t waypointRenames;
+    std::vector<std::pair<std::string, RouteId_t>> routeRenames;
     bin::oldrecord_t record;
     for (;;) {
         bin::ReadOldRecord(in, record);
@@ -310,6 +317,8 @@ void Database_t::ReadOldFile(bin::basic_istream& in)
         case kActiveRouteRecord: {
             ActiveRoute_t value;
             ReadPayload(payload, "active route", value);
+            for (const auto& renamed : routeRenames)
+                if (renamed.first == value.key.name.GetText()) value.key = renamed.second;
             SetActiveRoute(value);
             break;
         }
@@ -323,6 +332,17 @@ void Database_t::ReadOldFile(bin::basic_istream& in)
             RouteId_t key;
             Route_t route;
             ReadPayload(payload, "route", key, route);
+            for (RouteWaypoint_t& p : route.points) {
+                const auto converted = waypointRenames.find(p.id);
+                if (converted != waypointRenames.end()) p.id = converted->second;
+            }
+            const std::string text = key.name.GetText();
+            if (!glo::IsValidMbString(text)) {
+                key.name = Name_t(glo::MbSanitize(text));
+                key.autoNamed = 0;
+                if (routes_.count(key) != 0) MakeRouteKeyUnique(key);
+                routeRenames.emplace_back(text, key);
+            }
             InsertRoute(key, route);
             break;
         }
@@ -330,6 +350,10 @@ void Database_t::ReadOldFile(bin::basic_istream& in)
             TrackId_t key;
             Track_t track;
             ReadPayload(payload, "track", key, track);
+            if (!glo::IsValidMbString(key.Text())) {
+                key = TrackId_t(glo::MbSanitize(key.Text()));
+                if (tracks_.count(key) != 0) MakeTrackKeyUnique(key);
+            }
             InsertTrack(key, std::move(track));
             break;
         }
@@ -343,6 +367,12 @@ void Database_t::ReadOldFile(bin::basic_istream& in)
             WaypointId_t key;
             Waypoint_t waypoint;
             ReadPayload(payload, "waypoint", key, waypoint);
+            if (!glo::IsValidMbString(key.name.GetText())) {
+                const WaypointId_t original = key;
+                key.name = Name_t(glo::MbSanitize(key.name.GetText()));
+                MakeWaypointNameUnique(*this, key);
+                waypointRenames[original] = key;
+            }
             InsertWaypoint(key, waypoint);
             break;
         }

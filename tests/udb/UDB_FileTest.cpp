@@ -224,6 +224,63 @@ TEST_F(UdbFile, HeaderlessOlderForm)
     EXPECT_THROW(ReadDatabaseStream(old.Str().substr(0, old.Str().size() - 2), cut), BadStream_t);
 }
 
+TEST_F(UdbFile, HeaderlessNamesThatAreNotTextReadAsInTheCurrentForm)
+{
+    // Names with bytes that are not UTF-8 in the header-less form: they come back sanitized as a
+    // stream with header gives them, the route follows its renamed waypoint and the active route its
+    // renamed route, valid names stay, and what is read writes a stream that reads back the same.
+    const doc::Info_t zero = [] {
+        doc::Info_t h;
+        h.headerVersion = 0;
+        return h;
+    }();
+    const doc::Info_t oldest = [] {
+        doc::Info_t h;
+        h.signature = 0;
+        h.dataVersion = 0;
+        h.headerVersion = 0;
+        return h;
+    }();
+    const auto oldKey = [](const std::string& name) {
+        return Bytes_t().Z(name).I32(0).Z("").U32(0).U32(0xFFFFFFFF).Raw(std::string(8, '\xFF')).U8(0).Str();
+    };
+    Bytes_t old;
+    old.OldRecord('W', Bytes_t().Raw(oldKey("Good")).Raw(udbtest::Payload(udbtest::WaypointAt(1, 2), zero)).Str());
+    old.OldRecord('W', Bytes_t().Raw(oldKey("Bad\xFF")).Raw(udbtest::Payload(udbtest::WaypointAt(3, 4), zero)).Str());
+    // A route through both: the box of an empty route, two points with the oldest keys and legs.
+    const std::string empty = udbtest::Payload(Route_t(), oldest);
+    Bytes_t route;
+    route.Raw(empty.substr(0, empty.size() - 4)).U32(2);
+    // Legs too hold a one-byte refWord there (after name, type, road value and map id).
+    const std::string leg = udbtest::Payload(Path_t(), oldest).erase(13, 1);
+    for (const char* name : {"Good", "Bad\xFF"}) route.Raw(oldKey(name)).Raw(leg);
+    old.OldRecord('R', Bytes_t().Raw(udbtest::Payload(RouteId_t(Name_t("Rte\xFE")), oldest)).Raw(route.Str()).Str());
+    old.OldRecord('0', udbtest::Payload(ActiveRoute_t{RouteId_t(Name_t("Rte\xFE")), 2}, oldest));
+    // A track named by the single byte 0xD2, as a fuzzer found it.
+    old.Raw(std::string("\x54\x10\x00\xd2\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\xff\x00", 19));
+
+    Database_t db(Name_t("W"), 6);
+    ReadDatabaseStream(old, db);
+    std::vector<std::string> waypoints;
+    for (const auto& w : db.GetWaypoints()) waypoints.push_back(w.first.name.GetText());
+    EXPECT_EQ(waypoints, (std::vector<std::string>{"Bad?", "Good"}));
+    ASSERT_EQ(db.GetRoutes().size(), 1u);
+    const auto& stored = *db.GetRoutes().begin();
+    EXPECT_EQ(stored.first.name.GetText(), "Rte?");
+    ASSERT_EQ(stored.second.points.size(), 2u);
+    EXPECT_EQ(stored.second.points[0].id.name.GetText(), "Good");
+    EXPECT_EQ(stored.second.points[1].id.name.GetText(), "Bad?");
+    ASSERT_EQ(db.GetActiveRoute().size(), 1u);
+    EXPECT_EQ(db.GetActiveRoute().front().key.name.GetText(), "Rte?");
+    ASSERT_EQ(db.GetTracks().size(), 1u);
+    EXPECT_EQ(db.GetTracks().begin()->first.Text(), "?");
+
+    const std::string written = WriteDatabaseStream(db, FileHeader());
+    Database_t again(Name_t("W"), 6);
+    ReadDatabaseStream(written, again);
+    EXPECT_EQ(WriteDatabaseStream(again, FileHeader()), written);
+}
+
 class FakeClipboard_t : public ClipboardSource_t {
 public:
     std::map<std::string, std::string> items;
