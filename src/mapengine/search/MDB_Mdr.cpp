@@ -15,10 +15,20 @@
 
 namespace {
 
-// The header fields before the descriptors.
-constexpr MDB_hdr_at_type mdrHdrSortId{"MDR header: sort id", 23, 2, 29};
-constexpr MDB_hdr_at_type mdrHdrSortVersion{"MDR header: sort version", 25, 2, 29};
+// The header fields before the descriptors: the common header, whose flag word is the index's
+// format word, then an 8-byte block (21..28) read whole when the header reaches its end.
 constexpr const char mdrMagic[] = "VELMOR MDR";
+constexpr MDB_hdr_at_type mdrHdrFormatWord{"MDR format word", MDB_HDR_FLAG_WORD.offset, 2, 0};
+constexpr std::uint16_t mdrSortBlockAt = MDB_HDR_COMMON_LENGTH;
+constexpr std::uint16_t mdrDescriptorsAt = 29;  // the sort block's end
+using MdrHdrField_t = MDB_hdr_field_type<MDB_mdr_type>;
+constexpr MdrHdrField_t mdrHeaderLayout[] = {
+    {"sort identifier", 23, 2, mdrDescriptorsAt,
+     [](MDB_mdr_type& m, std::uint32_t v) { m.sort_id = static_cast<std::uint16_t>(v); }},
+    {"sort version", 25, 2, mdrDescriptorsAt,
+     [](MDB_mdr_type& m, std::uint32_t v) { m.sort_version = static_cast<std::uint16_t>(v); }},
+};
+static_assert(MDB_hdr_fits(mdrHeaderLayout, mdrDescriptorsAt), "the sort fields lie in the sort block");
 
 struct MdrDescriptor_t {
     std::uint8_t section;
@@ -26,12 +36,54 @@ struct MdrDescriptor_t {
     MDB_mdr_form form;
 };
 
+// The fields of each descriptor form, at offsets from the descriptor's first byte; a descriptor
+// counts only when the header covers it whole, so every field needs the whole form.
+using MdrSecField_t = MDB_hdr_field_type<MDB_mdr_sec_type>;
+constexpr std::uint16_t mdrStandardSize = 14;
+constexpr std::uint16_t mdrShortSize = 12;
+constexpr std::uint16_t mdrTextSize = 9;
+constexpr std::uint16_t mdrLongSize = 22;
+constexpr MdrSecField_t mdrStandardLayout[] = {
+    {"section offset", 0, 4, mdrStandardSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.offset = v; }},
+    {"section length", 4, 4, mdrStandardSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.length = v; }},
+    {"record size", 8, 2, mdrStandardSize,
+     [](MDB_mdr_sec_type& s, std::uint32_t v) { s.rec_size = static_cast<std::uint16_t>(v); }},
+    {"section flags", 10, 4, mdrStandardSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.flags = v; }},
+};
+constexpr MdrSecField_t mdrShortLayout[] = {
+    {"section offset", 0, 4, mdrShortSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.offset = v; }},
+    {"section length", 4, 4, mdrShortSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.length = v; }},
+    {"third word", 8, 4, mdrShortSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.word3 = v; }},
+};
+constexpr MdrSecField_t mdrTextLayout[] = {
+    {"section offset", 0, 4, mdrTextSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.offset = v; }},
+    {"section length", 4, 4, mdrTextSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.length = v; }},
+    {"format byte", 8, 1, mdrTextSize,
+     [](MDB_mdr_sec_type& s, std::uint32_t v) { s.format = static_cast<std::uint8_t>(v); }},
+};
+// The standard form followed by two more words.
+constexpr MdrSecField_t mdrLongLayout[] = {
+    {"section offset", 0, 4, mdrLongSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.offset = v; }},
+    {"section length", 4, 4, mdrLongSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.length = v; }},
+    {"record size", 8, 2, mdrLongSize,
+     [](MDB_mdr_sec_type& s, std::uint32_t v) { s.rec_size = static_cast<std::uint16_t>(v); }},
+    {"section flags", 10, 4, mdrLongSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.flags = v; }},
+    {"extra word 1", 14, 4, mdrLongSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.extra[0] = v; }},
+    {"extra word 2", 18, 4, mdrLongSize, [](MDB_mdr_sec_type& s, std::uint32_t v) { s.extra[1] = v; }},
+};
+static_assert(MDB_hdr_fits(mdrStandardLayout, mdrStandardSize) && MDB_hdr_fits(mdrShortLayout, mdrShortSize) &&
+                  MDB_hdr_fits(mdrTextLayout, mdrTextSize) && MDB_hdr_fits(mdrLongLayout, mdrLongSize),
+              "every descriptor field lies inside its form");
+
 constexpr std::uint8_t mdrFormSize(MDB_mdr_form form)
 {
-    return form == MDB_MDR_STANDARD ? 14 : form == MDB_MDR_SHORT ? 12 : form == MDB_MDR_TEXT ? 9 : 22;
+    return static_cast<std::uint8_t>(form == MDB_MDR_STANDARD ? mdrStandardSize
+                                     : form == MDB_MDR_SHORT  ? mdrShortSize
+                                     : form == MDB_MDR_TEXT   ? mdrTextSize
+                                                              : mdrLongSize);
 }
 
-// The section descriptors, back to back from offset 29.
+// The section descriptors, back to back from the end of the sort block.
 constexpr MdrDescriptor_t mdrDescriptors[MDB_MDR_SECTIONS] = {
     {1, 29, MDB_MDR_STANDARD},   {2, 43, MDB_MDR_STANDARD},   {3, 57, MDB_MDR_STANDARD},
     {4, 71, MDB_MDR_STANDARD},   {5, 85, MDB_MDR_STANDARD},   {6, 99, MDB_MDR_STANDARD},
@@ -51,7 +103,7 @@ constexpr std::uint16_t mdrHeaderEnd = 568;
 
 constexpr bool mdrDescriptorsBackToBack()
 {
-    std::uint16_t at = 29;
+    std::uint16_t at = mdrDescriptorsAt;
     for (int i = 0; i < MDB_MDR_SECTIONS; ++i) {
         if (mdrDescriptors[i].section != i + 1 || mdrDescriptors[i].offset != at) return false;
         at = static_cast<std::uint16_t>(at + mdrFormSize(mdrDescriptors[i].form));
@@ -63,24 +115,19 @@ static_assert(mdrDescriptorsBackToBack(), "MDR descriptors must follow each othe
 // Sections whose offset, count and record size are kept as 16-bit values.
 bool mdrSmallSection(int s) { return s == 2 || s == 3 || s == 4 || s == 32 || s == 33; }
 
+// Stores a descriptor the header covers whole; d is its first byte.
 void mdrStoreDescriptor(MDB_mdr_sec_type& sec, int section, const std::uint8_t* d, MDB_mdr_form form)
 {
-    sec.offset = MDB_le_n(d, 4);
-    sec.length = MDB_le_n(d + 4, 4);
+    const std::uint32_t size = mdrFormSize(form);
     switch (form) {
-    case MDB_MDR_STANDARD:
-    case MDB_MDR_LONG:
-        sec.rec_size = static_cast<std::uint16_t>(MDB_le_n(d + 8, 2));
-        sec.flags = MDB_le_n(d + 10, 4);
+    case MDB_MDR_STANDARD: MDB_hdr_apply(d, size, mdrStandardLayout, sec); break;
+    case MDB_MDR_LONG: MDB_hdr_apply(d, size, mdrLongLayout, sec); break;
+    case MDB_MDR_SHORT: MDB_hdr_apply(d, size, mdrShortLayout, sec); break;
+    case MDB_MDR_TEXT: MDB_hdr_apply(d, size, mdrTextLayout, sec); break;
+    }
+    if (form == MDB_MDR_STANDARD || form == MDB_MDR_LONG) {
         sec.count = sec.rec_size ? sec.length / sec.rec_size : 0;
         if (mdrSmallSection(section)) sec.count &= 0xFFFF;
-        if (form == MDB_MDR_LONG) {
-            sec.extra[0] = MDB_le_n(d + 14, 4);
-            sec.extra[1] = MDB_le_n(d + 18, 4);
-        }
-        break;
-    case MDB_MDR_SHORT: sec.word3 = MDB_le_n(d + 8, 4); break;
-    case MDB_MDR_TEXT: sec.format = d[8]; break;
     }
 }
 
@@ -147,17 +194,23 @@ int mdrReadHeader(MDB_mdr_type* mdr)
     if (int st = MDB_file_open(mdr->location, &mdr->file, file_name)) return st;
     mdr->file_size = mdr->file->size;
     std::uint8_t h[mdrHeaderEnd] = {};
-    if (MDB_file_read_at(mdr->file, 0, h, 14) != MDB_OK) return MDB_fail("MDR header", 0);
-    if (std::memcmp(h + MDB_HDR_MAGIC.offset, mdrMagic, 10) != 0) return MDB_fail("MDR header: magic", 2);
-    if (MDB_hdr_get(h, MDB_HDR_FLAG_WORD) != 1) return MDB_fail("MDR header: format word", 12);
+    constexpr std::uint32_t first = mdrHdrFormatWord.offset + mdrHdrFormatWord.width;
+    static_assert(MDB_HDR_MAGIC.offset + MDB_HDR_MAGIC.width <= first && sizeof mdrMagic == MDB_HDR_MAGIC.width + 1,
+                  "the first read holds the length, the magic and the format word");
+    if (MDB_file_read_at(mdr->file, 0, h, first) != MDB_OK) return MDB_fail("MDR header", 0);
+    if (std::memcmp(h + MDB_HDR_MAGIC.offset, mdrMagic, MDB_HDR_MAGIC.width) != 0)
+        return MDB_fail("MDR header: magic", MDB_HDR_MAGIC.offset);
+    if (MDB_hdr_get(h, mdrHdrFormatWord) != 1) return MDB_fail("MDR header: format word", mdrHdrFormatWord.offset);
+    // The header length is compared as a signed value: a length with the top bit set reads
+    // no more than the common header.
     mdr->hdr_length = static_cast<std::int16_t>(MDB_hdr_get(h, MDB_HDR_LENGTH));
     const std::int32_t length = mdr->hdr_length;
-    if (length >= 29) {
+    if (length >= mdrDescriptorsAt) {
         const std::uint32_t have = static_cast<std::uint32_t>(std::min<std::int32_t>(length, mdrHeaderEnd));
-        if (have > mdr->file_size) return MDB_fail("MDR header: header length", 0);
-        if (MDB_file_read_at(mdr->file, 21, h + 21, have - 21) != MDB_OK) return MDB_fail("MDR header", 21);
-        mdr->sort_id = static_cast<std::uint16_t>(MDB_hdr_get(h, mdrHdrSortId));
-        mdr->sort_version = static_cast<std::uint16_t>(MDB_hdr_get(h, mdrHdrSortVersion));
+        if (have > mdr->file_size) return MDB_fail("MDR header: header length", MDB_HDR_LENGTH.offset);
+        if (MDB_file_read_at(mdr->file, mdrSortBlockAt, h + mdrSortBlockAt, have - mdrSortBlockAt) != MDB_OK)
+            return MDB_fail("MDR header", mdrSortBlockAt);
+        MDB_hdr_apply(h, have, mdrHeaderLayout, *mdr);
     }
     for (const MdrDescriptor_t& d : mdrDescriptors) {
         if (length < d.offset + mdrFormSize(d.form)) break;
@@ -177,7 +230,7 @@ int mdrReadHeader(MDB_mdr_type* mdr)
     }
     if (mdr->map_width == 0) mdr->map_width = 1;
     if (mdr->name_width == 0) mdr->name_width = 3;
-    if (mdr->sec[15].format > 1 && mdr->sec[15].length) return MDB_fail("MDR header: name format", 223 + 8);
+    if (mdr->sec[15].format > 1 && mdr->sec[15].length) return MDB_fail("MDR header: name format", mdrDescriptors[14].offset + mdrTextLayout[2].offset);
     if ((mdr->sec[7].flags & 0x4000) &&
         ((mdr->sec[20].flags | mdr->sec[21].flags | mdr->sec[22].flags) & 0x38))
         mdr->sec[7].flags &= ~0x4000u;
