@@ -86,12 +86,6 @@ HomeQueryDialog_t::HomeQueryDialog_t(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-bool AskHomeQuery(QWidget* parent)
-{
-    return QMessageBox::question(parent, DialogText(9328), DialogText(9329), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
-}
-
 AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
 {
     setObjectName("AboutBox");

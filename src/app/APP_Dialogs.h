@@ -26,8 +26,6 @@ public:
     explicit HomeQueryDialog_t(QWidget* parent = nullptr);
 };
 
-// Asks whether the map's centre is to be the home position: Yes or No.
-bool AskHomeQuery(QWidget* parent);
 
 // The program's picture (bitmap 111) with the name, version and copyright lines painted over it.
 class AboutBox_t : public QDialog {

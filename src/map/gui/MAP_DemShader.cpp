@@ -309,14 +309,6 @@ bool DemShader_t::FillRowSubtrahends(int cellRow, std::vector<std::uint32_t>& su
     return any != 0;
 }
 
-void DemShader_t::Apply(pal::gui::Dc_t& dc, const pal::gui::Region_t& region) const
-{
-    QImage* image = dc.Target();
-    if (!image) return;
-    dc.End();
-    ApplyToImage(*image, region.GetBox());
-}
-
 void DemShader_t::ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) const
 {
     if (image.depth() != 32 || columns_ == 0) return;

@@ -39,8 +39,7 @@ public:
     // map is worked out whole.
     void ForgetCells();
 
-    // Darkens the buffer's pixels within the region's bounding rectangle.
-    void Apply(pal::gui::Dc_t& dc, const pal::gui::Region_t& region) const;
+    // Darkens the image's pixels within the rectangle.
     void ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) const;
     // Copies the rectangle of one picture into the same place of another of the same size and
     // format, darkened on the way: the lay-on costs no pass of its own.
