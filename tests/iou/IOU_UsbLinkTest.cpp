@@ -125,6 +125,7 @@ TEST(IouUsbLink, ShortAndOversizedPacketsBecomeThePendingError)
 // every bulk read fills its whole chunk.
 class EndlessDevice_t : public iou::DeviceIntf_t {
 public:
+    explicit EndlessDevice_t(std::atomic<int>& bulkReads) : bulkReads(bulkReads) {}
     std::uint32_t GetApiVersion() override { return 1; }
     std::uint16_t GetBulkPacketSize() override { return 64; }
     std::size_t ReadInterrupt(std::uint8_t* buffer, std::size_t, const thr::Event_t& stop) override
@@ -146,7 +147,7 @@ public:
         return size;
     }
     void WriteBulk(const std::uint8_t*, std::size_t, std::uint32_t, const thr::Event_t&) override {}
-    std::atomic<int> bulkReads{0};
+    std::atomic<int>& bulkReads;
 
 private:
     int sent_ = 0;
@@ -154,14 +155,20 @@ private:
 
 TEST(IouUsbLink, APacketThatNeverEndsIsCutOffAndBecomesTheError)
 {
-    auto device = std::make_unique<EndlessDevice_t>();
-    EndlessDevice_t* raw = device.get();
+    std::atomic<int> bulkReads{0};
+    auto device = std::make_unique<EndlessDevice_t>(bulkReads);
     thr::Event_t abort;
-    iou::UsbLink_t link(abort, std::move(device), 100);
-    iol::Frame_t frame;
-    EXPECT_THROW(link.Receive(frame, 2000), iou::Exception_t);
+    // The bulk reader may cut the packet off while the session is still being opened, and the
+    // opening then fails with it: either way the endless packet is the error.
+    EXPECT_THROW(
+        {
+            iou::UsbLink_t link(abort, std::move(device), 100);
+            iol::Frame_t frame;
+            link.Receive(frame, 2000);
+        },
+        iou::Exception_t);
     // At most the largest packet was gathered.
-    EXPECT_LE(raw->bulkReads.load(), static_cast<int>(iou::kLargestPacket / iou::kBulkChunk) + 1);
+    EXPECT_LE(bulkReads.load(), static_cast<int>(iou::kLargestPacket / iou::kBulkChunk) + 1);
 }
 
 TEST(IouUsbLink, TheAbortEventEndsAWaitingReceive)
