@@ -18,6 +18,7 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
@@ -38,6 +39,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -227,6 +229,107 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     ASSERT_TRUE(FrameTestWaitFor([&] { return !(app::PvtServer_t::Instance().GetLastFix().Get().GetPosition() == first); }, 8000));
     EXPECT_TRUE(frame->GetMapView()->HasVessel());
     frame->StopSimulator();
+}
+
+// The product, zoom and detail menus take their ids downward from 57343, one range below the
+// other; the detail menu lists the seven levels of the map display, least detail first, and
+// checks the one in force.
+TEST_F(AppFrame, TheRunTimeMenusTakeTheirIdsDownwardAndTheDetailMenuListsTheLevels)
+{
+    const std::uint32_t code = DemoCode();
+    ASSERT_NE(0u, code);
+    frame->FillProducts(code);
+    frame->SelectProduct(code);
+    // One product (the built-in one has no maps of its own): 57343, the range one further down.
+    const app::MainFrame_t::IdRange_t products = frame->GetProductIds();
+    EXPECT_EQ(57342u, products.first);
+    EXPECT_EQ(57343u, products.last);
+    ASSERT_TRUE(frame->Action(57343));
+    EXPECT_TRUE(frame->Action(57343)->isChecked());
+    const std::uint32_t levels = static_cast<std::uint32_t>(app::MapView_t::ZoomLevels().size());
+    const app::MainFrame_t::IdRange_t zoom = frame->GetZoomIds();
+    EXPECT_EQ(57341u, zoom.last);
+    EXPECT_EQ(57341u - levels + 1, zoom.first);
+    const app::MainFrame_t::IdRange_t detail = frame->GetDetailIds();
+    EXPECT_EQ(zoom.first - 1, detail.last);
+    EXPECT_EQ(zoom.first - 7, detail.first);
+
+    // The names are strings 6168 to 6172, 6186 and 6187 of the language file, in this order.
+    const std::uint32_t names[] = {6168, 6169, 6170, 6171, 6172, 6186, 6187};
+    ASSERT_TRUE(frame->GetDetailMenu());
+    const QList<QAction*> items = frame->GetDetailMenu()->actions();
+    ASSERT_EQ(7, items.size());
+    app::Registry_t::Instance().detail.Set(0);
+    frame->UpdateCommands();
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(app::Text(names[k]), items[k]->text().toStdString());
+        EXPECT_NE('#', items[k]->text().toStdString().front());  // a string the language file holds
+        EXPECT_EQ(detail.first + static_cast<std::uint32_t>(k), items[k]->data().toUInt());
+        EXPECT_EQ(k == 3, items[k]->isChecked());  // "Detail" 0 is the middle item
+    }
+    // The view bar's detail list shows the same names with their values.
+    auto* box = frame->findChild<QComboBox*>("DetailList");
+    ASSERT_TRUE(box);
+    ASSERT_EQ(7, box->count());
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(items[k]->text(), box->itemText(k));
+        EXPECT_EQ(k - 3, box->itemData(k).toInt());
+    }
+
+    // Choosing the item of value 2 sets "Detail" and checks it; the list follows.
+    EXPECT_TRUE(frame->Command(detail.first + 5));
+    EXPECT_EQ(2, app::Registry_t::Instance().detail.Get());
+    EXPECT_TRUE(items[5]->isChecked());
+    EXPECT_FALSE(items[3]->isChecked());
+    EXPECT_EQ(2, box->currentData().toInt());
+    EXPECT_TRUE(frame->Command(detail.first));
+    EXPECT_EQ(-3, app::Registry_t::Instance().detail.Get());
+
+    // Menu help: each range its own line, other items the first line of their string.
+    EXPECT_EQ(app::Text(9056), frame->MenuHelp(57343).toStdString());
+    EXPECT_EQ(app::Text(9057), frame->MenuHelp(zoom.first).toStdString());
+    EXPECT_EQ(app::Text(9293), frame->MenuHelp(detail.last).toStdString());
+    EXPECT_EQ("Show a smaller area in more detail", frame->MenuHelp(9183).toStdString());
+    EXPECT_EQ("", frame->MenuHelp(0).toStdString());
+    emit items[1]->hovered();
+    EXPECT_EQ(app::Text(9293), frame->Pane(0)->text().toStdString());
+    // The zoom menu lists the coarsest level first and checks the level shown.
+    frame->SelectScaleEntry(8);
+    EXPECT_TRUE(frame->Action(zoom.first + levels - 1 - 8)->isChecked());
+    EXPECT_TRUE(frame->Command(zoom.first + levels - 1 - 5));
+    EXPECT_EQ(5, frame->GetMapView()->GetZoomLevel());
+    app::Registry_t::Instance().detail.Set(0);
+}
+
+// Select All reaches the shown list only while the form view is the active view.
+TEST_F(AppFrame, ACommandIsOfferedToTheShownPageWhileTheFormViewIsActive)
+{
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.1, 9.5));
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("B"), apptest::WaypointAtDegrees(47.2, 9.6));
+    document->GetDatabase().EndTransaction();
+    frame->show();
+    pal::gui::Application_t::ProcessEvents(20);
+    app::Selection_t::Instance().Clear();
+    app::FormView_t* form = frame->GetFormView();
+    form->OnSelectPage(33877);
+    form->OnActivateView(false);
+    frame->UpdateCommands();
+    ASSERT_TRUE(frame->Action(app::kSelectAllCommand));
+    EXPECT_FALSE(frame->Action(app::kSelectAllCommand)->isEnabled());
+    EXPECT_FALSE(frame->Command(app::kSelectAllCommand));
+    EXPECT_EQ(0u, app::Selection_t::Instance().WaypointCount());
+    form->OnActivateView(true);
+    frame->UpdateCommands();
+    EXPECT_TRUE(frame->Action(app::kSelectAllCommand)->isEnabled());
+    EXPECT_TRUE(frame->Command(app::kSelectAllCommand));
+    EXPECT_EQ(2u, app::Selection_t::Instance().WaypointCount());
+    // Erased through the document, a selected waypoint leaves the selection.
+    document->GetDatabase().EraseWaypoint(udb::WaypointId_t("A"));
+    document->GetDatabase().EndTransaction();
+    EXPECT_EQ(1u, app::Selection_t::Instance().WaypointCount());
+    EXPECT_FALSE(app::Selection_t::Instance().ContainsWaypoint(udb::WaypointId_t("A")));
+    app::Selection_t::Instance().Clear();
 }
 
 // A waypoint of the document is drawn onto the map at its place, with its symbol and its name's
