@@ -290,7 +290,7 @@ void UserDataPage_t::ShowSelection()
     for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) {
         const bool selected = IsItemSelected(static_cast<std::size_t>(list_.GetItemData(row)));
         if (selected != ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0))
-            list_.SetItemState(row, selected ? pal::gui::kLvisSelected : 0, pal::gui::kLvisSelected);
+            list_.SetItemState(row, selected ? static_cast<std::uint32_t>(pal::gui::kLvisSelected) : 0u, pal::gui::kLvisSelected);
     }
     showing_ = wasShowing;
 }

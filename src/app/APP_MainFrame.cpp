@@ -11,6 +11,7 @@
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
+#include "geo/GEO_Vector.h"
 
 #include "afx/AFX_Resources.h"
 
@@ -28,6 +29,7 @@
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
+#include "app/views/APP_VesselUpdater.h"
 #include "dio/DIO_Thread.h"
 #include "udb/gui/UDB_DrawRoute.h"
 #include "map/MAP_Constants.h"
@@ -172,6 +174,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     formView_->selectionChanged = [this] {
         mapView_->GetMapWindow().Redraw();
         UpdateCommands();
+        UpdateSelectionPane();
     };
     // Erased user data leave the selection.
     selectionKeeper_ = std::make_unique<SelectionKeeper_t>(Selection_t::Instance(), document_.GetDatabase());
@@ -699,7 +702,7 @@ void MainFrame_t::BuildMenus()
             Guarded("zoom menu", [this] { BuildZoomMenu(); });
             UpdateCommands();
         });
-        connect(menu, &QMenu::aboutToHide, this, [this] { SetPaneText(0, FrameText(9195)); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { UpdateSelectionPane(); });
     }
     if (!productMenu_) productMenu_ = new QMenu(this);
     if (!zoomMenu_) zoomMenu_ = new QMenu(this);
@@ -1067,8 +1070,55 @@ void MainFrame_t::RefreshUserData()
     if (formView_) formView_->OnUpdate();
     if (!Document_t::Exists() || !mapView_) return;
     const udb::Database_t& db = Document_t::GetDatabase();
+    (void)db;
     mapView_->GetMapWindow().Redraw();
-    SetPaneText(0, FrameText(8972, {std::to_string(db.GetWaypoints().size()), std::to_string(db.GetTracks().size())}));
+    UpdateSelectionPane();
+}
+
+std::string MainFrame_t::DescribeSelectedWaypoint() const
+{
+    const Selection_t& selection = Selection_t::Instance();
+    glo::Assert(selection.WaypointCount() == 1 && selection.Total() == 1, __FILE__, __LINE__);
+    glo::Optional_t<geo::Position_t> from;
+    const glo::Optional_t<ioa::PvtData_t>& fix = PvtServer_t::Instance().GetLastFix();
+    if (fix.IsSet() && fix.Get().HasFix()) from = fix.Get().GetPosition();
+    else from = NavPreferences_t::GetLastPosition();
+    if (!from.IsSet() || !Document_t::Exists()) return {};
+    // A point of the active route is selected as the user's own are.
+    const udb::WaypointId_t& key = *selection.GetWaypoints().begin();
+    const udb::Waypoint_t* waypoint = nullptr;
+    for (const udb::Database_t* db : {&Document_t::GetDatabase(), &Document_t::GetActiveRouteDatabase()}) {
+        const auto found = db->GetWaypoints().find(key);
+        if (found != db->GetWaypoints().end()) {
+            waypoint = &found->second;
+            break;
+        }
+    }
+    if (waypoint == nullptr) return {};
+    const geo::Vector_t way(geo::PositionPair_t(from.Get(), waypoint->position));
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
+    return Text(463, {key.name.GetText(), units.FormatWithUnit(way.GetDistance(), false), geo::FormatHeading(way)});
+}
+
+void MainFrame_t::UpdateSelectionPane()
+{
+    const Selection_t& selection = Selection_t::Instance();
+    std::string text;
+    if (selection.WaypointCount() == 1 && selection.Total() == 1) text = DescribeSelectedWaypoint();
+    if (text.empty() && selection.Total() != 0) {
+        // Maps count in the total but have no part of their own.
+        std::string parts;
+        const std::pair<std::size_t, std::uint32_t> counts[] = {
+            {selection.WaypointCount(), 9047}, {selection.RouteCount(), 9048}, {selection.TrackCount(), 9049}};
+        for (const auto& [count, string] : counts) {
+            if (count == 0) continue;
+            if (!parts.empty()) parts += Text(9050);
+            parts += Text(string, {std::to_string(count)});
+        }
+        text = Text(9051, {parts});
+    }
+    if (text.empty()) text = Text(9195);
+    SetPaneText(0, QString::fromStdString(text));
 }
 
 void MainFrame_t::UpdateStatusRow()
@@ -1155,9 +1205,12 @@ void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
 
 void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
 {
-    // The vessel updater moves the map's marker; the frame shows the fix's figures.
+    // The vessel updater moves the map's marker; the frame shows the fix's figures, and the
+    // distance and bearing to one selected waypoint follow the vessel.
     (void)fix;
     UpdateStatusRow();
+    const Selection_t& selection = Selection_t::Instance();
+    if (selection.WaypointCount() == 1 && selection.Total() == 1) UpdateSelectionPane();
 }
 
 void MainFrame_t::OnConnectionStatus(Status_t status)

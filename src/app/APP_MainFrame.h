@@ -159,6 +159,12 @@ public:
     void UpdateBatteryPane();
     // The grid and datum of the position settings in their pane.
     void UpdateGridPane();
+    // Pane 0: what is selected - one waypoint by name, distance and bearing from the vessel (or
+    // the last position), else the counts of waypoints, routes and tracks, else the pane's own
+    // text.
+    void UpdateSelectionPane();
+    // The text for one selected waypoint; empty without a position to measure from.
+    std::string DescribeSelectedWaypoint() const;
     // How the computer's clock is set (clock_settime when empty; tests replace it).
     std::function<int(const timespec&)> clockSetter_;
 

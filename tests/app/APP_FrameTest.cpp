@@ -25,6 +25,8 @@
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
+#include "geo/GEO_Vector.h"
+#include "mat/MAT_UnitConverterTable.h"
 #include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
 #include "win/WIN_AppMetaData.h"
@@ -330,6 +332,69 @@ TEST_F(AppFrame, ACommandIsOfferedToTheShownPageWhileTheFormViewIsActive)
     EXPECT_EQ(1u, app::Selection_t::Instance().WaypointCount());
     EXPECT_FALSE(app::Selection_t::Instance().ContainsWaypoint(udb::WaypointId_t("A")));
     app::Selection_t::Instance().Clear();
+}
+
+ioa::PvtData_t FrameTestFix(double latitude, double longitude, std::uint32_t type)
+{
+    ioa::PvtData_t fix;
+    fix.fixType = type;
+    fix.latitude = latitude * M_PI / 180.0;
+    fix.longitude = longitude * M_PI / 180.0;
+    fix.timeOfWeek = 1000;
+    fix.weekStartDays = 13000;
+    return fix;
+}
+
+// Pane 0 counts the selection, or for one waypoint gives its distance and bearing from the vessel
+// or the last position; with nothing selected its own text.
+TEST_F(AppFrame, TheSelectionPaneCountsTheSelectionOrDescribesOneWaypoint)
+{
+    udb::Database_t& db = document->GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.01, 9.5));
+    db.InsertWaypoint(udb::WaypointId_t("B"), apptest::WaypointAtDegrees(47.02, 9.5));
+    apptest::InsertStraightRoute(db, "AB", "A", "B");
+    db.EndTransaction();
+    app::Selection_t& selection = app::Selection_t::Instance();
+    const auto pane = [&] {
+        frame->UpdateSelectionPane();
+        return frame->Pane(0)->text().toStdString();
+    };
+    selection.Clear();
+    EXPECT_EQ(app::Text(9195), pane());
+    // One waypoint, but no fix and no stored position: counted.
+    app::NavPreferences_t::ForgetLastPosition();
+    app::PvtServer_t::Instance().ProcessFix(FrameTestFix(47.0, 9.5, 1));
+    selection.AddWaypoint(udb::WaypointId_t("A"));
+    EXPECT_EQ(app::Text(9051, {app::Text(9047, {"1"})}), pane());
+    selection.AddRoute(udb::RouteId_t("AB"));
+    EXPECT_EQ(app::Text(9051, {app::Text(9047, {"1"}) + app::Text(9050) + app::Text(9048, {"1"})}), pane());
+    selection.Clear();
+    selection.AddMap(udb::Map_t());
+    EXPECT_EQ(app::Text(9051, {""}), pane());  // maps have no part of their own
+
+    // From the last stored position, 0.01 degrees south of A: about 1112 m, due north.
+    selection.Clear();
+    selection.AddWaypoint(udb::WaypointId_t("A"));
+    geo::Position_t last;
+    last.SetLatitudeDegrees(47.0);
+    last.SetLongitudeDegrees(9.5);
+    app::NavPreferences_t::SetLastPosition(last);
+    const auto described = [&](const geo::Position_t& from, const geo::Position_t& to) {
+        const geo::Vector_t way(geo::PositionPair_t(from, to));
+        // A meridian degree at 47 degrees north is 111.17 km on the ellipsoid, 111.19 on the sphere.
+        EXPECT_NEAR(std::fabs(to.GetLatitudeDegrees() - from.GetLatitudeDegrees()) * 111180.0, way.GetDistance(), 15.0);
+        const mat::UnitEntry_t& units =
+            mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
+        return app::Text(463, {"A", units.FormatWithUnit(way.GetDistance(), false), geo::FormatHeading(way)});
+    };
+    const geo::Position_t a = db.GetWaypoints().find(udb::WaypointId_t("A"))->second.position;
+    EXPECT_EQ(described(last, a), pane());
+    // A fix moves the reference: the pane follows the vessel by itself.
+    app::PvtServer_t::Instance().ProcessFix(FrameTestFix(46.99, 9.5, 3));
+    const geo::Position_t vessel = app::PvtServer_t::Instance().GetLastFix().Get().GetPosition();
+    EXPECT_EQ(described(vessel, a), frame->Pane(0)->text().toStdString());
+    EXPECT_NE(described(last, a), frame->Pane(0)->text().toStdString());
+    selection.Clear();
 }
 
 // A waypoint of the document is drawn onto the map at its place, with its symbol and its name's
