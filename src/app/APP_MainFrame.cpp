@@ -835,10 +835,22 @@ void MainFrame_t::SetPaneText(int pane, const QString& text)
 {
     if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
     QLabel* label = panes_[static_cast<std::size_t>(pane)];
+    // The same text again (the idle updates) neither lays out nor redraws anything.
+    if (label->text() == text) return;
+    // The stretching pane takes what the others leave.
+    if (pane != 3 && !text.isEmpty())
+        label->setMinimumWidth(PaneWidth(label->minimumWidth(), label->fontMetrics().horizontalAdvance(text)));
     label->setText(text);
-    // A text wider than its pane widens it (never narrows it while the program runs).
-    const int wanted = label->fontMetrics().horizontalAdvance(text) + 12;
-    if (pane != 3 && wanted > label->minimumWidth()) label->setMinimumWidth(std::min(wanted, 600));
+}
+
+int MainFrame_t::PaneWidth(int current, int textWidth)
+{
+    // A pane grows at once and shrinks only by more than 8 pixels, so that it does not flicker
+    // with texts of nearly the same width. A very long text (a message) is cut rather than
+    // widening the window beyond the screen.
+    const int wanted = std::min(textWidth + 10, 600);
+    const int change = wanted - current;
+    return change > 0 || change < -8 ? wanted : current;
 }
 
 void MainFrame_t::FillProducts(std::uint32_t selected)

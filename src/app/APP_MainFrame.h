@@ -123,8 +123,10 @@ public:
     void StopSimulator();
     bool IsSimulatorRunning() const;
 
-    // Pane text: sets the text and, when it does not fit, widens the pane (status bar panes).
+    // Pane text: sets the text and fits the pane to it (status bar panes by index).
     void SetPaneText(int pane, const QString& text);
+    // The width of a pane now current pixels wide for a text textWidth pixels wide.
+    static int PaneWidth(int current, int textWidth);
     // Files dropped on the window or named by the user: imported one after the other.
     void ImportFiles(const std::vector<std::string>& paths);
 

@@ -334,6 +334,21 @@ TEST_F(AppFrame, ACommandIsOfferedToTheShownPageWhileTheFormViewIsActive)
     app::Selection_t::Instance().Clear();
 }
 
+// A pane grows at once to its text's width and 10 pixels, and shrinks only by more than 8.
+TEST(AppStatusBar, APaneGrowsAtOnceAndShrinksOnlyByMoreThanEightPixels)
+{
+    struct Case_t {
+        const char* label;
+        int current, text, width;
+    };
+    const Case_t cases[] = {
+        {"fits exactly", 100, 90, 100},     {"1 pixel wider", 100, 91, 101},   {"1 below", 100, 89, 100},
+        {"8 below", 100, 82, 100},          {"9 below", 100, 81, 91},          {"much narrower", 200, 20, 30},
+        {"a message is cut", 100, 2000, 600},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(c.width, app::MainFrame_t::PaneWidth(c.current, c.text)) << c.label;
+}
+
 ioa::PvtData_t FrameTestFix(double latitude, double longitude, std::uint32_t type)
 {
     ioa::PvtData_t fix;
