@@ -900,27 +900,36 @@ QString MainFrame_t::MenuHelp(std::uint32_t id) const
     }
 }
 
+std::vector<MainFrame_t::ProductMenuItem_t> MainFrame_t::ProductMenuItems(const std::vector<std::pair<std::uint32_t, std::string>>& products)
+{
+    // Ids from 57343 down in the directory's order; sorted by the bytes of the texts, a shorter
+    // text first when it begins the other, equal texts in the directory's order. "&" is doubled
+    // so that the menu shows it.
+    std::vector<ProductMenuItem_t> items;
+    std::uint32_t id = kFrameFirstRuntimeId;
+    for (const auto& [code, name] : products) {
+        ProductMenuItem_t item{{}, id--, code};
+        for (char c : name) item.text += c == '&' ? std::string("&&") : std::string(1, c);
+        const auto at = std::upper_bound(items.begin(), items.end(), item,
+                                         [](const ProductMenuItem_t& a, const ProductMenuItem_t& b) { return a.text < b.text; });
+        items.insert(at, item);
+    }
+    return items;
+}
+
 void MainFrame_t::BuildProductMenu()
 {
     glo::Assert(productMenu_ != nullptr, __FILE__, __LINE__);
     ClearRuntimeMenu(productMenu_, productIds_);
-    productIds_ = {kFrameFirstRuntimeId, kFrameFirstRuntimeId};
-    // Sorted by the bytes of their texts, a shorter text first when it begins the other; equal
-    // texts in the directory's order. The built-in product has no maps of its own to show.
-    std::vector<std::string> texts;
-    for (const auto& [code, product] : tdb::ProductDir_t::Instance()) {
-        if (code == tdb::ProductDir_t::kBuiltInCode) continue;
-        std::string text;
-        for (char c : product.GetName()) text += c == '&' ? std::string("&&") : std::string(1, c);
-        const auto at = std::upper_bound(texts.begin(), texts.end(), text);
-        const int position = static_cast<int>(at - texts.begin());
-        texts.insert(at, text);
-        const std::uint32_t id = productIds_.first--;
-        QAction* a = AddRuntimeItem(productMenu_, id, QString::fromStdString(text), [this, code = code] { SelectProduct(code); });
-        // Qt appends: move the new item to its place.
-        productMenu_->removeAction(a);
-        productMenu_->insertAction(position < static_cast<int>(productMenu_->actions().size()) ? productMenu_->actions()[position] : nullptr, a);
-        productOfCommand_[id] = code;
+    productOfCommand_.clear();
+    // The built-in product has no maps of its own to show.
+    std::vector<std::pair<std::uint32_t, std::string>> products;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != tdb::ProductDir_t::kBuiltInCode) products.emplace_back(code, product.GetName());
+    productIds_ = {kFrameFirstRuntimeId - static_cast<std::uint32_t>(products.size()), kFrameFirstRuntimeId};
+    for (const ProductMenuItem_t& item : ProductMenuItems(products)) {
+        AddRuntimeItem(productMenu_, item.id, QString::fromStdString(item.text), [this, code = item.code] { SelectProduct(code); });
+        productOfCommand_[item.id] = item.code;
     }
 }
 

@@ -103,6 +103,12 @@ public:
     void BuildProductMenu();
     // Sets the "Detail" setting (-3 to 3) and the map's detail; nothing when it holds it already.
     void SelectDetail(int detail);
+    struct ProductMenuItem_t {
+        std::string text;
+        std::uint32_t id, code;
+    };
+    // The product menu's items, in menu order, for products (code, name) in directory order.
+    static std::vector<ProductMenuItem_t> ProductMenuItems(const std::vector<std::pair<std::uint32_t, std::string>>& products);
     IdRange_t GetProductIds() const noexcept { return productIds_; }
     IdRange_t GetZoomIds() const noexcept { return zoomIds_; }
     IdRange_t GetDetailIds() const noexcept { return detailIds_; }

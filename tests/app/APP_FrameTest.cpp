@@ -56,6 +56,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,6 +333,20 @@ TEST_F(AppFrame, ACommandIsOfferedToTheShownPageWhileTheFormViewIsActive)
     EXPECT_EQ(1u, app::Selection_t::Instance().WaypointCount());
     EXPECT_FALSE(app::Selection_t::Instance().ContainsWaypoint(udb::WaypointId_t("A")));
     app::Selection_t::Instance().Clear();
+}
+
+// Products B, a and A in this directory order: the menu lists A, B, a (capitals sort first by
+// their bytes) with the ids 57341, 57343 and 57342; "&" shows as itself; a name that begins
+// another comes first; equal names keep the directory's order.
+TEST(AppRunTimeMenus, ProductItemsAreSortedByTheirBytesAndTakeIdsInDirectoryOrder)
+{
+    using Item_t = app::MainFrame_t::ProductMenuItem_t;
+    const auto items = app::MainFrame_t::ProductMenuItems({{1, "B"}, {2, "a"}, {3, "A"}, {4, "R&D"}, {5, "AB"}, {6, "B"}});
+    std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>> got;
+    for (const Item_t& i : items) got.emplace_back(i.text, i.id, i.code);
+    const std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>> expected = {
+        {"A", 57341, 3}, {"AB", 57339, 5}, {"B", 57343, 1}, {"B", 57338, 6}, {"R&&D", 57340, 4}, {"a", 57342, 2}};
+    EXPECT_EQ(expected, got);
 }
 
 // A pane grows at once to its text's width and 10 pixels, and shrinks only by more than 8.
