@@ -972,7 +972,11 @@ void MainFrame_t::BuildZoomMenu()
         const double m = levels[static_cast<std::size_t>(level)];
         AddRuntimeItem(zoomMenu_, zoomIds_.first + k, m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m",
                        [this, level] {
-                           if (level != mapView_->GetZoomLevel()) SelectScaleEntry(level);
+                           if (level == mapView_->GetZoomLevel()) return;
+                           // A level the user chooses ends the zoom that guidance keeps.
+                           MapWindow_t& map = mapView_->GetMapWindow();
+                           if (map.IsAutoZoomActive()) map.SetFollowFlags({false, false});
+                           SelectScaleEntry(level);
                        });
     }
     UpdateRuntimeChecks();
