@@ -142,15 +142,17 @@ void FillLargeDatabase(udb::Database_t& db)
     db.EndTransaction();
 }
 
-// The user-interface thread's part of an autosave (SaveInBackground returning), and for
-// comparison the whole save on the user-interface thread (snapshot and write).
+// The user-interface thread's part of an autosave: SaveInBackground returning, and a change of
+// the user data made at once after it (the worst moment: the change waits until the worker has
+// read the database). For comparison the whole save on the user-interface thread (snapshot and
+// write).
 void BM_AutosaveUiHold(benchmark::State& state)
 {
     const std::string folder = StartBenchWorld_t::Get().root + "/autosave/";
     fs::create_directories(folder);
     app::Document_t document(folder, udb::Name_t("WPT"), 10);
     FillLargeDatabase(document.GetDatabase());
-    double worstUi = 0, worker = 0;
+    double worstStart = 0, worstChange = 0, worstUi = 0, worker = 0;
     int n = 0;
     for (auto _ : state) {
         std::mutex m;
@@ -163,19 +165,30 @@ void BM_AutosaveUiHold(benchmark::State& state)
             cv.notify_all();
         });
         const auto t1 = std::chrono::steady_clock::now();
+        udb::Waypoint_t moved;
+        moved.position.SetLatitudeDegrees(47.2);
+        moved.position.SetLongitudeDegrees(9.5 + n * 1e-4);
+        document.GetDatabase().UpdateWaypoint(udb::WaypointId_t(udb::Name_t("WPT1")), moved);
+        document.GetDatabase().EndTransaction();
+        const auto t2 = std::chrono::steady_clock::now();
         {
             std::unique_lock<std::mutex> lock(m);
             cv.wait(lock, [&] { return done; });
         }
         document.WaitForBackgroundSave();
-        const auto t2 = std::chrono::steady_clock::now();
-        const double ui = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        worstUi = std::max(worstUi, ui);
-        worker += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        const auto t3 = std::chrono::steady_clock::now();
+        const double start = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double change = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        worstStart = std::max(worstStart, start);
+        worstChange = std::max(worstChange, change);
+        worstUi = std::max(worstUi, std::max(start, change));
+        worker += std::chrono::duration<double, std::milli>(t3 - t1).count();
         ++n;
-        state.SetIterationTime(ui / 1000.0);
+        state.SetIterationTime(std::max(start, change) / 1000.0);
     }
     state.counters["ui_hold_ms_worst"] = worstUi;
+    state.counters["start_ms_worst"] = worstStart;
+    state.counters["change_wait_ms_worst"] = worstChange;
     state.counters["worker_ms_mean"] = worker / std::max(1, n);
     const auto s0 = std::chrono::steady_clock::now();
     const auto snapshot = document.TakeSnapshot();
@@ -183,7 +196,7 @@ void BM_AutosaveUiHold(benchmark::State& state)
     state.counters["snapshot_on_ui_ms"] = std::chrono::duration<double, std::milli>(s1 - s0).count();
     state.counters["file_MB"] = snapshot.userBytes.size() / 1048576.0;
 }
-BENCHMARK(BM_AutosaveUiHold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutosaveUiHold)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

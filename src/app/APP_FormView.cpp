@@ -8,6 +8,7 @@
 #include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
+#include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
@@ -16,6 +17,7 @@
 #include "pal/gui/PAL_Window.h"
 #include "udb/UDB_Database.h"
 #include "udb/UDB_WaypointPreferences.h"
+#include "udb/gui/UDB_WaypointImages.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -215,14 +217,116 @@ void ListPage_t::ApplyColors()
 void ListPage_t::FillList()
 {
     if (!list_.HasWindow()) return;
-    list_.DeleteAllItems();
-    AddRows();
+    // Emptying and filling the list changes its selected rows: not the user's doing.
+    filling_ = true;
+    try {
+        list_.DeleteAllItems();
+        AddRows();
+        RowsAdded();
+    } catch (...) {
+        filling_ = false;
+        throw;
+    }
+    filling_ = false;
 }
 
-void ListPage_t::AddRow(const std::vector<std::string>& texts)
+std::int32_t ListPage_t::AddRow(const std::vector<std::string>& texts, std::int32_t image)
 {
-    const std::int32_t row = list_.InsertItem(list_.GetItemCount(), texts.empty() ? std::string() : texts[0]);
+    const std::int32_t row = list_.InsertItem(list_.GetItemCount(), texts.empty() ? std::string() : texts[0], image);
     for (std::size_t c = 1; c < texts.size(); ++c) list_.SetItemText(row, static_cast<std::int32_t>(c), texts[c]);
+    return row;
+}
+
+// --- user-data pages
+
+UserDataPage_t::UserDataPage_t(std::uint32_t templateId, std::int32_t listId, afx::Header_t* header, std::uint32_t changeFlag)
+    : ListPage_t(templateId, listId, header), changeFlag_(changeFlag)
+{
+}
+
+UserDataPage_t::~UserDataPage_t() { StopObserving(); }
+
+bool UserDataPage_t::OnInitDialog()
+{
+    // Observing first: the fill of the list's first rows then already counts.
+    if (observed_ == nullptr && Document_t::Exists()) {
+        observed_ = &Document_t::GetDatabase();
+        observed_->AddObserver(this);
+    }
+    return ListPage_t::OnInitDialog();
+}
+
+void UserDataPage_t::OnDestroy()
+{
+    StopObserving();
+    ListPage_t::OnDestroy();
+}
+
+void UserDataPage_t::StopObserving()
+{
+    // The document may have gone (and its database with it) before the page.
+    if (observed_ != nullptr && Document_t::Exists() && &Document_t::GetDatabase() == observed_) observed_->RemoveObserver(this);
+    observed_ = nullptr;
+}
+
+void UserDataPage_t::TransactionComplete(const std::uint32_t& changeFlags)
+{
+    if ((changeFlags & changeFlag_) != 0) FillList();
+}
+
+void UserDataPage_t::OnViewActivated()
+{
+    // A list that follows the database is current; one that cannot is read again.
+    if (observed_ == nullptr) FillList();
+    else ShowSelection();
+}
+
+void UserDataPage_t::OnDocumentUpdate() { OnViewActivated(); }
+
+void UserDataPage_t::ShowSelection()
+{
+    if (!list_.HasWindow()) return;
+    const bool wasShowing = std::exchange(showing_, true);
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) {
+        const bool selected = IsItemSelected(static_cast<std::size_t>(list_.GetItemData(row)));
+        if (selected != ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0))
+            list_.SetItemState(row, selected ? static_cast<std::uint32_t>(pal::gui::kLvisSelected) : 0u, pal::gui::kLvisSelected);
+    }
+    showing_ = wasShowing;
+}
+
+void UserDataPage_t::TakeRowSelection()
+{
+    Selection_t& selection = Selection_t::Instance();
+    const bool wasChanged = selection.IsChanged();
+    selection.SetChanged(false);
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        SelectItem(static_cast<std::size_t>(list_.GetItemData(row)), (list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0);
+    const bool changed = selection.IsChanged();
+    selection.SetChanged(wasChanged || changed);
+    if (changed && selectionChanged) selectionChanged();
+}
+
+bool UserDataPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == listId_ && code == pal::gui::kLvnItemChanged && !showing_ && !IsFilling()) TakeRowSelection();
+    return ListPage_t::OnNotify(sourceId, code, detail);
+}
+
+bool UserDataPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
+{
+    if (id != kSelectAllCommand) return false;
+    if (ui != nullptr) {
+        ui->enabled = list_.HasWindow() && list_.GetItemCount() > 0;
+        return true;
+    }
+    if (!list_.HasWindow()) return true;
+    // One change of the selection for the whole list.
+    const bool wasShowing = std::exchange(showing_, true);
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) list_.SetItemState(row, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
+    showing_ = wasShowing;
+    TakeRowSelection();
+    return true;
 }
 
 void UserDataPage_t::AppendSelectionText(std::string& text) const
@@ -245,27 +349,101 @@ void UserDataPage_t::AppendSelectionText(std::string& text) const
     }
 }
 
-WaypointsPage_t::WaypointsPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints) {}
+WaypointsPage_t::WaypointsPage_t()
+    : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints, udb::kWaypointsChanged)
+{
+}
+
+WaypointsPage_t::~WaypointsPage_t()
+{
+    if (listening_) udb::GetWaypointImages().GetListeners().RemoveListener(this);
+}
+
+bool WaypointsPage_t::OnInitDialog()
+{
+    if (!listening_) {
+        try {
+            udb::GetWaypointImages().GetListeners().AddListener(this);
+            listening_ = true;
+        } catch (const std::exception&) {
+            // No symbol pictures (no resource file): the rows have none.
+        }
+    }
+    return UserDataPage_t::OnInitDialog();
+}
+
+void WaypointsPage_t::OnDestroy()
+{
+    if (listening_) udb::GetWaypointImages().GetListeners().RemoveListener(this);
+    listening_ = false;
+    UserDataPage_t::OnDestroy();
+}
+
+const udb::WaypointImages_t* WaypointsPage_t::UseCurrentImages()
+{
+    // The holder keeps the list, which it may replace: the rows copy their pictures when they
+    // are added, so the list is taken anew for every fill and not kept past it.
+    const udb::WaypointImages_t* images = nullptr;
+    if (listening_) images = udb::GetWaypointImages().GetImages();
+    list_.SetImageList(std::shared_ptr<const pal::gui::ImageList_t>(std::shared_ptr<void>(), images));
+    return images;
+}
+
+void WaypointsPage_t::ImageListChanged()
+{
+    FillList();
+    if (list_.HasWindow()) list_.Invalidate(true);
+}
+
+bool WaypointsPage_t::IsItemSelected(std::size_t item) const
+{
+    return item < keys_.size() && Selection_t::Instance().ContainsWaypoint(keys_[item]);
+}
+
+void WaypointsPage_t::SelectItem(std::size_t item, bool selected)
+{
+    if (item >= keys_.size()) return;
+    if (selected) Selection_t::Instance().AddWaypoint(keys_[item]);
+    else Selection_t::Instance().EraseWaypoint(keys_[item]);
+}
 
 void WaypointsPage_t::AddRows()
 {
+    keys_.clear();
+    const udb::WaypointImages_t* images = UseCurrentImages();
     if (!Document_t::Exists()) return;
     for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser) continue;
         const glo::Optional_t<double>& elevation = w.position.GetElevation();
-        AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
+        const std::int32_t row = AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
                 elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",
                 w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
                 w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
                 w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", FormViewDisplayMode(w.displayMode),
-                w.time.IsSet() ? FormViewTime(w.time.Get()) : ""});
+                w.time.IsSet() ? FormViewTime(w.time.Get()) : ""},
+                                        images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1);
+        list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
+        keys_.push_back(key);
     }
 }
 
-RoutesPage_t::RoutesPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().routes) {}
+RoutesPage_t::RoutesPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().routes, udb::kRoutesChanged) {}
+
+bool RoutesPage_t::IsItemSelected(std::size_t item) const
+{
+    return item < keys_.size() && Selection_t::Instance().ContainsRoute(keys_[item]);
+}
+
+void RoutesPage_t::SelectItem(std::size_t item, bool selected)
+{
+    if (item >= keys_.size()) return;
+    if (selected) Selection_t::Instance().AddRoute(keys_[item]);
+    else Selection_t::Instance().EraseRoute(keys_[item]);
+}
 
 void RoutesPage_t::AddRows()
 {
+    keys_.clear();
     if (!Document_t::Exists()) return;
     const udb::Database_t& db = Document_t::GetDatabase();
     for (const auto& [key, r] : db.GetRoutes()) {
@@ -284,24 +462,42 @@ void RoutesPage_t::AddRows()
                 heading = FormViewNumber(geo::Vector_t(geo::PositionPair_t(first->second.position, last->second.position)).GetBearing(), 0) +
                           "\u00b0";
         }
-        AddRow({key.name.GetText(), FormViewKilometres(metres), duration.IsSet() ? duration.Get().ToString() : "", heading,
-                std::to_string(vias)});
+        const std::int32_t row = AddRow({key.name.GetText(), FormViewKilometres(metres), duration.IsSet() ? duration.Get().ToString() : "",
+                                         heading, std::to_string(vias)});
+        list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
+        keys_.push_back(key);
     }
 }
 
-TracksPage_t::TracksPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().tracks) {}
+TracksPage_t::TracksPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().tracks, udb::kTracksChanged) {}
+
+bool TracksPage_t::IsItemSelected(std::size_t item) const
+{
+    return item < keys_.size() && Selection_t::Instance().ContainsTrack(keys_[item]);
+}
+
+void TracksPage_t::SelectItem(std::size_t item, bool selected)
+{
+    if (item >= keys_.size()) return;
+    if (selected) Selection_t::Instance().AddTrack(keys_[item]);
+    else Selection_t::Instance().EraseTrack(keys_[item]);
+}
 
 void TracksPage_t::AddRows()
 {
+    keys_.clear();
     if (!Document_t::Exists()) return;
     for (const auto& [key, t] : Document_t::GetDatabase().GetTracks()) {
         const udb::Track_t::Summary_t& s = t.GetSummary();
         const glo::Optional_t<double> speed = s.Speed();
         std::string start;
         if (s.first.IsSet() && s.first.Get().time.IsSet()) start = FormViewTime(s.first.Get().time.Get());
-        AddRow({key.Text(), std::to_string(t.PointCount()), start, s.duration.IsSet() ? s.duration.Get().ToString() : "",
-                FormViewKilometres(s.distance), s.count > 2 ? FormViewNumber(s.Area() / 1e6, 3) + " km\u00b2" : "",
-                speed.IsSet() ? FormViewNumber(speed.Get() * 3.6, 1) + " km/h" : ""});
+        const std::int32_t row =
+            AddRow({key.Text(), std::to_string(t.PointCount()), start, s.duration.IsSet() ? s.duration.Get().ToString() : "",
+                    FormViewKilometres(s.distance), s.count > 2 ? FormViewNumber(s.Area() / 1e6, 3) + " km\u00b2" : "",
+                    speed.IsSet() ? FormViewNumber(speed.Get() * 3.6, 1) + " km/h" : ""});
+        list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
+        keys_.push_back(key);
     }
 }
 
@@ -402,6 +598,11 @@ PropertySheet_t::PropertySheet_t(std::string title, std::uint32_t startPage, con
     AddPage(*activeRoute);
     AddPage(*trip);
     AddPage(*sat);
+    for (UserDataPage_t* page : {static_cast<UserDataPage_t*>(waypoints.get()), static_cast<UserDataPage_t*>(routes.get()),
+                                 static_cast<UserDataPage_t*>(tracks.get())})
+        page->selectionChanged = [this] {
+            if (selectionChanged) selectionChanged();
+        };
 }
 
 PropertySheet_t::~PropertySheet_t()
@@ -490,7 +691,13 @@ void PropertySheet_t::RefreshActivePage()
 
 void PropertySheet_t::UpdateActivePage()
 {
-    if (auto* page = dynamic_cast<ListPage_t*>(GetAppPage(GetActiveIndex()))) page->FillList();
+    if (PropertyPage_t* page = GetAppPage(GetActiveIndex())) page->OnDocumentUpdate();
+}
+
+bool PropertySheet_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
+{
+    PropertyPage_t* page = GetAppPage(GetActiveIndex());
+    return page != nullptr && page->HasWindow() && page->OnCmdMsg(id, ui);
 }
 
 void PropertySheet_t::AppendSelectionText(std::string& text)
@@ -528,6 +735,9 @@ FormView_t::FormView_t(Registry_t& settings, ColorSchemeMonitor_t* monitor, QWid
                                     &table.GetElevationConverter(static_cast<mat::ElevationUnits_t>(display.elevationUnits.Get())),
                                     &units};
     sheet_ = std::make_unique<PropertySheet_t>("Prop Sheet", settings.activePage.Get(), units, statusUnits, monitor, &settings);
+    sheet_->selectionChanged = [this] {
+        if (selectionChanged) selectionChanged();
+    };
     auto host = std::make_unique<FormViewHost_t>();
     host->resized = [this] {
         if (sheet_->IsCreated()) sheet_->ResizeActive();
@@ -570,6 +780,27 @@ void FormView_t::OnInitialUpdate()
     const std::int32_t shown = sheet_->GetActiveIndex();
     for (std::int32_t i : {0, 1, 2, 4, 5, 6, 7}) sheet_->SetActivePage(i);
     sheet_->SetActivePage(shown);
+    if (QWidget* first = FirstTabStop()) first->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* FormView_t::FirstTabStop() const
+{
+    // The focus chain is the order of the Tab key; the view's part of it is its own controls.
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(this)) return w;
+    }
+    return nullptr;
+}
+
+bool FormView_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
+{
+    if (!viewActive_) return false;
+    if (sheet_->IsCreated() && sheet_->OnCmdMsg(id, ui)) return true;
+    if (id < 33877 || id > 33884) return false;
+    if (ui == nullptr) OnSelectPage(id);
+    else ui->enabled = true;
+    return true;
 }
 
 void FormView_t::OnUpdate()
@@ -582,6 +813,7 @@ void FormView_t::OnSelectPage(std::uint32_t command)
     glo::Assert(command >= 33877 && command <= 33884, __FILE__, __LINE__);
     if (sheet_->IsCreated()) sheet_->SetActivePage(static_cast<std::int32_t>(command - 33877));
     else sheet_->SetStartPage(static_cast<std::int32_t>(command - 33877));
+    if (redrawMap) redrawMap();
 }
 
 afx::ResizablePropertyPage_t& FormView_t::GetPage(std::int32_t index) const

@@ -9,17 +9,26 @@
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Registry.h"
 #include "pal/gui/PAL_Controls.h"
+#include "udb/UDB_Key.h"
+#include "udb/UDB_Observer.h"
+#include "udb/UDB_Symbols.h"
 
 #include <QSplitter>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mat {
 class UnitEntry_t;
+}
+
+namespace udb {
+class WaypointImages_t;
 }
 
 namespace app {
@@ -27,6 +36,10 @@ namespace app {
 class SatStatusDialog_t;
 class CurrentStatusPage_t;
 struct StatusUnits_t;
+struct CmdUi_t;
+
+// The edit command that selects every row of the shown list.
+constexpr std::uint32_t kSelectAllCommand = 57642;
 
 // --- stored list columns ("Tabs" of the settings)
 
@@ -88,6 +101,11 @@ public:
     virtual void OnViewDeactivated() {}
     virtual void OnColorSchemeChanged(Scheme_t scheme) = 0;
     virtual void Refresh() {}
+    // The document's user data or selection changed (the view update).
+    virtual void OnDocumentUpdate() {}
+    // A command of the frame, offered while the form view is the active view and the page is
+    // shown: with ui, only its state is asked. True when the page handles it.
+    virtual bool OnCmdMsg(std::uint32_t /*id*/, CmdUi_t* /*ui*/) { return false; }
 
     Scheme_t GetScheme() const noexcept { return scheme_; }
 
@@ -104,6 +122,7 @@ public:
     void OnColorSchemeChanged(Scheme_t scheme) override;
     // Shown again, the list reads what changed while another page was shown.
     void OnViewActivated() override { FillList(); }
+    void OnDocumentUpdate() override { FillList(); }
     // Empties the list and fills it anew (nothing before the page has a window).
     void FillList();
 
@@ -111,30 +130,80 @@ protected:
     bool OnInitDialog() override;
     void OnDestroy() override;
     virtual void AddRows() = 0;
-    void AddRow(const std::vector<std::string>& texts);
+    // After every fill, while IsFilling still holds.
+    virtual void RowsAdded() {}
+    // The new row's index; image -1: none.
+    std::int32_t AddRow(const std::vector<std::string>& texts, std::int32_t image = -1);
     void ApplyColors();
+    bool IsFilling() const noexcept { return filling_; }
 
     std::int32_t listId_;
     afx::Header_t* header_;
     pal::gui::ListView_t list_;
+
+private:
+    bool filling_ = false;
 };
 
-// The waypoints, routes and tracks of the user data.
-class UserDataPage_t : public ListPage_t {
+// The waypoints, routes and tracks of the user data. The list follows the user database (it
+// is filled anew when a change of its kind completes) and the program's selection: a row is
+// selected exactly when its item is, whichever side changed.
+class UserDataPage_t : public ListPage_t, public udb::StdObserver_t {
 public:
-    using ListPage_t::ListPage_t;
+    UserDataPage_t(std::uint32_t templateId, std::int32_t listId, afx::Header_t* header, std::uint32_t changeFlag);
+    ~UserDataPage_t() override;
     // Appends the texts of the selected rows, one row a line, after "\r\n" when text is not
     // empty; nothing when no row is selected.
     void AppendSelectionText(std::string& text) const;
+    // Selects the rows of the selected items and no other (the selection stays as it is).
+    void ShowSelection();
+    // Told when a change of the rows' selection changed the program's selection.
+    std::function<void()> selectionChanged;
+
+    void OnViewActivated() override;
+    void OnDocumentUpdate() override;
+    // Select All selects every row (and so every item of the list).
+    bool OnCmdMsg(std::uint32_t id, CmdUi_t* ui) override;
+    void TransactionComplete(const std::uint32_t& changeFlags) override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
+    void RowsAdded() override { ShowSelection(); }
+    // The item of a row (its row data) in the program's selection.
+    virtual bool IsItemSelected(std::size_t item) const = 0;
+    virtual void SelectItem(std::size_t item, bool selected) = 0;
+
+private:
+    void TakeRowSelection();
+    void StopObserving();
+
+    std::uint32_t changeFlag_;
+    udb::Database_t* observed_ = nullptr;
+    bool showing_ = false;
 };
 
-class WaypointsPage_t : public UserDataPage_t {
+// The user's own waypoints, each with the picture of its symbol; a new list of symbol pictures
+// (the large-images setting, custom symbols) fills it anew.
+class WaypointsPage_t : public UserDataPage_t, public udb::ImageListener_t {
 public:
     enum : std::int32_t { kTemplate = 816, kList = 8765 };
     WaypointsPage_t();
+    ~WaypointsPage_t() override;
+    void ImageListChanged() override;
 
 protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
     void AddRows() override;
+    bool IsItemSelected(std::size_t item) const override;
+    void SelectItem(std::size_t item, bool selected) override;
+
+private:
+    const udb::WaypointImages_t* UseCurrentImages();
+    std::vector<udb::WaypointId_t> keys_;
+    bool listening_ = false;
 };
 
 class RoutesPage_t : public UserDataPage_t {
@@ -144,6 +213,11 @@ public:
 
 protected:
     void AddRows() override;
+    bool IsItemSelected(std::size_t item) const override;
+    void SelectItem(std::size_t item, bool selected) override;
+
+private:
+    std::vector<udb::RouteId_t> keys_;
 };
 
 class TracksPage_t : public UserDataPage_t {
@@ -153,6 +227,11 @@ public:
 
 protected:
     void AddRows() override;
+    bool IsItemSelected(std::size_t item) const override;
+    void SelectItem(std::size_t item, bool selected) override;
+
+private:
+    std::vector<udb::TrackId_t> keys_;
 };
 
 // The stored favourites (nearest searches) by name, category and search text.
@@ -226,8 +305,12 @@ public:
     void RefreshActivePage();
     // The selected rows of the three user-data pages as text.
     void AppendSelectionText(std::string& text);
-    // Refills the shown list page from the user data.
+    // The shown page follows the document's change of the user data or the selection.
     void UpdateActivePage();
+    // Offers a command to the shown page (with ui: asks its state); true when it handles it.
+    bool OnCmdMsg(std::uint32_t id, CmdUi_t* ui);
+    // Told when a user-data list changed the program's selection.
+    std::function<void()> selectionChanged;
 
     // The page at index; a page that is not one of ours (the satellite page) is null.
     PropertyPage_t* GetAppPage(std::int32_t index) const;
@@ -268,6 +351,16 @@ public:
     // The form view became or stopped being the active view.
     void OnActivateView(bool active);
     bool IsViewActive() const noexcept { return viewActive_; }
+    // A command of the frame (with ui: only its state is asked): while the form view is the
+    // active view the shown page has it first, then the view's own page commands. While the map
+    // view is active, no page hears a command. True when handled here.
+    bool OnCmdMsg(std::uint32_t id, CmdUi_t* ui);
+    // The first control of the view, in the order of the Tab key, that takes the focus by it.
+    QWidget* FirstTabStop() const;
+
+    // The main map window drawn again (a page command); told of a selection made in a list.
+    std::function<void()> redrawMap;
+    std::function<void()> selectionChanged;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -11,6 +11,7 @@
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
+#include "geo/GEO_Vector.h"
 
 #include "afx/AFX_Resources.h"
 
@@ -26,8 +27,12 @@
 #include "app/shell/APP_Text.h"
 #include "tdb/TDB_Product.h"
 #include "app/shell/APP_UserTimeStr.h"
+#include "app/views/APP_MapWindow.h"
+#include "app/views/APP_Selection.h"
+#include "app/views/APP_VesselUpdater.h"
 #include "dio/DIO_Thread.h"
 #include "udb/gui/UDB_DrawRoute.h"
+#include "map/MAP_Constants.h"
 #include "map/MAP_LocalSyncChannel.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "pal/PAL_ResourceFile.h"
@@ -61,6 +66,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <time.h>
@@ -163,6 +169,16 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     formSplitter_ = new FormSplitterWnd_t(settings_.showInfoTabs.Get(), statusSplitter_);
     mapView_ = new MapView_t(formSplitter_);
     formView_ = new FormView_t(settings_, &colours_, formSplitter_);
+    formView_->redrawMap = [this] { mapView_->GetMapWindow().Redraw(); };
+    // A selection made in a list shows on the map at once.
+    formView_->selectionChanged = [this] {
+        mapView_->GetMapWindow().Redraw();
+        UpdateCommands();
+        UpdateSelectionPane();
+    };
+    // Erased user data leave the selection.
+    selectionKeeper_ = std::make_unique<SelectionKeeper_t>(Selection_t::Instance(), document_.GetDatabase());
+    document_.GetDatabase().AddObserver(selectionKeeper_.get());
     formSplitter_->setStretchFactor(0, 1);
     formSplitter_->setStretchFactor(1, 0);
     // The form view is the active view while the keyboard focus is in it; the map view when it
@@ -303,6 +319,7 @@ MainFrame_t::~MainFrame_t()
     // queued for the user-interface thread, finds the frame gone.
     document_.WaitForBackgroundSave();
     *alive_ = false;
+    document_.GetDatabase().RemoveObserver(selectionKeeper_.get());
     trackPlayer_.reset();
     StopLink();
     StopSimulator();
@@ -405,6 +422,13 @@ bool MainFrame_t::Command(std::uint32_t id)
         Guarded("menu", run->second);
         return true;
     }
+    // While the form view is the active view, its shown page has the command first.
+    bool handled = false;
+    Guarded(FrameTip(id).toStdString().c_str(), [&] { handled = formView_ && formView_->OnCmdMsg(id, nullptr); });
+    if (handled) {
+        UpdateCommands();
+        return true;
+    }
     const auto it = commands_.find(id);
     if (it == commands_.end()) {
         // The map window's commands: run when its update handler enables them.
@@ -438,6 +462,20 @@ void MainFrame_t::UpdateCommands()
             action->setEnabled(false);
             continue;
         }
+        CmdUi_t page;
+        page.id = id;
+        bool pageHandles = false;
+        try {
+            pageHandles = formView_ && formView_->OnCmdMsg(id, &page);
+        } catch (const std::exception&) {
+            page.enabled = false;
+            pageHandles = true;
+        }
+        if (pageHandles) {
+            action->setEnabled(page.enabled);
+            if (action->isCheckable()) action->setChecked(page.checked);
+            continue;
+        }
         const auto it = commands_.find(id);
         if (it == commands_.end()) {
             CmdUi_t ui;
@@ -466,6 +504,7 @@ void MainFrame_t::UpdateCommands()
             action->setEnabled(false);
         }
     }
+    UpdateRuntimeChecks();
     if (QAction* a = Action(9199)) a->setText(FrameText(settings_.drawDetailedMaps.Get() ? 9163 : 9162));
     if (QAction* a = Action(9233)) a->setText(FrameText(settings_.showCrossHair.Get() ? 9165 : 9164));
 }
@@ -529,11 +568,7 @@ void MainFrame_t::BuildCommands()
         if (settings_.showInfoTabs.Get()) formSplitter_->ShowInfoTabs();
         else formSplitter_->HideInfoTabs();
     }, {}, [this] { return settings_.showInfoTabs.Get(); });
-    for (std::uint32_t page = 33877; page <= 33884; ++page)
-        add(page, [this, page] {
-            formView_->OnSelectPage(page);
-            mapView_->GetMapWindow().Redraw();
-        });
+    for (std::uint32_t page = 33877; page <= 33884; ++page) add(page, [this, page] { formView_->OnSelectPage(page); });
     // View.
     add(9183, [this] { SelectScaleEntry(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
     add(9184, [this] { SelectScaleEntry(mapView_->GetZoomLevel() + 1); },
@@ -603,7 +638,7 @@ void MainFrame_t::BuildCommands()
             if (automatic && before != Scheme_t::Automatic) colours_.Evaluate();
             colours_.NotifyListeners();
             mapView_->SetDetail(settings_.detail.Get());
-            if (detailBox_) detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
+            if (detailBox_) detailBox_->setCurrentIndex(detailBox_->findData(settings_.detail.Get()));
             UpdateStatusRow();
             UpdateGridPane();
             // Units, heading and font show on the map: drawn again in full.
@@ -629,9 +664,11 @@ void MainFrame_t::AddMenuItems(QMenu* menu, const std::vector<pal::MenuItem_t>& 
         case pal::MenuItemKind_t::kSeparator: menu->addSeparator(); break;
         case pal::MenuItemKind_t::kPopup: {
             QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
-            if (!item.children.empty() && item.children.front().id == kFrameFirstRuntimeId) productMenu_ = sub;
-            else if (!item.children.empty() && item.children.front().id == kFrameFirstRuntimeId - 1) zoomMenu_ = sub;
-            else if (!item.children.empty() && item.children.front().id == kFrameFirstRuntimeId - 2) detailMenu_ = sub;
+            // The run-time menus are marked by their placeholder item.
+            const std::uint32_t first = item.children.empty() ? 0 : item.children.front().id;
+            if (first == kProductMenuPlaceholder) productMenu_ = sub;
+            else if (first == kZoomMenuPlaceholder) zoomMenu_ = sub;
+            else if (first == kDetailMenuPlaceholder) detailMenu_ = sub;
             else AddMenuItems(sub, item.children);
             break;
         }
@@ -660,12 +697,17 @@ void MainFrame_t::BuildMenus()
         if (top.kind != pal::MenuItemKind_t::kPopup) continue;
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(top.text));
         AddMenuItems(menu, top.children);
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
-        connect(menu, &QMenu::aboutToHide, this, [this] { SetPaneText(0, FrameText(9195)); });
+        // The zoom levels follow the distance units, which the preferences may have changed.
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            Guarded("zoom menu", [this] { BuildZoomMenu(); });
+            UpdateCommands();
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] { UpdateSelectionPane(); });
     }
     if (!productMenu_) productMenu_ = new QMenu(this);
     if (!zoomMenu_) zoomMenu_ = new QMenu(this);
     if (!detailMenu_) detailMenu_ = new QMenu(this);
+    BuildProductMenu();
     BuildZoomMenu();
     BuildDetailMenu();
 }
@@ -697,14 +739,12 @@ void MainFrame_t::BuildBars()
             detailBox_ = new QComboBox(bar);
             detailBox_->setObjectName("DetailList");
             detailBox_->setToolTip(FrameTip(9294));
-            for (std::uint32_t id = 9303; id <= 9309; ++id) detailBox_->addItem(FrameText(id));
-            detailBox_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
+            // The detail levels in the order of their table, each with its value.
+            for (const auto& [detail, name] : map::DisplayModeNames()) detailBox_->addItem(QString::fromStdString(name), detail);
+            detailBox_->setCurrentIndex(detailBox_->findData(std::clamp(settings_.detail.Get(), map::kLeastDetail, map::kMostDetail)));
             bar->addWidget(detailBox_);
-            connect(detailBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-                settings_.detail.Set(3 - index);
-                mapView_->SetDetail(settings_.detail.Get());
-                BuildDetailMenu();
-            });
+            connect(detailBox_, QOverload<int>::of(&QComboBox::activated), this,
+                    [this](int index) { SelectDetail(detailBox_->itemData(index).toInt()); });
         }
         // The bar's bitmap holds one picture a button, in the order of the buttons.
         const QImage strip = afx::LoadBitmapResource(b.id);
@@ -795,10 +835,22 @@ void MainFrame_t::SetPaneText(int pane, const QString& text)
 {
     if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
     QLabel* label = panes_[static_cast<std::size_t>(pane)];
+    // The same text again (the idle updates) neither lays out nor redraws anything.
+    if (label->text() == text) return;
+    // The stretching pane takes what the others leave.
+    if (pane != 3 && !text.isEmpty())
+        label->setMinimumWidth(PaneWidth(label->minimumWidth(), label->fontMetrics().horizontalAdvance(text)));
     label->setText(text);
-    // A text wider than its pane widens it (never narrows it while the program runs).
-    const int wanted = label->fontMetrics().horizontalAdvance(text) + 12;
-    if (pane != 3 && wanted > label->minimumWidth()) label->setMinimumWidth(std::min(wanted, 600));
+}
+
+int MainFrame_t::PaneWidth(int current, int textWidth)
+{
+    // A pane grows at once and shrinks only by more than 8 pixels, so that it does not flicker
+    // with texts of nearly the same width. A very long text (a message) is cut rather than
+    // widening the window beyond the screen.
+    const int wanted = std::min(textWidth + 10, 600);
+    const int change = wanted - current;
+    return change > 0 || change < -8 ? wanted : current;
 }
 
 void MainFrame_t::FillProducts(std::uint32_t selected)
@@ -810,23 +862,74 @@ void MainFrame_t::FillProducts(std::uint32_t selected)
         productBox_->addItem(QString::fromStdString(product.GetName()), code);
         if (code == selected) productBox_->setCurrentIndex(productBox_->count() - 1);
     }
-    BuildProductMenu();
+}
+
+void MainFrame_t::ClearRuntimeMenu(QMenu* menu, IdRange_t range)
+{
+    for (std::uint32_t id = range.first; id <= range.last; ++id) {
+        runtimeItems_.erase(id);
+        actions_.erase(id);
+    }
+    menu->clear();
+}
+
+QAction* MainFrame_t::AddRuntimeItem(QMenu* menu, std::uint32_t id, const QString& text, std::function<void()> run)
+{
+    QAction* a = menu->addAction(text);
+    a->setData(id);
+    a->setCheckable(true);
+    a->setStatusTip(MenuHelp(id));
+    runtimeItems_[id] = std::move(run);
+    actions_[id] = a;
+    connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    connect(a, &QAction::hovered, this, [this, id] { SetPaneText(0, MenuHelp(id)); });
+    return a;
+}
+
+QString MainFrame_t::MenuHelp(std::uint32_t id) const
+{
+    if (productIds_.Contains(id)) return FrameText(9056);
+    if (zoomIds_.Contains(id)) return FrameText(9057);
+    if (detailIds_.Contains(id)) return FrameText(9293);
+    if (id == 0) return {};
+    try {
+        const auto text = win::GetResourceModule().GetFile().FindString(id);
+        return text ? QString::fromStdString(std::string(*text)).section('\n', 0, 0) : QString();
+    } catch (const std::exception&) {
+        return {};  // no resource file
+    }
+}
+
+std::vector<MainFrame_t::ProductMenuItem_t> MainFrame_t::ProductMenuItems(const std::vector<std::pair<std::uint32_t, std::string>>& products)
+{
+    // Ids from 57343 down in the directory's order; sorted by the bytes of the texts, a shorter
+    // text first when it begins the other, equal texts in the directory's order. "&" is doubled
+    // so that the menu shows it.
+    std::vector<ProductMenuItem_t> items;
+    std::uint32_t id = kFrameFirstRuntimeId;
+    for (const auto& [code, name] : products) {
+        ProductMenuItem_t item{{}, id--, code};
+        for (char c : name) item.text += c == '&' ? std::string("&&") : std::string(1, c);
+        const auto at = std::upper_bound(items.begin(), items.end(), item,
+                                         [](const ProductMenuItem_t& a, const ProductMenuItem_t& b) { return a.text < b.text; });
+        items.insert(at, item);
+    }
+    return items;
 }
 
 void MainFrame_t::BuildProductMenu()
 {
-    for (auto it = runtimeItems_.begin(); it != runtimeItems_.end();)
-        it = it->first > kFrameFirstRuntimeId - 100 ? runtimeItems_.erase(it) : std::next(it);
-    productMenu_->clear();
-    std::uint32_t id = kFrameFirstRuntimeId;
-    for (int i = 0; i < productBox_->count(); ++i, --id) {
-        const std::uint32_t code = productBox_->itemData(i).toUInt();
-        QAction* a = productMenu_->addAction(productBox_->itemText(i));
-        a->setCheckable(true);
-        a->setChecked(code == mapView_->GetProductCode());
-        a->setStatusTip(FrameHelp(8704));
-        runtimeItems_[id] = [this, code] { SelectProduct(code); };
-        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    glo::Assert(productMenu_ != nullptr, __FILE__, __LINE__);
+    ClearRuntimeMenu(productMenu_, productIds_);
+    productOfCommand_.clear();
+    // The built-in product has no maps of its own to show.
+    std::vector<std::pair<std::uint32_t, std::string>> products;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != tdb::ProductDir_t::kBuiltInCode) products.emplace_back(code, product.GetName());
+    productIds_ = {kFrameFirstRuntimeId - static_cast<std::uint32_t>(products.size()), kFrameFirstRuntimeId};
+    for (const ProductMenuItem_t& item : ProductMenuItems(products)) {
+        AddRuntimeItem(productMenu_, item.id, QString::fromStdString(item.text), [this, code = item.code] { SelectProduct(code); });
+        productOfCommand_[item.id] = item.code;
     }
 }
 
@@ -837,7 +940,7 @@ void MainFrame_t::SelectProduct(std::uint32_t code)
     MapSettings().mruProduct.Set(code);
     for (int i = 0; i < productBox_->count(); ++i)
         if (productBox_->itemData(i).toUInt() == code) productBox_->setCurrentIndex(i);
-    BuildProductMenu();
+    UpdateRuntimeChecks();
     SetPaneText(2, FrameText(8924, {product.GetName()}));
 }
 
@@ -852,43 +955,69 @@ void MainFrame_t::SelectScaleEntry(int zoomLevel)
         scaleBox_->addItem(m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m");
     }
     scaleBox_->setCurrentIndex(static_cast<int>(levels.size()) - 1 - mapView_->GetZoomLevel());
-    BuildZoomMenu();
+    UpdateRuntimeChecks();
 }
 
 void MainFrame_t::BuildZoomMenu()
 {
-    if (!zoomMenu_) return;
-    zoomMenu_->clear();
+    glo::Assert(productIds_.first != kProductMenuPlaceholder, __FILE__, __LINE__);
+    ClearRuntimeMenu(zoomMenu_, zoomIds_);
     const auto& levels = MapView_t::ZoomLevels();
-    std::uint32_t id = kFrameFirstRuntimeId - 40;
-    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i, --id) {
-        const double m = levels[static_cast<std::size_t>(i)];
-        QAction* a = zoomMenu_->addAction(m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m");
-        a->setCheckable(true);
-        a->setChecked(i == mapView_->GetZoomLevel());
-        a->setStatusTip(FrameHelp(8705));
-        runtimeItems_[id] = [this, i] { SelectScaleEntry(i); };
-        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    const auto n = static_cast<std::uint32_t>(levels.size());
+    zoomIds_.last = productIds_.first - 1;
+    zoomIds_.first = zoomIds_.last - n + 1;
+    // The coarsest level first.
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const int level = static_cast<int>(n - 1 - k);
+        const double m = levels[static_cast<std::size_t>(level)];
+        AddRuntimeItem(zoomMenu_, zoomIds_.first + k, m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m",
+                       [this, level] {
+                           if (level == mapView_->GetZoomLevel()) return;
+                           // A level the user chooses ends the zoom that guidance keeps.
+                           MapWindow_t& map = mapView_->GetMapWindow();
+                           if (map.IsAutoZoomActive()) map.SetFollowFlags({false, false});
+                           SelectScaleEntry(level);
+                       });
     }
+    UpdateRuntimeChecks();
 }
 
 void MainFrame_t::BuildDetailMenu()
 {
-    if (!detailMenu_) return;
-    detailMenu_->clear();
-    std::uint32_t id = kFrameFirstRuntimeId - 80;
-    for (int d = 3; d >= -3; --d, --id) {
-        QAction* a = detailMenu_->addAction(FrameText(static_cast<std::uint32_t>(9303 + (3 - d))));
-        a->setCheckable(true);
-        a->setChecked(d == settings_.detail.Get());
-        a->setStatusTip(FrameHelp(9294));
-        runtimeItems_[id] = [this, d] {
-            settings_.detail.Set(d);
-            mapView_->SetDetail(d);
-            detailBox_->setCurrentIndex(3 - d);
-            BuildDetailMenu();
-        };
-        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    glo::Assert(zoomIds_.first != kZoomMenuPlaceholder, __FILE__, __LINE__);
+    ClearRuntimeMenu(detailMenu_, detailIds_);
+    const auto& names = map::DisplayModeNames();
+    detailIds_.last = zoomIds_.first - 1;
+    detailIds_.first = detailIds_.last - static_cast<std::uint32_t>(names.size()) + 1;
+    std::uint32_t id = detailIds_.first;
+    for (const auto& [detail, name] : names)
+        AddRuntimeItem(detailMenu_, id++, QString::fromStdString(name), [this, detail = detail] { SelectDetail(detail); });
+    UpdateRuntimeChecks();
+}
+
+void MainFrame_t::SelectDetail(int detail)
+{
+    glo::Assert(detail >= map::kLeastDetail && detail <= map::kMostDetail, __FILE__, __LINE__);
+    if (detailBox_) detailBox_->setCurrentIndex(detailBox_->findData(detail));
+    if (settings_.detail.Get() == detail) return;
+    settings_.detail.Set(detail);
+    mapView_->SetDetail(detail);
+    UpdateRuntimeChecks();
+}
+
+void MainFrame_t::UpdateRuntimeChecks()
+{
+    const int zoomCount = static_cast<int>(MapView_t::ZoomLevels().size());
+    for (auto& [id, action] : actions_) {
+        if (runtimeItems_.count(id) == 0) continue;
+        if (productIds_.Contains(id)) {
+            const auto product = productOfCommand_.find(id);
+            action->setChecked(product != productOfCommand_.end() && mapView_ && product->second == mapView_->GetProductCode());
+        } else if (zoomIds_.Contains(id)) {
+            action->setChecked(mapView_ && zoomCount - mapView_->GetZoomLevel() == static_cast<int>(id - zoomIds_.first) + 1);
+        } else if (detailIds_.Contains(id)) {
+            action->setChecked(static_cast<int>(id - detailIds_.first) == settings_.detail.Get() - map::kLeastDetail);
+        }
     }
 }
 
@@ -966,8 +1095,55 @@ void MainFrame_t::RefreshUserData()
     if (formView_) formView_->OnUpdate();
     if (!Document_t::Exists() || !mapView_) return;
     const udb::Database_t& db = Document_t::GetDatabase();
+    (void)db;
     mapView_->GetMapWindow().Redraw();
-    SetPaneText(0, FrameText(8972, {std::to_string(db.GetWaypoints().size()), std::to_string(db.GetTracks().size())}));
+    UpdateSelectionPane();
+}
+
+std::string MainFrame_t::DescribeSelectedWaypoint() const
+{
+    const Selection_t& selection = Selection_t::Instance();
+    glo::Assert(selection.WaypointCount() == 1 && selection.Total() == 1, __FILE__, __LINE__);
+    glo::Optional_t<geo::Position_t> from;
+    const glo::Optional_t<ioa::PvtData_t>& fix = PvtServer_t::Instance().GetLastFix();
+    if (fix.IsSet() && fix.Get().HasFix()) from = fix.Get().GetPosition();
+    else from = NavPreferences_t::GetLastPosition();
+    if (!from.IsSet() || !Document_t::Exists()) return {};
+    // A point of the active route is selected as the user's own are.
+    const udb::WaypointId_t& key = *selection.GetWaypoints().begin();
+    const udb::Waypoint_t* waypoint = nullptr;
+    for (const udb::Database_t* db : {&Document_t::GetDatabase(), &Document_t::GetActiveRouteDatabase()}) {
+        const auto found = db->GetWaypoints().find(key);
+        if (found != db->GetWaypoints().end()) {
+            waypoint = &found->second;
+            break;
+        }
+    }
+    if (waypoint == nullptr) return {};
+    const geo::Vector_t way(geo::PositionPair_t(from.Get(), waypoint->position));
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
+    return Text(463, {key.name.GetText(), units.FormatWithUnit(way.GetDistance(), false), geo::FormatHeading(way)});
+}
+
+void MainFrame_t::UpdateSelectionPane()
+{
+    const Selection_t& selection = Selection_t::Instance();
+    std::string text;
+    if (selection.WaypointCount() == 1 && selection.Total() == 1) text = DescribeSelectedWaypoint();
+    if (text.empty() && selection.Total() != 0) {
+        // Maps count in the total but have no part of their own.
+        std::string parts;
+        const std::pair<std::size_t, std::uint32_t> counts[] = {
+            {selection.WaypointCount(), 9047}, {selection.RouteCount(), 9048}, {selection.TrackCount(), 9049}};
+        for (const auto& [count, string] : counts) {
+            if (count == 0) continue;
+            if (!parts.empty()) parts += Text(9050);
+            parts += Text(string, {std::to_string(count)});
+        }
+        text = Text(9051, {parts});
+    }
+    if (text.empty()) text = Text(9195);
+    SetPaneText(0, QString::fromStdString(text));
 }
 
 void MainFrame_t::UpdateStatusRow()
@@ -1054,9 +1230,12 @@ void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
 
 void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
 {
-    // The vessel updater moves the map's marker; the frame shows the fix's figures.
+    // The vessel updater moves the map's marker; the frame shows the fix's figures, and the
+    // distance and bearing to one selected waypoint follow the vessel.
     (void)fix;
     UpdateStatusRow();
+    const Selection_t& selection = Selection_t::Instance();
+    if (selection.WaypointCount() == 1 && selection.Total() == 1) UpdateSelectionPane();
 }
 
 void MainFrame_t::OnConnectionStatus(Status_t status)

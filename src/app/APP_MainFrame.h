@@ -54,6 +54,7 @@ class MapWindow_t;
 class PowerMonitor_t;
 class Registry_t;
 class Simulator_t;
+class SelectionKeeper_t;
 class TrackPlayer_t;
 struct PowerStatus_t;
 struct BatteryReport_t;
@@ -86,13 +87,35 @@ public:
     // Refreshes the enabled and checked states of the commands.
     void UpdateCommands();
 
-    // Product, zoom and detail: the tool bar's lists and the run-time menus.
+    // Product, zoom and detail: the tool bar's lists and the run-time menus. The menus' command
+    // ids are handed out downward from 57343: the products (in the order of the product
+    // directory, one id more below them), the zoom levels below those, the detail levels below
+    // those. Before a menu is built its range is the id of its placeholder item.
+    struct IdRange_t {
+        std::uint32_t first, last;
+        bool Contains(std::uint32_t id) const noexcept { return id >= first && id <= last; }
+    };
     void FillProducts(std::uint32_t selected);
     void SelectProduct(std::uint32_t code);
     void SelectScaleEntry(int zoomLevel);
     void BuildZoomMenu();
     void BuildDetailMenu();
     void BuildProductMenu();
+    // Sets the "Detail" setting (-3 to 3) and the map's detail; nothing when it holds it already.
+    void SelectDetail(int detail);
+    struct ProductMenuItem_t {
+        std::string text;
+        std::uint32_t id, code;
+    };
+    // The product menu's items, in menu order, for products (code, name) in directory order.
+    static std::vector<ProductMenuItem_t> ProductMenuItems(const std::vector<std::pair<std::uint32_t, std::string>>& products);
+    IdRange_t GetProductIds() const noexcept { return productIds_; }
+    IdRange_t GetZoomIds() const noexcept { return zoomIds_; }
+    IdRange_t GetDetailIds() const noexcept { return detailIds_; }
+    QMenu* GetDetailMenu() const noexcept { return detailMenu_; }
+    // The help line pane 0 shows for a menu item: the run-time menus' own lines, else the first
+    // line of the command's string (empty when it has none).
+    QString MenuHelp(std::uint32_t id) const;
 
     // Layout: restores the bars and the frame's rectangle; stored when the frame closes.
     void RestoreBarLayout();
@@ -106,8 +129,10 @@ public:
     void StopSimulator();
     bool IsSimulatorRunning() const;
 
-    // Pane text: sets the text and, when it does not fit, widens the pane (status bar panes).
+    // Pane text: sets the text and fits the pane to it (status bar panes by index).
     void SetPaneText(int pane, const QString& text);
+    // The width of a pane now current pixels wide for a text textWidth pixels wide.
+    static int PaneWidth(int current, int textWidth);
     // Files dropped on the window or named by the user: imported one after the other.
     void ImportFiles(const std::vector<std::string>& paths);
 
@@ -142,6 +167,12 @@ public:
     void UpdateBatteryPane();
     // The grid and datum of the position settings in their pane.
     void UpdateGridPane();
+    // Pane 0: what is selected - one waypoint by name, distance and bearing from the vessel (or
+    // the last position), else the counts of waypoints, routes and tracks, else the pane's own
+    // text.
+    void UpdateSelectionPane();
+    // The text for one selected waypoint; empty without a position to measure from.
+    std::string DescribeSelectedWaypoint() const;
     // How the computer's clock is set (clock_settime when empty; tests replace it).
     std::function<int(const timespec&)> clockSetter_;
 
@@ -188,6 +219,16 @@ private:
     QMenu* zoomMenu_ = nullptr;
     QMenu* detailMenu_ = nullptr;
     std::map<std::uint32_t, std::function<void()>> runtimeItems_;
+    IdRange_t productIds_{kProductMenuPlaceholder, kProductMenuPlaceholder};
+    IdRange_t zoomIds_{kZoomMenuPlaceholder, kZoomMenuPlaceholder};
+    IdRange_t detailIds_{kDetailMenuPlaceholder, kDetailMenuPlaceholder};
+    static constexpr std::uint32_t kProductMenuPlaceholder = 9205, kZoomMenuPlaceholder = 9206, kDetailMenuPlaceholder = 33929;
+    // Empties a run-time menu and forgets the commands of its range.
+    void ClearRuntimeMenu(QMenu* menu, IdRange_t range);
+    QAction* AddRuntimeItem(QMenu* menu, std::uint32_t id, const QString& text, std::function<void()> run);
+    // The check marks of the run-time menus: the shown product, zoom level and detail.
+    void UpdateRuntimeChecks();
+    std::map<std::uint32_t, std::uint32_t> productOfCommand_;
     QComboBox* productBox_ = nullptr;
     QComboBox* scaleBox_ = nullptr;
     QComboBox* detailBox_ = nullptr;
@@ -221,6 +262,7 @@ private:
     QSocketNotifier* syncNotifier_ = nullptr;
     std::string lastFailure_;
     bool closing_ = false;
+    std::unique_ptr<SelectionKeeper_t> selectionKeeper_;
 };
 
 } // namespace app

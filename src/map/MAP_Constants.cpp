@@ -64,6 +64,20 @@ ArrowShape_t ComputeArrowShape(IntPoint_t clientTopLeft, int xOffset, int yOffse
     return a;
 }
 
+const glo::TwoWayLookupTable_t<int, std::string>& DisplayModeNames()
+{
+    // The string ids of the levels, least detail first.
+    static const std::uint32_t kNames[] = {6168, 6169, 6170, 6171, 6172, 6186, 6187};
+    static_assert(sizeof kNames / sizeof kNames[0] == kMostDetail - kLeastDetail + 1, "one name a level");
+    static const glo::TwoWayLookupTable_t<int, std::string> table = [] {
+        glo::TwoWayLookupTable_t<int, std::string> names;
+        for (int offset = kLeastDetail; offset <= kMostDetail; ++offset)
+            names.Add(offset, glo::LoadString(kNames[offset - kLeastDetail]));
+        return names;
+    }();
+    return table;
+}
+
 int ArrowLabelFontHeight(unsigned length)
 {
     return static_cast<int>(2.5 * length);

@@ -47,6 +47,19 @@ Database_t::Database_t(const Name_t& waypointNamePrefix, std::uint32_t waypointN
 
 Database_t::~Database_t() = default;
 
+std::unique_ptr<Database_t> Database_t::Snapshot() const
+{
+    auto copy = std::make_unique<Database_t>(waypointNamePrefix_, waypointNameLength_);
+    copy->waypoints_ = waypoints_;
+    copy->routes_ = routes_;
+    copy->tracks_ = tracks_;
+    copy->activeRoute_ = activeRoute_;
+    copy->maps_ = maps_;
+    copy->mapSets_ = mapSets_;
+    copy->trackLogKey_ = trackLogKey_;
+    return copy;
+}
+
 // --- transactions
 
 void Database_t::BeginChange()

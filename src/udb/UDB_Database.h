@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     std::uint32_t GetChangeFlags() const noexcept { return changeFlags_; }
     const glo::Optional_t<TrackId_t>& GetTrackLogKey() const noexcept { return trackLogKey_; }
     std::uint32_t GetWaypointNameLength() const noexcept { return waypointNameLength_; }
+
+    // A copy of the tables (waypoints, routes, tracks, active route, maps and map set) without
+    // observers or journal, to be written on another thread while this database goes on
+    // changing: its tracks share their points with these until either side changes them.
+    std::unique_ptr<Database_t> Snapshot() const;
 
     void BeginChange();
     void EndTransaction();

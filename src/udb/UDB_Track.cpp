@@ -4,6 +4,7 @@
 #include "udb/UDB_ByteBuffers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -330,7 +331,7 @@ void Track_t::Block_t::ErasePoints(std::size_t firstIndex, std::size_t lastIndex
 
 Track_t::PointIterator_t& Track_t::PointIterator_t::operator++()
 {
-    const auto& blocks = track_->blocks_;
+    const auto& blocks = track_->Blocks();
     if (point_ + 1 < blocks[block_].points.size()) {
         ++point_;
         return *this;
@@ -342,7 +343,7 @@ Track_t::PointIterator_t& Track_t::PointIterator_t::operator++()
 
 Track_t::PointIterator_t& Track_t::PointIterator_t::operator--()
 {
-    const auto& blocks = track_->blocks_;
+    const auto& blocks = track_->Blocks();
     if (block_ >= blocks.size()) {
         block_ = blocks.size() - 1;
         point_ = blocks[block_].points.size() - 1;
@@ -405,25 +406,46 @@ Track_t::Track_t(Track_t&& other) noexcept = default;
 Track_t& Track_t::operator=(Track_t&& other) noexcept = default;
 Track_t::~Track_t() = default;
 
+const std::vector<Track_t::Block_t>& Track_t::Blocks() const
+{
+    static const std::vector<Block_t> none;  // a new or moved-from track
+    return blocks_ ? *blocks_ : none;
+}
+
+std::vector<Track_t::Block_t>& Track_t::EditBlocks()
+{
+    if (!blocks_) {
+        blocks_ = std::make_shared<std::vector<Block_t>>();
+    } else if (blocks_.use_count() > 1) {
+        blocks_ = std::make_shared<std::vector<Block_t>>(*blocks_);
+    } else {
+        // The last other owner (a snapshot on another thread) read the blocks before it let
+        // them go: its reads come before the changes made from here on.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *blocks_;
+}
+
 void Track_t::AppendPoint(const Trackpoint_t& p)
 {
-    if (blocks_.empty()) {
-        blocks_.emplace_back();
+    std::vector<Block_t>& blocks = EditBlocks();
+    if (blocks.empty()) {
+        blocks.emplace_back();
         summary_.first = p;
-    } else if (blocks_.back().points.size() == kBlockSize) {
-        const Trackpoint_t q = blocks_.back().points.back();
+    } else if (blocks.back().points.size() == kBlockSize) {
+        const Trackpoint_t q = blocks.back().points.back();
         Block_t block;
         block.points.push_back(q);
         block.summary = Summary_t(q, q);
-        blocks_.push_back(std::move(block));
+        blocks.push_back(std::move(block));
     } else {
-        const Summary_t& old = blocks_.back().summary;
+        const Summary_t& old = blocks.back().summary;
         summary_.distance -= old.distance;
         if (summary_.duration.IsSet() && old.duration.IsSet())
             summary_.duration.Assign(glo::TimeSpan_t(summary_.duration.Get().GetSeconds() - old.duration.Get().GetSeconds()));
         summary_.areaTerm -= old.areaTerm;
     }
-    Block_t& block = blocks_.back();
+    Block_t& block = blocks.back();
     block.AppendPoint(p);
     const Summary_t& now = block.summary;
     summary_.distance += now.distance;
@@ -454,11 +476,12 @@ void Track_t::ResetFilter()
 
 bool Track_t::NeedsRepacking() const
 {
-    if (blocks_.empty()) return false;
+    const std::vector<Block_t>& blocks = Blocks();
+    if (blocks.empty()) return false;
     double sum = 0;
-    for (const Block_t& b : blocks_)
+    for (const Block_t& b : blocks)
         sum += std::fabs(static_cast<double>(static_cast<std::int64_t>(b.points.size()) - 100)) * 0.01;
-    return sum / static_cast<double>(blocks_.size()) > 0.2;
+    return sum / static_cast<double>(blocks.size()) > 0.2;
 }
 
 void Track_t::Repack()
@@ -468,42 +491,47 @@ void Track_t::Repack()
 
 void Track_t::AssignPoints(std::vector<Trackpoint_t> points)
 {
-    blocks_.clear();
-    blocks_.reserve(points.size() / (kBlockSize - 1) + 1);
+    // New blocks: nothing of the old ones is kept, so none is copied.
+    blocks_ = std::make_shared<std::vector<Block_t>>();
+    std::vector<Block_t>& blocks = *blocks_;
+    blocks.clear();
+    blocks.reserve(points.size() / (kBlockSize - 1) + 1);
     std::size_t i = 0;
     while (i < points.size()) {
         Block_t block;
         block.points.reserve(kBlockSize);
-        if (!blocks_.empty()) block.points.push_back(blocks_.back().points.back());
+        if (!blocks.empty()) block.points.push_back(blocks.back().points.back());
         while (block.points.size() < kBlockSize && i < points.size()) block.points.push_back(std::move(points[i++]));
         block.RecomputeSummary();
-        blocks_.push_back(std::move(block));
+        blocks.push_back(std::move(block));
     }
     RecomputeSummary();
 }
 
 void Track_t::RecomputeSummary()
 {
+    const std::vector<Block_t>& blocks = Blocks();
     summary_ = Summary_t();
-    for (const Block_t& b : blocks_) summary_.Append(b.summary);
-    if (summary_.count != 0) summary_.count = summary_.count - static_cast<std::uint32_t>(blocks_.size()) + 1;
+    for (const Block_t& b : blocks) summary_.Append(b.summary);
+    if (summary_.count != 0) summary_.count = summary_.count - static_cast<std::uint32_t>(blocks.size()) + 1;
 }
 
 Track_t::Summary_t Track_t::GetSummary(PointIterator_t from, PointIterator_t to) const
 {
+    const std::vector<Block_t>& blocks = Blocks();
     if (from.IsEnd() || from == to) return Summary_t();
     if (from == BeginPoints() && to.IsEnd()) return summary_;
-    if (!to.IsEnd() && from.Block() == to.Block()) return blocks_[from.Block()].GetSummary(from.Point(), to.Point());
-    const Block_t& head = blocks_[from.Block()];
+    if (!to.IsEnd() && from.Block() == to.Block()) return blocks[from.Block()].GetSummary(from.Point(), to.Point());
+    const Block_t& head = blocks[from.Block()];
     Summary_t s = head.GetSummary(from.Point(), head.points.size());
-    const std::size_t endBlock = to.IsEnd() ? blocks_.size() : to.Block();
+    const std::size_t endBlock = to.IsEnd() ? blocks.size() : to.Block();
     std::uint32_t boundaries = 0;
     for (std::size_t b = from.Block() + 1; b < endBlock; ++b) {
-        s.Append(blocks_[b].summary);
+        s.Append(blocks[b].summary);
         ++boundaries;
     }
     if (!to.IsEnd()) {
-        s.Append(blocks_[to.Block()].GetSummary(0, to.Point()));
+        s.Append(blocks[to.Block()].GetSummary(0, to.Point()));
         ++boundaries;
     }
     s.count -= std::min(s.count, boundaries);
@@ -529,29 +557,30 @@ Track_t::PointIterator_t Track_t::ErasePoint(PointIterator_t at)
 Track_t::PointIterator_t Track_t::EraseRun(PointIterator_t from, PointIterator_t to)
 {
     if (from == to || from.IsEnd()) return to;
+    std::vector<Block_t>& blocks = EditBlocks();
     // Both ends are taken before any block changes: the iterators index the old layout.
     const bool fromFirst = from == BeginPoints();
     const bool toEnd = to.IsEnd();
     const std::size_t fb = from.Block();
     if (!toEnd && to.Block() == fb) {
-        blocks_[fb].ErasePoints(from.Point(), to.Point());
+        blocks[fb].ErasePoints(from.Point(), to.Point());
     } else {
-        Block_t& head = blocks_[fb];
+        Block_t& head = blocks[fb];
         head.points.erase(head.points.begin() + static_cast<std::ptrdiff_t>(from.Point()), head.points.end());
         head.RecomputeSummary();
-        std::size_t tb = toEnd ? blocks_.size() : to.Block();
-        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(fb + 1), blocks_.begin() + static_cast<std::ptrdiff_t>(tb));
+        std::size_t tb = toEnd ? blocks.size() : to.Block();
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(fb + 1), blocks.begin() + static_cast<std::ptrdiff_t>(tb));
         tb = fb + 1;
         if (!toEnd) {
-            Block_t& tail = blocks_[tb];
+            Block_t& tail = blocks[tb];
             tail.points.erase(tail.points.begin(), tail.points.begin() + static_cast<std::ptrdiff_t>(to.Point()));
             tail.RecomputeSummary();
-            if (!blocks_[fb].points.empty()) {
-                blocks_[fb].AppendPoint(tail.points.front());
-                if (tail.points.size() < 2) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(tb));
+            if (!blocks[fb].points.empty()) {
+                blocks[fb].AppendPoint(tail.points.front());
+                if (tail.points.size() < 2) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(tb));
             }
         }
-        if (blocks_[fb].points.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(fb));
+        if (blocks[fb].points.empty()) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(fb));
     }
     RecomputeSummary();
     if (fromFirst) return BeginPoints();
@@ -577,18 +606,19 @@ void Track_t::SplicePoints(PointIterator_t position, Track_t& other, PointIterat
     for (PointIterator_t i = from; i != to; ++i) moved.push_back(*i);
     other.EraseRun(from, to);
     if (other.NeedsRepacking()) other.Repack();
-    if (blocks_.empty()) {
-        blocks_.emplace_back();
-        blocks_.back().points = std::move(moved);
-        blocks_.back().RecomputeSummary();
+    std::vector<Block_t>& blocks = EditBlocks();
+    if (blocks.empty()) {
+        blocks.emplace_back();
+        blocks.back().points = std::move(moved);
+        blocks.back().RecomputeSummary();
     } else {
         // Iterators never stand on the shared first point of a later block, so the insertion
         // keeps every boundary point in place.
-        const std::size_t b = position.IsEnd() ? blocks_.size() - 1 : position.Block();
-        auto& points = blocks_[b].points;
+        const std::size_t b = position.IsEnd() ? blocks.size() - 1 : position.Block();
+        auto& points = blocks[b].points;
         const std::size_t at = position.IsEnd() ? points.size() : position.Point();
         points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
-        blocks_[b].RecomputeSummary();
+        blocks[b].RecomputeSummary();
     }
     RecomputeSummary();
     if (NeedsRepacking()) Repack();
@@ -596,16 +626,18 @@ void Track_t::SplicePoints(PointIterator_t position, Track_t& other, PointIterat
 
 std::size_t Track_t::IndexOf(PointIterator_t at) const
 {
+    const std::vector<Block_t>& blocks = Blocks();
     if (at.IsEnd()) return summary_.count;
     std::size_t index = 0;
-    for (std::size_t b = 0; b < at.Block(); ++b) index += blocks_[b].points.size() - (b == 0 ? 0 : 1);
+    for (std::size_t b = 0; b < at.Block(); ++b) index += blocks[b].points.size() - (b == 0 ? 0 : 1);
     return index + at.Point() - (at.Block() == 0 ? 0 : 1);
 }
 
 Track_t::PointIterator_t Track_t::IteratorAt(std::size_t index) const
 {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-        const std::size_t own = blocks_[b].points.size() - (b == 0 ? 0 : 1);
+    const std::vector<Block_t>& blocks = Blocks();
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::size_t own = blocks[b].points.size() - (b == 0 ? 0 : 1);
         if (index < own) return PointIterator_t(this, b, index + (b == 0 ? 0 : 1));
         index -= own;
     }
@@ -614,20 +646,22 @@ Track_t::PointIterator_t Track_t::IteratorAt(std::size_t index) const
 
 std::vector<Trackpoint_t> Track_t::Points() const
 {
+    const std::vector<Block_t>& blocks = Blocks();
     std::vector<Trackpoint_t> result;
     result.reserve(summary_.count);
-    for (std::size_t b = 0; b < blocks_.size(); ++b)
-        result.insert(result.end(), blocks_[b].points.begin() + (b == 0 ? 0 : 1), blocks_[b].points.end());
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        result.insert(result.end(), blocks[b].points.begin() + (b == 0 ? 0 : 1), blocks[b].points.end());
     return result;
 }
 
 void Track_t::Write(basic_ostream& out) const
 {
+    const std::vector<Block_t>& blocks = Blocks();
     bin::WriteLE<std::uint8_t>(out, display ? 1 : 0);
     bin::WriteLE(out, ColorForVersion(color, out.DataVersion()));
     bin::WriteU32(out, summary_.count);
-    for (std::size_t b = 0; b < blocks_.size(); ++b)
-        for (std::size_t i = b == 0 ? 0 : 1; i < blocks_[b].points.size(); ++i) blocks_[b].points[i].Write(out);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        for (std::size_t i = b == 0 ? 0 : 1; i < blocks[b].points.size(); ++i) blocks[b].points[i].Write(out);
     if (out.DataVersion() >= 106) bin::WriteZString(out, name);
 }
 
@@ -669,7 +703,7 @@ void Track_t::Read(basic_istream& in)
         track.AppendPoint(blocks.front().points.front());
     } else {
         for (Block_t& b : blocks) b.RecomputeSummary();
-        track.blocks_ = std::move(blocks);
+        track.blocks_ = std::make_shared<std::vector<Block_t>>(std::move(blocks));
         track.RecomputeSummary();
     }
     *this = std::move(track);

@@ -101,9 +101,9 @@ public:
         PointIterator_t operator+(std::size_t n) const;
         bool operator==(const PointIterator_t& o) const;
         bool operator!=(const PointIterator_t& o) const { return !(*this == o); }
-        const Trackpoint_t& operator*() const { return track_->blocks_[block_].points[point_]; }
+        const Trackpoint_t& operator*() const { return track_->Blocks()[block_].points[point_]; }
         const Trackpoint_t* operator->() const { return &**this; }
-        bool IsEnd() const { return track_ == nullptr || block_ >= track_->blocks_.size(); }
+        bool IsEnd() const { return track_ == nullptr || block_ >= track_->Blocks().size(); }
         std::size_t Block() const { return block_; }
         std::size_t Point() const { return point_; }
 
@@ -141,7 +141,7 @@ public:
     void SplicePoints(PointIterator_t position, Track_t& other, PointIterator_t from, PointIterator_t to);
 
     PointIterator_t BeginPoints() const { return PointIterator_t(this, 0, 0); }
-    PointIterator_t EndPoints() const { return PointIterator_t(this, blocks_.size(), 0); }
+    PointIterator_t EndPoints() const { return PointIterator_t(this, Blocks().size(), 0); }
     // Index of a point counted from the first (shared points once), and back.
     std::size_t IndexOf(PointIterator_t at) const;
     PointIterator_t IteratorAt(std::size_t index) const;
@@ -151,7 +151,9 @@ public:
     // Replaces every point (one block build; the filter is kept).
     void AssignPoints(std::vector<Trackpoint_t> points);
 
-    const std::vector<Block_t>& Blocks() const { return blocks_; }
+    // Copies of a track share its blocks until one of them changes its points, so that a copy
+    // is cheap (a snapshot for writing on another thread) and never sees the other's changes.
+    const std::vector<Block_t>& Blocks() const;
     const std::string& GetName() const { return name; }
 
     void Write(basic_ostream& out) const;
@@ -162,7 +164,10 @@ public:
     std::string name;
 
 private:
-    std::vector<Block_t> blocks_;
+    // The blocks for a change: copied first while another track shares them.
+    std::vector<Block_t>& EditBlocks();
+
+    std::shared_ptr<std::vector<Block_t>> blocks_;
     Summary_t summary_;
     std::unique_ptr<TrackFilterIntf_t> filter_;
 };

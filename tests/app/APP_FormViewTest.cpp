@@ -1,6 +1,7 @@
 // APP_FormViewTest.cpp - the information pages below the map: the page the sheet starts on and
 // keeps, page commands, colour schemes reaching every page, the user-data lists with their
-// stored columns, and the selection as text.
+// stored columns and symbol pictures, the selection as text and kept in step with the program's
+// selection, commands offered to the shown page, and the first tab stop.
 
 #include "APP_ShellTestSupport.h"
 
@@ -11,9 +12,12 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_MapWindow.h"
+#include "app/views/APP_Selection.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 #include "udb/UDB_WaypointPreferences.h"
+#include "udb/gui/UDB_WaypointImages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -281,6 +285,190 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     EXPECT_EQ("A", list->topLevelItem(0)->text(0).toStdString());
     EXPECT_EQ("To the lake", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
     Picture("active_route");
+}
+
+// The rows of a list that are selected, by the text of a column.
+std::vector<std::string> SelectedRows(QTreeWidget* list, int column)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected()) rows.push_back(list->topLevelItem(i)->text(column).toStdString());
+    return rows;
+}
+
+std::vector<std::string> Names(const udb::WaypointIdSet_t& keys)
+{
+    std::vector<std::string> names;
+    for (const udb::WaypointId_t& k : keys) names.push_back(k.name.GetText());
+    return names;
+}
+
+TEST_F(AppFormView, ACommandReachesTheShownPageOnlyWhileTheFormViewIsTheActiveView)
+{
+    app::Selection_t::Instance().Clear();
+    app::FormView_t& form = Show(0);
+    int redrawn = 0;
+    form.redrawMap = [&] { ++redrawn; };
+    app::CmdUi_t ui;
+    // The map view is the active one: no page hears the command, though nobody else takes it.
+    EXPECT_FALSE(form.IsViewActive());
+    EXPECT_FALSE(form.OnCmdMsg(app::kSelectAllCommand, &ui));
+    EXPECT_FALSE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
+    EXPECT_FALSE(form.OnCmdMsg(33879, nullptr));
+    EXPECT_TRUE(SelectedRows(ListOf(0), 1).empty());
+
+    form.OnActivateView(true);
+    ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, &ui));
+    EXPECT_TRUE(ui.enabled);
+    ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), SelectedRows(ListOf(0), 1));
+    EXPECT_EQ(2u, app::Selection_t::Instance().WaypointCount());
+    EXPECT_EQ(0u, app::Selection_t::Instance().TrackCount());
+    // The view's own page commands come after the pages, and draw the map again.
+    ASSERT_TRUE(form.OnCmdMsg(33879, nullptr));
+    EXPECT_EQ(2, form.GetSheet().GetActiveIndex());
+    EXPECT_EQ(1, redrawn);
+    ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
+    EXPECT_EQ(1u, app::Selection_t::Instance().TrackCount());
+    // The favourites page is no user-data list: the command is nobody's there.
+    form.OnSelectPage(33880);
+    EXPECT_FALSE(form.OnCmdMsg(app::kSelectAllCommand, &ui));
+    EXPECT_FALSE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
+    // An empty list offers the command disabled.
+    form.OnSelectPage(33878);
+    ui = app::CmdUi_t();
+    ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, &ui));
+    EXPECT_FALSE(ui.enabled);
+    form.OnActivateView(false);
+    EXPECT_FALSE(form.OnCmdMsg(33877, nullptr));
+    EXPECT_EQ(1, form.GetSheet().GetActiveIndex());
+    app::Selection_t::Instance().Clear();
+}
+
+TEST_F(AppFormView, TheFirstTabStopOfTheViewTakesTheFocus)
+{
+    app::FormView_t& form = Show(0);
+    form.activateWindow();
+    pal::gui::Application_t::ProcessEvents(20);
+    QWidget* first = form.FirstTabStop();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(form.isAncestorOf(first));
+    EXPECT_EQ(first, form.focusWidget());
+    // It is where Tab starts in the view: no control of the view comes before it in the chain.
+    for (QWidget* w = form.nextInFocusChain(); w != first; w = w->nextInFocusChain())
+        EXPECT_FALSE(form.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&form))
+            << w->metaObject()->className();
+    // A control that cannot take the focus is passed over.
+    first->setEnabled(false);
+    QWidget* next = form.FirstTabStop();
+    ASSERT_TRUE(next);
+    EXPECT_NE(first, next);
+    first->setEnabled(true);
+}
+
+TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Waypoint_t home = db.GetWaypoints().find(udb::WaypointId_t("HOME"))->second;
+    udb::Waypoint_t hut = db.GetWaypoints().find(udb::WaypointId_t("HUT"))->second;
+    home.symbol = 8;
+    hut.symbol = 150;
+    db.UpdateWaypoint(udb::WaypointId_t("HOME"), home);
+    db.UpdateWaypoint(udb::WaypointId_t("HUT"), hut);
+    db.EndTransaction();
+    Show(0);
+    const udb::WaypointImages_t* images = udb::GetWaypointImages().GetImages();
+    ASSERT_TRUE(images);
+    const auto picture = [](QTreeWidgetItem* row, int side) {
+        return row->icon(0).pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto expected = [&](udb::Symbol_t symbol) {
+        return udb::GetWaypointImages().GetImages()->Get(udb::GetWaypointImages().GetImages()->ImageIndexOfSymbol(symbol)).convertToFormat(
+            QImage::Format_ARGB32);
+    };
+    QTreeWidget* list = ListOf(0);
+    ASSERT_EQ(2, list->topLevelItemCount());
+    const int side = images->GetImageSize().cx;
+    ASSERT_EQ(16, side);
+    EXPECT_EQ(expected(8), picture(list->topLevelItem(0), side));
+    EXPECT_EQ(expected(150), picture(list->topLevelItem(1), side));
+    EXPECT_NE(picture(list->topLevelItem(0), side), picture(list->topLevelItem(1), side));
+    // The large pictures, once the setting asks for them, reach the rows.
+    udb::SetLargeImagesSetting([] { return true; });
+    udb::GetWaypointImages().ReloadAndNotify();
+    ASSERT_EQ(24, udb::GetWaypointImages().GetImages()->GetImageSize().cx);
+    ASSERT_EQ(2, list->topLevelItemCount());
+    EXPECT_EQ(expected(150), picture(list->topLevelItem(1), 24));
+    Picture("waypoint_symbols");
+    udb::SetLargeImagesSetting([] { return false; });
+    udb::GetWaypointImages().ReloadAndNotify();
+}
+
+TEST_F(AppFormView, ListRowsAndTheProgramsSelectionFollowEachOther)
+{
+    app::Selection_t& selection = app::Selection_t::Instance();
+    selection.Clear();
+    // Selected in no list (a point of another database): a choice in the list leaves it alone.
+    const udb::WaypointId_t elsewhere("ELSEWHERE");
+    selection.AddWaypoint(elsewhere);
+    app::SelectionKeeper_t keeper(selection, document->GetDatabase());
+    document->GetDatabase().AddObserver(&keeper);
+    app::FormView_t& form = Show(0);
+    int told = 0;
+    form.selectionChanged = [&] { ++told; };
+    QTreeWidget* waypoints = ListOf(0);
+    ASSERT_EQ(2, waypoints->topLevelItemCount());
+
+    // In the list, then in the program's selection.
+    waypoints->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
+    EXPECT_FALSE(selection.ContainsWaypoint(udb::WaypointId_t("HOME")));
+    EXPECT_TRUE(selection.ContainsWaypoint(elsewhere));
+    EXPECT_EQ(1, told);
+    waypoints->topLevelItem(1)->setSelected(false);
+    waypoints->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ((std::vector<std::string>{"ELSEWHERE", "HOME"}), Names(selection.GetWaypoints()));
+
+    // In the program (the map), then in the list with the document's view update.
+    selection.Clear();
+    selection.AddWaypoint(udb::WaypointId_t("HUT"));
+    selection.AddTrack(udb::TrackId_t("Walk"));
+    told = 0;
+    form.OnUpdate();
+    EXPECT_EQ((std::vector<std::string>{"HUT"}), SelectedRows(waypoints, 1));
+    EXPECT_EQ(0, told);  // showing it is no change of the selection
+    EXPECT_EQ(1u, selection.WaypointCount());
+    form.OnSelectPage(33879);
+    EXPECT_EQ((std::vector<std::string>{"Walk"}), SelectedRows(ListOf(2), 0));
+    form.OnSelectPage(33877);
+
+    // A list filled anew (a change of the user data) keeps the selected rows.
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.2, 9.6));
+    document->GetDatabase().EndTransaction();
+    ASSERT_EQ(3, waypoints->topLevelItemCount());
+    EXPECT_EQ((std::vector<std::string>{"HUT"}), SelectedRows(waypoints, 1));
+    EXPECT_TRUE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
+
+    // Erased, a selected waypoint leaves the selection and the list; renamed, it stays selected.
+    document->GetDatabase().EraseWaypoint(udb::WaypointId_t("HUT"));
+    document->GetDatabase().EndTransaction();
+    EXPECT_FALSE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
+    EXPECT_EQ(0u, selection.WaypointCount());
+    ASSERT_EQ(2, waypoints->topLevelItemCount());
+    EXPECT_TRUE(SelectedRows(waypoints, 1).empty());
+    selection.AddWaypoint(udb::WaypointId_t("PASS"));
+    document->GetDatabase().ChangeWaypointKey(udb::WaypointId_t("PASS"), udb::WaypointId_t("SADDLE"));
+    document->GetDatabase().EndTransaction();
+    EXPECT_EQ((std::vector<std::string>{"SADDLE"}), Names(selection.GetWaypoints()));
+    EXPECT_EQ((std::vector<std::string>{"SADDLE"}), SelectedRows(waypoints, 1));
+    // Undone, the erased waypoint comes back unselected.
+    document->OnEditUndo();
+    document->OnEditUndo();
+    EXPECT_EQ(3, waypoints->topLevelItemCount());
+    EXPECT_FALSE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
+    view.reset();
+    document->GetDatabase().RemoveObserver(&keeper);
+    selection.Clear();
 }
 
 } // namespace

@@ -18,12 +18,15 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
+#include "geo/GEO_Vector.h"
+#include "mat/MAT_UnitConverterTable.h"
 #include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
 #include "win/WIN_AppMetaData.h"
@@ -38,6 +41,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +56,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +232,199 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     ASSERT_TRUE(FrameTestWaitFor([&] { return !(app::PvtServer_t::Instance().GetLastFix().Get().GetPosition() == first); }, 8000));
     EXPECT_TRUE(frame->GetMapView()->HasVessel());
     frame->StopSimulator();
+}
+
+// The product, zoom and detail menus take their ids downward from 57343, one range below the
+// other; the detail menu lists the seven levels of the map display, least detail first, and
+// checks the one in force.
+TEST_F(AppFrame, TheRunTimeMenusTakeTheirIdsDownwardAndTheDetailMenuListsTheLevels)
+{
+    const std::uint32_t code = DemoCode();
+    ASSERT_NE(0u, code);
+    frame->FillProducts(code);
+    frame->SelectProduct(code);
+    // One product (the built-in one has no maps of its own): 57343, the range one further down.
+    const app::MainFrame_t::IdRange_t products = frame->GetProductIds();
+    EXPECT_EQ(57342u, products.first);
+    EXPECT_EQ(57343u, products.last);
+    ASSERT_TRUE(frame->Action(57343));
+    EXPECT_TRUE(frame->Action(57343)->isChecked());
+    const std::uint32_t levels = static_cast<std::uint32_t>(app::MapView_t::ZoomLevels().size());
+    const app::MainFrame_t::IdRange_t zoom = frame->GetZoomIds();
+    EXPECT_EQ(57341u, zoom.last);
+    EXPECT_EQ(57341u - levels + 1, zoom.first);
+    const app::MainFrame_t::IdRange_t detail = frame->GetDetailIds();
+    EXPECT_EQ(zoom.first - 1, detail.last);
+    EXPECT_EQ(zoom.first - 7, detail.first);
+
+    // The names are strings 6168 to 6172, 6186 and 6187 of the language file, in this order.
+    const std::uint32_t names[] = {6168, 6169, 6170, 6171, 6172, 6186, 6187};
+    ASSERT_TRUE(frame->GetDetailMenu());
+    const QList<QAction*> items = frame->GetDetailMenu()->actions();
+    ASSERT_EQ(7, items.size());
+    app::Registry_t::Instance().detail.Set(0);
+    frame->UpdateCommands();
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(app::Text(names[k]), items[k]->text().toStdString());
+        EXPECT_NE('#', items[k]->text().toStdString().front());  // a string the language file holds
+        EXPECT_EQ(detail.first + static_cast<std::uint32_t>(k), items[k]->data().toUInt());
+        EXPECT_EQ(k == 3, items[k]->isChecked());  // "Detail" 0 is the middle item
+    }
+    // The view bar's detail list shows the same names with their values.
+    auto* box = frame->findChild<QComboBox*>("DetailList");
+    ASSERT_TRUE(box);
+    ASSERT_EQ(7, box->count());
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(items[k]->text(), box->itemText(k));
+        EXPECT_EQ(k - 3, box->itemData(k).toInt());
+    }
+
+    // Choosing the item of value 2 sets "Detail" and checks it; the list follows.
+    EXPECT_TRUE(frame->Command(detail.first + 5));
+    EXPECT_EQ(2, app::Registry_t::Instance().detail.Get());
+    EXPECT_TRUE(items[5]->isChecked());
+    EXPECT_FALSE(items[3]->isChecked());
+    EXPECT_EQ(2, box->currentData().toInt());
+    EXPECT_TRUE(frame->Command(detail.first));
+    EXPECT_EQ(-3, app::Registry_t::Instance().detail.Get());
+
+    // Menu help: each range its own line, other items the first line of their string.
+    EXPECT_EQ(app::Text(9056), frame->MenuHelp(57343).toStdString());
+    EXPECT_EQ(app::Text(9057), frame->MenuHelp(zoom.first).toStdString());
+    EXPECT_EQ(app::Text(9293), frame->MenuHelp(detail.last).toStdString());
+    EXPECT_EQ("Show a smaller area in more detail", frame->MenuHelp(9183).toStdString());
+    EXPECT_EQ("", frame->MenuHelp(0).toStdString());
+    emit items[1]->hovered();
+    EXPECT_EQ(app::Text(9293), frame->Pane(0)->text().toStdString());
+    // The zoom menu lists the coarsest level first and checks the level shown.
+    frame->SelectScaleEntry(8);
+    EXPECT_TRUE(frame->Action(zoom.first + levels - 1 - 8)->isChecked());
+    EXPECT_TRUE(frame->Command(zoom.first + levels - 1 - 5));
+    EXPECT_EQ(5, frame->GetMapView()->GetZoomLevel());
+    app::Registry_t::Instance().detail.Set(0);
+}
+
+// Select All reaches the shown list only while the form view is the active view.
+TEST_F(AppFrame, ACommandIsOfferedToTheShownPageWhileTheFormViewIsActive)
+{
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.1, 9.5));
+    document->GetDatabase().InsertWaypoint(udb::WaypointId_t("B"), apptest::WaypointAtDegrees(47.2, 9.6));
+    document->GetDatabase().EndTransaction();
+    frame->show();
+    pal::gui::Application_t::ProcessEvents(20);
+    app::Selection_t::Instance().Clear();
+    app::FormView_t* form = frame->GetFormView();
+    form->OnSelectPage(33877);
+    form->OnActivateView(false);
+    frame->UpdateCommands();
+    ASSERT_TRUE(frame->Action(app::kSelectAllCommand));
+    EXPECT_FALSE(frame->Action(app::kSelectAllCommand)->isEnabled());
+    EXPECT_FALSE(frame->Command(app::kSelectAllCommand));
+    EXPECT_EQ(0u, app::Selection_t::Instance().WaypointCount());
+    form->OnActivateView(true);
+    frame->UpdateCommands();
+    EXPECT_TRUE(frame->Action(app::kSelectAllCommand)->isEnabled());
+    EXPECT_TRUE(frame->Command(app::kSelectAllCommand));
+    EXPECT_EQ(2u, app::Selection_t::Instance().WaypointCount());
+    // Erased through the document, a selected waypoint leaves the selection.
+    document->GetDatabase().EraseWaypoint(udb::WaypointId_t("A"));
+    document->GetDatabase().EndTransaction();
+    EXPECT_EQ(1u, app::Selection_t::Instance().WaypointCount());
+    EXPECT_FALSE(app::Selection_t::Instance().ContainsWaypoint(udb::WaypointId_t("A")));
+    app::Selection_t::Instance().Clear();
+}
+
+// Products B, a and A in this directory order: the menu lists A, B, a (capitals sort first by
+// their bytes) with the ids 57341, 57343 and 57342; "&" shows as itself; a name that begins
+// another comes first; equal names keep the directory's order.
+TEST(AppRunTimeMenus, ProductItemsAreSortedByTheirBytesAndTakeIdsInDirectoryOrder)
+{
+    using Item_t = app::MainFrame_t::ProductMenuItem_t;
+    const auto items = app::MainFrame_t::ProductMenuItems({{1, "B"}, {2, "a"}, {3, "A"}, {4, "R&D"}, {5, "AB"}, {6, "B"}});
+    std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>> got;
+    for (const Item_t& i : items) got.emplace_back(i.text, i.id, i.code);
+    const std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>> expected = {
+        {"A", 57341, 3}, {"AB", 57339, 5}, {"B", 57343, 1}, {"B", 57338, 6}, {"R&&D", 57340, 4}, {"a", 57342, 2}};
+    EXPECT_EQ(expected, got);
+}
+
+// A pane grows at once to its text's width and 10 pixels, and shrinks only by more than 8.
+TEST(AppStatusBar, APaneGrowsAtOnceAndShrinksOnlyByMoreThanEightPixels)
+{
+    struct Case_t {
+        const char* label;
+        int current, text, width;
+    };
+    const Case_t cases[] = {
+        {"fits exactly", 100, 90, 100},     {"1 pixel wider", 100, 91, 101},   {"1 below", 100, 89, 100},
+        {"8 below", 100, 82, 100},          {"9 below", 100, 81, 91},          {"much narrower", 200, 20, 30},
+        {"a message is cut", 100, 2000, 600},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(c.width, app::MainFrame_t::PaneWidth(c.current, c.text)) << c.label;
+}
+
+ioa::PvtData_t FrameTestFix(double latitude, double longitude, std::uint32_t type)
+{
+    ioa::PvtData_t fix;
+    fix.fixType = type;
+    fix.latitude = latitude * M_PI / 180.0;
+    fix.longitude = longitude * M_PI / 180.0;
+    fix.timeOfWeek = 1000;
+    fix.weekStartDays = 13000;
+    return fix;
+}
+
+// Pane 0 counts the selection, or for one waypoint gives its distance and bearing from the vessel
+// or the last position; with nothing selected its own text.
+TEST_F(AppFrame, TheSelectionPaneCountsTheSelectionOrDescribesOneWaypoint)
+{
+    udb::Database_t& db = document->GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.01, 9.5));
+    db.InsertWaypoint(udb::WaypointId_t("B"), apptest::WaypointAtDegrees(47.02, 9.5));
+    apptest::InsertStraightRoute(db, "AB", "A", "B");
+    db.EndTransaction();
+    app::Selection_t& selection = app::Selection_t::Instance();
+    const auto pane = [&] {
+        frame->UpdateSelectionPane();
+        return frame->Pane(0)->text().toStdString();
+    };
+    selection.Clear();
+    EXPECT_EQ(app::Text(9195), pane());
+    // One waypoint, but no fix and no stored position: counted.
+    app::NavPreferences_t::ForgetLastPosition();
+    app::PvtServer_t::Instance().ProcessFix(FrameTestFix(47.0, 9.5, 1));
+    selection.AddWaypoint(udb::WaypointId_t("A"));
+    EXPECT_EQ(app::Text(9051, {app::Text(9047, {"1"})}), pane());
+    selection.AddRoute(udb::RouteId_t("AB"));
+    EXPECT_EQ(app::Text(9051, {app::Text(9047, {"1"}) + app::Text(9050) + app::Text(9048, {"1"})}), pane());
+    selection.Clear();
+    selection.AddMap(udb::Map_t());
+    EXPECT_EQ(app::Text(9051, {""}), pane());  // maps have no part of their own
+
+    // From the last stored position, 0.01 degrees south of A: about 1112 m, due north.
+    selection.Clear();
+    selection.AddWaypoint(udb::WaypointId_t("A"));
+    geo::Position_t last;
+    last.SetLatitudeDegrees(47.0);
+    last.SetLongitudeDegrees(9.5);
+    app::NavPreferences_t::SetLastPosition(last);
+    const auto described = [&](const geo::Position_t& from, const geo::Position_t& to) {
+        const geo::Vector_t way(geo::PositionPair_t(from, to));
+        // A meridian degree at 47 degrees north is 111.17 km on the ellipsoid, 111.19 on the sphere.
+        EXPECT_NEAR(std::fabs(to.GetLatitudeDegrees() - from.GetLatitudeDegrees()) * 111180.0, way.GetDistance(), 15.0);
+        const mat::UnitEntry_t& units =
+            mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
+        return app::Text(463, {"A", units.FormatWithUnit(way.GetDistance(), false), geo::FormatHeading(way)});
+    };
+    const geo::Position_t a = db.GetWaypoints().find(udb::WaypointId_t("A"))->second.position;
+    EXPECT_EQ(described(last, a), pane());
+    // A fix moves the reference: the pane follows the vessel by itself.
+    app::PvtServer_t::Instance().ProcessFix(FrameTestFix(46.99, 9.5, 3));
+    const geo::Position_t vessel = app::PvtServer_t::Instance().GetLastFix().Get().GetPosition();
+    EXPECT_EQ(described(vessel, a), frame->Pane(0)->text().toStdString());
+    EXPECT_NE(described(last, a), frame->Pane(0)->text().toStdString());
+    selection.Clear();
 }
 
 // A waypoint of the document is drawn onto the map at its place, with its symbol and its name's

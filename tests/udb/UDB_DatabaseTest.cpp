@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace udb;
@@ -362,6 +364,49 @@ TEST_F(UdbDatabase, Queries)
     EXPECT_TRUE(db.WaypointsInBox(box).empty());
     Add("Again", 0, 0);
     EXPECT_EQ(db.WaypointsMatching(geo::Circle_t(geo::Position_t(0, 0), 10)).size(), 1u);
+}
+
+// A snapshot holds the tables as they were, writes the same bytes, and is written on another
+// thread while the database goes on changing (the sanitizers watch the shared track points).
+TEST_F(UdbDatabase, ASnapshotIsWrittenElsewhereWhileTheDatabaseChanges)
+{
+    const WaypointId_t a = Add("A", 0, 0);
+    const WaypointId_t b = Add("B", 1000, 1000);
+    RouteId_t route(Name_t("AB"));
+    db.InsertRoute(route, RouteOf({a, b}));
+    Track_t track;
+    for (int i = 0; i < 5000; ++i) track.AppendPoint(Trackpoint_t(geo::Position_t(i * 10, 0), {}));
+    db.InsertTrack(TrackId_t(Name_t("T")), track);
+    Map_t map;
+    map.name = "Map";
+    db.InsertMap(map);
+    db.EndTransaction();
+    const std::string before = WriteDatabaseStreamForTest();
+    recorder.seen.clear();
+    const std::unique_ptr<Database_t> snapshot = db.Snapshot();
+    EXPECT_TRUE(recorder.seen.empty());  // the database heard nothing
+    std::string written;
+    std::thread writer([&] {
+        std::stringbuf buffer;
+        basic_ostream out(FileHeader(), &buffer);
+        snapshot->Write(out);
+        written = buffer.str();
+    });
+    // Meanwhile: points appended, the track erased, a waypoint moved.
+    const TrackId_t key(Name_t("T"));
+    Track_t longer = db.GetTracks().find(key)->second;
+    for (int i = 0; i < 1000; ++i) longer.AppendPoint(Trackpoint_t(geo::Position_t(-i, 5), {}));
+    db.UpdateTrack(key, longer);
+    db.UpdateWaypoint(a, udbtest::WaypointAt(7, 7));
+    db.EraseTrack(key);
+    db.EndTransaction();
+    writer.join();
+    EXPECT_EQ(before, written);
+    EXPECT_EQ(1u, snapshot->GetTracks().size());
+    EXPECT_EQ(5000u, snapshot->GetTracks().begin()->second.PointCount());
+    EXPECT_EQ(0u, db.GetTracks().size());
+    EXPECT_EQ(1u, snapshot->GetMaps().size());
+    EXPECT_EQ(1u, snapshot->GetRoutes().size());
 }
 
 TEST_F(UdbDatabase, MergingAnIdenticalDatabaseChangesNothing)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <random>
 
@@ -196,6 +197,54 @@ TEST(UdbTrack, SplicingMovesARunBetweenTracks)
         CheckInvariants(target);
         CheckInvariants(source);
     }
+}
+
+// Copies share their blocks until one side changes its points: every kind of change leaves the
+// other side exactly as it was.
+TEST(UdbTrack, ACopyKeepsItsPointsWhateverTheOtherSideChanges)
+{
+    struct Change_t {
+        const char* label;
+        std::function<void(Track_t&)> apply;
+    };
+    const std::vector<Change_t> changes = {
+        {"append", [](Track_t& t) { t.AppendPoint(Point(999000, 5, 5000)); }},
+        {"erase a run", [](Track_t& t) { t.ErasePoints(t.IteratorAt(10), t.IteratorAt(150)); }},
+        {"erase a point", [](Track_t& t) { t.ErasePoint(t.IteratorAt(99)); }},
+        {"assign", [](Track_t& t) { t.AssignPoints({Point(1, 1), Point(2, 2)}); }},
+        {"repack", [](Track_t& t) { t.Repack(); }},
+        {"splice in", [](Track_t& t) {
+             Track_t other = LineTrack(30);
+             t.SplicePoints(t.IteratorAt(5), other, other.IteratorAt(2), other.IteratorAt(20));
+         }},
+    };
+    for (const Change_t& change : changes) {
+        SCOPED_TRACE(change.label);
+        for (const bool changeTheCopy : {false, true}) {
+            Track_t original = LineTrack(250);
+            const std::vector<Trackpoint_t> before = original.Points();
+            Track_t copy = original;
+            EXPECT_EQ(&original.Blocks().front(), &copy.Blocks().front());  // shared, not copied
+            Track_t& changed = changeTheCopy ? copy : original;
+            const Track_t& kept = changeTheCopy ? original : copy;
+            change.apply(changed);
+            EXPECT_EQ(before, kept.Points());
+            EXPECT_EQ(before.size(), kept.PointCount());
+            CheckInvariants(kept);
+            CheckInvariants(changed);
+            EXPECT_NE(&original.Blocks().front(), &copy.Blocks().front());
+        }
+    }
+    // A track alone changes its blocks in place.
+    Track_t alone = LineTrack(50);
+    const Trackpoint_t* first = &alone.Blocks().front().points.front();
+    alone.AppendPoint(Point(60000, 0, 3000));
+    EXPECT_EQ(first, &alone.Blocks().front().points.front());
+    // Moved from, a track is empty and takes points again.
+    Track_t moved = std::move(alone);
+    EXPECT_TRUE(alone.Blocks().empty());  // NOLINT(bugprone-use-after-move): a moved-from track is empty
+    alone.AppendPoint(Point(1, 2, 3));
+    EXPECT_EQ(1u, alone.Points().size());
 }
 
 TEST(UdbTrack, ReaderRefusesBadColoursAndShortPayloads)

@@ -95,7 +95,6 @@ struct Document_t::Worker_t {
     std::mutex mutex;
     std::condition_variable idle;
     bool busy = false;
-    bool serialising = false;
     std::thread thread;
 };
 
@@ -390,20 +389,14 @@ void Document_t::WaitForBackgroundSave()
     if (worker_->thread.joinable()) worker_->thread.join();
 }
 
-void Document_t::WaitForSerialisation()
-{
-    std::unique_lock<std::mutex> lock(worker_->mutex);
-    worker_->idle.wait(lock, [&] { return !worker_->serialising; });
-}
-
 void Document_t::SaveInBackground(std::function<void(bool)> done)
 {
     WaitForBackgroundSave();
     // The active-route file is small (the track log and the remaining route): its bytes are
-    // made here. The user data, which may be large, are serialised on the worker straight from
-    // the database: until that is done every change of the user database waits for it
-    // (ChangeStarting), so the worker reads a database nobody changes, and the user-interface
-    // thread is held only when it changes the user data during those moments.
+    // made here. The user data, which may be large, are copied here as a snapshot whose tracks
+    // share their points with the live ones (copied only when one side changes them), and
+    // serialised and written on the worker: the user-interface thread never waits for it, and
+    // goes on changing the user data meanwhile.
     auto snapshot = std::make_shared<Snapshot_t>();
     snapshot->folder = folder_;
     {
@@ -413,15 +406,14 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
     }
     const bool wasModified = modified_;
     modified_ = false;
+    std::shared_ptr<const udb::Database_t> user = user_->Snapshot();
     {
         std::lock_guard<std::mutex> lock(worker_->mutex);
         worker_->busy = true;
-        worker_->serialising = true;
     }
     Worker_t* worker = worker_.get();
-    const udb::Database_t* user = user_.get();
     std::string folder = folder_;
-    worker_->thread = std::thread([this, worker, user, snapshot, done, wasModified, folder] {
+    worker_->thread = std::thread([this, worker, user = std::move(user), snapshot, done, wasModified, folder]() mutable {
         bool ok = true;
         std::string failure;
         try {
@@ -430,11 +422,8 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
             ok = false;
             failure = e.what();
         }
-        {
-            std::lock_guard<std::mutex> lock(worker->mutex);
-            worker->serialising = false;
-        }
-        worker->idle.notify_all();
+        // The snapshot goes here, on the worker: its last hold on the shared track points.
+        user.reset();
         if (ok) {
             try {
                 WriteSnapshot(*snapshot);
@@ -466,7 +455,6 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
 
 void Document_t::MoveTracksInto(udb::Database_t& from, const std::string& name)
 {
-    WaitForSerialisation();
     if (from.GetTracks().empty()) return;
     {
         journal::JournalRestorer_t noJournal(*user_, nullptr);
@@ -493,7 +481,6 @@ void Document_t::StorePvtTrack()
 
 void Document_t::OnEditUndo()
 {
-    WaitForSerialisation();
     if (!undo_.IsEmpty()) {
         user_->SetJournal(&redo_);
         try {
@@ -509,7 +496,6 @@ void Document_t::OnEditUndo()
 
 void Document_t::OnEditRedo()
 {
-    WaitForSerialisation();
     if (!redo_.IsEmpty()) {
         user_->SetJournal(&undo_);
         user_->Replay(redo_);
@@ -530,7 +516,6 @@ void Document_t::CommitChange()
 
 void Document_t::DeleteContents()
 {
-    WaitForSerialisation();
     for (udb::Database_t* db : {user_.get(), activeRoute_.get(), pvtTrack_.get()}) {
         db->EraseAllWaypoints();
         db->EraseAllTracks();
@@ -550,7 +535,6 @@ void Document_t::JournalChanged(journal::Journal_t& journal)
 
 void Document_t::ChangeStarting()
 {
-    WaitForSerialisation();
     const journal::Journal_t* replay = user_->GetReplayJournal();
     if (replay != &undo_ && replay != &redo_) redo_.Clear();
 }

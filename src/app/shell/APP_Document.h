@@ -7,7 +7,8 @@
 //
 // Saving is split so that the user-interface thread never waits for the disk: TakeSnapshot
 // serialises the databases into memory (user-interface thread), WriteSnapshot writes them (any
-// thread), each file replaced whole so that a reader finds the old or the new file complete.
+// thread), each file replaced whole so that a reader finds the old or the new file complete. The
+// autosave copies the user data as a cheap snapshot instead and serialises it on its worker.
 
 #include "jnl/JNL_Journal.h"
 #include "udb/UDB_Database.h"
@@ -80,16 +81,14 @@ public:
     bool Save();
     // The framework's save: the raw position track joins the user data first.
     bool DoSave();
-    // Saves on a worker: the small active-route file is serialised now, the user data on the
-    // worker (changes of the user database wait until it has read them), and the writing runs
-    // there too;
-    // done (when given) is called on the user-interface thread with the result. A save still
-    // running is waited for first, so two writers never meet.
+    // Saves on a worker: the small active-route file is serialised now, the user data copied now
+    // as a snapshot (its tracks share their points with the live ones) and serialised on the
+    // worker, which writes both; the user data may change meanwhile. done (when given) is called
+    // on the user-interface thread with the result. A save still running is waited for first,
+    // so two writers never meet.
     void SaveInBackground(std::function<void(bool)> done = {});
     // Waits for a background save to end.
     void WaitForBackgroundSave();
-    // Waits until a background save has read the user database (changes wait for this).
-    void WaitForSerialisation();
     bool IsModified() const noexcept { return modified_; }
     void SetModifiedFlag(bool modified = true) noexcept { modified_ = modified; }
 

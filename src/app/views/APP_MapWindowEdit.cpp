@@ -30,21 +30,6 @@ std::uint32_t MapEditNameLength()
     return udb::WaypointPreferences().NameLength();
 }
 
-// Selected keys the database no longer holds leave the selection.
-void MapEditPruneSelection(const udb::Database_t& database)
-{
-    Selection_t& selection = Selection_t::Instance();
-    const Selection_t copy = selection;
-    for (const udb::WaypointId_t& k : copy.GetWaypoints())
-        if (database.GetWaypoints().count(k) == 0) selection.EraseWaypoint(k);
-    for (const udb::RouteId_t& k : copy.GetRoutes())
-        if (database.GetRoutes().count(k) == 0) selection.EraseRoute(k);
-    for (const udb::TrackId_t& k : copy.GetTracks())
-        if (database.GetTracks().count(k) == 0) selection.EraseTrack(k);
-    for (const udb::Map_t& m : copy.GetMaps())
-        if (database.GetMaps().count(m) == 0) selection.EraseMap(m);
-}
-
 void MapEditUpdateViews()
 {
     if (Document_t::Exists() && Document_t::Get().updateViews) Document_t::Get().updateViews(0);
@@ -130,7 +115,7 @@ void MapWindow_t::OnDeleteSelection()
                pal::gui::kIdYes;
     };
     DeleteSelection(database, Selection_t::Instance(), ask);
-    MapEditPruneSelection(database);
+    SelectionKeeper_t::Prune(Selection_t::Instance(), database);
     MapEditUpdateViews();
 }
 

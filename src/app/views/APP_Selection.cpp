@@ -61,6 +61,40 @@ void Selection_t::EraseMap(const udb::Map_t& map)
     if (maps_.erase(map) != 0) changed_ = true;
 }
 
+void SelectionKeeper_t::Prune(Selection_t& selection, const udb::Database_t& database)
+{
+    const Selection_t copy = selection;
+    for (const udb::WaypointId_t& k : copy.GetWaypoints())
+        if (database.GetWaypoints().count(k) == 0) selection.EraseWaypoint(k);
+    for (const udb::RouteId_t& k : copy.GetRoutes())
+        if (database.GetRoutes().count(k) == 0) selection.EraseRoute(k);
+    for (const udb::TrackId_t& k : copy.GetTracks())
+        if (database.GetTracks().count(k) == 0) selection.EraseTrack(k);
+    for (const udb::Map_t& m : copy.GetMaps())
+        if (database.GetMaps().count(m) == 0) selection.EraseMap(m);
+}
+
+void SelectionKeeper_t::WaypointKeyChanged(const udb::WaypointId_t& oldKey, const udb::WaypointId_t& newKey)
+{
+    if (!selection_.ContainsWaypoint(oldKey)) return;
+    selection_.EraseWaypoint(oldKey);
+    selection_.AddWaypoint(newKey);
+}
+
+void SelectionKeeper_t::RouteKeyChanged(const udb::RouteId_t& oldKey, const udb::RouteId_t& newKey)
+{
+    if (!selection_.ContainsRoute(oldKey)) return;
+    selection_.EraseRoute(oldKey);
+    selection_.AddRoute(newKey);
+}
+
+void SelectionKeeper_t::TrackKeyChanged(const udb::TrackId_t& oldKey, const udb::TrackId_t& newKey)
+{
+    if (!selection_.ContainsTrack(oldKey)) return;
+    selection_.EraseTrack(oldKey);
+    selection_.AddTrack(newKey);
+}
+
 udb::WaypointIdSet_t Selection_t::GetUserWaypoints() const
 {
     udb::WaypointIdSet_t user;

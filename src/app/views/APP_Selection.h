@@ -7,6 +7,7 @@
 #include "udb/UDB_Database.h"
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Map.h"
+#include "udb/UDB_Observer.h"
 
 #include <cstddef>
 #include <set>
@@ -59,6 +60,32 @@ private:
     udb::TrackIdSet_t tracks_;
     std::set<udb::Map_t> maps_;
     bool changed_ = false;
+};
+
+// Keeps the selection free of what its database lost: an erased item leaves the selection, a
+// renamed one stays selected under its new key, and emptying a table drops the selected keys the
+// database no longer holds.
+class SelectionKeeper_t : public udb::StdObserver_t {
+public:
+    SelectionKeeper_t(Selection_t& selection, const udb::Database_t& database) : selection_(selection), database_(database) {}
+    // Selected keys the database does not hold (any more) leave the selection.
+    static void Prune(Selection_t& selection, const udb::Database_t& database);
+
+    void WaypointErased(const udb::WaypointId_t& key) override { selection_.EraseWaypoint(key); }
+    void RouteErased(const udb::RouteId_t& key) override { selection_.EraseRoute(key); }
+    void TrackErased(const udb::TrackId_t& key) override { selection_.EraseTrack(key); }
+    void MapErased(const udb::Map_t& map) override { selection_.EraseMap(map); }
+    void WaypointKeyChanged(const udb::WaypointId_t& oldKey, const udb::WaypointId_t& newKey) override;
+    void RouteKeyChanged(const udb::RouteId_t& oldKey, const udb::RouteId_t& newKey) override;
+    void TrackKeyChanged(const udb::TrackId_t& oldKey, const udb::TrackId_t& newKey) override;
+    void WaypointsCleared() override { Prune(selection_, database_); }
+    void RoutesCleared() override { Prune(selection_, database_); }
+    void TracksCleared() override { Prune(selection_, database_); }
+    void MapsCleared() override { Prune(selection_, database_); }
+
+private:
+    Selection_t& selection_;
+    const udb::Database_t& database_;
 };
 
 // The waypoint category the waypoint lists show: 0 to 15 one category, 16 all.
