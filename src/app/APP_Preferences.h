@@ -1,7 +1,7 @@
 #ifndef APP_PREFERENCES_H
 #define APP_PREFERENCES_H
-// APP_Preferences.h - the preferences sheet with its display, status-row, units, time and debug
-// pages.
+// APP_Preferences.h - the preferences sheet with its display, info-bar, units, position, time,
+// route and debug pages, and the snapshot of the settings other windows depend on.
 
 #include <QDialog>
 
@@ -17,6 +17,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -26,7 +27,77 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace geo {
+class PositionPreferencesPage_t;
+}
+namespace pal::gui {
+class Window_t;
+}
+
 namespace app {
+
+// The settings that windows other than the sheet show, as they were at the last look. Missing
+// map display settings read as their zero values.
+struct PreferencesSnapshot_t {
+    std::int32_t detail = 0;
+    std::int32_t distanceUnits = 0;
+    std::string elevationUnitsName;
+    std::int32_t depthUnits = 0;
+    std::int32_t areaUnits = 0;
+    std::int32_t headingKind = 0;
+    double userMagVar = 0;
+    std::int32_t grid = 0;
+    std::int32_t datum = 0;
+    std::int32_t displayServices = 0;
+    bool displaySoundings = false;
+    bool displaySectors = false;
+    std::int32_t displayRouteAvoidances = 0;
+    FontRecord_t mapFont;
+    std::int32_t displayTracks = 0;
+    std::int32_t displayRoutes = 0;
+    std::int32_t vesselSize = 0;
+    std::int32_t colorScheme = 0;
+    std::int32_t infoBar[4] = {};
+
+    static PreferencesSnapshot_t Take(Registry_t& settings);
+};
+
+// What the windows do when the settings they show changed (the main frame implements it; every
+// default does nothing).
+class PreferencesTargets_t {
+public:
+    virtual ~PreferencesTargets_t() = default;
+    virtual void UpdateFieldLabels() {}
+    virtual void SetDetail(std::int32_t) {}
+    virtual void UpdateSelectionPane() {}
+    virtual void RepaintFrame() {}
+    // The zoom levels of the new unit system, and the map invalidated.
+    virtual void ReloadZoomUnits(std::int32_t) {}
+    virtual void ReleaseFonts() {}
+    virtual void EvaluateColorScheme() {}
+    virtual void StartColorSchemeTimer() {}
+    virtual void StopColorSchemeTimer() {}
+    virtual void NotifyColorListeners() {}
+    virtual void ApplyVesselSize() {}
+    // The scale list, the layout and the zoom menu again, and the map drawn again in full.
+    virtual void RedrawMap() {}
+    virtual void UpdateGridPane() {}
+    virtual void UpdateFormView() {}
+};
+
+// Compares now with the snapshot, tells the targets what changed and brings the snapshot up to
+// date; avoidancesEdited: the route page edited the avoidances.
+void ApplyPreferenceChanges(PreferencesSnapshot_t& snapshot, const PreferencesSnapshot_t& now, bool avoidancesEdited,
+                            PreferencesTargets_t& targets);
+
+// The page shown when a sheet was last closed or applied (0 at program start).
+extern std::int32_t LastPreferencesPage;
+
+// The text of an info-bar data type (0 to 10); 0 for another value.
+std::uint32_t InfoBarTypeTextId(std::int32_t type);
+
+// Whether an installed product (not the built-in base map) is meant for route calculation.
+bool AnyRoutableProduct();
 
 // The preferences sheet: the pages copy the settings when the sheet is built and write back
 // only what changed, on OK or Apply. applied is called after each write (the frame refreshes
@@ -34,10 +105,24 @@ namespace app {
 class PreferencesSheet_t : public QDialog {
     Q_OBJECT
 public:
-    PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent = nullptr);
+    // startTemplate: the page of that template is shown first (0: the page shown last); the
+    // route page is there only with routable products, the debug page only while "ShowDebug" is on.
+    PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent = nullptr, std::uint32_t startTemplate = 0,
+                       bool routable = false);
+    ~PreferencesSheet_t() override;
     // Writes the pages' values; false (and the page shown with a message) when a value is refused.
+    // After a write: the preferences change count is raised and the targets told what changed.
     bool Apply();
     QTabWidget* Pages() const noexcept { return pages_; }
+    // The index of the page built from templateId; -1 when the sheet has none.
+    int PageIndex(std::uint32_t templateId) const;
+    const PreferencesSnapshot_t& Snapshot() const noexcept { return snapshot_; }
+    void SetTargets(PreferencesTargets_t* targets) noexcept { targets_ = targets; }
+    geo::PositionPreferencesPage_t* PositionPage() const noexcept { return position_.get(); }
+    // The route page's mark: the avoidances were edited while the sheet was open.
+    bool avoidancesEdited = false;
+    // OK and Cancel end here: the page shown is remembered.
+    void done(int result) override;
     // The map font button's choice, as the font dialog gives it (tests call it directly).
     void ChooseMapFont(const QFont& font);
 
@@ -53,6 +138,20 @@ private:
     QComboBox* vesselSize_ = nullptr;
     QCheckBox* lockOnRoad_ = nullptr;
     QComboBox* fields_[4] = {};
+    std::int32_t fieldValues_[4] = {};
+    bool infoBarChanged_ = false;
+    QComboBox* elevation_ = nullptr;
+    QComboBox* depth_ = nullptr;
+    QComboBox* area_ = nullptr;
+    QComboBox* temperature_ = nullptr;
+    QCheckBox* autoroute_ = nullptr;
+    std::unique_ptr<pal::gui::Window_t> positionHost_;
+    std::unique_ptr<geo::PositionPreferencesPage_t> position_;
+    PreferencesSnapshot_t snapshot_;
+    PreferencesTargets_t* targets_ = nullptr;
+    int startPage_ = 0;
+    bool startPageRequested_ = false;
+    void RememberPage();
     QComboBox* orientation_ = nullptr;
     QCheckBox* localTime_ = nullptr;
     QDoubleSpinBox* offset_ = nullptr;

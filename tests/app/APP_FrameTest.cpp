@@ -411,7 +411,7 @@ TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
     scheme->setCurrentIndex(1);
     EXPECT_FALSE(sheet.Apply());
     EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
-    EXPECT_EQ(3, sheet.Pages()->currentIndex());
+    EXPECT_EQ(sheet.PageIndex(8729), sheet.Pages()->currentIndex());
     EXPECT_EQ(1, applied);
     settings.colorScheme.Set(app::Scheme_t::Day);
     settings.detail.Set(0);
@@ -436,8 +436,9 @@ TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
         for (QLabel* l : frame->StatusRow()->findChildren<QLabel*>()) t += l->text() + "|";
         return t;
     };
-    settings.mappingData1.Set(app::Registry_t::DataType_t(0));
-    settings.mappingData2.Set(app::Registry_t::DataType_t(2));
+    // Data types 1 speed and 0 position.
+    settings.mappingData1.Set(app::Registry_t::DataType_t(1));
+    settings.mappingData2.Set(app::Registry_t::DataType_t(0));
     frame->OnPvt(fix);
     EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
     EXPECT_TRUE(rowText().contains("47.14100 9.52100")) << rowText().toStdString();
@@ -814,7 +815,7 @@ TEST_F(AppFrame, UnitsHeadingVariationAndFontAreStoredAndUsed)
         edit->setText("w3");
         distance->setCurrentIndex(distance->findData(static_cast<int>(mat::DistUnitsTypes_t::Nautical)));
         EXPECT_FALSE(sheet.Apply());
-        EXPECT_EQ(2, sheet.Pages()->currentIndex());
+        EXPECT_EQ(sheet.PageIndex(8724), sheet.Pages()->currentIndex());
         EXPECT_EQ(units, mapSettings->distanceUnitsType.Get());
         edit->setText("W 3.5");
         QFont font("DejaVu Sans");
