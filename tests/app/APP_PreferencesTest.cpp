@@ -1,0 +1,491 @@
+// APP_PreferencesTest.cpp - the preferences sheet on its own (offscreen, a registry of its own):
+// the pages in their order, the page it starts on and remembers, the info-bar, units, position
+// and route pages writing their settings, the snapshot telling the windows what changed; the
+// power log and the battery pictures of the unit's pane.
+
+#include "APP_Power.h"
+#include "APP_Preferences.h"
+#include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
+#include "geo/GEO_Settings.h"
+#include "geo/dlg/GEO_PositionPreferencesPage.h"
+#include "map/MAP_Registry.h"
+#include "mat/MAT_AreaUnits.h"
+#include "mat/MAT_DepthUnits.h"
+#include "mat/MAT_ElevUnits.h"
+#include "mat/MAT_TemperatureUnits.h"
+#include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_Controls.h"
+#include "support/TestSupport.h"
+#include "win/WIN_DebugServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One registry and data folder for the whole program, made before the first setting is read.
+struct PrefsTestWorld_t {
+    support::TempDir_t root;
+    PrefsTestWorld_t()
+    {
+        ::setenv("VELMOR_REGISTRY_DIR", (root.Path() + "/registry").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root.Path() + "/data").c_str(), 1);
+        ::setenv("TARVIK_QUIET_MESSAGES", "1", 1);
+        app::MapSettings();  // hands the map display settings to the map windows
+    }
+    static PrefsTestWorld_t& Get()
+    {
+        static PrefsTestWorld_t world;
+        return world;
+    }
+};
+
+// What the sheet told the windows, in order.
+struct Recorder_t : app::PreferencesTargets_t {
+    std::vector<std::string> calls;
+    void UpdateFieldLabels() override { calls.push_back("labels"); }
+    void SetDetail(std::int32_t) override { calls.push_back("detail"); }
+    void UpdateSelectionPane() override { calls.push_back("selection"); }
+    void RepaintFrame() override { calls.push_back("repaint"); }
+    void ReloadZoomUnits(std::int32_t) override { calls.push_back("zoomunits"); }
+    void ReleaseFonts() override { calls.push_back("fonts"); }
+    void EvaluateColorScheme() override { calls.push_back("evaluate"); }
+    void StartColorSchemeTimer() override { calls.push_back("starttimer"); }
+    void StopColorSchemeTimer() override { calls.push_back("stoptimer"); }
+    void NotifyColorListeners() override { calls.push_back("notify"); }
+    void ApplyVesselSize() override { calls.push_back("vessel"); }
+    void RedrawMap() override { calls.push_back("redraw"); }
+    void UpdateGridPane() override { calls.push_back("grid"); }
+    void UpdateFormView() override { calls.push_back("form"); }
+};
+
+std::string Joined(const std::vector<std::string>& calls)
+{
+    std::string text;
+    for (const std::string& c : calls) text += (text.empty() ? "" : " ") + c;
+    return text;
+}
+
+std::vector<std::uint32_t> Templates(const app::PreferencesSheet_t& sheet)
+{
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < sheet.Pages()->count(); ++i) ids.push_back(sheet.Pages()->widget(i)->property("template").toUInt());
+    return ids;
+}
+
+class AppPreferencesSheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrefsTestWorld_t::Get();
+        app::LastPreferencesPage = 0;
+    }
+    app::Registry_t& settings = app::Registry_t::Instance();
+};
+
+} // namespace
+
+// Each value of the snapshot refreshes what shows it, and only that; the snapshot then holds the
+// new value, so the same confirmation again refreshes only the form view.
+TEST(AppPreferencesSnapshot, EachChangedValueRefreshesWhatShowsIt)
+{
+    using Snap_t = app::PreferencesSnapshot_t;
+    struct Case_t {
+        const char* name;
+        std::function<void(Snap_t&)> before;  // the snapshot's start, from the defaults
+        std::function<void(Snap_t&)> change;
+        bool avoidances;
+        const char* calls;
+    };
+    const auto none = [](Snap_t&) {};
+    const Case_t cases[] = {
+        {"nothing", none, none, false, "form"},
+        {"detail", none, [](Snap_t& s) { s.detail = 2; }, false, "detail redraw form"},
+        {"distance units", none, [](Snap_t& s) { s.distanceUnits = 2; }, false, "labels selection repaint zoomunits redraw form"},
+        {"elevation units", none, [](Snap_t& s) { s.elevationUnitsName = "Feet"; }, false, "labels redraw form"},
+        {"depth units", none, [](Snap_t& s) { s.depthUnits = 2; }, false, "labels redraw form"},
+        {"area units", none, [](Snap_t& s) { s.areaUnits = 3; }, false, "labels redraw form"},
+        {"heading", none, [](Snap_t& s) { s.headingKind = 3; }, false, "selection repaint redraw form"},
+        {"variation", none, [](Snap_t& s) { s.userMagVar = -3.5; }, false, "redraw form"},
+        {"grid", none, [](Snap_t& s) { s.grid = 7; }, false, "grid repaint form"},
+        {"datum", none, [](Snap_t& s) { s.datum = 12; }, false, "grid repaint form"},
+        {"services", none, [](Snap_t& s) { s.displayServices = 2; }, false, "redraw form"},
+        {"soundings", none, [](Snap_t& s) { s.displaySoundings = true; }, false, "redraw form"},
+        {"sectors", none, [](Snap_t& s) { s.displaySectors = true; }, false, "redraw form"},
+        {"route avoidances", none, [](Snap_t& s) { s.displayRouteAvoidances = 1; }, false, "redraw form"},
+        {"tracks", none, [](Snap_t& s) { s.displayTracks = 2; }, false, "redraw form"},
+        {"routes", none, [](Snap_t& s) { s.displayRoutes = 1; }, false, "redraw form"},
+        {"map font", none, [](Snap_t& s) { s.mapFont.height = -19; }, false, "fonts redraw form"},
+        {"vessel size", none, [](Snap_t& s) { s.vesselSize = 3; }, false, "vessel redraw form"},
+        {"info bar field", none, [](Snap_t& s) { s.infoBar[3] = 9; }, false, "labels form"},
+        {"avoidances edited", none, none, true, "redraw form"},
+        {"automatic to night", [](Snap_t& s) { s.colorScheme = 0; }, [](Snap_t& s) { s.colorScheme = 2; }, false,
+         "stoptimer notify redraw form"},
+        {"night to automatic", [](Snap_t& s) { s.colorScheme = 2; }, [](Snap_t& s) { s.colorScheme = 0; }, false,
+         "evaluate starttimer notify redraw form"},
+        {"day to night", [](Snap_t& s) { s.colorScheme = 1; }, [](Snap_t& s) { s.colorScheme = 2; }, false, "notify redraw form"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snap_t snapshot;
+        snapshot.elevationUnitsName = "Metres";
+        c.before(snapshot);
+        Snap_t now = snapshot;
+        c.change(now);
+        Recorder_t first;
+        app::ApplyPreferenceChanges(snapshot, now, c.avoidances, first);
+        EXPECT_EQ(c.calls, Joined(first.calls));
+        Recorder_t second;
+        app::ApplyPreferenceChanges(snapshot, now, false, second);
+        EXPECT_EQ("form", Joined(second.calls));
+    }
+}
+
+// The pages in their tab order; the route page only with a routable product, and the pages
+// after it move up without it.
+TEST_F(AppPreferencesSheet, PagesComeInTheirOrderAndTheRoutePageOnlyWithARoutableProduct)
+{
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729, 768}), Templates(sheet));
+        EXPECT_EQ(-1, sheet.PageIndex(8725));
+        EXPECT_FALSE(sheet.findChild<QCheckBox*>("UseAutoroute"));
+    }
+    app::PreferencesSheet_t sheet(settings, {}, nullptr, 0, true);
+    EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729, 8725, 768}), Templates(sheet));
+    EXPECT_EQ(5, sheet.PageIndex(8725));
+    EXPECT_EQ(6, sheet.PageIndex(768));
+    // The route page: whether routes follow the roads, stored under the routing settings.
+    QCheckBox* autoroute = sheet.findChild<QCheckBox*>("UseAutoroute");
+    ASSERT_TRUE(autoroute);
+    EXPECT_TRUE(autoroute->isChecked());
+    autoroute->setChecked(false);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_FALSE(settings.useAutoroute.Get());
+    EXPECT_FALSE(app::Registry_t(settings.root).useAutoroute.Get());  // read back from the registry
+    settings.useAutoroute.Set(true);
+}
+
+// The first opening shows the display page; the page shown at closing is shown next time; a
+// sheet opened on the info-bar page and closed there leaves the remembered page alone.
+TEST_F(AppPreferencesSheet, StartsOnThePageShownLastOrTheOneAskedFor)
+{
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ(0, sheet.Pages()->currentIndex());
+        sheet.Pages()->setCurrentIndex(sheet.PageIndex(8729));
+        sheet.reject();
+    }
+    EXPECT_EQ(4, app::LastPreferencesPage);
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ(4, sheet.Pages()->currentIndex());
+    }
+    {
+        app::PreferencesSheet_t sheet(settings, {}, nullptr, 771);
+        EXPECT_EQ(1, sheet.Pages()->currentIndex());
+        sheet.reject();
+    }
+    EXPECT_EQ(4, app::LastPreferencesPage);
+    {
+        app::PreferencesSheet_t sheet(settings, {}, nullptr, 771);
+        sheet.Pages()->setCurrentIndex(sheet.PageIndex(8724));
+        sheet.accept();
+    }
+    EXPECT_EQ(2, app::LastPreferencesPage);
+}
+
+// The info-bar lists: data types by item data (0 to 4 while mapping, 0 to 10 while guiding), the
+// stored type selected, all four written only after a change on the page, and once.
+TEST_F(AppPreferencesSheet, TheInfoBarPageOffersItsTypesAndWritesOnlyAfterAChange)
+{
+    using Type_t = app::Registry_t::DataType_t;
+    settings.mappingData1.Set(Type_t(99));  // no type of the list: shown as the default, kept
+    settings.mappingData2.Set(Type_t(4));
+    settings.routingData1.Set(Type_t(5));
+    settings.routingData2.Set(Type_t(7));
+    app::PreferencesSheet_t sheet(settings, {});
+    const char* names[4] = {"MappingData1", "MappingData2", "RoutingData1", "RoutingData2"};
+    QComboBox* lists[4];
+    for (int i = 0; i < 4; ++i) {
+        lists[i] = sheet.findChild<QComboBox*>(names[i]);
+        ASSERT_TRUE(lists[i]) << names[i];
+        const int types = i < 2 ? 5 : 11;
+        ASSERT_EQ(types, lists[i]->count());
+        for (int t = 0; t < types; ++t) EXPECT_EQ(app::Text(app::InfoBarTypeTextId(t)), lists[i]->itemText(lists[i]->findData(t)).toStdString());
+    }
+    EXPECT_EQ(2, lists[0]->currentData().toInt());
+    EXPECT_EQ(4, lists[1]->currentData().toInt());
+    EXPECT_EQ("Time to turn", lists[3]->currentText().toStdString());  // text 434
+    EXPECT_EQ(-1, lists[0]->findData(5));                               // never a route value while mapping
+    // The item already selected changes nothing.
+    lists[1]->setCurrentIndex(lists[1]->currentIndex());
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(Type_t(99), settings.mappingData1.Get());
+    // A change writes the four fields.
+    lists[2]->setCurrentIndex(lists[2]->findData(10));
+    Recorder_t targets;
+    sheet.SetTargets(&targets);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(Type_t(2), settings.mappingData1.Get());
+    EXPECT_EQ(Type_t(4), settings.mappingData2.Get());
+    EXPECT_EQ(Type_t(10), settings.routingData1.Get());
+    EXPECT_EQ(Type_t(7), settings.routingData2.Get());
+    EXPECT_EQ("labels form", Joined(targets.calls));
+    // A second Apply writes nothing: a value set meanwhile elsewhere stays.
+    settings.mappingData1.Set(Type_t(3));
+    targets.calls.clear();
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(Type_t(3), settings.mappingData1.Get());
+    EXPECT_EQ("labels form", Joined(targets.calls));  // the snapshot compares with the sheet's last look
+    settings.mappingData1.Set(Type_t(2));
+    settings.mappingData2.Set(Type_t(1));
+    settings.routingData1.Set(Type_t(5));
+}
+
+// The units page's four unit lists show the unit tables' names with the stored unit selected,
+// and write the chosen unit to the map display settings; the map is redrawn and the info bar
+// relabelled for a new depth unit, the grid pane left alone.
+TEST_F(AppPreferencesSheet, TheUnitsPageWritesElevationDepthAreaAndTemperatureUnits)
+{
+    map::Registry_t& display = app::MapSettings();
+    display.elevationUnits.Set(0);
+    display.depthUnits.Set(0);
+    display.areaUnits.Set(0);
+    display.temperatureUnits.Set(0);
+    app::PreferencesSheet_t sheet(settings, {});
+    Recorder_t targets;
+    sheet.SetTargets(&targets);
+    struct List_t {
+        const char* name;
+        int count;
+        std::function<std::string(int)> unitName;
+        win::RegValue_t<std::int32_t>* value;
+        int choice;
+    };
+    const List_t lists[] = {
+        {"ElevationUnits", 2, [](int u) { return mat::ElevationUnitsName(mat::ElevationUnits_t(u)); }, &display.elevationUnits, 1},
+        {"DepthUnits", 3, [](int u) { return mat::DepthUnitsName(mat::DepthUnits_t(u)); }, &display.depthUnits, 2},
+        {"AreaUnits", 4, [](int u) { return mat::AreaUnitsName(mat::AreaUnits_t(u)); }, &display.areaUnits, 3},
+        {"TemperatureUnits", 2, [](int u) { return mat::TemperatureUnitsName(mat::TemperatureUnits_t(u)); }, &display.temperatureUnits, 1},
+    };
+    for (const List_t& l : lists) {
+        SCOPED_TRACE(l.name);
+        QComboBox* list = sheet.findChild<QComboBox*>(l.name);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(l.count, list->count());
+        for (int u = 0; u < l.count; ++u) EXPECT_EQ(l.unitName(u), list->itemText(list->findData(u)).toStdString());
+        EXPECT_EQ(0, list->currentData().toInt());
+    }
+    // The depth alone first.
+    QComboBox* depth = sheet.findChild<QComboBox*>("DepthUnits");
+    depth->setCurrentIndex(depth->findData(2));
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(2, display.depthUnits.Get());
+    EXPECT_EQ("labels redraw form", Joined(targets.calls));
+    for (const List_t& l : lists) {
+        QComboBox* list = sheet.findChild<QComboBox*>(l.name);
+        list->setCurrentIndex(list->findData(l.choice));
+    }
+    ASSERT_TRUE(sheet.Apply());
+    for (const List_t& l : lists) EXPECT_EQ(l.choice, l.value->Get()) << l.name;
+    // A new sheet shows what was stored.
+    app::PreferencesSheet_t again(settings, {});
+    for (const List_t& l : lists) EXPECT_EQ(l.choice, again.findChild<QComboBox*>(l.name)->currentData().toInt()) << l.name;
+    for (const List_t& l : lists) l.value->Set(0);
+}
+
+// The position page in its tab: it shows the position settings and writes a new grid only on
+// Apply; the grid pane and the form view follow, the map does not.
+TEST_F(AppPreferencesSheet, ThePositionPageWritesTheGridOnApplyAndTheGridPaneFollows)
+{
+    geo::Settings_t& position = geo::GetSettings();
+    const int grid = position.GetGrid().GetId();
+    app::PreferencesSheet_t sheet(settings, {});
+    Recorder_t targets;
+    sheet.SetTargets(&targets);
+    geo::PositionPreferencesPage_t* page = sheet.PositionPage();
+    ASSERT_TRUE(page && page->HasWindow());
+    EXPECT_EQ(sheet.Pages()->widget(sheet.PageIndex(5382)), page->GetWidget()->parentWidget());
+    auto* grids = dynamic_cast<pal::gui::ComboBox_t*>(page->GetDlgItem(geo::PositionPreferencesPage_t::kGridList));
+    ASSERT_TRUE(grids);
+    ASSERT_GE(grids->GetCurSel(), 0);
+    EXPECT_EQ(grid, grids->GetItemData(grids->GetCurSel()));
+    // Another grid of the catalogue (neither the user's nor Loran, which open their own dialogs).
+    std::int32_t other = -1;
+    for (std::int32_t i = 0; i < grids->GetCount() && other < 0; ++i) {
+        const std::int64_t id = grids->GetItemData(i);
+        if (id != grid && id != geo::kUserGrid && id != geo::kLoranGrid) other = i;
+    }
+    ASSERT_GE(other, 0);
+    const std::int64_t chosen = grids->GetItemData(other);
+    grids->SetCurSel(other);
+    emit grids->Combo()->activated(other);
+    EXPECT_EQ(grid, position.GetGrid().GetId());  // nothing before Apply
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(chosen, position.GetGrid().GetId());
+    EXPECT_EQ("grid repaint form", Joined(targets.calls));
+    position.SetGrid(grid);
+}
+
+// The power log: each event a line in PowerMgmt_Debug.txt after the run's banner, the status
+// lines after a status change, the battery reports; appended by the next run, private to the
+// user; an unwritable folder is said once and nothing breaks.
+TEST(AppPowerLog, RecordsEventsStatusAndBatteryPrivatelyAndAppends)
+{
+    support::TempDir_t dir;
+    const bool logging = win::DebugLoggingOn.load();
+    win::DebugLoggingOn = true;
+    app::PowerStatus_t onBattery;
+    onBattery.known = true;
+    onBattery.onBattery = true;
+    onBattery.percent = 3;
+    onBattery.secondsLeft = 300;
+    {
+        app::PowerLog_t log(dir.Path());
+        log.Event("PBT_APMSUSPEND");
+        log.StatusChange(onBattery);
+        log.Battery(3457, 1, 0);
+        EXPECT_TRUE(log.IsOpen());
+        EXPECT_EQ(dir.Path() + "/PowerMgmt_Debug.txt", log.GetPath());
+    }
+    {
+        app::PowerLog_t log(dir.Path());
+        log.Event("PBT_APMRESUMESUSPEND");
+    }
+    struct stat st {};
+    ASSERT_EQ(0, ::stat((dir.Path() + "/PowerMgmt_Debug.txt").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    std::ifstream in(dir.Path() + "/PowerMgmt_Debug.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 10 && line[8] == ':' ? line.substr(10) : line);
+    const std::vector<std::string> expected = {
+        "", "PBT_APMSUSPEND", "PBT_APMPOWERSTATUSCHANGE", "  ACLineStatus:        0", "  BatteryFlag:         2",
+        "  BatteryLifePercent:  3", "  BatteryLifeTime:     300", "  BatteryFullLifeTime: 4294967295",
+        "The battery voltage = 3457 the percent = 1 Flash status = 0", "", "PBT_APMRESUMESUSPEND"};
+    ASSERT_EQ(expected.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (expected[i].empty()) EXPECT_NE(std::string::npos, lines[i].find("New Run")) << lines[i];
+        else EXPECT_EQ(expected[i], lines[i]);
+    }
+    // A folder that cannot take the file: a path below a plain file fails for every user.
+    support::WriteFile(dir / "plain", "x");
+    testing::internal::CaptureStderr();
+    {
+        app::PowerLog_t log(dir.Path() + "/plain");
+        log.Event("PBT_APMSUSPEND");
+        log.StatusChange(onBattery);
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_NE(std::string::npos, log.GetError().find(dir.Path() + "/plain/PowerMgmt_Debug.txt")) << log.GetError();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("the power log cannot be written")) << said;
+    EXPECT_EQ(said.find("power log"), said.rfind("power log")) << "said once: " << said;
+    // A folder without the write right (the owner's right does not bind the superuser).
+    if (::geteuid() != 0) {
+        support::TempDir_t locked;
+        ::chmod(locked.Path().c_str(), 0500);
+        testing::internal::CaptureStderr();
+        app::PowerLog_t log(locked.Path());
+        log.Event("PBT_APMSUSPEND");
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_NE(std::string::npos, log.GetError().find("Permission denied")) << log.GetError();
+        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Permission denied"));
+        ::chmod(locked.Path().c_str(), 0700);
+    }
+    win::DebugLoggingOn = logging;
+}
+
+// The status lines in the classic power-status terms.
+TEST(AppPowerLog, StatusLinesTellMainsFlagPercentAndTimeLeft)
+{
+    struct Case_t {
+        bool known, onBattery, critical;
+        double percent;
+        std::int64_t left;
+        const char* line;
+        const char* flag;
+        const char* percentText;
+        const char* leftText;
+    };
+    const Case_t cases[] = {
+        {false, false, false, -1, -1, "255", "128", "255", "4294967295"},  // no battery found
+        {true, false, false, 100, -1, "1", "1", "100", "4294967295"},      // on mains, full
+        {true, true, false, 50, 5400, "0", "0", "50", "5400"},
+        {true, true, true, 2, 120, "0", "6", "2", "120"},                 // low and critical
+        {true, true, false, -1, -1, "0", "0", "255", "4294967295"},       // percent unknown
+    };
+    for (const Case_t& c : cases) {
+        app::PowerStatus_t s;
+        s.known = c.known;
+        s.onBattery = c.onBattery;
+        s.critical = c.critical;
+        s.percent = c.percent;
+        s.secondsLeft = c.left;
+        const std::string expected = std::string("  ACLineStatus:        ") + c.line + "\n  BatteryFlag:         " + c.flag +
+                                     "\n  BatteryLifePercent:  " + c.percentText + "\n  BatteryLifeTime:     " + c.leftText +
+                                     "\n  BatteryFullLifeTime: 4294967295\n";
+        EXPECT_EQ(expected, app::PowerStatusLines(s));
+    }
+}
+
+// The battery pictures: each level its own picture, from the language file's bitmaps (the same
+// pixels as the PNG files the script made), the drawn ones distinct as well; with
+// VELMOR_DIALOG_PNG_DIR set, the eight are written side by side for a person to look at.
+TEST(AppBatteryPictures, EachLevelHasAPictureOfItsOwn)
+{
+    std::vector<QImage> loaded, drawn;
+    for (std::uint32_t id = 9321; id <= 9328; ++id) {
+        SCOPED_TRACE(id);
+        const QImage picture = app::BatteryIcon(id);
+        ASSERT_EQ(QSize(16, 16), picture.size());
+        EXPECT_EQ(0, qAlpha(picture.pixel(0, 0)));
+        // The bitmap as the script wrote it, read by Qt's own PNG reader.
+        QImage file(QString("%1/battery_%2.png").arg(TARVIK_BITMAPS_DIR).arg(id));
+        ASSERT_FALSE(file.isNull());
+        file = file.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QRgb p = file.pixel(x, y);
+                if ((p & 0xFFFFFF) == 0xFF00FF) EXPECT_EQ(0, qAlpha(picture.pixel(x, y)));
+                else EXPECT_EQ(p, picture.pixel(x, y)) << x << "," << y;
+            }
+        for (const QImage& other : loaded) EXPECT_NE(other, picture);
+        loaded.push_back(picture);
+        const QImage fallback = app::DrawBatteryIcon(id);
+        for (const QImage& other : drawn) EXPECT_NE(other, fallback);
+        drawn.push_back(fallback);
+    }
+    // The levels of a report: every percent band and charge state gives its picture.
+    struct Level_t { int percent; std::int32_t state; std::uint32_t id; };
+    std::set<std::uint32_t> seen;
+    for (const Level_t l : {Level_t{100, 0, 9321}, {80, 0, 9322}, {60, 0, 9323}, {40, 0, 9324}, {20, 0, 9325}, {5, 0, 9326},
+                            {50, 1, 9326}, {50, 3, 9327}, {100, 2, 9328}}) {
+        EXPECT_EQ(l.id, app::BatteryIconId(l.percent, l.state)) << l.percent << " " << l.state;
+        seen.insert(l.id);
+    }
+    EXPECT_EQ(8u, seen.size());
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
+        QImage strip(8 * 20, 20, QImage::Format_ARGB32);
+        strip.fill(Qt::lightGray);
+        QPainter painter(&strip);
+        for (int i = 0; i < 8; ++i) painter.drawImage(i * 20 + 2, 2, loaded[static_cast<std::size_t>(i)]);
+        painter.end();
+        strip.save(QString::fromStdString(std::string(folder) + "/Tarvik_battery_pictures.png"));
+    }
+}
