@@ -13,6 +13,7 @@
 #include "mat/MAT_TemperatureUnits.h"
 #include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_ProductDir.h"
+#include "udb/gui/UDB_WaypointImages.h"
 #include "geo/GEO_MagVar.h"
 #include "geo/GEO_Settings.h"
 #include "map/MAP_Registry.h"
@@ -250,6 +251,39 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     lockOnRoad_ = new QCheckBox(PrefText(9346));
     lockOnRoad_->setChecked(settings_.lockOnRoad.Get());
     df->addRow(lockOnRoad_);
+    // What the map shows, from the map display settings: the lists' items stand for the values
+    // 0, 1, 2 in order (for the switches: shown, hidden).
+    map::Registry_t* mapSettings = map::GetRegistry();
+    if (mapSettings) {
+        struct List_t {
+            const char* name;
+            std::uint32_t label;
+            std::vector<std::uint32_t> items;
+            int index;
+        };
+        const List_t lists[kDisplayLists] = {
+            {"DisplayServices", 9393, {451, 9144, 9145}, static_cast<int>(mapSettings->displayServices.Get())},
+            {"DisplaySoundings", 9394, {9144, 9145}, mapSettings->displaySoundings.Get() ? 0 : 1},
+            {"DisplaySectors", 9395, {9144, 9145}, mapSettings->displaySectors.Get() ? 0 : 1},
+            {"DisplayRouteAvoidances", 9396, {451, 9144, 9145}, static_cast<int>(mapSettings->displayRouteAvoidances.Get())},
+            {"DisplayTracks", 9397, {419, 420, 9026}, static_cast<int>(mapSettings->displayTracks.Get())},
+            {"DisplayRoutes", 9398, {419, 420}, static_cast<int>(mapSettings->displayRoutes.Get())},
+            {"DisplayLargeImages", 9399, {421, 423}, mapSettings->displayLargeImages.Get() ? 1 : 0},
+        };
+        for (int i = 0; i < kDisplayLists; ++i) {
+            auto* list = new QComboBox;
+            list->setObjectName(lists[i].name);
+            for (std::uint32_t item : lists[i].items) list->addItem(PrefText(item));
+            // A stored value the list does not offer shows no selection (and is kept unless chosen).
+            list->setCurrentIndex(lists[i].index >= 0 && lists[i].index < list->count() ? lists[i].index : -1);
+            displayShown_[i] = list->currentIndex();
+            connect(list, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, i](int index) {
+                if (index >= 0 && index != displayShown_[i]) displayChanged_ = true;
+            });
+            df->addRow(PrefText(lists[i].label), list);
+            display_[i] = list;
+        }
+    }
     fontButton_ = new QPushButton(PrefText(9375));
     fontButton_->setObjectName("MapFont");
     connect(fontButton_, &QPushButton::clicked, this, [this] {
@@ -306,7 +340,6 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     distance_ = new QComboBox;
     distance_->setObjectName("DistanceUnits");
     for (const auto& [units, name] : mat::DistUnitsNames()) distance_->addItem(QString::fromStdString(mat::GetDistUnitsName(units)), static_cast<int>(units));
-    map::Registry_t* mapSettings = map::GetRegistry();
     if (mapSettings) distance_->setCurrentIndex(distance_->findData(static_cast<int>(mapSettings->distanceUnitsType.Get())));
     uf->addRow(PrefText(9351), distance_);
     elevation_ = PrefUnitList<mat::ElevationUnits_t>("ElevationUnits", 2, mapSettings ? mapSettings->elevationUnits.Get() : 0,
@@ -483,6 +516,24 @@ bool PreferencesSheet_t::Apply()
     if (map::Registry_t* mapSettings = map::GetRegistry()) {
         const auto units = static_cast<mat::DistUnitsTypes_t>(distance_->currentData().toInt());
         if (distance_->currentIndex() >= 0 && mapSettings->distanceUnitsType.Get() != units) mapSettings->distanceUnitsType.Set(units);
+        if (displayChanged_ && display_[0]) {
+            // All of them, once one changed; a list without a selection keeps its value.
+            auto index = [this](int i) { return display_[i]->currentIndex(); };
+            using Display_t = map::Registry_t::Display_t;
+            using UserData_t = map::Registry_t::DisplayUserData_t;
+            const bool large = mapSettings->displayLargeImages.Get();
+            if (index(0) >= 0) mapSettings->displayServices.Set(static_cast<Display_t>(index(0)));
+            if (index(1) >= 0) mapSettings->displaySoundings.Set(index(1) == 0);
+            if (index(2) >= 0) mapSettings->displaySectors.Set(index(2) == 0);
+            if (index(3) >= 0) mapSettings->displayRouteAvoidances.Set(static_cast<Display_t>(index(3)));
+            if (index(4) >= 0) mapSettings->displayTracks.Set(static_cast<UserData_t>(index(4)));
+            if (index(5) >= 0) mapSettings->displayRoutes.Set(static_cast<UserData_t>(index(5)));
+            if (index(6) >= 0) mapSettings->displayLargeImages.Set(index(6) == 1);
+            for (int i = 0; i < kDisplayLists; ++i) displayShown_[i] = display_[i]->currentIndex();
+            displayChanged_ = false;
+            // The symbol pictures in the new size at once, and their lists told.
+            if (large != mapSettings->displayLargeImages.Get()) udb::GetWaypointImages().ReloadAndNotify();
+        }
         const std::pair<QComboBox*, win::RegValue_t<std::int32_t>*> lists[4] = {
             {elevation_, &mapSettings->elevationUnits}, {depth_, &mapSettings->depthUnits}, {area_, &mapSettings->areaUnits},
             {temperature_, &mapSettings->temperatureUnits}};

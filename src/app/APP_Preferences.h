@@ -137,6 +137,10 @@ private:
     QComboBox* detail_ = nullptr;
     QComboBox* vesselSize_ = nullptr;
     QCheckBox* lockOnRoad_ = nullptr;
+    static constexpr int kDisplayLists = 7;
+    QComboBox* display_[kDisplayLists] = {};
+    int displayShown_[kDisplayLists] = {};
+    bool displayChanged_ = false;
     QComboBox* fields_[4] = {};
     std::int32_t fieldValues_[4] = {};
     bool infoBarChanged_ = false;

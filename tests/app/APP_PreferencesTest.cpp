@@ -170,6 +170,16 @@ TEST_F(AppPreferencesSheet, PagesComeInTheirOrderAndTheRoutePageOnlyWithARoutabl
     EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729, 8725, 768}), Templates(sheet));
     EXPECT_EQ(5, sheet.PageIndex(8725));
     EXPECT_EQ(6, sheet.PageIndex(768));
+    // With VELMOR_DIALOG_PNG_DIR set, each page is written there for a person to look at.
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
+        sheet.show();
+        for (int i = 0; i < sheet.Pages()->count(); ++i) {
+            sheet.Pages()->setCurrentIndex(i);
+            pal::gui::Application_t::ProcessEvents(20);
+            sheet.grab().save(QString("%1/Tarvik_preferences_%2.png").arg(folder).arg(Templates(sheet)[static_cast<std::size_t>(i)]));
+        }
+        sheet.hide();
+    }
     // The route page: whether routes follow the roads, stored under the routing settings.
     QCheckBox* autoroute = sheet.findChild<QCheckBox*>("UseAutoroute");
     ASSERT_TRUE(autoroute);
@@ -208,6 +218,48 @@ TEST_F(AppPreferencesSheet, StartsOnThePageShownLastOrTheOneAskedFor)
         sheet.accept();
     }
     EXPECT_EQ(2, app::LastPreferencesPage);
+}
+
+// The display page's lists of what the map shows: the stored values selected; nothing written
+// until one of them changes, then all of them (a choice made and taken back still writes).
+TEST_F(AppPreferencesSheet, TheDisplayPageWritesWhatTheMapShowsOnceAListChanged)
+{
+    map::Registry_t& display = app::MapSettings();
+    display.displaySoundings.Set(true);
+    display.displaySectors.Set(false);
+    display.displayServices.Set(map::Registry_t::Display_t::Never);
+    display.displayTracks.Set(map::Registry_t::DisplayUserData_t::Selected);  // not offered by the list
+    app::PreferencesSheet_t sheet(settings, {});
+    QComboBox* soundings = sheet.findChild<QComboBox*>("DisplaySoundings");
+    QComboBox* services = sheet.findChild<QComboBox*>("DisplayServices");
+    QComboBox* tracks = sheet.findChild<QComboBox*>("DisplayTracks");
+    QComboBox* sectors = sheet.findChild<QComboBox*>("DisplaySectors");
+    ASSERT_TRUE(soundings && services && tracks && sectors);
+    EXPECT_EQ(app::Text(9144), soundings->currentText().toStdString());
+    EXPECT_EQ(2, services->currentIndex());
+    EXPECT_EQ(-1, tracks->currentIndex());
+    EXPECT_EQ(3, tracks->count());
+    // Untouched: an outside change made meanwhile stays.
+    display.displaySectors.Set(true);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_TRUE(display.displaySectors.Get());
+    // A choice taken back still marks the page: every list is written, the sectors from the page.
+    services->setCurrentIndex(0);
+    services->setCurrentIndex(2);
+    soundings->setCurrentIndex(1);
+    Recorder_t targets;
+    sheet.SetTargets(&targets);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_FALSE(display.displaySoundings.Get());
+    EXPECT_EQ(map::Registry_t::Display_t::Never, display.displayServices.Get());
+    EXPECT_EQ(1, sectors->currentIndex());
+    EXPECT_FALSE(display.displaySectors.Get());
+    EXPECT_EQ(map::Registry_t::DisplayUserData_t::Selected, display.displayTracks.Get());  // no selection: kept
+    EXPECT_EQ("redraw form", Joined(targets.calls));
+    display.displaySoundings.Set(true);
+    display.displaySectors.Set(true);
+    display.displayServices.Set(map::Registry_t::Display_t::Automatic);
+    display.displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
 }
 
 // The info-bar lists: data types by item data (0 to 4 while mapping, 0 to 10 while guiding), the
