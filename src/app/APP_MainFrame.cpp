@@ -251,6 +251,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     });
     autosave_->start();
     colourTimer_ = new QTimer(this);
+    colourTimer_->setObjectName("ColorSchemeTimer");
     colourTimer_->setInterval(60000);
     connect(colourTimer_, &QTimer::timeout, this, [this] { Guarded("colour scheme", [this] { colours_.Evaluate(); }); });
     if (settings_.colorScheme.Get() == Scheme_t::Automatic) colourTimer_->start();

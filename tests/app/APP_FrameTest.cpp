@@ -36,7 +36,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
@@ -382,6 +386,55 @@ TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
     EXPECT_TRUE(FrameTestWaitFor([&] { return std::fabs(frame->GetMapView()->CentreLatitude() - 47.141) < 1e-4; }, 5000));
     EXPECT_NEAR(9.521, frame->GetMapView()->CentreLongitude(), 1e-4);
     map::GetSlaveModeManager().SetEnabled(false);
+}
+
+// Runs fn on the preferences sheet once it is open (modal), then presses its OK button.
+void FrameOnPreferences(const std::function<void(app::PreferencesSheet_t&)>& fn)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, fn] {
+        auto* sheet = qobject_cast<app::PreferencesSheet_t*>(QApplication::activeModalWidget());
+        if (!sheet) return;
+        poll->stop();
+        poll->deleteLater();
+        fn(*sheet);
+        sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start(10);
+}
+
+// A double click on the info bar opens the preferences on the info-bar page; confirming a new
+// colour scheme reaches the frame: night stops the scheme's timer, automatic starts it again.
+TEST_F(AppFrame, TheInfoBarOpensThePreferencesAndTheFrameFollowsTheScheme)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    settings.colorScheme.Set(app::Scheme_t::Automatic);
+    frame->show();
+    auto* timer = frame->findChild<QTimer*>("ColorSchemeTimer");
+    ASSERT_TRUE(timer);
+    timer->start();
+    int shown = -1, infoBar = -2;
+    FrameOnPreferences([&](app::PreferencesSheet_t& sheet) {
+        shown = sheet.Pages()->currentIndex();
+        infoBar = sheet.PageIndex(771);
+        sheet.findChild<QComboBox*>("ColorScheme")->setCurrentIndex(2);
+    });
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->StatusRow(), &click);
+    ASSERT_TRUE(FrameTestWaitFor([&] { return shown >= 0 && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(infoBar, shown);
+    EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
+    EXPECT_FALSE(timer->isActive());
+    // Back to automatic from the Preferences command.
+    bool done = false;
+    FrameOnPreferences([&](app::PreferencesSheet_t& sheet) {
+        sheet.findChild<QComboBox*>("ColorScheme")->setCurrentIndex(0);
+        done = true;
+    });
+    frame->Command(9189);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(timer->isActive());
+    settings.colorScheme.Set(app::Scheme_t::Day);
 }
 
 // The pages write back only on Apply and only what changed; a refused value keeps the sheet open.
