@@ -414,13 +414,16 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
         PrefAddPage(pages_, route, 8725, 9390);
     }
 
-    // Debug.
-    auto* debug = new QWidget;
-    auto* dbf = new QFormLayout(debug);
-    debug_ = new QCheckBox(PrefText(9357));
-    debug_->setChecked(settings_.showDebug.IsSet() && settings_.showDebug.Get());
-    dbf->addRow(debug_);
-    PrefAddPage(pages_, debug, 768, 9342);
+    // Debug, only while "ShowDebug" is on.
+    if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) {
+        auto* debug = new QWidget;
+        auto* dbf = new QFormLayout(debug);
+        debug_ = new QCheckBox(PrefText(9357));
+        debug_->setObjectName("ShowDebug");
+        debug_->setChecked(true);
+        dbf->addRow(debug_);
+        PrefAddPage(pages_, debug, 768, 9342);
+    }
 
     snapshot_ = PreferencesSnapshot_t::Take(settings_);
     startPage_ = LastPreferencesPage;
@@ -512,7 +515,7 @@ bool PreferencesSheet_t::Apply()
     set(settings_.orientation, orientation_->currentIndex() == 1 ? Registry_t::Orientation_t::TrackUp : Registry_t::Orientation_t::NorthUp);
     set(settings_.useLocalTime, localTime_->isChecked());
     set(settings_.userUtcOffset, static_cast<std::int32_t>(std::lround(hours * 60)));
-    if (debug_->isChecked() || settings_.showDebug.IsSet()) set(settings_.showDebug, debug_->isChecked());
+    if (debug_) set(settings_.showDebug, debug_->isChecked());
     if (map::Registry_t* mapSettings = map::GetRegistry()) {
         const auto units = static_cast<mat::DistUnitsTypes_t>(distance_->currentData().toInt());
         if (distance_->currentIndex() >= 0 && mapSettings->distanceUnitsType.Get() != units) mapSettings->distanceUnitsType.Set(units);

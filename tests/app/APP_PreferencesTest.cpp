@@ -162,11 +162,13 @@ TEST_F(AppPreferencesSheet, PagesComeInTheirOrderAndTheRoutePageOnlyWithARoutabl
 {
     {
         app::PreferencesSheet_t sheet(settings, {});
-        EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729, 768}), Templates(sheet));
+        EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729}), Templates(sheet));
         EXPECT_EQ(-1, sheet.PageIndex(8725));
         EXPECT_FALSE(sheet.findChild<QCheckBox*>("UseAutoroute"));
     }
+    settings.showDebug.Set(true);
     app::PreferencesSheet_t sheet(settings, {}, nullptr, 0, true);
+    settings.showDebug.Set(false);
     EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729, 8725, 768}), Templates(sheet));
     EXPECT_EQ(5, sheet.PageIndex(8725));
     EXPECT_EQ(6, sheet.PageIndex(768));
@@ -189,6 +191,34 @@ TEST_F(AppPreferencesSheet, PagesComeInTheirOrderAndTheRoutePageOnlyWithARoutabl
     EXPECT_FALSE(settings.useAutoroute.Get());
     EXPECT_FALSE(app::Registry_t(settings.root).useAutoroute.Get());  // read back from the registry
     settings.useAutoroute.Set(true);
+}
+
+// The debug page is there only while "ShowDebug" is on; switching it off there takes the page
+// away from the next sheet, and a sheet without it leaves the setting alone.
+TEST_F(AppPreferencesSheet, TheDebugPageComesAndGoesWithShowDebug)
+{
+    settings.showDebug.Set(false);
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ(-1, sheet.PageIndex(768));
+        EXPECT_FALSE(sheet.findChild<QCheckBox*>("ShowDebug"));
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_FALSE(settings.showDebug.Get());
+    }
+    settings.showDebug.Set(true);
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        const int debug = sheet.PageIndex(768);
+        EXPECT_EQ(sheet.Pages()->count() - 1, debug);  // the last tab
+        QCheckBox* box = sheet.findChild<QCheckBox*>("ShowDebug");
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isChecked());
+        box->setChecked(false);
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_FALSE(app::Registry_t(settings.root).showDebug.Get());  // read back from the registry
+    }
+    app::PreferencesSheet_t sheet(settings, {});
+    EXPECT_EQ(-1, sheet.PageIndex(768));
 }
 
 // The first opening shows the display page; the page shown at closing is shown next time; a
