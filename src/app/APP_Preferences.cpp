@@ -4,6 +4,9 @@
 #include "APP_Preferences.h"
 
 #include "APP_Application.h"
+#include "APP_PreferencePages.h"
+#include "app/link/APP_FrameServer.h"
+#include "app/link/dlg/APP_BluetoothPwrPage.h"
 #include "app/shell/APP_Registry.h"
 #include "geo/GEO_HeadingNames.h"
 #include "geo/dlg/GEO_PositionPreferencesPage.h"
@@ -48,16 +51,6 @@ namespace {
 QString PrefText(std::uint32_t id, const std::vector<std::string>& args = {})
 {
     return QString::fromStdString(Text(id, args));
-}
-
-// A refused value: a message box, or standard error where messages are quiet.
-void PrefRefuse(QWidget* parent, const QString& title, const QString& text)
-{
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
-        std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
-        return;
-    }
-    QMessageBox::warning(parent, title, text);
 }
 
 // A page's tab, marked with the template it stands for.
@@ -222,7 +215,7 @@ bool AnyRoutableProduct()
 }
 
 PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent, std::uint32_t startTemplate,
-                                       bool routable)
+                                       bool routable, FrameServer_t* frames)
     : QDialog(parent), settings_(settings), applied_(std::move(applied))
 {
     setObjectName("PreferencesSheet");
@@ -367,20 +360,17 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     PrefAddPage(pages_, units, 8724, 9340);
 
     // Position: the position library's page in a tab of its own.
-    auto* positionTab = new QWidget;
-    positionTab->setObjectName("PositionPageHost");
     positionHost_ = std::make_unique<pal::gui::Window_t>();
-    positionHost_->Attach(positionTab);
     position_ = std::make_unique<geo::PositionPreferencesPage_t>();
-    position_->CreateModeless(positionHost_.get());
-    if (QWidget* page = position_->GetWidget()) {
-        auto* holder = new QVBoxLayout(positionTab);
-        holder->setContentsMargins(0, 0, 0, 0);
-        page->setMinimumSize(page->size());
-        holder->addWidget(page);
-        holder->addStretch();
-    }
-    PrefAddPage(pages_, positionTab, 5382, 9389);
+    PrefAddPage(pages_, HostPage(*position_, *positionHost_, "PositionPageHost"), 5382, 9389);
+
+    // Waypoint defaults and category names.
+    auto addOwn = [this](PreferencePage_t* page, std::uint32_t title) {
+        ownPages_.push_back(page);
+        PrefAddPage(pages_, page, page->TemplateId(), title);
+    };
+    addOwn(new WaypointPreferencesPage_t, 9400);
+    addOwn(new WaypointCategoryPreferencesPage_t, 9409);
 
     // Time.
     auto* time = new QWidget;
@@ -402,6 +392,10 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     tf->addRow(PrefText(9356), offset_);
     PrefAddPage(pages_, time, 8729, 9341);
 
+    // Find limits and navigation voice.
+    addOwn(new fnd::PreferencesPage_t, 9411);
+    addOwn(new NavPreferencesPage_t, 9415);
+
     // Routes, with a routable product only: whether routes are calculated along the roads.
     if (routable) {
         auto* route = new QWidget;
@@ -412,6 +406,14 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
         rf->addRow(autoroute_);
         rf->addRow(new QLabel(PrefText(9392)));
         PrefAddPage(pages_, route, 8725, 9390);
+    }
+
+    // The GPS receiver's power options, once a unit reported its battery during this run.
+    if (!frames) frames = &FrameServer_t::Instance();
+    if (frames->BatteryReportedThisRun()) {
+        powerHost_ = std::make_unique<pal::gui::Window_t>();
+        power_ = std::make_unique<BluetoothPwrPreferencesPage_t>(*frames);
+        PrefAddPage(pages_, HostPage(*power_, *powerHost_, "PowerPageHost"), BluetoothPwrPreferencesPage_t::kTemplate, 9422);
     }
 
     // Debug, only while "ShowDebug" is on.
@@ -449,9 +451,27 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
 
 PreferencesSheet_t::~PreferencesSheet_t()
 {
-    // The position page's window lives in its tab: it goes first, then its host's window object.
+    // The hosted pages' windows live in their tabs: they go first, then their hosts' objects.
+    power_.reset();
+    powerHost_.reset();
     position_.reset();
     positionHost_.reset();
+}
+
+QWidget* PreferencesSheet_t::HostPage(afx::PropertyPage_t& page, pal::gui::Window_t& host, const char* name)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(name);
+    host.Attach(tab);
+    page.CreateModeless(&host);
+    if (QWidget* widget = page.GetWidget()) {
+        auto* holder = new QVBoxLayout(tab);
+        holder->setContentsMargins(0, 0, 0, 0);
+        widget->setMinimumSize(widget->size());
+        holder->addWidget(widget);
+        holder->addStretch();
+    }
+    return tab;
 }
 
 int PreferencesSheet_t::PageIndex(std::uint32_t templateId) const
@@ -481,7 +501,7 @@ bool PreferencesSheet_t::Apply()
     const double hours = offset_->value();
     if (!localTime_->isChecked() && (hours < -12 || hours > 13)) {
         pages_->setCurrentIndex(PageIndex(8729));
-        PrefRefuse(this, windowTitle(), PrefText(9362));
+        ShowPreferenceRefusal(this, Text(9362));
         return false;
     }
     const auto heading = static_cast<geo::Headings_t>(heading_->currentData().toInt());
@@ -492,10 +512,15 @@ bool PreferencesSheet_t::Apply()
         if (!variation) {
             pages_->setCurrentIndex(PageIndex(8724));
             variation_->setFocus();
-            PrefRefuse(this, windowTitle(), PrefText(refusal));
+            ShowPreferenceRefusal(this, Text(refusal));
             return false;
         }
     }
+    for (PreferencePage_t* page : ownPages_)
+        if (!page->Validate()) {
+            pages_->setCurrentWidget(page);
+            return false;
+        }
     auto set = [](auto& value, auto v) {
         if (!value.IsSet() || !(value.Get() == v)) value.Set(v);
     };
@@ -544,6 +569,8 @@ bool PreferencesSheet_t::Apply()
             if (list->currentIndex() >= 0 && value->Get() != list->currentData().toInt()) value->Set(list->currentData().toInt());
     }
     if (position_ && position_->HasWindow()) position_->Apply();
+    for (PreferencePage_t* page : ownPages_) page->Write();
+    if (power_ && power_->HasWindow()) power_->Apply();
     if (autoroute_) set(settings_.useAutoroute, autoroute_->isChecked());
     geo::Settings_t& position = geo::GetSettings();
     if (position.GetHeading().GetId() != heading) position.SetHeadingType(heading);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -30,11 +31,18 @@ class QTabWidget;
 namespace geo {
 class PositionPreferencesPage_t;
 }
+namespace afx {
+class PropertyPage_t;
+}
 namespace pal::gui {
 class Window_t;
 }
 
 namespace app {
+
+class BluetoothPwrPreferencesPage_t;
+class FrameServer_t;
+class PreferencePage_t;
 
 // The settings that windows other than the sheet show, as they were at the last look. Missing
 // map display settings read as their zero values.
@@ -106,9 +114,11 @@ class PreferencesSheet_t : public QDialog {
     Q_OBJECT
 public:
     // startTemplate: the page of that template is shown first (0: the page shown last); the
-    // route page is there only with routable products, the debug page only while "ShowDebug" is on.
+    // route page is there only with routable products, the GPS power page only once a unit sent
+    // its battery state to frames (the program's frame server by default), the debug page only
+    // while "ShowDebug" is on.
     PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent = nullptr, std::uint32_t startTemplate = 0,
-                       bool routable = false);
+                       bool routable = false, FrameServer_t* frames = nullptr);
     ~PreferencesSheet_t() override;
     // Writes the pages' values; false (and the page shown with a message) when a value is refused.
     // After a write: the preferences change count is raised and the targets told what changed.
@@ -119,6 +129,7 @@ public:
     const PreferencesSnapshot_t& Snapshot() const noexcept { return snapshot_; }
     void SetTargets(PreferencesTargets_t* targets) noexcept { targets_ = targets; }
     geo::PositionPreferencesPage_t* PositionPage() const noexcept { return position_.get(); }
+    BluetoothPwrPreferencesPage_t* PowerPage() const noexcept { return power_.get(); }
     // The route page's mark: the avoidances were edited while the sheet was open.
     bool avoidancesEdited = false;
     // OK and Cancel end here: the page shown is remembered.
@@ -151,6 +162,12 @@ private:
     QCheckBox* autoroute_ = nullptr;
     std::unique_ptr<pal::gui::Window_t> positionHost_;
     std::unique_ptr<geo::PositionPreferencesPage_t> position_;
+    std::unique_ptr<pal::gui::Window_t> powerHost_;
+    std::unique_ptr<BluetoothPwrPreferencesPage_t> power_;
+    // The pages of the toolkit's widgets that check and write themselves, in tab order.
+    std::vector<PreferencePage_t*> ownPages_;
+    // A page of the dialog toolkit in a tab of its own.
+    QWidget* HostPage(afx::PropertyPage_t& page, pal::gui::Window_t& host, const char* name);
     PreferencesSnapshot_t snapshot_;
     PreferencesTargets_t* targets_ = nullptr;
     int startPage_ = 0;

@@ -3,7 +3,10 @@
 // and route pages writing their settings, the snapshot telling the windows what changed; the
 // power log and the battery pictures of the unit's pane.
 
+#include "APP_PreferencePages.h"
 #include "APP_Power.h"
+#include "app/link/APP_FrameServer.h"
+#include "app/link/dlg/APP_BluetoothPwrPage.h"
 #include "APP_Preferences.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
@@ -17,10 +20,17 @@
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Controls.h"
 #include "support/TestSupport.h"
+#include "udb/UDB_Database.h"
+#include "udb/UDB_WaypointPreferences.h"
+#include "win/WIN_RegKey.h"
 #include "win/WIN_DebugServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
@@ -156,22 +166,38 @@ TEST(AppPreferencesSnapshot, EachChangedValueRefreshesWhatShowsIt)
     }
 }
 
-// The pages in their tab order; the route page only with a routable product, and the pages
-// after it move up without it.
+// The pages in their tab order; the route page only with a routable product, the GPS power
+// page only once a unit reported its battery, and the pages after a missing one move up.
 TEST_F(AppPreferencesSheet, PagesComeInTheirOrderAndTheRoutePageOnlyWithARoutableProduct)
 {
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames(queue);
+    const std::vector<std::uint32_t> always = {766, 771, 8724, 5382, 8726, 9271, 8729, 6204, 759};
     {
-        app::PreferencesSheet_t sheet(settings, {});
-        EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729}), Templates(sheet));
+        app::PreferencesSheet_t sheet(settings, {}, nullptr, 0, false, &frames);
+        EXPECT_EQ(always, Templates(sheet));
         EXPECT_EQ(-1, sheet.PageIndex(8725));
+        EXPECT_EQ(-1, sheet.PageIndex(822));
         EXPECT_FALSE(sheet.findChild<QCheckBox*>("UseAutoroute"));
     }
+    // A unit's battery state, then the connection lost: the page stays for the run.
+    frames.OnFrame(iol::Frame_t(ioa::kPidBattery));
+    frames.OnConnectionStatus(app::ConnectionStatus_t::kLost);
     settings.showDebug.Set(true);
-    app::PreferencesSheet_t sheet(settings, {}, nullptr, 0, true);
+    {
+        app::PreferencesSheet_t sheet(settings, {}, nullptr, 0, false, &frames);
+        EXPECT_EQ(7, sheet.PageIndex(6204));
+        EXPECT_EQ(8, sheet.PageIndex(759));
+        EXPECT_EQ(9, sheet.PageIndex(822));
+        EXPECT_EQ(10, sheet.PageIndex(768));
+    }
+    app::PreferencesSheet_t sheet(settings, {}, nullptr, 0, true, &frames);
     settings.showDebug.Set(false);
-    EXPECT_EQ((std::vector<std::uint32_t>{766, 771, 8724, 5382, 8729, 8725, 768}), Templates(sheet));
-    EXPECT_EQ(5, sheet.PageIndex(8725));
-    EXPECT_EQ(6, sheet.PageIndex(768));
+    std::vector<std::uint32_t> all = always;
+    all.insert(all.end(), {8725, 822, 768});
+    EXPECT_EQ(all, Templates(sheet));
+    EXPECT_EQ(9, sheet.PageIndex(8725));
+    EXPECT_EQ(11, sheet.PageIndex(768));
     // With VELMOR_DIALOG_PNG_DIR set, each page is written there for a person to look at.
     if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
         sheet.show();
@@ -231,17 +257,17 @@ TEST_F(AppPreferencesSheet, StartsOnThePageShownLastOrTheOneAskedFor)
         sheet.Pages()->setCurrentIndex(sheet.PageIndex(8729));
         sheet.reject();
     }
-    EXPECT_EQ(4, app::LastPreferencesPage);
+    EXPECT_EQ(6, app::LastPreferencesPage);
     {
         app::PreferencesSheet_t sheet(settings, {});
-        EXPECT_EQ(4, sheet.Pages()->currentIndex());
+        EXPECT_EQ(6, sheet.Pages()->currentIndex());
     }
     {
         app::PreferencesSheet_t sheet(settings, {}, nullptr, 771);
         EXPECT_EQ(1, sheet.Pages()->currentIndex());
         sheet.reject();
     }
-    EXPECT_EQ(4, app::LastPreferencesPage);
+    EXPECT_EQ(6, app::LastPreferencesPage);
     {
         app::PreferencesSheet_t sheet(settings, {}, nullptr, 771);
         sheet.Pages()->setCurrentIndex(sheet.PageIndex(8724));
@@ -570,4 +596,289 @@ TEST(AppBatteryPictures, EachLevelHasAPictureOfItsOwn)
         painter.end();
         strip.save(QString::fromStdString(std::string(folder) + "/Tarvik_battery_pictures.png"));
     }
+}
+
+namespace {
+
+// The refusal the sheet printed while fn ran (messages are quiet in these tests).
+std::string RefusalDuring(const std::function<void()>& fn)
+{
+    ::testing::internal::CaptureStderr();
+    fn();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+template <class Widget_t>
+Widget_t* Find(const app::PreferencesSheet_t& sheet, const char* name)
+{
+    auto* widget = sheet.findChild<Widget_t*>(name);
+    EXPECT_TRUE(widget) << name;
+    return widget;
+}
+
+} // namespace
+
+// How a typed name length reads, and the example name the page shows for it.
+TEST(AppWaypointPreferences, NameLengthStatusAndTheExampleName)
+{
+    const std::pair<const char*, int> lengths[] = {{"", 0}, {"a", 0}, {"12a", 0}, {" 6", 0}, {"-4", 0}, {"0", 1},
+                                                   {"2", 1}, {"002", 1}, {"3", 2}, {"10", 2}, {"007", 2}, {"99999999999999999999", 2}};
+    for (const auto& [text, status] : lengths) EXPECT_EQ(status, app::NameLengthStatus(text)) << '"' << text << '"';
+    EXPECT_EQ("ABC001", app::WaypointNameExample("ABC", 6));
+    EXPECT_EQ("ABCD001", app::WaypointNameExample("ABC DEFG", 8));  // the first five, the blank dropped
+    EXPECT_EQ("001", app::WaypointNameExample("Boat", 3));
+    EXPECT_EQ("Boat001", app::WaypointNameExample("Boat", 40));
+    // The database names new waypoints in the same form once it is given the new defaults.
+    udb::Database_t database(udb::Name_t("WPT"), 10);
+    database.SetWaypointNameDefaults(udb::Name_t("Harbour "), 7);
+    udb::WaypointId_t key;
+    database.MakeUniqueWaypointName(key);
+    EXPECT_EQ(app::WaypointNameExample("Harbour", 7), key.name.GetText());
+}
+
+// The waypoint page: the stored defaults shown, the example following prefix and length, a
+// refused length writing nothing, then everything written on Apply; an untouched page writes
+// nothing.
+TEST_F(AppPreferencesSheet, TheWaypointPageWritesTheDefaultsOfNewWaypoints)
+{
+    udb::WaypointPreferences_t& prefs = udb::WaypointPreferences();
+    prefs.name.Set("WPT");
+    prefs.nameLength.Set(udb::WaypointPreferences_t::NameLength_t(10));
+    prefs.display.Set(1);
+    prefs.usersOptions.Set(udb::WaypointPreferences_t::kFeatureSymbol);
+    prefs.symbol.Set(udb::kDefaultSymbol);
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        auto* prefix = Find<QLineEdit>(sheet, "Name");
+        auto* length = Find<QComboBox>(sheet, "NameLength");
+        auto* preview = Find<QLabel>(sheet, "Preview");
+        auto* symbol = Find<QComboBox>(sheet, "Symbol");
+        auto* display = Find<QComboBox>(sheet, "Display");
+        auto* preferred = Find<QRadioButton>(sheet, "PreferredSymbol");
+        ASSERT_TRUE(prefix && length && preview && symbol && display && preferred);
+        EXPECT_EQ("WPT", prefix->text().toStdString());
+        EXPECT_EQ("10", length->currentText().toStdString());
+        EXPECT_EQ("WPT001", preview->text().toStdString());
+        EXPECT_EQ(1, display->currentData().toInt());
+        EXPECT_FALSE(preferred->isChecked());
+        ASSERT_GT(symbol->count(), 100);
+        EXPECT_EQ(udb::kDefaultSymbol, symbol->currentData().toInt());
+
+        prefix->setText("Anchorage");
+        length->setEditText("7");
+        EXPECT_TRUE(preview->isEnabled());
+        EXPECT_EQ("Anch001", preview->text().toStdString());
+        length->setEditText("x");  // the example stays as it was, greyed
+        EXPECT_FALSE(preview->isEnabled());
+        EXPECT_EQ("Anch001", preview->text().toStdString());
+        length->setEditText("12");
+        EXPECT_EQ("Anchorage001", preview->text().toStdString());
+
+        const struct {
+            const char* length;
+            std::uint32_t text;
+        } refused[] = {{"2", 9034}, {"x", 9033}, {"", 9033}};
+        for (const auto& r : refused) {
+            length->setEditText(r.length);
+            EXPECT_NE(std::string::npos, RefusalDuring([&] { EXPECT_FALSE(sheet.Apply()); }).find(app::Text(r.text))) << r.length;
+            EXPECT_EQ(sheet.PageIndex(8726), sheet.Pages()->currentIndex());
+            EXPECT_EQ("WPT", udb::WaypointPreferences_t(win::AppSettingsKey()).name.Get());
+        }
+        length->setEditText("8");
+        display->setCurrentIndex(display->findData(2));
+        symbol->setCurrentIndex(symbol->findData(5));
+        emit symbol->activated(symbol->currentIndex());
+        preferred->click();
+        ASSERT_TRUE(sheet.Apply());
+    }
+    udb::WaypointPreferences_t stored(win::AppSettingsKey());  // read back from the registry
+    EXPECT_EQ("Anchorage", stored.name.Get());
+    EXPECT_EQ(8u, stored.NameLength());
+    EXPECT_EQ(2, stored.display.Get());
+    EXPECT_EQ(5, stored.symbol.Get());
+    EXPECT_EQ(udb::WaypointPreferences_t::kPreferredSymbol, stored.usersOptions.Get());
+
+    app::PreferencesSheet_t sheet(settings, {});
+    prefs.name.Set("Elsewhere");  // changed behind the page's back
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ("Elsewhere", udb::WaypointPreferences_t(win::AppSettingsKey()).name.Get());
+    prefs.name.Set("WPT");
+    prefs.nameLength.Set(udb::WaypointPreferences_t::NameLength_t(10));
+}
+
+// The category page: names shown, an emptied name back to its default, trailing blanks
+// dropped, typing cut to what a name can hold; an untouched page writes nothing.
+TEST_F(AppPreferencesSheet, TheCategoryPageWritesTheSixteenNames)
+{
+    auto& names = udb::WaypointCategoryName(udb::WaypointPreferences()).CategoryNames();
+    names[0]->Set("Fuel");
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        auto* first = Find<QLineEdit>(sheet, "Category1");
+        auto* fifth = Find<QLineEdit>(sheet, "Category5");
+        auto* last = Find<QLineEdit>(sheet, "Category16");
+        ASSERT_TRUE(first && fifth && last);
+        EXPECT_EQ("Fuel", first->text().toStdString());
+        EXPECT_EQ(names[15]->GetDefault().Get(), last->text().toStdString());
+        fifth->setText("");
+        emit fifth->textEdited(fifth->text());
+        first->setText("Diesel  ");
+        emit first->textEdited(first->text());
+        // Sixteen bytes at most: ten two-byte letters become eight.
+        const QString wide = QString::fromUtf8("\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84");
+        last->setText(wide);
+        emit last->textEdited(wide);
+        EXPECT_EQ(8, last->text().size());
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_EQ(names[4]->GetDefault().Get(), fifth->text().toStdString());
+    }
+    udb::WaypointPreferences_t stored(win::AppSettingsKey());
+    auto& read = udb::WaypointCategoryName(stored).CategoryNames();
+    EXPECT_EQ("Diesel", read[0]->Get());
+    EXPECT_EQ(read[4]->GetDefault().Get(), read[4]->Get());
+    EXPECT_EQ(16u, read[15]->Get().size());
+
+    app::PreferencesSheet_t sheet(settings, {});
+    names[1]->Set("Elsewhere");
+    ASSERT_TRUE(sheet.Apply());
+    udb::WaypointPreferences_t again(win::AppSettingsKey());
+    EXPECT_EQ("Elsewhere", udb::WaypointCategoryName(again).CategoryNames()[1]->Get());
+    for (auto* name : names) name->Set(name->GetDefault().Get());
+}
+
+// The find limits as typed: leading blanks skipped, what follows the digits ignored.
+TEST(AppFindPreferences, TypedLimitsReadLikeNumbersInAStream)
+{
+    const std::pair<const char*, std::optional<std::uint16_t>> cases[] = {
+        {"12", 12}, {"  7", 7}, {"12a", 12}, {"+5", 5}, {"0", 0}, {"65535", 65535}, {"", std::nullopt}, {"   ", std::nullopt},
+        {"a1", std::nullopt}, {"-3", std::nullopt}, {"65536", std::nullopt}, {"99999999999", std::nullopt}, {"+", std::nullopt}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(value, fnd::ParseFindLimit(text)) << '"' << text << '"';
+}
+
+// The find page: each limit accepted at its bounds and refused beyond them with a message
+// naming the range; a change writes all three; an untouched page writes nothing.
+TEST_F(AppPreferencesSheet, TheFindPageChecksAndWritesItsLimits)
+{
+    fnd::Registry_t& find = fnd::Registry_t::Instance();
+    find.maxResults.Set(50);
+    find.maxRecent.Set(10);
+    find.maxAutoComplete.Set(5);
+    struct Case_t {
+        const char* edit;
+        const char* text;
+        bool accepted;
+        const char* range;
+    };
+    const Case_t cases[] = {
+        {"MaxResults", "2000", true, ""},   {"MaxResults", "2001", false, "1 to 2000"}, {"MaxResults", "0", false, "1 to 2000"},
+        {"MaxRecent", "25", true, ""},      {"MaxRecent", "26", false, "1 to 25"},     {"MaxAutoComplete", "50", true, ""},
+        {"MaxAutoComplete", "51", false, "1 to 50"}, {"MaxResults", "", false, "1 to 2000"}, {"MaxRecent", "x", false, "1 to 25"},
+        {"MaxAutoComplete", "12a", true, ""},
+    };
+    for (const Case_t& c : cases) {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_EQ("50", Find<QLineEdit>(sheet, "MaxResults")->text().toStdString());
+        auto* edit = Find<QLineEdit>(sheet, c.edit);
+        ASSERT_TRUE(edit);
+        edit->setText(c.text);
+        bool applied = false;
+        const std::string refusal = RefusalDuring([&] { applied = sheet.Apply(); });
+        EXPECT_EQ(c.accepted, applied) << c.edit << " " << c.text;
+        fnd::Registry_t stored(win::AppSettingsKey());
+        if (c.accepted) {
+            EXPECT_EQ(std::string(c.edit) == "MaxResults" ? 2000 : 50, stored.maxResults.Get());
+            EXPECT_EQ(std::string(c.edit) == "MaxRecent" ? 25 : 10, stored.maxRecent.Get());
+            EXPECT_EQ(std::string(c.edit) == "MaxAutoComplete" ? (std::string(c.text) == "50" ? 50 : 12) : 5, stored.maxAutoComplete.Get());
+        } else {
+            EXPECT_NE(std::string::npos, refusal.find(std::string("from ") + c.range)) << refusal;
+            EXPECT_EQ(sheet.PageIndex(6204), sheet.Pages()->currentIndex());
+            EXPECT_EQ(50, stored.maxResults.Get());
+            EXPECT_EQ(10, stored.maxRecent.Get());
+        }
+        find.maxResults.Set(50);
+        find.maxRecent.Set(10);
+        find.maxAutoComplete.Set(5);
+    }
+    // Stored out of range elsewhere: shown as it is, and an untouched page lets the sheet go.
+    find.maxResults.Set(0);
+    app::PreferencesSheet_t sheet(settings, {});
+    EXPECT_EQ("0", Find<QLineEdit>(sheet, "MaxResults")->text().toStdString());
+    find.maxRecent.Set(20);
+    EXPECT_TRUE(sheet.Apply());
+    EXPECT_EQ(20, fnd::Registry_t(win::AppSettingsKey()).maxRecent.Get());
+    find.maxResults.Set(50);
+    find.maxRecent.Set(10);
+}
+
+// The navigation page: defaults shown, a change writes all four values, choosing what is
+// already chosen marks nothing, a stored distance beyond the slider is said at once.
+TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
+{
+    app::NavigationVoiceSettings_t& nav = app::NavigationVoiceSettings_t::Instance();
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        auto* distance = Find<QSlider>(sheet, "PromptDistance");
+        auto* mode = Find<QComboBox>(sheet, "VoiceMode");
+        auto* alert = Find<QComboBox>(sheet, "VoicePromptAlert");
+        auto* recalc = Find<QComboBox>(sheet, "OffroadRecalc");
+        ASSERT_TRUE(distance && mode && alert && recalc);
+        EXPECT_EQ(50, distance->value());
+        EXPECT_EQ(2, mode->currentIndex());
+        EXPECT_EQ(0, alert->currentIndex());
+        EXPECT_EQ(0, recalc->currentIndex());
+        EXPECT_EQ(4, recalc->count());
+        mode->setCurrentIndex(2);  // as it was
+        nav.voiceMode.Set(1);      // behind the page's back
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_EQ(1, app::NavigationVoiceSettings_t(win::AppSettingsKey()).voiceMode.Get());
+        nav.voiceMode.Set(2);
+        // The slider there and back still counts as a change: all four are written.
+        distance->setValue(80);
+        distance->setValue(50);
+        nav.offroadRecalc.Set(3);
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_EQ(0, app::NavigationVoiceSettings_t(win::AppSettingsKey()).offroadRecalc.Get());
+        distance->setValue(90);
+        mode->setCurrentIndex(1);
+        alert->setCurrentIndex(1);
+        recalc->setCurrentIndex(2);
+        ASSERT_TRUE(sheet.Apply());
+    }
+    app::NavigationVoiceSettings_t stored(win::AppSettingsKey());
+    EXPECT_EQ(90, stored.promptDistance.Get());
+    EXPECT_EQ(1, stored.voiceMode.Get());
+    EXPECT_FALSE(stored.voicePromptAlert.Get());
+    EXPECT_EQ(2, stored.offroadRecalc.Get());
+
+    nav.promptDistance.Set(150);
+    EXPECT_NE(std::string::npos, RefusalDuring([&] { app::PreferencesSheet_t sheet(settings, {}); }).find(app::Text(8937)));
+    nav.promptDistance.Set(50);
+    nav.voiceMode.Set(2);
+    nav.voicePromptAlert.Set(true);
+    nav.offroadRecalc.Set(0);
+}
+
+// The GPS power page in its tab: the kept states shown, and on Apply the commands queued for
+// the unit, the first option before the second.
+TEST_F(AppPreferencesSheet, ThePowerPageSendsTheReceiversOptions)
+{
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames(queue);
+    frames.OnFrame(iol::Frame_t(ioa::kPidBattery));
+    frames.OnFrame(ioa::Power169Packet_t(1).Write());
+    app::PreferencesSheet_t sheet(settings, {}, nullptr, 822, false, &frames);
+    EXPECT_EQ(sheet.PageIndex(822), sheet.Pages()->currentIndex());
+    ASSERT_TRUE(sheet.PowerPage());
+    using Page_t = app::BluetoothPwrPreferencesPage_t;
+    auto box = [&](std::int32_t id) -> pal::gui::Button_t& { return dynamic_cast<pal::gui::Button_t&>(*sheet.PowerPage()->GetDlgItem(id)); };
+    EXPECT_EQ(pal::gui::kBstChecked, box(Page_t::kFirstBox).GetCheck());
+    EXPECT_EQ(pal::gui::kBstIndeterminate, box(Page_t::kSecondBox).GetCheck());
+    ASSERT_TRUE(sheet.Apply());
+    iol::Frame_t frame;
+    EXPECT_FALSE(queue.TryPop(frame));  // untouched: nothing sent
+    box(Page_t::kSecondBox).Click();
+    ASSERT_TRUE(sheet.Apply());
+    std::vector<std::uint16_t> sent;
+    while (queue.TryPop(frame)) sent.push_back(ioa::CommandPacket_t(frame).value);
+    EXPECT_EQ((std::vector<std::uint16_t>{Page_t::kFirstOn, Page_t::kSecondOff}), sent);
 }
