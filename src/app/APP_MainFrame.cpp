@@ -5,6 +5,7 @@
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
 #include "APP_Preferences.h"
+#include "APP_PreferencePages.h"
 #include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
@@ -1162,6 +1163,9 @@ void MainFrame_t::RestartLink()
     // This thread serves the link's calls: fixes reach the listeners without waiting for turns.
     RequestQuickWakeups();
     auto services = std::make_shared<RxServices_t>();
+    // The receive time-out as stored when the link starts (0 would never wait: the default then).
+    const std::uint32_t watchdog = NavigationSettings_t::Instance().watchdogTimeout.Get();
+    services->watchdogTimeout = [watchdog] { return watchdog != 0 ? watchdog : 3000u; };
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
     // The clock comparison's "use the unit's time": the clock is set here, on the link's
     // thread, and the outcome told on ours.

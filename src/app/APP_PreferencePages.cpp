@@ -5,18 +5,21 @@
 
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_VesselUpdater.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_MBString.h"
 #include "udb/UDB_Database.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRadioButton>
@@ -278,22 +281,24 @@ void WaypointCategoryPreferencesPage_t::Write()
 
 // --- navigation
 
-NavigationVoiceSettings_t::NavigationVoiceSettings_t(const win::RegKey_t& settingsKey)
+NavigationSettings_t::NavigationSettings_t(const win::RegKey_t& settingsKey)
     : key(settingsKey, "Navigation", win::RegKey_t::KeyCreator_t()),
       offroadRecalc(key, "OffroadRecalc", 0),
+      offRouteThreshold(key, "OffRouteThreshold", 6u),
+      watchdogTimeout(key, "WatchdogTimeout", 3000u),
       promptDistance(key, "PromptDistance", 50),
       voicePromptAlert(key, "VoicePromptAlert", true),
       voiceMode(key, "VoiceMode", std::uint8_t(2))
 {
 }
 
-NavigationVoiceSettings_t& NavigationVoiceSettings_t::Instance()
+NavigationSettings_t& NavigationSettings_t::Instance()
 {
-    static NavigationVoiceSettings_t settings(win::AppSettingsKey());
+    static NavigationSettings_t settings(win::AppSettingsKey());
     return settings;
 }
 
-NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavigationVoiceSettings_t& settings)
+NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavigationSettings_t& settings)
     : PreferencePage_t(kTemplate, parent), settings_(settings)
 {
     auto* form = new QFormLayout(this);
@@ -333,6 +338,74 @@ void NavPreferencesPage_t::Write()
     if (mode_->currentIndex() >= 0) settings_.voiceMode.Set(static_cast<std::uint8_t>(mode_->currentIndex()));
     if (alert_->currentIndex() >= 0) settings_.voicePromptAlert.Set(alert_->currentIndex() == 0);
     if (recalc_->currentIndex() >= 0) settings_.offroadRecalc.Set(recalc_->currentIndex());
+    modified_ = false;
+}
+
+// --- debug
+
+std::optional<std::uint32_t> DebugRowValue(const std::string& row)
+{
+    const std::size_t colon = row.find(" : ");
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string rest = row.substr(colon + 3);
+    std::size_t i = rest.find_first_not_of(" \t");
+    if (i == std::string::npos || rest[i] < '0' || rest[i] > '9') return std::nullopt;
+    std::uint64_t n = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+        n = n * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+        if (n > 0xffffffffu) return std::nullopt;
+    }
+    // Blanks may follow the number, nothing else.
+    if (rest.find_first_not_of(" \t", i) != std::string::npos) return std::nullopt;
+    return static_cast<std::uint32_t>(n);
+}
+
+DebugPreferencesPage_t::DebugPreferencesPage_t(Setting_t<bool>& showDebug, QWidget* parent, NavigationSettings_t& settings)
+    : PreferencePage_t(kTemplate, parent), showDebug_(showDebug), settings_(settings)
+{
+    auto* layout = new QVBoxLayout(this);
+    debug_ = new QCheckBox(PageText(9357));
+    debug_->setObjectName("ShowDebug");
+    debug_->setChecked(showDebug_.IsSet() && showDebug_.Get());
+    layout->addWidget(debug_);
+    pvt_ = new QCheckBox(PageText(9423));
+    pvt_->setObjectName("ShowPvtVessel");
+    pvt_->setChecked(NavPreferences_t::GetShowPvtVessel());
+    layout->addWidget(pvt_);
+    rows_ = new QListWidget;
+    rows_->setObjectName("DebugValues");
+    rows_->addItem("You can tweak the registry values by click and edit. ");
+    rows_->addItem(QString("Watchdog Timeout : %1").arg(settings_.watchdogTimeout.Get()));
+    rows_->addItem(QString("Off-route Threshold : %1").arg(settings_.offRouteThreshold.Get()));
+    for (int i = 0; i < rows_->count(); ++i) rows_->item(i)->setFlags(rows_->item(i)->flags() | Qt::ItemIsEditable);
+    rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(rows_);
+    connect(debug_, &QCheckBox::clicked, this, [this] { MarkModified(); });
+    connect(pvt_, &QCheckBox::clicked, this, [this] { MarkModified(); });
+    // The first click on a row selects it, a second one on the same row edits it.
+    connect(rows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = rows_->row(item);
+        if (row == lastSelection_) {
+            rows_->editItem(item);
+            MarkModified();
+        } else {
+            lastSelection_ = row;
+        }
+    });
+}
+
+void DebugPreferencesPage_t::Write()
+{
+    markerChanged_ = false;
+    if (!modified_) return;
+    if (debug_->isChecked() != (showDebug_.IsSet() && showDebug_.Get())) showDebug_.Set(debug_->isChecked());
+    markerChanged_ = pvt_->isChecked() != NavPreferences_t::GetShowPvtVessel();
+    NavPreferences_t::SetShowPvtVessel(pvt_->isChecked());
+    // A row that no longer holds a number keeps the value it had (and shows it again).
+    if (const auto timeout = DebugRowValue(rows_->item(1)->text().toStdString())) settings_.watchdogTimeout.Set(*timeout);
+    if (const auto threshold = DebugRowValue(rows_->item(2)->text().toStdString())) settings_.offRouteThreshold.Set(*threshold);
+    rows_->item(1)->setText(QString("Watchdog Timeout : %1").arg(settings_.watchdogTimeout.Get()));
+    rows_->item(2)->setText(QString("Off-route Threshold : %1").arg(settings_.offRouteThreshold.Get()));
     modified_ = false;
 }
 

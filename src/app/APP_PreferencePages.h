@@ -5,6 +5,7 @@
 // they edit. Each page copies its settings when it is built, checks what the user typed before
 // the sheet writes anything, and writes only when the user changed something on it.
 
+#include "app/shell/APP_Registry.h"
 #include "udb/UDB_Symbols.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
@@ -16,9 +17,11 @@
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QRadioButton;
 class QSlider;
 
@@ -101,13 +104,16 @@ private:
 // The navigation settings the navigation page edits (key "Navigation" of the program's
 // settings): how early voice prompts come (0 to 100), what happens off the route (0 to 3),
 // whether an alert sounds before a prompt, and which prompts are spoken (0 none, 1 guidance,
-// 2 guidance and status).
-struct NavigationVoiceSettings_t {
-    explicit NavigationVoiceSettings_t(const win::RegKey_t& settingsKey);
-    static NavigationVoiceSettings_t& Instance();
+// 2 guidance and status); and the two values of the debug page: the off-route fixes before
+// the route counts as left, and the milliseconds the device link waits for a frame.
+struct NavigationSettings_t {
+    explicit NavigationSettings_t(const win::RegKey_t& settingsKey);
+    static NavigationSettings_t& Instance();
 
     win::RegKey_t key;
     win::RegValue_t<std::int32_t> offroadRecalc;
+    win::RegValue_t<std::uint32_t> offRouteThreshold;
+    win::RegValue_t<std::uint32_t> watchdogTimeout;
     win::RegValue_t<std::int32_t> promptDistance;
     win::RegValue_t<bool> voicePromptAlert;
     win::RegValue_t<std::uint8_t> voiceMode;
@@ -117,15 +123,40 @@ class NavPreferencesPage_t : public PreferencePage_t {
     Q_OBJECT
 public:
     enum : std::uint32_t { kTemplate = 759 };
-    explicit NavPreferencesPage_t(QWidget* parent = nullptr, NavigationVoiceSettings_t& settings = NavigationVoiceSettings_t::Instance());
+    explicit NavPreferencesPage_t(QWidget* parent = nullptr, NavigationSettings_t& settings = NavigationSettings_t::Instance());
     void Write() override;
 
 private:
-    NavigationVoiceSettings_t& settings_;
+    NavigationSettings_t& settings_;
     QSlider* distance_ = nullptr;
     QComboBox* mode_ = nullptr;
     QComboBox* alert_ = nullptr;
     QComboBox* recalc_ = nullptr;
+};
+
+// The number after the first " : " of a debug row; none without one.
+std::optional<std::uint32_t> DebugRowValue(const std::string& row);
+
+// The debug page (shown in debug mode): debug mode itself, the receiver's raw-fix marker, and
+// the navigation values of the list, edited in place by a second click on a row.
+class DebugPreferencesPage_t : public PreferencePage_t {
+    Q_OBJECT
+public:
+    enum : std::uint32_t { kTemplate = 768 };
+    DebugPreferencesPage_t(Setting_t<bool>& showDebug, QWidget* parent = nullptr,
+                           NavigationSettings_t& settings = NavigationSettings_t::Instance());
+    void Write() override;
+    // Whether the last write changed the raw-fix marker (the map then shows its markers anew).
+    bool MarkerChanged() const noexcept { return markerChanged_; }
+
+private:
+    Setting_t<bool>& showDebug_;
+    NavigationSettings_t& settings_;
+    QCheckBox* debug_ = nullptr;
+    QCheckBox* pvt_ = nullptr;
+    QListWidget* rows_ = nullptr;
+    int lastSelection_ = -1;
+    bool markerChanged_ = false;
 };
 
 } // namespace app

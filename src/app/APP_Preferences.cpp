@@ -418,13 +418,8 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
 
     // Debug, only while "ShowDebug" is on.
     if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) {
-        auto* debug = new QWidget;
-        auto* dbf = new QFormLayout(debug);
-        debug_ = new QCheckBox(PrefText(9357));
-        debug_->setObjectName("ShowDebug");
-        debug_->setChecked(true);
-        dbf->addRow(debug_);
-        PrefAddPage(pages_, debug, 768, 9342);
+        debug_ = new DebugPreferencesPage_t(settings_.showDebug);
+        addOwn(debug_, 9342);
     }
 
     snapshot_ = PreferencesSnapshot_t::Take(settings_);
@@ -540,7 +535,6 @@ bool PreferencesSheet_t::Apply()
     set(settings_.orientation, orientation_->currentIndex() == 1 ? Registry_t::Orientation_t::TrackUp : Registry_t::Orientation_t::NorthUp);
     set(settings_.useLocalTime, localTime_->isChecked());
     set(settings_.userUtcOffset, static_cast<std::int32_t>(std::lround(hours * 60)));
-    if (debug_) set(settings_.showDebug, debug_->isChecked());
     if (map::Registry_t* mapSettings = map::GetRegistry()) {
         const auto units = static_cast<mat::DistUnitsTypes_t>(distance_->currentData().toInt());
         if (distance_->currentIndex() >= 0 && mapSettings->distanceUnitsType.Get() != units) mapSettings->distanceUnitsType.Set(units);
@@ -582,6 +576,11 @@ bool PreferencesSheet_t::Apply()
     }
     // Every confirmation counts (the list pages refill), and the windows follow what changed.
     if (Application_t* application = Application_t::Instance()) ++application->preferencesChangeCount;
+    // The raw-fix marker switched: the map shows its markers anew.
+    if (targets_ && debug_ && debug_->MarkerChanged()) {
+        targets_->ApplyVesselSize();
+        targets_->RedrawMap();
+    }
     if (targets_) ApplyPreferenceChanges(snapshot_, PreferencesSnapshot_t::Take(settings_), avoidancesEdited, *targets_);
     avoidancesEdited = false;
     if (applied_) applied_();

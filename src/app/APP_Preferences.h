@@ -41,6 +41,7 @@ class Window_t;
 namespace app {
 
 class BluetoothPwrPreferencesPage_t;
+class DebugPreferencesPage_t;
 class FrameServer_t;
 class PreferencePage_t;
 
@@ -176,7 +177,7 @@ private:
     QComboBox* orientation_ = nullptr;
     QCheckBox* localTime_ = nullptr;
     QDoubleSpinBox* offset_ = nullptr;
-    QCheckBox* debug_ = nullptr;
+    DebugPreferencesPage_t* debug_ = nullptr;
     QComboBox* distance_ = nullptr;
     QComboBox* heading_ = nullptr;
     QLineEdit* variation_ = nullptr;

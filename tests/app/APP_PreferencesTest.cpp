@@ -7,6 +7,7 @@
 #include "APP_Power.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/dlg/APP_BluetoothPwrPage.h"
+#include "app/views/APP_VesselUpdater.h"
 #include "APP_Preferences.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
 #include <QImage>
@@ -107,6 +109,26 @@ protected:
     }
     app::Registry_t& settings = app::Registry_t::Instance();
 };
+
+} // namespace
+
+namespace {
+
+// The refusal the sheet printed while fn ran (messages are quiet in these tests).
+std::string RefusalDuring(const std::function<void()>& fn)
+{
+    ::testing::internal::CaptureStderr();
+    fn();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+template <class Widget_t>
+Widget_t* Find(const app::PreferencesSheet_t& sheet, const char* name)
+{
+    auto* widget = sheet.findChild<Widget_t*>(name);
+    EXPECT_TRUE(widget) << name;
+    return widget;
+}
 
 } // namespace
 
@@ -239,12 +261,70 @@ TEST_F(AppPreferencesSheet, TheDebugPageComesAndGoesWithShowDebug)
         QCheckBox* box = sheet.findChild<QCheckBox*>("ShowDebug");
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isChecked());
-        box->setChecked(false);
+        box->click();
         ASSERT_TRUE(sheet.Apply());
         EXPECT_FALSE(app::Registry_t(settings.root).showDebug.Get());  // read back from the registry
     }
     app::PreferencesSheet_t sheet(settings, {});
     EXPECT_EQ(-1, sheet.PageIndex(768));
+}
+
+// The numbers of the debug page's rows: what follows the first " : ".
+TEST(AppDebugPreferences, RowValuesAreTheNumberAfterTheFirstSeparator)
+{
+    const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+        {"Watchdog Timeout : 3000", 3000u}, {"Off-route Threshold : 6 ", 6u}, {"A : B : 7", std::nullopt}, {"X :  12", 12u},
+        {"Watchdog Timeout : ", std::nullopt}, {"Watchdog Timeout: 5", std::nullopt}, {"X : 12a", std::nullopt},
+        {"X : -1", std::nullopt}, {"X : 4294967295", 4294967295u}, {"X : 4294967296", std::nullopt}};
+    for (const auto& [row, value] : cases) EXPECT_EQ(value, app::DebugRowValue(row)) << '"' << row << '"';
+}
+
+// The debug page: the raw-fix marker written and the map told, a row edited only by a second
+// click on it, a row without a number keeping its value, the first row changing nothing.
+TEST_F(AppPreferencesSheet, TheDebugPageWritesTheMarkerAndTheNavigationValues)
+{
+    settings.showDebug.Set(true);
+    app::NavigationSettings_t& nav = app::NavigationSettings_t::Instance();
+    EXPECT_EQ(3000u, nav.watchdogTimeout.Get());
+    EXPECT_EQ(6u, nav.offRouteThreshold.Get());
+    app::NavPreferences_t::SetShowPvtVessel(false);
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        Recorder_t recorder;
+        sheet.SetTargets(&recorder);
+        auto* pvt = Find<QCheckBox>(sheet, "ShowPvtVessel");
+        auto* rows = Find<QListWidget>(sheet, "DebugValues");
+        ASSERT_TRUE(pvt && rows);
+        ASSERT_EQ(3, rows->count());
+        EXPECT_EQ("Watchdog Timeout : 3000", rows->item(1)->text().toStdString());
+        EXPECT_EQ("Off-route Threshold : 6", rows->item(2)->text().toStdString());
+        sheet.Pages()->setCurrentIndex(sheet.PageIndex(768));
+        sheet.show();
+        emit rows->itemClicked(rows->item(1));
+        EXPECT_FALSE(rows->viewport()->findChild<QLineEdit*>());  // the first click only selects
+        emit rows->itemClicked(rows->item(1));
+        auto* editor = rows->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ("Watchdog Timeout : 3000", editor->text().toStdString());
+        editor->setText("Watchdog Timeout : 4500");
+        emit rows->itemDelegate()->commitData(editor);
+        emit rows->itemDelegate()->closeEditor(editor);
+        EXPECT_EQ("Watchdog Timeout : 4500", rows->item(1)->text().toStdString());
+        rows->item(0)->setText("anything");
+        rows->item(2)->setText("Off-route Threshold : many");
+        pvt->click();
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_EQ("vessel redraw form", Joined(recorder.calls));
+        EXPECT_EQ("Off-route Threshold : 6", rows->item(2)->text().toStdString());
+        sheet.hide();
+    }
+    EXPECT_TRUE(app::NavPreferences_t::GetShowPvtVessel());
+    app::NavigationSettings_t stored(win::AppSettingsKey());
+    EXPECT_EQ(4500u, stored.watchdogTimeout.Get());
+    EXPECT_EQ(6u, stored.offRouteThreshold.Get());
+    app::NavPreferences_t::SetShowPvtVessel(false);
+    nav.watchdogTimeout.Set(3000);
+    settings.showDebug.Set(false);
 }
 
 // The first opening shows the display page; the page shown at closing is shown next time; a
@@ -598,25 +678,6 @@ TEST(AppBatteryPictures, EachLevelHasAPictureOfItsOwn)
     }
 }
 
-namespace {
-
-// The refusal the sheet printed while fn ran (messages are quiet in these tests).
-std::string RefusalDuring(const std::function<void()>& fn)
-{
-    ::testing::internal::CaptureStderr();
-    fn();
-    return ::testing::internal::GetCapturedStderr();
-}
-
-template <class Widget_t>
-Widget_t* Find(const app::PreferencesSheet_t& sheet, const char* name)
-{
-    auto* widget = sheet.findChild<Widget_t*>(name);
-    EXPECT_TRUE(widget) << name;
-    return widget;
-}
-
-} // namespace
 
 // How a typed name length reads, and the example name the page shows for it.
 TEST(AppWaypointPreferences, NameLengthStatusAndTheExampleName)
@@ -814,7 +875,7 @@ TEST_F(AppPreferencesSheet, TheFindPageChecksAndWritesItsLimits)
 // already chosen marks nothing, a stored distance beyond the slider is said at once.
 TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
 {
-    app::NavigationVoiceSettings_t& nav = app::NavigationVoiceSettings_t::Instance();
+    app::NavigationSettings_t& nav = app::NavigationSettings_t::Instance();
     {
         app::PreferencesSheet_t sheet(settings, {});
         auto* distance = Find<QSlider>(sheet, "PromptDistance");
@@ -830,21 +891,21 @@ TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
         mode->setCurrentIndex(2);  // as it was
         nav.voiceMode.Set(1);      // behind the page's back
         ASSERT_TRUE(sheet.Apply());
-        EXPECT_EQ(1, app::NavigationVoiceSettings_t(win::AppSettingsKey()).voiceMode.Get());
+        EXPECT_EQ(1, app::NavigationSettings_t(win::AppSettingsKey()).voiceMode.Get());
         nav.voiceMode.Set(2);
         // The slider there and back still counts as a change: all four are written.
         distance->setValue(80);
         distance->setValue(50);
         nav.offroadRecalc.Set(3);
         ASSERT_TRUE(sheet.Apply());
-        EXPECT_EQ(0, app::NavigationVoiceSettings_t(win::AppSettingsKey()).offroadRecalc.Get());
+        EXPECT_EQ(0, app::NavigationSettings_t(win::AppSettingsKey()).offroadRecalc.Get());
         distance->setValue(90);
         mode->setCurrentIndex(1);
         alert->setCurrentIndex(1);
         recalc->setCurrentIndex(2);
         ASSERT_TRUE(sheet.Apply());
     }
-    app::NavigationVoiceSettings_t stored(win::AppSettingsKey());
+    app::NavigationSettings_t stored(win::AppSettingsKey());
     EXPECT_EQ(90, stored.promptDistance.Get());
     EXPECT_EQ(1, stored.voiceMode.Get());
     EXPECT_FALSE(stored.voicePromptAlert.Get());
