@@ -645,6 +645,7 @@ public:
     {
         map::ReleaseLabelResources();
         map::ReleasePopupResources();
+        udb::ReleaseWaypointLabelFont();
     }
     void EvaluateColorScheme() override { colours_.Evaluate(); }
     void StartColorSchemeTimer() override { colourTimer_.start(); }

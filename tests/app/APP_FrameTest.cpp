@@ -6,6 +6,7 @@
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
 #include "APP_Preferences.h"
+#include "udb/gui/UDB_DrawRoute.h"
 #include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
@@ -435,6 +436,22 @@ TEST_F(AppFrame, TheInfoBarOpensThePreferencesAndTheFrameFollowsTheScheme)
     EXPECT_TRUE(done);
     EXPECT_TRUE(timer->isActive());
     settings.colorScheme.Set(app::Scheme_t::Day);
+}
+
+// A new map font reaches the waypoint labels too: their font is made anew from it.
+TEST_F(AppFrame, ANewMapFontRemakesTheWaypointLabelFont)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    const std::optional<app::FontRecord_t> before = settings.mapFont.IsSet() ? std::optional(settings.mapFont.Get()) : std::nullopt;
+    const std::int32_t first = udb::WaypointLabelFont().GetLogFont().height;
+    QFont font("DejaVu Sans");
+    font.setPixelSize(map::LabelMapFont().height == -40 ? 12 : 40);
+    FrameOnPreferences([&](app::PreferencesSheet_t& sheet) { sheet.ChooseMapFont(font); });
+    frame->Command(9189);
+    EXPECT_NE(first, udb::WaypointLabelFont().GetLogFont().height);
+    if (before) settings.mapFont.Set(*before);
+    app::ApplyStoredMapFont(settings);
+    udb::ReleaseWaypointLabelFont();
 }
 
 // The pages write back only on Apply and only what changed; a refused value keeps the sheet open.
