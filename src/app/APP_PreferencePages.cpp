@@ -89,14 +89,15 @@ std::string WaypointNameExample(const std::string& prefix, std::uint32_t length)
 
 namespace {
 
-// The typed length as a number; lengths beyond what a name can hold are kept at the largest
-// 32-bit number (the names are cut by what the database stores anyway).
+// The typed length as a number; a longer one is kept at the largest signed 32-bit number, so
+// that the edits that take it as their limit still get a positive one.
 std::uint32_t NameLengthValue(const std::string& text)
 {
+    constexpr std::uint64_t kLongest = 0x7fffffff;
     std::uint64_t n = 0;
     for (char c : text) {
         n = n * 10 + static_cast<std::uint64_t>(c - '0');
-        if (n > 0xffffffffu) return 0xffffffffu;
+        if (n > kLongest) return static_cast<std::uint32_t>(kLongest);
     }
     return static_cast<std::uint32_t>(n);
 }

@@ -759,6 +759,13 @@ TEST_F(AppPreferencesSheet, TheWaypointPageWritesTheDefaultsOfNewWaypoints)
     EXPECT_EQ(5, stored.symbol.Get());
     EXPECT_EQ(udb::WaypointPreferences_t::kPreferredSymbol, stored.usersOptions.Get());
 
+    {
+        // A length of more digits than any name: kept at a limit an edit box can still take.
+        app::PreferencesSheet_t sheet(settings, {});
+        Find<QComboBox>(sheet, "NameLength")->setEditText("99999999999");
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_EQ(2147483647u, udb::WaypointPreferences_t(win::AppSettingsKey()).NameLength());
+    }
     app::PreferencesSheet_t sheet(settings, {});
     prefs.name.Set("Elsewhere");  // changed behind the page's back
     ASSERT_TRUE(sheet.Apply());
