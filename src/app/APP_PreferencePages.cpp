@@ -1,4 +1,4 @@
-// APP_PreferencePages.cpp - the waypoint, category, find and navigation pages of the
+// APP_PreferencePages.cpp - the waypoint, category, find, navigation and debug pages of the
 // preferences sheet, their texts from the resource file.
 
 #include "APP_PreferencePages.h"

@@ -1,9 +1,9 @@
 #ifndef APP_PREFERENCEPAGES_H
 #define APP_PREFERENCEPAGES_H
 // APP_PreferencePages.h - the preferences pages of the waypoint defaults, the waypoint category
-// names, the find limits and the navigation voice, in the toolkit's widgets, with the settings
-// they edit. Each page copies its settings when it is built, checks what the user typed before
-// the sheet writes anything, and writes only when the user changed something on it.
+// names, the find limits, the navigation voice and debug mode, in the toolkit's widgets, with the
+// settings they edit. Each page copies its settings when it is built, checks what the user typed
+// before the sheet writes anything, and writes only when the user changed something on it.
 
 #include "app/shell/APP_Registry.h"
 #include "udb/UDB_Symbols.h"

@@ -1,7 +1,8 @@
 #ifndef APP_PREFERENCES_H
 #define APP_PREFERENCES_H
-// APP_Preferences.h - the preferences sheet with its display, info-bar, units, position, time,
-// route and debug pages, and the snapshot of the settings other windows depend on.
+// APP_Preferences.h - the preferences sheet with its display, info-bar, units, position and time
+// pages, the route page, the pages of APP_PreferencePages.h and the GPS power page, and the
+// snapshot of the settings other windows depend on.
 
 #include <QDialog>
 

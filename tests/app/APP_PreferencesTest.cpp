@@ -1,6 +1,6 @@
 // APP_PreferencesTest.cpp - the preferences sheet on its own (offscreen, a registry of its own):
-// the pages in their order, the page it starts on and remembers, the info-bar, units, position
-// and route pages writing their settings, the snapshot telling the windows what changed; the
+// the pages in their order (some only under their condition), the page it starts on and
+// remembers, each page writing its settings, the snapshot telling the windows what changed; the
 // power log and the battery pictures of the unit's pane.
 
 #include "APP_PreferencePages.h"
