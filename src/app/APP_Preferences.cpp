@@ -32,6 +32,9 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSlider>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -437,11 +440,32 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
         if (Apply()) accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] {
+    applyButton_ = buttons->button(QDialogButtonBox::Apply);
+    connect(applyButton_, &QPushButton::clicked, this, [this] {
         RememberPage();
         Apply();
     });
     layout->addWidget(buttons);
+    OfferApplyOnEdits();
+}
+
+void PreferencesSheet_t::OfferApplyOnEdits()
+{
+    // Apply is offered once the user changed something on a page, and again after each write.
+    applyButton_->setEnabled(false);
+    auto offer = [this] { applyButton_->setEnabled(true); };
+    for (QComboBox* list : pages_->findChildren<QComboBox*>()) {
+        connect(list, qOverload<int>(&QComboBox::activated), this, offer);
+        if (list->isEditable()) connect(list, &QComboBox::editTextChanged, this, offer);
+    }
+    for (QLineEdit* edit : pages_->findChildren<QLineEdit*>()) connect(edit, &QLineEdit::textEdited, this, offer);
+    for (QAbstractButton* button : pages_->findChildren<QAbstractButton*>())
+        if (button->isCheckable()) connect(button, &QAbstractButton::clicked, this, offer);
+    for (QAbstractSlider* slider : pages_->findChildren<QAbstractSlider*>())
+        if (!qobject_cast<QScrollBar*>(slider)) connect(slider, &QAbstractSlider::actionTriggered, this, offer);
+    for (QAbstractSpinBox* box : pages_->findChildren<QAbstractSpinBox*>())
+        if (auto* number = qobject_cast<QDoubleSpinBox*>(box)) connect(number, &QDoubleSpinBox::valueChanged, this, offer);
+    for (QListWidget* list : pages_->findChildren<QListWidget*>()) connect(list, &QListWidget::itemChanged, this, offer);
 }
 
 PreferencesSheet_t::~PreferencesSheet_t()
@@ -584,6 +608,7 @@ bool PreferencesSheet_t::Apply()
     if (targets_) ApplyPreferenceChanges(snapshot_, PreferencesSnapshot_t::Take(settings_), avoidancesEdited, *targets_);
     avoidancesEdited = false;
     if (applied_) applied_();
+    applyButton_->setEnabled(false);
     return true;
 }
 
@@ -591,6 +616,7 @@ void PreferencesSheet_t::ChooseMapFont(const QFont& font)
 {
     chosenFont_ = FontRecordFromQFont(font);
     fontButton_->setText(QString::fromStdString(chosenFont_->faceName));
+    if (applyButton_) applyButton_->setEnabled(true);
 }
 
 void PreferencesSheet_t::ShowHeadingChoice()

@@ -126,6 +126,8 @@ public:
     // After a write: the preferences change count is raised and the targets told what changed.
     bool Apply();
     QTabWidget* Pages() const noexcept { return pages_; }
+    // Enabled once the user changed something, disabled again by each write.
+    QPushButton* ApplyButton() const noexcept { return applyButton_; }
     // The index of the page built from templateId; -1 when the sheet has none.
     int PageIndex(std::uint32_t templateId) const;
     const PreferencesSnapshot_t& Snapshot() const noexcept { return snapshot_; }
@@ -168,6 +170,8 @@ private:
     std::unique_ptr<BluetoothPwrPreferencesPage_t> power_;
     // The pages of the toolkit's widgets that check and write themselves, in tab order.
     std::vector<PreferencePage_t*> ownPages_;
+    QPushButton* applyButton_ = nullptr;
+    void OfferApplyOnEdits();
     // A page of the dialog toolkit in a tab of its own.
     QWidget* HostPage(afx::PropertyPage_t& page, pal::gui::Window_t& host, const char* name);
     PreferencesSnapshot_t snapshot_;

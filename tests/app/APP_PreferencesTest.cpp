@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -325,6 +326,50 @@ TEST_F(AppPreferencesSheet, TheDebugPageWritesTheMarkerAndTheNavigationValues)
     app::NavPreferences_t::SetShowPvtVessel(false);
     nav.watchdogTimeout.Set(3000);
     settings.showDebug.Set(false);
+}
+
+// Apply is offered once the user changed something on any page, and again after each write;
+// a refused value leaves it offered.
+TEST_F(AppPreferencesSheet, ApplyIsOfferedOnceSomethingWasChanged)
+{
+    struct Case_t {
+        const char* name;
+        std::function<void(app::PreferencesSheet_t&)> edit;
+    };
+    const Case_t cases[] = {
+        {"list", [](app::PreferencesSheet_t& s) { emit Find<QComboBox>(s, "ColorScheme")->activated(1); }},
+        {"edit", [](app::PreferencesSheet_t& s) { emit Find<QLineEdit>(s, "MaxRecent")->textEdited("12"); }},
+        {"typed length", [](app::PreferencesSheet_t& s) { Find<QComboBox>(s, "NameLength")->setEditText("9"); }},
+        {"check box", [](app::PreferencesSheet_t& s) { Find<QCheckBox>(s, "UseLocalTime")->click(); }},
+        {"radio button", [](app::PreferencesSheet_t& s) { Find<QRadioButton>(s, "PreferredSymbol")->click(); }},
+        {"slider", [](app::PreferencesSheet_t& s) { Find<QSlider>(s, "PromptDistance")->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"position page", [](app::PreferencesSheet_t& s) {
+             QComboBox* grid = s.Pages()->widget(s.PageIndex(5382))->findChild<QComboBox*>();
+             ASSERT_TRUE(grid);
+             emit grid->activated(grid->currentIndex());
+         }},
+        {"map font", [](app::PreferencesSheet_t& s) { s.ChooseMapFont(QFont("DejaVu Sans")); }},
+    };
+    const auto before = app::Registry_t::Instance().useLocalTime.Get();
+    for (const Case_t& c : cases) {
+        app::PreferencesSheet_t sheet(settings, {});
+        ASSERT_TRUE(sheet.ApplyButton());
+        EXPECT_FALSE(sheet.ApplyButton()->isEnabled()) << c.name;
+        c.edit(sheet);
+        EXPECT_TRUE(sheet.ApplyButton()->isEnabled()) << c.name;
+    }
+    settings.useLocalTime.Set(before);
+    // Written: no longer offered; refused: still offered.
+    app::PreferencesSheet_t sheet(settings, {});
+    auto* recent = Find<QLineEdit>(sheet, "MaxRecent");
+    const std::string stored = recent->text().toStdString();
+    recent->setText("99");
+    emit recent->textEdited("99");
+    RefusalDuring([&] { EXPECT_FALSE(sheet.Apply()); });
+    EXPECT_TRUE(sheet.ApplyButton()->isEnabled());
+    recent->setText(QString::fromStdString(stored));
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
 }
 
 // The first opening shows the display page; the page shown at closing is shown next time; a
