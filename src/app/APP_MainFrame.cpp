@@ -5,6 +5,7 @@
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
 #include "APP_Preferences.h"
+#include "APP_PreferencePages.h"
 #include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
@@ -61,6 +62,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+
+#include "map/draw/MAP_LabelDraw.h"
+#include "map/draw/MAP_Popup.h"
+
+#include <functional>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -137,6 +143,23 @@ QIcon FrameButtonIcon(const QImage& strip, int index)
 
 std::uint32_t FrameDebugTrackPlayer = 33900;
 
+// Runs a function on a double click in the window it watches.
+class FrameDoubleClick_t : public QObject {
+public:
+    FrameDoubleClick_t(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            fn_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
 } // namespace
 
 MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorSchemeMonitor_t& colours)
@@ -164,6 +187,8 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
         f->setFont(big);
         rowLayout->addWidget(f, 1);
     }
+    // A double click on the info bar opens the preferences on its page.
+    statusRow_->installEventFilter(new FrameDoubleClick_t(statusRow_, [this] { QTimer::singleShot(0, this, [this] { OpenPreferences(771); }); }));
     statusRow_->setMinimumHeight(30);
     statusRow_->setMaximumHeight(100);
     formSplitter_ = new FormSplitterWnd_t(settings_.showInfoTabs.Get(), statusSplitter_);
@@ -243,6 +268,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     });
     autosave_->start();
     colourTimer_ = new QTimer(this);
+    colourTimer_->setObjectName("ColorSchemeTimer");
     colourTimer_->setInterval(60000);
     connect(colourTimer_, &QTimer::timeout, this, [this] { Guarded("colour scheme", [this] { colours_.Evaluate(); }); });
     if (settings_.colorScheme.Get() == Scheme_t::Automatic) colourTimer_->start();
@@ -267,6 +293,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     updateTimer_->start();
 
     // Power.
+    powerLog_ = std::make_unique<PowerLog_t>();
     power_ = new PowerMonitor_t(this);
     connect(power_, &PowerMonitor_t::Suspending, this, [this] { OnSuspend(); });
     connect(power_, &PowerMonitor_t::Resumed, this, [this] { OnResume(); });
@@ -627,34 +654,69 @@ void MainFrame_t::BuildCommands()
         trackPlayer_->Show(!trackPlayer_->IsVisible());
     }, {}, [this] { return trackPlayer_ && trackPlayer_->IsVisible(); });
     // Preferences and help.
-    add(9189, [this] {
-        const Scheme_t before = settings_.colorScheme.Get();
-        PreferencesSheet_t sheet(settings_, [this, before] {
-            // The list pages refill when this count differs from the one they last saw.
-            if (Application_t* application = Application_t::Instance()) ++application->preferencesChangeCount;
-            const bool automatic = settings_.colorScheme.Get() == Scheme_t::Automatic;
-            if (automatic && !colourTimer_->isActive()) colourTimer_->start();
-            if (!automatic) colourTimer_->stop();
-            if (automatic && before != Scheme_t::Automatic) colours_.Evaluate();
-            colours_.NotifyListeners();
-            mapView_->SetDetail(settings_.detail.Get());
-            if (detailBox_) detailBox_->setCurrentIndex(detailBox_->findData(settings_.detail.Get()));
-            UpdateStatusRow();
-            UpdateGridPane();
-            // Units, heading and font show on the map: drawn again in full.
-            mapView_->GetMapWindow().InvalidateMaps();
-            mapView_->GetMapWindow().Invalidate(true);
-        }, this);
-        sheet.mapCentre = [this]() -> std::optional<std::pair<double, double>> {
-            if (mapView_->GetProductCode() == 0) return std::nullopt;
-            return std::make_pair(mapView_->CentreLatitude(), mapView_->CentreLongitude());
-        };
-        sheet.exec();
-    });
+    add(9189, [this] { OpenPreferences(0); });
     add(57664, [this] {
         AboutBox_t about(this);
         about.exec();
     });
+}
+
+// The windows that follow the preferences: what the sheet's comparison finds changed.
+class FramePreferenceTargets_t : public PreferencesTargets_t {
+public:
+    FramePreferenceTargets_t(MainFrame_t& frame, QTimer& colourTimer, ColorSchemeMonitor_t& colours)
+        : frame_(frame), colourTimer_(colourTimer), colours_(colours)
+    {
+    }
+    void UpdateFieldLabels() override { frame_.UpdateStatusRow(); }
+    void SetDetail(std::int32_t detail) override { frame_.GetMapView()->SetDetail(detail); }
+    void RepaintFrame() override { frame_.repaint(); }
+    void ReloadZoomUnits(std::int32_t units) override
+    {
+        frame_.GetMapView()->GetMapWindow().GetScale().LoadUnitsTable(static_cast<mat::DistUnitsTypes_t>(units));
+        frame_.GetMapView()->GetMapWindow().Invalidate(true);
+    }
+    void ReleaseFonts() override
+    {
+        map::ReleaseLabelResources();
+        map::ReleasePopupResources();
+        udb::ReleaseWaypointLabelFont();
+    }
+    void EvaluateColorScheme() override { colours_.Evaluate(); }
+    void StartColorSchemeTimer() override { colourTimer_.start(); }
+    void StopColorSchemeTimer() override { colourTimer_.stop(); }
+    void NotifyColorListeners() override { colours_.NotifyListeners(); }
+    void ApplyVesselSize() override { frame_.GetMapView()->GetMapWindow().ApplyVesselSize(); }
+    void RedrawMap() override
+    {
+        frame_.BuildZoomMenu();
+        frame_.GetMapView()->GetMapWindow().InvalidateMaps();
+        frame_.GetMapView()->GetMapWindow().Invalidate(true);
+    }
+    void UpdateGridPane() override { frame_.UpdateGridPane(); }
+    void UpdateFormView() override
+    {
+        if (FormView_t* form = frame_.GetFormView()) form->OnUpdate();
+    }
+
+private:
+    MainFrame_t& frame_;
+    QTimer& colourTimer_;
+    ColorSchemeMonitor_t& colours_;
+};
+
+void MainFrame_t::OpenPreferences(std::uint32_t startTemplate)
+{
+    PreferencesSheet_t sheet(settings_, [this] {
+        if (detailBox_) detailBox_->setCurrentIndex(detailBox_->findData(settings_.detail.Get()));
+    }, this, startTemplate, AnyRoutableProduct());
+    FramePreferenceTargets_t targets(*this, *colourTimer_, colours_);
+    sheet.SetTargets(&targets);
+    sheet.mapCentre = [this]() -> std::optional<std::pair<double, double>> {
+        if (mapView_->GetProductCode() == 0) return std::nullopt;
+        return std::make_pair(mapView_->CentreLatitude(), mapView_->CentreLongitude());
+    };
+    sheet.exec();
 }
 
 void MainFrame_t::AddMenuItems(QMenu* menu, const std::vector<pal::MenuItem_t>& items)
@@ -798,9 +860,7 @@ void MainFrame_t::OnBatteryReport(const BatteryReport_t& report)
     if (batteryPercent_ == percent && ledFlashState_ == report.ledFlashState) return;
     batteryPercent_ = percent;
     ledFlashState_ = report.ledFlashState;
-    if (settings_.showDebug.IsSet() && settings_.showDebug.Get())
-        std::fprintf(stderr, "Tarvik: the battery voltage = %d the percent = %d Flash status = %d\n",
-                     static_cast<int>(static_cast<std::int16_t>(report.voltage)), percent, static_cast<int>(report.ledFlashState));
+    powerLog_->Battery(report.voltage, percent, report.ledFlashState);
     UpdateBatteryPane();
 }
 
@@ -1148,40 +1208,39 @@ void MainFrame_t::UpdateSelectionPane()
 
 void MainFrame_t::UpdateStatusRow()
 {
-    // Two fields, of the kinds the status-row page chose (the routing pair while guiding). Kinds
-    // 0 and 5 speed, 1 and 6 heading, 2 and 9 position, 3 and 8 time, 4 and 10 elevation, 7 the
-    // distance to go (with route guidance); any other stored value shows nothing.
+    // Two fields, of the data types the info-bar page chose (the routing pair while guiding):
+    // 0 position, 1 speed, 2 heading, 3 altitude, 4 accuracy; 5 to 10 are values of route
+    // guidance (shown as "--" until it runs). Any other stored value shows nothing.
     const bool guiding = settings_.navigating.Get();
     const std::int32_t kinds[2] = {static_cast<std::int32_t>(guiding ? settings_.routingData1.Get() : settings_.mappingData1.Get()),
                                    static_cast<std::int32_t>(guiding ? settings_.routingData2.Get() : settings_.mappingData2.Get())};
     const auto& fix = PvtServer_t::Instance().GetLastFix();
     const bool have = fix.IsSet() && fix.Get().HasFix();
-    static const std::uint32_t labels[11] = {9324, 9325, 9319, 9326, 9327, 9324, 9325, 9322, 9326, 9319, 9327};
     for (int i = 0; i < 2; ++i) {
         const std::int32_t kind = kinds[i];
-        if (kind < 0 || kind > 10) {
+        if (InfoBarTypeTextId(kind) == 0) {
             rowFields_[i]->clear();
             continue;
         }
         QString value = "--";
         if (have) {
             const ioa::PvtData_t& f = fix.Get();
-            switch (kind % 5 == kind ? kind : (kind == 5 ? 0 : kind == 6 ? 1 : kind == 7 ? 7 : kind == 8 ? 3 : kind == 9 ? 2 : 4)) {
-            case 0: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
-            case 1:
-                value = QString("%1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
-                break;
-            case 2: {
+            switch (kind) {
+            case 0: {
                 const geo::Position_t p = f.GetPosition();
                 value = QString("%1 %2").arg(p.GetLatitudeDegrees(), 0, 'f', 5).arg(p.GetLongitudeDegrees(), 0, 'f', 5);
                 break;
             }
-            case 3: value = QString::fromStdString(UserTimeStr_t(f.GetTime()).FormatDateTime()); break;
-            case 4: value = QString("%1 m").arg(f.altitude + f.mslHeight, 0, 'f', 0); break;
+            case 1: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
+            case 2:
+                value = QString("%1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
+                break;
+            case 3: value = QString("%1 m").arg(f.altitude + f.mslHeight, 0, 'f', 0); break;
+            case 4: value = QString("%1 m").arg(f.GetHorizontalError(), 0, 'f', 0); break;
             default: break;
             }
         }
-        rowFields_[i]->setText(FrameText(labels[kind]) + ": " + value);
+        rowFields_[i]->setText(FrameText(InfoBarTypeTextId(kind)) + ": " + value);
     }
 }
 
@@ -1284,6 +1343,9 @@ void MainFrame_t::RestartLink()
     // This thread serves the link's calls: fixes reach the listeners without waiting for turns.
     RequestQuickWakeups();
     auto services = std::make_shared<RxServices_t>();
+    // The receive time-out as stored when the link starts (0 would never wait: the default then).
+    const std::uint32_t watchdog = NavigationSettings_t::Instance().watchdogTimeout.Get();
+    services->watchdogTimeout = [watchdog] { return watchdog != 0 ? watchdog : 3000u; };
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
     // The clock comparison's "use the unit's time": the clock is set here, on the link's
     // thread, and the outcome told on ours.
@@ -1371,6 +1433,7 @@ void MainFrame_t::OnSuspend()
 {
     // Saved before the machine sleeps: a battery that runs out while asleep loses nothing.
     Guarded("save before suspend", [this] { document_.Save(); });
+    powerLog_->Event("PBT_APMSUSPEND");
     suspended_ = true;
     StopLink();
     autosave_->stop();
@@ -1381,15 +1444,20 @@ void MainFrame_t::OnResume()
     suspended_ = false;
     RestartLink();
     autosave_->start(300000);
+    powerLog_->Event("PBT_APMRESUMESUSPEND");
 }
 
 void MainFrame_t::OnPowerStatus(const PowerStatus_t& status)
 {
+    powerLog_->StatusChange(status);
     if (status.known) {
         SetPaneText(4, status.onBattery ? FrameText(8967, {std::to_string(static_cast<int>(std::lround(status.percent)))}) : FrameText(8968));
     }
     if (IsBatteryLow(status)) {
-        if (!lowBatterySaved_) Guarded("save on low battery", [this] { document_.Save(); });
+        if (!lowBatterySaved_) {
+            Guarded("save on low battery", [this] { document_.Save(); });
+            powerLog_->Event("PBT_APMBATTERYLOW");
+        }
         lowBatterySaved_ = true;
     } else if (!status.onBattery) {
         lowBatterySaved_ = false;

@@ -52,6 +52,7 @@ class FormView_t;
 class MapView_t;
 class MapWindow_t;
 class PowerMonitor_t;
+class PowerLog_t;
 class Registry_t;
 class Simulator_t;
 class SelectionKeeper_t;
@@ -99,6 +100,8 @@ public:
     void SelectProduct(std::uint32_t code);
     void SelectScaleEntry(int zoomLevel);
     void BuildZoomMenu();
+    // The preferences sheet, modal, on the page of the template (0: the page shown last).
+    void OpenPreferences(std::uint32_t startTemplate);
     void BuildDetailMenu();
     void BuildProductMenu();
     // Sets the "Detail" setting (-3 to 3) and the map's detail; nothing when it holds it already.
@@ -177,6 +180,7 @@ public:
     std::function<int(const timespec&)> clockSetter_;
 
 protected:
+    friend class FramePreferenceTargets_t;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -237,6 +241,7 @@ private:
     QTimer* simulatorTimer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     PowerMonitor_t* power_ = nullptr;
+    std::unique_ptr<PowerLog_t> powerLog_;
     bool suspended_ = false;
     bool lowBatterySaved_ = false;
     std::optional<int> batteryPercent_;

@@ -9,10 +9,14 @@
 #include <QDBusVariant>
 #include <QPainter>
 
+#include "afx/AFX_Resources.h"
 #include "glo/GLO_Exception.h"
 #include "iol/IOL_Exception.h"
 
 #include <dirent.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 
 namespace app {
@@ -80,6 +84,18 @@ std::uint32_t BatteryIconId(int percent, std::int32_t ledFlashState)
 
 QImage BatteryIcon(std::uint32_t iconId)
 {
+    if (iconId < 9321 || iconId > 9328) return DrawBatteryIcon(iconId);
+    QImage picture = afx::LoadBitmapResource(iconId);
+    if (picture.isNull()) return DrawBatteryIcon(iconId);
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) picture.setPixel(x, y, 0);
+    return picture;
+}
+
+QImage DrawBatteryIcon(std::uint32_t iconId)
+{
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     if (iconId < 9321 || iconId > 9328) return image;
@@ -97,6 +113,51 @@ QImage BatteryIcon(std::uint32_t iconId)
         painter.drawPolyline(QPolygon({QPoint(8, 3), QPoint(5, 8), QPoint(9, 8), QPoint(6, 13)}));
     }
     return image;
+}
+
+PowerLog_t::PowerLog_t(std::string folder) : log_("PowerMgmt_Debug.txt", std::move(folder)) {}
+
+void PowerLog_t::Written()
+{
+    if (reported_ || log_.GetError().empty()) return;
+    reported_ = true;
+    std::fprintf(stderr, "Tarvik: the power log cannot be written (%s); power events are not recorded.\n", log_.GetError().c_str());
+}
+
+void PowerLog_t::Event(const char* name)
+{
+    log_.Write(std::string(name) + "\n");
+    Written();
+}
+
+void PowerLog_t::StatusChange(const PowerStatus_t& status)
+{
+    log_.Write(std::string("PBT_APMPOWERSTATUSCHANGE\n") + PowerStatusLines(status));
+    Written();
+}
+
+void PowerLog_t::Battery(std::uint16_t voltage, int percent, std::int32_t ledFlashState)
+{
+    log_.Write("The battery voltage = " + std::to_string(static_cast<std::int16_t>(voltage)) + " the percent = " + std::to_string(percent) +
+               " Flash status = " + std::to_string(ledFlashState) + "\n");
+    Written();
+}
+
+std::string PowerStatusLines(const PowerStatus_t& s)
+{
+    const unsigned line = !s.known ? 255u : s.onBattery ? 0u : 1u;
+    unsigned flag = 128;
+    if (s.known) {
+        flag = 0;
+        if (s.percent > 66) flag |= 1;
+        if (s.percent >= 0 && s.percent < 33) flag |= 2;
+        if (s.critical) flag |= 4;
+    }
+    const unsigned percent = s.known && s.percent >= 0 ? static_cast<unsigned>(std::lround(std::min(100.0, s.percent))) : 255u;
+    const std::uint32_t left = s.known && s.secondsLeft >= 0 && s.secondsLeft < 0xFFFFFFFF ? static_cast<std::uint32_t>(s.secondsLeft) : 0xFFFFFFFFu;
+    return "  ACLineStatus:        " + std::to_string(line) + "\n" + "  BatteryFlag:         " + std::to_string(flag) + "\n" +
+           "  BatteryLifePercent:  " + std::to_string(percent) + "\n" + "  BatteryLifeTime:     " + std::to_string(left) + "\n" +
+           "  BatteryFullLifeTime: " + std::to_string(0xFFFFFFFFu) + "\n";
 }
 
 bool IsBatteryLow(const PowerStatus_t& s)

@@ -6,6 +6,7 @@
 // is missing is left out quietly.
 
 #include "app/link/APP_FrameServer.h"
+#include "app/shell/APP_DebugServer.h"
 
 #include <QObject>
 #include <QString>
@@ -57,9 +58,39 @@ int BatteryPercent(std::uint16_t voltage);
 // is off, 9326 while it shows an empty battery, 9328 and 9327 for the charging states; 0 for a
 // state the unit does not define (the picture stays as it was).
 std::uint32_t BatteryIconId(int percent, std::int32_t ledFlashState);
-// The picture itself, drawn: a battery outline filled to its level (red when nearly empty), with
-// a flash for charging.
+// The picture itself, 16 by 16 pixels: the language file's bitmap of that id (magenta made
+// transparent), else DrawBatteryIcon.
 QImage BatteryIcon(std::uint32_t iconId);
+// The picture drawn: a battery outline filled to its level (red when nearly empty), with a flash
+// for charging; transparent for an id that is no battery picture.
+QImage DrawBatteryIcon(std::uint32_t iconId);
+
+// The power log, PowerMgmt_Debug.txt in the data folder (or folder): the system's power events
+// by their names, the power status after each change and the unit's battery reports, each line
+// begun by the time of day. Written while debug logging is on, privately (see DebugServer_t); a
+// log that cannot be written is said once on standard error and the program goes on.
+class PowerLog_t {
+public:
+    explicit PowerLog_t(std::string folder = {});
+    // One event line: "PBT_APMSUSPEND", "PBT_APMRESUMESUSPEND", "PBT_APMBATTERYLOW".
+    void Event(const char* name);
+    // "PBT_APMPOWERSTATUSCHANGE" and the status lines (PowerStatusLines).
+    void StatusChange(const PowerStatus_t& status);
+    void Battery(std::uint16_t voltage, int percent, std::int32_t ledFlashState);
+    const std::string& GetPath() const noexcept { return log_.GetPath(); }
+    bool IsOpen() const noexcept { return log_.IsOpen(); }
+    const std::string& GetError() const noexcept { return log_.GetError(); }
+
+private:
+    void Written();
+    DebugServer_t log_;
+    bool reported_ = false;
+};
+
+// The five status lines of the log, in the classic power-status terms: the mains line (0 on
+// battery, 1 on mains, 255 unknown), the battery flag (1 high, 2 low, 4 critical, 128 no battery),
+// the percent (255 unknown), the seconds left and the full life (4294967295 unknown).
+std::string PowerStatusLines(const PowerStatus_t& status);
 
 // Hands the battery reports of the frame server, and the link's status changes, to the frame.
 class BatteryListener_t : public FrameListener_t {

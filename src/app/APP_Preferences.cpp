@@ -3,10 +3,23 @@
 
 #include "APP_Preferences.h"
 
+#include "APP_Application.h"
+#include "APP_PreferencePages.h"
+#include "app/link/APP_FrameServer.h"
+#include "app/link/dlg/APP_BluetoothPwrPage.h"
 #include "app/shell/APP_Registry.h"
 #include "geo/GEO_HeadingNames.h"
+#include "geo/dlg/GEO_PositionPreferencesPage.h"
+#include "mat/MAT_AreaUnits.h"
+#include "mat/MAT_DepthUnits.h"
+#include "mat/MAT_ElevUnits.h"
+#include "mat/MAT_TemperatureUnits.h"
+#include "pal/gui/PAL_Window.h"
+#include "tdb/TDB_ProductDir.h"
+#include "udb/gui/UDB_WaypointImages.h"
 #include "geo/GEO_MagVar.h"
 #include "geo/GEO_Settings.h"
+#include "map/MAP_Constants.h"
 #include "map/MAP_Registry.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "mat/MAT_DistUnitsNames.h"
@@ -20,6 +33,9 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSlider>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,23 +57,173 @@ QString PrefText(std::uint32_t id, const std::vector<std::string>& args = {})
     return QString::fromStdString(Text(id, args));
 }
 
-// A refused value: a message box, or standard error where messages are quiet.
-void PrefRefuse(QWidget* parent, const QString& title, const QString& text)
+// A page's tab, marked with the template it stands for.
+void PrefAddPage(QTabWidget* pages, QWidget* page, std::uint32_t templateId, std::uint32_t title)
 {
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
-        std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
-        return;
+    page->setProperty("template", templateId);
+    pages->addTab(page, PrefText(title));
+}
+
+// Fills a list with the names of a unit table and selects the stored unit; a stored unit the
+// list does not hold leaves the list without a selection.
+template <class Unit_t, class Name_t>
+QComboBox* PrefUnitList(const char* name, int count, std::int32_t stored, Name_t unitName)
+{
+    auto* list = new QComboBox;
+    list->setObjectName(name);
+    for (int i = 0; i < count; ++i) list->addItem(QString::fromStdString(unitName(static_cast<Unit_t>(i))), i);
+    list->setCurrentIndex(list->findData(stored));
+    return list;
+}
+
+std::string PrefElevationName(std::int32_t units)
+{
+    try {
+        return mat::ElevationUnitsName(static_cast<mat::ElevationUnits_t>(units));
+    } catch (const glo::Exception_t&) {
+        return {};
     }
-    QMessageBox::warning(parent, title, text);
 }
 
 } // namespace
 
-PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent)
+std::int32_t LastPreferencesPage = 0;
+
+std::uint32_t InfoBarTypeTextId(std::int32_t type)
+{
+    static const std::uint32_t texts[11] = {441, 407, 408, 409, 442, 432, 433, 434, 435, 436, 437};
+    return type >= 0 && type <= 10 ? texts[type] : 0;
+}
+
+PreferencesSnapshot_t PreferencesSnapshot_t::Take(Registry_t& settings)
+{
+    PreferencesSnapshot_t s;
+    s.detail = settings.detail.Get();
+    if (map::Registry_t* m = map::GetRegistry()) {
+        s.distanceUnits = static_cast<std::int32_t>(m->distanceUnitsType.Get());
+        s.elevationUnitsName = PrefElevationName(m->elevationUnits.Get());
+        s.depthUnits = m->depthUnits.Get();
+        s.areaUnits = m->areaUnits.Get();
+        s.displayServices = static_cast<std::int32_t>(m->displayServices.Get());
+        s.displaySoundings = m->displaySoundings.Get();
+        s.displaySectors = m->displaySectors.Get();
+        s.displayRouteAvoidances = static_cast<std::int32_t>(m->displayRouteAvoidances.Get());
+        s.displayTracks = static_cast<std::int32_t>(m->displayTracks.Get());
+        s.displayRoutes = static_cast<std::int32_t>(m->displayRoutes.Get());
+    }
+    const geo::Settings_t& position = geo::GetSettings();
+    s.headingKind = static_cast<std::int32_t>(position.GetHeading().GetId());
+    s.userMagVar = position.GetUserMagVar();
+    s.grid = static_cast<std::int32_t>(position.GetGrid().GetId());
+    s.datum = static_cast<std::int32_t>(position.GetDatum().id);
+    if (settings.mapFont.IsSet()) s.mapFont = settings.mapFont.Get();
+    s.vesselSize = static_cast<std::int32_t>(settings.vesselSize.Get());
+    s.colorScheme = static_cast<std::int32_t>(settings.colorScheme.Get());
+    s.infoBar[0] = static_cast<std::int32_t>(settings.mappingData1.Get());
+    s.infoBar[1] = static_cast<std::int32_t>(settings.mappingData2.Get());
+    s.infoBar[2] = static_cast<std::int32_t>(settings.routingData1.Get());
+    s.infoBar[3] = static_cast<std::int32_t>(settings.routingData2.Get());
+    return s;
+}
+
+void ApplyPreferenceChanges(PreferencesSnapshot_t& snap, const PreferencesSnapshot_t& now, bool avoidancesEdited, PreferencesTargets_t& targets)
+{
+    const bool distance = snap.distanceUnits != now.distanceUnits;
+    const bool elevation = snap.elevationUnitsName != now.elevationUnitsName;
+    const bool depth = snap.depthUnits != now.depthUnits;
+    const bool area = snap.areaUnits != now.areaUnits;
+    const bool heading = snap.headingKind != now.headingKind;
+    const bool infoBar = !std::equal(snap.infoBar, snap.infoBar + 4, now.infoBar);
+    // The info bar's labels name the fields and their units.
+    if (infoBar || elevation || depth || area || distance) {
+        targets.UpdateFieldLabels();
+        std::copy(now.infoBar, now.infoBar + 4, snap.infoBar);
+    }
+    bool redraw = false;
+    if (snap.detail != now.detail) {
+        snap.detail = now.detail;
+        targets.SetDetail(now.detail);
+        redraw = true;
+    }
+    if (distance || heading) {
+        targets.UpdateSelectionPane();
+        targets.RepaintFrame();
+    }
+    if (distance) {
+        redraw = true;
+        targets.ReloadZoomUnits(now.distanceUnits);
+        snap.distanceUnits = now.distanceUnits;
+    }
+    if (!(snap.mapFont == now.mapFont)) {
+        redraw = true;
+        snap.mapFont = now.mapFont;
+        targets.ReleaseFonts();
+    }
+    if (snap.colorScheme != now.colorScheme) {
+        redraw = true;
+        const std::int32_t before = snap.colorScheme;
+        snap.colorScheme = now.colorScheme;
+        if (now.colorScheme == static_cast<std::int32_t>(Scheme_t::Automatic)) {
+            targets.EvaluateColorScheme();
+            targets.StartColorSchemeTimer();
+        } else if (before == static_cast<std::int32_t>(Scheme_t::Automatic)) {
+            targets.StopColorSchemeTimer();
+        }
+        targets.NotifyColorListeners();
+    }
+    if (snap.vesselSize != now.vesselSize) {
+        targets.ApplyVesselSize();
+        redraw = true;
+    } else if (!redraw) {
+        redraw = elevation;
+    }
+    const bool display = snap.displayServices != now.displayServices || snap.displaySoundings != now.displaySoundings ||
+                         snap.displaySectors != now.displaySectors || snap.displayRouteAvoidances != now.displayRouteAvoidances ||
+                         snap.displayTracks != now.displayTracks || snap.displayRoutes != now.displayRoutes;
+    if (redraw || depth || area || heading || snap.userMagVar != now.userMagVar || display || avoidancesEdited) {
+        targets.RedrawMap();
+        snap.elevationUnitsName = now.elevationUnitsName;
+        snap.depthUnits = now.depthUnits;
+        snap.areaUnits = now.areaUnits;
+        snap.headingKind = now.headingKind;
+        snap.userMagVar = now.userMagVar;
+        snap.displayServices = now.displayServices;
+        snap.displaySoundings = now.displaySoundings;
+        snap.displaySectors = now.displaySectors;
+        snap.displayRouteAvoidances = now.displayRouteAvoidances;
+        snap.displayTracks = now.displayTracks;
+        snap.displayRoutes = now.displayRoutes;
+        snap.vesselSize = now.vesselSize;
+    }
+    if (snap.grid != now.grid || snap.datum != now.datum) {
+        targets.UpdateGridPane();
+        targets.RepaintFrame();
+        snap.grid = now.grid;
+        snap.datum = now.datum;
+    }
+    targets.UpdateFormView();
+}
+
+bool AnyRoutableProduct()
+{
+    // Asked once a run: the installed products do not change while the program runs.
+    static const bool routable = [] {
+        try {
+            for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+                if (code != tdb::ProductDir_t::kBuiltInCode && product.GetRoutingFlag() != 0) return true;
+        } catch (const std::exception&) {
+        }
+        return false;
+    }();
+    return routable;
+}
+
+PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void()> applied, QWidget* parent, std::uint32_t startTemplate,
+                                       bool routable, FrameServer_t* frames)
     : QDialog(parent), settings_(settings), applied_(std::move(applied))
 {
     setObjectName("PreferencesSheet");
-    setWindowTitle(PrefText(9337));
+    setWindowTitle(PrefText(8988));
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     layout->addWidget(pages_);
@@ -72,8 +238,9 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     df->addRow(PrefText(9343), scheme_);
     detail_ = new QComboBox;
     detail_->setObjectName("Detail");
-    for (std::uint32_t id = 9303; id <= 9309; ++id) detail_->addItem(PrefText(id));
-    detail_->setCurrentIndex(3 - std::clamp(settings_.detail.Get(), -3, 3));
+    // The map display's detail names, least detail first, as the detail menu and the view bar list them.
+    for (const auto& [detail, name] : map::DisplayModeNames()) detail_->addItem(QString::fromStdString(name), detail);
+    detail_->setCurrentIndex(detail_->findData(std::clamp(settings_.detail.Get(), map::kLeastDetail, map::kMostDetail)));
     df->addRow(PrefText(9344), detail_);
     vesselSize_ = new QComboBox;
     vesselSize_->addItems({PrefText(9358), PrefText(9359), PrefText(9360), PrefText(9361)});
@@ -82,6 +249,39 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     lockOnRoad_ = new QCheckBox(PrefText(9346));
     lockOnRoad_->setChecked(settings_.lockOnRoad.Get());
     df->addRow(lockOnRoad_);
+    // What the map shows, from the map display settings: the lists' items stand for the values
+    // 0, 1, 2 in order (for the switches: shown, hidden).
+    map::Registry_t* mapSettings = map::GetRegistry();
+    if (mapSettings) {
+        struct List_t {
+            const char* name;
+            std::uint32_t label;
+            std::vector<std::uint32_t> items;
+            int index;
+        };
+        const List_t lists[kDisplayLists] = {
+            {"DisplayServices", 9393, {451, 9144, 9145}, static_cast<int>(mapSettings->displayServices.Get())},
+            {"DisplaySoundings", 9394, {9144, 9145}, mapSettings->displaySoundings.Get() ? 0 : 1},
+            {"DisplaySectors", 9395, {9144, 9145}, mapSettings->displaySectors.Get() ? 0 : 1},
+            {"DisplayRouteAvoidances", 9396, {451, 9144, 9145}, static_cast<int>(mapSettings->displayRouteAvoidances.Get())},
+            {"DisplayTracks", 9397, {419, 420, 9026}, static_cast<int>(mapSettings->displayTracks.Get())},
+            {"DisplayRoutes", 9398, {419, 420}, static_cast<int>(mapSettings->displayRoutes.Get())},
+            {"DisplayLargeImages", 9399, {421, 423}, mapSettings->displayLargeImages.Get() ? 1 : 0},
+        };
+        for (int i = 0; i < kDisplayLists; ++i) {
+            auto* list = new QComboBox;
+            list->setObjectName(lists[i].name);
+            for (std::uint32_t item : lists[i].items) list->addItem(PrefText(item));
+            // A stored value the list does not offer shows no selection (and is kept unless chosen).
+            list->setCurrentIndex(lists[i].index >= 0 && lists[i].index < list->count() ? lists[i].index : -1);
+            displayShown_[i] = list->currentIndex();
+            connect(list, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, i](int index) {
+                if (index >= 0 && index != displayShown_[i]) displayChanged_ = true;
+            });
+            df->addRow(PrefText(lists[i].label), list);
+            display_[i] = list;
+        }
+    }
     fontButton_ = new QPushButton(PrefText(9375));
     fontButton_->setObjectName("MapFont");
     connect(fontButton_, &QPushButton::clicked, this, [this] {
@@ -100,23 +300,33 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
         if (ok) ChooseMapFont(font);
     });
     df->addRow(PrefText(9376), fontButton_);
-    pages_->addTab(display, PrefText(9338));
+    PrefAddPage(pages_, display, 766, 9338);
 
-    // Status row: the kinds of the four fields (0-10).
+    // Info bar: the data types of its two fields while mapping (0 to 4) and while guiding (0 to
+    // 10). A selection is read through its item data, never its position. A stored type the
+    // list does not offer shows the field's default, written only with another change on the page.
     auto* info = new QWidget;
     auto* inf = new QFormLayout(info);
     Setting_t<Registry_t::DataType_t>* values[4] = {&settings_.mappingData1, &settings_.mappingData2, &settings_.routingData1,
                                                           &settings_.routingData2};
     const std::uint32_t labels[4] = {9347, 9348, 9349, 9350};
-    const std::uint32_t kinds[11] = {9324, 9325, 9319, 9326, 9327, 9324, 9325, 9322, 9326, 9319, 9327};
+    const char* names[4] = {"MappingData1", "MappingData2", "RoutingData1", "RoutingData2"};
+    const std::int32_t defaults[4] = {2, 1, 5, 7};
     for (int i = 0; i < 4; ++i) {
         fields_[i] = new QComboBox;
-        for (std::uint32_t k : kinds) fields_[i]->addItem(PrefText(k));
-        fields_[i]->setCurrentIndex(std::clamp(static_cast<int>(values[i]->Get()), 0, 10));
+        fields_[i]->setObjectName(names[i]);
+        const int types = i < 2 ? 5 : 11;
+        for (int type = 0; type < types; ++type) fields_[i]->addItem(PrefText(InfoBarTypeTextId(type)), type);
+        const std::int32_t stored = static_cast<std::int32_t>(values[i]->Get());
+        fieldValues_[i] = stored >= 0 && stored < types ? stored : defaults[i];
+        fields_[i]->setCurrentIndex(fields_[i]->findData(fieldValues_[i]));
+        connect(fields_[i], qOverload<int>(&QComboBox::currentIndexChanged), this, [this, i] {
+            if (fields_[i]->currentIndex() >= 0 && fields_[i]->currentData().toInt() != fieldValues_[i]) infoBarChanged_ = true;
+        });
         inf->addRow(PrefText(labels[i]), fields_[i]);
     }
     inf->addRow(new QLabel(PrefText(9368)));
-    pages_->addTab(info, PrefText(9339));
+    PrefAddPage(pages_, info, 771, 9339);
 
     // Units and heading.
     auto* units = new QWidget;
@@ -128,8 +338,20 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     distance_ = new QComboBox;
     distance_->setObjectName("DistanceUnits");
     for (const auto& [units, name] : mat::DistUnitsNames()) distance_->addItem(QString::fromStdString(mat::GetDistUnitsName(units)), static_cast<int>(units));
-    if (map::Registry_t* mapSettings = map::GetRegistry()) distance_->setCurrentIndex(distance_->findData(static_cast<int>(mapSettings->distanceUnitsType.Get())));
+    if (mapSettings) distance_->setCurrentIndex(distance_->findData(static_cast<int>(mapSettings->distanceUnitsType.Get())));
     uf->addRow(PrefText(9351), distance_);
+    elevation_ = PrefUnitList<mat::ElevationUnits_t>("ElevationUnits", 2, mapSettings ? mapSettings->elevationUnits.Get() : 0,
+                                                     [](mat::ElevationUnits_t u) { return mat::ElevationUnitsName(u); });
+    uf->addRow(PrefText(9385), elevation_);
+    depth_ = PrefUnitList<mat::DepthUnits_t>("DepthUnits", 3, mapSettings ? mapSettings->depthUnits.Get() : 0,
+                                             [](mat::DepthUnits_t u) { return mat::DepthUnitsName(u); });
+    uf->addRow(PrefText(9386), depth_);
+    area_ = PrefUnitList<mat::AreaUnits_t>("AreaUnits", 4, mapSettings ? mapSettings->areaUnits.Get() : 0,
+                                           [](mat::AreaUnits_t u) { return mat::AreaUnitsName(u); });
+    uf->addRow(PrefText(9387), area_);
+    temperature_ = PrefUnitList<mat::TemperatureUnits_t>("TemperatureUnits", 2, mapSettings ? mapSettings->temperatureUnits.Get() : 0,
+                                                         [](mat::TemperatureUnits_t u) { return mat::TemperatureUnitsName(u); });
+    uf->addRow(PrefText(9388), temperature_);
     heading_ = new QComboBox;
     heading_->setObjectName("Heading");
     for (geo::Headings_t kind : {geo::kTrueHeading, geo::kAutoMagHeading, geo::kUserMagHeading, geo::kGridHeading, geo::kCardinalHeading})
@@ -140,7 +362,20 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     variation_->setObjectName("MagVariation");
     uf->addRow(PrefText(9374), variation_);
     connect(heading_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ShowHeadingChoice(); });
-    pages_->addTab(units, PrefText(9340));
+    PrefAddPage(pages_, units, 8724, 9340);
+
+    // Position: the position library's page in a tab of its own.
+    positionHost_ = std::make_unique<pal::gui::Window_t>();
+    position_ = std::make_unique<geo::PositionPreferencesPage_t>();
+    PrefAddPage(pages_, HostPage(*position_, *positionHost_, "PositionPageHost"), 5382, 9389);
+
+    // Waypoint defaults and category names.
+    auto addOwn = [this](PreferencePage_t* page, std::uint32_t title) {
+        ownPages_.push_back(page);
+        PrefAddPage(pages_, page, page->TemplateId(), title);
+    };
+    addOwn(new WaypointPreferencesPage_t, 9400);
+    addOwn(new WaypointCategoryPreferencesPage_t, 9409);
 
     // Time.
     auto* time = new QWidget;
@@ -160,25 +395,125 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     offset_->setEnabled(!localTime_->isChecked());
     connect(localTime_, &QCheckBox::toggled, offset_, [this](bool on) { offset_->setEnabled(!on); });
     tf->addRow(PrefText(9356), offset_);
-    pages_->addTab(time, PrefText(9341));
+    PrefAddPage(pages_, time, 8729, 9341);
 
-    // Debug.
-    auto* debug = new QWidget;
-    auto* dbf = new QFormLayout(debug);
-    debug_ = new QCheckBox(PrefText(9357));
-    debug_->setChecked(settings_.showDebug.IsSet() && settings_.showDebug.Get());
-    dbf->addRow(debug_);
-    pages_->addTab(debug, PrefText(9342));
+    // Find limits and navigation voice.
+    addOwn(new fnd::PreferencesPage_t, 9411);
+    addOwn(new NavPreferencesPage_t, 9415);
 
+    // Routes, with a routable product only: whether routes are calculated along the roads.
+    if (routable) {
+        auto* route = new QWidget;
+        auto* rf = new QFormLayout(route);
+        autoroute_ = new QCheckBox(PrefText(9391));
+        autoroute_->setObjectName("UseAutoroute");
+        autoroute_->setChecked(settings_.useAutoroute.Get());
+        rf->addRow(autoroute_);
+        rf->addRow(new QLabel(PrefText(9392)));
+        PrefAddPage(pages_, route, 8725, 9390);
+    }
+
+    // The GPS receiver's power options, once a unit reported its battery during this run.
+    if (!frames) frames = &FrameServer_t::Instance();
+    if (frames->BatteryReportedThisRun()) {
+        powerHost_ = std::make_unique<pal::gui::Window_t>();
+        power_ = std::make_unique<BluetoothPwrPreferencesPage_t>(*frames);
+        PrefAddPage(pages_, HostPage(*power_, *powerHost_, "PowerPageHost"), BluetoothPwrPreferencesPage_t::kTemplate, 9422);
+    }
+
+    // Debug, only while "ShowDebug" is on.
+    if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) {
+        debug_ = new DebugPreferencesPage_t(settings_.showDebug);
+        addOwn(debug_, 9342);
+    }
+
+    snapshot_ = PreferencesSnapshot_t::Take(settings_);
+    startPage_ = LastPreferencesPage;
+    if (startTemplate != 0) {
+        startPage_ = PageIndex(startTemplate);
+        glo::Assert(startPage_ >= 0 && startPage_ < pages_->count(), "PreferencesPropertySheet", __LINE__);
+        startPageRequested_ = true;
+    }
+    if (startPage_ >= pages_->count()) startPage_ = pages_->count() - 1;
     ShowHeadingChoice();
-    pages_->setCurrentIndex(0);
+    pages_->setCurrentIndex(std::max(0, startPage_));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (Apply()) accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { Apply(); });
+    applyButton_ = buttons->button(QDialogButtonBox::Apply);
+    connect(applyButton_, &QPushButton::clicked, this, [this] {
+        RememberPage();
+        Apply();
+    });
     layout->addWidget(buttons);
+    OfferApplyOnEdits();
+}
+
+void PreferencesSheet_t::OfferApplyOnEdits()
+{
+    // Apply is offered once the user changed something on a page, and again after each write.
+    applyButton_->setEnabled(false);
+    auto offer = [this] { applyButton_->setEnabled(true); };
+    for (QComboBox* list : pages_->findChildren<QComboBox*>()) {
+        connect(list, qOverload<int>(&QComboBox::activated), this, offer);
+        if (list->isEditable()) connect(list, &QComboBox::editTextChanged, this, offer);
+    }
+    for (QLineEdit* edit : pages_->findChildren<QLineEdit*>()) connect(edit, &QLineEdit::textEdited, this, offer);
+    for (QAbstractButton* button : pages_->findChildren<QAbstractButton*>())
+        if (button->isCheckable()) connect(button, &QAbstractButton::clicked, this, offer);
+    for (QAbstractSlider* slider : pages_->findChildren<QAbstractSlider*>())
+        if (!qobject_cast<QScrollBar*>(slider)) connect(slider, &QAbstractSlider::actionTriggered, this, offer);
+    for (QAbstractSpinBox* box : pages_->findChildren<QAbstractSpinBox*>())
+        if (auto* number = qobject_cast<QDoubleSpinBox*>(box)) connect(number, &QDoubleSpinBox::valueChanged, this, offer);
+    for (QListWidget* list : pages_->findChildren<QListWidget*>()) connect(list, &QListWidget::itemChanged, this, offer);
+}
+
+PreferencesSheet_t::~PreferencesSheet_t()
+{
+    // The hosted pages' windows live in their tabs: they go first, then their hosts' objects.
+    power_.reset();
+    powerHost_.reset();
+    position_.reset();
+    positionHost_.reset();
+}
+
+QWidget* PreferencesSheet_t::HostPage(afx::PropertyPage_t& page, pal::gui::Window_t& host, const char* name)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(name);
+    host.Attach(tab);
+    page.CreateModeless(&host);
+    if (QWidget* widget = page.GetWidget()) {
+        auto* holder = new QVBoxLayout(tab);
+        holder->setContentsMargins(0, 0, 0, 0);
+        widget->setMinimumSize(widget->size());
+        holder->addWidget(widget);
+        holder->addStretch();
+    }
+    return tab;
+}
+
+int PreferencesSheet_t::PageIndex(std::uint32_t templateId) const
+{
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->widget(i)->property("template").toUInt() == templateId) return i;
+    return -1;
+}
+
+void PreferencesSheet_t::RememberPage()
+{
+    // A sheet opened on a requested page and closed on it leaves the remembered page alone.
+    const int active = pages_->currentIndex();
+    if (!startPageRequested_ || active != startPage_) LastPreferencesPage = active;
+    startPageRequested_ = false;
+}
+
+void PreferencesSheet_t::done(int result)
+{
+    RememberPage();
+    QDialog::done(result);
 }
 
 bool PreferencesSheet_t::Apply()
@@ -186,8 +521,8 @@ bool PreferencesSheet_t::Apply()
     // The time page refuses an offset outside -12 to +13 hours and stays open.
     const double hours = offset_->value();
     if (!localTime_->isChecked() && (hours < -12 || hours > 13)) {
-        pages_->setCurrentIndex(3);
-        PrefRefuse(this, windowTitle(), PrefText(9362));
+        pages_->setCurrentIndex(PageIndex(8729));
+        ShowPreferenceRefusal(this, Text(9362));
         return false;
     }
     const auto heading = static_cast<geo::Headings_t>(heading_->currentData().toInt());
@@ -196,30 +531,67 @@ bool PreferencesSheet_t::Apply()
         std::uint32_t refusal = 0;
         variation = ParseVariation(variation_->text().toStdString(), &refusal);
         if (!variation) {
-            pages_->setCurrentIndex(2);
+            pages_->setCurrentIndex(PageIndex(8724));
             variation_->setFocus();
-            PrefRefuse(this, windowTitle(), PrefText(refusal));
+            ShowPreferenceRefusal(this, Text(refusal));
             return false;
         }
     }
+    for (PreferencePage_t* page : ownPages_)
+        if (!page->Validate()) {
+            pages_->setCurrentWidget(page);
+            return false;
+        }
     auto set = [](auto& value, auto v) {
         if (!value.IsSet() || !(value.Get() == v)) value.Set(v);
     };
     set(settings_.colorScheme, static_cast<Scheme_t>(scheme_->currentIndex()));
-    set(settings_.detail, 3 - detail_->currentIndex());
+    set(settings_.detail, detail_->currentData().toInt());
     set(settings_.vesselSize, static_cast<Registry_t::VesselSize_t>(vesselSize_->currentIndex()));
     set(settings_.lockOnRoad, lockOnRoad_->isChecked());
-    Setting_t<Registry_t::DataType_t>* values[4] = {&settings_.mappingData1, &settings_.mappingData2, &settings_.routingData1,
-                                                          &settings_.routingData2};
-    for (int i = 0; i < 4; ++i) set(*values[i], static_cast<Registry_t::DataType_t>(fields_[i]->currentIndex()));
+    if (infoBarChanged_) {
+        Setting_t<Registry_t::DataType_t>* values[4] = {&settings_.mappingData1, &settings_.mappingData2, &settings_.routingData1,
+                                                              &settings_.routingData2};
+        for (int i = 0; i < 4; ++i) {
+            if (fields_[i]->currentIndex() >= 0) fieldValues_[i] = fields_[i]->currentData().toInt();
+            values[i]->Set(static_cast<Registry_t::DataType_t>(fieldValues_[i]));
+        }
+        infoBarChanged_ = false;
+    }
     set(settings_.orientation, orientation_->currentIndex() == 1 ? Registry_t::Orientation_t::TrackUp : Registry_t::Orientation_t::NorthUp);
     set(settings_.useLocalTime, localTime_->isChecked());
     set(settings_.userUtcOffset, static_cast<std::int32_t>(std::lround(hours * 60)));
-    if (debug_->isChecked() || settings_.showDebug.IsSet()) set(settings_.showDebug, debug_->isChecked());
     if (map::Registry_t* mapSettings = map::GetRegistry()) {
         const auto units = static_cast<mat::DistUnitsTypes_t>(distance_->currentData().toInt());
         if (distance_->currentIndex() >= 0 && mapSettings->distanceUnitsType.Get() != units) mapSettings->distanceUnitsType.Set(units);
+        if (displayChanged_ && display_[0]) {
+            // All of them, once one changed; a list without a selection keeps its value.
+            auto index = [this](int i) { return display_[i]->currentIndex(); };
+            using Display_t = map::Registry_t::Display_t;
+            using UserData_t = map::Registry_t::DisplayUserData_t;
+            const bool large = mapSettings->displayLargeImages.Get();
+            if (index(0) >= 0) mapSettings->displayServices.Set(static_cast<Display_t>(index(0)));
+            if (index(1) >= 0) mapSettings->displaySoundings.Set(index(1) == 0);
+            if (index(2) >= 0) mapSettings->displaySectors.Set(index(2) == 0);
+            if (index(3) >= 0) mapSettings->displayRouteAvoidances.Set(static_cast<Display_t>(index(3)));
+            if (index(4) >= 0) mapSettings->displayTracks.Set(static_cast<UserData_t>(index(4)));
+            if (index(5) >= 0) mapSettings->displayRoutes.Set(static_cast<UserData_t>(index(5)));
+            if (index(6) >= 0) mapSettings->displayLargeImages.Set(index(6) == 1);
+            for (int i = 0; i < kDisplayLists; ++i) displayShown_[i] = display_[i]->currentIndex();
+            displayChanged_ = false;
+            // The symbol pictures in the new size at once, and their lists told.
+            if (large != mapSettings->displayLargeImages.Get()) udb::GetWaypointImages().ReloadAndNotify();
+        }
+        const std::pair<QComboBox*, win::RegValue_t<std::int32_t>*> lists[4] = {
+            {elevation_, &mapSettings->elevationUnits}, {depth_, &mapSettings->depthUnits}, {area_, &mapSettings->areaUnits},
+            {temperature_, &mapSettings->temperatureUnits}};
+        for (const auto& [list, value] : lists)
+            if (list->currentIndex() >= 0 && value->Get() != list->currentData().toInt()) value->Set(list->currentData().toInt());
     }
+    if (position_ && position_->HasWindow()) position_->Apply();
+    for (PreferencePage_t* page : ownPages_) page->Write();
+    if (power_ && power_->HasWindow()) power_->Apply();
+    if (autoroute_) set(settings_.useAutoroute, autoroute_->isChecked());
     geo::Settings_t& position = geo::GetSettings();
     if (position.GetHeading().GetId() != heading) position.SetHeadingType(heading);
     if (variation && *variation != position.GetUserMagVar()) position.SetUserMagVar(*variation);
@@ -228,7 +600,17 @@ bool PreferencesSheet_t::Apply()
         chosenFont_.reset();
         ApplyStoredMapFont(settings_);
     }
+    // Every confirmation counts (the list pages refill), and the windows follow what changed.
+    if (Application_t* application = Application_t::Instance()) ++application->preferencesChangeCount;
+    // The raw-fix marker switched: the map shows its markers anew.
+    if (targets_ && debug_ && debug_->MarkerChanged()) {
+        targets_->ApplyVesselSize();
+        targets_->RedrawMap();
+    }
+    if (targets_) ApplyPreferenceChanges(snapshot_, PreferencesSnapshot_t::Take(settings_), avoidancesEdited, *targets_);
+    avoidancesEdited = false;
     if (applied_) applied_();
+    applyButton_->setEnabled(false);
     return true;
 }
 
@@ -236,6 +618,7 @@ void PreferencesSheet_t::ChooseMapFont(const QFont& font)
 {
     chosenFont_ = FontRecordFromQFont(font);
     fontButton_->setText(QString::fromStdString(chosenFont_->faceName));
+    if (applyButton_) applyButton_->setEnabled(true);
 }
 
 void PreferencesSheet_t::ShowHeadingChoice()

@@ -604,6 +604,13 @@ void Database_t::MakeUniqueWaypointName(WaypointId_t& key)
     } while (waypoints_.count(key) != 0);
 }
 
+void Database_t::SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length)
+{
+    glo::Assert(length > 2, "UDB_Database", __LINE__);
+    waypointNamePrefix_ = prefix;
+    waypointNameLength_ = length;
+}
+
 void Database_t::MakeUniqueWaypointNameOfLength(std::uint32_t length, WaypointId_t& key)
 {
     glo::Assert(length >= 3, "UDB_Database", __LINE__);

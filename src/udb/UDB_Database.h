@@ -66,6 +66,8 @@ public:
     std::uint32_t GetChangeFlags() const noexcept { return changeFlags_; }
     const glo::Optional_t<TrackId_t>& GetTrackLogKey() const noexcept { return trackLogKey_; }
     std::uint32_t GetWaypointNameLength() const noexcept { return waypointNameLength_; }
+    // The prefix and the length (3 or more) of the names new waypoints get.
+    void SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length);
 
     // A copy of the tables (waypoints, routes, tracks, active route, maps and map set) without
     // observers or journal, to be written on another thread while this database goes on

@@ -6,6 +6,7 @@
 #include "APP_Application.h"
 #include "APP_Dialogs.h"
 #include "APP_Preferences.h"
+#include "udb/gui/UDB_DrawRoute.h"
 #include "APP_FormView.h"
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
@@ -39,7 +40,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -582,6 +587,71 @@ TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
     map::GetSlaveModeManager().SetEnabled(false);
 }
 
+// Runs fn on the preferences sheet once it is open (modal), then presses its OK button.
+void FrameOnPreferences(const std::function<void(app::PreferencesSheet_t&)>& fn)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, fn] {
+        auto* sheet = qobject_cast<app::PreferencesSheet_t*>(QApplication::activeModalWidget());
+        if (!sheet) return;
+        poll->stop();
+        poll->deleteLater();
+        fn(*sheet);
+        sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start(10);
+}
+
+// A double click on the info bar opens the preferences on the info-bar page; confirming a new
+// colour scheme reaches the frame: night stops the scheme's timer, automatic starts it again.
+TEST_F(AppFrame, TheInfoBarOpensThePreferencesAndTheFrameFollowsTheScheme)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    settings.colorScheme.Set(app::Scheme_t::Automatic);
+    frame->show();
+    auto* timer = frame->findChild<QTimer*>("ColorSchemeTimer");
+    ASSERT_TRUE(timer);
+    timer->start();
+    int shown = -1, infoBar = -2;
+    FrameOnPreferences([&](app::PreferencesSheet_t& sheet) {
+        shown = sheet.Pages()->currentIndex();
+        infoBar = sheet.PageIndex(771);
+        sheet.findChild<QComboBox*>("ColorScheme")->setCurrentIndex(2);
+    });
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->StatusRow(), &click);
+    ASSERT_TRUE(FrameTestWaitFor([&] { return shown >= 0 && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(infoBar, shown);
+    EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
+    EXPECT_FALSE(timer->isActive());
+    // Back to automatic from the Preferences command.
+    bool done = false;
+    FrameOnPreferences([&](app::PreferencesSheet_t& sheet) {
+        sheet.findChild<QComboBox*>("ColorScheme")->setCurrentIndex(0);
+        done = true;
+    });
+    frame->Command(9189);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(timer->isActive());
+    settings.colorScheme.Set(app::Scheme_t::Day);
+}
+
+// A new map font reaches the waypoint labels too: their font is made anew from it.
+TEST_F(AppFrame, ANewMapFontRemakesTheWaypointLabelFont)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    const std::optional<app::FontRecord_t> before = settings.mapFont.IsSet() ? std::optional(settings.mapFont.Get()) : std::nullopt;
+    const std::int32_t first = udb::WaypointLabelFont().GetLogFont().height;
+    QFont font("DejaVu Sans");
+    font.setPixelSize(map::LabelMapFont().height == -40 ? 12 : 40);
+    FrameOnPreferences([&](app::PreferencesSheet_t& sheet) { sheet.ChooseMapFont(font); });
+    frame->Command(9189);
+    EXPECT_NE(first, udb::WaypointLabelFont().GetLogFont().height);
+    if (before) settings.mapFont.Set(*before);
+    app::ApplyStoredMapFont(settings);
+    udb::ReleaseWaypointLabelFont();
+}
+
 // The pages write back only on Apply and only what changed; a refused value keeps the sheet open.
 TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
 {
@@ -595,7 +665,7 @@ TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
     QComboBox* detail = sheet.findChild<QComboBox*>("Detail");
     ASSERT_TRUE(scheme && detail);
     scheme->setCurrentIndex(2);  // night
-    detail->setCurrentIndex(0);  // most detail
+    detail->setCurrentIndex(detail->findData(3));  // most detail
     EXPECT_EQ(app::Scheme_t::Automatic, settings.colorScheme.Get());  // nothing before Apply
     ASSERT_TRUE(sheet.Apply());
     EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
@@ -609,7 +679,7 @@ TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
     scheme->setCurrentIndex(1);
     EXPECT_FALSE(sheet.Apply());
     EXPECT_EQ(app::Scheme_t::Night, settings.colorScheme.Get());
-    EXPECT_EQ(3, sheet.Pages()->currentIndex());
+    EXPECT_EQ(sheet.PageIndex(8729), sheet.Pages()->currentIndex());
     EXPECT_EQ(1, applied);
     settings.colorScheme.Set(app::Scheme_t::Day);
     settings.detail.Set(0);
@@ -634,8 +704,9 @@ TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
         for (QLabel* l : frame->StatusRow()->findChildren<QLabel*>()) t += l->text() + "|";
         return t;
     };
-    settings.mappingData1.Set(app::Registry_t::DataType_t(0));
-    settings.mappingData2.Set(app::Registry_t::DataType_t(2));
+    // Data types 1 speed and 0 position.
+    settings.mappingData1.Set(app::Registry_t::DataType_t(1));
+    settings.mappingData2.Set(app::Registry_t::DataType_t(0));
     frame->OnPvt(fix);
     EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
     EXPECT_TRUE(rowText().contains("47.14100 9.52100")) << rowText().toStdString();
@@ -1012,7 +1083,7 @@ TEST_F(AppFrame, UnitsHeadingVariationAndFontAreStoredAndUsed)
         edit->setText("w3");
         distance->setCurrentIndex(distance->findData(static_cast<int>(mat::DistUnitsTypes_t::Nautical)));
         EXPECT_FALSE(sheet.Apply());
-        EXPECT_EQ(2, sheet.Pages()->currentIndex());
+        EXPECT_EQ(sheet.PageIndex(8724), sheet.Pages()->currentIndex());
         EXPECT_EQ(units, mapSettings->distanceUnitsType.Get());
         edit->setText("W 3.5");
         QFont font("DejaVu Sans");

@@ -106,7 +106,7 @@ void FrameServer_t::NoteIdentity(const iol::Frame_t& frame)
         break;
     }
     case ioa::kPidUnitId: unitId_ = ioa::UnitIdPacket_t(frame); break;
-    case ioa::kPidBattery: hasPowerSettings_ = true; break;
+    case ioa::kPidBattery: hasPowerSettings_ = batteryReported_ = true; break;
     case ioa::kPidPower169: power169_ = ioa::Power169Packet_t(frame); break;
     case ioa::kPidPower171: power171_ = ioa::Power171Packet_t(frame); break;
     case ioa::kPidProtocols: protocols_ = ioa::Protocols_t(frame); break;

@@ -79,6 +79,9 @@ public:
     const glo::Optional_t<ioa::Power169Packet_t>& GetPowerSetting169() const noexcept { return power169_; }
     const glo::Optional_t<ioa::Power171Packet_t>& GetPowerSetting171() const noexcept { return power171_; }
     bool HasPowerSettings() const noexcept { return hasPowerSettings_; }
+    // Whether any unit sent its battery state since the program started (a lost connection
+    // does not forget it).
+    bool BatteryReportedThisRun() const noexcept { return batteryReported_; }
 
     // Status 3: ask the user whether to restart the link and, on yes, restart it.
     void SetRestartHandlers(std::function<bool()> ask, std::function<void()> restart);
@@ -100,6 +103,7 @@ private:
     glo::Optional_t<ioa::Power169Packet_t> power169_;
     glo::Optional_t<ioa::Power171Packet_t> power171_;
     bool hasPowerSettings_ = false;
+    bool batteryReported_ = false;
     std::function<bool()> askRestart_;
     std::function<void()> restart_;
     std::function<void(const std::string&)> log_;

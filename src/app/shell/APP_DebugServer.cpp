@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,15 +57,20 @@ bool DebugServer_t::Begin()
         openTried_ = true;
         try {
             path_ = (folder_.empty() ? win::GetAppDataFolder("Tarvik") : folder_ + (folder_.back() == '/' ? "" : "/")) + name_;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            error_ = e.what();
             return false;
         }
         const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            error_ = path_ + ": " + std::strerror(errno);
+            return false;
+        }
         struct stat st {};
         // Only a plain file of our own is written to (not a device or another user's file).
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
             ::close(fd);
+            error_ = path_ + ": not a plain file of this user";
             return false;
         }
         fd_ = fd;

@@ -27,12 +27,14 @@ public:
     const std::string& GetPath() const noexcept { return path_; }
     // Whether the file is open (false before the first write, and when it cannot be opened).
     bool IsOpen() const noexcept { return fd_ >= 0; }
+    // Why the file could not be opened (empty while it is open or not tried yet).
+    const std::string& GetError() const noexcept { return error_; }
 
 private:
     bool Begin();
     void Put(const std::string& bytes);
 
-    std::string name_, folder_, path_;
+    std::string name_, folder_, path_, error_;
     int fd_ = -1;
     bool openTried_ = false;
     bool lineStarted_ = false;

@@ -43,6 +43,7 @@ Registry_t::Registry_t(const win::RegKey_t& rootKey)
       defaultDirectory(root, "Default Directory", std::string()),
       fileOpenFormat(root, "FileOpenFormat", std::int16_t(1)),
       routing(AppRegistrySubKey(root, "Routing")),
+      useAutoroute(routing, "UseAutoroute", true),
       transferInitialized(root, "TransferInitialized", false),
       routeCalcData(root, "RouteCalcData", true),
       recordTrackLog(root, "RecordTrackLog", false),

@@ -128,6 +128,7 @@ public:
     Setting_t<std::string> defaultDirectory;
     Setting_t<std::int16_t> fileOpenFormat;
     win::RegKey_t routing;
+    Setting_t<bool> useAutoroute;
     Setting_t<bool> transferInitialized;
     Setting_t<bool> routeCalcData;
     Setting_t<bool> recordTrackLog;
