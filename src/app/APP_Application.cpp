@@ -312,7 +312,9 @@ bool Application_t::Start()
         ApplicationMessage(Text(8941), false);
         frame.GetMapView()->SelectBaseMap();
     }
-    frame.SelectScaleEntry(8);
+    // The zoom levels of the distance units, at the level nearest the first view's scale.
+    frame.GetMapView()->LoadZoomUnits(MapSettings().distanceUnitsType.Get());
+    frame.SelectScaleEntry(frame.GetMapView()->GetZoomLevel());
     frame.BuildDetailMenu();
     frame.RestoreBarLayout();
     // Started minimised (-platform option or the desktop's hint) keeps that; otherwise the last
