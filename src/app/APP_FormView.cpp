@@ -373,6 +373,7 @@ bool WaypointsPage_t::OnInitDialog()
     }
     const bool result = UserDataPage_t::OnInitDialog();
     afx::InitControlMember(*this, kCategory, category_);
+    AddAnchor(kCategoryLabel, afx::kAnchorFar, afx::kAnchorNear);
     AddAnchor(kCategory, afx::kAnchorFar, afx::kAnchorNear);
     FillCategories();
     return result;

@@ -190,7 +190,7 @@ private:
 // symbol pictures (the large-images setting, custom symbols) fills it anew.
 class WaypointsPage_t : public UserDataPage_t, public udb::ImageListener_t {
 public:
-    enum : std::int32_t { kTemplate = 816, kList = 8765, kCategory = 8905 };
+    enum : std::int32_t { kTemplate = 816, kList = 8765, kCategory = 8905, kCategoryLabel = 1635 };
     WaypointsPage_t();
     ~WaypointsPage_t() override;
     void ImageListChanged() override;

@@ -581,6 +581,7 @@ TEST_F(AppFormView, TheWaypointListShowsTheCategoryChosenAboveIt)
     db.InsertWaypoint(udb::WaypointId_t("PEAK"), apptest::WaypointAtDegrees(47.5, 9.5));
     db.EndTransaction();
     EXPECT_EQ((std::vector<std::string>{"BOAT", "DOCK", "FUEL"}), rows());
+    Picture("waypoints_category");
     // A paste shows every category first.
     form.OnActivateView(true);
     form.OnCmdMsg(app::kPasteCommand, nullptr);
