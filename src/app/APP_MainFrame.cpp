@@ -42,6 +42,7 @@
 #include "udb/UDB_Waypoint.h"
 #include "win/WIN_Resource.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -1093,6 +1094,12 @@ void MainFrame_t::UpdateRuntimeChecks()
         } else if (detailIds_.Contains(id)) {
             action->setChecked(static_cast<int>(id - detailIds_.first) == settings_.detail.Get() - map::kLeastDetail);
         }
+    }
+    // The scale list follows a zoom of the map window (the mouse wheel, its tools) unless it is
+    // dropped down.
+    if (scaleBox_ && mapView_ && scaleBox_->count() == zoomCount && !scaleBox_->view()->isVisible()) {
+        const QSignalBlocker quiet(scaleBox_);
+        scaleBox_->setCurrentIndex(zoomCount - 1 - mapView_->GetZoomLevel());
     }
 }
 

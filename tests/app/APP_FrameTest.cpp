@@ -709,6 +709,10 @@ TEST_F(AppFrame, TheScaleListAndTheZoomMenuFollowTheDistanceUnits)
     emit box->activated(0);
     EXPECT_EQ(box->count() - 1, view.GetZoomLevel());
     EXPECT_EQ(0, box->currentIndex());
+    // A zoom of the map window itself shows in the list at the next update.
+    view.GetMapWindow().GetScale().SetZoomIndex(4);
+    frame->UpdateCommands();
+    EXPECT_EQ(4, box->currentIndex());
     display.distanceUnitsType.Set(units);
 }
 
