@@ -29,8 +29,6 @@ namespace app {
 namespace {
 
 constexpr double kMapViewSemicirclesPerDegree = 11930464.711111112;
-constexpr double kMapViewStartMetresPerPixel = 2.0;
-
 } // namespace
 
 MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
@@ -51,8 +49,7 @@ MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
     layout->addWidget(window_->GetWidget());
     window_->GetWidget()->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(window_->GetWidget());
-    // The first view shows about 200 m across 100 pixels.
-    SetZoomLevel(LevelNearest(kMapViewStartMetresPerPixel));
+    SetZoomLevel(LevelNearest(kStartMetresPerPixel));
 }
 
 MapView_t::~MapView_t()

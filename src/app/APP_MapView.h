@@ -52,6 +52,8 @@ public:
     // A drive for the position simulator: legs along the product's roads (empty without roads).
     std::vector<std::vector<geo::Position_t>> RoadTour() const;
 
+    // The first view's ground distance per pixel: about 200 m across 100 pixels.
+    static constexpr double kStartMetresPerPixel = 2.0;
     // The zoom levels are the map window's, of the distance unit system last loaded (metric at
     // first), finest first.
     int ZoomLevelCount() const;

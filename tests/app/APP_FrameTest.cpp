@@ -932,6 +932,8 @@ TEST_F(AppProgram, StartsOnTheDemoDrawsItsMapAndSavesOnClosing)
     const QString out = p->readAllStandardOutput();
     EXPECT_EQ(0, p->exitCode()) << p->readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("first-map-ms")) << out.toStdString();
+    // The first view in metres, about 200 m across 100 pixels, whatever the product's extent.
+    EXPECT_TRUE(out.contains("scale 200 m\n")) << out.toStdString();
     EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10));
     EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "ActiveRte.udb", "WPT", 10));
 }
