@@ -582,6 +582,10 @@ TEST_F(AppFormView, TheWaypointListShowsTheCategoryChosenAboveIt)
     db.EndTransaction();
     EXPECT_EQ((std::vector<std::string>{"BOAT", "DOCK", "FUEL"}), rows());
     Picture("waypoints_category");
+    // Select All takes the waypoints shown, no others.
+    selection.Clear();
+    EXPECT_TRUE(page->OnCmdMsg(app::kSelectAllCommand, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"BOAT", "DOCK", "FUEL"}), Names(selection.GetWaypoints()));
     // A paste shows every category first.
     form.OnActivateView(true);
     form.OnCmdMsg(app::kPasteCommand, nullptr);
