@@ -312,7 +312,10 @@ bool Application_t::Start()
         ApplicationMessage(Text(8941), false);
         frame.GetMapView()->SelectBaseMap();
     }
-    frame.SelectScaleEntry(8);
+    // The zoom levels of the distance units; the first view shows about 200 m across 100 pixels
+    // (the product may have zoomed the window to its whole extent).
+    frame.GetMapView()->LoadZoomUnits(MapSettings().distanceUnitsType.Get());
+    frame.SelectScaleEntry(frame.GetMapView()->LevelNearest(MapView_t::kStartMetresPerPixel));
     frame.BuildDetailMenu();
     frame.RestoreBarLayout();
     // Started minimised (-platform option or the desktop's hint) keeps that; otherwise the last
@@ -383,6 +386,10 @@ void Application_t::AfterFirstMap()
     impl_->firstMapSeen = true;
     if (qEnvironmentVariableIsSet("TARVIK_REPORT_START")) {
         std::printf("first-map-ms %.1f\nresident-kb %ld\n", ApplicationMillisSinceStart(), ApplicationResidentKb());
+        if (impl_->frame) {
+            const MapView_t& view = *impl_->frame->GetMapView();
+            std::printf("scale %s\n", view.ZoomLevelName(view.GetZoomLevel()).c_str());
+        }
         std::fflush(stdout);
         if (qEnvironmentVariable("TARVIK_REPORT_START") == "exit")
             QTimer::singleShot(0, [this] {

@@ -10,6 +10,7 @@
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
+#include "afx/AFX_InitControlMember.h"
 #include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Registry.h"
@@ -350,7 +351,8 @@ void UserDataPage_t::AppendSelectionText(std::string& text) const
 }
 
 WaypointsPage_t::WaypointsPage_t()
-    : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints, udb::kWaypointsChanged)
+    : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints, udb::kWaypointsChanged),
+      categorySeen_(CurrentWaypointCategory())
 {
 }
 
@@ -369,7 +371,68 @@ bool WaypointsPage_t::OnInitDialog()
             // No symbol pictures (no resource file): the rows have none.
         }
     }
-    return UserDataPage_t::OnInitDialog();
+    const bool result = UserDataPage_t::OnInitDialog();
+    afx::InitControlMember(*this, kCategory, category_);
+    AddAnchor(kCategoryLabel, afx::kAnchorFar, afx::kAnchorNear);
+    AddAnchor(kCategory, afx::kAnchorFar, afx::kAnchorNear);
+    FillCategories();
+    return result;
+}
+
+void WaypointsPage_t::FillCategories()
+{
+    if (!category_.HasWindow()) return;
+    category_.ResetContent();
+    category_.SetItemData(category_.AddString(Text(9174)), kAllWaypointCategories);
+    category_.SetItemData(category_.AddString(Text(9175)), kNoWaypointCategory);
+    auto& names = udb::WaypointCategoryName(udb::WaypointPreferences()).CategoryNames();
+    for (std::size_t c = 0; c < names.size(); ++c)
+        category_.SetItemData(category_.AddString(names[c]->Get()), static_cast<std::int64_t>(c));
+    category_.SetCurSel(0);
+    for (std::int32_t i = 0; i < category_.GetCount(); ++i)
+        if (category_.GetItemData(i) == CurrentWaypointCategory()) category_.SetCurSel(i);
+}
+
+bool WaypointsPage_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
+{
+    if (sourceId == kCategory && code == pal::gui::kCbnSelChange) {
+        OnCategoryChosen();
+        return true;
+    }
+    return UserDataPage_t::OnCommand(sourceId, code);
+}
+
+void WaypointsPage_t::OnCategoryChosen()
+{
+    const std::int32_t chosen = category_.GetCurSel();
+    glo::Assert(chosen >= 0, __FILE__, __LINE__);
+    // The waypoints selected under the old category may no longer be shown: none stays selected.
+    Selection_t& selection = Selection_t::Instance();
+    const udb::WaypointIdSet_t selected = selection.GetWaypoints();
+    for (const udb::WaypointId_t& key : selected) selection.EraseWaypoint(key);
+    if (selectionChanged) selectionChanged();
+    ShowCategory(static_cast<int>(category_.GetItemData(chosen)));
+}
+
+void WaypointsPage_t::ShowCategory(int category)
+{
+    if (category == CurrentWaypointCategory()) return;
+    CurrentWaypointCategory() = category;
+    if (Document_t::Exists() && Document_t::Get().updateViews) Document_t::Get().updateViews(0);
+    else OnDocumentUpdate();
+}
+
+void WaypointsPage_t::OnDocumentUpdate()
+{
+    FillCategories();
+    if (CurrentWaypointCategory() != categorySeen_) FillList();
+    else UserDataPage_t::OnDocumentUpdate();
+}
+
+bool WaypointsPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
+{
+    if (id == kPasteCommand && ui == nullptr) ShowCategory(kAllWaypointCategories);
+    return UserDataPage_t::OnCmdMsg(id, ui);
 }
 
 void WaypointsPage_t::OnDestroy()
@@ -410,10 +473,11 @@ void WaypointsPage_t::SelectItem(std::size_t item, bool selected)
 void WaypointsPage_t::AddRows()
 {
     keys_.clear();
+    categorySeen_ = CurrentWaypointCategory();
     const udb::WaypointImages_t* images = UseCurrentImages();
     if (!Document_t::Exists()) return;
     for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
-        if (key.type != udb::WaypointId_t::kUser) continue;
+        if (key.type != udb::WaypointId_t::kUser || !InCurrentWaypointCategory(key, w)) continue;
         const glo::Optional_t<double>& elevation = w.position.GetElevation();
         const std::int32_t row = AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
                 elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",

@@ -40,6 +40,7 @@ struct CmdUi_t;
 
 // The edit command that selects every row of the shown list.
 constexpr std::uint32_t kSelectAllCommand = 57642;
+constexpr std::uint32_t kPasteCommand = 57637;
 
 // --- stored list columns ("Tabs" of the settings)
 
@@ -184,25 +185,37 @@ private:
     bool showing_ = false;
 };
 
-// The user's own waypoints, each with the picture of its symbol; a new list of symbol pictures
-// (the large-images setting, custom symbols) fills it anew.
+// The user's own waypoints of the category chosen above the list (all, those in no category,
+// or one of the sixteen by its name), each with the picture of its symbol; a new list of
+// symbol pictures (the large-images setting, custom symbols) fills it anew.
 class WaypointsPage_t : public UserDataPage_t, public udb::ImageListener_t {
 public:
-    enum : std::int32_t { kTemplate = 816, kList = 8765 };
+    enum : std::int32_t { kTemplate = 816, kList = 8765, kCategory = 8905, kCategoryLabel = 1635 };
     WaypointsPage_t();
     ~WaypointsPage_t() override;
     void ImageListChanged() override;
+    // The category names may have changed (the preferences) and so may the category shown.
+    void OnDocumentUpdate() override;
+    // A paste first shows every category, so that the pasted waypoints are seen.
+    bool OnCmdMsg(std::uint32_t id, CmdUi_t* ui) override;
+    pal::gui::ComboBox_t& GetCategoryList() noexcept { return category_; }
 
 protected:
     bool OnInitDialog() override;
     void OnDestroy() override;
+    bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
 
 private:
     const udb::WaypointImages_t* UseCurrentImages();
+    void FillCategories();
+    void OnCategoryChosen();
+    void ShowCategory(int category);
     std::vector<udb::WaypointId_t> keys_;
+    pal::gui::ComboBox_t category_;
+    int categorySeen_;
     bool listening_ = false;
 };
 

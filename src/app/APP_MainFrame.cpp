@@ -42,6 +42,7 @@
 #include "udb/UDB_Waypoint.h"
 #include "win/WIN_Resource.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -597,9 +598,9 @@ void MainFrame_t::BuildCommands()
     }, {}, [this] { return settings_.showInfoTabs.Get(); });
     for (std::uint32_t page = 33877; page <= 33884; ++page) add(page, [this, page] { formView_->OnSelectPage(page); });
     // View.
-    add(9183, [this] { SelectScaleEntry(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
-    add(9184, [this] { SelectScaleEntry(mapView_->GetZoomLevel() + 1); },
-        [this] { return mapView_->GetZoomLevel() + 1 < static_cast<int>(MapView_t::ZoomLevels().size()); });
+    add(9183, [this] { ShowZoomLevel(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
+    add(9184, [this] { ShowZoomLevel(mapView_->GetZoomLevel() + 1); },
+        [this] { return mapView_->GetZoomLevel() + 1 < mapView_->ZoomLevelCount(); });
     // Following the vessel, auto zoom, orientation and the map tools are the map window's
     // commands (Command and UpdateCommands pass them on).
     add(9199, [this] {
@@ -673,8 +674,7 @@ public:
     void RepaintFrame() override { frame_.repaint(); }
     void ReloadZoomUnits(std::int32_t units) override
     {
-        frame_.GetMapView()->GetMapWindow().GetScale().LoadUnitsTable(static_cast<mat::DistUnitsTypes_t>(units));
-        frame_.GetMapView()->GetMapWindow().Invalidate(true);
+        frame_.GetMapView()->LoadZoomUnits(static_cast<mat::DistUnitsTypes_t>(units));
     }
     void ReleaseFonts() override
     {
@@ -689,6 +689,7 @@ public:
     void ApplyVesselSize() override { frame_.GetMapView()->GetMapWindow().ApplyVesselSize(); }
     void RedrawMap() override
     {
+        frame_.FillScales();
         frame_.BuildZoomMenu();
         frame_.GetMapView()->GetMapWindow().InvalidateMaps();
         frame_.GetMapView()->GetMapWindow().Invalidate(true);
@@ -796,7 +797,7 @@ void MainFrame_t::BuildBars()
             scaleBox_->setToolTip(FrameTip(8705));
             bar->addWidget(scaleBox_);
             connect(scaleBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-                SelectScaleEntry(static_cast<int>(MapView_t::ZoomLevels().size()) - 1 - index);
+                ChooseZoomLevel(mapView_->ZoomLevelCount() - 1 - index);
             });
             detailBox_ = new QComboBox(bar);
             detailBox_->setObjectName("DetailList");
@@ -1007,14 +1008,35 @@ void MainFrame_t::SelectProduct(std::uint32_t code)
 void MainFrame_t::SelectScaleEntry(int zoomLevel)
 {
     mapView_->SetZoomLevel(zoomLevel);
-    const auto& levels = MapView_t::ZoomLevels();
+    FillScales();
+    BuildZoomMenu();
+}
+
+void MainFrame_t::ChooseZoomLevel(int zoomLevel)
+{
+    if (zoomLevel == mapView_->GetZoomLevel()) return;
+    // A level the user chooses ends the zoom that guidance keeps.
+    MapWindow_t& map = mapView_->GetMapWindow();
+    if (map.IsAutoZoomActive()) map.SetFollowFlags({false, false});
+    ShowZoomLevel(zoomLevel);
+}
+
+void MainFrame_t::ShowZoomLevel(int zoomLevel)
+{
+    mapView_->SetZoomLevel(zoomLevel);
+    const QSignalBlocker quiet(scaleBox_);
+    scaleBox_->setCurrentIndex(mapView_->ZoomLevelCount() - 1 - mapView_->GetZoomLevel());
+    UpdateRuntimeChecks();
+}
+
+void MainFrame_t::FillScales()
+{
+    const int count = mapView_->ZoomLevelCount();
+    const QSignalBlocker quiet(scaleBox_);
     scaleBox_->clear();
     // Entries run from the coarsest level down.
-    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i) {
-        const double m = levels[static_cast<std::size_t>(i)];
-        scaleBox_->addItem(m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m");
-    }
-    scaleBox_->setCurrentIndex(static_cast<int>(levels.size()) - 1 - mapView_->GetZoomLevel());
+    for (int level = count - 1; level >= 0; --level) scaleBox_->addItem(QString::fromStdString(mapView_->ZoomLevelName(level)));
+    scaleBox_->setCurrentIndex(count - 1 - mapView_->GetZoomLevel());
     UpdateRuntimeChecks();
 }
 
@@ -1022,23 +1044,17 @@ void MainFrame_t::BuildZoomMenu()
 {
     glo::Assert(productIds_.first != kProductMenuPlaceholder, __FILE__, __LINE__);
     ClearRuntimeMenu(zoomMenu_, zoomIds_);
-    const auto& levels = MapView_t::ZoomLevels();
-    const auto n = static_cast<std::uint32_t>(levels.size());
+    const auto n = static_cast<std::uint32_t>(mapView_->ZoomLevelCount());
     zoomIds_.last = productIds_.first - 1;
     zoomIds_.first = zoomIds_.last - n + 1;
     // The coarsest level first.
     for (std::uint32_t k = 0; k < n; ++k) {
         const int level = static_cast<int>(n - 1 - k);
-        const double m = levels[static_cast<std::size_t>(level)];
-        AddRuntimeItem(zoomMenu_, zoomIds_.first + k, m >= 1000 ? QString::number(m / 1000.0) + " km" : QString::number(m) + " m",
-                       [this, level] {
-                           if (level == mapView_->GetZoomLevel()) return;
-                           // A level the user chooses ends the zoom that guidance keeps.
-                           MapWindow_t& map = mapView_->GetMapWindow();
-                           if (map.IsAutoZoomActive()) map.SetFollowFlags({false, false});
-                           SelectScaleEntry(level);
-                       });
+        AddRuntimeItem(zoomMenu_, zoomIds_.first + k, QString::fromStdString(mapView_->ZoomLevelName(level)),
+                       [this, level] { ChooseZoomLevel(level); });
     }
+    // A table of another length moves the range of the detail menu, which lies just below.
+    if (detailIds_.first != kDetailMenuPlaceholder && detailIds_.last != zoomIds_.first - 1) BuildDetailMenu();
     UpdateRuntimeChecks();
 }
 
@@ -1067,7 +1083,7 @@ void MainFrame_t::SelectDetail(int detail)
 
 void MainFrame_t::UpdateRuntimeChecks()
 {
-    const int zoomCount = static_cast<int>(MapView_t::ZoomLevels().size());
+    const int zoomCount = mapView_ ? mapView_->ZoomLevelCount() : 0;
     for (auto& [id, action] : actions_) {
         if (runtimeItems_.count(id) == 0) continue;
         if (productIds_.Contains(id)) {
@@ -1078,6 +1094,12 @@ void MainFrame_t::UpdateRuntimeChecks()
         } else if (detailIds_.Contains(id)) {
             action->setChecked(static_cast<int>(id - detailIds_.first) == settings_.detail.Get() - map::kLeastDetail);
         }
+    }
+    // The scale list follows a zoom of the map window (the mouse wheel, its tools) unless it is
+    // dropped down.
+    if (scaleBox_ && mapView_ && scaleBox_->count() == zoomCount && !scaleBox_->view()->isVisible()) {
+        const QSignalBlocker quiet(scaleBox_);
+        scaleBox_->setCurrentIndex(zoomCount - 1 - mapView_->GetZoomLevel());
     }
 }
 
@@ -1271,13 +1293,7 @@ void MainFrame_t::ReceiveSync()
         mapView_->SetFollowVessel(false);
         mapView_->SetCentre(view->centre.GetLatitudeDegrees(), view->centre.GetLongitudeDegrees());
         const double dpp = view->scale / 11930464.711111112;
-        const auto& levels = MapView_t::ZoomLevels();
-        int best = 0;
-        for (int i = 0; i < static_cast<int>(levels.size()); ++i)
-            if (std::fabs(std::log(levels[static_cast<std::size_t>(i)] / 100.0 / 111320.0 / dpp)) <
-                std::fabs(std::log(levels[static_cast<std::size_t>(best)] / 100.0 / 111320.0 / dpp)))
-                best = i;
-        SelectScaleEntry(best);
+        ShowZoomLevel(mapView_->LevelNearest(dpp * 111320.0));
         map::GetSlaveModeManager().SetApplying(false);
     }
 }

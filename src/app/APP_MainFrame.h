@@ -98,7 +98,16 @@ public:
     };
     void FillProducts(std::uint32_t selected);
     void SelectProduct(std::uint32_t code);
+    // Start-up: the level shown, the scale list filled in the present distance units and the
+    // zoom menu built anew.
     void SelectScaleEntry(int zoomLevel);
+    // The scale list refilled (its labels follow the distance units), the current level selected.
+    void FillScales();
+    // A level chosen in the scale list or the zoom menu: another level than the one shown ends
+    // the automatic zoom of guidance.
+    void ChooseZoomLevel(int zoomLevel);
+    // A level set by a command or a view received from another program.
+    void ShowZoomLevel(int zoomLevel);
     void BuildZoomMenu();
     // The preferences sheet, modal, on the page of the template (0: the page shown last).
     void OpenPreferences(std::uint32_t startTemplate);
@@ -116,6 +125,7 @@ public:
     IdRange_t GetZoomIds() const noexcept { return zoomIds_; }
     IdRange_t GetDetailIds() const noexcept { return detailIds_; }
     QMenu* GetDetailMenu() const noexcept { return detailMenu_; }
+    QMenu* GetZoomMenu() const noexcept { return zoomMenu_; }
     // The help line pane 0 shows for a menu item: the run-time menus' own lines, else the first
     // line of the command's string (empty when it has none).
     QString MenuHelp(std::uint32_t id) const;

@@ -4,8 +4,10 @@
 #include "APP_MapView.h"
 
 #include "map/MAP_Constants.h"
+#include "map/MAP_ZoomScale.h"
 #include "map/gui/MAP_Tool.h"
 #include "map/gui/MAP_Window.h"
+#include "mat/MAT_UnitConverter.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Map.h"
 #include "pal/gui/PAL_Dc.h"
@@ -27,14 +29,6 @@ namespace app {
 namespace {
 
 constexpr double kMapViewSemicirclesPerDegree = 11930464.711111112;
-constexpr double kMapViewMetresPerDegree = 111320.0;
-
-// The projector's scale (semicircles of latitude per pixel) of metres per pixel.
-double MapViewScaleOfMetresPerPixel(double metres)
-{
-    return metres * 4294967296.0 / 40007863.0;
-}
-
 } // namespace
 
 MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
@@ -55,6 +49,7 @@ MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
     layout->addWidget(window_->GetWidget());
     window_->GetWidget()->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(window_->GetWidget());
+    SetZoomLevel(LevelNearest(kStartMetresPerPixel));
 }
 
 MapView_t::~MapView_t()
@@ -69,22 +64,55 @@ void MapView_t::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-const std::vector<double>& MapView_t::ZoomLevels()
+int MapView_t::ZoomLevelCount() const
 {
-    // Metres across 100 pixels, finest first.
-    static const std::vector<double> levels = {5,     8,     12,    20,     30,     50,     80,     120,    200,
-                                               300,   500,   800,   1200,   2000,   3000,   5000,   8000,   12000,
-                                               20000, 30000, 50000, 80000,  120000, 200000, 300000, 500000, 800000,
-                                               1200000, 2000000, 3000000, 5000000};
-    return levels;
+    return static_cast<int>(window_->GetScale().GetTable().GetLevelCount());
+}
+
+int MapView_t::GetZoomLevel() const
+{
+    return static_cast<int>(window_->GetScale().GetLevel());
 }
 
 void MapView_t::SetZoomLevel(int level)
 {
-    const int last = static_cast<int>(ZoomLevels().size()) - 1;
-    zoom_ = std::clamp(level, 0, last);
-    window_->GetScale().SetScale(MapViewScaleOfMetresPerPixel(ZoomLevels()[static_cast<std::size_t>(zoom_)] / 100.0));
+    const int count = ZoomLevelCount();
+    const int clamped = std::clamp(level, 0, count - 1);
+    window_->GetScale().SetZoomIndex(static_cast<unsigned>(count - 1 - clamped));
     Changed();
+}
+
+std::string MapView_t::ZoomLevelName(int level) const
+{
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(zoomUnits_);
+    return window_->GetScale().GetTable().FormatLevelName(static_cast<unsigned>(level), units);
+}
+
+void MapView_t::LoadZoomUnits(mat::DistUnitsTypes_t system)
+{
+    // From the level's ground distance, not the projector's scale: a window that was never
+    // given its size has none yet.
+    const map::DistanceZoomScale_t& table = window_->GetScale().GetTable();
+    const double metres = table.GetLevelValue(window_->GetScale().GetLevel()) * table.GetMetresPerLargeUnit();
+    window_->GetScale().LoadUnitsTable(system);
+    zoomUnits_ = system;
+    SetZoomLevel(LevelNearest(metres));
+    window_->Invalidate(true);
+}
+
+int MapView_t::LevelNearest(double metresPerPixel) const
+{
+    const map::DistanceZoomScale_t& table = window_->GetScale().GetTable();
+    int best = 0;
+    double bestRatio = INFINITY;
+    for (unsigned level = 0; level < table.GetLevelCount(); ++level) {
+        const double ratio = std::fabs(std::log(table.GetLevelValue(level) * table.GetMetresPerLargeUnit() / metresPerPixel));
+        if (ratio < bestRatio) {
+            bestRatio = ratio;
+            best = static_cast<int>(level);
+        }
+    }
+    return best;
 }
 
 void MapView_t::SetDetail(int detail)
@@ -189,7 +217,7 @@ void MapView_t::SelectProduct(const tdb::Product_t& product)
         const geo::Box_t& b = product.GetBox();
         SetCentre((b.North() / 2.0 + b.South() / 2.0) / kMapViewSemicirclesPerDegree, (b.East() / 2.0 + b.West() / 2.0) / kMapViewSemicirclesPerDegree);
     }
-    SetZoomLevel(zoom_);
+    SetZoomLevel(GetZoomLevel());
 }
 
 void MapView_t::SetVessel(const geo::Position_t& position, double headingDegrees)

@@ -8,6 +8,7 @@
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/views/APP_MapWindow.h"
 #include "geo/GEO_Position.h"
+#include "mat/MAT_UnitTypes.h"
 
 #include <QElapsedTimer>
 #include <QPolygonF>
@@ -51,10 +52,20 @@ public:
     // A drive for the position simulator: legs along the product's roads (empty without roads).
     std::vector<std::vector<geo::Position_t>> RoadTour() const;
 
-    // The zoom levels, finest first: metres shown by 100 pixels.
-    static const std::vector<double>& ZoomLevels();
-    int GetZoomLevel() const noexcept { return zoom_; }
+    // The first view's ground distance per pixel: about 200 m across 100 pixels.
+    static constexpr double kStartMetresPerPixel = 2.0;
+    // The zoom levels are the map window's, of the distance unit system last loaded (metric at
+    // first), finest first.
+    int ZoomLevelCount() const;
+    int GetZoomLevel() const;
+    // Clamped to the table.
     void SetZoomLevel(int level);
+    // The ground distance 100 pixels show at the level, in the units of the table.
+    std::string ZoomLevelName(int level) const;
+    // The table of another unit system, at the level nearest the present scale.
+    void LoadZoomUnits(mat::DistUnitsTypes_t system);
+    // The level whose ground distance per pixel is nearest the given one.
+    int LevelNearest(double metresPerPixel) const;
     void SetDetail(int detail);
     int GetDetail() const noexcept { return detail_; }
 
@@ -109,7 +120,7 @@ private:
     std::vector<Spot_t> points_;
     std::vector<std::string> copyrights_;
     std::uint32_t productCode_ = 0;
-    int zoom_ = 8;
+    mat::DistUnitsTypes_t zoomUnits_ = mat::DistUnitsTypes_t::Metric;
     int detail_ = 0;
     bool drawnOnce_ = false;
     std::unique_ptr<pal::gui::Window_t> host_;

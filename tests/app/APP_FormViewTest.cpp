@@ -20,6 +20,7 @@
 #include "udb/gui/UDB_WaypointImages.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -474,6 +475,125 @@ TEST_F(AppFormView, ListRowsAndTheProgramsSelectionFollowEachOther)
 } // namespace
 
 namespace {
+
+// The filter of the waypoint lists: all categories, the user's waypoints in none, or one of
+// the sixteen; waypoints that are not the user's pass every filter.
+TEST(AppWaypointCategory, AFilterLetsThroughTheWaypointsOfItsCategory)
+{
+    udb::Waypoint_t none, first, firstAndSixth;
+    first.categories.set(0);
+    firstAndSixth.categories.set(0);
+    firstAndSixth.categories.set(5);
+    const udb::WaypointId_t user("U"), airport(udb::Name_t("A"), udb::WaypointId_t::kAirport);
+    const struct {
+        const char* label;
+        int category;
+        bool none, first, both, other;
+    } rows[] = {
+        {"all", app::kAllWaypointCategories, true, true, true, true},
+        {"in no category", app::kNoWaypointCategory, true, false, false, true},
+        {"the first", 0, false, true, true, true},
+        {"the sixth", 5, false, false, true, true},
+        {"the sixteenth", 15, false, false, false, true},
+        {"out of range", 40, true, true, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(r.none, app::InWaypointCategory(user, none, r.category));
+        EXPECT_EQ(r.first, app::InWaypointCategory(user, first, r.category));
+        EXPECT_EQ(r.both, app::InWaypointCategory(user, firstAndSixth, r.category));
+        EXPECT_EQ(r.other, app::InWaypointCategory(airport, none, r.category));
+    }
+}
+
+// The waypoints page lists the category chosen in its box: all, none, then the sixteen by the
+// names of the preferences. A choice drops the selected waypoints, a paste shows all again.
+TEST_F(AppFormView, TheWaypointListShowsTheCategoryChosenAboveIt)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Waypoint_t boat = apptest::WaypointAtDegrees(47.2, 9.5), dock = apptest::WaypointAtDegrees(47.3, 9.5);
+    boat.categories.set(0);
+    dock.categories.set(0);
+    dock.categories.set(5);
+    db.InsertWaypoint(udb::WaypointId_t("BOAT"), boat);
+    db.InsertWaypoint(udb::WaypointId_t("DOCK"), dock);
+    db.EndTransaction();
+    app::CurrentWaypointCategory() = app::kAllWaypointCategories;
+    app::FormView_t& form = Show(0);
+    auto* page = dynamic_cast<app::WaypointsPage_t*>(form.GetSheet().GetAppPage(0));
+    ASSERT_TRUE(page);
+    pal::gui::ComboBox_t& categories = page->GetCategoryList();
+    QComboBox* box = categories.Combo();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_EQ(18, box->count());
+    EXPECT_EQ(app::Text(9174), box->itemText(0).toStdString());
+    EXPECT_EQ(16, categories.GetItemData(0));
+    EXPECT_EQ(app::Text(9175), box->itemText(1).toStdString());
+    EXPECT_EQ(17, categories.GetItemData(1));
+    auto& names = udb::WaypointCategoryName(udb::WaypointPreferences()).CategoryNames();
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(names[static_cast<std::size_t>(c)]->Get(), box->itemText(c + 2).toStdString());
+        EXPECT_EQ(c, categories.GetItemData(c + 2));
+    }
+    EXPECT_EQ(0, box->currentIndex());
+    QTreeWidget* list = ListOf(0);
+    const auto rows = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(1).toStdString());
+        return names;
+    };
+    const auto choose = [&](int category) {
+        for (int i = 0; i < categories.GetCount(); ++i)
+            if (categories.GetItemData(i) == category) categories.SetCurSel(i);
+        emit box->activated(box->currentIndex());
+    };
+    const struct {
+        const char* label;
+        int category;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"all", 16, {"BOAT", "DOCK", "HOME", "HUT"}},
+        {"in no category", 17, {"HOME", "HUT"}},
+        {"the first", 0, {"BOAT", "DOCK"}},
+        {"the sixth", 5, {"DOCK"}},
+        {"the second", 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        choose(c.category);
+        EXPECT_EQ(c.category, app::CurrentWaypointCategory());
+        EXPECT_EQ(c.shown, rows());
+    }
+    // A choice drops the selected waypoints (also the same choice again), not the tracks.
+    choose(0);
+    app::Selection_t& selection = app::Selection_t::Instance();
+    selection.Clear();
+    selection.AddWaypoint(udb::WaypointId_t("BOAT"));
+    selection.AddTrack(udb::TrackId_t("Walk"));
+    choose(0);
+    EXPECT_EQ(0u, selection.WaypointCount());
+    EXPECT_EQ(1u, selection.TrackCount());
+    // A new waypoint of the category shows; one of another does not.
+    udb::Waypoint_t fuel = apptest::WaypointAtDegrees(47.4, 9.5);
+    fuel.categories.set(0);
+    db.InsertWaypoint(udb::WaypointId_t("FUEL"), fuel);
+    db.InsertWaypoint(udb::WaypointId_t("PEAK"), apptest::WaypointAtDegrees(47.5, 9.5));
+    db.EndTransaction();
+    EXPECT_EQ((std::vector<std::string>{"BOAT", "DOCK", "FUEL"}), rows());
+    Picture("waypoints_category");
+    // Select All takes the waypoints shown, no others.
+    selection.Clear();
+    EXPECT_TRUE(page->OnCmdMsg(app::kSelectAllCommand, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"BOAT", "DOCK", "FUEL"}), Names(selection.GetWaypoints()));
+    // A paste shows every category first.
+    form.OnActivateView(true);
+    form.OnCmdMsg(app::kPasteCommand, nullptr);
+    EXPECT_EQ(app::kAllWaypointCategories, app::CurrentWaypointCategory());
+    EXPECT_EQ(6, list->topLevelItemCount());
+    EXPECT_EQ(0, box->currentIndex());
+    selection.Clear();
+}
 
 TEST(AppFormSplitter, TheLowerRowIs165PixelsAt96DotsPerInchScaledWithTheScreen)
 {

@@ -33,6 +33,7 @@
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Exception.h"
 #include "map/MAP_Registry.h"
+#include "map/MAP_ZoomScale.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
@@ -254,7 +255,7 @@ TEST_F(AppFrame, TheRunTimeMenusTakeTheirIdsDownwardAndTheDetailMenuListsTheLeve
     EXPECT_EQ(57343u, products.last);
     ASSERT_TRUE(frame->Action(57343));
     EXPECT_TRUE(frame->Action(57343)->isChecked());
-    const std::uint32_t levels = static_cast<std::uint32_t>(app::MapView_t::ZoomLevels().size());
+    const std::uint32_t levels = static_cast<std::uint32_t>(frame->GetMapView()->ZoomLevelCount());
     const app::MainFrame_t::IdRange_t zoom = frame->GetZoomIds();
     EXPECT_EQ(57341u, zoom.last);
     EXPECT_EQ(57341u - levels + 1, zoom.first);
@@ -636,6 +637,85 @@ TEST_F(AppFrame, TheInfoBarOpensThePreferencesAndTheFrameFollowsTheScheme)
     settings.colorScheme.Set(app::Scheme_t::Day);
 }
 
+// The scale list and the zoom menu name the levels of the map window's zoom table in the
+// distance units; new units from the preferences refill both, and the detail menu, whose range
+// lies just below the zoom range, moves with a table of another length.
+TEST_F(AppFrame, TheScaleListAndTheZoomMenuFollowTheDistanceUnits)
+{
+    map::Registry_t& display = *map::GetRegistry();
+    const mat::DistUnitsTypes_t units = display.distanceUnitsType.Get();
+    display.distanceUnitsType.Set(mat::DistUnitsTypes_t::Metric);
+    app::MapView_t& view = *frame->GetMapView();
+    view.LoadZoomUnits(mat::DistUnitsTypes_t::Metric);
+    frame->SelectScaleEntry(view.GetZoomLevel());
+    auto* box = frame->findChild<QComboBox*>("ScaleList");
+    ASSERT_TRUE(box);
+    const auto labelsEndIn = [&](std::initializer_list<const char*> names) {
+        for (int i = 0; i < box->count(); ++i) {
+            const QString text = box->itemText(i);
+            bool any = false;
+            for (const char* name : names) any |= text.endsWith(QString(" ") + name);
+            if (!any) return text.toStdString();
+        }
+        return std::string();
+    };
+    const auto checkedZoomItem = [&] {
+        for (QAction* a : frame->GetZoomMenu()->actions())
+            if (a->isChecked()) return a->text();
+        return QString();
+    };
+    const auto rangesTouch = [&] {
+        const app::MainFrame_t::IdRange_t zoom = frame->GetZoomIds(), detail = frame->GetDetailIds();
+        EXPECT_EQ(57341u, zoom.last);
+        EXPECT_EQ(zoom.last + 1 - static_cast<std::uint32_t>(box->count()), zoom.first);
+        EXPECT_EQ(zoom.first - 1, detail.last);
+        EXPECT_EQ(7, frame->GetDetailMenu()->actions().size());
+    };
+    // The first view shows 2 m a pixel: 100 pixels are 200 m, an entry of the metric table.
+    EXPECT_EQ(static_cast<int>(map::GetUnitsZoomScales(mat::DistUnitsTypes_t::Metric).GetLevelCount()), box->count());
+    EXPECT_EQ("200 m", box->currentText().toStdString());
+    EXPECT_EQ("", labelsEndIn({"m", "km"}));
+    frame->UpdateCommands();
+    EXPECT_EQ(box->currentText(), checkedZoomItem());
+    rangesTouch();
+
+    FrameOnPreferences([](app::PreferencesSheet_t& sheet) {
+        QComboBox* distance = sheet.findChild<QComboBox*>("DistanceUnits");
+        distance->setCurrentIndex(distance->findData(static_cast<int>(mat::DistUnitsTypes_t::Statute)));
+    });
+    frame->Command(9189);
+    EXPECT_EQ(static_cast<int>(map::GetUnitsZoomScales(mat::DistUnitsTypes_t::Statute).GetLevelCount()), box->count());
+    EXPECT_EQ("", labelsEndIn({"ft", "mi"}));
+    // The level nearest the scale shown before: 8 ft a pixel (6.56 ft before).
+    EXPECT_EQ("800 ft", box->currentText().toStdString());
+    frame->UpdateCommands();
+    EXPECT_EQ(box->currentText(), checkedZoomItem());
+    rangesTouch();
+
+    // Back to the longer metric table: the zoom range grows over the old detail range.
+    FrameOnPreferences([](app::PreferencesSheet_t& sheet) {
+        QComboBox* distance = sheet.findChild<QComboBox*>("DistanceUnits");
+        distance->setCurrentIndex(distance->findData(static_cast<int>(mat::DistUnitsTypes_t::Metric)));
+    });
+    frame->Command(9189);
+    EXPECT_EQ("", labelsEndIn({"m", "km"}));
+    rangesTouch();
+    const app::MainFrame_t::IdRange_t detail = frame->GetDetailIds();
+    EXPECT_TRUE(frame->Command(detail.first));
+    EXPECT_EQ(-3, app::Registry_t::Instance().detail.Get());
+    EXPECT_TRUE(frame->Command(detail.first + 3));
+    EXPECT_EQ(0, app::Registry_t::Instance().detail.Get());
+    // The list's first entry is the coarsest level.
+    emit box->activated(0);
+    EXPECT_EQ(box->count() - 1, view.GetZoomLevel());
+    EXPECT_EQ(0, box->currentIndex());
+    // A zoom of the map window itself shows in the list at the next update.
+    view.GetMapWindow().GetScale().SetZoomIndex(4);
+    frame->UpdateCommands();
+    EXPECT_EQ(4, box->currentIndex());
+    display.distanceUnitsType.Set(units);
+}
+
 // A new map font reaches the waypoint labels too: their font is made anew from it.
 TEST_F(AppFrame, ANewMapFontRemakesTheWaypointLabelFont)
 {
@@ -852,6 +932,8 @@ TEST_F(AppProgram, StartsOnTheDemoDrawsItsMapAndSavesOnClosing)
     const QString out = p->readAllStandardOutput();
     EXPECT_EQ(0, p->exitCode()) << p->readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("first-map-ms")) << out.toStdString();
+    // The first view in metres, about 200 m across 100 pixels, whatever the product's extent.
+    EXPECT_TRUE(out.contains("scale 200 m\n")) << out.toStdString();
     EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10));
     EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "ActiveRte.udb", "WPT", 10));
 }

@@ -29,12 +29,6 @@ bool MapObjectsIsGenerated(const udb::WaypointId_t& key)
     return key.IsRouteNode();
 }
 
-bool MapObjectsInCategory(const udb::Waypoint_t& waypoint, int category)
-{
-    if (category < 0 || category >= kAllWaypointCategories) return true;
-    return waypoint.categories.test(static_cast<std::size_t>(category));
-}
-
 // The nearest foot within its segment over one polyline; best is the distance to beat.
 void MapObjectsNearestOnPolyline(const std::vector<geo::Position_t>& points, const geo::Position_t& position,
                                  double& best, glo::Optional_t<geo::Position_t>& found)
@@ -91,7 +85,7 @@ udb::WaypointIdSet_t UserWaypointsAt(const MapObjectScope_t& scope, pal::gui::Po
     for (const udb::WaypointId_t& key : scope.user->WaypointsInBox(box)) {
         const auto it = table.find(key);
         if (it == table.end()) continue;
-        if (!MapObjectsInCategory(it->second, scope.category)) continue;
+        if (!InWaypointCategory(it->first, it->second, scope.category)) continue;
         if (MapObjectsIsGenerated(it->first)) continue;
         if (scope.displayRoutes == 1 && it->first.type != udb::WaypointId_t::kUser) continue;
         result.insert(result.end(), it->first);

@@ -163,8 +163,7 @@ void MapWindow_t::ShowToolStatusText()
 void MapWindow_t::OnHorzThumbTrack(std::int32_t distance)
 {
     const unsigned pixels = static_cast<unsigned>(std::abs(distance));
-    const mat::UnitEntry_t& units =
-        mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Metric);
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
     scrollText_ = MapWindowHooksFill(distance < 0 ? 9070 : 9071,
                                      GetScale().GetTable().FormatPixelDistance(GetScale().GetLevel(), pixels, units));
     if (setPaneText) setPaneText(kPanePosition, scrollText_);
@@ -173,8 +172,7 @@ void MapWindow_t::OnHorzThumbTrack(std::int32_t distance)
 void MapWindow_t::OnVertThumbTrack(std::int32_t distance)
 {
     const unsigned pixels = static_cast<unsigned>(std::abs(distance));
-    const mat::UnitEntry_t& units =
-        mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Metric);
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
     scrollText_ = MapWindowHooksFill(distance < 0 ? 9072 : 9073,
                                      GetScale().GetTable().FormatPixelDistance(GetScale().GetLevel(), pixels, units));
     if (setPaneText) setPaneText(kPanePosition, scrollText_);

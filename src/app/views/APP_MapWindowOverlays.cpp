@@ -182,7 +182,7 @@ void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
     for (const auto& key : all) {
         const auto it = user.GetWaypoints().find(key);
         glo::Assert(it != user.GetWaypoints().end(), "MapWindow", __LINE__);
-        if (InCurrentWaypointCategory(it->second)) shown.insert(key);
+        if (InCurrentWaypointCategory(key, it->second)) shown.insert(key);
     }
     const udb::WaypointIdSet_t v1 = MapWindowIntersection(shown, selection.GetWaypoints());
     const udb::WaypointIdSet_t v0 = MapWindowDifference(shown, v1);

@@ -126,11 +126,17 @@ int& CurrentWaypointCategory()
     return category;
 }
 
-bool InCurrentWaypointCategory(const udb::Waypoint_t& waypoint)
+bool InWaypointCategory(const udb::WaypointId_t& key, const udb::Waypoint_t& waypoint, int category)
 {
-    const int category = CurrentWaypointCategory();
+    if (key.type != udb::WaypointId_t::kUser) return true;
+    if (category == kNoWaypointCategory) return waypoint.categories.none();
     if (category < 0 || category >= kAllWaypointCategories) return true;
     return waypoint.categories.test(static_cast<std::size_t>(category));
+}
+
+bool InCurrentWaypointCategory(const udb::WaypointId_t& key, const udb::Waypoint_t& waypoint)
+{
+    return InWaypointCategory(key, waypoint, CurrentWaypointCategory());
 }
 
 } // namespace app

@@ -88,11 +88,15 @@ private:
     const udb::Database_t& database_;
 };
 
-// The waypoint category the waypoint lists show: 0 to 15 one category, 16 all.
+// The waypoint category the waypoint lists show: 0 to 15 one category, 16 all, 17 the user
+// waypoints in no category.
 constexpr int kAllWaypointCategories = 16;
+constexpr int kNoWaypointCategory = 17;
 int& CurrentWaypointCategory();
-// Whether the waypoint belongs to the current category.
-bool InCurrentWaypointCategory(const udb::Waypoint_t& waypoint);
+// Whether a waypoint passes the category filter. Waypoints other than the user's (taken from
+// the map, route nodes) always pass, and so does every waypoint under a value out of range.
+bool InWaypointCategory(const udb::WaypointId_t& key, const udb::Waypoint_t& waypoint, int category);
+bool InCurrentWaypointCategory(const udb::WaypointId_t& key, const udb::Waypoint_t& waypoint);
 
 } // namespace app
 

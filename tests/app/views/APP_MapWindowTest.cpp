@@ -627,6 +627,41 @@ TEST(MapWindowMessages, UpdateHandlersOfZoomAutoZoomAndOrientation)
     EXPECT_TRUE(state(33912).checked);
 }
 
+// A drag of a scroll bar's thumb says how far the map moved, in the distance units of the
+// display settings: 100 pixels at 2 m a pixel are 200 m, at 8 ft a pixel 800 ft.
+TEST(MapWindowMessages, TheScrollTextNamesTheDistanceInTheDistanceUnits)
+{
+    MwtScene_t scene;
+    app::MapWindow_t& w = *scene.window;
+    std::string pane;
+    w.setPaneText = [&](std::uint32_t id, const std::string& text) {
+        if (id == app::MapWindow_t::kPanePosition) pane = text;
+    };
+    map::Registry_t& display = *map::GetRegistry();
+    const mat::DistUnitsTypes_t units = display.distanceUnitsType.Get();
+    const struct {
+        const char* label;
+        mat::DistUnitsTypes_t system;
+        double metresPerPixel;
+        const char* west;
+    } rows[] = {
+        {"metric", mat::DistUnitsTypes_t::Metric, 2.0, "Scrolled 200 m to the west"},
+        {"statute", mat::DistUnitsTypes_t::Statute, 0.3048 * 8, "Scrolled 800 ft to the west"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        display.distanceUnitsType.Set(r.system);
+        w.GetScale().LoadUnitsTable(r.system);
+        w.GetScale().SetScale(demo::ScaleOfMetresPerPixel(r.metresPerPixel));
+        w.OnHorzThumbTrack(-100);
+        EXPECT_EQ(r.west, pane);
+        w.OnVertThumbTrack(100);
+        EXPECT_NE(std::string::npos, pane.find("to the south")) << pane;
+    }
+    display.distanceUnitsType.Set(units);
+    w.GetScale().LoadUnitsTable(units);
+}
+
 // Keys of the window's own accelerator table run its commands: Ctrl+T turns the map track up
 // and back, Ctrl+Home centres on the vessel (following ends).
 TEST(MapWindowMessages, TheWindowsAcceleratorsRunItsCommands)
