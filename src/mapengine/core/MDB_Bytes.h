@@ -33,10 +33,10 @@ inline std::uint32_t MDB_le_n(const std::uint8_t* p, unsigned n)
 // A signed value of the low bits (1 to 32) of v; a width of 0 or 32 and more keeps v as it is.
 inline std::int32_t MDB_sign_extend(std::uint32_t v, unsigned bits)
 {
-    if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
-    const std::uint32_t m = 1u << (bits - 1);
-    v &= (m << 1) - 1;
-    return static_cast<std::int32_t>((v ^ m) - m);
+    // Without a branch: a width of 0, or of 32 and more, shifts by 0. Signed values shift right
+    // arithmetically with the compilers the engine is built with.
+    const unsigned spare = (32 - (bits > 32 ? 32 : bits)) & 31;
+    return static_cast<std::int32_t>(v << spare) >> spare;
 }
 
 // A signed 24-bit map unit.
