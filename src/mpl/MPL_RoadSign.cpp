@@ -133,47 +133,32 @@ std::vector<MDB_node_info_type> Map_t::RoadNodePlaces(std::uint32_t roadId, cons
     MDB_ulnk_hdr_type road;
     ThrowOnMdbError(MDB_road_get(&record_, static_cast<std::int32_t>(roadId), &road), __FILE__, __LINE__,
                     MdbCheck_t::kStrict, GetMapId());
-    road.direction = 0;
-    // The routing node of step n is the (n + 1)-th marked point along the road's pieces (the
-    // road's first point counts as marked); a step one past the last mark is the last point.
     // Steps come in order: a node met again keeps the place of its first step.
-    std::set<std::int32_t> placed;
-    const auto place = [&](std::size_t step, std::uint16_t piece, std::uint16_t point, const MDB_position_type& p,
-                           std::uint64_t along) {
-        if (step >= steps.size() || steps[step] < 0 || !placed.insert(steps[step]).second) return;
+    struct Places_t {
+        std::int32_t road;
+        const std::vector<std::int32_t>& steps;
+        std::vector<MDB_node_info_type>& places;
+        std::set<std::int32_t> placed;
+    } walk{static_cast<std::int32_t>(roadId), steps, places, {}};
+    const auto place = [](void* data, const MDB_road_step_type* at) {
+        Places_t& w = *static_cast<Places_t*>(data);
+        if (at->step >= w.steps.size()) return true;
+        const std::int32_t node = w.steps[at->step];
+        if (node < 0 || !w.placed.insert(node).second) return true;
         MDB_node_info_type info;
-        info.road = static_cast<std::int32_t>(roadId);
-        info.node = steps[step];
-        info.piece = piece;
-        info.point = point;
-        info.pos = p;
-        info.step = static_cast<std::uint16_t>(step);
-        info.distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(along, 0xFFFFFFFFu));
-        places.push_back(info);
+        info.road = w.road;
+        info.node = node;
+        info.piece = at->piece;
+        info.point = at->point;
+        info.pos = at->pos;
+        info.step = static_cast<std::uint16_t>(at->step);
+        info.distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(at->along, 0xFFFFFFFFu));
+        w.places.push_back(info);
+        return true;
     };
-    std::uint32_t marked = 0;
-    std::uint64_t along = 0;
-    bool any = false;
-    MDB_position_type prev{0, 0};
-    std::uint16_t piece = 0, lastPiece = 0, lastPoint = 0;
     MDB_line_type line;
-    int status = MDB_uline_first(&record_, &road, &line, kFullDetail | MDB_DETAIL_FLAG_BITS);
-    for (; status == MDB_OK; status = MDB_uline_next(&record_, &road, &line, kFullDetail | MDB_DETAIL_FLAG_BITS), ++piece) {
-        const auto& pts = line.shape.points;
-        for (std::size_t k = 0; k < pts.size(); ++k) {
-            MDB_position_type p = pts[k];
-            const bool mark = (p.lat & 1) != 0 || !any;
-            p.lat &= ~1;
-            if (any) along += MDB_point_dist(&prev, &p);
-            prev = p;
-            any = true;
-            lastPiece = piece;
-            lastPoint = static_cast<std::uint16_t>(k);
-            if (mark) place(marked++, piece, static_cast<std::uint16_t>(k), p, along);
-        }
-    }
-    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, GetMapId());
-    if (any) place(marked, lastPiece, lastPoint, prev, along);
+    ThrowOnMdbError(MDB_road_steps_walk(&record_, &road, &line, kFullDetail, place, &walk), __FILE__, __LINE__,
+                    MdbCheck_t::kEndAllowed, GetMapId());
     return places;
 }
 

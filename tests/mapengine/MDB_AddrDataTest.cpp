@@ -117,7 +117,7 @@ std::vector<Ranges_t> WalkFirst(MDB_hnum_stream_type* s, int nodes)
 MDB_hnum_stream_type Stream(const ByteFile_t& f, bool second, bool sideOrder, std::uint8_t labels = 1)
 {
     MDB_hnum_stream_type s;
-    MDB_addr_rd_open(&s.rd, f.file, 0, f.file->size);
+    MDB_section_open(&s.rd, f.file, 0, f.file->size, "test bytes");
     s.second = second;
     s.parity[0] = sideOrder ? 1 : 2;
     s.parity[1] = sideOrder ? 2 : 1;
@@ -301,7 +301,7 @@ TEST(HouseNumberStream, EmptyStreamEndsAtOnce)
 {
     ByteFile_t f(Bytes_t{0});
     MDB_hnum_stream_type s = Stream(f, false, false);
-    s.rd.left = 0;
+    s.rd.end = s.rd.position;
     ASSERT_EQ(MDB_OK, MDB_hnum_next_range(&s));
     EXPECT_TRUE(s.ended);
     EXPECT_TRUE(s.last_range);
@@ -393,7 +393,7 @@ TEST(RunList, KindsAndRunsNodeByNode)
     const Bytes_t list = {0x00, 5, 0x20, 6, 0x40, 7, 0x60, 8, 9, 0xA0, 0xC0, 0x00, 4, 0xE0, 0xE0, 0x80, 0xE1, 0x21, 3};
     ByteFile_t f(list);
     MDB_addr_runs_type r;
-    MDB_addr_rd_open(&r.rd, f.file, 0, static_cast<std::uint32_t>(list.size()));
+    MDB_section_open(&r.rd, f.file, 0, static_cast<std::uint32_t>(list.size()), "test bytes");
     const std::int32_t sides[][2] = {{5, 5}, {6, 5}, {6, 7}, {8, 9}, {-1, 9}, {-1, -1}, {4, 4}, {4, 4}, {-1, -1}};
     for (const auto& want : sides) {
         ASSERT_EQ(MDB_OK, MDB_addr_runs_next(&r));
@@ -417,11 +417,13 @@ TEST(RunList, WidthsAndCutIds)
     ByteFile_t f(list);
     MDB_addr_runs_type r;
     r.width = 2;
-    MDB_addr_rd_open(&r.rd, f.file, 0, 5);
+    MDB_section_open(&r.rd, f.file, 0, 5, "test bytes");
     ASSERT_EQ(MDB_OK, MDB_addr_runs_next(&r));
     EXPECT_EQ(0x1234, r.side[0]);
     // Two ids announced, one byte left: bad data, and the list has ended.
     EXPECT_EQ(MDB_BAD_DATA, MDB_addr_runs_next(&r));
+    EXPECT_STREQ("NET address list: id", MDB_last_failure().what);
+    EXPECT_EQ(4u, MDB_last_failure().offset);
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(MDB_OK, MDB_addr_runs_next(&r));
     EXPECT_EQ(-1, r.side[1]);
@@ -440,7 +442,7 @@ TEST(LabelMaskList, ShiftReplaceAndEnd)
     ByteFile_t f(list);
     MDB_addr_mask_type m;
     m.label_count = 2;
-    MDB_addr_rd_open(&m.rd, f.file, 0, static_cast<std::uint32_t>(list.size()));
+    MDB_section_open(&m.rd, f.file, 0, static_cast<std::uint32_t>(list.size()), "test bytes");
     const std::uint32_t want[] = {0xB, 0xB, 0x2, 0x4, 0xF, 0xF};
     for (std::uint32_t v : want) {
         std::uint32_t mask = 0;
@@ -452,9 +454,11 @@ TEST(LabelMaskList, ShiftReplaceAndEnd)
     // Three value bytes announced, one left.
     ByteFile_t g(Bytes_t{0xC0, 0x01});
     MDB_addr_mask_type cut;
-    MDB_addr_rd_open(&cut.rd, g.file, 0, 2);
+    MDB_section_open(&cut.rd, g.file, 0, 2, "test bytes");
     std::uint32_t mask = 0;
     EXPECT_EQ(MDB_BAD_DATA, MDB_addr_mask_next(&cut, &mask));
+    EXPECT_STREQ("NET label-mask list: value", MDB_last_failure().what);
+    EXPECT_EQ(1u, MDB_last_failure().offset);
 }
 
 // Every part of a block: 2-byte ids, skipped bytes, extra city lists of each form, a second

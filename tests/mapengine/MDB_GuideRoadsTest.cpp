@@ -1,11 +1,16 @@
 // Guidance road access without a map: sign entry texts, joining sign texts, road kinds by line
 // type and the straight-on link at hand-made nodes.
 
+#include "mapengine/core/MDB_Failure.h"
+#include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/routing/MDB_GuideRoads.h"
+
+#include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -272,3 +277,46 @@ TEST(MDB_GuideRoads, SignTableGroups)
 }
 
 } // namespace
+
+// A road's step bits and step mark tables are records of NET: bits read where the road record
+// says, and one past the file's end fails by name at the record's offset; a mark table whose
+// length runs past the file gives no marks.
+TEST(MDB_GuideRoads, RoadStepRecordsOfNet)
+{
+    auto image = std::make_shared<support::MemImage_t>(8);
+    // Step bits 0x25 0x01 at 2; a kind-3 mark table after its length at 5: header 0x0049 (4-bit
+    // steps, 2-byte entries, mark 0 carried), one entry: step 3 with mark 0; a table after its
+    // length at 11 that claims 60 bytes.
+    image->Put("T.NET", {0, 0, 0x25, 0x01, 0, 4 << 1 | 1, 0x49, 0x00, 0x13, 0x00, 0, 60 << 1 | 1, 0});
+    MDB_map_type map;
+    ASSERT_EQ(MDB_OK, MDB_file_open(support::MemImage_t::Location(image), &map.net.file, "T.NET"));
+    MDB_ulnk_hdr_type road;
+    road.node_block = 1;
+    road.node_flags = 1;
+    road.steps = 10;
+    road.step_bits = 2;
+    MDB_road_nodes_type nodes;
+    ASSERT_EQ(MDB_OK, MDB_road_node_data(&map, &road, &nodes));
+    EXPECT_TRUE(nodes.IsNode(0));
+    EXPECT_FALSE(nodes.IsNode(1));
+    EXPECT_TRUE(nodes.IsNode(5));
+    EXPECT_TRUE(nodes.IsNode(8));
+    EXPECT_FALSE(nodes.IsNode(9));
+    road.step_bits = 12;  // two bytes wanted, one left
+    MDB_failure_clear();
+    EXPECT_EQ(MDB_BAD_DATA, MDB_road_node_data(&map, &road, &nodes));
+    ASSERT_NE(nullptr, MDB_last_failure().what);
+    EXPECT_STREQ("NET road steps: node bits", MDB_last_failure().what);
+    EXPECT_EQ(12u, MDB_last_failure().offset);
+
+    road.mark_kind = 3;
+    road.mark_table = 6;
+    EXPECT_EQ(1, MDB_road_step_marks(&map, &road, 3));
+    EXPECT_EQ(0, MDB_road_step_marks(&map, &road, 2));
+    road.mark_table = 12;
+    MDB_failure_clear();
+    EXPECT_EQ(0, MDB_road_step_marks(&map, &road, 3));
+    ASSERT_NE(nullptr, MDB_last_failure().what);
+    EXPECT_STREQ("NET guidance table", MDB_last_failure().what);
+    EXPECT_EQ(12u, MDB_last_failure().offset);
+}

@@ -1,3 +1,4 @@
+#include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Section.h"
 
@@ -444,4 +445,42 @@ TEST(BitReader, UnaryCountsTheZerosBeforeEachOne)
     ASSERT_EQ(MDB_bits_open_range(&rd, f, 1, 8, MDB_bit_order::msb_first, "long run"), MDB_OK);
     EXPECT_EQ(MDB_bits_unary_msb(&rd, 32, &zeros), MDB_BAD_DATA);
     EXPECT_STREQ(MDB_last_failure().what, "long run");
+}
+
+// The one sign extension of the engine, against 64-bit arithmetic: bits above the width are
+// dropped, widths of 0 and of 32 and more keep the value as it is.
+TEST(EngineBytes, SignExtension)
+{
+    const auto reference = [](std::uint32_t v, unsigned bits) -> std::int64_t {
+        if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
+        const std::int64_t x = v & ((std::int64_t{1} << bits) - 1);
+        return x >= (std::int64_t{1} << (bits - 1)) ? x - (std::int64_t{1} << bits) : x;
+    };
+    const std::uint32_t values[] = {0, 1, 0x7FF, 0x800, 0xFFF, 0x400000, 0x7FFFFF, 0x800000, 0xFFFFFF,
+                                    0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xDEADBEEFu};
+    for (unsigned bits : {0u, 1u, 2u, 12u, 14u, 16u, 23u, 24u, 31u, 32u, 33u, 64u})
+        for (std::uint32_t v : values) EXPECT_EQ(reference(v, bits), MDB_sign_extend(v, bits)) << v << " in " << bits;
+    const std::uint8_t south[3] = {0x00, 0x00, 0x80};
+    EXPECT_EQ(-0x800000, MDB_le24s(south));
+}
+
+// Field numbers: the first byte's low bits give the width, and are not part of the value.
+TEST(EngineBytes, FieldNumbers)
+{
+    struct Case_t {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t value;
+    } cases[] = {
+        {{0x0B}, 5},
+        {{0xFF}, 127},
+        {{0x06, 0x01}, 65},
+        {{0xFE, 0xFF}, 0x3FFF},
+        {{0x04, 0x00, 0x01}, 8192},
+        {{0x00, 0x00, 0x00, 0x01}, 0x200000},
+        {{0xF8, 0xFF, 0xFF, 0xFF}, 0x1FFFFFFF},
+    };
+    for (const Case_t& c : cases) {
+        ASSERT_EQ(c.bytes.size(), MDB_fieldnum_size(c.bytes[0])) << c.value;
+        EXPECT_EQ(c.value, MDB_fieldnum_value(c.bytes.data(), MDB_fieldnum_size(c.bytes[0])));
+    }
 }

@@ -48,15 +48,8 @@ struct GroupBits_t {
 // The map's geometry table, parsed on first use and kept with the map.
 int geometryTable(MDB_map_type* map, const MDB_huff_table_type** table)
 {
-    MDB_huff_table_type& t = map->nod.geometry_table;
-    if (!t.loaded) {
-        const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
-        if (number == 0 || MDB_huff_parse_table(map, number - 1, &t) != MDB_OK) {
-            t = MDB_huff_table_type();
-            return MDB_BAD_DATA;
-        }
-    }
-    *table = &t;
+    if (int st = MDB_huff_geometry_table(map, nullptr)) return st;
+    *table = &map->nod.geometry_table;
     return MDB_OK;
 }
 

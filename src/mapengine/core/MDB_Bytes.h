@@ -15,12 +15,6 @@ inline std::uint32_t MDB_le24(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16);
 }
 
-// A signed 24-bit map unit.
-inline std::int32_t MDB_le24s(const std::uint8_t* p)
-{
-    const std::uint32_t v = MDB_le24(p);
-    return static_cast<std::int32_t>(v << 8) >> 8;
-}
 
 inline std::uint32_t MDB_le32(const std::uint8_t* p)
 {
@@ -39,10 +33,16 @@ inline std::uint32_t MDB_le_n(const std::uint8_t* p, unsigned n)
 // A signed value of the low bits (1 to 32) of v; a width of 0 or 32 and more keeps v as it is.
 inline std::int32_t MDB_sign_extend(std::uint32_t v, unsigned bits)
 {
-    if (bits == 0 || bits >= 32) return static_cast<std::int32_t>(v);
-    const std::uint32_t m = 1u << (bits - 1);
-    v &= (m << 1) - 1;
-    return static_cast<std::int32_t>((v ^ m) - m);
+    // Without a branch: a width of 0, or of 32 and more, shifts by 0. Signed values shift right
+    // arithmetically with the compilers the engine is built with.
+    const unsigned spare = (32 - (bits > 32 ? 32 : bits)) & 31;
+    return static_cast<std::int32_t>(v << spare) >> spare;
+}
+
+// A signed 24-bit map unit.
+inline std::int32_t MDB_le24s(const std::uint8_t* p)
+{
+    return MDB_sign_extend(MDB_le24(p), 24);
 }
 
 // Field numbers: 1 to 4 little-endian bytes. The low bits of the first byte give the width

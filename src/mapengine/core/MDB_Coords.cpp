@@ -48,8 +48,7 @@ bool Signed(MDB_coord_reader_type* rd, unsigned n, std::int32_t* v)
 {
     std::uint32_t u;
     if (!Bits(rd, n, &u)) return false;
-    const std::uint32_t sign = 1u << (n - 1);
-    *v = static_cast<std::int32_t>((u ^ sign) - sign);
+    *v = MDB_sign_extend(u, n);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "mapengine/core/MDB_ExtPoint.h"
 
+#include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Huffman.h"
 #include "mapengine/core/MDB_Label.h"
@@ -613,15 +614,15 @@ int MDB_ext_entry_next(MDB_map_type* map, MDB_ext_entry_iter_type* iter)
     const unsigned size = labelled ? 9 : 6;
     std::uint8_t b[9] = {};
     if (int st = MDB_record_at(map->lbl.file, iter->next, b, size, "LBL extra position")) return st;
-    const std::uint32_t lat = b[0] | b[1] << 8 | static_cast<std::uint32_t>(b[2]) << 16;
-    const std::uint32_t lon = b[3] | b[4] << 8 | static_cast<std::uint32_t>(b[5]) << 16;
-    iter->latitude = static_cast<std::int32_t>(lat << 8);
+    const std::uint32_t lat = MDB_le24(b);
+    const std::uint32_t lon = MDB_le24(b + 3);
+    iter->latitude = MDB_map_units(static_cast<std::int32_t>(lat));
     iter->flag = (lon & 0x800000) ? 0 : 1;
-    iter->longitude = static_cast<std::int32_t>(lon << 9) >> 1;
+    iter->longitude = MDB_map_units(MDB_sign_extend(lon, 23));
     iter->label = 0;
     iter->label_kind = 0;
     if (labelled) {
-        const std::uint32_t v = b[6] | b[7] << 8 | static_cast<std::uint32_t>(b[8]) << 16;
+        const std::uint32_t v = MDB_le24(b + 6);
         iter->label = b[8] > 191 ? 0 : v & 0x3FFFFF;
         iter->label_kind = static_cast<std::uint8_t>(v >> 22);
     }

@@ -335,6 +335,10 @@ static_assert(MDB_hdr_fits(kRgnLayout, kRgnMax) && kRgnExtAt + 3 * 28 <= kRgnMax
 // The block after a flagged header: a 16-bit length, then the extra-data area, a spare word and
 // the refinement form.
 constexpr std::uint32_t kRgnBlockMax = 14;
+constexpr MDB_hdr_at_type kRgnBlockLength{"RGN header block length", 0, 2, 0};
+constexpr MDB_hdr_at_type kRgnBlockExtraArea{"extra area offset", 2, 4, 0};
+constexpr MDB_hdr_at_type kRgnBlockExtraUnused{"spare word", 6, 4, 0};
+constexpr MDB_hdr_at_type kRgnBlockRefineForm{"refine form", 10, 4, 0};
 
 } // namespace
 
@@ -362,14 +366,14 @@ int MDB_read_rgn_hdr(MDB_map_type* map)
     if (rgn.flags & 1) {
         if (len > kRgnMax) return MDB_fail("RGN header: flagged header too long", rgn.hdr_offset);
         std::uint8_t block[kRgnBlockMax] = {};
-        const auto at = static_cast<std::int32_t>(rgn.hdr_offset + len);
+        const std::uint64_t at = std::uint64_t{rgn.hdr_offset} + len;
         if ((status = MDB_record_at(rgn.file, at, block, 2, "RGN header block: length")) != MDB_OK) return status;
-        const std::uint32_t blockLen = std::min<std::uint32_t>(MDB_le16(block), sizeof block);
+        const std::uint32_t blockLen = std::min<std::uint32_t>(MDB_hdr_get(block, kRgnBlockLength), sizeof block);
         if (blockLen > 2 && (status = MDB_record_at(rgn.file, at + 2, block + 2, blockLen - 2, "RGN header block")) != MDB_OK)
             return status;
-        rgn.extra_area = MDB_le32(block + 2);
-        rgn.extra_unused = MDB_le32(block + 6);
-        rgn.refine_form = MDB_le32(block + 10);
+        rgn.extra_area = MDB_hdr_get(block, kRgnBlockExtraArea);
+        rgn.extra_unused = MDB_hdr_get(block, kRgnBlockExtraUnused);
+        rgn.refine_form = MDB_hdr_get(block, kRgnBlockRefineForm);
     }
     return MDB_OK;
 }
@@ -452,30 +456,41 @@ void LblPlaceFlags(MDB_lbl_info_type& lbl, int section, const std::uint8_t* b)
     }
 }
 
+// The fields of the label, point property and sort blocks, from the block's first byte.
+constexpr MDB_hdr_at_type kLblBlockOffset{"offset", 0, 4, 0};
+constexpr MDB_hdr_at_type kLblBlockLength{"length", 4, 4, 0};
+constexpr MDB_hdr_at_type kLblBlockShift{"offset shift", 8, 1, 0};
+constexpr MDB_hdr_at_type kLblLabelEncoding{"label encoding", 9, 1, 0};
+constexpr MDB_hdr_at_type kLblPointPropsWord{"point properties word", 9, 4, 0};
+constexpr MDB_hdr_at_type kLblCodePage{"code page", 0, 2, 0};
+constexpr MDB_hdr_at_type kLblSortId1{"sort id", 2, 2, 0};
+constexpr MDB_hdr_at_type kLblSortId2{"second sort id", 4, 2, 0};
+constexpr std::uint16_t kLblSortWordsAt = 6;  // four words of the sort description
+
 void LblOwnBlock(MDB_lbl_info_type& lbl, int block, const std::uint8_t* b)
 {
     switch (block) {
     case kLblLabels:
-        lbl.label_offset = MDB_le32(b);
-        lbl.label_length = MDB_le32(b + 4);
-        lbl.label_shift = b[8];
-        lbl.encoding = b[9];
+        lbl.label_offset = MDB_hdr_get(b, kLblBlockOffset);
+        lbl.label_length = MDB_hdr_get(b, kLblBlockLength);
+        lbl.label_shift = static_cast<std::uint8_t>(MDB_hdr_get(b, kLblBlockShift));
+        lbl.encoding = static_cast<std::uint8_t>(MDB_hdr_get(b, kLblLabelEncoding));
         break;
     case kLblPointProps: {
         MDB_lbl_section_type& s = lbl.section[MDB_LBL_POINT_PROPS];
-        s.offset = MDB_le32(b);
-        s.length = MDB_le32(b + 4);
-        lbl.point_props_shift = b[8];
-        s.word = MDB_le32(b + 9);
+        s.offset = MDB_hdr_get(b, kLblBlockOffset);
+        s.length = MDB_hdr_get(b, kLblBlockLength);
+        lbl.point_props_shift = static_cast<std::uint8_t>(MDB_hdr_get(b, kLblBlockShift));
+        s.word = MDB_hdr_get(b, kLblPointPropsWord);
         break;
     }
     case kLblSortInfo:
-        lbl.code_page = MDB_le16(b);
-        lbl.sort_id[0] = MDB_le16(b + 2);
-        lbl.sort_id[1] = MDB_le16(b + 4);
-        for (int i = 0; i < 4; ++i) lbl.sort_words[i] = MDB_le32(b + 6 + 4 * i);
+        lbl.code_page = static_cast<std::uint16_t>(MDB_hdr_get(b, kLblCodePage));
+        lbl.sort_id[0] = static_cast<std::uint16_t>(MDB_hdr_get(b, kLblSortId1));
+        lbl.sort_id[1] = static_cast<std::uint16_t>(MDB_hdr_get(b, kLblSortId2));
+        for (int i = 0; i < 4; ++i) lbl.sort_words[i] = MDB_le32(b + kLblSortWordsAt + 4 * i);
         break;
-    case kLblSpareWord: lbl.word_c0 = MDB_le32(b); break;
+    case kLblSpareWord: lbl.spare_word = MDB_le32(b); break;
     case kLblTideTables:
         for (int i = 0; i < 3; ++i) lbl.tide_words[i] = MDB_le32(b + 4 * i);
         break;

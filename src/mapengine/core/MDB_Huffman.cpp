@@ -8,14 +8,11 @@
 #include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_MapRecord.h"
 #include "mapengine/core/MDB_Section.h"
-#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
-
-constexpr std::uint8_t kFieldSize[8] = {4, 1, 2, 1, 3, 1, 2, 1};
 
 std::uint32_t Code(const MDB_huff_table_type* t, std::uint32_t record)
 {
@@ -105,7 +102,7 @@ int MDB_huff_parse_bytes(const std::uint8_t* bytes, std::uint32_t length, MDB_hu
     if (!bytes || length == 0) return MDB_BAD_DATA;
     t->bytes.assign(bytes, bytes + length);
     const std::uint8_t* b = t->bytes.data();
-    std::uint32_t at = kFieldSize[b[0] & 7];
+    std::uint32_t at = MDB_fieldnum_size(b[0]);
     if (at + 5 > length) return MDB_BAD_DATA;
     t->k = b[at] & 0x0F;
     t->packed = (b[at] & 0x10) != 0;
@@ -116,7 +113,7 @@ int MDB_huff_parse_bytes(const std::uint8_t* bytes, std::uint32_t length, MDB_hu
     t->e_bytes = static_cast<std::uint8_t>((t->e + 7) / 8);
     t->w_bytes = static_cast<std::uint8_t>((t->w + 7) / 8);
     at += 4;
-    t->g = kFieldSize[b[at] & 7];
+    t->g = static_cast<std::uint8_t>(MDB_fieldnum_size(b[at]));
     at += t->g;
     t->rec_size = static_cast<std::uint8_t>(t->e_bytes + 1 + t->g);
     t->lookup_size = static_cast<std::uint8_t>(t->w_bytes + 1);
@@ -132,6 +129,21 @@ int MDB_huff_parse_bytes(const std::uint8_t* bytes, std::uint32_t length, MDB_hu
         if (len == 0 || len > t->e) return MDB_BAD_DATA;
     }
     t->loaded = true;
+    return MDB_OK;
+}
+
+int MDB_huff_geometry_table(MDB_map_type* map, bool* parsed)
+{
+    if (parsed) *parsed = false;
+    if (!map) return MDB_BAD_DATA;
+    MDB_huff_table_type& table = map->nod.geometry_table;
+    if (table.loaded) return MDB_OK;
+    const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
+    if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) {
+        table = MDB_huff_table_type();
+        return MDB_BAD_DATA;
+    }
+    if (parsed) *parsed = true;
     return MDB_OK;
 }
 

@@ -13,6 +13,10 @@ int MDB_huff_load_table(int n, MDB_map_type* map, std::vector<std::uint8_t>* byt
 // Tables 0 to 3 come from the map's cache (*cached true), others are read at every call.
 int MDB_huff_get_table(MDB_map_type* map, int n, bool* cached, std::vector<std::uint8_t>* bytes);
 int MDB_huff_parse_table(MDB_map_type* map, int n, MDB_huff_table_type* table);
+// The map's geometry table (the table the NET flags name), parsed on first use and kept with the
+// map. 0, or 1 with the table left empty when the map names none or it does not parse; *parsed
+// (optional) tells that this call parsed it.
+int MDB_huff_geometry_table(MDB_map_type* map, bool* parsed);
 // Parses table bytes (their length field first) into table->bytes and the part positions.
 // 1 when a part of the table does not fit its bytes.
 int MDB_huff_parse_bytes(const std::uint8_t* bytes, std::uint32_t length, MDB_huff_table_type* table);

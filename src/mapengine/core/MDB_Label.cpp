@@ -268,21 +268,15 @@ int readMultilingualTable(MDB_map_type* map)
     return MDB_OK;
 }
 
-// A variable-length length field (1 to 4 bytes by the low bits of the first byte).
+// A length field: a field number (MDB_Bytes.h).
 int readVarLength(Bytes_t& in, std::uint32_t* value)
 {
-    unsigned char b0;
-    if (int st = in.Next(&b0)) return st;
-    static const unsigned kSize[8] = {4, 1, 2, 1, 3, 1, 2, 1};
-    const unsigned size = kSize[b0 & 7];
-    std::uint32_t v = b0;
-    for (unsigned i = 1; i < size; ++i) {
-        unsigned char b;
-        if (int st = in.Next(&b)) return st;
-        v |= static_cast<std::uint32_t>(b) << (8 * i);
-    }
-    const unsigned shift = (b0 & 1) ? 1 : (b0 & 2) ? 2 : 3;
-    *value = v >> shift;
+    std::uint8_t b[4] = {};
+    if (int st = in.Next(&b[0])) return st;
+    const unsigned size = MDB_fieldnum_size(b[0]);
+    for (unsigned i = 1; i < size; ++i)
+        if (int st = in.Next(&b[i])) return st;
+    *value = MDB_fieldnum_value(b, size);
     return MDB_OK;
 }
 

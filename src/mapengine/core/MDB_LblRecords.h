@@ -37,7 +37,7 @@ struct MDB_lbl_info_type {
     std::uint8_t point_props_shift = 0;
     std::uint16_t sort_id[2] = {};
     std::uint32_t sort_words[4] = {};
-    std::uint32_t word_c0 = 0;
+    std::uint32_t spare_word = 0;  // the word after the sort table sections, kept
     std::uint32_t tide_words[3] = {};
     std::uint8_t text_entity_bytes[2] = {};
     std::uint32_t postal_suffix[3] = {};

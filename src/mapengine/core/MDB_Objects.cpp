@@ -50,9 +50,7 @@ int ReadRgn(MDB_map_type* map, std::uint32_t relative, void* dst, std::uint32_t 
 // Signed correction of e + 1 bits, as a semicircle offset.
 std::uint32_t Correction(std::uint32_t raw, unsigned e)
 {
-    const std::uint32_t sign = 1u << e;
-    const auto v = static_cast<std::int32_t>((raw ^ sign) - sign);
-    return static_cast<std::uint32_t>(v) << (8 - e);
+    return static_cast<std::uint32_t>(MDB_sign_extend(raw, e + 1)) << (8 - e);
 }
 
 int PointExtraPrecision(MDB_map_type* map, MDB_point_type* point, std::uint32_t k)

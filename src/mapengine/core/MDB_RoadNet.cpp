@@ -634,25 +634,6 @@ int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nod
     return status;
 }
 
-namespace {
-
-// The geometry table of the map, parsed when not yet at hand. *parsed tells that it was parsed
-// for this call only.
-int geometryTable(MDB_map_type* map, bool* parsed)
-{
-    MDB_huff_table_type& table = map->nod.geometry_table;
-    *parsed = false;
-    if (table.loaded) return MDB_OK;
-    const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
-    if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) {
-        table = MDB_huff_table_type();
-        return MDB_BAD_DATA;
-    }
-    *parsed = true;
-    return MDB_OK;
-}
-
-} // namespace
 
 // A shape block of the most detailed level. Its first byte of data is put below the field
 // code's value; the bits of that word from the top are the block's flags P (node bit after each
@@ -677,7 +658,7 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bits_type* rd
     if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
     if (length < 1) return MDB_BAD_DATA;  // fewer bits than the block's head
     bool parsed = false;
-    if (int st = geometryTable(map, &parsed)) return st;
+    if (int st = MDB_huff_geometry_table(map, &parsed)) return st;
     MDB_huff_table_type& table = map->nod.geometry_table;
     struct Release_t {
         MDB_huff_table_type* t;
@@ -897,11 +878,8 @@ int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint
 int MDB_road_shape_upper(MDB_map_type* map, MDB_bits_type* rd, MDB_line_type* line)
 {
     if (!map || !rd || !line) return MDB_BAD_DATA;
-    MDB_huff_table_type& table = map->nod.geometry_table;
-    if (!table.loaded) {
-        const int number = static_cast<int>((map->net.flags >> 2) & 0xF);
-        if (number == 0 || MDB_huff_parse_table(map, number - 1, &table) != MDB_OK) return MDB_BAD_DATA;
-    }
+    if (int st = MDB_huff_geometry_table(map, nullptr)) return st;
+    const MDB_huff_table_type& table = map->nod.geometry_table;
     if (int st = MDB_bits_align_back(rd)) return st;
     std::uint32_t length = 0, value = 0, width = 0;
     if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
@@ -918,9 +896,9 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bits_type* rd, MDB_line_type* li
     const std::uint32_t lon16 = ((value >> 2) << (18 - width)) | low;
     const auto toOffset = [shift](std::int32_t v) { return static_cast<std::uint32_t>(v) << shift; };
     MDB_position_type p{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.centre.lat) +
-                                                  toOffset(static_cast<std::int16_t>(lat))),
+                                                  toOffset(MDB_sign_extend(lat, 16))),
                         static_cast<std::int32_t>(static_cast<std::uint32_t>(s.centre.lon) +
-                                                  toOffset(static_cast<std::int16_t>(lon16)))};
+                                                  toOffset(MDB_sign_extend(lon16, 16)))};
     MDB_box_type box{p.lat, p.lon, p.lat, p.lon};
     auto& points = line->shape.points;
     points.push_back(p);

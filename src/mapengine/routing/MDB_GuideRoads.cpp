@@ -2,10 +2,12 @@
 
 #include "mapengine/routing/MDB_GuideRoads.h"
 
+#include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_LabelRead.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Objects.h"
+#include "mapengine/core/MDB_Section.h"
 #include "mapengine/routing/MDB_Graph.h"
 #include "mapengine/routing/MDB_RoadPos.h"
 #include "mapengine/routing/MDB_ULine.h"
@@ -68,24 +70,18 @@ struct GuideSpan_t {
     bool Le(std::size_t k, std::uint32_t* v)
     {
         if (k > 4 || at + k > n) return false;
-        *v = 0;
-        for (std::size_t i = 0; i < k; ++i) *v |= std::uint32_t{b[at + i]} << (8 * i);
+        *v = MDB_le_n(b + at, static_cast<unsigned>(k));
         at += k;
         return true;
     }
-    // A variable-length number: the first byte's low bits tell how many bytes follow.
+    // A field number (MDB_Bytes.h).
     bool VarNum(std::uint32_t* v)
     {
-        std::uint32_t first = 0, more = 0;
-        if (!Byte(&first)) return false;
-        if (first & 1) {
-            *v = first >> 1;
-            return true;
-        }
-        const std::size_t k = (first & 2) ? 1 : (first & 4) ? 2 : 3;
-        const unsigned bits = (first & 2) ? 6 : 5;
-        if (!Le(k, &more)) return false;
-        *v = (first >> (8 - bits)) | more << bits;
+        if (at >= n) return false;
+        const unsigned size = MDB_fieldnum_size(b[at]);
+        if (at + size > n) return false;
+        *v = MDB_fieldnum_value(b + at, size);
+        at += size;
         return true;
     }
 };
@@ -121,19 +117,20 @@ int GuideReadTable(MDB_map_type* map, std::uint32_t at, std::vector<std::uint8_t
     if (at == 0 || !MDB_file_is_open(map->net.file)) return MDB_NOT_FOUND;
     std::uint8_t before[4] = {};
     const std::uint32_t have = std::min<std::uint32_t>(4, at);
-    if (int st = MDB_file_read_at(map->net.file, at - have, before + (4 - have), have)) return st;
+    if (int st = MDB_record_at(map->net.file, at - have, before + (4 - have), have, "NET guidance table: length"))
+        return st;
     for (std::uint32_t k = 1; k <= have; ++k) {
         GuideSpan_t sp{before + (4 - k), k};
         std::uint32_t length = 0;
         if (!sp.VarNum(&length) || sp.at != k) continue;
-        if (length > (1u << 20)) return MDB_BAD_DATA;
+        if (length > (1u << 20)) return MDB_fail("NET guidance table: length", at - k);
         out->assign(before + (4 - k), before + 4);
         out->resize(k + length);
         if (length)
-            if (int st = MDB_file_read_at(map->net.file, at, out->data() + k, length)) return st;
+            if (int st = MDB_record_at(map->net.file, at, out->data() + k, length, "NET guidance table")) return st;
         return MDB_OK;
     }
-    return MDB_BAD_DATA;
+    return MDB_fail("NET guidance table: length", at - have);
 }
 
 } // namespace
@@ -415,7 +412,8 @@ int MDB_road_node_data(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_roa
     out->steps = road->steps;
     out->bitmap.assign((std::size_t{road->steps} + 7) / 8, 0);
     if (!out->bitmap.empty())
-        if (int st = MDB_file_read_at(map->net.file, road->step_bits, out->bitmap.data(), static_cast<std::uint32_t>(out->bitmap.size())))
+        if (int st = MDB_record_at(map->net.file, road->step_bits, out->bitmap.data(),
+                                   static_cast<std::uint32_t>(out->bitmap.size()), "NET road steps: node bits"))
             return st;
     return MDB_OK;
 }
@@ -482,7 +480,8 @@ std::uint8_t MDB_road_step_marks(MDB_map_type* map, const MDB_ulnk_hdr_type* roa
     if (!map || !road || road->mark_kind == 0 || road->mark_table == 0) return 0;
     if (road->mark_kind == 1 || road->mark_kind == 2) {
         std::uint8_t b[2] = {};
-        if (MDB_file_read_at(map->net.file, road->mark_table, b, road->mark_kind) != MDB_OK) return 0;
+        if (MDB_record_at(map->net.file, road->mark_table, b, road->mark_kind, "NET road steps: mark entry") != MDB_OK)
+            return 0;
         return MDB_step_mark_table(road->mark_kind, b, road->mark_kind, step);
     }
     std::vector<std::uint8_t> bytes;
@@ -574,6 +573,42 @@ int MDB_road_link_count(MDB_map_type* map, std::int32_t node, const MDB_ulnk_hdr
     return MDB_NOT_FOUND;
 }
 
+int MDB_road_steps_walk(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_line_type* line, std::uint32_t detail,
+                        MDB_road_step_fn visit, void* data)
+{
+    if (!map || !road || !line || !visit) return MDB_BAD_DATA;
+    MDB_ulnk_hdr_type stored = *road;
+    stored.direction = 0;
+    const std::uint32_t points = detail | MDB_DETAIL_FLAG_BITS;
+    MDB_road_step_type at;
+    std::uint32_t marked = 0;
+    bool any = false;
+    int st = MDB_uline_first(map, &stored, line, points);
+    for (std::uint16_t piece = 0; st == MDB_OK; st = MDB_uline_next(map, &stored, line, points), ++piece) {
+        const auto& pts = line->shape.points;
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            MDB_position_type p = pts[k];
+            const bool mark = (p.lat & 1) != 0 || !any;
+            p.lat &= ~1;
+            if (any) at.along += MDB_point_dist(&at.pos, &p);
+            any = true;
+            at.pos = p;
+            at.piece = piece;
+            at.point = static_cast<std::uint16_t>(k);
+            if (mark) {
+                at.step = marked++;
+                if (!visit(data, &at)) return MDB_OK;
+            }
+        }
+    }
+    if (st != MDB_NOT_FOUND) return st;
+    if (any) {
+        at.step = marked;
+        visit(data, &at);
+    }
+    return MDB_OK;
+}
+
 int MDB_link_node_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_node_info_type* info)
 {
     if (!map || !line || !info || info->road == -1 || info->node == -1) return MDB_BAD_DATA;
@@ -588,42 +623,29 @@ int MDB_link_node_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t det
     if (int st = MDB_road_attrs(map, &road, &level, &cls, nullptr, &whole, &oneWay)) return st;
     info->attrs = static_cast<std::uint8_t>((cls & 7) | (level & 7) << 3 | (oneWay ? 0x40 : 0) | (whole ? 0x80 : 0));
     if (int st = MDB_road_link_count(map, info->node, &road, &info->step, &info->nodes_before)) return st;
-    // The node is the (step + 1)-th marked point along the road's pieces.
-    road.direction = 0;
-    std::uint32_t marked = 0;
-    std::uint64_t along = 0;
-    bool found = false, any = false;
-    MDB_position_type prev{0, 0}, last{0, 0};
-    std::uint16_t piece = 0, lastPiece = 0, lastPoint = 0;
-    const std::uint32_t points = std::max<std::uint32_t>(detail & 0x7FFF, 2) | MDB_DETAIL_FLAG_BITS;  // every point
-    int st = MDB_uline_first(map, &road, line, points);
-    for (; st == MDB_OK && !found; st = MDB_uline_next(map, &road, line, points), ++piece) {
-        const auto& pts = line->shape.points;
-        for (std::size_t k = 0; k < pts.size(); ++k) {
-            MDB_position_type p = pts[k];
-            // The road's first point is its first step, marked or not.
-            const bool mark = (p.lat & 1) != 0 || !any;
-            p.lat &= ~1;
-            if (any) along += MDB_point_dist(&prev, &p);
-            prev = p;
-            any = true;
-            last = p;
-            lastPiece = piece;
-            lastPoint = static_cast<std::uint16_t>(k);
-            if (mark && marked++ == info->step) {
-                found = true;
-                break;
-            }
-        }
-    }
-    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
-    if (!any) return MDB_NOT_FOUND;
-    // Pieces that end one node short: the node is the last point of the last piece.
-    if (!found && marked + 1 < info->step + 1u) return MDB_NOT_FOUND;
-    info->piece = lastPiece;
-    info->point = lastPoint;
-    info->pos = last;
-    info->distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(along, 0xFFFFFFFFu));
+    // The node is the (step + 1)-th marked point along the road's pieces, or the road's last
+    // point when the pieces end one node short.
+    struct Find_t {
+        std::uint32_t step = 0;
+        bool any = false, found = false;
+        MDB_road_step_type at;
+    } find;
+    find.step = info->step;
+    const auto visit = [](void* data, const MDB_road_step_type* step) {
+        Find_t& f = *static_cast<Find_t*>(data);
+        f.any = true;
+        if (step->step > f.step) return false;
+        f.at = *step;
+        f.found = step->step == f.step;
+        return !f.found;
+    };
+    const std::uint32_t points = std::max<std::uint32_t>(detail & 0x7FFF, 2);  // every point
+    if (int st = MDB_road_steps_walk(map, &road, line, points, visit, &find)) return st;
+    if (!find.any || !find.found) return MDB_NOT_FOUND;
+    info->piece = find.at.piece;
+    info->point = find.at.point;
+    info->pos = find.at.pos;
+    info->distance = static_cast<std::uint32_t>(std::min<std::uint64_t>(find.at.along, 0xFFFFFFFFu));
     return MDB_OK;
 }
 

@@ -143,6 +143,26 @@ struct MDB_node_info_type {
     std::uint8_t attrs = 0;        // bits 0-2 class, 3-5 level, 6 one-way, 7 whole road
     std::uint32_t distance = 0;    // along the road to the node, semicircles
 };
+// A marked step of a road, as the walk of its pieces meets it.
+struct MDB_road_step_type {
+    std::uint32_t step = 0;      // the step's number: its mark counted from 0
+    std::uint16_t piece = 0;     // the piece holding the point, counted in the road's direction
+    std::uint16_t point = 0;     // the point within the piece
+    MDB_position_type pos{0, 0}; // the point, its mark bit cleared
+    std::uint64_t along = 0;     // distance along the road to the point, semicircles
+};
+// Returns false to stop the walk.
+using MDB_road_step_fn = bool (*)(void* data, const MDB_road_step_type* step);
+
+// Walks the pieces of a road (read at the level selected, into line with the detail given;
+// point flags are always asked) in its stored direction and calls visit for every marked point
+// in order: the routing node of step n lies at the (n + 1)-th marked point, the road's first
+// point counting as marked whatever its flag. After the last piece visit is called once more
+// for the step one past the last mark, at the road's last point. 0 when the walk ended or visit
+// stopped it (a road without points calls visit never); the status of a piece read that failed.
+int MDB_road_steps_walk(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_line_type* line, std::uint32_t detail,
+                        MDB_road_step_fn visit, void* data);
+
 // Fills the node information of info->node on road info->road, reading the pieces into line
 // with the detail given (point flags are always asked). 1 for missing arguments or a road or
 // node of -1; other statuses passed on.

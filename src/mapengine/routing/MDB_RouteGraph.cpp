@@ -24,27 +24,46 @@ bool routeGraphSlotOk(const MDB_rte_map_type* slot)
 
 // --- the classic node format
 
-// Bytes at a NOD position inside the classic section; 1 outside it.
-int routeGraphClassicRead(const MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n)
+// The section of the classic node groups, positioned at pos; fails (noted under what) when pos
+// lies outside it.
+int routeGraphClassicSection(const MDB_map_type* map, std::uint64_t pos, MDB_section_type* sec, const char* what)
 {
     const MDB_nod_info_type& nod = map->nod;
-    const std::uint64_t end = std::uint64_t{nod.classic_offset} + nod.classic_length;
-    if (pos < nod.classic_offset || pos + n > end) return MDB_BAD_DATA;
-    return MDB_nod_read(map, pos, b, n);
+    if (int st = MDB_section_open(sec, nod.file, nod.classic_offset, nod.classic_length, what)) return st;
+    if (pos < sec->start) return MDB_fail(what, pos);
+    return MDB_section_seek(sec, pos - sec->start, what);
 }
 
-// A cursor over classic link-list bytes.
+// n bytes at a NOD position inside the classic section; 1 when they are not all in it.
+int routeGraphClassicRead(const MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, std::uint32_t n,
+                          const char* what)
+{
+    MDB_section_type sec;
+    if (int st = routeGraphClassicSection(map, pos, &sec, what)) return st;
+    return MDB_section_bytes(&sec, b, n, what);
+}
+
+// A cursor over classic link-list, group and restriction bytes: the first read that runs
+// short ends it, and every later read gives 0.
 struct RouteGraphCursor_t {
-    const MDB_map_type* map;
-    std::uint64_t pos;
+    MDB_section_type sec;
+    const char* what;
     int st = MDB_OK;
+    RouteGraphCursor_t(const MDB_map_type* map, std::uint64_t pos, const char* name) : what(name)
+    {
+        st = routeGraphClassicSection(map, pos, &sec, what);
+    }
     std::uint32_t get(unsigned n)
     {
-        std::uint8_t b[4] = {};
-        if (st == MDB_OK) st = routeGraphClassicRead(map, pos, b, n);
-        pos += n;
-        return st == MDB_OK ? MDB_le_n(b, n) : 0;
+        std::uint32_t v = 0;
+        if (st == MDB_OK) st = MDB_section_uint(&sec, n, &v, what);
+        return st == MDB_OK ? v : 0;
     }
+    void skip(std::uint64_t n)
+    {
+        if (st == MDB_OK) st = MDB_section_skip(&sec, n, what);
+    }
+    std::uint64_t pos() const { return sec.position; }
 };
 
 // Road table entry i of a group: road reference, flag word (bits 0-7), speed code and miles flag.
@@ -55,7 +74,9 @@ int routeGraphClassicRoad(const MDB_map_type* map, const MDB_group_type& g, std:
     if (i >= g.roads || size < 4) return MDB_BAD_DATA;
     std::uint8_t b[5] = {};
     const std::uint32_t n = std::min<std::uint32_t>(size, 5);
-    if (int st = routeGraphClassicRead(map, std::uint64_t{g.start} + 9 + std::uint64_t{i} * size, b, n)) return st;
+    if (int st = routeGraphClassicRead(map, std::uint64_t{g.start} + 9 + std::uint64_t{i} * size, b, n,
+                                       "NOD classic group: road table entry"))
+        return st;
     *road = MDB_le_n(b, 3) & 0x3FFFFF;
     *flags = b[3];
     *speed = n >= 5 ? static_cast<std::uint8_t>(b[4] & 0xF) : 7;
@@ -67,7 +88,7 @@ int routeGraphClassicFar(const MDB_map_type* map, const MDB_group_type& g, std::
     if (i >= g.far_count) return MDB_BAD_DATA;
     std::uint8_t b[3] = {};
     const std::uint64_t at = std::uint64_t{g.start} + 9 + std::uint64_t{g.roads} * map->nod.classic_road_size + 3u * i;
-    if (int st = routeGraphClassicRead(map, at, b, 3)) return st;
+    if (int st = routeGraphClassicRead(map, at, b, 3, "NOD classic group: far node entry")) return st;
     *id = MDB_le_n(b, 3);
     return MDB_OK;
 }
@@ -77,17 +98,17 @@ int routeGraphClassicNode(const MDB_rte_map_type* slot, MDB_node_type* node, MDB
     const MDB_map_type* map = slot->map;
     const MDB_nod_info_type& nod = map->nod;
     const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(query->id)} << (nod.node_shift & 31);
-    if (offset >= nod.classic_length) return MDB_BAD_DATA;
+    if (offset >= nod.classic_length) return MDB_fail("NOD classic node: past the section", nod.classic_offset + offset);
     std::uint8_t b[6] = {};
     const std::uint64_t at = std::uint64_t{nod.classic_offset} + offset;
-    if (int st = routeGraphClassicRead(map, at, b, 2)) return st;
+    if (int st = routeGraphClassicRead(map, at, b, 2, "NOD classic node: header")) return st;
     const std::uint8_t flags = b[1];
     const unsigned posBytes = (flags & 0x20) ? 4 : 3;
-    if (int st = routeGraphClassicRead(map, at + 2, b + 2, posBytes)) return st;
+    if (int st = routeGraphClassicRead(map, at + 2, b + 2, posBytes, "NOD classic node: position")) return st;
     std::int32_t dlon = 0, dlat = 0;
     if (flags & 0x20) {
-        dlon = static_cast<std::int16_t>(b[2] | b[3] << 8);
-        dlat = static_cast<std::int16_t>(b[4] | b[5] << 8);
+        dlon = MDB_sign_extend(MDB_le16(b + 2), 16);
+        dlat = MDB_sign_extend(MDB_le16(b + 4), 16);
     } else {
         const std::uint32_t v = MDB_le_n(b + 2, 3);
         dlon = MDB_sign_extend(v, 12);
@@ -123,7 +144,7 @@ int routeGraphClassicLinks(const MDB_rte_map_type* slot, const MDB_node_query_ty
         if (restr_pos) *restr_pos = query->links_at;
         return MDB_OK;
     }
-    RouteGraphCursor_t c{map, query->links_at};
+    RouteGraphCursor_t c{map, query->links_at, "NOD classic link list"};
     const unsigned shift = (nod.flags >> 5) & 7;
     const unsigned extraKind = (nod.flags >> 3) & 3;
     bool first = true, wholeHeadings = false, pairOpen = false;
@@ -143,7 +164,7 @@ int routeGraphClassicLinks(const MDB_rte_map_type* slot, const MDB_node_query_ty
             if (c.st == MDB_OK) c.st = routeGraphClassicFar(map, g, fi, &tgt);
         } else {
             const std::uint32_t lo = c.get(1);
-            const std::int32_t rel = static_cast<std::int32_t>(((((w >> 8) & 0x3F) << 8) | lo) << 18) >> 18;
+            const std::int32_t rel = MDB_sign_extend((((w >> 8) & 0x3F) << 8) | lo, 14);
             tgt = static_cast<std::uint32_t>(node->id + rel);
         }
         int roadIx = prevRoad;
@@ -204,7 +225,7 @@ int routeGraphClassicLinks(const MDB_rte_map_type* slot, const MDB_node_query_ty
         else if (extraKind == 2) c.get(2);
         else if (extraKind == 3) {
             const std::uint32_t x = c.get(1);
-            c.pos += (x & 15) + 1;
+            c.skip((x & 15) + 1);
         }
         if (c.st != MDB_OK) return c.st;
         std::uint32_t roadRef = 0, rflags = 0;
@@ -249,7 +270,7 @@ int routeGraphClassicLinks(const MDB_rte_map_type* slot, const MDB_node_query_ty
             }
         }
         if (last) {
-            if (restr_pos) *restr_pos = static_cast<std::uint32_t>(c.pos);
+            if (restr_pos) *restr_pos = static_cast<std::uint32_t>(c.pos());
             return overflow ? MDB_NO_ROOM : MDB_OK;
         }
     }
@@ -261,7 +282,7 @@ int routeGraphClassicRestr(const MDB_map_type* map, const MDB_group_type& g, std
 {
     if (index >= g.restr_length) return MDB_BAD_DATA;
     const MDB_nod_info_type& nod = map->nod;
-    RouteGraphCursor_t c{map, std::uint64_t{g.restr_at} + index};
+    RouteGraphCursor_t c{map, std::uint64_t{g.restr_at} + index, "NOD classic restriction"};
     const std::uint64_t end = std::uint64_t{g.restr_at} + g.restr_length;
     const std::uint32_t h = c.get(3);
     *out = MDB_restr_type{};
@@ -295,8 +316,8 @@ int routeGraphClassicRestr(const MDB_map_type* map, const MDB_group_type& g, std
         out->road_index[i] = static_cast<std::uint8_t>(r);
     }
     if (c.st != MDB_OK) return c.st;
-    if (c.pos > end) return MDB_BAD_DATA;
-    if (out->has_time) out->time_pos = static_cast<std::uint32_t>(c.pos);
+    if (c.pos() > end) return MDB_fail("NOD classic restriction: past the group's table", c.pos());
+    if (out->has_time) out->time_pos = static_cast<std::uint32_t>(c.pos());
     return MDB_OK;
 }
 
@@ -306,10 +327,10 @@ int routeGraphClassicRestrNext(const MDB_rte_map_type* slot, MDB_restr_iter_type
     if (it->left == 0) return MDB_NOT_FOUND;
     const MDB_group_type& g = it->group;
     const unsigned width = g.restr_length < 128 ? 1 : g.restr_length < 32767 ? 2 : 3;
-    RouteGraphCursor_t c{slot->map, it->pos};
+    RouteGraphCursor_t c{slot->map, it->pos, "NOD classic restriction list"};
     const std::uint32_t v = c.get(width);
     if (c.st != MDB_OK) return c.st;
-    it->pos = static_cast<std::uint32_t>(c.pos);
+    it->pos = static_cast<std::uint32_t>(c.pos());
     const std::uint32_t top = 1u << (8 * width - 1);
     it->left = (v & top) ? 0 : it->left - 1;
     return routeGraphClassicRestr(slot->map, g, v & (top - 1), out);
@@ -454,27 +475,26 @@ int MDB_group_read(const MDB_rte_map_type* slot, std::int32_t group, MDB_group_t
     const MDB_map_type* map = slot->map;
     const MDB_nod_info_type& nod = map->nod;
     const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(group)} << (nod.group_shift & 31);
-    if (offset >= nod.classic_length) return MDB_BAD_DATA;
-    RouteGraphCursor_t c{map, std::uint64_t{nod.classic_offset} + offset};
+    if (offset >= nod.classic_length) return MDB_fail("NOD classic group: past the section", nod.classic_offset + offset);
+    RouteGraphCursor_t c{map, std::uint64_t{nod.classic_offset} + offset, "NOD classic group"};
     MDB_group_type g;
     g.index = group;
     g.map_id = slot->map_id;
-    g.start = static_cast<std::uint32_t>(c.pos);
+    g.start = static_cast<std::uint32_t>(c.pos());
     const std::uint32_t flags = c.get(1);
     const std::uint32_t lon = c.get(3), lat = c.get(3);
-    g.lon = static_cast<std::int32_t>(lon << 8);
-    g.lat = static_cast<std::int32_t>(lat << 9) >> 1;  // 23-bit signed, bit 22 the sign, units of 256
+    g.lon = MDB_map_units(static_cast<std::int32_t>(lon));
+    g.lat = MDB_map_units(MDB_sign_extend(lat, 23));  // bit 22 the sign, units of 256
     g.roads = static_cast<std::uint8_t>(c.get(1));
     g.far_count = static_cast<std::uint8_t>(c.get(1));
-    c.pos += std::uint64_t{g.roads} * nod.classic_road_size + 3u * g.far_count;
+    c.skip(std::uint64_t{g.roads} * nod.classic_road_size + 3u * g.far_count);
     const unsigned width = flags & 3;
     g.restr_length = width ? c.get(width) : 0;
-    g.restr_at = static_cast<std::uint32_t>(c.pos);
-    c.pos += g.restr_length;
+    g.restr_at = static_cast<std::uint32_t>(c.pos());
+    c.skip(g.restr_length);
     if (flags & 4) g.part1 = static_cast<std::uint8_t>(c.get(1));
     if (flags & 8) g.part2 = static_cast<std::uint8_t>(c.get(1));
     if (c.st != MDB_OK) return c.st;
-    if (c.pos > std::uint64_t{nod.classic_offset} + nod.classic_length) return MDB_BAD_DATA;
     *out = g;
     return MDB_OK;
 }

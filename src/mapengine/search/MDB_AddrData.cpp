@@ -16,6 +16,7 @@
 
 #include "mapengine/search/MDB_AddrData.h"
 
+#include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_Files.h"
 #include "mapengine/core/MDB_Geometry.h"
 
@@ -24,22 +25,50 @@
 
 namespace {
 
-// --- Byte reads.
+// --- Byte reads: each list and stream is a section of the block, read byte by byte from the
+// file's block buffer.
 
-int skipBytes(MDB_addr_rd_type* rd, std::uint32_t n)
+constexpr const char* kBlockWhat = "NET address block";
+constexpr const char* kStreamWhat = "NET house-number stream";
+constexpr const char* kMaskWhat = "NET label-mask list";
+
+int takeByte(MDB_section_type* rd, std::uint8_t* byte, const char* what)
 {
-    if (n > rd->left) return MDB_BAD_DATA;
-    rd->position += n;
-    rd->left -= n;
+    const std::uint8_t* p = nullptr;
+    if (MDB_section_peek(rd, &p, what) == 0) return MDB_BAD_DATA;
+    *byte = *p;
+    ++rd->position;
     return MDB_OK;
 }
 
-// A sub-reader over the next n bytes, which the outer reader steps over.
-int takeSpan(MDB_addr_rd_type* rd, std::uint32_t n, MDB_addr_rd_type* span)
+// n (0 to 4) bytes, little-endian.
+int takeValue(MDB_section_type* rd, unsigned n, std::uint32_t* value, const char* what)
 {
-    if (n > rd->left) return MDB_BAD_DATA;
-    MDB_addr_rd_open(span, rd->file, rd->position, n);
-    return skipBytes(rd, n);
+    *value = 0;
+    n = std::min(n, 4u);
+    if (n == 0) return MDB_OK;
+    if (n > MDB_section_left(*rd)) return MDB_fail(what, rd->position);
+    const std::uint8_t* p = nullptr;
+    if (MDB_section_peek(rd, &p, what) >= n) {
+        *value = MDB_le_n(p, n);
+        rd->position += n;
+        return MDB_OK;
+    }
+    for (unsigned i = 0; i < n; ++i) {  // across a block's end, or short
+        std::uint8_t b = 0;
+        if (int st = takeByte(rd, &b, what)) return st;
+        *value |= static_cast<std::uint32_t>(b) << (8 * i);
+    }
+    return MDB_OK;
+}
+
+// A section over the next n bytes, which the outer one steps over.
+int takeSpan(MDB_section_type* rd, std::uint32_t n, MDB_section_type* span, const char* what)
+{
+    if (n > MDB_section_left(*rd)) return MDB_fail(what, rd->position);
+    if (int st = MDB_section_open(span, rd->file, rd->position, n, what)) return st;
+    rd->position += n;
+    return MDB_OK;
 }
 
 std::uint8_t listWidth(const MDB_map_type* map, int section)
@@ -61,17 +90,17 @@ void singleId(MDB_addr_runs_type* list, std::int32_t id, std::uint16_t nodes)
 }
 
 // A postal-code or city list by its mode.
-int readList(MDB_addr_rd_type* rd, unsigned mode, std::uint8_t width, std::uint16_t nodes, MDB_addr_runs_type* list)
+int readList(MDB_section_type* rd, unsigned mode, std::uint8_t width, std::uint16_t nodes, MDB_addr_runs_type* list)
 {
     list->width = width;
     std::uint32_t n = 0;
     switch (mode) {
     case 0:
     case 1:
-        if (int st = MDB_addr_rd_value(rd, mode == 0 ? 1 : 2, &n)) return st;
-        return takeSpan(rd, n, &list->rd);
+        if (int st = takeValue(rd, mode == 0 ? 1 : 2, &n, "NET address list: length")) return st;
+        return takeSpan(rd, n, &list->rd, "NET address list: length");
     case 2:
-        if (int st = MDB_addr_rd_value(rd, width, &n)) return st;
+        if (int st = takeValue(rd, width, &n, "NET address list: single id")) return st;
         singleId(list, static_cast<std::int32_t>(n), nodes);
         return MDB_OK;
     default:
@@ -80,10 +109,10 @@ int readList(MDB_addr_rd_type* rd, unsigned mode, std::uint8_t width, std::uint1
 }
 
 // An extra city list opened by its byte Y.
-int readExtraList(MDB_addr_rd_type* rd, std::uint32_t cities, std::uint16_t nodes, MDB_addr_runs_type* list)
+int readExtraList(MDB_section_type* rd, std::uint32_t cities, std::uint16_t nodes, MDB_addr_runs_type* list)
 {
     std::uint8_t y = 0;
-    if (int st = MDB_addr_rd_byte(rd, &y)) return st;
+    if (int st = takeByte(rd, &y, "NET extra city list: kind")) return st;
     list->kind = y & 3;
     std::uint64_t shifted = cities;
     if ((y & 0x1C) == 0x1C) {
@@ -97,11 +126,11 @@ int readExtraList(MDB_addr_rd_type* rd, std::uint32_t cities, std::uint16_t node
         std::uint32_t id = y >> 3;
         std::uint8_t b = 0;
         if (list->width >= 2) {
-            if (int st = MDB_addr_rd_byte(rd, &b)) return st;
+            if (int st = takeByte(rd, &b, "NET extra city list")) return st;
             id |= static_cast<std::uint32_t>(b) << 5;
         }
         if (list->width == 3) {
-            if (int st = MDB_addr_rd_byte(rd, &b)) return st;
+            if (int st = takeByte(rd, &b, "NET extra city list")) return st;
             id |= static_cast<std::uint32_t>(b) << 13;
         }
         singleId(list, static_cast<std::int32_t>(id + 1), nodes);
@@ -112,35 +141,41 @@ int readExtraList(MDB_addr_rd_type* rd, std::uint32_t cities, std::uint16_t node
         length = (y >> 4) + 1u;
     } else {
         std::uint8_t b = 0;
-        if (int st = MDB_addr_rd_byte(rd, &b)) return st;
+        if (int st = takeByte(rd, &b, "NET extra city list")) return st;
         length = (y >> 5) + 8u * b + 1u;
     }
-    return takeSpan(rd, length, &list->rd);
+    return takeSpan(rd, length, &list->rd, "NET extra city list: length");
 }
 
 // A stream of length bytes at the reader's position, read by a 1- or 2-byte length.
-int readStream(MDB_addr_rd_type* rd, unsigned lengthBytes, MDB_hnum_stream_type* stream)
+int readStream(MDB_section_type* rd, unsigned lengthBytes, MDB_hnum_stream_type* stream)
 {
     std::uint32_t n = 0;
-    if (int st = MDB_addr_rd_value(rd, lengthBytes, &n)) return st;
-    return takeSpan(rd, n, &stream->rd);
+    if (int st = takeValue(rd, lengthBytes, &n, "NET house-number stream: length")) return st;
+    return takeSpan(rd, n, &stream->rd, "NET house-number stream: length");
 }
 
 // --- Bits of a house-number stream.
 
 bool dataLeft(const MDB_hnum_stream_type* s)
 {
-    return s->window_bits > 0 || s->rd.left > 0;
+    return s->window_bits > 0 || MDB_section_left(s->rd) > 0;
 }
 
 // n bits (0 to 24); bits past the end are zero.
 int bits24(MDB_hnum_stream_type* s, unsigned n, std::uint32_t* v)
 {
-    while (s->window_bits < n && s->rd.left > 0) {
-        std::uint8_t b = 0;
-        if (int st = MDB_addr_rd_byte(&s->rd, &b)) return st;
-        s->window |= static_cast<std::uint32_t>(b) << s->window_bits;
-        s->window_bits = static_cast<std::uint8_t>(s->window_bits + 8);
+    while (s->window_bits < n && MDB_section_left(s->rd) > 0) {
+        // As many whole bytes as the window has room for, from the block at hand.
+        const std::uint8_t* p = nullptr;
+        const std::uint32_t have = MDB_section_peek(&s->rd, &p, kStreamWhat);
+        if (have == 0) return MDB_BAD_DATA;
+        const std::uint32_t take = std::min<std::uint32_t>((32u - s->window_bits) / 8, have);
+        for (std::uint32_t i = 0; i < take; ++i) {
+            s->window |= static_cast<std::uint32_t>(p[i]) << s->window_bits;
+            s->window_bits = static_cast<std::uint8_t>(s->window_bits + 8);
+        }
+        s->rd.position += take;
     }
     const std::uint32_t mask = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
     *v = s->window & mask;
@@ -177,7 +212,7 @@ int valueOf(MDB_hnum_stream_type* s, std::uint8_t width, std::int32_t* v)
     const unsigned n = std::min(width & 0x3Fu, 32u);
     std::uint32_t raw = 0;
     if (int st = bits(s, n, &raw)) return st;
-    if ((width & 0x80) && n > 0 && n < 32 && (raw >> (n - 1)) & 1) raw |= ~((1u << n) - 1);
+    if (width & 0x80) raw = static_cast<std::uint32_t>(MDB_sign_extend(raw, n));
     if (width & 0x40) raw = 0u - raw;
     *v = static_cast<std::int32_t>(raw);
     return MDB_OK;
@@ -356,57 +391,6 @@ void clearRanges(MDB_hnum_stream_type* s)
 
 } // namespace
 
-void MDB_addr_rd_open(MDB_addr_rd_type* rd, const MDB_file_ptr& file, std::uint32_t position, std::uint32_t length)
-{
-    *rd = MDB_addr_rd_type();
-    rd->file = file;
-    rd->position = position;
-    rd->left = length;
-}
-
-int MDB_addr_rd_byte(MDB_addr_rd_type* rd, std::uint8_t* byte)
-{
-    if (!rd || rd->left == 0) return MDB_BAD_DATA;
-    if (rd->position < rd->cache_start || rd->position - rd->cache_start >= rd->cache_length) {
-        const std::uint32_t n = std::min<std::uint32_t>(sizeof rd->cache, rd->left);
-        if (int st = MDB_file_read_at(rd->file, rd->position, rd->cache, n)) return st;
-        rd->cache_start = rd->position;
-        rd->cache_length = static_cast<std::uint8_t>(n);
-    }
-    *byte = rd->cache[rd->position - rd->cache_start];
-    ++rd->position;
-    --rd->left;
-    return MDB_OK;
-}
-
-int MDB_addr_rd_value(MDB_addr_rd_type* rd, unsigned n, std::uint32_t* value)
-{
-    *value = 0;
-    for (unsigned i = 0; i < n && i < 4; ++i) {
-        std::uint8_t b = 0;
-        if (int st = MDB_addr_rd_byte(rd, &b)) return st;
-        *value |= static_cast<std::uint32_t>(b) << (8 * i);
-    }
-    return MDB_OK;
-}
-
-int MDB_addr_varnum(MDB_addr_rd_type* rd, std::uint32_t* value)
-{
-    std::uint8_t b = 0;
-    if (int st = MDB_addr_rd_byte(rd, &b)) return st;
-    std::uint32_t more = 0;
-    if (b & 1) {
-        *value = b >> 1;
-    } else if (b & 2) {
-        if (int st = MDB_addr_rd_value(rd, 1, &more)) return st;
-        *value = (b >> 2) + (more << 6);
-    } else {
-        if (int st = MDB_addr_rd_value(rd, (b & 4) ? 2 : 3, &more)) return st;
-        *value = (b >> 3) + (more << 5);
-    }
-    return MDB_OK;
-}
-
 std::uint8_t MDB_addr_id_width(std::uint32_t count)
 {
     return count < 256 ? 1 : count < 65536 ? 2 : 3;
@@ -435,11 +419,11 @@ int MDB_addr_block_read(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_ad
     const MDB_net_section_type& sec = map->net.roads;
     const std::uint64_t sectionEnd = std::min<std::uint64_t>(std::uint64_t{sec.offset} + sec.length, map->net.file->size);
     if (road->address < sec.offset || road->address >= sectionEnd) return MDB_BAD_DATA;
-    MDB_addr_rd_type rd;
-    MDB_addr_rd_open(&rd, map->net.file, road->address, static_cast<std::uint32_t>(sectionEnd - road->address));
+    MDB_section_type rd;
+    if (int st = MDB_section_open(&rd, map->net.file, road->address, sectionEnd - road->address, kBlockWhat)) return st;
 
     std::uint32_t word = 0;
-    if (int st = MDB_addr_rd_value(&rd, 2, &word)) return st;
+    if (int st = takeValue(&rd, 2, &word, "NET address block: address word")) return st;
     block->present = true;
     block->word = static_cast<std::uint16_t>(word);
     block->nodes = static_cast<std::uint16_t>((word & 0x3FF) + 1);
@@ -452,10 +436,10 @@ int MDB_addr_block_read(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_ad
         if (int st = readStream(&rd, streamMode + 1, &block->stream[0])) return st;
     if (road->extra_byte) {
         std::uint8_t x = 0;
-        if (int st = MDB_addr_rd_byte(&rd, &x)) return st;
+        if (int st = takeByte(&rd, &x, "NET address block: extra byte")) return st;
         block->extra = x;
         if (x & 3)
-            if (int st = skipBytes(&rd, (x & 3) + 1u)) return st;
+            if (int st = MDB_section_skip(&rd, (x & 3) + 1u, "NET address block: extra bytes")) return st;
         block->extra_count = (x >> 5) & 3;
         const std::int32_t cities = map->lbl.section[MDB_LBL_CITIES].count;
         for (unsigned i = 0; i < block->extra_count; ++i)
@@ -464,11 +448,11 @@ int MDB_addr_block_read(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_ad
                 return st;
         if (x & 0x80) {
             std::uint32_t size = 0;
-            if (int st = MDB_addr_varnum(&rd, &size)) return st;
-            MDB_addr_rd_type part;
-            if (int st = takeSpan(&rd, size, &part)) return st;
+            if (int st = MDB_section_fieldnum(&rd, &size, "NET address block: second-stream block size")) return st;
+            MDB_section_type part;
+            if (int st = takeSpan(&rd, size, &part, "NET address block: second-stream block size")) return st;
             std::uint8_t g = 0;
-            if (int st = MDB_addr_rd_byte(&part, &g)) return st;
+            if (int st = takeByte(&part, &g, "NET address block: second-stream flags")) return st;
             if (g & 1) {
                 if (int st = readStream(&part, (g & 2) ? 2 : 1, &block->stream[1])) return st;
                 block->has_second = true;
@@ -477,16 +461,16 @@ int MDB_addr_block_read(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_ad
     }
     if (block->label_mask == 0) {
         std::uint32_t size = 0;
-        if (int st = MDB_addr_varnum(&rd, &size)) return st;
-        if (int st = takeSpan(&rd, size, &block->mask.rd)) return st;
+        if (int st = MDB_section_fieldnum(&rd, &size, "NET label-mask list: size")) return st;
+        if (int st = takeSpan(&rd, size, &block->mask.rd, "NET label-mask list: size")) return st;
         block->has_mask = true;
     }
     if (road->road_byte & 0x08) {
         std::uint32_t next = 0;
-        if (int st = MDB_addr_rd_value(&rd, 3, &next)) return st;
+        if (int st = takeValue(&rd, 3, &next, "NET address block: next record")) return st;
         block->next_road = next;
     }
-    block->end = rd.position;
+    block->end = static_cast<std::uint32_t>(rd.position);
     return MDB_OK;
 }
 
@@ -494,7 +478,7 @@ int MDB_addr_runs_next(MDB_addr_runs_type* list)
 {
     if (!list) return MDB_BAD_DATA;
     if (list->run == 0) {
-        if (list->rd.left == 0) {
+        if (MDB_section_left(list->rd) == 0) {
             list->side[0] = list->side[1] = MDB_ADDR_NONE;
             list->ended = true;
             return MDB_OK;
@@ -503,24 +487,24 @@ int MDB_addr_runs_next(MDB_addr_runs_type* list)
             list->side[0] = list->side[1] = MDB_ADDR_NONE;
             list->ended = true;
             list->run = 0;
-            list->rd.left = 0;
+            list->rd.position = list->rd.end;
             return st;
         };
         std::uint8_t c = 0;
-        if (int st = MDB_addr_rd_byte(&list->rd, &c)) return fail(st);
+        if (int st = takeByte(&list->rd, &c, "NET address list: run")) return fail(st);
         std::uint32_t count = (c & 0x1Fu) + 1;
         unsigned kind = (c >> 5) & 7;
         if (kind == 7) {
             std::uint8_t e = 0;
-            if (int st = MDB_addr_rd_byte(&list->rd, &e)) return fail(st);
+            if (int st = takeByte(&list->rd, &e, "NET address list: run")) return fail(st);
             count += (e & 0x1Fu) * 32;
             kind = (e >> 5) & 7;
         }
         std::uint32_t a = 0, b = 0;
         if (kind <= 3)
-            if (int st = MDB_addr_rd_value(&list->rd, list->width, &a)) return fail(st);
+            if (int st = takeValue(&list->rd, list->width, &a, "NET address list: id")) return fail(st);
         if (kind == 3)
-            if (int st = MDB_addr_rd_value(&list->rd, list->width, &b)) return fail(st);
+            if (int st = takeValue(&list->rd, list->width, &b, "NET address list: id")) return fail(st);
         const auto id = [](std::uint32_t v) { return static_cast<std::int32_t>(v); };
         switch (kind) {
         case 0: list->side[0] = list->side[1] = id(a); break;
@@ -542,21 +526,22 @@ int MDB_addr_mask_next(MDB_addr_mask_type* list, std::uint32_t* mask)
 {
     if (!list) return MDB_BAD_DATA;
     if (list->run == 0) {
-        if (list->rd.left > 0) {
+        if (MDB_section_left(list->rd) > 0) {
             std::uint8_t h = 0;
-            if (int st = MDB_addr_rd_byte(&list->rd, &h)) return st;
+            if (int st = takeByte(&list->rd, &h, kMaskWhat)) return st;
             const unsigned n = h >> 6;
             if (n == 0) {
                 list->value >>= list->label_count;
             } else {
-                if (list->rd.left < n) {
-                    list->rd.left = 0;
+                if (MDB_section_left(list->rd) < n) {
+                    MDB_fail("NET label-mask list: value", list->rd.position);
+                    list->rd.position = list->rd.end;
                     list->ended = true;
                     list->value = 0xF;
                     if (mask) *mask = list->value;
                     return MDB_BAD_DATA;
                 }
-                if (int st = MDB_addr_rd_value(&list->rd, n, &list->value)) return st;
+                if (int st = takeValue(&list->rd, n, &list->value, kMaskWhat)) return st;
             }
             list->run = (h & 0x3Fu) + 1;
         } else {

@@ -27,31 +27,15 @@
 
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <cstdint>
 
 constexpr std::int32_t MDB_ADDR_NONE = -1;
 
-// Bytes of one list or stream of an address block, with a small cache of the file bytes.
-struct MDB_addr_rd_type {
-    MDB_file_ptr file;
-    std::uint32_t position = 0;  // next byte
-    std::uint32_t left = 0;      // bytes of the list or stream not yet taken
-    std::uint32_t cache_start = 0;
-    std::uint8_t cache_length = 0;
-    std::uint8_t cache[16] = {};
-};
-
-// Opens a reader on length bytes at position.
-void MDB_addr_rd_open(MDB_addr_rd_type* rd, const MDB_file_ptr& file, std::uint32_t position, std::uint32_t length);
-// One byte: 1 when none is left or the read fails.
-int MDB_addr_rd_byte(MDB_addr_rd_type* rd, std::uint8_t* byte);
-// n (0 to 4) bytes, little-endian.
-int MDB_addr_rd_value(MDB_addr_rd_type* rd, unsigned n, std::uint32_t* value);
-
 // A postal-code, city or extra-city list: runs of nodes, each with the ids of both sides.
 struct MDB_addr_runs_type {
-    MDB_addr_rd_type rd;
+    MDB_section_type rd;  // the list's bytes
     std::uint8_t width = 1;    // bytes per id
     std::uint8_t kind = 0xFF;  // extra city lists: the list's kind (Y bits 0-1); 0xFF none
     bool kinded = false;       // extra city lists: each id carries its kind in its low two bits
@@ -62,7 +46,7 @@ struct MDB_addr_runs_type {
 
 // The label-mask list: which of the road's names the house numbers of a node belong to.
 struct MDB_addr_mask_type {
-    MDB_addr_rd_type rd;
+    MDB_section_type rd;  // the list's bytes
     std::uint8_t label_count = 0;
     std::uint32_t run = 0;
     std::uint32_t value = 0;
@@ -71,7 +55,7 @@ struct MDB_addr_mask_type {
 
 // Decoding state of a house-number stream.
 struct MDB_hnum_stream_type {
-    MDB_addr_rd_type rd;
+    MDB_section_type rd;  // the stream's bytes
     bool second = false;  // the second-stream form
     bool header_read = false;
     std::int32_t running[2] = {};
@@ -129,9 +113,6 @@ int MDB_addr_mask_next(MDB_addr_mask_type* list, std::uint32_t* mask);
 int MDB_hnum_next_range(MDB_hnum_stream_type* stream);
 // Makes a stored range inclusive and rounds its bounds inward to the parity.
 void MDB_hnum_fix_range(std::int32_t* start, std::int32_t* end, std::uint8_t parity);
-
-// Variable-length number of a block: the first byte's low bits give its length.
-int MDB_addr_varnum(MDB_addr_rd_type* rd, std::uint32_t* value);
 
 // Width in bytes of the ids of a table of count records.
 std::uint8_t MDB_addr_id_width(std::uint32_t count);

@@ -24,7 +24,7 @@ int MDB_addr_walk_nodes(MDB_map_type* map, MDB_addr_block_type* block, std::uint
     for (std::uint32_t i = 0; i <= nodes; ++i)
         if (int st = MDB_hnum_next_range(&block->stream[0])) return st;
     MDB_hnum_stream_type& second = block->stream[1];
-    if (!block->has_second || second.rd.left == 0) {
+    if (!block->has_second || MDB_section_left(second.rd) == 0) {
         second.ended = true;
         return MDB_OK;
     }

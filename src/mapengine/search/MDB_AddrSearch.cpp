@@ -424,27 +424,7 @@ int addrResolve(MDB_mdr_type* mdr, std::uint8_t kind, std::uint32_t first, std::
 // The run of per-map references of a region (kind 2) or country (kind 3) entry.
 int addrRefRun(MDB_mdr_type* mdr, std::uint8_t kind, std::uint32_t entry, std::uint32_t* first, std::uint32_t* run)
 {
-    const int entries = kind == 2 ? 28 : 29, refs = kind == 2 ? 23 : 24;
-    auto refOf = [&](std::uint32_t e, std::uint32_t* ref) -> int {
-        if (kind == 2) {
-            MDB_mdr_region_entry_type r;
-            const int st = MDB_mdr_get_region_entry(mdr, &r, e);
-            *ref = r.region_ref;
-            return st;
-        }
-        MDB_mdr_country_entry_type c;
-        const int st = MDB_mdr_get_country_entry(mdr, &c, e);
-        *ref = c.country_ref;
-        return st;
-    };
-    if (int st = refOf(entry, first)) return st;
-    std::uint32_t next = mdr->sec[refs].count + 1;
-    if (entry < mdr->sec[entries].count) {
-        if (int st = refOf(entry + 1, &next)) return st;
-    }
-    if (*first == 0 || next <= *first) return MDB_fail("MDR place references: empty run", mdr->sec[refs].offset);
-    *run = next - *first;
-    return MDB_OK;
+    return kind == 2 ? MDB_mdr_region_ref_run(mdr, entry, first, run) : MDB_mdr_country_ref_run(mdr, entry, first, run);
 }
 
 } // namespace

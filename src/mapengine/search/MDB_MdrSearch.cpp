@@ -248,17 +248,7 @@ int MDB_mdr_ref_text(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t ref, ch
 int MDB_mdr_read_vlen(MDB_section_type* cur, std::uint32_t* value)
 {
     *value = 0;
-    std::uint8_t b = 0;
-    if (int st = MDB_section_u8(cur, &b, "MDR number")) return st;
-    if (b & 1) {
-        *value = b >> 1;
-        return MDB_OK;
-    }
-    const unsigned more = (b & 2) ? 1 : (b & 4) ? 2 : 3;
-    std::uint32_t rest = 0;
-    if (int st = MDB_section_uint(cur, more, &rest, "MDR number")) return st;
-    *value = (b & 2) ? (b >> 2) + (rest << 6) : (b >> 3) + (rest << 5);
-    return MDB_OK;
+    return MDB_section_fieldnum(cur, value, "MDR number");
 }
 
 int MDB_mdr_prefix_open(MDB_mdr_type* mdr, unsigned block, std::uint32_t targets, MDB_mdr_prefix_type* out)

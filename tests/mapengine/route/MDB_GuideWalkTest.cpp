@@ -5,6 +5,7 @@
 // with shape points that count as steps, a ramp leaving it to the north and a street to the
 // south, one sign for each exit; it is written in each node format.
 
+#include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/core/MDB_NetRoad.h"
 #include "mapengine/routing/MDB_GuideRoads.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +187,60 @@ TEST(MDB_GuideWalk, StepsOfARoadAndANodesPlaceOnIt)
 }
 
 // A road without node data has no steps to walk.
+// The walk of the main road's marks: every step once, in order, at its point of the one piece,
+// then the step one past the last mark at the road's last point; a visitor that stops is not
+// called again. Each step's place agrees with the node information of its routing node.
+TEST(MDB_GuideWalk, TheWalkOfARoadsStepMarks)
+{
+    const support::RoadNetwork_t net = WalkNetwork();
+    for (const WalkFormat_t& f : kWalkFormats) {
+        SCOPED_TRACE(f.label);
+        WalkMap_t w(net, f.compact, f.classic);
+        ASSERT_EQ(MDB_OK, w.opened);
+        MDB_select_level(&w.map, 24, 0);
+        MDB_ulnk_hdr_type road;
+        ASSERT_EQ(MDB_OK, MDB_road_get(&w.map, w.Road(0), &road));
+        struct Walk_t {
+            std::vector<MDB_road_step_type> seen;
+            std::size_t stop_after = 1000;
+        } all;
+        const auto collect = [](void* data, const MDB_road_step_type* step) {
+            Walk_t& walk = *static_cast<Walk_t*>(data);
+            walk.seen.push_back(*step);
+            return walk.seen.size() < walk.stop_after;
+        };
+        MDB_line_type line;
+        ASSERT_EQ(MDB_OK, MDB_road_steps_walk(&w.map, &road, &line, 2, collect, &all));
+        ASSERT_EQ(8u, all.seen.size());
+        for (std::size_t k = 0; k < all.seen.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(k, all.seen[k].step);
+            EXPECT_EQ(0, all.seen[k].piece);
+            EXPECT_EQ(std::min<std::size_t>(k, 6), all.seen[k].point);
+            if (k > 0 && k < 7) EXPECT_LT(all.seen[k - 1].along, all.seen[k].along);
+            EXPECT_EQ(0, all.seen[k].pos.lat & 1) << "mark bit cleared";
+        }
+        EXPECT_EQ(all.seen[6].along, all.seen[7].along);
+        EXPECT_EQ(all.seen[6].pos.lat, all.seen[7].pos.lat);
+        for (std::uint32_t j : {0u, 1u, 2u, 3u, 4u}) {
+            MDB_node_info_type info;
+            info.road = w.Road(0);
+            info.node = w.Node(j);
+            ASSERT_EQ(MDB_OK, MDB_link_node_info(&w.map, &line, 0, &info));
+            const MDB_road_step_type& at = all.seen.at(info.step);
+            EXPECT_EQ(at.point, info.point) << "junction " << j;
+            EXPECT_EQ(at.pos.lat, info.pos.lat) << "junction " << j;
+            EXPECT_EQ(at.pos.lon, info.pos.lon) << "junction " << j;
+            EXPECT_EQ(at.along, info.distance) << "junction " << j;
+        }
+        Walk_t three;
+        three.stop_after = 3;
+        ASSERT_EQ(MDB_OK, MDB_road_steps_walk(&w.map, &road, &line, 2, collect, &three));
+        EXPECT_EQ(3u, three.seen.size());
+        EXPECT_EQ(MDB_BAD_DATA, MDB_road_steps_walk(&w.map, &road, &line, 2, nullptr, &three));
+    }
+}
+
 TEST(MDB_GuideWalk, RoadWithoutNodeData)
 {
     MDB_ulnk_hdr_type bare;

@@ -321,35 +321,54 @@ namespace {
 // 0x2C (300 units), heading 0x40. Node 16: flags 0x20, no link list. Group 1: no restriction
 // table, bases lon 0x100000 and lat 0x080000 map units, one road (NET 0x123, class 2, level 1,
 // speed code 4), no far nodes.
-TEST(RouteGraph, HandDerivedClassicNodeGroup)
+support::Bytes_t ClassicSection(std::uint8_t groupLatHigh = 0x08)
 {
     support::Bytes_t section = {0x00, 0x61, 0x10, 0x00, 0xF0, 0xFF, 0x49, 0x80, 0x10, 0x00, 0x2C, 0x40};
     section.resize(16, 0);
     const support::Bytes_t node16 = {0x00, 0x20, 0x20, 0x00, 0xF0, 0xFF};
     section.insert(section.end(), node16.begin(), node16.end());
     section.resize(256, 0);
-    const support::Bytes_t group = {0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x08, 0x01, 0x00, 0x23, 0x01, 0x00, 0x12, 0x04};
+    const support::Bytes_t group = {0x00, 0x00, 0x00, 0x10, 0x00, 0x00, groupLatHigh, 0x01, 0x00, 0x23, 0x01, 0x00, 0x12, 0x04};
     section.insert(section.end(), group.begin(), group.end());
-    support::Bytes_t nod = support::SubfileHeader("NOD", 0x7F);
-    nod[0x21] = 8;
-    support::PutLe(nod, 0x23, 5, 2);
-    nod.resize(0x80, 0);
-    nod.insert(nod.end(), section.begin(), section.end());
-    support::PutLe(nod, 0x15, 0x80, 4);
-    support::PutLe(nod, 0x19, static_cast<std::uint32_t>(section.size()), 4);
-    support::MapDesc_t d;
-    d.levels = {{0, 24}};
-    support::MapSubdiv_t s;
-    s.lat = 0x080000;
-    s.lon = 0x100000;
-    d.subdivs.push_back(s);
-    d.raw["NOD"] = nod;
-    auto image = std::make_shared<support::MemImage_t>(64);
-    support::BuildMap(d).InstallInto(*image);
+    return section;
+}
+
+// A map whose NOD holds the classic section; the header gives the section's length as
+// sectionLength (all of it by default), the file holding every byte of it in any case.
+struct ClassicMap_t {
+    std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(64);
     MDB_map_type map;
-    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
     MDB_rte_map_type slot;
-    ASSERT_EQ(MDB_OK, MDB_open_route_map(&map, &slot, false, false));
+    int opened = MDB_BAD_DATA;
+    explicit ClassicMap_t(const support::Bytes_t& section, std::uint32_t sectionLength = 0)
+    {
+        support::Bytes_t nod = support::SubfileHeader("NOD", 0x7F);
+        nod[0x21] = 8;
+        support::PutLe(nod, 0x23, 5, 2);
+        nod.resize(0x80, 0);
+        nod.insert(nod.end(), section.begin(), section.end());
+        support::PutLe(nod, 0x15, 0x80, 4);
+        support::PutLe(nod, 0x19, sectionLength ? sectionLength : static_cast<std::uint32_t>(section.size()), 4);
+        support::MapDesc_t d;
+        d.levels = {{0, 24}};
+        support::MapSubdiv_t s;
+        s.lat = 0x080000;
+        s.lon = 0x100000;
+        d.subdivs.push_back(s);
+        d.raw["NOD"] = nod;
+        support::BuildMap(d).InstallInto(*image);
+        opened = MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image));
+        if (opened == MDB_OK) opened = MDB_open_route_map(&map, &slot, false, false);
+    }
+    ~ClassicMap_t() { MDB_close_map(&map); }
+};
+
+TEST(RouteGraph, HandDerivedClassicNodeGroup)
+{
+    ClassicMap_t m(ClassicSection());
+    ASSERT_EQ(MDB_OK, m.opened);
+    MDB_map_type& map = m.map;
+    MDB_rte_map_type& slot = m.slot;
     EXPECT_TRUE(MDB_nod_classic(&map));
     MDB_node_type n;
     MDB_node_query_type q;
@@ -378,7 +397,53 @@ TEST(RouteGraph, HandDerivedClassicNodeGroup)
     EXPECT_EQ(0, count);
     q.id = 100000;
     EXPECT_EQ(MDB_BAD_DATA, MDB_node_read(&slot, &n, &q));
-    MDB_close_map(&map);
+}
+
+// The group's latitude base is a 23-bit signed value: bit 22 set gives a southern base.
+TEST(RouteGraph, ClassicGroupBaseBelowTheEquator)
+{
+    ClassicMap_t m(ClassicSection(0x48));  // 0x480000: bit 22 set
+    ASSERT_EQ(MDB_OK, m.opened);
+    MDB_group_type g;
+    ASSERT_EQ(MDB_OK, MDB_group_read(&m.slot, 1, &g));
+    EXPECT_EQ((0x080000 - 0x400000) * 256, g.lat);
+    EXPECT_EQ(0x100000 * 256, g.lon);
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = 0;
+    ASSERT_EQ(MDB_OK, MDB_node_read(&m.slot, &n, &q));
+    EXPECT_EQ((0x080000 - 0x400000 - 16) * 256, n.pos.lat);
+}
+
+// Reads stop at the end the header gives the classic section, though the file goes on: each
+// failure names the record and the offset where it ran short.
+TEST(RouteGraph, ClassicReadsStopAtTheSectionsEnd)
+{
+    struct Case_t {
+        const char* name;
+        std::uint32_t length;  // of the section, as the header gives it
+        std::int32_t node;
+        const char* what;
+        std::uint64_t offset;  // in NOD
+    } cases[] = {
+        {"group past the section", 20, 0, "NOD classic group: past the section", 0x80 + 256},
+        {"node position cut", 19, 16, "NOD classic node: position", 0x80 + 18},
+        {"node past the section", 16, 16, "NOD classic node: past the section", 0x80 + 16},
+        {"group's road table cut", 256 + 12, 0, "NOD classic group", 0x80 + 256 + 9},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicMap_t m(ClassicSection(), c.length);
+        ASSERT_EQ(MDB_OK, m.opened);
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = c.node;
+        MDB_failure_clear();
+        EXPECT_EQ(MDB_BAD_DATA, MDB_node_read(&m.slot, &n, &q));
+        ASSERT_NE(nullptr, MDB_last_failure().what);
+        EXPECT_STREQ(c.what, MDB_last_failure().what);
+        EXPECT_EQ(c.offset, MDB_last_failure().offset);
+    }
 }
 
 } // namespace
