@@ -8,8 +8,11 @@
 // The search states are directed: a state is a node reached from a previous node by a road, so
 // that turn bans and turn costs at a node apply exactly. Each side climbs to higher road levels
 // (the levels of the links it takes) as it settles more states, up to the configuration's
-// top_level; with top_level 0 the search is exact (a bidirectional Dijkstra search). Every
-// record lives in the caller's work area; a search that runs out of it answers status 2.
+// top_level; with top_level 0 the search is exact (a bidirectional Dijkstra search) over maps
+// that meet at boundary nodes. A climbing side keeps the states it reaches across a map edge in
+// its pending list until a flush rule lets them in. Into a map of another family or the bridge
+// map the search goes at a road near the boundary node, at the cost of the straight line.
+// Every record lives in the caller's work area; a search that runs out of it answers status 2.
 //
 // A node reference is the node id in the low id_bits bits and the map's number in the
 // calculation's map table above them.
