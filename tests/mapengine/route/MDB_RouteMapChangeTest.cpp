@@ -141,6 +141,38 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
     }
 }
 
+// A side changes family at most three times at level 0 (above it without a limit): on local
+// roads a route across five maps of alternating families, whose sides each go into the next
+// family at every boundary node they settle, is not found; on level 1 roads it is.
+TEST(RouteMapChange, ThreeFamilyChangesPerSideAtLevelZero)
+{
+    RnOptions_t o;
+    o.columns = 5;
+    o.families = {1, 2, 1, 2, 1};
+    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    for (std::uint8_t level : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(int(level));
+        const RoadNetwork_t net = Grid(20, 3, level);
+        RouteMaps_t maps(net, o, false);
+        const RouteRun_t run = maps.RouteJunctions(20, 39, &cfg);  // the middle row, end to end
+        if (level == 0) {
+            EXPECT_EQ(MDB_NOT_FOUND, run.status);
+        } else {
+            ASSERT_EQ(MDB_OK, run.status);
+            EXPECT_EQ(4u, MapChanges(run));
+        }
+    }
+    // Three maps (a family change for each side) join the same ends on local roads.
+    RnOptions_t three;
+    three.columns = 3;
+    three.families = {1, 2, 1};
+    const RoadNetwork_t net = Grid(12, 3, 0);
+    RouteMaps_t maps(net, three, false);
+    const RouteRun_t run = maps.RouteJunctions(12, 23, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    EXPECT_EQ(2u, MapChanges(run));
+}
+
 // Two towns whose maps do not meet: the road between them runs through a map the calculation
 // does not have. The bridge map (the whole network as one map) joins them: each side goes
 // into it at its map's edge, and they meet there.
