@@ -27,6 +27,7 @@ using routetest::RouteRun_t;
 using support::RnOptions_t;
 using support::RnRoad_t;
 using support::RoadNetwork_t;
+using support::kRnNone;
 
 // A grid of columns x rows junctions `step` map units apart, rows west to east and columns
 // south to north, every third road one-way, edge lengths varied, all roads on `level`.
@@ -229,6 +230,16 @@ TEST(RouteMapChange, BridgeMapJoinsMapsThatDoNotMeet)
     EXPECT_NEAR(ref.cost, run.cost, 0.01 * ref.cost + 3);
     EXPECT_NEAR(static_cast<double>(ref.metres), run.length, 0.01 * static_cast<double>(ref.metres) + 3);
 
+    // After max_meetings - 1 meetings in the bridge map it is closed: with room for two
+    // meetings the first one there is kept, with room for one there is none.
+    cfg.max_meetings = 2;
+    const RouteRun_t two = maps.RouteJunctions(from, to, &cfg);
+    ASSERT_EQ(MDB_OK, two.status);
+    EXPECT_EQ(run.cost, two.cost);
+    cfg.max_meetings = 1;
+    EXPECT_EQ(MDB_NOT_FOUND, maps.RouteJunctions(from, to, &cfg).status);
+    cfg.max_meetings = 6;
+
     // The bridge is not entered below bridge_level.
     cfg.bridge_level = 1;
     EXPECT_EQ(MDB_NOT_FOUND, maps.RouteJunctions(from, to, &cfg).status);
@@ -310,6 +321,52 @@ TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
         if (middle) chained = req.result->cost;
         else EXPECT_NEAR(chained, req.result->cost, 0.1 * chained);
     }
+}
+
+// In the bridge map the links cost bridge_factor eighths of their length: with two junctions
+// on the road through the missing map, the sides meet only over the link between them.
+TEST(RouteMapChange, BridgeLinksCostTheBridgeFactor)
+{
+    RoadNetwork_t net = Grid(4, 3, 0);
+    const RoadNetwork_t east = Grid(4, 3, 0, 400000 + 480);
+    const std::uint32_t base = static_cast<std::uint32_t>(net.junctions.size());
+    for (const support::RnPos_t& p : east.junctions) net.junctions.push_back(p);
+    for (RnRoad_t road : east.roads) {
+        for (std::uint32_t& j : road.junctions) j += base;
+        net.roads.push_back(road);
+    }
+    const std::uint32_t mid = static_cast<std::uint32_t>(net.junctions.size());
+    net.junctions.push_back({2300040, 400000 + 260});
+    net.junctions.push_back({2300040, 400000 + 340});
+    RnRoad_t link;
+    link.junctions = {7, mid, mid + 1, base + 4};
+    link.lengths = {0, 500, 0};  // the middle edge: 500 m
+    net.roads.push_back(link);
+    RnOptions_t detail;
+    detail.columns = 3;
+    detail.families = {1, 1, 1};
+    RouteMaps_t maps(net, detail, false);
+    ASSERT_EQ(3u, maps.Count());
+    ASSERT_NE(kRnNone, maps.Planned()[1].junctionNode.at(mid));
+    ASSERT_NE(kRnNone, maps.Planned()[1].junctionNode.at(mid + 1));
+    RnOptions_t whole;
+    whole.firstMapNumber = 20000001;
+    whole.families = {2};
+    RouteMaps_t bridge(net, whole, false);
+    maps.handed = {true, false, true};
+    maps.extra.bridge = &bridge.Map(0).slot;
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.bridge_level = 0;
+    std::uint32_t cost[3] = {};
+    const std::uint8_t factors[3] = {8, 16, 4};
+    for (int i = 0; i < 3; ++i) {
+        cfg.bridge_factor = factors[i];
+        const RouteRun_t run = maps.RouteJunctions(0, base + 11, &cfg);
+        ASSERT_EQ(MDB_OK, run.status) << int(factors[i]);
+        cost[i] = run.cost;
+    }
+    EXPECT_NEAR(500.0, double(cost[1]) - cost[0], 2) << "twice the 500 m link";
+    EXPECT_NEAR(250.0, double(cost[0]) - cost[2], 2) << "half of it";
 }
 
 // The maps the calculation does not have from the start come from the map-search callback at
