@@ -408,6 +408,11 @@ int MDB_calc_route(MDB_route_req_type* req)
                         }
                         continue;
                     }
+                    // The own map as the bridge may spare the search the detour.
+                    if (own && !extra.bridge) {
+                        extra.bridge = own->slot;
+                        continue;
+                    }
                     if (relax()) continue;
                     break;
                 }
