@@ -167,8 +167,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t area = 24000 + 1000 * (data[7] >> 7);
             std::vector<std::uint8_t> buffer(area + 32, 0x5A);
             MDB_route_result_type* result = nullptr;
+            // The same map once more as a bridge map of another family (its boundary nodes, if
+            // any, then lead into it through the road finder) and as a map the search is offered.
+            MDB_rte_map_type bridge = slot;
+            bridge.map_id = slot.map_id ^ 0x40000000u;
+            bridge.family = static_cast<std::uint16_t>(slot.family + 1);
+            MDB_route_maps_type extra;
+            if (data[4] & 0x40) {
+                extra.bridge = &bridge;
+                cfg.bridge_level = 0;
+                cfg.bridge_factor = static_cast<std::uint8_t>(data[4] & 0x3F);
+            }
+            if (data[4] & 0x20) {
+                extra.map_search = [](const MDB_position_type*, MDB_rte_map_type* const*, int, MDB_rte_map_type* slots,
+                                      int offered, std::uint16_t, std::uintptr_t user) {
+                    if (offered < 1) return 0;
+                    slots[0] = *reinterpret_cast<const MDB_rte_map_type*>(user);
+                    slots[0].map_id ^= 0x20000000u;
+                    return 1;
+                };
+                extra.map_search_data = reinterpret_cast<std::uintptr_t>(&slot);
+            }
             const int st = MDB_route_driver(&slot, &pa, &slot, &pb, nullptr, 0, buffer.data(), area, &cfg, nullptr, nullptr, 0,
-                                            &result, nullptr, (data[3] & 0x80) ? RouteFuzzLegDelay : nullptr, data[3]);
+                                            &result, nullptr, (data[3] & 0x80) ? RouteFuzzLegDelay : nullptr, data[3], &extra);
             if (!RouteFuzzStatusOk(st)) std::abort();
             for (std::size_t i = area; i < buffer.size(); ++i)
                 if (buffer[i] != 0x5A) std::abort();

@@ -696,6 +696,7 @@ Bytes_t TreBytes(const MapBuild_t& b, std::uint32_t base)
     PutLe(h, 0x29, subdivAt, 4);
     PutLe(h, 0x2D, subdivLength, 4);
     if (desc.treHeaderLength >= 0x43) PutLe(h, 0x3F, desc.treFlags, 4);
+    if (desc.treHeaderLength >= 0x47 && desc.familyWord != 0) PutLe(h, 0x43, desc.familyWord, 4);
     if (desc.treHeaderLength >= 0x78) PutLe(h, 0x74, desc.mapId, 4);
     h.resize(desc.treHeaderLength);
     h.insert(h.end(), body.begin(), body.end());

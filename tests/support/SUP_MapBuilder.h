@@ -141,6 +141,9 @@ struct MapDesc_t {
     std::uint8_t month = 3, day = 4, hour = 5, minute = 6;
     std::uint32_t mapId = 0x0123456;
     std::uint32_t treFlags = 0;
+    // The TRE word that gives the map's family (bits 16 to 23) and subfamily (bits 8 to 15); 0
+    // writes none.
+    std::uint32_t familyWord = 0;
     // Extra precision of the most detailed level: e bits (0 none) and the refinement form of
     // lines and areas (0 delta streams, 1 fixed-width lists).
     std::uint8_t extraBits = 0;

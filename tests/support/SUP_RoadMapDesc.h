@@ -18,6 +18,7 @@ inline MapDesc_t RoadMapDesc(const RnMap_t& m, const RoadNetwork_t* net = nullpt
     MapDesc_t d;
     d.name = m.name;
     d.mapId = m.number;
+    d.familyWord = std::uint32_t{m.family} << 16;
     d.levels = {{0, 24}};
     MapSubdiv_t s;
     s.lat = static_cast<std::int32_t>((std::int64_t{m.north} + m.south) / 2);

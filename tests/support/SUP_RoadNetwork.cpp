@@ -360,6 +360,7 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
         RnMap_t& m = plan.maps[i];
         m.number = options.firstMapNumber + i;
         m.name = std::to_string(m.number);
+        m.family = i < options.families.size() ? options.families[i] : 0;
         const std::uint32_t c = i % options.columns, r = i / options.columns;
         m.west = plan.cell.Lon(c);
         m.east = plan.cell.Lon(c + 1);

@@ -140,6 +140,10 @@ struct RnOptions_t {
     std::uint32_t columns = 1;  // maps: a grid over the network's box
     std::uint32_t rows = 1;
     std::uint32_t firstMapNumber = 10000001;  // map i is named and numbered firstMapNumber + i
+    // The family of map i (its map information's family number); missing: 0. Maps of two
+    // families meet at their edges without a common boundary-node table: a route goes from one
+    // into the other at a road near the boundary node.
+    std::vector<std::uint16_t> families;
 };
 
 // A routing node of one map: a junction, or a point where a road crosses the map's edge.
@@ -173,6 +177,7 @@ struct RnMap_t {
     std::string name;
     std::uint32_t number = 0;
     std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units: the grid cell
+    std::uint16_t family = 0;
     std::vector<RnNode_t> nodes;
     std::vector<RnLink_t> links;  // both directions of every edge
     std::vector<RnPiece_t> pieces;

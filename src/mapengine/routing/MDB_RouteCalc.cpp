@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,63 @@ struct RouteCalc_t {
         return MDB_OK;
     }
 
+    // The calculation's own map: the one map delivered as own (none when the supplier marks
+    // several maps so: which of them the calculation is run for is then not known).
+    RouteCalcMap_t* ownMap() const
+    {
+        RouteCalcMap_t* own = nullptr;
+        for (std::uint32_t i = 0; i < map_count; ++i) {
+            if (!maps[i].entry->own) continue;
+            if (own) return nullptr;
+            own = &maps[i];
+        }
+        return own && own->slot ? own : nullptr;
+    }
+
+    // Whether the own map serves as the bridge between the start's and the end's map: always
+    // when it is one of them; not when both ends lie in one other map, nor when the boxes of
+    // the candidate maps chain the start's map to the end's.
+    bool bridgeWanted(const RouteCalcMap_t& own) const
+    {
+        const std::uint32_t sid = req->start_pos.map_id, eid = req->end_pos.map_id;
+        if (own.slot->map_id == sid || own.slot->map_id == eid) return true;
+        if (sid == eid) return false;
+        std::vector<MDB_box_type> boxes;
+        MDB_box_type endBox{0, 0, 0, 0};
+        bool haveStart = false, haveEnd = false;
+        for (std::uint32_t i = 0; i < map_count; ++i) {
+            const RouteCalcMap_t& m = maps[i];
+            if (m.entry->own || !m.slot) continue;
+            if (m.slot->map_id == sid) {
+                boxes.insert(boxes.begin(), m.entry->info.box);
+                haveStart = true;
+            } else {
+                if (m.slot->map_id == eid) {
+                    endBox = m.entry->info.box;
+                    haveEnd = true;
+                }
+                boxes.push_back(m.entry->info.box);
+            }
+        }
+        if (!haveStart || !haveEnd) return true;
+        // A reached set grown from the start map's box by overlapping boxes.
+        std::vector<bool> reached(boxes.size(), false);
+        reached[0] = true;
+        std::vector<std::size_t> todo{0};
+        if (routeCalcOverlap(boxes[0], endBox)) return false;
+        while (!todo.empty()) {
+            const std::size_t r = todo.back();
+            todo.pop_back();
+            for (std::size_t j = 0; j < boxes.size(); ++j) {
+                if (reached[j] || !routeCalcOverlap(boxes[r], boxes[j])) continue;
+                if (routeCalcOverlap(boxes[j], endBox)) return false;
+                reached[j] = true;
+                todo.push_back(j);
+            }
+        }
+        return true;
+    }
+
     // The road position of one end in the best-suited map.
     bool snap(bool start)
     {
@@ -293,9 +351,14 @@ int MDB_calc_route(MDB_route_req_type* req)
         if (st == MDB_OK) {
             void* area = calc.arena.base + calc.arena.used;
             const std::size_t areaSize = calc.arena.size - calc.arena.used;
+            // The own map serves as the bridge where the other maps do not join the two ends,
+            // and after a run without a route; it takes no other part in the search.
+            RouteCalcMap_t* own = calc.ownMap();
+            MDB_route_maps_type extra;
+            if (own && calc.bridgeWanted(*own)) extra.bridge = own->slot;
             std::vector<MDB_rte_map_type*> more;
             for (std::uint32_t i = 0; i < calc.map_count; ++i)
-                if (calc.slots[i]) more.push_back(calc.slots[i]);
+                if (calc.slots[i] && (!own || calc.slots[i] != own->slot)) more.push_back(calc.slots[i]);
             const double straight = static_cast<double>(MDB_dist_semicircles(
                                         static_cast<std::int32_t>(std::int64_t{req->end.lon} - req->start.lon),
                                         static_cast<std::int32_t>(std::int64_t{req->end.lat} - req->start.lat),
@@ -306,7 +369,8 @@ int MDB_calc_route(MDB_route_req_type* req)
                 MDB_route_result_type* result = nullptr;
                 st = MDB_route_driver(&req->start_slot, &req->start_pos, &req->end_slot, &req->end_pos, more.data(),
                                       static_cast<int>(more.size()), area, areaSize, &cfg, &req->stats, req->progress,
-                                      req->progress_data, &result, MDB_route_context_cache(req->context));
+                                      req->progress_data, &result, MDB_route_context_cache(req->context), nullptr, 0,
+                                      &extra);
                 if (st == MDB_OK) {
                     if (req->attempts == 1 && cfg.top_level > 0 && req->stats.top_level > 0 &&
                         result->length > 2 * straight + 10000) {
@@ -344,14 +408,23 @@ int MDB_calc_route(MDB_route_req_type* req)
                         }
                         continue;
                     }
+                    // The own map as the bridge may spare the search the detour.
+                    if (own && !extra.bridge) {
+                        extra.bridge = own->slot;
+                        continue;
+                    }
                     if (relax()) continue;
                     break;
                 }
                 if (st == MDB_NOT_FOUND) {
-                    // A lower level table helps only a run through the calculation's own map,
-                    // which is not opened here; the search itself does not read the table, so
-                    // running it again would repeat the same search. Only a loosened
-                    // configuration can join the two ends.
+                    // The own map may join what the other maps do not.
+                    if (own && !extra.bridge) {
+                        extra.bridge = own->slot;
+                        continue;
+                    }
+                    // The search itself does not read the level table, so running it again with a
+                    // lower one would repeat the same search. Only a loosened configuration can
+                    // join the two ends.
                     if (relax()) continue;
                     break;
                 }

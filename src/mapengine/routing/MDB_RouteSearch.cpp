@@ -9,6 +9,7 @@
 #include "mapengine/routing/MDB_RouteSearch.h"
 
 #include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_ClassOverride.h"
 #include "mapengine/routing/MDB_RouteTime.h"
 
@@ -100,7 +101,7 @@ int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, S
     // A node on a map edge continues in every neighbouring map that has it as a boundary node.
     if (edges && (info->node.flags & MDB_NODE_BOUNDARY)) {
         int appended = 0;
-        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, min_level, info->link_buf + count,
+        const int st = MDB_cross_map_edge(ctx, 0, 0, min_level, info->map_no, &info->node.pos, info->link_buf + count,
                                           info->link_map + count, kSearchLinks - count, &appended);
         if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
         count += appended;
@@ -475,6 +476,82 @@ double searchTop(const MDB_search_side_type& s)
     return s.heap_count ? s.heap[0].key : kSearchNoKey;
 }
 
+// A state waits in the pending list while it carries this flag.
+constexpr std::uint16_t kSearchPendingFlag = 0x10;
+
+// Merges side s's pending list into its open states; from now on states reached across a map
+// edge go straight in.
+int MDB_flush_pending(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    side.flushed = true;
+    int st = MDB_OK;
+    for (std::uint8_t i = 0; i < side.pending_count; ++i) {
+        MDB_search_node_type n = side.pending[i];
+        n.flags = static_cast<std::uint16_t>(n.flags & ~kSearchPendingFlag);
+        if (st == MDB_OK && !searchHeapPush(side, n)) st = MDB_NO_ROOM;
+    }
+    side.pending_count = 0;
+    side.pending_runs = 0;
+    if (ctx->stats) ++ctx->stats->flushes;
+    return st;
+}
+
+// Puts a state reached across a map edge into side s's pending list, behind every pending state
+// whose key is not above its own; a list that becomes full is flushed at once.
+int MDB_add_pending(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& n)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    if (!side.pending || side.pending_count >= side.pending_room) return searchHeapPush(side, n) ? MDB_OK : MDB_NO_ROOM;
+    std::uint8_t at = side.pending_count;
+    while (at > 0 && side.pending[at - 1].key > n.key) {
+        side.pending[at] = side.pending[at - 1];
+        --at;
+    }
+    side.pending[at] = n;
+    side.pending[at].flags = static_cast<std::uint16_t>(n.flags | kSearchPendingFlag);
+    ++side.pending_count;
+    if (side.pending_count >= side.pending_room) return MDB_flush_pending(ctx, s);
+    return MDB_OK;
+}
+
+// The search's progress in percent (85 at most before a meeting): how far both sides came
+// towards their targets.
+std::uint8_t searchPercent(const MDB_search_ctx_type* ctx)
+{
+    if (ctx->best.cost != kSearchInf) return 85;
+    const std::uint64_t e = ctx->initial_estimate;
+    if (e == 0) return ctx->percent;
+    const std::uint64_t left = std::uint64_t{ctx->side[0].best_estimate} + ctx->side[1].best_estimate;
+    if (left >= 2 * e) return 0;
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>((2 * e - left) * 85 / e, 85));
+}
+
+// After an expansion of side s: the pending list is flushed when the search came far enough
+// (progress_mark2, or progress_mark1 with expansion_limit expansions since the list began or
+// open_limit expansions in a row without coming nearer), when a meeting exists, when fewer
+// closed records are free than memory_reserve leaves, or from level 3 on.
+bool searchFlushDue(const MDB_search_ctx_type* ctx, int s)
+{
+    const MDB_search_side_type& side = ctx->side[s];
+    if (side.flushed || side.pending_count == 0) return false;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint8_t percent = std::max(ctx->percent, searchPercent(ctx));
+    const std::uint64_t reserve = std::uint64_t{ctx->closed_room} * (100 - std::min<std::uint8_t>(cfg.memory_reserve, 100)) / 100;
+    const std::uint32_t freeRecs = ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
+    return (percent >= cfg.progress_mark1 && (side.pending_runs >= cfg.expansion_limit || side.stalls >= cfg.open_limit)) ||
+           percent >= cfg.progress_mark2 || ctx->best.cost != kSearchInf || freeRecs < reserve || side.level >= 3;
+}
+
+int searchPendingRules(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    if (side.flushed || side.pending_count == 0) return MDB_OK;
+    if (side.pending_runs < 0xFFFF) ++side.pending_runs;
+    ctx->percent = std::max(ctx->percent, searchPercent(ctx));
+    return searchFlushDue(ctx, s) ? MDB_flush_pending(ctx, s) : MDB_OK;
+}
+
 // A search reads every node through the route cache: a node settled in several states (one per
 // arrival), met by the other side, or read again by a later search of the same calculation
 // context is decoded once. The cache keeps, per map and per class choice, each node's own links
@@ -660,8 +737,11 @@ public:
     ~SearchNodeCache_t() { delete local_; }
 
     // Fills info from the cache or by reading the node (and, with keep, keeps it: the links and
-    // records of nodes read before may move then). Returns the read's status.
-    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, bool keepIt = true)
+    // records of nodes read before may move then). With side 0 or 1, a boundary node reached
+    // from its own map (prev there or none) gets the links across the map edge for that side
+    // (not in the bridge map). Returns the read's status.
+    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, bool keepIt = true, int side = -1,
+             int state_level = 0, std::uint32_t prev = MDB_NO_NODE)
     {
         const std::uint32_t map_no = searchRefMap(ctx, ref);
         const std::uint32_t id = searchRefId(ctx, ref);
@@ -684,8 +764,9 @@ public:
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
             if (keepIt) keep(store, id, *info);
         }
-        if (info->node.flags & MDB_NODE_BOUNDARY) return edgeLinks(ctx, ref, info);
-        return MDB_OK;
+        if (side < 0 || !(info->node.flags & MDB_NODE_BOUNDARY) || map_no == ctx->bridge) return MDB_OK;
+        if (prev != MDB_NO_NODE && searchRefMap(ctx, prev) != map_no) return MDB_OK;
+        return edgeLinks(ctx, ref, info, side, state_level);
     }
 
     // The position of a node's header (for the keys of the states that reach it).
@@ -762,13 +843,14 @@ private:
         }
     }
 
-    // Appends the links across the map edges of a boundary node, found once per search.
-    int edgeLinks(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info)
+    // Appends the links across the map edges of a boundary node, found once per search and side.
+    int edgeLinks(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, int side, int state_level)
     {
         // The node's own links first, in the info's buffer.
         if (info->links != info->link_buf) std::copy_n(info->links, info->own, info->link_buf);
         info->links = info->link_buf;
-        const auto it = edges_.find(ref);
+        const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(side)} << 32) | ref;
+        const auto it = edges_.find(key);
         if (it != edges_.end()) {
             const auto [at, n] = it->second;
             std::copy_n(edge_links_.data() + at, n, info->link_buf + info->count);
@@ -777,13 +859,16 @@ private:
             return MDB_OK;
         }
         int appended = 0;
-        const int st = MDB_cross_map_edge(ctx, info->map_no, &info->node.pos, 0, info->link_buf + info->count,
+        const int st = MDB_cross_map_edge(ctx, side, state_level, 0, info->map_no, &info->node.pos, info->link_buf + info->count,
                                           info->link_map + info->count, kSearchLinks - info->count, &appended);
         if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        // (The slot of the node is read again: the crossing may have opened other maps.)
+        info->slot = MDB_route_map_get(ctx, info->map_no);
+        if (!info->slot) return MDB_BAD_DATA;
         const std::uint32_t at = static_cast<std::uint32_t>(edge_links_.size());
         edge_links_.insert(edge_links_.end(), info->link_buf + info->count, info->link_buf + info->count + appended);
         edge_maps_.insert(edge_maps_.end(), info->link_map + info->count, info->link_map + info->count + appended);
-        edges_.emplace(ref, std::make_pair(at, appended));
+        edges_.emplace(key, std::make_pair(at, appended));
         info->count += appended;
         return MDB_OK;
     }
@@ -791,7 +876,7 @@ private:
     MDB_route_cache_type* cache_ = nullptr;
     MDB_route_cache_type* local_ = nullptr;
     std::vector<SearchStore_t*> stores_;  // by map number
-    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, int>> edges_;
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, int>> edges_;
     std::vector<MDB_link_type> edge_links_;
     std::vector<std::uint16_t> edge_maps_;
 };
@@ -813,6 +898,14 @@ struct SearchRun_t {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
         if (!searchClosedAny(ctx, other, node)) return MDB_OK;
+        // Meetings in the bridge map: when as many as max_meetings less one were recorded
+        // there, the bridge map is closed (unless a side starts in it).
+        const bool inBridge = ctx->bridge != 0xFFFF && searchRefMap(ctx, node) == ctx->bridge;
+        if (inBridge && ctx->map_count > 1 && !ctx->side[0].in_bridge && !ctx->side[1].in_bridge &&
+            ctx->bridge_meetings + 1 >= std::max<int>(cfg.max_meetings, 1)) {
+            ctx->bridge_closed = true;
+            return MDB_OK;
+        }
         if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
         const int a = searchArrival(ctx, there, prev, road);
         for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
@@ -839,6 +932,7 @@ struct SearchRun_t {
             const std::int64_t joined = static_cast<std::int64_t>(searchAdd(searchAdd(cost, conn), searchAdd(static_cast<std::uint64_t>(ban), r.cost))) + over;
             const std::uint32_t total = static_cast<std::uint32_t>(std::max<std::int64_t>(joined, 0));
             if (ctx->stats) ++ctx->stats->meetings;
+            if (inBridge && ctx->bridge_meetings < 255) ++ctx->bridge_meetings;
             if (total >= ctx->best.cost) continue;
             MDB_meeting_type m;
             m.cost = total;
@@ -869,7 +963,8 @@ struct SearchRun_t {
         MDB_search_side_type& side = ctx->side[s];
         if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
-        if (int st = nodes.read(ctx, n.node, &here)) return st;
+        ctx->pinned_map = searchRefMap(ctx, n.node);
+        if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev)) return st;
         const int arr = searchArrival(ctx, here, n.prev, n.road);
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
@@ -917,6 +1012,16 @@ struct SearchRun_t {
             side.reach = std::max(side.reach, d);
             while (minLevel > 0 && d < (kSearchClimbReach << (2 * (minLevel - 1)))) --minLevel;
         }
+        // How near the side came to its target (the progress that lets a pending list go).
+        if (side.target) {
+            const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.target->pos, &here.node.pos);
+            if (d < side.best_estimate) {
+                side.best_estimate = d;
+                side.stalls = 0;
+            } else if (side.stalls < 255) {
+                ++side.stalls;
+            }
+        }
         // During the start free distance only one link is followed (the node joins the start
         // list with it); a link to the end position's nodes ends it and empties the list.
         int only = -1;
@@ -937,6 +1042,8 @@ struct SearchRun_t {
         }
         // A meeting at this node.
         if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, ci, nullptr)) return st;
+        // A closed bridge map is not searched any further.
+        if (ctx->bridge_closed && here.map_no == ctx->bridge) return MDB_OK;
         // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
         // meet reads into there.)
         for (int k = 0; k < here.count; ++k) {
@@ -1003,13 +1110,15 @@ struct SearchRun_t {
                     penalty += avoid;
                 }
                 cost += static_cast<std::uint64_t>(penalty);
+            } else {
+                cost += l.length;  // the estimate into a map of another family (0 to a twin node)
             }
             const std::uint32_t newCost = searchAdd(cost, 0);
             if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
             // The target's position for its key (its header only).
             MDB_position_type at = here.node.pos;
-            if (ctx->cost_per_unit > 0 && !appended) {
-                if (nodes.position(ctx, here.map_no, l.target, &at) != MDB_OK) continue;  // an unreadable target leads nowhere
+            if (ctx->cost_per_unit > 0 && (!appended || l.length != 0)) {
+                if (nodes.position(ctx, here.mapOf(k), l.target, &at) != MDB_OK) continue;  // an unreadable target leads nowhere
             }
             MDB_search_node_type m;
             m.node = target;
@@ -1027,7 +1136,11 @@ struct SearchRun_t {
             m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
                                                  ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
             m.key = searchKey(ctx, s, newCost, at);
-            if (!searchHeapPush(side, m)) return MDB_NO_ROOM;
+            if (appended && !side.flushed && side.pending_room > 0) {
+                if (int st = MDB_add_pending(ctx, s, m)) return st;
+            } else if (!searchHeapPush(side, m)) {
+                return MDB_NO_ROOM;
+            }
             if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
             if (appended && ctx->stats) ++ctx->stats->crossings;
             if (int st = meet(s, target, newCost, n.node, l.road, ci, MDB_NO_INDEX, &l)) return st;
@@ -1039,6 +1152,14 @@ struct SearchRun_t {
             if (side.settled >= wanted && side.reach >= far) {
                 ++side.level;
                 side.settled = 0;
+                // Pending states more than one level below the new level go.
+                if (!side.flushed && side.pending_count) {
+                    std::uint8_t kept = 0;
+                    for (std::uint8_t i = 0; i < side.pending_count; ++i)
+                        if ((side.pending[i].flags & 7) + 1 >= side.level) side.pending[kept++] = side.pending[i];
+                    side.pending_count = kept;
+                    if (kept == 0) side.pending_runs = 0;
+                }
                 if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
             }
         }
@@ -1091,33 +1212,218 @@ std::size_t searchAlign(std::size_t v)
 
 } // namespace
 
-int MDB_cross_map_edge(MDB_search_ctx_type* ctx, std::uint16_t map_no, const MDB_position_type* pos, int level,
-                       MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
+namespace {
+
+bool searchInBox(const MDB_rte_map_type* slot, const MDB_position_type* pos)
 {
-    if (count) *count = 0;
-    if (!ctx || !pos || !links || !link_maps || !count) return MDB_BAD_DATA;
-    for (std::uint16_t m = 0; m < ctx->map_count && *count < room; ++m) {
-        if (m == map_no) continue;
-        MDB_rte_map_type* other = ctx->maps[m];
-        if (!other || !other->map || other->map->nod.boundary_rec_size == 0) continue;
-        std::uint8_t inside = 0;
-        MDB_point_in_box(&other->bounds, pos, &inside);
-        if (!inside) continue;
-        std::int32_t twin = -1;
-        if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(pos->lon), static_cast<std::uint32_t>(pos->lat), &twin,
-                                   level) != MDB_OK)
+    std::uint8_t inside = 0;
+    MDB_point_in_box(&slot->bounds, pos, &inside);
+    return inside != 0;
+}
+
+// The twin of a boundary node in another map of the same family: 0 with the link appended.
+bool searchTwinLink(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, MDB_link_type* links,
+                    std::uint16_t* link_maps, int* count)
+{
+    MDB_rte_map_type* other = MDB_route_map_get(ctx, m);
+    if (!other || !other->map || other->map->nod.boundary_rec_size == 0) return false;
+    std::int32_t twin = -1;
+    if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(pos->lon), static_cast<std::uint32_t>(pos->lat), &twin,
+                               0) != MDB_OK)
+        return false;
+    if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) return false;
+    MDB_link_type l;
+    l.target = static_cast<std::uint32_t>(twin);
+    l.road = MDB_ROUTE_NO_ROAD;
+    l.length = 0;
+    l.road_index = 255;
+    l.flags = 0;
+    links[*count] = l;
+    link_maps[*count] = m;
+    ++*count;
+    return true;
+}
+
+// A road position within radius metres of pos in map m: the links to its nodes A and B (of a
+// level of at least min_level), with their lengths the estimate from pos. Answers the links
+// appended.
+// The road position within radius metres of pos in map m; false when there is none.
+bool searchFindRoadPos(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, std::uint32_t radius,
+                       MDB_road_pos_type* rp)
+{
+    MDB_rte_map_type* slot = MDB_route_map_get(ctx, m);
+    if (!slot || !slot->map || !ctx->edge_work) return false;
+    MDB_road_query_type q;
+    q.pos = *pos;
+    q.radius = radius;
+    q.cfg = ctx->cfg;
+    q.start = 1;
+    MDB_line_match_type cand;
+    return MDB_find_road_pos(slot, &q, ctx->edge_work, 0, &cand, rp) == MDB_OK;
+}
+
+int searchRoadPosLinks(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, const MDB_road_pos_type& rp,
+                       int min_level, MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
+{
+    MDB_rte_map_type* slot = MDB_route_map_get(ctx, m);
+    if (!slot) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    MDB_link_type found[2];
+    int n = 0;
+    bool onNode = false;
+    for (int end = 0; end < 2; ++end) {
+        const std::int32_t id = end == 0 ? rp.node_a : rp.node_b;
+        if (id < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(id) >> ctx->id_bits)) continue;
+        MDB_node_type node;
+        MDB_node_query_type nq;
+        nq.id = id;
+        if (MDB_node_read_core(slot, &node, &nq) != MDB_OK) continue;
+        int level = 0;
+        if (MDB_node_level(slot, &ctx->cost, &node, &nq, &level) != MDB_OK) continue;
+        if (level < min_level) continue;
+        std::uint32_t length = MDB_dist_estimate(&ctx->cost, pos, &node.pos);
+        // A node on the boundary node itself is the only way on: the road's links go on from it
+        // with their own lengths and directions (the estimate to the farther node would undercut
+        // the road, also against a one-way).
+        if (length == 0 && !onNode) {
+            onNode = true;
+            n = 0;
+        } else if (onNode) {
             continue;
-        if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) continue;
-        MDB_link_type l;
-        l.target = static_cast<std::uint32_t>(twin);
-        l.road = MDB_ROUTE_NO_ROAD;
-        l.length = 0;
+        }
+        if (cfg.fastest && length != 0)
+            length = static_cast<std::uint32_t>(std::uint64_t{length} * ctx->cost.estimate_factor / 1024 + 1);
+        MDB_link_type& l = found[n++];
+        l = MDB_link_type{};
+        l.target = static_cast<std::uint32_t>(id);
+        l.road = rp.road_id;
+        l.length = length;
         l.road_index = 255;
-        l.flags = (static_cast<std::uint32_t>(level) << MDB_LINK_LEVEL_SHIFT) |
-                  (static_cast<std::uint32_t>(level) << MDB_LINK_ROAD_LEVEL_SHIFT);
-        links[*count] = l;
+        l.flags = (static_cast<std::uint32_t>(level & 7) << MDB_LINK_LEVEL_SHIFT) |
+                  (static_cast<std::uint32_t>(level & 7) << MDB_LINK_ROAD_LEVEL_SHIFT);
+        if (end == 1 && rp.road_id != MDB_ROUTE_NO_ROAD) l.flags |= MDB_LINK_DIRECTION;
+    }
+    int added = 0;
+    for (int i = 0; i < n && *count < room; ++i) {
+        links[*count] = found[i];
         link_maps[*count] = m;
         ++*count;
+        ++added;
+    }
+    return added;
+}
+
+// Maps from the map-search callback around pos: each one of the family that holds the node
+// and does not hold this side's target while the other side starts in the bridge map; taken
+// into the table when try_map answers true for it. Slots of maps not taken are given back.
+template <typename TryMap>
+void searchSuppliedMaps(MDB_search_ctx_type* ctx, int side, const MDB_position_type* pos, std::uint16_t family,
+                        bool same_family, TryMap try_map)
+{
+    if (!ctx->map_search || ctx->map_count >= ctx->max_maps || ctx->id_bits >= 32) return;
+    if ((std::uint64_t{ctx->map_count} << ctx->id_bits) > 0xFFFFFFFEu) return;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    // The slots are carved from the top of the closed records' room.
+    const std::size_t perSlot = (sizeof(MDB_rte_map_type) + sizeof(MDB_closed_node_type) - 1) / sizeof(MDB_closed_node_type);
+    const std::size_t freeRecs = ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
+    const int offered = static_cast<int>(std::min<std::size_t>({std::size_t{cfg.route_map_slots}, freeRecs / (perSlot + 1),
+                                                                std::size_t{ctx->max_maps} - ctx->map_count}));
+    if (offered <= 0) return;
+    // One array of slots at the top of the closed records' room.
+    const std::uint32_t top = ctx->closed_room;
+    const std::size_t bytes = sizeof(MDB_rte_map_type) * static_cast<std::size_t>(offered) + alignof(MDB_rte_map_type);
+    const std::uint32_t recs = static_cast<std::uint32_t>((bytes + sizeof(MDB_closed_node_type) - 1) / sizeof(MDB_closed_node_type));
+    if (recs > top - ctx->closed_count) return;
+    const std::uintptr_t region = reinterpret_cast<std::uintptr_t>(ctx->closed + (top - recs));
+    auto* slots = reinterpret_cast<MDB_rte_map_type*>((region + alignof(MDB_rte_map_type) - 1) &
+                                                      ~std::uintptr_t{alignof(MDB_rte_map_type) - 1});
+    for (int i = 0; i < offered; ++i) new (&slots[i]) MDB_rte_map_type();
+    ctx->closed_room = top - recs;
+    int filled = ctx->map_search(pos, ctx->maps, ctx->map_count, slots, offered, family, ctx->map_search_data);
+    filled = std::clamp(filled, 0, offered);
+    // The slots taken move to the top of the array (from the last one down, so that none is
+    // overwritten before it moved); the room below them is given back.
+    const MDB_search_side_type& other = ctx->side[1 - side];
+    const MDB_search_side_type& self = ctx->side[side];
+    int dst = offered;
+    for (int i = filled - 1; i >= 0; --i) {
+        const MDB_rte_map_type& sl = slots[i];
+        if (!sl.map || MDB_route_map_find(ctx, sl.map_id)) continue;
+        if ((sl.family == family) != same_family || !searchInBox(&sl, pos)) continue;
+        if (other.in_bridge && self.target && searchInBox(&sl, &self.target->pos)) continue;
+        --dst;
+        if (dst != i) slots[dst] = sl;
+    }
+    const std::uintptr_t keptAt = reinterpret_cast<std::uintptr_t>(slots + dst);
+    ctx->closed_room = static_cast<std::uint32_t>((keptAt - reinterpret_cast<std::uintptr_t>(ctx->closed)) / sizeof(MDB_closed_node_type));
+    for (int k = dst; k < offered; ++k) {
+        std::uint16_t n = 0;
+        // A supplied map is managed: its NOD file may be closed and opened again.
+        slots[k].slot_flags = static_cast<std::uint8_t>(slots[k].slot_flags | MDB_SLOT_MANAGED);
+        if (MDB_route_add_map(ctx, &slots[k], &n) != MDB_OK) continue;
+        ctx->cost.map_count = ctx->map_count;
+        if (ctx->stats) ++ctx->stats->maps_supplied;
+        (void)try_map(n);
+    }
+}
+
+} // namespace
+
+int MDB_cross_map_edge(MDB_search_ctx_type* ctx, int side, int state_level, int min_level, std::uint16_t map_no,
+                       const MDB_position_type* pos, MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
+{
+    if (count) *count = 0;
+    if (!ctx || !pos || !links || !link_maps || !count || side < 0 || side > 1) return MDB_BAD_DATA;
+    MDB_rte_map_type* here = MDB_route_map_get(ctx, map_no);
+    if (!here) return MDB_BAD_DATA;
+    const std::uint16_t family = here->family;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    // 1. The same node in another map of the family.
+    for (std::uint16_t m = 0; m < ctx->map_count && *count < room; ++m) {
+        if (m == map_no || m == ctx->bridge) continue;
+        const MDB_rte_map_type* other = ctx->maps[m];
+        if (!other || other->family != family || !searchInBox(other, pos)) continue;
+        searchTwinLink(ctx, m, pos, links, link_maps, count);
+    }
+    // 2. Further maps of the family from the callback.
+    if (*count == 0)
+        searchSuppliedMaps(ctx, side, pos, family, true, [&](std::uint16_t m) {
+            return *count < room && searchTwinLink(ctx, m, pos, links, link_maps, count);
+        });
+    // 3. A road near the node in a map of another family.
+    MDB_search_side_type& s = ctx->side[side];
+    if (*count == 0 && ctx->edge_work && (state_level > 0 || s.level0_changes < 3)) {
+        // Of the maps that have a road there, the one whose road lies nearest goes on (where
+        // boxes overlap, another family's map may hold a road near the node that is not the
+        // node's own).
+        std::uint16_t bestMap = 0xFFFF;
+        MDB_road_pos_type best;
+        for (std::uint16_t m = 0; m < ctx->map_count; ++m) {
+            if (m == map_no || m == ctx->bridge) continue;
+            const MDB_rte_map_type* other = ctx->maps[m];
+            if (!other || other->family == family || !searchInBox(other, pos)) continue;
+            MDB_road_pos_type rp;
+            if (!searchFindRoadPos(ctx, m, pos, 100, &rp)) continue;
+            if (bestMap == 0xFFFF || rp.chosen_distance < best.chosen_distance) {
+                bestMap = m;
+                best = rp;
+            }
+        }
+        if (bestMap != 0xFFFF) searchRoadPosLinks(ctx, bestMap, pos, best, min_level, links, link_maps, room, count);
+        if (*count == 0)
+            searchSuppliedMaps(ctx, side, pos, family, false, [&](std::uint16_t m) {
+                MDB_road_pos_type rp;
+                return *count < room && searchFindRoadPos(ctx, m, pos, 100, &rp) &&
+                       searchRoadPosLinks(ctx, m, pos, rp, min_level, links, link_maps, room, count) > 0;
+            });
+        if (*count != 0 && state_level == 0 && s.level0_changes < 255) ++s.level0_changes;
+    }
+    // 4. The bridge map.
+    if (*count == 0 && ctx->edge_work && ctx->bridge != 0xFFFF && ctx->bridge != map_no && !ctx->bridge_closed &&
+        state_level >= cfg.bridge_level) {
+        MDB_road_pos_type rp;
+        if (searchFindRoadPos(ctx, ctx->bridge, pos, cfg.bridge_radius, &rp))
+            searchRoadPosLinks(ctx, ctx->bridge, pos, rp, min_level, links, link_maps, room, count);
     }
     return *count ? MDB_OK : MDB_NOT_FOUND;
 }
@@ -1142,10 +1448,100 @@ int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uin
     return MDB_OK;
 }
 
+namespace {
+
+bool searchManaged(const MDB_search_ctx_type* ctx, std::uint32_t number)
+{
+    return number >= ctx->fixed_maps && (ctx->maps[number]->slot_flags & MDB_SLOT_MANAGED) && ctx->open_maps &&
+           ctx->open_map_room > 0 && number < 256;
+}
+
+void searchNodClose(MDB_search_ctx_type* ctx, std::uint16_t number)
+{
+    MDB_map_type* map = ctx->maps[number]->map;
+    if (!map || !MDB_file_is_open(map->nod.file)) return;
+    MDB_file_release(&map->nod.file);
+    if (map->nod.file2) MDB_file_release(&map->nod.file2);
+    ctx->managed_closed[number / 8] = static_cast<std::uint8_t>(ctx->managed_closed[number / 8] | (1u << (number % 8)));
+    if (ctx->stats) ++ctx->stats->nod_closed;
+}
+
+int searchNodOpen(MDB_search_ctx_type* ctx, std::uint16_t number)
+{
+    MDB_map_type* map = ctx->maps[number]->map;
+    if (!map) return MDB_BAD_DATA;
+    if (MDB_file_is_open(map->nod.file)) return MDB_OK;
+    // The header was read when the map was opened: only the two handles come back.
+    std::uint32_t at = 0, at2 = 0;
+    if (int st = MDB_open_subfile(&map->nod.file, map->name, ".NOD", map->location, &at)) return st;
+    if (int st = MDB_open_subfile(&map->nod.file2, map->name, ".NOD", map->location, &at2)) {
+        MDB_file_release(&map->nod.file);
+        return st;
+    }
+    if (at != map->nod.hdr_offset) {
+        MDB_file_release(&map->nod.file);
+        MDB_file_release(&map->nod.file2);
+        return MDB_BAD_DATA;  // not the file the map was opened from
+    }
+    ctx->managed_closed[number / 8] = static_cast<std::uint8_t>(ctx->managed_closed[number / 8] & ~(1u << (number % 8)));
+    if (ctx->stats) ++ctx->stats->nod_opened;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_route_map_open_nod(MDB_search_ctx_type* ctx, std::uint32_t number)
+{
+    if (!ctx || number >= ctx->map_count) return MDB_BAD_DATA;
+    if (!searchManaged(ctx, number)) return MDB_OK;
+    const std::uint16_t n = static_cast<std::uint16_t>(number);
+    std::uint16_t at = 0;
+    while (at < ctx->open_map_count && ctx->open_maps[at] != n) ++at;
+    if (at == ctx->open_map_count) {
+        // Not in the list: the least recently used map gives its NOD file up when the list is full.
+        // (The map of the node being expanded keeps its file; the list may then hold one more.)
+        if (ctx->open_map_count >= ctx->open_map_room) {
+            std::uint16_t victim = ctx->open_map_count;
+            while (victim > 0 && ctx->open_maps[victim - 1] == ctx->pinned_map) --victim;
+            if (victim > 0) {
+                searchNodClose(ctx, ctx->open_maps[victim - 1]);
+                for (std::uint16_t i = victim - 1; i + 1 < ctx->open_map_count; ++i) ctx->open_maps[i] = ctx->open_maps[i + 1];
+                --ctx->open_map_count;
+            }
+        }
+        if (int st = searchNodOpen(ctx, n)) return st;
+        at = ctx->open_map_count++;
+    } else if (int st = searchNodOpen(ctx, n)) {
+        return st;
+    }
+    for (; at > 0; --at) ctx->open_maps[at] = ctx->open_maps[at - 1];
+    ctx->open_maps[0] = n;
+    return MDB_OK;
+}
+
 MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t number)
 {
     if (!ctx || number >= ctx->map_count) return nullptr;
+    if (number < ctx->fixed_maps || !(ctx->maps[number]->slot_flags & MDB_SLOT_MANAGED) ||
+        (ctx->open_map_count > 0 && ctx->open_maps[0] == number))
+        return ctx->maps[number];
+    if (MDB_route_map_open_nod(ctx, number) != MDB_OK) return nullptr;
     return ctx->maps[number];
+}
+
+void MDB_route_maps_release(MDB_search_ctx_type* ctx)
+{
+    if (!ctx) return;
+    for (std::uint16_t n = 0; n < ctx->map_count && n < 256; ++n)
+        if (ctx->managed_closed[n / 8] & (1u << (n % 8))) (void)searchNodOpen(ctx, n);
+    // From now on no NOD file is closed.
+    ctx->open_map_count = 0;
+    ctx->open_maps = nullptr;
+}
+
+bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side)
+{
+    return ctx && side >= 0 && side < 2 && searchFlushDue(ctx, side);
 }
 
 MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id)
@@ -1164,6 +1560,14 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
     while (st == MDB_OK) {
+        // A side without open states, and both sides once they met, take their pending states
+        // in (the test below then sees every state of both sides).
+        for (int s = 0; s < 2 && st == MDB_OK; ++s) {
+            const MDB_search_side_type& side = ctx->side[s];
+            if (!side.flushed && side.pending_count && (side.heap_count == 0 || ctx->best.cost != kSearchInf))
+                st = MDB_flush_pending(ctx, s);
+        }
+        if (st != MDB_OK) break;
         const double tf = searchTop(ctx->side[0]), tb = searchTop(ctx->side[1]);
         if (tf == kSearchNoKey && tb == kSearchNoKey) break;
         // A start state has no link into it whose relaxation would meet the other side: a
@@ -1186,6 +1590,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
         const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
         if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
         st = run->expand(s, n);
+        if (st == MDB_OK) st = searchPendingRules(ctx, s);
         if (++ctx->steps % 1024 == 0 && ctx->progress) {
             const std::uint32_t used = ctx->closed_room ? static_cast<std::uint32_t>(std::uint64_t{ctx->closed_count} * 100 / ctx->closed_room) : 0;
             if (!ctx->progress(7, 0, 0, static_cast<int>(std::min<std::uint32_t>(used, 99)), ctx->progress_data)) st = MDB_BAD_DATA;
@@ -1233,7 +1638,8 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
                      const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
                      void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
                      MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
-                     MDB_route_cache_type* cache, MDB_leg_delay_fn leg_delay, std::uintptr_t leg_delay_data)
+                     MDB_route_cache_type* cache, MDB_leg_delay_fn leg_delay, std::uintptr_t leg_delay_data,
+                     const MDB_route_maps_type* maps)
 {
     if (result) *result = nullptr;
     if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
@@ -1272,9 +1678,23 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->progress_data = progress_data;
     ctx->cache = cache;
     ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
-    ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(2 + std::max(more_count, 0), 255));
+    MDB_rte_map_type* bridge = maps ? maps->bridge : nullptr;
+    if (bridge && !bridge->map) bridge = nullptr;
+    const MDB_route_map_search_fn mapSearch = maps ? maps->map_search : nullptr;
+    {
+        // The maps given, and with a map-search callback up to max_maps.
+        int room = 2 + std::max(more_count, 0) + (bridge ? 1 : 0);
+        if (mapSearch) room = std::max<int>(room, c.max_maps);
+        ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(room, 255));
+    }
     ctx->maps = static_cast<MDB_rte_map_type**>(take(sizeof(MDB_rte_map_type*) * ctx->max_maps));
     if (!ctx->maps) return MDB_NO_ROOM;
+    // The open-map list (one entry more for the map of the node being expanded).
+    ctx->open_map_room = std::max<std::uint16_t>(c.open_map_entries, 1);
+    ctx->open_maps = static_cast<std::uint16_t*>(take(sizeof(std::uint16_t) * (ctx->open_map_room + 1u)));
+    if (!ctx->open_maps) return MDB_NO_ROOM;
+    ctx->map_search = mapSearch;
+    ctx->map_search_data = maps ? maps->map_search_data : 0;
     const std::int32_t meanLat = start_pos->pos.lat / 2 + end_pos->pos.lat / 2;
     std::int32_t cosine = MDB_fx_cos(meanLat);
     if (cosine <= 0) cosine = 1;
@@ -1282,6 +1702,18 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     std::uint16_t startMap = 0, endMap = 0;
     if (MDB_route_add_map(ctx, start_slot, &startMap) != MDB_OK) return MDB_BAD_DATA;
     if (MDB_route_add_map(ctx, end_slot, &endMap) != MDB_OK) return MDB_BAD_DATA;
+    if (bridge) {
+        std::uint16_t n = 0;
+        if (MDB_route_add_map(ctx, bridge, &n) == MDB_OK) {
+            ctx->bridge = n;
+            ctx->cost.bridge = ctx->maps[n];
+            ctx->side[0].in_bridge = n == startMap;
+            ctx->side[1].in_bridge = n == endMap;
+        }
+    }
+    // Start, end and bridge keep their NOD files open; the maps after them are managed when
+    // their slots say so.
+    ctx->fixed_maps = ctx->map_count;
     for (int i = 0; i < more_count; ++i) {
         std::uint16_t n = 0;
         if (more_slots[i] && more_slots[i]->map) (void)MDB_route_add_map(ctx, more_slots[i], &n);
@@ -1290,6 +1722,27 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->cost.leg_delay = leg_delay;
     ctx->cost.leg_delay_data = leg_delay_data;
     ctx->cost.leg_end = &end_pos->pos;
+
+    // The pending lists of the sides whose origin is not in the bridge map. A search on every
+    // level (top_level 0) stays exact: it keeps no state back.
+    for (int s = 0; s < 2; ++s) {
+        MDB_search_side_type& side = ctx->side[s];
+        side.pending_room = side.in_bridge || c.top_level == 0 ? 0 : c.bridge_entries;
+        if (side.pending_room == 0) continue;
+        side.pending = static_cast<MDB_search_node_type*>(take(sizeof(MDB_search_node_type) * side.pending_room, false));
+        if (!side.pending) return MDB_NO_ROOM;
+    }
+    // The road finder's storage at map edges.
+    MDB_line_work_type edgeWork;
+    ctx->edge_work = &edgeWork;
+    // The NOD files of managed maps that the search closed are opened again on every way out.
+    struct Release_t {
+        MDB_search_ctx_type* ctx;
+        ~Release_t()
+        {
+            if (ctx) MDB_route_maps_release(ctx);
+        }
+    } release{ctx};
 
     // The rest: open heaps (node_table_percent of it, twice, for the two sides), the hash
     // tables and the closed records.
@@ -1334,6 +1787,8 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
         const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.9;
         ctx->cost_per_unit = c.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0 : metresPerUnit;
+        // A bridge map whose links cost less than their length lowers the bound by as much.
+        if (!c.fastest && ctx->bridge != 0xFFFF && c.bridge_factor < 8) ctx->cost_per_unit = ctx->cost_per_unit * c.bridge_factor / 8;
     }
     ctx->side[0].origin = start_pos;
     ctx->side[0].origin_map = startMap;
@@ -1343,6 +1798,8 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->side[1].origin_map = endMap;
     ctx->side[1].target = start_pos;
     ctx->side[1].target_map = startMap;
+    ctx->initial_estimate = MDB_dist_estimate(&ctx->cost, &start_pos->pos, &end_pos->pos);
+    for (MDB_search_side_type& side : ctx->side) side.best_estimate = ctx->initial_estimate;
 
     // A route along the one road stretch that holds both ends.
     std::uint32_t direct = kSearchInf;
@@ -1380,7 +1837,17 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
             side.level = 0;
             side.settled = side.settled_all = side.reach = side.last_cost = 0;
             side.seeds_open = 0;
+            side.pending_count = 0;
+            side.pending_runs = 0;
+            side.stalls = 0;
+            side.flushed = false;
+            side.best_estimate = ctx->initial_estimate;
+            side.level0_changes = 0;
+            side.pending_room = 0;  // (this run is on every level)
         }
+        ctx->percent = 0;
+        ctx->bridge_closed = false;
+        ctx->bridge_meetings = 0;
         ctx->closed_count = 0;
         ctx->best = MDB_meeting_type{};
         ctx->level_cap = 0;
@@ -1388,6 +1855,10 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         ctx->start_count = 0;
         st = MDB_route_search(ctx);
     }
+    // The result's nodes and the finishing pass read the maps the route passes: every map has
+    // its NOD file again.
+    MDB_route_maps_release(ctx);
+    release.ctx = nullptr;
     const std::uint32_t unit = [&] {
         const int speed = static_cast<int>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7);
         const int cls = static_cast<int>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7);
@@ -1464,6 +1935,9 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         MDB_route_leg_type& l = legs[i];
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
         l.slot = slot;
+        // A leg into another map has no road of the record's map.
+        if (i + 1 < nodes.size() && searchRefMap(ctx, nodes[i + 1].ref) != searchRefMap(ctx, nodes[i].ref))
+            nodes[i].road = MDB_ROUTE_NO_ROAD;
         l.node = searchRefId(ctx, nodes[i].ref);
         l.road = nodes[i].road == MDB_ROUTE_NO_ROAD ? MDB_ROUTE_NO_ROAD : nodes[i].road & 0xFFFFFF;
         l.length = i + 1 < nodes.size() ? nodes[i].length : endLength;
@@ -1493,7 +1967,19 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     const std::uint32_t startTime = searchLegTime(ctx, startLength,
                                                   static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
                                                   static_cast<std::uint8_t>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
-    const std::vector<const MDB_rte_map_type*> tableSlots(ctx->maps, ctx->maps + ctx->map_count);
+    // The result is written over the work area, where the slots of supplied maps lie: the
+    // finishing pass gets copies of the slots.
+    std::vector<MDB_rte_map_type> slotCopies;
+    slotCopies.reserve(ctx->map_count);
+    for (std::uint16_t i = 0; i < ctx->map_count; ++i) slotCopies.push_back(*ctx->maps[i]);
+    std::vector<const MDB_rte_map_type*> tableSlots;
+    for (const MDB_rte_map_type& slot : slotCopies) tableSlots.push_back(&slot);
+    for (MDB_route_leg_type& l : legs)
+        for (std::uint16_t i = 0; i < ctx->map_count; ++i)
+            if (l.slot == ctx->maps[i]) {
+                l.slot = &slotCopies[i];
+                break;
+            }
     ctx->~MDB_search_ctx_type();
     st = MDB_route_result_write(base + skip, size - skip, legs.data(), static_cast<std::uint32_t>(legs.size()), cost,
                                 startLength, startTime);

@@ -40,6 +40,7 @@ struct RouteMap_t {
 // One step of a route: a record of the result.
 struct Step_t {
     std::size_t map = 0;       // index of the map
+    std::uint32_t map_id = 0;
     std::uint32_t node = 0;    // node id
     std::uint32_t road = 0;    // leaving NET road
     std::uint32_t length = 0;  // metres to the next step
@@ -85,6 +86,10 @@ public:
     // The leg-delay callback of the routes (none: no delays).
     MDB_leg_delay_fn legDelay = nullptr;
     std::uintptr_t legDelayData = 0;
+    // The maps handed to the driver besides the two ends' (empty: all of them), and its bridge
+    // map and map-search callback.
+    std::vector<bool> handed;
+    MDB_route_maps_type extra;
 
     const std::vector<RnMap_t>& Planned() const { return planned_; }
     RouteMap_t& Map(std::size_t i) { return *maps_.at(i); }
@@ -123,11 +128,12 @@ public:
         RouteRun_t run;
         buffer_.assign(area, 0);
         std::vector<MDB_rte_map_type*> more;
-        for (auto& m : maps_) more.push_back(&m->slot);
+        for (std::size_t i = 0; i < maps_.size(); ++i)
+            if (handed.empty() || (i < handed.size() && handed[i])) more.push_back(&maps_[i]->slot);
         MDB_route_result_type* result = nullptr;
         run.status = MDB_route_driver(&maps_[startMap]->slot, &start, &maps_[endMap]->slot, &end, more.data(),
                                       static_cast<int>(more.size()), buffer_.data(), buffer_.size(), cfg, &run.stats,
-                                      nullptr, 0, &result, nullptr, legDelay, legDelayData);
+                                      nullptr, 0, &result, nullptr, legDelay, legDelayData, &extra);
         if (run.status != MDB_OK) return run;
         run.cost = result->cost;
         run.length = result->length;
@@ -140,6 +146,7 @@ public:
             Step_t s;
             s.delay = recs[i].delay;
             s.map = MapOfId(recs[i].map_id);
+            s.map_id = recs[i].map_id;
             s.node = MDB_route_rec_node(recs[i]);
             s.road = MDB_route_rec_road(recs[i]);
             s.length = recs[i].length;
