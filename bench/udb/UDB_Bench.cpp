@@ -72,6 +72,25 @@ void BM_FileRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_FileRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The two halves of the round trip apart (the read includes letting the database go again).
+void BM_FileWrite(benchmark::State& state)
+{
+    const auto db = LargeDatabase();
+    for (auto _ : state) benchmark::DoNotOptimize(WriteDatabaseStream(*db, FileHeader()).size());
+}
+BENCHMARK(BM_FileWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FileRead(benchmark::State& state)
+{
+    const std::string bytes = WriteDatabaseStream(*LargeDatabase(), FileHeader());
+    for (auto _ : state) {
+        Database_t back(Name_t("WPT"), 10);
+        ReadDatabaseStream(bytes, back);
+        benchmark::DoNotOptimize(back.GetTracks().size());
+    }
+}
+BENCHMARK(BM_FileRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_UndoRedoOf1000Actions(benchmark::State& state)
 {
     Database_t db(Name_t("WPT"), 10);
@@ -167,11 +186,14 @@ std::vector<Trackpoint_t> SawTooth(std::size_t n)
 
 void Simplify(benchmark::State& state, const std::vector<Trackpoint_t>& points)
 {
+    std::size_t kept = 0;
     for (auto _ : state) {
         SimplifyRun_t run(points);
         run.Pass(kStartHorizontalTolerance, kStartVerticalTolerance, nullptr, {});
-        benchmark::DoNotOptimize(run.Remaining());
+        kept = run.Remaining();
+        benchmark::DoNotOptimize(kept);
     }
+    state.counters["kept"] = static_cast<double>(kept);
 }
 
 void BM_SimplifyRandom(benchmark::State& state)

@@ -28,6 +28,9 @@ inline double Length(const UnitVector_t& a) { return std::sqrt(Dot(a, a)); }
 
 // (cos lat cos lon, cos lat sin lon, sin lat).
 UnitVector_t SemicirclesToUnitVector(const Position_t& position);
+// The great-circle distance in metres of geo::Distance, from the points' unit vectors: for walks
+// along a line that convert each point once.
+double Distance(const UnitVector_t& a, const UnitVector_t& b);
 // Longitude atan2(y, x), latitude atan2(z, sqrt(x^2 + y^2)), through the radian setters.
 Position_t UnitVectorToPosition(const UnitVector_t& vector, const glo::Optional_t<double>& elevation = {});
 

@@ -79,8 +79,13 @@ Polyline_t PositionPair_t::Densify() const
 
 double Distance(const Position_t& a, const Position_t& b)
 {
+    return Distance(SemicirclesToUnitVector(a), SemicirclesToUnitVector(b));
+}
+
+double Distance(const UnitVector_t& a, const UnitVector_t& b)
+{
     double crossLength = 0;
-    return CorrectedArc(SemicirclesToUnitVector(a), SemicirclesToUnitVector(b), crossLength) * kEarthRadius;
+    return CorrectedArc(a, b, crossLength) * kEarthRadius;
 }
 
 std::uint32_t ArcDistance(const Position_t& a, const Position_t& b)

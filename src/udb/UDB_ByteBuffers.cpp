@@ -1,7 +1,12 @@
 #include "udb/UDB_ByteBuffers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace udb {
 
@@ -47,6 +52,21 @@ std::streamsize ByteView_t::xsgetn(char* s, std::streamsize n)
     return got;
 }
 
+void ByteSink_t::Reserve(std::size_t bytes)
+{
+    bytes_.reserve(bytes);
+#if defined(__linux__)
+    // A large stream is written into fresh memory: taken in huge pages where the system offers
+    // them on request, it costs a few hundred page faults instead of thousands.
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (bytes_.capacity() < 4 * kHuge) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes_.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes_.capacity()) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
 ByteSink_t::int_type ByteSink_t::overflow(int_type c)
 {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -57,6 +77,8 @@ ByteSink_t::int_type ByteSink_t::overflow(int_type c)
 std::streamsize ByteSink_t::xsputn(const char* s, std::streamsize n)
 {
     if (n <= 0) return 0;
+    const std::size_t needed = bytes_.size() + static_cast<std::size_t>(n);
+    if (needed > bytes_.capacity()) Reserve(std::max(needed, 2 * bytes_.capacity()));
     bytes_.append(s, static_cast<std::size_t>(n));
     return n;
 }

@@ -29,14 +29,15 @@ protected:
 };
 
 // Appends everything written to a string; the written bytes are taken out by Take. Room reserved
-// and not written is never touched, so a generous reservation costs only address space.
+// and not written is hardly touched, so a generous reservation costs mostly address space (a
+// large one is asked for in huge pages, committed 2 MB at a time as it is written).
 class ByteSink_t : public std::streambuf {
 public:
     ByteSink_t() = default;
     ByteSink_t(const ByteSink_t&) = delete;
     ByteSink_t& operator=(const ByteSink_t&) = delete;
 
-    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    void Reserve(std::size_t bytes);
     std::size_t Size() const { return bytes_.size(); }
     const char* Data() const { return bytes_.data(); }
     // Forgets what was written, keeping the room.

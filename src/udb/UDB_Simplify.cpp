@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace udb {
 
@@ -13,6 +15,15 @@ namespace {
 
 constexpr double kSimplifyMetresPerSemicircle = 0.009330691929342794;
 constexpr double kSimplifySemicirclesPerRadian = 683565275.5764323;
+constexpr double kSimplifyEarthRadius = 6378137.0;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Points per leaf of the bounds tree; ranges up to two leaves long are scanned without it.
+constexpr std::size_t kLeafPoints = 16;
+// Within this central angle (radians) the great-circle distance with its flattening correction
+// stays within 2 % of the radius times the angle, which bounds it from the latitude gap below
+// and from the latitude and longitude spans above.
+constexpr double kBoundedArc = 0.5;
 
 struct SimplifyFrame_t {
     std::size_t a, b;
@@ -21,61 +32,288 @@ struct SimplifyFrame_t {
 
 } // namespace
 
-SimplifyRun_t::SimplifyRun_t(std::vector<Trackpoint_t> points)
-{
-    points_.reserve(points.size());
-    for (const Trackpoint_t& p : points) {
-        const auto& elevation = p.position.GetElevation();
-        points_.push_back({static_cast<double>(p.position.GetLatitude()), static_cast<double>(p.position.GetLongitude()),
-                           elevation.IsSet(), elevation.IsSet() ? elevation.Get() : 0.0, p.position});
+// The chord from A to B as the offsets of the points between them are measured.
+struct SimplifyRun_t::Chord_t {
+    double lat, lon;  // of A, semicircles
+    bool zero, lonMajor;
+    double u, cosA;
+    bool hasSlope;
+    double altitude, w;  // A's altitude and the slope of the altitude profile (metres per metre)
+    geo::Position_t position;
+
+    // The offset of a point from the chord, for each form of chord apart so that a scan does
+    // not ask the form at every point.
+    enum Form_t { kZero, kLonMajor, kLatMajor };
+    template <Form_t form>
+    double Horizontal(const Coordinates_t& p) const
+    {
+        const double dy = p.lat - lat;
+        const double dx = p.lon - lon;
+        if (form == kZero) return std::hypot(dy, dx * cosA);
+        return form == kLonMajor ? std::fabs(dy - dx * u) : std::fabs(dx - dy * u);
     }
-    alive_.resize(points_.size());
-    for (std::size_t i = 0; i < alive_.size(); ++i) alive_[i] = static_cast<std::uint32_t>(i);
-    dead_.assign(points_.size(), false);
-    originals_ = std::move(points);
+
+    // No point of the box has a larger horizontal offset. Off a zero chord the offset is linear
+    // in each coordinate and every rounding step is monotonic, so the corners give the bound
+    // exactly as the points would; the distance off a zero chord gets a margin for its rounding.
+    template <Form_t form>
+    double HorizontalBound(const Bounds_t& box) const
+    {
+        const double north = box.north - lat, south = box.south - lat;
+        const double east = box.east - lon, west = box.west - lon;
+        if (form == kZero) {
+            const double dy = std::max(std::fabs(north), std::fabs(south));
+            const double dx = std::max(std::fabs(east), std::fabs(west));
+            return std::hypot(dy, dx * std::fabs(cosA)) * (1 + 1e-12);
+        }
+        const bool rising = u >= 0;
+        const double high = form == kLonMajor ? north - (rising ? west : east) * u : east - (rising ? south : north) * u;
+        const double low = form == kLonMajor ? south - (rising ? east : west) * u : west - (rising ? north : south) * u;
+        return std::max(std::fabs(high), std::fabs(low));
+    }
+
+    // No point of the box rises higher above the altitude profile (infinity when that cannot be
+    // bounded cheaply: far points, altitudes that are not finite).
+    double VerticalBound(const Bounds_t& box) const
+    {
+        if (box.highest == -kInfinity) return -kInfinity;  // no point of the box has an altitude
+        const double rise = box.highest - altitude;
+        if (!std::isfinite(rise)) return kInfinity;
+        if (w == 0) return rise;
+        const double latSpan = std::max(std::fabs(box.north - lat), std::fabs(box.south - lat));
+        const double lonSpan = std::max(std::fabs(box.east - lon), std::fabs(box.west - lon));
+        const double farArc = (latSpan + lonSpan) / kSimplifySemicirclesPerRadian;
+        if (!(farArc <= kBoundedArc)) return kInfinity;
+        double bound;
+        if (w > 0) {
+            const double latGap = std::max({0.0, box.south - lat, lat - box.north});
+            const double near = latGap / kSimplifySemicirclesPerRadian * kSimplifyEarthRadius * 0.98 - 1e-6;
+            bound = rise - std::max(0.0, near) * w;
+        } else {
+            bound = rise - (farArc * kSimplifyEarthRadius * 1.02 + 1e-6) * w;
+        }
+        bound += 1e-9 * (std::fabs(rise) + std::fabs(bound)) + 1e-9;
+        return std::isnan(bound) ? kInfinity : bound;
+    }
+};
+
+SimplifyRun_t::SimplifyRun_t(const std::vector<Trackpoint_t>& points)
+{
+    Reserve(points.size());
+    for (const Trackpoint_t& p : points) Add(p.position);
+    BuildBounds();
+}
+
+SimplifyRun_t::SimplifyRun_t(Track_t::PointIterator_t from, Track_t::PointIterator_t to)
+{
+    Reserve(CountTrackPoints(from, to) + 1);
+    for (; from != to && !from.IsEnd(); ++from) Add(from->position);
+    if (!to.IsEnd()) Add(to->position);
+    BuildBounds();
+}
+
+void SimplifyRun_t::Reserve(std::size_t n)
+{
+    alive_.reserve(n);
+    dead_.reserve(n);
+    coordinates_.reserve(n);
+    altitudes_.reserve(n);
+    hasAltitude_.reserve(n);
+}
+
+void SimplifyRun_t::Add(const geo::Position_t& p)
+{
+    alive_.push_back(static_cast<std::uint32_t>(alive_.size()));
+    dead_.push_back(false);
+    coordinates_.push_back({p.GetLatitude(), p.GetLongitude()});
+    const auto& elevation = p.GetElevation();
+    hasAltitude_.push_back(elevation.IsSet() ? 1 : 0);
+    altitudes_.push_back(elevation.IsSet() ? elevation.Get() : 0.0);
+}
+
+SimplifyRun_t::Bounds_t SimplifyRun_t::Union(const Bounds_t& l, const Bounds_t& r)
+{
+    return {std::min(l.south, r.south), std::max(l.north, r.north), std::min(l.west, r.west),
+            std::max(l.east, r.east), std::max(l.highest, r.highest)};
+}
+
+void SimplifyRun_t::BuildBounds()
+{
+    const std::size_t m = alive_.size();
+    const std::size_t leaves = (m + kLeafPoints - 1) / kLeafPoints;
+    std::size_t total = 0;
+    for (std::size_t width = 1; width <= leaves; width *= 2) total += leaves + 1 - width;
+    spans_.clear();
+    spans_.reserve(total);
+    for (std::size_t first = 0; first < m; first += kLeafPoints) {
+        Bounds_t leaf{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(), -kInfinity};
+        for (std::size_t k = first; k < std::min(m, first + kLeafPoints); ++k) {
+            const Coordinates_t c = coordinates_[k];
+            leaf.south = std::min(leaf.south, c.lat);
+            leaf.north = std::max(leaf.north, c.lat);
+            leaf.west = std::min(leaf.west, c.lon);
+            leaf.east = std::max(leaf.east, c.lon);
+            // A NaN altitude never counts; an infinite one makes the bound infinite.
+            if (hasAltitude_[k] != 0 && altitudes_[k] > leaf.highest) leaf.highest = altitudes_[k];
+        }
+        spans_.push_back(leaf);
+    }
+    spanLevels_.assign(1, 0);
+    for (std::size_t width = 2; width <= leaves; width *= 2) {
+        const std::size_t below = spanLevels_.back();
+        spanLevels_.push_back(spans_.size());
+        for (std::size_t i = 0; i + width <= leaves; ++i)
+            spans_.push_back(Union(spans_[below + i], spans_[below + i + width / 2]));
+    }
+}
+
+// The position in [first, last] of the first of the largest offsets above largest (which comes
+// in at 0 and leaves as that offset), or kNone. The offsets are the ones a plain scan computes;
+// the bounds only skip boxes that cannot hold a larger offset, or an equal one further ahead, so
+// the answer is the plain scan's.
+template <class Offset, class Bound>
+std::size_t SimplifyRun_t::FirstOfLargest(std::size_t first, std::size_t last, const Offset& offset,
+                                          const Bound& bound, double& largest) const
+{
+    std::size_t found = kNone;
+    // Points after every point seen so far: only a larger offset counts.
+    const auto scanAhead = [&](std::size_t lo, std::size_t hi) {
+        for (std::size_t k = lo; k < hi; ++k) {
+            const double value = offset(k);
+            if (value > largest) {
+                largest = value;
+                found = k;
+            }
+        }
+    };
+    const auto consider = [&](std::size_t lo, std::size_t hi) {
+        for (std::size_t k = lo; k < hi; ++k) {
+            const double value = offset(k);
+            if (value > largest || (value == largest && largest > 0 && k < found)) {
+                largest = value;
+                found = k;
+            }
+        }
+    };
+    if (last < first) return kNone;
+    const std::size_t firstLeaf = first / kLeafPoints, lastLeaf = last / kLeafPoints;
+    if (lastLeaf - firstLeaf < 3) {
+        scanAhead(first, last + 1);
+        return found;
+    }
+    const auto worth = [&](double most, std::size_t from) {
+        return most > largest || (most == largest && largest > 0 && from < found);
+    };
+    // The partial leaves at the ends first, plainly: next to the ends is where the largest offset
+    // lies when every split falls next to an end, the case that makes a plain scan quadratic. The
+    // last leaf's box holds its part in the range.
+    scanAhead(first, (firstLeaf + 1) * kLeafPoints);
+    if (worth(bound(spans_[lastLeaf]), lastLeaf * kLeafPoints)) scanAhead(lastLeaf * kLeafPoints, last + 1);
+    const std::size_t middle = lastLeaf - firstLeaf - 1;
+    std::size_t level = 0;
+    while ((std::size_t{2} << level) <= middle) ++level;
+    const std::size_t width = std::size_t{1} << level;
+    const Bounds_t& head = spans_[spanLevels_[level] + firstLeaf + 1];
+    const Bounds_t& tail = spans_[spanLevels_[level] + lastLeaf - width];
+    if (!worth(bound(head), (firstLeaf + 1) * kLeafPoints) && !worth(bound(tail), (lastLeaf - width) * kLeafPoints))
+        return found;
+    struct Visit_t {
+        std::size_t level, leaf;  // the 2^level leaves from this one
+        double bound;
+    };
+    const auto visit = [&](std::size_t level, std::size_t leaf) {
+        return Visit_t{level, leaf, bound(spans_[spanLevels_[level] + leaf])};
+    };
+    // The whole leaves between, in aligned runs: at most two per width.
+    Visit_t cover[2 * 64];
+    std::size_t covers = 0;
+    for (std::size_t leaf = firstLeaf + 1; leaf < lastLeaf;) {
+        std::size_t level = 0;
+        while (leaf % (std::size_t{2} << level) == 0 && leaf + (std::size_t{2} << level) <= lastLeaf) ++level;
+        const Visit_t v = visit(level, leaf);
+        if (worth(v.bound, leaf * kLeafPoints)) cover[covers++] = v;
+        leaf += std::size_t{1} << level;
+    }
+    // Highest bound first, the leftmost of equal ones: the largest offset is then found early and
+    // prunes the rest.
+    std::sort(cover, cover + covers, [](const Visit_t& x, const Visit_t& y) {
+        return x.bound > y.bound || (x.bound == y.bound && x.leaf < y.leaf);
+    });
+    Visit_t stack[2 * 64 + 2];
+    for (std::size_t c = 0; c < covers; ++c) {
+        std::size_t depth = 0;
+        stack[depth++] = cover[c];
+        while (depth > 0) {
+            const Visit_t v = stack[--depth];
+            if (!worth(v.bound, v.leaf * kLeafPoints)) continue;
+            if (v.level == 0) {
+                consider(v.leaf * kLeafPoints, (v.leaf + 1) * kLeafPoints);
+                continue;
+            }
+            const Visit_t left = visit(v.level - 1, v.leaf);
+            const Visit_t right = visit(v.level - 1, v.leaf + (std::size_t{1} << (v.level - 1)));
+            const bool rightFirst = right.bound > left.bound;
+            stack[depth++] = rightFirst ? left : right;
+            stack[depth++] = rightFirst ? right : left;
+        }
+    }
+    return found;
+}
+
+double SimplifyRun_t::VerticalOffset(const Chord_t& chord, std::size_t k) const
+{
+    if (hasAltitude_[k] == 0) return -kInfinity;  // never counts
+    const geo::Position_t p(coordinates_[k].lat, coordinates_[k].lon);
+    return (altitudes_[k] - chord.altitude) - geo::Distance(chord.position, p) * chord.w;
 }
 
 SimplifyRun_t::Farthest_t SimplifyRun_t::FindFarthestPoint(std::size_t a, std::size_t b) const
 {
-    const Point_t& A = points_[alive_[a]];
-    const Point_t& B = points_[alive_[b]];
-    const double dLat = B.lat - A.lat;
-    const double dLon = B.lon - A.lon;
-    const bool zeroChord = dLat == 0 && dLon == 0;
-    const bool lonMajor = dLat == 0 || std::fabs(dLat) <= std::fabs(dLon);
-    const double u = lonMajor ? (dLat == 0 ? 0.0 : dLat / dLon) : dLon / dLat;
-    const double cosA = std::cos(A.lat / kSimplifySemicirclesPerRadian);
-    bool hasSlope = A.hasAltitude && B.hasAltitude;
-    double w = 0;
-    if (hasSlope) {
-        const double chord = geo::Distance(A.position, B.position);
-        w = chord > 0 ? (B.altitude - A.altitude) / chord : 0.0;  // a zero chord has a flat profile
+    const Coordinates_t& A = coordinates_[a];
+    const Coordinates_t& B = coordinates_[b];
+    Chord_t chord;
+    chord.lat = A.lat;
+    chord.lon = A.lon;
+    const double dLat = static_cast<double>(B.lat) - A.lat;
+    const double dLon = static_cast<double>(B.lon) - A.lon;
+    chord.zero = dLat == 0 && dLon == 0;
+    chord.lonMajor = dLat == 0 || std::fabs(dLat) <= std::fabs(dLon);
+    chord.u = chord.lonMajor ? (dLat == 0 ? 0.0 : dLat / dLon) : dLon / dLat;
+    chord.cosA = chord.zero ? std::cos(A.lat / kSimplifySemicirclesPerRadian) : 0.0;
+    chord.hasSlope = hasAltitude_[a] != 0 && hasAltitude_[b] != 0;
+    chord.altitude = altitudes_[a];
+    chord.w = 0;
+    if (chord.hasSlope) {
+        chord.position = geo::Position_t(A.lat, A.lon);
+        const double length = geo::Distance(chord.position, geo::Position_t(B.lat, B.lon));
+        chord.w = length > 0 ? (altitudes_[b] - altitudes_[a]) / length : 0.0;  // a zero chord has a flat profile
     }
     Farthest_t f;
     f.split = a;
-    for (std::size_t k = a + 1; k < b; ++k) {
-        const Point_t& P = points_[alive_[k]];
-        const double dy = P.lat - A.lat;
-        const double dx = P.lon - A.lon;
-        double h;
-        if (zeroChord)
-            h = std::hypot(dy, dx * cosA);
-        else
-            h = lonMajor ? std::fabs(dy - dx * u) : std::fabs(dx - dy * u);
-        if (hasSlope && P.hasAltitude) {
-            const double v = (P.altitude - A.altitude) - geo::Distance(A.position, P.position) * w;
-            if (v > f.vertical) {
-                f.vertical = v;
-                f.split = k;
-            }
-        }
-        if (h > f.horizontal) {
-            f.horizontal = h;
-            f.split = k;
-        }
+    if (b <= a + 1) return f;
+    const auto horizontal = [&](auto form) {
+        constexpr Chord_t::Form_t kForm = decltype(form)::value;
+        return FirstOfLargest(
+            a + 1, b - 1, [&](std::size_t k) { return chord.Horizontal<kForm>(coordinates_[k]); },
+            [&](const Bounds_t& box) { return chord.HorizontalBound<kForm>(box); }, f.horizontal);
+    };
+    using Form_t = Chord_t::Form_t;
+    const std::size_t byH = chord.zero       ? horizontal(std::integral_constant<Form_t, Chord_t::kZero>())
+                            : chord.lonMajor ? horizontal(std::integral_constant<Form_t, Chord_t::kLonMajor>())
+                                             : horizontal(std::integral_constant<Form_t, Chord_t::kLatMajor>());
+    std::size_t byV = kNone;
+    if (chord.hasSlope) {
+        const bool bounded = std::isfinite(chord.w) && std::isfinite(chord.altitude);
+        byV = FirstOfLargest(
+            a + 1, b - 1, [&](std::size_t k) { return VerticalOffset(chord, k); },
+            [&](const Bounds_t& box) { return bounded ? chord.VerticalBound(box) : kInfinity; }, f.vertical);
     }
-    if (f.horizontal > 0 && !lonMajor && !zeroChord)
-        f.horizontal *= std::cos(points_[alive_[f.split]].lat / kSimplifySemicirclesPerRadian);
+    // The split is the last point that raised either maximum: the later of the two first maxima.
+    if (byH != kNone) f.split = byH;
+    if (byV != kNone && (byH == kNone || byV > byH)) f.split = byV;
+    if (f.horizontal > 0 && !chord.lonMajor && !chord.zero)
+        f.horizontal *= std::cos(coordinates_[f.split].lat / kSimplifySemicirclesPerRadian);
     f.horizontal *= kSimplifyMetresPerSemicircle;
     return f;
 }
@@ -85,11 +323,17 @@ SimplifyPass_t SimplifyRun_t::Pass(double hTolerance, double vTolerance, thr::Pr
 {
     SimplifyPass_t result{DBL_MAX, DBL_MAX, 0};
     if (alive_.size() < 2) return result;
-    std::vector<SimplifyFrame_t> stack{{0, alive_.size() - 1, true, true}};
+    // Grown by hand: a push is then a store, which counts when nearly every point splits.
+    std::vector<SimplifyFrame_t> stack(64);
+    std::size_t depth = 0;
+    const auto push = [&](const SimplifyFrame_t& frame) {
+        if (depth == stack.size()) stack.resize(2 * depth);
+        stack[depth++] = frame;
+    };
+    push({0, alive_.size() - 1, true, true});
     try {
-        while (!stack.empty()) {
-            const SimplifyFrame_t frame = stack.back();
-            stack.pop_back();
+        while (depth > 0) {
+            const SimplifyFrame_t frame = stack[--depth];
             if (terminate && terminate()) throw glo::Terminate_t("UDB_Track", __LINE__);
             if (frame.b <= frame.a + 1) continue;
             const Farthest_t f = FindFarthestPoint(frame.a, frame.b);
@@ -99,8 +343,8 @@ SimplifyPass_t SimplifyRun_t::Pass(double hTolerance, double vTolerance, thr::Pr
                 if (frame.hChain && byH) result.horizontal = std::min(result.horizontal, f.horizontal);
                 if (frame.vChain && byV) result.vertical = std::min(result.vertical, f.vertical);
                 ++result.kept;
-                stack.push_back({f.split, frame.b, frame.hChain && byH, frame.vChain && byV});
-                stack.push_back({frame.a, f.split, frame.hChain && byH, frame.vChain && byV});
+                push({f.split, frame.b, frame.hChain && byH, frame.vChain && byV});
+                push({frame.a, f.split, frame.hChain && byH, frame.vChain && byV});
                 continue;
             }
             for (std::size_t k = frame.a + 1; k < frame.b; ++k) dead_[alive_[k]] = true;
@@ -116,8 +360,21 @@ SimplifyPass_t SimplifyRun_t::Pass(double hTolerance, double vTolerance, thr::Pr
 
 void SimplifyRun_t::Compact()
 {
-    alive_.erase(std::remove_if(alive_.begin(), alive_.end(), [this](std::uint32_t i) { return dead_[i]; }),
-                 alive_.end());
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < alive_.size(); ++k) {
+        if (dead_[alive_[k]]) continue;
+        alive_[j] = alive_[k];
+        coordinates_[j] = coordinates_[k];
+        altitudes_[j] = altitudes_[k];
+        hasAltitude_[j] = hasAltitude_[k];
+        ++j;
+    }
+    if (j == alive_.size()) return;
+    alive_.resize(j);
+    coordinates_.resize(j);
+    altitudes_.resize(j);
+    hasAltitude_.resize(j);
+    BuildBounds();
 }
 
 void SimplifyRun_t::Reduce(std::size_t target, thr::Progress_t* progress, const std::function<bool()>& terminate)
@@ -133,25 +390,21 @@ void SimplifyRun_t::Reduce(std::size_t target, thr::Progress_t* progress, const 
     }
 }
 
-std::vector<Trackpoint_t> SimplifyRun_t::Survivors() const
-{
-    std::vector<Trackpoint_t> result;
-    result.reserve(alive_.size());
-    for (std::uint32_t i : alive_) result.push_back(originals_[i]);
-    return result;
-}
-
 namespace {
 
 // Puts the survivors of the run back between the points before and after it.
 void ApplyRun(Track_t& track, std::size_t fromIndex, std::size_t toIndex, const SimplifyRun_t& run)
 {
-    const std::vector<Trackpoint_t> all = track.Points();
-    std::vector<Trackpoint_t> result(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(fromIndex));
-    const std::vector<Trackpoint_t> kept = run.Survivors();
-    result.insert(result.end(), kept.begin(), kept.end());
-    result.insert(result.end(), all.begin() + static_cast<std::ptrdiff_t>(toIndex + 1), all.end());
-    track.AssignPoints(result);
+    std::vector<Trackpoint_t> all = track.Points();
+    std::vector<Trackpoint_t> result;
+    result.reserve(all.size() - (toIndex + 1 - fromIndex) + run.Remaining());
+    const auto move = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) result.push_back(std::move(all[i]));
+    };
+    move(0, fromIndex);
+    for (std::uint32_t k : run.Kept()) result.push_back(std::move(all[fromIndex + k]));
+    move(toIndex + 1, all.size());
+    track.AssignPoints(std::move(result));
 }
 
 } // namespace
@@ -163,9 +416,7 @@ void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::Point
     const std::size_t fromIndex = track.IndexOf(from);
     const std::size_t toIndex = track.IndexOf(to);
     if (toIndex <= fromIndex) return;
-    const std::vector<Trackpoint_t> all = track.Points();
-    SimplifyRun_t run(std::vector<Trackpoint_t>(all.begin() + static_cast<std::ptrdiff_t>(fromIndex),
-                                                all.begin() + static_cast<std::ptrdiff_t>(toIndex + 1)));
+    SimplifyRun_t run(from, to);
     const std::function<bool()> stop = [terminate] { return terminate != nullptr && terminate->Wait(0); };
     try {
         if (target == 2) {

@@ -9,11 +9,15 @@
 // deviation is the height above the straight altitude profile along the chord (points below it
 // never count). A chord of zero length measures the distance from its start instead, and its
 // altitude profile is flat. The passes use an explicit stack: no recursion depth comes from the data.
+// The search for a split point skips runs of points whose bounding box cannot hold a larger
+// deviation, and so finds the same point as a scan of every point, without the scan's quadratic
+// time on tracks (saw-teeth) whose every split falls next to an end of the chord.
 
 #include "thr/THR_Event.h"
 #include "thr/THR_Progress.h"
 #include "udb/UDB_Track.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -30,10 +34,13 @@ struct SimplifyPass_t {
 constexpr double kStartHorizontalTolerance = 10.0;
 constexpr double kStartVerticalTolerance = 1.5;
 
-// The points of one run in the form the passes work on; kept[i] tells what survives.
+// The points of one run in the form the passes work on: their coordinates and altitudes only,
+// so that making a run copies no track point.
 class SimplifyRun_t {
 public:
-    explicit SimplifyRun_t(std::vector<Trackpoint_t> points);
+    explicit SimplifyRun_t(const std::vector<Trackpoint_t>& points);
+    // The points from one iterator to the other, both included.
+    SimplifyRun_t(Track_t::PointIterator_t from, Track_t::PointIterator_t to);
 
     // One pass over the surviving points with the tolerances. The terminate test runs once per
     // step: when it says stop, glo::Terminate_t is thrown and what was erased stays erased.
@@ -43,7 +50,8 @@ public:
     void Reduce(std::size_t target, thr::Progress_t* progress, const std::function<bool()>& terminate);
 
     std::size_t Remaining() const noexcept { return alive_.size(); }
-    std::vector<Trackpoint_t> Survivors() const;
+    // The indices of the surviving points among those the run was made of, in order.
+    const std::vector<std::uint32_t>& Kept() const noexcept { return alive_; }
 
     // The largest deviations between alive_[a] and alive_[b] and the split point's position.
     struct Farthest_t {
@@ -54,18 +62,39 @@ public:
     Farthest_t FindFarthestPoint(std::size_t a, std::size_t b) const;
 
 private:
-    struct Point_t {
-        double lat, lon;
-        bool hasAltitude;
-        double altitude;
-        geo::Position_t position;
+    // A box over consecutive surviving points: the bounds a split search prunes with.
+    struct Bounds_t {
+        std::int32_t south, north, west, east;
+        double highest;  // highest altitude (-infinity when no point has one; NaN never counts)
     };
+    struct Chord_t;
+    template <class Offset, class Bound>
+    std::size_t FirstOfLargest(std::size_t first, std::size_t last, const Offset& offset, const Bound& bound,
+                               double& largest) const;
+    double VerticalOffset(const Chord_t& chord, std::size_t k) const;
+    static Bounds_t Union(const Bounds_t& l, const Bounds_t& r);
+    void Reserve(std::size_t n);
+    void Add(const geo::Position_t& p);
     void Compact();
+    void BuildBounds();
 
-    std::vector<Point_t> points_;
-    std::vector<Trackpoint_t> originals_;
+    // alive_[k] is the index of the k-th surviving point; the arrays after it hold that point's
+    // 32-bit coordinates and altitude (hasAltitude_ tells whether it has one), apart so that the
+    // scans over them stay in few cache lines.
     std::vector<std::uint32_t> alive_;
     std::vector<bool> dead_;
+    struct Coordinates_t {
+        std::int32_t lat, lon;
+    };
+    std::vector<Coordinates_t> coordinates_;
+    std::vector<double> altitudes_;
+    std::vector<std::uint8_t> hasAltitude_;
+    // The bounds of runs of kLeafPoints surviving points (leaves): spans_[spanLevels_[j] + i]
+    // covers the 2^j leaves from leaf i. Those with i a multiple of 2^j form a binary tree to
+    // search down; any run of whole leaves is also covered by just two of them, a test in two
+    // steps that rejects most runs.
+    std::vector<Bounds_t> spans_;
+    std::vector<std::size_t> spanLevels_;
 };
 
 // Reduces the run [from, to] of the track (both ends stay) to at most target points; below 2

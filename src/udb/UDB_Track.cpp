@@ -3,11 +3,14 @@
 #include "udb/UDB_TrackFilter.h"
 #include "udb/UDB_ByteBuffers.h"
 
+#include "geo/GEO_UnitVector.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace udb {
 
@@ -105,12 +108,77 @@ bool Trackpoint_t::operator==(const Trackpoint_t& o) const
            SameOptionalDouble(depth, o.depth) && SameOptionalDouble(temperature, o.temperature);
 }
 
+namespace {
+
+// The bytes of points, gathered and written to the stream a few thousand at a time (this runs
+// for every point of every track written): the same bytes as the position, optional-time and
+// optional-double writers put there field by field.
+class TrackPointBytesOut_t {
+public:
+    explicit TrackPointBytesOut_t(const basic_ostream& out)
+        : padded_(out.PaddedOptionals()), temperature_(out.DataVersion() >= 106)
+    {
+    }
+
+    void Add(const Trackpoint_t& p, basic_ostream& out)
+    {
+        if (size_ + kLargestPoint > sizeof bytes_) Flush(out);
+        Number(p.position.GetLatitude());
+        Number(p.position.GetLongitude());
+        Optional(p.position.GetElevation());
+        Optional(p.time);
+        Optional(p.depth);
+        if (temperature_) Optional(p.temperature);
+    }
+    void Flush(basic_ostream& out)
+    {
+        if (size_ > 0) out.write(bytes_, static_cast<std::streamsize>(size_));
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kLargestPoint = 4 + 4 + 4 * 9;  // four padded optionals
+
+    template <class T>
+    void Number(T value)
+    {
+        static_assert(std::is_arithmetic<T>::value, "numbers only");
+        using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+        static_assert(sizeof(U) == sizeof(T), "unsupported width");
+        U bits;
+        std::memcpy(&bits, &value, sizeof(T));
+        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_[size_++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    void Optional(const glo::Optional_t<double>& value)
+    {
+        Number<std::uint8_t>(value.IsSet() ? 1 : 0);
+        if (value.IsSet())
+            Number(value.Get());
+        else if (padded_)
+            Number(0.0);
+    }
+    void Optional(const glo::Optional_t<glo::Time_t>& value)
+    {
+        Number<std::uint8_t>(value.IsSet() ? 1 : 0);
+        if (value.IsSet())
+            Number(static_cast<std::uint32_t>(value.Get().GetSeconds()));
+        else if (padded_)
+            Number(static_cast<std::uint32_t>(glo::Time_t().GetSeconds()));
+    }
+
+    bool padded_, temperature_;
+    char bytes_[4096];
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
 void Trackpoint_t::Write(basic_ostream& out) const
 {
-    WritePosition(out, position);
-    WriteOptionalTime(out, time);
-    WriteOptionalDouble(out, depth);
-    if (out.DataVersion() >= 106) WriteOptionalDouble(out, temperature);
+    TrackPointBytesOut_t bytes(out);
+    bytes.Add(*this, out);
+    bytes.Flush(out);
 }
 
 void Trackpoint_t::Read(basic_istream& in)
@@ -295,18 +363,24 @@ Track_t::Summary_t Track_t::Block_t::GetSummary(std::size_t firstIndex, std::siz
     const bool boxDone = legsEnd > firstIndex && RunExtent(points, firstIndex, legsEnd, s.box);
     double seconds = 0;
     bool timed = false;
+    // Each point is turned into its unit vector once, for the legs on both sides of it.
+    geo::UnitVector_t from = legsEnd > firstIndex ? geo::SemicirclesToUnitVector(points[firstIndex].position) : geo::UnitVector_t();
     for (std::size_t i = firstIndex; i < legsEnd; ++i) {
         const Trackpoint_t& a = points[i];
         const Trackpoint_t& b = points[i + 1];
         if (!boxDone) ExtendBySegment(s.box, a.position, b.position);
-        s.distance += geo::Distance(a.position, b.position);
+        const geo::UnitVector_t to = geo::SemicirclesToUnitVector(b.position);
+        s.distance += geo::Distance(from, to);
+        from = to;
         s.areaTerm += AreaTermOf(a.position, b.position);
         const std::int32_t la = a.position.GetLatitude();
         const std::int32_t lb = b.position.GetLatitude();
         s.lowestLatitude = std::min(s.lowestLatitude, std::min(la, lb));
         s.highestLatitude = std::max(s.highestLatitude, std::max(la, lb));
         if (a.time.IsSet() && b.time.IsSet()) {
-            seconds += std::fabs(glo::Time_t::Difference(b.time.Get(), a.time.Get()).GetSeconds());
+            // Time_t::Difference of two 32-bit counts: exact in a double.
+            const std::int64_t difference = static_cast<std::int64_t>(b.time.Get().GetSeconds()) - a.time.Get().GetSeconds();
+            seconds += std::fabs(static_cast<double>(difference));
             timed = true;
         }
     }
@@ -660,8 +734,10 @@ void Track_t::Write(basic_ostream& out) const
     bin::WriteLE<std::uint8_t>(out, display ? 1 : 0);
     bin::WriteLE(out, ColorForVersion(color, out.DataVersion()));
     bin::WriteU32(out, summary_.count);
+    TrackPointBytesOut_t bytes(out);
     for (std::size_t b = 0; b < blocks.size(); ++b)
-        for (std::size_t i = b == 0 ? 0 : 1; i < blocks[b].points.size(); ++i) blocks[b].points[i].Write(out);
+        for (std::size_t i = b == 0 ? 0 : 1; i < blocks[b].points.size(); ++i) bytes.Add(blocks[b].points[i], out);
+    bytes.Flush(out);
     if (out.DataVersion() >= 106) bin::WriteZString(out, name);
 }
 

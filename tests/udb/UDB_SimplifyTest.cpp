@@ -1,6 +1,7 @@
 // Track simplification: one pass against an independent Douglas-Peucker in Python and numpy
 // (tests/udb/udb_dp_reference.py) on random tracks and on the real GPX tracks of the shared data,
-// and the passes, tolerances, cancellation and zero-length chords.
+// the passes, tolerances, cancellation and zero-length chords; and the pruned split search against
+// a plain scan of every point on the inputs that try it hardest.
 #include "UDB_TestSupport.h"
 
 #include "udb/UDB_Simplify.h"
@@ -10,7 +11,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -71,17 +74,9 @@ bool Reference(const std::vector<Trackpoint_t>& points, double tolerance, std::v
     return !kept.empty();
 }
 
-std::vector<std::size_t> KeptIndices(const std::vector<Trackpoint_t>& points, const SimplifyRun_t& run)
+std::vector<std::size_t> KeptIndices(const SimplifyRun_t& run)
 {
-    std::vector<std::size_t> indices;
-    const auto survivors = run.Survivors();
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < points.size() && j < survivors.size(); ++i)
-        if (points[i] == survivors[j]) {
-            indices.push_back(i);
-            ++j;
-        }
-    return indices;
+    return std::vector<std::size_t>(run.Kept().begin(), run.Kept().end());
 }
 
 std::vector<Trackpoint_t> RandomWalk(std::mt19937& random, std::size_t n)
@@ -117,12 +112,172 @@ TEST(UdbSimplify, OnePassAgreesWithAnIndependentDouglasPeucker)
             if (!Reference(track.second, tolerance, expected)) GTEST_SKIP() << "python3 with numpy is needed for the reference";
             SimplifyRun_t run(track.second);
             run.Pass(tolerance, DBL_MAX, nullptr, {});
-            EXPECT_EQ(KeptIndices(track.second, run), expected);
+            EXPECT_EQ(KeptIndices(run), expected);
             ++compared;
         }
     }
     if (!realTracks) GTEST_SKIP() << "the real tracks of ../shared/data/gpx are absent: only the random walks were compared";
     EXPECT_GT(compared, 18u);
+}
+
+// The split search of the simplification written as plainly as it is described: every point
+// between the chord's ends in turn, the vertical offset and then the horizontal one raising its
+// maximum and moving the split point there.
+struct PlainFarthest_t {
+    double horizontal = 0, vertical = 0;
+    std::size_t split = 0;
+};
+
+PlainFarthest_t PlainFarthest(const std::vector<Trackpoint_t>& points, const std::vector<std::size_t>& alive,
+                              std::size_t a, std::size_t b)
+{
+    const geo::Position_t& A = points[alive[a]].position;
+    const geo::Position_t& B = points[alive[b]].position;
+    const double dLat = static_cast<double>(B.GetLatitude()) - A.GetLatitude();
+    const double dLon = static_cast<double>(B.GetLongitude()) - A.GetLongitude();
+    const bool zero = dLat == 0 && dLon == 0;
+    const bool lonMajor = dLat == 0 || std::fabs(dLat) <= std::fabs(dLon);
+    const double u = lonMajor ? (dLat == 0 ? 0.0 : dLat / dLon) : dLon / dLat;
+    const bool slope = A.GetElevation().IsSet() && B.GetElevation().IsSet();
+    double w = 0;
+    if (slope) {
+        const double chord = geo::Distance(A, B);
+        w = chord > 0 ? (B.GetElevation().Get() - A.GetElevation().Get()) / chord : 0.0;
+    }
+    PlainFarthest_t f;
+    f.split = a;
+    for (std::size_t k = a + 1; k < b; ++k) {
+        const geo::Position_t& P = points[alive[k]].position;
+        const double dy = static_cast<double>(P.GetLatitude()) - A.GetLatitude();
+        const double dx = static_cast<double>(P.GetLongitude()) - A.GetLongitude();
+        const double h = zero ? std::hypot(dy, dx * std::cos(A.GetLatitude() / 683565275.5764323))
+                              : lonMajor ? std::fabs(dy - dx * u) : std::fabs(dx - dy * u);
+        if (slope && P.GetElevation().IsSet()) {
+            const double v = (P.GetElevation().Get() - A.GetElevation().Get()) - geo::Distance(A, P) * w;
+            if (v > f.vertical) {
+                f.vertical = v;
+                f.split = k;
+            }
+        }
+        if (h > f.horizontal) {
+            f.horizontal = h;
+            f.split = k;
+        }
+    }
+    if (f.horizontal > 0 && !lonMajor && !zero)
+        f.horizontal *= std::cos(points[alive[f.split]].position.GetLatitude() / 683565275.5764323);
+    f.horizontal *= 0.009330691929342794;
+    return f;
+}
+
+// One plain pass over the surviving indices: the survivors after it.
+std::vector<std::size_t> PlainPass(const std::vector<Trackpoint_t>& points, const std::vector<std::size_t>& alive,
+                                   double hTolerance, double vTolerance)
+{
+    std::vector<bool> keep(alive.size(), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, alive.size() - 1}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        if (b <= a + 1) continue;
+        const PlainFarthest_t f = PlainFarthest(points, alive, a, b);
+        if (f.horizontal > hTolerance || f.vertical > vTolerance) {
+            keep[f.split] = true;
+            stack.push_back({a, f.split});
+            stack.push_back({f.split, b});
+        }
+    }
+    std::vector<std::size_t> survivors;
+    for (std::size_t k = 0; k < alive.size(); ++k)
+        if (keep[k]) survivors.push_back(alive[k]);
+    return survivors;
+}
+
+std::vector<Trackpoint_t> SawTeeth(std::size_t n, std::int32_t rise, std::int32_t height)
+{
+    std::vector<Trackpoint_t> points;
+    for (std::size_t i = 0; i < n; ++i)
+        points.push_back(At(static_cast<std::int32_t>(i) * rise + (i % 2 ? height : 0), static_cast<std::int32_t>(i * 1000)));
+    return points;
+}
+
+std::vector<Trackpoint_t> WithAltitudes(std::vector<Trackpoint_t> points, const std::function<glo::Optional_t<double>(std::size_t)>& altitude)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i].position = geo::Position_t(points[i].position.GetLatitude(), points[i].position.GetLongitude(), altitude(i));
+    return points;
+}
+
+TEST(UdbSimplify, PrunedSearchChoosesThePlainScansSplits)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> metres(0, 60);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Row_t {
+        const char* label;
+        std::vector<Trackpoint_t> points;
+    } rows[] = {
+        {"saw-tooth along a level line (every peak ties)", SawTeeth(3000, 0, 20000)},
+        {"saw-tooth climbing", SawTeeth(3000, 40, 20000)},
+        {"teeth too small to keep", SawTeeth(2000, 0, 500)},
+        {"level line, altitude teeth of equal height",
+         WithAltitudes(SawTeeth(2000, 0, 0), [](std::size_t i) { return glo::Optional_t<double>(i % 2 ? 50.0 : 0.0); })},
+        {"random walk with altitudes", WithAltitudes(RandomWalk(random, 4000), [&](std::size_t) { return glo::Optional_t<double>(metres(random)); })},
+        {"random walk, altitudes missing, NaN and infinite",
+         WithAltitudes(RandomWalk(random, 3000),
+                       [&](std::size_t i) {
+                           switch (i % 97) {
+                           case 0: return glo::Optional_t<double>();
+                           case 1: return glo::Optional_t<double>(nan);
+                           case 2: return glo::Optional_t<double>(i % 3 ? inf : -inf);
+                           default: return glo::Optional_t<double>(metres(random));
+                           }
+                       })},
+        {"loops back to the start (zero chords)",
+         [] {
+             std::vector<Trackpoint_t> loop;
+             for (int i = 0; i <= 2000; ++i) {
+                 const double a = 2 * M_PI * (i % 400) / 400;
+                 loop.push_back(At(static_cast<std::int32_t>(std::lround(100000 * std::sin(a))),
+                                   static_cast<std::int32_t>(std::lround(100000 * (1 - std::cos(a)))), 10.0 + (i % 7)));
+             }
+             return loop;
+         }()},
+        {"northbound, latitude-major chords",
+         [&] {
+             std::vector<Trackpoint_t> walk;
+             for (int i = 0; i < 3000; ++i) walk.push_back(At(i * 3000, static_cast<std::int32_t>(std::lround(metres(random) * 300))));
+             return walk;
+         }()},
+        {"points repeated in place", [] {
+             std::vector<Trackpoint_t> same;
+             for (int i = 0; i < 1500; ++i) same.push_back(At((i / 100) * 5000, (i / 100 % 2) * 7000));
+             return same;
+         }()},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<std::size_t> alive(row.points.size());
+        for (std::size_t i = 0; i < alive.size(); ++i) alive[i] = i;
+        SimplifyRun_t run(row.points);
+        // Single chords between random ends: the same maxima to the bit and the same split.
+        for (int t = 0; t < 200; ++t) {
+            std::size_t a = random() % alive.size(), b = random() % alive.size();
+            if (a > b) std::swap(a, b);
+            const PlainFarthest_t expected = PlainFarthest(row.points, alive, a, b);
+            const SimplifyRun_t::Farthest_t f = run.FindFarthestPoint(a, b);
+            ASSERT_EQ(f.split, expected.split) << a << "-" << b;
+            ASSERT_EQ(f.horizontal, expected.horizontal) << a << "-" << b;
+            ASSERT_EQ(f.vertical, expected.vertical) << a << "-" << b;
+        }
+        // Two passes with growing tolerances keep the same points.
+        for (const auto& [h, v] : {std::pair<double, double>{10.0, 1.5}, {40.0, 6.0}}) {
+            alive = PlainPass(row.points, alive, h, v);
+            run.Pass(h, v, nullptr, {});
+            ASSERT_EQ(KeptIndices(run), alive) << h << " m, " << v << " m";
+        }
+    }
 }
 
 TEST(UdbSimplify, PassesAndTargets)
@@ -188,9 +343,9 @@ TEST(UdbSimplify, AZeroLengthChordMeasuresFromItsStart)
     EXPECT_NEAR(f.horizontal, 200000 * 0.009330691929342794, 1e-6);
     EXPECT_DOUBLE_EQ(f.vertical, 30.0);
     run.Reduce(5, nullptr, {});
-    const auto kept = run.Survivors();
+    const auto kept = KeptIndices(run);
     EXPECT_LE(kept.size(), 5u);
-    EXPECT_TRUE(std::find(kept.begin(), kept.end(), loop[20]) != kept.end());
+    EXPECT_TRUE(std::find(kept.begin(), kept.end(), 20u) != kept.end());
 }
 
 TEST(UdbSimplify, AWorkerStopsWhenTerminatedAndKeepsWhatItErased)

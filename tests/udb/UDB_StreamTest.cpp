@@ -2,6 +2,7 @@
 #include "UDB_TestSupport.h"
 
 #include "doc/DOC_RecordStream.h"
+#include "udb/UDB_ByteBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,29 @@ std::string HeaderBytes(const doc::Info_t& header)
     std::stringbuf buffer;
     doc::ORecordStream_t out(header, &buffer);
     return buffer.str();
+}
+
+TEST(UdbByteSink, EveryByteSurvivesGrowthFromAnyReservation)
+{
+    // Writes of odd sizes and single bytes past the room reserved: none reserved, a little, and
+    // a reservation large enough to be asked for in huge pages.
+    for (const std::size_t reserved : {std::size_t{0}, std::size_t{100}, std::size_t{9} << 20}) {
+        SCOPED_TRACE(reserved);
+        ByteSink_t sink;
+        sink.Reserve(reserved);
+        bin::basic_ostream out(&sink);
+        std::string expected;
+        for (std::size_t i = 0; expected.size() < (std::size_t{20} << 20); ++i) {
+            const std::string piece(1 + i % 3001, static_cast<char>('a' + i % 26));
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            out.put(static_cast<char>(i));
+            expected += piece;
+            expected += static_cast<char>(i);
+        }
+        ASSERT_TRUE(out.good());
+        EXPECT_EQ(sink.Size(), expected.size());
+        EXPECT_TRUE(sink.Take() == expected);
+    }
 }
 
 TEST(UdbHeader, TheThreeHeadersWrittenByteForByte)

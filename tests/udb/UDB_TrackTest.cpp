@@ -544,3 +544,52 @@ TEST(Track, PointsReadInPlaceEqualThoseReadThroughAStream)
     EXPECT_FALSE(udbtest::ReadPayload(bytes, h, a));
     EXPECT_FALSE(ReadTrackInPlace(bytes, h, b));
 }
+
+TEST(Track, PayloadBytesFollowTheLayoutInEveryVersion)
+{
+    // The bytes built here field by field from the layout: u8 display, i32 colour, u32 count, the
+    // points (i32 latitude, i32 longitude, then optional altitude, time, depth and temperature as
+    // a presence byte and the value), the name. Enough points to fill several write buffers.
+    udb::Track_t track;
+    track.color = 5;
+    track.name = "Ridge";
+    for (int i = 0; i < 300; ++i) {
+        glo::Optional_t<double> elevation, depth, temperature;
+        if (i % 2) elevation = 100.25 + i;
+        if (i % 3 == 0) depth = 0.5 * i;
+        if (i % 5 == 0) temperature = -3.0 + i;
+        // Absent times are padded with the current time: every point has one, so the bytes are known.
+        track.AppendPoint(udb::Trackpoint_t(geo::Position_t(i * 1000 - 50000, -7 * i, elevation),
+                                            glo::Time_t::FromSeconds(1000000 + 3 * i), depth, temperature));
+    }
+    struct Row_t {
+        const char* label;
+        std::uint16_t headerVersion, dataVersion;
+        bool padded, temperature;
+    } rows[] = {{"current", 102, 108, false, true}, {"previous", 102, 107, false, true},
+                {"padded absent values", 101, 106, true, true}, {"oldest, no temperature", 100, 105, true, false}};
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto optional = [&](Bytes_t& b, const glo::Optional_t<double>& v) {
+            b.U8(v.IsSet() ? 1 : 0);
+            if (v.IsSet() || row.padded) b.F64(v.IsSet() ? v.Get() : 0.0);
+        };
+        const auto pointBytes = [&](const udb::Trackpoint_t& p) {
+            Bytes_t b;
+            b.I32(p.position.GetLatitude()).I32(p.position.GetLongitude());
+            optional(b, p.position.GetElevation());
+            b.U8(1).U32(static_cast<std::uint32_t>(p.time.Get().GetSeconds()));
+            optional(b, p.depth);
+            if (row.temperature) optional(b, p.temperature);
+            return b.Str();
+        };
+        const doc::Info_t h = udbtest::Header(row.headerVersion, row.dataVersion);
+        Bytes_t expected;
+        expected.U8(1).I32(5).U32(300);
+        for (const udb::Trackpoint_t& p : track.Points()) expected.Raw(pointBytes(p));
+        if (row.dataVersion >= 106) expected.Z("Ridge");
+        EXPECT_EQ(udbtest::Payload(track, h), expected.Str());
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(udbtest::Payload(track.Points()[i], h), pointBytes(track.Points()[i])) << i;
+    }
+}
