@@ -298,7 +298,8 @@ DataSet_t Country(const std::string& work)
 } // namespace
 
 // Arguments: "liechtenstein" or "country" runs that data set alone (both by default); a number
-// after it sets the pairs of the generated country (1,000 by default).
+// after it sets the pairs of that data set (1,000 by default; the first pairs of the same
+// sequence, for a profile of a few routes).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
@@ -319,7 +320,7 @@ int main(int argc, char** argv)
                         li.extract.network.roads.size(), li.product.maps.size());
             const routebench::RoutinoRouter_t routino(li.osm, work + "/routino-liechtenstein");
             routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer, kNodeCache);
-            const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, kBenchPairs, 15);
+            const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, only == "liechtenstein" && argc > 2 ? countryPairs : kBenchPairs, 15);
             for (bool fastest : {true, false}) {
                 const ModeFigures_t f = RunMode(li, pairs, fastest, engine, &routino);
                 if (f.engine) std::printf("  goals judged on %s\n", f.judged);
