@@ -1350,8 +1350,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     std::uint32_t closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
     std::uint32_t buckets = 1;
     while (buckets < closedRoom / 2 && buckets < (1u << 24)) buckets <<= 1;
-    while (closedRoom > 0 && searchAlign(std::size_t{buckets} * 4) * 2 + searchAlign(std::size_t{closedRoom} * sizeof(MDB_closed_node_type)) > afterHeaps)
-        --closedRoom;
+    // The most records that fit beside the buckets, in one step: an aligned size fits when the
+    // unaligned one fits in the room rounded down to the alignment.
+    {
+        const std::size_t bucketBytes = searchAlign(std::size_t{buckets} * 4) * 2;
+        const std::size_t room = afterHeaps > bucketBytes ? (afterHeaps - bucketBytes) & ~std::size_t{15} : 0;
+        closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(closedRoom, room / sizeof(MDB_closed_node_type)));
+    }
     if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
     for (int s = 0; s < 2; ++s) {
         MDB_search_side_type& side = ctx->side[s];
