@@ -912,6 +912,9 @@ struct SearchRun_t {
         if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         if (int st = nodes.read(ctx, n.node, &here)) return st;
+        // The targets' positions are wanted once the links are costed: asked for now, they
+        // arrive while the links are looked at.
+        if (here.target_pos) __builtin_prefetch(here.target_pos);
         const int arr = searchArrival(ctx, here, n.prev, n.road);
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
