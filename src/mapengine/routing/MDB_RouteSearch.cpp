@@ -26,7 +26,9 @@ namespace {
 constexpr int kSearchLinks = 48;  // links of one node, own and appended at a map edge
 constexpr int kSearchBans = 32;
 constexpr std::uint32_t kSearchInf = 0xFFFFFFFFu;
-constexpr std::int32_t kSearchUnreadLat = INT32_MIN;  // a target position that could not be read
+// Latitudes no node has: of a target position that could not be read, and of one not looked up yet.
+constexpr std::int32_t kSearchUnreadLat = INT32_MIN;
+constexpr std::int32_t kSearchUnknownLat = INT32_MIN + 1;
 constexpr int kSearchForward = 0;
 constexpr int kSearchBackward = 1;
 // A side climbs from level L once it has settled kSearchClimbSettled * 4^L states at L and
@@ -44,8 +46,9 @@ struct SearchNodeInfo_t {
     MDB_node_query_type q;
     const MDB_link_type* links = link_buf;
     // The positions of the own links' targets when the node cache holds them beside the links
-    // (null: ask the cache per target); a target that cannot be read has latitude kSearchUnreadLat.
-    const MDB_position_type* target_pos = nullptr;
+    // (null: ask the cache per target); a target that cannot be read has latitude
+    // kSearchUnreadLat, one not looked up yet kSearchUnknownLat.
+    MDB_position_type* target_pos = nullptr;
     std::uint16_t link_map[kSearchLinks];  // from own on
     int count = 0;
     int own = 0;  // links of the node itself; the rest were appended
@@ -702,7 +705,7 @@ public:
         } else {
             info->target_pos = nullptr;
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
-            if (keepIt) keep(ctx, map_no, store, id, info);
+            if (keepIt) keep(store, id, info);
         }
         if (info->node.flags & MDB_NODE_BOUNDARY) return edgeLinks(ctx, ref, info);
         return MDB_OK;
@@ -757,25 +760,19 @@ private:
         return stores_[map_no];
     }
 
-    // Keeps the node with its own links and the positions of their targets (read here once, so
-    // that the keys of the states a kept node leads to need no look-up of their own); info's
-    // target positions then point into the store.
-    void keep(MDB_search_ctx_type* ctx, std::uint32_t map_no, SearchStore_t* store, std::uint32_t id, SearchNodeInfo_t* infoOut)
+    // Keeps the node with its own links and room for the positions of their targets (those
+    // known already filled in, the others once a search wants them), so that the keys of the
+    // states a kept node leads to need no look-up of their own; info's target positions then
+    // point into the store.
+    void keep(SearchStore_t* store, std::uint32_t id, SearchNodeInfo_t* infoOut)
     {
         const SearchNodeInfo_t& info = *infoOut;
         MDB_position_type at[kSearchLinks];
         for (int k = 0; k < info.own; ++k) {
-            at[k] = MDB_position_type{kSearchUnreadLat, 0};
+            at[k] = MDB_position_type{kSearchUnknownLat, 0};
             const std::uint32_t target = info.links[k].target;
             if (target == 0xFFFFFFFFu) continue;
-            if (const SearchStoreSlot_t* e = store->find(target)) {
-                at[k] = e->pos;
-                continue;
-            }
-            MDB_node_type n;
-            MDB_node_query_type q;
-            q.id = static_cast<std::int32_t>(target);
-            if (MDB_node_read_core(MDB_route_map_get(ctx, map_no), &n, &q) == MDB_OK) at[k] = n.pos;
+            if (const SearchStoreSlot_t* e = store->find(target)) at[k] = e->pos;
         }
         const std::size_t more = sizeof(SearchStoreHead_t) +
                                  static_cast<std::size_t>(info.own) * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) +
@@ -1055,12 +1052,14 @@ struct SearchRun_t {
             // The target's position for its key (its header only).
             MDB_position_type at = here.node.pos;
             if (ctx->cost_per_unit > 0 && !appended) {
-                if (here.target_pos) {
-                    at = here.target_pos[k];
-                    if (at.lat == kSearchUnreadLat) continue;  // an unreadable target leads nowhere
+                MDB_position_type* kept = here.target_pos ? here.target_pos + k : nullptr;
+                if (kept && kept->lat != kSearchUnknownLat) {
+                    at = *kept;
                 } else if (nodes.position(ctx, here.map_no, l.target, &at) != MDB_OK) {
-                    continue;
+                    at.lat = kSearchUnreadLat;
                 }
+                if (kept) *kept = at;
+                if (at.lat == kSearchUnreadLat) continue;  // an unreadable target leads nowhere
             }
             MDB_search_node_type m;
             m.node = target;
