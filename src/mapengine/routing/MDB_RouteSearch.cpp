@@ -760,20 +760,17 @@ private:
         return stores_[map_no];
     }
 
-    // Keeps the node with its own links and room for the positions of their targets (those
-    // known already filled in, the others once a search wants them), so that the keys of the
-    // states a kept node leads to need no look-up of their own; info's target positions then
-    // point into the store.
+    // Keeps the node with its own links and room for the positions of their targets (filled in
+    // as searches look them up), so that the keys of the states a kept node leads to need no
+    // look-up of their own when it is expanded again; info's target positions then point into
+    // the store.
     void keep(SearchStore_t* store, std::uint32_t id, SearchNodeInfo_t* infoOut)
     {
         const SearchNodeInfo_t& info = *infoOut;
+        // (Not looked up here: on a first read the expansion asks for each target it costs
+        // anyway, and a look-up of every target would be a second one.)
         MDB_position_type at[kSearchLinks];
-        for (int k = 0; k < info.own; ++k) {
-            at[k] = MDB_position_type{kSearchUnknownLat, 0};
-            const std::uint32_t target = info.links[k].target;
-            if (target == 0xFFFFFFFFu) continue;
-            if (const SearchStoreSlot_t* e = store->find(target)) at[k] = e->pos;
-        }
+        std::fill_n(at, info.own, MDB_position_type{kSearchUnknownLat, 0});
         const std::size_t more = sizeof(SearchStoreHead_t) +
                                  static_cast<std::size_t>(info.own) * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) +
                                  static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
