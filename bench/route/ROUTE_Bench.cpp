@@ -59,7 +59,7 @@ std::vector<Pair_t> RandomPairs(const support::RoadNetwork_t& net, std::uint32_t
 
 struct Stats_t {
     std::map<int, std::uint32_t> statuses;
-    std::vector<double> ms, settled, buffer, retries, over;
+    std::vector<double> ms, cpu, settled, buffer, retries, over;
     std::uint32_t found = 0, tried = 0;
 };
 
@@ -74,7 +74,8 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 
 void PrintRow(const char* name, const Stats_t& s, bool engine)
 {
-    std::printf("  %-15s %5u/%-5u %9.3f %8.3f %8.3f", name, s.found, s.tried, Quantile(s.ms, 0.5), Quantile(s.ms, 0.95), Max(s.ms));
+    std::printf("  %-15s %5u/%-5u %9.3f %8.3f %8.3f %7.3f/%-7.3f", name, s.found, s.tried, Quantile(s.ms, 0.5), Quantile(s.ms, 0.95), Max(s.ms),
+                Quantile(s.cpu, 0.5), Quantile(s.cpu, 0.95));
     if (!s.settled.empty())
         std::printf(" %9.0f", Quantile(s.settled, 0.5));
     else
@@ -91,7 +92,7 @@ void PrintRow(const char* name, const Stats_t& s, bool engine)
 
 void PrintHeader()
 {
-    std::printf("  %-15s %11s %9s %8s %8s %9s %15s %5s %9s %9s\n", "", "found", "median ms", "p95 ms", "max ms", "settled",
+    std::printf("  %-15s %11s %9s %8s %8s %15s %9s %15s %5s %9s %9s\n", "", "found", "median ms", "p95 ms", "max ms", "cpu ms med/p95", "settled",
                 "buffer KB med/max", "retry", "over opt", "p95 over");
 }
 
@@ -159,6 +160,7 @@ void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench:
                                               r.resultCost, static_cast<unsigned long long>(r.chain));
     ++s.tried;
     s.ms.push_back(r.ms);
+    s.cpu.push_back(r.cpuMs);
     s.settled.push_back(double(r.settled));
     s.buffer.push_back(double(r.bufferUsed));
     s.retries.push_back(r.retries);
@@ -178,6 +180,7 @@ void PrintEngine(const char* name, const Stats_t& s)
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.
 struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
+    double engineCpuMedian = 0, routinoCpuMedian = 0;  // processor time of the thread
     bool engine = false, routino = false;
     const char* judged = "";
     bool plain = false;
@@ -203,6 +206,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             best = boost.Route(pairs[i].from, pairs[i].to);
             ++sb.tried;
             sb.ms.push_back(best.ms);
+            sb.cpu.push_back(best.cpuMs);
             sb.settled.push_back(double(best.settled));
             if (best.found) ++sb.found;
         }
@@ -216,6 +220,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             const routebench::PeerRoute_t r = routino->Route(lat1, lon1, lat2, lon2, fastest);
             ++sr.tried;
             sr.ms.push_back(r.ms);
+            sr.cpu.push_back(r.cpuMs);
             if (r.found) ++sr.found;
             // Routino routes over its own reading of the extract and its own speeds: its length
             // over the optimum's length tells how alike the two networks are.
@@ -246,6 +251,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.judged = se.found > 0 ? "MDB_calc_route" : "its search driver between the pairs' nodes";
     f.engine = engine.Ready() && judged.found > 0;
     f.engineMedian = Quantile(judged.ms, 0.5);
+    f.engineCpuMedian = Quantile(judged.cpu, 0.5);
     f.engineP95 = Quantile(judged.ms, 0.95);
     f.engineBufferMax = Max(judged.buffer);
     f.overMedian = Quantile(judged.over, 0.5);
@@ -253,6 +259,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.plainOver = Quantile(sp.over, 0.5);
     f.routino = routino && routino->Ready() && !sr.ms.empty();
     f.routinoMedian = Quantile(sr.ms, 0.5);
+    f.routinoCpuMedian = Quantile(sr.cpu, 0.5);
     return f;
 }
 
@@ -291,7 +298,8 @@ DataSet_t Country(const std::string& work)
 } // namespace
 
 // Arguments: "liechtenstein" or "country" runs that data set alone (both by default); a number
-// after it sets the pairs of the generated country (1,000 by default).
+// after it sets the pairs of that data set (1,000 by default; the first pairs of the same
+// sequence, for a profile of a few routes).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
@@ -312,14 +320,15 @@ int main(int argc, char** argv)
                         li.extract.network.roads.size(), li.product.maps.size());
             const routebench::RoutinoRouter_t routino(li.osm, work + "/routino-liechtenstein");
             routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer, kNodeCache);
-            const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, kBenchPairs, 15);
+            const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, only == "liechtenstein" && argc > 2 ? countryPairs : kBenchPairs, 15);
             for (bool fastest : {true, false}) {
                 const ModeFigures_t f = RunMode(li, pairs, fastest, engine, &routino);
                 if (f.engine) std::printf("  goals judged on %s\n", f.judged);
                 if (f.engine && f.routino)
-                    std::printf("  goal: engine >= 10x faster than Routino per route (median): %.1fx, %s\n",
+                    std::printf("  goal: engine >= 10x faster than Routino per route (median): %.1fx, %s (processor time %.1fx)\n",
                                 f.routinoMedian / std::max(1e-6, f.engineMedian),
-                                Verdict(f.routinoMedian >= 10 * f.engineMedian).c_str());
+                                Verdict(f.routinoMedian >= 10 * f.engineMedian).c_str(),
+                                f.routinoCpuMedian / std::max(1e-6, f.engineCpuMedian));
                 else
                     std::printf("  goal: engine >= 10x faster than Routino per route: not measured\n");
                 if (!fastest) {

@@ -4,6 +4,7 @@
 // work buffer, route by route.
 
 #include "ROUTE_Engine.h"
+#include "ROUTE_Peers.h"
 
 #include "DemoImage.h"
 
@@ -139,6 +140,7 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
 {
     Impl_t& e = *impl_;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     MDB_rte_cfg_type cfg;
     cfg.fastest = fastest ? 1 : 0;
     if (plain) {
@@ -165,6 +167,7 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
     EngineRoute_t out;
     out.status = MDB_calc_route(&req);
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.cpuMs = ThreadCpuMs() - cpu0;
     out.settled = req.stats.settled;
     out.bufferUsed = std::uint64_t{req.stats.memory[0]} + req.stats.memory[1] + req.stats.memory[2];
     out.retries = req.attempts > 0 ? req.attempts - 1 : 0;
@@ -183,6 +186,7 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
 {
     Impl_t& e = *impl_;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     MDB_road_pos_type a, b;
     EngineRoute_t out;
     const int n = static_cast<int>(e.slots.size());
@@ -209,6 +213,7 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
         }
     }
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.cpuMs = ThreadCpuMs() - cpu0;
     return out;
 }
 

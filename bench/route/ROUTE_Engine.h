@@ -21,6 +21,7 @@ struct EngineRoute_t {
     std::uint64_t bufferUsed = 0;  // bytes of the work buffer the calculation used
     int retries = 0;
     double ms = 0;
+    double cpuMs = 0;  // processor time of the calling thread
     std::uint32_t resultCost = 0;  // the result's own cost (with the turn and class costs)
     std::uint64_t chain = 0;       // a hash of the route's map and node chain, for comparing builds
 };

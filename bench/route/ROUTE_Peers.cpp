@@ -8,6 +8,7 @@
 #include <routino.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -17,6 +18,13 @@
 #include <vector>
 
 namespace routebench {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 namespace detail {
 struct PeerArc_t {
@@ -102,6 +110,7 @@ PeerRoute_t BoostRouter_t::Route(std::uint32_t from, std::uint32_t to) const
     const Impl_t& g = *impl_;
     PeerRoute_t out;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuMs();
     const std::vector<std::uint32_t>& sources = g.leaving.at(from);
     if (from == to) {
         out.found = true;
@@ -136,6 +145,7 @@ PeerRoute_t BoostRouter_t::Route(std::uint32_t from, std::uint32_t to) const
         }
     }
     out.ms = PeerMs(start);
+    out.cpuMs = ThreadCpuMs() - cpu;
     return out;
 }
 
@@ -191,6 +201,7 @@ PeerRoute_t RoutinoRouter_t::Route(double lat1, double lon1, double lat2, double
     auto* db = static_cast<Routino_Database*>(database_);
     auto* profile = static_cast<Routino_Profile*>(profile_);
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuMs();
     Routino_Waypoint* points[2] = {Routino_FindWaypoint(db, profile, lat1, lon1), Routino_FindWaypoint(db, profile, lat2, lon2)};
     if (points[0] && points[1]) {
         // The list of important junctions, as a route description needs (the plain text list
@@ -209,6 +220,7 @@ PeerRoute_t RoutinoRouter_t::Route(double lat1, double lon1, double lat2, double
         }
     }
     out.ms = PeerMs(start);
+    out.cpuMs = ThreadCpuMs() - cpu;
     std::free(points[0]);
     std::free(points[1]);
     return out;

@@ -21,7 +21,12 @@ struct PeerRoute_t {
     double seconds = 0;
     std::uint64_t settled = 0;  // vertices taken off the queue (Boost only)
     double ms = 0;              // time of the call
+    double cpuMs = 0;           // processor time of the calling thread during it
 };
+
+// The processor time of the calling thread in milliseconds: on a machine shared with other
+// work a route's wall time holds the time it waited for a processor, its thread's time not.
+double ThreadCpuMs();
 
 // Boost's Dijkstra; cost(road, metres) is a step's cost.
 class BoostRouter_t {

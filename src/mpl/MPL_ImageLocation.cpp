@@ -108,6 +108,7 @@ public:
     }
 
     std::uint32_t BlockSize() const override { return 512; }
+    bool KeepsReadBlocks() const override { return true; }
 
 private:
     std::shared_ptr<const MDB_map_image> owner_;

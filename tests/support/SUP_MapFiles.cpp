@@ -17,8 +17,9 @@ std::string Upper(std::string s)
 
 class MemImage_t::File_t : public MDB_file_source {
 public:
-    File_t(std::shared_ptr<const Bytes_t> bytes, std::uint32_t blockSize, std::shared_ptr<std::atomic<long>> failAfter)
-        : bytes_(std::move(bytes)), blockSize_(blockSize), failAfter_(std::move(failAfter))
+    File_t(std::shared_ptr<const Bytes_t> bytes, std::uint32_t blockSize, std::shared_ptr<std::atomic<long>> failAfter,
+           bool keeps, std::shared_ptr<std::atomic<long>> reads)
+        : bytes_(std::move(bytes)), blockSize_(blockSize), failAfter_(std::move(failAfter)), keeps_(keeps), reads_(std::move(reads))
     {
     }
 
@@ -29,17 +30,21 @@ public:
         long left = failAfter_->load();
         if (left == 0) throw MediaGone_t();
         if (left > 0) failAfter_->store(left - 1);
+        ++*reads_;
         if (pos > bytes_->size() || n > bytes_->size() - pos) return false;
         if (n) std::memcpy(dst, bytes_->data() + pos, n);
         return true;
     }
 
     std::uint32_t BlockSize() const override { return blockSize_; }
+    bool KeepsReadBlocks() const override { return keeps_; }
 
 private:
     std::shared_ptr<const Bytes_t> bytes_;
     std::uint32_t blockSize_;
     std::shared_ptr<std::atomic<long>> failAfter_;
+    bool keeps_;
+    std::shared_ptr<std::atomic<long>> reads_;
 };
 
 void MemImage_t::Put(const std::string& name, Bytes_t bytes)
@@ -63,7 +68,7 @@ std::shared_ptr<const MDB_file_source> MemImage_t::OpenFile(const std::string& n
 {
     auto it = files_.find(Upper(name));
     if (it == files_.end()) return nullptr;
-    return std::make_shared<File_t>(it->second, blockSize_, failAfter_);
+    return std::make_shared<File_t>(it->second, blockSize_, failAfter_, keepsReadBlocks_, reads_);
 }
 
 MDB_map_location MemImage_t::Location(const std::shared_ptr<MemImage_t>& image)

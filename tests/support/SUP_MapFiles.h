@@ -31,6 +31,11 @@ public:
     Bytes_t* Find(const std::string& name);
 
     void SetBlockSize(std::uint32_t size) { blockSize_ = size; }
+    // Files opened from now on let the engine keep read blocks of them (their bytes are then
+    // not to be patched while they are open).
+    void SetKeepsReadBlocks(bool keeps) { keepsReadBlocks_ = keeps; }
+    // Reads made of the image's files so far.
+    long Reads() const { return *reads_; }
     // After this many more reads (of any file), reads throw MediaGone_t; negative: never.
     void FailAfter(long reads) { *failAfter_ = reads; }
 
@@ -43,6 +48,8 @@ private:
     class File_t;
     std::map<std::string, std::shared_ptr<const Bytes_t>> files_;
     std::uint32_t blockSize_;
+    bool keepsReadBlocks_ = false;
+    std::shared_ptr<std::atomic<long>> reads_ = std::make_shared<std::atomic<long>>(0);
     // Shared with the open files, which may outlive the image.
     std::shared_ptr<std::atomic<long>> failAfter_ = std::make_shared<std::atomic<long>>(-1);
 };

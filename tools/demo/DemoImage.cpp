@@ -49,6 +49,7 @@ public:
     }
 
     std::uint32_t BlockSize() const override { return 512; }
+    bool KeepsReadBlocks() const override { return true; }
 
 private:
     std::shared_ptr<Shared_t> shared_;

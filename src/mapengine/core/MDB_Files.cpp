@@ -1,6 +1,44 @@
 #include "mapengine/core/MDB_Files.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The bytes [at, at + count) from a read block of the object, loading the block that holds them
+// when none does; null when they do not lie inside one block or the block cannot be read (the
+// caller then reads them from the source itself). at + count lies within the file.
+const std::uint8_t* fileReadBlock(MDB_file_obj& f, std::uint32_t at, std::uint32_t count)
+{
+    constexpr std::uint32_t kSize = MDB_file_obj::kReadBlockSize;
+    if (!f.keep_reads) return nullptr;
+    const std::uint32_t start = at - at % kSize;
+    if (at - start + std::uint64_t{count} > kSize) return nullptr;
+    std::size_t k = f.last_read;
+    if (f.reads[k].length == 0 || f.reads[k].start != start) {
+        k = 0;
+        while (k < MDB_file_obj::kReadBlocks && (f.reads[k].length == 0 || f.reads[k].start != start)) ++k;
+    }
+    if (k == MDB_file_obj::kReadBlocks) {
+        k = 0;
+        for (std::size_t i = 1; i < MDB_file_obj::kReadBlocks; ++i)
+            if (f.reads[i].used < f.reads[k].used) k = i;
+        MDB_file_block& b = f.reads[k];
+        const std::uint32_t length = std::min(kSize, f.size - start);
+        if (b.bytes.size() < kSize) b.bytes.resize(kSize);
+        b.length = 0;
+        if (!f.source->ReadAt(start, b.bytes.data(), length)) return nullptr;
+        b.start = start;
+        b.length = length;
+    }
+    MDB_file_block& b = f.reads[k];
+    if (at - b.start + std::uint64_t{count} > b.length) return nullptr;
+    b.used = ++f.clock;
+    f.last_read = k;
+    return b.bytes.data() + (at - b.start);
+}
+
+} // namespace
 
 bool MDB_file_exists(const std::string& name, const MDB_map_location& location)
 {
@@ -14,6 +52,7 @@ int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const st
     if (!source) return 1;
     auto obj = std::make_shared<MDB_file_obj>();
     obj->size = source->Size();
+    obj->keep_reads = source->KeepsReadBlocks();
     obj->source = std::move(source);
     *file = std::move(obj);
     return 0;
@@ -27,7 +66,11 @@ int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst
     f.position = static_cast<std::uint32_t>(position);
     if (count == 0) return 0;
     if (count > f.size - f.position) return 1;
-    if (!f.source->ReadAt(f.position, dst, count)) return 1;
+    if (const std::uint8_t* kept = fileReadBlock(f, f.position, count)) {
+        std::memcpy(dst, kept, count);
+    } else if (!f.source->ReadAt(f.position, dst, count)) {
+        return 1;
+    }
     f.position += count;
     return 0;
 }
@@ -57,7 +100,11 @@ std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position,
         const std::uint32_t length = std::min(blockSize, f.size - start);
         if (b.bytes.size() < length) b.bytes.resize(length);
         b.length = 0;
-        if (!f.source->ReadAt(start, b.bytes.data(), length)) return 0;
+        if (const std::uint8_t* kept = fileReadBlock(f, start, length)) {
+            std::memcpy(b.bytes.data(), kept, length);
+        } else if (!f.source->ReadAt(start, b.bytes.data(), length)) {
+            return 0;
+        }
         b.start = start;
         b.length = length;
     }
@@ -83,6 +130,7 @@ MDB_file_ptr MDB_file_private_copy(const MDB_file_ptr& file)
     auto obj = std::make_shared<MDB_file_obj>();
     obj->source = file->source;
     obj->size = file->size;
+    obj->keep_reads = file->keep_reads;
     obj->position = file->position;
     return obj;
 }

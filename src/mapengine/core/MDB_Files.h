@@ -21,6 +21,10 @@ public:
     virtual bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const = 0;
     // The block size of the peek operation (MDB_file_peek_at); at least 1.
     virtual std::uint32_t BlockSize() const = 0;
+    // Whether a file object may keep larger blocks of this file for its small reads
+    // (MDB_file_obj): for a source whose bytes stay as they are while it is open and whose
+    // reads cost more than a copy. Without, every read of the engine reaches the source.
+    virtual bool KeepsReadBlocks() const { return false; }
 };
 
 // The files of one map image, found by name.
@@ -51,14 +55,25 @@ struct MDB_file_block {
 // names) do not read each block again at every turn. Handles copied inside one record share
 // the object (a reader positions the record's file); a record copied for another thread gets
 // objects of its own (MDB_copy_map_rec).
+//
+// Over a source that allows it (KeepsReadBlocks), reads of a few bytes (a record header, a
+// node, a run of a line's points) and the loads of peek blocks are served from larger read
+// blocks of their own, apart from the peek blocks: a read never moves a block a peek's pointer
+// points into. Readers step through a file in small reads close to each other, and each read of
+// the source passes through the medium's locks and caches.
 struct MDB_file_obj {
     static constexpr std::size_t kBlocks = 4;
+    static constexpr std::size_t kReadBlocks = 8;
+    static constexpr std::uint32_t kReadBlockSize = 4096;
     std::shared_ptr<const MDB_file_source> source;
     std::uint32_t size = 0;
     std::uint32_t position = 0;
     std::uint64_t clock = 0;
     std::size_t last = 0;  // the block peeked at last, looked at first
     MDB_file_block blocks[kBlocks];
+    bool keep_reads = false;    // the source allows read blocks
+    std::size_t last_read = 0;  // the read block used last, looked at first
+    MDB_file_block reads[kReadBlocks];
 };
 
 using MDB_file_ptr = std::shared_ptr<MDB_file_obj>;
@@ -77,7 +92,8 @@ bool MDB_file_exists(const std::string& name, const MDB_map_location& location);
 int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const std::string& name);
 
 // Reads exactly count bytes at position, which becomes the handle's position first. 0, or 1
-// when the handle is empty or the file does not hold that many bytes there.
+// when the handle is empty or the file does not hold that many bytes there. Bytes inside one
+// read block come from the object's read blocks (loaded on first use) where the source allows.
 int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count);
 
 // Peek: positions the file, loads the block that holds the position into the file object's

@@ -27,6 +27,9 @@ namespace {
 constexpr int kSearchLinks = 48;  // links of one node, own and appended at a map edge
 constexpr int kSearchBans = 32;
 constexpr std::uint32_t kSearchInf = 0xFFFFFFFFu;
+// Latitudes no node has: of a target position that could not be read, and of one not looked up yet.
+constexpr std::int32_t kSearchUnreadLat = INT32_MIN;
+constexpr std::int32_t kSearchUnknownLat = INT32_MIN + 1;
 constexpr int kSearchForward = 0;
 constexpr int kSearchBackward = 1;
 // A side climbs from level L once it has settled kSearchClimbSettled * 4^L states at L and
@@ -43,6 +46,10 @@ struct SearchNodeInfo_t {
     MDB_node_type node;
     MDB_node_query_type q;
     const MDB_link_type* links = link_buf;
+    // The positions of the own links' targets when the node cache holds them beside the links
+    // (null: ask the cache per target); a target that cannot be read has latitude
+    // kSearchUnreadLat, one not looked up yet kSearchUnknownLat.
+    MDB_position_type* target_pos = nullptr;
     std::uint16_t link_map[kSearchLinks];  // from own on
     int count = 0;
     int own = 0;  // links of the node itself; the rest were appended
@@ -594,9 +601,22 @@ struct SearchStore_t {
     std::uint32_t used = 0;
     std::vector<SearchStoreHead_t> heads;
     std::vector<MDB_link_type> links;
+    std::vector<MDB_position_type> link_pos;  // beside links: each target's position
     std::vector<MDB_restr_type> bans;
 
-    static std::uint32_t hash(std::uint32_t id) { return id * 0x9E3779B1u; }
+    // Node ids are offsets in the node section: neighbours differ in their low bits by small
+    // steps, often by multiples of a power of two. Every bit of the id is mixed into the low
+    // bits the table uses, so that probe runs stay short.
+    static std::uint32_t hash(std::uint32_t id)
+    {
+        std::uint32_t h = id;
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return h;
+    }
 
     SearchStoreSlot_t* find(std::uint32_t id)
     {
@@ -648,13 +668,14 @@ struct SearchStore_t {
         used = 0;
         std::vector<SearchStoreHead_t>().swap(heads);
         std::vector<MDB_link_type>().swap(links);
+        std::vector<MDB_position_type>().swap(link_pos);
         std::vector<MDB_restr_type>().swap(bans);
     }
 
     std::size_t bytes() const
     {
         return table.size() * sizeof(SearchStoreSlot_t) + heads.size() * sizeof(SearchStoreHead_t) +
-               links.size() * sizeof(MDB_link_type) + bans.size() * sizeof(MDB_restr_type);
+               links.size() * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) + bans.size() * sizeof(MDB_restr_type);
     }
 };
 
@@ -759,10 +780,12 @@ public:
             info->own = info->count = h.count;
             info->ban_count = h.ban_count;
             info->links = store->links.data() + h.link_at;
+            info->target_pos = store->link_pos.data() + h.link_at;
             info->bans = store->bans.data() + h.ban_at;
         } else {
+            info->target_pos = nullptr;
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
-            if (keepIt) keep(store, id, *info);
+            if (keepIt) keep(store, id, info);
         }
         if (side < 0 || !(info->node.flags & MDB_NODE_BOUNDARY) || map_no == ctx->bridge) return MDB_OK;
         if (prev != MDB_NO_NODE && searchRefMap(ctx, prev) != map_no) return MDB_OK;
@@ -818,9 +841,19 @@ private:
         return stores_[map_no];
     }
 
-    void keep(SearchStore_t* store, std::uint32_t id, const SearchNodeInfo_t& info)
+    // Keeps the node with its own links and room for the positions of their targets (filled in
+    // as searches look them up), so that the keys of the states a kept node leads to need no
+    // look-up of their own when it is expanded again; info's target positions then point into
+    // the store.
+    void keep(SearchStore_t* store, std::uint32_t id, SearchNodeInfo_t* infoOut)
     {
-        const std::size_t more = sizeof(SearchStoreHead_t) + static_cast<std::size_t>(info.own) * sizeof(MDB_link_type) +
+        const SearchNodeInfo_t& info = *infoOut;
+        // (Not looked up here: on a first read the expansion asks for each target it costs
+        // anyway, and a look-up of every target would be a second one.)
+        MDB_position_type at[kSearchLinks];
+        std::fill_n(at, info.own, MDB_position_type{kSearchUnknownLat, 0});
+        const std::size_t more = sizeof(SearchStoreHead_t) +
+                                 static_cast<std::size_t>(info.own) * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) +
                                  static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
         if (!cache_->room(more + store->growth())) return;
         try {
@@ -832,14 +865,17 @@ private:
             h.count = static_cast<std::uint8_t>(info.own);
             h.ban_count = static_cast<std::uint8_t>(info.ban_count);
             store->links.insert(store->links.end(), info.links, info.links + info.own);
+            store->link_pos.insert(store->link_pos.end(), at, at + info.own);
             store->bans.insert(store->bans.end(), info.bans, info.bans + info.ban_count);
             store->heads.push_back(h);
             e.head = static_cast<std::uint32_t>(store->heads.size() - 1);
             e.pos = info.node.pos;
             cache_->bytes += more;
+            infoOut->target_pos = store->link_pos.data() + h.link_at;
         } catch (const std::bad_alloc&) {
             // Short of memory: what is kept goes, reads decode again.
             cache_->room(cache_->budget + 1);
+            infoOut->target_pos = nullptr;
         }
     }
 
@@ -965,6 +1001,9 @@ struct SearchRun_t {
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
         if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev)) return st;
+        // The targets' positions are wanted once the links are costed: asked for now, they
+        // arrive while the links are looked at.
+        if (here.target_pos) __builtin_prefetch(here.target_pos);
         const int arr = searchArrival(ctx, here, n.prev, n.road);
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
@@ -1053,6 +1092,8 @@ struct SearchRun_t {
             const bool appended = k >= here.own;
             const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
+            // A state the side has settled already: nothing to cost.
+            if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
             if (!appended) {
@@ -1114,11 +1155,19 @@ struct SearchRun_t {
                 cost += l.length;  // the estimate into a map of another family (0 to a twin node)
             }
             const std::uint32_t newCost = searchAdd(cost, 0);
-            if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
             // The target's position for its key (its header only).
             MDB_position_type at = here.node.pos;
             if (ctx->cost_per_unit > 0 && (!appended || l.length != 0)) {
-                if (nodes.position(ctx, here.mapOf(k), l.target, &at) != MDB_OK) continue;  // an unreadable target leads nowhere
+                // Positions of the node's own targets are kept beside its links; a target
+                // across a map edge is looked up in its own map.
+                MDB_position_type* kept = !appended && here.target_pos ? here.target_pos + k : nullptr;
+                if (kept && kept->lat != kSearchUnknownLat) {
+                    at = *kept;
+                } else if (nodes.position(ctx, here.mapOf(k), l.target, &at) != MDB_OK) {
+                    at.lat = kSearchUnreadLat;
+                }
+                if (kept) *kept = at;
+                if (at.lat == kSearchUnreadLat) continue;  // an unreadable target leads nowhere
             }
             MDB_search_node_type m;
             m.node = target;
@@ -1555,7 +1604,8 @@ MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map
 int MDB_route_search(MDB_search_ctx_type* ctx)
 {
     if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
-    SearchRun_t* run = new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}};
+    // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
+    const std::unique_ptr<SearchRun_t> run(new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}});
     if (!run) return MDB_NO_ROOM;
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
@@ -1596,7 +1646,6 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
             if (!ctx->progress(7, 0, 0, static_cast<int>(std::min<std::uint32_t>(used, 99)), ctx->progress_data)) st = MDB_BAD_DATA;
         }
     }
-    delete run;
     // Out of work area with a meeting found: the route of the best meeting so far.
     if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_OK;
     if (st != MDB_OK) return st;
@@ -1755,8 +1804,13 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     std::uint32_t closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
     std::uint32_t buckets = 1;
     while (buckets < closedRoom / 2 && buckets < (1u << 24)) buckets <<= 1;
-    while (closedRoom > 0 && searchAlign(std::size_t{buckets} * 4) * 2 + searchAlign(std::size_t{closedRoom} * sizeof(MDB_closed_node_type)) > afterHeaps)
-        --closedRoom;
+    // The most records that fit beside the buckets, in one step: an aligned size fits when the
+    // unaligned one fits in the room rounded down to the alignment.
+    {
+        const std::size_t bucketBytes = searchAlign(std::size_t{buckets} * 4) * 2;
+        const std::size_t room = afterHeaps > bucketBytes ? (afterHeaps - bucketBytes) & ~std::size_t{15} : 0;
+        closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(closedRoom, room / sizeof(MDB_closed_node_type)));
+    }
     if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
     for (int s = 0; s < 2; ++s) {
         MDB_search_side_type& side = ctx->side[s];

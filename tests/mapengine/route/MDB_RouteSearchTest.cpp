@@ -528,3 +528,43 @@ TEST(RouteSearch, LargeSearchesKeepTheirClosedRecordsFindable)
         maps.ExpectChainOfLinks(run);
     }
 }
+
+// A medium that goes away in the middle of a search: the read's exception passes out of the
+// driver with whatever the search held given back (the leak checker sees what is not), and the
+// same maps route as before once the medium is back. Each try opens the maps afresh, so that
+// no block read before spares the search its reads.
+TEST(RouteSearch, MediumGoneDuringTheSearch)
+{
+    const RoadNetwork_t net = Grid(12);
+    RnOptions_t cut;
+    cut.columns = 2;
+    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    const std::uint32_t last = static_cast<std::uint32_t>(net.junctions.size() - 1);
+    const RouteRun_t before = RouteMaps_t(net, cut, false).RouteJunctions(0, last, &cfg);
+    ASSERT_EQ(MDB_OK, before.status);
+    int thrown = 0;
+    for (long reads : {0L, 1L, 3L, 10L, 30L, 100L}) {
+        SCOPED_TRACE(testing::Message() << "reads before the medium goes: " << reads);
+        RouteMaps_t maps(net, cut, false);
+        std::size_t ma = 0, mb = 0;
+        std::int32_t a = -1, b = -1;
+        ASSERT_TRUE(maps.NodeOf(0, &ma, &a));
+        ASSERT_TRUE(maps.NodeOf(last, &mb, &b));
+        MDB_road_pos_type pa, pb;
+        ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(ma).slot, a, &pa));
+        ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(mb).slot, b, &pb));
+        for (std::size_t i = 0; i < maps.Count(); ++i) maps.Map(i).image->FailAfter(reads);
+        try {
+            const RouteRun_t run = maps.Route(ma, pa, mb, pb, &cfg);
+            EXPECT_EQ(before.cost, run.cost) << "the reads the search made were there";
+        } catch (const support::MediaGone_t&) {
+            ++thrown;
+        }
+        for (std::size_t i = 0; i < maps.Count(); ++i) maps.Map(i).image->FailAfter(-1);
+        const RouteRun_t again = maps.Route(ma, pa, mb, pb, &cfg);
+        ASSERT_EQ(MDB_OK, again.status);
+        EXPECT_EQ(before.cost, again.cost);
+        EXPECT_EQ(before.steps.size(), again.steps.size());
+    }
+    EXPECT_GT(thrown, 0) << "no read failed inside the search";
+}
