@@ -1,6 +1,7 @@
 // The summary of an opened map: levels, header-derived values and flags, what the LBL, NET and
 // NOD parts hold, the TRE section records and the chart date of marine charts.
 
+#include "mapengine/core/MDB_Failure.h"
 #include "mapengine/core/MDB_Map.h"
 #include "mapengine/routing/MDB_MapInfo.h"
 
@@ -258,6 +259,49 @@ TEST(MapInfo, SectionRecordsAndUnreadableHeaders)
     EXPECT_EQ(MDB_BAD_DATA, st);
     EXPECT_EQ(m.map.map_id, info.map_id);
     EXPECT_EQ(2, info.level_count);
+}
+
+TEST(MapInfo, CutHeaderFailsByName)
+{
+    // The file ends inside the field the header length promises: the summary fails naming that
+    // field at its offset and takes nothing from the header.
+    struct Case_t {
+        std::uint32_t size;  // bytes of the TRE file left, from the header's start
+        const char* reason;
+        std::uint64_t offset;
+    };
+    const Case_t cases[] = {
+        {0, "TRE header: length", 0},
+        {1, "TRE header: length", 0},
+        {0x3A, "TRE header: slot record size", 0x39},
+        {0x41, "TRE header: flag word", 0x3F},
+        {0x46, "TRE header: family word bit 0", 0x43},
+        {0x7B, "TRE header: scale word", 0x78},
+    };
+    for (const Case_t& c : cases) {
+        MapInfoInfoMap_t m([](support::MapDesc_t& d) { d.treFlags = 0x0C01u; },
+                           [](Bytes_t& tre) { support::PutLe(tre, 0x78, 100, 4); });
+        ASSERT_EQ(MDB_OK, m.openStatus);
+        ASSERT_EQ(0u, m.map.tre.hdr_offset);
+        const MDB_map_info_type whole = m.Info();
+        ASSERT_EQ(215, whole.scale_code);
+        ASSERT_NE(0u, whole.flags & MDB_MAPINFO_ROUTABLE);
+        const std::uint32_t size = m.map.tre.file->size;
+        m.map.tre.file->size = c.size;
+        MDB_failure_clear();
+        int st = -1;
+        const MDB_map_info_type info = m.Info(&st);
+        m.map.tre.file->size = size;
+        EXPECT_EQ(MDB_BAD_DATA, st) << c.reason;
+        ASSERT_NE(nullptr, MDB_last_failure().what) << c.reason;
+        EXPECT_STREQ(c.reason, MDB_last_failure().what);
+        EXPECT_EQ(c.offset, MDB_last_failure().offset) << c.reason;
+        EXPECT_EQ(0, info.scale_code) << c.reason;
+        EXPECT_EQ(0, info.priority) << c.reason;
+        EXPECT_EQ(0u, info.flags & MDB_MAPINFO_ROUTABLE) << c.reason;
+        EXPECT_EQ(whole.level_count, info.level_count) << c.reason;
+        EXPECT_EQ(m.map.map_id, info.map_id) << c.reason;
+    }
 }
 
 TEST(MapInfo, ChartDateOfMarineCharts)

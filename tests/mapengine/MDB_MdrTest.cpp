@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 using support::Bytes_t;
@@ -433,7 +434,7 @@ TEST(MdrRecords, EntriesPlaceRecordsAndCrossLists)
               MDB_OK);
     MDB_mdr_region_entry_type e;
     ASSERT_EQ(MDB_mdr_get_region_entry(&f.mdr, &e, 1), MDB_OK);
-    EXPECT_EQ(e.region_ref, 1u);
+    EXPECT_EQ(e.ref, 1u);
     EXPECT_EQ(e.name, 5u);
     EXPECT_EQ(e.first_street, 2u);
     EXPECT_EQ(e.first_city, 1u);
@@ -457,6 +458,76 @@ TEST(MdrRecords, EntriesPlaceRecordsAndCrossLists)
     EXPECT_EQ(city, 3u);
     EXPECT_EQ(MDB_mdr_get_region_city(&f.mdr, 4, &city), MDB_BAD_DATA);
     EXPECT_EQ(MDB_mdr_get_country_city(&f.mdr, 1, &city), MDB_BAD_DATA);  // section 25 empty
+}
+
+TEST(MdrRecords, RegionAndCountryEntriesWithEveryField)
+{
+    // The two entry lists share their fields, a country entry having its first region besides,
+    // so its later flags stand one bit higher. Each entry: reference 1 byte, name 3, first
+    // street 1, first city (the city section's record size), [first region (section 26's record
+    // size)], extra value (2 bytes by its width bits), extra word 2, trailer 1, address
+    // reference 1; then the same entry cut one byte short.
+    struct Case_t {
+        const char* what;
+        int entries, refs, cities;
+        std::uint32_t flags;
+        bool regionField;
+    };
+    const Case_t cases[] = {
+        {"region", 28, 23, 27, 0x1 | 0x2 | 0x4 | (2u << 3) | 0x20 | 0x40 | 0x80, false},
+        {"country", 29, 24, 25, 0x1 | 0x2 | 0x4 | 0x8 | (2u << 4) | 0x40 | 0x80 | 0x100, true},
+    };
+    for (const Case_t& c : cases) {
+        SxRawSection_t entries;
+        entries.flags = c.flags;
+        entries.bytes = {1, 5, 0, 0, 2, 3};
+        if (c.regionField) entries.bytes.insert(entries.bytes.end(), {0x34, 0x12});
+        entries.bytes.insert(entries.bytes.end(), {0xCD, 0xAB, 0x78, 0x56, 0xC3, 1});
+        entries.recSize = static_cast<std::uint16_t>(entries.bytes.size());
+        SxRawSection_t cities;
+        cities.recSize = 1;
+        cities.bytes = {9, 9, 9};
+        SxRawSection_t regions;
+        regions.recSize = 2;
+        regions.bytes = {9, 9};
+        SxRawSection_t refs;
+        refs.recSize = 8;
+        refs.bytes = Bytes_t(8, 0);
+        std::map<int, SxRawSection_t> sections{{1, MdrMapList({1})},
+                                               {15, MdrRawNames(std::string("xxxxxNorth\0", 11))},
+                                               {c.refs, refs},
+                                               {c.cities, cities},
+                                               {c.entries, entries}};
+        if (c.regionField) sections[26] = regions;
+        MdrFixture_t f;
+        ASSERT_EQ(f.Open(support::BuildRawSearchIndex(sections)), MDB_OK) << c.what;
+        auto get = c.regionField ? MDB_mdr_get_country_entry : MDB_mdr_get_region_entry;
+        MDB_mdr_area_entry_type e;
+        ASSERT_EQ(get(&f.mdr, &e, 1), MDB_OK) << c.what;
+        EXPECT_EQ(e.ref, 1u) << c.what;
+        EXPECT_EQ(e.name, 5u) << c.what;
+        EXPECT_EQ(e.first_street, 2u) << c.what;
+        EXPECT_EQ(e.first_city, 3u) << c.what;
+        EXPECT_EQ(e.first_region, c.regionField ? 0x1234u : 0u) << c.what;
+        EXPECT_EQ(e.extra, 0xABCDu) << c.what;
+        EXPECT_EQ(e.extra_word, 0x5678) << c.what;
+        EXPECT_EQ(e.language, 3) << c.what;
+        EXPECT_EQ(e.primary, 1) << c.what;
+        EXPECT_EQ(e.listed, 1) << c.what;
+        EXPECT_EQ(e.address_ref, 1u) << c.what;
+
+        // The record size one byte short of the fields the flags give: the address reference
+        // runs past the record and the read fails by the entry's name.
+        entries.recSize = static_cast<std::uint16_t>(entries.recSize - 1);
+        entries.bytes.pop_back();
+        sections[c.entries] = entries;
+        MdrFixture_t cut;
+        ASSERT_EQ(cut.Open(support::BuildRawSearchIndex(sections)), MDB_OK) << c.what;
+        MDB_failure_clear();
+        EXPECT_EQ(get(&cut.mdr, &e, 1), MDB_BAD_DATA) << c.what;
+        ASSERT_NE(MDB_last_failure().what, nullptr) << c.what;
+        EXPECT_STREQ(MDB_last_failure().what, c.regionField ? "MDR country entry" : "MDR region entry");
+    }
 }
 
 TEST(MdrRecords, PointTypesOfTheIndex)

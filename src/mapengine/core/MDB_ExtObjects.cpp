@@ -368,10 +368,7 @@ int MDB_decode_ext_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t
         ts.area = is_area;
         MDB_box_type box{};
         if (int st = MDB_coord_table_stream(map, &ts, first, &shape->points, &box)) return st;
-        shape->north = box.north;
-        shape->east = box.east;
-        shape->south = box.south;
-        shape->west = box.west;
+        MDB_shape_set_box(shape, box);
         return shape->points.empty() ? MDB_NO_ROOM : MDB_OK;
     }
     MDB_coord_reader_type rd;
@@ -382,37 +379,8 @@ int MDB_decode_ext_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t
     rd.start = first;
     rd.position = r.streamAt;
     if (MDB_coord_stream_read(&rd, &shape->points, MDB_STREAM_POINTS) == 0) return MDB_NO_ROOM;
-    shape->north = rd.box.north;
-    shape->east = rd.box.east;
-    shape->south = rd.box.south;
-    shape->west = rd.box.west;
+    MDB_shape_set_box(shape, rd.box);
     if (r.extraAt < 0) return MDB_OK;
     // The refinement of the points by the object's extra-precision data, in the map's form.
-    std::uint32_t pos = map->rgn.extra_area + static_cast<std::uint32_t>(r.extraAt), length = 0;
-    if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) return st;
-    MDB_coord_reader_type xr;
-    xr.map = map;
-    xr.bytes_left = length;
-    xr.position = pos;
-    int refined = -1;
-    switch (rgn.refine_form & 3) {
-    case 0:
-        xr.bits = static_cast<std::uint8_t>(s.bits + s.ext_bits);
-        refined = MDB_coord_stream_read(&xr, &shape->points, MDB_STREAM_REFINE);
-        break;
-    case 1:
-        xr.bits = s.ext_bits;
-        refined = MDB_coord_refine(&xr, &shape->points);
-        break;
-    default:
-        break;
-    }
-    if (refined == 0) return MDB_NO_ROOM;
-    if (refined > 0) {
-        shape->north = xr.box.north;
-        shape->east = xr.box.east;
-        shape->south = xr.box.south;
-        shape->west = xr.box.west;
-    }
-    return MDB_OK;
+    return MDB_refine_shape(map, shape, static_cast<std::uint32_t>(r.extraAt), s.bits, s.ext_bits);
 }

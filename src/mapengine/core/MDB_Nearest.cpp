@@ -568,10 +568,7 @@ int MDB_stretch_lines(MDB_map_type* map, MDB_line_type* line, std::uint32_t deta
             points.assign({source->start, source->end});
             MDB_box_type box{source->start.lat, source->start.lon, source->start.lat, source->start.lon};
             MDB_box_extend(&box, source->end.lat, source->end.lon);
-            line->shape.north = box.north;
-            line->shape.east = box.east;
-            line->shape.south = box.south;
-            line->shape.west = box.west;
+            MDB_shape_set_box(&line->shape, box);
             // Nothing follows it.
             state->pieces_taken = state->pieces;
         } else if (!points.empty()) {

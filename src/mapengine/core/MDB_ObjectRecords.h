@@ -28,6 +28,15 @@ struct MDB_shape_type {
 };
 using MDB_area_type = MDB_shape_type;
 
+// The shape's box set from a decoded one.
+inline void MDB_shape_set_box(MDB_shape_type* shape, const MDB_box_type& box)
+{
+    shape->north = box.north;
+    shape->east = box.east;
+    shape->south = box.south;
+    shape->west = box.west;
+}
+
 struct MDB_line_type {
     std::uint8_t direction = 0;
     std::int32_t net_road = -1;

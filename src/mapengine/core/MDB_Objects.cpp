@@ -336,6 +336,31 @@ int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type
     return MDB_OK;
 }
 
+int MDB_refine_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t extra_at, unsigned bits, unsigned ext_bits)
+{
+    std::uint32_t pos = map->rgn.extra_area + extra_at, length = 0;
+    if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) return st;
+    MDB_coord_reader_type rd;
+    rd.map = map;
+    rd.bytes_left = length;
+    rd.position = pos;
+    int refined = -1;
+    switch (map->rgn.refine_form & 3) {
+    case 0:
+        rd.bits = static_cast<std::uint8_t>(bits + ext_bits);
+        refined = MDB_coord_stream_read(&rd, &shape->points, MDB_STREAM_REFINE);
+        break;
+    case 1:
+        rd.bits = static_cast<std::uint8_t>(ext_bits);
+        refined = MDB_coord_refine(&rd, &shape->points);
+        break;
+    default: break;
+    }
+    if (refined == 0) return MDB_NO_ROOM;
+    if (refined > 0) MDB_shape_set_box(shape, rd.box);
+    return MDB_OK;
+}
+
 int MDB_decode_std_shape(MDB_map_type* map, MDB_cursor_type* cursor, MDB_shape_type* shape, std::uint32_t detail,
                          MDB_cursor_type* xp_cursor)
 {
@@ -401,38 +426,9 @@ int MDB_decode_std_shape(MDB_map_type* map, MDB_cursor_type* cursor, MDB_shape_t
         rd.start = first;
         rd.position = map->rgn.data_offset + s.rgn_offset + streamAt;
         if (MDB_coord_stream_read(&rd, &shape->points, MDB_STREAM_POINTS) == 0) return MDB_NO_ROOM;
-        shape->north = rd.box.north;
-        shape->east = rd.box.east;
-        shape->south = rd.box.south;
-        shape->west = rd.box.west;
+        MDB_shape_set_box(shape, rd.box);
     }
-    if (e > 0) {
-        std::uint32_t pos = map->rgn.extra_area + extraAt, length = 0;
-        if ((status = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) != MDB_OK) return status;
-        MDB_coord_reader_type rd;
-        rd.map = map;
-        rd.bytes_left = length;
-        rd.position = pos;
-        int refined = -1;
-        switch (map->rgn.refine_form & 3) {
-        case 0:
-            rd.bits = static_cast<std::uint8_t>(s.bits + e);
-            refined = MDB_coord_stream_read(&rd, &shape->points, MDB_STREAM_REFINE);
-            break;
-        case 1:
-            rd.bits = static_cast<std::uint8_t>(e);
-            refined = MDB_coord_refine(&rd, &shape->points);
-            break;
-        default: break;
-        }
-        if (refined == 0) return MDB_NO_ROOM;
-        if (refined > 0) {
-            shape->north = rd.box.north;
-            shape->east = rd.box.east;
-            shape->south = rd.box.south;
-            shape->west = rd.box.west;
-        }
-    }
+    if (e > 0) return MDB_refine_shape(map, shape, extraAt, s.bits, e);
     return MDB_OK;
 }
 

@@ -627,10 +627,7 @@ int MDB_road_nodes(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t nod
         }
     }
     if (flags && last && !points.empty()) points.back().lat &= ~1;
-    line->shape.north = box.north;
-    line->shape.east = box.east;
-    line->shape.south = box.south;
-    line->shape.west = box.west;
+    MDB_shape_set_box(&line->shape, box);
     return status;
 }
 
@@ -810,10 +807,7 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bits_type* rd
         points[firstPoint].lat &= ~1;
         if (last) points.back().lat &= ~1;
     }
-    line->shape.north = box.north;
-    line->shape.east = box.east;
-    line->shape.south = box.south;
-    line->shape.west = box.west;
+    MDB_shape_set_box(&line->shape, box);
     return status;
 }
 
@@ -939,10 +933,7 @@ int MDB_road_shape_upper(MDB_map_type* map, MDB_bits_type* rd, MDB_line_type* li
         MDB_box_extend(&box, p.lat, p.lon);
         points.push_back(p);
     }
-    line->shape.north = box.north;
-    line->shape.east = box.east;
-    line->shape.south = box.south;
-    line->shape.west = box.west;
+    MDB_shape_set_box(&line->shape, box);
     return MDB_OK;
 }
 

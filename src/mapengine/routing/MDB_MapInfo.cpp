@@ -7,10 +7,10 @@
 
 #include "mapengine/routing/MDB_MapInfo.h"
 
-#include "mapengine/core/MDB_Bytes.h"
 #include "mapengine/core/MDB_HeaderLayout.h"
 #include "mapengine/core/MDB_Levels.h"
 #include "mapengine/core/MDB_Marine.h"
+#include "mapengine/core/MDB_Section.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +21,54 @@ namespace {
 constexpr std::uint32_t kHeaderBytes = 202;
 
 // The TRE header fields of the summary, each with the shortest header that gives it.
-constexpr MDB_hdr_at_type kMapInfoFlags{"flag word", 0x3F, 4, 67};
-constexpr MDB_hdr_at_type kMapInfoPriority{"priority (flag word bits 8-12)", 0x3F, 4, 68};
-constexpr MDB_hdr_at_type kMapInfoFamilyBit{"family word bit 0", 0x43, 4, 71};
-constexpr MDB_hdr_at_type kMapInfoFamily{"family word", 0x43, 4, 72};
-constexpr MDB_hdr_at_type kMapInfoScale{"scale word", 0x78, 4, 124};
-constexpr MDB_hdr_at_type kMapInfoSlotOffset{"slot section offset", 0x31, 4, 63};
-constexpr MDB_hdr_at_type kMapInfoSlotLength{"slot section length", 0x35, 4, 63};
-constexpr MDB_hdr_at_type kMapInfoSlotSize{"slot record size", 0x39, 2, 63};
+constexpr MDB_hdr_at_type kMapInfoLength{"TRE header: length", 0, 2, 0};
+constexpr MDB_hdr_at_type kMapInfoFlags{"TRE header: flag word", 0x3F, 4, 67};
+constexpr MDB_hdr_at_type kMapInfoPriority{"TRE header: priority (flag word bits 8-12)", 0x3F, 4, 68};
+constexpr MDB_hdr_at_type kMapInfoFamilyBit{"TRE header: family word bit 0", 0x43, 4, 71};
+constexpr MDB_hdr_at_type kMapInfoFamily{"TRE header: family word", 0x43, 4, 72};
+constexpr MDB_hdr_at_type kMapInfoScale{"TRE header: scale word", 0x78, 4, 124};
+constexpr MDB_hdr_at_type kMapInfoSlotOffset{"TRE header: slot section offset", 0x31, 4, 63};
+constexpr MDB_hdr_at_type kMapInfoSlotLength{"TRE header: slot section length", 0x35, 4, 63};
+constexpr MDB_hdr_at_type kMapInfoSlotSize{"TRE header: slot record size", 0x39, 2, 63};
 static_assert(kMapInfoScale.offset + kMapInfoScale.width <= kHeaderBytes, "the header block holds every field");
+
+// The header values of the summary; a field the header is too short for reads as 0.
+struct MapInfoHeader_t {
+    std::uint32_t length = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t family = 0;
+    std::uint32_t scale = 0;
+    std::uint32_t slot_offset = 0;
+    std::uint32_t slot_length = 0;
+    std::uint32_t slot_size = 0;
+};
+
+// Reads the field where the header has it; a header cut short by the end of the file fails
+// under the field's name at its offset.
+int ReadField(MDB_section_type* hdr, std::uint32_t length, const MDB_hdr_at_type& field, std::uint32_t* value)
+{
+    *value = 0;
+    if (!MDB_hdr_has(length, field)) return MDB_OK;
+    if (int st = MDB_section_seek(hdr, field.offset, field.name)) return st;
+    return MDB_section_uint(hdr, field.width, value, field.name);
+}
+
+int ReadHeader(const MDB_tre_info_type& tre, MapInfoHeader_t* out)
+{
+    MDB_section_type hdr;
+    MapInfoHeader_t h;
+    int st = MDB_section_open(&hdr, tre.file, tre.hdr_offset, kHeaderBytes, "TRE header");
+    if (st == MDB_OK) st = MDB_section_uint(&hdr, kMapInfoLength.width, &h.length, kMapInfoLength.name);
+    if (st == MDB_OK) st = ReadField(&hdr, h.length, kMapInfoSlotOffset, &h.slot_offset);
+    if (st == MDB_OK) st = ReadField(&hdr, h.length, kMapInfoSlotLength, &h.slot_length);
+    if (st == MDB_OK) st = ReadField(&hdr, h.length, kMapInfoSlotSize, &h.slot_size);
+    if (st == MDB_OK) st = ReadField(&hdr, h.length, kMapInfoFlags, &h.flags);
+    if (st == MDB_OK) st = ReadField(&hdr, h.length, kMapInfoFamilyBit, &h.family);
+    if (st == MDB_OK) st = ReadField(&hdr, h.length, kMapInfoScale, &h.scale);
+    if (st != MDB_OK) return st;
+    *out = h;
+    return MDB_OK;
+}
 
 // Whether a point of one of the types is present at the current level.
 bool pointsPresent(MDB_map_type* map, const std::uint16_t* list, std::size_t n)
@@ -68,15 +107,6 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
     if (!map || !info) return MDB_BAD_DATA;
     *info = MDB_map_info_type{};
 
-    // The header block; a small file may end before the block does.
-    std::uint8_t h[kHeaderBytes] = {};
-    int status = MDB_BAD_DATA;
-    const MDB_tre_info_type& tre = map->tre;
-    if (MDB_file_is_open(tre.file) && tre.hdr_offset < tre.file->size) {
-        const std::uint32_t n = std::min(kHeaderBytes, tre.file->size - tre.hdr_offset);
-        status = MDB_file_read_at(tre.file, tre.hdr_offset, h, n);
-    }
-
     const MDB_lbl_info_type& lbl = map->lbl;
     const MDB_net_info_type& net = map->net;
     std::uint32_t flags = 0;
@@ -95,9 +125,15 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
     if ((flags & MDB_MAPINFO_POINT_INDEX) || pointsPresent(map, kPoiTypes, std::size(kPoiTypes)))
         flags |= MDB_MAPINFO_POIS;
 
+    // The header, read after the point listings so that a failure it notes is the last one; without
+    // it the summary keeps what needs no header.
+    const MDB_tre_info_type& tre = map->tre;
+    MapInfoHeader_t h;
+    const int status = ReadHeader(tre, &h);
+
     if (status == MDB_OK) {
-        const std::uint32_t len = MDB_hdr_get(h, MDB_HDR_LENGTH);
-        const std::uint32_t word = MDB_hdr_get(h, kMapInfoFlags);
+        const std::uint32_t len = h.length;
+        const std::uint32_t word = h.flags;
         if (MDB_hdr_has(len, kMapInfoFlags)) {
             if (word & 0x01) flags |= MDB_MAPINFO_ROUTABLE;
             if (word & 0x02) flags |= MDB_MAPINFO_OVERVIEW_BIT1;
@@ -108,15 +144,13 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
         }
         if (MDB_hdr_has(len, kMapInfoPriority))
             info->priority = static_cast<std::uint8_t>(((word >> 8) & 0x1F) + ((word & 0x02) ? 32 : 0));
-        const std::uint32_t family = MDB_hdr_get(h, kMapInfoFamily);
-        if (MDB_hdr_has(len, kMapInfoFamilyBit) && (family & 1)) flags |= MDB_MAPINFO_FAMILY_BIT0;
+        if (MDB_hdr_has(len, kMapInfoFamilyBit) && (h.family & 1)) flags |= MDB_MAPINFO_FAMILY_BIT0;
         if (MDB_hdr_has(len, kMapInfoFamily)) {
-            info->subfamily = static_cast<std::uint8_t>(family >> 8);
-            info->family = static_cast<std::uint16_t>((family >> 16) & 0xFF);
+            info->subfamily = static_cast<std::uint8_t>(h.family >> 8);
+            info->family = static_cast<std::uint16_t>((h.family >> 16) & 0xFF);
         }
-        const std::uint32_t scale = MDB_hdr_get(h, kMapInfoScale);
-        if (MDB_hdr_has(len, kMapInfoScale) && scale != 0)
-            info->scale_code = static_cast<std::uint8_t>(std::floor(255.0 - 20.0 * std::log10(static_cast<double>(scale))));
+        if (MDB_hdr_has(len, kMapInfoScale) && h.scale != 0)
+            info->scale_code = static_cast<std::uint8_t>(std::floor(255.0 - 20.0 * std::log10(static_cast<double>(h.scale))));
     }
 
     if ((lbl.sort_id[1] & 0x8000) && lbl.encoding != 6 && lbl.encoding != 7) flags |= MDB_MAPINFO_SORTED_LABELS;
@@ -125,17 +159,20 @@ int MDB_get_map_info(MDB_map_type* map, MDB_map_info_type* info, int max_count, 
 
     info->map_id = map->map_id;
     info->box = map->box;
-    if (status == MDB_OK && MDB_hdr_has(MDB_hdr_get(h, MDB_HDR_LENGTH), kMapInfoSlotOffset) && slots && max_count > 0) {
-        const std::uint32_t offset = MDB_hdr_get(h, kMapInfoSlotOffset);
-        const std::uint32_t length = MDB_hdr_get(h, kMapInfoSlotLength);
-        const std::uint32_t size = MDB_hdr_get(h, kMapInfoSlotSize);
-        const std::uint32_t records = size == 0 ? 0 : std::min<std::uint32_t>(length / size, static_cast<std::uint32_t>(max_count));
-        for (std::uint32_t i = 0; i < records; ++i) {
-            const std::uint64_t pos = offset + static_cast<std::uint64_t>(i) * size;
-            std::uint8_t b[3];
-            // A section beyond the file leaves the remaining slots as they are.
-            if (MDB_file_read_at(tre.file, pos, b, 3) != MDB_OK) break;
-            slots[i] = MDB_le24(b);
+    // The slot records; records may be shorter than the 3 bytes taken (they then overlap), so
+    // the section reaches to the end of the file, and one beyond it leaves the remaining slots
+    // as they are.
+    MDB_section_type records;
+    if (status == MDB_OK && MDB_hdr_has(h.length, kMapInfoSlotOffset) && slots && max_count > 0 &&
+        MDB_section_open(&records, tre.file, h.slot_offset, UINT64_MAX, "TRE slot section") == MDB_OK) {
+        const std::uint32_t n =
+            h.slot_size == 0 ? 0 : std::min<std::uint32_t>(h.slot_length / h.slot_size, static_cast<std::uint32_t>(max_count));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::uint32_t slot = 0;
+            if (MDB_section_seek(&records, std::uint64_t{i} * h.slot_size, "TRE slot record") != MDB_OK ||
+                MDB_section_u24(&records, &slot, "TRE slot record") != MDB_OK)
+                break;
+            slots[i] = slot;
         }
     }
 

@@ -589,8 +589,12 @@ int MDB_node_level(const MDB_rte_map_type* slot, const MDB_route_ctx_type* ctx, 
     return MDB_OK;
 }
 
-int MDB_link_between(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
-                     std::int32_t next, int road_index, MDB_link_type* link)
+namespace {
+
+// The first link of the node's list, all levels, that match accepts; MDB_NOT_FOUND when none does.
+template <typename Match>
+int findLink(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node, Match match,
+             MDB_link_type* link)
 {
     MDB_node_type n;
     MDB_node_query_type q;
@@ -601,31 +605,35 @@ int MDB_link_between(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot
     if (int st = MDB_link_list_read(slot, ctx, &q, &n, 0, links, kRouteGraphLinkRoom, &count, nullptr, -1, -1, true))
         return st;
     for (int i = 0; i < count; ++i)
-        if (static_cast<std::int32_t>(links[i].target) == next && (road_index < 0 || links[i].road_index == road_index)) {
+        if (match(links[i])) {
             if (link) *link = links[i];
             return MDB_OK;
         }
     return MDB_NOT_FOUND;
 }
 
+} // namespace
+
+int MDB_link_between(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
+                     std::int32_t next, int road_index, MDB_link_type* link)
+{
+    return findLink(
+        ctx, slot, node,
+        [&](const MDB_link_type& l) {
+            return static_cast<std::int32_t>(l.target) == next && (road_index < 0 || l.road_index == road_index);
+        },
+        link);
+}
+
 int MDB_link_by_road(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
                      std::uint32_t road, bool direction, MDB_link_type* link)
 {
-    MDB_node_type n;
-    MDB_node_query_type q;
-    q.id = node;
-    if (int st = MDB_node_read(slot, &n, &q)) return st;
-    MDB_link_type links[kRouteGraphLinkRoom];
-    int count = 0;
-    if (int st = MDB_link_list_read(slot, ctx, &q, &n, 0, links, kRouteGraphLinkRoom, &count, nullptr, -1, -1, true))
-        return st;
-    for (int i = 0; i < count; ++i)
-        if (links[i].road == road && ((links[i].flags & MDB_LINK_DIRECTION) != 0) == direction &&
-            links[i].target != 0xFFFFFFFFu) {
-            if (link) *link = links[i];
-            return MDB_OK;
-        }
-    return MDB_NOT_FOUND;
+    return findLink(
+        ctx, slot, node,
+        [&](const MDB_link_type& l) {
+            return l.road == road && ((l.flags & MDB_LINK_DIRECTION) != 0) == direction && l.target != 0xFFFFFFFFu;
+        },
+        link);
 }
 
 int MDB_restr_first(const MDB_rte_map_type* slot, std::uint32_t restr_pos, const MDB_node_query_type* query,

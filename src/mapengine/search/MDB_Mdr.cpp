@@ -507,14 +507,14 @@ int MDB_mdr_get_name(MDB_mdr_type* mdr, const void* record, int kind, char* buff
         const auto* e = static_cast<const MDB_mdr_region_entry_type*>(record);
         if (mdr->sec[28].flags & 0x1) return MDB_mdr_read_name(mdr, e->name, buffer, length, flags);
         MDB_mdr_place_rec_type ref;
-        if (int st = MDB_mdr_get_region_ref(mdr, &ref, e->region_ref)) return st;
+        if (int st = MDB_mdr_get_region_ref(mdr, &ref, e->ref)) return st;
         return mdrLabel(mdr, ref.map, ref.text, buffer, length, flags);
     }
     case MDB_MDR_NAME_COUNTRY_ENTRY: {
         const auto* e = static_cast<const MDB_mdr_country_entry_type*>(record);
         if (mdr->sec[29].flags & 0x1) return MDB_mdr_read_name(mdr, e->name, buffer, length, flags);
         MDB_mdr_place_rec_type ref;
-        if (int st = MDB_mdr_get_country_ref(mdr, &ref, e->country_ref)) return st;
+        if (int st = MDB_mdr_get_country_ref(mdr, &ref, e->ref)) return st;
         return mdrLabel(mdr, ref.map, ref.text, buffer, length, flags);
     }
     case MDB_MDR_NAME_ADDRESS: {
@@ -770,29 +770,53 @@ int MDB_mdr_get_poi_alt_name(MDB_mdr_type* mdr, MDB_mdr_poi_type* out, std::uint
     return MDB_OK;
 }
 
-int MDB_mdr_get_region_entry(MDB_mdr_type* mdr, MDB_mdr_region_entry_type* out, std::uint32_t n)
+namespace {
+
+// Where the fields of a region or a country entry come from: the sections that size them and
+// the flag bits of the entry section that give them.
+struct MdrAreaLayout_t {
+    const char* what;
+    int entries;                // the entry section
+    int refs;                   // the reference section, whose count sizes the reference
+    int streets;                // the street list, whose count (with the entries') sizes the first street
+    int cities;                 // the section whose record size is the first city's width
+    int regions;                // the same for the first region; -1: none
+    std::uint32_t region_bit;   // the first region's flag
+    unsigned extra_shift;       // the extra value's width (2 bits) stands here
+    std::uint32_t word_bit;     // the extra word's flag
+    std::uint32_t trailer_bit;  // the trailer byte's flag
+    std::uint32_t address_bit;  // the address reference's flag
+};
+
+constexpr MdrAreaLayout_t kMdrRegionEntry{"MDR region entry", 28, 23, 21, 27, -1, 0, 3, 0x20, 0x40, 0x80};
+constexpr MdrAreaLayout_t kMdrCountryEntry{"MDR country entry", 29, 24, 22, 25, 26, 0x8, 4, 0x40, 0x80, 0x100};
+
+int mdrAreaEntry(MDB_mdr_type* mdr, const MdrAreaLayout_t& l, MDB_mdr_area_entry_type* out, std::uint32_t n)
 {
-    *out = MDB_mdr_region_entry_type{};
+    *out = MDB_mdr_area_entry_type{};
     MDB_section_type cur;
-    const char* what = "MDR region entry";
-    if (int st = mdrRecord(mdr, 28, n, &cur, what)) return st;
-    const std::uint32_t f = mdr->sec[28].flags;
-    const bool t = f & 0x40;
-    if (int st = mdrUint(&cur, mdrWidthOf(mdr->sec[23].count), &out->region_ref, what)) return st;
+    const char* what = l.what;
+    if (int st = mdrRecord(mdr, l.entries, n, &cur, what)) return st;
+    const std::uint32_t f = mdr->sec[l.entries].flags;
+    const bool t = f & l.trailer_bit;
+    if (int st = mdrUint(&cur, mdrWidthOf(mdr->sec[l.refs].count), &out->ref, what)) return st;
     if (f & 0x1) {
         if (int st = mdrUint(&cur, mdr->name_width, &out->name, what)) return st;
     }
     if (f & 0x2) {
-        const std::uint32_t most = std::max(mdr->sec[21].count, t ? mdr->sec[28].count : 0u);
+        const std::uint32_t most = std::max(mdr->sec[l.streets].count, t ? mdr->sec[l.entries].count : 0u);
         if (int st = mdrUint(&cur, mdrWidthOf(most), &out->first_street, what)) return st;
     }
     if (f & 0x4) {
-        if (int st = mdrUint(&cur, mdr->sec[27].rec_size, &out->first_city, what)) return st;
+        if (int st = mdrUint(&cur, mdr->sec[l.cities].rec_size, &out->first_city, what)) return st;
     }
-    if (const unsigned ew = (f >> 3) & 3) {
+    if (l.regions >= 0 && (f & l.region_bit)) {
+        if (int st = mdrUint(&cur, mdr->sec[l.regions].rec_size, &out->first_region, what)) return st;
+    }
+    if (const unsigned ew = (f >> l.extra_shift) & 3) {
         if (int st = mdrUint(&cur, ew, &out->extra, what)) return st;
     }
-    if (f & 0x20) {
+    if (f & l.word_bit) {
         if (int st = MDB_section_u16(&cur, &out->extra_word, what)) return st;
     }
     if (t) {
@@ -801,7 +825,7 @@ int MDB_mdr_get_region_entry(MDB_mdr_type* mdr, MDB_mdr_region_entry_type* out, 
         mdrTrailer(b, &lang, &out->primary, &out->listed);
         out->language = lang;
     }
-    if (f & 0x80) {
+    if (f & l.address_bit) {
         if (int st = mdrUint(&cur, mdrWidthOf(mdr->sec[35].count), &out->address_ref, what)) return st;
     }
     if (!out->primary) {
@@ -811,48 +835,16 @@ int MDB_mdr_get_region_entry(MDB_mdr_type* mdr, MDB_mdr_region_entry_type* out, 
     return MDB_OK;
 }
 
+} // namespace
+
+int MDB_mdr_get_region_entry(MDB_mdr_type* mdr, MDB_mdr_region_entry_type* out, std::uint32_t n)
+{
+    return mdrAreaEntry(mdr, kMdrRegionEntry, out, n);
+}
+
 int MDB_mdr_get_country_entry(MDB_mdr_type* mdr, MDB_mdr_country_entry_type* out, std::uint32_t n)
 {
-    *out = MDB_mdr_country_entry_type{};
-    MDB_section_type cur;
-    const char* what = "MDR country entry";
-    if (int st = mdrRecord(mdr, 29, n, &cur, what)) return st;
-    const std::uint32_t f = mdr->sec[29].flags;
-    const bool t = f & 0x80;
-    if (int st = mdrUint(&cur, mdrWidthOf(mdr->sec[24].count), &out->country_ref, what)) return st;
-    if (f & 0x1) {
-        if (int st = mdrUint(&cur, mdr->name_width, &out->name, what)) return st;
-    }
-    if (f & 0x2) {
-        const std::uint32_t most = std::max(mdr->sec[22].count, t ? mdr->sec[29].count : 0u);
-        if (int st = mdrUint(&cur, mdrWidthOf(most), &out->first_street, what)) return st;
-    }
-    if (f & 0x4) {
-        if (int st = mdrUint(&cur, mdr->sec[25].rec_size, &out->first_city, what)) return st;
-    }
-    if (f & 0x8) {
-        if (int st = mdrUint(&cur, mdr->sec[26].rec_size, &out->first_region, what)) return st;
-    }
-    if (const unsigned ew = (f >> 4) & 3) {
-        if (int st = mdrUint(&cur, ew, &out->extra, what)) return st;
-    }
-    if (f & 0x40) {
-        if (int st = MDB_section_u16(&cur, &out->extra_word, what)) return st;
-    }
-    if (t) {
-        std::uint8_t b = 0, lang = 0;
-        if (int st = MDB_section_u8(&cur, &b, what)) return st;
-        mdrTrailer(b, &lang, &out->primary, &out->listed);
-        out->language = lang;
-    }
-    if (f & 0x100) {
-        if (int st = mdrUint(&cur, mdrWidthOf(mdr->sec[35].count), &out->address_ref, what)) return st;
-    }
-    if (!out->primary) {
-        out->primary_entry = out->first_street;
-        out->first_street = 0;
-    }
-    return MDB_OK;
+    return mdrAreaEntry(mdr, kMdrCountryEntry, out, n);
 }
 
 namespace {

@@ -169,11 +169,14 @@ struct MDB_mdr_poi_type {
     std::uint8_t listed = 1;
 };
 
-struct MDB_mdr_region_entry_type {
-    std::uint32_t region_ref = 0;
+// An entry of the region or the country list (sections 28 and 29): the same fields, a country
+// entry having the first region besides.
+struct MDB_mdr_area_entry_type {
+    std::uint32_t ref = 0;  // the region's (section 23) or country's (section 24) reference
     std::uint32_t name = 0xFFFFFFFF;
     std::uint32_t first_street = 0;
     std::uint32_t first_city = 0;
+    std::uint32_t first_region = 0;  // countries only
     std::uint32_t address_ref = 0;
     std::uint32_t extra = 0;
     std::uint32_t primary_entry = 0;
@@ -182,21 +185,8 @@ struct MDB_mdr_region_entry_type {
     std::uint8_t primary = 1;
     std::uint8_t listed = 1;
 };
-
-struct MDB_mdr_country_entry_type {
-    std::uint32_t country_ref = 0;
-    std::uint32_t name = 0xFFFFFFFF;
-    std::uint32_t first_street = 0;
-    std::uint32_t first_city = 0;
-    std::uint32_t first_region = 0;
-    std::uint32_t address_ref = 0;
-    std::uint32_t extra = 0;
-    std::uint32_t primary_entry = 0;
-    std::uint16_t extra_word = 0;
-    std::uint16_t language = 0;
-    std::uint8_t primary = 1;
-    std::uint8_t listed = 1;
-};
+using MDB_mdr_region_entry_type = MDB_mdr_area_entry_type;
+using MDB_mdr_country_entry_type = MDB_mdr_area_entry_type;
 
 struct MDB_mdr_place_rec_type {
     std::uint32_t map = 0;

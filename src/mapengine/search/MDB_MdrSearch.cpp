@@ -167,12 +167,12 @@ int mdrsRefRun(MDB_mdr_type* mdr, bool regions, std::uint32_t entry, std::uint32
         if (regions) {
             MDB_mdr_region_entry_type r;
             const int st = MDB_mdr_get_region_entry(mdr, &r, e);
-            *ref = r.region_ref;
+            *ref = r.ref;
             return st;
         }
         MDB_mdr_country_entry_type c;
         const int st = MDB_mdr_get_country_entry(mdr, &c, e);
-        *ref = c.country_ref;
+        *ref = c.ref;
         return st;
     };
     std::uint32_t start = 0, next = mdr->sec[refs].count + 1;
@@ -489,7 +489,7 @@ int mdrsRegionShow(MDB_mdr_type* mdr, MDB_mdr_walk_type* ws, const MDB_mdr_regio
     if (ws->country_name && ws->country_name_length) {
         ws->country_name[0] = 0;
         MDB_mdr_place_rec_type ref;
-        if (int st = MDB_mdr_get_region_ref(mdr, &ref, e.region_ref)) return st;
+        if (int st = MDB_mdr_get_region_ref(mdr, &ref, e.ref)) return st;
         if (ref.parent) {
             std::uint32_t city = 0, region = 0, country = 0;
             if (MDB_mdr_decode_place_ref(mdr, ref.map, 0x4000u | ref.parent, &city, &region, &country, false) ==
