@@ -5,10 +5,10 @@
 // 1920 x 1080 hill-shading view over 960 x 540 samples, with the DEM tile cache emptied before
 // each view (cold) and kept from the previous one (warm).
 
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemGrid.h"
-#include "mapengine/core/MDB_DemProfile.h"
-#include "mapengine/core/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/objects/MDB_DemGrid.h"
+#include "mapengine/network/MDB_DemProfile.h"
+#include "mapengine/objects/MDB_Elevation.h"
 
 #include "support/SUP_MapDem.h"
 

@@ -1,10 +1,10 @@
 // Address data decoded per second: the address block of a road of 1000 number nodes read and
 // walked node by node (run lists, both house-number streams), and typed house numbers parsed.
 
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_MapRecord.h"
-#include "mapengine/search/MDB_AddrData.h"
-#include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/reading/MDB_MapRecord.h"
+#include "mapengine/queries/MDB_AddrData.h"
+#include "mapengine/queries/MDB_HouseNum.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

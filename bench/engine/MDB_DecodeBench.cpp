@@ -2,9 +2,9 @@
 // at its most detailed level, read through the file services; the RGN bytes they occupy per
 // second; heap allocations per decoded object (the goal is none) and the peak memory.
 
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
 
 #include "support/SUP_MapSamples.h"
 

@@ -2,9 +2,9 @@
 // 64 x 64 (hilly terrain, tolerance 0 and 2), row by row through MDB_dem_load_row; and
 // interpolated elevation lookups per second along a track that crosses the level.
 
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemTile.h"
-#include "mapengine/core/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/reading/MDB_DemTile.h"
+#include "mapengine/objects/MDB_Elevation.h"
 
 #include "support/SUP_MapDem.h"
 

@@ -1,10 +1,10 @@
 // Labels read per second: 8-bit and 6-bit labels of an LBL subfile read through the file
 // services, and the sort-table comparison of label pairs.
 
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Srt.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"

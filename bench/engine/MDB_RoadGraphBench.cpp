@@ -2,10 +2,10 @@
 // lists, the quick forward-link scan, and NET road records, over a generated chain of roads
 // through a few hundred nodes (one routing record).
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_RoadNet.h"
-#include "mapengine/routing/MDB_Graph.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/network/MDB_RoadNet.h"
+#include "mapengine/network/MDB_Graph.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"

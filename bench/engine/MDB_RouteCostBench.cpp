@@ -1,7 +1,7 @@
 // Cost of the route search's inner step: taking each link of a node (turn, crossing, flag costs
 // and penalties), in time and distance mode, and the distance estimate of a reached node.
 
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include <benchmark/benchmark.h>
 

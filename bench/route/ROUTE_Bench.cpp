@@ -12,7 +12,7 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include <algorithm>
 #include <chrono>

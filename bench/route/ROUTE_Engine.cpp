@@ -8,10 +8,10 @@
 
 #include "DemoImage.h"
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_RouteCalc.h"
-#include "mapengine/routing/MDB_RouteContext.h"
-#include "mapengine/routing/MDB_RouteResult.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteContext.h"
+#include "mapengine/queries/MDB_RouteResult.h"
 
 #include <chrono>
 #include <cmath>

@@ -6,9 +6,9 @@
 
 #include "MapgenSearch.h"
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/search/MDB_AddrSearch.h"
-#include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_AddrSearch.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapNet.h"

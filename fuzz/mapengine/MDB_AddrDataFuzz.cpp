@@ -5,9 +5,9 @@
 // id widths the LBL tables give (bits 4-5 postal codes, bits 6-7 cities); the rest is the
 // address block, which the road section ends with.
 
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_MapRecord.h"
-#include "mapengine/search/MDB_AddrData.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/reading/MDB_MapRecord.h"
+#include "mapengine/queries/MDB_AddrData.h"
 
 #include "support/SUP_MapFiles.h"
 #include "FUZZ_Check.h"

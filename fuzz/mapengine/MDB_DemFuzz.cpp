@@ -8,12 +8,12 @@
 //
 // Input: the DEM subfile.
 
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemGrid.h"
-#include "mapengine/core/MDB_DemProfile.h"
-#include "mapengine/core/MDB_DemTile.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/objects/MDB_DemGrid.h"
+#include "mapengine/network/MDB_DemProfile.h"
+#include "mapengine/reading/MDB_DemTile.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapDem.h"
 #include "FUZZ_Check.h"

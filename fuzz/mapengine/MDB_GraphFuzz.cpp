@@ -6,10 +6,10 @@
 // Input: byte 0 the NOD flag word's low byte (link extra data, length shift), byte 1 the
 // routing record's flag word high byte (speed field, option byte), then node 0's bytes.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/routing/MDB_Graph.h"
-#include "mapengine/routing/MDB_RouteCfg.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/network/MDB_Graph.h"
+#include "mapengine/network/MDB_RouteCfg.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

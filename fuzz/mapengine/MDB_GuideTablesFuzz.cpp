@@ -5,7 +5,7 @@
 // range, then the sign entries of each entry's step and group from the same bytes as a sign
 // table) and as a sign table.
 
-#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
 
 #include <cstddef>
 #include <cstdint>

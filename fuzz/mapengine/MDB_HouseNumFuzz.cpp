@@ -4,7 +4,7 @@
 // Input: byte 0 the room for candidates, byte 1 the buffer size (0 to 31) and byte 2 a format
 // byte; the rest is the typed text.
 
-#include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/queries/MDB_HouseNum.h"
 
 #include "FUZZ_Check.h"
 

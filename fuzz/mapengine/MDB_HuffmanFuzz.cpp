@@ -6,9 +6,9 @@
 // 2-4 the extra-precision bits, bits 5-7 the RGN flag bits of the default extra count), then
 // the table bytes and the stream.
 
-#include "mapengine/core/MDB_Coords.h"
-#include "mapengine/core/MDB_Huffman.h"
-#include "mapengine/core/MDB_Section.h"
+#include "mapengine/objects/MDB_Coords.h"
+#include "mapengine/reading/MDB_Huffman.h"
+#include "mapengine/reading/MDB_Section.h"
 
 #include "support/SUP_MapFiles.h"
 #include "FUZZ_Check.h"

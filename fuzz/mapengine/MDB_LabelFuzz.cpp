@@ -4,13 +4,13 @@
 // Input: byte 0 the label encoding, byte 1 the code page selector, then the LBL subfile (its
 // header gives the sections); the same bytes serve as a sort table file.
 
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_LblPlaces.h"
-#include "mapengine/core/MDB_LblCities.h"
-#include "mapengine/core/MDB_ObjInfo.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/objects/MDB_LblPlaces.h"
+#include "mapengine/queries/MDB_LblCities.h"
+#include "mapengine/objects/MDB_ObjInfo.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Srt.h"
 
 #include "support/SUP_MapFiles.h"
 #include "FUZZ_Check.h"

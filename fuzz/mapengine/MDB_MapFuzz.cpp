@@ -7,10 +7,10 @@
 // patches of three bytes each: a 16-bit
 // position (bit 15 picks RGN over TRE for separate files) and the byte to store there.
 
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/search/MDB_AddrPoint.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
 
 #include "support/SUP_MapSamples.h"
 #include "FUZZ_Check.h"

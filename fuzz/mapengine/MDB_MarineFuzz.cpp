@@ -5,10 +5,10 @@
 // Input: byte 0 selects the block size and the light's kind and counts, the rest is the LBL
 // subfile. The same bytes are appended to the map's RGN subfile, where the lights read them.
 
-#include "mapengine/core/MDB_JpAddr.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Marine.h"
-#include "mapengine/routing/MDB_MapInfo.h"
+#include "mapengine/queries/MDB_JpAddr.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Marine.h"
+#include "mapengine/network/MDB_MapInfo.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "FUZZ_Check.h"

@@ -5,11 +5,11 @@
 // country and region walks, the city, street, point and postal-code searches, the positions of
 // city and point records and the candidate streets of the address and intersection searches.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/search/MDB_AddrSearch.h"
-#include "mapengine/search/MDB_Isect.h"
-#include "mapengine/search/MDB_MdrPlace.h"
-#include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_AddrSearch.h"
+#include "mapengine/queries/MDB_Isect.h"
+#include "mapengine/queries/MDB_MdrPlace.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
 
 #include "FUZZ_Check.h"
 #include "support/SUP_MapFiles.h"

@@ -3,8 +3,8 @@
 // the map has three postal codes and a Huffman table of 4-bit codes. The text of the given entry
 // and of the first entries of the first group is read.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/search/MDB_PostalSuffix.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_PostalSuffix.h"
 
 #include "FUZZ_Check.h"
 #include "support/SUP_MapBuilder.h"

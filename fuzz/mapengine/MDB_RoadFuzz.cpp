@@ -7,13 +7,13 @@
 // three), byte 1 the block size of the map image; then the bytes, XORed over the subfile from
 // byte 2 of the input on at the position given by bytes 2 and 3.
 
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Nearest.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_RoadLabels.h"
-#include "mapengine/core/MDB_RoadNet.h"
-#include "mapengine/core/MDB_Search.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/objects/MDB_RoadLabels.h"
+#include "mapengine/network/MDB_RoadNet.h"
+#include "mapengine/network/MDB_Search.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

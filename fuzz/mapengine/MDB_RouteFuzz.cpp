@@ -9,10 +9,10 @@
 // NOD and NET patch bytes, 5 start node, 6 end node (bit 7: the map in the classic node format),
 // 7 configuration bits, then the patch bytes.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_RouteCalc.h"
-#include "mapengine/routing/MDB_RouteContext.h"
-#include "mapengine/routing/MDB_RouteSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteContext.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_RoadNetwork.h"

@@ -3,9 +3,9 @@
 // Input: byte 0 selects the block size of the image and the entity offsets read; the rest is
 // the LBL subfile.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Status.h"
-#include "mapengine/core/MDB_TextEntities.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Status.h"
+#include "mapengine/objects/MDB_TextEntities.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "FUZZ_Check.h"

@@ -7,10 +7,10 @@
 // values: first piece, first point, last piece, last point); then the bytes, XORed over the
 // subfile at the position given by bytes 10 and 11.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Nearest.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/routing/MDB_ULine.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/network/MDB_ULine.h"
 
 #include "support/SUP_MapRoads.h"
 #include "FUZZ_Check.h"

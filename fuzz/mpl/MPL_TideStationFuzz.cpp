@@ -5,7 +5,7 @@
 
 #include "FUZZ_Check.h"
 #include "glo/GLO_Exception.h"
-#include "mapengine/core/MDB_Files.h"
+#include "mapengine/reading/MDB_Files.h"
 #include "mpl/MPL_TideStation.h"
 #include "support/SUP_MapFiles.h"
 

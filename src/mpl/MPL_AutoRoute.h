@@ -10,7 +10,7 @@
 // calculation by map id, with the few reads a node, a goal and the instruction texts need.
 
 #include "glo/GLO_Exception.h"
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Status.h"
 #include "mpl/MPL_Maneuver.h"
 #include "mpl/MPL_RoadSign.h"
 #include "mpl/MPL_RouteResult.h"

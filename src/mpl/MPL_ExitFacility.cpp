@@ -2,7 +2,7 @@
 
 #include "mpl/MPL_ExitFacility.h"
 
-#include "mapengine/core/MDB_Files.h"
+#include "mapengine/reading/MDB_Files.h"
 
 namespace mpl {
 

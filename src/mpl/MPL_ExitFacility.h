@@ -5,7 +5,7 @@
 // the exit's last record), a byte of kind (bits 0-4) and a 3-bit value (bits 5-7), and unless
 // the table's flag 0x2 is set a byte of flags.
 
-#include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/reading/MDB_MapRecord.h"
 
 #include <cstdint>
 

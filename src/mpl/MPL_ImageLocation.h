@@ -6,8 +6,8 @@
 
 #include "geo/GEO_Box.h"
 #include "glo/GLO_Optional.h"
-#include "mapengine/core/MDB_Files.h"
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Files.h"
+#include "mapengine/reading/MDB_Status.h"
 
 #include <cstdint>
 #include <locale>

@@ -4,7 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
-#include "mapengine/core/MDB_Texts.h"
+#include "mapengine/objects/MDB_Texts.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Resource.h"
 

@@ -4,7 +4,7 @@
 // road shields and exits, the label language of the user interface, and the conversion of a
 // label into its display form.
 
-#include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/reading/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <string>

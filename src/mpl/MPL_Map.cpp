@@ -5,11 +5,11 @@
 #include "geo/GEO_Polyline.h"
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Locale.h"
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Search.h"
-#include "mapengine/routing/MDB_RouteGraph.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_Search.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
 #include "tdb/TDB_ProductDir.h"
 
 #include <memory>

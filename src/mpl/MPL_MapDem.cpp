@@ -3,12 +3,12 @@
 #include "mpl/MPL_Map.h"
 
 #include "glo/GLO_Exception.h"
-#include "mapengine/search/MDB_AddrPoint.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
 #include "mpl/MPL_TideStation.h"
 
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemGrid.h"
-#include "mapengine/core/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/objects/MDB_DemGrid.h"
+#include "mapengine/objects/MDB_Elevation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -178,9 +178,9 @@ std::string FoundPlaceDisplayName(const FoundPlace_t& place, FoundPlaceLabels_t&
 
 // --- the search index through the engine
 
-#include "mapengine/search/MDB_Mdr.h"
-#include "mapengine/search/MDB_MdrSearch.h"
-#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/queries/MDB_Mdr.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
+#include "mapengine/reading/MDB_Srt.h"
 #include "mpl/MPL_Exception.h"
 #include "pal/PAL_CodePage.h"
 

@@ -1,6 +1,6 @@
 #include "mpl/MPL_MdrMaps.h"
 
-#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/reading/MDB_Srt.h"
 #include "mpl/MPL_Exception.h"
 
 namespace mpl {

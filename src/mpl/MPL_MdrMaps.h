@@ -4,7 +4,7 @@
 // searches open the map of a record's map number (the product family's map of that id, found
 // through the family's map index) and close it when done. One map is open at a time.
 
-#include "mapengine/search/MDB_Mdr.h"
+#include "mapengine/queries/MDB_Mdr.h"
 #include "mpl/MPL_Utilities.h"
 
 #include <cstdint>

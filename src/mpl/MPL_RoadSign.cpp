@@ -1,11 +1,11 @@
 #include "mpl/MPL_RoadSign.h"
 
 #include "glo/GLO_Exception.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
-#include "mapengine/routing/MDB_Graph.h"
-#include "mapengine/routing/MDB_ULine.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/network/MDB_Graph.h"
+#include "mapengine/network/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
 
 #include <algorithm>

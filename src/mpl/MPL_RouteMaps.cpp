@@ -1,11 +1,11 @@
 #include "mpl/MPL_RouteMaps.h"
 
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/routing/MDB_RouteCalc.h"
-#include "mapengine/routing/MDB_RouteContext.h"
-#include "mapengine/routing/MDB_RouteGraph.h"
-#include "mapengine/routing/MDB_ULine.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteContext.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
+#include "mapengine/network/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
 
 #include <algorithm>

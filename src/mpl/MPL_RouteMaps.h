@@ -5,8 +5,8 @@
 // calculation itself: the engine's route over these maps between two positions, with the
 // growing work buffer of MPL_RouteRequest.h.
 
-#include "mapengine/routing/MDB_RouteCfg.h"
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCfg.h"
+#include "mapengine/network/MDB_RouteCost.h"
 #include "mpl/MPL_Map.h"
 #include "mpl/MPL_RouteRequest.h"
 

@@ -1,7 +1,7 @@
 #include "mpl/MPL_TideStation.h"
 
 #include "glo/GLO_Exception.h"
-#include "mapengine/core/MDB_Files.h"
+#include "mapengine/reading/MDB_Files.h"
 #include "mpl/MPL_Exception.h"
 
 namespace mpl {

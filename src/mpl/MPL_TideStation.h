@@ -13,9 +13,9 @@
 
 #include "glo/GLO_Optional.h"
 #include "glo/GLO_Time.h"
-#include "mapengine/core/MDB_ExtPoint.h"
-#include "mapengine/core/MDB_ObjectRecords.h"
-#include "mapengine/search/MDB_Tide.h"
+#include "mapengine/objects/MDB_ExtPoint.h"
+#include "mapengine/objects/MDB_ObjectRecords.h"
+#include "mapengine/queries/MDB_Tide.h"
 
 #include <cstdint>
 #include <vector>

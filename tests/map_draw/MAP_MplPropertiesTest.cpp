@@ -10,7 +10,7 @@
 #include "afx/AFX_InitControlMember.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "map/MAP_Registry.h"
-#include "mapengine/core/MDB_ExtPoint.h"
+#include "mapengine/objects/MDB_ExtPoint.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "pal/PAL_Registry.h"

@@ -2,9 +2,9 @@
 // streams. Hand-written bytes from the block and stream layouts check the fixture writer and
 // the reader against each other; round trips then cover the writer's wider range.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/search/MDB_AddrData.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_AddrData.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

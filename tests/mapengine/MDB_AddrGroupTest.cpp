@@ -2,14 +2,14 @@
 // field records, type bytes and coordinate differences, as the point search and reading by id
 // deliver them, and what a malformed block gives.
 
-#include "mapengine/core/MDB_AddrGroup.h"
-#include "mapengine/core/MDB_ExtObjects.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Search.h"
-#include "mapengine/core/MDB_Section.h"
-#include "mapengine/search/MDB_AddrPoint.h"
+#include "mapengine/objects/MDB_AddrGroup.h"
+#include "mapengine/objects/MDB_ExtObjects.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/network/MDB_Search.h"
+#include "mapengine/reading/MDB_Section.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"

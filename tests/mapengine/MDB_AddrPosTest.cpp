@@ -1,11 +1,11 @@
 // Address hits and nearest positions placed on roads with address data: the point, heading,
 // road name, house numbers, cities and postal codes.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Nearest.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/search/MDB_AddrPos.h"
-#include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/queries/MDB_AddrPos.h"
+#include "mapengine/queries/MDB_HouseNum.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"

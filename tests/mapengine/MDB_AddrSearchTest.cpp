@@ -1,8 +1,8 @@
 // Ranking of address hits: side scores with the worked cases, the place match, keeping the
 // best hits of a street and merging streets; the road-name table in both of its forms.
-#include "mapengine/search/MDB_AddrSearch.h"
+#include "mapengine/queries/MDB_AddrSearch.h"
 
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"

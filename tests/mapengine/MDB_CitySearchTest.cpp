@@ -1,8 +1,8 @@
 // The map's own city search over the LBL city table, with region and country filters.
 
-#include "mapengine/core/MDB_LblPlaces.h"
-#include "mapengine/core/MDB_LblCities.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/objects/MDB_LblPlaces.h"
+#include "mapengine/queries/MDB_LblCities.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapFiles.h"

@@ -1,9 +1,9 @@
 // The ordered tree and the DEM tile cache: red-black invariants under random insertions and
 // removals, cached tiles against the direct decoder, clock eviction and small caches.
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemGrid.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/objects/MDB_DemGrid.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapDem.h"
 

@@ -1,8 +1,8 @@
 // Elevation profile along a polyline over the DEMs of maps offered through callbacks.
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemProfile.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/network/MDB_DemProfile.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Geometry.h"
 
 #include "support/SUP_MapDem.h"
 

@@ -1,10 +1,10 @@
 // The DEM subfile: header and level records at map opening, level selection over a work space,
 // tile entries and the tile-data read callback.
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemTile.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/reading/MDB_DemTile.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapDem.h"
 

@@ -1,8 +1,8 @@
 // DEM tile decoding: round trips through the fixture's encoder, hand-written streams, the
 // run-order bookkeeping, row seeking and damaged tiles.
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemTile.h"
-#include "mapengine/core/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/reading/MDB_DemTile.h"
+#include "mapengine/objects/MDB_Elevation.h"
 
 #include "support/SUP_MapDem.h"
 #include "support/SUP_MapFiles.h"

@@ -1,9 +1,9 @@
 // Elevation lookup: locating positions, samples to elevations, nearest sample and bilinear
 // interpolation over tile boundaries, level edges and the 180-degree meridian.
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_DemTile.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/reading/MDB_DemTile.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapDem.h"
 

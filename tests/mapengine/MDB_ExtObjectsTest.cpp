@@ -1,9 +1,9 @@
 // Extended points, lines and areas: records with labels, information blocks, optional fields
 // and trailing bytes, and their place in the object searches.
 
-#include "mapengine/core/MDB_ExtObjects.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Search.h"
+#include "mapengine/objects/MDB_ExtObjects.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
 

@@ -1,10 +1,10 @@
 // Extended point information: point-properties records of LBL, address records of RGN, number
 // fields, units, coded phone numbers and extra positions.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Nearest.h"
-#include "mapengine/core/MDB_Search.h"
-#include "mapengine/search/MDB_AddrPoint.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/network/MDB_Search.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapBuilder.h"

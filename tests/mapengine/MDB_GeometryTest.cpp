@@ -1,4 +1,4 @@
-#include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // NET road records in the bit-stream format: labels with their per-label flag, the block after
 // the labels, the optional tail with its value groups, next-road value and block positions.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

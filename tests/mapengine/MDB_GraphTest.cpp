@@ -2,10 +2,10 @@
 // lists decoded into link records, the forward-link scans, boundary nodes, time conditions and
 // alternative classes, over hand-written records.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_Graph.h"
-#include "mapengine/routing/MDB_RouteCfg.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_Graph.h"
+#include "mapengine/network/MDB_RouteCfg.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

@@ -1,9 +1,9 @@
 // Guidance road access without a map: sign entry texts, joining sign texts, road kinds by line
 // type and the straight-on link at hand-made nodes.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_MapRecord.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_MapRecord.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
 
 #include "support/SUP_MapFiles.h"
 

@@ -1,6 +1,6 @@
 // House numbers: the display text of every format and the readings of typed numbers.
 
-#include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/queries/MDB_HouseNum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "mapengine/core/MDB_Coords.h"
-#include "mapengine/core/MDB_Huffman.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Section.h"
+#include "mapengine/objects/MDB_Coords.h"
+#include "mapengine/reading/MDB_Huffman.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Section.h"
 
 #include "support/SUP_MapBuilder.h"
 

@@ -1,7 +1,7 @@
 // Where two streets meet: shared points of their roads in a fixture map, the place and postal
 // code of the meeting, an overpass without a shared point; segment crossings.
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/search/MDB_Isect.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Isect.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"

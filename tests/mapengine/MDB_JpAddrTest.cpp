@@ -1,8 +1,8 @@
 // Japanese address tables: prefecture, city and housing-area records, child ranges and the
 // name searches.
 
-#include "mapengine/core/MDB_JpAddr.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/queries/MDB_JpAddr.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapFiles.h"

@@ -1,7 +1,7 @@
 // Label display formatting: separators, shield prefixes and marked parts.
 
-#include "mapengine/core/MDB_LabelFmt.h"
-#include "mapengine/core/MDB_Texts.h"
+#include "mapengine/objects/MDB_LabelFmt.h"
+#include "mapengine/objects/MDB_Texts.h"
 
 #include <gtest/gtest.h>
 

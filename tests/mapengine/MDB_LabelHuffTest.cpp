@@ -1,7 +1,7 @@
 // Compressed labels: Huffman-coded text across blocks, word tables and escapes.
 
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"

@@ -1,12 +1,12 @@
 // Label reading: encodings, escapes, multilingual forms, label kinds and road label choice.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_LblPlaces.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_RoadLabels.h"
-#include "mapengine/core/MDB_Texts.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/objects/MDB_LblPlaces.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_RoadLabels.h"
+#include "mapengine/objects/MDB_Texts.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"

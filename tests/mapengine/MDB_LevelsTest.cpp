@@ -1,6 +1,6 @@
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapNetMap.h"

@@ -1,8 +1,8 @@
 // Line sources along a link stretch of a road, and a position matched to a road's pieces.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Nearest.h"
-#include "mapengine/core/MDB_Objects.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/objects/MDB_Objects.h"
 
 #include "support/SUP_MapRoads.h"
 

@@ -4,7 +4,7 @@
 // are 1/256 circle, clockwise. Expected codes were worked out by hand from the classification
 // rules, one row per rule that decides.
 
-#include "mapengine/routing/MDB_Maneuver.h"
+#include "mapengine/queries/MDB_Maneuver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The summary of an opened map: levels, header-derived values and flags, what the LBL, NET and
 // NOD parts hold, the TRE section records and the chart date of marine charts.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_MapInfo.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_MapInfo.h"
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapBuilder.h"

@@ -1,8 +1,8 @@
 // Marine charts: chart information records, light sectors and flash rhythms, text entities.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Marine.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Marine.h"
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapBuilder.h"

@@ -1,6 +1,6 @@
 // The engine's calendar: the length of a Gregorian year.
 
-#include "mapengine/core/MDB_Math.h"
+#include "mapengine/reading/MDB_Math.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // record, which names the point that stands for the city; a point record names its object. The
 // map is built with a place point (indexed) and two points of interest; the positions come
 // from the map's own subdivision centre and offsets, not from the index.
-#include "mapengine/search/MDB_MdrPlace.h"
+#include "mapengine/queries/MDB_MdrPlace.h"
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"

@@ -1,7 +1,7 @@
 // The search index's name searches, over indexes the fixture writer made from a description:
 // each search is checked against what the description holds, in three index layouts (name-prefix
 // blocks, name-index sections, neither) and in byte order and a Latin sort table.
-#include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
 
 #include "support/SUP_MapSearch.h"
 #include "support/SUP_MapSrt.h"

@@ -1,8 +1,8 @@
 // The search index: opening and its header, the map list, names by kind, and the record readers
 // on hand-made sections whose bytes are written out here.
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/search/MDB_Mdr.h"
-#include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/queries/MDB_Mdr.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapSearch.h"

@@ -1,9 +1,9 @@
 // Nearest features: point in polygon, areas at a position, nearest segments and lines, map
 // matching, nearest points and the narrowing of the query rectangle.
 
-#include "mapengine/core/MDB_Geometry.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Nearest.h"
+#include "mapengine/reading/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_Nearest.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"

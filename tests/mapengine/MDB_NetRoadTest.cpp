@@ -1,12 +1,12 @@
 // NET road records: labels with their direction codes and language numbers, the label kind
 // value, length, line references, and the operations over them.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Nearest.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_Nearest.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

@@ -1,6 +1,6 @@
 // Information blocks of extended objects: the kind table and the readers of each kind.
 
-#include "mapengine/core/MDB_ObjInfo.h"
+#include "mapengine/objects/MDB_ObjInfo.h"
 
 #include "support/SUP_MapFiles.h"
 

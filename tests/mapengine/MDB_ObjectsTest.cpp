@@ -1,8 +1,8 @@
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_Section.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/reading/MDB_Section.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapNetMap.h"

@@ -3,12 +3,12 @@
 // entries' 6-bit suffix characters), read back as texts, directly and as the name of a search
 // index's address-data record.
 
-#include "mapengine/search/MDB_Mdr.h"
-#include "mapengine/search/MDB_PostalSuffix.h"
+#include "mapengine/queries/MDB_Mdr.h"
+#include "mapengine/queries/MDB_PostalSuffix.h"
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Status.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"

@@ -2,13 +2,13 @@
 // object elevations, the Catmull-Rom spline against its textbook form, the fill between nodes
 // (with coincident nodes), the radius search and whole profiles over contour maps.
 
-#include "mapengine/core/MDB_DemProfile.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Geometry.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_ProfileEstimate.h"
-#include "mapengine/core/MDB_Search.h"
-#include "mapengine/core/MDB_Levels.h"
+#include "mapengine/network/MDB_DemProfile.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_ProfileEstimate.h"
+#include "mapengine/network/MDB_Search.h"
+#include "mapengine/objects/MDB_Levels.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapDem.h"

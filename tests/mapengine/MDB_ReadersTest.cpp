@@ -1,6 +1,6 @@
-#include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Section.h"
+#include "mapengine/reading/MDB_Bytes.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Section.h"
 
 #include "support/SUP_MapFiles.h"
 

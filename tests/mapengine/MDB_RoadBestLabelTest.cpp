@@ -1,8 +1,8 @@
 // The display label of a road chosen over its labels, on into the road's further records.
 
-#include "mapengine/core/MDB_Label.h"
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"

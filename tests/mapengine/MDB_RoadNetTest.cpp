@@ -1,11 +1,11 @@
 // Routing records, nodes and roads of the node section, and the road lines that road
 // references of a subdivision stand for.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_RoadNet.h"
-#include "mapengine/core/MDB_RoadRefs.h"
-#include "mapengine/core/MDB_Search.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/network/MDB_RoadNet.h"
+#include "mapengine/objects/MDB_RoadRefs.h"
+#include "mapengine/network/MDB_Search.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

@@ -1,8 +1,8 @@
 // Road-reference groups of a subdivision: counts, entry forms and the cursor.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/core/MDB_RoadRefs.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/objects/MDB_RoadRefs.h"
 
 #include "support/SUP_MapBuilder.h"
 

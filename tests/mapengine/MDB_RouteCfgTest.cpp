@@ -1,8 +1,8 @@
 // The route configuration: its defaults, the value semantics of the record, the validity rules
 // a calculation applies, the per-class values derived from it, and the calendar functions.
 
-#include "mapengine/routing/MDB_RouteCfg.h"
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCfg.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // turn and crossing costs, the chain crossing cost along a road, restriction penalties and the
 // cost of taking a link from a node.
 
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include <gtest/gtest.h>
 

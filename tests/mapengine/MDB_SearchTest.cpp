@@ -1,9 +1,9 @@
 // Object searches over the query rectangle, and reads by id.
 
-#include "mapengine/core/MDB_Geometry.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Roads.h"
-#include "mapengine/core/MDB_Search.h"
+#include "mapengine/reading/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_Roads.h"
+#include "mapengine/network/MDB_Search.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapNetMap.h"

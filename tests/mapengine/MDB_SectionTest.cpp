@@ -1,8 +1,8 @@
 // The bounded section reader: values inside the section, reads that would run past its end (or
 // the file's) read nothing and note the field, and the explicit-position file reads under it.
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Section.h"
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Section.h"
+#include "mapengine/reading/MDB_Status.h"
 #include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>

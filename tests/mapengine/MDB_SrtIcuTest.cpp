@@ -1,8 +1,8 @@
 // The level comparison against ICU: a sort table made from ICU's collation elements of code
 // page 1252 characters must order random strings as ICU's collator does.
 
-#include "mapengine/core/MDB_Srt.h"
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Srt.h"
+#include "mapengine/reading/MDB_Status.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapSrt.h"

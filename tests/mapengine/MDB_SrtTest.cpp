@@ -1,8 +1,8 @@
 // Sort tables: opening, stepping over sort characters and the level-by-level comparison.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Srt.h"
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Srt.h"
+#include "mapengine/reading/MDB_Status.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapSrt.h"

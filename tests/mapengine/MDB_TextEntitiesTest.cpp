@@ -1,10 +1,10 @@
 // Text entities read whole: each part one text, its pieces joined, with the kind of its part
 // word; a damaged entity ends with the failure and never with a part cut short.
 
-#include "mapengine/core/MDB_Failure.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Status.h"
-#include "mapengine/core/MDB_TextEntities.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Status.h"
+#include "mapengine/objects/MDB_TextEntities.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapBytes.h"

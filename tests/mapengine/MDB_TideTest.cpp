@@ -1,5 +1,5 @@
 // Tide station records over tide tables written out byte by byte here, with the worked values.
-#include "mapengine/search/MDB_Tide.h"
+#include "mapengine/queries/MDB_Tide.h"
 
 #include "support/SUP_MapFiles.h"
 

@@ -1,9 +1,9 @@
 // Routable line pieces of a road: by line references and by the road's own geometry.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/routing/MDB_ULine.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/network/MDB_ULine.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapRoads.h"

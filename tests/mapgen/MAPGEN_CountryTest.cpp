@@ -7,8 +7,8 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
-#include "mapengine/routing/MDB_GuideRoads.h"
-#include "mapengine/routing/MDB_Maneuver.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_Maneuver.h"
 
 #include "support/TestSupport.h"
 

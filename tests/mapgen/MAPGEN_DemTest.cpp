@@ -7,9 +7,9 @@
 
 #include "DemoImage.h"
 
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_Elevation.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/objects/MDB_Elevation.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include "support/TestSupport.h"
 

@@ -8,8 +8,8 @@
 
 #include "support/TestSupport.h"
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "support/TestSupport.h"
 #include "support/SUP_RoadNetwork.h"
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "support/SUP_MapNet.h"
 
-#include "mapengine/core/MDB_Status.h"
+#include "mapengine/reading/MDB_Status.h"
 #include "pal/PAL_CodePage.h"
 
 #include <osmium/handler.hpp>

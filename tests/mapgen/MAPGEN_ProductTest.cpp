@@ -8,10 +8,10 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/routing/MDB_MapInfo.h"
-#include "mapengine/routing/MDB_ULine.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/network/MDB_MapInfo.h"
+#include "mapengine/network/MDB_ULine.h"
 
 #include "support/SUP_RouteReference.h"
 #include "support/TestSupport.h"

@@ -7,9 +7,9 @@
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_RoadNetwork.h"
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/routing/MDB_Graph.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/network/MDB_Graph.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the extract as libosmium reads it, independently of the index writer's tables.
 #include "MapgenSearch.h"
 
-#include "mapengine/search/MDB_MdrSearch.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
 #include "pal/PAL_CodePage.h"
 #include "support/SUP_MapFiles.h"
 

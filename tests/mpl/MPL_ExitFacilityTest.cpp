@@ -2,7 +2,7 @@
 
 #include "mpl/MPL_ExitFacility.h"
 
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Map.h"
 #include "support/SUP_MapFiles.h"
 
 #include <gtest/gtest.h>

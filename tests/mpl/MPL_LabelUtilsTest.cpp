@@ -4,7 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include <gtest/gtest.h>
 

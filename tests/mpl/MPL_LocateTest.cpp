@@ -10,7 +10,7 @@
 
 #include "MPL_TestMaps.h"
 #include "glo/GLO_Exception.h"
-#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/reading/MDB_Srt.h"
 #include "support/SUP_MapSamples.h"
 #include "support/SUP_MapSearch.h"
 #include "support/SUP_MapSrt.h"

@@ -5,8 +5,8 @@
 
 #include "MPL_TestMaps.h"
 #include "glo/GLO_Locale.h"
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_Search.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/network/MDB_Search.h"
 #include "support/SUP_MapSamples.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // read through the process-wide catalogue: every map opened, a rectangle queried, a street found
 // by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
 
-#include "mapengine/core/MDB_LabelRead.h"
+#include "mapengine/queries/MDB_LabelRead.h"
 #include "mpl/MPL_Utilities.h"
 
 #include "mpl/MPL_MapDirectory.h"

@@ -3,7 +3,7 @@
 
 #include "mpl/MPL_RouteMaps.h"
 #include "mpl/MPL_RoadSign.h"
-#include "mapengine/core/MDB_NetRoad.h"
+#include "mapengine/network/MDB_NetRoad.h"
 
 #include "MPL_TestMaps.h"
 #include "support/SUP_ProductFile.h"

@@ -3,7 +3,7 @@
 // MPL_TestMaps.h - map images on disk made from map descriptions, and the same maps opened by
 // the bare engine over an in-memory image, to compare the library with.
 
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Map.h"
 #include "support/SUP_RoadMapDesc.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"

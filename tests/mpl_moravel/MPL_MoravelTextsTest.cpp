@@ -1,7 +1,7 @@
 // The engine's text services as Moravel installs them, over Moravel's own language resource
 // file: every type name its tables can ask for is there, with Tarvik's text for the same id.
 
-#include "mapengine/core/MDB_Texts.h"
+#include "mapengine/objects/MDB_Texts.h"
 #include "mpl/MPL_LabelUtils.h"
 
 #include "pal/PAL_Folders.h"

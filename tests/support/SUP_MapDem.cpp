@@ -1,8 +1,8 @@
 // Writer of DEM subfiles and the tile encoder for engine tests.
 #include "support/SUP_MapDem.h"
 
-#include "mapengine/core/MDB_Dem.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Dem.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 
 #include "support/SUP_MapBuilder.h"
 
-#include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/reading/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <map>

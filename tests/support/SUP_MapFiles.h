@@ -4,7 +4,7 @@
 // the engine's file services, with a chosen peek block size and a failure switch that makes
 // every read throw, as a removed medium does.
 
-#include "mapengine/core/MDB_Files.h"
+#include "mapengine/reading/MDB_Files.h"
 
 #include <atomic>
 #include <map>

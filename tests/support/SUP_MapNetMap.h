@@ -4,7 +4,7 @@
 // one subdivision, and the NET and NOD of a written road network; and a map opened from a
 // description that closes itself. Header only: the tests use it, the benchmarks do not.
 
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Map.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"

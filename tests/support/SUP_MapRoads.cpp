@@ -4,8 +4,8 @@
 
 #include "support/SUP_MapBuilder.h"
 
-#include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Map.h"
+#include "mapengine/reading/MDB_Bytes.h"
+#include "mapengine/reading/MDB_Map.h"
 
 #include <algorithm>
 

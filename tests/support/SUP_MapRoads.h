@@ -7,7 +7,7 @@
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
 
-#include "mapengine/core/MDB_MapRecord.h"
+#include "mapengine/reading/MDB_MapRecord.h"
 
 #include <cstdint>
 #include <memory>

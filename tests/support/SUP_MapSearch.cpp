@@ -1,6 +1,6 @@
 #include "support/SUP_MapSearch.h"
 
-#include "mapengine/core/MDB_Srt.h"
+#include "mapengine/reading/MDB_Srt.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapNet.h"

@@ -4,7 +4,7 @@
 
 #include "support/SUP_MapNet.h"
 
-#include "mapengine/core/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Geometry.h"
 
 #include <algorithm>
 #include <cmath>

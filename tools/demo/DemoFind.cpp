@@ -4,14 +4,14 @@
 
 #include "DemoImage.h"
 #include "DemoTown.h"
-#include "mapengine/search/MDB_AddrSearch.h"
-#include "mapengine/search/MDB_MdrSearch.h"
-#include "mapengine/search/MDB_MdrPlace.h"
-#include "mapengine/search/MDB_Isect.h"
-#include "mapengine/routing/MDB_ULine.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_Bytes.h"
-#include "mapengine/core/MDB_Section.h"
+#include "mapengine/queries/MDB_AddrSearch.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
+#include "mapengine/queries/MDB_MdrPlace.h"
+#include "mapengine/queries/MDB_Isect.h"
+#include "mapengine/network/MDB_ULine.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Bytes.h"
+#include "mapengine/reading/MDB_Section.h"
 #include "pal/PAL_CodePage.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // DemoImage.h - a map image file opened through the image file system, serving the files of its
 // first partition to the map engine's file services.
 
-#include "mapengine/core/MDB_Files.h"
+#include "mapengine/reading/MDB_Files.h"
 
 #include <memory>
 #include <string>

@@ -5,12 +5,12 @@
 #include "DemoImage.h"
 #include "DemoTown.h"
 
-#include "mapengine/core/MDB_LabelRead.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
-#include "mapengine/routing/MDB_Maneuver.h"
-#include "mapengine/routing/MDB_RouteCalc.h"
-#include "mapengine/routing/MDB_RouteSearch.h"
+#include "mapengine/queries/MDB_LabelRead.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_Maneuver.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
 
 #include "tdb/TDB_MapAvailability.h"
 #include "tdb/TDB_ProductDir.h"

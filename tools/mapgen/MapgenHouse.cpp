@@ -6,8 +6,8 @@
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapNet.h"
 
-#include "mapengine/core/MDB_Srt.h"
-#include "mapengine/search/MDB_HouseNum.h"
+#include "mapengine/reading/MDB_Srt.h"
+#include "mapengine/queries/MDB_HouseNum.h"
 
 #include <algorithm>
 #include <array>

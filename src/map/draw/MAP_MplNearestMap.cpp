@@ -2,7 +2,7 @@
 
 #include "map/draw/MAP_MplNearestMap.h"
 
-#include "mapengine/core/MDB_Nearest.h"
+#include "mapengine/queries/MDB_Nearest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "map/gui/MAP_Window.h"
 
 #include "map/MAP_Dymo.h"
-#include "mapengine/core/MDB_Marine.h"
+#include "mapengine/objects/MDB_Marine.h"
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "map/gui/MAP_DemShader.h"

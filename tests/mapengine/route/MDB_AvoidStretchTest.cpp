@@ -2,7 +2,7 @@
 // which links of a road a stretch closes (given by one node, by two, with a length walked along
 // the road), and a route around a closed stretch against Dijkstra without its edges.
 
-#include "mapengine/routing/MDB_AvoidStretch.h"
+#include "mapengine/queries/MDB_AvoidStretch.h"
 
 #include "MDB_RouteMaps.h"
 #include "support/SUP_RouteReference.h"

@@ -2,11 +2,11 @@
 // road-network fixture writes for them, read back from its maps, and the routes the search
 // finds with them against Boost Graph's Dijkstra over the graph of directed edges.
 
-#include "mapengine/routing/MDB_ClassOverride.h"
+#include "mapengine/network/MDB_ClassOverride.h"
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include "support/SUP_RouteReference.h"
 

@@ -5,11 +5,11 @@
 // with shape points that count as steps, a ramp leaving it to the north and a street to the
 // south, one sign for each exit; it is written in each node format.
 
-#include "mapengine/core/MDB_Levels.h"
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/core/MDB_NetRoad.h"
-#include "mapengine/routing/MDB_GuideRoads.h"
-#include "mapengine/routing/MDB_RouteGraph.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
 
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"

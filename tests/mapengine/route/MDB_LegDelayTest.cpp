@@ -6,7 +6,7 @@
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include "support/SUP_RouteReference.h"
 

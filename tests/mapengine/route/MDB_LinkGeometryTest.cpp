@@ -3,12 +3,12 @@
 // lie at, the length along the road summed over the description's own points, the whole-road
 // form and its direction, and the box.
 
-#include "mapengine/routing/MDB_LinkGeometry.h"
+#include "mapengine/network/MDB_LinkGeometry.h"
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/core/MDB_Objects.h"
-#include "mapengine/routing/MDB_Graph.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/network/MDB_Graph.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 
 #include "support/SUP_RouteReference.h"
 

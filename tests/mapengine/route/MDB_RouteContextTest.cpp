@@ -5,8 +5,8 @@
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/routing/MDB_RouteCalc.h"
-#include "mapengine/routing/MDB_RouteContext.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteContext.h"
 
 #include <gtest/gtest.h>
 

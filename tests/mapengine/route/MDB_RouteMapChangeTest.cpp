@@ -6,10 +6,10 @@
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/core/MDB_Files.h"
-#include "mapengine/core/MDB_Geometry.h"
-#include "mapengine/routing/MDB_MapInfo.h"
-#include "mapengine/routing/MDB_RouteCalc.h"
+#include "mapengine/reading/MDB_Files.h"
+#include "mapengine/reading/MDB_Geometry.h"
+#include "mapengine/network/MDB_MapInfo.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 
 #include "support/SUP_RouteReference.h"
 

@@ -4,9 +4,9 @@
 // piece in a single subdivision), opened by the engine with a routing map slot each, and routes
 // between its junctions through the route driver, read back as steps.
 
-#include "mapengine/core/MDB_Map.h"
-#include "mapengine/routing/MDB_RouteGraph.h"
-#include "mapengine/routing/MDB_RouteSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
 
 #include "support/SUP_RoadMapDesc.h"
 #include "support/SUP_MapBuilder.h"

@@ -6,8 +6,8 @@
 
 #include "MDB_RouteMaps.h"
 
-#include "mapengine/routing/MDB_Maneuver.h"
-#include "mapengine/routing/MDB_RouteCost.h"
+#include "mapengine/queries/MDB_Maneuver.h"
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include "support/SUP_RouteReference.h"
 

@@ -2,7 +2,7 @@
 // date arithmetic against the C library's, and a timed turn ban that the search obeys only at
 // the times it holds (route costs against Boost's Dijkstra with and without the ban).
 
-#include "mapengine/routing/MDB_RouteTime.h"
+#include "mapengine/network/MDB_RouteTime.h"
 
 #include "MDB_RouteMaps.h"
 #include "support/SUP_RouteReference.h"

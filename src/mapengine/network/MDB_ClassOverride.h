@@ -1,0 +1,24 @@
+#ifndef MDB_CLASSOVERRIDE_H
+#define MDB_CLASSOVERRIDE_H
+// MDB_ClassOverride.h - road-class overrides: a restriction of kind 8 whose value's low nibble
+// is 2 and whose flag bit 12 is set gives the links between its two roads at its node another
+// road class. The class is bits 4 to 6 of its value, the bits above them a subclass; of several
+// records that apply, the lowest class wins, on equal class the lowest subclass.
+
+#include "mapengine/network/MDB_RouteCfg.h"
+#include "mapengine/network/MDB_RouteCost.h"
+
+#include <cstdint>
+
+// Whether a record is a class override.
+bool MDB_is_class_override(const MDB_restr_type* r);
+
+// The class a link gets when the route passes from the road of index road_in to the road of
+// index road_out (in either order) at a node with these restriction records: the records that
+// are class overrides, whose roads are the two (either order), whose vehicle mask includes the
+// configuration's vehicle and whose time condition (if any) holds travel_seconds after the
+// departure. True with *road_class set when one applies.
+bool MDB_road_class_override(MDB_map_type* map, const MDB_restr_type* records, int count, const MDB_rte_cfg_type& cfg,
+                             std::uint8_t road_in, std::uint8_t road_out, std::uint32_t travel_seconds, int* road_class);
+
+#endif

@@ -1,0 +1,606 @@
+// MDB_Graph.cpp - the routing graph of the NOD node section.
+//
+// A node's link list is an MSB-first bit stream after its header. Each entry starts with a
+// flag (8 bits, or 4 bits in compact lists once a flag had bit 3): bits 0-2 the link level,
+// bit 7 the last entry; the first entry's bit 5 halves the heading width. Full-form lists give
+// kind, target, length, road index, heading and an optional chord pair by flag bits 3-6;
+// compact lists code the items in flag bits 4-6, and their links against the road's
+// direction are completed from the link back at the target node.
+
+#include "mapengine/network/MDB_Graph.h"
+
+#include "mapengine/reading/MDB_Bytes.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Geometry.h"
+#include "mapengine/network/MDB_NodBits.h"
+#include "mapengine/objects/MDB_Objects.h"
+#include "mapengine/reading/MDB_Section.h"
+#include "mapengine/network/MDB_RouteCfg.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kMaxPairs = 30;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// Positions of a routing record's parts in NOD.
+struct RecLayout_t {
+    std::uint64_t roads, far, runs, masks, option;
+    bool hasOption;
+};
+
+int layout(MDB_map_type* map, const MDB_route_rec_type* rec, RecLayout_t* l)
+{
+    const MDB_nod_info_type& nod = map->nod;
+    const std::uint64_t start = std::uint64_t{nod.node_offset} + rec->start;
+    const std::uint64_t end = std::uint64_t{nod.node_offset} + rec->end;
+    l->roads = start + 19 + ((rec->flags & 0x800) ? 1 : 0);
+    l->far = l->roads + (std::uint64_t{rec->roads} * rec->road_bits + 7) / 8;
+    l->runs = l->far + 3u * rec->far_count;
+    l->masks = l->runs + std::uint64_t{rec->class_runs} * nod.class_run_size;
+    const std::uint64_t tail = l->masks + 2u * rec->access_count;
+    // The option byte's distance from the record's tail, in (flag bits 0-1) bytes.
+    if (tail + (rec->flags & 3) > end) return MDB_fail("NOD record: parts", tail);
+    MDB_section_type sec;
+    std::uint32_t distance = 0;
+    if (int st = MDB_section_open(&sec, nod.file, tail, end - tail, "NOD record: option")) return st;
+    if (int st = MDB_section_uint(&sec, rec->flags & 3, &distance, "NOD record: option")) return st;
+    l->option = sec.position + distance;
+    l->hasOption = (rec->flags & 0x1000) != 0;
+    if (l->hasOption && l->option + 1 > end) return MDB_fail("NOD record: option", l->option);
+    return MDB_OK;
+}
+
+// The road data of entry r of a record's road table.
+struct RoadData_t {
+    bool loaded = false;
+    std::uint32_t flags = 0;   // road flag word
+    std::int32_t net = -1;     // NET road offset
+    std::uint16_t access = 0;
+    std::uint8_t lineType = 0;
+    std::uint8_t alt[2] = {};
+    bool hasAlt = false;
+};
+
+int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r, RoadData_t* d)
+{
+    *d = RoadData_t();
+    std::uint8_t option = 0;
+    if (l.hasOption)
+        if (int st = MDB_nod_read(map, l.option, &option, 1)) return st;
+    MDB_road_entry_type e;
+    if (int st = MDB_road_entry(map, rec, r, MDB_ENTRY_ALL, option, &e)) return st;
+    d->flags = e.flags;
+    d->net = e.net_road;
+    const std::uint32_t index = e.access_index;
+    if (index != 0) {
+        if (index > rec->access_count) return MDB_BAD_DATA;
+        std::uint8_t m[2];
+        if (int st = MDB_nod_read(map, l.masks + 2u * (index - 1), m, 2)) return st;
+        d->access = MDB_le16(m);
+    }
+    std::uint8_t cls = 0;
+    if (rec->class_runs) {
+        if (int st = MDB_road_class(map, rec, r, &cls, nullptr, nullptr)) return st;
+    }
+    d->lineType = cls;
+    d->loaded = true;
+    return MDB_OK;
+}
+
+std::uint8_t bearing(const MDB_position_type& a, const MDB_position_type& b, std::int32_t cosine)
+{
+    const std::int32_t dlat = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat));
+    const std::int32_t dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lon) - static_cast<std::uint32_t>(a.lon));
+    const std::int32_t dx = MDB_fx_mul(dlon, cosine);
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(MDB_fx_atan2(dlat, dx)) >> 24);
+}
+
+std::int32_t meanCosine(const MDB_position_type& a, const MDB_position_type& b)
+{
+    const std::int32_t c = MDB_fx_cos(a.lat / 2 + b.lat / 2);
+    return c == 0 ? 1 : c;
+}
+
+std::uint32_t toMetres(std::uint32_t length)
+{
+    return static_cast<std::uint32_t>((std::uint64_t{length} * 40076594u) >> 32);
+}
+
+unsigned linkShift(const MDB_nod_info_type& nod)
+{
+    const unsigned value = (nod.flags >> 5) & 7;
+    return (nod.flags & 0x2000) ? 8 - value : 8 + value;
+}
+
+std::uint8_t between(std::uint8_t k, std::uint8_t h) { return static_cast<std::uint8_t>(k + ((h - k) & 0xFF) / 2); }
+
+struct Decoder_t {
+    MDB_map_type* map;
+    const MDB_link_req_type* req;
+    const MDB_route_ctx_type* ctx;
+    RecLayout_t lay{};
+    RoadData_t roads[256] = {};
+    bool linkBack() const { return req->target >= 0 && req->kind == MDB_LINK_KIND_FORWARD; }
+
+    int road(std::uint32_t r, const RoadData_t** d)
+    {
+        if (r >= req->record->roads) return MDB_BAD_DATA;
+        if (!roads[r].loaded)
+            if (int st = roadData(map, req->record, lay, r, &roads[r])) return st;
+        *d = &roads[r];
+        return MDB_OK;
+    }
+
+    int run();
+};
+
+int Decoder_t::run()
+{
+    MDB_map_type* m = map;
+    const MDB_nod_info_type& nod = m->nod;
+    const MDB_node_type* node = req->node;
+    const MDB_route_rec_type* rec = req->record;
+    if (!req->links || !req->count || req->room < 0) return MDB_BAD_DATA;
+    *req->count = 0;
+    if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
+    if (int st = layout(m, rec, &lay)) return st;
+    MDB_link_list_type list;
+    std::uint64_t start = 0;
+    if (int st = MDB_link_list_read(m, node, &list, &start)) return st;
+
+    const bool full = list.full;
+    const unsigned shift = linkShift(nod);
+    const bool altClasses = ctx && ctx->cfg && ctx->cfg->alt_class_set != 0 && (nod.flags & 0x4000);
+    std::int32_t prevRoad = -1;
+    int prevHeading = -1, firstHeading = -1;
+    std::uint32_t acc = 0;
+    bool backSeen = false;
+    bool& fwdSeen = list.forward_seen;
+    int& prevKind = list.prev_kind;
+    std::pair<std::uint8_t, std::uint8_t> pairs[kMaxPairs];
+    int pairCount = 0;
+    std::uint32_t primary = kNone;
+    int waiting[64];  // appended records waiting for a heading
+    int waitCount = 0;
+    int& count = *req->count;
+    const auto fill = [&](std::uint8_t h) {
+        std::uint8_t k = 0;
+        for (int w = 0; w < waitCount; ++w) {
+            MDB_link_type& l = req->links[waiting[w]];
+            if (w == 0) k = l.heading;
+            l.heading = between(k, h);
+            k = l.heading;
+            l.mark &= ~0x0C;
+            l.start_heading = l.heading;
+        }
+        waitCount = 0;
+    };
+
+    for (std::uint32_t entry = 0;; ++entry) {
+        // 1-9: the entry's flag and items.
+        MDB_link_item_type item;
+        if (int st = MDB_link_list_head(&list, &item)) return st;
+        if (item.has_road) backSeen = false;
+        if (int st = MDB_link_list_items(&list, &item)) return st;
+        const std::uint32_t f = item.flag;
+        const unsigned level = list.level;
+        const bool last = f & 0x80;
+        const int kind = item.kind;
+        const bool hasTarget = item.has_target, hasLength = item.has_length;
+        std::int32_t target = -1;
+        std::uint32_t length = 0, lflags = 0;
+        std::uint8_t mark = 0;
+        std::int32_t roadIndex = item.has_road ? item.road : hasTarget ? prevRoad : -1;
+        int heading = prevHeading;
+        const bool headingGiven = item.has_heading;
+        if (headingGiven) {
+            heading = item.heading;
+            acc = 0;
+        } else if (kind == 2) {
+            if (full) return MDB_BAD_DATA;
+            mark |= 4;
+        }
+        if (hasLength) {
+            if (kind == 1 && !fwdSeen && (!full || item.toggle)) mark ^= 1;
+            length = shift < 32 ? item.length << shift : 0;
+            if (full) {
+                acc += length;
+                length = acc;
+            }
+        }
+        if (hasTarget) {
+            if (item.far_index != kNone) {
+                std::uint32_t id = 0;
+                if (int st = MDB_node_link_entry(m, rec, item.far_index, &id)) return st;
+                target = static_cast<std::int32_t>(id);
+            } else {
+                mark |= 2;
+                target = static_cast<std::int32_t>(item.target_id);
+            }
+        }
+        int chord = item.chord_bearing, straight = item.straightness;
+        if (item.chord) lflags |= MDB_LINK_CHORD;
+        const bool kindPasses = req->kind < 0 || req->kind == kind;
+        // 10: compact completions.
+        MDB_node_type far;
+        bool farRead = false;
+        if (!full && kind == 0 && kindPasses) {
+            far.id = target;
+            if (int st = MDB_node_record(m, &far)) return st;
+            MDB_route_rec_type farRec;
+            if (int st = MDB_road_record(m, far.record, &farRec)) return st;
+            MDB_link_type back;
+            int got = 0;
+            MDB_link_req_type q;
+            q.node = &far;
+            q.record = &farRec;
+            q.links = &back;
+            q.room = 1;
+            q.count = &got;
+            q.target = node->id;
+            q.kind = MDB_LINK_KIND_FORWARD;
+            q.all_levels = true;
+            const int st = MDB_read_node_links(m, &q, nullptr);
+            if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+            if (got == 0) return MDB_BAD_DATA;
+            length = back.length;
+            roadIndex = back.road_index;
+            chord = (back.start_heading + 128) & 0xFF;
+            straight = back.straightness;
+            lflags |= back.flags & MDB_LINK_CHORD;
+            if (kind != prevKind || roadIndex != prevRoad) backSeen = false;
+            if (!headingGiven && !backSeen) {
+                int found = -1;
+                for (int p = 0; p < pairCount; ++p)
+                    if (pairs[p].first == roadIndex) found = pairs[p].second;
+                if (found < 0) return MDB_BAD_DATA;
+                heading = (found + 128) & 0xFF;
+            }
+        }
+        std::uint32_t straightDist = 0;
+        if (!full && kind == 1) {
+            far.id = target;
+            if (int st = MDB_node_record(m, &far)) return st;
+            farRead = true;
+            const std::int32_t c = meanCosine(node->pos, far.pos);
+            if (!hasLength) heading = bearing(node->pos, far.pos, c);
+            if (!fwdSeen) {
+                if (pairCount >= kMaxPairs) return MDB_NO_ROOM;
+                pairs[pairCount++] = {static_cast<std::uint8_t>(roadIndex & 0xFF), static_cast<std::uint8_t>(heading & 0xFF)};
+            }
+            const std::uint32_t raw = MDB_dist_semicircles(
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(far.pos.lon) - static_cast<std::uint32_t>(node->pos.lon)),
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(far.pos.lat) - static_cast<std::uint32_t>(node->pos.lat)), c);
+            const std::uint64_t step = std::uint64_t{1} << std::min(shift, 31u);
+            straightDist = static_cast<std::uint32_t>(std::min<std::uint64_t>(((raw + step / 2) & ~(step - 1)), 0xFFFFFFFFu));
+        }
+        if (roadIndex >= 0 && (roadIndex >= rec->roads)) return MDB_BAD_DATA;
+        // 11: state, waiting headings, primary links.
+        if (headingGiven || hasTarget) {
+            prevRoad = roadIndex;
+            prevHeading = heading;
+            prevKind = kind;
+            if (entry == 0 && heading >= 0) firstHeading = heading;
+            if (waitCount && heading >= 0) fill(static_cast<std::uint8_t>(heading));
+        }
+        if (hasTarget) {
+            if (kind == 1 && !fwdSeen) {
+                fwdSeen = true;
+                primary = static_cast<std::uint32_t>(target);
+            } else if (kind == 0 && !backSeen) {
+                backSeen = true;
+                primary = static_cast<std::uint32_t>(target);
+            } else {
+                lflags |= MDB_LINK_CONTINUES;
+            }
+        }
+        // 12: filters and merging.
+        const RoadData_t* d = nullptr;
+        if (roadIndex >= 0)
+            if (int st = road(static_cast<std::uint32_t>(roadIndex), &d)) return st;
+        const unsigned roadLevel = d ? (d->flags >> 4) & 7 : 0;
+        bool append = kindPasses && (req->target < 0 || target == req->target);
+        if (append && req->road >= 0) append = hasTarget && d && d->net == req->road;
+        if (append && !req->all_levels) {
+            const int minLevel = req->min_level;
+            append = hasTarget ? (static_cast<int>(level) >= minLevel || static_cast<int>(roadLevel) >= minLevel)
+                               : static_cast<int>(level) >= minLevel;
+        }
+        bool replace = false;
+        if (append && hasTarget && (lflags & MDB_LINK_CONTINUES) && !req->all_levels && count > 0) {
+            const MDB_link_type& prev = req->links[count - 1];
+            if (prev.road_index == static_cast<std::uint8_t>(roadIndex) &&
+                (prev.flags & MDB_LINK_DIRECTION) == (kind == 1 ? MDB_LINK_DIRECTION : 0u)) {
+                if (static_cast<int>((prev.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < req->min_level) replace = true;
+                else append = false;
+            }
+        }
+        if (!append) {
+            if (last) break;
+            continue;
+        }
+        // 13: the record.
+        MDB_link_type l;
+        l.target = static_cast<std::uint32_t>(target);
+        l.heading = static_cast<std::uint8_t>(heading < 0 ? 0 : heading);
+        if (!full && kind == 1 && farRead) {
+            const std::int32_t c = meanCosine(node->pos, far.pos);
+            const std::uint8_t to = bearing(node->pos, far.pos, c);
+            if (hasLength) {
+                length += straightDist;
+                chord = to;
+                straight = length == 0 || straightDist >= length
+                               ? 255
+                               : static_cast<int>(std::uint64_t{straightDist} * 256 / length);
+                if (!(to == l.heading && straightDist == length)) lflags |= MDB_LINK_CHORD;
+            } else {
+                length = straightDist;
+            }
+        }
+        if (chord < 0) {
+            chord = l.heading;
+            straight = 255;
+        }
+        l.start_heading = static_cast<std::uint8_t>(chord);
+        l.straightness = static_cast<std::uint8_t>(std::min(straight, 255));
+        l.length = linkBack() ? length : toMetres(length);
+        l.mark = mark;
+        l.primary_target = primary;
+        lflags |= (level & 7) << MDB_LINK_LEVEL_SHIFT;
+        if (kind == 1) lflags |= MDB_LINK_DIRECTION;
+        if (d) {
+            l.road = static_cast<std::uint32_t>(d->net);
+            l.road_index = static_cast<std::uint8_t>(roadIndex);
+            if (d->flags & 8) lflags |= kind == 1 ? 1u : (kind == 0 ? 2u : 0u);
+            if (d->lineType == 12) lflags |= MDB_LINK_LINE12;
+            if (d->lineType == 10) lflags |= MDB_LINK_UNPAVED;
+            std::uint32_t cls = d->flags & 7, speed = (d->flags >> 8) & 7;
+            if (altClasses) {
+                std::uint8_t a = 0, b = 0;
+                const int st = MDB_road_alt_classes(m, rec, static_cast<std::uint32_t>(roadIndex), &a, &b);
+                if (st == MDB_OK) {
+                    cls = ctx->cfg->alt_class_set == 1 ? a : b;
+                    speed = 7;
+                } else if (st != MDB_NOT_FOUND) {
+                    return st;
+                }
+            }
+            lflags |= cls << MDB_LINK_CLASS_SHIFT;
+            lflags |= std::uint32_t{d->access & 0x3FFu} << MDB_LINK_ACCESS_SHIFT;
+            if (d->flags & 0x80) lflags |= MDB_LINK_TOLL;
+            lflags |= roadLevel << MDB_LINK_ROAD_LEVEL_SHIFT;
+            l.class_byte = static_cast<std::uint8_t>(speed | ((d->flags >> 11) & 1) << 3 | ((d->flags >> 12) & 7) << 4 |
+                                                     ((d->lineType == 26 || d->lineType == 27) ? 0x80 : 0));
+        } else {
+            l.road = kNone;
+            l.road_index = 0xFF;
+        }
+        l.flags = lflags;
+        // 14: append.
+        if (replace) {
+            req->links[count - 1] = l;
+        } else {
+            if (count >= req->room) return MDB_NO_ROOM;
+            if (!headingGiven && !hasTarget) {
+                if (waitCount >= 64) return MDB_BAD_DATA;
+                waiting[waitCount++] = count;
+            }
+            req->links[count++] = l;
+        }
+        if (linkBack() || last) break;
+    }
+    // 15: the end of the list.
+    if (waitCount) {
+        if (firstHeading < 0 || count == 0 || waiting[waitCount - 1] != count - 1) return MDB_BAD_DATA;
+        fill(static_cast<std::uint8_t>(firstHeading));
+    }
+    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + MDB_link_list_bytes(list));
+    return MDB_OK;
+}
+
+int linkFind(MDB_map_type* map, const MDB_link_req_type* req, bool compact)
+{
+    if (!map || !req || !req->node || !req->record || !req->links || !req->count) return MDB_BAD_DATA;
+    *req->count = 0;
+    if (((req->node->flags & 0x20) == 0) != compact) return MDB_BAD_DATA;
+    std::int32_t target = -1, road = -1;
+    const int st = MDB_link_find(map, req->node, req->road_index, req->road, &target, &road);
+    if (st) return st;
+    if (req->room < 1) return MDB_NO_ROOM;
+    req->links[0] = MDB_link_type();
+    req->links[0].target = static_cast<std::uint32_t>(target);
+    req->links[0].road_index = static_cast<std::uint8_t>(road);
+    *req->count = 1;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_read_node_pos(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node_type* node, unsigned precision,
+                      MDB_position_type* snapped)
+{
+    if (!map || !rec || !node) return MDB_BAD_DATA;
+    if (int st = MDB_node_header(map, rec, node)) return st;
+    if (snapped) {
+        *snapped = node->pos;
+        if (precision > 0 && precision < 32) {
+            const std::uint32_t low = (1u << (32 - precision)) - 1;
+            snapped->lat = static_cast<std::int32_t>((static_cast<std::uint32_t>(node->pos.lat) + (low + 1) / 2) & ~low);
+            snapped->lon = static_cast<std::int32_t>((static_cast<std::uint32_t>(node->pos.lon) + (low + 1) / 2) & ~low);
+        }
+    }
+    return MDB_OK;
+}
+
+int MDB_read_node_links(MDB_map_type* map, const MDB_link_req_type* req, const MDB_route_ctx_type* ctx)
+{
+    if (!map || !req || !req->node || !req->record) return MDB_BAD_DATA;
+    // The decoder's road table is too large for the stack of a nested link-back read.
+    std::unique_ptr<Decoder_t> dec(new Decoder_t{map, req, ctx});
+    return dec->run();
+}
+
+int MDB_link_find_compact(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, true); }
+int MDB_link_find_full(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, false); }
+
+int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t lat, std::int32_t* node, int level)
+{
+    if (!map || !node) return MDB_BAD_DATA;
+    *node = -1;
+    const MDB_nod_info_type& nod = map->nod;
+    if (nod.boundary_rec_size == 0) return MDB_BAD_DATA;
+    std::uint32_t offset = nod.boundary_offset, length = nod.boundary_length;
+    if (nod.boundary2_length != 0 && level >= static_cast<int>(nod.boundary2_level)) {
+        offset = nod.boundary2_offset;
+        length = nod.boundary2_length;
+    }
+    const std::uint32_t size = nod.boundary_rec_size;
+    const unsigned extra = (nod.flags >> 10) & 7;
+    const unsigned p = extra ? std::max(extra, 4u) : 0;
+    const unsigned extraBytes = (2 * p + 7) / 8;
+    const std::uint32_t used = 9 + extraBytes;  // the rest of a record is not needed here
+    if (size < used) return MDB_BAD_DATA;
+    const std::uint32_t count = length / size;
+    std::uint32_t lo = 0, hi = count;
+    std::uint8_t b[16];
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (int st = MDB_nod_read(map, std::uint64_t{offset} + std::uint64_t{mid} * size, b, used)) return st;
+        std::uint32_t rlon = MDB_le24(b) << 8, rlat = MDB_le24(b + 3) << 8;
+        if (p) {
+            // A little-endian value: the longitude's p bits lowest, then the latitude's.
+            const std::uint32_t all = MDB_le_n(b + 9, extraBytes);
+            const std::uint32_t xl = all & ((1u << p) - 1);
+            const std::uint32_t xa = (all >> p) & ((1u << p) - 1);
+            rlon |= xl << (8 - p);
+            rlat |= xa << (8 - p);
+        }
+        const std::uint64_t key = std::uint64_t{lon} << 32 | lat;
+        const std::uint64_t here = std::uint64_t{rlon} << 32 | rlat;
+        if (here == key) {
+            *node = static_cast<std::int32_t>(MDB_le24(b + 6));
+            return MDB_OK;
+        }
+        if (here < key) lo = mid + 1;
+        else hi = mid;
+    }
+    return MDB_NOT_FOUND;
+}
+
+int MDB_read_time_conditions(MDB_map_type* map, std::uint32_t* pos, MDB_time_cond_type* out, int max, int* count)
+{
+    if (!map || !pos || !out || !count || max < 0) return MDB_BAD_DATA;
+    *count = 0;
+    // The records run to the last one's end mark, at most to the file's end.
+    MDB_section_type sec;
+    if (int st = MDB_section_open(&sec, map->nod.file, *pos, UINT64_MAX, "NOD time conditions")) return st;
+    bool ended = false;
+    const auto get = [&](unsigned n, std::uint32_t* v) {
+        return MDB_section_uint(&sec, n, v, "NOD time conditions");
+    };
+    while (*count < max && !ended) {
+        std::uint32_t h = 0, v = 0;
+        if (int st = get(2, &h)) return st;
+        MDB_time_cond_type c;
+        const unsigned kind = (h >> 5) & 0xF;
+        if (kind > 10) return MDB_BAD_DATA;
+        c.kind = static_cast<std::uint8_t>(kind);
+        c.negated = (h >> 12) & 1;
+        c.from_end = (h >> 13) & 1;
+        const unsigned width = kind == 1 ? 3 : (kind == 2 || kind == 5 || kind == 9) ? 2 : 1;
+        if (kind != 0)
+            if (int st = get(width, &c.from)) return st;
+        if (h & 0x200)
+            if (int st = get(width, &c.until)) return st;
+        const auto time = [&](std::uint32_t* minutes, std::uint32_t* first) -> int {
+            if (int st = get(1, first)) return st;
+            *minutes = (*first & 0x1F) * 60;
+            if (*first & 0x80) {
+                if (int st = get(1, &v)) return st;
+                *minutes += v & 0x3F;
+            }
+            return MDB_OK;
+        };
+        if (h & 0x400) {
+            std::uint32_t minutes = 0, first = 0;
+            if (int st = time(&minutes, &first)) return st;
+            c.start = static_cast<std::uint16_t>(minutes);
+            const unsigned special = (first >> 5) & 3;
+            if (!(first & 0x80) && !(h & 0x800) && special) {
+                if (special == 1) c.start = 1500, c.end = 1501;
+                else if (special == 2) c.start = 1501, c.end = 1500;
+                else c.start = 0, c.end = 1439;
+            }
+        }
+        if (h & 0x800) {
+            std::uint32_t minutes = 0, first = 0;
+            if (int st = time(&minutes, &first)) return st;
+            c.end = static_cast<std::uint16_t>(minutes);
+        }
+        // Bytes of the record this reader does not use; the next record starts after them.
+        sec.position += h & 0x1F;
+        out[(*count)++] = c;
+        ended = (h & 0x8000) != 0;
+    }
+    *pos = ended ? 0 : static_cast<std::uint32_t>(sec.position);
+    return MDB_OK;
+}
+
+int MDB_road_alt_classes(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32_t road, std::uint8_t* first,
+                         std::uint8_t* second)
+{
+    if (!map || !rec || !first || !second) return MDB_BAD_DATA;
+    if (road >= rec->roads) return MDB_BAD_DATA;
+    if (!(map->nod.flags & 0x4000)) return MDB_NOT_FOUND;
+    RecLayout_t l{};
+    if (int st = layout(map, rec, &l)) return st;
+    MDB_road_entry_type e;
+    if (int st = MDB_road_entry(map, rec, road, MDB_ENTRY_ALT_CLASSES, 0, &e)) return st;
+    const std::uint8_t a = e.alt_classes[0], c = e.alt_classes[1];
+    *first = static_cast<std::uint8_t>(a);
+    *second = static_cast<std::uint8_t>(c);
+    return MDB_OK;
+}
+
+int MDB_road_alt_classes(MDB_map_type* map, std::uint32_t group_start, std::uint32_t group_roads, std::uint32_t road,
+                         std::uint8_t* first, std::uint8_t* second)
+{
+    if (!map || !first || !second) return MDB_BAD_DATA;
+    if (road >= group_roads) return MDB_BAD_DATA;
+    const MDB_nod_info_type& nod = map->nod;
+    if (!(nod.flags & 0x4000)) return MDB_NOT_FOUND;
+    const std::uint64_t at = std::uint64_t{group_start} + 13 + std::uint64_t{road} * nod.classic_road_size + ((nod.flags & 4) ? 1 : 0);
+    std::uint8_t b = 0;
+    if (int st = MDB_nod_read(map, at, &b, 1)) return st;
+    *first = b & 7;
+    *second = (b >> 3) & 7;
+    return MDB_OK;
+}
+
+std::uint32_t MDB_point_dist(const MDB_position_type* a, const MDB_position_type* b)
+{
+    const std::int32_t dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(b->lon) - static_cast<std::uint32_t>(a->lon));
+    const std::int32_t dlat = static_cast<std::int32_t>(static_cast<std::uint32_t>(b->lat) - static_cast<std::uint32_t>(a->lat));
+    return MDB_dist_semicircles(dlon, dlat, meanCosine(*a, *b));
+}
+
+std::uint32_t MDB_leg_from_hyp(std::uint32_t a, std::uint32_t b)
+{
+    if (b >= a) return 0;
+    return MDB_isqrt64(std::uint64_t{a} * a - std::uint64_t{b} * b);
+}
+
+std::uint32_t MDB_point_box_dist(const MDB_position_type* position, const MDB_box_type* box)
+{
+    MDB_position_type near;
+    near.lon = std::min(std::max(position->lon, box->west), box->east);
+    const std::int64_t toNorth = std::abs(std::int64_t{box->north} - position->lat);
+    const std::int64_t toSouth = std::abs(std::int64_t{box->south} - position->lat);
+    near.lat = toNorth <= toSouth ? box->north : box->south;
+    return MDB_point_dist(position, &near);
+}

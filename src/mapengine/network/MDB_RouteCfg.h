@@ -1,0 +1,148 @@
+#ifndef MDB_ROUTECFG_H
+#define MDB_ROUTECFG_H
+// MDB_RouteCfg.h - the route configuration that steers every route calculation: what the route
+// minimises, the vehicle, penalised and closed kinds of road, class speeds, departure time,
+// avoided roads and areas and the sizes of the search's work tables; its defaults and validity
+// rules; and the calendar functions used for time-dependent restrictions.
+//
+// Costs are unsigned 32-bit: seconds with `fastest` set, metres otherwise. Speeds are in tenths
+// of a metre per second. A penalty field of -1 means closed.
+
+#include "mapengine/reading/MDB_MapRecord.h"
+#include "mapengine/reading/MDB_Math.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr int MDB_ROAD_CLASSES = 8;
+constexpr std::int32_t MDB_CLOSED = -1;           // penalty value: may not be used at all
+constexpr std::uint32_t MDB_COST_CLOSED = 0xFFFFFFFFu;
+constexpr std::uint16_t MDB_STEP_UNKNOWN = 65535;  // avoided stretch end not located yet
+
+// Class speeds written by MDB_rte_cfg_init (tenths of a metre per second, classes 0 to 7).
+extern const std::uint16_t MDB_default_class_speed[MDB_ROAD_CLASSES];
+
+struct MDB_time_type {
+    std::uint16_t hour = 0;
+    std::uint8_t minute = 0;
+};
+
+// One avoided stretch of a road. The owner fills the first six fields; the engine keeps the
+// located step numbers of the two ends in the last two.
+struct MDB_avoid_link_type {
+    std::uint32_t map_id = 0;
+    std::uint32_t road_id = 0;                 // NET road reference
+    std::uint32_t node_a = 0xFFFFFFFFu;        // -1 when not given
+    std::uint32_t node_b = 0xFFFFFFFFu;
+    std::int32_t penalty = MDB_CLOSED;         // extra seconds; -1 closes the stretch
+    std::uint32_t length = 0;                  // metres from node_a towards node_b; 0 whole
+    std::uint16_t step_a = MDB_STEP_UNKNOWN;
+    std::uint16_t step_b = MDB_STEP_UNKNOWN;
+};
+
+static_assert(sizeof(MDB_avoid_link_type) == 28, "an avoided stretch is 28 bytes");
+
+// An avoided area: a rectangle in semicircles.
+using MDB_avoid_area_type = MDB_box_type;
+
+// The configuration record. A plain value: copying it copies the avoided links and areas.
+struct MDB_rte_cfg_type {
+    std::uint8_t avoid_major_roads;
+    std::uint8_t avoid_carpool;
+    std::uint8_t avoid_flagged_roads;
+    std::uint8_t toll_factor;        // 255 closes toll links
+    std::uint8_t unpaved_factor;
+    std::uint8_t allow_u_turns;
+    std::uint8_t fastest;            // 1 time, 0 distance
+    std::uint8_t distance_class_costs;
+    std::uint8_t ignore_time_conditions;
+    std::uint8_t kind7_zero_forces;
+    std::uint8_t vehicle_type;       // 0 to 9: the bit of a link's access mask
+    std::uint32_t kind2_penalty;
+    std::uint32_t kind3_penalty;
+    std::uint32_t kind56_open_penalty;
+    std::int32_t kind5_penalty;
+    std::uint32_t road_change_cost;
+    std::int32_t restricted_access_penalty;
+    const MDB_date_type* departure_date;
+    const MDB_time_type* departure_time;
+    std::uint16_t search_speed[MDB_ROAD_CLASSES];  // 0: the default of the class
+    std::uint16_t travel_speed[MDB_ROAD_CLASSES];  // 0: keep the search speed
+    std::uint16_t extra_steps;
+    std::uint8_t level_table;        // 0 to 4
+    std::uint8_t top_level;          // at most 5
+    std::uint8_t side_steps;
+    std::uint8_t estimate_speed;     // metres per second; must not be 0
+    std::uint8_t max_meetings;
+    std::uint8_t bridge_level;
+    std::uint8_t bridge_entries;
+    std::uint8_t open_limit;
+    std::uint16_t expansion_limit;
+    std::uint32_t bridge_radius;
+    std::uint8_t bridge_factor;      // eighths
+    std::uint8_t progress_mark1;
+    std::uint8_t progress_mark2;
+    std::uint8_t memory_reserve;
+    std::uint8_t cache36_entries;
+    std::uint8_t cache20_entries;
+    std::uint8_t hash_bits;          // at most 8
+    std::uint8_t id_bits;
+    std::uint8_t route_map_slots;
+    std::uint16_t max_maps;
+    std::uint16_t open_map_entries;  // must not be 0
+    std::uint8_t scratch_map;
+    std::uint8_t quiet;
+    std::uint16_t class_drop_length;
+    std::uint8_t low_level_widening;
+    std::uint8_t area_option;
+    std::uint8_t crossing_class;
+    std::uint32_t crossing_unit;
+    std::uint32_t turn_factor;
+    const std::uint8_t* start_heading;  // 1/256 circle, or null
+    std::uint32_t start_free_distance;
+    std::vector<MDB_avoid_link_type> avoided_links;
+    std::uint16_t avoided_link_count;
+    std::int32_t avoided_area_penalty;
+    std::vector<MDB_avoid_area_type> avoided_areas;
+    std::uint16_t avoided_area_count;
+    std::uint8_t node_table_percent;
+    std::uint8_t crossing_level;
+    std::uint8_t chain_crossing_costs;
+    std::uint8_t alt_class_set;      // 0 stored class, 1 or 2 an alternative class
+
+    MDB_rte_cfg_type();  // the defaults, as MDB_rte_cfg_init writes them
+};
+
+// Writes every default; the avoided links and areas become empty.
+void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg);
+
+// The defaults as one immutable record, built once; safe to read from any thread.
+const MDB_rte_cfg_type& MDB_rte_cfg_default();
+
+// The configuration a calculation uses: the given one, or the defaults for null.
+inline const MDB_rte_cfg_type& MDB_rte_cfg_or_default(const MDB_rte_cfg_type* cfg)
+{
+    return cfg != nullptr ? *cfg : MDB_rte_cfg_default();
+}
+
+// 0 when a calculation may run with the configuration (null: the defaults), 1 when top_level is
+// above 5, hash_bits above 8, level_table above 4, open_map_entries or estimate_speed 0, or a
+// count of avoided links or areas exceeds its vector.
+int MDB_rte_cfg_check(const MDB_rte_cfg_type* cfg);
+
+// The speed a calculation uses for a class: the search speed, or the class default when it is 0.
+std::uint16_t MDB_rte_class_speed(const MDB_rte_cfg_type& cfg, int road_class);
+
+// Calendar (Gregorian; weeks start on Sunday). 1 January of year 1 is day 1.
+bool MDB_is_leap_year(std::uint32_t year);
+std::uint32_t MDB_day_number(const MDB_date_type* date);
+int MDB_day_of_week(const MDB_date_type* date);  // 1 Sunday to 7 Saturday
+int MDB_day_of_year(const MDB_date_type* date);  // 1 to 366
+int MDB_days_in_month(const MDB_date_type* date);
+int MDB_days_in_year(const MDB_date_type* date);
+int MDB_week_of_month(const MDB_date_type* date);
+int MDB_week_of_year(const MDB_date_type* date);
+int MDB_weeks_in_month(const MDB_date_type* date);
+int MDB_weeks_in_year(const MDB_date_type* date);
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef MDB_AVOIDSTRETCH_H
+#define MDB_AVOIDSTRETCH_H
+// MDB_AvoidStretch.h - avoided stretches of a road located by the steps of their end nodes on
+// the road (its node data): the steps of two nodes, the walk along a road over a length, and
+// whether a link lies on an avoided stretch.
+
+#include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/network/MDB_RouteCfg.h"
+
+#include <cstdint>
+
+// The steps of node a and node b on road (NET offset) of the slot's map; a step not wanted
+// (null) or of a node -1 is left at MDB_STEP_UNKNOWN. When both are wanted and exactly one node
+// is -1, the stretch covers the links on both sides of the other node: with a missing and s the
+// step of b, a gets s - 1 and b s + 1 (s 0: a 1, b 0); with b missing likewise the other way.
+// 3 when a node is not on the road or the road has no node data.
+int MDB_locate_avoided_stretch(const MDB_rte_map_type* slot, std::int32_t road, std::int32_t node_a, std::int32_t node_b,
+                               std::uint16_t* step_a, std::uint16_t* step_b);
+
+// The node where a walk along road from start over length metres stops, following the road's
+// links whose direction bit is the one given: the walk stops at the first node whose link lies
+// at or beyond the remaining length, or where the road has no further link that way. *end is
+// the node reached even when a read fails (its status is returned).
+int MDB_walk_road_length(const MDB_rte_map_type* slot, std::int32_t road, std::uint32_t length, std::int32_t start,
+                         int direction, std::int32_t* end);
+
+// Whether the link from node lies on the avoided stretch rec (located into rec's steps when they
+// are unknown; a length walks the road from node_a): 1 on it, 0 off it, -1 when the stretch or
+// the link cannot be located on the road (the record is then passed over).
+int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type* rec, std::int32_t node,
+                               const MDB_link_type* link);
+
+#endif

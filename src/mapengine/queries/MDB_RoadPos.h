@@ -1,0 +1,116 @@
+#ifndef MDB_ROADPOS_H
+#define MDB_ROADPOS_H
+// MDB_RoadPos.h - road positions: a route end placed on the nearest usable road between two of
+// its routing nodes, with the directions the route may take from it (or arrive by), the
+// distances to both nodes and the road's attributes; and the heading between two positions.
+//
+// Distances are semicircle units (107 are about a metre).
+
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
+
+#include <cstdint>
+#include <vector>
+
+// Road position flag bits.
+constexpr std::uint32_t MDB_RPOS_ONEWAY = 0x1;
+constexpr std::uint32_t MDB_RPOS_DIR_A = 0x2;    // the route may use node A
+constexpr std::uint32_t MDB_RPOS_DIR_B = 0x4;    // the route may use node B
+constexpr int MDB_RPOS_CLASS_SHIFT = 3;          // bits 3-5
+constexpr int MDB_RPOS_KIND_SHIFT = 6;           // bits 6-8: 0 ordinary, 2 roundabout, 3 ramp, 4 ferry
+constexpr int MDB_RPOS_LEVEL_SHIFT = 9;          // bits 9-11
+constexpr std::uint32_t MDB_RPOS_MOVED = 1u << 13;  // moved onto a node
+constexpr int MDB_RPOS_SPEED_SHIFT = 14;         // bits 14-16
+constexpr std::uint32_t MDB_RPOS_MILES = 1u << 17;
+
+struct MDB_road_pos_type {
+    MDB_position_type pos{0, 0};      // the point on the road
+    std::int32_t node_a = -1;         // node before the position (-1 none)
+    std::int32_t node_b = -1;         // node after it
+    std::uint32_t along = 0;          // distance along the road from its first node
+    std::uint16_t node_number = 0;    // place of node A among the road's nodes, from 1
+    std::uint32_t dist_a = 0;         // from the position to node A
+    std::uint32_t dist_b = 0;
+    std::uint8_t heading_a = 0;       // heading at the position towards node A
+    std::uint8_t heading_b = 0;
+    std::uint8_t penalty_a = 0;       // entry penalties
+    std::uint8_t penalty_b = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t line_id = 0;        // the line the position lies on
+    std::int32_t label = -1;          // the road's first label
+    std::int32_t road_id = -1;        // NET road offset
+    std::uint32_t candidate_id = 0;
+    std::uint16_t piece = 0;
+    std::uint16_t point = 0;
+    std::uint32_t info[2] = {};
+    std::uint32_t map_id = 0;
+    std::uint32_t candidate_distance = 0;
+    std::uint32_t chosen_distance = 0;  // of the chosen candidate from the sought position
+};
+
+struct MDB_rte_cfg_type;
+struct MDB_route_req_type;
+
+// What the road finder is asked.
+struct MDB_road_query_type {
+    MDB_position_type pos{0, 0};
+    std::uint32_t radius = 0;                      // metres
+    const MDB_line_match_type* candidate = nullptr;  // the only candidate, or null
+    std::int32_t preferred_road = -1;              // a label offset; 0 or -1 none
+    std::uint8_t start = 1;                        // 1 the start of the route, 0 its end
+    std::uint8_t heading = 0;
+    std::uint8_t heading_valid = 0;
+    std::uint32_t entry_penalty = 0;
+    const MDB_rte_cfg_type* cfg = nullptr;
+    const MDB_route_req_type* request = nullptr;
+};
+
+// A link of the road finder's index of a map's graph.
+struct MDB_road_link_ref_type {
+    std::int32_t from = -1;
+    std::int32_t to = -1;
+    std::uint32_t road = 0;  // NET road offset
+    std::uint32_t flags = 0;
+    MDB_position_type a{0, 0};
+    MDB_position_type b{0, 0};
+};
+
+// The links of one indexed map.
+struct MDB_road_index_type {
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::vector<MDB_road_link_ref_type> links;
+};
+
+// Working storage of the road finder: the links of the map it indexed last (found by reading
+// the nodes of every routing record in order and every node their links reach; sorted by road,
+// each road's links in that order), and those of
+// the maps before it (up to 32), so that finding road positions in several maps in turn reads
+// each map once. Indexes are known by per-map record and map id: a record that closes while
+// the work record lives must have its index dropped (clear the work record).
+struct MDB_line_work_type {
+    const MDB_map_type* indexed = nullptr;
+    std::uint32_t indexed_id = 0;
+    std::vector<MDB_road_link_ref_type> links;
+    std::vector<MDB_road_index_type> kept;
+};
+
+// Heading from a to b in 1/256 circle (0 north, 64 east); 0 for equal positions.
+std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b);
+
+// Up to max nearest candidate lines with a NET road, the radius growing from 400 m (or the
+// query's radius when smaller) five times at a time up to the query's radius. 3 none.
+int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB_line_work_type* work,
+                        std::uint32_t line_types, MDB_line_match_type* candidates, int max, int* count);
+// One candidate as a road position in the slot's map; 3 when the road cannot be used.
+int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, const MDB_road_query_type* query,
+                       std::uint32_t line_types, const MDB_line_match_type* candidate, MDB_road_pos_type* pos);
+// The road position nearest to the query's position; 3 when no usable road lies in the radius.
+// The per-map record's query rectangle and level are restored.
+int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* query, MDB_line_work_type* work,
+                      std::uint32_t line_types, MDB_line_match_type* candidate, MDB_road_pos_type* pos);
+// A road position on a node of the slot's map: node A the node, moved onto it, both directions
+// of its links open. 1 when the node cannot be read or has no link.
+int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_road_pos_type* pos);
+
+#endif

@@ -1,0 +1,81 @@
+#ifndef MDB_ROUTECALC_H
+#define MDB_ROUTECALC_H
+// MDB_RouteCalc.h - the route calculation entry: a route between two positions over the road
+// networks of the maps a caller supplies, from a request block and a work buffer that the
+// caller owns. The maps are opened inside the work buffer for the call and closed again before
+// it returns; the result ends up at the start of the work buffer.
+//
+// Status codes: 0 a route; 1 missing argument, bad data or cancelled; 2 the work buffer cannot
+// hold the fixed parts; 5 no road near the start; 6 none near the end; 7 no route; 8 the search
+// ran out of work space (the caller doubles its buffer and calls again).
+
+#include "mapengine/reading/MDB_Files.h"
+#include "mapengine/network/MDB_MapInfo.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// One map offered by the caller.
+struct MDB_route_map_entry_type {
+    std::uint8_t own = 0;               // 1 the calculation's own map, 0 a candidate map
+    MDB_map_location location;
+    std::uint16_t code_page = 0;
+    char name[12] = {};
+    MDB_map_info_type info;             // map_id, flags (MDB_MAPINFO_ROUTING_GRAPH), box, priority, family
+    const MDB_position_type* ref_pos = nullptr;     // set by the engine for ordering
+    const std::uint16_t* ref_family = nullptr;
+    std::uint32_t order = 0;            // set by the engine: the place in which it was delivered
+};
+
+// Fills entry with the next map and answers 0, or answers nonzero when no map is left. first
+// is 1 on the first call.
+using MDB_route_map_supply_fn = int (*)(int first, MDB_route_map_entry_type* entry, const MDB_box_type* start_box,
+                                        const MDB_box_type* end_box, const MDB_rte_cfg_type* cfg, std::uintptr_t user);
+
+struct MDB_route_context_type;
+
+struct MDB_route_req_type {
+    MDB_position_type start{0, 0};
+    std::uint32_t search_radius = 0;   // metres; not 0
+    const MDB_line_match_type* start_candidate = nullptr;
+    std::int32_t start_road_pref = -1;
+    std::uint8_t start_course = 0;
+    std::uint8_t start_course_valid = 0;
+    std::uint8_t end_course = 0;
+    std::uint8_t end_course_valid = 0;
+    std::uint32_t entry_penalty = 0;
+    std::uint32_t candidate_map_id = 0;
+    MDB_position_type end{0, 0};
+    std::int32_t end_road_pref = -1;
+    void* work_buffer = nullptr;
+    std::uint32_t work_size = 0;
+    MDB_rte_cfg_type* cfg = nullptr;   // changed by the retries; must not be null
+    MDB_route_map_supply_fn map_supply = nullptr;
+    std::uintptr_t user_data = 0;      // not 0
+    MDB_route_progress_fn progress = nullptr;
+    std::uintptr_t progress_data = 0;
+    std::uint8_t tune_speed_factor = 0;
+    MDB_route_context_type* context = nullptr;  // maps and decoded nodes kept across calculations; none: opened per call
+    // Out.
+    MDB_rte_map_type start_slot;       // the start's and the end's map (their per-map records are gone after the call)
+    MDB_rte_map_type end_slot;
+    MDB_road_pos_type start_pos;
+    MDB_road_pos_type end_pos;
+    MDB_route_stats_type stats;
+    MDB_route_result_type* result = nullptr;
+    std::uint32_t result_size = 0;
+    std::uint8_t attempts = 0;
+    std::uint8_t relax_flags = 0;      // 1 areas, 2 restricted access, 4 kind 5, 8 flagged roads, 0x10 toll, 0x20 U-turns
+};
+
+int MDB_calc_route(MDB_route_req_type* req);
+
+// Loosens the first restriction of the configuration that can be loosened; false when none.
+bool MDB_relax_route_cfg(MDB_route_req_type* req);
+
+// The order in which maps are tried for a route end: true when a sorts before b. A strict weak
+// ordering; entries that no rule separates keep the order of their delivery.
+bool MDB_route_map_cmp(const MDB_route_map_entry_type& a, const MDB_route_map_entry_type& b);
+
+#endif

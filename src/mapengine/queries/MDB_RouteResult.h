@@ -1,0 +1,122 @@
+#ifndef MDB_ROUTERESULT_H
+#define MDB_ROUTERESULT_H
+// MDB_RouteResult.h - the result of a route calculation: a header, the map-change items and the
+// route records, one per graph node of the route from the start to the end, laid out one after
+// the other in one block. The header names its parts by byte offsets from its own start, never
+// by pointers, so that the block can be moved or copied and read by any reader.
+//
+// Angles are 1/256 circle; a turn angle is the leaving heading minus the arrival direction
+// (0 straight on, 1-127 right, 128 back, 129-255 left).
+
+#include "mapengine/queries/MDB_RoadPos.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct MDB_route_result_type {
+    std::uint32_t rec_count = 0;
+    std::uint16_t item_count = 0;
+    std::uint16_t reserved = 0;
+    std::uint32_t cost = 0;          // seconds when fastest, else metres; at least 1
+    std::uint32_t length = 0;        // metres, the start piece included
+    std::uint32_t time = 0;          // seconds, the start piece included
+    std::uint32_t start_length = 0;  // from the start road position to the first record's node
+    std::uint32_t start_time = 0;
+    std::uint32_t items_offset = 0;  // from the header's start; 0 when there are no items
+    std::uint32_t recs_offset = 0;   // from the header's start
+};
+static_assert(sizeof(MDB_route_result_type) == 36, "the result header is 36 bytes");
+
+constexpr std::uint32_t MDB_ROUTE_NO_NODE = 0xFFFFFF;
+constexpr std::uint32_t MDB_ROUTE_NO_ROAD = 0xFFFFFF;
+
+// One route record (32 bytes). Named so as not to clash with the routing record of the node
+// section (MDB_route_rec_type).
+struct MDB_route_node_rec_type {
+    std::uint32_t map_id = 0;
+    std::uint16_t road_lo = 0xFFFF;  // the NET road by which the route leaves the node
+    std::uint8_t road_hi = 0xFF;
+    std::uint8_t maneuver = 0;       // bits 0-4 the manoeuvre code, 5-7 by code
+    std::uint16_t node_lo = 0xFFFF;  // node id within its map
+    std::uint8_t node_hi = 0xFF;
+    std::uint8_t rec_flags = 0;      // bits 0-5 turn angle / 4, bit 6 leaving link's direction bit
+    std::uint32_t length = 0;        // metres to the next record (the last: to the end position)
+    std::uint32_t time = 0;          // seconds to the next record, delay included
+    std::uint32_t delay = 0;
+    std::int32_t node_lat = 0;
+    std::int32_t node_lon = 0;
+};
+static_assert(sizeof(MDB_route_node_rec_type) == 32, "a route record is 32 bytes");
+
+// A map-change item (20 bytes).
+struct MDB_map_change_type {
+    std::int32_t cross_lat = 0;
+    std::int32_t cross_lon = 0;
+    std::uint32_t cross_line = 0;
+    std::uint16_t cross_piece = 0;
+    std::uint16_t cross_point = 0;
+    std::uint8_t cross_flags = 0;
+    std::uint8_t pad[3] = {};
+};
+static_assert(sizeof(MDB_map_change_type) == 20, "a map-change item is 20 bytes");
+
+// Manoeuvre codes of map changes.
+constexpr std::uint8_t MDB_MANEUVER_MAP_CHANGE = 20;
+
+inline std::uint32_t MDB_route_rec_node(const MDB_route_node_rec_type& r)
+{
+    return r.node_lo | (std::uint32_t{r.node_hi} << 16);
+}
+inline std::uint32_t MDB_route_rec_road(const MDB_route_node_rec_type& r)
+{
+    return r.road_lo | (std::uint32_t{r.road_hi} << 16);
+}
+
+// The parts of a result block of size bytes: null when the header's counts and offsets do not
+// fit in it.
+const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size);
+const MDB_map_change_type* MDB_route_result_items(const MDB_route_result_type* result, std::size_t size);
+// Bytes of a result: header, items and records.
+std::size_t MDB_route_result_size(const MDB_route_result_type* result);
+
+// What the driver hands to the result builder: the route's nodes in order with the leg after
+// each node.
+struct MDB_route_leg_type {
+    const MDB_rte_map_type* slot = nullptr;
+    std::uint32_t node = 0;          // node id in the slot's map
+    MDB_position_type pos{0, 0};
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;  // leaving road
+    std::uint32_t length = 0;        // metres to the next node (the last: to the end position)
+    std::uint32_t time = 0;
+    std::uint8_t turn = 0;           // turn angle at the node
+    bool direction = false;          // leaving link's direction bit
+};
+
+// Writes a result into area (room bytes): header, one map-change item for every pair of
+// consecutive legs in different maps, one record per leg. 2 when the area cannot hold it; no
+// byte is written past room.
+int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_type* legs, std::uint32_t count,
+                           std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time);
+
+// The finishing pass over a written result: fills the map-change items in route order from the
+// records where the map changes (the crossing at the node of the new map), marks the records
+// (manoeuvre code 20 on the last record before a map change, 21 on the first after it) and
+// checks that every item reserved was filled and that the first record's node is one of the
+// start position's nodes. With the slots of the maps (found by map id), the other records get
+// the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver).
+// 1 when the first node is wrong, 2 when the result's parts do not fit in size bytes or more
+// map changes than items reserved.
+int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
+                     const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
+                     const MDB_rte_cfg_type* cfg = nullptr);
+
+// The leg delays of a finished result: for every record but the last whose node and the next
+// record's node are nodes of one map and whose road is known, the callback's answer (0 when
+// negative) becomes the record's delay and is added to its time and to the header's time.
+// Records whose map is not among the slots or whose link cannot be read are passed over. 1 for
+// missing arguments, 2 when the result does not fit in size bytes.
+int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                         int slot_count, const MDB_rte_cfg_type* cfg, MDB_leg_delay_fn leg_delay,
+                         std::uintptr_t leg_delay_data);
+
+#endif

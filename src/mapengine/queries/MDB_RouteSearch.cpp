@@ -1,0 +1,2049 @@
+// MDB_RouteSearch.cpp - the bidirectional route search over directed states and its driver.
+//
+// Both sides keep a binary heap of open states by cost (stale entries are skipped when popped)
+// and a hashed set of settled states. A meeting is looked for whenever a side settles a state
+// or reaches a node that the other side has settled; the connection cost at the meeting node
+// (turn, road change, turn bans) is the same one the sides use when they expand a node. The
+// search stops when the two heaps' smallest costs together reach the best meeting's cost.
+
+#include "mapengine/queries/MDB_RouteSearch.h"
+
+#include "mapengine/reading/MDB_Geometry.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/network/MDB_ClassOverride.h"
+#include "mapengine/network/MDB_RouteTime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kSearchLinks = 48;  // links of one node, own and appended at a map edge
+constexpr int kSearchBans = 32;
+constexpr std::uint32_t kSearchInf = 0xFFFFFFFFu;
+// Latitudes no node has: of a target position that could not be read, and of one not looked up yet.
+constexpr std::int32_t kSearchUnreadLat = INT32_MIN;
+constexpr std::int32_t kSearchUnknownLat = INT32_MIN + 1;
+constexpr int kSearchForward = 0;
+constexpr int kSearchBackward = 1;
+// A side climbs from level L once it has settled kSearchClimbSettled * 4^L states at L and
+// reached kSearchClimbReach * 4^L metres from its origin.
+constexpr std::uint32_t kSearchClimbSettled = 256;
+constexpr std::uint32_t kSearchClimbReach = 4000;
+
+// A node read for the search: its links (those appended at a map edge carry their map number
+// in link_map) and its restriction records. links and bans point into the buffers here or into
+// the node cache, where they stay valid until the cache keeps another node.
+struct SearchNodeInfo_t {
+    MDB_rte_map_type* slot = nullptr;
+    std::uint16_t map_no = 0;
+    MDB_node_type node;
+    MDB_node_query_type q;
+    const MDB_link_type* links = link_buf;
+    // The positions of the own links' targets when the node cache holds them beside the links
+    // (null: ask the cache per target); a target that cannot be read has latitude
+    // kSearchUnreadLat, one not looked up yet kSearchUnknownLat.
+    MDB_position_type* target_pos = nullptr;
+    std::uint16_t link_map[kSearchLinks];  // from own on
+    int count = 0;
+    int own = 0;  // links of the node itself; the rest were appended
+    const MDB_restr_type* bans = ban_buf;
+    int ban_count = 0;
+    MDB_link_type link_buf[kSearchLinks];
+    MDB_restr_type ban_buf[kSearchBans];
+
+    SearchNodeInfo_t() = default;
+    SearchNodeInfo_t(const SearchNodeInfo_t&) = delete;
+    SearchNodeInfo_t& operator=(const SearchNodeInfo_t&) = delete;
+    // The map number of link k.
+    std::uint16_t mapOf(int k) const { return k < own ? map_no : link_map[k]; }
+};
+
+std::uint32_t searchRef(const MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id)
+{
+    return (map_no << ctx->id_bits) | id;
+}
+std::uint32_t searchRefId(const MDB_search_ctx_type* ctx, std::uint32_t ref)
+{
+    return ctx->id_bits >= 32 ? ref : ref & ((1u << ctx->id_bits) - 1);
+}
+std::uint32_t searchRefMap(const MDB_search_ctx_type* ctx, std::uint32_t ref)
+{
+    return ctx->id_bits >= 32 ? 0 : ref >> ctx->id_bits;
+}
+
+std::uint32_t searchAdd(std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t s = a + b;
+    return s >= kSearchInf ? kSearchInf - 1 : static_cast<std::uint32_t>(s);
+}
+
+// Reads a node with its links of at least min_level, the links appended at a map edge (with
+// edges) and its restriction records.
+int searchReadNode(MDB_search_ctx_type* ctx, std::uint32_t ref, int min_level, SearchNodeInfo_t* info, bool edges)
+{
+    const std::uint32_t map_no = searchRefMap(ctx, ref);
+    MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+    if (!slot) return MDB_BAD_DATA;
+    info->slot = slot;
+    info->map_no = static_cast<std::uint16_t>(map_no);
+    info->q = MDB_node_query_type{};
+    info->q.id = static_cast<std::int32_t>(searchRefId(ctx, ref));
+    if (int st = MDB_node_read_core(slot, &info->node, &info->q)) return st;
+    std::uint32_t restrAt = 0;
+    int count = 0;
+    info->links = info->link_buf;
+    info->bans = info->ban_buf;
+    int st = MDB_link_list_read(slot, &ctx->cost, &info->q, &info->node, min_level, info->link_buf, kSearchLinks - 8, &count,
+                                &restrAt, -1, -1, false);
+    if (st != MDB_OK) return st;
+    for (int i = 0; i < count; ++i) info->link_map[i] = info->map_no;
+    info->own = count;
+    // A node on a map edge continues in every neighbouring map that has it as a boundary node.
+    if (edges && (info->node.flags & MDB_NODE_BOUNDARY)) {
+        int appended = 0;
+        const int st = MDB_cross_map_edge(ctx, 0, 0, min_level, info->map_no, &info->node.pos, info->link_buf + count,
+                                          info->link_map + count, kSearchLinks - count, &appended);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        count += appended;
+    }
+    info->count = count;
+    info->ban_count = 0;
+    if (info->node.flags & MDB_NODE_RESTRICTED) {
+        MDB_restr_iter_type it;
+        int rs = MDB_restr_first(slot, restrAt, &info->q, &it, &info->ban_buf[0]);
+        while (rs == MDB_OK && info->ban_count < kSearchBans) {
+            ++info->ban_count;
+            if (info->ban_count < kSearchBans) rs = MDB_restr_next(slot, &it, &info->ban_buf[info->ban_count]);
+        }
+        if (rs != MDB_OK && rs != MDB_NOT_FOUND) return rs;
+    }
+    return MDB_OK;
+}
+
+// The link of the node back to prev on road (the arrival link); -1 when none.
+int searchArrival(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, std::uint32_t prev, std::uint32_t road)
+{
+    if (prev == MDB_NO_NODE || searchRefMap(ctx, prev) != info.map_no) return -1;
+    const std::uint32_t id = searchRefId(ctx, prev);
+    for (int i = 0; i < info.own; ++i)
+        if (info.links[i].target == id && info.links[i].road == road) return i;
+    return -1;
+}
+
+// The link the forward side follows from a node during the start free distance: the link
+// appended last at a map edge; else the one continuing the road it arrived on (for a start
+// state the start's road, away from the start position), or the one leaving within 32/256 of
+// a circle of the direction of travel (the nearest); else the only link it may take. -1 ends
+// the free distance (also when a link reaches one of the end position's nodes).
+int searchFreeLink(const MDB_search_ctx_type* ctx, const MDB_search_side_type& side, const SearchNodeInfo_t& info,
+                   int arr, std::uint32_t prev, bool* near_end)
+{
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_road_pos_type* target = side.target;
+    for (int k = 0; k < info.count; ++k) {
+        const std::uint32_t id = info.links[k].target;
+        if (target && info.mapOf(k) == side.target_map && id != 0xFFFFFFFFu &&
+            ((target->node_a >= 0 && id == static_cast<std::uint32_t>(target->node_a)) ||
+             (target->node_b >= 0 && id == static_cast<std::uint32_t>(target->node_b)))) {
+            *near_end = true;
+            return -1;
+        }
+    }
+    if (info.count > info.own) return info.count - 1;
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t behind = 0xFFFFFFFFu;  // the node the route comes from
+    int travel = -1;                     // heading of the direction of travel
+    if (arr >= 0) {
+        road = info.links[arr].road;
+        behind = info.links[arr].target;
+        travel = static_cast<std::uint8_t>(info.links[arr].heading + 128);
+    } else if (prev == MDB_NO_NODE && side.origin) {
+        const MDB_road_pos_type& o = *side.origin;
+        road = static_cast<std::uint32_t>(o.road_id);
+        const std::int32_t other = static_cast<std::uint32_t>(info.node.id) == static_cast<std::uint32_t>(o.node_a) ? o.node_b : o.node_a;
+        behind = other < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(other);
+        if (o.pos.lat != info.node.pos.lat || o.pos.lon != info.node.pos.lon) travel = MDB_bearing(&o.pos, &info.node.pos);
+    }
+    int sameRoad = -1, straight = -1, usable = 0, lone = -1, best = 33;
+    for (int k = 0; k < info.own; ++k) {
+        const MDB_link_type& l = info.links[k];
+        if (l.target == 0xFFFFFFFFu || k == arr) continue;
+        if (l.road == road && l.target == behind) continue;  // back the way it came
+        if (cfg.vehicle_type != 4 && (l.flags & 0x2)) continue;
+        ++usable;
+        lone = k;
+        if (l.road == road && road != MDB_ROUTE_NO_ROAD && sameRoad < 0) sameRoad = k;
+        if (travel >= 0) {
+            const int d = std::abs(static_cast<std::int8_t>(static_cast<std::uint8_t>(l.heading - travel)));
+            if (d < best) {
+                best = d;
+                straight = k;
+            }
+        }
+    }
+    if (sameRoad >= 0) return sameRoad;
+    if (straight >= 0) return straight;
+    return usable == 1 ? lone : -1;
+}
+
+// Whether the route may go on from node to after at a meeting: at a node the forward side
+// passed during the start free distance only the way it went on.
+bool searchStartListAllows(const MDB_search_ctx_type* ctx, std::uint32_t node, std::uint32_t after)
+{
+    for (std::uint8_t i = 0; i < ctx->start_count; ++i)
+        if (ctx->start_list[i][0] == node) return ctx->start_list[i][1] == after;
+    return true;
+}
+
+// Whether a restriction with a time condition applies at the node: its conditions are tested
+// at the estimated time the route passes it (the estimate from the start).
+bool searchTimedApplies(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_restr_type& r)
+{
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    if (!r.has_time || cfg.ignore_time_conditions || cfg.departure_date == nullptr) return true;
+    std::uint64_t seconds = 0;
+    if (ctx->side[kSearchForward].origin != nullptr)
+        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &info.node.pos)} *
+                  ctx->cost.estimate_factor / 1024;
+    return MDB_restr_time_applies(info.slot->map, r.time_pos, cfg,
+                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)));
+}
+
+// The penalty of the restrictions of the node for the route before -> node -> after, arriving
+// by link in and leaving by link out (indexes into info.links; -1 unknown): -1 forbidden.
+std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, std::uint32_t before, int in,
+                        std::uint32_t after, int out)
+{
+    if (info.ban_count == 0) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint32_t self = static_cast<std::uint32_t>(info.node.id);
+    const bool beforeHere = before != MDB_NO_NODE && searchRefMap(ctx, before) == info.map_no && in >= 0;
+    const bool afterHere = after != MDB_NO_NODE && searchRefMap(ctx, after) == info.map_no && out >= 0;
+    std::int64_t worst = 0;
+    for (int k = 0; k < info.ban_count; ++k) {
+        const MDB_restr_type& r = info.bans[k];
+        if (((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) == 0) continue;
+        bool applies = false;
+        if (r.node_count == 3 && beforeHere && afterHere) {
+            applies = r.nodes[0] == searchRefId(ctx, before) && r.nodes[1] == self && r.nodes[2] == searchRefId(ctx, after) &&
+                      r.road_index[0] == info.links[in].road_index && r.road_index[1] == info.links[out].road_index;
+        } else if (r.node_count == 2 && afterHere) {
+            applies = r.nodes[0] == self && r.nodes[1] == searchRefId(ctx, after) &&
+                      r.road_index[0] == info.links[out].road_index;
+        }
+        if (!applies) continue;
+        if (!searchTimedApplies(ctx, info, r)) continue;
+        // Kinds 0 to 6 cost or close the turn; kind 8 overrides a class and kind 7 prescribes
+        // the path it names (the route description marks it as forced), so neither keeps the
+        // route from taking it.
+        if (r.kind > 6) continue;
+        const std::int32_t p = MDB_restriction_penalty(&r, &ctx->cost);
+        if (p == MDB_CLOSED) return -1;
+        worst = std::max<std::int64_t>(worst, p);
+    }
+    return worst;
+}
+
+// The cost of the node's own link l taken by a side on the given level, its class taken as cls.
+std::uint64_t searchOwnLinkCost(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, int cls,
+                                bool reverse, int sideLevel)
+{
+    MDB_link_type copy = l;
+    copy.flags = (copy.flags & ~(std::uint32_t{7} << MDB_LINK_CLASS_SHIFT)) | (static_cast<std::uint32_t>(cls & 7) << MDB_LINK_CLASS_SHIFT);
+    MDB_link_cost_in_type in;
+    in.slot = info.slot;
+    in.node = static_cast<std::uint32_t>(info.node.id);
+    in.link = &copy;
+    in.node_links = info.links;
+    in.node_link_count = 0;
+    in.arriving_road = copy.road;
+    in.arriving_class = cls;
+    in.arriving_level = MDB_link_road_level(copy);
+    in.arriving_heading = copy.heading;
+    in.side_level = sideLevel;
+    in.reverse = reverse;
+    in.u_turn_allowed_here = true;
+    MDB_link_cost_out_type out;
+    if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) return 0;
+    return out.total();
+}
+
+// The change of cost that a class override at the node makes for the route arriving by link in
+// and leaving by link out (own links of the node): the out link costs what a link of the
+// override's class costs instead of its own. 0 when no override applies. reverse and sideLevel
+// are those the out link's own cost was taken with.
+std::int64_t searchClassOverride(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int in, int out, bool reverse,
+                                 int sideLevel)
+{
+    if (info.ban_count == 0 || in < 0 || out < 0 || in >= info.own || out >= info.own) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const bool timed = !cfg.ignore_time_conditions && cfg.departure_date != nullptr;
+    std::uint64_t seconds = 0;
+    if (timed && ctx->side[kSearchForward].origin != nullptr)
+        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &info.node.pos)} *
+                  ctx->cost.estimate_factor / 1024;
+    int cls = -1;
+    if (!MDB_road_class_override(timed ? info.slot->map : nullptr, info.bans, info.ban_count, cfg, info.links[in].road_index,
+                                 info.links[out].road_index, static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)),
+                                 &cls))
+        return 0;
+    const MDB_link_type& l = info.links[out];
+    if (cls == MDB_link_class(l)) return 0;
+    return static_cast<std::int64_t>(searchOwnLinkCost(ctx, info, l, cls, reverse, sideLevel)) -
+           static_cast<std::int64_t>(searchOwnLinkCost(ctx, info, l, MDB_link_class(l), reverse, sideLevel));
+}
+
+// The cost of passing the node arriving by link a (the node's link back where the route comes
+// from) and leaving by link b: turn and road change. false when the turn is a U-turn that is
+// not allowed.
+bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int a, int b, std::uint32_t* cost)
+{
+    *cost = 0;
+    if (a < 0 || b < 0 || a >= info.own || b >= info.own) return true;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_link_type& la = info.links[a];
+    const MDB_link_type& lb = info.links[b];
+    if (a == b && !cfg.allow_u_turns) return false;
+    std::uint64_t c = 0;
+    if (la.road != lb.road) {
+        c += static_cast<std::uint64_t>(cfg.road_change_cost) *
+             (cfg.fastest ? 1u : ctx->cost.class_speed_ms[MDB_link_class(lb)]);
+    }
+    const std::uint8_t in = static_cast<std::uint8_t>(la.heading + 128);
+    std::uint32_t turn = 0;
+    if (cfg.turn_factor != 0 && in != lb.heading) {
+        bool u_turn = false;
+        turn = MDB_turn_cost(&ctx->cost, info.slot, MDB_link_class(la), MDB_link_class(lb), MDB_link_road_level(la),
+                             MDB_link_road_level(lb), in, lb.heading, false, false, false, false, false, &u_turn);
+        if (u_turn && !cfg.allow_u_turns) return false;
+    }
+    // Crossing the node's other roads, in the fastest mode where the turn costs nothing.
+    if (cfg.fastest && cfg.crossing_unit != 0 && turn == 0)
+        turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
+                                 false, nullptr);
+    c += turn;
+    *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
+    return true;
+}
+
+// Closed records, hashed by node reference. The reference's low bits are a byte offset within
+// the map's node section and its high bits the map's number: the bits are mixed, so that the
+// same offsets in different maps and nodes a few bytes apart fall into different buckets. (The
+// records of one node share a bucket, newest first, whatever the hash.)
+std::uint32_t searchBucket(std::uint32_t node, std::uint32_t mask)
+{
+    std::uint32_t h = node * 0x9E3779B1u;
+    h ^= h >> 15;
+    return h & mask;
+}
+
+std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node,
+                               std::uint32_t prev, std::uint32_t road)
+{
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+        const MDB_closed_node_type& c = ctx->closed[i];
+        if (c.node == node && c.prev == prev && c.road == road) return i;
+    }
+    return MDB_NO_INDEX;
+}
+
+// The buckets a side starts with; they double whenever the side holds twice as many records,
+// up to the room reserved for them.
+constexpr std::uint32_t kSearchFirstBuckets = 4096;
+
+void searchHashStart(MDB_search_side_type& s)
+{
+    const std::uint32_t n = std::min(s.hash_room, kSearchFirstBuckets);
+    std::memset(s.hash, 0xFF, std::size_t{n} * 4);
+    s.hash_mask = n - 1;
+    s.hash_records = 0;
+}
+
+// Doubles the side's buckets. The records of old bucket b go to b or b + n; they are chained
+// again oldest first, so that every bucket keeps its records newest first (the order in which
+// meetings are looked at).
+void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
+{
+    const std::uint32_t n = s.hash_mask + 1;
+    if (n >= s.hash_room) return;
+    std::vector<std::uint32_t> chain;
+    chain.reserve(64);
+    std::memset(s.hash + n, 0xFF, std::size_t{n} * 4);
+    s.hash_mask = 2 * n - 1;
+    for (std::uint32_t b = 0; b < n; ++b) {
+        chain.clear();
+        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) chain.push_back(i);
+        s.hash[b] = MDB_NO_INDEX;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const std::uint32_t to = searchBucket(ctx->closed[*it].node, s.hash_mask);
+            ctx->closed[*it].next = s.hash[to];
+            s.hash[to] = *it;
+        }
+    }
+}
+
+bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
+{
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
+        if (ctx->closed[i].node == node) return true;
+    return false;
+}
+
+// The potential at a position: half the difference of the lower bounds to the end and from
+// the start.
+double searchBound(const MDB_search_ctx_type* ctx, const MDB_position_type& a, const MDB_position_type& b)
+{
+    const double dlat = static_cast<double>(a.lat) - b.lat;
+    const double dlon = (static_cast<double>(a.lon) - b.lon) * ctx->pot_cos;
+    return std::sqrt(dlat * dlat + dlon * dlon) * ctx->cost_per_unit;
+}
+
+double searchPotential(const MDB_search_ctx_type* ctx, const MDB_position_type& p)
+{
+    if (ctx->cost_per_unit <= 0) return 0;
+    return (searchBound(ctx, p, ctx->side[1].origin->pos) - searchBound(ctx, ctx->side[0].origin->pos, p)) / 2;
+}
+
+// The key of a state of side s at a position.
+double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, const MDB_position_type& p)
+{
+    const double pot = searchPotential(ctx, p);
+    return static_cast<double>(cost) + (s == 0 ? pot : -pot);
+}
+
+// Heap of open states.
+bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
+{
+    if (s.heap_count >= s.heap_room) return false;
+    std::uint32_t r = s.free_rec;
+    if (r != MDB_NO_INDEX) {
+        s.free_rec = s.recs[r].node;
+    } else {
+        r = s.recs_used++;
+    }
+    s.recs[r] = MDB_open_rec_type{n.node,     n.prev,   n.prev2,  n.road,    n.cost,     n.penalty,
+                                  n.parent,   n.length, n.link_flags, n.flags, n.road_ix, n.class_byte};
+    std::uint32_t i = s.heap_count++;
+    while (i > 0) {
+        const std::uint32_t p = (i - 1) / 2;
+        if (!(n.key < s.heap[p].key)) break;
+        s.heap[i] = s.heap[p];
+        i = p;
+    }
+    s.heap[i] = MDB_open_key_type{n.key, r, 0};
+    return true;
+}
+
+MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
+{
+    const MDB_open_key_type top = s.heap[0];
+    const MDB_open_key_type last = s.heap[--s.heap_count];
+    std::uint32_t i = 0;
+    const std::uint32_t n = s.heap_count;
+    for (;;) {
+        std::uint32_t c = 2 * i + 1;
+        if (c >= n) break;
+        if (c + 1 < n && s.heap[c + 1].key < s.heap[c].key) ++c;
+        if (!(s.heap[c].key < last.key)) break;
+        s.heap[i] = s.heap[c];
+        i = c;
+    }
+    if (n > 0) s.heap[i] = last;
+    MDB_open_rec_type& r = s.recs[top.rec];
+    MDB_search_node_type out;
+    out.node = r.node;
+    out.prev = r.prev;
+    out.prev2 = r.prev2;
+    out.road_ix = r.road_ix;
+    out.flags = r.flags;
+    out.road = r.road;
+    out.cost = r.cost;
+    out.penalty = r.penalty;
+    out.parent = r.parent;
+    out.length = r.length;
+    out.link_flags = r.link_flags;
+    out.class_byte = r.class_byte;
+    out.key = top.key;
+    r.node = s.free_rec;
+    s.free_rec = top.rec;
+    return out;
+}
+
+constexpr double kSearchNoKey = 1e300;
+
+double searchTop(const MDB_search_side_type& s)
+{
+    return s.heap_count ? s.heap[0].key : kSearchNoKey;
+}
+
+// A state waits in the pending list while it carries this flag.
+constexpr std::uint16_t kSearchPendingFlag = 0x10;
+
+// Merges side s's pending list into its open states; from now on states reached across a map
+// edge go straight in.
+int MDB_flush_pending(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    side.flushed = true;
+    int st = MDB_OK;
+    for (std::uint8_t i = 0; i < side.pending_count; ++i) {
+        MDB_search_node_type n = side.pending[i];
+        n.flags = static_cast<std::uint16_t>(n.flags & ~kSearchPendingFlag);
+        if (st == MDB_OK && !searchHeapPush(side, n)) st = MDB_NO_ROOM;
+    }
+    side.pending_count = 0;
+    side.pending_runs = 0;
+    if (ctx->stats) ++ctx->stats->flushes;
+    return st;
+}
+
+// Puts a state reached across a map edge into side s's pending list, behind every pending state
+// whose key is not above its own; a list that becomes full is flushed at once.
+int MDB_add_pending(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& n)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    if (!side.pending || side.pending_count >= side.pending_room) return searchHeapPush(side, n) ? MDB_OK : MDB_NO_ROOM;
+    std::uint8_t at = side.pending_count;
+    while (at > 0 && side.pending[at - 1].key > n.key) {
+        side.pending[at] = side.pending[at - 1];
+        --at;
+    }
+    side.pending[at] = n;
+    side.pending[at].flags = static_cast<std::uint16_t>(n.flags | kSearchPendingFlag);
+    ++side.pending_count;
+    if (side.pending_count >= side.pending_room) return MDB_flush_pending(ctx, s);
+    return MDB_OK;
+}
+
+// The search's progress in percent (85 at most before a meeting): how far both sides came
+// towards their targets.
+std::uint8_t searchPercent(const MDB_search_ctx_type* ctx)
+{
+    if (ctx->best.cost != kSearchInf) return 85;
+    const std::uint64_t e = ctx->initial_estimate;
+    if (e == 0) return ctx->percent;
+    const std::uint64_t left = std::uint64_t{ctx->side[0].best_estimate} + ctx->side[1].best_estimate;
+    if (left >= 2 * e) return 0;
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>((2 * e - left) * 85 / e, 85));
+}
+
+// After an expansion of side s: the pending list is flushed when the search came far enough
+// (progress_mark2, or progress_mark1 with expansion_limit expansions since the list began or
+// open_limit expansions in a row without coming nearer), when a meeting exists, when fewer
+// closed records are free than memory_reserve leaves, or from level 3 on.
+bool searchFlushDue(const MDB_search_ctx_type* ctx, int s)
+{
+    const MDB_search_side_type& side = ctx->side[s];
+    if (side.flushed || side.pending_count == 0) return false;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint8_t percent = std::max(ctx->percent, searchPercent(ctx));
+    const std::uint64_t reserve = std::uint64_t{ctx->closed_room} * (100 - std::min<std::uint8_t>(cfg.memory_reserve, 100)) / 100;
+    const std::uint32_t freeRecs = ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
+    return (percent >= cfg.progress_mark1 && (side.pending_runs >= cfg.expansion_limit || side.stalls >= cfg.open_limit)) ||
+           percent >= cfg.progress_mark2 || ctx->best.cost != kSearchInf || freeRecs < reserve || side.level >= 3;
+}
+
+int searchPendingRules(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    if (side.flushed || side.pending_count == 0) return MDB_OK;
+    if (side.pending_runs < 0xFFFF) ++side.pending_runs;
+    ctx->percent = std::max(ctx->percent, searchPercent(ctx));
+    return searchFlushDue(ctx, s) ? MDB_flush_pending(ctx, s) : MDB_OK;
+}
+
+// A search reads every node through the route cache: a node settled in several states (one per
+// arrival), met by the other side, or read again by a later search of the same calculation
+// context is decoded once. The cache keeps, per map and per class choice, each node's own links
+// and restriction records (what a read of every link level gives: the same for every search
+// over the map) and the positions of the nodes whose headers were read, in a hash table by node
+// id. The links a boundary node gets at a map edge depend on the calculation's map table, so
+// they are looked up per search (edgeLinks).
+} // namespace
+
+// The store types are named outside the anonymous namespace: the cache's definition (a
+// declared type of the header) holds them.
+namespace mdb_search_store {
+
+constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
+constexpr std::uint32_t kSearchNoId = 0xFFFFFFFFu;
+// Without a caller's cache each search keeps its own, bounded thus.
+constexpr std::size_t kSearchLocalCacheBytes = std::size_t{48} << 20;
+
+struct SearchStoreHead_t {
+    MDB_node_type node;
+    std::uint32_t link_at;
+    std::uint32_t ban_at;
+    std::uint8_t count;
+    std::uint8_t ban_count;
+};
+
+// A node of the table: its position (its header was read) and its decoded record, if any.
+struct SearchStoreSlot_t {
+    std::uint32_t id;
+    std::uint32_t head;
+    MDB_position_type pos;
+};
+
+// The nodes of one map.
+struct SearchStore_t {
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::uint8_t alt = 0;  // the alternative class set the links were read with
+    std::vector<SearchStoreSlot_t> table;  // open addressing, a power of two long (or empty)
+    std::uint32_t used = 0;
+    std::vector<SearchStoreHead_t> heads;
+    std::vector<MDB_link_type> links;
+    std::vector<MDB_position_type> link_pos;  // beside links: each target's position
+    std::vector<MDB_restr_type> bans;
+
+    // Node ids are offsets in the node section: neighbours differ in their low bits by small
+    // steps, often by multiples of a power of two. Every bit of the id is mixed into the low
+    // bits the table uses, so that probe runs stay short.
+    static std::uint32_t hash(std::uint32_t id)
+    {
+        std::uint32_t h = id;
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return h;
+    }
+
+    SearchStoreSlot_t* find(std::uint32_t id)
+    {
+        if (table.empty()) return nullptr;
+        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
+        for (std::uint32_t i = hash(id) & mask;; i = (i + 1) & mask) {
+            SearchStoreSlot_t& e = table[i];
+            if (e.id == id) return &e;
+            if (e.id == kSearchNoId) return nullptr;
+        }
+    }
+
+    // The bytes a new node adds to the table (it doubles when half full).
+    std::size_t growth() const
+    {
+        if (2 * (used + 1) <= table.size()) return 0;
+        return std::max<std::size_t>(table.size(), 1024) * sizeof(SearchStoreSlot_t);
+    }
+
+    // The node's entry, made when missing (the table grows when half full); the caller has
+    // made room for growth().
+    SearchStoreSlot_t& insert(std::uint32_t id, std::size_t* bytes)
+    {
+        if (SearchStoreSlot_t* e = find(id)) return *e;
+        if (2 * (used + 1) > table.size()) {
+            const std::size_t size = std::max<std::size_t>(table.size() * 2, 1024);
+            std::vector<SearchStoreSlot_t> old(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
+            old.swap(table);  // (a failed allocation leaves the table as it was)
+            *bytes += (size - old.size()) * sizeof(SearchStoreSlot_t);
+            const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
+            for (const SearchStoreSlot_t& e : old) {
+                if (e.id == kSearchNoId) continue;
+                std::uint32_t i = hash(e.id) & mask;
+                while (table[i].id != kSearchNoId) i = (i + 1) & mask;
+                table[i] = e;
+            }
+        }
+        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
+        std::uint32_t i = hash(id) & mask;
+        while (table[i].id != kSearchNoId) i = (i + 1) & mask;
+        ++used;
+        table[i].id = id;
+        return table[i];
+    }
+
+    void clear()
+    {
+        std::vector<SearchStoreSlot_t>().swap(table);
+        used = 0;
+        std::vector<SearchStoreHead_t>().swap(heads);
+        std::vector<MDB_link_type>().swap(links);
+        std::vector<MDB_position_type>().swap(link_pos);
+        std::vector<MDB_restr_type>().swap(bans);
+    }
+
+    std::size_t bytes() const
+    {
+        return table.size() * sizeof(SearchStoreSlot_t) + heads.size() * sizeof(SearchStoreHead_t) +
+               links.size() * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) + bans.size() * sizeof(MDB_restr_type);
+    }
+};
+
+} // namespace mdb_search_store
+
+using mdb_search_store::SearchStore_t;
+using mdb_search_store::SearchStoreSlot_t;
+using mdb_search_store::SearchStoreHead_t;
+using mdb_search_store::kSearchNoHead;
+using mdb_search_store::kSearchLocalCacheBytes;
+
+struct MDB_route_cache_type {
+    std::size_t budget = 0;
+    std::size_t bytes = 0;
+    std::vector<std::unique_ptr<SearchStore_t>> stores;
+
+    SearchStore_t* storeFor(const MDB_rte_map_type* slot, std::uint8_t alt)
+    {
+        for (auto& s : stores)
+            if (s->map == slot->map && s->map_id == slot->map_id && s->alt == alt) return s.get();
+        auto s = std::make_unique<SearchStore_t>();
+        s->map = slot->map;
+        s->map_id = slot->map_id;
+        s->alt = alt;
+        stores.push_back(std::move(s));
+        return stores.back().get();
+    }
+
+    // Makes room for bytes more: when they would pass the budget, everything kept is dropped.
+    // False when they do not fit even then.
+    bool room(std::size_t more)
+    {
+        if (bytes + more <= budget) return true;
+        for (auto& s : stores) s->clear();
+        bytes = 0;
+        return more <= budget;
+    }
+};
+
+MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes)
+{
+    auto* c = new (std::nothrow) MDB_route_cache_type;
+    if (c) c->budget = budget_bytes;
+    return c;
+}
+
+void MDB_route_cache_free(MDB_route_cache_type* cache)
+{
+    delete cache;
+}
+
+void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map)
+{
+    if (!cache) return;
+    auto& v = cache->stores;
+    for (std::size_t i = 0; i < v.size();) {
+        if (v[i]->map == map) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    std::size_t bytes = 0;
+    for (const auto& s : v) bytes += s->bytes();
+    cache->bytes = bytes;
+}
+
+std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache)
+{
+    return cache ? cache->bytes : 0;
+}
+
+namespace {
+
+class SearchNodeCache_t {
+public:
+    SearchNodeCache_t() = default;
+    SearchNodeCache_t(const SearchNodeCache_t&) = delete;
+    SearchNodeCache_t& operator=(const SearchNodeCache_t&) = delete;
+    ~SearchNodeCache_t() { delete local_; }
+
+    // Fills info from the cache or by reading the node (and, with keep, keeps it: the links and
+    // records of nodes read before may move then). With side 0 or 1, a boundary node reached
+    // from its own map (prev there or none) gets the links across the map edge for that side
+    // (not in the bridge map). Returns the read's status.
+    int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, bool keepIt = true, int side = -1,
+             int state_level = 0, std::uint32_t prev = MDB_NO_NODE)
+    {
+        const std::uint32_t map_no = searchRefMap(ctx, ref);
+        const std::uint32_t id = searchRefId(ctx, ref);
+        SearchStore_t* store = storeOf(ctx, map_no);
+        if (!store) return MDB_BAD_DATA;
+        const SearchStoreSlot_t* e = store->find(id);
+        const std::uint32_t at = e ? e->head : kSearchNoHead;
+        if (at != kSearchNoHead) {
+            const SearchStoreHead_t& h = store->heads[at];
+            info->slot = MDB_route_map_get(ctx, map_no);
+            info->map_no = static_cast<std::uint16_t>(map_no);
+            info->node = h.node;
+            info->q = MDB_node_query_type{};
+            info->q.id = h.node.id;
+            info->own = info->count = h.count;
+            info->ban_count = h.ban_count;
+            info->links = store->links.data() + h.link_at;
+            info->target_pos = store->link_pos.data() + h.link_at;
+            info->bans = store->bans.data() + h.ban_at;
+        } else {
+            info->target_pos = nullptr;
+            if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
+            if (keepIt) keep(store, id, info);
+        }
+        if (side < 0 || !(info->node.flags & MDB_NODE_BOUNDARY) || map_no == ctx->bridge) return MDB_OK;
+        if (prev != MDB_NO_NODE && searchRefMap(ctx, prev) != map_no) return MDB_OK;
+        return edgeLinks(ctx, ref, info, side, state_level);
+    }
+
+    // The position of a node's header (for the keys of the states that reach it).
+    int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos)
+    {
+        SearchStore_t* store = storeOf(ctx, map_no);
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+        if (!store || !slot) return MDB_BAD_DATA;
+        if (const SearchStoreSlot_t* e = store->find(id)) {
+            *pos = e->pos;
+            return MDB_OK;
+        }
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = static_cast<std::int32_t>(id);
+        if (int st = MDB_node_read_core(slot, &n, &q)) return st;
+        *pos = n.pos;
+        // Kept only while there is room: dropping what is kept would take the links of the node
+        // being expanded away.
+        if (cache_->bytes + store->growth() > cache_->budget) return MDB_OK;
+        try {
+            SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
+            e.pos = n.pos;
+        } catch (const std::bad_alloc&) {
+            // Short of memory: the position is not kept.
+        }
+        return MDB_OK;
+    }
+
+private:
+    SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
+    {
+        if (map_no < stores_.size() && stores_[map_no]) return stores_[map_no];
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
+        if (!slot || !slot->map) return nullptr;
+        if (!cache_) {
+            cache_ = ctx->cache;
+            if (!cache_) {
+                local_ = MDB_route_cache_new(kSearchLocalCacheBytes);
+                if (!local_) return nullptr;
+                cache_ = local_;
+            }
+        }
+        const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+        // The links' classes depend on the alternative class set only where the map has them.
+        const std::uint8_t alt = (slot->map->nod.flags & 0x4000) ? cfg.alt_class_set : 0;
+        if (stores_.size() <= map_no) stores_.resize(map_no + 1, nullptr);
+        stores_[map_no] = cache_->storeFor(slot, alt);
+        return stores_[map_no];
+    }
+
+    // Keeps the node with its own links and room for the positions of their targets (filled in
+    // as searches look them up), so that the keys of the states a kept node leads to need no
+    // look-up of their own when it is expanded again; info's target positions then point into
+    // the store.
+    void keep(SearchStore_t* store, std::uint32_t id, SearchNodeInfo_t* infoOut)
+    {
+        const SearchNodeInfo_t& info = *infoOut;
+        // (Not looked up here: on a first read the expansion asks for each target it costs
+        // anyway, and a look-up of every target would be a second one.)
+        MDB_position_type at[kSearchLinks];
+        std::fill_n(at, info.own, MDB_position_type{kSearchUnknownLat, 0});
+        const std::size_t more = sizeof(SearchStoreHead_t) +
+                                 static_cast<std::size_t>(info.own) * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) +
+                                 static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
+        if (!cache_->room(more + store->growth())) return;
+        try {
+            SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
+            SearchStoreHead_t h;
+            h.node = info.node;
+            h.link_at = static_cast<std::uint32_t>(store->links.size());
+            h.ban_at = static_cast<std::uint32_t>(store->bans.size());
+            h.count = static_cast<std::uint8_t>(info.own);
+            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
+            store->links.insert(store->links.end(), info.links, info.links + info.own);
+            store->link_pos.insert(store->link_pos.end(), at, at + info.own);
+            store->bans.insert(store->bans.end(), info.bans, info.bans + info.ban_count);
+            store->heads.push_back(h);
+            e.head = static_cast<std::uint32_t>(store->heads.size() - 1);
+            e.pos = info.node.pos;
+            cache_->bytes += more;
+            infoOut->target_pos = store->link_pos.data() + h.link_at;
+        } catch (const std::bad_alloc&) {
+            // Short of memory: what is kept goes, reads decode again.
+            cache_->room(cache_->budget + 1);
+            infoOut->target_pos = nullptr;
+        }
+    }
+
+    // Appends the links across the map edges of a boundary node, found once per search and side.
+    int edgeLinks(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, int side, int state_level)
+    {
+        // The node's own links first, in the info's buffer.
+        if (info->links != info->link_buf) std::copy_n(info->links, info->own, info->link_buf);
+        info->links = info->link_buf;
+        const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(side)} << 32) | ref;
+        const auto it = edges_.find(key);
+        if (it != edges_.end()) {
+            const auto [at, n] = it->second;
+            std::copy_n(edge_links_.data() + at, n, info->link_buf + info->count);
+            std::copy_n(edge_maps_.data() + at, n, info->link_map + info->count);
+            info->count += n;
+            return MDB_OK;
+        }
+        int appended = 0;
+        const int st = MDB_cross_map_edge(ctx, side, state_level, 0, info->map_no, &info->node.pos, info->link_buf + info->count,
+                                          info->link_map + info->count, kSearchLinks - info->count, &appended);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        // (The slot of the node is read again: the crossing may have opened other maps.)
+        info->slot = MDB_route_map_get(ctx, info->map_no);
+        if (!info->slot) return MDB_BAD_DATA;
+        const std::uint32_t at = static_cast<std::uint32_t>(edge_links_.size());
+        edge_links_.insert(edge_links_.end(), info->link_buf + info->count, info->link_buf + info->count + appended);
+        edge_maps_.insert(edge_maps_.end(), info->link_map + info->count, info->link_map + info->count + appended);
+        edges_.emplace(key, std::make_pair(at, appended));
+        info->count += appended;
+        return MDB_OK;
+    }
+
+    MDB_route_cache_type* cache_ = nullptr;
+    MDB_route_cache_type* local_ = nullptr;
+    std::vector<SearchStore_t*> stores_;  // by map number
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, int>> edges_;
+    std::vector<MDB_link_type> edge_links_;
+    std::vector<std::uint16_t> edge_maps_;
+};
+
+struct SearchRun_t {
+    MDB_search_ctx_type* ctx;
+    const MDB_rte_cfg_type& cfg;
+    SearchNodeInfo_t here;   // the node being expanded
+    SearchNodeInfo_t there;  // a meeting node
+    SearchNodeCache_t nodes;
+
+    // Looks for meetings at node between side s's state (cost, prev, road; its link back a at
+    // node when known) and the other side's settled states there. Reads the node when the
+    // other side has one. via: the state is not settled yet, it is reached from closed record
+    // from by link (length, flags, class byte, road).
+    int meet(int s, std::uint32_t node, std::uint32_t cost, std::uint32_t prev, std::uint32_t road,
+             std::uint32_t from, std::uint32_t self_closed, const MDB_link_type* via)
+    {
+        const int o = 1 - s;
+        MDB_search_side_type& other = ctx->side[o];
+        if (!searchClosedAny(ctx, other, node)) return MDB_OK;
+        // Meetings in the bridge map: when as many as max_meetings less one were recorded
+        // there, the bridge map is closed (unless a side starts in it).
+        const bool inBridge = ctx->bridge != 0xFFFF && searchRefMap(ctx, node) == ctx->bridge;
+        if (inBridge && ctx->map_count > 1 && !ctx->side[0].in_bridge && !ctx->side[1].in_bridge &&
+            ctx->bridge_meetings + 1 >= std::max<int>(cfg.max_meetings, 1)) {
+            ctx->bridge_closed = true;
+            return MDB_OK;
+        }
+        if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
+        const int a = searchArrival(ctx, there, prev, road);
+        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+            const MDB_closed_node_type& r = ctx->closed[i];
+            if (r.node != node) continue;
+            const int b = searchArrival(ctx, there, r.prev, r.road);
+            std::uint32_t conn = 0;
+            std::int64_t ban = 0, over = 0;
+            // Forward arrives by a and leaves by b; backward the other way round.
+            const int in = s == kSearchForward ? a : b;
+            const int out = s == kSearchForward ? b : a;
+            const std::uint32_t before = s == kSearchForward ? prev : r.prev;
+            const std::uint32_t after = s == kSearchForward ? r.prev : prev;
+            if (!searchStartListAllows(ctx, node, after)) continue;
+            if (prev != MDB_NO_NODE && r.prev != MDB_NO_NODE) {
+                if (prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
+                if (!searchConnect(ctx, there, in, out, &conn)) continue;
+                ban = searchBans(ctx, there, before, in, after, out);
+                if (ban < 0) continue;
+                // The link leaving the meeting node belongs to the backward side, its cost
+                // counted with its own class there: an override of the turn changes it here.
+                over = searchClassOverride(ctx, there, in, out, true, ctx->side[kSearchBackward].level);
+            }
+            const std::int64_t joined = static_cast<std::int64_t>(searchAdd(searchAdd(cost, conn), searchAdd(static_cast<std::uint64_t>(ban), r.cost))) + over;
+            const std::uint32_t total = static_cast<std::uint32_t>(std::max<std::int64_t>(joined, 0));
+            if (ctx->stats) ++ctx->stats->meetings;
+            if (inBridge && ctx->bridge_meetings < 255) ++ctx->bridge_meetings;
+            if (total >= ctx->best.cost) continue;
+            MDB_meeting_type m;
+            m.cost = total;
+            m.node = node;
+            m.via_link = via != nullptr;
+            if (via) {
+                m.link_road = via->road;
+                m.link_length = via->length;
+                m.link_flags = via->flags;
+                m.link_class_byte = via->class_byte;
+            }
+            if (s == kSearchForward) {
+                m.fwd = via ? from : self_closed;
+                m.bwd = i;
+            } else {
+                m.bwd = via ? from : self_closed;
+                m.fwd = i;
+                m.backward_link = via != nullptr;
+            }
+            ctx->best = m;
+        }
+        return MDB_OK;
+    }
+
+    // Settles state n of side s and expands it.
+    int expand(int s, const MDB_search_node_type& n)
+    {
+        MDB_search_side_type& side = ctx->side[s];
+        if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
+        if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
+        ctx->pinned_map = searchRefMap(ctx, n.node);
+        if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev)) return st;
+        // The targets' positions are wanted once the links are costed: asked for now, they
+        // arrive while the links are looked at.
+        if (here.target_pos) __builtin_prefetch(here.target_pos);
+        const int arr = searchArrival(ctx, here, n.prev, n.road);
+        const std::uint32_t ci = ctx->closed_count++;
+        MDB_closed_node_type& c = ctx->closed[ci];
+        c = MDB_closed_node_type{};
+        c.node = n.node;
+        c.prev = n.prev;
+        c.prev2 = n.prev2;
+        c.road_ix = n.road_ix;
+        c.prev_road_ix = n.parent != MDB_NO_INDEX ? ctx->closed[n.parent].road_ix : n.prev_road_ix;
+        c.penalty16 = static_cast<std::uint16_t>(std::min<std::uint32_t>(n.penalty, 65535));
+        c.road = n.road;
+        c.cost = n.cost;
+        c.parent = n.parent;
+        c.length = n.length;
+        c.link_flags = n.link_flags;
+        c.class_byte = n.class_byte;
+        c.level = side.level;
+        if (arr >= 0) {
+            c.arr_heading = here.links[arr].heading;
+            c.arr_known = 1;
+        }
+        const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
+        c.next = side.hash[bucket];
+        side.hash[bucket] = ci;
+        if (++side.hash_records > 2 * (side.hash_mask + 1)) {
+            try {
+                searchHashGrow(ctx, side);
+            } catch (const std::bad_alloc&) {
+                // The buckets stay as they are (longer chains).
+            }
+        }
+        ++side.settled;
+        ++side.settled_all;
+        side.last_cost = n.cost;
+        if (side.first_key < 0) side.first_key = n.key;
+        if (ctx->stats) {
+            ++ctx->stats->settled;
+            ctx->stats->closed_used = ctx->closed_count;
+        }
+        // The lowest link level taken from here: the side's level, lowered near its origin, so
+        // that the roads around the origin stay open after the side has climbed.
+        int minLevel = side.level;
+        if (side.origin) {
+            const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos);
+            side.reach = std::max(side.reach, d);
+            while (minLevel > 0 && d < (kSearchClimbReach << (2 * (minLevel - 1)))) --minLevel;
+        }
+        // How near the side came to its target (the progress that lets a pending list go).
+        if (side.target) {
+            const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.target->pos, &here.node.pos);
+            if (d < side.best_estimate) {
+                side.best_estimate = d;
+                side.stalls = 0;
+            } else if (side.stalls < 255) {
+                ++side.stalls;
+            }
+        }
+        // During the start free distance only one link is followed (the node joins the start
+        // list with it); a link to the end position's nodes ends it and empties the list.
+        int only = -1;
+        if (s == kSearchForward && ctx->start_free > 0) {
+            bool nearEnd = false;
+            only = searchFreeLink(ctx, side, here, arr, n.prev, &nearEnd);
+            if (nearEnd) ctx->start_count = 0;
+            if (only < 0 || ctx->start_count >= 12) {
+                only = -1;
+                ctx->start_free = 0;
+            } else {
+                const std::uint32_t used = here.links[only].length;
+                ctx->start_free = used >= ctx->start_free ? 0 : ctx->start_free - used;
+                ctx->start_list[ctx->start_count][0] = n.node;
+                ctx->start_list[ctx->start_count][1] = searchRef(ctx, here.mapOf(only), here.links[only].target);
+                ++ctx->start_count;
+            }
+        }
+        // A meeting at this node.
+        if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, ci, nullptr)) return st;
+        // A closed bridge map is not searched any further.
+        if (ctx->bridge_closed && here.map_no == ctx->bridge) return MDB_OK;
+        // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
+        // meet reads into there.)
+        for (int k = 0; k < here.count; ++k) {
+            const MDB_link_type& l = here.links[k];
+            if (l.target == 0xFFFFFFFFu) continue;
+            if (only >= 0 && k != only) continue;
+            const bool appended = k >= here.own;
+            const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
+            if (appended && target == n.prev) continue;  // back across the edge it came over
+            // A state the side has settled already: nothing to cost.
+            if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
+            std::uint64_t cost = n.cost;
+            std::int64_t penalty = 0;
+            if (!appended) {
+                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
+                if (cfg.vehicle_type != 4) {
+                    if (s == kSearchForward && (l.flags & 0x2)) continue;
+                    if (s == kSearchBackward && (l.flags & 0x1)) continue;
+                }
+                if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
+                MDB_link_cost_in_type in;
+                in.slot = here.slot;
+                in.node = static_cast<std::uint32_t>(here.node.id);
+                in.link = &l;
+                in.node_links = here.links;
+                in.node_link_count = 0;  // crossing costs are the connection's
+                in.arriving_road = l.road;  // road changes are the connection's
+                in.arriving_class = MDB_link_class(l);
+                in.arriving_level = MDB_link_road_level(l);
+                in.arriving_heading = l.heading;
+                in.side_level = side.level;
+                in.reverse = s == kSearchBackward;
+                in.u_turn_allowed_here = true;
+                MDB_link_cost_out_type out;
+                if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) continue;
+                cost += out.total();
+                if (arr >= 0) {
+                    std::uint32_t conn = 0;
+                    const bool ok = s == kSearchForward ? searchConnect(ctx, here, arr, k, &conn)
+                                                        : searchConnect(ctx, here, k, arr, &conn);
+                    if (!ok) continue;
+                    cost += conn;
+                    // A class override between the two roads: forward it changes the class of
+                    // the link taken here, backward that of the link the side came over (its
+                    // cost already counted, so the change may lower the cost, never below the
+                    // state's own).
+                    const std::int64_t over = s == kSearchForward ? searchClassOverride(ctx, here, arr, k, false, side.level)
+                                                                  : searchClassOverride(ctx, here, k, arr, true, side.level);
+                    if (over != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost),
+                                                                 static_cast<std::int64_t>(cost) + over);
+                }
+                if (n.prev != MDB_NO_NODE) {
+                    penalty = s == kSearchForward ? searchBans(ctx, here, n.prev, arr, target, k)
+                                                  : searchBans(ctx, here, target, k, n.prev, arr);
+                    if (penalty < 0) continue;
+                } else if (s == kSearchForward) {
+                    penalty = searchBans(ctx, here, MDB_NO_NODE, -1, target, k);
+                    if (penalty < 0) continue;
+                }
+                const MDB_rte_cfg_type& c2 = cfg;
+                if ((c2.avoided_link_count != 0 && !c2.avoided_links.empty()) ||
+                    (c2.avoided_area_count != 0 && !c2.avoided_areas.empty()) || ctx->cost.leg_delay) {
+                    const std::int32_t avoid =
+                        MDB_link_avoid_cost(&ctx->cost, here.slot, here.node.id, &l, &here.node.pos, &here.node.pos, s);
+                    if (avoid < 0) continue;
+                    penalty += avoid;
+                }
+                cost += static_cast<std::uint64_t>(penalty);
+            } else {
+                cost += l.length;  // the estimate into a map of another family (0 to a twin node)
+            }
+            const std::uint32_t newCost = searchAdd(cost, 0);
+            // The target's position for its key (its header only).
+            MDB_position_type at = here.node.pos;
+            if (ctx->cost_per_unit > 0 && (!appended || l.length != 0)) {
+                // Positions of the node's own targets are kept beside its links; a target
+                // across a map edge is looked up in its own map.
+                MDB_position_type* kept = !appended && here.target_pos ? here.target_pos + k : nullptr;
+                if (kept && kept->lat != kSearchUnknownLat) {
+                    at = *kept;
+                } else if (nodes.position(ctx, here.mapOf(k), l.target, &at) != MDB_OK) {
+                    at.lat = kSearchUnreadLat;
+                }
+                if (kept) *kept = at;
+                if (at.lat == kSearchUnreadLat) continue;  // an unreadable target leads nowhere
+            }
+            MDB_search_node_type m;
+            m.node = target;
+            m.prev = n.node;
+            m.prev2 = n.prev;
+            m.road_ix = l.road_index;
+            m.prev_road_ix = n.road_ix;
+            m.road = l.road;
+            m.cost = newCost;
+            m.penalty = searchAdd(n.penalty, static_cast<std::uint64_t>(penalty));
+            m.parent = ci;
+            m.length = l.length;
+            m.link_flags = l.flags;
+            m.class_byte = l.class_byte;
+            m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
+                                                 ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
+            m.key = searchKey(ctx, s, newCost, at);
+            if (appended && !side.flushed && side.pending_room > 0) {
+                if (int st = MDB_add_pending(ctx, s, m)) return st;
+            } else if (!searchHeapPush(side, m)) {
+                return MDB_NO_ROOM;
+            }
+            if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
+            if (appended && ctx->stats) ++ctx->stats->crossings;
+            if (int st = meet(s, target, newCost, n.node, l.road, ci, MDB_NO_INDEX, &l)) return st;
+        }
+        // Climbing to the next level once the side has settled enough states far enough away.
+        if (side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) {
+            const std::uint32_t wanted = kSearchClimbSettled << (2 * side.level);
+            const std::uint32_t far = kSearchClimbReach << (2 * side.level);
+            if (side.settled >= wanted && side.reach >= far) {
+                ++side.level;
+                side.settled = 0;
+                // Pending states more than one level below the new level go.
+                if (!side.flushed && side.pending_count) {
+                    std::uint8_t kept = 0;
+                    for (std::uint8_t i = 0; i < side.pending_count; ++i)
+                        if ((side.pending[i].flags & 7) + 1 >= side.level) side.pending[kept++] = side.pending[i];
+                    side.pending_count = kept;
+                    if (kept == 0) side.pending_runs = 0;
+                }
+                if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
+            }
+        }
+        return MDB_OK;
+    }
+};
+
+// The start states of a side from its origin road position: one per allowed direction.
+int searchSeed(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    const MDB_road_pos_type& p = *side.origin;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const int speed = static_cast<int>((p.flags >> MDB_RPOS_SPEED_SHIFT) & 7);
+    const int cls = static_cast<int>((p.flags >> MDB_RPOS_CLASS_SHIFT) & 7);
+    const bool miles = (p.flags & MDB_RPOS_MILES) != 0;
+    bool any = false;
+    for (int end = 0; end < 2; ++end) {
+        const std::int32_t node = end == 0 ? p.node_a : p.node_b;
+        const std::uint32_t dir = end == 0 ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
+        if (node < 0 || (p.flags & dir) == 0) continue;
+        const std::uint32_t units = end == 0 ? p.dist_a : p.dist_b;
+        const std::uint32_t metres = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        MDB_search_node_type n;
+        n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
+        n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
+        // The position's entry penalty for this direction counts from the first step.
+        n.penalty = end == 0 ? p.penalty_a : p.penalty_b;
+        n.cost += n.penalty;
+        n.length = metres;
+        n.flags = static_cast<std::uint16_t>((s == kSearchForward ? 8 : 0) | (end == 1 ? 0x100 : 0));
+        n.road = MDB_ROUTE_NO_ROAD;
+        MDB_node_type on;
+        MDB_node_query_type oq;
+        oq.id = node;
+        MDB_position_type at = p.pos;
+        if (ctx->cost_per_unit > 0 && MDB_node_read_core(MDB_route_map_get(ctx, side.origin_map), &on, &oq) == MDB_OK) at = on.pos;
+        n.key = searchKey(ctx, s, n.cost, at);
+        if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
+        ++side.seeds_open;
+        any = true;
+    }
+    return any ? MDB_OK : MDB_BAD_DATA;
+}
+
+std::size_t searchAlign(std::size_t v)
+{
+    return (v + 15) & ~std::size_t{15};
+}
+
+} // namespace
+
+namespace {
+
+bool searchInBox(const MDB_rte_map_type* slot, const MDB_position_type* pos)
+{
+    std::uint8_t inside = 0;
+    MDB_point_in_box(&slot->bounds, pos, &inside);
+    return inside != 0;
+}
+
+// The twin of a boundary node in another map of the same family: 0 with the link appended.
+bool searchTwinLink(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, MDB_link_type* links,
+                    std::uint16_t* link_maps, int* count)
+{
+    MDB_rte_map_type* other = MDB_route_map_get(ctx, m);
+    if (!other || !other->map || other->map->nod.boundary_rec_size == 0) return false;
+    std::int32_t twin = -1;
+    if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(pos->lon), static_cast<std::uint32_t>(pos->lat), &twin,
+                               0) != MDB_OK)
+        return false;
+    if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) return false;
+    MDB_link_type l;
+    l.target = static_cast<std::uint32_t>(twin);
+    l.road = MDB_ROUTE_NO_ROAD;
+    l.length = 0;
+    l.road_index = 255;
+    l.flags = 0;
+    links[*count] = l;
+    link_maps[*count] = m;
+    ++*count;
+    return true;
+}
+
+// A road position within radius metres of pos in map m: the links to its nodes A and B (of a
+// level of at least min_level), with their lengths the estimate from pos. Answers the links
+// appended.
+// The road position within radius metres of pos in map m; false when there is none.
+bool searchFindRoadPos(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, std::uint32_t radius,
+                       MDB_road_pos_type* rp)
+{
+    MDB_rte_map_type* slot = MDB_route_map_get(ctx, m);
+    if (!slot || !slot->map || !ctx->edge_work) return false;
+    MDB_road_query_type q;
+    q.pos = *pos;
+    q.radius = radius;
+    q.cfg = ctx->cfg;
+    q.start = 1;
+    MDB_line_match_type cand;
+    return MDB_find_road_pos(slot, &q, ctx->edge_work, 0, &cand, rp) == MDB_OK;
+}
+
+int searchRoadPosLinks(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, const MDB_road_pos_type& rp,
+                       int min_level, MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
+{
+    MDB_rte_map_type* slot = MDB_route_map_get(ctx, m);
+    if (!slot) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    MDB_link_type found[2];
+    int n = 0;
+    bool onNode = false;
+    for (int end = 0; end < 2; ++end) {
+        const std::int32_t id = end == 0 ? rp.node_a : rp.node_b;
+        if (id < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(id) >> ctx->id_bits)) continue;
+        MDB_node_type node;
+        MDB_node_query_type nq;
+        nq.id = id;
+        if (MDB_node_read_core(slot, &node, &nq) != MDB_OK) continue;
+        int level = 0;
+        if (MDB_node_level(slot, &ctx->cost, &node, &nq, &level) != MDB_OK) continue;
+        if (level < min_level) continue;
+        std::uint32_t length = MDB_dist_estimate(&ctx->cost, pos, &node.pos);
+        // A node on the boundary node itself is the only way on: the road's links go on from it
+        // with their own lengths and directions (the estimate to the farther node would undercut
+        // the road, also against a one-way).
+        if (length == 0 && !onNode) {
+            onNode = true;
+            n = 0;
+        } else if (onNode) {
+            continue;
+        }
+        if (cfg.fastest && length != 0)
+            length = static_cast<std::uint32_t>(std::uint64_t{length} * ctx->cost.estimate_factor / 1024 + 1);
+        MDB_link_type& l = found[n++];
+        l = MDB_link_type{};
+        l.target = static_cast<std::uint32_t>(id);
+        l.road = rp.road_id;
+        l.length = length;
+        l.road_index = 255;
+        l.flags = (static_cast<std::uint32_t>(level & 7) << MDB_LINK_LEVEL_SHIFT) |
+                  (static_cast<std::uint32_t>(level & 7) << MDB_LINK_ROAD_LEVEL_SHIFT);
+        if (end == 1 && rp.road_id != MDB_ROUTE_NO_ROAD) l.flags |= MDB_LINK_DIRECTION;
+    }
+    int added = 0;
+    for (int i = 0; i < n && *count < room; ++i) {
+        links[*count] = found[i];
+        link_maps[*count] = m;
+        ++*count;
+        ++added;
+    }
+    return added;
+}
+
+// Maps from the map-search callback around pos: each one of the family that holds the node
+// and does not hold this side's target while the other side starts in the bridge map; taken
+// into the table when try_map answers true for it. Slots of maps not taken are given back.
+template <typename TryMap>
+void searchSuppliedMaps(MDB_search_ctx_type* ctx, int side, const MDB_position_type* pos, std::uint16_t family,
+                        bool same_family, TryMap try_map)
+{
+    if (!ctx->map_search || ctx->map_count >= ctx->max_maps || ctx->id_bits >= 32) return;
+    if ((std::uint64_t{ctx->map_count} << ctx->id_bits) > 0xFFFFFFFEu) return;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    // The slots are carved from the top of the closed records' room.
+    const std::size_t perSlot = (sizeof(MDB_rte_map_type) + sizeof(MDB_closed_node_type) - 1) / sizeof(MDB_closed_node_type);
+    const std::size_t freeRecs = ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
+    const int offered = static_cast<int>(std::min<std::size_t>({std::size_t{cfg.route_map_slots}, freeRecs / (perSlot + 1),
+                                                                std::size_t{ctx->max_maps} - ctx->map_count}));
+    if (offered <= 0) return;
+    // One array of slots at the top of the closed records' room.
+    const std::uint32_t top = ctx->closed_room;
+    const std::size_t bytes = sizeof(MDB_rte_map_type) * static_cast<std::size_t>(offered) + alignof(MDB_rte_map_type);
+    const std::uint32_t recs = static_cast<std::uint32_t>((bytes + sizeof(MDB_closed_node_type) - 1) / sizeof(MDB_closed_node_type));
+    if (recs > top - ctx->closed_count) return;
+    const std::uintptr_t region = reinterpret_cast<std::uintptr_t>(ctx->closed + (top - recs));
+    auto* slots = reinterpret_cast<MDB_rte_map_type*>((region + alignof(MDB_rte_map_type) - 1) &
+                                                      ~std::uintptr_t{alignof(MDB_rte_map_type) - 1});
+    for (int i = 0; i < offered; ++i) new (&slots[i]) MDB_rte_map_type();
+    ctx->closed_room = top - recs;
+    int filled = ctx->map_search(pos, ctx->maps, ctx->map_count, slots, offered, family, ctx->map_search_data);
+    filled = std::clamp(filled, 0, offered);
+    // The slots taken move to the top of the array (from the last one down, so that none is
+    // overwritten before it moved); the room below them is given back.
+    const MDB_search_side_type& other = ctx->side[1 - side];
+    const MDB_search_side_type& self = ctx->side[side];
+    int dst = offered;
+    for (int i = filled - 1; i >= 0; --i) {
+        const MDB_rte_map_type& sl = slots[i];
+        if (!sl.map || MDB_route_map_find(ctx, sl.map_id)) continue;
+        if ((sl.family == family) != same_family || !searchInBox(&sl, pos)) continue;
+        if (other.in_bridge && self.target && searchInBox(&sl, &self.target->pos)) continue;
+        --dst;
+        if (dst != i) slots[dst] = sl;
+    }
+    const std::uintptr_t keptAt = reinterpret_cast<std::uintptr_t>(slots + dst);
+    ctx->closed_room = static_cast<std::uint32_t>((keptAt - reinterpret_cast<std::uintptr_t>(ctx->closed)) / sizeof(MDB_closed_node_type));
+    for (int k = dst; k < offered; ++k) {
+        std::uint16_t n = 0;
+        // A supplied map is managed: its NOD file may be closed and opened again.
+        slots[k].slot_flags = static_cast<std::uint8_t>(slots[k].slot_flags | MDB_SLOT_MANAGED);
+        if (MDB_route_add_map(ctx, &slots[k], &n) != MDB_OK) continue;
+        ctx->cost.map_count = ctx->map_count;
+        if (ctx->stats) ++ctx->stats->maps_supplied;
+        (void)try_map(n);
+    }
+}
+
+} // namespace
+
+int MDB_cross_map_edge(MDB_search_ctx_type* ctx, int side, int state_level, int min_level, std::uint16_t map_no,
+                       const MDB_position_type* pos, MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
+{
+    if (count) *count = 0;
+    if (!ctx || !pos || !links || !link_maps || !count || side < 0 || side > 1) return MDB_BAD_DATA;
+    MDB_rte_map_type* here = MDB_route_map_get(ctx, map_no);
+    if (!here) return MDB_BAD_DATA;
+    const std::uint16_t family = here->family;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    // 1. The same node in another map of the family.
+    for (std::uint16_t m = 0; m < ctx->map_count && *count < room; ++m) {
+        if (m == map_no || m == ctx->bridge) continue;
+        const MDB_rte_map_type* other = ctx->maps[m];
+        if (!other || other->family != family || !searchInBox(other, pos)) continue;
+        searchTwinLink(ctx, m, pos, links, link_maps, count);
+    }
+    // 2. Further maps of the family from the callback.
+    if (*count == 0)
+        searchSuppliedMaps(ctx, side, pos, family, true, [&](std::uint16_t m) {
+            return *count < room && searchTwinLink(ctx, m, pos, links, link_maps, count);
+        });
+    // 3. A road near the node in a map of another family.
+    MDB_search_side_type& s = ctx->side[side];
+    if (*count == 0 && ctx->edge_work && (state_level > 0 || s.level0_changes < 3)) {
+        // Of the maps that have a road there, the one whose road lies nearest goes on (where
+        // boxes overlap, another family's map may hold a road near the node that is not the
+        // node's own).
+        std::uint16_t bestMap = 0xFFFF;
+        MDB_road_pos_type best;
+        for (std::uint16_t m = 0; m < ctx->map_count; ++m) {
+            if (m == map_no || m == ctx->bridge) continue;
+            const MDB_rte_map_type* other = ctx->maps[m];
+            if (!other || other->family == family || !searchInBox(other, pos)) continue;
+            MDB_road_pos_type rp;
+            if (!searchFindRoadPos(ctx, m, pos, 100, &rp)) continue;
+            if (bestMap == 0xFFFF || rp.chosen_distance < best.chosen_distance) {
+                bestMap = m;
+                best = rp;
+            }
+        }
+        if (bestMap != 0xFFFF) searchRoadPosLinks(ctx, bestMap, pos, best, min_level, links, link_maps, room, count);
+        if (*count == 0)
+            searchSuppliedMaps(ctx, side, pos, family, false, [&](std::uint16_t m) {
+                MDB_road_pos_type rp;
+                return *count < room && searchFindRoadPos(ctx, m, pos, 100, &rp) &&
+                       searchRoadPosLinks(ctx, m, pos, rp, min_level, links, link_maps, room, count) > 0;
+            });
+        if (*count != 0 && state_level == 0 && s.level0_changes < 255) ++s.level0_changes;
+    }
+    // 4. The bridge map.
+    if (*count == 0 && ctx->edge_work && ctx->bridge != 0xFFFF && ctx->bridge != map_no && !ctx->bridge_closed &&
+        state_level >= cfg.bridge_level) {
+        MDB_road_pos_type rp;
+        if (searchFindRoadPos(ctx, ctx->bridge, pos, cfg.bridge_radius, &rp))
+            searchRoadPosLinks(ctx, ctx->bridge, pos, rp, min_level, links, link_maps, room, count);
+    }
+    return *count ? MDB_OK : MDB_NOT_FOUND;
+}
+
+int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uint16_t* number)
+{
+    if (!ctx || !slot || !slot->map || !number) return MDB_BAD_DATA;
+    for (std::uint16_t i = 0; i < ctx->map_count; ++i)
+        if (ctx->maps[i]->map_id == slot->map_id) {
+            *number = i;
+            return MDB_OK;
+        }
+    if (ctx->map_count >= ctx->max_maps) return MDB_BAD_DATA;
+    if (ctx->id_bits < 32) {
+        const MDB_nod_info_type& nod = slot->map->nod;
+        const std::uint64_t ids = std::uint64_t{nod.node_length} >> (nod.node_shift & 31);
+        if (ids >= (std::uint64_t{1} << ctx->id_bits)) return MDB_BAD_DATA;
+        if ((std::uint64_t{ctx->map_count} << ctx->id_bits) > 0xFFFFFFFEu) return MDB_BAD_DATA;
+    }
+    *number = ctx->map_count;
+    ctx->maps[ctx->map_count++] = slot;
+    return MDB_OK;
+}
+
+namespace {
+
+bool searchManaged(const MDB_search_ctx_type* ctx, std::uint32_t number)
+{
+    return number >= ctx->fixed_maps && (ctx->maps[number]->slot_flags & MDB_SLOT_MANAGED) && ctx->open_maps &&
+           ctx->open_map_room > 0 && number < 256;
+}
+
+void searchNodClose(MDB_search_ctx_type* ctx, std::uint16_t number)
+{
+    MDB_map_type* map = ctx->maps[number]->map;
+    if (!map || !MDB_file_is_open(map->nod.file)) return;
+    MDB_file_release(&map->nod.file);
+    if (map->nod.file2) MDB_file_release(&map->nod.file2);
+    ctx->managed_closed[number / 8] = static_cast<std::uint8_t>(ctx->managed_closed[number / 8] | (1u << (number % 8)));
+    if (ctx->stats) ++ctx->stats->nod_closed;
+}
+
+int searchNodOpen(MDB_search_ctx_type* ctx, std::uint16_t number)
+{
+    MDB_map_type* map = ctx->maps[number]->map;
+    if (!map) return MDB_BAD_DATA;
+    if (MDB_file_is_open(map->nod.file)) return MDB_OK;
+    // The header was read when the map was opened: only the two handles come back.
+    std::uint32_t at = 0, at2 = 0;
+    if (int st = MDB_open_subfile(&map->nod.file, map->name, ".NOD", map->location, &at)) return st;
+    if (int st = MDB_open_subfile(&map->nod.file2, map->name, ".NOD", map->location, &at2)) {
+        MDB_file_release(&map->nod.file);
+        return st;
+    }
+    if (at != map->nod.hdr_offset) {
+        MDB_file_release(&map->nod.file);
+        MDB_file_release(&map->nod.file2);
+        return MDB_BAD_DATA;  // not the file the map was opened from
+    }
+    ctx->managed_closed[number / 8] = static_cast<std::uint8_t>(ctx->managed_closed[number / 8] & ~(1u << (number % 8)));
+    if (ctx->stats) ++ctx->stats->nod_opened;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_route_map_open_nod(MDB_search_ctx_type* ctx, std::uint32_t number)
+{
+    if (!ctx || number >= ctx->map_count) return MDB_BAD_DATA;
+    if (!searchManaged(ctx, number)) return MDB_OK;
+    const std::uint16_t n = static_cast<std::uint16_t>(number);
+    std::uint16_t at = 0;
+    while (at < ctx->open_map_count && ctx->open_maps[at] != n) ++at;
+    if (at == ctx->open_map_count) {
+        // Not in the list: the least recently used map gives its NOD file up when the list is full.
+        // (The map of the node being expanded keeps its file; the list may then hold one more.)
+        if (ctx->open_map_count >= ctx->open_map_room) {
+            std::uint16_t victim = ctx->open_map_count;
+            while (victim > 0 && ctx->open_maps[victim - 1] == ctx->pinned_map) --victim;
+            if (victim > 0) {
+                searchNodClose(ctx, ctx->open_maps[victim - 1]);
+                for (std::uint16_t i = victim - 1; i + 1 < ctx->open_map_count; ++i) ctx->open_maps[i] = ctx->open_maps[i + 1];
+                --ctx->open_map_count;
+            }
+        }
+        if (int st = searchNodOpen(ctx, n)) return st;
+        at = ctx->open_map_count++;
+    } else if (int st = searchNodOpen(ctx, n)) {
+        return st;
+    }
+    for (; at > 0; --at) ctx->open_maps[at] = ctx->open_maps[at - 1];
+    ctx->open_maps[0] = n;
+    return MDB_OK;
+}
+
+MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t number)
+{
+    if (!ctx || number >= ctx->map_count) return nullptr;
+    if (number < ctx->fixed_maps || !(ctx->maps[number]->slot_flags & MDB_SLOT_MANAGED) ||
+        (ctx->open_map_count > 0 && ctx->open_maps[0] == number))
+        return ctx->maps[number];
+    if (MDB_route_map_open_nod(ctx, number) != MDB_OK) return nullptr;
+    return ctx->maps[number];
+}
+
+void MDB_route_maps_release(MDB_search_ctx_type* ctx)
+{
+    if (!ctx) return;
+    for (std::uint16_t n = 0; n < ctx->map_count && n < 256; ++n)
+        if (ctx->managed_closed[n / 8] & (1u << (n % 8))) (void)searchNodOpen(ctx, n);
+    // From now on no NOD file is closed.
+    ctx->open_map_count = 0;
+    ctx->open_maps = nullptr;
+}
+
+bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side)
+{
+    return ctx && side >= 0 && side < 2 && searchFlushDue(ctx, side);
+}
+
+MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id)
+{
+    if (!ctx) return nullptr;
+    for (std::uint16_t i = 0; i < ctx->map_count; ++i)
+        if (ctx->maps[i]->map_id == map_id) return ctx->maps[i];
+    return nullptr;
+}
+
+int MDB_route_search(MDB_search_ctx_type* ctx)
+{
+    if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
+    // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
+    const std::unique_ptr<SearchRun_t> run(new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}});
+    if (!run) return MDB_NO_ROOM;
+    int st = MDB_OK;
+    for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
+    while (st == MDB_OK) {
+        // A side without open states, and both sides once they met, take their pending states
+        // in (the test below then sees every state of both sides).
+        for (int s = 0; s < 2 && st == MDB_OK; ++s) {
+            const MDB_search_side_type& side = ctx->side[s];
+            if (!side.flushed && side.pending_count && (side.heap_count == 0 || ctx->best.cost != kSearchInf))
+                st = MDB_flush_pending(ctx, s);
+        }
+        if (st != MDB_OK) break;
+        const double tf = searchTop(ctx->side[0]), tb = searchTop(ctx->side[1]);
+        if (tf == kSearchNoKey && tb == kSearchNoKey) break;
+        // A start state has no link into it whose relaxation would meet the other side: a
+        // route through one (the other side settled its node first) is found only once it is
+        // settled itself, so the search stops only after every start state was taken.
+        if (ctx->best.cost != kSearchInf && ctx->side[0].seeds_open == 0 && ctx->side[1].seeds_open == 0) {
+            // Keys of the two sides add up to the cost of a path through them. With one side
+            // exhausted, every state it reaches is settled: the other side goes on until its
+            // keys with the first key of the exhausted side reach the best meeting.
+            const double best = ctx->best.cost;
+            if (tf == kSearchNoKey) {
+                if (tb + std::max(ctx->side[0].first_key, -1e299) >= best) break;
+            } else if (tb == kSearchNoKey) {
+                if (tf + std::max(ctx->side[1].first_key, -1e299) >= best) break;
+            } else if (tf + tb >= best) {
+                break;
+            }
+        }
+        const int s = tf <= tb ? kSearchForward : kSearchBackward;
+        const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
+        if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
+        st = run->expand(s, n);
+        if (st == MDB_OK) st = searchPendingRules(ctx, s);
+        if (++ctx->steps % 1024 == 0 && ctx->progress) {
+            const std::uint32_t used = ctx->closed_room ? static_cast<std::uint32_t>(std::uint64_t{ctx->closed_count} * 100 / ctx->closed_room) : 0;
+            if (!ctx->progress(7, 0, 0, static_cast<int>(std::min<std::uint32_t>(used, 99)), ctx->progress_data)) st = MDB_BAD_DATA;
+        }
+    }
+    // Out of work area with a meeting found: the route of the best meeting so far.
+    if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_OK;
+    if (st != MDB_OK) return st;
+    return ctx->best.cost == kSearchInf ? MDB_NOT_FOUND : MDB_OK;
+}
+
+namespace {
+
+struct SearchLegNode_t {
+    std::uint32_t ref;
+    std::uint32_t length;    // metres to the next node
+    std::uint32_t road;      // of the leg to the next node
+    std::uint32_t flags;     // link flags of that leg
+    std::uint8_t class_byte;
+};
+
+// The chain of closed records from a side's origin to record i.
+void searchChain(const MDB_search_ctx_type* ctx, std::uint32_t i, std::vector<std::uint32_t>* out)
+{
+    out->clear();
+    for (std::uint32_t guard = 0; i != MDB_NO_INDEX && guard <= ctx->closed_count; ++guard) {
+        out->push_back(i);
+        i = ctx->closed[i].parent;
+    }
+    std::reverse(out->begin(), out->end());
+}
+
+std::uint32_t searchLegTime(const MDB_search_ctx_type* ctx, std::uint32_t length, std::uint32_t flags,
+                            std::uint8_t class_byte)
+{
+    if (length == 0) return 0;
+    return MDB_link_time(&ctx->cost, length, static_cast<int>((flags >> MDB_LINK_CLASS_SHIFT) & 7),
+                         class_byte & MDB_CLASS_SPEED_MASK, (class_byte & MDB_CLASS_MILES) != 0);
+}
+
+} // namespace
+
+int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
+                     const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
+                     void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
+                     MDB_route_cache_type* cache, MDB_leg_delay_fn leg_delay, std::uintptr_t leg_delay_data,
+                     const MDB_route_maps_type* maps)
+{
+    if (result) *result = nullptr;
+    if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
+        return MDB_BAD_DATA;
+    if (start_pos->node_a < 0 && start_pos->node_b < 0) return MDB_NOT_FOUND;
+    if (end_pos->node_a < 0 && end_pos->node_b < 0) return MDB_NOT_FOUND;
+    if (size < MDB_ROUTE_MIN_AREA) return MDB_NO_ROOM;
+    if (MDB_rte_cfg_check(cfg) != MDB_OK) return MDB_BAD_DATA;
+    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
+    if (stats) *stats = MDB_route_stats_type{};
+
+    // Layout: context, map table, two hash tables, two heaps, closed records.
+    auto* base = static_cast<std::uint8_t*>(area);
+    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(base) + 15) & ~std::uintptr_t{15};
+    const std::size_t skip = aligned - reinterpret_cast<std::uintptr_t>(base);
+    if (skip + sizeof(MDB_search_ctx_type) + 64 > size) return MDB_NO_ROOM;
+    std::uint8_t* cursor = base + skip;
+    std::size_t left = size - skip;
+    // The heaps and the closed records are written before they are read: only the rest is
+    // cleared.
+    auto take = [&](std::size_t bytes, bool clear = true) -> void* {
+        bytes = searchAlign(bytes);
+        if (bytes > left) return nullptr;
+        void* p = cursor;
+        if (clear) std::memset(p, 0, bytes);
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    };
+    void* ctxMem = take(sizeof(MDB_search_ctx_type));
+    if (!ctxMem) return MDB_NO_ROOM;
+    auto* ctx = new (ctxMem) MDB_search_ctx_type();
+    ctx->cfg = cfg;
+    ctx->stats = stats;
+    ctx->progress = progress;
+    ctx->progress_data = progress_data;
+    ctx->cache = cache;
+    ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
+    MDB_rte_map_type* bridge = maps ? maps->bridge : nullptr;
+    if (bridge && !bridge->map) bridge = nullptr;
+    const MDB_route_map_search_fn mapSearch = maps ? maps->map_search : nullptr;
+    {
+        // The maps given, and with a map-search callback up to max_maps.
+        int room = 2 + std::max(more_count, 0) + (bridge ? 1 : 0);
+        if (mapSearch) room = std::max<int>(room, c.max_maps);
+        ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(room, 255));
+    }
+    ctx->maps = static_cast<MDB_rte_map_type**>(take(sizeof(MDB_rte_map_type*) * ctx->max_maps));
+    if (!ctx->maps) return MDB_NO_ROOM;
+    // The open-map list (one entry more for the map of the node being expanded).
+    ctx->open_map_room = std::max<std::uint16_t>(c.open_map_entries, 1);
+    ctx->open_maps = static_cast<std::uint16_t*>(take(sizeof(std::uint16_t) * (ctx->open_map_room + 1u)));
+    if (!ctx->open_maps) return MDB_NO_ROOM;
+    ctx->map_search = mapSearch;
+    ctx->map_search_data = maps ? maps->map_search_data : 0;
+    const std::int32_t meanLat = start_pos->pos.lat / 2 + end_pos->pos.lat / 2;
+    std::int32_t cosine = MDB_fx_cos(meanLat);
+    if (cosine <= 0) cosine = 1;
+    if (MDB_route_cost_setup(&ctx->cost, cfg, static_cast<std::uint32_t>(cosine)) != MDB_OK) return MDB_BAD_DATA;
+    std::uint16_t startMap = 0, endMap = 0;
+    if (MDB_route_add_map(ctx, start_slot, &startMap) != MDB_OK) return MDB_BAD_DATA;
+    if (MDB_route_add_map(ctx, end_slot, &endMap) != MDB_OK) return MDB_BAD_DATA;
+    if (bridge) {
+        std::uint16_t n = 0;
+        if (MDB_route_add_map(ctx, bridge, &n) == MDB_OK) {
+            ctx->bridge = n;
+            ctx->cost.bridge = ctx->maps[n];
+            ctx->side[0].in_bridge = n == startMap;
+            ctx->side[1].in_bridge = n == endMap;
+        }
+    }
+    // Start, end and bridge keep their NOD files open; the maps after them are managed when
+    // their slots say so.
+    ctx->fixed_maps = ctx->map_count;
+    for (int i = 0; i < more_count; ++i) {
+        std::uint16_t n = 0;
+        if (more_slots[i] && more_slots[i]->map) (void)MDB_route_add_map(ctx, more_slots[i], &n);
+    }
+    ctx->cost.map_count = ctx->map_count;
+    ctx->cost.leg_delay = leg_delay;
+    ctx->cost.leg_delay_data = leg_delay_data;
+    ctx->cost.leg_end = &end_pos->pos;
+
+    // The pending lists of the sides whose origin is not in the bridge map. A search on every
+    // level (top_level 0) stays exact: it keeps no state back.
+    for (int s = 0; s < 2; ++s) {
+        MDB_search_side_type& side = ctx->side[s];
+        side.pending_room = side.in_bridge || c.top_level == 0 ? 0 : c.bridge_entries;
+        if (side.pending_room == 0) continue;
+        side.pending = static_cast<MDB_search_node_type*>(take(sizeof(MDB_search_node_type) * side.pending_room, false));
+        if (!side.pending) return MDB_NO_ROOM;
+    }
+    // The road finder's storage at map edges.
+    MDB_line_work_type edgeWork;
+    ctx->edge_work = &edgeWork;
+    // The NOD files of managed maps that the search closed are opened again on every way out.
+    struct Release_t {
+        MDB_search_ctx_type* ctx;
+        ~Release_t()
+        {
+            if (ctx) MDB_route_maps_release(ctx);
+        }
+    } release{ctx};
+
+    // The rest: open heaps (node_table_percent of it, twice, for the two sides), the hash
+    // tables and the closed records.
+    const std::size_t rest = left;
+    const std::uint32_t percent = std::max<std::uint32_t>(c.node_table_percent, 4);
+    std::size_t heapBytes = rest * std::min<std::uint32_t>(2 * percent, 80) / 100 / 2;
+    const std::uint32_t heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / sizeof(MDB_search_node_type), 0x7FFFFFFF));
+    const std::size_t afterHeaps = rest > 2 * searchAlign(heapRoom * sizeof(MDB_search_node_type)) ? rest - 2 * searchAlign(heapRoom * sizeof(MDB_search_node_type)) : 0;
+    // Closed records with their share of hash buckets (one 4-byte bucket per two records).
+    std::uint32_t closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
+    std::uint32_t buckets = 1;
+    while (buckets < closedRoom / 2 && buckets < (1u << 24)) buckets <<= 1;
+    // The most records that fit beside the buckets, in one step: an aligned size fits when the
+    // unaligned one fits in the room rounded down to the alignment.
+    {
+        const std::size_t bucketBytes = searchAlign(std::size_t{buckets} * 4) * 2;
+        const std::size_t room = afterHeaps > bucketBytes ? (afterHeaps - bucketBytes) & ~std::size_t{15} : 0;
+        closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(closedRoom, room / sizeof(MDB_closed_node_type)));
+    }
+    if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
+    for (int s = 0; s < 2; ++s) {
+        MDB_search_side_type& side = ctx->side[s];
+        auto* open = static_cast<std::uint8_t*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type), false));
+        side.heap = reinterpret_cast<MDB_open_key_type*>(open);
+        side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{heapRoom} * sizeof(MDB_open_key_type)) : nullptr;
+        side.heap_room = heapRoom;
+        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4, false));
+        if (!side.heap || !side.hash) return MDB_NO_ROOM;
+        side.hash_room = buckets;
+        searchHashStart(side);
+    }
+    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type), false));
+    if (!ctx->closed) return MDB_NO_ROOM;
+    ctx->closed_room = closedRoom;
+    if (stats) {
+        stats->memory[0] = static_cast<std::uint32_t>(skip + searchAlign(sizeof(MDB_search_ctx_type)) + 2 * std::size_t{buckets} * 4);
+        stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{heapRoom} * sizeof(MDB_search_node_type));
+        stats->memory[2] = static_cast<std::uint32_t>(std::size_t{closedRoom} * sizeof(MDB_closed_node_type));
+    }
+    // Potentials: lower bounds of the cost between two positions, from a planar distance with
+    // the smallest cosine of the two ends' latitudes (widened by a tenth of a radian of
+    // latitude), nine tenths of it, in the time mode at the fastest speed any link's time can
+    // stand for (the cost model's own floor, so that the bound stays below every real cost).
+    {
+        const double toRad = 3.14159265358979323846 / 2147483648.0;
+        const double far = std::max(std::fabs(start_pos->pos.lat * toRad), std::fabs(end_pos->pos.lat * toRad)) + 0.1;
+        ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
+        const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.9;
+        ctx->cost_per_unit = c.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0 : metresPerUnit;
+        // A bridge map whose links cost less than their length lowers the bound by as much.
+        if (!c.fastest && ctx->bridge != 0xFFFF && c.bridge_factor < 8) ctx->cost_per_unit = ctx->cost_per_unit * c.bridge_factor / 8;
+    }
+    ctx->side[0].origin = start_pos;
+    ctx->side[0].origin_map = startMap;
+    ctx->side[0].target = end_pos;
+    ctx->side[0].target_map = endMap;
+    ctx->side[1].origin = end_pos;
+    ctx->side[1].origin_map = endMap;
+    ctx->side[1].target = start_pos;
+    ctx->side[1].target_map = startMap;
+    ctx->initial_estimate = MDB_dist_estimate(&ctx->cost, &start_pos->pos, &end_pos->pos);
+    for (MDB_search_side_type& side : ctx->side) side.best_estimate = ctx->initial_estimate;
+
+    // A route along the one road stretch that holds both ends.
+    std::uint32_t direct = kSearchInf;
+    const bool sameStretch = start_slot->map_id == end_slot->map_id && start_pos->road_id == end_pos->road_id &&
+                             start_pos->node_a >= 0 && start_pos->node_b >= 0 && start_pos->node_a == end_pos->node_a &&
+                             start_pos->node_b == end_pos->node_b;
+    if (sameStretch) {
+        const bool towardsB = start_pos->along <= end_pos->along;
+        const bool ok = towardsB ? (start_pos->flags & MDB_RPOS_DIR_B) && (end_pos->flags & MDB_RPOS_DIR_A)
+                                 : (start_pos->flags & MDB_RPOS_DIR_A) && (end_pos->flags & MDB_RPOS_DIR_B);
+        if (ok) {
+            const std::uint32_t units = towardsB ? end_pos->along - start_pos->along : start_pos->along - end_pos->along;
+            direct = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        }
+    }
+
+    // The start free distance, for a start that may leave in one direction only: what is left
+    // of it at the node of that direction.
+    std::uint32_t startFree = 0;
+    const std::uint32_t startDirs = start_pos->flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B);
+    if (c.start_free_distance != 0 && startDirs != (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B) && startDirs != 0) {
+        const std::uint32_t toNode = (startDirs == MDB_RPOS_DIR_A ? start_pos->dist_a : start_pos->dist_b) / 107;
+        startFree = toNode >= c.start_free_distance ? 0 : c.start_free_distance - toNode;
+    }
+    ctx->start_free = startFree;
+    int st = MDB_route_search(ctx);
+    if (st == MDB_NOT_FOUND && (ctx->side[0].level > 0 || ctx->side[1].level > 0 || startFree != 0)) {
+        // The higher levels did not join the two ends (or the start free distance led where no
+        // route goes on): once more on every level, free from the start.
+        for (MDB_search_side_type& side : ctx->side) {
+            side.heap_count = 0;
+            side.recs_used = 0;
+            side.free_rec = MDB_NO_INDEX;
+            searchHashStart(side);
+            side.level = 0;
+            side.settled = side.settled_all = side.reach = side.last_cost = 0;
+            side.seeds_open = 0;
+            side.pending_count = 0;
+            side.pending_runs = 0;
+            side.stalls = 0;
+            side.flushed = false;
+            side.best_estimate = ctx->initial_estimate;
+            side.level0_changes = 0;
+            side.pending_room = 0;  // (this run is on every level)
+        }
+        ctx->percent = 0;
+        ctx->bridge_closed = false;
+        ctx->bridge_meetings = 0;
+        ctx->closed_count = 0;
+        ctx->best = MDB_meeting_type{};
+        ctx->level_cap = 0;
+        ctx->start_free = 0;
+        ctx->start_count = 0;
+        st = MDB_route_search(ctx);
+    }
+    // The result's nodes and the finishing pass read the maps the route passes: every map has
+    // its NOD file again.
+    MDB_route_maps_release(ctx);
+    release.ctx = nullptr;
+    const std::uint32_t unit = [&] {
+        const int speed = static_cast<int>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7);
+        const int cls = static_cast<int>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7);
+        return c.fastest ? MDB_link_time(&ctx->cost, direct == kSearchInf ? 0 : direct, cls, speed,
+                                         (start_pos->flags & MDB_RPOS_MILES) != 0)
+                         : direct;
+    }();
+    const bool takeDirect = direct != kSearchInf && (st != MDB_OK || unit <= ctx->best.cost);
+    if (st != MDB_OK && !takeDirect) return st;
+
+    std::vector<SearchLegNode_t> nodes;
+    std::uint32_t cost = 0, startLength = 0, endLength = 0;
+    if (takeDirect) {
+        cost = unit;
+        startLength = direct;
+    } else {
+        cost = ctx->best.cost;
+        const MDB_meeting_type& m = ctx->best;
+        std::vector<std::uint32_t> fwd, bwd;
+        searchChain(ctx, m.fwd, &fwd);
+        searchChain(ctx, m.bwd, &bwd);
+        if (fwd.empty() || bwd.empty()) return MDB_BAD_DATA;
+        // Forward part: the origin's node first; each record's arriving link is the leg before it.
+        for (std::size_t i = 0; i < fwd.size(); ++i) {
+            const MDB_closed_node_type& r = ctx->closed[fwd[i]];
+            if (i > 0) {
+                nodes.back().length = r.length;
+                nodes.back().road = r.road;
+                nodes.back().flags = r.link_flags;
+                nodes.back().class_byte = r.class_byte;
+            }
+            nodes.push_back({r.node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        if (m.via_link && !m.backward_link) {
+            nodes.back().length = m.link_length;
+            nodes.back().road = m.link_road;
+            nodes.back().flags = m.link_flags;
+            nodes.back().class_byte = m.link_class_byte;
+            nodes.push_back({m.node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        // Backward part, from the meeting to the end. The last backward record is at the
+        // meeting node, or, met by a backward link, at the node after it. A backward record's
+        // arriving link was read at the node after it on the route: its direction bit is
+        // turned for the route's direction.
+        std::size_t j = bwd.size() - 1;
+        const auto setLeg = [&nodes](std::uint32_t length, std::uint32_t road, std::uint32_t flags, std::uint8_t cls) {
+            nodes.back().length = length;
+            nodes.back().road = road;
+            nodes.back().flags = flags ^ MDB_LINK_DIRECTION;
+            nodes.back().class_byte = cls;
+        };
+        if (m.via_link && m.backward_link) {
+            setLeg(m.link_length, m.link_road, m.link_flags, m.link_class_byte);
+            nodes.push_back({ctx->closed[bwd[j]].node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        for (; j > 0; --j) {
+            const MDB_closed_node_type& r = ctx->closed[bwd[j]];
+            setLeg(r.length, r.road, r.link_flags, r.class_byte);
+            nodes.push_back({ctx->closed[bwd[j - 1]].node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+        }
+        const MDB_closed_node_type& first = ctx->closed[fwd.front()];
+        const MDB_closed_node_type& last = ctx->closed[bwd.front()];
+        startLength = first.length;
+        endLength = last.length;
+    }
+
+    // The result at the area's aligned start; the legs are copied out of the area first.
+    // The route's nodes are read through the node cache (with the caller's cache, the search
+    // has just read them).
+    std::vector<MDB_route_leg_type> legs(nodes.size());
+    SearchNodeCache_t legNodes;
+    const std::unique_ptr<SearchNodeInfo_t> back(new SearchNodeInfo_t);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        MDB_route_leg_type& l = legs[i];
+        MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
+        l.slot = slot;
+        // A leg into another map has no road of the record's map.
+        if (i + 1 < nodes.size() && searchRefMap(ctx, nodes[i + 1].ref) != searchRefMap(ctx, nodes[i].ref))
+            nodes[i].road = MDB_ROUTE_NO_ROAD;
+        l.node = searchRefId(ctx, nodes[i].ref);
+        l.road = nodes[i].road == MDB_ROUTE_NO_ROAD ? MDB_ROUTE_NO_ROAD : nodes[i].road & 0xFFFFFF;
+        l.length = i + 1 < nodes.size() ? nodes[i].length : endLength;
+        l.direction = (nodes[i].flags & MDB_LINK_DIRECTION) != 0;
+        l.time = i + 1 < nodes.size() ? searchLegTime(ctx, l.length, nodes[i].flags, nodes[i].class_byte)
+                                      : searchLegTime(ctx, l.length,
+                                                      static_cast<std::uint32_t>((end_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
+                                                      static_cast<std::uint8_t>((end_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
+        MDB_position_type at;
+        if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at) == MDB_OK) l.pos = at;
+    }
+    // Turn angles at the inner nodes of one map: between the node's first links to the nodes
+    // before and after it.
+    for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
+        if (legs[i - 1].slot != legs[i].slot || legs[i + 1].slot != legs[i].slot) continue;
+        if (legNodes.read(ctx, nodes[i].ref, back.get()) != MDB_OK) continue;
+        const SearchNodeInfo_t& info = *back;
+        const auto firstTo = [&info](std::uint32_t target) {
+            for (int k = 0; k < info.own; ++k)
+                if (info.links[k].target == target) return k;
+            return -1;
+        };
+        const int kb = firstTo(legs[i - 1].node), ka = firstTo(legs[i + 1].node);
+        if (kb < 0 || ka < 0) continue;
+        legs[i].turn = static_cast<std::uint8_t>(info.links[ka].heading - static_cast<std::uint8_t>(info.links[kb].heading + 128));
+    }
+    const std::uint32_t startTime = searchLegTime(ctx, startLength,
+                                                  static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
+                                                  static_cast<std::uint8_t>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
+    // The result is written over the work area, where the slots of supplied maps lie: the
+    // finishing pass gets copies of the slots.
+    std::vector<MDB_rte_map_type> slotCopies;
+    slotCopies.reserve(ctx->map_count);
+    for (std::uint16_t i = 0; i < ctx->map_count; ++i) slotCopies.push_back(*ctx->maps[i]);
+    std::vector<const MDB_rte_map_type*> tableSlots;
+    for (const MDB_rte_map_type& slot : slotCopies) tableSlots.push_back(&slot);
+    for (MDB_route_leg_type& l : legs)
+        for (std::uint16_t i = 0; i < ctx->map_count; ++i)
+            if (l.slot == ctx->maps[i]) {
+                l.slot = &slotCopies[i];
+                break;
+            }
+    ctx->~MDB_search_ctx_type();
+    st = MDB_route_result_write(base + skip, size - skip, legs.data(), static_cast<std::uint32_t>(legs.size()), cost,
+                                startLength, startTime);
+    if (st != MDB_OK) return st;
+    auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
+    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg);
+    if (leg_delay) (void)MDB_apply_leg_delays(res, size - skip, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
+                                              leg_delay, leg_delay_data);
+    if (st != MDB_OK) return st;
+    if (progress && !progress(7, 0, 0, 100, progress_data)) return MDB_BAD_DATA;
+    *result = res;
+    return MDB_OK;
+}

@@ -1,0 +1,302 @@
+#ifndef MDB_ROUTESEARCH_H
+#define MDB_ROUTESEARCH_H
+// MDB_RouteSearch.h - the route search and its driver: a bidirectional, hierarchical
+// best-first search over the routing graphs of the maps of a calculation, from a start road
+// position forward and from an end road position backward, and the driver that lays out the
+// work area, runs the search and writes the result (MDB_RouteResult.h).
+//
+// The search states are directed: a state is a node reached from a previous node by a road, so
+// that turn bans and turn costs at a node apply exactly. Each side climbs to higher road levels
+// (the levels of the links it takes) as it settles more states, up to the configuration's
+// top_level; with top_level 0 the search is exact (a bidirectional Dijkstra search) over maps
+// that meet at boundary nodes. A climbing side keeps the states it reaches across a map edge in
+// its pending list until a flush rule lets them in. Into a map of another family or the bridge
+// map the search goes at a road near the boundary node, at the cost of the straight line.
+// Every record lives in the caller's work area; a search that runs out of it answers status 2.
+//
+// A node reference is the node id in the low id_bits bits and the map's number in the
+// calculation's map table above them.
+
+#include "mapengine/queries/MDB_RoadPos.h"
+#include "mapengine/queries/MDB_RouteResult.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::uint32_t MDB_NO_NODE = 0xFFFFFFFFu;
+constexpr std::uint32_t MDB_NO_INDEX = 0xFFFFFFFFu;
+
+// An open search state.
+struct MDB_search_node_type {
+    std::uint32_t node = MDB_NO_NODE;
+    std::uint32_t prev = MDB_NO_NODE;
+    std::uint32_t prev2 = MDB_NO_NODE;
+    std::uint8_t road_ix = 255;
+    std::uint8_t prev_road_ix = 255;
+    std::uint16_t flags = 0;          // bits 0-2 level of the arriving link, bit 3 forward side, bit 8 its direction bit
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t cost = 0;
+    std::uint32_t estimate = 0;
+    std::uint32_t penalty = 0;
+    std::uint32_t parent = MDB_NO_INDEX;  // closed record of prev
+    std::uint32_t length = 0;             // metres of the arriving link
+    std::uint32_t link_flags = 0;         // of the arriving link
+    std::uint8_t class_byte = 0;          // of the arriving link
+    double key = 0;                       // cost plus the side's potential at the node (heap order)
+};
+
+// A settled search state.
+struct MDB_closed_node_type {
+    std::uint32_t node = MDB_NO_NODE;
+    std::uint32_t prev = MDB_NO_NODE;
+    std::uint32_t prev2 = MDB_NO_NODE;
+    std::uint8_t road_ix = 255;
+    std::uint8_t prev_road_ix = 255;
+    std::uint16_t penalty16 = 0;
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t cost = 0;
+    std::uint32_t parent = MDB_NO_INDEX;
+    std::uint32_t next = MDB_NO_INDEX;  // in its hash bucket
+    std::uint32_t length = 0;
+    std::uint32_t link_flags = 0;
+    std::uint8_t class_byte = 0;
+    std::uint8_t arr_heading = 0;   // heading at the node of its link back to prev
+    std::uint8_t arr_known = 0;     // 1 when arr_heading is known
+    std::uint8_t level = 0;
+};
+
+// The open list keeps the states apart from their keys: a binary heap of (key, record)
+// pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
+// entry take the room of one MDB_search_node_type.
+struct MDB_open_key_type {
+    double key = 0;
+    std::uint32_t rec = 0;
+    std::uint32_t pad = 0;
+};
+// (A record leaves out what the others give: a state's prev_road_ix is its parent's road_ix,
+// its estimate is not used.)
+struct MDB_open_rec_type {
+    std::uint32_t node, prev, prev2;  // a free record: node is the next free one
+    std::uint32_t road, cost, penalty, parent, length, link_flags;
+    std::uint16_t flags;
+    std::uint8_t road_ix;
+    std::uint8_t class_byte;
+};
+static_assert(sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type) <= sizeof(MDB_search_node_type),
+              "an open state takes no more room than a search node");
+
+// One side of the search.
+struct MDB_search_side_type {
+    MDB_open_key_type* heap = nullptr;     // open states, a binary heap by key
+    MDB_open_rec_type* recs = nullptr;     // their records
+    std::uint32_t recs_used = 0;           // records ever taken
+    std::uint32_t free_rec = 0xFFFFFFFFu;  // the first free record
+    std::uint32_t heap_count = 0;
+    std::uint32_t heap_room = 0;
+    std::uint32_t* hash = nullptr;         // closed records by node
+    std::uint32_t hash_mask = 0;           // buckets in use - 1: they double as the side settles more
+    std::uint32_t hash_room = 0;           // buckets reserved (a power of two)
+    std::uint32_t hash_records = 0;        // closed records of this side
+    const MDB_road_pos_type* origin = nullptr;
+    std::uint16_t origin_map = 0;
+    const MDB_road_pos_type* target = nullptr;
+    std::uint16_t target_map = 0;
+    std::uint8_t level = 0;
+    std::uint32_t settled = 0;             // states settled at the current level
+    std::uint32_t settled_all = 0;
+    std::uint32_t reach = 0;               // metres: the farthest settled state from the origin
+    std::uint32_t last_cost = 0;
+    double first_key = -1;                 // the key of the first state settled (-1 none yet)
+    std::uint8_t seeds_open = 0;           // start states not yet taken from the open states
+    // States reached across a map edge wait in the pending list (by key, at most the list's
+    // room) until the side flushes it into its open states; once flushed, states reached across
+    // an edge go straight in.
+    MDB_search_node_type* pending = nullptr;
+    std::uint8_t pending_room = 0;
+    std::uint8_t pending_count = 0;
+    std::uint16_t pending_runs = 0;        // expansions since the list got its first state
+    std::uint8_t stalls = 0;               // expansions in a row that did not lower best_estimate (at most 255)
+    bool flushed = false;
+    bool in_bridge = false;                // the side's origin lies in the bridge map
+    std::uint32_t best_estimate = 0;       // metres: the least distance from an expanded node to the target
+    std::uint8_t level0_changes = 0;       // changes into a map of another family at level 0
+};
+
+// Statistics of a driver run.
+struct MDB_route_stats_type {
+    std::uint32_t settled = 0;      // states settled by both sides
+    std::uint32_t meetings = 0;
+    std::uint32_t closed_used = 0;  // closed records used
+    std::uint32_t open_peak = 0;    // the most open states of one side
+    std::uint32_t memory[3] = {};   // bytes: context and tables, open states, closed records
+    std::uint8_t top_level = 0;     // highest level a side reached
+    std::uint32_t crossings = 0;    // map crossings taken by the search
+    std::uint32_t flushes = 0;      // pending lists flushed into the open states
+    std::uint32_t maps_supplied = 0;  // maps the map-search callback added
+    std::uint32_t nod_opened = 0;   // NOD files of managed maps opened again
+    std::uint32_t nod_closed = 0;   // and closed to keep the open-map list's bound
+};
+
+// Asked at a map edge for further maps around pos: fills up to offered slots (each from an
+// opened per-map record that stays open while the calculation runs) and answers how many it
+// filled. maps: the calculation's map table, map_count maps; family: the current map's.
+using MDB_route_map_search_fn = int (*)(const MDB_position_type* pos, MDB_rte_map_type* const* maps, int map_count,
+                                        MDB_rte_map_type* slots, int offered, std::uint16_t family, std::uintptr_t data);
+
+// The progress callback: (7, 0, 0, percent, data); false cancels.
+using MDB_route_progress_fn = bool (*)(int what, int a, int b, int percent, std::uintptr_t data);
+
+// A meeting of the two sides: the forward state at node (or the forward closed record and the
+// link from it to node) and the backward closed record at node.
+struct MDB_meeting_type {
+    std::uint32_t cost = 0xFFFFFFFFu;
+    std::uint32_t fwd = MDB_NO_INDEX;       // forward closed record
+    std::uint32_t bwd = MDB_NO_INDEX;       // backward closed record
+    std::uint32_t node = MDB_NO_NODE;       // the meeting node
+    bool via_link = false;                  // the forward side reaches node by the link below
+    std::uint32_t link_road = MDB_ROUTE_NO_ROAD;
+    std::uint32_t link_length = 0;
+    std::uint32_t link_flags = 0;
+    std::uint8_t link_class_byte = 0;
+    bool backward_link = false;             // the link is the backward side's (from its record to node)
+};
+
+// Decoded nodes kept across searches (a calculation context keeps one): per map, each node's
+// own links, restriction records and position as a search read them, in pages of node ids.
+// Bounded by a byte budget: when it would be passed, everything kept is dropped and collecting
+// starts afresh. A map is known by its per-map record: before a record is closed or reused, the
+// map must be forgotten (MDB_route_cache_forget). Not for two searches at once.
+struct MDB_route_cache_type;
+MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes);
+void MDB_route_cache_free(MDB_route_cache_type* cache);
+void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map);
+// The bytes the cache holds now.
+std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache);
+
+// The search context: carved from the front of the work area.
+struct MDB_search_ctx_type {
+    MDB_route_ctx_type cost;
+    const MDB_rte_cfg_type* cfg = nullptr;
+    MDB_rte_map_type** maps = nullptr;
+    std::uint16_t map_count = 0;
+    std::uint16_t max_maps = 0;
+    std::uint8_t id_bits = 24;
+    MDB_closed_node_type* closed = nullptr;
+    std::uint32_t closed_count = 0;
+    std::uint32_t closed_room = 0;
+    MDB_search_side_type side[2];
+    MDB_meeting_type best;
+    MDB_route_stats_type* stats = nullptr;
+    MDB_route_progress_fn progress = nullptr;
+    std::uintptr_t progress_data = 0;
+    std::uint32_t steps = 0;
+    std::uint8_t level_cap = 7;  // the highest level a side may climb to in this run
+    // The potentials that steer both sides towards each other: half the difference of lower
+    // bounds of the cost to the end and from the start (the same for both sides, so that the
+    // search stays exact). Lower bound: a planar distance with the cosine of the latitude
+    // farthest from the equator, times cost_per_unit.
+    double cost_per_unit = 0;    // cost units per semicircle of that distance; 0: no potentials
+    double pot_cos = 1;
+    MDB_route_cache_type* cache = nullptr;  // the caller's node cache; none: each search keeps its own
+    // The start free distance left (metres): while it is not 0 the forward side follows its
+    // road (or the one link it can take) instead of branching.
+    std::uint32_t start_free = 0;
+    // The nodes the forward side passed during it, each with the node it went on to: the route
+    // may meet the other side there only going on the same way.
+    std::uint32_t start_list[12][2] = {};
+    std::uint8_t start_count = 0;
+    // The maps a calculation reaches beyond its table and the maps it keeps open.
+    std::uint16_t bridge = 0xFFFF;          // number of the bridge map (0xFFFF none)
+    bool bridge_closed = false;             // too many meetings in the bridge map: it is left alone
+    std::uint8_t bridge_meetings = 0;
+    std::uint8_t percent = 0;               // the search's progress (85 at the first meeting)
+    std::uint32_t initial_estimate = 0;     // metres from the start to the end
+    MDB_route_map_search_fn map_search = nullptr;
+    std::uintptr_t map_search_data = 0;
+    // The open-map list: the numbers of the managed maps whose NOD file is open, most recently
+    // used first (open_map_room entries at most).
+    std::uint16_t* open_maps = nullptr;
+    std::uint16_t open_map_count = 0;
+    std::uint16_t open_map_room = 0;
+    std::uint16_t fixed_maps = 0;           // the first maps (start, end, bridge) are never managed
+    std::uint32_t pinned_map = 0xFFFFFFFFu; // the map of the node being expanded keeps its NOD file open
+    std::uint8_t managed_closed[32] = {};   // managed maps whose NOD file the search closed (bit per map number)
+    MDB_line_work_type* edge_work = nullptr;  // the road finder's storage at map edges
+};
+
+// The maps a driver run is given besides the start's and the end's: a bridge map (the search
+// may enter it at a level of at least bridge_level where no other map goes on, its links cost
+// bridge_factor eighths, the two sides meet there) and a callback that supplies further maps
+// at map edges. Either may be null.
+struct MDB_route_maps_type {
+    MDB_rte_map_type* bridge = nullptr;
+    MDB_route_map_search_fn map_search = nullptr;
+    std::uintptr_t map_search_data = 0;
+};
+
+// Enters a slot into the calculation's map table: the number of a slot with the same map id, or
+// a new one. 1 when the table is full or the map's node ids do not fit in id_bits bits.
+int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uint16_t* number);
+// The slot of a map number (null when none). A managed map (slot flag MDB_SLOT_MANAGED, not one
+// of the fixed maps) gets its NOD file opened when it is not open, and goes first in the
+// open-map list; null when its NOD file cannot be opened.
+MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t number);
+// Opens the NOD file of a managed map unless it is open; when the open-map list is full, the
+// NOD file of its least recently used map is closed first. The map goes first in the list.
+int MDB_route_map_open_nod(MDB_search_ctx_type* ctx, std::uint32_t number);
+// Ends a run's use of the managed maps: those whose NOD file the run closed are opened again,
+// so that the caller's per-map records are left as they were handed in.
+void MDB_route_maps_release(MDB_search_ctx_type* ctx);
+// The slot of a map id (null when none).
+MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id);
+
+// Continues the search of side `side` at a boundary node (at pos in map map_no, reached by a
+// state of level state_level; the side's links are of at least min_level) in other maps, each
+// link record with its map number in link_maps, at most room:
+// 1. maps of the same family (not the bridge map) whose box holds the node and whose
+//    boundary-node table has it: the twin node;
+// 2. else maps the map-search callback supplies (same family, tried as in 1; added to the table);
+// 3. else, at a state level above 0 or while the side has changed family fewer than 3 times at
+//    level 0, maps of other families (not the bridge map) whose box holds the node: the road
+//    finder within 100 m;
+// 4. else the bridge map, at a state level of at least bridge_level while it is not closed:
+//    the road finder within bridge_radius.
+// A link of 1 or 2 has length 0 and no road; a link of 3 or 4 goes to node A and to node B of
+// the road position found (those whose level reaches min_level), road the position's road,
+// length the estimate from the boundary node to that node (in time mode the estimated
+// seconds), the direction bit set for node B. Road index 255, the node's level in both level
+// fields. 3 when no map continues it.
+int MDB_cross_map_edge(MDB_search_ctx_type* ctx, int side, int state_level, int min_level, std::uint16_t map_no,
+                       const MDB_position_type* pos, MDB_link_type* links, std::uint16_t* link_maps, int room,
+                       int* count);
+
+// Whether side `side` flushes its pending list after an expansion: it holds states and has not
+// flushed, and the search's progress (percent, from how near both sides came to their targets)
+// reached progress_mark2, or progress_mark1 with pending_runs at expansion_limit or stalls at
+// open_limit; or a meeting exists; or fewer closed records are free than the
+// (100 - memory_reserve) % of them; or the side's level is 3 or more.
+bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side);
+
+// Runs the search between the two sides' origins. 0 with a meeting in ctx->best (also when the
+// work area ran out after the first meeting: the best one so far), 3 no route, 2 out of work
+// area without a meeting, 1 cancelled or bad data.
+int MDB_route_search(MDB_search_ctx_type* ctx);
+
+// One driver run: lays out the work area (context, map table of the two slots and the further
+// slots given, open heaps, closed records), runs the search, and writes the result at the
+// area's aligned start. 0 with a result; 1 missing argument, bad configuration or data,
+// cancelled; 2 work area too small; 3 no route or an end without a usable node. cache: the
+// decoded nodes kept across runs (none: the run keeps its own while it lasts). leg_delay (or
+// none): asked for every link the search may take (-1 closes it, other answers add to its
+// cost) and, on the finished result, for every leg between two nodes (MDB_apply_leg_delays).
+int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
+                     const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
+                     void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
+                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
+                     MDB_route_cache_type* cache = nullptr, MDB_leg_delay_fn leg_delay = nullptr,
+                     std::uintptr_t leg_delay_data = 0, const MDB_route_maps_type* maps = nullptr);
+
+// The smallest work area a driver run accepts.
+constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;
+
+#endif
