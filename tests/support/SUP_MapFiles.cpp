@@ -30,7 +30,7 @@ public:
         long left = failAfter_->load();
         if (left == 0) throw MediaGone_t();
         if (left > 0) failAfter_->store(left - 1);
-        ++*reads_;
+        reads_->store(reads_->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);  // no locked add: benchmarks read through here
         if (pos > bytes_->size() || n > bytes_->size() - pos) return false;
         if (n) std::memcpy(dst, bytes_->data() + pos, n);
         return true;
