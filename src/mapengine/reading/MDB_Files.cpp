@@ -12,6 +12,7 @@ const std::uint8_t* fileReadBlock(MDB_file_obj& f, std::uint32_t at, std::uint32
 {
     constexpr std::uint32_t kSize = MDB_file_obj::kReadBlockSize;
     if (!f.keep_reads) return nullptr;
+    if (!f.reads) f.reads = std::make_unique<MDB_file_block[]>(MDB_file_obj::kReadBlocks);
     const std::uint32_t start = at - at % kSize;
     if (at - start + std::uint64_t{count} > kSize) return nullptr;
     std::size_t k = f.last_read;
@@ -66,7 +67,7 @@ int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst
     f.position = static_cast<std::uint32_t>(position);
     if (count == 0) return 0;
     if (count > f.size - f.position) return 1;
-    if (const std::uint8_t* kept = fileReadBlock(f, f.position, count)) {
+    if (const std::uint8_t* kept = f.keep_reads ? fileReadBlock(f, f.position, count) : nullptr) {
         std::memcpy(dst, kept, count);
     } else if (!f.source->ReadAt(f.position, dst, count)) {
         return 1;

@@ -73,7 +73,8 @@ struct MDB_file_obj {
     MDB_file_block blocks[kBlocks];
     bool keep_reads = false;    // the source allows read blocks
     std::size_t last_read = 0;  // the read block used last, looked at first
-    MDB_file_block reads[kReadBlocks];
+    // The read blocks, made at the first read of a source that allows them.
+    std::unique_ptr<MDB_file_block[]> reads;
 };
 
 using MDB_file_ptr = std::shared_ptr<MDB_file_obj>;
