@@ -483,6 +483,81 @@ double searchTop(const MDB_search_side_type& s)
     return s.heap_count ? s.heap[0].key : kSearchNoKey;
 }
 
+// The description of a node reference for the progress callback.
+MDB_step_report_type searchDescribe(const MDB_search_ctx_type* ctx, std::uint32_t ref)
+{
+    MDB_step_report_type r;
+    if (ref == MDB_NO_NODE) return r;
+    const std::uint32_t m = searchRefMap(ctx, ref), id = searchRefId(ctx, ref);
+    if (m < ctx->map_count && ctx->maps[m]) r.map_id = ctx->maps[m]->map_id;
+    r.id_low = static_cast<std::uint16_t>(id & 0xFFFF);
+    r.id_high = static_cast<std::uint8_t>((id >> 16) & 0xFF);
+    return r;
+}
+
+// Tells the progress callback of a search event (when it wants to hear of them): status 1
+// when it asks to stop.
+int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
+{
+    if (!ctx->events) return MDB_OK;
+    const MDB_step_report_type a = searchDescribe(ctx, node), b = searchDescribe(ctx, entry);
+    return ctx->progress(kind, &a, &b, ctx->percent, ctx->progress_data) ? MDB_OK : MDB_BAD_DATA;
+}
+
+} // namespace
+
+int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    const std::uint32_t n = side.heap_count;
+    std::uint32_t at = MDB_NO_INDEX;
+    int atLevel = 6;
+    double atKey = 0;
+    for (std::uint32_t i = std::max<std::uint32_t>(n / 2, 1); i < n; ++i) {
+        const MDB_open_rec_type& r = side.recs[side.heap[i].rec];
+        if (r.prev == MDB_NO_NODE) continue;
+        const int level = r.flags & 7;
+        if (level > 5) continue;
+        if (level < atLevel || (level == atLevel && side.heap[i].key > atKey)) {
+            at = i;
+            atLevel = level;
+            atKey = side.heap[i].key;
+        }
+    }
+    if (at == MDB_NO_INDEX) return MDB_NO_ROOM;
+    const std::uint32_t rec = side.heap[at].rec;
+    if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_EVICTED, side.recs[rec].node, side.recs[rec].prev)) return st;
+    // A leaf leaves the heap: the last entry takes its place and rises as far as its key lets it.
+    const MDB_open_key_type last = side.heap[--side.heap_count];
+    if (at < side.heap_count) {
+        std::uint32_t i = at;
+        while (i > 0) {
+            const std::uint32_t p = (i - 1) / 2;
+            if (!(last.key < side.heap[p].key)) break;
+            side.heap[i] = side.heap[p];
+            i = p;
+        }
+        side.heap[i] = last;
+    }
+    side.recs[rec].node = side.free_rec;
+    side.free_rec = rec;
+    if (ctx->stats) ++ctx->stats->evicted;
+    return MDB_OK;
+}
+
+namespace {
+
+// Puts a state into side s's open states, giving up another one when they are full; reports it.
+int searchOpenPush(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& n)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    if (!searchHeapPush(side, n)) {
+        if (int st = MDB_evict_open_leaf(ctx, s)) return st;
+        if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
+    }
+    return searchEvent(ctx, MDB_ROUTE_EVENT_OPENED, n.node, n.prev);
+}
+
 // A state waits in the pending list while it carries this flag.
 constexpr std::uint16_t kSearchPendingFlag = 0x10;
 
@@ -496,7 +571,7 @@ int MDB_flush_pending(MDB_search_ctx_type* ctx, int s)
     for (std::uint8_t i = 0; i < side.pending_count; ++i) {
         MDB_search_node_type n = side.pending[i];
         n.flags = static_cast<std::uint16_t>(n.flags & ~kSearchPendingFlag);
-        if (st == MDB_OK && !searchHeapPush(side, n)) st = MDB_NO_ROOM;
+        if (st == MDB_OK) st = searchOpenPush(ctx, s, n);
     }
     side.pending_count = 0;
     side.pending_runs = 0;
@@ -509,7 +584,7 @@ int MDB_flush_pending(MDB_search_ctx_type* ctx, int s)
 int MDB_add_pending(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& n)
 {
     MDB_search_side_type& side = ctx->side[s];
-    if (!side.pending || side.pending_count >= side.pending_room) return searchHeapPush(side, n) ? MDB_OK : MDB_NO_ROOM;
+    if (!side.pending || side.pending_count >= side.pending_room) return searchOpenPush(ctx, s, n);
     std::uint8_t at = side.pending_count;
     while (at > 0 && side.pending[at - 1].key > n.key) {
         side.pending[at] = side.pending[at - 1];
@@ -526,7 +601,12 @@ int MDB_add_pending(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type&
 // towards their targets.
 std::uint8_t searchPercent(const MDB_search_ctx_type* ctx)
 {
-    if (ctx->best.cost != kSearchInf) return 85;
+    if (ctx->best.cost != kSearchInf) {
+        // After the first meeting: the steps taken since against the configuration's extra steps.
+        const std::uint32_t extra = MDB_rte_cfg_or_default(ctx->cfg).extra_steps;
+        if (extra == 0) return 100;
+        return static_cast<std::uint8_t>(std::min<std::uint64_t>(85 + std::uint64_t{ctx->extra_taken} * 15 / extra, 100));
+    }
     const std::uint64_t e = ctx->initial_estimate;
     if (e == 0) return ctx->percent;
     const std::uint64_t left = std::uint64_t{ctx->side[0].best_estimate} + ctx->side[1].best_estimate;
@@ -892,7 +972,7 @@ private:
             std::copy_n(edge_links_.data() + at, n, info->link_buf + info->count);
             std::copy_n(edge_maps_.data() + at, n, info->link_map + info->count);
             info->count += n;
-            return MDB_OK;
+            return report(ctx, ref, info, n);
         }
         int appended = 0;
         const int st = MDB_cross_map_edge(ctx, side, state_level, 0, info->map_no, &info->node.pos, info->link_buf + info->count,
@@ -906,7 +986,16 @@ private:
         edge_maps_.insert(edge_maps_.end(), info->link_map + info->count, info->link_map + info->count + appended);
         edges_.emplace(key, std::make_pair(at, appended));
         info->count += appended;
-        return MDB_OK;
+        return report(ctx, ref, info, appended);
+    }
+
+    // A crossing into another map (the first node there as the entry), or none found.
+    static int report(const MDB_search_ctx_type* ctx, std::uint32_t ref, const SearchNodeInfo_t* info, int appended)
+    {
+        if (!ctx->events) return MDB_OK;
+        if (appended == 0) return searchEvent(ctx, MDB_ROUTE_EVENT_DEAD_END, ref, MDB_NO_NODE);
+        const int k = info->count - appended;
+        return searchEvent(ctx, MDB_ROUTE_EVENT_CROSSED, ref, searchRef(ctx, info->mapOf(k), info->links[k].target));
     }
 
     MDB_route_cache_type* cache_ = nullptr;
@@ -969,6 +1058,7 @@ struct SearchRun_t {
             const std::uint32_t total = static_cast<std::uint32_t>(std::max<std::int64_t>(joined, 0));
             if (ctx->stats) ++ctx->stats->meetings;
             if (inBridge && ctx->bridge_meetings < 255) ++ctx->bridge_meetings;
+            if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_MEETING, node, s == kSearchForward ? prev : r.prev)) return st;
             if (total >= ctx->best.cost) continue;
             MDB_meeting_type m;
             m.cost = total;
@@ -1043,6 +1133,7 @@ struct SearchRun_t {
             ++ctx->stats->settled;
             ctx->stats->closed_used = ctx->closed_count;
         }
+        if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_SETTLED, n.node, n.prev)) return st;
         // The lowest link level taken from here: the side's level, lowered near its origin, so
         // that the roads around the origin stay open after the side has climbed.
         int minLevel = side.level;
@@ -1187,8 +1278,11 @@ struct SearchRun_t {
             m.key = searchKey(ctx, s, newCost, at);
             if (appended && !side.flushed && side.pending_room > 0) {
                 if (int st = MDB_add_pending(ctx, s, m)) return st;
-            } else if (!searchHeapPush(side, m)) {
-                return MDB_NO_ROOM;
+            } else {
+                if (int st = searchOpenPush(ctx, s, m)) return st;
+                // A state on a level above the side's, while the side may still climb.
+                if ((m.flags & 7) > side.level && side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap))
+                    if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_CLIMBED, m.node, m.prev)) return st;
             }
             if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
             if (appended && ctx->stats) ++ctx->stats->crossings;
@@ -1247,7 +1341,7 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         MDB_position_type at = p.pos;
         if (ctx->cost_per_unit > 0 && MDB_node_read_core(MDB_route_map_get(ctx, side.origin_map), &on, &oq) == MDB_OK) at = on.pos;
         n.key = searchKey(ctx, s, n.cost, at);
-        if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
+        if (int st = searchOpenPush(ctx, s, n)) return st;
         ++side.seeds_open;
         any = true;
     }
@@ -1609,6 +1703,15 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     if (!run) return MDB_NO_ROOM;
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
+    // The sides take turns of side_steps steps (half as many for a side that starts in the
+    // bridge map). A side hands over at once to one that neither has let its pending list go nor
+    // lies in the bridge map when it has done either itself, and to one on a lower level unless
+    // that one has (and itself has not). The order of the sides leaves the route as it is: the
+    // test below stops only once no state of either side can lead to a cheaper one.
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint32_t sideSteps = std::max<std::uint32_t>(cfg.side_steps, 1);
+    int cur = kSearchForward;
+    std::uint32_t turn = 0;  // steps of the current side in its turn
     while (st == MDB_OK) {
         // A side without open states, and both sides once they met, take their pending states
         // in (the test below then sees every state of both sides).
@@ -1636,15 +1739,45 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
                 break;
             }
         }
-        const int s = tf <= tb ? kSearchForward : kSearchBackward;
+        if (ctx->best.cost != kSearchInf) ++ctx->extra_taken;
+        if (ctx->progress) {
+            ctx->percent = std::max(ctx->percent, searchPercent(ctx));
+            if (!ctx->progress(MDB_ROUTE_EVENT_PROGRESS, nullptr, nullptr, ctx->percent, ctx->progress_data)) {
+                st = MDB_BAD_DATA;
+                break;
+            }
+        }
+        // Whose turn it is.
+        if (++turn >= sideSteps || (ctx->side[cur].in_bridge && turn >= sideSteps / 2 + 1)) {
+            cur = 1 - cur;
+            turn = 0;
+        }
+        {
+            const MDB_search_side_type& a = ctx->side[cur];
+            const MDB_search_side_type& b = ctx->side[1 - cur];
+            const bool bOpen = b.heap_count > 0;
+            if ((bOpen && !b.in_bridge && !b.flushed && (a.in_bridge || a.flushed)) ||
+                (a.level > b.level && bOpen && !(b.in_bridge && !a.in_bridge) && !(b.flushed && !a.flushed))) {
+                cur = 1 - cur;
+                turn = 0;
+            }
+        }
+        if (ctx->side[cur].heap_count == 0) {
+            // This side has run out (its pending states went in above): the other one goes on,
+            // with its own pending states let in. (Giving up here would miss the routes the
+            // other side has yet to find into the states this one settled.)
+            cur = 1 - cur;
+            turn = 0;
+            MDB_search_side_type& other = ctx->side[cur];
+            if (!other.flushed && other.pending_count) st = MDB_flush_pending(ctx, cur);
+            continue;
+        }
+        const int s = cur;
         const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
         if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
         st = run->expand(s, n);
         if (st == MDB_OK) st = searchPendingRules(ctx, s);
-        if (++ctx->steps % 1024 == 0 && ctx->progress) {
-            const std::uint32_t used = ctx->closed_room ? static_cast<std::uint32_t>(std::uint64_t{ctx->closed_count} * 100 / ctx->closed_room) : 0;
-            if (!ctx->progress(7, 0, 0, static_cast<int>(std::min<std::uint32_t>(used, 99)), ctx->progress_data)) st = MDB_BAD_DATA;
-        }
+        ++ctx->steps;
     }
     // Out of work area with a meeting found: the route of the best meeting so far.
     if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_OK;
@@ -1725,6 +1858,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->stats = stats;
     ctx->progress = progress;
     ctx->progress_data = progress_data;
+    ctx->events = progress && !c.quiet;
     ctx->cache = cache;
     ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
     MDB_rte_map_type* bridge = maps ? maps->bridge : nullptr;
@@ -2043,7 +2177,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     if (leg_delay) (void)MDB_apply_leg_delays(res, size - skip, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
                                               leg_delay, leg_delay_data);
     if (st != MDB_OK) return st;
-    if (progress && !progress(7, 0, 0, 100, progress_data)) return MDB_BAD_DATA;
+    if (progress && !progress(MDB_ROUTE_EVENT_PROGRESS, nullptr, nullptr, 100, progress_data)) return MDB_BAD_DATA;
     *result = res;
     return MDB_OK;
 }

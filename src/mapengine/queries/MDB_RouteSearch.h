@@ -135,6 +135,7 @@ struct MDB_route_stats_type {
     std::uint32_t maps_supplied = 0;  // maps the map-search callback added
     std::uint32_t nod_opened = 0;   // NOD files of managed maps opened again
     std::uint32_t nod_closed = 0;   // and closed to keep the open-map list's bound
+    std::uint32_t evicted = 0;      // open states given up when a side's open states filled their room
 };
 
 // Asked at a map edge for further maps around pos: fills up to offered slots (each from an
@@ -143,8 +144,35 @@ struct MDB_route_stats_type {
 using MDB_route_map_search_fn = int (*)(const MDB_position_type* pos, MDB_rte_map_type* const* maps, int map_count,
                                         MDB_rte_map_type* slots, int offered, std::uint16_t family, std::uintptr_t data);
 
-// The progress callback: (7, 0, 0, percent, data); false cancels.
-using MDB_route_progress_fn = bool (*)(int what, int a, int b, int percent, std::uintptr_t data);
+// A node as the progress callback sees it: its map's id and its id there (0, 65535 and 255
+// for none).
+struct MDB_step_report_type {
+    std::uint32_t map_id = 0;
+    std::uint16_t spare16 = 65535;
+    std::uint8_t spare8 = 255;
+    std::uint16_t id_low = 65535;   // bits 0-15 of the node id
+    std::uint8_t id_high = 255;     // bits 16-23
+    std::uint8_t spare8b = 0;
+    std::uint32_t spare32 = 0;
+};
+
+// What the search tells its progress callback: kind 7 the progress in percent (both nodes
+// null), asked at every step; the search events, only when the configuration's quiet is clear:
+// a state's node with the node it came from as the entry.
+enum MDB_route_event_kind {
+    MDB_ROUTE_EVENT_OPENED = 0,     // a state joined the open states
+    MDB_ROUTE_EVENT_SETTLED = 1,    // a state was settled
+    MDB_ROUTE_EVENT_CLIMBED = 2,    // a state was reached on a level above its side's
+    MDB_ROUTE_EVENT_MEETING = 3,    // the two sides met at the node (entry: the forward side's node before it)
+    MDB_ROUTE_EVENT_CROSSED = 4,    // the search crossed into another map at a boundary node (entry: the first node there)
+    MDB_ROUTE_EVENT_DEAD_END = 5,   // a boundary node where no other map goes on
+    MDB_ROUTE_EVENT_EVICTED = 6,    // an open state was given up to make room
+    MDB_ROUTE_EVENT_PROGRESS = 7,
+};
+
+// The progress callback: (kind, node, entry, percent, data); false cancels the search (status 1).
+using MDB_route_progress_fn = bool (*)(int kind, const MDB_step_report_type* node, const MDB_step_report_type* entry,
+                                       int percent, std::uintptr_t data);
 
 // A meeting of the two sides: the forward state at node (or the forward closed record and the
 // link from it to node) and the backward closed record at node.
@@ -210,6 +238,8 @@ struct MDB_search_ctx_type {
     bool bridge_closed = false;             // too many meetings in the bridge map: it is left alone
     std::uint8_t bridge_meetings = 0;
     std::uint8_t percent = 0;               // the search's progress (85 at the first meeting)
+    std::uint32_t extra_taken = 0;          // steps since the first meeting
+    bool events = false;                    // the progress callback hears of the search's events
     std::uint32_t initial_estimate = 0;     // metres from the start to the end
     MDB_route_map_search_fn map_search = nullptr;
     std::uintptr_t map_search_data = 0;
@@ -276,6 +306,12 @@ int MDB_cross_map_edge(MDB_search_ctx_type* ctx, int side, int state_level, int 
 // open_limit; or a meeting exists; or fewer closed records are free than the
 // (100 - memory_reserve) % of them; or the side's level is 3 or more.
 bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side);
+
+// Gives up one open state of side `side` when its open states fill their room: among the
+// heap's leaves, the state on the lowest level (levels 0 to 5), of those the one with the
+// highest key; the heap's top and the start states stay. Reported as an event (1 when the
+// callback asks to stop); MDB_NO_ROOM when no state can go.
+int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int side);
 
 // Runs the search between the two sides' origins. 0 with a meeting in ctx->best (also when the
 // work area ran out after the first meeting: the best one so far), 3 no route, 2 out of work

@@ -86,6 +86,9 @@ public:
     // The leg-delay callback of the routes (none: no delays).
     MDB_leg_delay_fn legDelay = nullptr;
     std::uintptr_t legDelayData = 0;
+    // The progress callback handed to the driver.
+    MDB_route_progress_fn progress = nullptr;
+    std::uintptr_t progressData = 0;
     // The maps handed to the driver besides the two ends' (empty: all of them), and its bridge
     // map and map-search callback.
     std::vector<bool> handed;
@@ -133,7 +136,7 @@ public:
         MDB_route_result_type* result = nullptr;
         run.status = MDB_route_driver(&maps_[startMap]->slot, &start, &maps_[endMap]->slot, &end, more.data(),
                                       static_cast<int>(more.size()), buffer_.data(), buffer_.size(), cfg, &run.stats,
-                                      nullptr, 0, &result, nullptr, legDelay, legDelayData, &extra);
+                                      progress, progressData, &result, nullptr, legDelay, legDelayData, &extra);
         if (run.status != MDB_OK) return run;
         run.cost = result->cost;
         run.length = result->length;

@@ -435,7 +435,12 @@ TEST(RouteSearch, DriverStatusCodes)
     nowhere.node_a = nowhere.node_b = -1;
     EXPECT_EQ(MDB_NOT_FOUND, maps.Route(0, nowhere, 0, pb, &cfg).status);
     EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, MDB_ROUTE_MIN_AREA - 1).status);
-    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 6000).status) << "too small for the search";
+    // Too small for the settled states; a little larger, the open states give some of theirs
+    // up and the route is found all the same.
+    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 4000).status) << "too small for the search";
+    const RouteRun_t small = maps.Route(0, pa, 0, pb, &cfg, 6000);
+    EXPECT_EQ(MDB_OK, small.status);
+    EXPECT_GT(small.stats.evicted, 0u);
     MDB_rte_cfg_type bad = cfg;
     bad.top_level = 6;
     EXPECT_EQ(MDB_BAD_DATA, maps.Route(0, pa, 0, pb, &bad).status);
@@ -459,7 +464,7 @@ TEST(RouteSearch, DriverStatusCodes)
     // A progress callback that answers false cancels.
     EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(),
                                              area.size(), &cfg, nullptr,
-                                             [](int, int, int, int, std::uintptr_t) { return false; }, 0, &result));
+                                             [](int, const MDB_step_report_type*, const MDB_step_report_type*, int, std::uintptr_t) { return false; }, 0, &result));
 }
 
 // Start and end on one road stretch: the route runs along it without any node when the
