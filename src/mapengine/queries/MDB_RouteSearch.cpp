@@ -32,10 +32,6 @@ constexpr std::int32_t kSearchUnreadLat = INT32_MIN;
 constexpr std::int32_t kSearchUnknownLat = INT32_MIN + 1;
 constexpr int kSearchForward = 0;
 constexpr int kSearchBackward = 1;
-// A side climbs from level L once it has settled kSearchClimbSettled * 4^L states at L and
-// reached kSearchClimbReach * 4^L metres from its origin.
-constexpr std::uint32_t kSearchClimbSettled = 256;
-constexpr std::uint32_t kSearchClimbReach = 4000;
 
 // A node read for the search: its links (those appended at a map edge carry their map number
 // in link_map) and its restriction records. links and bans point into the buffers here or into
@@ -543,6 +539,145 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
     side.free_rec = rec;
     if (ctx->stats) ++ctx->stats->evicted;
     return MDB_OK;
+}
+
+namespace {
+
+} // namespace
+
+const MDB_route_level_row_type MDB_route_level_rows[25] = {
+    // Row set 0.
+    {{1, 2, 3}, {5, 1, 0}, 500, 10, 0, 1, 16},
+    {{1, 2, 3}, {5, 1, 0}, 2000, 20, 0, 1, 8},
+    {{1, 3, 4}, {10, 5, 0}, 7500, 35, 5, 0, 4},
+    {{1, 3, 4}, {10, 5, 0}, 50000, 45, 10, 0, 0},
+    {{1, 3, 4}, {10, 5, 0}, 100000, 60, 20, 0, 0},
+    // Row set 1.
+    {{1, 2, 3}, {7, 3, 0}, 1000, 25, 0, 5, 16},
+    {{1, 2, 3}, {7, 3, 0}, 8000, 45, 0, 2, 16},
+    {{1, 4, 6}, {15, 8, 0}, 15000, 65, 10, 1, 8},
+    {{1, 4, 6}, {15, 8, 0}, 125000, 75, 30, 1, 8},
+    {{1, 4, 6}, {15, 8, 0}, 250000, 85, 75, 0, 0},
+    // Row set 2.
+    {{1, 2, 4}, {15, 7, 0}, 2000, 30, 2, 10, 32},
+    {{1, 2, 8}, {25, 15, 0}, 20000, 60, 5, 3, 32},
+    {{1, 4, 12}, {25, 10, 0}, 50000, 75, 20, 2, 16},
+    {{1, 4, 12}, {25, 10, 0}, 300000, 85, 40, 1, 16},
+    {{1, 4, 12}, {25, 10, 0}, 500000, 90, 80, 0, 0},
+    // Row set 3.
+    {{1, 2, 6}, {25, 15, 0}, 3000, 35, 3, 17, 64},
+    {{1, 2, 6}, {40, 25, 0}, 25000, 60, 10, 8, 24},
+    {{1, 4, 16}, {50, 30, 0}, 100000, 77, 25, 5, 16},
+    {{1, 6, 16}, {65, 40, 0}, 400000, 88, 70, 2, 16},
+    {{1, 6, 16}, {65, 40, 0}, 800000, 90, 85, 0, 0},
+    // Row set 4.
+    {{1, 4, 10}, {50, 50, 0}, 5000, 40, 5, 25, 96},
+    {{1, 4, 10}, {50, 50, 0}, 45000, 65, 15, 15, 32},
+    {{1, 8, 20}, {90, 50, 0}, 200000, 80, 40, 8, 16},
+    {{1, 8, 20}, {90, 50, 0}, 500000, 90, 75, 3, 8},
+    {{1, 8, 20}, {90, 50, 0}, 900000, 95, 85, 0, 0},
+};
+
+namespace {
+
+// The level row of a side (null on level 5 and above).
+const MDB_route_level_row_type* searchLevelRow(const MDB_search_ctx_type* ctx, const MDB_search_side_type& side)
+{
+    if (side.level > 4) return nullptr;
+    const std::uint8_t table = std::min<std::uint8_t>(MDB_rte_cfg_or_default(ctx->cfg).level_table, 4);
+    return &MDB_route_level_rows[table * 5 + side.level];
+}
+
+std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
+{
+    return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
+}
+
+} // namespace
+
+void MDB_side_thresholds(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
+    std::uint32_t p1 = row ? row->mem1 : 100, p2 = row ? row->mem2 : 100;
+    if (ctx->initial_estimate > 250000 && side.level < 3) p1 = p1 * 77 / 128;
+    if (MDB_rte_cfg_or_default(ctx->cfg).low_level_widening && side.level < 2) {
+        p1 = p1 * (side.level + 1u) / 4;
+        p2 = 0;
+    }
+    const std::uint64_t capacity = ctx->closed_room;
+    side.free_mark1 = static_cast<std::uint32_t>((100 - std::min<std::uint32_t>(p1, 100)) * capacity / 100);
+    side.free_mark2 = static_cast<std::uint32_t>((100 - std::min<std::uint32_t>(p2, 100)) * capacity / 100);
+}
+
+bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
+{
+    const MDB_search_side_type& side = ctx->side[s];
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    if (side.level >= std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) return false;
+    const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
+    if (!row) return false;
+    const std::uint32_t freeRecs = searchFreeClosed(ctx);
+    if (freeRecs > side.free_mark2) return false;
+    const int e = static_cast<int>(side.ups) - static_cast<int>(side.ups_away);
+    for (int i = 0; i < 3; ++i)
+        if (e >= row->count[i] && side.up_runs[i] >= row->runs[i] && side.reach >= row->distance) return true;
+    return side.ups != 0 && freeRecs < side.free_mark1 && (side.up_runs[0] >= (row->runs[0] + 3) / 4 || side.up_runs[1] != 0);
+}
+
+void MDB_climb_level(MDB_search_ctx_type* ctx, int s)
+{
+    MDB_search_side_type& side = ctx->side[s];
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
+    const std::uint32_t keep = row ? row->keep : 0, slack = row ? row->slack : 0;
+    std::uint32_t lower = cfg.low_level_widening && side.level < 2 ? keep / 2 : 0;
+    // Maps whose nodes all carry their level keep no lower state at all.
+    bool allLevelled = true;
+    for (std::uint16_t m = 0; m < ctx->map_count && allLevelled; ++m)
+        allLevelled = ctx->maps[m] && ctx->maps[m]->map && (ctx->maps[m]->map->nod.flags & 0x200) != 0;
+    if (allLevelled) lower = keep;
+    ++side.level;
+    side.ups = side.ups_away = side.below_other = 0;
+    std::fill_n(side.up_runs, 3, std::uint8_t{0});
+    side.settled = 0;
+    MDB_side_thresholds(ctx, s);
+    // The open states in key order: those on the new level stay, of the others the first keep
+    // within the row's slack of the best key.
+    if (side.heap_count > 0) {
+        MDB_open_key_type* h = side.heap;
+        const std::uint32_t n = side.heap_count;
+        std::sort(h, h + n, [](const MDB_open_key_type& a, const MDB_open_key_type& b) {
+            return a.key < b.key || (a.key == b.key && a.rec < b.rec);
+        });
+        const double f = h[0].key;
+        const double limit = f + std::fabs(f) * slack / 256.0;
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            MDB_open_rec_type& r = side.recs[h[i].rec];
+            bool stays = (r.flags & 7) >= side.level;
+            if (!stays && lower < keep && h[i].key <= limit) {
+                stays = true;
+                ++lower;
+            }
+            if (stays) {
+                h[kept++] = h[i];  // (a sorted array is a heap)
+            } else {
+                if (r.prev == MDB_NO_NODE && side.seeds_open) --side.seeds_open;
+                r.node = side.free_rec;
+                side.free_rec = h[i].rec;
+            }
+        }
+        side.heap_count = kept;
+    }
+    // Pending states more than one level below the new level go.
+    if (!side.flushed && side.pending_count) {
+        std::uint8_t kept = 0;
+        for (std::uint8_t i = 0; i < side.pending_count; ++i)
+            if ((side.pending[i].flags & 7) + 1 >= side.level) side.pending[kept++] = side.pending[i];
+        side.pending_count = kept;
+        if (kept == 0) side.pending_runs = 0;
+    }
 }
 
 namespace {
@@ -1087,6 +1222,8 @@ struct SearchRun_t {
     int expand(int s, const MDB_search_node_type& n)
     {
         MDB_search_side_type& side = ctx->side[s];
+        const MDB_search_side_type& other = ctx->side[1 - s];
+        const std::uint8_t climbTop = std::min<std::uint8_t>(cfg.top_level, ctx->level_cap);
         if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
@@ -1134,17 +1271,14 @@ struct SearchRun_t {
             ctx->stats->closed_used = ctx->closed_count;
         }
         if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_SETTLED, n.node, n.prev)) return st;
-        // The lowest link level taken from here: the side's level, lowered near its origin, so
-        // that the roads around the origin stay open after the side has climbed.
-        int minLevel = side.level;
-        if (side.origin) {
-            const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos);
-            side.reach = std::max(side.reach, d);
-            while (minLevel > 0 && d < (kSearchClimbReach << (2 * (minLevel - 1)))) --minLevel;
-        }
+        // The links taken from here reach at least the side's level.
+        const int minLevel = side.level;
+        if (side.origin) side.reach = std::max(side.reach, MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos));
         // How near the side came to its target (the progress that lets a pending list go).
+        std::uint32_t hereEstimate = 0;
         if (side.target) {
             const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.target->pos, &here.node.pos);
+            hereEstimate = d;
             if (d < side.best_estimate) {
                 side.best_estimate = d;
                 side.stalls = 0;
@@ -1278,33 +1412,36 @@ struct SearchRun_t {
             m.key = searchKey(ctx, s, newCost, at);
             if (appended && !side.flushed && side.pending_room > 0) {
                 if (int st = MDB_add_pending(ctx, s, m)) return st;
-            } else {
-                if (int st = searchOpenPush(ctx, s, m)) return st;
-                // A state on a level above the side's, while the side may still climb.
-                if ((m.flags & 7) > side.level && side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap))
-                    if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_CLIMBED, m.node, m.prev)) return st;
+            } else if (int st = searchOpenPush(ctx, s, m)) {
+                return st;
+            }
+            if (side.level < other.level && side.below_other < 0xFFFF) ++side.below_other;
+            // A state on a level above the side's, while the side may still climb: an up, unless
+            // the first one would come from the bridge map while the other side is no higher.
+            if ((m.flags & 7) > side.level && side.level < climbTop) {
+                const bool bridgeFirst = ctx->bridge != 0xFFFF && here.map_no == ctx->bridge && side.ups == 0 &&
+                                         !side.in_bridge && (side.level >= other.level || side.below_other < 256);
+                if (!bridgeFirst && ((n.flags & 7) < (m.flags & 7) || side.ups == 0) && side.ups < 0xFFFF) {
+                    ++side.ups;
+                    if ((l.flags & 0x3) && side.target && at.lat != kSearchUnreadLat &&
+                        MDB_dist_estimate(&ctx->cost, &side.target->pos, &at) > hereEstimate)
+                        ++side.ups_away;
+                }
+                if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_CLIMBED, m.node, m.prev)) return st;
             }
             if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
             if (appended && ctx->stats) ++ctx->stats->crossings;
             if (int st = meet(s, target, newCost, n.node, l.road, ci, MDB_NO_INDEX, &l)) return st;
         }
-        // Climbing to the next level once the side has settled enough states far enough away.
-        if (side.level < std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) {
-            const std::uint32_t wanted = kSearchClimbSettled << (2 * side.level);
-            const std::uint32_t far = kSearchClimbReach << (2 * side.level);
-            if (side.settled >= wanted && side.reach >= far) {
-                ++side.level;
-                side.settled = 0;
-                // Pending states more than one level below the new level go.
-                if (!side.flushed && side.pending_count) {
-                    std::uint8_t kept = 0;
-                    for (std::uint8_t i = 0; i < side.pending_count; ++i)
-                        if ((side.pending[i].flags & 7) + 1 >= side.level) side.pending[kept++] = side.pending[i];
-                    side.pending_count = kept;
-                    if (kept == 0) side.pending_runs = 0;
-                }
-                if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
-            }
+        // The expansions that found ups at each of the level row's counts, and the climb.
+        if (side.ups != 0 && side.level < climbTop && side.level <= 4) {
+            const MDB_route_level_row_type& row = MDB_route_level_rows[cfg.level_table * 5 + side.level];
+            for (int i = 0; i < 3; ++i)
+                if (side.ups >= row.count[i] && side.up_runs[i] < 255) ++side.up_runs[i];
+        }
+        if (MDB_side_may_climb(ctx, s)) {
+            MDB_climb_level(ctx, s);
+            if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
         }
         return MDB_OK;
     }
@@ -1988,6 +2125,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->side[1].target_map = startMap;
     ctx->initial_estimate = MDB_dist_estimate(&ctx->cost, &start_pos->pos, &end_pos->pos);
     for (MDB_search_side_type& side : ctx->side) side.best_estimate = ctx->initial_estimate;
+    for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);
 
     // A route along the one road stretch that holds both ends.
     std::uint32_t direct = kSearchInf;
@@ -2032,7 +2170,10 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
             side.best_estimate = ctx->initial_estimate;
             side.level0_changes = 0;
             side.pending_room = 0;  // (this run is on every level)
+            side.ups = side.ups_away = side.below_other = 0;
+            std::fill_n(side.up_runs, 3, std::uint8_t{0});
         }
+        for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);
         ctx->percent = 0;
         ctx->bridge_closed = false;
         ctx->bridge_meetings = 0;

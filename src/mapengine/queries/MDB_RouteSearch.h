@@ -120,7 +120,29 @@ struct MDB_search_side_type {
     bool in_bridge = false;                // the side's origin lies in the bridge map
     std::uint32_t best_estimate = 0;       // metres: the least distance from an expanded node to the target
     std::uint8_t level0_changes = 0;       // changes into a map of another family at level 0
+    // Climbing: states reached on a level above the side's (from a lower-level state), those of
+    // them that moved away from the target on a one-way link, and how many expansions found
+    // ups at the level row's three counts; the closed records' free counts that gate it.
+    std::uint16_t ups = 0;
+    std::uint16_t ups_away = 0;
+    std::uint8_t up_runs[3] = {};
+    std::uint16_t below_other = 0;         // states opened while the side was below the other one
+    std::uint32_t free_mark1 = 0;
+    std::uint32_t free_mark2 = 0;
 };
+
+// One row of the level table: how a side climbs from its level. Row set level_table, one row
+// per level 0 to 4 (a side on level 5 or above has none).
+struct MDB_route_level_row_type {
+    std::uint8_t count[3];   // ups ...
+    std::uint8_t runs[3];    // ... seen in at least this many expansions
+    std::uint32_t distance;  // metres the side must have reached from its origin
+    std::uint8_t mem1;       // per cent of the closed records in use that lets a side climb on fewer ups
+    std::uint8_t mem2;       // per cent that must be in use before a side climbs at all
+    std::uint8_t keep;       // states below the new level kept when climbing
+    std::uint8_t slack;      // 256ths above the best key within which they are kept
+};
+extern const MDB_route_level_row_type MDB_route_level_rows[25];
 
 // Statistics of a driver run.
 struct MDB_route_stats_type {
@@ -312,6 +334,14 @@ bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side);
 // highest key; the heap's top and the start states stay. Reported as an event (1 when the
 // callback asks to stop); MDB_NO_ROOM when no state can go.
 int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int side);
+
+// Level climbing of side `side`: its closed-record marks for its level (long calculations and
+// low_level_widening lower the first); whether it may climb now; the climb itself, which keeps
+// the open states that reach the new level and, of the others, the row's keep count within its
+// slack of the best key.
+void MDB_side_thresholds(MDB_search_ctx_type* ctx, int side);
+bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int side);
+void MDB_climb_level(MDB_search_ctx_type* ctx, int side);
 
 // Runs the search between the two sides' origins. 0 with a meeting in ctx->best (also when the
 // work area ran out after the first meeting: the best one so far), 3 no route, 2 out of work

@@ -92,12 +92,12 @@ TEST(RouteReal, LiechtensteinAgainstDijkstra)
     std::printf("Liechtenstein: %u routes (%u across map edges); with level climbing the cost over the optimum: median "
                 "%.4f, 95th percentile %.4f, worst %.4f; states settled per route %.0f exact, %.0f climbing\n",
                 routes, crossing, median, p95, worst, double(settledExact) / routes, double(settledClimbing) / routes);
-    // Measured over these 103 routes: median 1.0000, 95th percentile 1.0582, worst 1.3067 (with
-    // the sides taking turns of side_steps; 1.0419 and 1.2601 when the side with the lower key
-    // went on). In the distance mode the climbing trades length for the main roads on a few
-    // routes.
+    // Measured over these 103 routes: median 1.0000, 95th percentile 1.1467, worst 1.3067. In
+    // the distance mode the climbing trades length for the main roads on a few routes: a side
+    // that climbs keeps only a few of its states below the new level (1.0582 and 1.3067 when it
+    // kept them all and climbed on its own count of settled states and reach).
     EXPECT_LE(median, 1.001);
-    EXPECT_LE(p95, 1.07);
+    EXPECT_LE(p95, 1.20);
     EXPECT_LE(worst, 1.35);
 }
 // The fastest mode: link times of the cost model per edge of the description. An edge cut at a

@@ -1,0 +1,188 @@
+// How a side of the route search climbs to the next road level: the closed-record marks of its
+// level row, the rule that lets it climb (ups seen over enough expansions, reach, memory in
+// use), and the climb itself, which keeps the open states on the new level and a few lower ones
+// near the best key. Worked through the level table's rows by hand.
+
+#include "mapengine/queries/MDB_RouteSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A search context over one map (whose nodes do not carry their level) with 10,000 closed
+// records, `used` of them in use.
+struct ClimbCtx_t {
+    MDB_rte_cfg_type cfg;
+    MDB_map_type map;
+    MDB_rte_map_type slot;
+    MDB_rte_map_type* table[1] = {&slot};
+    MDB_search_ctx_type ctx;
+    std::vector<MDB_open_key_type> heap;
+    std::vector<MDB_open_rec_type> recs;
+
+    explicit ClimbCtx_t(std::uint8_t levelTable, std::uint32_t used = 0)
+    {
+        cfg.level_table = levelTable;
+        cfg.top_level = 4;
+        map.nod.flags = 0;
+        slot.map = &map;
+        ctx.cfg = &cfg;
+        ctx.maps = table;
+        ctx.map_count = 1;
+        ctx.closed_room = 10000;
+        ctx.closed_count = used;
+    }
+    MDB_search_side_type& Side() { return ctx.side[0]; }
+
+    // Open states (key, level, start state) in heap order.
+    void Open(const std::vector<double>& keys, const std::vector<int>& levels, std::vector<bool> start = {})
+    {
+        start.resize(keys.size(), false);
+        heap.assign(keys.size(), MDB_open_key_type{});
+        recs.assign(keys.size(), MDB_open_rec_type{});
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            heap[i] = MDB_open_key_type{keys[i], static_cast<std::uint32_t>(i), 0};
+            recs[i].node = static_cast<std::uint32_t>(10 + i);
+            recs[i].prev = start[i] ? MDB_NO_NODE : 1;
+            recs[i].flags = static_cast<std::uint16_t>(levels[i]);
+        }
+        MDB_search_side_type& s = Side();
+        s.heap = heap.data();
+        s.recs = recs.data();
+        s.heap_room = s.heap_count = s.recs_used = static_cast<std::uint32_t>(keys.size());
+        s.seeds_open = static_cast<std::uint8_t>(std::count(start.begin(), start.end(), true));
+    }
+};
+
+TEST(RouteClimb, ThresholdsFromTheLevelRow)
+{
+    struct Case_t {
+        const char* label;
+        std::uint8_t table, level;
+        bool longRoute, widening;
+        std::uint32_t mark1, mark2;
+    };
+    const Case_t cases[] = {
+        {"set 2, level 0: 30 % and 2 %", 2, 0, false, false, 7000, 9800},
+        {"set 2, level 2: 75 % and 20 %", 2, 2, false, false, 2500, 8000},
+        {"long: the first share times 77/128", 2, 0, true, false, 8200, 9800},
+        {"long, level 3: as it is", 2, 3, true, false, 1500, 6000},
+        {"widening, level 0: a quarter, no second", 2, 0, false, true, 9300, 10000},
+        {"widening, level 1: a half, no second", 2, 1, false, true, 7000, 10000},
+        {"widening, level 2: as it is", 2, 2, false, true, 2500, 8000},
+        {"set 0, level 4: 60 % and 20 %", 0, 4, false, false, 4000, 8000},
+        {"level 5: no row", 2, 5, false, false, 0, 0},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClimbCtx_t t(c.table);
+        t.cfg.low_level_widening = c.widening ? 1 : 0;
+        t.ctx.initial_estimate = c.longRoute ? 250001 : 250000;
+        t.Side().level = c.level;
+        MDB_side_thresholds(&t.ctx, 0);
+        EXPECT_EQ(c.mark1, t.Side().free_mark1);
+        EXPECT_EQ(c.mark2, t.Side().free_mark2);
+    }
+}
+
+TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
+{
+    // Row set 2, level 0: pairs (1, 15) (2, 7) (4, 0), 2000 m; marks 7000 and 9800 free.
+    struct Case_t {
+        const char* label;
+        std::uint16_t ups, away;
+        std::uint8_t runs[3];
+        std::uint32_t reach, used;
+        std::uint8_t level;
+        bool climbs;
+    };
+    const Case_t cases[] = {
+        {"four ups, far enough, 2 % in use", 4, 0, {0, 0, 0}, 2000, 200, 0, true},
+        {"less than 2 % in use", 4, 0, {0, 0, 0}, 2000, 199, 0, false},
+        {"not far enough", 4, 0, {0, 0, 0}, 1999, 200, 0, false},
+        {"an up away on a one-way does not count", 4, 1, {0, 0, 0}, 2000, 200, 0, false},
+        {"two ups over 7 expansions", 2, 0, {0, 7, 0}, 2000, 200, 0, true},
+        {"two ups over 6 expansions", 2, 0, {0, 6, 0}, 2000, 200, 0, false},
+        {"one up over 15 expansions", 1, 0, {15, 0, 0}, 2000, 200, 0, true},
+        {"memory: one up over 4 expansions, 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, true},
+        {"memory: just under 30 %", 1, 0, {4, 0, 0}, 0, 3000, 0, false},
+        {"memory: one up over 3 expansions", 1, 0, {3, 0, 0}, 0, 3001, 0, false},
+        {"memory: the second count seen once", 1, 0, {0, 1, 0}, 0, 3001, 0, true},
+        {"memory: no up", 0, 0, {4, 1, 0}, 0, 9000, 0, false},
+        {"at the top level", 4, 0, {0, 0, 0}, 2000, 200, 4, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClimbCtx_t t(2, c.used);
+        MDB_search_side_type& s = t.Side();
+        s.level = c.level;
+        MDB_side_thresholds(&t.ctx, 0);
+        s.ups = c.ups;
+        s.ups_away = c.away;
+        std::copy_n(c.runs, 3, s.up_runs);
+        s.reach = c.reach;
+        EXPECT_EQ(c.climbs, MDB_side_may_climb(&t.ctx, 0));
+    }
+}
+
+TEST(RouteClimb, ClimbKeepsTheNewLevelAndAFewLowerStates)
+{
+    struct Case_t {
+        const char* label;
+        std::uint8_t table;
+        bool widening;
+        bool levelledMaps;
+        std::vector<double> keys;
+        std::vector<int> levels;
+        std::vector<bool> start;
+        std::vector<double> kept;  // in key order
+        std::uint8_t seedsLeft;
+    };
+    const Case_t cases[] = {
+        // Set 0, level 0: keep 1 within 16/256 of the best key (100 -> 106.25).
+        {"set 0: one lower state near the best", 0, false, false, {100, 101, 110, 200, 300}, {0, 0, 1, 0, 1}, {}, {100, 110, 300}, 0},
+        {"set 0: a lower state beyond the slack goes", 0, false, false, {100, 107, 110}, {1, 0, 0}, {}, {100}, 0},
+        // Set 2, level 0: keep 10 within 32/256 (100 -> 112.5); widening starts the count at 5.
+        {"set 2: up to ten lower states", 2, false, false, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {}, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 111}, 0},
+        {"set 2, widening: five", 2, true, false, {100, 101, 102, 103, 104, 105, 106, 120}, {0, 0, 0, 0, 0, 0, 0, 1}, {},
+         {100, 101, 102, 103, 104, 120}, 0},
+        {"maps whose nodes carry their level: none", 2, false, true, {100, 101, 130}, {0, 0, 1}, {}, {130}, 0},
+        {"a start state below the level goes like any other", 0, false, false, {100, 101, 102}, {0, 0, 1}, {false, true, false},
+         {100, 102}, 0},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClimbCtx_t t(c.table);
+        t.cfg.low_level_widening = c.widening ? 1 : 0;
+        if (c.levelledMaps) t.map.nod.flags = 0x200;
+        t.Open(c.keys, c.levels, c.start);
+        MDB_search_side_type& s = t.Side();
+        s.ups = 3;
+        s.ups_away = 1;
+        s.up_runs[0] = 9;
+        s.below_other = 5;
+        MDB_climb_level(&t.ctx, 0);
+        EXPECT_EQ(1, s.level);
+        EXPECT_EQ(0u, s.ups + s.ups_away + s.up_runs[0] + s.below_other) << "the counts start again";
+        ASSERT_EQ(c.kept.size(), s.heap_count);
+        std::vector<double> now;
+        for (std::uint32_t i = 0; i < s.heap_count; ++i) {
+            now.push_back(s.heap[i].key);
+            if (i > 0) EXPECT_LE(s.heap[(i - 1) / 2].key, s.heap[i].key) << "heap order at " << i;
+        }
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(c.kept, now);
+        EXPECT_EQ(c.seedsLeft, s.seeds_open);
+        // The records of the states that went are free again.
+        std::uint32_t freed = 0;
+        for (std::uint32_t r = s.free_rec; r != MDB_NO_INDEX && freed <= c.keys.size(); r = s.recs[r].node) ++freed;
+        EXPECT_EQ(c.keys.size() - c.kept.size(), freed);
+    }
+}
+
+} // namespace
