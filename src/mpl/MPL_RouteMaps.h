@@ -99,8 +99,9 @@ private:
 std::uint8_t RouteResolution(const RouteMaps_t& maps);
 
 // A route leg between two positions (semicircles) over the maps: the engine looks for the
-// start and end roads within searchRadius metres. Statuses as RunRouteRequest answers them.
-// The configuration's node id bits (id_bits) become the maps' routing resolution. Every map is
+// start and end roads within searchRadius metres (on the calculation's own map, when no other
+// map has one that near, within twice that). Statuses as RunRouteRequest answers them. The
+// configuration's node id bits (id_bits) become the maps' routing resolution. Every map is
 // offered to the engine as a candidate map, a single map as the calculation's own map.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false);
