@@ -365,6 +365,24 @@ TEST(RouteEnds, RouteThroughTheOwnMap)
     }
 }
 
+// A run of the fallback cancelled through the progress callback (here at the end of its first,
+// successful run) ends the calculation as cancelled, without further runs.
+TEST(RouteEnds, ACancelledFallbackRunIsCancelled)
+{
+    OwnFixture_t f;
+    f.offers.offers = {{&f.own1, 1}, {&f.startPiece}};
+    int calls = 0;
+    f.req.progress = [](int, int, int, int, std::uintptr_t data) {
+        ++*reinterpret_cast<int*>(data);
+        return false;
+    };
+    f.req.progress_data = reinterpret_cast<std::uintptr_t>(&calls);
+    EXPECT_EQ(MDB_BAD_DATA, MDB_calc_route(&f.req));
+    EXPECT_EQ(1 + 2 + 1, f.req.attempts);
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(nullptr, f.req.result);
+}
+
 // Without a way through the own map: no own map, or one that holds both ends already (its
 // runs would repeat the search). Both are 7 after the first run and the loosenings.
 TEST(RouteEnds, NoFallbackWithoutAnotherWay)
