@@ -332,21 +332,48 @@ RoadSign_t RouteMaps_t::ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t&
 
 namespace {
 
+// The maps of a calculation as the engine asks for them: the own map first (the map the leg is
+// calculated for), then every other map as a candidate. The engine places the ends on the
+// candidate maps and keeps the own map for bridging gaps between them.
 struct RouteMapsSupply_t {
     RouteMaps_t* maps;
+    bool hasOwn = false;
+    std::uint32_t ownId = 0;
+    bool ownGiven = false;
     std::map<std::uint32_t, Map_t>::const_iterator next;
 };
+
+const Map_t* RouteMapsNextMap(RouteMapsSupply_t& supply, bool* own)
+{
+    const auto& maps = supply.maps->Maps();
+    *own = false;
+    if (supply.hasOwn && !supply.ownGiven) {
+        supply.ownGiven = true;
+        const auto at = maps.find(supply.ownId);
+        if (at != maps.end()) {
+            *own = true;
+            return &at->second;
+        }
+    }
+    while (supply.next != maps.end() && supply.hasOwn && supply.next->first == supply.ownId) ++supply.next;
+    if (supply.next == maps.end()) return nullptr;
+    return &(supply.next++)->second;
+}
 
 int RouteMapsSupplyFn(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*,
                       const MDB_rte_cfg_type*, std::uintptr_t user)
 {
     auto* supply = reinterpret_cast<RouteMapsSupply_t*>(user);
-    if (first) supply->next = supply->maps->Maps().begin();
-    if (supply->next == supply->maps->Maps().end()) return 1;
-    const Map_t& map = supply->next->second;
-    ++supply->next;
+    if (first) {
+        supply->next = supply->maps->Maps().begin();
+        supply->ownGiven = false;
+    }
+    bool own = false;
+    const Map_t* next = RouteMapsNextMap(*supply, &own);
+    if (!next) return 1;
+    const Map_t& map = *next;
     const MDB_map_type* record = map.Record();
-    entry->own = 1;
+    entry->own = own ? 1 : 0;
     entry->location = record->location;
     entry->code_page = map.GetCodePage();
     std::memset(entry->name, 0, sizeof entry->name);
@@ -401,11 +428,15 @@ std::uint8_t RouteMaps_t::Resolution()
     return bits;
 }
 
-RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer)
+namespace {
+
+// A leg over the route maps; with hasOwn, ownId is the own map of the calculation.
+RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
+                                 MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer, bool hasOwn,
+                                 std::uint32_t ownId)
 {
     cfg.id_bits = maps.Resolution();
-    RouteMapsSupply_t supply{&maps, maps.Maps().begin()};
+    RouteMapsSupply_t supply{&maps, hasOwn, ownId, false, maps.Maps().begin()};
     const RouteEngineRun_t engine = [&](std::uint8_t* buffer, std::size_t size, RoadLocation_t& from,
                                         RoadLocation_t& to) {
         MDB_route_req_type req;
@@ -430,6 +461,17 @@ RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, 
     return RunRouteRequest(largeFirstBuffer, engine, maps);
 }
 
+} // namespace
+
+RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer)
+{
+    // Route maps without a current map: a single map is the one the leg is calculated for.
+    const bool single = maps.Maps().size() == 1;
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, single,
+                              single ? maps.Maps().begin()->first : 0);
+}
+
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
                              RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer)
@@ -437,7 +479,7 @@ RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& star
     glo::Assert(current.IsOpen() && startMap.IsOpen() && endMap.IsOpen(), __FILE__, __LINE__);
     maps.Clear();
     for (const Map_t* map : {&current, &startMap, &endMap}) maps.Add(*map);
-    return CalculateRoute(maps, start, end, cfg, searchRadius, largeFirstBuffer);
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, true, current.GetMapId());
 }
 
 } // namespace mpl

@@ -99,15 +99,18 @@ private:
 std::uint8_t RouteResolution(const RouteMaps_t& maps);
 
 // A route leg between two positions (semicircles) over the maps: the engine looks for the
-// start and end roads within searchRadius metres. Statuses as RunRouteRequest answers them.
-// The configuration's node id bits (id_bits) become the maps' routing resolution.
+// start and end roads within searchRadius metres (on the calculation's own map, when no other
+// map has one that near, within twice that). Statuses as RunRouteRequest answers them. The
+// configuration's node id bits (id_bits) become the maps' routing resolution. Every map is
+// offered to the engine as a candidate map, a single map as the calculation's own map.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false);
 
 // The leg of one map's route worker: the route maps are emptied and receive copies of the
 // current map, the start's and the end's (one copy per map id), then the leg is calculated over
-// them. The maps must be open (glo::Assert_t otherwise); the route maps keep the copies, which
-// the leg's nodes refer to.
+// them, the current map offered as the calculation's own map and the others as candidate maps.
+// The maps must be open (glo::Assert_t otherwise); the route maps keep the copies, which the
+// leg's nodes refer to.
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
                              RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer = false);

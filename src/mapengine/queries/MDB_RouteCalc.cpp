@@ -1,9 +1,11 @@
 // MDB_RouteCalc.cpp - the route calculation entry with its work buffer and retry ladder.
 //
-// The work buffer holds, from its front: the map entries the caller delivered, one opened
-// per-map record and routing map slot per routable map kept, the table of their slots, and the
-// route area that the driver lays out. Everything placed there is destroyed before the call
-// returns, on every path; the result is then moved to the front of the buffer.
+// The work buffer holds, from its front: the ends block (MDB_route_ends_type), the map entries
+// the caller delivered, one opened per-map record and routing map slot per routable map, and
+// the route area that the driver lays out. Every routable map stays open for the whole call and
+// is handed to every driver run (the own map only as the bridge map), so that a route may pass
+// maps that lie between the two ends. Everything placed in the buffer is destroyed before the
+// call returns, on every path; the result is then moved to the front of the buffer.
 
 #include "mapengine/queries/MDB_RouteCalc.h"
 
@@ -17,6 +19,16 @@
 #include <vector>
 
 namespace {
+
+// Distances in semicircles.
+constexpr std::uint32_t kRouteCalcNearOwn = 32100;    // about 300 m: the own map must do better by this
+constexpr std::uint32_t kRouteCalcNearFamily = 10700; // about 100 m: a map of another family likewise
+constexpr std::uint32_t kRouteCalcUnitsPerMetre = 107;
+// The road finder's mode for route ends: every road type of the map-change set.
+constexpr std::uint32_t kRouteCalcFinderMode = 0x101;
+// A bound on the driver runs of one call (each ladder step changes the configuration for good,
+// so the ladder ends well before it).
+constexpr int kRouteCalcMaxRuns = 64;
 
 // A bump allocator over the work buffer.
 struct RouteCalcArena_t {
@@ -34,18 +46,15 @@ struct RouteCalcArena_t {
     }
 };
 
-// The maps of one call, in the work buffer: opened there, or taken from the calculation
-// context (the room for the own copies is taken all the same, so that the search gets the same
-// work area either way).
+// A map of one call opened in the work buffer (with a calculation context the context holds
+// it, and this room stays unused, so that the search gets the same work area either way).
 struct RouteCalcMap_t {
     MDB_map_type own_map;
     MDB_rte_map_type own_slot;
     // The road finder's link index of this map, built on the first end placed on it and kept
-    // for the other end and the retries of the calculation (with a context, for later ones).
+    // for the other end and the retries of the calculation.
     MDB_line_work_type own_work;
-    const MDB_route_map_entry_type* entry = nullptr;
-    MDB_rte_map_type* slot = nullptr;  // null: the map takes no part
-    MDB_line_work_type* work = nullptr;
+    bool opened = false;
 };
 
 int routeCalcFamilyRank(std::uint16_t f)
@@ -73,38 +82,221 @@ std::int32_t routeCalcCos(std::int32_t lat)
     return c <= 0 ? 1 : c;
 }
 
+MDB_box_type routeCalcBoxAround(const MDB_position_type& at, std::uint64_t half)
+{
+    MDB_box_type box{0, 0, 0, 0};
+    MDB_box_around(&at, static_cast<std::int32_t>(std::min<std::uint64_t>(half, 0x3FFFFFFF)), routeCalcCos(at.lat), &box);
+    return box;
+}
+
+MDB_box_type routeCalcSideBox(const MDB_route_req_type& req, const MDB_position_type& at)
+{
+    return routeCalcBoxAround(at, std::uint64_t{req.search_radius} * kRouteCalcUnitsPerMetre);
+}
+
+std::uint32_t routeCalcWidth(const MDB_box_type& b)
+{
+    return static_cast<std::uint32_t>(b.east) - static_cast<std::uint32_t>(b.west);
+}
+
+std::uint32_t routeCalcHeight(const MDB_box_type& b)
+{
+    return static_cast<std::uint32_t>(b.north) - static_cast<std::uint32_t>(b.south);
+}
+
+// Semicircles between two positions, with the cosine of their mean latitude (differences
+// taken modulo 2^32, so that a pair across the 180-degree meridian is near).
+std::uint32_t routeCalcStraight(const MDB_position_type& a, const MDB_position_type& b)
+{
+    const auto diff = [](std::int32_t x, std::int32_t y) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(x));
+    };
+    return MDB_dist_semicircles(diff(a.lon, b.lon), diff(a.lat, b.lat), routeCalcCos(a.lat / 2 + b.lat / 2));
+}
+
+// The road query of one side (MDB_snap_route_end).
+MDB_road_query_type routeCalcQuery(const MDB_route_req_type& req, bool start)
+{
+    MDB_road_query_type q;
+    q.pos = start ? req.start : req.end;
+    q.radius = req.search_radius;
+    q.candidate = nullptr;
+    q.preferred_road = start ? req.start_road_pref : req.end_road_pref;
+    q.start = start ? 1 : 0;
+    q.heading = start ? req.start_course : req.end_course;
+    q.heading_valid = start ? req.start_course_valid : req.end_course_valid;
+    q.entry_penalty = req.entry_penalty;
+    q.cfg = req.cfg;
+    q.request = start ? nullptr : &req;
+    if (req.cfg && req.cfg->vehicle_type == 4) q.heading_valid = 0;
+    return q;
+}
+
+// Placing one end: the entries in the order they are tried and the best road so far.
+struct RouteCalcSnap_t {
+    MDB_route_req_type& req;
+    MDB_route_ends_type& ends;
+    bool start;
+    bool via_own;
+    const MDB_route_map_entry_type* best = nullptr;
+    std::uint32_t best_distance = 0;
+    bool candidate_seen = false;
+    bool inside_candidate = false;
+
+    MDB_box_type& box() { return start ? ends.start_box : ends.end_box; }
+    MDB_rte_map_type& sideSlot() { return via_own ? ends.spare_slot : start ? req.start_slot : req.end_slot; }
+
+    // Whether an entry is left out before its map is searched.
+    bool skipped(const MDB_route_map_entry_type& e)
+    {
+        if (!routeCalcOverlap(e.info.box, box())) return true;
+        if (!e.own && !candidate_seen) {
+            candidate_seen = true;
+            inside_candidate = routeCalcInBox(e.info.box, ends.query.pos);
+        }
+        if (!best) return false;
+        if (e.own && best_distance <= kRouteCalcNearOwn) return true;
+        return best_distance <= kRouteCalcNearFamily && e.info.family != best->info.family;
+    }
+
+    // Whether the road found in an entry's map replaces the best one.
+    bool accepted(const MDB_route_map_entry_type& e, std::uint32_t distance, bool given) const
+    {
+        if (!best || given) return true;
+        if (distance >= best_distance) return false;
+        if (!e.own && e.info.family == best->info.family) return true;
+        const bool insideBest = routeCalcInBox(best->info.box, ends.query.pos);
+        if (!start && insideBest && !e.own && best->info.family == req.start_slot.family) return false;
+        if (e.own) return std::uint64_t{distance} + kRouteCalcNearOwn < best_distance && !insideBest && !inside_candidate;
+        return std::uint64_t{distance} + kRouteCalcNearFamily < best_distance;
+    }
+
+    void accept(const MDB_route_map_entry_type& e, std::uint32_t distance)
+    {
+        if (!via_own) (start ? req.start_pos : req.end_pos) = ends.candidate_pos;
+        else if (start) ends.own_start = ends.candidate_pos;
+        ends.accepted = ends.recent;
+        best = &e;
+        best_distance = distance;
+        box() = routeCalcBoxAround(ends.query.pos, distance);
+        ends.query.radius = distance / kRouteCalcUnitsPerMetre;
+        // The side's slot takes the map's routing data (a copy of the opened slot: the map
+        // stays open in its own record).
+        sideSlot() = *e.slot;
+    }
+
+    // Tries one entry; true when the search ends with it.
+    bool tryEntry(const MDB_route_map_entry_type& e)
+    {
+        if (skipped(e)) return false;
+        if (e.own && !best) ends.query.radius = ends.query.radius > 0x7FFFFFFF ? 0xFFFFFFFFu : ends.query.radius * 2;
+        if (!e.slot || !e.work) return false;
+        const bool given = start && req.start_candidate && e.info.map_id == req.candidate_map_id;
+        if (start) ends.query.candidate = given ? req.start_candidate : nullptr;
+        if (MDB_find_road_pos(e.slot, &ends.query, e.work, kRouteCalcFinderMode, &ends.recent, &ends.candidate_pos) != MDB_OK)
+            return false;
+        const std::uint32_t distance = ends.candidate_pos.chosen_distance;
+        if (!accepted(e, distance, given)) return false;
+        accept(e, distance);
+        return given;
+    }
+};
+
 struct RouteCalc_t {
-    RouteCalc_t(MDB_route_req_type* r, RouteCalcArena_t a) : req(r), arena(a) {}
+    RouteCalc_t(MDB_route_req_type* r, RouteCalcArena_t a) : req(r), cfg(*r->cfg), arena(a) {}
     RouteCalc_t(const RouteCalc_t&) = delete;
     RouteCalc_t& operator=(const RouteCalc_t&) = delete;
+    ~RouteCalc_t() { release(); }
+
     MDB_route_req_type* req;
+    MDB_rte_cfg_type& cfg;
     RouteCalcArena_t arena;
+    MDB_route_ends_type* ends = nullptr;
     MDB_route_map_entry_type* entries = nullptr;  // contiguous, in delivery order
     std::uint32_t entry_count = 0;
-    RouteCalcMap_t* maps = nullptr;
+    RouteCalcMap_t* maps = nullptr;               // one per entry
     std::uint32_t map_count = 0;
-    MDB_rte_map_type** slots = nullptr;
-    MDB_box_type start_box{0, 0, 0, 0}, end_box{0, 0, 0, 0};
-
-    ~RouteCalc_t() { release(); }
+    MDB_route_map_entry_type* own = nullptr;      // the own map, when it is open
+    // The configuration as it came in, and the ladder's state.
+    std::uint8_t top_level = 0;
+    std::uint8_t level_table = 0;
+    std::uint8_t toll_factor = 0;
+    bool limited = false;                         // vehicle types 4 and 5
+    bool widened = false;                         // the meeting budget was raised
+    // The driver runs.
+    void* area = nullptr;
+    std::size_t area_size = 0;
+    MDB_route_maps_type extra;
+    std::vector<MDB_rte_map_type*> more;
+    MDB_route_result_type* result = nullptr;
 
     // Closes the maps and destroys what was placed in the buffer.
     void release()
     {
         for (std::uint32_t i = 0; i < map_count; ++i) {
-            if (!req->context) MDB_close_map(&maps[i].own_map);
+            if (maps[i].opened) MDB_close_map(&maps[i].own_map);
             maps[i].~RouteCalcMap_t();
         }
         map_count = 0;
         for (std::uint32_t i = 0; i < entry_count; ++i) entries[i].~MDB_route_map_entry_type();
         entry_count = 0;
+        if (ends) ends->~MDB_route_ends_type();
+        ends = nullptr;
+        own = nullptr;
         req->start_slot.map = nullptr;
         req->end_slot.map = nullptr;
     }
 
+    void remember()
+    {
+        top_level = cfg.top_level;
+        level_table = cfg.level_table;
+        limited = cfg.vehicle_type == 4 || cfg.vehicle_type == 5;
+        // The first runs leave toll roads out; the ladder brings the caller's factor back.
+        toll_factor = cfg.toll_factor;
+        if (cfg.toll_factor > 1) cfg.toll_factor = 255;
+    }
+
+    int carveEnds()
+    {
+        void* p = arena.take(sizeof(MDB_route_ends_type), alignof(MDB_route_ends_type));
+        if (!p) return MDB_NO_ROOM;
+        ends = new (p) MDB_route_ends_type();
+        MDB_route_ends_init(req, ends);
+        return MDB_OK;
+    }
+
+    // Whether a delivered entry is taken: it has a routing graph and its map id is new.
+    bool takes(const MDB_route_map_entry_type& e) const
+    {
+        if ((e.info.flags & MDB_MAPINFO_ROUTING_GRAPH) == 0) return false;
+        for (std::uint32_t i = 0; i + 1 < entry_count; ++i)
+            if (entries[i].info.map_id == e.info.map_id) return false;
+        return true;
+    }
+
+    // Counts a taken entry into max_maps and notes candidate maps of a second family.
+    void count(const MDB_route_map_entry_type& e, bool* first_candidate, std::uint16_t* family)
+    {
+        if (cfg.max_maps < 0xFFFF) ++cfg.max_maps;
+        if (e.own) return;
+        if (*first_candidate) {
+            *first_candidate = false;
+            *family = e.info.family;
+        } else if (e.info.family != *family) {
+            cfg.scratch_map = 1;
+        }
+    }
+
+    // Every routable map the caller delivers is kept (one entry per map id), whether its box
+    // touches the ends' boxes or not: the driver runs get them all, so that a route can pass the
+    // maps between the ends.
     int gather()
     {
-        // Entries one after the other at the buffer's front.
+        cfg.max_maps = 0;
+        cfg.scratch_map = 0;
+        bool firstCandidate = true;
+        std::uint16_t family = 0;
         for (int first = 1;; first = 0) {
             void* p = arena.take(sizeof(MDB_route_map_entry_type), alignof(MDB_route_map_entry_type));
             if (!p) return MDB_NO_ROOM;
@@ -112,159 +304,356 @@ struct RouteCalc_t {
             if (static_cast<void*>(entries + entry_count) != p) return MDB_NO_ROOM;  // not contiguous
             auto* e = new (p) MDB_route_map_entry_type();
             ++entry_count;
-            if (req->map_supply(first, e, &start_box, &end_box, req->cfg, req->user_data) != 0) {
-                e->~MDB_route_map_entry_type();
-                --entry_count;
+            if (req->map_supply(first, e, &ends->start_box, &ends->end_box, req->cfg, req->user_data) != 0) {
+                drop(e);
                 break;
             }
             e->order = entry_count - 1;
             e->name[11] = 0;
-            bool keep = (e->info.flags & MDB_MAPINFO_ROUTING_GRAPH) != 0;
-            for (std::uint32_t i = 0; keep && i + 1 < entry_count; ++i)
-                if (entries[i].info.map_id == e->info.map_id) keep = false;
-            if (!keep) {
-                e->~MDB_route_map_entry_type();
-                --entry_count;
-                arena.used = reinterpret_cast<std::uint8_t*>(e) - arena.base;
-            }
+            e->ref_pos = nullptr;
+            e->ref_family = nullptr;
+            e->slot = nullptr;
+            e->work = nullptr;
+            if (takes(*e)) count(*e, &firstCandidate, &family);
+            else drop(e);
         }
+        capMaxMaps();
         return MDB_OK;
+    }
+
+    void drop(MDB_route_map_entry_type* e)
+    {
+        e->~MDB_route_map_entry_type();
+        --entry_count;
+        arena.used = static_cast<std::size_t>(reinterpret_cast<std::uint8_t*>(e) - arena.base);
+    }
+
+    // A node reference holds the map's number above id_bits bits of node id.
+    void capMaxMaps()
+    {
+        const unsigned bits = cfg.id_bits == 0 || cfg.id_bits > 31 ? 24 : cfg.id_bits;
+        const std::uint64_t most = (std::uint64_t{1} << (32 - bits)) - 1;
+        cfg.max_maps = static_cast<std::uint16_t>(std::min<std::uint64_t>({cfg.max_maps, most, 0xFFFF}));
     }
 
     int openMaps()
     {
         if (entry_count == 0) return MDB_OK;
         void* p = arena.take(sizeof(RouteCalcMap_t) * entry_count);
-        void* q = arena.take(sizeof(MDB_rte_map_type*) * entry_count);
-        if (!p || !q) return MDB_NO_ROOM;
+        if (!p) return MDB_NO_ROOM;
         maps = static_cast<RouteCalcMap_t*>(p);
-        slots = static_cast<MDB_rte_map_type**>(q);
         for (std::uint32_t i = 0; i < entry_count; ++i) {
             RouteCalcMap_t* m = new (&maps[map_count]) RouteCalcMap_t();
             ++map_count;
-            m->entry = &entries[i];
-            if (req->context) {
-                if (MDB_route_kept_map_type* k = MDB_route_context_map(req->context, entries[i].location, entries[i].name,
-                                                                       entries[i].info.map_id)) {
-                    m->slot = &k->slot;
-                    m->work = &k->work;
-                }
-            } else if (MDB_open_map(&m->own_map, entries[i].name, nullptr, entries[i].location) != MDB_OK ||
-                       MDB_open_route_map(&m->own_map, &m->own_slot, false, true) != MDB_OK) {
-                MDB_close_map(&m->own_map);
-                m->own_slot = MDB_rte_map_type{};
-            } else {
-                m->slot = &m->own_slot;
-                m->work = &m->own_work;
-            }
-            slots[i] = m->slot;
+            openMap(entries[i], *m);
         }
         return MDB_OK;
     }
 
-    // The calculation's own map: the one map delivered as own (none when the supplier marks
-    // several maps so: which of them the calculation is run for is then not known).
-    RouteCalcMap_t* ownMap() const
+    void openMap(MDB_route_map_entry_type& e, RouteCalcMap_t& m)
     {
-        RouteCalcMap_t* own = nullptr;
-        for (std::uint32_t i = 0; i < map_count; ++i) {
-            if (!maps[i].entry->own) continue;
-            if (own) return nullptr;
-            own = &maps[i];
+        if (req->context) {
+            if (MDB_route_kept_map_type* k = MDB_route_context_map(req->context, e.location, e.name, e.info.map_id)) {
+                e.slot = &k->slot;
+                e.work = &k->work;
+            }
+            return;
         }
-        return own && own->slot ? own : nullptr;
+        m.opened = true;
+        if (MDB_open_map(&m.own_map, e.name, nullptr, e.location) != MDB_OK ||
+            MDB_open_route_map(&m.own_map, &m.own_slot, false, true) != MDB_OK) {
+            MDB_close_map(&m.own_map);
+            m.opened = false;
+            m.own_slot = MDB_rte_map_type{};
+            return;
+        }
+        e.slot = &m.own_slot;
+        e.work = &m.own_work;
     }
 
-    // Whether the own map serves as the bridge between the start's and the end's map: always
-    // when it is one of them; not when both ends lie in one other map, nor when the boxes of
-    // the candidate maps chain the start's map to the end's.
-    bool bridgeWanted(const RouteCalcMap_t& own) const
+    // Whether an entry's box touches the start's or the end's area.
+    bool near(const MDB_route_map_entry_type& e) const
     {
-        const std::uint32_t sid = req->start_pos.map_id, eid = req->end_pos.map_id;
-        if (own.slot->map_id == sid || own.slot->map_id == eid) return true;
-        if (sid == eid) return false;
+        return routeCalcOverlap(e.info.box, routeCalcSideBox(*req, req->start)) ||
+               routeCalcOverlap(e.info.box, routeCalcSideBox(*req, req->end));
+    }
+
+    // The own map: the first own entry near the ends, replaced by a later one that is both
+    // narrower and shorter, or by the one that holds the start's road. One that cannot be
+    // opened leaves none.
+    void chooseOwn()
+    {
+        own = nullptr;
+        for (std::uint32_t i = 0; i < entry_count; ++i) {
+            MDB_route_map_entry_type& e = entries[i];
+            if (!e.own || !near(e)) continue;
+            const bool smaller = own && routeCalcWidth(e.info.box) < routeCalcWidth(own->info.box) &&
+                                 routeCalcHeight(e.info.box) < routeCalcHeight(own->info.box);
+            if (!own || smaller || e.info.map_id == req->start_pos.map_id) own = e.slot ? &e : nullptr;
+        }
+    }
+
+    std::uint32_t ownId() const { return own->info.map_id; }
+
+    // Whether the boxes of the caller's routable candidate maps chain the start's map to the
+    // end's (a second pass over the supplier).
+    bool chained() const
+    {
         std::vector<MDB_box_type> boxes;
         MDB_box_type endBox{0, 0, 0, 0};
         bool haveStart = false, haveEnd = false;
-        for (std::uint32_t i = 0; i < map_count; ++i) {
-            const RouteCalcMap_t& m = maps[i];
-            if (m.entry->own || !m.slot) continue;
-            if (m.slot->map_id == sid) {
-                boxes.insert(boxes.begin(), m.entry->info.box);
+        const MDB_box_type startArea = routeCalcSideBox(*req, req->start), endArea = routeCalcSideBox(*req, req->end);
+        for (int first = 1;; first = 0) {
+            MDB_route_map_entry_type e;
+            if (req->map_supply(first, &e, &startArea, &endArea, nullptr, req->user_data) != 0) break;
+            if (e.own || (e.info.flags & MDB_MAPINFO_ROUTING_GRAPH) == 0) continue;
+            if (e.info.map_id == req->start_pos.map_id && !haveStart) {
+                boxes.insert(boxes.begin(), e.info.box);
                 haveStart = true;
-            } else {
-                if (m.slot->map_id == eid) {
-                    endBox = m.entry->info.box;
-                    haveEnd = true;
-                }
-                boxes.push_back(m.entry->info.box);
+                continue;
             }
+            if (e.info.map_id == req->end_pos.map_id) {
+                endBox = e.info.box;
+                haveEnd = true;
+            }
+            boxes.push_back(e.info.box);
         }
-        if (!haveStart || !haveEnd) return true;
-        // A reached set grown from the start map's box by overlapping boxes.
+        return haveStart && haveEnd && reaches(boxes, endBox);
+    }
+
+    // A reached set grown from the first box by overlapping boxes: whether it touches `to`.
+    static bool reaches(const std::vector<MDB_box_type>& boxes, const MDB_box_type& to)
+    {
         std::vector<bool> reached(boxes.size(), false);
-        reached[0] = true;
         std::vector<std::size_t> todo{0};
-        if (routeCalcOverlap(boxes[0], endBox)) return false;
+        reached[0] = true;
         while (!todo.empty()) {
             const std::size_t r = todo.back();
             todo.pop_back();
             for (std::size_t j = 0; j < boxes.size(); ++j) {
                 if (reached[j] || !routeCalcOverlap(boxes[r], boxes[j])) continue;
-                if (routeCalcOverlap(boxes[j], endBox)) return false;
+                if (routeCalcOverlap(boxes[j], to)) return true;
                 reached[j] = true;
                 todo.push_back(j);
             }
         }
+        return false;
+    }
+
+    // Whether the first run gets the own map as the bridge: always when it holds one of the
+    // ends' roads; not when both ends lie in one other map, nor when the candidate maps chain
+    // the start's map to the end's.
+    bool bridgeWanted() const
+    {
+        const std::uint32_t sid = req->start_pos.map_id, eid = req->end_pos.map_id;
+        if (ownId() == sid || ownId() == eid) return true;
+        if (sid == eid) return false;
+        return !chained();
+    }
+
+    // The route area and the maps of the driver runs: every open map but the own one, which
+    // takes part as the bridge map only.
+    void prepareRuns()
+    {
+        area = arena.base + arena.used;
+        area_size = arena.size - arena.used;
+        for (std::uint32_t i = 0; i < entry_count; ++i)
+            if (entries[i].slot && &entries[i] != own) more.push_back(entries[i].slot);
+        extra.map_search = req->map_search;
+        extra.map_search_data = req->route_maps;
+        if (own && bridgeWanted()) extra.bridge = own->slot;
+    }
+
+    int run(MDB_rte_map_type* startSlot, const MDB_road_pos_type* startPos, MDB_rte_map_type* endSlot,
+            const MDB_road_pos_type* endPos)
+    {
+        if (req->attempts < 255) ++req->attempts;
+        result = nullptr;
+        const int st = MDB_route_driver(startSlot, startPos, endSlot, endPos, more.data(), static_cast<int>(more.size()),
+                                        area, area_size, &cfg, &req->stats, req->progress, req->progress_data, &result,
+                                        MDB_route_context_cache(req->context), req->leg_delay, req->leg_delay_data, &extra);
+        if (widened && cfg.top_level == top_level) cfg.low_level_widening = 0;
+        return st;
+    }
+
+    int runEnds() { return run(&req->start_slot, &req->start_pos, &req->end_slot, &req->end_pos); }
+
+    bool relax()
+    {
+        if (!MDB_relax_route_cfg(req)) return false;
+        if (cfg.toll_factor == 255 && (req->relax_flags & 0x10)) cfg.toll_factor = toll_factor;
         return true;
     }
 
-    // The road position of one end in the best-suited map.
-    bool snap(bool start)
+    bool giveBridge()
     {
-        const MDB_box_type& box = start ? start_box : end_box;
-        const MDB_position_type& at = start ? req->start : req->end;
-        std::uint16_t family = req->start_slot.family;
-        for (std::uint32_t i = 0; i < entry_count; ++i) {
-            entries[i].ref_pos = &at;
-            entries[i].ref_family = start ? nullptr : &family;
+        if (extra.bridge || !own) return false;
+        extra.bridge = own->slot;
+        return true;
+    }
+
+    // With tune_speed_factor in the time mode, a lower level table comes with a lower estimate
+    // speed (by `by`, while it stays above it).
+    void lowerEstimateSpeed(std::uint8_t by)
+    {
+        if (req->tune_speed_factor && cfg.fastest && cfg.estimate_speed > by)
+            cfg.estimate_speed = static_cast<std::uint8_t>(cfg.estimate_speed - by);
+    }
+
+    // After status 2: the next configuration to try; false when none is left.
+    bool nextAfterNoRoom()
+    {
+        if (req->stats.meetings > 0 && cfg.node_table_percent < 25) {
+            cfg.node_table_percent = static_cast<std::uint8_t>(cfg.node_table_percent + 5);
+            return true;
         }
-        std::uint32_t order[256];
-        const std::uint32_t n = std::min<std::uint32_t>(map_count, 256);
-        for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
-        std::stable_sort(order, order + n, [this](std::uint32_t a, std::uint32_t b) {
-            return MDB_route_map_cmp(entries[a], entries[b]);
-        });
-        MDB_road_query_type query;
-        query.pos = at;
-        query.radius = req->search_radius;
-        query.preferred_road = start ? req->start_road_pref : req->end_road_pref;
-        query.start = start ? 1 : 0;
-        query.heading = start ? req->start_course : req->end_course;
-        query.heading_valid = start ? req->start_course_valid : req->end_course_valid;
-        query.entry_penalty = req->entry_penalty;
-        query.cfg = req->cfg;
-        query.request = start ? nullptr : req;
-        if (req->cfg->vehicle_type == 4) query.heading_valid = 0;
-        std::uint32_t best = 0xFFFFFFFFu;
-        for (std::uint32_t k = 0; k < n; ++k) {
-            RouteCalcMap_t& m = maps[order[k]];
-            if (!m.slot || !routeCalcOverlap(m.entry->info.box, box)) continue;
-            query.candidate = start && req->start_candidate && m.slot->map_id == req->candidate_map_id ? req->start_candidate : nullptr;
-            MDB_road_pos_type pos;
-            MDB_line_match_type cand;
-            if (MDB_find_road_pos(m.slot, &query, m.work, 0, &cand, &pos) != MDB_OK) continue;
-            if (pos.chosen_distance >= best && !query.candidate) continue;
-            best = pos.chosen_distance;
-            (start ? req->start_pos : req->end_pos) = pos;
-            (start ? req->start_slot : req->end_slot) = *m.slot;
-            if (query.candidate) break;
+        if (limited && !widened && !cfg.low_level_widening) {
+            widened = true;
+            cfg.low_level_widening = 1;
+            const unsigned n = cfg.max_meetings;
+            cfg.max_meetings = static_cast<std::uint8_t>(std::min(255u, n + (n + 1) / 2));
+            return true;
         }
-        return best != 0xFFFFFFFFu;
+        if (cfg.top_level < top_level) {
+            ++cfg.top_level;
+            return true;
+        }
+        if (cfg.level_table > 0) {
+            --cfg.level_table;
+            if (cfg.level_table == 0) lowerEstimateSpeed(5);
+            else lowerEstimateSpeed(2);
+            return true;
+        }
+        return relax() || giveBridge();
+    }
+
+    // After status 3: the next configuration to try; false when none is left.
+    bool nextAfterNoRoute()
+    {
+        if (own && !extra.bridge) {
+            if (cfg.level_table == level_table && cfg.level_table > 0) {
+                --cfg.level_table;
+                lowerEstimateSpeed(3);
+            } else {
+                extra.bridge = own->slot;
+            }
+            return true;
+        }
+        return relax();
+    }
+
+    // A first route more than twice the straight line plus 10 km long, found on the higher
+    // levels: once more on every level.
+    bool detour() const
+    {
+        const MDB_route_stats_type& s = req->stats;
+        const std::uint64_t memory = std::uint64_t{s.memory[0]} + s.memory[1] + s.memory[2];
+        if (req->attempts != 1 || memory >= 2 * std::uint64_t{area_size} || s.top_level == 0 || !result) return false;
+        const std::uint32_t straight = routeCalcStraight(req->start, req->end) / kRouteCalcUnitsPerMetre;
+        return result->length > 2 * std::uint64_t{straight} + 10000;
+    }
+
+    // The retry ladder; 3 when only the own-map fallback is left.
+    int ladder()
+    {
+        if (limited && cfg.top_level > 2) cfg.top_level = 2;
+        int st = MDB_OK;
+        for (int runs = 0; runs < kRouteCalcMaxRuns; ++runs) {
+            st = runEnds();
+            if (st == MDB_OK) {
+                if (!detour()) return st;
+                cfg.top_level = 0;
+            } else if (st == MDB_NO_ROOM) {
+                if (!nextAfterNoRoom()) return st;
+            } else if (st == MDB_NOT_FOUND) {
+                if (!nextAfterNoRoute()) return st;
+            } else {
+                return st;
+            }
+        }
+        return st;
+    }
+
+    // After a run without a route that no ladder step could answer: the ends placed on the own
+    // map alone, and the route from the own map's start to the end, else from the start to the
+    // own map's end, else between the two.
+    int fallback()
+    {
+        if (!own || (req->start_slot.map_id == ownId() && req->end_slot.map_id == ownId())) return MDB_NOT_FOUND;
+        cfg.start_free_distance = 0;
+        MDB_route_ends_init(req, ends);
+        if (!MDB_snap_route_end(req, ends, own, 1, true, true) || !MDB_snap_route_end(req, ends, own, 1, false, true))
+            return MDB_NOT_FOUND;
+        int st = MDB_NOT_FOUND;
+        if (req->start_slot.map_id != ownId()) {
+            st = run(&ends->spare_slot, &ends->own_start, &req->end_slot, &req->end_pos);
+            if (st == MDB_OK) req->start_pos = ends->own_start;
+        }
+        if (fallbackGoesOn(st) && req->end_slot.map_id != ownId()) {
+            st = run(&req->start_slot, &req->start_pos, &ends->spare_slot, &ends->candidate_pos);
+            if (st == MDB_OK) req->end_pos = ends->candidate_pos;
+        }
+        if (fallbackGoesOn(st)) {
+            st = run(&ends->spare_slot, &ends->own_start, &ends->spare_slot, &ends->candidate_pos);
+            if (st == MDB_OK) {
+                req->start_pos = ends->own_start;
+                req->end_pos = ends->candidate_pos;
+            }
+        }
+        ends->spare_slot = MDB_rte_map_type{};
+        return st == MDB_OK || !fallbackGoesOn(st) ? st : MDB_NOT_FOUND;
+    }
+
+    // A fallback run that found nothing (or ran out of room) lets the next one try; a
+    // cancelled or failed one ends the calculation with its status.
+    static bool fallbackGoesOn(int st) { return st == MDB_NOT_FOUND || st == MDB_NO_ROOM; }
+
+    int calculate()
+    {
+        int st = carveEnds();
+        if (st == MDB_OK) st = gather();
+        if (st == MDB_OK) st = openMaps();
+        if (st != MDB_OK) return st;
+        if (!MDB_snap_route_end(req, ends, entries, entry_count, true, false)) return MDB_NO_START_ROAD;
+        if (!MDB_snap_route_end(req, ends, entries, entry_count, false, false)) return MDB_NO_END_ROAD;
+        chooseOwn();
+        prepareRuns();
+        st = ladder();
+        if (st == MDB_NOT_FOUND) st = fallback();
+        if (st == MDB_NO_ROOM) return MDB_ROUTE_NO_ROOM;
+        if (st == MDB_NOT_FOUND) return MDB_NO_ROUTE;
+        return st;
     }
 };
 
 } // namespace
+
+void MDB_route_ends_init(const MDB_route_req_type* req, MDB_route_ends_type* ends)
+{
+    *ends = MDB_route_ends_type{};
+    ends->start_box = routeCalcSideBox(*req, req->start);
+    ends->end_box = routeCalcSideBox(*req, req->end);
+}
+
+bool MDB_snap_route_end(MDB_route_req_type* req, MDB_route_ends_type* ends, MDB_route_map_entry_type* entries,
+                        std::uint32_t n, bool is_start, bool via_own)
+{
+    if (!req || !ends || (n > 0 && !entries)) return false;
+    const MDB_position_type& at = is_start ? req->start : req->end;
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        order[i] = i;
+        entries[i].ref_pos = &at;
+        entries[i].ref_family = is_start ? nullptr : &req->start_slot.family;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [entries](std::uint32_t a, std::uint32_t b) { return MDB_route_map_cmp(entries[a], entries[b]); });
+    ends->query = routeCalcQuery(*req, is_start);
+    RouteCalcSnap_t snap{*req, *ends, is_start, via_own};
+    for (const std::uint32_t i : order)
+        if (snap.tryEntry(entries[i])) break;
+    return snap.best != nullptr;
+}
 
 bool MDB_route_map_cmp(const MDB_route_map_entry_type& a, const MDB_route_map_entry_type& b)
 {
@@ -300,6 +689,8 @@ bool MDB_relax_route_cfg(MDB_route_req_type* req)
         req->relax_flags |= 0x08;
         return true;
     }
+    // Once only: a caller whose own factor closes toll links gets it back unchanged, and the
+    // ladder must not take that for a loosening again.
     if (c.toll_factor == 255 && (req->relax_flags & 0x10) == 0) {
         req->relax_flags |= 0x10;
         return true;
@@ -330,117 +721,22 @@ int MDB_calc_route(MDB_route_req_type* req)
     if (!req->work_buffer || req->user_data == 0 || req->search_radius == 0 || !req->cfg || !req->map_supply)
         return MDB_BAD_DATA;
     if (MDB_rte_cfg_check(req->cfg) != MDB_OK) return MDB_BAD_DATA;
-    MDB_rte_cfg_type& cfg = *req->cfg;
-    const std::uint8_t topLevel = cfg.top_level;
-    const std::uint8_t levelTable = cfg.level_table;
-    std::uint8_t tollFactor = cfg.toll_factor;
-    if (cfg.toll_factor > 1) cfg.toll_factor = 255;  // first without toll roads
-
     int st = MDB_OK;
-    std::size_t resultBytes = 0;
-    std::uint8_t* resultAt = nullptr;
     {
         RouteCalc_t calc(req, {static_cast<std::uint8_t*>(req->work_buffer), req->work_size, 0});
-        const std::uint32_t half = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{req->search_radius} * 107, 0x3FFFFFFF));
-        MDB_box_around(&req->start, static_cast<std::int32_t>(half), routeCalcCos(req->start.lat), &calc.start_box);
-        MDB_box_around(&req->end, static_cast<std::int32_t>(half), routeCalcCos(req->end.lat), &calc.end_box);
-        st = calc.gather();
-        if (st == MDB_OK) st = calc.openMaps();
-        if (st == MDB_OK && !calc.snap(true)) st = 5;
-        if (st == MDB_OK && !calc.snap(false)) st = 6;
-        if (st == MDB_OK) {
-            void* area = calc.arena.base + calc.arena.used;
-            const std::size_t areaSize = calc.arena.size - calc.arena.used;
-            // The own map serves as the bridge where the other maps do not join the two ends,
-            // and after a run without a route; it takes no other part in the search.
-            RouteCalcMap_t* own = calc.ownMap();
-            MDB_route_maps_type extra;
-            if (own && calc.bridgeWanted(*own)) extra.bridge = own->slot;
-            std::vector<MDB_rte_map_type*> more;
-            for (std::uint32_t i = 0; i < calc.map_count; ++i)
-                if (calc.slots[i] && (!own || calc.slots[i] != own->slot)) more.push_back(calc.slots[i]);
-            const double straight = static_cast<double>(MDB_dist_semicircles(
-                                        static_cast<std::int32_t>(std::int64_t{req->end.lon} - req->start.lon),
-                                        static_cast<std::int32_t>(std::int64_t{req->end.lat} - req->start.lat),
-                                        routeCalcCos(req->start.lat / 2 + req->end.lat / 2))) / 107.0;
-            bool widened = false;
-            for (int guard = 0; guard < 32; ++guard) {
-                ++req->attempts;
-                MDB_route_result_type* result = nullptr;
-                st = MDB_route_driver(&req->start_slot, &req->start_pos, &req->end_slot, &req->end_pos, more.data(),
-                                      static_cast<int>(more.size()), area, areaSize, &cfg, &req->stats, req->progress,
-                                      req->progress_data, &result, MDB_route_context_cache(req->context), nullptr, 0,
-                                      &extra);
-                if (st == MDB_OK) {
-                    if (req->attempts == 1 && cfg.top_level > 0 && req->stats.top_level > 0 &&
-                        result->length > 2 * straight + 10000) {
-                        cfg.top_level = 0;  // a detour through the higher levels: once more on every level
-                        continue;
-                    }
-                    resultAt = reinterpret_cast<std::uint8_t*>(result);
-                    resultBytes = MDB_route_result_size(result);
-                    break;
-                }
-                const auto relax = [&]() {
-                    if (!MDB_relax_route_cfg(req)) return false;
-                    if (cfg.toll_factor == 255 && (req->relax_flags & 0x10)) cfg.toll_factor = tollFactor;
-                    return true;
-                };
-                if (st == MDB_NO_ROOM) {
-                    if (req->stats.meetings > 0 && cfg.node_table_percent < 25) {
-                        cfg.node_table_percent = static_cast<std::uint8_t>(cfg.node_table_percent + 5);
-                        continue;
-                    }
-                    if (!widened && cfg.node_table_percent < 25) {
-                        widened = true;  // more room for the open states
-                        cfg.node_table_percent = static_cast<std::uint8_t>(cfg.node_table_percent + 5);
-                        continue;
-                    }
-                    if (cfg.top_level < topLevel) {
-                        ++cfg.top_level;
-                        continue;
-                    }
-                    if (cfg.level_table > 0) {
-                        --cfg.level_table;
-                        if (req->tune_speed_factor && cfg.fastest) {
-                            if (cfg.level_table == 0 && cfg.estimate_speed > 5) cfg.estimate_speed = static_cast<std::uint8_t>(cfg.estimate_speed - 5);
-                            else if (cfg.level_table > 0 && cfg.estimate_speed > 2) cfg.estimate_speed = static_cast<std::uint8_t>(cfg.estimate_speed - 2);
-                        }
-                        continue;
-                    }
-                    // The own map as the bridge may spare the search the detour.
-                    if (own && !extra.bridge) {
-                        extra.bridge = own->slot;
-                        continue;
-                    }
-                    if (relax()) continue;
-                    break;
-                }
-                if (st == MDB_NOT_FOUND) {
-                    // The own map may join what the other maps do not.
-                    if (own && !extra.bridge) {
-                        extra.bridge = own->slot;
-                        continue;
-                    }
-                    // The search itself does not read the level table, so running it again with a
-                    // lower one would repeat the same search. Only a loosened configuration can
-                    // join the two ends.
-                    if (relax()) continue;
-                    break;
-                }
-                break;
-            }
-            (void)levelTable;
-        }
-        if (st == MDB_NO_ROOM && req->attempts > 0) st = 8;
-        if (st == MDB_NOT_FOUND) st = 7;
-        if (st == MDB_OK && resultAt) {
+        calc.remember();
+        st = calc.calculate();
+        if (st == MDB_OK && calc.result) {
             // The maps in front of the result are closed (their bytes in the buffer are no
             // longer used), then the result moves to the front.
+            const std::size_t bytes = MDB_route_result_size(calc.result);
+            void* from = calc.result;
             calc.release();
-            std::memmove(req->work_buffer, resultAt, resultBytes);
+            std::memmove(req->work_buffer, from, bytes);
             req->result = static_cast<MDB_route_result_type*>(req->work_buffer);
-            req->result_size = static_cast<std::uint32_t>(resultBytes);
+            req->result_size = static_cast<std::uint32_t>(bytes);
+        } else if (st == MDB_OK) {
+            st = MDB_BAD_DATA;
         }
     }
     MDB_route_context_done(req->context);

@@ -37,13 +37,23 @@ RoadNetwork_t CalcGrid(std::uint32_t n)
     return net;
 }
 
-// Supplies the maps of a RouteMaps_t, each delivered `times` times.
+// Supplies the maps of a RouteMaps_t, each delivered `times` times, after the own map when
+// there is one and after `unroutable` entries without a routing graph.
 struct Supply_t {
     RouteMaps_t* maps = nullptr;
     std::size_t next = 0;
     int times = 1;
     int calls = 0;
+    RouteMaps_t* own = nullptr;
+    std::size_t unroutable = 0;
 };
+
+void FillEntry(routetest::RouteMap_t& m, MDB_route_map_entry_type* entry)
+{
+    entry->location = m.map.location;
+    std::memcpy(entry->name, m.map.name, sizeof m.map.name);
+    EXPECT_EQ(MDB_OK, MDB_get_map_info(&m.map, &entry->info, 0, nullptr));
+}
 
 int SupplyMaps(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*, const MDB_rte_cfg_type*,
                std::uintptr_t user)
@@ -51,13 +61,22 @@ int SupplyMaps(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, 
     auto* s = reinterpret_cast<Supply_t*>(user);
     ++s->calls;
     if (first) s->next = 0;
-    if (s->next >= s->maps->Count() * static_cast<std::size_t>(s->times)) return 1;
-    routetest::RouteMap_t& m = s->maps->Map(s->next % s->maps->Count());
-    ++s->next;
+    std::size_t i = s->next++;
+    if (s->own && i-- == 0) {
+        FillEntry(s->own->Map(0), entry);
+        entry->own = 1;
+        return 0;
+    }
+    if (i < s->unroutable) {
+        FillEntry(s->maps->Map(0), entry);
+        entry->info.flags &= ~std::uint32_t{MDB_MAPINFO_ROUTING_GRAPH};
+        entry->info.map_id += 1000 + static_cast<std::uint32_t>(i);
+        return 0;
+    }
+    i -= s->unroutable;
+    if (i >= s->maps->Count() * static_cast<std::size_t>(s->times)) return 1;
+    FillEntry(s->maps->Map(i % s->maps->Count()), entry);
     entry->own = 0;
-    entry->location = m.map.location;
-    std::memcpy(entry->name, m.map.name, sizeof m.map.name);
-    EXPECT_EQ(MDB_OK, MDB_get_map_info(&m.map, &entry->info, 0, nullptr));
     return 0;
 }
 
@@ -198,7 +217,8 @@ TEST(RouteCalc, StatusCodesAndTheRetryLadder)
         const int st = MDB_calc_route(&c.req);
         EXPECT_EQ(8, st);
         EXPECT_GT(c.req.attempts, 1);
-        EXPECT_GT(c.cfg.node_table_percent, 12);
+        EXPECT_EQ(0, c.cfg.level_table);
+        EXPECT_NE(0, c.req.relax_flags);
         EXPECT_EQ(nullptr, c.req.result);
         EXPECT_EQ(0u, c.req.result_size);
     }
@@ -226,6 +246,227 @@ TEST(RouteCalc, NoRouteIsSeven)
     int loosened = 0;
     while (MDB_relax_route_cfg(&probe)) ++loosened;
     EXPECT_EQ(1 + loosened, c.req.attempts);
+}
+
+RnOptions_t Numbered(std::uint32_t number)
+{
+    RnOptions_t o;
+    o.firstMapNumber = number;
+    return o;
+}
+
+// The retry ladder after runs out of work space: a route area far too small for a 20 x 20 grid
+// gives status 2 on every run, so each ladder step is taken in turn; the caller's configuration
+// and the number of runs show which. Expected values worked out from the ladder's steps over
+// the plain distance configuration (top_level 0, level_table 2, estimate_speed 25, toll_factor
+// 0): no meetings, so the node table share stays; a limited vehicle widens the meeting budget
+// once (n + (n + 1) / 2) and climbs back to its top level; the level table goes down to 0 (with
+// tune_speed_factor in the time mode the estimate speed 2 lower, then 5 lower at 0); the
+// loosenings (tolls back when the calculation closed them, restricted access, U-turns with
+// the fifth penalty kind); the own map as the bridge; then 8.
+TEST(RouteCalc, RetryLadderAfterRunsOutOfRoom)
+{
+    const struct {
+        const char* label;
+        std::uint8_t vehicle, top, fastest, tune, toll, meetings;
+        bool own;
+        int attempts;
+        std::uint8_t topAfter, speedAfter, meetingsAfter, tollAfter, flags;
+    } rows[] = {
+        {"the level table, then the loosenings", 0, 0, 0, 0, 0, 6, false, 5, 0, 25, 6, 0, 0x26},
+        {"in the time mode with tune_speed_factor: the estimate speed lower; tolls come back", 0, 0, 1, 1, 3, 6, false, 6, 0,
+         18, 6, 3, 0x36},
+        {"a limited vehicle starts at level 2, widens its meeting budget and climbs back", 4, 4, 0, 0, 0, 6, false, 8, 4, 25, 9,
+         0, 0x26},
+        {"a widened budget stays within 255", 5, 1, 0, 0, 0, 200, false, 6, 1, 25, 255, 0, 0x26},
+        {"the own map as the bridge last", 0, 0, 0, 0, 0, 6, true, 6, 0, 25, 6, 0, 0x26},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Calc_t c(1, 48000, 20);
+        RouteMaps_t own(c.net, Numbered(20000001), false);
+        if (row.own) c.supply.own = &own;
+        c.req.start = Semis(c.net.junctions[0], 0, 20);
+        c.req.end = Semis(c.net.junctions[399], 0, -20);
+        c.req.tune_speed_factor = row.tune;
+        c.cfg.vehicle_type = row.vehicle;
+        c.cfg.top_level = row.top;
+        c.cfg.fastest = row.fastest;
+        c.cfg.toll_factor = row.toll;
+        c.cfg.max_meetings = row.meetings;
+        EXPECT_EQ(MDB_ROUTE_NO_ROOM, MDB_calc_route(&c.req));
+        EXPECT_EQ(row.attempts, c.req.attempts);
+        EXPECT_EQ(row.topAfter, c.cfg.top_level);
+        EXPECT_EQ(0, c.cfg.level_table);
+        EXPECT_EQ(row.speedAfter, c.cfg.estimate_speed);
+        EXPECT_EQ(row.meetingsAfter, c.cfg.max_meetings);
+        EXPECT_EQ(0, c.cfg.low_level_widening) << "cleared once the top level is back";
+        EXPECT_EQ(row.tollAfter, c.cfg.toll_factor);
+        EXPECT_EQ(row.flags, c.req.relax_flags);
+        EXPECT_EQ(12, c.cfg.node_table_percent);
+        EXPECT_EQ(nullptr, c.req.result);
+    }
+}
+
+// The retry ladder after runs without a route (an end on an island): with an own map open and
+// no bridge yet, the level table goes one lower once (with tune_speed_factor in the time mode
+// the estimate speed 3 lower), then the own map becomes the bridge; then the loosenings; then
+// the own map's three runs (its start to the end, the start to its end, its start to its end).
+TEST(RouteCalc, RetryLadderAfterNoRoute)
+{
+    const struct {
+        const char* label;
+        bool own;
+        std::uint8_t fastest, tune, levelTable;
+        int attempts;
+        std::uint8_t levelAfter, speedAfter;
+    } rows[] = {
+        {"no own map: the loosenings alone", false, 0, 0, 2, 1 + 2, 2, 25},
+        {"the level table once, the bridge, the loosenings, the own map's runs", true, 0, 0, 2, 1 + 1 + 1 + 2 + 3, 1, 25},
+        {"in the time mode with tune_speed_factor the estimate speed too", true, 1, 1, 2, 1 + 1 + 1 + 2 + 3, 1, 22},
+        {"with a level table of 0 the bridge at once", true, 0, 0, 0, 1 + 1 + 2 + 3, 0, 25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Calc_t c(1);
+        c.net.junctions.push_back({2290000, 400000});
+        c.net.junctions.push_back({2290000, 400060});
+        RnRoad_t island;
+        island.junctions = {36, 37};
+        c.net.roads.push_back(island);
+        RouteMaps_t maps(c.net, RnOptions_t{}, false);
+        RouteMaps_t own(c.net, Numbered(20000001), false);
+        c.supply.maps = &maps;
+        if (row.own) c.supply.own = &own;
+        c.req.start = Semis(c.net.junctions[0], 0, 20);
+        c.req.end = Semis(c.net.junctions[36], 0, 30);
+        c.req.tune_speed_factor = row.tune;
+        c.cfg.fastest = row.fastest;
+        c.cfg.level_table = row.levelTable;
+        EXPECT_EQ(MDB_NO_ROUTE, MDB_calc_route(&c.req));
+        EXPECT_EQ(row.attempts, c.req.attempts);
+        EXPECT_EQ(row.levelAfter, c.cfg.level_table);
+        EXPECT_EQ(row.speedAfter, c.cfg.estimate_speed);
+        // The ends stay where the candidate map placed them.
+        EXPECT_EQ(maps.Map(0).slot.map_id, c.req.start_pos.map_id);
+        EXPECT_EQ(maps.Map(0).slot.map_id, c.req.end_pos.map_id);
+    }
+}
+
+// Two street grids side by side (20 columns of 14 rows, 200 map units apart, about 480 m),
+// joined only by the top row: the bottom ends of columns 9 and 10 are 480 m apart, the route
+// between them about 12.9 km; the bottom ends of columns 0 and 19 are 9.1 km apart, the route
+// about 21.5 km. The columns and the top row are roads of level 1.
+RoadNetwork_t TwoBlocks()
+{
+    RoadNetwork_t net;
+    const std::uint32_t rows = 14, cols = 20;
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t c = 0; c < cols; ++c)
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r * 200), 400000 + static_cast<std::int32_t>(c * 200)});
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t half = 0; half < (r + 1 == rows ? 1u : 2u); ++half) {
+            RnRoad_t road;
+            const std::uint32_t from = r + 1 == rows ? 0 : half * cols / 2, to = r + 1 == rows ? cols : from + cols / 2;
+            for (std::uint32_t c = from; c < to; ++c) road.junctions.push_back(r * cols + c);
+            road.level = r + 1 == rows ? 1 : 0;
+            net.roads.push_back(road);
+        }
+    for (std::uint32_t c = 0; c < cols; ++c) {
+        RnRoad_t road;
+        for (std::uint32_t r = 0; r < rows; ++r) road.junctions.push_back(r * cols + c);
+        road.level = 1;
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+// A first route found on the higher levels that is longer than twice the straight line plus
+// 10 km is calculated once more on every level (the second one is kept); one that is no such
+// detour is kept at once. A limited vehicle climbs to level 2 at most.
+TEST(RouteCalc, FirstRouteThatIsADetourIsCalculatedOnEveryLevel)
+{
+    const RoadNetwork_t net = TwoBlocks();
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const struct {
+        const char* label;
+        std::uint32_t from, to;  // junctions
+        std::uint8_t vehicle;
+        int attempts;
+        std::uint8_t topAfter;
+    } rows[] = {
+        {"a detour", 9, 10, 0, 2, 0},
+        {"a long way round that is no detour", 0, 19, 0, 1, 4},
+        {"a limited vehicle", 0, 19, 4, 1, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Supply_t supply;
+        supply.maps = &maps;
+        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        cfg.top_level = 4;
+        cfg.vehicle_type = row.vehicle;
+        std::vector<std::uint8_t> buffer(4u << 20);
+        MDB_route_req_type req;
+        req.search_radius = 200;
+        req.work_buffer = buffer.data();
+        req.work_size = static_cast<std::uint32_t>(buffer.size());
+        req.cfg = &cfg;
+        req.map_supply = SupplyMaps;
+        req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        // On the columns, 3 units (about 7 m) north of the junctions.
+        req.start = Semis(net.junctions[row.from], 3, 0);
+        req.end = Semis(net.junctions[row.to], 3, 0);
+        ASSERT_EQ(MDB_OK, MDB_calc_route(&req));
+        EXPECT_EQ(row.attempts, req.attempts);
+        EXPECT_EQ(row.topAfter, cfg.top_level);
+        if (row.attempts == 1) {
+            EXPECT_GT(req.stats.top_level, 0) << "the run climbed";
+            EXPECT_LE(req.stats.top_level, row.topAfter);
+        }
+        const support::RefRoute_t ref = support::ReferenceRoute(net, row.from, row.to);
+        ASSERT_TRUE(ref.found);
+        EXPECT_NEAR(ref.cost, req.result->length, 20.0);
+    }
+}
+
+// What the gathering leaves in the configuration: max_maps counts the routable maps delivered
+// (each map id once), capped at 2^(32 - id_bits) - 1; scratch_map is set when the candidate
+// maps are of more than one family.
+TEST(RouteCalc, MapCountAndScratchMapFromTheGathering)
+{
+    const struct {
+        const char* label;
+        std::vector<std::uint16_t> families;
+        int times;
+        std::size_t unroutable;
+        std::uint8_t idBits;
+        std::uint16_t maxMaps;
+        std::uint8_t scratch;
+    } rows[] = {
+        {"each map once, those without a routing graph not at all", {1, 1, 1}, 2, 2, 24, 3, 0},
+        {"a candidate map of a second family", {1, 2, 1}, 1, 0, 24, 3, 1},
+        {"capped by the node id bits", {1, 1, 1, 1}, 1, 0, 30, 3, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Calc_t c(1);
+        RnOptions_t o;
+        o.columns = static_cast<std::uint32_t>(row.families.size());
+        o.families = row.families;
+        RouteMaps_t maps(c.net, o, false);
+        c.supply.maps = &maps;
+        c.supply.times = row.times;
+        c.supply.unroutable = row.unroutable;
+        c.cfg.id_bits = row.idBits;
+        c.cfg.max_maps = 48;
+        c.cfg.scratch_map = 1 - row.scratch;
+        c.req.start = Semis(c.net.junctions[0], 4, 25);
+        c.req.end = Semis(c.net.junctions[29], 25, 3);
+        EXPECT_EQ(MDB_OK, MDB_calc_route(&c.req));
+        EXPECT_EQ(row.maxMaps, c.cfg.max_maps);
+        EXPECT_EQ(row.scratch, c.cfg.scratch_map);
+    }
 }
 
 // The order of map entries is a strict weak ordering (a sort may rely on it) that keeps the
