@@ -366,13 +366,16 @@ TEST(RouteEnds, RouteThroughTheOwnMap)
 }
 
 // A run of the fallback cancelled through the progress callback (here at the end of its first,
-// successful run) ends the calculation as cancelled, without further runs.
+// successful run, when its progress reaches 100) ends the calculation as cancelled, without
+// further runs.
 TEST(RouteEnds, ACancelledFallbackRunIsCancelled)
 {
     OwnFixture_t f;
     f.offers.offers = {{&f.own1, 1}, {&f.startPiece}};
     int calls = 0;
-    f.req.progress = [](int, int, int, int, std::uintptr_t data) {
+    // (The runs before found no route: their progress stays below 100.)
+    f.req.progress = [](int, const MDB_step_report_type*, const MDB_step_report_type*, int percent, std::uintptr_t data) {
+        if (percent < 100) return true;
         ++*reinterpret_cast<int*>(data);
         return false;
     };
