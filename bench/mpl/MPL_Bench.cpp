@@ -289,7 +289,7 @@ int RouteGridSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_ty
     if (*it == Grid().maps.Maps().end()) return 1;
     const mpl::Map_t& map = (*it)->second;
     ++*it;
-    entry->own = 1;
+    entry->own = 0;  // candidate maps, as the library offers a set of maps
     entry->location = map.Record()->location;
     entry->code_page = map.GetCodePage();
     std::memcpy(entry->name, map.Record()->name, sizeof map.Record()->name);
