@@ -632,7 +632,8 @@ void MDB_climb_level(MDB_search_ctx_type* ctx, int s)
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     const std::uint32_t keep = row ? row->keep : 0, slack = row ? row->slack : 0;
     std::uint32_t lower = cfg.low_level_widening && side.level < 2 ? keep / 2 : 0;
-    // Maps whose nodes all carry their level keep no lower state at all.
+    // Over maps whose nodes all carry their level no lower state is kept, and a state below the
+    // new level takes its node's level (the highest of its links) before it is judged.
     bool allLevelled = true;
     for (std::uint16_t m = 0; m < ctx->map_count && allLevelled; ++m)
         allLevelled = ctx->maps[m] && ctx->maps[m]->map && (ctx->maps[m]->map->nod.flags & 0x200) != 0;
@@ -655,6 +656,16 @@ void MDB_climb_level(MDB_search_ctx_type* ctx, int s)
         std::uint32_t kept = 0;
         for (std::uint32_t i = 0; i < n; ++i) {
             MDB_open_rec_type& r = side.recs[h[i].rec];
+            if (allLevelled && (r.flags & 7) < side.level) {
+                const MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, r.node));
+                MDB_node_type node;
+                MDB_node_query_type q;
+                q.id = static_cast<std::int32_t>(searchRefId(ctx, r.node));
+                int level = 0;
+                if (slot && MDB_node_read_core(slot, &node, &q) == MDB_OK &&
+                    MDB_node_level(slot, &ctx->cost, &node, &q, &level) == MDB_OK)
+                    r.flags = static_cast<std::uint16_t>((r.flags & ~7u) | static_cast<std::uint16_t>(std::min(level, 7)));
+            }
             bool stays = (r.flags & 7) >= side.level;
             if (!stays && lower < keep && h[i].key <= limit) {
                 stays = true;

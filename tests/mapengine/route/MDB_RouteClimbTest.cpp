@@ -3,6 +3,8 @@
 // use), and the climb itself, which keeps the open states on the new level and a few lower ones
 // near the best key. Worked through the level table's rows by hand.
 
+#include "MDB_RouteMaps.h"
+
 #include "mapengine/queries/MDB_RouteSearch.h"
 #include "mapengine/reading/MDB_Map.h"
 
@@ -182,6 +184,47 @@ TEST(RouteClimb, ClimbKeepsTheNewLevelAndAFewLowerStates)
         std::uint32_t freed = 0;
         for (std::uint32_t r = s.free_rec; r != MDB_NO_INDEX && freed <= c.keys.size(); r = s.recs[r].node) ++freed;
         EXPECT_EQ(c.keys.size() - c.kept.size(), freed);
+    }
+}
+
+// Over maps whose nodes carry their level, a climbing side reads the level of each lower state's
+// node: a state that reached a node on a higher road is kept, the others go.
+TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
+{
+    // A level-1 road 0-1-2, level-0 roads 3-4-5 and 1-4.
+    support::RoadNetwork_t net;
+    for (std::int32_t i = 0; i < 6; ++i) net.junctions.push_back({2300000 + (i / 3) * 200, 400000 + (i % 3) * 200});
+    support::RnRoad_t main;
+    main.junctions = {0, 1, 2};
+    main.level = 1;
+    support::RnRoad_t side;
+    side.junctions = {3, 4, 5};
+    support::RnRoad_t cross;
+    cross.junctions = {1, 4};
+    net.roads = {main, side, cross};
+    routetest::RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    std::size_t m = 0;
+    std::int32_t id[6];
+    for (std::uint32_t j = 0; j < 6; ++j) ASSERT_TRUE(maps.NodeOf(j, &m, &id[j])) << j;
+
+    for (const bool levelled : {true, false}) {
+        SCOPED_TRACE(levelled ? "levelled" : "not levelled");
+        ClimbCtx_t t(0);  // set 0, level 0: keep 1 within 16/256
+        t.table[0] = &maps.Map(0).slot;
+        const std::uint32_t flags = maps.Map(0).map.nod.flags;
+        if (levelled) maps.Map(0).map.nod.flags |= 0x200;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&t.ctx.cost, &t.cfg, 0x7FFFFFFF));
+        t.Open({100, 101, 102, 103}, {0, 0, 0, 0});
+        const std::uint32_t nodes[4] = {3, 0, 4, 2};
+        for (int i = 0; i < 4; ++i) t.recs[static_cast<std::size_t>(i)].node = static_cast<std::uint32_t>(id[nodes[i]]);
+        MDB_climb_level(&t.ctx, 0);
+        maps.Map(0).map.nod.flags = flags;
+        std::vector<double> kept;
+        for (std::uint32_t i = 0; i < t.Side().heap_count; ++i) kept.push_back(t.Side().heap[i].key);
+        std::sort(kept.begin(), kept.end());
+        // Levelled: the states at nodes 0 and 2 (on the main road); else the one lower state
+        // within the slack.
+        EXPECT_EQ(levelled ? std::vector<double>({101, 103}) : std::vector<double>({100}), kept);
     }
 }
 
