@@ -225,6 +225,28 @@ void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std:
     work->links.insert(first, found.begin(), found.end());
 }
 
+constexpr std::size_t kRoadPosLineMaps = 8;
+
+// The kept lines of the map, made room for when they are new.
+MDB_line_cache_type* roadPosLines(MDB_line_work_type* work, const MDB_map_type* map)
+{
+    ++work->searches;
+    std::size_t at = 0;
+    while (at < work->lines.size() && !(work->lines[at].map == map && work->lines[at].map_id == map->map_id)) ++at;
+    if (at == work->lines.size()) {
+        if (at < kRoadPosLineMaps) {
+            work->lines.emplace_back();
+            work->lines_used.push_back(0);
+        } else {
+            at = static_cast<std::size_t>(std::min_element(work->lines_used.begin(), work->lines_used.end()) -
+                                          work->lines_used.begin());
+            MDB_line_cache_clear(&work->lines[at]);
+        }
+    }
+    work->lines_used[at] = work->searches;
+    return &work->lines[at];
+}
+
 } // namespace
 
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
@@ -246,7 +268,6 @@ std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
 int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB_line_work_type* work,
                         std::uint32_t line_types, MDB_line_match_type* candidates, int max, int* count)
 {
-    (void)work;
     (void)line_types;
     if (count) *count = 0;
     if (!map || !query || !candidates || max <= 0 || !count) return MDB_BAD_DATA;
@@ -259,9 +280,14 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
     int st = MDB_NOT_FOUND;
     for (;;) {
         MDB_box_around(&query->pos, static_cast<std::int32_t>(r), cosine, &map->query.box);
-        MDB_line_type line;
         for (int i = 0; i < max; ++i) candidates[i] = MDB_line_match_type{};
-        st = MDB_find_near_lines(map, &query->pos, &line, 2, candidates, max, nullptr);  // with the points
+        // With the points.
+        if (work && work->keep_lines) {
+            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, candidates, max);
+        } else {
+            MDB_line_type line;
+            st = MDB_find_near_lines(map, &query->pos, &line, 2, candidates, max, nullptr);
+        }
         if (st == MDB_OK) {
             int n = 0;
             for (int i = 0; i < max; ++i)

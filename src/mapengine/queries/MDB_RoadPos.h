@@ -86,13 +86,19 @@ struct MDB_road_index_type {
 // the nodes of every routing record in order and every node their links reach; sorted by road,
 // each road's links in that order), and those of
 // the maps before it (up to 32), so that finding road positions in several maps in turn reads
-// each map once. Indexes are known by per-map record and map id: a record that closes while
-// the work record lives must have its index dropped (clear the work record).
+// each map once; and the lines its nearest-line searches read, kept per map (up to 8, the
+// least recently used given up), so that later searches near the same places decode nothing.
+// Indexes and lines are known by per-map record and map id: a record that closes while the
+// work record lives must have them dropped (clear the work record).
 struct MDB_line_work_type {
     const MDB_map_type* indexed = nullptr;
     std::uint32_t indexed_id = 0;
     std::vector<MDB_road_link_ref_type> links;
     std::vector<MDB_road_index_type> kept;
+    bool keep_lines = true;  // false: every search decodes the lines it meets
+    std::vector<MDB_line_cache_type> lines;
+    std::vector<std::uint64_t> lines_used;  // when each map's lines were searched last
+    std::uint64_t searches = 0;
 };
 
 // Heading from a to b in 1/256 circle (0 north, 64 east); 0 for equal positions.
