@@ -247,8 +247,41 @@ void MDB_narrow_query_box(MDB_box_type* box, const MDB_position_type* position, 
     *box = cut;
 }
 
-int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
-                        const MDB_line_type* line, MDB_line_match_type* match)
+namespace {
+
+// Whether no point of the segment a-b lies nearer to q than d by MDB_nearest_on_segment's
+// measure: q's distance from the segment's box is d or more. The point that measure finds lies
+// in the box, but for the longitude it gives back from the scaled one, which may overshoot by
+// 2^31 / c; its distance is a rounded square root of a sum of squares, never below the square
+// root of a smaller sum, rounded down. Only for latitudes on the earth and segments shorter
+// than a quarter turn, where no difference wraps.
+bool segmentBeyond(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& q, std::int32_t c,
+                   std::uint32_t d)
+{
+    constexpr std::int32_t kPole = 0x40000000;
+    const auto onEarth = [](std::int32_t lat) { return lat >= -kPole && lat <= kPole; };
+    if (c <= 0 || !onEarth(a.lat) || !onEarth(b.lat) || !onEarth(q.lat)) return false;
+    const MDB_box_type box = segmentBox(a, b);
+    const std::uint32_t span = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
+    if (span >= 0x40000000u) return false;
+    const std::int64_t gapLat = q.lat < box.south ? std::int64_t{box.south} - q.lat : (q.lat > box.north ? std::int64_t{q.lat} - box.north : 0);
+    const std::uint32_t off = static_cast<std::uint32_t>(q.lon) - static_cast<std::uint32_t>(box.west);
+    std::int64_t gapLon = 0;
+    if (off > span) {
+        const auto circular = [](std::uint32_t u) { return std::min<std::int64_t>(u, (std::int64_t{1} << 32) - u); };
+        gapLon = std::min(circular(off), circular(off - span));
+        gapLon -= (std::int64_t{1} << 31) / c + 1;
+        if (gapLon < 0) gapLon = 0;
+    }
+    const std::int64_t x = gapLon * c >> 31;
+    const std::uint64_t lower = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
+    return lower >= std::uint64_t{d} * d;
+}
+
+// The nearest segment; bounded passes over the segments that cannot come nearer than the
+// nearest so far (which changes nothing: of equal distances the first stays).
+int nearestSegment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
+                   const MDB_line_type* line, MDB_line_match_type* match, bool bounded)
 {
     if (!position || !line || !match) return 0;
     startMatch(*line, match);
@@ -260,6 +293,7 @@ int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_fact
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         if (!segmentMeets(pts[i], pts[i + 1], box)) continue;
         considered = true;
+        if (bounded && bestD != kNone && segmentBeyond(pts[i], pts[i + 1], *position, cos_factor, bestD)) continue;
         MDB_position_type proj;
         const std::uint32_t d = MDB_nearest_on_segment(&pts[i], &pts[i + 1], position, &proj, cos_factor);
         if (bestD == kNone || d < bestD) {
@@ -270,6 +304,14 @@ int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_fact
     }
     if (considered) fillMatch(*line, best, bestProj, bestD, match, *position);
     return considered ? 1 : 0;
+}
+
+} // namespace
+
+int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
+                        const MDB_line_type* line, MDB_line_match_type* match)
+{
+    return nearestSegment(position, cos_factor, box, line, match, false);
 }
 
 int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t heading, std::int32_t cos_factor,
@@ -341,7 +383,7 @@ namespace {
 // Read with it, the line search delivers every line of the subdivisions it walks: no line's box
 // (with latitudes that lie on the earth) misses it.
 constexpr MDB_box_type kEarthBox{0x40000000, 0x7FFFFFFF, -0x40000000, INT32_MIN};
-constexpr std::size_t kLineCacheMin = std::size_t{4} << 20;
+constexpr std::size_t kLineCacheMin = std::size_t{2} << 20;
 constexpr std::size_t kLineCacheMax = std::size_t{64} << 20;
 constexpr int kNotKept = -1;
 
@@ -366,9 +408,9 @@ void takeCache(MDB_line_cache_type* cache, const MDB_map_type* map, std::uint32_
     cache->detail = detail;
     cache->criteria = criteria;
     cache->subdivisions.resize(map->tre.total_subdivs + 1u);
-    // Bounded by what the map's objects can decode to, and in any case.
+    // Bounded by the map's size (a line decodes to about 7 times its bytes) and in any case.
     const std::size_t rgn = map->rgn.data_size;
-    cache->limit = std::min(kLineCacheMax, std::max(kLineCacheMin, rgn * 32));
+    cache->limit = std::min(kLineCacheMax, std::max(kLineCacheMin, rgn * 16));
 }
 
 // Drops the kept lines of every subdivision but one.
@@ -452,7 +494,7 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
             std::uint8_t in = 0;
             MDB_box_overlap(&box, &q.box, &in);
             MDB_line_match_type m;
-            if (!in || !MDB_nearest_segment(position, c, &q.box, &line, &m)) continue;
+            if (!in || !nearestSegment(position, c, &q.box, &line, &m, true)) continue;
             int at = 0;
             while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
             if (at >= n) continue;

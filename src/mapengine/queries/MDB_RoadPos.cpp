@@ -104,30 +104,58 @@ bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_wo
     return true;
 }
 
+constexpr std::size_t kRoadPosMaps = 33;
+constexpr std::size_t kRoadPosLineMaps = 8;
+
+// What the work record keeps of the map, made when it is new (giving up the least recently
+// used map's beyond kRoadPosMaps, never the indexed one's), marked as used now.
+MDB_road_index_type* roadPosEntry(MDB_line_work_type* work, const MDB_map_type* map, std::uint32_t map_id)
+{
+    std::uint64_t now = 1;
+    MDB_road_index_type* found = nullptr;
+    for (MDB_road_index_type& e : work->kept) {
+        now = std::max(now, e.used + 1);
+        if (e.map == map && e.map_id == map_id) found = &e;
+    }
+    if (!found) {
+        if (work->kept.size() >= kRoadPosMaps) {
+            auto oldest = work->kept.end();
+            for (auto it = work->kept.begin(); it != work->kept.end(); ++it)
+                if (!(it->map == work->indexed && it->map_id == work->indexed_id) && (oldest == work->kept.end() || it->used < oldest->used))
+                    oldest = it;
+            if (oldest != work->kept.end()) work->kept.erase(oldest);
+        }
+        work->kept.emplace_back();
+        found = &work->kept.back();
+        found->map = map;
+        found->map_id = map_id;
+    }
+    found->used = now;
+    return found;
+}
+
 // Indexes every link of the slot's map: the nodes of each routing record in order, then every
 // node the links reach.
 int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
 {
     if (work->indexed == slot->map && work->indexed_id == slot->map_id) return MDB_OK;
-    // The current index is kept; one kept for this map becomes current.
+    // The current index goes back to its map; the index kept for this map becomes current.
     if (work->indexed) {
-        MDB_road_index_type old;
-        old.map = work->indexed;
-        old.map_id = work->indexed_id;
-        old.links.swap(work->links);
-        if (work->kept.size() >= 32) work->kept.erase(work->kept.begin());
-        work->kept.push_back(std::move(old));
+        MDB_road_index_type* old = roadPosEntry(work, work->indexed, work->indexed_id);
+        old->links.swap(work->links);
+        old->has_links = true;
     }
     work->links.clear();
     work->indexed = nullptr;
-    for (std::size_t i = 0; i < work->kept.size(); ++i)
-        if (work->kept[i].map == slot->map && work->kept[i].map_id == slot->map_id) {
-            work->links.swap(work->kept[i].links);
-            work->kept.erase(work->kept.begin() + static_cast<std::ptrdiff_t>(i));
-            work->indexed = slot->map;
-            work->indexed_id = slot->map_id;
-            return MDB_OK;
-        }
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    if (own->has_links) {
+        work->links.swap(own->links);
+        own->links.clear();
+        own->has_links = false;
+        work->indexed = slot->map;
+        work->indexed_id = slot->map_id;
+        return MDB_OK;
+    }
     MDB_map_type* map = slot->map;
     const MDB_nod_info_type& nod = map->nod;
     const unsigned shift = nod.node_shift & 31;
@@ -225,26 +253,40 @@ void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std:
     work->links.insert(first, found.begin(), found.end());
 }
 
-constexpr std::size_t kRoadPosLineMaps = 8;
+// The link from a to b on the indexed map, read once.
+int roadPosBetween(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t a, std::int32_t b,
+                   MDB_link_type* link)
+{
+    if (!work->keep_lines) return MDB_link_between(nullptr, slot, a, b, -1, link);
+    auto& between = roadPosEntry(work, slot->map, slot->map_id)->between;
+    const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b);
+    const auto it = between.find(key);
+    if (it != between.end()) {
+        *link = it->second.link;
+        return it->second.status;
+    }
+    MDB_road_link_read_type read;
+    read.status = MDB_link_between(nullptr, slot, a, b, -1, &read.link);
+    // A failed read is not kept: it may not fail again.
+    if (read.status == MDB_OK || read.status == MDB_NOT_FOUND) between.emplace(key, read);
+    *link = read.link;
+    return read.status;
+}
 
-// The kept lines of the map, made room for when they are new.
+// The kept lines of the map; beyond kRoadPosLineMaps maps with lines, the least recently used
+// map's are given up.
 MDB_line_cache_type* roadPosLines(MDB_line_work_type* work, const MDB_map_type* map)
 {
-    ++work->searches;
-    std::size_t at = 0;
-    while (at < work->lines.size() && !(work->lines[at].map == map && work->lines[at].map_id == map->map_id)) ++at;
-    if (at == work->lines.size()) {
-        if (at < kRoadPosLineMaps) {
-            work->lines.emplace_back();
-            work->lines_used.push_back(0);
-        } else {
-            at = static_cast<std::size_t>(std::min_element(work->lines_used.begin(), work->lines_used.end()) -
-                                          work->lines_used.begin());
-            MDB_line_cache_clear(&work->lines[at]);
-        }
+    MDB_road_index_type* own = roadPosEntry(work, map, map->map_id);
+    std::size_t withLines = 0;
+    MDB_road_index_type* oldest = nullptr;
+    for (MDB_road_index_type& e : work->kept) {
+        if (&e == own || !e.lines.map) continue;
+        ++withLines;
+        if (!oldest || e.used < oldest->used) oldest = &e;
     }
-    work->lines_used[at] = work->searches;
-    return &work->lines[at];
+    if (withLines >= kRoadPosLineMaps && oldest) MDB_line_cache_clear(&oldest->lines);
+    return &own->lines;
 }
 
 } // namespace
@@ -355,7 +397,7 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->along = pos->dist_a;
     const MDB_position_type nodeA = at->a, nodeB = at->b;
     MDB_link_type ab;
-    if (int s = MDB_link_between(nullptr, slot, pos->node_a, pos->node_b, -1, &ab)) return s == MDB_NOT_FOUND ? MDB_NOT_FOUND : s;
+    if (int s = roadPosBetween(work, slot, pos->node_a, pos->node_b, &ab)) return s == MDB_NOT_FOUND ? MDB_NOT_FOUND : s;
     const bool forwardOk = (ab.flags & 0x2) == 0;   // travel from A to B
     const bool backwardOk = (ab.flags & 0x1) == 0;  // travel from B to A
     std::uint32_t flags = 0;

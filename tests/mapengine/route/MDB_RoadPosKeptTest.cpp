@@ -20,12 +20,16 @@
 #include "mapengine/reading/MDB_Map.h"
 #include "mapengine/reading/MDB_Math.h"
 
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapFiles.h"
 #include "support/SUP_RoadNetwork.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -176,6 +180,7 @@ struct Counts_t {
 };
 
 // Every position through both finders on every map, with the query varied per position.
+// smallCache: one work record for every map, its kept lines bounded to 64 KB per map.
 void CompareFinders(Product_t& p, std::size_t positions, std::uint32_t seed, Counts_t* counts, bool smallCache = false)
 {
     std::mt19937 random(seed);
@@ -199,9 +204,10 @@ void CompareFinders(Product_t& p, std::size_t positions, std::uint32_t seed, Cou
             MDB_line_match_type ca, cb;
             MDB_road_pos_type pa, pb;
             const int sa = MDB_find_road_pos(&p.maps[m]->slot, &q, &decoding[m], 0, &ca, &pa);
-            const int sb = MDB_find_road_pos(&p.maps[m]->slot, &q, &keeping[m], 0, &cb, &pb);
+            MDB_line_work_type& keep = keeping[smallCache ? 0 : m];
+            const int sb = MDB_find_road_pos(&p.maps[m]->slot, &q, &keep, 0, &cb, &pb);
             if (smallCache)
-                for (MDB_line_cache_type& c : keeping[m].lines) c.limit = 64 * 1024;
+                for (MDB_road_index_type& e : keep.kept) e.lines.limit = 64 * 1024;
             ++counts->queries;
             ASSERT_EQ(sa, sb);
             if (sa != MDB_OK) {
@@ -255,6 +261,64 @@ void CompareSearches(Product_t& p, std::size_t positions, std::uint32_t seed)
             }
 }
 
+// The nearest-line search over kept lines against the decoding one, for positions near lines
+// close to the pole and across the 180-degree meridian, where longitudes wrap and a degree of
+// longitude is short: the searches agree on every match.
+TEST(RoadPosKept, LinesAtThePoleAndAcrossTheMeridian)
+{
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    std::mt19937 random(51);
+    std::uniform_int_distribution<int> step(-0x300, 0x300), start(-0xC00, 0xC00), points(1, 6), type(1, 12);
+    // Centres in 24-bit map units: near the pole, at the meridian at 60 degrees north, at the
+    // meridian on the equator, and in the south.
+    const std::int32_t centres[][2] = {{0x3F8000, 0x001000}, {0x2AAAAA, 0x7FF800}, {0, -0x7FF800}, {-0x200000, 0x123456}};
+    for (const auto& c : centres) {
+        support::MapSubdiv_t sub;
+        sub.lat = c[0];
+        sub.lon = c[1];
+        sub.halfWidth = 0x1000;
+        sub.halfHeight = 0x1000;
+        for (int i = 0; i < 60; ++i) {
+            support::MapShape_t line;
+            line.type = static_cast<std::uint8_t>(type(random));
+            line.dlon = static_cast<std::int16_t>(start(random));
+            line.dlat = static_cast<std::int16_t>(start(random));
+            for (int k = points(random); k > 0; --k) line.deltas.push_back({step(random), step(random)});
+            sub.lines.push_back(line);
+        }
+        d.subdivs.push_back(sub);
+    }
+    auto image = std::make_shared<support::MemImage_t>(64);
+    support::BuildMap(d).InstallInto(*image);
+    MDB_map_type map;
+    ASSERT_EQ(MDB_OK, MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)));
+    MDB_line_cache_type cache;
+    std::uniform_int_distribution<int> pick(0, 3), offset(-0x1400, 0x1400);
+    static constexpr std::int32_t kHalf[4] = {1070, 42800, 214000, 1070000};
+    unsigned found = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const auto& c = centres[pick(random)];
+        const MDB_position_type at{static_cast<std::int32_t>(static_cast<std::uint32_t>(c[0] + offset(random)) << 8),
+                                   static_cast<std::int32_t>(static_cast<std::uint32_t>(c[1] + offset(random)) << 8)};
+        MDB_select_level(&map, 24, 0);
+        const std::int32_t cos = MDB_fx_cos(at.lat);
+        MDB_box_around(&at, kHalf[pick(random)], cos == 0 ? 1 : cos, &map.query.box);
+        const int n = 1 + pick(random);
+        SCOPED_TRACE(testing::Message() << "position " << at.lat << ", " << at.lon << " n " << n);
+        MDB_line_match_type a[4], b[4];
+        MDB_line_type line;
+        const int sa = MDB_find_near_lines(&map, &at, &line, 2, a, n, nullptr);
+        const int sb = MDB_find_near_lines_kept(&map, &at, &cache, 2, b, n);
+        ASSERT_EQ(sa, sb);
+        if (sa == MDB_OK) ++found;
+        for (int k = 0; k < n; ++k) ExpectSameMatch(a[k], b[k]);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(found, 500u);
+    MDB_close_map(&map);
+}
+
 const char* const kKeptExtract = VELMOR_SOURCE_DIR "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
 
 TEST(RoadPosKept, LiechtensteinSameAsDecoding)
@@ -285,16 +349,78 @@ TEST(RoadPosKept, GeneratedCountrySameAsDecoding)
     CompareSearches(*p, 300, 32);
 }
 
-// Kept lines bounded to 64 KB: other subdivisions' lines are dropped and read again, the answers
-// stay the same.
+// One work record for 9 maps, more than it keeps the lines of, with the kept lines of each
+// bounded to 64 KB: lines and link indexes are dropped and read again, the answers stay the
+// same.
 TEST(RoadPosKept, SmallCacheSameAsDecoding)
+{
+    support::CountryOptions_t country;
+    ASSERT_TRUE(mapgen::ParseCountry("9x9x6", country));
+    auto p = MakeProduct(mapgen::CountryExtract(country), 3, 3);
+    ASSERT_EQ(9u, p->maps.size());
+    Counts_t counts;
+    CompareFinders(*p, 300, 41, &counts, true);
+    EXPECT_GT(counts.found, 300u);
+}
+
+// Damaged maps: bytes of a map image overwritten at random (the image's own directory left
+// whole); whatever a read then reports, both finders report the same, and the same positions
+// where they find one.
+TEST(RoadPosKept, DamagedMapsSameAsDecoding)
 {
     support::CountryOptions_t country;
     ASSERT_TRUE(mapgen::ParseCountry("6x5x12", country));
     auto p = MakeProduct(mapgen::CountryExtract(country), 1, 1);
-    Counts_t counts;
-    CompareFinders(*p, 600, 41, &counts, true);
-    EXPECT_GT(counts.found, 300u);
+    ASSERT_EQ(1u, p->maps.size());
+    std::vector<char> bytes;
+    {
+        std::ifstream in(p->summary.maps[0].image, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 4096u);
+    std::mt19937 random(61);
+    const std::vector<MDB_position_type> at = Positions(*p, random, 120);
+    std::uniform_int_distribution<std::size_t> where(bytes.size() / 8, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    unsigned opened = 0, differentFromWhole = 0;
+    for (int variant = 0; variant < 16; ++variant) {
+        std::vector<char> damaged = bytes;
+        for (int k = 0; k < 24; ++k) damaged[where(random)] = static_cast<char>(value(random));
+        const std::string path = p->scratch / ("damaged" + std::to_string(variant) + ".img");
+        std::ofstream(path, std::ios::binary).write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+        OpenMap_t m;
+        MDB_map_location location;
+        try {
+            location.image = std::make_shared<demo::ImageFiles_t>(path);
+        } catch (const std::exception&) {
+            continue;
+        }
+        const std::string& name = p->summary.maps[0].name;
+        if (MDB_open_map(&m.map, name.c_str(), name.c_str(), location) != MDB_OK) continue;
+        if (MDB_open_route_map(&m.map, &m.slot, false, true) != MDB_OK) continue;
+        ++opened;
+        MDB_line_work_type decoding, keeping;
+        decoding.keep_lines = false;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "variant " << variant << " position " << i);
+            MDB_road_query_type q;
+            q.pos = at[i];
+            q.radius = 500;
+            q.start = static_cast<std::uint8_t>(i & 1);
+            MDB_line_match_type ca, cb;
+            MDB_road_pos_type pa, pb;
+            const int sa = MDB_find_road_pos(&m.slot, &q, &decoding, 0, &ca, &pa);
+            const int sb = MDB_find_road_pos(&m.slot, &q, &keeping, 0, &cb, &pb);
+            ASSERT_EQ(sa, sb);
+            if (sa != MDB_OK && sa != MDB_NOT_FOUND) ++differentFromWhole;
+            if (sa != MDB_OK) continue;
+            ExpectSameMatch(ca, cb);
+            ExpectSamePos(pa, pb);
+            if (HasFailure()) return;
+        }
+    }
+    std::printf("damaged maps: %u opened, %u searches failing on bad data\n", opened, differentFromWhole);
+    EXPECT_GT(opened, 5u);
 }
 
 } // namespace
