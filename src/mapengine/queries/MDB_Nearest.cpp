@@ -474,6 +474,9 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
     MDB_query_type& q = map->query;
     KeepBox_t keep(q.box);
     if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
+    // Lines are kept as read over the earth's latitudes; a rectangle reaching beyond them might
+    // meet a line lying there.
+    if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
     const std::int32_t c = cosFactor(position->lat);
     // The start of the line search.
     MDB_tre_info_type& tre = map->tre;

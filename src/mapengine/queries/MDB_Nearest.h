@@ -177,8 +177,8 @@ void MDB_line_cache_clear(MDB_line_cache_type* cache);
 // MDB_find_near_lines without a condition over the lines kept in the cache, a subdivision read
 // into it the first time a search meets it: the same subdivisions and lines in the same order,
 // so the same matches and status. The query rectangle is restored; no line record is left
-// holding the nearest line. A subdivision that cannot be read whole sends the search to
-// MDB_find_near_lines.
+// holding the nearest line. A subdivision that cannot be read whole, or a query rectangle
+// reaching beyond the earth's latitudes, sends the search to MDB_find_near_lines.
 int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
                              std::uint32_t detail, MDB_line_match_type* matches, int n);
 
