@@ -187,9 +187,10 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
         done[static_cast<std::size_t>(id)] = true;
         (void)roadPosIndexNode(slot, id, work, nullptr, &targets);
     }
-    // The far ends' positions.
+    // The far ends' positions: those of the nodes read (a node's links follow one another).
     std::vector<std::pair<std::int32_t, MDB_position_type>> at;
-    for (const MDB_road_link_ref_type& l : work->links) at.push_back({l.from, l.a});
+    for (const MDB_road_link_ref_type& l : work->links)
+        if (at.empty() || at.back().first != l.from) at.push_back({l.from, l.a});
     std::sort(at.begin(), at.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (MDB_road_link_ref_type& l : work->links) {
         auto it = std::lower_bound(at.begin(), at.end(), l.to, [](const auto& x, std::int32_t v) { return x.first < v; });
