@@ -1,7 +1,8 @@
 // bench_route: route calculations side by side in one run. Liechtenstein (velmor-mapgen from the
 // shared OpenStreetMap extract): 1,000 random pairs of road positions, fastest and shortest,
 // through the engine, Routino (its database built from the same extract) and Boost's Dijkstra
-// over the same network, the last giving the exact optimum. A generated country of about a
+// over the same network, the last giving the exact optimum; and the placing of the routes' ends
+// on their roads alone ("engine ends"). A generated country of about a
 // million junctions over 16 maps: the engine against its goals, Boost on a subset of the pairs.
 // Map data (c) OpenStreetMap contributors, ODbL.
 
@@ -71,6 +72,12 @@ double Quantile(std::vector<double> v, double q)
     return v[i];
 }
 double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double Mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
 
 void PrintRow(const char* name, const Stats_t& s, bool engine)
 {
@@ -196,7 +203,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Stats_t se, sd, sp, sr, sb;
+    Stats_t se, sd, sp, sr, sb, sx;
     const bool plainRow = !fastest && d.referencePairs >= pairs.size();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
@@ -212,6 +219,11 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         }
         if (engine.Ready()) {
             AddEngine(se, engine.Route(lat1, lon1, lat2, lon2, fastest), best);
+            const routebench::EngineRoute_t ends = engine.PlaceEnds(lat1, lon1, lat2, lon2);
+            ++sx.tried;
+            sx.ms.push_back(ends.ms);
+            sx.cpu.push_back(ends.cpuMs);
+            if (ends.found) ++sx.found;
             const NodeAt_t na = nodes[pairs[i].from], nb = nodes[pairs[i].to];
             AddEngine(sd, engine.RouteAtNodes(na.map, na.node, nb.map, nb.node, fastest), best);
             if (plainRow) AddEngine(sp, engine.Route(lat1, lon1, lat2, lon2, fastest, true), best);
@@ -233,6 +245,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     if (engine.Ready()) {
         PrintEngine("engine", se);
         PrintEngine("engine search", sd);
+        PrintRow("engine ends", sx, false);
         if (plainRow) PrintEngine("engine plain", sp);
     }
     else
@@ -245,6 +258,10 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     }
     PrintRow("Boost Dijkstra", sb, false);
     if (engine.Ready()) std::printf("  kept across the calculations: %s\n", engine.Kept().c_str());
+    if (engine.Ready() && !se.ms.empty())
+        std::printf("  placing both ends (engine ends, apart from the calculation): median %.3f ms, mean %.3f ms, %.1f %% of "
+                    "the calculation's mean\n",
+                    Quantile(sx.ms, 0.5), Mean(sx.ms), 100.0 * Mean(sx.ms) / std::max(1e-9, Mean(se.ms)));
     ModeFigures_t f;
     // The goals are judged on the whole calculation when it finds routes, else on its search.
     const Stats_t& judged = se.found > 0 ? se : sd;

@@ -40,6 +40,11 @@ public:
     // The route driver alone (no retries) between two routing nodes, given by the index of their
     // map among the images and their node ids.
     EngineRoute_t RouteAtNodes(int map1, std::int32_t node1, int map2, std::int32_t node2, bool fastest);
+    // The placing of both ends on their nearest roads alone, as the calculation places them (in
+    // every map whose box meets the search radius around the end), with the road finder's
+    // working storage of each map kept across the calls apart from the calculation's; status 0
+    // when both ends found a road.
+    EngineRoute_t PlaceEnds(double lat1, double lon1, double lat2, double lon2);
     // What the calculation context holds now: maps open and megabytes of decoded nodes.
     std::string Kept() const;
 

@@ -92,11 +92,20 @@ void startMatch(const MDB_line_type& line, MDB_line_match_type* m)
     m->subtype = line.shape.subtype;
 }
 
+// The box of a segment without margin, as MDB_segment_box makes it for a margin of 0: the
+// latitudes' range, and the longitudes from the end lying west of the other (the shorter way
+// round) to the other. Segments are tested by the thousand per search; this skips the length
+// and cosine that box would compute and not use.
+MDB_box_type segmentBox(const MDB_position_type& a, const MDB_position_type& b)
+{
+    const bool aWest = static_cast<std::uint32_t>(MDB_wrap_sub(b.lon, a.lon)) < 0x80000000u;
+    return {std::max(a.lat, b.lat), aWest ? b.lon : a.lon, std::min(a.lat, b.lat), aWest ? a.lon : b.lon};
+}
+
 bool segmentMeets(const MDB_position_type& a, const MDB_position_type& b, const MDB_box_type* box)
 {
     if (!box) return true;
-    MDB_box_type sb;
-    MDB_segment_box(&a, &b, 0, &sb);
+    const MDB_box_type sb = segmentBox(a, b);
     std::uint8_t hit = 0;
     MDB_box_overlap(&sb, box, &hit);
     return hit != 0;
@@ -238,8 +247,41 @@ void MDB_narrow_query_box(MDB_box_type* box, const MDB_position_type* position, 
     *box = cut;
 }
 
-int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
-                        const MDB_line_type* line, MDB_line_match_type* match)
+namespace {
+
+// Whether no point of the segment a-b lies nearer to q than d by MDB_nearest_on_segment's
+// measure: q's distance from the segment's box is d or more. The point that measure finds lies
+// in the box, but for the longitude it gives back from the scaled one, which may overshoot by
+// 2^31 / c; its distance is a rounded square root of a sum of squares, never below the square
+// root of a smaller sum, rounded down. Only for latitudes on the earth and segments shorter
+// than a quarter turn, where no difference wraps.
+bool segmentBeyond(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& q, std::int32_t c,
+                   std::uint32_t d)
+{
+    constexpr std::int32_t kPole = 0x40000000;
+    const auto onEarth = [](std::int32_t lat) { return lat >= -kPole && lat <= kPole; };
+    if (c <= 0 || !onEarth(a.lat) || !onEarth(b.lat) || !onEarth(q.lat)) return false;
+    const MDB_box_type box = segmentBox(a, b);
+    const std::uint32_t span = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
+    if (span >= 0x40000000u) return false;
+    const std::int64_t gapLat = q.lat < box.south ? std::int64_t{box.south} - q.lat : (q.lat > box.north ? std::int64_t{q.lat} - box.north : 0);
+    const std::uint32_t off = static_cast<std::uint32_t>(q.lon) - static_cast<std::uint32_t>(box.west);
+    std::int64_t gapLon = 0;
+    if (off > span) {
+        const auto circular = [](std::uint32_t u) { return std::min<std::int64_t>(u, (std::int64_t{1} << 32) - u); };
+        gapLon = std::min(circular(off), circular(off - span));
+        gapLon -= (std::int64_t{1} << 31) / c + 1;
+        if (gapLon < 0) gapLon = 0;
+    }
+    const std::int64_t x = gapLon * c >> 31;
+    const std::uint64_t lower = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
+    return lower >= std::uint64_t{d} * d;
+}
+
+// The nearest segment; bounded passes over the segments that cannot come nearer than the
+// nearest so far (which changes nothing: of equal distances the first stays).
+int nearestSegment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
+                   const MDB_line_type* line, MDB_line_match_type* match, bool bounded)
 {
     if (!position || !line || !match) return 0;
     startMatch(*line, match);
@@ -251,6 +293,7 @@ int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_fact
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         if (!segmentMeets(pts[i], pts[i + 1], box)) continue;
         considered = true;
+        if (bounded && bestD != kNone && segmentBeyond(pts[i], pts[i + 1], *position, cos_factor, bestD)) continue;
         MDB_position_type proj;
         const std::uint32_t d = MDB_nearest_on_segment(&pts[i], &pts[i + 1], position, &proj, cos_factor);
         if (bestD == kNone || d < bestD) {
@@ -261,6 +304,14 @@ int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_fact
     }
     if (considered) fillMatch(*line, best, bestProj, bestD, match, *position);
     return considered ? 1 : 0;
+}
+
+} // namespace
+
+int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
+                        const MDB_line_type* line, MDB_line_match_type* match)
+{
+    return nearestSegment(position, cos_factor, box, line, match, false);
 }
 
 int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t heading, std::int32_t cos_factor,
@@ -325,6 +376,156 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
         return MDB_line_get(map, line, detail, nullptr);
     }
     return MDB_OK;
+}
+
+namespace {
+
+// Read with it, the line search delivers every line of the subdivisions it walks: no line's box
+// (with latitudes that lie on the earth) misses it.
+constexpr MDB_box_type kEarthBox{0x40000000, 0x7FFFFFFF, -0x40000000, INT32_MIN};
+constexpr std::size_t kLineCacheMin = std::size_t{2} << 20;
+constexpr std::size_t kLineCacheMax = std::size_t{64} << 20;
+constexpr int kNotKept = -1;
+
+std::size_t keptBytes(const MDB_line_type& line)
+{
+    return sizeof line + line.shape.points.capacity() * sizeof(MDB_position_type);
+}
+
+// Makes the cache the map's for this level, detail and line criteria, emptying it when it was
+// another's.
+void takeCache(MDB_line_cache_type* cache, const MDB_map_type* map, std::uint32_t detail)
+{
+    const MDB_criteria_type& criteria = map->query.kind_criteria[MDB_KIND_LINES];
+    if (cache->map == map && cache->map_id == map->map_id && cache->level == map->query.level &&
+        cache->detail == detail && cache->subdivisions.size() == map->tre.total_subdivs + 1u &&
+        cache->criteria.mode == criteria.mode && cache->criteria.types == criteria.types)
+        return;
+    MDB_line_cache_clear(cache);
+    cache->map = map;
+    cache->map_id = map->map_id;
+    cache->level = map->query.level;
+    cache->detail = detail;
+    cache->criteria = criteria;
+    cache->subdivisions.resize(map->tre.total_subdivs + 1u);
+    // Bounded by the map's size (a line decodes to about 7 times its bytes) and in any case.
+    const std::size_t rgn = map->rgn.data_size;
+    cache->limit = std::min(kLineCacheMax, std::max(kLineCacheMin, rgn * 16));
+}
+
+// Drops the kept lines of every subdivision but one.
+void dropOthers(MDB_line_cache_type* cache, std::size_t keep)
+{
+    for (std::size_t i = 0; i < cache->subdivisions.size(); ++i) {
+        if (i == keep) continue;
+        MDB_line_cache_type::Subdivision_t& s = cache->subdivisions[i];
+        for (const MDB_line_type& l : s.lines) cache->bytes -= keptBytes(l);
+        s.read = false;
+        std::vector<MDB_line_type>().swap(s.lines);
+    }
+}
+
+// Reads the lines of the loaded subdivision as the line search does, through its own walk
+// state: standing at the subdivision's first standard line, on a level past the last, it goes
+// through the standard, road and extended lines and stops where it would move on to the next
+// subdivision. Any status but the end of the subdivision's lines leaves it unread.
+int readSubdivision(MDB_map_type* map, MDB_line_cache_type* cache, std::uint16_t number)
+{
+    MDB_query_type& q = map->query;
+    struct Keep_t {
+        MDB_query_type& q;
+        MDB_box_type box;
+        std::uint8_t level;
+        std::uint32_t state;
+        ~Keep_t()
+        {
+            q.box = box;
+            q.level = level;
+            q.object[MDB_KIND_LINES] = state;
+        }
+    } keep{q, q.box, q.level, q.object[MDB_KIND_LINES]};
+    q.box = kEarthBox;
+    q.level = MDB_LEVELS;
+    q.object[MDB_KIND_LINES] = static_cast<std::uint32_t>(number) << 16 | 1;
+    MDB_line_cache_type::Subdivision_t& s = cache->subdivisions[number];
+    int st = MDB_OK;
+    for (;;) {
+        s.lines.emplace_back();
+        st = MDB_line_next(map, &s.lines.back(), cache->detail, nullptr);
+        if (st != MDB_OK) break;
+        cache->bytes += keptBytes(s.lines.back());
+    }
+    s.lines.pop_back();
+    if (st != MDB_NOT_FOUND) {
+        for (const MDB_line_type& l : s.lines) cache->bytes -= keptBytes(l);
+        s.lines.clear();
+        return st;
+    }
+    s.read = true;
+    if (cache->bytes > cache->limit) dropOthers(cache, number);
+    return MDB_OK;
+}
+
+// The nearest-line search of MDB_find_near_lines over the kept lines; kNotKept when a
+// subdivision could not be read.
+int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                  std::uint32_t detail, MDB_line_match_type* matches, int n)
+{
+    MDB_query_type& q = map->query;
+    KeepBox_t keep(q.box);
+    if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
+    // Lines are kept as read over the earth's latitudes; a rectangle reaching beyond them might
+    // meet a line lying there.
+    if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
+    const std::int32_t c = cosFactor(position->lat);
+    // The start of the line search.
+    MDB_tre_info_type& tre = map->tre;
+    MDB_criteria_type* criteria = &q.kind_criteria[MDB_KIND_LINES];
+    if (!MDB_build_type_filter(map, criteria, &tre.overview[MDB_OVERVIEW_LINES], &tre.ext_overview[MDB_OVERVIEW_LINES],
+                               tre.class_room[MDB_OVERVIEW_LINES], &map->filter[MDB_FILTER_LINES]))
+        return MDB_NOT_FOUND;
+    q.classes = MDB_wanted_classes(map, &map->filter[MDB_FILTER_LINES], criteria);
+    MDB_reset_walk(map);
+    takeCache(cache, map, detail);
+    int st;
+    while ((st = MDB_next_subdivision(map, q.level)) == MDB_OK) {
+        const std::uint16_t number = tre.subdiv.number;
+        if (number >= cache->subdivisions.size()) return kNotKept;
+        if (!cache->subdivisions[number].read && readSubdivision(map, cache, number) != MDB_OK) return kNotKept;
+        for (const MDB_line_type& line : cache->subdivisions[number].lines) {
+            const MDB_box_type box{line.shape.north, line.shape.east, line.shape.south, line.shape.west};
+            std::uint8_t in = 0;
+            MDB_box_overlap(&box, &q.box, &in);
+            MDB_line_match_type m;
+            if (!in || !nearestSegment(position, c, &q.box, &line, &m, true)) continue;
+            int at = 0;
+            while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
+            if (at >= n) continue;
+            for (int i = n - 1; i > at; --i) matches[i] = matches[i - 1];
+            matches[at] = m;
+            if (matches[n - 1].distance != kNone) MDB_narrow_query_box(&q.box, position, c, matches[n - 1].distance);
+        }
+    }
+    if (st != MDB_NOT_FOUND) return st;
+    return matches[0].distance == kNone ? MDB_NOT_FOUND : MDB_OK;
+}
+
+} // namespace
+
+void MDB_line_cache_clear(MDB_line_cache_type* cache)
+{
+    if (cache) *cache = MDB_line_cache_type{};
+}
+
+int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                             std::uint32_t detail, MDB_line_match_type* matches, int n)
+{
+    if (!map || !position || !cache || !matches || n <= 0) return MDB_BAD_DATA;
+    for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
+    const int st = nearLinesKept(map, position, cache, detail, matches, n);
+    if (st != kNotKept) return st;
+    MDB_line_type line;
+    return MDB_find_near_lines(map, position, &line, detail, matches, n, nullptr);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "mapengine/objects/MDB_ObjectRecords.h"
 #include "mapengine/reading/MDB_MapRecord.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -150,6 +151,36 @@ int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t headin
 // nearest. 3 when the position lies outside the query rectangle or no line was found.
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                         std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond);
+
+// The lines of one map's subdivisions as the line search delivers them, each subdivision read
+// once (over a query rectangle covering the earth) and kept for later nearest-line searches on
+// the same map, level, detail and line criteria; a search that differs in any of them empties
+// the cache first. The cache knows its map by per-map record and map id: a record that closes
+// while the cache lives must have the cache emptied (MDB_line_cache_clear).
+struct MDB_line_cache_type {
+    struct Subdivision_t {
+        bool read = false;
+        std::vector<MDB_line_type> lines;
+    };
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::uint8_t level = 0;
+    std::uint32_t detail = 0;
+    MDB_criteria_type criteria;
+    std::vector<Subdivision_t> subdivisions;  // by subdivision number
+    std::size_t bytes = 0;                    // held by the kept lines
+    std::size_t limit = 0;                    // beyond it the other subdivisions' lines are dropped
+};
+
+void MDB_line_cache_clear(MDB_line_cache_type* cache);
+
+// MDB_find_near_lines without a condition over the lines kept in the cache, a subdivision read
+// into it the first time a search meets it: the same subdivisions and lines in the same order,
+// so the same matches and status. The query rectangle is restored; no line record is left
+// holding the nearest line. A subdivision that cannot be read whole, or a query rectangle
+// reaching beyond the earth's latitudes, sends the search to MDB_find_near_lines.
+int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                             std::uint32_t detail, MDB_line_match_type* matches, int n);
 
 // The n nearest points (conditions of mode 0, 2 or 3, or none), nearest first; 4 when the
 // progress callback stops the search.

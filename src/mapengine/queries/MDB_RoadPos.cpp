@@ -104,30 +104,58 @@ bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_wo
     return true;
 }
 
+constexpr std::size_t kRoadPosMaps = 33;
+constexpr std::size_t kRoadPosLineMaps = 8;
+
+// What the work record keeps of the map, made when it is new (giving up the least recently
+// used map's beyond kRoadPosMaps, never the indexed one's), marked as used now.
+MDB_road_index_type* roadPosEntry(MDB_line_work_type* work, const MDB_map_type* map, std::uint32_t map_id)
+{
+    std::uint64_t now = 1;
+    MDB_road_index_type* found = nullptr;
+    for (MDB_road_index_type& e : work->kept) {
+        now = std::max(now, e.used + 1);
+        if (e.map == map && e.map_id == map_id) found = &e;
+    }
+    if (!found) {
+        if (work->kept.size() >= kRoadPosMaps) {
+            auto oldest = work->kept.end();
+            for (auto it = work->kept.begin(); it != work->kept.end(); ++it)
+                if (!(it->map == work->indexed && it->map_id == work->indexed_id) && (oldest == work->kept.end() || it->used < oldest->used))
+                    oldest = it;
+            if (oldest != work->kept.end()) work->kept.erase(oldest);
+        }
+        work->kept.emplace_back();
+        found = &work->kept.back();
+        found->map = map;
+        found->map_id = map_id;
+    }
+    found->used = now;
+    return found;
+}
+
 // Indexes every link of the slot's map: the nodes of each routing record in order, then every
 // node the links reach.
 int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
 {
     if (work->indexed == slot->map && work->indexed_id == slot->map_id) return MDB_OK;
-    // The current index is kept; one kept for this map becomes current.
+    // The current index goes back to its map; the index kept for this map becomes current.
     if (work->indexed) {
-        MDB_road_index_type old;
-        old.map = work->indexed;
-        old.map_id = work->indexed_id;
-        old.links.swap(work->links);
-        if (work->kept.size() >= 32) work->kept.erase(work->kept.begin());
-        work->kept.push_back(std::move(old));
+        MDB_road_index_type* old = roadPosEntry(work, work->indexed, work->indexed_id);
+        old->links.swap(work->links);
+        old->has_links = true;
     }
     work->links.clear();
     work->indexed = nullptr;
-    for (std::size_t i = 0; i < work->kept.size(); ++i)
-        if (work->kept[i].map == slot->map && work->kept[i].map_id == slot->map_id) {
-            work->links.swap(work->kept[i].links);
-            work->kept.erase(work->kept.begin() + static_cast<std::ptrdiff_t>(i));
-            work->indexed = slot->map;
-            work->indexed_id = slot->map_id;
-            return MDB_OK;
-        }
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    if (own->has_links) {
+        work->links.swap(own->links);
+        own->links.clear();
+        own->has_links = false;
+        work->indexed = slot->map;
+        work->indexed_id = slot->map_id;
+        return MDB_OK;
+    }
     MDB_map_type* map = slot->map;
     const MDB_nod_info_type& nod = map->nod;
     const unsigned shift = nod.node_shift & 31;
@@ -159,9 +187,10 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
         done[static_cast<std::size_t>(id)] = true;
         (void)roadPosIndexNode(slot, id, work, nullptr, &targets);
     }
-    // The far ends' positions.
+    // The far ends' positions: those of the nodes read (a node's links follow one another).
     std::vector<std::pair<std::int32_t, MDB_position_type>> at;
-    for (const MDB_road_link_ref_type& l : work->links) at.push_back({l.from, l.a});
+    for (const MDB_road_link_ref_type& l : work->links)
+        if (at.empty() || at.back().first != l.from) at.push_back({l.from, l.a});
     std::sort(at.begin(), at.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (MDB_road_link_ref_type& l : work->links) {
         auto it = std::lower_bound(at.begin(), at.end(), l.to, [](const auto& x, std::int32_t v) { return x.first < v; });
@@ -225,6 +254,42 @@ void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std:
     work->links.insert(first, found.begin(), found.end());
 }
 
+// The link from a to b on the indexed map, read once.
+int roadPosBetween(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t a, std::int32_t b,
+                   MDB_link_type* link)
+{
+    if (!work->keep_lines) return MDB_link_between(nullptr, slot, a, b, -1, link);
+    auto& between = roadPosEntry(work, slot->map, slot->map_id)->between;
+    const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b);
+    const auto it = between.find(key);
+    if (it != between.end()) {
+        *link = it->second.link;
+        return it->second.status;
+    }
+    MDB_road_link_read_type read;
+    read.status = MDB_link_between(nullptr, slot, a, b, -1, &read.link);
+    // A failed read is not kept: it may not fail again.
+    if (read.status == MDB_OK || read.status == MDB_NOT_FOUND) between.emplace(key, read);
+    *link = read.link;
+    return read.status;
+}
+
+// The kept lines of the map; beyond kRoadPosLineMaps maps with lines, the least recently used
+// map's are given up.
+MDB_line_cache_type* roadPosLines(MDB_line_work_type* work, const MDB_map_type* map)
+{
+    MDB_road_index_type* own = roadPosEntry(work, map, map->map_id);
+    std::size_t withLines = 0;
+    MDB_road_index_type* oldest = nullptr;
+    for (MDB_road_index_type& e : work->kept) {
+        if (&e == own || !e.lines.map) continue;
+        ++withLines;
+        if (!oldest || e.used < oldest->used) oldest = &e;
+    }
+    if (withLines >= kRoadPosLineMaps && oldest) MDB_line_cache_clear(&oldest->lines);
+    return &own->lines;
+}
+
 } // namespace
 
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
@@ -246,7 +311,6 @@ std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
 int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB_line_work_type* work,
                         std::uint32_t line_types, MDB_line_match_type* candidates, int max, int* count)
 {
-    (void)work;
     (void)line_types;
     if (count) *count = 0;
     if (!map || !query || !candidates || max <= 0 || !count) return MDB_BAD_DATA;
@@ -259,9 +323,14 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
     int st = MDB_NOT_FOUND;
     for (;;) {
         MDB_box_around(&query->pos, static_cast<std::int32_t>(r), cosine, &map->query.box);
-        MDB_line_type line;
         for (int i = 0; i < max; ++i) candidates[i] = MDB_line_match_type{};
-        st = MDB_find_near_lines(map, &query->pos, &line, 2, candidates, max, nullptr);  // with the points
+        // With the points.
+        if (work && work->keep_lines) {
+            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, candidates, max);
+        } else {
+            MDB_line_type line;
+            st = MDB_find_near_lines(map, &query->pos, &line, 2, candidates, max, nullptr);
+        }
         if (st == MDB_OK) {
             int n = 0;
             for (int i = 0; i < max; ++i)
@@ -329,7 +398,7 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->along = pos->dist_a;
     const MDB_position_type nodeA = at->a, nodeB = at->b;
     MDB_link_type ab;
-    if (int s = MDB_link_between(nullptr, slot, pos->node_a, pos->node_b, -1, &ab)) return s == MDB_NOT_FOUND ? MDB_NOT_FOUND : s;
+    if (int s = roadPosBetween(work, slot, pos->node_a, pos->node_b, &ab)) return s == MDB_NOT_FOUND ? MDB_NOT_FOUND : s;
     const bool forwardOk = (ab.flags & 0x2) == 0;   // travel from A to B
     const bool backwardOk = (ab.flags & 0x1) == 0;  // travel from B to A
     std::uint32_t flags = 0;

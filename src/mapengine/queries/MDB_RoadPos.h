@@ -10,6 +10,7 @@
 #include "mapengine/queries/MDB_RouteGraph.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Road position flag bits.
@@ -75,22 +76,38 @@ struct MDB_road_link_ref_type {
     MDB_position_type b{0, 0};
 };
 
-// The links of one indexed map.
+// The link from one node to another as read, with the status of reading it.
+struct MDB_road_link_read_type {
+    int status = 0;
+    MDB_link_type link;
+};
+
+// What the road finder keeps of one map: its link index while another map is the indexed one,
+// the lines its nearest-line searches read, and the links read for its road positions (by the
+// two node ids).
 struct MDB_road_index_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
+    bool has_links = false;  // links holds the map's index
     std::vector<MDB_road_link_ref_type> links;
+    MDB_line_cache_type lines;
+    std::unordered_map<std::uint64_t, MDB_road_link_read_type> between;
+    std::uint64_t used = 0;  // the finder's call that used the map last
 };
 
 // Working storage of the road finder: the links of the map it indexed last (found by reading
 // the nodes of every routing record in order and every node their links reach; sorted by road,
-// each road's links in that order), and those of
-// the maps before it (up to 32), so that finding road positions in several maps in turn reads
-// each map once. Indexes are known by per-map record and map id: a record that closes while
-// the work record lives must have its index dropped (clear the work record).
+// each road's links in that order), and what it keeps of the maps it met (up to 33, the least
+// recently used given up; the lines of 8 at most): the others' link indexes, so that finding
+// road positions in several maps in turn reads each map once, and the lines and links read, so
+// that later searches near the same places decode nothing. The route calculation carves one per
+// map from its work buffer: the record keeps its size, so that the search's work area stays as
+// it was. Everything is known by per-map record and map id: a record that closes while the
+// work record lives must have it dropped (clear the work record).
 struct MDB_line_work_type {
     const MDB_map_type* indexed = nullptr;
     std::uint32_t indexed_id = 0;
+    bool keep_lines = true;  // false: every search decodes the lines it meets, reads every link
     std::vector<MDB_road_link_ref_type> links;
     std::vector<MDB_road_index_type> kept;
 };
