@@ -204,12 +204,16 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Stats_t se, sd, sp, sr, sb, sx;
-    const bool plainRow = !fastest && d.referencePairs >= pairs.size();
+    // ROUTE_BENCH_REFERENCE_PAIRS caps the pairs Boost routes (0: none, for a quick profile).
+    std::uint32_t referencePairs = d.referencePairs;
+    if (const char* cap = std::getenv("ROUTE_BENCH_REFERENCE_PAIRS"); cap && *cap)
+        referencePairs = std::min<std::uint32_t>(referencePairs, static_cast<std::uint32_t>(std::strtoul(cap, nullptr, 10)));
+    const bool plainRow = !fastest && referencePairs >= pairs.size();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
         const double lat1 = Degrees(a.lat), lon1 = Degrees(a.lon), lat2 = Degrees(b.lat), lon2 = Degrees(b.lon);
         routebench::PeerRoute_t best;
-        if (i < d.referencePairs) {
+        if (i < referencePairs) {
             best = boost.Route(pairs[i].from, pairs[i].to);
             ++sb.tried;
             sb.ms.push_back(best.ms);
@@ -240,7 +244,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         }
     }
     std::printf("\n%s, %zu pairs, %s (Boost's graph built in %.0f ms; Boost on the first %u pairs)\n", d.name.c_str(),
-                pairs.size(), fastest ? "fastest" : "shortest", buildMs, std::min<std::uint32_t>(d.referencePairs, std::uint32_t(pairs.size())));
+                pairs.size(), fastest ? "fastest" : "shortest", buildMs, std::min<std::uint32_t>(referencePairs, std::uint32_t(pairs.size())));
     PrintHeader();
     if (engine.Ready()) {
         PrintEngine("engine", se);

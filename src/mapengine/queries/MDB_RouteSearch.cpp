@@ -350,9 +350,10 @@ std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_
     return MDB_NO_INDEX;
 }
 
-// The buckets a side starts with; they double whenever the side holds twice as many records,
-// up to the room reserved for them.
-constexpr std::uint32_t kSearchFirstBuckets = 4096;
+// The buckets a side starts with; they double whenever the side holds half as many records,
+// up to the room reserved for them: most look-ups are of nodes the side has not settled, and
+// an empty bucket answers them without touching a record.
+constexpr std::uint32_t kSearchFirstBuckets = 16384;
 
 void searchHashStart(MDB_search_side_type& s)
 {
@@ -1018,6 +1019,17 @@ public:
         return edgeLinks(ctx, ref, info, side, state_level);
     }
 
+    // Asks for the cache line of a node's table entry ahead of its read (the node about to be
+    // expanded next): the expansion in between hides the wait for memory.
+    void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref) const
+    {
+        const std::uint32_t map_no = searchRefMap(ctx, ref);
+        if (map_no >= stores_.size() || !stores_[map_no] || stores_[map_no]->table.empty()) return;
+        const SearchStore_t& store = *stores_[map_no];
+        const std::uint32_t mask = static_cast<std::uint32_t>(store.table.size() - 1);
+        __builtin_prefetch(store.table.data() + (SearchStore_t::hash(searchRefId(ctx, ref)) & mask));
+    }
+
     // The position of a node's header (for the keys of the states that reach it).
     int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos)
     {
@@ -1266,7 +1278,7 @@ struct SearchRun_t {
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
-        if (++side.hash_records > 2 * (side.hash_mask + 1)) {
+        if (++side.hash_records > (side.hash_mask + 1) / 2) {
             try {
                 searchHashGrow(ctx, side);
             } catch (const std::bad_alloc&) {
@@ -1922,6 +1934,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
         }
         const int s = cur;
         const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
+        if (ctx->side[s].heap_count) run->nodes.prefetch(ctx, ctx->side[s].recs[ctx->side[s].heap[0].rec].node);
         if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
         st = run->expand(s, n);
         if (st == MDB_OK) st = searchPendingRules(ctx, s);
