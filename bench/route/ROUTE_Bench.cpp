@@ -1,8 +1,10 @@
 // bench_route: route calculations side by side in one run. Liechtenstein (velmor-mapgen from the
 // shared OpenStreetMap extract): 1,000 random pairs of road positions, fastest and shortest,
 // through the engine, Routino (its database built from the same extract) and Boost's Dijkstra
-// over the same network, the last giving the exact optimum; and the placing of the routes' ends
-// on their roads alone ("engine ends"). A generated country of about a
+// over the same network, the last giving the exact optimum; the engine inside one 4 MB work
+// buffer ("engine") and as the map product library runs it, 512 KB first and twice as much after
+// each answer of no room ("engine library"); and the placing of the routes' ends on their roads
+// alone ("engine ends"). A generated country of about a
 // million junctions over 16 maps: the engine against its goals, Boost on a subset of the pairs.
 // Map data (c) OpenStreetMap contributors, ODbL.
 
@@ -187,6 +189,9 @@ void PrintEngine(const char* name, const Stats_t& s)
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.
 struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
+    // The same as the map product library runs it (512 KB first, doubled on no room).
+    double libraryMedian = 0, libraryP95 = 0, libraryCpuMedian = 0, libraryOverMedian = 0, libraryBufferMax = 0;
+    bool library = false;
     double engineCpuMedian = 0, routinoCpuMedian = 0;  // processor time of the thread
     bool engine = false, routino = false;
     const char* judged = "";
@@ -195,15 +200,18 @@ struct ModeFigures_t {
     double engineBufferMax = 0;
 };
 
+// library: a router of its own (its own calculation context and decoded nodes, so that neither
+// row reads nodes the other decoded for the same pair) for the calculation as the map product
+// library runs it.
 ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool fastest, routebench::EngineRouter_t& engine,
-                      const routebench::RoutinoRouter_t* routino)
+                      routebench::EngineRouter_t& library, const routebench::RoutinoRouter_t* routino)
 {
     const support::RoadNetwork_t& net = d.extract.network;
     const std::vector<NodeAt_t> nodes = JunctionNodes(d);
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Stats_t se, sd, sp, sr, sb, sx;
+    Stats_t se, sl, sd, sp, sr, sb, sx;
     // ROUTE_BENCH_REFERENCE_PAIRS caps the pairs Boost routes (0: none, for a quick profile).
     std::uint32_t referencePairs = d.referencePairs;
     if (const char* cap = std::getenv("ROUTE_BENCH_REFERENCE_PAIRS"); cap && *cap)
@@ -223,6 +231,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         }
         if (engine.Ready()) {
             AddEngine(se, engine.Route(lat1, lon1, lat2, lon2, fastest), best);
+            if (library.Ready()) AddEngine(sl, library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest), best);
             const routebench::EngineRoute_t ends = engine.PlaceEnds(lat1, lon1, lat2, lon2);
             ++sx.tried;
             sx.ms.push_back(ends.ms);
@@ -248,6 +257,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     PrintHeader();
     if (engine.Ready()) {
         PrintEngine("engine", se);
+        if (library.Ready()) PrintEngine("engine library", sl);
         PrintEngine("engine search", sd);
         PrintRow("engine ends", sx, false);
         if (plainRow) PrintEngine("engine plain", sp);
@@ -276,6 +286,12 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.engineP95 = Quantile(judged.ms, 0.95);
     f.engineBufferMax = Max(judged.buffer);
     f.overMedian = Quantile(judged.over, 0.5);
+    f.library = library.Ready() && sl.found > 0;
+    f.libraryMedian = Quantile(sl.ms, 0.5);
+    f.libraryP95 = Quantile(sl.ms, 0.95);
+    f.libraryCpuMedian = Quantile(sl.cpu, 0.5);
+    f.libraryOverMedian = Quantile(sl.over, 0.5);
+    f.libraryBufferMax = Max(sl.buffer);
     f.plain = plainRow && !sp.over.empty();
     f.plainOver = Quantile(sp.over, 0.5);
     f.routino = routino && routino->Ready() && !sr.ms.empty();
@@ -341,9 +357,10 @@ int main(int argc, char** argv)
                         li.extract.network.roads.size(), li.product.maps.size());
             const routebench::RoutinoRouter_t routino(li.osm, work + "/routino-liechtenstein");
             routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer, kNodeCache);
+            routebench::EngineRouter_t library(Images(li.product), kWorkBuffer, kNodeCache);
             const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, only == "liechtenstein" && argc > 2 ? countryPairs : kBenchPairs, 15);
             for (bool fastest : {true, false}) {
-                const ModeFigures_t f = RunMode(li, pairs, fastest, engine, &routino);
+                const ModeFigures_t f = RunMode(li, pairs, fastest, engine, library, &routino);
                 if (f.engine) std::printf("  goals judged on %s\n", f.judged);
                 if (f.engine && f.routino)
                     std::printf("  goal: engine >= 10x faster than Routino per route (median): %.1fx, %s (processor time %.1fx)\n",
@@ -352,10 +369,17 @@ int main(int argc, char** argv)
                                 f.routinoCpuMedian / std::max(1e-6, f.engineCpuMedian));
                 else
                     std::printf("  goal: engine >= 10x faster than Routino per route: not measured\n");
+                if (f.library && f.routino)
+                    std::printf("        as the map product library runs it (engine library): %.1fx, %s (processor time %.1fx)\n",
+                                f.routinoMedian / std::max(1e-6, f.libraryMedian), Verdict(f.routinoMedian >= 10 * f.libraryMedian).c_str(),
+                                f.routinoCpuMedian / std::max(1e-6, f.libraryCpuMedian));
                 if (!fastest) {
                     if (f.engine)
                         std::printf("  goal: cost within 1 %% of the optimum at the median (distance): %+.2f %%, %s\n", f.overMedian,
                                     Verdict(f.overMedian <= 1.0).c_str());
+                    if (f.library)
+                        std::printf("        as the map product library runs it: %+.2f %%, %s\n", f.libraryOverMedian,
+                                    Verdict(f.libraryOverMedian <= 1.0).c_str());
                     // The default configuration adds class, turn and road-change costs to the
                     // metres in distance mode; with them off the route is the shortest one.
                     if (f.plain)
@@ -369,9 +393,10 @@ int main(int argc, char** argv)
         if (only == "liechtenstein") return 0;
         const DataSet_t country = Country(work);
         routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer, kNodeCache);
+        routebench::EngineRouter_t library(Images(country.product), kWorkBuffer, kNodeCache);
         const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
         for (bool fastest : {true, false}) {
-            const ModeFigures_t f = RunMode(country, pairs, fastest, engine, nullptr);
+            const ModeFigures_t f = RunMode(country, pairs, fastest, engine, library, nullptr);
             if (f.engine) std::printf("  goals judged on %s\n", f.judged);
             if (f.engine)
                 std::printf("  goal: median < 5 ms: %.3f ms, %s; p95 < 25 ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", f.engineMedian,
@@ -379,6 +404,11 @@ int main(int argc, char** argv)
                             f.engineBufferMax / 1024, Verdict(f.engineBufferMax <= kWorkBuffer).c_str());
             else
                 std::printf("  goal: median < 5 ms, p95 < 25 ms inside the 4 MB work buffer: not measured\n");
+            if (f.library)
+                std::printf("        as the map product library runs it (512 KB first, doubled on no room up to 4 MB): median %.3f ms, %s; "
+                            "p95 %.3f ms, %s; at most %.0f KB used\n",
+                            f.libraryMedian, Verdict(f.libraryMedian < 5).c_str(), f.libraryP95, Verdict(f.libraryP95 < 25).c_str(),
+                            f.libraryBufferMax / 1024);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_route: %s\n", e.what());

@@ -140,9 +140,12 @@ int EngineSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_type*
 
 } // namespace
 
-EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain)
+namespace {
+
+// One calculation inside the given work buffer.
+EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::size_t size, double lat1, double lon1, double lat2,
+                         double lon2, bool fastest, bool plain)
 {
-    Impl_t& e = *impl_;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();
     MDB_rte_cfg_type cfg;
@@ -162,8 +165,8 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
     req.start = {EngineSemicircles(lat1), EngineSemicircles(lon1)};
     req.end = {EngineSemicircles(lat2), EngineSemicircles(lon2)};
     req.search_radius = 500;
-    req.work_buffer = e.buffer.data();
-    req.work_size = static_cast<std::uint32_t>(e.buffer.size());
+    req.work_buffer = buffer;
+    req.work_size = static_cast<std::uint32_t>(size);
     req.cfg = &cfg;
     req.map_supply = EngineSupply;
     req.user_data = reinterpret_cast<std::uintptr_t>(&e);
@@ -183,6 +186,43 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
         out.resultCost = req.result->cost;
         out.chain = EngineChain(req.result, req.result_size);
     }
+    return out;
+}
+
+// The map product library's work buffers: 512 KB first, doubled on no room up to 4 MB.
+constexpr std::size_t kLibraryBufferUnit = std::size_t{512} << 10;
+constexpr std::size_t kLibraryBufferUnits = 8;
+
+} // namespace
+
+EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain)
+{
+    return EngineCalc(*impl_, impl_->buffer.data(), impl_->buffer.size(), lat1, lon1, lat2, lon2, fastest, plain);
+}
+
+EngineRoute_t EngineRouter_t::RouteAsLibrary(double lat1, double lon1, double lat2, double lon2, bool fastest)
+{
+    EngineRoute_t out;
+    double ms = 0, cpu = 0;
+    std::uint64_t settled = 0;
+    int attempts = 0;
+    for (std::size_t units = 1; units <= kLibraryBufferUnits; units *= 2) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadCpuMs();
+        std::vector<std::uint8_t> buffer(units * kLibraryBufferUnit, 0);
+        const double setupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double setupCpu = ThreadCpuMs() - cpu0;
+        out = EngineCalc(*impl_, buffer.data(), buffer.size(), lat1, lon1, lat2, lon2, fastest, false);
+        ms += setupMs + out.ms;
+        cpu += setupCpu + out.cpuMs;
+        settled += out.settled;
+        ++attempts;
+        if (out.status != MDB_NO_ROOM && out.status != MDB_ROUTE_NO_ROOM) break;
+    }
+    out.ms = ms;
+    out.cpuMs = cpu;
+    out.settled = settled;
+    out.retries += attempts - 1;
     return out;
 }
 
