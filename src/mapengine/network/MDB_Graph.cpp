@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,18 +121,33 @@ unsigned linkShift(const MDB_nod_info_type& nod)
 std::uint8_t between(std::uint8_t k, std::uint8_t h) { return static_cast<std::uint8_t>(k + ((h - k) & 0xFF) / 2); }
 
 struct Decoder_t {
-    MDB_map_type* map;
-    const MDB_link_req_type* req;
-    const MDB_route_ctx_type* ctx;
+    MDB_map_type* map = nullptr;
+    const MDB_link_req_type* req = nullptr;
+    const MDB_route_ctx_type* ctx = nullptr;
     RecLayout_t lay{};
     RoadData_t roads[256] = {};
+    std::uint8_t touched[256] = {};  // the roads whose entries a read filled, for the next read
+    int touchedCount = 0;
     bool linkBack() const { return req->target >= 0 && req->kind == MDB_LINK_KIND_FORWARD; }
+
+    // Made ready for another read: the roads the last one loaded are forgotten.
+    void start(MDB_map_type* m, const MDB_link_req_type* r, const MDB_route_ctx_type* c)
+    {
+        map = m;
+        req = r;
+        ctx = c;
+        lay = RecLayout_t{};
+        for (int i = 0; i < touchedCount; ++i) roads[touched[i]] = RoadData_t();
+        touchedCount = 0;
+    }
 
     int road(std::uint32_t r, const RoadData_t** d)
     {
-        if (r >= req->record->roads) return MDB_BAD_DATA;
-        if (!roads[r].loaded)
+        if (r >= req->record->roads || r >= 256) return MDB_BAD_DATA;
+        if (!roads[r].loaded) {
+            touched[touchedCount++] = static_cast<std::uint8_t>(r);
             if (int st = roadData(map, req->record, lay, r, &roads[r])) return st;
+        }
         *d = &roads[r];
         return MDB_OK;
     }
@@ -440,9 +456,19 @@ int MDB_read_node_pos(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node
 int MDB_read_node_links(MDB_map_type* map, const MDB_link_req_type* req, const MDB_route_ctx_type* ctx)
 {
     if (!map || !req || !req->node || !req->record) return MDB_BAD_DATA;
-    // The decoder's road table is too large for the stack of a nested link-back read.
-    std::unique_ptr<Decoder_t> dec(new Decoder_t{map, req, ctx});
-    return dec->run();
+    // The decoder's road table is too large for the stack of a nested link-back read, and
+    // making and clearing one for every node read cost more than the read: each thread keeps
+    // one decoder per depth of nesting and reuses it.
+    thread_local std::vector<std::unique_ptr<Decoder_t>> decoders;
+    thread_local std::size_t depth = 0;
+    if (decoders.size() <= depth) decoders.push_back(std::make_unique<Decoder_t>());
+    Decoder_t& dec = *decoders[depth];
+    dec.start(map, req, ctx);
+    struct Nesting_t {
+        std::size_t& depth;
+        ~Nesting_t() { --depth; }
+    } nesting{++depth};
+    return dec.run();
 }
 
 int MDB_link_find_compact(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, true); }
