@@ -67,26 +67,7 @@ struct RoadData_t {
     bool hasAlt = false;
 };
 
-// The class of road r from the record's class runs read into memory (runs, class_run_size
-// bytes apart): the last run whose first road is at or before r, found by the same halving as
-// MDB_road_class.
-int classFromRuns(const std::uint8_t* runs, std::uint32_t size, std::uint32_t count, std::uint32_t r, std::uint8_t* cls)
-{
-    std::uint32_t lo = 0, hi = count;
-    while (hi - lo > 1) {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (runs[std::size_t{mid} * size + 1] <= r) lo = mid;
-        else hi = mid;
-    }
-    const std::uint8_t* b = runs + std::size_t{lo} * size;
-    if (b[1] > r) return MDB_BAD_DATA;
-    *cls = b[0] & 0x3F;
-    return MDB_OK;
-}
-
-// runs: the record's class runs in memory, or null to read them from the map.
-int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r, RoadData_t* d,
-             const std::uint8_t* runs)
+int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t& l, std::uint32_t r, RoadData_t* d)
 {
     *d = RoadData_t();
     std::uint8_t option = 0;
@@ -105,9 +86,7 @@ int roadData(MDB_map_type* map, const MDB_route_rec_type* rec, const RecLayout_t
     }
     std::uint8_t cls = 0;
     if (rec->class_runs) {
-        const int st = runs ? classFromRuns(runs, map->nod.class_run_size, rec->class_runs, r, &cls)
-                            : MDB_road_class(map, rec, r, &cls, nullptr, nullptr);
-        if (st) return st;
+        if (int st = MDB_road_class(map, rec, r, &cls, nullptr, nullptr)) return st;
     }
     d->lineType = cls;
     d->loaded = true;
@@ -149,10 +128,6 @@ struct Decoder_t {
     RoadData_t roads[256] = {};
     std::uint8_t touched[256] = {};  // the roads whose entries a read filled, for the next read
     int touchedCount = 0;
-    // The record's class runs, read at once the first time a road's class is wanted (state 1;
-    // -1 when they are read run by run instead: too large here, or not all readable).
-    std::uint8_t runBytes[2048];
-    int runState = 0;
     bool linkBack() const { return req->target >= 0 && req->kind == MDB_LINK_KIND_FORWARD; }
 
     // Made ready for another read: the roads the last one loaded are forgotten.
@@ -164,29 +139,14 @@ struct Decoder_t {
         lay = RecLayout_t{};
         for (int i = 0; i < touchedCount; ++i) roads[touched[i]] = RoadData_t();
         touchedCount = 0;
-        runState = 0;
-    }
-
-    const std::uint8_t* classRuns()
-    {
-        if (runState == 0) {
-            runState = -1;
-            const MDB_route_rec_type* rec = req->record;
-            const std::uint32_t size = map->nod.class_run_size;
-            // The bytes the halving of MDB_road_class may read: two at the start of each run.
-            const std::uint64_t bytes = rec->class_runs ? std::uint64_t{rec->class_runs - 1u} * size + 2 : 0;
-            if (bytes != 0 && bytes <= sizeof runBytes && MDB_nod_read(map, lay.runs, runBytes, static_cast<std::uint32_t>(bytes)) == MDB_OK)
-                runState = 1;
-        }
-        return runState == 1 ? runBytes : nullptr;
     }
 
     int road(std::uint32_t r, const RoadData_t** d)
     {
-        if (r >= req->record->roads || r >= 256) return MDB_BAD_DATA;
+        if (r >= req->record->roads) return MDB_BAD_DATA;
         if (!roads[r].loaded) {
             touched[touchedCount++] = static_cast<std::uint8_t>(r);
-            if (int st = roadData(map, req->record, lay, r, &roads[r], classRuns())) return st;
+            if (int st = roadData(map, req->record, lay, r, &roads[r])) return st;
         }
         *d = &roads[r];
         return MDB_OK;

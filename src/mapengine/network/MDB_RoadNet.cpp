@@ -216,23 +216,36 @@ int MDB_road_class(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint32
     if (link >= rec->roads || rec->class_runs == 0) return MDB_BAD_DATA;
     const MDB_nod_info_type& nod = map->nod;
     const std::uint64_t runs = farTablePos(map, rec) + 3u * rec->far_count;
+    // The two bytes at the start of run i: from the table read at once when it is small enough
+    // and lies inside the file, else read by themselves (a table cut short then fails at the
+    // run the halving reaches, as it always did).
+    std::uint8_t table[2048];
+    const std::uint64_t span = std::uint64_t{rec->class_runs - 1u} * nod.class_run_size + 2;
+    const bool whole = span <= sizeof table && MDB_file_is_open(nod.file) && runs + span <= nod.file->size &&
+                       MDB_nod_read(map, runs, table, static_cast<std::uint32_t>(span)) == MDB_OK;
+    const auto run = [&](std::uint32_t i, std::uint8_t* b) {
+        const std::uint64_t at = std::uint64_t{i} * nod.class_run_size;
+        if (!whole) return MDB_nod_read(map, runs + at, b, 2);
+        std::memcpy(b, table + at, 2);
+        return static_cast<int>(MDB_OK);
+    };
     // The last run whose first road is at or before the link.
     std::uint32_t lo = 0, hi = rec->class_runs;
     std::uint8_t b[2];
     while (hi - lo > 1) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (int st = MDB_nod_read(map, runs + std::uint64_t{mid} * nod.class_run_size, b, 2)) return st;
+        if (int st = run(mid, b)) return st;
         if (b[1] <= link) lo = mid;
         else hi = mid;
     }
-    if (int st = MDB_nod_read(map, runs + std::uint64_t{lo} * nod.class_run_size, b, 2)) return st;
+    if (int st = run(lo, b)) return st;
     if (b[1] > link) return MDB_BAD_DATA;
     *cls = b[0] & 0x3F;
     if (first) *first = b[1];
     if (last) {
         std::uint8_t n[2] = {0, 0};
         if (lo + 1 < rec->class_runs) {
-            if (int st = MDB_nod_read(map, runs + std::uint64_t{lo + 1} * nod.class_run_size, n, 2)) return st;
+            if (int st = run(lo + 1, n)) return st;
             *last = static_cast<std::uint8_t>(n[1] > 0 ? n[1] - 1 : 0);
         } else {
             *last = static_cast<std::uint8_t>(rec->roads - 1);
