@@ -15,6 +15,7 @@
 #include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteContext.h"
 #include "mapengine/queries/MDB_RouteResult.h"
+#include "mpl/MPL_RouteRequest.h"
 
 #include <chrono>
 #include <cmath>
@@ -189,10 +190,6 @@ EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::s
     return out;
 }
 
-// The map product library's work buffers: 512 KB first, doubled on no room up to 4 MB.
-constexpr std::size_t kLibraryBufferUnit = std::size_t{512} << 10;
-constexpr std::size_t kLibraryBufferUnits = 8;
-
 } // namespace
 
 EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain)
@@ -203,24 +200,18 @@ EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, doubl
 EngineRoute_t EngineRouter_t::RouteAsLibrary(double lat1, double lon1, double lat2, double lon2, bool fastest)
 {
     EngineRoute_t out;
-    double ms = 0, cpu = 0;
     std::uint64_t settled = 0;
     int attempts = 0;
-    for (std::size_t units = 1; units <= kLibraryBufferUnits; units *= 2) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const double cpu0 = ThreadCpuMs();
-        std::vector<std::uint8_t> buffer(units * kLibraryBufferUnit, 0);
-        const double setupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        const double setupCpu = ThreadCpuMs() - cpu0;
-        out = EngineCalc(*impl_, buffer.data(), buffer.size(), lat1, lon1, lat2, lon2, fastest, false);
-        ms += setupMs + out.ms;
-        cpu += setupCpu + out.cpuMs;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
+    mpl::RunWithGrowingBuffer(false, [&](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t&, mpl::RoadLocation_t&) {
+        out = EngineCalc(*impl_, buffer, size, lat1, lon1, lat2, lon2, fastest, false);
         settled += out.settled;
         ++attempts;
-        if (out.status != MDB_NO_ROOM && out.status != MDB_ROUTE_NO_ROOM) break;
-    }
-    out.ms = ms;
-    out.cpuMs = cpu;
+        return out.status;
+    });
+    out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.cpuMs = ThreadCpuMs() - cpu0;
     out.settled = settled;
     out.retries += attempts - 1;
     return out;

@@ -4,30 +4,41 @@
 
 namespace mpl {
 
+RouteBufferRun_t RunWithGrowingBuffer(bool firstFlag, const RouteEngineRun_t& engine)
+{
+    RouteBufferRun_t run;
+    for (std::size_t l = firstFlag ? 4 : 1; l <= 8; l *= 2) {
+        // The last buffer goes before the next one is made.
+        std::vector<std::uint8_t>().swap(run.buffer);
+        run.buffer.resize(l * kRouteBufferUnit);
+        run.start = RoadLocation_t();
+        run.end = RoadLocation_t();
+        run.sizes.push_back(run.buffer.size());
+        run.status = engine(run.buffer.data(), run.buffer.size(), run.start, run.end);
+        if (run.status != 2 && run.status != 8) return run;
+    }
+    run.outOfRoom = true;
+    return run;
+}
+
 RouteAnswer_t RunRouteRequest(bool firstFlag, const RouteEngineRun_t& engine, RouteMapsIntf_t& maps)
 {
     RouteAnswer_t answer;
-    for (std::size_t l = firstFlag ? 4 : 1;; l *= 2) {
-        if (l > 8) {
-            answer.outcome = RouteOutcome_t::kOutOfWorkMemory;
-            return answer;
-        }
-        std::vector<std::uint8_t> buffer(l * kRouteBufferUnit, 0);
-        answer.bufferSizes.push_back(buffer.size());
-        RoadLocation_t start, end;
-        const int status = engine(buffer.data(), buffer.size(), start, end);
-        switch (status) {
-        case 0:
-            answer.route = AutoRoute_t::Convert(ReadRouteResult(buffer.data(), buffer.size()), start, maps, end);
-            answer.outcome = RouteOutcome_t::kRoute;
-            return answer;
-        case 2:
-        case 8: continue;
-        case 5:
-        case 6:
-        case 7: answer.outcome = RouteOutcome_t::kNoRoute; return answer;
-        default: throw MdbException_t(__FILE__, __LINE__, status, std::string());
-        }
+    RouteBufferRun_t run = RunWithGrowingBuffer(firstFlag, engine);
+    answer.bufferSizes = run.sizes;
+    if (run.outOfRoom) {
+        answer.outcome = RouteOutcome_t::kOutOfWorkMemory;
+        return answer;
+    }
+    switch (run.status) {
+    case 0:
+        answer.route = AutoRoute_t::Convert(ReadRouteResult(run.buffer.data(), run.buffer.size()), run.start, maps, run.end);
+        answer.outcome = RouteOutcome_t::kRoute;
+        return answer;
+    case 5:
+    case 6:
+    case 7: answer.outcome = RouteOutcome_t::kNoRoute; return answer;
+    default: throw MdbException_t(__FILE__, __LINE__, run.status, std::string());
     }
 }
 

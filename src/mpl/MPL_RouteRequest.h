@@ -31,6 +31,19 @@ using RouteEngineRun_t =
 
 constexpr std::size_t kRouteBufferUnit = std::size_t(1) << 19;  // 512 KiB
 
+// The engine's runs over growing work buffers: 512 KiB (2 MiB with firstFlag), a fresh
+// zero-filled one twice as large after each answer of no room (statuses 2 and 8), up to 4 MiB.
+// The last run's status, its buffer and road locations, and the size of every attempt's buffer;
+// outOfRoom when the largest buffer was too small as well.
+struct RouteBufferRun_t {
+    int status = 0;
+    bool outOfRoom = false;
+    std::vector<std::uint8_t> buffer;
+    RoadLocation_t start, end;
+    std::vector<std::size_t> sizes;
+};
+RouteBufferRun_t RunWithGrowingBuffer(bool firstFlag, const RouteEngineRun_t& engine);
+
 // Statuses 2 and 8 (out of room) try the next size; 5 to 7 mean no route; any other non-zero
 // status throws MdbException_t (context empty: only the "Error code: " line). Exceptions of the
 // engine run pass unchanged; every buffer is freed on every way out.
