@@ -159,7 +159,7 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     MDB_map_type* map = slot->map;
     const MDB_nod_info_type& nod = map->nod;
     const unsigned shift = nod.node_shift & 31;
-    std::vector<std::int32_t> targets, seen;
+    std::vector<std::int32_t> targets;
     std::vector<bool> done;
     const std::uint64_t ids = std::uint64_t{nod.node_length} >> shift;
     if (ids > kRoadPosIndexNodes) return MDB_BAD_DATA;

@@ -642,7 +642,6 @@ void MDB_climb_level(MDB_search_ctx_type* ctx, int s)
     ++side.level;
     side.ups = side.ups_away = side.below_other = 0;
     std::fill_n(side.up_runs, 3, std::uint8_t{0});
-    side.settled = 0;
     MDB_side_thresholds(ctx, s);
     // The open states in key order: those on the new level stay, of the others the first keep
     // within the row's slack of the best key.
@@ -1285,9 +1284,6 @@ struct SearchRun_t {
                 // The buckets stay as they are (longer chains).
             }
         }
-        ++side.settled;
-        ++side.settled_all;
-        side.last_cost = n.cost;
         if (side.first_key < 0) side.first_key = n.key;
         if (ctx->stats) {
             ++ctx->stats->settled;
@@ -2185,7 +2181,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
             side.free_rec = MDB_NO_INDEX;
             searchHashStart(side);
             side.level = 0;
-            side.settled = side.settled_all = side.reach = side.last_cost = 0;
+            side.reach = 0;
             side.seeds_open = 0;
             side.pending_count = 0;
             side.pending_runs = 0;

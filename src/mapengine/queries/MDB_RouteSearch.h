@@ -102,10 +102,7 @@ struct MDB_search_side_type {
     const MDB_road_pos_type* target = nullptr;
     std::uint16_t target_map = 0;
     std::uint8_t level = 0;
-    std::uint32_t settled = 0;             // states settled at the current level
-    std::uint32_t settled_all = 0;
     std::uint32_t reach = 0;               // metres: the farthest settled state from the origin
-    std::uint32_t last_cost = 0;
     double first_key = -1;                 // the key of the first state settled (-1 none yet)
     std::uint8_t seeds_open = 0;           // start states not yet taken from the open states
     // States reached across a map edge wait in the pending list (by key, at most the list's
