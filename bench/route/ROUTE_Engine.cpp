@@ -42,6 +42,7 @@ std::uint64_t EngineChain(const MDB_route_result_type* result, std::size_t size)
     for (std::uint32_t i = 0; i < result->rec_count; ++i) {
         mix(recs[i].map_id);
         mix(MDB_route_rec_node(recs[i]));
+        mix(recs[i].maneuver);
     }
     return h;
 }
@@ -119,7 +120,7 @@ bool EngineRouter_t::Ready() const { return impl_->why.empty(); }
 std::string EngineRouter_t::Kept() const
 {
     char text[128];
-    std::snprintf(text, sizeof text, "%u maps open, %.1f MB of decoded nodes", MDB_route_context_maps(impl_->context),
+    std::snprintf(text, sizeof text, "%u maps open, %.1f MB of decoded nodes and described roads", MDB_route_context_maps(impl_->context),
                   MDB_route_cache_bytes(MDB_route_context_cache(impl_->context)) / 1048576.0);
     return text;
 }

@@ -23,7 +23,7 @@ struct EngineRoute_t {
     double ms = 0;
     double cpuMs = 0;  // processor time of the calling thread
     std::uint32_t resultCost = 0;  // the result's own cost (with the turn and class costs)
-    std::uint64_t chain = 0;       // a hash of the route's map and node chain, for comparing builds
+    std::uint64_t chain = 0;       // a hash of the route's maps, nodes and manoeuvres, for comparing builds
 };
 
 class EngineRouter_t {

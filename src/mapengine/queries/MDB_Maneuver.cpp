@@ -390,6 +390,36 @@ int MDB_describe_node(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
                                   leaving_starts_here, &MDB_link_road_kind, slot->map);
 }
 
+int MDB_describe_node_read(const MDB_rte_map_type* slot, std::int32_t node, MDB_desc_node_type* read,
+                           MDB_desc_scratch_type* scratch)
+{
+    if (!slot || !slot->map || !scratch || !read) return MDB_BAD_DATA;
+    *read = MDB_desc_node_type{};
+    read->id = node;
+    read->query.id = node;
+    if (int st = MDB_node_read_core(slot, &read->node, &read->query)) return st;
+    read->header_read = true;
+    scratch->count = 0;
+    int st = MDB_link_list_read(slot, nullptr, &read->query, &read->node, 0, scratch->links, MDB_DESC_MAX_LINKS,
+                                &scratch->count, &read->restr_pos, -1, -1, true);
+    if (st == MDB_NO_ROOM) st = MDB_OK;  // the first links are enough to describe the node
+    return st;
+}
+
+int MDB_describe_node_from(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
+                           const MDB_desc_node_type& read, std::uint8_t turn, const MDB_desc_road_type& arriving,
+                           const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
+                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data)
+{
+    if (!slot || !slot->map || !scratch || !out || !kind_of) return MDB_BAD_DATA;
+    *out = MDB_node_desc_type{};
+    const bool forced = (read.query.flags & MDB_NODE_RESTRICTED) && arriving.kind != 0 &&
+                        ManForcedPath(slot, cfg, read.query, read.restr_pos, *scratch, read.id, arriving, leaving);
+    if (int st = MDB_separate_headings(slot, scratch, &read.node.pos)) return st;
+    return MDB_describe_links(scratch->links, scratch->count, turn, arriving, leaving, forced, kind_of, data, out,
+                              arriving_ends_here, leaving_starts_here);
+}
+
 int MDB_describe_node_with(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
                            std::int32_t node, MDB_position_type* node_pos, std::uint8_t turn, const MDB_desc_road_type& arriving,
                            const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
@@ -397,22 +427,12 @@ int MDB_describe_node_with(const MDB_rte_map_type* slot, const MDB_rte_cfg_type*
 {
     if (!slot || !slot->map || !scratch || !out || !kind_of) return MDB_BAD_DATA;
     *out = MDB_node_desc_type{};
-    MDB_node_type n;
-    MDB_node_query_type q;
-    q.id = node;
-    if (int st = MDB_node_read_core(slot, &n, &q)) return st;
-    if (node_pos) *node_pos = n.pos;
-    std::uint32_t restr_pos = 0;
-    scratch->count = 0;
-    int st = MDB_link_list_read(slot, nullptr, &q, &n, 0, scratch->links, MDB_DESC_MAX_LINKS, &scratch->count, &restr_pos,
-                                -1, -1, true);
-    if (st == MDB_NO_ROOM) st = MDB_OK;  // the first links are enough to describe the node
+    MDB_desc_node_type read;
+    const int st = MDB_describe_node_read(slot, node, &read, scratch);
+    if (node_pos && read.header_read) *node_pos = read.node.pos;
     if (st != MDB_OK) return st;
-    const bool forced = (q.flags & MDB_NODE_RESTRICTED) && arriving.kind != 0 &&
-                        ManForcedPath(slot, cfg, q, restr_pos, *scratch, node, arriving, leaving);
-    if ((st = MDB_separate_headings(slot, scratch, &n.pos))) return st;
-    return MDB_describe_links(scratch->links, scratch->count, turn, arriving, leaving, forced, kind_of, data, out,
-                              arriving_ends_here, leaving_starts_here);
+    return MDB_describe_node_from(slot, cfg, scratch, read, turn, arriving, leaving, out, arriving_ends_here,
+                                  leaving_starts_here, kind_of, data);
 }
 
 int MDB_turn_code(int angle)

@@ -129,6 +129,25 @@ int MDB_describe_node_with(const MDB_rte_map_type* slot, const MDB_rte_cfg_type*
                            const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
                            bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data);
 
+// What a node's description reads of the map: the node's header and query (its links in the
+// scratch, at most MDB_DESC_MAX_LINKS, their headings not yet separated) and the position of its
+// restriction records. Callers that keep it describe the node again without reading it.
+struct MDB_desc_node_type {
+    std::int32_t id = -1;      // the node asked for
+    bool header_read = false;  // node holds its header (also when its links could not be read)
+    MDB_node_type node;
+    MDB_node_query_type query;
+    std::uint32_t restr_pos = 0;
+};
+int MDB_describe_node_read(const MDB_rte_map_type* slot, std::int32_t node, MDB_desc_node_type* read,
+                           MDB_desc_scratch_type* scratch);
+// The rest of MDB_describe_node_with from what MDB_describe_node_read gave (scratch holding the
+// links it read, which get their headings separated).
+int MDB_describe_node_from(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
+                           const MDB_desc_node_type& read, std::uint8_t turn, const MDB_desc_road_type& arriving,
+                           const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
+                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data);
+
 // The manoeuvre code of one route record. Names are the first labels of the two roads (0: none).
 int MDB_classify_maneuver(std::uint8_t turn, int arriving_kind, int leaving_kind, int arriving_class, int leaving_class,
                           int arriving_level, int leaving_level, bool arriving_mark, bool leaving_mark,

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,49 +34,215 @@ const MDB_rte_map_type* routeResultSlot(const MDB_rte_map_type* const* slots, in
     return nullptr;
 }
 
-// What the finishing pass has read of the roads of one route: a road's kind and first label
-// come from its line data, which is decoded once per road instead of at every node the road
-// passes or meets.
-struct RouteResultRoads_t {
+} // namespace
+
+// A map's part of the memo. Nodes and roads are found by their ids in the map.
+struct MDB_finish_memo_map_type {
     struct Road_t {
         int kind_status = -1;  // -1: not read yet
         int kind = 0;
         bool label_read = false;
         std::uint32_t label = 0;
     };
-    MDB_map_type* map = nullptr;  // the map the kinds are asked for next
-    std::map<std::pair<const MDB_map_type*, std::uint32_t>, Road_t> roads;
+    struct Node_t {
+        MDB_node_type node;
+        std::uint8_t flags = 0;  // the query's node flags
+        std::uint8_t count = 0;
+        std::uint32_t restr_pos = 0;
+        std::uint32_t link_at = 0;
+    };
+    const MDB_map_type* map = nullptr;
+    std::uint32_t map_id = 0;
+    std::uint8_t resolution = 0;  // the slot's, which node positions are rounded to
+    std::unordered_map<std::uint32_t, Node_t> nodes;
+    std::vector<MDB_link_type> links;
+    std::unordered_map<std::uint32_t, Road_t> roads;
 
-    Road_t& at(const MDB_map_type* m, std::uint32_t road) { return roads[{m, road}]; }
+    void clear()
+    {
+        std::unordered_map<std::uint32_t, Node_t>().swap(nodes);
+        std::vector<MDB_link_type>().swap(links);
+        std::unordered_map<std::uint32_t, Road_t>().swap(roads);
+    }
+};
+
+struct MDB_finish_memo_type {
+    // What an entry costs beside its contents (the hash node and its bucket, roughly).
+    static constexpr std::size_t kEntryBytes = 32;
+
+    std::size_t budget = 0;
+    std::size_t bytes = 0;
+    std::vector<std::unique_ptr<MDB_finish_memo_map_type>> maps;
+
+    MDB_finish_memo_map_type* mapFor(const MDB_rte_map_type* slot)
+    {
+        for (auto& m : maps)
+            if (m->map == slot->map && m->map_id == slot->map_id && m->resolution == slot->resolution) return m.get();
+        auto m = std::make_unique<MDB_finish_memo_map_type>();
+        m->map = slot->map;
+        m->map_id = slot->map_id;
+        m->resolution = slot->resolution;
+        maps.push_back(std::move(m));
+        return maps.back().get();
+    }
+
+    // Makes room for more bytes: when they would pass the budget, everything kept goes (the
+    // maps' parts stay, empty). False when they do not fit even then.
+    bool room(std::size_t more)
+    {
+        if (bytes + more <= budget) return true;
+        for (auto& m : maps) m->clear();
+        bytes = 0;
+        return more <= budget;
+    }
+};
+
+MDB_finish_memo_type* MDB_finish_memo_new(std::size_t budget_bytes)
+{
+    auto* m = new (std::nothrow) MDB_finish_memo_type;
+    if (m) m->budget = budget_bytes;
+    return m;
+}
+
+void MDB_finish_memo_free(MDB_finish_memo_type* memo)
+{
+    delete memo;
+}
+
+void MDB_finish_memo_forget(MDB_finish_memo_type* memo, const MDB_map_type* map)
+{
+    if (!memo) return;
+    auto& v = memo->maps;
+    v.erase(std::remove_if(v.begin(), v.end(), [map](const auto& m) { return m->map == map; }), v.end());
+    std::size_t bytes = 0;
+    for (const auto& m : v)
+        bytes += m->nodes.size() * (sizeof(MDB_finish_memo_map_type::Node_t) + MDB_finish_memo_type::kEntryBytes) +
+                 m->links.size() * sizeof(MDB_link_type) +
+                 m->roads.size() * (sizeof(MDB_finish_memo_map_type::Road_t) + MDB_finish_memo_type::kEntryBytes);
+    memo->bytes = bytes;
+}
+
+std::size_t MDB_finish_memo_bytes(const MDB_finish_memo_type* memo)
+{
+    return memo ? memo->bytes : 0;
+}
+
+namespace {
+
+// What the finishing pass reads of nodes and roads, through the caller's memo or one of its
+// own: a road's kind and first label come from its line data, which is decoded once per road
+// instead of at every node the road passes or meets, and with the caller's memo a node or road
+// that an earlier calculation read is not read again.
+struct RouteResultRoads_t {
+    using Road_t = MDB_finish_memo_map_type::Road_t;
+    using Node_t = MDB_finish_memo_map_type::Node_t;
+
+    explicit RouteResultRoads_t(MDB_finish_memo_type* given) : memo(given && given->budget != 0 ? given : &own)
+    {
+        own.budget = static_cast<std::size_t>(-1);  // one pass's reads: kept to its end
+    }
+
+    MDB_finish_memo_type own;
+    MDB_finish_memo_type* memo;
+    const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
+    MDB_finish_memo_map_type* part = nullptr;
+    Road_t spare;
+
+    void use(const MDB_rte_map_type* s)
+    {
+        if (s == slot && part) return;
+        slot = s;
+        part = memo->mapFor(s);
+    }
+
+    // (A reference stays valid until the next call: making room may drop what is kept.)
+    Road_t& at(std::uint32_t road)
+    {
+        auto it = part->roads.find(road);
+        if (it != part->roads.end()) return it->second;
+        constexpr std::size_t more = sizeof(Road_t) + MDB_finish_memo_type::kEntryBytes;
+        if (!memo->room(more)) {
+            spare = Road_t{};  // no room at all: read, not kept
+            return spare;
+        }
+        try {
+            Road_t& r = part->roads[road];
+            memo->bytes += more;
+            return r;
+        } catch (const std::bad_alloc&) {
+            memo->room(memo->budget + 1);
+            spare = Road_t{};
+            return spare;
+        }
+    }
+
+    // The node as MDB_describe_node_read reads it, its links into scratch.
+    int describeRead(std::int32_t node, MDB_desc_node_type* read, MDB_desc_scratch_type* scratch)
+    {
+        const auto it = part->nodes.find(static_cast<std::uint32_t>(node));
+        if (it != part->nodes.end()) {
+            const Node_t& n = it->second;
+            *read = MDB_desc_node_type{};
+            read->id = node;
+            read->header_read = true;
+            read->node = n.node;
+            read->query.id = node;
+            read->query.flags = n.flags;
+            read->restr_pos = n.restr_pos;
+            scratch->count = n.count;
+            std::copy_n(part->links.data() + n.link_at, n.count, scratch->links);
+            return MDB_OK;
+        }
+        const int st = MDB_describe_node_read(slot, node, read, scratch);
+        // A node with restriction records needs its whole query for them: it is read each time.
+        if (st != MDB_OK || (read->query.flags & MDB_NODE_RESTRICTED)) return st;
+        const std::size_t more =
+            sizeof(Node_t) + MDB_finish_memo_type::kEntryBytes + static_cast<std::size_t>(scratch->count) * sizeof(MDB_link_type);
+        if (!memo->room(more)) return st;
+        try {
+            Node_t n;
+            n.node = read->node;
+            n.flags = read->query.flags;
+            n.count = static_cast<std::uint8_t>(scratch->count);
+            n.restr_pos = read->restr_pos;
+            n.link_at = static_cast<std::uint32_t>(part->links.size());
+            part->links.insert(part->links.end(), scratch->links, scratch->links + scratch->count);
+            part->nodes.emplace(static_cast<std::uint32_t>(node), n);
+            memo->bytes += more;
+        } catch (const std::bad_alloc&) {
+            // Short of memory: the node is read again next time.
+            memo->room(memo->budget + 1);
+        }
+        return st;
+    }
 };
 
 int routeResultKindOf(void* data, const MDB_link_type* link, int* kind)
 {
     auto* known = static_cast<RouteResultRoads_t*>(data);
-    if (!known || !link || !kind) return MDB_BAD_DATA;
-    RouteResultRoads_t::Road_t& r = known->at(known->map, link->road);
-    if (r.kind_status < 0) r.kind_status = MDB_link_road_kind(known->map, link, &r.kind);
+    if (!known || !link || !kind || !known->part) return MDB_BAD_DATA;
+    RouteResultRoads_t::Road_t& r = known->at(link->road);
+    if (r.kind_status < 0) r.kind_status = MDB_link_road_kind(known->slot->map, link, &r.kind);
     *kind = r.kind;
     return r.kind_status;
 }
 
-int routeResultKind(RouteResultRoads_t* known, MDB_map_type* map, std::uint32_t road)
+int routeResultKind(RouteResultRoads_t* known, std::uint32_t road)
 {
     MDB_link_type l;
     l.road = road;
     int kind = 0;
-    known->map = map;
     return routeResultKindOf(known, &l, &kind) == MDB_OK ? kind : 0;
 }
 
-std::uint32_t routeResultFirstLabel(RouteResultRoads_t* known, MDB_map_type* map, std::uint32_t road)
+std::uint32_t routeResultFirstLabel(RouteResultRoads_t* known, std::uint32_t road)
 {
     if (road == MDB_ROUTE_NO_ROAD) return 0;
-    RouteResultRoads_t::Road_t& r = known->at(map, road);
+    RouteResultRoads_t::Road_t& r = known->at(road);
     if (!r.label_read) {
         r.label_read = true;
         MDB_ulnk_hdr_type rec;
-        if (MDB_road_get(map, static_cast<std::int32_t>(road), &rec) == MDB_OK && rec.label_count != 0)
+        if (MDB_road_get(known->slot->map, static_cast<std::int32_t>(road), &rec) == MDB_OK && rec.label_count != 0)
             r.label = static_cast<std::uint32_t>(rec.labels[0]);
     }
     return r.label;
@@ -87,15 +256,16 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     const MDB_route_node_rec_type& p = recs[i - 1];
     const std::uint32_t inRoad = MDB_route_rec_road(p), outRoad = MDB_route_rec_road(r);
     if (!slot || !slot->map || inRoad == MDB_ROUTE_NO_ROAD || outRoad == MDB_ROUTE_NO_ROAD) return MDB_MAN_NONE;
+    known->use(slot);
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
-    const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(known, slot->map, inRoad)};
-    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, slot->map, outRoad)};
+    const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(known, inRoad)};
+    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, outRoad)};
     MDB_desc_scratch_type scratch;
     MDB_node_desc_type d;
-    MDB_position_type at{0, 0};
-    known->map = slot->map;
-    if (MDB_describe_node_with(slot, cfg, &scratch, static_cast<std::int32_t>(MDB_route_rec_node(r)), &at, turn, arriving,
-                               leaving, &d, nullptr, nullptr, &routeResultKindOf, known) != MDB_OK)
+    MDB_desc_node_type read;
+    if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(r)), &read, &scratch) != MDB_OK ||
+        MDB_describe_node_from(slot, cfg, &scratch, read, turn, arriving, leaving, &d, nullptr, nullptr, &routeResultKindOf,
+                               known) != MDB_OK)
         return MDB_turn_code(turn);
     int inClass = 0, inLevel = 0, outClass = 0, outLevel = 0;
     bool inOneWay = false, outOneWay = false;
@@ -115,8 +285,7 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
     return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, false, false, &d,
                                  false, previous, p.length, leftHand, inOneWay && outOneWay,
-                                 routeResultFirstLabel(known, slot->map, inRoad),
-                                 routeResultFirstLabel(known, slot->map, outRoad));
+                                 routeResultFirstLabel(known, inRoad), routeResultFirstLabel(known, outRoad));
 }
 
 } // namespace
@@ -191,7 +360,7 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
-                     const MDB_rte_cfg_type* cfg)
+                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo)
 {
     (void)end;
     if (!result || !start) return MDB_BAD_DATA;
@@ -227,7 +396,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     // Manoeuvres at the nodes inside one map.
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
-        RouteResultRoads_t known;
+        RouteResultRoads_t known(memo);
         for (std::uint32_t i = 1; i + 1 < result->rec_count; ++i) {
             if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
             if ((recs[i].maneuver & 0x1F) != 0) continue;

@@ -106,9 +106,21 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 // the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver).
 // 1 when the first node is wrong, 2 when the result's parts do not fit in size bytes or more
 // map changes than items reserved.
+// What finishing passes keep of their maps from one calculation to the next: the nodes they
+// described, as MDB_describe_node_read read them (nodes with restriction records are read again
+// each time), and the kinds and first labels of the roads. It holds at most budget bytes: when
+// more would be kept, everything goes. A map that is closed must be forgotten first; one memo
+// serves one pass at a time.
+struct MDB_finish_memo_type;
+MDB_finish_memo_type* MDB_finish_memo_new(std::size_t budget_bytes);
+void MDB_finish_memo_free(MDB_finish_memo_type* memo);
+void MDB_finish_memo_forget(MDB_finish_memo_type* memo, const MDB_map_type* map);
+std::size_t MDB_finish_memo_bytes(const MDB_finish_memo_type* memo);
+
+// (memo: optional, the pass reads every node and road otherwise.)
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
-                     const MDB_rte_cfg_type* cfg = nullptr);
+                     const MDB_rte_cfg_type* cfg = nullptr, MDB_finish_memo_type* memo = nullptr);
 
 // The leg delays of a finished result: for every record but the last whose node and the next
 // record's node are nodes of one map and whose road is known, the callback's answer (0 when

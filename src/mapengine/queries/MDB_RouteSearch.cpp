@@ -914,9 +914,20 @@ using mdb_search_store::kSearchNoHead;
 using mdb_search_store::kSearchLocalCacheBytes;
 
 struct MDB_route_cache_type {
-    std::size_t budget = 0;
-    std::size_t bytes = 0;
+    std::size_t budget = 0;  // decoded nodes (seven eighths) and the finishing memo (an eighth)
+    std::size_t bytes = 0;   // of the decoded nodes
     std::vector<std::unique_ptr<SearchStore_t>> stores;
+    // The finishing passes' memo, made at the first pass.
+    std::unique_ptr<MDB_finish_memo_type, void (*)(MDB_finish_memo_type*)> finish{nullptr, &MDB_finish_memo_free};
+
+    std::size_t finishBudget() const { return budget / 8; }
+    std::size_t nodeBudget() const { return budget - finishBudget(); }
+
+    MDB_finish_memo_type* finishMemo()
+    {
+        if (!finish) finish.reset(MDB_finish_memo_new(finishBudget()));
+        return finish.get();
+    }
 
     SearchStore_t* storeFor(const MDB_rte_map_type* slot, std::uint8_t alt)
     {
@@ -930,14 +941,14 @@ struct MDB_route_cache_type {
         return stores.back().get();
     }
 
-    // Makes room for bytes more: when they would pass the budget, everything kept is dropped.
-    // False when they do not fit even then.
+    // Makes room for bytes more: when they would pass the budget, every decoded node kept is
+    // dropped. False when they do not fit even then.
     bool room(std::size_t more)
     {
-        if (bytes + more <= budget) return true;
+        if (bytes + more <= nodeBudget()) return true;
         for (auto& s : stores) s->clear();
         bytes = 0;
-        return more <= budget;
+        return more <= nodeBudget();
     }
 };
 
@@ -967,11 +978,12 @@ void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map
     std::size_t bytes = 0;
     for (const auto& s : v) bytes += s->bytes();
     cache->bytes = bytes;
+    MDB_finish_memo_forget(cache->finish.get(), map);
 }
 
 std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache)
 {
-    return cache ? cache->bytes : 0;
+    return cache ? cache->bytes + MDB_finish_memo_bytes(cache->finish.get()) : 0;
 }
 
 namespace {
@@ -1046,7 +1058,7 @@ public:
         *pos = n.pos;
         // Kept only while there is room: dropping what is kept would take the links of the node
         // being expanded away.
-        if (cache_->bytes + store->growth() > cache_->budget) return MDB_OK;
+        if (cache_->bytes + store->growth() > cache_->nodeBudget()) return MDB_OK;
         try {
             SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
             e.pos = n.pos;
@@ -1111,7 +1123,7 @@ private:
             infoOut->target_pos = store->link_pos.data() + h.link_at;
         } catch (const std::bad_alloc&) {
             // Short of memory: what is kept goes, reads decode again.
-            cache_->room(cache_->budget + 1);
+            cache_->room(cache_->nodeBudget() + 1);
             infoOut->target_pos = nullptr;
         }
     }
@@ -2334,7 +2346,8 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
                                 startLength, startTime);
     if (st != MDB_OK) return st;
     auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
-    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg);
+    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
+                          cache ? cache->finishMemo() : nullptr);
     if (leg_delay) (void)MDB_apply_leg_delays(res, size - skip, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
                                               leg_delay, leg_delay_data);
     if (st != MDB_OK) return st;

@@ -212,7 +212,8 @@ struct MDB_meeting_type {
 // own links, restriction records and position as a search read them, in pages of node ids.
 // Bounded by a byte budget: when it would be passed, everything kept is dropped and collecting
 // starts afresh. A map is known by its per-map record: before a record is closed or reused, the
-// map must be forgotten (MDB_route_cache_forget). Not for two searches at once.
+// map must be forgotten (MDB_route_cache_forget). Not for two searches at once. An eighth of
+// the budget holds what the driver's finishing passes read (MDB_finish_memo_type).
 struct MDB_route_cache_type;
 MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes);
 void MDB_route_cache_free(MDB_route_cache_type* cache);

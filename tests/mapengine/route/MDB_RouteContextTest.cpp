@@ -1,7 +1,8 @@
-// The calculation context: maps, road finder indexes and decoded nodes kept from one route
-// calculation to the next give byte for byte the routes that calculations without it give,
-// also when its bounds make it drop what it keeps; a map offered through another image is read
-// afresh, never served from what was kept of the old one.
+// The calculation context: maps, road finder indexes, decoded nodes and what the finishing
+// passes read (nodes described, road kinds and labels, manoeuvres made from them) kept from one
+// route calculation to the next give byte for byte the routes that calculations without it
+// give, also when its bounds make it drop what it keeps; a map offered through another image is
+// read afresh, never served from what was kept of the old one.
 
 #include "MDB_RouteMaps.h"
 
