@@ -11,18 +11,20 @@ namespace {
 const std::uint8_t* fileReadBlock(MDB_file_obj& f, std::uint32_t at, std::uint32_t count)
 {
     constexpr std::uint32_t kSize = MDB_file_obj::kReadBlockSize;
+    constexpr std::size_t kWays = MDB_file_obj::kReadWays;
     if (!f.keep_reads) return nullptr;
-    if (!f.reads) f.reads = std::make_unique<MDB_file_block[]>(MDB_file_obj::kReadBlocks);
+    if (!f.reads) f.reads = std::make_unique<MDB_file_block[]>(f.read_sets * kWays);
     const std::uint32_t start = at - at % kSize;
     if (at - start + std::uint64_t{count} > kSize) return nullptr;
+    const std::size_t first = f.read_sets > 1 ? start / kSize % f.read_sets * kWays : 0, end = first + kWays;
     std::size_t k = f.last_read;
-    if (f.reads[k].length == 0 || f.reads[k].start != start) {
-        k = 0;
-        while (k < MDB_file_obj::kReadBlocks && (f.reads[k].length == 0 || f.reads[k].start != start)) ++k;
+    if (k < first || k >= end || f.reads[k].length == 0 || f.reads[k].start != start) {
+        k = first;
+        while (k < end && (f.reads[k].length == 0 || f.reads[k].start != start)) ++k;
     }
-    if (k == MDB_file_obj::kReadBlocks) {
-        k = 0;
-        for (std::size_t i = 1; i < MDB_file_obj::kReadBlocks; ++i)
+    if (k == end) {
+        k = first;
+        for (std::size_t i = first + 1; i < end; ++i)
             if (f.reads[i].used < f.reads[k].used) k = i;
         MDB_file_block& b = f.reads[k];
         const std::uint32_t length = std::min(kSize, f.size - start);
@@ -74,6 +76,14 @@ int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst
     }
     f.position += count;
     return 0;
+}
+
+void MDB_file_read_sets(const MDB_file_ptr& file, std::size_t sets)
+{
+    if (!file) return;
+    file->read_sets = static_cast<std::uint8_t>(std::clamp<std::size_t>(sets, 1, MDB_file_obj::kMaxReadSets));
+    file->reads.reset();
+    file->last_read = 0;
 }
 
 std::uint32_t MDB_file_peek_at(const MDB_file_ptr& file, std::uint64_t position, const std::uint8_t** data,
@@ -132,6 +142,7 @@ MDB_file_ptr MDB_file_private_copy(const MDB_file_ptr& file)
     obj->source = file->source;
     obj->size = file->size;
     obj->keep_reads = file->keep_reads;
+    obj->read_sets = file->read_sets;
     obj->position = file->position;
     return obj;
 }

@@ -61,9 +61,14 @@ struct MDB_file_block {
 // blocks of their own, apart from the peek blocks: a read never moves a block a peek's pointer
 // points into. Readers step through a file in small reads close to each other, and each read of
 // the source passes through the medium's locks and caches.
+//
+// The read blocks form sets of kReadWays, the block used longest ago in a set making room: one
+// set by default; a file read all over, such as a routing graph's nodes during a route search,
+// gets more (MDB_file_read_sets), a block's number in the file choosing its set.
 struct MDB_file_obj {
     static constexpr std::size_t kBlocks = 4;
-    static constexpr std::size_t kReadBlocks = 8;
+    static constexpr std::size_t kReadWays = 8;
+    static constexpr std::size_t kMaxReadSets = 16;
     static constexpr std::uint32_t kReadBlockSize = 4096;
     std::shared_ptr<const MDB_file_source> source;
     std::uint32_t size = 0;
@@ -72,6 +77,7 @@ struct MDB_file_obj {
     std::size_t last = 0;  // the block peeked at last, looked at first
     MDB_file_block blocks[kBlocks];
     bool keep_reads = false;    // the source allows read blocks
+    std::uint8_t read_sets = 1; // sets of kReadWays read blocks
     std::size_t last_read = 0;  // the read block used last, looked at first
     // The read blocks, made at the first read of a source that allows them.
     std::unique_ptr<MDB_file_block[]> reads;
@@ -96,6 +102,10 @@ int MDB_file_open(const MDB_map_location& location, MDB_file_ptr* file, const st
 // when the handle is empty or the file does not hold that many bytes there. Bytes inside one
 // read block come from the object's read blocks (loaded on first use) where the source allows.
 int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst, std::uint32_t count);
+
+// Gives the object sets of read blocks (1 to kMaxReadSets; 1 is the default), for a file that
+// is read all over: blocks kept so far go.
+void MDB_file_read_sets(const MDB_file_ptr& file, std::size_t sets);
 
 // Peek: positions the file, loads the block that holds the position into the file object's
 // buffer, stores the address of the byte at the position in *data and, when given, the number

@@ -627,6 +627,9 @@ namespace {
 
 using NodField_t = MDB_hdr_field_type<MDB_nod_info_type>;
 using NodRec_t = MDB_nod_info_type;
+// The sets of read blocks of a NOD handle (8 blocks of 4 KB each).
+constexpr std::size_t kNodReadSets = 8;
+
 // NOD header; the meaning of the fields is the routing graph's (MDB_RoadNet.cpp, MDB_Graph.cpp).
 constexpr NodField_t kNodLayout[] = {
     {"classic node section offset", 0x15, 4, 49, [](NodRec_t& n, std::uint32_t v) { n.classic_offset = v; }},
@@ -678,6 +681,9 @@ int MDB_read_nod_hdr(MDB_nod_info_type* nod, const char* name, MDB_map_location 
     int status = MDB_open_subfile(&nod->file, name, ".NOD", location, &nod->hdr_offset);
     if (status != MDB_OK) return status;
     if ((status = MDB_open_subfile(&nod->file2, name, ".NOD", location, &offset2)) != MDB_OK) return status;
+    // A route search reads nodes and their records all over the graph.
+    MDB_file_read_sets(nod->file, kNodReadSets);
+    MDB_file_read_sets(nod->file2, kNodReadSets);
     std::uint8_t h[kNodMax];
     std::uint16_t len = 0;
     if ((status = ReadHeader(nod->file, nod->hdr_offset, h, kNodMax, &len)) != MDB_OK) return status;
