@@ -117,6 +117,16 @@ TEST(FixedPoint, ScalingRootsAndAngles)
     EXPECT_EQ(MDB_isqrt64(6), 2u);
     EXPECT_EQ(MDB_isqrt64(0), 0u);
     EXPECT_EQ(MDB_isqrt64(0xFFFFFFFFFFFFFFFFull), 0x100000000ull & 0xFFFFFFFF);  // rounds to 2^32
+    // The nearest root around squares, small and near the top, where a double rounds: r^2 + r
+    // rounds down, r^2 + r + 1 up.
+    for (const std::uint64_t r : {2ull, 3ull, 1000ull, 94906265ull, 94906266ull, 3037000499ull, 4294967294ull, 4294967295ull}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(MDB_isqrt64(r * r), static_cast<std::uint32_t>(r));
+        EXPECT_EQ(MDB_isqrt64(r * r - 1), static_cast<std::uint32_t>(r));
+        EXPECT_EQ(MDB_isqrt64(r * r + r), static_cast<std::uint32_t>(r));
+        EXPECT_EQ(MDB_isqrt64(r * r + r + 1), static_cast<std::uint32_t>(r + 1));
+    }
+    EXPECT_EQ(MDB_isqrt64(0xFFFFFFFE00000001ull + 0xFFFFFFFFull), 0xFFFFFFFFu);  // (2^32 - 1)^2 + 2^32 - 1
     EXPECT_EQ(MDB_dist_semicircles(3, 4, 0x80000000), 5u);
     EXPECT_EQ(MDB_dist_semicircles(6, 4, 0x40000000), 5u);
 

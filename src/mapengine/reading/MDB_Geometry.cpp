@@ -2,6 +2,7 @@
 
 #include "utl/UTL_Trig.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -185,19 +186,14 @@ std::int32_t MDB_fx_mul(std::int32_t a, std::int32_t b)
 
 std::uint32_t MDB_isqrt64(std::uint64_t n)
 {
-    std::uint64_t root = 0;
-    std::uint64_t bit = std::uint64_t{1} << 62;
-    while (bit > n) bit >>= 2;
-    while (bit != 0) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    if (n > root) ++root;
+    // The floor of the root from the processor's square root, then made exact: a double holds
+    // the root of any 64-bit number to well within one.
+    std::uint64_t root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    if (root > 0xFFFFFFFFull) root = 0xFFFFFFFFull;
+    while (root * root > n) --root;
+    while (root < 0xFFFFFFFFull && (root + 1) * (root + 1) <= n) ++root;
+    // Rounded to the nearest root: up when n lies past root^2 + root.
+    if (n - root * root > root) ++root;
     return static_cast<std::uint32_t>(root);
 }
 
