@@ -103,6 +103,17 @@ struct Calc_t {
         req.map_supply = SupplyMaps;
         req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
     }
+    // Two junctions south of the grid joined by a road of their own, unreachable from it: ends
+    // on them have no route between them and the grid.
+    void AddIsland()
+    {
+        const auto first = static_cast<std::uint32_t>(net.junctions.size());
+        net.junctions.push_back({2290000, 400000});
+        net.junctions.push_back({2290000, 400060});
+        RnRoad_t island;
+        island.junctions = {first, first + 1};
+        net.roads.push_back(island);
+    }
     static RnOptions_t Cut(std::uint32_t columns)
     {
         RnOptions_t o;
@@ -228,11 +239,7 @@ TEST(RouteCalc, NoRouteIsSeven)
 {
     Calc_t c(1);
     // Road 0 made one-way westwards would still join; an island does not.
-    c.net.junctions.push_back({2290000, 400000});
-    c.net.junctions.push_back({2290000, 400060});
-    RnRoad_t island;
-    island.junctions = {36, 37};
-    c.net.roads.push_back(island);
+    c.AddIsland();
     RouteMaps_t maps(c.net, RnOptions_t{}, false);
     c.supply.maps = &maps;
     c.req.start = Semis(c.net.junctions[0], 0, 20);
@@ -329,11 +336,7 @@ TEST(RouteCalc, RetryLadderAfterNoRoute)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         Calc_t c(1);
-        c.net.junctions.push_back({2290000, 400000});
-        c.net.junctions.push_back({2290000, 400060});
-        RnRoad_t island;
-        island.junctions = {36, 37};
-        c.net.roads.push_back(island);
+        c.AddIsland();
         RouteMaps_t maps(c.net, RnOptions_t{}, false);
         RouteMaps_t own(c.net, Numbered(20000001), false);
         c.supply.maps = &maps;
