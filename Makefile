@@ -40,26 +40,10 @@ test: test-tree
 fuzz: test-tree
 	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh $${FUZZ_LONG_SECONDS:-600}
 
-# The demo product is made again when it does not open or is older than the program that makes it.
-DEMO_DIR := build/release/demo
-DEMO_PROGRAM := build/release/bin/velmor-demo
-
+# Tarvik on the demo product with the position simulator (scripts/run-demo.sh): the demo product
+# is made again when it does not open or is older than velmor-demo, the user's settings stay.
 run: release
-	@if ! $(DEMO_PROGRAM) check $(DEMO_DIR) >/dev/null 2>&1 || [ $(DEMO_PROGRAM) -nt $(DEMO_DIR)/registry/machine-registry.db ]; then \
-		rm -rf $(DEMO_DIR) && $(DEMO_PROGRAM) make $(DEMO_DIR) || exit 1; \
-	fi
-	@# --- t24
-	@# Tarvik on the demo product, the vessel driven by the position simulator. Without a display
-	@# it draws its main window off screen once the vessel is under way and writes it as a PNG.
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): Tarvik draws its main window off screen."; \
-		VELMOR_REGISTRY_DIR=$(CURDIR)/$(DEMO_DIR)/registry QT_QPA_PLATFORM=offscreen TARVIK_SKIP_CAUTION=1 TARVIK_QUIET_MESSAGES=1 \
-		TARVIK_SNAPSHOT=$(CURDIR)/build/release/tarvik-main-window.png TARVIK_SNAPSHOT_DELAY_MS=6000 \
-		build/release/bin/Tarvik /Sim || exit 1; \
-	else \
-		VELMOR_REGISTRY_DIR=$(CURDIR)/$(DEMO_DIR)/registry build/release/bin/Tarvik /Sim; \
-	fi
-	@# --- end
+	@bash scripts/run-demo.sh build/release
 
 # The benchmarks build in the release tree only when asked: this turns them on there (the choice
 # stays in the tree's cache) and runs them.

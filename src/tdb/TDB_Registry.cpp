@@ -85,7 +85,7 @@ Registry_t& Registry_t::Instance()
 {
     static Registry_t registry(win::MakerMachineKeyExists() ? glo::Optional_t<win::RegKey_t>(win::MakerMachineKey())
                                                             : glo::Optional_t<win::RegKey_t>(),
-                               win::AppSettingsKey());
+                               glo::Optional_t<win::RegKey_t>(win::MakerUserKey()), win::AppSettingsKey());
     return registry;
 }
 
@@ -99,13 +99,24 @@ Registry_t::Registry_t(const glo::Optional_t<win::RegKey_t>& makerMachineKey, co
 {
 }
 
+Registry_t::Registry_t(const glo::Optional_t<win::RegKey_t>& makerMachineKey,
+                       const glo::Optional_t<win::RegKey_t>& makerUserKey, const win::RegKey_t& appSettingsKey)
+    : Registry_t(makerMachineKey, appSettingsKey)
+{
+    const glo::Optional_t<win::RegKey_t> dovenhall = OpenIfPresent(makerUserKey, "Dovenhall");
+    userInstalled_ = OpenIfPresent(dovenhall, "Products");
+    userFamilies_ = OpenIfPresent(dovenhall, "Families");
+}
+
 std::vector<ProductRegistryEntry_t> Registry_t::ReadProductEntries() const
 {
     std::vector<ProductRegistryEntry_t> entries;
-    if (!products_.IsSet()) return entries;
-    const std::uint32_t count = products_.Get().CountSubKeys();
-    for (std::uint32_t i = 0; i < count; ++i)
-        entries.push_back(ProductRegistryEntry_t::Read(win::RegKey_t::OpenSubKeyAtReadOnly(products_.Get(), i)));
+    for (const glo::Optional_t<win::RegKey_t>* products : {&products_, &userInstalled_}) {
+        if (!products->IsSet()) continue;
+        const std::uint32_t count = products->Get().CountSubKeys();
+        for (std::uint32_t i = 0; i < count; ++i)
+            entries.push_back(ProductRegistryEntry_t::Read(win::RegKey_t::OpenSubKeyAtReadOnly(products->Get(), i)));
+    }
     return entries;
 }
 
@@ -121,6 +132,11 @@ Registry_t::FamilyFileTable_t Registry_t::ReadProductFiles()
     if (!familyFiles_.empty()) return familyFiles_;
     if (families_.IsSet()) ReadFamilies(families_.Get(), true, __LINE__, __LINE__);
     if (familiesNT_.IsSet()) ReadFamilies(familiesNT_.Get(), false, __LINE__, __LINE__);
+    if (userFamilies_.IsSet()) {
+        const FamilyFileTable_t machine = familyFiles_;
+        ReadFamilies(userFamilies_.Get(), false, __LINE__, __LINE__);
+        for (const auto& [number, files] : machine) familyFiles_[number] = files;
+    }
     return familyFiles_;
 }
 

@@ -9,6 +9,9 @@
 //   Dovenhall\Families, FamiliesNT  one sub-key per family: "ID" (u16, required), "MDR", "IDX"
 //                                   (required with "MDR"), "TRF" (texts)
 //
+// Products a user registered for themselves alone (velmor-mapgen --install as a user) have the
+// same layout below the maker's user key; they are listed after the machine's.
+//
 // The navigation program keeps per product, below its settings key + "Products\<code in
 // decimal>": "MRUCenter" (two doubles, longitude first, in semicircles), "MRUScale" (a double)
 // and "RestrictionMessage" (bool, absent = true).
@@ -66,11 +69,15 @@ public:
     // The layout below the given maker's machine key (absent: no product installed) and the
     // program's settings key, whose "Products" sub-key is created when missing.
     Registry_t(const glo::Optional_t<win::RegKey_t>& makerMachineKey, const win::RegKey_t& appSettingsKey);
+    // The same, with the products and families registered below the maker's user key besides.
+    Registry_t(const glo::Optional_t<win::RegKey_t>& makerMachineKey, const glo::Optional_t<win::RegKey_t>& makerUserKey,
+               const win::RegKey_t& appSettingsKey);
     Registry_t(const Registry_t&) = delete;
     Registry_t& operator=(const Registry_t&) = delete;
 
     const glo::Optional_t<win::RegKey_t>& GetProductsKey() const noexcept { return products_; }
-    // Every product sub-key in enumeration order; none without a "Products" key.
+    // Every product sub-key in enumeration order, the machine's then the user's; none without a
+    // "Products" key.
     std::vector<ProductRegistryEntry_t> ReadProductEntries() const;
 
     // "InstallDir"; its absence is an assertion failure.
@@ -79,7 +86,8 @@ public:
 
     // Built on the first call that finds any family; a family sub-key without "ID", or with
     // "MDR" and no "IDX", throws BadProductInstallation_t naming it (the records stored before
-    // stay and are returned by the next call).
+    // stay and are returned by the next call). A family the machine registers is not replaced
+    // by the user's family of the same number.
     FamilyFileTable_t ReadProductFiles();
 
     // Empty when the product's sub-key, "MRUCenter" or "MRUScale" is missing. A centre out of
@@ -100,6 +108,8 @@ private:
     glo::Optional_t<std::string> installDir_;
     glo::Optional_t<win::RegKey_t> families_;
     glo::Optional_t<win::RegKey_t> familiesNT_;
+    glo::Optional_t<win::RegKey_t> userInstalled_;  // the user's ...\Dovenhall\Products
+    glo::Optional_t<win::RegKey_t> userFamilies_;
     win::RegKey_t userProducts_;
 
     std::mutex familyMutex_;

@@ -1,13 +1,13 @@
 // DemoTown.cpp - the town, cut into the subdivisions of each level, and the product around it.
 
 #include "DemoTown.h"
+#include "ProductInstall.h"
 
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapSrt.h"
 #include "support/SUP_ProductFile.h"
-#include "support/SUP_ProductRegistry.h"
 
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Error.h"
@@ -421,30 +421,22 @@ bool HoldsOnlyDemoParts(const std::string& folder)
 }
 
 // The registry entries, naming the files where they will be (layout), written into the hives
-// of registryFolder: each hive in one transaction.
+// of registryFolder in one transaction.
 void WriteDemoRegistry(const DemoLayout_t& layout, const std::string& registryFolder)
 {
-    const auto machine = std::make_shared<pal::Registry_t>(registryFolder + "/machine-registry.db", false);
-    const auto user = std::make_shared<pal::Registry_t>(registryFolder + "/user-registry.db", true);
-    pal::Registry_t::Batch_t machineBatch(*machine);
-    pal::Registry_t::Batch_t userBatch(*user);
-    support::ProductInstallation_t install(layout.folder, win::RegKey_t(machine, "HKEY_LOCAL_MACHINE"),
-                                           win::RegKey_t(user, "HKEY_CURRENT_USER"));
-    const win::RegKey_t products = install.ProductsKey();
-    products.SetString("InstallDir", layout.product);
-    support::ProductKeyValues_t values;
-    values.keyName = kProductKeyName;
-    values.tdb = layout.tdb;
-    values.bmap = layout.image;  // the only image doubles as the product's base map
-    values.loc = layout.maps;
-    values.partialInstall = false;
-    support::WriteProductKey(products, values);
-    support::FamilyKeyValues_t family;
-    family.keyName = kFamilyName;
-    family.id = static_cast<std::uint16_t>(kProductCode >> 16);
-    support::WriteFamilyKey(install.FamiliesKey(), family);
-    userBatch.Commit();
-    machineBatch.Commit();
+    const win::RegKey_t machine = MachineHiveIn(registryFolder);
+    win::RegBatch_t batch(machine);
+    win::RegKey_t(machine, "Software\\Velmor\\Dovenhall\\Products", win::RegKey_t::KeyCreator_t())
+        .SetString("InstallDir", layout.product);
+    ProductRegistration_t r;
+    r.keyName = kProductKeyName;
+    r.tdb = layout.tdb;
+    r.bmap = layout.image;  // the only image doubles as the product's base map
+    r.loc = layout.maps;
+    r.familyKeyName = kFamilyName;
+    r.familyId = static_cast<std::uint16_t>(kProductCode >> 16);
+    WriteRegistration(machine, r);
+    batch.Commit();
 }
 
 // Staging folders are named ".<target>.making-<pid>-XXXXXX" beside the target; one whose maker

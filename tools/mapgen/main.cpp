@@ -4,22 +4,34 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 #include "MapgenSearch.h"
+#include "ProductInstall.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
 int Usage()
 {
-    std::cerr << "usage: velmor-mapgen [options] EXTRACT DIR\n"
-                 "       velmor-mapgen [options] --country TOWNSxTOWNSxSTREETS DIR\n"
+    std::cerr << "usage: velmor-mapgen [options] [--install] EXTRACT DIR\n"
+                 "       velmor-mapgen [options] [--install] --country TOWNSxTOWNSxSTREETS DIR\n"
+                 "       velmor-mapgen --install [--user|--system] DIR\n"
+                 "       velmor-mapgen --uninstall [--user|--system] DIR\n"
                  "  Makes a map product (map images, product file, registry) in DIR from an\n"
                  "  OpenStreetMap extract (.osm, .osm.bz2, .osm.pbf).\n"
+                 "  --install          register the product of DIR (made now or before), so that\n"
+                 "                     Tarvik lists it beside the products already registered;\n"
+                 "                     installing a folder again replaces its registration\n"
+                 "  --uninstall        take the registration of DIR's product away again\n"
+                 "  --user, --system   in your own settings, or for every user of the machine\n"
+                 "                     (default: --system as root, --user otherwise)\n"
                  "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
                  "  --compact          compact link lists in the routing data\n"
@@ -42,6 +54,65 @@ bool ParseGrid(const std::string& text, mapgen::Options_t& options)
     return true;
 }
 
+enum class Register_t { None, Install, Uninstall };
+
+// The hive of --user or --system (or the default), and the other one.
+struct Hives_t {
+    demo::InstallHive_t chosen;
+    std::string path, other;
+};
+
+Hives_t ChooseHives(std::optional<demo::InstallHive_t> asked)
+{
+    Hives_t h;
+    h.chosen = asked ? *asked : demo::DefaultInstallHive();
+    const demo::InstallHive_t other = h.chosen == demo::InstallHive_t::User ? demo::InstallHive_t::Machine : demo::InstallHive_t::User;
+    h.path = demo::InstallHivePath(h.chosen);
+    h.other = demo::InstallHivePath(other);
+    return h;
+}
+
+std::string WhoseSettings(demo::InstallHive_t hive)
+{
+    if (hive == demo::InstallHive_t::Machine) return "for every user of this machine";
+    const char* user = std::getenv("USER");
+    return user != nullptr && *user != '\0' ? std::string("for the user ") + user : std::string("for you");
+}
+
+int Install(const std::string& folder, const Hives_t& hives)
+{
+    try {
+        const demo::InstallReport_t r = demo::InstallProduct(folder, hives.path, {hives.other});
+        std::cout << (r.replaced ? "Registered again \"" : "Registered \"") << r.productName << "\" (product code " << r.code
+                  << ") " << WhoseSettings(hives.chosen) << " in " << r.hivePath << "\n"
+                  << (r.replaced ? "  (its earlier registration replaced)\n" : "")
+                  << "  Tarvik lists it under View > Map Product and in the product list of its view bar from its next start.\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmor-mapgen --install: " << e.what() << "\n";
+        if (hives.chosen == demo::InstallHive_t::Machine && ::geteuid() != 0)
+            std::cerr << "  Registering for every user needs root; --user registers it for you alone.\n";
+        return 1;
+    }
+}
+
+int Uninstall(const std::string& folder, const Hives_t& hives)
+{
+    try {
+        const std::size_t removed = demo::UninstallProduct(folder, hives.path);
+        if (removed == 0) {
+            std::cerr << "velmor-mapgen --uninstall: no product of " << folder << " is registered in " << hives.path << "\n";
+            return 1;
+        }
+        std::cout << "Removed the registration of the product of " << folder << " from " << hives.path
+                  << " (its files stay in " << folder << ")\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmor-mapgen --uninstall: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,9 +121,17 @@ int main(int argc, char** argv)
     std::string input;
     bool country = false;
     support::CountryOptions_t countryOptions;
+    Register_t registration = Register_t::None;
+    std::optional<demo::InstallHive_t> hive;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--name" && i + 1 < argc) {
+        if (a == "--install" || a == "--uninstall") {
+            const Register_t r = a == "--install" ? Register_t::Install : Register_t::Uninstall;
+            if (registration != Register_t::None && registration != r) return Usage();
+            registration = r;
+        } else if (a == "--user" || a == "--system") {
+            hive = a == "--user" ? demo::InstallHive_t::User : demo::InstallHive_t::Machine;
+        } else if (a == "--name" && i + 1 < argc) {
             options.productName = argv[++i];
         } else if (a == "--grid" && i + 1 < argc) {
             if (!ParseGrid(argv[++i], options)) return Usage();
@@ -73,7 +152,24 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if (hive && registration == Register_t::None) return Usage();
+    // One folder alone: register or unregister what it holds.
+    if (registration != Register_t::None && !country && options.folder.empty() && !input.empty()) {
+        const Hives_t hives = ChooseHives(hive);
+        return registration == Register_t::Install ? Install(input, hives) : Uninstall(input, hives);
+    }
+    if (registration == Register_t::Uninstall) return Usage();
     if ((input.empty() && !country) || options.folder.empty()) return Usage();
+    const Hives_t hives = ChooseHives(hive);
+    if (registration == Register_t::Install) {
+        // A code no other registered product uses (the folder's own, when it is made again).
+        try {
+            options.productCode = demo::FreeProductCode(options.productCode, options.folder, {hives.path, hives.other});
+        } catch (const std::exception& e) {
+            std::cerr << "velmor-mapgen --install: " << e.what() << "\n";
+            return 1;
+        }
+    }
     try {
         const auto start = std::chrono::steady_clock::now();
         mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
@@ -143,6 +239,8 @@ int main(int argc, char** argv)
         // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n";
         if (!country) std::cout << "  " << mapgen::kAttribution << "\n";
+        if (registration == Register_t::Install) return Install(options.folder, hives);
+        std::cout << "  To show it in Tarvik: velmor-mapgen --install " << options.folder << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmor-mapgen: " << e.what() << "\n";
