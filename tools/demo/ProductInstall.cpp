@@ -173,6 +173,8 @@ ProductRegistration_t ReadFolderRegistration(const std::string& folder)
     }
 }
 
+bool IsInFolder(const std::string& file, const std::string& folder) { return PiInside(file, folder); }
+
 InstallHive_t DefaultInstallHive() { return ::geteuid() == 0 ? InstallHive_t::Machine : InstallHive_t::User; }
 
 std::string InstallHivePath(InstallHive_t hive)

@@ -58,6 +58,10 @@ struct RegisteredProduct_t {
 // Every product registered in the hive file (none when the file does not exist).
 std::vector<RegisteredProduct_t> RegisteredProducts(const std::string& hivePath);
 
+// Whether a file path lies inside the folder (both taken as absolute, normal paths; neither
+// needs to exist).
+bool IsInFolder(const std::string& file, const std::string& folder);
+
 // The product code and name in a product file; empty when it cannot be read.
 std::optional<RegisteredProduct_t> ReadProductFile(const std::string& tdb);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -79,6 +80,18 @@ std::string WhoseSettings(demo::InstallHive_t hive)
     return user != nullptr && *user != '\0' ? std::string("for the user ") + user : std::string("for you");
 }
 
+// A registration whose product file is gone keeps Tarvik from starting: said after every install.
+void WarnOfMissingProducts(const Hives_t& hives)
+{
+    for (const std::string& hive : {hives.path, hives.other})
+        for (const demo::RegisteredProduct_t& p : demo::RegisteredProducts(hive))
+            if (!p.code)
+                std::cerr << "velmor-mapgen: warning: \"" << p.keyName << "\" is registered in " << hive
+                          << " but its product file " << (p.tdb.empty() ? std::string("(none)") : p.tdb)
+                          << " cannot be read; Tarvik does not start until it is back or its registration is removed"
+                             " (velmor-mapgen --uninstall with the folder it was made in)\n";
+}
+
 int Install(const std::string& folder, const Hives_t& hives)
 {
     try {
@@ -87,6 +100,7 @@ int Install(const std::string& folder, const Hives_t& hives)
                   << ") " << WhoseSettings(hives.chosen) << " in " << r.hivePath << "\n"
                   << (r.replaced ? "  (its earlier registration replaced)\n" : "")
                   << "  Tarvik lists it under View > Map Product and in the product list of its view bar from its next start.\n";
+        WarnOfMissingProducts(hives);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmor-mapgen --install: " << e.what() << "\n";
@@ -102,10 +116,17 @@ int Uninstall(const std::string& folder, const Hives_t& hives)
         const std::size_t removed = demo::UninstallProduct(folder, hives.path);
         if (removed == 0) {
             std::cerr << "velmor-mapgen --uninstall: no product of " << folder << " is registered in " << hives.path << "\n";
+            for (const demo::RegisteredProduct_t& p : demo::RegisteredProducts(hives.other))
+                if (demo::IsInFolder(p.tdb, folder)) {
+                    std::cerr << "  It is registered in " << hives.other << " ("
+                              << (hives.chosen == demo::InstallHive_t::User ? "--system" : "--user") << ")\n";
+                    break;
+                }
             return 1;
         }
-        std::cout << "Removed the registration of the product of " << folder << " from " << hives.path
-                  << " (its files stay in " << folder << ")\n";
+        std::cout << "Removed the registration of the product of " << folder << " from " << hives.path;
+        if (std::filesystem::exists(folder)) std::cout << " (its files stay in " << folder << ")";
+        std::cout << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmor-mapgen --uninstall: " << e.what() << "\n";
