@@ -1,7 +1,8 @@
 #!/bin/bash
-# make run's demo refresh (scripts/run-demo.sh --refresh-only) on a scratch tree: a demo product
-# older than velmor-demo, or one that no longer opens, is made again, and the user's settings
-# (the user hive Tarvik reads under make run) come through unchanged.
+# make run (scripts/run-demo.sh) on a scratch tree whose Tarvik is a stand-in that stores a
+# preference where Tarvik would (the user hive of the environment it is started with) and notes
+# the products of its machine hive. A demo product older than velmor-demo, or one that no longer
+# opens, is made again; the preference comes through, and the demo stays listed.
 #
 # usage: run-demo-refresh-test.sh VELMOR_DEMO VELMOR_REG RUN_DEMO_SCRIPT
 set -u
@@ -12,38 +13,44 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p "$scratch/tree/bin" "$scratch/home"
 ln -s "$demo_program" "$scratch/tree/bin/velmor-demo"
-unset VELMOR_REGISTRY_DIR VELMOR_MACHINE_REGISTRY_DIR
+cat > "$scratch/tree/bin/Tarvik" <<STUB
+#!/bin/bash
+[ "\$1" = /Sim ] || exit 3
+printf '[Software\\\\Velmor\\\\Tarvik\\\\Settings]\\n"Detail" = dword:2\\n' > "$scratch/prefs.txt"
+"$reg" import --hive user "$scratch/prefs.txt" || exit 4
+"$reg" export --hive machine > "$scratch/machine.txt" || exit 5
+STUB
+chmod +x "$scratch/tree/bin/Tarvik"
+unset VELMOR_REGISTRY_DIR VELMOR_MACHINE_REGISTRY_DIR DISPLAY WAYLAND_DISPLAY
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config
 demo=$scratch/tree/demo
 
-# Preferences as Tarvik keeps them, before any demo exists.
-printf '[Software\\Velmor\\Tarvik\\Settings]\n"Detail" = dword:2\n[Software\\Velmor\\Tarvik\\Settings\\Products\\7798785]\n"RestrictionMessage" = binary:00\n' \
-    > "$scratch/prefs.txt"
-"$reg" import --hive user "$scratch/prefs.txt" || fail "importing the preferences"
-prefs_before=$("$reg" export --hive user) || fail "exporting the preferences"
+run() {
+    rm -f "$scratch/machine.txt"
+    bash "$script" "$scratch/tree" >"$scratch/run.log" 2>&1 || fail "$1: make run failed: $(cat "$scratch/run.log")"
+    grep -q 'Velmor Demo Map' "$scratch/machine.txt" || fail "$1: Tarvik's machine settings do not list the demo product"
+}
+user_settings() { "$reg" export --hive user 'Software\Velmor\Tarvik\Settings' 2>/dev/null; }
 
-bash "$script" "$scratch/tree" --refresh-only >/dev/null || fail "the first refresh"
-"$demo_program" check "$demo" || fail "the demo made by the first refresh does not open"
+run "the first start"
+"$demo_program" check "$demo" || fail "the demo made by the first start does not open"
+user_settings | grep -q '"Detail" = dword:' || fail "Tarvik's preference is not in the user's own settings"
 
-# Older than velmor-demo: made again.
+# Older than velmor-demo: made again, the preference kept.
 touch -d '2001-01-01 00:00' "$demo/registry/machine-registry.db"
+printf '[Software\\Velmor\\Tarvik\\Settings]\n"Detail" = dword:1\n' > "$scratch/user.txt"
+"$reg" import --hive user "$scratch/user.txt" || fail "changing the preference"
 bash "$script" "$scratch/tree" --refresh-only >/dev/null || fail "the refresh of a stale demo"
-[ "$demo/registry/machine-registry.db" -nt "$scratch/prefs.txt" ] || fail "a demo older than velmor-demo was not made again"
+[ "$demo/registry/machine-registry.db" -nt "$scratch/user.txt" ] || fail "a demo older than velmor-demo was not made again"
+user_settings | grep -q '"Detail" = dword:1$' || fail "the preference was lost when the demo was made again: $(user_settings)"
 
 # A demo that does not open any more (its map image gone): made again.
 rm -f "$demo"/product/maps/*.img
-bash "$script" "$scratch/tree" --refresh-only >/dev/null || fail "the refresh of a broken demo"
+run "a broken demo"
 "$demo_program" check "$demo" || fail "a demo that did not open was not made again"
 
 # Up to date: left alone.
 stamp=$(stat -c %Y.%i "$demo/registry/machine-registry.db")
 bash "$script" "$scratch/tree" --refresh-only >/dev/null || fail "the refresh of a current demo"
 [ "$stamp" = "$(stat -c %Y.%i "$demo/registry/machine-registry.db")" ] || fail "a current demo was made again"
-
-prefs_after=$("$reg" export --hive user) || fail "exporting the preferences afterwards"
-[ "$prefs_before" = "$prefs_after" ] || fail "the user's preferences changed: before
-$prefs_before
-after
-$prefs_after"
-case $prefs_after in *'"Detail" = dword:'*) ;; *) fail "the preference Detail is gone" ;; esac
 echo "PASS"

@@ -38,7 +38,7 @@ std::string Slurp(const std::string& path)
     return s.str();
 }
 
-Run_t Run(const std::string& program, const std::string& arguments, const support::TempDir_t& scratch)
+Run_t RunProgram(const std::string& program, const std::string& arguments, const support::TempDir_t& scratch)
 {
     const std::string out = scratch / "out.txt", err = scratch / "err.txt";
     const int status = std::system(("'" + program + "' " + arguments + " >'" + out + "' 2>'" + err + "'").c_str());
@@ -59,7 +59,7 @@ protected:
     {
     }
 
-    Run_t Mapgen(const std::string& arguments) { return Run(VELMOR_MAPGEN_PROGRAM, arguments, dir_); }
+    Run_t Mapgen(const std::string& arguments) { return RunProgram(VELMOR_MAPGEN_PROGRAM, arguments, dir_); }
 
     // A small product of the test extract in dir_/name, made and optionally installed.
     Run_t MakeExtract(const std::string& name, const std::string& extra = {})
@@ -109,7 +109,7 @@ protected:
 TEST_F(MapgenInstall, ProductsOfTheMachineAndTheUserAreListedSideBySide)
 {
     // The demo product for every user; an extract made and installed for the user.
-    ASSERT_EQ(Run(VELMOR_DEMO_PROGRAM, "make " + Quoted(dir_ / "demo"), dir_).status, 0);
+    ASSERT_EQ(RunProgram(VELMOR_DEMO_PROGRAM, "make " + Quoted(dir_ / "demo"), dir_).status, 0);
     const Run_t demo = Mapgen("--install --system " + Quoted(dir_ / "demo"));
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_NE(demo.out.find("for every user of this machine in " + MachineHive()), std::string::npos) << demo.out;
