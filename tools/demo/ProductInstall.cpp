@@ -8,6 +8,7 @@
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Registry.h"
 #include "tdb/TDB_Product.h"
+#include "win/WIN_Exception.h"
 #include "win/WIN_RegValue.h"
 
 #include <filesystem>
@@ -85,6 +86,22 @@ std::string PiKeyName(std::string name)
     return name.empty() ? std::string("Product") : name;
 }
 
+// A family sub-key's "ID" (two bytes, least significant first); empty when it has none.
+std::optional<std::uint16_t> PiFamilyNumber(const win::RegKey_t& family)
+{
+    const auto id = family.TryQueryValue("ID");
+    if (!id || id->bytes.size() != 2) return std::nullopt;
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(id->bytes[0]) | static_cast<std::uint8_t>(id->bytes[1]) << 8);
+}
+
+// A hive that cannot be written, in words: mostly a machine hive of a user who is not root.
+[[noreturn]] void PiCannotWrite(const std::string& hivePath, const win::RegError_t& e)
+{
+    throw InstallError_t("cannot write " + hivePath +
+                         (e.GetCode() == pal::kRegAccessDenied ? std::string(": permission denied")
+                                                               : ": " + std::string(e.what())));
+}
+
 } // namespace
 
 void WriteRegistration(const win::RegKey_t& hiveRoot, const ProductRegistration_t& r)
@@ -152,11 +169,7 @@ ProductRegistration_t ReadFolderRegistration(const std::string& folder)
             const win::RegKey_t families(root, kPiFamiliesPath, PiReader());
             for (std::uint32_t i = 0, n = families.CountSubKeys(); i < n && !found; ++i) {
                 const win::RegKey_t family = win::RegKey_t::OpenSubKeyAtReadOnly(families, i);
-                const auto id = family.TryQueryValue("ID");
-                if (!id || id->bytes.size() != 2) continue;
-                const auto number = static_cast<std::uint16_t>(static_cast<std::uint8_t>(id->bytes[0]) |
-                                                               static_cast<std::uint8_t>(id->bytes[1]) << 8);
-                if (number != r.familyId) continue;
+                if (PiFamilyNumber(family) != r.familyId) continue;
                 found = true;
                 r.familyKeyName = family.GetName();
                 r.mdr = PiText(family, "MDR");
@@ -250,37 +263,41 @@ InstallReport_t InstallProduct(const std::string& folder, const std::string& hiv
                                  hive + "); make the product again with --install, which chooses a free code");
         }
 
-    const win::RegKey_t root = PiHiveRoot(hivePath);
-    win::RegBatch_t writes(root);
-    // An earlier registration of this folder goes, whatever its name; a name another folder
-    // holds gets a number.
-    std::set<std::string> taken;
-    if (root.HasSubKey(kPiProductsPath)) {
-        const win::RegKey_t products(root, kPiProductsPath, PiReader());
-        std::vector<std::string> ours;
-        for (std::uint32_t i = 0, n = products.CountSubKeys(); i < n; ++i) {
-            const win::RegKey_t key = win::RegKey_t::OpenSubKeyAtReadOnly(products, i);
-            std::optional<std::string> tdb;
-            try {
-                tdb = PiText(key, "TDB");
-            } catch (const InstallError_t&) {
+    try {
+        const win::RegKey_t root = PiHiveRoot(hivePath);
+        win::RegBatch_t writes(root);
+        // An earlier registration of this folder goes, whatever its name; a name another folder
+        // holds gets a number.
+        std::set<std::string> taken;
+        if (root.HasSubKey(kPiProductsPath)) {
+            const win::RegKey_t products(root, kPiProductsPath, PiReader());
+            std::vector<std::string> ours;
+            for (std::uint32_t i = 0, n = products.CountSubKeys(); i < n; ++i) {
+                const win::RegKey_t key = win::RegKey_t::OpenSubKeyAtReadOnly(products, i);
+                std::optional<std::string> tdb;
+                try {
+                    tdb = PiText(key, "TDB");
+                } catch (const InstallError_t&) {
+                }
+                if (tdb && PiInside(*tdb, folder))
+                    ours.push_back(key.GetName());
+                else
+                    taken.insert(pal::FoldRegistryName(key.GetName()));
             }
-            if (tdb && PiInside(*tdb, folder))
-                ours.push_back(key.GetName());
-            else
-                taken.insert(pal::FoldRegistryName(key.GetName()));
+            report.replaced = !ours.empty();
+            const win::RegKey_t writable(root, kPiProductsPath, PiCreator());
+            for (const std::string& name : ours) writable.DeleteSubKeyTree(name);
         }
-        report.replaced = !ours.empty();
-        const win::RegKey_t writable(root, kPiProductsPath, PiCreator());
-        for (const std::string& name : ours) writable.DeleteSubKeyTree(name);
+        ProductRegistration_t r = registration;
+        const std::string base = PiKeyName(registration.keyName);
+        r.keyName = base;
+        for (int n = 2; taken.count(pal::FoldRegistryName(r.keyName)) != 0; ++n) r.keyName = base + " (" + std::to_string(n) + ")";
+        WriteRegistration(root, r);
+        writes.Commit();
+        report.keyName = r.keyName;
+    } catch (const win::RegError_t& e) {
+        PiCannotWrite(hivePath, e);
     }
-    ProductRegistration_t r = registration;
-    const std::string base = PiKeyName(registration.keyName);
-    r.keyName = base;
-    for (int n = 2; taken.count(pal::FoldRegistryName(r.keyName)) != 0; ++n) r.keyName = base + " (" + std::to_string(n) + ")";
-    WriteRegistration(root, r);
-    writes.Commit();
-    report.keyName = r.keyName;
     return report;
 }
 
@@ -298,24 +315,26 @@ std::size_t UninstallProduct(const std::string& folder, const std::string& hiveP
         }
     }
     if (ours.empty()) return 0;
-    const win::RegKey_t root = PiHiveRoot(hivePath);
-    win::RegBatch_t writes(root);
-    const win::RegKey_t products(root, kPiProductsPath, PiCreator());
-    for (const std::string& name : ours) products.DeleteSubKeyTree(name);
-    if (root.HasSubKey(kPiFamiliesPath)) {
-        const win::RegKey_t list(root, kPiFamiliesPath, PiCreator());
-        std::vector<std::string> unused;
-        for (std::uint32_t i = 0, n = list.CountSubKeys(); i < n; ++i) {
-            const win::RegKey_t family = win::RegKey_t::OpenSubKeyAtReadOnly(list, i);
-            const auto id = family.TryQueryValue("ID");
-            if (!id || id->bytes.size() != 2) continue;
-            const auto number = static_cast<std::uint16_t>(static_cast<std::uint8_t>(id->bytes[0]) |
-                                                           static_cast<std::uint8_t>(id->bytes[1]) << 8);
-            if (families.count(number) != 0 && keptFamilies.count(number) == 0) unused.push_back(family.GetName());
+    try {
+        const win::RegKey_t root = PiHiveRoot(hivePath);
+        win::RegBatch_t writes(root);
+        const win::RegKey_t products(root, kPiProductsPath, PiCreator());
+        for (const std::string& name : ours) products.DeleteSubKeyTree(name);
+        if (root.HasSubKey(kPiFamiliesPath)) {
+            const win::RegKey_t list(root, kPiFamiliesPath, PiCreator());
+            std::vector<std::string> unused;
+            for (std::uint32_t i = 0, n = list.CountSubKeys(); i < n; ++i) {
+                const win::RegKey_t family = win::RegKey_t::OpenSubKeyAtReadOnly(list, i);
+                const std::optional<std::uint16_t> number = PiFamilyNumber(family);
+                if (number && families.count(*number) != 0 && keptFamilies.count(*number) == 0)
+                    unused.push_back(family.GetName());
+            }
+            for (const std::string& name : unused) list.DeleteSubKeyTree(name);
         }
-        for (const std::string& name : unused) list.DeleteSubKeyTree(name);
+        writes.Commit();
+    } catch (const win::RegError_t& e) {
+        PiCannotWrite(hivePath, e);
     }
-    writes.Commit();
     return ours.size();
 }
 
