@@ -2,13 +2,18 @@
 
 #include "pal/PAL_Error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace pal {
 
@@ -22,11 +27,18 @@ constexpr int kReplaceNameTries = 64;
 // The temporary's name repeats at most this much of the target's name, so that it stays within
 // the 255 bytes a file name may have.
 constexpr std::size_t kReplaceNameKept = 200;
+// The random part of a temporary's name: this many characters of kReplaceAlphabet.
+constexpr std::size_t kReplaceSuffixLength = 12;
+constexpr const char kReplaceAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string ReplaceTemporaryPrefix(const std::string& name)
+{
+    return "." + name.substr(0, kReplaceNameKept) + ".tmp";
+}
 
 std::string RandomReplaceSuffix()
 {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint8_t bytes[12];
+    std::uint8_t bytes[kReplaceSuffixLength];
     std::size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
@@ -37,7 +49,7 @@ std::string RandomReplaceSuffix()
         got += static_cast<std::size_t>(n);
     }
     std::string suffix;
-    for (std::uint8_t b : bytes) suffix += kAlphabet[b % (sizeof kAlphabet - 1)];
+    for (std::uint8_t b : bytes) suffix += kReplaceAlphabet[b % (sizeof kReplaceAlphabet - 1)];
     return suffix;
 }
 
@@ -95,7 +107,7 @@ FileReplacement_t::FileReplacement_t(const std::string& target, mode_t newMode) 
     SplitReplaceTarget(target, folder_, name);
     mode_t mode = newMode & 07777;
     const bool existing = ExistingReplaceMode(target, mode);
-    const std::string prefix = folder_ + "/." + name.substr(0, kReplaceNameKept) + ".tmp";
+    const std::string prefix = folder_ + "/" + ReplaceTemporaryPrefix(name);
     for (int attempt = 0; attempt < kReplaceNameTries && fd_ < 0; ++attempt) {
         temporary_ = prefix + (g_replaceSuffixSource ? g_replaceSuffixSource() : RandomReplaceSuffix());
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -161,6 +173,70 @@ void ReplaceFileContents(const std::string& target, std::string_view bytes, mode
     FileReplacement_t replacement(target, newMode);
     replacement.Write(bytes.data(), bytes.size());
     replacement.Commit();
+}
+
+std::string ReplaceTargetOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+std::size_t RemoveStaleTemporaries(const std::string& target, std::time_t olderThan)
+{
+    std::string folder, name;
+    try {
+        SplitReplaceTarget(target, folder, name);
+    } catch (const SystemError_t&) {
+        return 0;
+    }
+    const std::string prefix = ReplaceTemporaryPrefix(name);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string leaf = entry->d_name;
+        if (leaf.size() != prefix.size() + kReplaceSuffixLength || leaf.compare(0, prefix.size(), prefix) != 0) continue;
+        if (leaf.find_first_not_of(kReplaceAlphabet, prefix.size()) != std::string::npos) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime >= olderThan) continue;
+        if (::unlinkat(::dirfd(dir), leaf.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+namespace {
+
+// Read once, at load: the fallback when /proc cannot tell.
+const std::time_t g_replaceLoadTime = std::time(nullptr);
+
+} // namespace
+
+std::time_t ProcessStartTime()
+{
+    // The start in clock ticks after boot (field 22 of /proc/self/stat, after the command name in
+    // parentheses), and the boot time.
+    std::ifstream statFile("/proc/self/stat");
+    std::string all((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t close = all.rfind(')');
+    std::ifstream bootFile("/proc/stat");
+    std::string line;
+    long long boot = -1;
+    while (std::getline(bootFile, line))
+        if (line.compare(0, 6, "btime ") == 0) boot = std::atoll(line.c_str() + 6);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (close == std::string::npos || boot < 0 || ticks <= 0) return g_replaceLoadTime;
+    std::istringstream fields(all.substr(close + 2));
+    std::string field;
+    unsigned long long start = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
+    if (start == 0) return g_replaceLoadTime;
+    return static_cast<std::time_t>(boot + static_cast<long long>(start / static_cast<unsigned long long>(ticks)));
 }
 
 namespace detail {

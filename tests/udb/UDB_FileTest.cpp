@@ -187,6 +187,8 @@ TEST_F(UdbFile, NamesThatAreNotTextAndCollidingKeys)
     Route_t route;
     route.AppendWaypoint(WaypointId_t(Name_t("Bad\xFF")), Path_t());
     body.Record('R', Bytes_t().Raw(udbtest::Payload(RouteId_t(Name_t("R")), h)).Raw(udbtest::Payload(route, h)).Str());
+    // A whole stream ends with its map-set record.
+    body.Record('V', Bytes_t().Z("").U8(1).Str());
     std::stringbuf buffer;
     basic_ostream out(h, &buffer);
     Database_t db(Name_t("W"), 6);
