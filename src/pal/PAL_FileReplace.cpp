@@ -12,8 +12,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace pal {
 
@@ -184,7 +182,7 @@ std::string ReplaceTargetOf(const std::string& path)
     return resolved;
 }
 
-std::size_t RemoveStaleTemporaries(const std::string& target, std::time_t olderThan)
+std::size_t RemoveStaleTemporaries(const std::string& target, const timespec& olderThan)
 {
     std::string folder, name;
     try {
@@ -202,8 +200,10 @@ std::size_t RemoveStaleTemporaries(const std::string& target, std::time_t olderT
         if (leaf.find_first_not_of(kReplaceAlphabet, prefix.size()) != std::string::npos) continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime >= olderThan) continue;
-        if (::unlinkat(::dirfd(dir), leaf.c_str(), 0) == 0) ++removed;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        const bool older = st.st_mtim.tv_sec < olderThan.tv_sec
+                           || (st.st_mtim.tv_sec == olderThan.tv_sec && st.st_mtim.tv_nsec < olderThan.tv_nsec);
+        if (older && ::unlinkat(::dirfd(dir), leaf.c_str(), 0) == 0) ++removed;
     }
     ::closedir(dir);
     return removed;
@@ -211,32 +211,21 @@ std::size_t RemoveStaleTemporaries(const std::string& target, std::time_t olderT
 
 namespace {
 
-// Read once, at load: the fallback when /proc cannot tell.
-const std::time_t g_replaceLoadTime = std::time(nullptr);
+timespec ReplaceLoadTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Taken while the program loads, before main.
+const timespec g_replaceLoadTime = ReplaceLoadTime();
 
 } // namespace
 
-std::time_t ProcessStartTime()
+timespec ProcessStartTime()
 {
-    // The start in clock ticks after boot (field 22 of /proc/self/stat, after the command name in
-    // parentheses), and the boot time.
-    std::ifstream statFile("/proc/self/stat");
-    std::string all((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const std::size_t close = all.rfind(')');
-    std::ifstream bootFile("/proc/stat");
-    std::string line;
-    long long boot = -1;
-    while (std::getline(bootFile, line))
-        if (line.compare(0, 6, "btime ") == 0) boot = std::atoll(line.c_str() + 6);
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    if (close == std::string::npos || boot < 0 || ticks <= 0) return g_replaceLoadTime;
-    std::istringstream fields(all.substr(close + 2));
-    std::string field;
-    unsigned long long start = 0;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
-    if (start == 0) return g_replaceLoadTime;
-    return static_cast<std::time_t>(boot + static_cast<long long>(start / static_cast<unsigned long long>(ticks)));
+    return g_replaceLoadTime;
 }
 
 namespace detail {

@@ -7,7 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <ctime>
+#include <time.h>
 #include <string>
 #include <string_view>
 
@@ -56,9 +56,10 @@ std::string ReplaceTargetOf(const std::string& path);
 // names of the form FileReplacement_t gives them, plain files of this user, last changed before
 // `olderThan` (a writer that is still at work changes its file). Returns how many went; never
 // throws.
-std::size_t RemoveStaleTemporaries(const std::string& target, std::time_t olderThan);
-// When the running process started (the default for the above: nothing of ours is older).
-std::time_t ProcessStartTime();
+std::size_t RemoveStaleTemporaries(const std::string& target, const timespec& olderThan);
+// When the running program was loaded (the default for the above: nothing of ours is older).
+// A forked child keeps its parent's.
+timespec ProcessStartTime();
 
 namespace detail {
 // Where the random part of temporary names comes from; tests plant links at the names it gives.

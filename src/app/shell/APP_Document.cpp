@@ -237,17 +237,21 @@ bool Document_t::LoadOne(const std::string& name, const std::string& oldName, ud
     return false;
 }
 
-void Document_t::OnOpenDocument()
+std::size_t Document_t::RemoveStaleTemporaries(const timespec& olderThan) const
 {
-    // Temporaries of saves that were cut short (the program killed while it wrote) go first;
-    // only files older than this process, so no save of a running program is touched.
-    const std::time_t started = pal::ProcessStartTime();
+    std::size_t removed = 0;
     for (const char* name : {kUserFile, kActiveRouteFile}) {
         const std::string path = folder_ + name;
-        pal::RemoveStaleTemporaries(path, started);
+        removed += pal::RemoveStaleTemporaries(path, olderThan);
         const std::string target = pal::ReplaceTargetOf(path);
-        if (target != path) pal::RemoveStaleTemporaries(target, started);
+        if (target != path) removed += pal::RemoveStaleTemporaries(target, olderThan);
     }
+    return removed;
+}
+
+void Document_t::OnOpenDocument()
+{
+    RemoveStaleTemporaries(pal::ProcessStartTime());
     LoadOne(kUserFile, kOldUserFile, *user_, 510, userName_);
     if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512, activeRouteName_)) GetTrackLog();
     undo_.Clear();
@@ -256,6 +260,7 @@ void Document_t::OnOpenDocument()
 
 bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
 {
+    if (refuseRead && refuseRead(path)) throw ReadError_t(__FILE__, __LINE__, path);
     const std::string bytes = DocumentReadBytes(path);
     if (DocumentLooksLikeXml(bytes)) {
         if (DocumentLowerExtension(path) == ".loc") return ImportLocFile(path, database);

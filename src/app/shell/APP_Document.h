@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace app {
 
 // A user-data file that cannot be opened for reading.
@@ -67,6 +69,9 @@ public:
     // newer version is moved aside under a name with the time (never overwritten by the next
     // save) and the user is told where; loading goes on with the other file.
     void OnOpenDocument();
+    // Removes what saves killed half-way left (their temporaries beside the two files), when
+    // last changed before olderThan; OnOpenDocument does it with the program's start. The count.
+    std::size_t RemoveStaleTemporaries(const timespec& olderThan) const;
 
     struct Snapshot_t {
         std::string folder;
@@ -146,6 +151,8 @@ public:
     // Runs a call on the user-interface thread (a background save's report); at once when unset.
     std::function<void(std::function<void()>)> postToUi;
     std::vector<DocumentMessage_t> collected;
+    // Tests: a file this refuses reads as a file the user may not read (as root every file reads).
+    std::function<bool(const std::string& path)> refuseRead;
 
     // journal::JournalOwner_t, udb::Observer_t
     void JournalChanged(journal::Journal_t& journal) override;
