@@ -104,7 +104,8 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
     cases.push_back({"a folder in its place", "", true});
     cases.push_back({"unreadable", real, false, true});
 
-    for (const Damage_t& c : cases) {
+    // Each case on its own: a failed assertion ends that case only.
+    const auto check = [](const Damage_t& c) {
         SCOPED_TRACE(c.what);
         support::TempDir_t dir;
         const std::string folder = dir.Path() + "/";
@@ -142,7 +143,8 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
             EXPECT_TRUE(untouched || movedAside) << aside.size() << " files put aside";
         }
         EXPECT_TRUE(Temporaries(dir.Path()).empty());
-    }
+    };
+    for (const Damage_t& c : cases) check(c);
 }
 
 // The older form is never removed while the usual file could not be read: it is the one left.

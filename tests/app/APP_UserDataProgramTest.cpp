@@ -74,7 +74,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!out.contains("first-map-ms")) {
-            if (p.state() != QProcess::Running || std::chrono::steady_clock::now() > end) return false;
+            if (p.state() == QProcess::NotRunning || std::chrono::steady_clock::now() > end) return false;
             p.waitForReadyRead(200);
             out += p.readAllStandardOutput();
         }
