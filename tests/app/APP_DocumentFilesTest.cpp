@@ -98,6 +98,10 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
     }
     cases.push_back({"XML junk", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><wpt lat=\"47.1\" lon=\"9.5\"><name>Cut"});
     cases.push_back({"XML that is no GPX", "<html><body>not user data</body></html>"});
+    // The header-less older form: one map entry twice (u8 type, u16 length, the payload).
+    const std::string map("\x07\0\0\0\x08\0\0\0\0Coast\0\0\0\0\0\0", 19);
+    const std::string oldRecord = std::string("L") + static_cast<char>(map.size()) + '\0' + map;
+    cases.push_back({"a header-less file whose records collide", oldRecord + oldRecord});
     std::string newer = real;
     newer[4] = 103;  // a header version this program does not write
     cases.push_back({"a newer version", newer});

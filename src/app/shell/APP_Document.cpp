@@ -222,6 +222,11 @@ bool Document_t::LoadOne(const std::string& name, const std::string& oldName, ud
         held_ = nullptr;
         KeepAndSaveElsewhere(path, name, DocumentText(damagedString, {path}), saveName);
         return false;
+    } catch (const glo::Exception_t&) {
+        // Whatever else the content makes the readers throw (a header-less file whose records
+        // collide, say): damaged as well, never the end of the start-up.
+        why = "damaged";
+        text = DocumentText(damagedString, {path});
     }
     held_ = nullptr;
     for (const DocumentMessage_t& m : held) text += "\n" + m.text;
