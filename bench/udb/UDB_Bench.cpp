@@ -4,7 +4,9 @@
 // a random track of the same length.
 //
 // Goals: round trip under 1 s; undo of 1,000 actions under 10 ms; a query under 1 ms;
-// 1,000,000 points simplified under 300 ms; the saw-tooth at most 3 times the random track.
+// 1,000,000 points simplified under 300 ms; the saw-tooth at most 3 times the random track;
+// 20,000 waypoints of one name (as a GPX or LOC import adds them) named and stored under 1 s,
+// beside the plain search that tries every suffix from 1 (the way names were found before).
 
 #include "udb/UDB_Database.h"
 #include "udb/UDB_File.h"
@@ -57,6 +59,44 @@ std::unique_ptr<Database_t> LargeDatabase()
     db->EndTransaction();
     return db;
 }
+
+// 20,000 waypoints of one name, each made unique and stored, as an import does.
+void BM_WaypointsOfOneName(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Database_t db(Name_t("WPT"), 10);
+        for (int i = 0; i < count; ++i) {
+            WaypointId_t key(Name_t("Summit"));
+            MakeWaypointNameUnique(db, key);
+            db.InsertWaypoint(key, Waypoint_t());
+        }
+        benchmark::DoNotOptimize(db.GetWaypoints().size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_WaypointsOfOneName)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The peer: the same names found by trying the suffixes from 1 for every waypoint.
+void BM_WaypointsOfOneNamePlainSearch(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Database_t db(Name_t("WPT"), 10);
+        for (int i = 0; i < count; ++i) {
+            WaypointId_t key;
+            for (int n = 0;; ++n) {
+                const std::string suffix = n == 0 ? std::string() : std::to_string(n);
+                key = WaypointId_t(Name_t(std::string("Summit").substr(0, 10 - suffix.size()) + suffix));
+                if (db.GetWaypoints().count(key) == 0) break;
+            }
+            db.InsertWaypoint(key, Waypoint_t());
+        }
+        benchmark::DoNotOptimize(db.GetWaypoints().size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_WaypointsOfOneNamePlainSearch)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FileRoundTrip(benchmark::State& state)
 {

@@ -26,6 +26,7 @@
 #include "iou/IOU_UsbLink.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "mpl/MPL_LabelUtils.h"
+#include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_Exception.h"
 #include "tdb/TDB_ProductDir.h"
@@ -43,6 +44,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
@@ -134,6 +136,10 @@ struct Application_t::Impl_t {
     std::unique_ptr<ColorSchemeMonitor_t> colours;
     std::unique_ptr<VesselUpdater_t> vessels;
     std::unique_ptr<MainFrame_t> frame;
+    // A logout or kill (SIGTERM, SIGHUP) reaches the event loop here.
+    std::unique_ptr<QSocketNotifier> termination;
+    bool terminating = false;  // the close of a request is under way
+    bool terminated = false;   // closed on a request: the loop is not (or no longer) run
     bool firstMapSeen = false;
 };
 
@@ -296,6 +302,10 @@ bool Application_t::Start()
     impl_->frame = std::make_unique<MainFrame_t>(*impl_->document, settings, *impl_->colours);
     MainFrame_t& frame = *impl_->frame;
     pal::gui::Application_t::Instance()->SetMainWindow(pal::gui::kNoWindow);
+    // From here on a request to end (a logout, kill) ends as File > Exit does: the user data are
+    // saved first. The signal only writes to a pipe; the work is done here, in the event loop.
+    impl_->termination = std::make_unique<QSocketNotifier>(pal::TerminationRequestFd(), QSocketNotifier::Read);
+    QObject::connect(impl_->termination.get(), &QSocketNotifier::activated, [this] { OnTerminationRequest(); });
     impl_->document->OnOpenDocument();
     frame.GetFormView()->OnUpdate();
 
@@ -410,11 +420,26 @@ void Application_t::AfterFirstMap()
     }
 }
 
+void Application_t::OnTerminationRequest()
+{
+    const int signal = pal::TakeTerminationRequest();
+    MainFrame_t* frame = impl_->frame.get();
+    if (signal == 0 || !frame || impl_->terminating || impl_->terminated) return;
+    std::fprintf(stderr, "Tarvik: signal %d: saving and ending\n", signal);
+    impl_->terminating = true;
+    const bool closed = frame->close();
+    impl_->terminating = false;
+    if (!closed) return;  // the user chose to stay (the save failed and they went back)
+    impl_->terminated = true;
+    QCoreApplication::quit();
+}
+
 int Application_t::Run()
 {
     int code = 0;
     try {
-        code = impl_->gui->Run();
+        // Closed on a request while still starting (inside a start-up dialog): nothing to run.
+        if (!impl_->terminated) code = impl_->gui->Run();
     } catch (const win::RegError_t&) {
         ApplicationMessage(Text(8925, {"Tarvik"}), true);
         code = 1;

@@ -62,6 +62,8 @@ public:
 
 private:
     bool Start();
+    // SIGTERM or SIGHUP came: the main window closes as File > Exit closes it.
+    void OnTerminationRequest();
     std::uint32_t ChooseProduct();
     void AfterFirstMap();
 

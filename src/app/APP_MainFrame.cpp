@@ -9,6 +9,7 @@
 #include "APP_FormView.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
+#include "APP_UnsavedClose.h"
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
@@ -1133,9 +1134,13 @@ void MainFrame_t::StoreLayout()
 
 void MainFrame_t::closeEvent(QCloseEvent* event)
 {
-    // The user data are saved without asking; a failed save keeps the window open.
+    // The user data are saved without asking; when that fails the user saves them elsewhere,
+    // quits without them or stays (scripted runs without messages stay).
     bool saved = false;
-    Guarded("save", [this, &saved] { saved = document_.DoSave(); });
+    Guarded("save", [this, &saved] {
+        const UnsavedCloseQuestions_t questions = DialogUnsavedCloseQuestions(this);
+        saved = SaveForClose(document_, qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES") ? nullptr : &questions);
+    });
     if (!saved) {
         event->ignore();
         return;

@@ -3,6 +3,9 @@
 
 #include "APP_SingleInstance.h"
 
+#include "pal/PAL_Error.h"
+#include "pal/PAL_Folders.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -14,6 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace app {
 
 namespace {
@@ -21,7 +27,8 @@ namespace {
 constexpr const char* kInstanceRequest = "activate\n";
 constexpr const char* kInstanceAnswer = "done\n";
 
-// The folder is ours and closed to others, or it is not used.
+// The folder is ours and closed to others, or it is not used: a folder another user made (or a
+// link, or a file) at its name must never decide whether Tarvik starts.
 bool InstancePrivateFolder(const std::string& folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -29,6 +36,22 @@ bool InstancePrivateFolder(const std::string& folder)
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
     return true;
+}
+
+// Where the instances of one user meet, best first: the user's runtime folder, which only the
+// user may enter, else a folder in the user's own data folder. Never a shared folder such as /tmp.
+std::vector<std::string> InstanceFolderCandidates()
+{
+    std::vector<std::string> candidates;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') candidates.push_back(std::string(runtime) + "/velmor-tarvik");
+    try {
+        const std::string data = pal::UserDataFolder() + "VELMOR/Tarvik";
+        pal::EnsureFolderTree(data);
+        candidates.push_back(data + "/.instance");
+    } catch (const pal::SystemError_t&) {
+    }
+    return candidates;
 }
 
 bool InstancePeerIsUs(qintptr fd)
@@ -42,28 +65,28 @@ bool InstancePeerIsUs(qintptr fd)
 
 std::string InstanceChecker_t::DefaultFolder()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/velmor-tarvik";
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/velmor-tarvik-" + std::to_string(::geteuid());
+    for (const std::string& candidate : InstanceFolderCandidates())
+        if (InstancePrivateFolder(candidate)) return candidate;
+    return {};
 }
 
 InstanceChecker_t::InstanceChecker_t(std::string folder) : folder_(folder.empty() ? DefaultFolder() : std::move(folder))
 {
-    if (!InstancePrivateFolder(folder_)) {
-        // Without a private folder there is no safe meeting place: this instance runs alone.
-        lockFd_ = -2;
-        return;
-    }
+    // Without a private folder there is no safe meeting place: this instance runs alone (it
+    // cannot tell whether another runs, which is not the same as another running).
+    if (folder_.empty() || !InstancePrivateFolder(folder_)) return;
     const std::string lock = folder_ + "/instance.lock";
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        lockFd_ = -2;
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
         ::close(fd);
-        lockFd_ = -1;
+        if (code == EWOULDBLOCK) otherRunning_ = true;
         return;
     }
     lockFd_ = fd;

@@ -19,12 +19,13 @@ class InstanceChecker_t : public QObject {
     Q_OBJECT
 public:
     // Takes the lock when it is free. folder: where lock and socket live (empty: the default,
-    // $XDG_RUNTIME_DIR/velmor-tarvik, else a folder under the temporary folder named by the uid).
+    // $XDG_RUNTIME_DIR/velmor-tarvik, else ".instance" in the user's data folder). A folder that
+    // is not a private folder of the user is not used: the instance then runs alone.
     explicit InstanceChecker_t(std::string folder = {});
     ~InstanceChecker_t() override;
 
-    // Whether another instance holds the lock.
-    bool IsOtherInstanceRunning() const noexcept { return lockFd_ < 0; }
+    // Whether another instance holds the lock (false when that could not be found out).
+    bool IsOtherInstanceRunning() const noexcept { return otherRunning_; }
     // Asks the other instance to come to the front; true when it answered.
     bool ActivateOtherInstance(int timeoutMs = 3000) const;
     // Starts listening for later starts (only the holder of the lock); activate is called on
@@ -32,11 +33,13 @@ public:
     void Listen(std::function<void()> activate);
 
     const std::string& GetFolder() const noexcept { return folder_; }
+    // The first private folder of the candidates; empty when none can be made private.
     static std::string DefaultFolder();
 
 private:
     std::string folder_;
     int lockFd_ = -1;
+    bool otherRunning_ = false;
     std::unique_ptr<QLocalServer> server_;
     std::function<void()> activate_;
 };

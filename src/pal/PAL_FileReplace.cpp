@@ -2,13 +2,16 @@
 
 #include "pal/PAL_Error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace pal {
 
@@ -22,11 +25,18 @@ constexpr int kReplaceNameTries = 64;
 // The temporary's name repeats at most this much of the target's name, so that it stays within
 // the 255 bytes a file name may have.
 constexpr std::size_t kReplaceNameKept = 200;
+// The random part of a temporary's name: this many characters of kReplaceAlphabet.
+constexpr std::size_t kReplaceSuffixLength = 12;
+constexpr const char kReplaceAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string ReplaceTemporaryPrefix(const std::string& name)
+{
+    return "." + name.substr(0, kReplaceNameKept) + ".tmp";
+}
 
 std::string RandomReplaceSuffix()
 {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint8_t bytes[12];
+    std::uint8_t bytes[kReplaceSuffixLength];
     std::size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
@@ -37,7 +47,7 @@ std::string RandomReplaceSuffix()
         got += static_cast<std::size_t>(n);
     }
     std::string suffix;
-    for (std::uint8_t b : bytes) suffix += kAlphabet[b % (sizeof kAlphabet - 1)];
+    for (std::uint8_t b : bytes) suffix += kReplaceAlphabet[b % (sizeof kReplaceAlphabet - 1)];
     return suffix;
 }
 
@@ -95,7 +105,7 @@ FileReplacement_t::FileReplacement_t(const std::string& target, mode_t newMode) 
     SplitReplaceTarget(target, folder_, name);
     mode_t mode = newMode & 07777;
     const bool existing = ExistingReplaceMode(target, mode);
-    const std::string prefix = folder_ + "/." + name.substr(0, kReplaceNameKept) + ".tmp";
+    const std::string prefix = folder_ + "/" + ReplaceTemporaryPrefix(name);
     for (int attempt = 0; attempt < kReplaceNameTries && fd_ < 0; ++attempt) {
         temporary_ = prefix + (g_replaceSuffixSource ? g_replaceSuffixSource() : RandomReplaceSuffix());
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -161,6 +171,61 @@ void ReplaceFileContents(const std::string& target, std::string_view bytes, mode
     FileReplacement_t replacement(target, newMode);
     replacement.Write(bytes.data(), bytes.size());
     replacement.Commit();
+}
+
+std::string ReplaceTargetOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+std::size_t RemoveStaleTemporaries(const std::string& target, const timespec& olderThan)
+{
+    std::string folder, name;
+    try {
+        SplitReplaceTarget(target, folder, name);
+    } catch (const SystemError_t&) {
+        return 0;
+    }
+    const std::string prefix = ReplaceTemporaryPrefix(name);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string leaf = entry->d_name;
+        if (leaf.size() != prefix.size() + kReplaceSuffixLength || leaf.compare(0, prefix.size(), prefix) != 0) continue;
+        if (leaf.find_first_not_of(kReplaceAlphabet, prefix.size()) != std::string::npos) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        const bool older = st.st_mtim.tv_sec < olderThan.tv_sec
+                           || (st.st_mtim.tv_sec == olderThan.tv_sec && st.st_mtim.tv_nsec < olderThan.tv_nsec);
+        if (older && ::unlinkat(::dirfd(dir), leaf.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+namespace {
+
+timespec ReplaceLoadTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Taken while the program loads, before main.
+const timespec g_replaceLoadTime = ReplaceLoadTime();
+
+} // namespace
+
+timespec ProcessStartTime()
+{
+    return g_replaceLoadTime;
 }
 
 namespace detail {

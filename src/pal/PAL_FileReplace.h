@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <time.h>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,20 @@ private:
 
 // The whole new content of `target` in one call (through FileReplacement_t).
 void ReplaceFileContents(const std::string& target, std::string_view bytes, mode_t newMode = 0600);
+
+// The path a save of `path` replaces: the file a link of the user's own at `path` points to (so
+// that the link keeps working after the save), else `path` itself. A link of another owner, or
+// one that leads nowhere, is not followed.
+std::string ReplaceTargetOf(const std::string& path);
+
+// Removes the temporaries that replacements of `target` left when their process was killed: only
+// names of the form FileReplacement_t gives them, plain files of this user, last changed before
+// `olderThan` (a writer that is still at work changes its file). Returns how many went; never
+// throws.
+std::size_t RemoveStaleTemporaries(const std::string& target, const timespec& olderThan);
+// When the running program was loaded (the default for the above: nothing of ours is older).
+// A forked child keeps its parent's.
+timespec ProcessStartTime();
 
 namespace detail {
 // Where the random part of temporary names comes from; tests plant links at the names it gives.

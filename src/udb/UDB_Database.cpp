@@ -47,6 +47,17 @@ Database_t::Database_t(const Name_t& waypointNamePrefix, std::uint32_t waypointN
 
 Database_t::~Database_t() = default;
 
+std::uint64_t Database_t::UniqueNameCounter(const std::string& base, std::uint32_t limit) const
+{
+    const auto found = uniqueNameCounters_.find({base, limit});
+    return found == uniqueNameCounters_.end() ? 0 : found->second;
+}
+
+void Database_t::RememberUniqueNameCounter(const std::string& base, std::uint32_t limit, std::uint64_t counter) const
+{
+    uniqueNameCounters_[{base, limit}] = counter;
+}
+
 std::unique_ptr<Database_t> Database_t::Snapshot() const
 {
     auto copy = std::make_unique<Database_t>(waypointNamePrefix_, waypointNameLength_);
@@ -136,6 +147,7 @@ std::size_t Database_t::EraseWaypoint(const WaypointId_t& key)
     Raise(kWaypointsChanged);
     Journal(WptErase_t(*this, found->first, found->second));
     waypoints_.erase(found);
+    uniqueNameCounters_.clear();
     broadcaster_.Send([&](Observer_t& o) { o.WaypointErased(key); });
     return 1;
 }
@@ -154,6 +166,7 @@ void Database_t::ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_
     Journal(WptChangeKey_t(*this, oldCopy, newCopy));
     const Waypoint_t record = found->second;
     waypoints_.erase(found);
+    uniqueNameCounters_.clear();
     waypoints_.emplace(newCopy, record);
 
     std::vector<RouteId_t> updated;
@@ -210,6 +223,7 @@ void Database_t::EraseAllWaypoints()
     BeginChange();
     Raise(kWaypointsChanged);
     waypoints_.clear();
+    uniqueNameCounters_.clear();
     broadcaster_.Send([](Observer_t& o) { o.WaypointsCleared(); });
     ClearJournalAfterBulkChange();
 }

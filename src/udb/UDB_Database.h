@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace udb {
@@ -66,6 +68,11 @@ public:
     std::uint32_t GetChangeFlags() const noexcept { return changeFlags_; }
     const glo::Optional_t<TrackId_t>& GetTrackLogKey() const noexcept { return trackLogKey_; }
     std::uint32_t GetWaypointNameLength() const noexcept { return waypointNameLength_; }
+    // The first counter MakeWaypointNameUnique need try for a base name cut to a length: every
+    // lower one was taken when it was last looked for. Forgotten whenever a waypoint goes or is
+    // renamed, so the names stay the lowest free ones.
+    std::uint64_t UniqueNameCounter(const std::string& base, std::uint32_t limit) const;
+    void RememberUniqueNameCounter(const std::string& base, std::uint32_t limit, std::uint64_t counter) const;
     // The prefix and the length (3 or more) of the names new waypoints get.
     void SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length);
 
@@ -191,6 +198,7 @@ private:
     std::uint32_t waypointNameLength_;
     mutable std::vector<IndexEntry_t> waypointIndex_;
     mutable bool waypointIndexValid_ = false;
+    mutable std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> uniqueNameCounters_;
     mutable double largestProximity_ = 0;
 
     friend class MergeReader_t;

@@ -97,6 +97,29 @@ std::string WriteDatabaseStream(const Database_t& database, const doc::Info_t& h
     return buffer.Take();
 }
 
+namespace {
+
+// A stream with header is whole when its records run to its end and the last of them is the
+// map-set record, which every writer puts last: a stream cut between two records would read
+// without a fault and lose everything after the cut. A record cut in its middle is left to the
+// reader, which names that fault.
+void CheckStreamEnd(const char* at, const char* end)
+{
+    char last = 0;
+    while (at != end) {
+        if (end - at < 5) return;
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(at[i]);
+        last = at[4];
+        at += 5;
+        if (static_cast<std::uint64_t>(end - at) < length) return;
+        at += length;
+    }
+    if (last != 0 && last != 'V') throw BadStream_t("UDB_File", __LINE__, "the stream ends before its last record");
+}
+
+} // namespace
+
 WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database)
 {
     ByteView_t buffer(bytes.data(), bytes.data() + bytes.size());
@@ -105,6 +128,7 @@ WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t&
         if (!in.fail()) {
             if (in.HeaderVersion() > kOwnHeaderVersion || in.DataVersion() > kOwnDataVersion)
                 throw NewerVersion_t("UDB_File", __LINE__, std::string());
+            CheckStreamEnd(buffer.Position(), bytes.data() + bytes.size());
             return database.Merge(in);
         }
         buffer.pubseekpos(0, std::ios_base::in);

@@ -31,6 +31,8 @@ public:
 std::string WriteDatabaseStream(const Database_t& database, const doc::Info_t& header);
 // Reads a whole stream (with header, or header-less) into the database; returns the key
 // conversions of Merge. Throws BadStream_t, NewerVersion_t (path empty) or the header's errors.
+// A stream with header counts as whole only when it ends with its map-set record (the last record
+// every writer puts out): one cut at a record boundary is BadStream_t, never half the data.
 WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database);
 
 // Replaces the file whole (temporary file in the same folder, fsync, rename).

@@ -159,6 +159,15 @@ TEST(AppDebugServer, WritesOnlyWhileOnPrivatelyAndNeverThroughALink)
     struct stat st {};
     ASSERT_EQ(0, ::stat((dir / "Nav.txt").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+    // A log of an earlier run that others could read is closed to them when it is opened again.
+    ASSERT_EQ(0, ::chmod((dir / "Nav.txt").c_str(), 0644));
+    {
+        app::DebugServer_t log("Nav.txt", dir.Path());
+        log.Write("third\n");
+    }
+    ASSERT_EQ(0, ::stat((dir / "Nav.txt").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    EXPECT_NE(std::string::npos, support::ReadFile(dir / "Nav.txt").find(": second\n"));
     // A link planted at the log's name is not followed: its target stays as it was.
     support::WriteFile(dir / "victim", "keep");
     ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), (dir / "Sim.txt").c_str()));

@@ -4,9 +4,12 @@
 
 #include "udb/UDB_Actions.h"
 #include "udb/UDB_TrackFilter.h"
+#include "glo/GLO_MBString.h"
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <random>
 #include <thread>
 
 namespace {
@@ -209,6 +212,71 @@ TEST_F(UdbDatabase, GeneratedNames)
     MakeWaypointNameUnique(wide, camp);
     EXPECT_EQ(camp.name.GetText(), "CampSite");
     EXPECT_THROW(MakeWaypointNameUniqueIn(camp, {}), glo::Assert_t);
+}
+
+// The names the rule gives, found the plain way: the base cut to the limit, then the suffixes
+// 1, 2, 3 ... tried from 1 each time.
+std::string FirstFreeNameOf(const Database_t& db, const std::string& base)
+{
+    const std::uint32_t limit = db.GetWaypointNameLength();
+    for (std::uint64_t counter = 0;; ++counter) {
+        const std::string suffix = counter == 0 ? std::string() : std::to_string(counter);
+        const std::size_t keep = suffix.size() >= limit ? 0 : limit - suffix.size();
+        WaypointId_t key(Name_t(glo::MbSubstringNoBlanks(base, 0, keep, std::locale()) + suffix));
+        if (db.GetWaypoints().count(key) == 0) return key.name.GetText();
+    }
+}
+
+// Many waypoints of one name cost one look-up each, and still get the names the plain search
+// gives: the lowest free one, also after waypoints were erased, renamed or undone.
+TEST_F(UdbDatabase, UniqueNamesAreTheLowestFreeOnesWhateverCameBetween)
+{
+    for (const std::uint32_t limit : {6u, 3u}) {
+        SCOPED_TRACE(limit);
+        Database_t target(Name_t("WPT"), limit);
+        std::mt19937 random(35);
+        const char* bases[] = {"Breakwater", "Camp Site", "Bay", ""};
+        std::vector<WaypointId_t> stored;
+        for (int step = 0; step < 1500; ++step) {
+            const unsigned what = random() % 10;
+            if (what < 7 || stored.empty()) {
+                const std::string base = bases[random() % 4];
+                WaypointId_t key{Name_t(base)};
+                if (base.empty()) {
+                    // An empty name takes a generated one; the plain search starts from that.
+                    MakeWaypointNameUnique(target, key);
+                } else {
+                    const std::string expected = FirstFreeNameOf(target, base);
+                    MakeWaypointNameUnique(target, key);
+                    ASSERT_EQ(key.name.GetText(), expected) << "step " << step;
+                }
+                target.InsertWaypoint(key, Waypoint_t());
+                stored.push_back(key);
+            } else if (what < 8) {
+                const std::size_t i = random() % stored.size();
+                ASSERT_EQ(target.EraseWaypoint(stored[i]), 1u);
+                stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (what < 9) {
+                const std::size_t i = random() % stored.size();
+                const WaypointId_t renamed(Name_t("R" + std::to_string(step)));
+                target.ChangeWaypointKey(stored[i], renamed);
+                stored[i] = renamed;
+            } else {
+                // An insertion undone: its name is free again.
+                journal::Journal_t undo, redo;
+                target.EndTransaction();
+                target.SetJournal(&undo);
+                WaypointId_t key(Name_t("Bay"));
+                MakeWaypointNameUnique(target, key);
+                target.InsertWaypoint(key, Waypoint_t());
+                target.EndTransaction();
+                target.SetJournal(&redo);
+                target.Replay(undo);
+                target.SetJournal(nullptr);
+                ASSERT_EQ(target.GetWaypoints().count(key), 0u);
+            }
+        }
+    }
 }
 
 TEST_F(UdbDatabase, TrackLogAndMapSet)

@@ -172,6 +172,34 @@ TEST_F(UdbFile, DamagedFilesAreErrorsNamingTheFile)
     EXPECT_THROW(LoadDatabaseFile(folder.File("missing.udb"), Name_t("W"), 6), FileFormatError_t);
 }
 
+// A file cut anywhere, at a record boundary above all (where the records before the cut read
+// without a fault), is damaged in every version: never half of the data taken as the whole.
+TEST_F(UdbFile, EveryCutOfAStreamIsDamaged)
+{
+    Database_t db(Name_t("W"), 6);
+    Fill(db, 1);
+    for (const doc::Info_t* header : {&FileHeader(), &FileHeaderPrevious(), &FileHeaderOldest()}) {
+        SCOPED_TRACE(header->dataVersion);
+        const std::string whole = WriteDatabaseStream(db, *header);
+        Database_t back(Name_t("W"), 6);
+        ASSERT_NO_THROW(ReadDatabaseStream(whole, back));
+        std::size_t boundaries = 0;
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            Database_t part(Name_t("W"), 6);
+            try {
+                ReadDatabaseStream(whole.substr(0, cut), part);
+                ADD_FAILURE() << "a stream cut at " << cut << " of " << whole.size() << " bytes read without a fault";
+            } catch (const BadStream_t& e) {
+                if (e.Reason() == "the stream ends before its last record") ++boundaries;
+            } catch (const glo::Exception_t&) {
+            }
+        }
+        // A boundary after each record before the map set: 2 waypoints, a route, a track, the
+        // active route and a map entry.
+        EXPECT_EQ(boundaries, 6u);
+    }
+}
+
 TEST_F(UdbFile, NamesThatAreNotTextAndCollidingKeys)
 {
     // Two waypoints whose names collate equal but whose keys differ, and one name with bytes that
@@ -187,6 +215,8 @@ TEST_F(UdbFile, NamesThatAreNotTextAndCollidingKeys)
     Route_t route;
     route.AppendWaypoint(WaypointId_t(Name_t("Bad\xFF")), Path_t());
     body.Record('R', Bytes_t().Raw(udbtest::Payload(RouteId_t(Name_t("R")), h)).Raw(udbtest::Payload(route, h)).Str());
+    // A whole stream ends with its map-set record.
+    body.Record('V', Bytes_t().Z("").U8(1).Str());
     std::stringbuf buffer;
     basic_ostream out(h, &buffer);
     Database_t db(Name_t("W"), 6);

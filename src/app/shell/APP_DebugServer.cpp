@@ -73,6 +73,8 @@ bool DebugServer_t::Begin()
             error_ = path_ + ": not a plain file of this user";
             return false;
         }
+        // A log left from before with wider rights (it holds positions and times) is closed to others.
+        if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
         fd_ = fd;
         Put(DebugServerClock() + ": " + DebugServerDate() + " ***************** New Run ****************************\n");
     }

@@ -136,7 +136,8 @@ std::unique_ptr<udb::Database_t> Document_t::NewDatabase() const
 void Document_t::Tell(DocumentMessage_t::Kind_t kind, const std::string& text)
 {
     DocumentMessage_t message{kind, text};
-    if (notify) notify(message);
+    if (held_) held_->push_back(message);
+    else if (notify) notify(message);
     else collected.push_back(message);
 }
 
@@ -163,16 +164,50 @@ std::string Document_t::MoveAside(const std::string& path, const std::string& wh
     return {};
 }
 
-bool Document_t::LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString)
+void Document_t::KeepAndSaveElsewhere(const std::string& path, const std::string& name, const std::string& told, std::string& saveName)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    const std::string aside = AsideName(stem, "unsaved");
+    std::string candidate = aside + ext;
+    struct stat st {};
+    for (int i = 1; i < 1000 && ::lstat((folder_ + candidate).c_str(), &st) == 0; ++i) candidate = aside + "-" + std::to_string(i) + ext;
+    saveName = candidate;
+    Tell(DocumentMessage_t::kError, told + "\n\n" + DocumentText(62300, {path, folder_ + saveName}));
+}
+
+bool Document_t::LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString,
+                         std::string& saveName)
 {
     std::string path = folder_ + name;
     if (!DocumentFilePresent(path)) {
+        struct stat st {};
+        // Something else stands there (a folder, a file behind a folder we may not enter): it
+        // is no file we can read, and no save may replace it.
+        if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) {
+            KeepAndSaveElsewhere(path, name, DocumentText(damagedString, {path}), saveName);
+            return false;
+        }
         path = folder_ + oldName;
         if (!DocumentFilePresent(path)) return false;
     }
     std::string why, text;
+    std::vector<DocumentMessage_t> held;
+    struct Hold_t {
+        std::vector<DocumentMessage_t>*& slot;
+        ~Hold_t() { slot = nullptr; }
+    } hold{held_};
+    held_ = &held;
     try {
-        return ReadFile(path, database);
+        if (ReadFile(path, database)) {
+            held_ = nullptr;
+            for (const DocumentMessage_t& m : held) Tell(m.kind, m.text);
+            return true;
+        }
+        // A file of the data folder that looks like XML and does not read as GPX or LOC.
+        why = "damaged";
+        text = DocumentText(damagedString, {path});
     } catch (const FutureVersion_t&) {
         why = "newer";
         text = DocumentText(524, {path});
@@ -183,27 +218,54 @@ bool Document_t::LoadOne(const std::string& name, const std::string& oldName, ud
         why = "damaged";
         text = DocumentText(damagedString, {path});
     } catch (const ReadError_t&) {
-        // Not readable (rights, a folder in its place): left where it is; a save will fail and say so.
-        Tell(DocumentMessage_t::kError, DocumentText(damagedString, {path}));
+        // There but not readable (its rights): it stays as it is, and nothing is saved over it.
+        held_ = nullptr;
+        KeepAndSaveElsewhere(path, name, DocumentText(damagedString, {path}), saveName);
         return false;
+    } catch (const glo::Exception_t&) {
+        // Whatever else the content makes the readers throw (a header-less file whose records
+        // collide, say): damaged as well, never the end of the start-up.
+        why = "damaged";
+        text = DocumentText(damagedString, {path});
     }
+    held_ = nullptr;
+    for (const DocumentMessage_t& m : held) text += "\n" + m.text;
     // The file is put aside before anything can be saved over it, and the user told where.
     const std::string aside = MoveAside(path, why);
-    if (!aside.empty()) text += "\n\n" + DocumentText(8960, {aside});
+    if (aside.empty()) {
+        // It cannot be moved (a folder we may not write to): it stays, and the saves go elsewhere.
+        KeepAndSaveElsewhere(path, name, text, saveName);
+        return false;
+    }
+    text += "\n\n" + DocumentText(8960, {aside});
     Tell(DocumentMessage_t::kWarning, text);
     return false;
 }
 
+std::size_t Document_t::RemoveStaleTemporaries(const timespec& olderThan) const
+{
+    std::size_t removed = 0;
+    for (const char* name : {kUserFile, kActiveRouteFile}) {
+        const std::string path = folder_ + name;
+        removed += pal::RemoveStaleTemporaries(path, olderThan);
+        const std::string target = pal::ReplaceTargetOf(path);
+        if (target != path) removed += pal::RemoveStaleTemporaries(target, olderThan);
+    }
+    return removed;
+}
+
 void Document_t::OnOpenDocument()
 {
-    LoadOne(kUserFile, kOldUserFile, *user_, 510);
-    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512)) GetTrackLog();
+    RemoveStaleTemporaries(pal::ProcessStartTime());
+    LoadOne(kUserFile, kOldUserFile, *user_, 510, userName_);
+    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512, activeRouteName_)) GetTrackLog();
     undo_.Clear();
     redo_.Clear();
 }
 
 bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
 {
+    if (refuseRead && refuseRead(path)) throw ReadError_t(__FILE__, __LINE__, path);
     const std::string bytes = DocumentReadBytes(path);
     if (DocumentLooksLikeXml(bytes)) {
         if (DocumentLowerExtension(path) == ".loc") return ImportLocFile(path, database);
@@ -344,6 +406,8 @@ Document_t::Snapshot_t Document_t::TakeSnapshot() const
 {
     Snapshot_t snapshot;
     snapshot.folder = folder_;
+    snapshot.userName = userName_;
+    snapshot.activeRouteName = activeRouteName_;
     snapshot.userBytes = udb::WriteDatabaseStream(*user_, udb::FileHeader());
     auto active = NewDatabase();
     BuildActiveRouteFile(*activeRoute_, *active);
@@ -355,11 +419,14 @@ void Document_t::WriteSnapshot(const Snapshot_t& snapshot)
 {
     // Each file is replaced whole (temporary beside it, fsync, rename): until the new file is
     // complete the previous one stays, and a reader never sees half of either.
-    pal::ReplaceFileContents(snapshot.folder + kUserFile, snapshot.userBytes);
-    pal::ReplaceFileContents(snapshot.folder + kActiveRouteFile, snapshot.activeRouteBytes);
-    for (const char* old : {kOldUserFile, kOldActiveRouteFile}) {
+    pal::ReplaceFileContents(pal::ReplaceTargetOf(snapshot.folder + snapshot.userName), snapshot.userBytes);
+    pal::ReplaceFileContents(pal::ReplaceTargetOf(snapshot.folder + snapshot.activeRouteName), snapshot.activeRouteBytes);
+    // An older file goes once its data are in the usual file (never while that could not be read).
+    const std::pair<const char*, bool> olds[] = {{kOldUserFile, snapshot.userName == kUserFile},
+                                                 {kOldActiveRouteFile, snapshot.activeRouteName == kActiveRouteFile}};
+    for (const auto& [old, replaced] : olds) {
         const std::string path = snapshot.folder + old;
-        if (DocumentFilePresent(path)) ::unlink(path.c_str());
+        if (replaced && DocumentFilePresent(path)) ::unlink(path.c_str());
     }
 }
 
@@ -369,7 +436,7 @@ bool Document_t::Save()
     try {
         WriteSnapshot(TakeSnapshot());
     } catch (const pal::SystemError_t& e) {
-        Tell(DocumentMessage_t::kError, DocumentText(8962, {folder_ + kUserFile}) + "\n" + e.what());
+        Tell(DocumentMessage_t::kError, DocumentText(8962, {UserFilePath()}) + "\n" + e.what());
         return false;
     }
     modified_ = false;
@@ -380,6 +447,22 @@ bool Document_t::DoSave()
 {
     StorePvtTrack();
     return Save();
+}
+
+bool Document_t::SaveUserDataTo(const std::string& path)
+{
+    WaitForBackgroundSave();
+    StorePvtTrack();
+    // The track log would have gone into the active-route file: it goes with the user data.
+    GetTrackLog();
+    try {
+        pal::ReplaceFileContents(pal::ReplaceTargetOf(path), udb::WriteDatabaseStream(*user_, udb::FileHeader()));
+    } catch (const pal::SystemError_t& e) {
+        Tell(DocumentMessage_t::kError, DocumentText(8962, {path}) + "\n" + e.what());
+        return false;
+    }
+    modified_ = false;
+    return true;
 }
 
 void Document_t::WaitForBackgroundSave()
@@ -399,6 +482,8 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
     // goes on changing the user data meanwhile.
     auto snapshot = std::make_shared<Snapshot_t>();
     snapshot->folder = folder_;
+    snapshot->userName = userName_;
+    snapshot->activeRouteName = activeRouteName_;
     {
         auto active = NewDatabase();
         BuildActiveRouteFile(*activeRoute_, *active);
@@ -412,7 +497,7 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
         worker_->busy = true;
     }
     Worker_t* worker = worker_.get();
-    std::string folder = folder_;
+    std::string folder = UserFilePath();
     worker_->thread = std::thread([this, worker, user = std::move(user), snapshot, done, wasModified, folder]() mutable {
         bool ok = true;
         std::string failure;
@@ -443,7 +528,7 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
             auto report = [this, ok, failure, done, wasModified, folder] {
                 if (!ok) {
                     modified_ = modified_ || wasModified;
-                    Tell(DocumentMessage_t::kError, DocumentText(8962, {folder + kUserFile}) + "\n" + failure);
+                    Tell(DocumentMessage_t::kError, DocumentText(8962, {folder}) + "\n" + failure);
                 }
                 if (done) done(ok);
             };

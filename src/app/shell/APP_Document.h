@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace app {
 
 // A user-data file that cannot be opened for reading.
@@ -67,20 +69,34 @@ public:
     // newer version is moved aside under a name with the time (never overwritten by the next
     // save) and the user is told where; loading goes on with the other file.
     void OnOpenDocument();
+    // Removes what saves killed half-way left (their temporaries beside the two files), when
+    // last changed before olderThan; OnOpenDocument does it with the program's start. The count.
+    std::size_t RemoveStaleTemporaries(const timespec& olderThan) const;
 
     struct Snapshot_t {
         std::string folder;
         std::string userBytes, activeRouteBytes;
+        // The names written in the folder; others than the usual ones when the usual file is
+        // there but could not be read (it is then never written over, nor its older form removed).
+        std::string userName = kUserFile, activeRouteName = kActiveRouteFile;
     };
     // The bytes of both files as they stand now (user-interface thread).
     Snapshot_t TakeSnapshot() const;
     // Writes both files and removes the older ".dvh" files; throws pal::SystemError_t (the
-    // user data file failed: nothing else touched) - any thread.
+    // user data file failed: nothing else touched) - any thread. A file that is a link of the
+    // user's own is replaced where it points, so that the link still holds the data.
+    // Temporaries of saves that were killed are removed by the next OnOpenDocument.
     static void WriteSnapshot(const Snapshot_t& snapshot);
     // A whole save now: snapshot and write. False after telling the user when it failed.
     bool Save();
     // The framework's save: the raw position track joins the user data first.
     bool DoSave();
+    // Saves the user data, the track log of the active-route file among them, to a file the user
+    // chose when the data folder cannot take them. False after telling the user.
+    bool SaveUserDataTo(const std::string& path);
+    // Where the saves go (the data folder's files, or others when those could not be read).
+    std::string UserFilePath() const { return folder_ + userName_; }
+    std::string ActiveRouteFilePath() const { return folder_ + activeRouteName_; }
     // Saves on a worker: the small active-route file is serialised now, the user data copied now
     // as a snapshot (its tracks share their points with the live ones) and serialised on the
     // worker, which writes both; the user data may change meanwhile. done (when given) is called
@@ -135,6 +151,8 @@ public:
     // Runs a call on the user-interface thread (a background save's report); at once when unset.
     std::function<void(std::function<void()>)> postToUi;
     std::vector<DocumentMessage_t> collected;
+    // Tests: a file this refuses reads as a file the user may not read (as root every file reads).
+    std::function<bool(const std::string& path)> refuseRead;
 
     // journal::JournalOwner_t, udb::Observer_t
     void JournalChanged(journal::Journal_t& journal) override;
@@ -146,9 +164,13 @@ public:
 
 private:
     void Tell(DocumentMessage_t::Kind_t kind, const std::string& text);
-    // Loads one of the two files into database; returns whether something was read.
-    bool LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString);
+    // Loads one of the two files into database; returns whether something was read. saveName
+    // becomes another name when the file is there but cannot be read or moved aside.
+    bool LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString,
+                 std::string& saveName);
     std::string MoveAside(const std::string& path, const std::string& why);
+    // The file at path stays as it is; saves of its kind go to a new name beside it.
+    void KeepAndSaveElsewhere(const std::string& path, const std::string& name, const std::string& told, std::string& saveName);
     void MoveTracksInto(udb::Database_t& from, const std::string& name);
     std::unique_ptr<udb::Database_t> NewDatabase() const;
 
@@ -159,6 +181,9 @@ private:
     journal::Journal_t undo_{this}, redo_{this};
     std::set<udb::WaypointId_t> passedVias_;
     bool modified_ = false;
+    std::string userName_ = kUserFile, activeRouteName_ = kActiveRouteFile;
+    // While a file of the data folder loads, what it tells is gathered here (one message in the end).
+    std::vector<DocumentMessage_t>* held_ = nullptr;
     struct Worker_t;
     std::unique_ptr<Worker_t> worker_;
 };

@@ -1,0 +1,37 @@
+#ifndef APP_UNSAVEDCLOSE_H
+#define APP_UNSAVEDCLOSE_H
+// APP_UnsavedClose.h - what a close does when the user data cannot be saved where they live (the
+// data folder read-only or full, a folder in the file's place): the user saves them to another
+// file, quits without them, or goes back to Tarvik. Never a close that is refused for good.
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace app {
+
+class Document_t;
+
+enum class UnsavedChoice_t { kSaveElsewhere, kQuitWithoutSaving, kCancel };
+
+// The questions a close asks; tests answer them without windows.
+struct UnsavedCloseQuestions_t {
+    // Shown with the reasons of the failed save; the user's choice.
+    std::function<UnsavedChoice_t(const std::string& text)> choose;
+    // The file chosen for "Save elsewhere"; empty when the user cancelled the file dialog.
+    std::function<std::string(const std::string& startFolder)> chooseFile;
+};
+
+// The questions as message box and file dialog over parent.
+UnsavedCloseQuestions_t DialogUnsavedCloseQuestions(QWidget* parent);
+
+// Saves the document for a close. True: the program may end (saved, saved elsewhere, or the user
+// chose to quit without saving: the document is then no longer modified). False: the user chose
+// to stay. Without questions (scripted runs) a failed save keeps the program running, as nothing
+// may be lost unasked. What the document tells during the attempts goes into the question.
+bool SaveForClose(Document_t& document, const UnsavedCloseQuestions_t* questions);
+
+} // namespace app
+
+#endif

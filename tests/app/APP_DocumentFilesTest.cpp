@@ -1,0 +1,281 @@
+// APP_DocumentFilesTest.cpp - user-data files that cannot be used as they stand: cut, junk, XML,
+// unreadable, a folder in their place, newer. After a start and an exit the original bytes are still
+// on disk, the user was told, and no half-written file is left. Saves killed half-way leave
+// nothing behind after the next start.
+
+#include "APP_ShellTestSupport.h"
+
+#include "app/shell/APP_Document.h"
+#include "pal/PAL_FileReplace.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using apptest::FilesStartingWith;
+
+// The user data of a few weeks: waypoints, a route, three tracks of 2,000 points.
+std::string RealisticUserData()
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    apptest::FillDatabase(db, 40);
+    apptest::InsertStraightRoute(db, "To the lake", "W1", "W7");
+    apptest::InsertStraightRoute(db, "Home", "W7", "W0");
+    for (const char* name : {"Monday", "Tuesday", "Wednesday"}) db.InsertTrack(udb::TrackId_t(name), apptest::TrackOf(2000, 47.1, 9.5));
+    db.EndTransaction();
+    return udb::WriteDatabaseStream(db, udb::FileHeader());
+}
+
+// Where the records of a stream with header begin (the header's length), and every boundary
+// between two records after it.
+std::vector<std::size_t> RecordBoundaries(const std::string& bytes)
+{
+    // The header is as long as an empty database's stream without its one (map-set) record.
+    const std::string empty = udb::WriteDatabaseStream(udb::Database_t(udb::Name_t("WPT"), 10), udb::FileHeader());
+    std::size_t header = 0;
+    for (; header + 5 <= empty.size(); ++header) {
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(empty[header + static_cast<std::size_t>(i)]);
+        if (empty[header + 4] == 'V' && header + 5 + length == empty.size()) break;
+    }
+    std::vector<std::size_t> boundaries;
+    for (std::size_t at = header; at < bytes.size();) {
+        boundaries.push_back(at);
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        at += 5 + length;
+    }
+    return boundaries;
+}
+
+bool DocFilesIsFile(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Hidden temporaries of saves in a folder.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : FilesStartingWith(folder, "."))
+        if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    return found;
+}
+
+struct Damage_t {
+    std::string what;
+    std::string bytes;        // written as DOZ.udb (unless a folder stands there)
+    bool folder = false;      // a folder in its place
+    bool unreadable = false;  // the user may not read it
+};
+
+TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLeft)
+{
+    const std::string real = RealisticUserData();
+    std::vector<Damage_t> cases;
+    const std::vector<std::size_t> boundaries = RecordBoundaries(real);
+    ASSERT_GT(boundaries.size(), 40u);
+    // Cut at every record boundary: what stands before the cut reads without a fault.
+    for (std::size_t cut : boundaries) cases.push_back({"cut at the record boundary " + std::to_string(cut), real.substr(0, cut)});
+    std::mt19937 random(35);
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t cut = 8 + random() % (real.size() - 8);
+        cases.push_back({"cut at byte " + std::to_string(cut), real.substr(0, cut)});
+        std::string junk(64 + random() % 4000, '\0');
+        for (char& c : junk) c = static_cast<char>(random());
+        cases.push_back({"random bytes " + std::to_string(i), i % 2 ? real.substr(0, 12) + junk : junk});
+    }
+    cases.push_back({"XML junk", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><wpt lat=\"47.1\" lon=\"9.5\"><name>Cut"});
+    cases.push_back({"XML that is no GPX", "<html><body>not user data</body></html>"});
+    // The header-less older form: one map entry twice (u8 type, u16 length, the payload).
+    const std::string map("\x07\0\0\0\x08\0\0\0\0Coast\0\0\0\0\0\0", 19);
+    const std::string oldRecord = std::string("L") + static_cast<char>(map.size()) + '\0' + map;
+    cases.push_back({"a header-less file whose records collide", oldRecord + oldRecord});
+    std::string newer = real;
+    newer[4] = 103;  // a header version this program does not write
+    cases.push_back({"a newer version", newer});
+    cases.push_back({"a folder in its place", "", true});
+    cases.push_back({"unreadable", real, false, true});
+
+    // Each case on its own: a failed assertion ends that case only.
+    const auto check = [](const Damage_t& c) {
+        SCOPED_TRACE(c.what);
+        support::TempDir_t dir;
+        const std::string folder = dir.Path() + "/";
+        const std::string path = folder + "DOZ.udb";
+        if (c.folder) {
+            ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+            support::WriteFile(path + "/inside", "kept");
+        } else {
+            support::WriteFile(path, c.bytes);
+        }
+        // Tests run as root, who reads every file: the refusal is then injected.
+        const bool asRoot = ::geteuid() == 0;
+        if (c.unreadable && !asRoot) ASSERT_EQ(0, ::chmod(path.c_str(), 0));
+        {
+            app::Document_t doc(folder, "WPT", 10);
+            if (c.unreadable && asRoot) doc.refuseRead = [&](const std::string& p) { return p == path; };
+            doc.OnOpenDocument();
+            // Told, with the file's name.
+            ASSERT_FALSE(doc.collected.empty());
+            EXPECT_NE(std::string::npos, doc.collected[0].text.find(path)) << doc.collected[0].text;
+            // The exit's save.
+            ASSERT_TRUE(doc.Save()) << (doc.collected.empty() ? "" : doc.collected.back().text);
+            // What was saved instead reads, and the user was told where it went.
+            EXPECT_NO_THROW(udb::LoadDatabaseFile(doc.UserFilePath(), "WPT", 10));
+            if (doc.UserFilePath() != path) EXPECT_NE(std::string::npos, doc.collected[0].text.find(doc.UserFilePath()));
+        }
+        if (c.unreadable && !asRoot) ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+        // The original is still there: moved aside, or left where it was.
+        if (c.folder) {
+            EXPECT_EQ("kept", support::ReadFile(path + "/inside"));
+        } else {
+            const auto aside = FilesStartingWith(dir.Path(), "DOZ.udb.");
+            const bool untouched = DocFilesIsFile(path) && support::ReadFile(path) == c.bytes;
+            const bool movedAside = aside.size() == 1 && support::ReadFile(folder + aside[0]) == c.bytes;
+            EXPECT_TRUE(untouched || movedAside) << aside.size() << " files put aside";
+        }
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    };
+    for (const Damage_t& c : cases) check(c);
+}
+
+// The older form is never removed while the usual file could not be read: it is the one left.
+TEST(AppDocumentFiles, AnUnreadableFileKeepsItsOlderFormToo)
+{
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/";
+    const std::string old = apptest::DatabaseBytes(3);
+    support::WriteFile(folder + "DOZ.udb", apptest::DatabaseBytes(5));
+    support::WriteFile(folder + "DOZ.dvh", old);
+    {
+        app::Document_t doc(folder, "WPT", 10);
+        doc.refuseRead = [&](const std::string& p) { return p == folder + "DOZ.udb"; };
+        doc.OnOpenDocument();
+        ASSERT_TRUE(doc.Save());
+    }
+    EXPECT_EQ(old, support::ReadFile(folder + "DOZ.dvh"));
+    EXPECT_EQ(apptest::DatabaseBytes(5), support::ReadFile(folder + "DOZ.udb"));
+}
+
+// A user who keeps DOZ.udb elsewhere and links to it keeps the link: the saves reach its target.
+TEST(AppDocumentFiles, ALinkedUserFileIsSavedWhereTheLinkPoints)
+{
+    support::TempDir_t dir, elsewhere;
+    const std::string folder = dir.Path() + "/";
+    const std::string target = elsewhere / "my-data.udb";
+    support::WriteFile(target, apptest::DatabaseBytes(2));
+    ASSERT_EQ(0, ::symlink(target.c_str(), (folder + "DOZ.udb").c_str()));
+    for (int save = 0; save < 2; ++save) {
+        app::Document_t doc(folder, "WPT", 10);
+        doc.OnOpenDocument();
+        ASSERT_EQ(2u + save, doc.GetDatabase().GetWaypoints().size());
+        doc.GetDatabase().InsertWaypoint(udb::WaypointId_t(udb::Name_t("New" + std::to_string(save))), udb::Waypoint_t());
+        doc.GetDatabase().EndTransaction();
+        ASSERT_TRUE(doc.Save());
+        struct stat st {};
+        ASSERT_EQ(0, ::lstat((folder + "DOZ.udb").c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(3u + save, udb::LoadDatabaseFile(target, "WPT", 10)->GetWaypoints().size());
+        EXPECT_TRUE(Temporaries(elsewhere.Path()).empty());
+    }
+}
+
+// Only our own temporaries go, and only those older than the start.
+TEST(AppDocumentFiles, TheStartRemovesOnlyStaleTemporariesOfOurOwnSaves)
+{
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/";
+    const struct {
+        const char* name;
+        bool stale;
+        bool removed;
+    } files[] = {
+        {".DOZ.udb.tmpAbCdEf012345", true, true},
+        {".ActiveRte.udb.tmpZZZZZZZZZZZZ", true, true},
+        {".DOZ.udb.tmpAbCdEf012345x", true, false},   // not our pattern
+        {".DOZ.udb.tmpAbCdEf01234", true, false},     // not our pattern
+        {".DOZ.udb.tmpAbCd-f012345", true, false},    // not our alphabet
+        {".Other.udb.tmpAbCdEf012345", true, false},  // another file's
+        {"DOZ.udb.tmpAbCdEf012345", true, false},     // not hidden
+        {".DOZ.udb.tmpNEWNEWNEWNEW", false, false},   // a save of a program still running
+    };
+    const timespec started = pal::ProcessStartTime();
+    for (const auto& f : files) {
+        support::WriteFile(folder + f.name, "half");
+        if (f.stale) {
+            const timespec old[2] = {{started.tv_sec - 60, 0}, {started.tv_sec - 60, 0}};
+            ASSERT_EQ(0, ::utimensat(AT_FDCWD, (folder + f.name).c_str(), old, 0));
+        }
+    }
+    // A link of our pattern is no temporary of ours: it stays, and what it names too.
+    support::WriteFile(folder + "victim", "keep");
+    ASSERT_EQ(0, ::symlink((folder + "victim").c_str(), (folder + ".DOZ.udb.tmpLINKLINKLINK").c_str()));
+    app::Document_t doc(folder, "WPT", 10);
+    doc.OnOpenDocument();
+    for (const auto& f : files) EXPECT_EQ(!f.removed, DocFilesIsFile(folder + f.name)) << f.name;
+    EXPECT_EQ("keep", support::ReadFile(folder + "victim"));
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat((folder + ".DOZ.udb.tmpLINKLINKLINK").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A child saves in turn until it is killed; after each kill at most one temporary is there,
+// DOZ.udb is whole, and the next start (whose program began after the kill) leaves none.
+TEST(AppDocumentFiles, SavesKilledHalfWayLeaveOneTemporaryAtMostAndNoneAfterTheNextStart)
+{
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/";
+    const app::Document_t::Snapshot_t a{folder, apptest::DatabaseBytes(10, {"T1"}), apptest::DatabaseBytes(0, {"L1"})};
+    const app::Document_t::Snapshot_t b{folder, RealisticUserData(), apptest::DatabaseBytes(0, {"L1", "L2"})};
+    const auto started = std::chrono::steady_clock::now();
+    app::Document_t::WriteSnapshot(b);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const auto window = static_cast<unsigned>(std::max<long long>(20000, 4 * micros));
+    std::mt19937 random(35);
+    int leftBehind = 0;
+    for (int round = 0; round < 100; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) {
+                try {
+                    app::Document_t::WriteSnapshot(i % 2 ? a : b);
+                } catch (...) {
+                    ::_exit(3);
+                }
+            }
+        }
+        ::usleep(static_cast<useconds_t>(random() % window));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+        const std::string user = support::ReadFile(folder + "DOZ.udb");
+        ASSERT_TRUE(user == a.userBytes || user == b.userBytes) << "round " << round << ": " << user.size() << " bytes";
+        const std::size_t temporaries = Temporaries(dir.Path()).size();
+        ASSERT_LE(temporaries, 1u) << "round " << round;
+        leftBehind += static_cast<int>(temporaries);
+        // The next start: its program began after the kill.
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        app::Document_t next(folder, "WPT", 10);
+        EXPECT_EQ(temporaries, next.RemoveStaleTemporaries(now));
+        ASSERT_TRUE(Temporaries(dir.Path()).empty()) << "round " << round;
+    }
+    // Some kills came while a temporary was being written.
+    EXPECT_GT(leftBehind, 0);
+}
+
+} // namespace

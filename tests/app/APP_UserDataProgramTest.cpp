@@ -1,0 +1,298 @@
+// APP_UserDataProgramTest.cpp - the user data at the ends of a session, in the program as the user
+// runs it: a logout or kill saves as File > Exit does, a close whose save fails offers the ways
+// on, a start removes what killed saves left, and a folder another user planted where instances
+// meet does not keep Tarvik from starting.
+
+#include "APP_ShellTestSupport.h"
+#include "APP_SingleInstance.h"
+#include "APP_UnsavedClose.h"
+
+#include "app/shell/APP_Document.h"
+#include "DemoTown.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The demo product and its settings, once per test program.
+struct UserDataWorld_t {
+    support::TempDir_t root;
+    std::string demo;
+    UserDataWorld_t()
+    {
+        demo = root / "demo";
+        demo::MakeDemoProduct(demo);
+        ::setenv("VELMOR_REGISTRY_DIR", (demo + "/registry").c_str(), 1);
+        ::setenv("TARVIK_QUIET_MESSAGES", "1", 1);
+    }
+    static UserDataWorld_t& Get()
+    {
+        static UserDataWorld_t world;
+        return world;
+    }
+};
+
+class AppUserDataProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserDataWorld_t::Get();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
+        environment.insert("TARVIK_INSTANCE_DIR", QString::fromStdString(dir / "instance"));
+        environment.insert("TARVIK_SKIP_CAUTION", "1");
+        environment.insert("TARVIK_QUIET_MESSAGES", "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        dataFolder = dir / "data/VELMOR/Tarvik/";
+        for (const char* f : {"data", "data/VELMOR", "data/VELMOR/Tarvik"}) ::mkdir((dir / f).c_str(), 0700);
+    }
+    std::unique_ptr<QProcess> Start(const QString& report, const QProcessEnvironment& env)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = env;
+        e.insert("TARVIK_REPORT_START", report);
+        p->setProcessEnvironment(e);
+        p->start(TARVIK_PROGRAM, {"/Sim"});
+        return p;
+    }
+    // Waits until the program drew its first map (it is then up, its data loaded).
+    static bool WaitForFirstMap(QProcess& p, QString& out)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!out.contains("first-map-ms")) {
+            if (p.state() == QProcess::NotRunning || std::chrono::steady_clock::now() > end) return false;
+            p.waitForReadyRead(200);
+            out += p.readAllStandardOutput();
+        }
+        return true;
+    }
+    support::TempDir_t dir;
+    QProcessEnvironment environment;
+    std::string dataFolder;
+};
+
+// A track log left in the active-route file goes into the user data at the start: a change not
+// yet saved. A SIGTERM (a logout, kill) or SIGHUP then saves it, as File > Exit does.
+TEST_F(AppUserDataProgram, ASigtermOrSighupSavesTheSessionAsExitDoes)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ::unlink((dataFolder + "DOZ.udb").c_str());
+        support::WriteFile(dataFolder + "ActiveRte.udb", apptest::DatabaseBytes(0, {"Log"}));
+        auto p = Start("1", environment);
+        QString out;
+        ASSERT_TRUE(WaitForFirstMap(*p, out)) << out.toStdString() << p->readAllStandardError().toStdString();
+        const int signal = round % 2 ? SIGHUP : SIGTERM;
+        ASSERT_EQ(0, ::kill(static_cast<pid_t>(p->processId()), signal));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_EQ(QProcess::NormalExit, p->exitStatus()) << err;
+        EXPECT_EQ(0, p->exitCode()) << err;
+        std::unique_ptr<udb::Database_t> saved;
+        ASSERT_NO_THROW(saved = udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10)) << err;
+        EXPECT_EQ(1u, saved->GetTracks().size()) << err;
+        EXPECT_TRUE(udb::LoadDatabaseFile(dataFolder + "ActiveRte.udb", "WPT", 10)->GetTracks().empty());
+    }
+}
+
+// What killed saves left goes at the next start; a save's temporary of another running program
+// (newer than the start) and files of other names stay.
+TEST_F(AppUserDataProgram, TheStartRemovesTheTemporariesOfKilledSaves)
+{
+    const std::string stale = dataFolder + ".DOZ.udb.tmpK1LLEDK1LLED";
+    const std::string other = dataFolder + ".DOZ.udb.backup";
+    support::WriteFile(stale, std::string(100000, 'x'));
+    support::WriteFile(other, "mine");
+    const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, stale.c_str(), old, 0));
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, other.c_str(), old, 0));
+    auto p = Start("exit", environment);
+    ASSERT_TRUE(p->waitForFinished(90000));
+    EXPECT_EQ(0, p->exitCode()) << p->readAllStandardError().toStdString();
+    EXPECT_NE(0, ::access(stale.c_str(), F_OK));
+    EXPECT_EQ("mine", support::ReadFile(other));
+    EXPECT_TRUE(apptest::FilesStartingWith(dataFolder, ".DOZ.udb.tmp").empty());
+}
+
+// Without a runtime folder the instances met in $TMPDIR/velmor-tarvik-<uid>, which anyone could
+// make first. Whatever stands there now, Tarvik starts.
+TEST_F(AppUserDataProgram, AFolderPlantedWhereInstancesMetDoesNotStopTarvik)
+{
+    support::TempDir_t tmp, runtime, decoy;
+    const std::string uid = std::to_string(::geteuid());
+    // Planted: in the temporary folder a link, in the runtime folder a folder open to all (of
+    // another user where the test may give it away).
+    ASSERT_EQ(0, ::symlink(decoy.Path().c_str(), (tmp / ("velmor-tarvik-" + uid)).c_str()));
+    const std::string planted = runtime / "velmor-tarvik";
+    ASSERT_EQ(0, ::mkdir(planted.c_str(), 0777));
+    ASSERT_EQ(0, ::chmod(planted.c_str(), 0777));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(0, ::chown(planted.c_str(), 65534, 65534));
+    } else {
+        ASSERT_EQ(0, ::rmdir(planted.c_str()));
+        ASSERT_EQ(0, ::symlink(decoy.Path().c_str(), planted.c_str()));
+    }
+    for (const bool withRuntime : {false, true}) {
+        SCOPED_TRACE(withRuntime ? "a runtime folder with a planted folder" : "no runtime folder");
+        QProcessEnvironment env = environment;
+        env.remove("TARVIK_INSTANCE_DIR");
+        env.insert("TMPDIR", QString::fromStdString(tmp.Path()));
+        if (withRuntime) env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
+        else env.remove("XDG_RUNTIME_DIR");
+        auto p = Start("exit", env);
+        ASSERT_TRUE(p->waitForFinished(90000));
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_EQ(0, p->exitCode()) << err;
+        EXPECT_TRUE(QString(p->readAllStandardOutput()).contains("first-map-ms")) << err;
+        EXPECT_EQ(std::string::npos, err.find("running already")) << err;
+    }
+    // Nothing was made in what the planted names lead to.
+    EXPECT_TRUE(apptest::FilesStartingWith(decoy.Path(), "instance").empty());
+    EXPECT_TRUE(apptest::FilesStartingWith(planted, "instance").empty());
+}
+
+// Where instances meet, decided in this process: never a folder that is not private to the user,
+// two instances of one folder still find each other, and a check that cannot be made is no
+// instance running.
+TEST(AppInstanceFolder, OnlyAPrivateFolderIsUsedAndCannotCheckIsNotRunning)
+{
+    UserDataWorld_t::Get();
+    support::TempDir_t data, runtime, decoy;
+    support::ScopedEnv_t dataHome("XDG_DATA_HOME", data.Path());
+    {
+        // No runtime folder: one in the user's data folder.
+        support::ScopedEnv_t none("XDG_RUNTIME_DIR", "");
+        EXPECT_EQ(data / "VELMOR/Tarvik/.instance", app::InstanceChecker_t::DefaultFolder());
+    }
+    support::ScopedEnv_t run("XDG_RUNTIME_DIR", runtime.Path());
+    EXPECT_EQ(runtime / "velmor-tarvik", app::InstanceChecker_t::DefaultFolder());
+    // A folder left open to others is closed to them; a link there is not followed.
+    struct stat st {};
+    ASSERT_EQ(0, ::chmod((runtime / "velmor-tarvik").c_str(), 0755));
+    EXPECT_EQ(runtime / "velmor-tarvik", app::InstanceChecker_t::DefaultFolder());
+    ASSERT_EQ(0, ::stat((runtime / "velmor-tarvik").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    ASSERT_EQ(0, ::rmdir((runtime / "velmor-tarvik").c_str()));
+    ASSERT_EQ(0, ::symlink(decoy.Path().c_str(), (runtime / "velmor-tarvik").c_str()));
+    EXPECT_EQ(data / "VELMOR/Tarvik/.instance", app::InstanceChecker_t::DefaultFolder());
+    {
+        app::InstanceChecker_t first;
+        EXPECT_FALSE(first.IsOtherInstanceRunning());
+        app::InstanceChecker_t second;
+        EXPECT_TRUE(second.IsOtherInstanceRunning());
+    }
+    // A meeting place that is a file, or a folder in a place that cannot be made: alone, not running.
+    support::WriteFile(decoy / "file", "x");
+    for (const std::string& place : {decoy / "file", decoy / "file/below"}) {
+        app::InstanceChecker_t alone(place);
+        EXPECT_FALSE(alone.IsOtherInstanceRunning()) << place;
+    }
+    EXPECT_TRUE(apptest::FilesStartingWith(decoy.Path(), "instance").empty());
+}
+
+// A close whose save fails: the user saves elsewhere, quits without saving, or stays. Scripted
+// runs without questions stay, so nothing goes unasked.
+TEST(AppUnsavedClose, AFailedSaveOffersElsewhereQuitOrStay)
+{
+    UserDataWorld_t::Get();
+    support::TempDir_t dir, elsewhere;
+    // The data folder goes away under the running program: no save can reach it.
+    const std::string folder = dir / "gone/";
+    ::mkdir(folder.c_str(), 0700);
+    app::Document_t doc(folder, "WPT", 10);
+    doc.OnOpenDocument();
+    doc.GetDatabase().InsertWaypoint(udb::WaypointId_t(udb::Name_t("Kept")), udb::Waypoint_t());
+    doc.GetDatabase().EndTransaction();
+    doc.GetActiveRouteDatabase().InsertTrack(udb::TrackId_t("Log"), apptest::TrackOf(20, 47.1, 9.5));
+    doc.GetActiveRouteDatabase().EndTransaction();
+    ASSERT_EQ(0, ::rmdir(folder.c_str()));
+    ASSERT_TRUE(doc.IsModified());
+
+    std::vector<std::string> asked;
+    std::vector<app::UnsavedChoice_t> answers;
+    std::vector<std::string> files;
+    app::UnsavedCloseQuestions_t questions;
+    questions.choose = [&](const std::string& text) {
+        asked.push_back(text);
+        const app::UnsavedChoice_t answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    questions.chooseFile = [&](const std::string&) {
+        const std::string f = files.front();
+        files.erase(files.begin());
+        return f;
+    };
+    // Without questions: stays.
+    EXPECT_FALSE(app::SaveForClose(doc, nullptr));
+    // Cancel: stays, and the question named the file and why.
+    answers = {app::UnsavedChoice_t::kCancel};
+    EXPECT_FALSE(app::SaveForClose(doc, &questions));
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_NE(std::string::npos, asked[0].find(folder + "DOZ.udb")) << asked[0];
+    EXPECT_TRUE(doc.IsModified());
+    // Elsewhere, the file dialog cancelled, then elsewhere again into a folder that is not there,
+    // then into one that is: saved, the track log with the user data.
+    asked.clear();
+    const std::string chosen = elsewhere / "rescued.udb";
+    answers = {app::UnsavedChoice_t::kSaveElsewhere, app::UnsavedChoice_t::kSaveElsewhere, app::UnsavedChoice_t::kSaveElsewhere};
+    files = {"", elsewhere / "none/x.udb", chosen};
+    EXPECT_TRUE(app::SaveForClose(doc, &questions));
+    EXPECT_EQ(3u, asked.size());
+    EXPECT_NE(std::string::npos, asked[2].find(elsewhere / "none/x.udb")) << asked[2];
+    const auto rescued = udb::LoadDatabaseFile(chosen, "WPT", 10);
+    EXPECT_EQ(1u, rescued->GetWaypoints().count(udb::WaypointId_t(udb::Name_t("Kept"))));
+    EXPECT_EQ(1u, rescued->GetTracks().size());
+    EXPECT_FALSE(doc.IsModified());
+    // Quit without saving: may end, and nothing is saved afterwards.
+    doc.GetDatabase().InsertWaypoint(udb::WaypointId_t(udb::Name_t("Dropped")), udb::Waypoint_t());
+    doc.GetDatabase().EndTransaction();
+    answers = {app::UnsavedChoice_t::kQuitWithoutSaving};
+    EXPECT_TRUE(app::SaveForClose(doc, &questions));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.notify == nullptr);
+}
+
+// The dialog itself: its buttons give the three answers.
+TEST(AppUnsavedClose, TheDialogsButtonsGiveTheThreeAnswers)
+{
+    UserDataWorld_t::Get();
+    const app::UnsavedCloseQuestions_t questions = app::DialogUnsavedCloseQuestions(nullptr);
+    const struct {
+        const char* button;
+        app::UnsavedChoice_t answer;
+    } rows[] = {{"SaveElsewhere", app::UnsavedChoice_t::kSaveElsewhere},
+                {"QuitWithoutSaving", app::UnsavedChoice_t::kQuitWithoutSaving},
+                {"", app::UnsavedChoice_t::kCancel}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        QTimer::singleShot(50, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(nullptr, box);
+            if (row.button[0]) {
+                auto* button = box->findChild<QAbstractButton*>(row.button);
+                ASSERT_NE(nullptr, button);
+                button->click();
+            } else {
+                box->close();  // Escape, the window's close button: Cancel
+            }
+        });
+        EXPECT_EQ(row.answer, questions.choose("The user data could not be saved."));
+    }
+}
+
+} // namespace
