@@ -28,6 +28,9 @@ namespace routebench {
 
 namespace {
 
+// The line types the calculation's road finder looks for (routing types, roads open to the car).
+constexpr std::uint32_t kEngineFinderTypes = MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE;
+
 std::int32_t EngineSemicircles(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * (2147483648.0 / 180.0))); }
 
 // FNV-1a over every record's map id and node, in route order.
@@ -277,7 +280,7 @@ EngineRoute_t EngineRouter_t::PlaceEnds(double lat1, double lon1, double lat2, d
             if (!meets) continue;
             MDB_line_match_type cand;
             MDB_road_pos_type pos;
-            if (MDB_find_road_pos(e.slots[i].get(), &q, &e.placeWork[i], 0, &cand, &pos) == MDB_OK) found = true;
+            if (MDB_find_road_pos(e.slots[i].get(), &q, &e.placeWork[i], kEngineFinderTypes, &cand, &pos) == MDB_OK) found = true;
         }
         if (found) ++placed;
     }
@@ -287,6 +290,37 @@ EngineRoute_t EngineRouter_t::PlaceEnds(double lat1, double lon1, double lat2, d
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     out.cpuMs = ThreadCpuMs() - cpu0;
     return out;
+}
+
+bool EngineRouter_t::PlaceEnd(double lat, double lon, bool start, double* onLat, double* onLon)
+{
+    Impl_t& e = *impl_;
+    e.placeWork.resize(e.slots.size());
+    constexpr std::uint32_t kRadius = 500;
+    MDB_road_query_type q;
+    q.pos = {EngineSemicircles(lat), EngineSemicircles(lon)};
+    q.radius = kRadius;
+    q.start = start ? 1 : 0;
+    std::int32_t c = MDB_fx_cos(q.pos.lat);
+    MDB_box_type box;
+    MDB_box_around(&q.pos, static_cast<std::int32_t>(kRadius * 107), c <= 0 ? 1 : c, &box);
+    bool found = false;
+    std::uint32_t best = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < e.slots.size(); ++i) {
+        std::uint8_t meets = 0;
+        MDB_box_overlap(&e.entries[i].info.box, &box, &meets);
+        if (!meets) continue;
+        MDB_line_match_type cand;
+        MDB_road_pos_type pos;
+        if (MDB_find_road_pos(e.slots[i].get(), &q, &e.placeWork[i], kEngineFinderTypes, &cand, &pos) != MDB_OK ||
+            pos.chosen_distance >= best)
+            continue;
+        best = pos.chosen_distance;
+        found = true;
+        *onLat = pos.pos.lat * (180.0 / 2147483648.0);
+        *onLon = pos.pos.lon * (180.0 / 2147483648.0);
+    }
+    return found;
 }
 
 } // namespace routebench

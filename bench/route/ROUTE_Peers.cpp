@@ -8,6 +8,7 @@
 #include <routino.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,7 @@ BoostRouter_t::BoostRouter_t(const support::RoadNetwork_t& net, std::function<do
             if (a == b) continue;
             const std::uint32_t m = support::RnEdgeMetres(net, road, e);
             const double c = cost(road, m);
+            if (std::isinf(c)) continue;  // closed to the vehicle
             g.arcs.push_back({a, b, r, m, c});
             if (!road.oneWay) g.arcs.push_back({b, a, r, m, c});
         }

@@ -28,7 +28,7 @@ struct PeerRoute_t {
 // work a route's wall time holds the time it waited for a processor, its thread's time not.
 double ThreadCpuMs();
 
-// Boost's Dijkstra; cost(road, metres) is a step's cost.
+// Boost's Dijkstra; cost(road, metres) is a step's cost, infinite for a road closed to the vehicle.
 class BoostRouter_t {
 public:
     BoostRouter_t(const support::RoadNetwork_t& net, std::function<double(const support::RnRoad_t&, std::uint32_t)> cost);

@@ -93,6 +93,7 @@ RouteReference_t::RouteReference_t(const RoadNetwork_t& net, const RefOptions_t&
                 if (options.turn) {
                     turn = options.turn(g.arcs[i].road, g.arcs[k].road, g.arcs[i].arrive, g.arcs[k].leave);
                     if (turn < 0) continue;
+                    if (options.turnCap) turn = std::min(turn, options.turnCap(net.roads[g.arcs[k].road], g.arcs[k].metres));
                 }
                 boost::add_edge(i, k, g.arcs[i].cost + turn, g.steps);
             }

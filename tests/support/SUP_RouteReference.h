@@ -24,6 +24,9 @@ struct RefOptions_t {
     // it goes to (1/256 circle, RnBearing). Negative: the turn may not be taken. Applied on the
     // graph of directed edges (Route), which it then always uses.
     std::function<double(std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead)> turn;
+    // The most a junction's turn cost may be, given the road left on and the metres of its
+    // step (none: no bound).
+    std::function<double(const RnRoad_t& out, std::uint32_t metres)> turnCap;
 };
 
 struct RefRoute_t {

@@ -82,9 +82,19 @@ struct MDB_road_link_read_type {
     MDB_link_type link;
 };
 
+// A road's drawn shape on the most detailed level, its pieces joined in the road's order: each
+// point's piece and point index and its distance along the road from the road's first point
+// (semicircle units). Empty when the road's pieces could not be read.
+struct MDB_road_shape_type {
+    std::vector<MDB_position_type> points;
+    std::vector<std::uint32_t> along;
+    std::vector<std::uint16_t> piece;
+    std::vector<std::uint16_t> point;
+};
+
 // What the road finder keeps of one map: its link index while another map is the indexed one,
-// the lines its nearest-line searches read, and the links read for its road positions (by the
-// two node ids).
+// the lines its nearest-line searches read, the links read for its road positions (by the two
+// node ids) and the shapes of the roads it placed positions on (by NET offset).
 struct MDB_road_index_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
@@ -92,6 +102,7 @@ struct MDB_road_index_type {
     std::vector<MDB_road_link_ref_type> links;
     MDB_line_cache_type lines;
     std::unordered_map<std::uint64_t, MDB_road_link_read_type> between;
+    std::unordered_map<std::uint32_t, MDB_road_shape_type> shapes;
     std::uint64_t used = 0;  // the finder's call that used the map last
 };
 
@@ -111,6 +122,18 @@ struct MDB_line_work_type {
     std::vector<MDB_road_link_ref_type> links;
     std::vector<MDB_road_index_type> kept;
 };
+
+// Line type flags of the road finder. MDB_ROAD_TYPES_ROUTING: only lines of the road type codes
+// (MDB_road_type_codes); MDB_ROAD_TYPES_SHORT: only those of the shorter set (no ferries, no
+// minor types); MDB_ROAD_TYPES_VEHICLE: only roads the query's configuration does not close to
+// its vehicle.
+constexpr std::uint32_t MDB_ROAD_TYPES_ROUTING = 0x1;
+constexpr std::uint32_t MDB_ROAD_TYPES_SHORT = 0x2;
+constexpr std::uint32_t MDB_ROAD_TYPES_VEHICLE = 0x100;
+
+// The line types a road position is looked for on in another map: 14, or the 9 of the shorter
+// set that leaves out ferries and minor types; *count receives the number.
+const std::uint16_t* MDB_road_type_codes(bool shorter, int* count);
 
 // Heading from a to b in 1/256 circle (0 north, 64 east); 0 for equal positions.
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b);

@@ -24,8 +24,8 @@ namespace {
 constexpr std::uint32_t kRouteCalcNearOwn = 32100;    // about 300 m: the own map must do better by this
 constexpr std::uint32_t kRouteCalcNearFamily = 10700; // about 100 m: a map of another family likewise
 constexpr std::uint32_t kRouteCalcUnitsPerMetre = 107;
-// The road finder's mode for route ends: every road type of the map-change set.
-constexpr std::uint32_t kRouteCalcFinderMode = 0x101;
+// The road finder's line types for route ends: the road type codes, roads open to the vehicle.
+constexpr std::uint32_t kRouteCalcFinderMode = MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE;
 // A bound on the driver runs of one call (each ladder step changes the configuration for good,
 // so the ladder ends well before it).
 constexpr int kRouteCalcMaxRuns = 64;

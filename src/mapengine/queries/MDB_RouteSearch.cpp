@@ -325,6 +325,11 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
         turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
                                  false, nullptr);
     c += turn;
+    // Within the soft costs' share of the link the route goes on by.
+    const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, lb.length, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
+                                                           (lb.class_byte & MDB_CLASS_MILES) != 0)
+                                           : lb.length;
+    c = std::min(c, MDB_soft_cost_cap(base));
     *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
     return true;
 }
