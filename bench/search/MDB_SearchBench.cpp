@@ -1,8 +1,9 @@
 // Search as you type over a product's search index: one search per added letter of city and
 // street names, points by name and by category, with the time to the first 50 results, over the
 // Liechtenstein extract (when ../shared/data is there) and a generated index of 50,000 streets
-// and 100,000 points of interest. Prints percentiles against the goals (every keystroke's search
-// under 10 ms at the 99th percentile).
+// and 100,000 points of interest, each with the Latin table of the test fixtures and with the
+// sort table velmor-mapgen writes. Prints percentiles against the goals (every keystroke's
+// search under 10 ms at the 99th percentile).
 
 #include "MapgenSearch.h"
 
@@ -211,6 +212,14 @@ support::SearchIndexContent_t Generated(std::size_t cities, std::size_t streets,
     return indexContent;
 }
 
+// The same index with the sort table velmor-mapgen writes, which compares letters as they are
+// written out in ASCII (some letters sort as two).
+support::SearchIndexContent_t AsMapgenWrites(support::SearchIndexContent_t indexContent)
+{
+    indexContent.srt = support::BuildSrt({mapgen::SearchSrtSection()});
+    return indexContent;
+}
+
 // A map of streets x roads roads, each with one node of numbers, its road-name table, and an
 // index of its street names: the address search (street found by name, candidates, numbers).
 void AddressBench(int streets, int roadsPerStreet)
@@ -342,18 +351,30 @@ int main()
         plan.number = 78000001;
         plan.north = plan.east = 0x7FFFFFFF;
         plan.south = plan.west = -0x7FFFFFFF;
+        const support::SearchIndexContent_t content = mapgen::SearchContent(data, {plan}, "Liechtenstein");
         Index_t ix;
-        if (!OpenIndex(ix, mapgen::SearchContent(data, {plan}, "Liechtenstein"))) return 1;
+        if (!OpenIndex(ix, content)) return 1;
         Run("Liechtenstein (Map data (c) OpenStreetMap contributors, ODbL)", ix);
+        // The same names with the Latin table of the fixtures, as the index was written before
+        // it compared letters as they are written out.
+        support::SearchIndexContent_t latin = content;
+        latin.srt = support::BuildSrt({support::LatinSrtSection()});
+        Index_t before;
+        if (!OpenIndex(before, latin)) return 1;
+        Run("Liechtenstein with the Latin table", before);
     } else {
         std::printf("Liechtenstein: skipped, the extract is not in ../shared/data/osm\n");
     }
     const auto start = Clock_t::now();
+    const support::SearchIndexContent_t generated = Generated(5000, 50000, 100000);
     Index_t big;
-    if (!OpenIndex(big, Generated(5000, 50000, 100000))) return 1;
+    if (!OpenIndex(big, generated)) return 1;
     std::printf("generated index written in %.0f ms\n",
                 std::chrono::duration<double, std::milli>(Clock_t::now() - start).count());
-    Run("Generated", big);
+    Run("Generated (Latin table)", big);
+    Index_t folded;
+    if (!OpenIndex(folded, AsMapgenWrites(generated))) return 1;
+    Run("Generated with velmor-mapgen's sort table", folded);
     AddressBench(400, 5);
     return 0;
 }

@@ -33,12 +33,12 @@ struct MdrsIndex_t {
     {
         indexContent.prefixBlocks = layout == MdrsLayout_t::Blocks;
         indexContent.nameIndexes = layout == MdrsLayout_t::NameIndexes;
-        if (latin) {
-            indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
+        // Without the Latin table: the description's own table, else byte order.
+        if (latin) indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
+        if (!indexContent.srt.empty())
             image->Put("INDEX.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
-        }
         image->Put("INDEX.MDR", support::BuildSearchIndex(indexContent, &info));
-        const int st = MDB_mdr_open(&mdr, "INDEX", latin ? "INDEX" : nullptr, MemImage_t::Location(image));
+        const int st = MDB_mdr_open(&mdr, "INDEX", indexContent.srt.empty() ? nullptr : "INDEX", MemImage_t::Location(image));
         if (st != MDB_OK) throw std::runtime_error("index does not open");
     }
 };
@@ -664,4 +664,54 @@ TEST(MdrStreetSearch, CandidateStreets)
     EXPECT_EQ(out[0].map, 2u);
     EXPECT_EQ(MDB_mdr_find_streets(&ix.mdr, &ws, nullptr, 0, false, true, out, 1, &count), MDB_NO_ROOM);
     EXPECT_EQ(count, 1u);
+}
+
+// Letters that sort as two (a sharp s as "ss", an a-umlaut as "ae") in a name's first
+// characters: the name-prefix blocks and name indexes hold the first characters of names, which
+// then cover more sort codes than the characters typed, and names of one typed start sit under
+// several prefixes ("B\xE4" and "Ba"). Every start of every name, typed with the letters or
+// written out, finds exactly the names that begin so when written out, in every layout.
+TEST(MdrSearch, ExpandingLettersInEveryLayout)
+{
+    support::SrtSection_t table = support::LatinSrtSection();
+    table.chars[0xE4] = {{20, 4, 1}, {24, 4, 1}};           // a-umlaut: "ae"
+    table.chars[0xC4] = {{20, 4, 2}, {24, 4, 2}};
+    table.chars[0xDF] = {{38, 2, 1}, {38, 2, 1}};           // sharp s: "ss"
+    const auto written = [](const std::string& s) {
+        std::string out;
+        for (unsigned char c : s) {
+            if (c == 0xE4 || c == 0xC4) out += "ae";
+            else if (c == 0xDF) out += "ss";
+            else if (c != ' ') out += static_cast<char>(std::tolower(c));
+        }
+        return out;
+    };
+    const std::vector<std::string> names = {"Baal", "B\xE4" "chli", "Bahn", "Baechle", "B\xE4r", "Bad", "Gro\xDF" "weg",
+                                            "Grossacker", "Gros", "Grot", "Gr\xE4" "ssli", "\xC4ule", "Aerni", "Aeule",
+                                            "Au", "Stra\xDF" "e", "Strasse", "Stras"};
+    SearchIndexContent_t indexContent;
+    indexContent.mapIds = {1};
+    indexContent.countries = {{"Land", 1, 1}};
+    indexContent.cities = {{"Ort", 1, 1, 0, 1, 0}};
+    for (const std::string& n : names) {
+        indexContent.streets.push_back({n, 1, 0, 0, 0});
+        indexContent.pois.push_back({n, 1, 2, 0, 0, 0, 0});
+    }
+    indexContent.srt = support::BuildSrt({table});
+    for (MdrsLayout_t layout : {MdrsLayout_t::Blocks, MdrsLayout_t::NameIndexes, MdrsLayout_t::Neither}) {
+        MdrsIndex_t ix(indexContent, layout, false);
+        for (const std::string& n : names)
+            for (const std::string& spelling : {n, written(n)})
+                for (std::size_t k = 1; k <= spelling.size(); ++k) {
+                    const std::string typed = spelling.substr(0, k);
+                    std::set<std::string> want;
+                    for (const std::string& other : names)
+                        if (written(other).compare(0, written(typed).size(), written(typed)) == 0) want.insert(other);
+                    std::set<std::string> streets, pois;
+                    for (const MdrsFound_t& f : MdrsStreets(ix, typed)) streets.insert(f.name);
+                    for (const MdrsFound_t& f : MdrsPois(ix, typed)) pois.insert(f.name);
+                    EXPECT_EQ(streets, want) << "streets by \"" << typed << "\", layout " << static_cast<int>(layout);
+                    EXPECT_EQ(pois, want) << "points by \"" << typed << "\", layout " << static_cast<int>(layout);
+                }
+    }
 }

@@ -24,10 +24,16 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include <unicode/locid.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -65,6 +71,15 @@ const PoiCategory_t* MsCategory(const osmium::TagList& tags)
         if (v && (!c.value || !std::strcmp(v, c.value))) return &c;
     }
     return nullptr;
+}
+
+// Ways people walk or cycle on that the maps draw as lines, not roads: found by their names
+// as streets are.
+bool MsNamedWay(const char* highway)
+{
+    for (const char* kind : {"footway", "path", "cycleway", "steps", "pedestrian", "bridleway"})
+        if (!std::strcmp(highway, kind)) return true;
+    return false;
 }
 
 // --- s16
@@ -188,7 +203,8 @@ public:
         const osmium::TagList& tags = w.tags();
         const char* highway = tags.get_value_by_key("highway");
         const char* name = tags.get_value_by_key("name");
-        if (highway && name && *name && RoadKind(highway)) out_.streets.push_back({name, MsPos(mid.location())});
+        if (highway && name && *name && (RoadKind(highway) || MsNamedWay(highway)))
+            out_.streets.push_back({name, MsPos(mid.location())});
         // A closed way (a building) stands at the middle of its outline's nodes.
         support::RnPos_t at = MsPos(mid.location());
         if (nodes.size() > 3 && nodes.front().ref() == nodes.back().ref()) {
@@ -552,7 +568,7 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 indexContent.addressData.push_back({mapNumber[m], (*maps)[m]->postalGroups[k], 0, MsLatin(numbering.postals[m][k])});
             // --- end
         }
-    indexContent.srt = support::BuildSrt({support::LatinSrtSection()});
+    indexContent.srt = support::BuildSrt({SearchSrtSection()});
     return indexContent;
 }
 
@@ -620,6 +636,63 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
     }
 }
 // --- end
+
+support::SrtSection_t SearchSrtSection()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Transliterator> ascii(
+        icu::Transliterator::createInstance("de-ASCII", UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !ascii) throw std::runtime_error("search index: ICU has no de-ASCII transliteration");
+    // Per character: its letters in ASCII (lower case), whether it is upper case.
+    struct Letter_t {
+        std::string ascii;
+        bool upper = false;
+        char32_t lower = 0;
+    };
+    std::map<unsigned char, Letter_t> letters;
+    support::SrtSection_t s;
+    s.flags = 2 | 0x200;  // three levels, 8-bit codes on each
+    for (unsigned b = 1; b <= 255; ++b) {
+        const std::string utf8 = pal::ToUtf8(1252, std::string(1, static_cast<char>(b)));
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+        if (text.length() != 1) continue;
+        const UChar32 c = text.char32At(0);
+        if (b >= '0' && b <= '9') {
+            s.Set(static_cast<unsigned char>(b), {static_cast<std::uint16_t>(2 + (b - '0')), 1, 1});
+            continue;
+        }
+        if (!u_isalpha(c)) continue;  // ignorable
+        icu::UnicodeString folded(text);
+        ascii->transliterate(folded);
+        folded.toLower(icu::Locale::getRoot());
+        std::string out;
+        folded.toUTF8String(out);
+        Letter_t l;
+        for (char ch : out)
+            if (ch >= 'a' && ch <= 'z') l.ascii += ch;
+        if (l.ascii.empty()) continue;
+        l.upper = u_isupper(c) || u_istitle(c);
+        l.lower = static_cast<char32_t>(u_tolower(c));
+        letters[static_cast<unsigned char>(b)] = l;
+    }
+    // Level 1: the plain letters first, then the other letters of the same ASCII spelling by
+    // their lower-case code point (upper and lower case share it).
+    std::map<std::string, std::set<char32_t>> accents;
+    for (const auto& [b, l] : letters)
+        if (l.lower >= 0x80) accents[l.ascii].insert(l.lower);
+    for (const auto& [b, l] : letters) {
+        std::uint16_t accent = 1;
+        if (l.lower >= 0x80) {
+            const std::set<char32_t>& same = accents[l.ascii];
+            accent = static_cast<std::uint16_t>(2 + std::distance(same.begin(), same.find(l.lower)));
+        }
+        std::vector<support::SrtCodes_t> codes;
+        for (char ch : l.ascii)
+            codes.push_back({static_cast<std::uint16_t>(20 + (ch - 'a')), accent, static_cast<std::uint16_t>(l.upper ? 2 : 1)});
+        s.chars[b] = std::move(codes);
+    }
+    return s;
+}
 
 // --- h16
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)

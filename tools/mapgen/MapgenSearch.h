@@ -8,6 +8,7 @@
 #include "MapgenProduct.h"
 
 #include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
 
 #include <cstdint>
 #include <map>
@@ -89,6 +90,14 @@ std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data);
 // The places and postal codes of the content, in the order the maps and the index number them.
 void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* places, std::vector<HousePostal_t>* postals);
 // --- end
+
+// The sort table of the index: the letters of code page 1252 compare at the primary level as
+// ICU's German transliteration to ASCII (de-ASCII) writes them: the sharp s as "ss", the umlauts
+// as "ae", "oe", "ue", the Nordic and French letters as their base letters or ligature pairs
+// (a ring "a", o slash "o", ash "ae", oe "oe", e acute "e"). A name is so found however its
+// letters are typed; the accent (level 1) and the case (level 2) order what is equal below.
+// Digits sort before letters; other characters are ignorable.
+support::SrtSection_t SearchSrtSection();
 
 struct SearchSummary_t {
     std::string image;  // path of the index image

@@ -46,7 +46,11 @@ int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text)
     return total;
 }
 
-// Primary length of the first chars characters of text.
+// Primary length of the first chars characters of text, at most chars codes: how many codes
+// a comparison with a stored prefix of chars characters may use. A prefix holds at least one
+// code per character, and as many as its letters expand to (a sharp s as "ss"): over its first
+// chars codes the prefixes of a sorted name list are in order, over more they need not be
+// ("B" a-umlaut before "Ba" of a later name).
 int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars)
 {
     char tmp[mdrsNameLen];
@@ -54,7 +58,7 @@ int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars)
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - text), sizeof tmp - 1);
     std::memcpy(tmp, text, n);
     tmp[n] = 0;
-    return mdrsPrimaryLen(srt, tmp);
+    return std::min(mdrsPrimaryLen(srt, tmp), chars);
 }
 
 } // namespace
