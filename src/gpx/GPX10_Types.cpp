@@ -233,8 +233,9 @@ Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildca
     rte = ReadList<Rte_t>(children, 10, stream);
     trk = ReadList<Trk_t>(children, 11, stream);
     wildcards = ReadForeignElements(element, stream);
-    version = ReadAttribute<String_t>(element, u"version", stream);
-    creator = ReadAttribute<String_t>(element, u"creator", stream);
+    // Only a file that failed validation gets here without them; its content is still usable.
+    version = gpx::detail::ReadAttributeOr(element, u"version", stream, String_t(std::wstring(L"1.0")));
+    creator = gpx::detail::ReadAttributeOr(element, u"creator", stream, String_t(std::wstring()));
 }
 
 std::wstring Gpx_t::NamespaceUri() { return gpx::kGpx10Namespace; }

@@ -165,7 +165,7 @@ class Gpx_t : public xml::Wildcard_t {
 public:
     // version "1.0", the GPX 1.0 namespace.
     Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
-    // A missing version or creator throws gpx::InvalidGpxFile_t.
+    // A missing version is this version's, a missing creator empty.
     Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream);
     std::wstring GetName() const override { return L"gpx"; }
     void WriteContent(const xml::DomElement_t& element) const override;

@@ -310,8 +310,9 @@ gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wi
     rte = ReadList<rteType>(children, 2, stream);
     trk = ReadList<trkType>(children, 3, stream);
     extensions = ReadOptional<extensionsType>(children, 4, stream);
-    version = ReadAttribute<String_t>(element, u"version", stream);
-    creator = ReadAttribute<String_t>(element, u"creator", stream);
+    // Only a file that failed validation gets here without them; its content is still usable.
+    version = gpx::detail::ReadAttributeOr(element, u"version", stream, String_t(std::wstring(L"1.1")));
+    creator = gpx::detail::ReadAttributeOr(element, u"creator", stream, String_t(std::wstring()));
 }
 
 std::wstring gpxType::NamespaceUri() { return gpx::kGpx11Namespace; }

@@ -225,7 +225,7 @@ class gpxType : public xml::Wildcard_t {
 public:
     // version "1.1", the GPX 1.1 namespace, no instance namespace flag.
     gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
-    // The root read from a file; a missing version or creator throws gpx::InvalidGpxFile_t.
+    // The root read from a file; a missing version is this version's, a missing creator empty.
     gpxType(xercesc::DOMElement* element, xml::IStream_t& stream);
     std::wstring GetName() const override { return L"gpx"; }
     void WriteContent(const xml::DomElement_t& element) const override;

@@ -52,7 +52,44 @@ struct Pair_t {
     udb::Waypoint_t record;
 };
 
-Pair_t MakeWaypoint(udb::Database_t& database, const ImportedWaypoint_t& in, const CategoryNames_t& names)
+// The file's times as the user data keeps them, with a count of what it cannot keep.
+class UserTimes_t {
+public:
+    glo::Optional_t<glo::Time_t> Convert(const std::optional<Moment_t>& moment)
+    {
+        if (!moment) return glo::Optional_t<glo::Time_t>();
+        const std::optional<glo::Time_t> time = ToUserTime(*moment);
+        if (!time) {
+            if (outside_++ == 0) firstOutside_ = *moment;
+            return glo::Optional_t<glo::Time_t>();
+        }
+        if (moment->nanoseconds != 0) ++fractions_;
+        return glo::Optional_t<glo::Time_t>(*time);
+    }
+    void AddWarnings(std::vector<std::string>& warnings) const
+    {
+        if (outside_ != 0)
+            warnings.push_back("Left out " + Count(outside_, "time") +
+                               " outside 1970-01-01T00:00:00Z to 2038-01-19T03:14:07Z, all that the user data "
+                               "holds (the first: " +
+                               xml::ToNarrow(utcDateTimeConverter_t::ToText(firstOutside_)) + ").");
+        if (fractions_ != 0)
+            warnings.push_back("Rounded " + Count(fractions_, "time") +
+                               " with fractions of a second to whole seconds, as the user data keeps them.");
+    }
+    static std::string Count(std::size_t count, const char* what)
+    {
+        return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+    }
+
+private:
+    std::size_t outside_ = 0;
+    Moment_t firstOutside_;
+    std::size_t fractions_ = 0;
+};
+
+Pair_t MakeWaypoint(udb::Database_t& database, const ImportedWaypoint_t& in, const CategoryNames_t& names,
+                    UserTimes_t& times)
 {
     Pair_t pair;
     if (in.name)
@@ -63,7 +100,7 @@ Pair_t MakeWaypoint(udb::Database_t& database, const ImportedWaypoint_t& in, con
     record.position = Position(in.lat, in.lon, in.ele);
     record.SetText(Narrow(in.comment));
     record.symbol = static_cast<udb::Symbol_t>(in.symbol);
-    record.time = Opt(in.time);
+    record.time = times.Convert(in.time);
     record.link = Narrow(in.link);
     record.proximity = Opt(in.proximity);
     record.temperature = Opt(in.temperature);
@@ -108,9 +145,10 @@ void AddWaypoint(udb::Database_t& database, udb::WaypointId_t& key, const udb::W
 
 namespace {
 
-udb::WaypointId_t AddRoutePoint(udb::Database_t& database, const ImportedWaypoint_t& in, const CategoryNames_t& names)
+udb::WaypointId_t AddRoutePoint(udb::Database_t& database, const ImportedWaypoint_t& in, const CategoryNames_t& names,
+                                UserTimes_t& times)
 {
-    Pair_t pair = MakeWaypoint(database, in, names);
+    Pair_t pair = MakeWaypoint(database, in, names, times);
     pair.key.type = kRouteWaypointType;
     AddWaypoint(database, pair.key, pair.record);
     if (pair.key.type == kRouteWaypointType) {
@@ -120,11 +158,12 @@ udb::WaypointId_t AddRoutePoint(udb::Database_t& database, const ImportedWaypoin
     return pair.key;
 }
 
-void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const CategoryNames_t& names)
+void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const CategoryNames_t& names,
+                 UserTimes_t& times)
 {
     udb::Route_t route;
     for (const ImportedWaypoint_t& point : in.points) {
-        const udb::WaypointId_t key = AddRoutePoint(database, point, names);
+        const udb::WaypointId_t key = AddRoutePoint(database, point, names, times);
         const udb::Path_t leg = route.points.empty() ? udb::Path_t()
                                                      : udb::Path_t(route.points.back().id, key, database);
         route.AppendWaypoint(key, leg);
@@ -139,21 +178,44 @@ void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const Cat
     database.InsertRoute(key, route);
 }
 
-void ImportTrack(udb::Database_t& database, const ImportedTrack_t& in, const ImportSettings_t& settings)
+// The track's name for its segment of that index (from 0): the track's own name for the first,
+// the name and the segment's number for the others; an unnamed track's segments take the
+// default name, each made unique.
+udb::TrackId_t SegmentKey(udb::Database_t& database, const ImportedTrack_t& in, std::size_t segment,
+                          const ImportSettings_t& settings)
 {
-    if (in.points.empty()) return;
-    // All points at once: the blocks and their summaries are made in one pass.
-    std::vector<udb::Trackpoint_t> points;
-    points.reserve(in.points.size());
-    for (const ImportedTrackPoint_t& point : in.points)
-        points.emplace_back(Position(point.lat, point.lon, point.ele), Opt(point.time), Opt(point.depth),
-                            Opt(point.temperature));
-    udb::Track_t track;
-    track.AssignPoints(std::move(points));
-    udb::TrackId_t key = in.name ? udb::TrackId_t(udb::Name_t(Narrow(*in.name)))
-                                 : database.NewTrackId(udb::Name_t(Narrow(settings.defaultTrackName)));
-    if (database.GetTracks().count(key) != 0) database.MakeTrackKeyUnique(key);
-    database.InsertTrack(key, track);
+    if (!in.name) return database.NewTrackId(udb::Name_t(Narrow(settings.defaultTrackName)));
+    std::string name = Narrow(*in.name);
+    if (segment > 0) name += " (" + std::to_string(segment + 1) + ")";
+    return udb::TrackId_t(udb::Name_t(name));
+}
+
+// Each segment of the track becomes a track of its own: the user data's tracks have no
+// segments, and joining them would count the gap between them as travelled.
+void ImportTrack(udb::Database_t& database, const ImportedTrack_t& in, const ImportSettings_t& settings,
+                 UserTimes_t& times, std::vector<std::string>& warnings)
+{
+    const std::vector<std::pair<std::size_t, std::size_t>> segments = SegmentRanges(in);
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        // All points at once: the blocks and their summaries are made in one pass.
+        std::vector<udb::Trackpoint_t> points;
+        points.reserve(segments[s].second - segments[s].first);
+        for (std::size_t i = segments[s].first; i < segments[s].second; ++i) {
+            const ImportedTrackPoint_t& point = in.points[i];
+            points.emplace_back(Position(point.lat, point.lon, point.ele), times.Convert(point.time), Opt(point.depth),
+                                Opt(point.temperature));
+        }
+        udb::Track_t track;
+        track.AssignPoints(std::move(points));
+        track.link = Narrow(in.link);
+        udb::TrackId_t key = SegmentKey(database, in, s, settings);
+        if (database.GetTracks().count(key) != 0) database.MakeTrackKeyUnique(key);
+        database.InsertTrack(key, track);
+    }
+    if (segments.size() > 1)
+        warnings.push_back("The " + std::to_string(segments.size()) + " segments of track \"" +
+                           (in.name ? Narrow(*in.name) : Narrow(settings.defaultTrackName)) + "\" became " +
+                           std::to_string(segments.size()) + " tracks.");
 }
 
 ImportedWaypoint_t FromRecord(const udb::WaypointId_t& key, const udb::Waypoint_t& record,
@@ -166,7 +228,7 @@ ImportedWaypoint_t FromRecord(const udb::WaypointId_t& key, const udb::Waypoint_
     out.ele = Std(record.position.GetElevation());
     out.comment = xml::ToWide(record.comment);
     out.symbol = static_cast<SymbolCode_t>(record.symbol);
-    out.time = Std(record.time);
+    if (record.time.IsSet()) out.time = Moment_t(record.time.Get());
     out.link = xml::ToWide(record.link);
     out.proximity = Std(record.proximity);
     out.temperature = Std(record.temperature);
@@ -195,23 +257,28 @@ void ImportAllOrNothing(udb::Database_t& database, const std::function<void(std:
     }
 }
 
-void ImportContent(udb::Database_t& database, const ImportedContent_t& content, const ImportSettings_t& settings)
+std::vector<std::string> ImportContent(udb::Database_t& database, const ImportedContent_t& content,
+                                       const ImportSettings_t& settings)
 {
+    std::vector<std::string> warnings = content.warnings;
+    UserTimes_t times;
     ImportAllOrNothing(database, [&](std::string& where) {
         for (std::size_t i = 0; i < content.waypoints.size(); ++i) {
             where = "waypoint " + std::to_string(i + 1);
-            Pair_t pair = MakeWaypoint(database, content.waypoints[i], settings.categoryNames);
+            Pair_t pair = MakeWaypoint(database, content.waypoints[i], settings.categoryNames, times);
             AddWaypoint(database, pair.key, pair.record);
         }
         for (std::size_t i = 0; i < content.routes.size(); ++i) {
             where = "route " + std::to_string(i + 1);
-            ImportRoute(database, content.routes[i], settings.categoryNames);
+            ImportRoute(database, content.routes[i], settings.categoryNames, times);
         }
         for (std::size_t i = 0; i < content.tracks.size(); ++i) {
             where = "track " + std::to_string(i + 1);
-            ImportTrack(database, content.tracks[i], settings);
+            ImportTrack(database, content.tracks[i], settings, times, warnings);
         }
     });
+    times.AddWarnings(warnings);
+    return warnings;
 }
 
 ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames,
@@ -237,12 +304,13 @@ ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const Categ
     for (const auto& [key, track] : database.GetTracks()) {
         ImportedTrack_t out;
         out.name = xml::ToWide(key.Text());
+        out.link = xml::ToWide(track.link);
         for (const udb::Trackpoint_t& point : track.Points()) {
             ImportedTrackPoint_t p;
             p.lat = point.position.GetLatitudeDegrees();
             p.lon = point.position.GetLongitudeDegrees();
             p.ele = Std(point.position.GetElevation());
-            p.time = Std(point.time);
+            if (point.time.IsSet()) p.time = Moment_t(point.time.Get());
             p.depth = Std(point.depth);
             p.temperature = Std(point.temperature);
             out.points.push_back(p);

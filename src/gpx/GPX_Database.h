@@ -7,9 +7,9 @@
 #include "gpx/GPX_Import.h"
 
 #include <array>
-#include <string>
-
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace udb {
 class Database_t;
@@ -32,7 +32,11 @@ struct ImportSettings_t {
 // tracks whose name is taken get the database's next counter. All of it or nothing: when a
 // step fails, everything the import had changed is undone and the exception passes on, its
 // message extended with the failing item. The caller ends the database's transaction.
-void ImportContent(udb::Database_t& database, const ImportedContent_t& content, const ImportSettings_t& settings);
+// Each segment of a track becomes a track of its own (the user data's tracks have no segments);
+// times are kept to the whole second, those before 1970 or after 2038 are left out. Returns
+// what could not be kept, one text each: the content's warnings, then those of the import.
+std::vector<std::string> ImportContent(udb::Database_t& database, const ImportedContent_t& content,
+                                       const ImportSettings_t& settings);
 
 // Puts one waypoint into the database: inserted under its name when that is free; when a
 // waypoint of that name holds an equal record, that one is used (a route waypoint becomes the

@@ -30,6 +30,7 @@ struct Box_t {
     }
 };
 
+// Every written file has bounds: a content without a point is not written at all.
 Box_t Bounds(const ImportedContent_t& content)
 {
     Box_t box;
@@ -38,6 +39,7 @@ Box_t Bounds(const ImportedContent_t& content)
         for (const auto& w : r.points) box.Add(w.lat, w.lon);
     for (const auto& t : content.tracks)
         for (const auto& p : t.points) box.Add(p.lat, p.lon);
+    if (box.empty) throw glo::OutOfRange_t("GEO_Box", 175, "There are no waypoints, routes or tracks to write.");
     return box;
 }
 
@@ -155,11 +157,8 @@ gpx11::metadataType Metadata11(const ImportedContent_t& content, glo::Time_t tim
         gpx11::linkType(xml::String_t(std::wstring(kMakerName)), {}, xml::String_t(std::wstring(kMakerSite))));
     metadata.time = gpx::DateTime_t(time);
     const Box_t box = Bounds(content);
-    // An empty content has no bounds: the file is valid without them.
-    if (!box.empty)
-        metadata.bounds = gpx11::boundsType(
-            gpx11::latitudeType(xml::Decimal_t(box.south)), Longitude11(box.west),
-            gpx11::latitudeType(xml::Decimal_t(box.north)), Longitude11(box.east));
+    metadata.bounds = gpx11::boundsType(gpx11::latitudeType(xml::Decimal_t(box.south)), Longitude11(box.west),
+                                        gpx11::latitudeType(xml::Decimal_t(box.north)), Longitude11(box.east));
     return metadata;
 }
 
@@ -172,10 +171,12 @@ gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstrin
     for (const auto& route : content.routes) root.rte.push_back(Route11(route));
     for (const auto& track : content.tracks) {
         gpx11::trkType trk = TrackHead11(track);
-        gpx11::trksegType segment;
-        segment.trkpt.reserve(track.points.size());
-        for (const auto& in : track.points) segment.trkpt.push_back(TrackPoint11(in));
-        trk.trkseg.push_back(std::move(segment));
+        for (const auto& [first, last] : SegmentRanges(track)) {
+            gpx11::trksegType segment;
+            segment.trkpt.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) segment.trkpt.push_back(TrackPoint11(track.points[i]));
+            trk.trkseg.push_back(std::move(segment));
+        }
         root.trk.push_back(std::move(trk));
     }
     root.metadata = Metadata11(content, time);
@@ -197,9 +198,11 @@ void WriteGpx11(xml::OStream_t& stream, const ImportedContent_t& content, const 
     const gpx11::trksegType segment;
     for (const auto& track : content.tracks) {
         writer.Open(TrackHead11(track), L"trk");
-        writer.Open(segment, L"trkseg");
-        for (const auto& point : track.points) writer.Child(TrackPoint11(point), L"trkpt");
-        writer.Close();
+        for (const auto& [first, last] : SegmentRanges(track)) {
+            writer.Open(segment, L"trkseg");
+            for (std::size_t i = first; i < last; ++i) writer.Child(TrackPoint11(track.points[i]), L"trkpt");
+            writer.Close();
+        }
         writer.Close();
     }
     writer.Finish();
@@ -212,8 +215,7 @@ gpx10::Gpx_t MakeGpx10Root(const ImportedContent_t& content, const std::wstring&
     root.urlname = xml::String_t(std::wstring(kMakerName));
     root.time = gpx::DateTime_t(time);
     const Box_t box = Bounds(content);
-    if (!box.empty)
-        root.bounds = gpx10::boundsType(
+    root.bounds = gpx10::boundsType(
             gpx10::latitudeType(xml::Decimal_t(box.south)), gpx10::longitudeType(xml::Decimal_t(box.west)),
             gpx10::latitudeType(xml::Decimal_t(box.north)), gpx10::longitudeType(xml::Decimal_t(box.east)));
     for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt10(waypoint));
@@ -228,11 +230,14 @@ gpx10::Gpx_t MakeGpx10Root(const ImportedContent_t& content, const std::wstring&
         gpx10::Trk_t trk;
         if (track.name) trk.name = xml::String_t(*track.name);
         if (const auto address = MakeLinkAddress(track.link)) trk.url = xml::String_t(*address);
-        gpx10::TrackSeg_t segment;
-        segment.trkpt.reserve(track.points.size());
-        for (const auto& in : track.points)
-            segment.trkpt.push_back(TrackPoint<gpx10::TrackPoint_t, gpx10::latitudeType>(in, Longitude10));
-        trk.trkseg.push_back(std::move(segment));
+        for (const auto& [first, last] : SegmentRanges(track)) {
+            gpx10::TrackSeg_t segment;
+            segment.trkpt.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i)
+                segment.trkpt.push_back(
+                    TrackPoint<gpx10::TrackPoint_t, gpx10::latitudeType>(track.points[i], Longitude10));
+            trk.trkseg.push_back(std::move(segment));
+        }
         root.trk.push_back(std::move(trk));
     }
     return root;

@@ -20,9 +20,10 @@ namespace gpx {
 // Waypoints with their extension (display mode always; proximity, temperature, depth and
 // categories when present), routes with their route extension, tracks as one segment each with a
 // track point extension where a point has a depth or a temperature; metadata with the maker's
-// link, the time given and the bounds of all points (none for an empty content); the published
-// schema location. A position outside the GPX 1.1 ranges throws glo::OutOfRange_t and a display
-// mode outside 0 to 2 fails an assertion: nothing is made then.
+// link, the time given and the bounds of all points; the published schema location. A content
+// without any point, or a position outside the GPX 1.1 ranges, throws glo::OutOfRange_t, a
+// symbol without a name too (gpx::SymbolToName), and a display mode outside 0 to 2 fails an
+// assertion: nothing is made then. A track's segments are written as its segments.
 gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstring& creator, glo::Time_t time);
 
 // Writes what MakeGpx11Root makes, byte for byte as its whole document, but piece by piece: each

@@ -112,6 +112,24 @@ private:
     std::size_t next_ = 0;
 };
 
+void AddValidationWarning(const Document_t& document, ImportedContent_t& content)
+{
+    std::string reason = document.GetValidationWarning();
+    if (reason.empty()) return;
+    if (reason.rfind("Error: ", 0) == 0) reason.erase(0, 7);
+    for (char& c : reason)
+        if (c == '\n') c = ' ';
+    while (!reason.empty() && reason.front() == ' ') reason.erase(0, 1);
+    content.warnings.push_back("The file does not follow the GPX schema; it was read as far as its content is "
+                               "usable. " + reason);
+}
+
+// A segment that began at start and added points after others is a segment of its own.
+void EndSegment(ImportedTrack_t& track, std::size_t start)
+{
+    if (start > 0 && track.points.size() > start) track.segmentStarts.push_back(start);
+}
+
 ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSource_t& source);
 ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_t& source);
 
@@ -146,8 +164,11 @@ ImportedContent_t ContentToImport(const Document_t& document,
                                   std::vector<std::vector<ImportedTrackPoint_t>> segmentPoints)
 {
     ImportSegmentSource_t source(&segmentPoints);
-    if (const auto* d10 = dynamic_cast<const Document10_t*>(&document)) return ImportContent10(d10->GetRoot(), source);
-    return ImportContent11(dynamic_cast<const Document11_t&>(document).GetRoot(), source);
+    ImportedContent_t content = dynamic_cast<const Document10_t*>(&document)
+                                    ? ImportContent10(static_cast<const Document10_t&>(document).GetRoot(), source)
+                                    : ImportContent11(dynamic_cast<const Document11_t&>(document).GetRoot(), source);
+    AddValidationWarning(document, content);
+    return content;
 }
 
 } // namespace detail
@@ -185,6 +206,7 @@ ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSourc
         imported.name = Value(track.name);
         if (!track.link.empty()) imported.link = track.link.front().href.Get();
         for (const gpx11::trksegType& segment : track.trkseg) {
+            const std::size_t start = imported.points.size();
             source.StartSegment(imported.points);
             for (const gpx11::wptType& point : segment.trkpt) {
                 ImportedTrackPoint_t out = TrackPoint(point);
@@ -195,6 +217,7 @@ ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSourc
                 }
                 imported.points.push_back(out);
             }
+            EndSegment(imported, start);
         }
         if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
     }
@@ -220,8 +243,10 @@ ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_
         imported.name = Value(track.name);
         imported.link = Text(track.url);
         for (const gpx10::TrackSeg_t& segment : track.trkseg) {
+            const std::size_t start = imported.points.size();
             source.StartSegment(imported.points);
             for (const gpx10::TrackPoint_t& point : segment.trkpt) imported.points.push_back(TrackPoint(point));
+            EndSegment(imported, start);
         }
         if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
     }
@@ -230,10 +255,26 @@ ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_
 
 } // namespace
 
+std::vector<std::pair<std::size_t, std::size_t>> SegmentRanges(const ImportedTrack_t& track)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t first = 0;
+    for (const std::size_t start : track.segmentStarts) {
+        if (start <= first || start >= track.points.size()) continue;
+        ranges.emplace_back(first, start);
+        first = start;
+    }
+    if (first < track.points.size()) ranges.emplace_back(first, track.points.size());
+    return ranges;
+}
+
 ImportedContent_t ContentToImport(const Document_t& document)
 {
-    if (const auto* d10 = dynamic_cast<const Document10_t*>(&document)) return ContentToImport(d10->GetRoot());
-    return ContentToImport(dynamic_cast<const Document11_t&>(document).GetRoot());
+    ImportedContent_t content = dynamic_cast<const Document10_t*>(&document)
+                                    ? ContentToImport(static_cast<const Document10_t&>(document).GetRoot())
+                                    : ContentToImport(dynamic_cast<const Document11_t&>(document).GetRoot());
+    AddValidationWarning(document, content);
+    return content;
 }
 
 } // namespace gpx

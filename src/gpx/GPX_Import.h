@@ -5,11 +5,13 @@
 // database. Adding these to a database (names made unique, waypoints merged, routes and tracks
 // keyed) is the import's own part.
 
-#include "glo/GLO_Time.h"
 #include "gpx/GPX_Symbols.h"
+#include "gpx/GPX_Time.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gpx10 {
@@ -31,7 +33,7 @@ struct ImportedWaypoint_t {
     std::optional<double> ele;         // metres
     std::wstring comment;              // "cmt", else "desc"
     SymbolCode_t symbol = kDefaultSymbol;
-    std::optional<glo::Time_t> time;
+    std::optional<Moment_t> time;      // as in the file (the user data keeps whole seconds)
     std::wstring link;                 // the first link's address ("url" in GPX 1.0), kept as text
     std::optional<double> proximity;   // metres; this and the rest from the waypoint extension
     std::optional<double> temperature; // degrees Celsius
@@ -44,7 +46,7 @@ struct ImportedTrackPoint_t {
     double lat = 0;
     double lon = 0;
     std::optional<double> ele;
-    std::optional<glo::Time_t> time;
+    std::optional<Moment_t> time;
     std::optional<double> depth;
     std::optional<double> temperature;
 };
@@ -59,14 +61,24 @@ struct ImportedRoute_t {
 struct ImportedTrack_t {
     std::optional<std::wstring> name;
     std::wstring link;
-    std::vector<ImportedTrackPoint_t> points;  // every segment's points, joined in file order
+    std::vector<ImportedTrackPoint_t> points;  // every segment's points in file order
+    // Where each segment after the first begins (indices into points, ascending, each above 0
+    // and below the count): a segment's last point is not joined to the next one's first.
+    // Segments without points are left out.
+    std::vector<std::size_t> segmentStarts;
 };
 
 struct ImportedContent_t {
     std::vector<ImportedWaypoint_t> waypoints;
     std::vector<ImportedRoute_t> routes;  // routes without points are left out
     std::vector<ImportedTrack_t> tracks;  // so are tracks without points
+    // What reading the file could not take as the file has it, one text each (a file that
+    // breaks its schema, for one).
+    std::vector<std::string> warnings;
 };
+
+// The points of each segment of the track: [first, last) index pairs into its points.
+std::vector<std::pair<std::size_t, std::size_t>> SegmentRanges(const ImportedTrack_t& track);
 
 ImportedContent_t ContentToImport(const gpx11::gpxType& root);
 ImportedContent_t ContentToImport(const gpx10::Gpx_t& root);

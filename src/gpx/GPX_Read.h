@@ -51,6 +51,15 @@ T ReadAttribute(const xercesc::DOMElement* element, const char16_t* name, xml::I
     return T(RequireAttribute(element, name), stream);
 }
 
+// An attribute a file may leave out although its schema requires it (a root's creator): the
+// fallback then.
+template <class T>
+T ReadAttributeOr(const xercesc::DOMElement* element, const char16_t* name, xml::IStream_t& stream, const T& fallback)
+{
+    const xercesc::DOMAttr* attribute = FindAttribute(element, name);
+    return attribute ? T(attribute, stream) : fallback;
+}
+
 } // namespace gpx::detail
 
 #endif

@@ -1,5 +1,7 @@
 #include "gpx/GPX_Symbols.h"
 
+#include "glo/GLO_Exception.h"
+
 
 namespace gpx {
 
@@ -56,7 +58,8 @@ const std::string& SymbolToName(SymbolCode_t code)
 {
     const auto& table = SymbolTable();
     const auto found = table.find(code);
-    return found != table.end() ? found->second : table.at(kDefaultSymbol);
+    if (found == table.end()) throw glo::OutOfRange_t("GPX_Symbol", 42);
+    return found->second;
 }
 
 } // namespace gpx

@@ -22,8 +22,8 @@ const std::map<SymbolCode_t, std::string>& SymbolTable();
 // The code of a name, letters compared without regard to case (ASCII); a name that is not in the
 // table, or an empty one, gives kDefaultSymbol.
 SymbolCode_t SymbolFromName(const std::wstring& name);
-// The name of a code; a code without one gets the default symbol's name, so that writing a file
-// never fails for a symbol.
+// The name of a code; a code without one (221 to 499, above 563) throws glo::OutOfRange_t with
+// an empty message.
 const std::string& SymbolToName(SymbolCode_t code);
 
 } // namespace gpx

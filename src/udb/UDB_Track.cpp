@@ -458,7 +458,7 @@ std::size_t CountTrackPoints(Track_t::PointIterator_t from, Track_t::PointIterat
 Track_t::Track_t() : filter_(new NullFilter_t) {}
 
 Track_t::Track_t(const Track_t& o)
-    : display(o.display), color(o.color), name(o.name), blocks_(o.blocks_), summary_(o.summary_),
+    : display(o.display), color(o.color), name(o.name), link(o.link), blocks_(o.blocks_), summary_(o.summary_),
       filter_(o.filter_->Clone())
 {
 }
@@ -470,6 +470,7 @@ Track_t& Track_t::operator=(const Track_t& o)
     display = o.display;
     color = o.color;
     name = o.name;
+    link = o.link;
     blocks_ = o.blocks_;
     summary_ = o.summary_;
     filter_ = std::move(filter);
@@ -739,6 +740,9 @@ void Track_t::Write(basic_ostream& out) const
         for (std::size_t i = b == 0 ? 0 : 1; i < blocks[b].points.size(); ++i) bytes.Add(blocks[b].points[i], out);
     bytes.Flush(out);
     if (out.DataVersion() >= 106) bin::WriteZString(out, name);
+    // Last, and only when there is one: a track without a link is stored as before, and a
+    // reader that knows no link leaves it unread at the end of the record.
+    if (out.DataVersion() >= 106 && !link.empty()) bin::WriteZString(out, link);
 }
 
 void Track_t::Read(basic_istream& in)
@@ -774,6 +778,12 @@ void Track_t::Read(basic_istream& in)
     }
     if (in.DataVersion() >= 106) bin::ReadZString(in, track.name);
     if (!in.good()) return;
+    // The record's payload (or the clipboard item) ends with the track; a link follows the name
+    // when the bytes go on.
+    if (in.DataVersion() >= 106 && in.rdbuf()->sgetc() != std::char_traits<char>::eof()) {
+        bin::ReadZString(in, track.link);
+        if (!in.good()) return;
+    }
     if (count == 1) {
         // A single point is appended, so that its block summary holds it, as after any append.
         track.AppendPoint(blocks.front().points.front());
@@ -787,7 +797,7 @@ void Track_t::Read(basic_istream& in)
 
 bool SameTrack(const Track_t& a, const Track_t& b)
 {
-    if (a.display != b.display || a.color != b.color || a.name != b.name) return false;
+    if (a.display != b.display || a.color != b.color || a.name != b.name || a.link != b.link) return false;
     const auto& x = a.Blocks();
     const auto& y = b.Blocks();
     if (x.size() != y.size()) return false;

@@ -5,7 +5,8 @@
 //
 // Payload (after the key): u8 display, i32 colour (0-17), u32 N, N points, Z name (from data
 // version 106). Point: i32 latitude, i32 longitude, opt-double altitude, opt-time time,
-// opt-double depth, opt-double temperature (from 106).
+// opt-double depth, opt-double temperature (from 106). From 106 a Z link may follow the name
+// (written only when the track has one, so a track without a link is stored as before).
 
 #include "geo/GEO_Box.h"
 #include "geo/GEO_Position.h"
@@ -162,6 +163,7 @@ public:
     bool display = true;
     Color_t color = 0;
     std::string name;
+    std::string link;  // the address a track file gave for the track (GPX "link" or "url")
 
 private:
     // The blocks for a change: copied first while another track shares them.
@@ -174,7 +176,7 @@ private:
 
 using TrackPoint_t = Trackpoint_t;
 std::size_t CountTrackPoints(Track_t::PointIterator_t from, Track_t::PointIterator_t to);
-// Equal display flags, colours, names, block layouts and points.
+// Equal display flags, colours, names, links, block layouts and points.
 bool SameTrack(const Track_t& a, const Track_t& b);
 
 // The smallest point payload (header version 102, data version 106).

@@ -109,22 +109,29 @@ bool Expect(const std::wstring& text, std::size_t& i, wchar_t c)
     return true;
 }
 
-// Seconds since 1970 of an xs:dateTime text, or false when the text does not have that shape.
-bool ParseDateTimeSeconds(const std::wstring& text, std::int64_t& seconds)
+} // namespace
+
+bool ParseDateTimeValue(const std::wstring& text, DateTimeValue_t& value)
 {
     std::size_t end = text.size();
     while (end > 0 && IsStreamSpace(text[end - 1])) --end;
     const std::wstring t = text.substr(0, end);
     std::size_t i = SkipSpace(t, 0);
+    const bool negativeYear = i < t.size() && t[i] == L'-';
+    if (negativeYear) ++i;
     std::int64_t year, month, day, hour, minute, second;
     if (!ReadDigits(t, i, 4, true, year) || !Expect(t, i, L'-') || !ReadDigits(t, i, 2, false, month) ||
         !Expect(t, i, L'-') || !ReadDigits(t, i, 2, false, day) || !Expect(t, i, L'T') ||
         !ReadDigits(t, i, 2, false, hour) || !Expect(t, i, L':') || !ReadDigits(t, i, 2, false, minute) ||
         !Expect(t, i, L':') || !ReadDigits(t, i, 2, false, second))
         return false;
+    if (negativeYear) year = -year;
+    std::uint32_t nanoseconds = 0;
     if (i < t.size() && t[i] == L'.') {
         std::size_t fraction = ++i;
-        while (i < t.size() && IsDigit(t[i])) ++i;
+        // Digits past the ninth are below a nanosecond: read, not kept.
+        for (std::uint32_t scale = 100000000; i < t.size() && IsDigit(t[i]); ++i, scale /= 10)
+            nanoseconds += static_cast<std::uint32_t>(t[i] - L'0') * scale;
         if (i == fraction) return false;
     }
     std::int64_t offset = 0;
@@ -143,11 +150,25 @@ bool ParseDateTimeSeconds(const std::wstring& text, std::int64_t& seconds)
     }
     if (i != t.size()) return false;
     if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, static_cast<unsigned>(month))) return false;
-    if (minute > 59 || second > 59 || hour > 24 || (hour == 24 && (minute != 0 || second != 0))) return false;
-    // Without a zone the fields are the computer's local (standard) time.
-    if (!zoned) offset = std::llround(glo::LocalUtcOffset().GetSeconds());
-    seconds = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-              hour * 3600 + minute * 60 + second - offset;
+    if (minute > 59 || second > 59 || hour > 24 || (hour == 24 && (minute != 0 || second != 0 || nanoseconds != 0)))
+        return false;
+    value.seconds = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+                    hour * 3600 + minute * 60 + second - offset;
+    value.nanoseconds = nanoseconds;
+    value.zoned = zoned;
+    return true;
+}
+
+namespace {
+
+// Seconds since 1970 of an xs:dateTime text, or false when the text does not have that shape.
+// Without a zone the fields are the computer's local (standard) time; a fraction is dropped.
+bool ParseDateTimeSeconds(const std::wstring& text, std::int64_t& seconds)
+{
+    DateTimeValue_t value;
+    if (!ParseDateTimeValue(text, value)) return false;
+    seconds = value.seconds;
+    if (!value.zoned) seconds -= std::llround(glo::LocalUtcOffset().GetSeconds());
     return true;
 }
 
@@ -245,20 +266,29 @@ std::wstring FormatHexBinary(const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
-std::wstring FormatDateTime(glo::Time_t time)
+std::wstring FormatDateTime(glo::Time_t time) { return FormatDateTime(time.GetSeconds(), 0); }
+
+std::wstring FormatDateTime(std::int64_t seconds, std::uint32_t nanoseconds)
 {
-    const std::int64_t seconds = time.GetSeconds();
     std::int64_t days = seconds / 86400;
     std::int64_t rest = seconds % 86400;
     if (rest < 0) rest += 86400, --days;
     std::int64_t year;
     unsigned month, day;
     CivilFromDays(days, year, month, day);
-    wchar_t buffer[32];
-    std::swprintf(buffer, 32, L"%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month, day,
+    wchar_t buffer[48];
+    std::swprintf(buffer, 48, L"%s%04lld-%02u-%02uT%02lld:%02lld:%02lld", year < 0 ? "-" : "",
+                  static_cast<long long>(std::llabs(static_cast<long long>(year))), month, day,
                   static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
                   static_cast<long long>(rest % 60));
-    return buffer;
+    std::wstring text = buffer;
+    if (nanoseconds != 0) {
+        std::swprintf(buffer, 48, L".%09u", static_cast<unsigned>(nanoseconds % 1000000000u));
+        std::wstring fraction = buffer;
+        while (fraction.back() == L'0') fraction.pop_back();
+        text += fraction;
+    }
+    return text + L"Z";
 }
 
 glo::Time_t ParseDateTime(const std::wstring& text)

@@ -86,6 +86,19 @@ std::wstring FormatHexBinary(const std::vector<std::uint8_t>& bytes);
 std::wstring FormatDateTime(glo::Time_t time);
 glo::Time_t ParseDateTime(const std::wstring& text);
 
+// An xs:dateTime at full range and precision: seconds since 1970-01-01 UTC (years before 1970
+// negative) and the fraction of the second (digits past the ninth dropped). Without a zone the
+// fields are taken as UTC and zoned is false.
+struct DateTimeValue_t {
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    bool zoned = false;
+};
+// False when the text is not an xs:dateTime.
+bool ParseDateTimeValue(const std::wstring& text, DateTimeValue_t& value);
+// "YYYY-MM-DDThh:mm:ss[.f]Z", the fraction without trailing zeros and only when not zero.
+std::wstring FormatDateTime(std::int64_t seconds, std::uint32_t nanoseconds);
+
 // A signed 16-bit number as stream extraction reads it; false when there is none or it is out of range.
 bool ParseShort(const std::wstring& text, std::int16_t& value);
 

@@ -8,6 +8,7 @@
 #include "xml/XML_Exception.h"
 #include "support/TestSupport.h"
 #include "xml/XML_IStream.h"
+#include "xml/XML_OStream.h"
 
 #include <ctime>
 
@@ -64,7 +65,7 @@ TEST(GpxDocument, VersionComesFromTheRootAndBadFilesFailWithLineAndColumn)
         {"latitude missing", Gpx11("<trk><trkseg><trkpt lon=\"2\"/></trkseg></trk>"), Outcome_t::kInvalidGpx},
         {"latitude not a number", Gpx11("<wpt lat=\"north\" lon=\"2\"/>"), Outcome_t::kInvalidGpx},
         {"creator missing", "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\"/>",
-         Outcome_t::kInvalidGpx},
+         Outcome_t::kGpx11WithWarning},
         {"route extension without IsAutoNamed",
          Gpx11("<rte><extensions><x:RouteExtension "
                "xmlns:x=\"http://www.velmor.example/xmlschemas/GpxExtensions/v2\"/></extensions></rte>"),
@@ -116,21 +117,24 @@ TEST(GpxDocument, InvalidContentNamesTheValidationErrorsLine)
     }
 }
 
-// A time the schema accepts but the program cannot hold (after 2038), or one the schema refuses,
-// is left absent: never replaced by the time of reading.
-TEST(GpxDocument, TimesThatCannotBeHeldAreAbsent)
+// A file's times are kept as the file has them: any year, fractions of a second, offsets. One the
+// schema refuses is left absent: never replaced by the time of reading.
+TEST(GpxDocument, TimesAreKeptWhole)
 {
     const auto document = gpx::CreateDocumentFromText(
-        Gpx11("<wpt lat=\"1\" lon=\"2\"><time>2040-01-01T00:00:00Z</time></wpt>"
+        Gpx11("<wpt lat=\"1\" lon=\"2\"><time>2069-01-01T00:00:00.125Z</time></wpt>"
               "<wpt lat=\"1\" lon=\"2\"><time>1969-12-31T23:59:59Z</time></wpt>"
               "<wpt lat=\"1\" lon=\"2\"><time>2005-03-01T18:04:05+01:00</time></wpt>"));
     const auto& root = dynamic_cast<gpx::Document11_t&>(*document).GetRoot();
     ASSERT_EQ(root.wpt.size(), 3u);
-    EXPECT_FALSE(root.wpt[0].time.IsSet());
-    EXPECT_FALSE(root.wpt[1].time.IsSet());
-    ASSERT_TRUE(root.wpt[2].time.IsSet());
-    // 2005-03-01T17:04:05Z (Python calendar.timegm).
-    EXPECT_EQ(root.wpt[2].time.Get().Get().GetSeconds(), 1109696645);
+    // 3124224000, -1 and 2005-03-01T17:04:05Z (Python calendar.timegm).
+    EXPECT_EQ(root.wpt[0].time.Get().Get(), gpx::Moment_t(3124224000LL, 125000000u));
+    EXPECT_EQ(root.wpt[1].time.Get().Get(), gpx::Moment_t(-1, 0));
+    EXPECT_EQ(root.wpt[2].time.Get().Get(), gpx::Moment_t(1109696645, 0));
+    xml::OStringStream_t out;
+    root.WriteDocument(out);
+    EXPECT_NE(out.GetText().find("<time>2069-01-01T00:00:00.125Z</time>"), std::string::npos) << out.GetText();
+    EXPECT_NE(out.GetText().find("<time>1969-12-31T23:59:59Z</time>"), std::string::npos) << out.GetText();
 
     const auto invalid = gpx::CreateDocumentFromText(Gpx11("<wpt lat=\"1\" lon=\"2\"><time>2005-13-01T00:00:00Z</time></wpt>"));
     EXPECT_FALSE(invalid->GetValidationWarning().empty());

@@ -6,6 +6,7 @@
 #include "gpx/GPX_Document.h"
 #include "gpx/GPX_Export.h"
 #include "gpx/GPX_Import.h"
+#include "udb/UDB_Database.h"
 #include "support/TestSupport.h"
 #include "xml/XML_OStream.h"
 
@@ -119,29 +120,34 @@ TEST(GpxExport, RealFilesWrittenFromTheirContentValidateAndReadBackTheSame)
     if (!haveGpxpy) GTEST_SKIP() << "python3-gpxpy is not installed: the files were not read by gpxpy";
 }
 
-TEST(GpxExport, EmptyContentWritesValidFilesWithoutBounds)
+// A content without a single point has no bounds to write: nothing is made, and a document that
+// exports an empty database keeps the root it had.
+TEST(GpxExport, EmptyContentIsNotWritten)
 {
-    support::TempDir_t dir;
     const gpx::ImportedContent_t empty;
-    gpx::Document11_t(gpx::MakeGpx11Root(empty, L"t", kNow)).WriteFile(dir / "11.gpx");
-    gpx::Document10_t(gpx::MakeGpx10Root(empty, L"t", kNow)).WriteFile(dir / "10.gpx");
-    ExpectValid(dir / "11.gpx", "gpx11.xsd");
-    ExpectValid(dir / "10.gpx", "gpx10.xsd");
-    for (const char* name : {"11.gpx", "10.gpx"}) {
-        const std::string text = support::ReadFile(dir / name);
-        EXPECT_EQ(text.find("bounds"), std::string::npos) << text;
-        EXPECT_NE(text.find("2023-11-14T22:13:20Z"), std::string::npos) << text;
-    }
+    EXPECT_THROW(gpx::MakeGpx11Root(empty, L"t", kNow), glo::OutOfRange_t);
+    EXPECT_THROW(gpx::MakeGpx10Root(empty, L"t", kNow), glo::OutOfRange_t);
+    xml::OStringStream_t out;
+    EXPECT_THROW(gpx::WriteGpx11(out, empty, L"t", kNow), glo::OutOfRange_t);
+    EXPECT_EQ(out.GetText(), "");
+
+    gpx::ImportedContent_t one;
+    one.waypoints.emplace_back();
+    one.waypoints.back().name = L"kept";
+    gpx::Document11_t document(gpx::MakeGpx11Root(one, L"t", kNow));
+    const udb::Database_t database(udb::Name_t("WPT"), 30);
+    EXPECT_THROW(document.Export(database, gpx::CategoryNames_t(), L"t"), glo::OutOfRange_t);
+    EXPECT_EQ(document.GetRoot().wpt.at(0).name.Get().Get(), L"kept");
 }
 
-TEST(GpxExport, ExtensionValuesRoundTripAndUnknownSymbolsBecomeTheDefault)
+TEST(GpxExport, ExtensionValuesRoundTripAndUnnamedSymbolsFailTheExport)
 {
     gpx::ImportedContent_t content;
     gpx::ImportedWaypoint_t waypoint;
     waypoint.name = L"W";
     waypoint.lat = 89.9999994;
     waypoint.lon = -179.9999996;
-    waypoint.symbol = 300;  // no name
+    waypoint.symbol = 507;
     waypoint.proximity = 40;
     waypoint.temperature = -2.5;
     waypoint.depth = 0;
@@ -159,15 +165,17 @@ TEST(GpxExport, ExtensionValuesRoundTripAndUnknownSymbolsBecomeTheDefault)
     track.points = {plain, warm};
     content.tracks.push_back(track);
 
+    gpx::ImportedContent_t unnamed = content;
+    unnamed.routes[0].points[1].symbol = 300;  // no name
+    EXPECT_THROW(gpx::MakeGpx11Root(unnamed, L"t", kNow), glo::OutOfRange_t);
+    EXPECT_THROW(gpx::MakeGpx10Root(unnamed, L"t", kNow), glo::OutOfRange_t);
+
     const gpx11::gpxType root = gpx::MakeGpx11Root(content, L"t", kNow);
     EXPECT_FALSE(root.trk.at(0).trkseg.at(0).trkpt.at(0).extensions.IsSet());
     xml::OStringStream_t out;
     root.WriteDocument(out);
     const gpx::ImportedContent_t read = gpx::ContentToImport(*gpx::CreateDocumentFromText(out.GetText()));
-    gpx::ImportedContent_t expected = content;
-    for (auto* w : {&expected.waypoints[0], &expected.routes[0].points[0], &expected.routes[0].points[1]})
-        w->symbol = gpx::kDefaultSymbol;
-    EXPECT_EQ(Difference(expected, read, true), "");
+    EXPECT_EQ(Difference(content, read, true), "");
 }
 
 // 179.9999996 is within range but would be written 180.000000, which GPX 1.1 refuses.
@@ -236,7 +244,6 @@ TEST(GpxExport, PiecesGiveTheBytesOfTheWholeDocument)
     small.waypoints[0].name = L"a & b";
     small.waypoints[0].comment = L"line\nbreak";
     contents.push_back(small);
-    contents.emplace_back();
     gpx11::gpxType emptySegments(xml::String_t(std::wstring(L"t")), std::wstring(L"http://www.topografix.com/GPX/1/1 x.xsd"), xml::OptString_t());
     emptySegments.trk.resize(2);
     emptySegments.trk[1].trkseg.resize(2);

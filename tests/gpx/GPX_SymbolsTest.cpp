@@ -1,5 +1,6 @@
 // Symbol names of GPX files: one fixed table, both ways.
 
+#include "glo/GLO_Exception.h"
 #include "gpx/GPX_Symbols.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST(GpxSymbols, EveryCodeHasOneNameThatLeadsBackToIt)
     }
 }
 
-TEST(GpxSymbols, NamesMatchWithoutCaseAndUnknownOnesGetTheDefault)
+TEST(GpxSymbols, NamesMatchWithoutCaseAndUnknownOnesGetTheDefaultButUnnamedCodesHaveNone)
 {
     struct Case_t {
         const wchar_t* name;
@@ -31,8 +32,8 @@ TEST(GpxSymbols, NamesMatchWithoutCaseAndUnknownOnesGetTheDefault)
         {L"custom 7", 507},                 {L"Symbol 220", 220},                  {L"Symbol 221", gpx::kDefaultSymbol},
     };
     for (const Case_t& c : cases) EXPECT_EQ(gpx::SymbolFromName(c.name), c.code) << std::string(c.name, c.name + wcslen(c.name));
-    // Codes without a name are written as the default symbol rather than failing the file.
-    for (gpx::SymbolCode_t code : {221u, 499u, 564u}) EXPECT_EQ(gpx::SymbolToName(code), "Waypoint") << code;
+    // Codes without a name have no name to write: the lookup fails, and with it the export.
+    for (gpx::SymbolCode_t code : {221u, 499u, 564u}) EXPECT_THROW(gpx::SymbolToName(code), glo::OutOfRange_t) << code;
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Lists the points of a GPX file, one line each, as an independent reader sees them.
 
-Usage: gpx_points.py etree|gpxpy FILE
+Usage: gpx_points.py etree|gpxpy|gpxpy-summary FILE
 
 Lines: "wpt", "rte", "trk" open a waypoint list entry, a route or a track; "rtept" and "trkpt"
 (and "wpt") lines carry: lat lon ele time, where ele is a number or "-" and time is seconds since
 1970 (UTC) or "-". "trkseg" opens a segment. Exit status 3 when gpxpy is wanted but missing.
+
+gpxpy-summary prints the same lines with times to the microsecond, each "trkseg" line followed by
+the segment's length in metres (gpxpy's haversine distance summed over its points), segments
+without points left out, and at the end "bounds minlat minlon maxlat maxlon" of the tracks as
+gpxpy's get_bounds gives them (no such line without a track point).
 """
 import sys
 from datetime import datetime, timezone
@@ -92,5 +97,47 @@ def gpxpy_points(path):
                 point("trkpt", p)
 
 
+def gpxpy_summary(path):
+    try:
+        import gpxpy
+        import gpxpy.geo
+    except ImportError:
+        sys.exit(3)
+    with open(path, encoding="utf-8") as f:
+        gpx = gpxpy.parse(f)
+
+    def exact_seconds(dt):
+        if dt is None:
+            return "-"
+        if dt.tzinfo is None:
+            dt = dt.replace(tzinfo=timezone.utc)
+        return "%.6f" % dt.timestamp()
+
+    def point(kind, p):
+        print(kind, repr(p.latitude), repr(p.longitude), number(p.elevation), exact_seconds(p.time))
+
+    for w in gpx.waypoints:
+        point("wpt", w)
+    for r in gpx.routes:
+        print("rte")
+        for p in r.points:
+            point("rtept", p)
+    for t in gpx.tracks:
+        print("trk")
+        for s in t.segments:
+            if not s.points:
+                continue
+            length = 0.0
+            for a, b in zip(s.points, s.points[1:]):
+                length += gpxpy.geo.haversine_distance(a.latitude, a.longitude, b.latitude, b.longitude)
+            print("trkseg", repr(length))
+            for p in s.points:
+                point("trkpt", p)
+    bounds = gpx.get_bounds()
+    if bounds is not None and bounds.min_latitude is not None:
+        print("bounds", repr(bounds.min_latitude), repr(bounds.min_longitude), repr(bounds.max_latitude),
+              repr(bounds.max_longitude))
+
+
 if __name__ == "__main__":
-    {"etree": etree_points, "gpxpy": gpxpy_points}[sys.argv[1]](sys.argv[2])
+    {"etree": etree_points, "gpxpy": gpxpy_points, "gpxpy-summary": gpxpy_summary}[sys.argv[1]](sys.argv[2])

@@ -1,6 +1,7 @@
 // velmor-demo: makes the demo product in a folder, and shows what the program finds there.
 
 #include "DemoFind.h"
+#include "DemoGpx.h"
 #include "DemoRoute.h"
 #include "DemoShow.h"
 #include "DemoTown.h"
@@ -27,7 +28,10 @@ int Usage()
                  "       velmor-demo route DIR LAT1 LON1 LAT2 LON2 [--shortest|--fastest] [--geojson]\n"
                  "                              a route over the product of DIR: length, time, maps, manoeuvres\n"
                  "       velmor-demo view DIR   the map of the product of DIR in a window\n"
-                 "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n";
+                 "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n"
+                 "       velmor-demo gpx FILE   what Tarvik's import keeps of a GPX file: counts, times, bounds, lengths,\n"
+                 "                              warnings\n"
+                 "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n";
     return 2;
 }
 
@@ -40,6 +44,9 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end
     if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
+    if (argc >= 2 && std::string(argv[1]) == "gpx") return demo::RunGpx(argc - 2, argv + 2, std::cout, std::cerr);
+    if (argc >= 2 && std::string(argv[1]) == "gpx-export")
+        return demo::RunGpxExport(argc - 2, argv + 2, std::cout, std::cerr);
     // --- m19
     if (argc >= 2 && (std::string(argv[1]) == "view" || std::string(argv[1]) == "render")) {
         try {
