@@ -84,13 +84,18 @@ constexpr MgTagType_t kMgAreaTypes[] = {
     {"landuse", "residential", 0x01, 0, kMiddle | kOverview},
 };
 constexpr MgTagType_t kMgPointTypes[] = {
-    {"place", "city", 0x08, -1, kDetailed | kMiddle | kOverview},
-    {"place", "town", 0x0B, -1, kDetailed | kMiddle | kOverview},
-    {"place", "village", 0x0D, -1, kDetailed | kMiddle},
+    // Place types by rank (the map display sizes their labels by type: cities and towns stand
+    // out from the street and path names around them).
+    {"place", "city", 0x05, -1, kDetailed | kMiddle | kOverview},
+    {"place", "town", 0x08, -1, kDetailed | kMiddle | kOverview},
+    {"place", "village", 0x0B, -1, kDetailed | kMiddle},
     {"place", "suburb", 0x0E, -1, kDetailed},
     {"place", "hamlet", 0x0E, -1, kDetailed},
     {"amenity", "fuel", 0x2F, 1, kDetailed},
     {"railway", "station", 0x2F, 8, kDetailed | kMiddle},
+    // Ground transportation, as railway stations: bus stops and other stations.
+    {"public_transport", "station", 0x2F, 8, kDetailed},
+    {"highway", "bus_stop", 0x2F, 8, kDetailed},
     {"amenity", "post_office", 0x2F, 5, kDetailed},
     {"amenity", "bank", 0x2F, 6, kDetailed},
     {"amenity", "parking", 0x2F, 11, kDetailed},
@@ -98,6 +103,9 @@ constexpr MgTagType_t kMgPointTypes[] = {
     {"amenity", "townhall", 0x30, 3, kDetailed},
     {"amenity", "police", 0x30, 1, kDetailed},
     {"amenity", "school", 0x2C, 5, kDetailed},
+    {"amenity", "kindergarten", 0x2C, 5, kDetailed},
+    {"amenity", "university", 0x2C, 5, kDetailed},
+    {"amenity", "doctors", 0x30, 2, kDetailed},
     {"amenity", "library", 0x2C, 3, kDetailed},
     {"amenity", "place_of_worship", 0x2C, 11, kDetailed},
     {"amenity", "restaurant", 0x2A, 0, kDetailed},
@@ -108,6 +116,10 @@ constexpr MgTagType_t kMgPointTypes[] = {
     {"amenity", "pharmacy", 0x2E, 5, kDetailed},
     {"tourism", "hotel", 0x2B, 1, kDetailed},
     {"tourism", "guest_house", 0x2B, 2, kDetailed},
+    {"tourism", "hostel", 0x2B, 2, kDetailed},
+    {"tourism", "camp_site", 0x2B, 3, kDetailed},
+    {"tourism", "viewpoint", 0x2C, 4, kDetailed},
+    {"historic", nullptr, 0x2C, 2, kDetailed},
     {"tourism", "museum", 0x2C, 2, kDetailed},
     {"tourism", "attraction", 0x2C, 4, kDetailed},
     {"shop", nullptr, 0x2E, 0, kDetailed},

@@ -29,11 +29,17 @@ namespace mapgen {
 
 namespace {
 
-// Levels, coarsest first: level number, resolution bits and the mask bit of its objects.
+// Levels, coarsest first: level number, resolution bits and the mask bit of its objects. The
+// street level holds the middle level's objects and the streets (MgOnLevel): the map display
+// draws a level whose units are at most half a pixel, so the detailed level shows down to about
+// 5 m a pixel, the street level down to about 20 m.
 struct MgLevel_t {
     std::uint8_t number, bits, mask;
 };
-constexpr MgLevel_t kMgLevels[3] = {{2, 18, kOverview}, {1, 21, kMiddle}, {0, 24, kDetailed}};
+constexpr int kMgLevelCount = 4;
+constexpr int kMgStreetLevel = 2;
+constexpr MgLevel_t kMgLevels[kMgLevelCount] = {{3, 18, kOverview}, {2, 20, kMiddle}, {1, 22, kMiddle}, {0, 24, kDetailed}};
+constexpr int kMgDetailedLevel = kMgLevelCount - 1;
 // A subdivision is split while it holds more objects or points than these.
 constexpr std::size_t kMgMaxObjects = 200;
 constexpr std::size_t kMgMaxPoints = 4000;
@@ -132,6 +138,21 @@ void MgSplit(const MgRect_t& cell, std::vector<std::size_t> members, const std::
                 break;
             }
     for (int q = 0; q < 4; ++q) MgSplit(quarters[q], std::move(parts[q]), objects, leaves, out);
+}
+
+// A line of the street level: the streets of towns and villages (line type 0x06: residential,
+// unclassified and living streets) and every named service road, track or path, as a map shows
+// named streets down to about 20 m a pixel.
+bool MgStreet(const Feature_t& f, char kind)
+{
+    return kind == 'L' && (f.type == 0x06 || (!f.name.empty() && (f.type == 0x07 || f.type == 0x0A || f.type == 0x16)));
+}
+
+// Whether a feature is written on the level of the given index (coarsest first).
+bool MgOnLevel(const Feature_t& f, char kind, int d)
+{
+    if ((f.levels & kMgLevels[d].mask) != 0) return true;
+    return d == kMgStreetLevel && MgStreet(f, kind);
 }
 
 std::string MgLatin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
@@ -397,22 +418,22 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     for (const MgLevel_t& l : kMgLevels) b.desc.levels.push_back({l.number, l.bits});
     // Level by level, coarsest first: each subdivision's objects split among its children.
     std::vector<MgLeaf_t*> parents;
-    std::vector<std::vector<MgObject_t>> objects(3);
-    std::vector<std::vector<MgLeaf_t*>> byLevel(3);
+    std::vector<std::vector<MgObject_t>> objects(kMgLevelCount);
+    std::vector<std::vector<MgLeaf_t*>> byLevel(kMgLevelCount);
     // Each feature's kind follows from the list it lies in.
-    for (int d = 0; d < 3; ++d) {
+    for (int d = 0; d < kMgLevelCount; ++d) {
         const unsigned shift = 24u - kMgLevels[d].bits;
         for (const Feature_t* f : features) {
-            if (!(f->levels & kMgLevels[d].mask)) continue;
             const char kind = f >= e.points.data() && f < e.points.data() + e.points.size()   ? 'P'
                               : f >= e.lines.data() && f < e.lines.data() + e.lines.size() ? 'L'
                                                                                              : 'A';
-            MgAddObjects(objects[d], kind, *f, shift, -1);
+            if (MgOnLevel(*f, kind, d)) MgAddObjects(objects[d], kind, *f, shift, -1);
         }
         for (std::size_t p = 0; p < roadLines.size(); ++p)
-            if (roadLines[p].levels & kMgLevels[d].mask) MgAddObjects(objects[d], 'L', roadLines[p], shift, d == 2 ? static_cast<std::int32_t>(p) : -1);
+            if (MgOnLevel(roadLines[p], 'L', d))
+                MgAddObjects(objects[d], 'L', roadLines[p], shift, d == kMgDetailedLevel ? static_cast<std::int32_t>(p) : -1);
     }
-    for (int d = 0; d < 3; ++d) {
+    for (int d = 0; d < kMgLevelCount; ++d) {
         std::vector<MgLeaf_t*> level;
         if (d == 0) {
             std::vector<std::size_t> all(objects[0].size());
@@ -452,16 +473,16 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     std::map<MgLeaf_t*, support::MapSubdiv_t*> where;
     b.desc.subdivs.resize(byLevel[0].size());
     for (std::size_t i = 0; i < byLevel[0].size(); ++i) where[byLevel[0][i]] = &b.desc.subdivs[i];
-    for (int d = 0; d < 2; ++d)
+    for (int d = 0; d + 1 < kMgLevelCount; ++d)
         for (MgLeaf_t* leaf : byLevel[d]) {
             support::MapSubdiv_t* s = where[leaf];
             s->children.resize(leaf->children.size());
             for (std::size_t k = 0; k < leaf->children.size(); ++k) where[leaf->children[k]] = &s->children[k];
         }
-    for (int d = 0; d < 3; ++d)
+    for (int d = 0; d < kMgLevelCount; ++d)
         for (MgLeaf_t* leaf : byLevel[d]) {
             leaf->subdiv = where[leaf];
-            MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == 2);
+            MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == kMgDetailedLevel);
         }
     for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
     // --- s16c

@@ -3,6 +3,7 @@
 #include "map/draw/MAP_FeatureImages.h"
 
 #include "gdi/GDI_Savers.h"
+#include "win/WIN_Resource.h"
 
 #include <memory>
 
@@ -22,6 +23,18 @@ gdi::DibSection_t& FeatureStripFromResource(std::uint32_t id)
     static thread_local gdi::DibSection_t loaded;
     loaded.LoadResource(id);
     return loaded;
+}
+
+// The map symbols (the feature pictures with pictograms for points of interest and towns) when
+// the language file has them, else its plain feature pictures.
+std::uint32_t FeatureStripId(bool large)
+{
+    const std::uint32_t symbols = large ? kMapSymbolsLarge : kMapSymbolsSmall;
+    try {
+        if (win::GetResourceModule().GetFile().Find(pal::ResourceKind_t::kBitmap, symbols)) return symbols;
+    } catch (const std::exception&) {
+    }
+    return large ? 4402u : 4401u;
 }
 
 } // namespace
@@ -91,7 +104,7 @@ ImageList_t& GetFeatureImages(bool large)
 {
     static std::unique_ptr<ImageList_t> small, big;
     auto& slot = large ? big : small;
-    if (!slot) slot = std::make_unique<ImageList_t>(large ? 4402u : 4401u, large ? 24 : 16);
+    if (!slot) slot = std::make_unique<ImageList_t>(FeatureStripId(large), large ? 24 : 16);
     return *slot;
 }
 

@@ -41,8 +41,12 @@ private:
     std::map<std::uint64_t, int> mapB_;
 };
 
+// The bitmap resources of the map symbols: the feature pictures with a pictogram for each
+// point-of-interest category and for towns, in 16 and 24 pixels.
+constexpr std::uint32_t kMapSymbolsSmall = 63500, kMapSymbolsLarge = 63501;
+
 // The process-wide feature images (small or large pictures), made on first use from the
-// language file's strips.
+// language file's strips (the map symbols when it has them).
 ImageList_t& GetFeatureImages(bool large);
 
 // Draws the symbol's picture with a transparent background.

@@ -71,6 +71,9 @@ AreaStyle_t MapStyles_t::Area(int displayClass, std::uint8_t subtype, bool marin
     const auto hatch = [&](HatchStyle_t h, unsigned d, unsigned n) {
         s.brush = Brush_t::Hatch(h, PaletteColor(scheme_ == 0 ? d : n));
     };
+    // Land cover is a pattern over a fill of its own colour: woods, scrub and orchards green,
+    // wet land and intermittent water pale blue, glaciers white, sand pale yellow.
+    const auto over = [&](unsigned d, unsigned n) { s.under = SolidBrush(d, n); };
     s.brush = defaultArea_;
     switch (displayClass) {
     case 1: marineBase ? solid(39, 16) : solid(14, 0); break;
@@ -86,14 +89,15 @@ AreaStyle_t MapStyles_t::Area(int displayClass, std::uint8_t subtype, bool marin
         s.outlined = true;
         s.outline = Pen(PenStyle_t::kSolid, 1, 13, 13);
         break;
-    case 24: hatch(HatchStyle_t::kDiagCross, 9, 10); break;
-    case 25: hatch(HatchStyle_t::kVertical, 9, 9); break;
-    case 26: hatch(HatchStyle_t::kVertical, 49, 49); break;
-    case 27: hatch(HatchStyle_t::kVertical, 47, 47); break;
-    case 28: hatch(HatchStyle_t::kHorizontal, 17, 17); break;
-    case 29: hatch(HatchStyle_t::kHorizontal, 9, 9); break;
+    case 24: hatch(HatchStyle_t::kDiagCross, 9, 10); over(43, 8); break;
+    case 25: hatch(HatchStyle_t::kVertical, 9, 9); over(1, 16); break;
+    case 26: hatch(HatchStyle_t::kVertical, 49, 49); over(44, 7); break;
+    case 27: hatch(HatchStyle_t::kVertical, 47, 47); over(44, 7); break;
+    // Woods and forests: green, a sparse darker green pattern over a green fill.
+    case 28: hatch(HatchStyle_t::kDiagCross, 51, 35); over(44, 7); break;
+    case 29: hatch(HatchStyle_t::kHorizontal, 9, 9); over(43, 8); break;
     case 30: hatch(HatchStyle_t::kFDiagonal, 48, 48); break;
-    case 31: hatch(HatchStyle_t::kBDiagonal, 17, 17); break;
+    case 31: hatch(HatchStyle_t::kBDiagonal, 17, 17); over(50, 16); break;
     case 32:
         switch (subtype) {
         case 1: solid(46, 17); break;
@@ -128,6 +132,16 @@ AreaStyle_t MapStyles_t::Area(int displayClass, std::uint8_t subtype, bool marin
         break;
     default: break;  // 2, 23, 38 and the rest: the default area brush
     }
+    return s;
+}
+
+AreaStyle_t MapStyles_t::AreaOf(std::uint16_t type, int displayClass, std::uint8_t subtype, bool marineBase) const
+{
+    if (type != kBuildingAreaType) return Area(displayClass, subtype, marineBase);
+    AreaStyle_t s;
+    s.brush = SolidBrush(33, 15);
+    s.outlined = true;
+    s.outline = Pen(PenStyle_t::kSolid, 1, 15, 13);
     return s;
 }
 

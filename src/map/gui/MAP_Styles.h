@@ -25,9 +25,16 @@ struct LineGroups_t {
 
 struct AreaStyle_t {
     pal::gui::Brush_t brush;     // the null brush: not filled
-    bool outlined = false;       // class 22: outlined with outline
+    bool outlined = false;       // class 22 and buildings: outlined with outline
     pal::gui::Pen_t outline;
+    // The fill under a hatched brush (land cover: woods, scrub, orchards, wetland, sand), the
+    // null brush for none; the hatch is drawn over it.
+    pal::gui::Brush_t under;
 };
+
+// Area type 0x13: buildings, drawn grey with an outline (the default brush of their class is
+// the white of the land).
+constexpr std::uint16_t kBuildingAreaType = 0x13;
 
 struct LineStyle_t {
     pal::gui::Pen_t pen;
@@ -52,6 +59,8 @@ public:
     // The fill of an area of the display class; marineBase: an area of the base map of a
     // product with the marine flag.
     AreaStyle_t Area(int displayClass, std::uint8_t subtype, bool marineBase) const;
+    // The style of an area of a type and subtype (buildings apart) and its display class.
+    AreaStyle_t AreaOf(std::uint16_t type, int displayClass, std::uint8_t subtype, bool marineBase) const;
     LineStyle_t Line(int displayClass, std::uint8_t subtype, const LineGroups_t& groups) const;
 
     // A solid brush or pen of a palette entry, by scheme (day entry, night entry).

@@ -169,6 +169,11 @@ public:
     void DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, const geo::Box_t& detail);
     void CheckRenderAbort(pal::gui::Dc_t& target);
     virtual bool DrawsDetailedMaps() const;
+    // The resolution bits asked of the maps' levels when they are drawn: two more than the
+    // projector's adjusted detail, so that the unit of the level drawn is at most half a pixel
+    // and streets and buildings keep their shapes (at most 32).
+    static std::uint8_t DrawingLevelBitsFor(int adjustedDetailBits);
+    std::uint8_t DrawingLevelBits() const;
     virtual bool WantsAreaFrame() const;
     virtual bool DemWanted() const { return demWanted_; }
     // The relief of the view while hill shading is on (null otherwise).

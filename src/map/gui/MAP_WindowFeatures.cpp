@@ -4,7 +4,9 @@
 #include "map/gui/MAP_Window.h"
 
 #include "map/MAP_Dymo.h"
+#include "mapengine/objects/MDB_Label.h"
 #include "mapengine/objects/MDB_Marine.h"
+#include "mapengine/queries/MDB_LabelRead.h"
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "map/gui/MAP_DemShader.h"
@@ -83,6 +85,35 @@ ImageList_t* FeaturePictures()
 
 bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
 
+// A line is named by its own label, or, as a road of the routing network, by its road's names.
+bool LineHasLabel(const MDB_line_type& line) { return FeatureHasLabel(line.shape.label) || line.net_road >= 0; }
+
+// The text of a line's label: its own, else the first name of its road (read through the road's
+// record; the label id is then the road's label).
+std::optional<Dymo_t::LineText_t> LineLabelText(mpl::Map_t& map, const MDB_line_type& line, bool detailed)
+{
+    const std::uint32_t flags = detailed ? 2 : 0;
+    if (FeatureHasLabel(line.shape.label)) {
+        std::string text;
+        try {
+            text = map.GetLabel(static_cast<std::uint32_t>(line.shape.label), flags);
+        } catch (const glo::Exception_t&) {
+            return std::nullopt;
+        }
+        if (text.empty()) return std::nullopt;
+        return Dymo_t::LineText_t{text, static_cast<std::uint32_t>(line.shape.label)};
+    }
+    if (line.net_road < 0) return std::nullopt;
+    MDB_line_type road = line;
+    char text[152] = {};
+    if (MDB_read_label(map.Record(), &road, MDB_LBL_KIND_LINE, text, static_cast<int>(sizeof text) - 1, flags) != MDB_OK ||
+        !text[0])
+        return std::nullopt;
+    const std::uint32_t id = road.shape.label != -1 ? static_cast<std::uint32_t>(road.shape.label)
+                                                    : 0x800000u | static_cast<std::uint32_t>(line.net_road);
+    return Dymo_t::LineText_t{text, id};
+}
+
 bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t subtype)
 {
     return l.line.shape.type == type || (l.line.shape.type == 73 && l.line.shape.subtype == subtype);
@@ -127,7 +158,7 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
 
 void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
 {
-    const std::uint8_t wanted = static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits());
+    const std::uint8_t wanted = DrawingLevelBits();
     for (int pass = 0; pass < 2; ++pass) {
         for (auto& [id, entry] : detailMaps_) {
             if (!entry.usable || !entry.map.GetBoundingBox().Intersects(detail)) continue;
@@ -247,7 +278,8 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
         style.brush = pal::gui::Brush_t::Solid(ResolveMapColor(GetColor(area.info.value & 0x0F, colorScheme_)));
     } else {
         const bool marineBase = mapIsBase_ && &map == &baseMap_ && GetProduct().GetDisplayFlag1() != 0;
-        style = styles.Area(GetAreaTypeTable().Find(area.area.type, area.area.subtype), area.area.subtype, marineBase);
+        style = styles.AreaOf(area.area.type, GetAreaTypeTable().Find(area.area.type, area.area.subtype), area.area.subtype,
+                              marineBase);
     }
     if (labels_ && FeatureHasLabel(area.area.label)) {
         std::vector<std::vector<IntPoint_t>> parts;
@@ -263,7 +295,14 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
     }
     if (labelsOnly_) return;
     if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined) {
-        PaintWith(style.outlined ? style.outline : pal::gui::Pen_t{pal::gui::PenStyle_t::kNull, 0, 0}, style.brush);
+        const pal::gui::Pen_t noPen{pal::gui::PenStyle_t::kNull, 0, 0};
+        if (style.under.GetKind() != pal::gui::Brush_t::Kind_t::kNull) {
+            PaintWith(noPen, style.under);
+            QPainter& painter = mapDc_->Painter();
+            for (const QPolygon& piece : pieces)
+                if (piece.size() >= 3) painter.drawPolygon(piece, Qt::OddEvenFill);
+        }
+        PaintWith(style.outlined ? style.outline : noPen, style.brush);
         QPainter& painter = mapDc_->Painter();
         for (const QPolygon& piece : pieces)
             if (piece.size() >= 3) {
@@ -287,7 +326,7 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
         lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
         lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
-        if (labelsOnly_ && !FeatureHasLabel(l.line.shape.label)) continue;
+        if (labelsOnly_ && !LineHasLabel(l.line)) continue;
         order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
     }
     drawingMap_ = &map;
@@ -298,7 +337,7 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
 {
-    if (labelsOnly_ && (!labels_ || !FeatureHasLabel(line.line.shape.label))) return;
+    if (labelsOnly_ && (!labels_ || !LineHasLabel(line.line))) return;
     std::vector<QPolygon>& pieces = pieces_;
     ProjectShape(line.line.shape, pieces);
     LineStyle_t style;
@@ -320,19 +359,10 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
             tickLength = style.ticks;
         }
     }
-    if (labels_ && style.labelled && drawingMap_ && FeatureHasLabel(line.line.shape.label)) {
+    if (labels_ && style.labelled && drawingMap_ && LineHasLabel(line.line)) {
         mpl::Map_t* map = drawingMap_;
-        const std::int32_t id = line.line.shape.label;
-        const auto reader = [map, id](bool detailed) -> std::optional<Dymo_t::LineText_t> {
-            std::string text;
-            try {
-                text = map->GetLabel(static_cast<std::uint32_t>(id), detailed ? 2 : 0);
-            } catch (const glo::Exception_t&) {
-                return std::nullopt;
-            }
-            if (text.empty()) return std::nullopt;
-            return Dymo_t::LineText_t{text, static_cast<std::uint32_t>(id)};
-        };
+        const MDB_line_type& record = line.line;
+        const auto reader = [map, &record](bool detailed) { return LineLabelText(*map, record, detailed); };
         const unsigned lineClass = static_cast<unsigned>(GetLineTypeTable().Find(line.line.shape.type, line.line.shape.subtype));
         for (const QPolygon& piece : pieces)
             if (piece.size() >= 2)

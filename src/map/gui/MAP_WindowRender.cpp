@@ -438,7 +438,7 @@ void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
     }
 
     const geo::Box_t saveArea = baseMap_.GetQueryArea();
-    baseMap_.SelectLevel(static_cast<std::uint8_t>(GetProjector().GetAdjustedDetailBits()));
+    baseMap_.SelectLevel(DrawingLevelBits());
     levelBitsDrawn_ = std::max(levelBitsDrawn_, baseMap_.GetLevelBits());
     coverageAreas_.clear();
     const geo::Box_t d = v;
@@ -491,6 +491,13 @@ bool Window_t::DrawsDetailedMaps() const
     const int wanted = GetProjector().GetAdjustedDetailBits();
     return wanted > baseMap_.FinestLevelBits() || wanted >= GetProduct().GetDetailThreshold();
 }
+
+std::uint8_t Window_t::DrawingLevelBitsFor(int adjustedDetailBits)
+{
+    return static_cast<std::uint8_t>(std::clamp(adjustedDetailBits + 2, 0, 32));
+}
+
+std::uint8_t Window_t::DrawingLevelBits() const { return DrawingLevelBitsFor(GetProjector().GetAdjustedDetailBits()); }
 
 bool Window_t::WantsAreaFrame() const { return false; }
 
