@@ -117,7 +117,7 @@ function(_velmor_pch_owner name coverage headers)
   target_precompile_headers(${name} PRIVATE ${headers})
   target_link_libraries(${name} PRIVATE ${ARGN})
   if(coverage)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link ${_velmor_fuzz_optimize})
   endif()
 endfunction()
 
@@ -128,7 +128,13 @@ function(velmor_finish_targets)
   set(fuzz_re "^${CMAKE_SOURCE_DIR}/fuzz(/|$)")
 
   # What the programs of fuzz/ link: only these libraries need coverage (it makes a compile
-  # half as long again, so the others go without).
+  # half as long again, so the others go without). They are optimised in a debug tree
+  # (VELMOR_FUZZ_OPTIMIZE, Toolchain.cmake); a precompiled header's owner gets the same flag,
+  # since a header precompiled without optimisation does not fit an optimised compile.
+  set(_velmor_fuzz_optimize)
+  if(VELMOR_FUZZ_OPTIMIZE)
+    set(_velmor_fuzz_optimize "$<$<CONFIG:Debug>:${VELMOR_FUZZ_OPTIMIZE}>")
+  endif()
   set(fuzzed)
   if(VELMOR_FUZZ)
     foreach(target ${targets})
@@ -163,7 +169,7 @@ function(velmor_finish_targets)
     set(coverage FALSE)
     if((product OR fuzz) AND target IN_LIST fuzzed)
       set(coverage TRUE)
-      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link ${_velmor_fuzz_optimize})
     endif()
 
     get_target_property(no_pch ${target} VELMOR_NO_PCH)

@@ -42,6 +42,12 @@ option(VELMOR_FUZZ "Build the fuzz targets (clang only; the libraries get covera
 if(VELMOR_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "VELMOR_FUZZ: libFuzzer needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
+# What the fuzz targets run (their programs and the libraries they link, Targets.cmake) is
+# optimised even in the debug test tree, as fuzzing projects build it: unoptimised sanitized code
+# runs a few executions a second where this runs hundreds. The test programs that link those
+# libraries run them optimised too; everything else stays as the build type has it.
+set(VELMOR_FUZZ_OPTIMIZE -O1 CACHE STRING
+    "Optimisation of the fuzz targets and the libraries they link in a debug tree (empty: none)")
 
 # Stack traces name functions of the program too.
 add_link_options(-rdynamic)

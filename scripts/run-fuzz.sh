@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ and runs each one for a bounded time over its seed corpus
-# (fuzz/corpus/<name>/). The targets live in the test tree (build/test, clang with the sanitizers),
+# (fuzz/corpus/<name>/), then prints each one's executions a second. The targets live in the
+# test tree (build/test, clang with the sanitizers, optimised as cmake/Toolchain.cmake says),
 # beside the test programs and from the same compile of the libraries; a missing test tree is
 # configured as `make test` does. Exits non-zero when a target crashes.
 #
 #   scripts/run-fuzz.sh [seconds per target] [target name ...]
 #   FUZZ_SECONDS (default 20), FUZZ_JOBS (build jobs, default 4), FUZZ_RUNS (targets run at once,
-#   default the number of cores), FUZZ_BUILD_DIR (default build/test)
+#   default the number of cores), FUZZ_BUILD_DIR (default build/test), FUZZ_MIN_RATE (the
+#   executions a second below which a target is marked in the closing table, default 200)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -52,10 +54,15 @@ run_one() {
   mkdir -p "$work" "$artifacts"
   local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
-  rm -f "$logs/$name.failed"
+  rm -f "$logs/$name.failed" "$logs/$name.rate"
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}" > "$logs/$name.log" 2>&1; then
-    echo "== fuzz_$name: ${seconds} s, no failure"
+    # libFuzzer's final statistics: executions in all and per second.
+    local runs rate
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$name.log" | tail -n 1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log" | tail -n 1)
+    echo "${rate:-0} ${runs:-0}" > "$logs/$name.rate"
+    echo "== fuzz_$name: ${seconds} s, no failure, ${runs:-?} executions, ${rate:-?} a second"
   else
     echo "== fuzz_$name: FAILED; the input is in $artifacts/, the log in $logs/$name.log"
     tail -n 60 "$logs/$name.log"
@@ -77,6 +84,19 @@ failed=()
 for target in "${targets[@]}"; do
   name=$(basename "$target"); name=${name#fuzz_}
   [ -e "$logs/$name.failed" ] && failed+=("$name")
+done
+
+# The execution rates side by side, slowest first; a target below FUZZ_MIN_RATE (default 200)
+# executions a second is marked (it finds little in a short run).
+min_rate=${FUZZ_MIN_RATE:-200}
+echo "run-fuzz.sh: executions a second per target (slowest first; goal ${min_rate}):"
+for target in "${targets[@]}"; do
+  name=$(basename "$target"); name=${name#fuzz_}
+  [ -e "$logs/$name.rate" ] && echo "$(cat "$logs/$name.rate") $name"
+done | sort -n | while read -r rate runs name; do
+  mark=""
+  [ "$rate" -lt "$min_rate" ] && mark="  (below ${min_rate})"
+  printf '  %-32s %8s/s %10s executions%s\n' "fuzz_$name" "$rate" "$runs" "$mark"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -168,6 +168,37 @@ TEST_F(RegText, BadLinesAreReportedByNumber)
     EXPECT_EQ(errors[1].line, 3);
 }
 
+// A text saved with a byte-order mark imports as without it; a value past the size limit is
+// refused with its line in each of its forms, and so is a line far longer than any value.
+TEST_F(RegText, AByteOrderMarkIsSkippedAndOversizedValuesAreRefused)
+{
+    Import(target_, "\xEF\xBB\xBF[A]\n\"x\" = dword:7\n");
+    const Dump_t dump = Dump(target_);
+    ASSERT_EQ(dump.count("\\A"), 1u);
+    EXPECT_EQ(dump.at("\\A"), (std::vector<std::tuple<std::string, std::uint32_t, std::string>>{
+                                    {"x", pal::kRegDword, std::string("\x07\0\0\0", 4)}}));
+
+    const std::size_t over = pal::kMaxValueBytes + 1;
+    std::string pairs;
+    for (std::size_t i = 0; i < over; ++i) pairs += "ab ";
+    struct Row_t { std::string line; const char* message; };
+    const Row_t rows[] = {
+        {"\"s\" = string:\"" + std::string(over, 'a') + "\"", "value larger than"},
+        {"\"s\" = string:\"" + std::string(over - 1, 'a') + "\"", "value larger than"},  // with its NUL
+        {"\"b\" = binary:" + pairs, "value larger than"},
+        {"\"h\" = hex(3):" + pairs, "value larger than"},
+        {"\"" + std::string(pal::kMaxValueNameBytes + 1, 'n') + "\" = dword:1", "at most 16383 bytes"},
+        {"\"s\" = string:\"" + std::string(30u << 20, 'a') + "\"", "line longer than"},
+    };
+    for (const Row_t& row : rows) {
+        std::vector<regtool::ParseError_t> errors;
+        regtool::Parse("[A]\n" + row.line + "\n[B]\n", errors);
+        ASSERT_EQ(errors.size(), 1u) << row.message;
+        EXPECT_EQ(errors[0].line, 2) << row.message;
+        EXPECT_NE(errors[0].message.find(row.message), std::string::npos) << errors[0].message;
+    }
+}
+
 // Paths at the depth limit import; one level more is refused with its line.
 TEST_F(RegText, KeyPathsDeeperThanTheLimitAreRefused)
 {

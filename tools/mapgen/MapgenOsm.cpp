@@ -17,6 +17,8 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace mapgen {
@@ -43,11 +45,15 @@ constexpr RoadKind_t kMgRoadKinds[] = {
     {"track", 1, 0, 0x0A, kDetailed, 20},
 };
 
-// Access bits of a road's links: a set bit closes the road to that vehicle type (0 cars,
-// 6 lorries; 4 emergency vehicles stay allowed where access is private or no).
+// A highway=pedestrian way that is tagged open to motor vehicles is a road like a living
+// street; tracks and pedestrian ways are roads for cars only where so tagged (RoadFor below).
+constexpr RoadKind_t kMgPedestrianKind = {"pedestrian", 1, 0, 0x06, kDetailed, 10};
+
+// Access bits of a road's links: a set bit closes the road to that vehicle type: 0 cars, 6
+// lorries, 4 emergency vehicles (never closed); the other bits follow motor vehicles in general.
 constexpr std::uint16_t kMgAccessCar = 1u << 0;
 constexpr std::uint16_t kMgAccessLorry = 1u << 6;
-constexpr std::uint16_t kMgAccessAll = 0x3FF & ~(1u << 4);
+constexpr std::uint16_t kMgAccessOthers = 0x3FF & ~(kMgAccessCar | kMgAccessLorry | (1u << 4));
 
 // Lines that are not routed over, and the areas and points drawn.
 struct MgTagType_t {
@@ -161,7 +167,45 @@ std::string MgTag(const osmium::TagList& tags, const char* key)
 }
 
 bool MgYes(const char* v) { return v && (!std::strcmp(v, "yes") || !std::strcmp(v, "true") || !std::strcmp(v, "1")); }
-bool MgClosed(const char* v) { return v && (!std::strcmp(v, "no") || !std::strcmp(v, "private")); }
+
+bool MgIn(std::string_view v, std::initializer_list<std::string_view> values)
+{
+    return std::find(values.begin(), values.end(), v) != values.end();
+}
+
+// An access value: 1 open, 0 closed, -1 one this reader does not know (the next, less specific
+// key decides). A list ("agricultural;forestry") is open when one of its values is.
+int MgAccessValue(const char* value)
+{
+    if (!value) return -1;
+    int result = -1;
+    std::string_view rest = value;
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find(';');
+        std::string_view v = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        if (MgIn(v, {"yes", "true", "1", "designated", "permissive", "destination", "delivery", "customers", "official",
+                     "discouraged"}))
+            return 1;
+        if (MgIn(v, {"no", "false", "0", "private", "agricultural", "forestry", "agricultural;forestry", "permit",
+                     "military", "emergency", "psv", "bus", "use_sidepath"}))
+            result = 0;
+    }
+    return result;
+}
+
+// Whether the first of the keys (most specific first) with a known value opens the way; the
+// default when none has one.
+bool MgOpenFor(const osmium::TagList& tags, std::initializer_list<const char*> keys, bool byDefault)
+{
+    for (const char* key : keys) {
+        const int v = MgAccessValue(tags.get_value_by_key(key));
+        if (v >= 0) return v == 1;
+    }
+    return byDefault;
+}
 
 struct MgWay_t {
     std::int64_t id;
@@ -211,9 +255,21 @@ public:
         ++out_.waysRead;
         const osmium::TagList& tags = w.tags();
         const char* highway = tags.get_value_by_key("highway");
-        const RoadKind_t* kind = highway ? RoadKind(highway) : nullptr;
-        if (kind && !MgYes(tags.get_value_by_key("area"))) {
+        if (const RoadKind_t* kind = highway ? RoadFor(highway, tags) : nullptr) {
+            // A highway area (a square, a pedestrian zone open to cars) is a road along its
+            // outline: roads that end on it reach each other round it.
             Road(w, kind);
+            return;
+        }
+        if (highway && !std::strcmp(highway, "track")) {
+            // A track closed to cars is drawn as one, but not routed over.
+            Feature_t f;
+            f.type = RoadKind("track")->lineType;
+            f.levels = kDetailed;
+            f.name = Name(tags);
+            for (const osmium::NodeRef& r : w.nodes())
+                if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
+            if (f.points.size() >= 2) out_.lines.push_back(std::move(f));
             return;
         }
         if (w.nodes().size() >= 4 && w.is_closed()) {
@@ -248,10 +304,19 @@ public:
         const osmium::TagList& tags = r.tags();
         const char* type = tags.get_value_by_key("type");
         if (!type || std::strcmp(type, "restriction") != 0) return;
-        const char* what = tags.get_value_by_key("restriction");
-        if (!what) what = tags.get_value_by_key("restriction:motorcar");
+        const char* what = tags.get_value_by_key("restriction:motorcar");
+        if (!what) what = tags.get_value_by_key("restriction");
         if (!what) return;
         ++out_.restrictionsRead;
+        // A restriction that cars are exempt from ("except=psv;motorcar") is none for them.
+        if (const char* except = tags.get_value_by_key("except")) {
+            std::string_view rest = except;
+            while (!rest.empty()) {
+                const std::size_t cut = rest.find(';');
+                if (MgIn(rest.substr(0, cut), {"motorcar", "motor_vehicle"})) return;
+                rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+            }
+        }
         MgRestriction_t x{0, 0, 0, !std::strncmp(what, "only_", 5)};
         if (!x.only && std::strncmp(what, "no_", 3) != 0) return;
         int found = 0;
@@ -298,18 +363,12 @@ private:
         way.exit.destination = MgTag(tags, "destination");
         way.exit.destinationRef = MgTag(tags, "destination:ref");
         way.exit.exitTo = MgTag(tags, "exit_to");
-        const char* oneway = tags.get_value_by_key("oneway");
-        const char* junction = tags.get_value_by_key("junction");
-        if (MgYes(oneway)) way.oneWay = 1;
-        else if (oneway && !std::strcmp(oneway, "-1")) way.oneWay = -1;
-        else if (!oneway && ((junction && !std::strcmp(junction, "roundabout")) || !std::strcmp(kind->highway, "motorway")))
-            way.oneWay = 1;
-        if (const char* m = tags.get_value_by_key("maxspeed")) way.kmh = ParseMaxspeed(m);
+        way.oneWay = OneWay(tags, kind);
+        way.kmh = MaxspeedOf(tags);
         way.toll = MgYes(tags.get_value_by_key("toll"));
-        if (MgClosed(tags.get_value_by_key("access"))) way.access = kMgAccessAll;
-        if (MgClosed(tags.get_value_by_key("motor_vehicle")) || MgClosed(tags.get_value_by_key("motorcar")))
-            way.access |= kMgAccessCar | kMgAccessLorry;
-        if (MgClosed(tags.get_value_by_key("hgv"))) way.access |= kMgAccessLorry;
+        if (!MgOpenFor(tags, {"motorcar", "motor_vehicle", "vehicle", "access"}, true)) way.access |= kMgAccessCar;
+        if (!MgOpenFor(tags, {"hgv", "motor_vehicle", "vehicle", "access"}, true)) way.access |= kMgAccessLorry;
+        if (!MgOpenFor(tags, {"motor_vehicle", "vehicle", "access"}, true)) way.access |= kMgAccessOthers;
         for (const osmium::NodeRef& r : w.nodes()) {
             if (!r.location().valid()) continue;
             if (!way.nodes.empty() && way.nodes.back() == r.ref()) continue;
@@ -322,6 +381,50 @@ private:
             std::reverse(way.points.begin(), way.points.end());
         }
         ways_.push_back(std::move(way));
+    }
+
+    // The road kind of a highway way that is a road of the product: the car roads, and tracks
+    // and pedestrian ways that are tagged open to cars; nullptr for other ways.
+    static const RoadKind_t* RoadFor(const char* highway, const osmium::TagList& tags)
+    {
+        const RoadKind_t* kind = RoadKind(highway);
+        const bool pedestrian = !kind && !std::strcmp(highway, "pedestrian");
+        if (pedestrian) kind = &kMgPedestrianKind;
+        if (!kind) return nullptr;
+        if (pedestrian || !std::strcmp(highway, "track"))
+            return MgOpenFor(tags, {"motorcar", "motor_vehicle", "vehicle", "access"}, false) ? kind : nullptr;
+        return kind;
+    }
+
+    // 1 one-way in the way's direction, -1 against it, 0 both ways: the most specific of the
+    // one-way keys for cars, else one-way as roundabouts and motorways are.
+    static int OneWay(const osmium::TagList& tags, const RoadKind_t* kind)
+    {
+        for (const char* key : {"oneway:motorcar", "oneway:motor_vehicle", "oneway:vehicle", "oneway"}) {
+            const char* v = tags.get_value_by_key(key);
+            if (!v) continue;
+            if (MgYes(v)) return 1;
+            if (!std::strcmp(v, "-1") || !std::strcmp(v, "reverse")) return -1;
+            if (!std::strcmp(v, "no") || !std::strcmp(v, "false") || !std::strcmp(v, "0")) return 0;
+            // "reversible", "alternating" and the like: both ways, at times.
+            if (!std::strcmp(key, "oneway")) return 0;
+        }
+        const char* junction = tags.get_value_by_key("junction");
+        if (junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"))) return 1;
+        return !std::strcmp(kind->highway, "motorway") ? 1 : 0;
+    }
+
+    // The speed limit of a way in km/h, 0 none: maxspeed, else the kind of limit it is posted
+    // under (maxspeed:type, zone:maxspeed, source:maxspeed: "DE:urban").
+    static unsigned MaxspeedOf(const osmium::TagList& tags)
+    {
+        for (const char* key : {"maxspeed", "maxspeed:type", "zone:maxspeed", "source:maxspeed"}) {
+            const char* v = tags.get_value_by_key(key);
+            if (!v) continue;
+            if (const unsigned kmh = ParseMaxspeed(v)) return kmh;
+            if (!std::strcmp(key, "maxspeed")) return 0;
+        }
+        return 0;
     }
 
     void ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf);
@@ -505,14 +608,85 @@ std::vector<std::pair<std::uint8_t, std::string>> ExitSignEntries(const ExitTags
     return entries;
 }
 
+namespace {
+
+// The limits of the kinds of roads of a country ("DE:urban", "CH:rural", "AT:motorway").
+struct MgZoneSpeed_t {
+    const char* zone;
+    unsigned kmh;
+};
+constexpr MgZoneSpeed_t kMgZoneSpeeds[] = {
+    {"urban", 50},        {"rural", 0},          {"motorway", 0},       {"trunk", 0},
+    {"living_street", 7}, {"walk", 7},           {"bicycle_road", 30},  {"school", 30},
+    {"AT:rural", 100},    {"AT:motorway", 130},  {"AT:trunk", 100},     {"BE:rural", 70},
+    {"BE:motorway", 120}, {"CH:rural", 80},      {"CH:motorway", 120},  {"CH:trunk", 100},
+    {"CZ:rural", 90},     {"CZ:motorway", 130},  {"DE:rural", 100},     {"DE:motorway", 0},
+    {"DK:rural", 80},     {"DK:motorway", 130},  {"ES:rural", 90},      {"ES:motorway", 120},
+    {"FR:rural", 80},     {"FR:motorway", 130},  {"GB:nsl_single", 97}, {"GB:nsl_dual", 113},
+    {"GB:motorway", 113}, {"IT:rural", 90},      {"IT:motorway", 130},  {"LI:rural", 80},
+    {"NL:rural", 80},     {"NL:motorway", 130},  {"PL:rural", 90},      {"PL:motorway", 140},
+    {"RU:urban", 60},     {"RU:rural", 90},      {"RU:motorway", 110},  {"UK:nsl_single", 97},
+    {"UK:nsl_dual", 113}, {"UK:motorway", 113},
+};
+
+unsigned MgZoneSpeed(std::string_view value)
+{
+    // "DE:zone30", "DE:zone:30": the zone's own limit.
+    const std::size_t colon = value.find(':');
+    std::string_view zone = colon == std::string_view::npos ? value : value.substr(colon + 1);
+    if (zone.substr(0, 4) == "zone") {
+        zone.remove_prefix(4);
+        if (!zone.empty() && zone.front() == ':') zone.remove_prefix(1);
+        unsigned kmh = 0;
+        for (char c : zone) {
+            if (c < '0' || c > '9' || kmh > 300) return 0;
+            kmh = kmh * 10 + static_cast<unsigned>(c - '0');
+        }
+        return kmh <= 300 ? kmh : 0;
+    }
+    for (const MgZoneSpeed_t& z : kMgZoneSpeeds)
+        if (value == z.zone) return z.kmh;
+    for (const MgZoneSpeed_t& z : kMgZoneSpeeds)
+        if (zone == z.zone) return z.kmh;
+    return 0;
+}
+
+// One value: a number with an optional unit ("50", "50 km/h", "30 mph", "8 knots"), "walk", or
+// a zone; 0 when it gives no limit ("none", "signals", "variable", anything else).
+unsigned MgOneMaxspeed(std::string_view v)
+{
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    if (v.empty()) return 0;
+    if (v.front() < '0' || v.front() > '9') return MgZoneSpeed(v);
+    const std::string text(v);
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    std::string_view unit(end);
+    while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+    double kmh = number;
+    if (unit == "mph") kmh = number * 1.609344;
+    else if (unit == "knots") kmh = number * 1.852;
+    else if (!unit.empty() && unit != "km/h" && unit != "kmh" && unit != "kph") return 0;
+    if (!(kmh > 0) || kmh > 300) return 0;
+    return static_cast<unsigned>(std::max(1L, std::lround(kmh)));
+}
+
+} // namespace
+
 unsigned ParseMaxspeed(const char* value)
 {
-    char* end = nullptr;
-    const double v = std::strtod(value, &end);
-    if (end == value || v <= 0 || v > 300) return 0;
-    while (*end == ' ') ++end;
-    const bool mph = !std::strncmp(end, "mph", 3);
-    return static_cast<unsigned>(std::lround(mph ? v * 1.609344 : v));
+    // Values separated by ';' (one per lane or time): the lowest limit.
+    unsigned lowest = 0;
+    std::string_view rest = value;
+    while (true) {
+        const std::size_t cut = rest.find(';');
+        const unsigned kmh = MgOneMaxspeed(rest.substr(0, cut));
+        if (kmh && (!lowest || kmh < lowest)) lowest = kmh;
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    return lowest;
 }
 
 std::uint8_t SpeedCode(std::uint8_t roadClass, unsigned kmh)

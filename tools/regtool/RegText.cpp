@@ -11,6 +11,10 @@ namespace {
 
 constexpr const char* kHexDigits = "0123456789abcdef";
 
+// The longest line that can hold a value: a name and data of the largest sizes, every byte
+// written as \xHH, with room for the rest of the line.
+constexpr std::size_t kMaxLineBytes = 4 * (pal::kMaxValueBytes + pal::kMaxValueNameBytes) + 4096;
+
 std::string Trim(const std::string& s)
 {
     const std::size_t first = s.find_first_not_of(" \t");
@@ -33,11 +37,16 @@ bool HasControlCharacter(const std::string& s)
     return false;
 }
 
-// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
-bool Unquote(const std::string& text, std::size_t& pos, std::string& out, std::string& error)
+// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote. Stops
+// with an error as soon as the text holds more than limit bytes.
+bool Unquote(const std::string& text, std::size_t& pos, std::string& out, std::string& error, std::size_t limit)
 {
     out.clear();
     for (std::size_t i = pos + 1; i < text.size(); ++i) {
+        if (out.size() > limit) {
+            error = "larger than " + std::to_string(limit) + " bytes";
+            return false;
+        }
         const char c = text[i];
         if (c == '"') {
             pos = i + 1;
@@ -94,6 +103,10 @@ bool ParseHexBytes(const std::string& text, std::string& out, std::string& error
 {
     out.clear();
     for (std::size_t i = 0; i < text.size();) {
+        if (out.size() > pal::kMaxValueBytes) {
+            error = "value larger than " + std::to_string(pal::kMaxValueBytes) + " bytes";
+            return false;
+        }
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == ',') {
             ++i;
@@ -140,7 +153,10 @@ bool ParseData(const std::string& typed, Op_t& op, std::string& error)
             error = "string: needs a quoted text";
             return false;
         }
-        if (!Unquote(rest, pos, op.data, error)) return false;
+        if (!Unquote(rest, pos, op.data, error, pal::kMaxValueBytes)) {
+            if (op.data.size() > pal::kMaxValueBytes) error = "value " + error;
+            return false;
+        }
         if (!Trim(rest.substr(pos)).empty()) {
             error = "text after the closing quote";
             return false;
@@ -179,7 +195,10 @@ bool ParseData(const std::string& typed, Op_t& op, std::string& error)
 bool ParseValueLine(const std::string& line, Op_t& op, std::string& error)
 {
     std::size_t pos = 0;
-    if (!Unquote(line, pos, op.name, error)) return false;
+    if (!Unquote(line, pos, op.name, error, pal::kMaxValueNameBytes)) {
+        if (op.name.size() > pal::kMaxValueNameBytes) error = "value names hold at most 16383 bytes and no NUL";
+        return false;
+    }
     if (op.name.size() > pal::kMaxValueNameBytes || op.name.find('\0') != std::string::npos) {
         error = "value names hold at most 16383 bytes and no NUL";
         return false;
@@ -308,9 +327,18 @@ std::vector<Op_t> Parse(const std::string& text, std::vector<ParseError_t>& erro
     // What value lines below belong to: nothing yet, a key, or a deleted key.
     enum { kNone, kInKey, kInDeletedKey } context = kNone;
     int lineNo = 0;
-    for (std::size_t start = 0; start < text.size();) {
+    // A text saved with a byte-order mark: the mark is no part of the first line.
+    const std::size_t first = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::size_t start = first; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
+        if (end - start > kMaxLineBytes) {
+            // Longer than any line with a value of the largest size: refused unread.
+            fail(lineNo + 1, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            start = end + 1;
+            ++lineNo;
+            continue;
+        }
         std::string raw = text.substr(start, end - start);
         start = end + 1;
         ++lineNo;

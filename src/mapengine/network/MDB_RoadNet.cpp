@@ -14,6 +14,7 @@
 #include "mapengine/reading/MDB_Bytes.h"
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/reading/MDB_Huffman.h"
+#include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/network/MDB_NodBits.h"
 #include "mapengine/objects/MDB_Objects.h"
 #include "mapengine/objects/MDB_RoadRefs.h"
@@ -539,13 +540,19 @@ int MDB_road_read(MDB_map_type* map, std::int32_t record, std::uint8_t link, MDB
     road->geometry = static_cast<std::uint32_t>(sec.offset + rel - 1);
     if (entry.first_node < 0) return MDB_BAD_DATA;
     road->node.id = entry.first_node;
+    // The walk's bound: the road's own node steps, else the node section's room for nodes.
+    const MDB_nod_info_type& nod = map->nod;
+    std::uint64_t room = nod.node_length ? 2 * ((std::uint64_t{nod.node_length} >> (nod.node_shift & 31)) + 1) : kMaxSteps;
+    MDB_ulnk_hdr_type net;
+    if (MDB_road_get(map, entry.net_road, &net) == MDB_OK && (net.node_flags & 1) && net.steps) room = net.steps;
+    road->max_steps = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, kMaxSteps));
     return MDB_node_record(map, &road->node);
 }
 
 int MDB_road_next_piece(MDB_map_type* map, MDB_road_rec_type* road)
 {
     if (!map || !road || road->node.id < 0) return MDB_BAD_DATA;
-    if (road->steps >= kMaxSteps) return MDB_BAD_DATA;
+    if (road->steps >= road->max_steps) return MDB_BAD_DATA;
     const std::int32_t index = road->node.record == road->record.index ? road->link : -1;
     std::int32_t target = -1;
     if (int st = MDB_link_find(map, &road->node, index, road->net_road, &target)) return st;

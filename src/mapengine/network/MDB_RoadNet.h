@@ -69,6 +69,10 @@ struct MDB_road_rec_type {
     std::uint32_t geometry = 0;  // the byte before the NET record; geometry is read backwards from it
     MDB_node_type node;
     std::uint32_t steps = 0;  // nodes stepped since the first
+    // The most node steps a walk of the road takes: its own node steps when its NET record has
+    // node data, else twice the nodes the node section has room for (a road may pass a node
+    // twice); damaged links that lead round in a circle end there.
+    std::uint32_t max_steps = 0x7FFF;
 };
 
 // Cached readers.
