@@ -7,7 +7,10 @@
 #include "glo/GLO_Exception.h"
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Registry.h"
+#include "support/SUP_ProductRegistry.h"
+#include "tdb/TDB_Exception.h"
 #include "tdb/TDB_Product.h"
+#include "tdb/TDB_Registry.h"
 #include "win/WIN_Exception.h"
 #include "win/WIN_RegValue.h"
 
@@ -60,23 +63,6 @@ std::optional<std::string> PiText(const win::RegKey_t& key, const char* name)
     return text;
 }
 
-std::vector<std::string> PiPictures(const win::RegKey_t& product, const char* list)
-{
-    std::vector<std::string> pictures;
-    const std::string path = std::string("Logos\\") + list;
-    if (!product.HasSubKey(path)) return pictures;
-    const win::RegKey_t key(product, path, PiReader());
-    for (std::uint32_t i = 0, n = key.GetValueCount(); i < n; ++i) pictures.push_back(key.QueryString(key.GetValueName(i)));
-    return pictures;
-}
-
-void PiWritePictures(const win::RegKey_t& product, const char* list, const std::vector<std::string>& pictures)
-{
-    if (pictures.empty()) return;
-    const win::RegKey_t key(product, std::string("Logos\\") + list, PiCreator());
-    for (std::size_t i = 0; i < pictures.size(); ++i) key.SetString("Picture " + std::to_string(i), pictures[i]);
-}
-
 // A sub-key name made of a product name: no backslash (the path separator), within the store's limit.
 std::string PiKeyName(std::string name)
 {
@@ -106,22 +92,23 @@ std::optional<std::uint16_t> PiFamilyNumber(const win::RegKey_t& family)
 
 void WriteRegistration(const win::RegKey_t& hiveRoot, const ProductRegistration_t& r)
 {
-    const win::RegKey_t products(hiveRoot, kPiProductsPath, PiCreator());
-    const win::RegKey_t key(products, r.keyName, PiCreator());
-    key.SetString("TDB", r.tdb);
-    key.SetString("Bmap", r.bmap);
-    key.SetString("Loc", r.loc);
-    if (r.notice) key.SetString("Notice", *r.notice);
-    const std::uint8_t partial = r.partialInstall ? 1 : 0;
-    key.SetValue("Partial Install", win::kRegBinary, &partial, 1);
-    PiWritePictures(key, "Startup", r.startupPictures);
-    PiWritePictures(key, "About", r.aboutPictures);
-    const win::RegKey_t family(win::RegKey_t(hiveRoot, kPiFamiliesPath, PiCreator()), r.familyKeyName, PiCreator());
-    const std::uint8_t id[2] = {static_cast<std::uint8_t>(r.familyId & 0xFF), static_cast<std::uint8_t>(r.familyId >> 8)};
-    family.SetValue("ID", win::kRegBinary, id, 2);
-    if (r.mdr) family.SetString("MDR", *r.mdr);
-    if (r.idx) family.SetString("IDX", *r.idx);
-    if (r.trf) family.SetString("TRF", *r.trf);
+    support::ProductKeyValues_t product;
+    product.keyName = r.keyName;
+    product.tdb = r.tdb;
+    product.bmap = r.bmap;
+    product.loc = r.loc;
+    product.notice = r.notice;
+    product.partialInstall = r.partialInstall;
+    product.startupPictures = r.startupPictures;
+    product.aboutPictures = r.aboutPictures;
+    support::WriteProductKey(win::RegKey_t(hiveRoot, kPiProductsPath, PiCreator()), product);
+    support::FamilyKeyValues_t family;
+    family.keyName = r.familyKeyName;
+    family.id = r.familyId;
+    family.mdr = r.mdr;
+    family.idx = r.idx;
+    family.trf = r.trf;
+    support::WriteFamilyKey(win::RegKey_t(hiveRoot, kPiFamiliesPath, PiCreator()), family);
 }
 
 ProductRegistration_t ReadFolderRegistration(const std::string& folder)
@@ -148,17 +135,19 @@ ProductRegistration_t ReadFolderRegistration(const std::string& folder)
         const win::RegKey_t& key = *chosen;
         ProductRegistration_t r;
         r.keyName = key.GetName();
-        const auto tdb = PiText(key, "TDB"), bmap = PiText(key, "Bmap"), loc = PiText(key, "Loc");
-        if (!tdb || !bmap || !loc)
+        tdb::ProductRegistryEntry_t entry;
+        try {
+            entry = tdb::ProductRegistryEntry_t::Read(key);
+        } catch (const tdb::BadProductInstallation_t&) {
             throw InstallError_t("the product \"" + r.keyName + "\" of " + PiNormal(folder) + " lacks its TDB, Bmap or Loc value");
-        r.tdb = *tdb;
-        r.bmap = *bmap;
-        r.loc = *loc;
-        r.notice = PiText(key, "Notice");
-        if (const auto partial = key.TryQueryValue("Partial Install"))
-            r.partialInstall = !partial->bytes.empty() && partial->bytes[0] != 0;
-        r.startupPictures = PiPictures(key, "Startup");
-        r.aboutPictures = PiPictures(key, "About");
+        }
+        r.tdb = entry.tdb;
+        r.bmap = entry.bmap;
+        r.loc = entry.loc;
+        if (entry.notice.IsSet()) r.notice = entry.notice.Get();
+        r.partialInstall = entry.partialInstall.IsSet() && entry.partialInstall.Get();
+        r.startupPictures = entry.startupPictures;
+        r.aboutPictures = entry.aboutPictures;
         const std::optional<RegisteredProduct_t> file = ReadProductFile(r.tdb);
         if (!file) throw InstallError_t("the product file " + r.tdb + " cannot be read");
         if (!file->name.empty()) r.keyName = file->name;
