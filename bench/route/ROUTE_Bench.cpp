@@ -16,6 +16,7 @@
 #include "MapgenProduct.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
+#include "support/SUP_EngineTurnRule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -248,7 +249,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const support::RoadNetwork_t& net = d.extract.network;
     const std::vector<NodeAt_t> nodes = JunctionNodes(d);
     const auto t0 = std::chrono::steady_clock::now();
-    const routebench::BoostRouter_t boost(net, StepCost(fastest));
+    const routebench::BoostRouter_t boost(net, StepCost(fastest), support::EngineTurnRule(net));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Stats_t se, sl, sd, sp, sr, sb, sx;
     ModeFigures_t f;

@@ -408,6 +408,7 @@ TEST(RouteCalc, FirstRouteThatIsADetourIsCalculatedOnEveryLevel)
         supply.maps = &maps;
         MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
         cfg.top_level = 4;
+        cfg.climb_floor = 0;  // climbing at any distance
         cfg.level_table = 0;  // climbing after 500 m, whatever the memory in use
         cfg.vehicle_type = row.vehicle;
         std::vector<std::uint8_t> buffer(4u << 20);
