@@ -16,6 +16,7 @@
 #include "MapgenProduct.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
+#include "support/SUP_EngineTurnRule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -217,7 +218,8 @@ struct ModeFigures_t {
     double overP95 = 0, overMax = 0, overWithin1 = 0, libraryOverP95 = 0, libraryOverMax = 0, libraryOverWithin1 = 0;
     // Per pair (NaN without a route): the engine's and the library run's seconds and metres.
     std::vector<double> seconds, metres, librarySeconds, libraryMetres;
-    // The pairs without a route (Boost finds none): the time to refuse them.
+    // The pairs without a route (Boost finds none, and neither does the engine, whose retries
+    // may open roads closed to cars): the time to refuse them.
     std::vector<double> refusedMs, libraryRefusedMs, routinoRefusedMs;
     // Milliseconds per settled state: the search driver's and Boost's.
     double perState = 0, perVertex = 0;
@@ -248,7 +250,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const support::RoadNetwork_t& net = d.extract.network;
     const std::vector<NodeAt_t> nodes = JunctionNodes(d);
     const auto t0 = std::chrono::steady_clock::now();
-    const routebench::BoostRouter_t boost(net, StepCost(fastest));
+    const routebench::BoostRouter_t boost(net, StepCost(fastest), support::EngineTurnRule(net));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Stats_t se, sl, sd, sp, sr, sb, sx;
     ModeFigures_t f;
@@ -277,13 +279,13 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             AddEngine(se, r, best);
             f.seconds.push_back(r.found ? r.seconds : none);
             f.metres.push_back(r.found ? r.metres : none);
-            if (noRoute) f.refusedMs.push_back(r.ms);
+            if (noRoute && !r.found) f.refusedMs.push_back(r.ms);
             if (library.Ready()) {
                 const routebench::EngineRoute_t l = library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest);
                 AddEngine(sl, l, best);
                 f.librarySeconds.push_back(l.found ? l.seconds : none);
                 f.libraryMetres.push_back(l.found ? l.metres : none);
-                if (noRoute) f.libraryRefusedMs.push_back(l.ms);
+                if (noRoute && !l.found) f.libraryRefusedMs.push_back(l.ms);
             }
             const routebench::EngineRoute_t ends = engine.PlaceEnds(lat1, lon1, lat2, lon2);
             ++sx.tried;
@@ -461,9 +463,9 @@ void PrintModeGoals(const ModeFigures_t& f, bool fastest, double before)
         std::printf("        as the map product library runs it: %.1f %% within 1 %%, p95 %+.2f %%, worst %+.2f %%: %s\n", f.libraryOverWithin1,
                     f.libraryOverP95, f.libraryOverMax, Verdict(f.libraryOverWithin1 >= 95 && f.libraryOverMax <= 5).c_str());
     if (!f.refusedMs.empty())
-        std::printf("  goal: a pair without a route refused within 1 ms (%zu pairs): median %.3f ms, worst %.3f ms, %s; library worst "
-                    "%.3f ms, %s; Routino median %.3f ms\n",
-                    f.refusedMs.size(), Quantile(f.refusedMs, 0.5), Max(f.refusedMs), Verdict(Max(f.refusedMs) <= 1).c_str(),
+        std::printf("  goal: a pair without a route refused within 1 ms (%zu pairs): %.0f %% within, median %.3f ms, worst %.3f ms, %s; "
+                    "library worst %.3f ms, %s; Routino median %.3f ms\n",
+                    f.refusedMs.size(), Within(f.refusedMs, 1.0), Quantile(f.refusedMs, 0.5), Max(f.refusedMs), Verdict(Max(f.refusedMs) <= 1).c_str(),
                     Max(f.libraryRefusedMs), Verdict(Max(f.libraryRefusedMs) <= 1).c_str(), Quantile(f.routinoRefusedMs, 0.5));
     if (f.perVertex > 0)
         std::printf("  goal: a settled state at most 1.5 times Boost's time per vertex: %.3f us against %.3f us, %.2f times, %s\n",

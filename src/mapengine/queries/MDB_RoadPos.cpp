@@ -791,3 +791,50 @@ int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_ro
     pos->heading_a = links[first].heading;
     return MDB_OK;
 }
+
+int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::uint32_t* part, bool* open)
+{
+    if (!work || !slot || !slot->map || !part || !open) return MDB_BAD_DATA;
+    if (node < 0 || MDB_nod_classic(slot->map)) return MDB_NOT_FOUND;
+    if (int st = roadPosIndex(work, slot)) return st;
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    if (!own->has_parts) {
+        std::vector<std::int32_t>& ids = own->part_nodes;
+        ids.clear();
+        for (const MDB_road_link_ref_type& l : work->links) {
+            ids.push_back(l.from);
+            ids.push_back(l.to);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const auto index = [&ids](std::int32_t id) {
+            return static_cast<std::uint32_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+        };
+        std::vector<std::uint32_t>& up = own->part_of;
+        up.resize(ids.size());
+        for (std::uint32_t i = 0; i < up.size(); ++i) up[i] = i;
+        const auto root = [&up](std::uint32_t i) {
+            while (up[i] != i) i = up[i] = up[up[i]];
+            return i;
+        };
+        for (const MDB_road_link_ref_type& l : work->links) {
+            const std::uint32_t a = root(index(l.from)), b = root(index(l.to));
+            if (a != b) up[std::max(a, b)] = std::min(a, b);
+        }
+        for (std::uint32_t i = 0; i < up.size(); ++i) up[i] = root(i);
+        own->part_open.assign(ids.size(), 0);
+        for (std::uint32_t i = 0; i < ids.size(); ++i) {
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = ids[i];
+            // A node that cannot be read may lead anywhere.
+            if (MDB_node_read_core(slot, &n, &q) != MDB_OK || (n.flags & MDB_NODE_BOUNDARY)) own->part_open[up[i]] = 1;
+        }
+        own->has_parts = true;
+    }
+    const auto it = std::lower_bound(own->part_nodes.begin(), own->part_nodes.end(), node);
+    if (it == own->part_nodes.end() || *it != node) return MDB_NOT_FOUND;
+    *part = own->part_of[static_cast<std::size_t>(it - own->part_nodes.begin())];
+    *open = own->part_open[*part] != 0;
+    return MDB_OK;
+}

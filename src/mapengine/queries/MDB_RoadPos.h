@@ -103,6 +103,13 @@ struct MDB_road_index_type {
     MDB_line_cache_type lines;
     std::unordered_map<std::uint64_t, MDB_road_link_read_type> between;
     std::unordered_map<std::uint32_t, MDB_road_shape_type> shapes;
+    // The parts of the map's graph that links join (made the first time they are asked for):
+    // the map's node ids in order, each one's part, and per part whether it holds a boundary
+    // node (where it may go on in another map).
+    bool has_parts = false;
+    std::vector<std::int32_t> part_nodes;
+    std::vector<std::uint32_t> part_of;
+    std::vector<std::uint8_t> part_open;
     std::uint64_t used = 0;  // the finder's call that used the map last
 };
 
@@ -149,6 +156,12 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
 // The per-map record's query rectangle and level are restored.
 int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* query, MDB_line_work_type* work,
                       std::uint32_t line_types, MDB_line_match_type* candidate, MDB_road_pos_type* pos);
+// The part of the slot's map's graph that the node lies in: the nodes joined to it by links in
+// either direction, whatever the links' one-way, access or turn rules; *open set when the part
+// holds a boundary node. 3 for a node the map's link index does not hold, or a map whose graph
+// the index holds only in part (classic node groups).
+int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::uint32_t* part, bool* open);
+
 // A road position on a node of the slot's map: node A the node, moved onto it, both directions
 // of its links open. 1 when the node cannot be read or has no link.
 int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_road_pos_type* pos);

@@ -621,6 +621,7 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     const MDB_search_side_type& side = ctx->side[s];
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     if (side.level >= std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) return false;
+    if (ctx->initial_estimate < cfg.climb_floor) return false;
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     if (!row) return false;
     const std::uint32_t freeRecs = searchFreeClosed(ctx);

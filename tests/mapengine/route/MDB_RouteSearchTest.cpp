@@ -165,6 +165,7 @@ TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
 {
     MDB_rte_cfg_type cfg = PlainDistanceCfg();
     cfg.top_level = 4;
+    cfg.climb_floor = 0;  // climbing at any distance
     double worst = 1.0;
     std::vector<double> ratios;
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
