@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace dsk {
 
@@ -43,11 +44,15 @@ private:
     std::string rootPath_;
 };
 
-// Base of the file failures; the name (of the file, or a host path) is also the message.
+// Base of the file failures; the message is the name (of the file, or a host path) and, for the
+// kinds below, what went wrong with it ("<name>: not found or unreadable").
 class FileError_t : public glo::Exception_t {
 public:
     FileError_t(const char* sourceFile, unsigned line, std::string name);
     const std::string& GetName() const noexcept { return name_; }
+
+protected:
+    FileError_t(const char* sourceFile, unsigned line, std::string name, const char* reason);
 
 private:
     std::string name_;
@@ -55,23 +60,27 @@ private:
 
 class FileNotFound_t : public FileError_t {
 public:
-    using FileError_t::FileError_t;
+    FileNotFound_t(const char* sourceFile, unsigned line, std::string name)
+        : FileError_t(sourceFile, line, std::move(name), "not found or unreadable") {}
 };
 
 class FileNotOpen_t : public FileError_t {
 public:
-    using FileError_t::FileError_t;
+    FileNotOpen_t(const char* sourceFile, unsigned line, std::string name)
+        : FileError_t(sourceFile, line, std::move(name), "not open") {}
 };
 
 class FileIsOpen_t : public FileError_t {
 public:
-    using FileError_t::FileError_t;
+    FileIsOpen_t(const char* sourceFile, unsigned line, std::string name)
+        : FileError_t(sourceFile, line, std::move(name), "open already") {}
 };
 
 // The operation is not allowed on this file (read-only, read mode, not a directory ...).
 class BadFile_t : public FileError_t {
 public:
-    using FileError_t::FileError_t;
+    BadFile_t(const char* sourceFile, unsigned line, std::string name)
+        : FileError_t(sourceFile, line, std::move(name), "the operation is not allowed on this file") {}
 };
 
 // A position beyond the end of the file.
@@ -87,7 +96,8 @@ private:
 // The name does not fit a directory record (8.3, no drive or folder).
 class BadFileName_t : public FileError_t {
 public:
-    using FileError_t::FileError_t;
+    BadFileName_t(const char* sourceFile, unsigned line, std::string name)
+        : FileError_t(sourceFile, line, std::move(name), "not a name a map image can hold") {}
 };
 
 // The root directory cannot grow: its next block would not follow its last one.

@@ -75,7 +75,8 @@ void Copyright_t::Read(bin::basic_istream& stream)
         detail::ThrowBadRecord(__FILE__, __LINE__, "the copyright record runs past the end of the product file");
     if (stream.fail()) return;
     const char type = record.GetType();
-    if (type != 'C' && type != 'D') throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+    if (type != 'C' && type != 'D')
+        throw glo::Exception_t(__FILE__, __LINE__, "the product file's copyright record is of an unknown kind", {});
 
     std::string text;
     while (detail::BytesLeft(record) > 0) {
@@ -85,7 +86,8 @@ void Copyright_t::Read(bin::basic_istream& stream)
             if (record.fail())
                 detail::ThrowBadRecord(__FILE__, __LINE__, "the copyright record ends inside a flags word");
             bin::ReadZString(record, text);
-            if (record.fail()) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+            if (record.fail())
+                throw glo::Exception_t(__FILE__, __LINE__, "the copyright record ends inside a text", {});
             entries_.insert(CopyrightEntry_t::FromFlags(flags, text));
         } else {
             bin::ReadZString(record, text);

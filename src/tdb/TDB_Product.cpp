@@ -72,7 +72,8 @@ void Product_t::Read(bin::basic_istream& stream, bool signatureFirst)
     bin::oldrecord_t header;
     bin::ReadOldRecord(stream, header);
     if (stream.bad()) detail::ThrowBadRecord(__FILE__, __LINE__, "the product header runs past the end of the file");
-    if (stream.fail() || header.GetType() != 'P') throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+    if (stream.fail() || header.GetType() != 'P')
+        throw glo::Exception_t(__FILE__, __LINE__, "the product file does not start with its header record", {});
     ReadHeader(header);
     if (signatureFirst && NeedsSignature()) CheckTrailingSignature(stream);
     regions_->SetProductKey(code_);
@@ -85,7 +86,7 @@ void Product_t::ReadHeader(bin::basic_istream& header)
     bin::ReadLE(header, code_);
     bin::ReadLE(header, formatVersion_);
     bin::ReadZString(header, name_);
-    if (header.fail()) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+    if (header.fail()) throw glo::Exception_t(__FILE__, __LINE__, "the product header is cut short", {});
     if (formatVersion_ / 100 > 4) throw UnsupportedFormatVersion_t(__FILE__, __LINE__);
 
     routingSizeExponent_ = code_ == kRoutingExponentProduct ? kRoutingExponentOfThatProduct : 0;
@@ -188,7 +189,7 @@ void Product_t::ApplyLegacyRule()
     switch (fields.tm_year + 1900) {
     case 1998: familyVersion_ = 200; break;
     case 1999: familyVersion_ = 201; break;
-    default: throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+    default: throw glo::Exception_t(__FILE__, __LINE__, "the product file's date belongs to no known family version", {});
     }
 }
 
@@ -241,12 +242,14 @@ void Product_t::ReadRecords(bin::basic_istream& stream)
         switch (next) {
         case 'B':
         case 'L':
-            if (regions_->GetSize() != 0) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+            if (regions_->GetSize() != 0)
+                throw glo::Exception_t(__FILE__, __LINE__, "the product file holds a second region directory", {});
             regions_->Read(stream);
             break;
         case 'C':
         case 'D':
-            if (!copyright_.IsEmpty()) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+            if (!copyright_.IsEmpty())
+                throw glo::Exception_t(__FILE__, __LINE__, "the product file holds a second copyright record", {});
             copyright_.Read(stream);
             break;
         case 'R': regionNames_.Read(stream); break;

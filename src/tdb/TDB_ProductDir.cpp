@@ -32,7 +32,8 @@ ProductDir_t::ProductDir_t(const Registry_t& registry)
     if (entries.empty()) throw NoProductsInstalled_t(__FILE__, __LINE__);
     for (const ProductRegistryEntry_t& entry : entries) {
         bin::basic_ifstream file(entry.tdb);
-        if (!file.is_open() || file.fail()) throw TdbFileError_t(__FILE__, __LINE__, entry.tdb);
+        if (!file.is_open() || file.fail())
+            throw TdbFileError_t(__FILE__, __LINE__, entry.tdb, "the product file " + entry.tdb + " cannot be opened");
         Product_t product(entry.loc, entry.bmap, entry.tdb, entry.notice.IsSet() ? entry.notice.Get() : std::string(),
                           entry.startupPictures, entry.aboutPictures,
                           entry.partialInstall.IsSet() && entry.partialInstall.Get());
@@ -41,7 +42,8 @@ ProductDir_t::ProductDir_t(const Registry_t& registry)
         file.close();
         CheckIntegrity(product);
         if (!products_.emplace(product.GetCode(), product).second)
-            throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+            throw glo::Exception_t(__FILE__, __LINE__, "two registered products have the code " +
+                                                           std::to_string(product.GetCode()), {});
     }
     products_.emplace(kBuiltInCode, Product_t(kBuiltInCode));
     glo::Assert(!products_.empty(), __FILE__, __LINE__);
@@ -85,7 +87,7 @@ void ProductDir_t::CheckIntegrity(const Product_t& product)
     view.Unmap();
     if (!lastRecord)
         throw TdbFileError_t(__FILE__, __LINE__, path, "the product file does not end with its signature");
-    if (!matches) throw TdbFileError_t(__FILE__, __LINE__, path);
+    if (!matches) throw TdbFileError_t(__FILE__, __LINE__, path, "the product file's bytes do not match its signature");
 }
 
 } // namespace tdb

@@ -24,7 +24,9 @@ public:
     class TdbFileError_t : public glo::Exception_t {
     public:
         TdbFileError_t(const char* sourceFile, unsigned line, std::string path, std::string message = {})
-            : glo::Exception_t(sourceFile, line, std::move(message), std::move(path)) {}
+            : glo::Exception_t(sourceFile, line,
+                               message.empty() ? "the product file " + path + " cannot be read" : std::move(message),
+                               std::move(path)) {}
     };
     // Message: "Product <code> not found.\n".
     class ProductNotFound_t : public glo::Exception_t {

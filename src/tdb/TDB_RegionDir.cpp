@@ -52,13 +52,14 @@ void RegionDir_t::Read(bin::basic_istream& stream)
         else
             region.reset(new LeafRegion_t(productKey_));
         region->Read(record);
-        if (record.fail()) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+        if (record.fail()) throw glo::Exception_t(__FILE__, __LINE__, "a region record is cut short", {});
 
         const std::uint32_t id = region->GetId();
         const std::uint32_t parentId = region->GetParentId();
         if (parentId == id && id != 0)
             detail::ThrowBadRecord(__FILE__, __LINE__, "region " + std::to_string(id) + " names itself as its parent");
-        if (!regions_.emplace(id, region.get()).second) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+        if (!regions_.emplace(id, region.get()).second)
+            throw glo::Exception_t(__FILE__, __LINE__, "region " + std::to_string(id) + " is listed twice", {});
         Region_t& added = *region.release();
         if (parentId != 0) {
             const auto parent = regions_.find(parentId);

@@ -17,7 +17,8 @@ void Signature_t::Read(bin::basic_istream& stream)
     if (stream.bad())
         detail::ThrowBadRecord(__FILE__, __LINE__, "the signature record runs past the end of the product file");
     if (stream.fail()) return;
-    if (record.GetType() != 'T') throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+    if (record.GetType() != 'T')
+        throw glo::Exception_t(__FILE__, __LINE__, "the product file's last record is not its signature", {});
     bytes_ = record.GetPayload();
 }
 

@@ -99,7 +99,7 @@ std::string Describe(const std::exception& e)
     const auto* g = dynamic_cast<const glo::Exception_t*>(&e);
     const std::string where = g ? " (" + Basename(g->GetSourceFile()) + ":" + std::to_string(g->GetLine()) + ")" : "";
     if (const auto* x = dynamic_cast<const tdb::ProductDir_t::TdbFileError_t*>(&e))
-        return "the product file " + x->GetDetail() + " cannot be read or fails its integrity check" +
+        return what.find(x->GetDetail()) != std::string::npos ? what : "the product file " + x->GetDetail() + " cannot be read or fails its integrity check" +
                (what.empty() ? "" : ": " + what);
     if (dynamic_cast<const tdb::NoProductsInstalled_t*>(&e)) return "no map product is registered";
     if (dynamic_cast<const tdb::BadProductInstallation_t*>(&e))
