@@ -284,6 +284,7 @@ class HousesReader_t : public osmium::handler::Handler {
 public:
     std::vector<House_t> houses;
     std::vector<Line_t> roads;
+    std::vector<Line_t> ways;  // pedestrian streets, footways, paths
     std::size_t withoutStreet = 0, relations = 0;
 
     void node(const osmium::Node& n) { Add(n.tags(), {n.location()}); }
@@ -296,7 +297,9 @@ public:
         static const std::set<std::string> car = {"motorway", "trunk", "primary", "secondary", "tertiary", "motorway_link",
                                                   "trunk_link", "primary_link", "secondary_link", "tertiary_link",
                                                   "unclassified", "residential", "road", "living_street", "service", "track"};
+        static const std::set<std::string> foot = {"pedestrian", "footway", "path", "steps", "cycleway", "bridleway"};
         if (const char* h = w.tags().get_value_by_key("highway"); h && car.count(h)) roads.push_back(points);
+        else if (h && foot.count(h)) ways.push_back(points);
         Add(w.tags(), points);
     }
     void relation(const osmium::Relation& r) { relations += r.tags().has_key("addr:housenumber"); }
@@ -336,7 +339,7 @@ double MetresToHouse(const House_t& h, double lat, double lon)
     return closed && inside ? 0 : best;
 }
 
-// Metres from a house to the nearest car road of the extract.
+// Metres from a house to the nearest of the lines.
 double MetresToRoads(const House_t& h, const std::vector<Line_t>& roads)
 {
     double best = 1e18;
@@ -436,7 +439,7 @@ void FindEveryAddress(const std::string& file)
             if (setback > 30) {
                 ++farFromRoads;
                 std::cout << "  " << h.street << " " << typed << ": " << metres << " m from the house, which stands " << setback
-                          << " m from every road\n";
+                          << " m from every road, " << MetresToRoads(h, reader.ways) << " m from a pedestrian street or path\n";
                 continue;
             }
             // Houses of one street that give the same number ("23a" and "23b": the format keeps
