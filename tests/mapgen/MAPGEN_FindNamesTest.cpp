@@ -4,8 +4,10 @@
 // it and with the sharp s and the umlauts written out ("ss", "ae", "oe", "ue"), and a name with
 // "ss" also when typed with the sharp s. The names come from the extract as libosmium reads it
 // here, not from the index writer's reading or tables; the spellings typed are made by a table of
-// this test, not by ICU.
+// this test, not by ICU. Every house number of each extract is then found through the index and
+// the maps of a product velmor-mapgen makes, and placed within 30 m of its house.
 
+#include "DemoFind.h"
 #include "MapgenSearch.h"
 
 #include "mapengine/queries/MDB_MdrSearch.h"
@@ -15,11 +17,18 @@
 #include "support/SUP_MapFiles.h"
 
 #include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -244,3 +253,228 @@ TEST(MapgenFindNames, LettersCompareAsTheyAreWrittenOut)
             << start << " does not begin " << c.utf8;
     }
 }
+
+// --- addresses
+
+namespace {
+
+// Metres between two positions in degrees (a local ellipsoidal approximation, good to well
+// under a metre at these distances).
+struct Local_t {
+    double north = 0, east = 0;  // metres per degree
+    explicit Local_t(double lat)
+    {
+        const double a = 6378137.0, e2 = 6.69437999014e-3, phi = lat * M_PI / 180;
+        const double w = std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+        north = a * (1 - e2) / (w * w * w) * M_PI / 180;
+        east = a / w * std::cos(phi) * M_PI / 180;
+    }
+};
+
+// A numbered house as the extract has it: a node, or a closed way's outline.
+struct House_t {
+    std::string street, number;  // UTF-8
+    std::vector<osmium::Location> outline;  // one point for a node
+};
+
+// A car road of the extract: its points.
+using Line_t = std::vector<osmium::Location>;
+
+class HousesReader_t : public osmium::handler::Handler {
+public:
+    std::vector<House_t> houses;
+    std::vector<Line_t> roads;
+    std::vector<Line_t> ways;  // pedestrian streets, footways, paths
+    std::size_t withoutStreet = 0, relations = 0;
+
+    void node(const osmium::Node& n) { Add(n.tags(), {n.location()}); }
+    void way(const osmium::Way& w)
+    {
+        Line_t points;
+        for (const osmium::NodeRef& r : w.nodes())
+            if (r.location().valid()) points.push_back(r.location());
+        if (points.empty()) return;
+        static const std::set<std::string> car = {"motorway", "trunk", "primary", "secondary", "tertiary", "motorway_link",
+                                                  "trunk_link", "primary_link", "secondary_link", "tertiary_link",
+                                                  "unclassified", "residential", "road", "living_street", "service", "track"};
+        static const std::set<std::string> foot = {"pedestrian", "footway", "path", "steps", "cycleway", "bridleway"};
+        if (const char* h = w.tags().get_value_by_key("highway"); h && car.count(h)) roads.push_back(points);
+        else if (h && foot.count(h)) ways.push_back(points);
+        Add(w.tags(), points);
+    }
+    void relation(const osmium::Relation& r) { relations += r.tags().has_key("addr:housenumber"); }
+
+private:
+    void Add(const osmium::TagList& tags, Line_t points)
+    {
+        const char* number = tags.get_value_by_key("addr:housenumber");
+        if (!number) return;
+        const char* street = tags.get_value_by_key("addr:street");
+        if (!street) {
+            ++withoutStreet;
+            return;
+        }
+        houses.push_back({street, number, std::move(points)});
+    }
+};
+
+// Metres from a position to a house: 0 inside its outline, else to its outline (or node).
+double MetresToHouse(const House_t& h, double lat, double lon)
+{
+    const Local_t m(lat);
+    const auto xy = [&](const osmium::Location& l) { return std::make_pair((l.lon() - lon) * m.east, (l.lat() - lat) * m.north); };
+    const auto& o = h.outline;
+    if (o.size() == 1) return std::hypot(xy(o[0]).first, xy(o[0]).second);
+    bool inside = false;
+    double best = 1e18;
+    for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+        const auto [ax, ay] = xy(o[i]);
+        const auto [bx, by] = xy(o[j]);
+        if ((ay > 0) != (by > 0) && 0 < ax + (bx - ax) * (0 - ay) / (by - ay)) inside = !inside;
+        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+        const double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+    }
+    const bool closed = o.size() > 3 && o.front() == o.back();
+    return closed && inside ? 0 : best;
+}
+
+// Metres from a house to the nearest of the lines.
+double MetresToRoads(const House_t& h, const std::vector<Line_t>& roads)
+{
+    double best = 1e18;
+    const Local_t m(h.outline[0].lat());
+    for (const osmium::Location& p : h.outline)
+        for (const Line_t& road : roads) {
+            if (std::abs(road[0].lat() - p.lat()) > 0.05 || std::abs(road[0].lon() - p.lon()) > 0.05) continue;
+            for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+                const double ax = (road[i].lon() - p.lon()) * m.east, ay = (road[i].lat() - p.lat()) * m.north;
+                const double bx = (road[i + 1].lon() - p.lon()) * m.east, by = (road[i + 1].lat() - p.lat()) * m.north;
+                const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+                const double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0;
+                best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+            }
+        }
+    return best;
+}
+
+// The numbers a user types for a house: the number itself, or each number of a range "3-7".
+std::vector<std::string> Typed(const std::string& number)
+{
+    const std::size_t dash = number.find('-');
+    if (dash == std::string::npos) return {number};
+    const std::string a = number.substr(0, dash), b = number.substr(dash + 1);
+    const auto digits = [](const std::string& s) {
+        return !s.empty() && s.size() < 6 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(a) || !digits(b)) return {number};
+    std::vector<std::string> out;
+    const int from = std::stoi(a), to = std::stoi(b), step = (to - from) % 2 ? 1 : 2;
+    for (int n = from; n <= to; n += step) out.push_back(std::to_string(n));
+    return out;
+}
+
+int RunProgram(const std::string& program, const std::string& arguments)
+{
+    const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+void FindEveryAddress(const std::string& file)
+{
+    const std::string path = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/" + file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << file << " is not in ../shared/data/osm";
+    HousesReader_t reader;
+    {
+        using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+        Index_t index;
+        osmium::handler::NodeLocationsForWays<Index_t> locations{index};
+        locations.ignore_errors();
+        osmium::io::Reader input{path};
+        osmium::apply(input, locations, reader);
+        input.close();
+    }
+    const std::string folder = std::filesystem::temp_directory_path() / ("mapgen_find_addr_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(RunProgram(VELMOR_MAPGEN_PROGRAM, "'" + path + "' '" + folder + "'"), 0);
+    demo::AddressFinder_t finder(folder);
+
+    // The leading digits of a number: the part the number format keeps of "12a" or "3 d".
+    const auto digitsOf = [](const std::string& n) {
+        std::size_t k = 0;
+        while (k < n.size() && n[k] >= '0' && n[k] <= '9') ++k;
+        return n.substr(0, k);
+    };
+    std::size_t searches = 0, found = 0, near = 0, farFromRoads = 0, sharing = 0;
+    for (const House_t& h : reader.houses) {
+        const double setback = MetresToRoads(h, reader.roads);
+        for (const std::string& typed : Typed(h.number)) {
+            ++searches;
+            // Metres from the nearest exact hit to a house.
+            const auto nearest = [&](const House_t& house, bool* any) {
+                std::vector<demo::AddressHit_t> hits;
+                const int st = finder.Find(pal::FromUtf8(1252, h.street), typed, &hits);
+                EXPECT_TRUE(st == MDB_OK || st == MDB_NOT_FOUND) << "status " << st;
+                double metres = 1e18;
+                for (const demo::AddressHit_t& hit : hits)
+                    if (hit.exact) {
+                        *any = true;
+                        metres = std::min(metres, MetresToHouse(house, hit.lat * (180.0 / 2147483648.0), hit.lon * (180.0 / 2147483648.0)));
+                    }
+                return metres;
+            };
+            bool any = false;
+            double metres = nearest(h, &any);
+            if (!any) {
+                ADD_FAILURE() << file << ": " << h.street << " " << typed << " (" << h.number << ") not found";
+                continue;
+            }
+            ++found;
+            if (metres <= 30) {
+                ++near;
+                continue;
+            }
+            // A number lies on a road: a house that stands farther than 30 m from every road
+            // the cars drive on cannot be placed within 30 m of it.
+            if (setback > 30) {
+                ++farFromRoads;
+                std::cout << "  " << h.street << " " << typed << ": " << metres << " m from the house, which stands " << setback
+                          << " m from every road, " << MetresToRoads(h, reader.ways) << " m from a pedestrian street or path\n";
+                continue;
+            }
+            // Houses of one street that give the same number ("23a" and "23b": the format keeps
+            // no trailing letter; a range "3-7" beside a node "5") share one hit on their road,
+            // which lies at one of them.
+            bool shared = false;
+            for (const House_t& other : reader.houses) {
+                if (&other == &h || other.street != h.street) continue;
+                const std::vector<std::string> numbers = Typed(other.number);
+                if (std::none_of(numbers.begin(), numbers.end(), [&](const std::string& n) { return digitsOf(n) == digitsOf(typed); }))
+                    continue;
+                bool at = false;
+                shared = shared || nearest(other, &at) <= 30;
+            }
+            if (shared) {
+                ++sharing;
+                std::cout << "  " << h.street << " " << typed << " (" << h.number << "): at another house with that number\n";
+                continue;
+            }
+            ADD_FAILURE() << file << ": " << h.street << " " << typed << " (" << h.number << ") placed " << metres
+                          << " m from its house, which stands " << setback << " m from a road";
+        }
+    }
+    std::cout << file << ": " << reader.houses.size() << " numbered houses with a street (libosmium; " << reader.withoutStreet
+              << " without one, " << reader.relations << " relations, not searched), " << searches << " numbers searched, "
+              << found << " found, " << near << " within 30 m of their house, "
+              << sharing << " at another house of the street with that number, " << farFromRoads
+              << " beyond 30 m standing more than 30 m from every road\n";
+    EXPECT_EQ(found, searches);
+    EXPECT_EQ(near + sharing + farFromRoads, found);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+TEST(MapgenFindAddresses, Liechtenstein) { FindEveryAddress("liechtenstein-2013-08-03.osm.pbf"); }
+TEST(MapgenFindAddresses, SmallTownCorner) { FindEveryAddress("small-town-corner.osm"); }
+TEST(MapgenFindAddresses, ThreeRivers) { FindEveryAddress("three-rivers-intro_graph.osm"); }

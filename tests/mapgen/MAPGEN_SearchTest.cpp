@@ -78,6 +78,8 @@ TEST(MapgenSearch, FindCommandOverAProduct)
         {"planet Mars", 2, "unknown kind"},
         {"address Goethestra\xC3\x9F" "e 13", 0, "Goethestra\xC3\x9F" "e 13  at 48.13"},  // the number on its street
         {"address Goethestrasse", 2, "STREET NUMBER"},
+        // Typed with "ss"; a number with a blank and a letter.
+        {"address Goethestrasse 13 a", 0, "Goethestra\xC3\x9F" "e 13 a  at 48.13"},
         // --- s16c
         // Goethestraße and Haydnstraße share node 274969427 at 48.1356574 10.0706984.
         {"intersection goethe / Haydn", 0, "Goethestra\xC3\x9F" "e / Haydnstra\xC3\x9F" "e  at 48.1356"},

@@ -436,9 +436,13 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
         next = MDB_mdr_postal_next;
     } else if (kind == "address") {
         // --- h16
-        // The last word is the house number, the words before it the street.
+        // The house number begins at the last word that begins with a digit ("12", "3 d"),
+        // else it is the last word; the words before it are the street.
         MDB_mdr_close(&mdr);
-        const std::size_t cut = text.find_last_of(' ');
+        std::size_t cut = std::string::npos;
+        for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1))
+            if (at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9') cut = at;
+        if (cut == std::string::npos) cut = text.find_last_of(' ');
         if (cut == std::string::npos) {
             err << "velmor-demo find: address STREET NUMBER\n";
             return 2;
