@@ -283,7 +283,7 @@ TEST(MapgenProduct, RoutingDataInTheImages)
             EXPECT_EQ(MDB_OK, MDB_get_map_info(&map, &info, 0, nullptr));
             EXPECT_EQ(MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS,
                       info.flags & (MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS));
-            EXPECT_EQ(3, info.level_count);
+            EXPECT_EQ(4, info.level_count);
             mapcheck::ExpectRoadMapReadsBack(&map, e.network, plan, nullptr, &junctions, &metres);
             MDB_select_level(&map, 24, 0);
             for (std::uint32_t r : plan.roads) {
