@@ -1,7 +1,7 @@
 // MAP_WindowBench.cpp - the map window's render of a 1920 x 1080 view, on one core: the
 // Liechtenstein product (made from the OpenStreetMap extract of ../shared/data) at its most
-// detailed level in Vaduz, and the demo product. Full redraw (median, 95th percentile), the first
-// progressive copy, the redraw with hill shading over warm relief cells, a pan step over the
+// detailed level in Vaduz, its streets at 5 m a pixel, and the demo product. Full redraw
+// (median, 95th percentile), the first progressive copy, the redraw with hill shading over warm relief cells, a pan step over the
 // retained picture, and the delay from a waiting input to the end of the aborted render.
 // Map data © OpenStreetMap contributors, ODbL.
 
@@ -64,6 +64,34 @@ Figures_t BenchStats(std::vector<double> v)
 void BenchLine(const char* what, double value, const char* goal, bool met)
 {
     std::printf("  %-52s %8.2f ms   goal %-10s %s\n", what, value, goal, met ? "met" : "NOT MET");
+}
+
+// The streets at 5 m a pixel: a full redraw of the Liechtenstein product's detailed level (every
+// street, building and name) over Vaduz and Schaan.
+void BenchStreets(const std::string& folder)
+{
+    map::Window_t window(false);
+    if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return;
+    window.PreSubclassWindow();
+    demo::OpenFolderProduct(window, folder);
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees(47.1500);
+    centre.SetLongitudeDegrees(9.5180);
+    window.SetCenter(centre);
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5.0));
+    window.RenderImage();  // opens and warms the files
+    std::printf("Liechtenstein streets: 1920 x 1080 at 5 m per pixel, centre 47.1500, 9.5180, level of %d bits drawn\n",
+                window.DrawingLevelBits());
+    std::vector<double> full;
+    for (int i = 0; i < 40; ++i) {
+        window.InvalidateMaps();
+        const auto t = Clock_t::now();
+        window.RenderImage();
+        full.push_back(BenchMs(Clock_t::now() - t));
+    }
+    const Figures_t f = BenchStats(full);
+    BenchLine("drawing at 5 m per pixel with the streets, median", f.median, "< 40", f.median < 40);
+    BenchLine("drawing at 5 m per pixel with the streets, 95th pct", f.p95, "< 40", f.p95 < 40);
 }
 
 void BenchProduct(const std::string& title, const std::string& folder, double lat, double lon, double metres)
@@ -356,6 +384,7 @@ int main(int argc, char** argv)
             options.productName = "Liechtenstein";
             mapgen::MakeProduct(mapgen::ReadOsm(extract), options);
             BenchProduct("Liechtenstein (Vaduz; map data (c) OpenStreetMap contributors, ODbL)", options.folder, 47.1410, 9.5215, 2.0);
+            BenchStreets(options.folder);
         }
         demo::MakeDemoProduct(work + "/demo");
         BenchProduct("Demo product", work + "/demo", 52.5500, 9.3500, 2.0);

@@ -143,3 +143,45 @@ TEST(MapFeatureImages, LanguageFilePicturesHoldTheMarineTemplates)
 }
 
 } // namespace
+
+namespace {
+
+// The points of interest of the products velmor-mapgen makes, one of each category: each is
+// drawn with a pictogram of its own (a white sign on its group's colour), never the same picture
+// as another category, and towns with a picture of their own too.
+TEST(MapFeatureImages, EachCategoryHasItsOwnPictogram)
+{
+    struct Category_t {
+        const char* name;
+        std::uint16_t type;
+        std::uint8_t subtype;
+    };
+    const Category_t categories[] = {
+        {"restaurant", 0x2A, 0}, {"hotel", 0x2B, 1},     {"camp site", 0x2B, 3}, {"museum", 0x2C, 2},
+        {"library", 0x2C, 3},    {"attraction", 0x2C, 4}, {"school", 0x2C, 5},  {"pub", 0x2D, 2},
+        {"shop", 0x2E, 0},       {"pharmacy", 0x2E, 5},  {"fuel", 0x2F, 1},     {"post office", 0x2F, 5},
+        {"bank", 0x2F, 6},       {"station", 0x2F, 8},   {"parking", 0x2F, 11}, {"hospital", 0x30, 2},
+        {"town hall", 0x30, 3},  {"airport", 0x59, 0},   {"town", 0x08, 0},
+    };
+    for (const bool large : {false, true}) {
+        map::ImageList_t& images = map::GetFeatureImages(large);
+        std::vector<QImage> seen;
+        for (const Category_t& c : categories) {
+            SCOPED_TRACE(testing::Message() << c.name << (large ? " large" : ""));
+            map::PointSymbolInput_t in;
+            in.type = c.type;
+            in.subtype = c.subtype;
+            const QImage p = images.Get(map::FeatureIconFor(in)).convertToFormat(QImage::Format_ARGB32);
+            // The sign: the white pixels of the picture (a plain coloured disc has none).
+            int marks = 0;
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x) marks += qAlpha(p.pixel(x, y)) != 0 && qGray(p.pixel(x, y)) > 225;
+            EXPECT_GE(marks, large ? 12 : 6);
+            for (std::size_t k = 0; k < seen.size(); ++k)
+                EXPECT_TRUE(seen[k] != p) << "the same picture as " << categories[k].name;
+            seen.push_back(p);
+        }
+    }
+}
+
+} // namespace

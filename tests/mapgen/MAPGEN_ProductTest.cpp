@@ -182,9 +182,18 @@ TEST(MapgenProduct, SmallTownOpensWithItsStreetsAndBuildings)
     EXPECT_TRUE(attributed);
     ASSERT_EQ(1u, p.maps.size());
     const demo::MapReport_t& m = p.maps[0];
-    ASSERT_EQ(3u, m.levels.size());
+    ASSERT_EQ(4u, m.levels.size());
     const demo::LevelReport_t& detailed = m.levels.back();
     EXPECT_EQ(24, detailed.bits);
+    // The street level below it keeps every named street with its name, without the buildings.
+    const demo::LevelReport_t& streets = m.levels[2];
+    EXPECT_EQ(22, streets.bits);
+    std::set<std::string> streetNames;
+    for (const demo::FoundLabel_t& l : streets.labels) {
+        if (l.kind == 'L') streetNames.insert(l.text);
+        EXPECT_FALSE(l.kind == 'A' && l.type == 0x13) << "a building on the street level";
+    }
+    for (const std::string& name : names) EXPECT_EQ(1u, streetNames.count(name)) << name;
     // Each road is one line; every building one area; the streets keep their names.
     EXPECT_EQ(roads, detailed.lines);
     unsigned drawnBuildings = 0;
@@ -223,7 +232,7 @@ TEST(MapgenProduct, LiechtensteinOpensInSeveralMaps)
     std::set<std::string> labels;
     unsigned lines = 0;
     for (const demo::MapReport_t& m : products[0].maps) {
-        ASSERT_EQ(3u, m.levels.size()) << m.name;
+        ASSERT_EQ(4u, m.levels.size()) << m.name;
         lines += m.levels.back().lines;
         for (const demo::FoundLabel_t& l : m.levels.back().labels)
             if (l.kind == 'L') labels.insert(l.text);
@@ -274,7 +283,7 @@ TEST(MapgenProduct, RoutingDataInTheImages)
             EXPECT_EQ(MDB_OK, MDB_get_map_info(&map, &info, 0, nullptr));
             EXPECT_EQ(MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS,
                       info.flags & (MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS));
-            EXPECT_EQ(3, info.level_count);
+            EXPECT_EQ(4, info.level_count);
             mapcheck::ExpectRoadMapReadsBack(&map, e.network, plan, nullptr, &junctions, &metres);
             MDB_select_level(&map, 24, 0);
             for (std::uint32_t r : plan.roads) {

@@ -602,16 +602,23 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
     std::set<std::tuple<std::string, std::int32_t, std::int32_t>> drawn;
     for (const Feature_t& f : extract->points)
         if (!f.points.empty()) drawn.insert({f.name, f.points[0].lat, f.points[0].lon});
-    // Map point types of the categories' groups (as the drawn points of those kinds have).
-    const auto typeOf = [](std::uint8_t group) -> std::uint8_t {
+    // The map point type and subtype of each category (group, index in the group), as the
+    // drawn points of those kinds have: the map display's symbol of a point follows from them.
+    const auto typeOf = [](std::uint8_t group, std::uint8_t index) -> std::pair<std::uint8_t, std::uint8_t> {
+        static const std::map<std::pair<int, int>, std::pair<std::uint8_t, std::uint8_t>> kinds = {
+            {{2, 0}, {0x2A, 0}},  {{2, 1}, {0x2A, 14}}, {{2, 2}, {0x2A, 7}},  {{2, 3}, {0x2D, 2}},  {{2, 4}, {0x2D, 2}},
+            {{4, 0}, {0x2B, 1}},  {{4, 1}, {0x2B, 2}},  {{4, 2}, {0x2B, 2}},  {{4, 3}, {0x2B, 3}},  {{5, 0}, {0x2C, 2}},
+            {{5, 1}, {0x2C, 4}},  {{5, 2}, {0x2C, 4}},  {{5, 3}, {0x2C, 2}},  {{6, 0}, {0x2F, 6}},  {{6, 1}, {0x2F, 5}},
+            {{6, 2}, {0x30, 1}},  {{6, 3}, {0x30, 3}},  {{6, 4}, {0x2C, 11}}, {{7, 0}, {0x2F, 1}},  {{7, 1}, {0x2F, 11}},
+            {{7, 2}, {0x2F, 8}},  {{7, 3}, {0x2F, 8}},  {{7, 4}, {0x2F, 8}},  {{8, 0}, {0x2E, 5}},  {{8, 1}, {0x30, 2}},
+            {{8, 2}, {0x30, 2}},  {{9, 0}, {0x2C, 5}},  {{9, 1}, {0x2C, 5}},  {{9, 2}, {0x2C, 5}},
+        };
+        if (const auto it = kinds.find({group, index}); it != kinds.end()) return it->second;
+        // Shops, and the other points of a group: its type with the subtype of no kind of its own.
         switch (group) {
-        case 2: return 0x2A;
-        case 3: return 0x2E;
-        case 4: return 0x2B;
-        case 5: return 0x2C;
-        case 8: return 0x30;
-        case 9: return 0x2C;
-        default: return 0x2F;
+        case 3: return {0x2E, 0};
+        case 5: return {0x2C, 0};
+        default: return {0x2F, 0};
         }
     };
     for (const SearchPlace_t& p : data.places) {
@@ -627,8 +634,9 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
     for (const SearchPoi_t& p : data.pois) {
         if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
         Feature_t f;
-        f.type = typeOf(p.group);
-        f.subtype = p.subtype;
+        const auto [type, subtype] = typeOf(p.group, p.subtype);
+        f.type = type;
+        f.subtype = subtype;
         f.name = p.name;
         f.points = {p.pos};
         f.levels = kDetailed;

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace map {
 
@@ -105,16 +106,33 @@ void LabelDrawHalo(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Font_t&
     if (lit.width() < w || lit.height() < h)
         lit = QImage(std::max(w, lit.width()), std::max(h, lit.height()), QImage::Format_ARGB32_Premultiplied);
     const auto on = [](const QRgb* row, int x) { return (row[x] & 0xFF) >= 128; };
+    // The columns each scratch row's text covers (first, last; first > last for none): the
+    // spread is worked out only there, which for a slanted name is a narrow band of its box.
+    static thread_local std::vector<std::pair<int, int>> spans;
+    spans.assign(std::size_t(h) + 2, {w + 2, -1});
+    for (int y = 0; y < h + 2; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        int first = 0, last = w + 1;
+        while (first <= last && !on(row, first)) ++first;
+        while (last >= first && !on(row, last)) --last;
+        if (first <= last) spans[std::size_t(y)] = {first, last};
+    }
     for (int y = 0; y < h; ++y) {
         const auto* above = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
         const auto* here = reinterpret_cast<const QRgb*>(scratch.constScanLine(y + 1));
         const auto* below = reinterpret_cast<const QRgb*>(scratch.constScanLine(y + 2));
         const auto* under = reinterpret_cast<const QRgb*>(map.constScanLine(top + o.y + y)) + left + o.x;
         auto* out = reinterpret_cast<QRgb*>(lit.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+        // Output column x reads the scratch columns x to x + 2 of the three rows.
+        const int first = std::max(0, std::min({spans[std::size_t(y)].first, spans[std::size_t(y) + 1].first,
+                                                spans[std::size_t(y) + 2].first}) - 2);
+        const int last = std::min(w - 1, std::max({spans[std::size_t(y)].second, spans[std::size_t(y) + 1].second,
+                                                   spans[std::size_t(y) + 2].second}));
+        std::fill(out, out + w, 0u);
+        for (int x = first; x <= last; ++x) {
             const int sx = x + 1;
             const bool inShape = on(here, sx) || on(here, sx - 1) || on(here, sx + 1) || on(above, sx) || on(below, sx);
-            out[x] = inShape ? 0xFF000000u | LightenForHalo(under[x] & 0xFFFFFFu, rgb) : 0u;
+            if (inShape) out[x] = 0xFF000000u | LightenForHalo(under[x] & 0xFFFFFFu, rgb);
         }
     }
     QPainter& p = dc.Painter();

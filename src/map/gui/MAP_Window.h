@@ -502,6 +502,9 @@ private:
     std::unique_ptr<Dymo_t> labels_;    // the labels collected by the last render
     bool labelsOnly_ = false;           // a pass that collects labels and draws nothing
     mpl::Map_t* drawingMap_ = nullptr;  // the map whose features are being drawn
+    // The names of the roads of the routing network read in this render, by map, road and
+    // detail of the read: text ("" none) and label id. A road's lines share its name.
+    std::map<std::tuple<const mpl::Map_t*, std::int32_t, bool>, std::pair<std::string, std::uint32_t>> roadLabels_;
 };
 
 } // namespace map

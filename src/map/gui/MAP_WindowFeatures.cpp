@@ -88,9 +88,11 @@ bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
 // A line is named by its own label, or, as a road of the routing network, by its road's names.
 bool LineHasLabel(const MDB_line_type& line) { return FeatureHasLabel(line.shape.label) || line.net_road >= 0; }
 
+using RoadLabels_t = std::map<std::tuple<const mpl::Map_t*, std::int32_t, bool>, std::pair<std::string, std::uint32_t>>;
+
 // The text of a line's label: its own, else the first name of its road (read through the road's
-// record; the label id is then the road's label).
-std::optional<Dymo_t::LineText_t> LineLabelText(mpl::Map_t& map, const MDB_line_type& line, bool detailed)
+// record, once a render; the label id is then the road's label).
+std::optional<Dymo_t::LineText_t> LineLabelText(mpl::Map_t& map, const MDB_line_type& line, bool detailed, RoadLabels_t& roads)
 {
     const std::uint32_t flags = detailed ? 2 : 0;
     if (FeatureHasLabel(line.shape.label)) {
@@ -104,14 +106,19 @@ std::optional<Dymo_t::LineText_t> LineLabelText(mpl::Map_t& map, const MDB_line_
         return Dymo_t::LineText_t{text, static_cast<std::uint32_t>(line.shape.label)};
     }
     if (line.net_road < 0) return std::nullopt;
-    MDB_line_type road = line;
-    char text[152] = {};
-    if (MDB_read_label(map.Record(), &road, MDB_LBL_KIND_LINE, text, static_cast<int>(sizeof text) - 1, flags) != MDB_OK ||
-        !text[0])
-        return std::nullopt;
-    const std::uint32_t id = road.shape.label != -1 ? static_cast<std::uint32_t>(road.shape.label)
-                                                    : 0x800000u | static_cast<std::uint32_t>(line.net_road);
-    return Dymo_t::LineText_t{text, id};
+    const auto key = std::make_tuple(static_cast<const mpl::Map_t*>(&map), line.net_road, detailed);
+    auto known = roads.find(key);
+    if (known == roads.end()) {
+        MDB_line_type road = line;
+        char text[152] = {};
+        if (MDB_read_label(map.Record(), &road, MDB_LBL_KIND_LINE, text, static_cast<int>(sizeof text) - 1, flags) != MDB_OK)
+            text[0] = 0;
+        const std::uint32_t id = road.shape.label != -1 ? static_cast<std::uint32_t>(road.shape.label)
+                                                        : 0x800000u | static_cast<std::uint32_t>(line.net_road);
+        known = roads.emplace(key, std::make_pair(std::string(text), id)).first;
+    }
+    if (known->second.first.empty()) return std::nullopt;
+    return Dymo_t::LineText_t{known->second.first, known->second.second};
 }
 
 bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t subtype)
@@ -362,7 +369,7 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
     if (labels_ && style.labelled && drawingMap_ && LineHasLabel(line.line)) {
         mpl::Map_t* map = drawingMap_;
         const MDB_line_type& record = line.line;
-        const auto reader = [map, &record](bool detailed) { return LineLabelText(*map, record, detailed); };
+        const auto reader = [this, map, &record](bool detailed) { return LineLabelText(*map, record, detailed, roadLabels_); };
         const unsigned lineClass = static_cast<unsigned>(GetLineTypeTable().Find(line.line.shape.type, line.line.shape.subtype));
         for (const QPolygon& piece : pieces)
             if (piece.size() >= 2)

@@ -380,6 +380,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     levelBitsDrawn_ = baseMap_.IsOpen() ? baseMap_.GetLevelBits() : 0;
     detailMapsDrawn_ = false;
     labels_.reset();
+    roadLabels_.clear();
     const bool wholeView = parts.size() == 1 && parts[0].Width() == width && parts[0].Height() == height;
     const auto newLabels = [&] {
         if (!IsQuickDrawing())

@@ -1,0 +1,358 @@
+// MAP_RealMapDrawTest.cpp - the velmor-mapgen product of the Liechtenstein extract drawn by the
+// map window at 1, 2, 5, 10 and 20 m a pixel, checked against our own reading of the
+// OpenStreetMap file with libosmium (not the reader velmor-mapgen uses): the woods are green at
+// every scale, the named streets are drawn at 5 m a pixel, the roundabouts are named at 1 m a
+// pixel and the town's name is the largest of its view.
+// Map data © OpenStreetMap contributors, ODbL.
+
+#include "DemoView.h"
+
+#include "map/MAP_Dymo.h"
+#include "map/MAP_Label.h"
+#include "map/gui/MAP_Window.h"
+#include "pal/PAL_CodePage.h"
+#include "support/TestSupport.h"
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
+#include <osmium/tags/tags_filter.hpp>
+#include <osmium/visitor.hpp>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kRealPbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+
+// Vaduz: the town, the Rhine plain and the wooded slope east of it.
+constexpr double kRealLat = 47.1410, kRealLon = 9.5215;
+constexpr int kRealWidth = 1200, kRealHeight = 800;
+
+struct RealLatLon_t {
+    double lat, lon;
+};
+
+struct RealWay_t {
+    std::string name, highway, junction;
+    std::vector<RealLatLon_t> nodes;
+};
+
+struct RealWood_t {
+    std::vector<std::vector<RealLatLon_t>> outer, inner;
+    double south = 90, north = -90, west = 180, east = -180;  // of the outer rings
+};
+
+// What the extract holds, read with libosmium: the named highways people call streets and paths,
+// the woods and forests (closed ways and multipolygons), the towns.
+struct RealExtract_t {
+    std::vector<RealWay_t> streets;
+    std::vector<RealWood_t> woods;
+    std::vector<std::pair<std::string, RealLatLon_t>> towns;
+};
+
+bool RealIsStreet(const char* highway)
+{
+    static const std::set<std::string> kinds = {
+        "motorway",    "trunk",       "primary",    "secondary",    "tertiary", "motorway_link", "trunk_link",
+        "primary_link", "secondary_link", "tertiary_link", "unclassified", "residential", "living_street", "road",
+        "service",     "track",       "pedestrian", "footway",      "path",     "cycleway",      "steps",
+        "bridleway"};
+    return highway && kinds.count(highway) != 0;
+}
+
+class RealHandler_t : public osmium::handler::Handler {
+public:
+    explicit RealHandler_t(RealExtract_t& out) : out_(out) {}
+
+    void node(const osmium::Node& n)
+    {
+        const char* place = n.tags()["place"];
+        const char* name = n.tags()["name"];
+        if (place && name && !std::strcmp(place, "town") && n.location().valid())
+            out_.towns.push_back({name, {n.location().lat(), n.location().lon()}});
+    }
+
+    void way(const osmium::Way& w)
+    {
+        const char* highway = w.tags()["highway"];
+        const char* name = w.tags()["name"];
+        if (!name || !RealIsStreet(highway)) return;
+        RealWay_t way{name, highway, w.tags()["junction"] ? w.tags()["junction"] : "", {}};
+        for (const osmium::NodeRef& r : w.nodes())
+            if (r.location().valid()) way.nodes.push_back({r.location().lat(), r.location().lon()});
+        if (way.nodes.size() >= 2) out_.streets.push_back(std::move(way));
+    }
+
+    void area(const osmium::Area& a)
+    {
+        RealWood_t wood;
+        for (const osmium::OuterRing& outer : a.outer_rings()) {
+            wood.outer.emplace_back();
+            for (const osmium::NodeRef& r : outer) {
+                const RealLatLon_t p{r.location().lat(), r.location().lon()};
+                wood.outer.back().push_back(p);
+                wood.south = std::min(wood.south, p.lat);
+                wood.north = std::max(wood.north, p.lat);
+                wood.west = std::min(wood.west, p.lon);
+                wood.east = std::max(wood.east, p.lon);
+            }
+            for (const osmium::InnerRing& inner : a.inner_rings(outer)) {
+                wood.inner.emplace_back();
+                for (const osmium::NodeRef& r : inner) wood.inner.back().push_back({r.location().lat(), r.location().lon()});
+            }
+        }
+        out_.woods.push_back(std::move(wood));
+    }
+
+private:
+    RealExtract_t& out_;
+};
+
+const RealExtract_t& RealRead()
+{
+    static const std::unique_ptr<RealExtract_t> extract = [] {
+        auto out = std::make_unique<RealExtract_t>();
+        osmium::TagsFilter woods{false};
+        woods.add_rule(true, "landuse", "forest");
+        woods.add_rule(true, "natural", "wood");
+        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{osmium::area::Assembler::config_type{}, woods};
+        osmium::relations::read_relations(osmium::io::File{kRealPbf}, areas);
+        using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+        Index_t index;
+        osmium::handler::NodeLocationsForWays<Index_t> locations{index};
+        locations.ignore_errors();
+        RealHandler_t handler(*out);
+        osmium::io::Reader reader{osmium::io::File{kRealPbf}, osmium::osm_entity_bits::object};
+        osmium::apply(reader, locations, handler, areas.handler([&](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); }));
+        reader.close();
+        return out;
+    }();
+    return *extract;
+}
+
+// The product velmor-mapgen makes of the extract, made once.
+const std::string& RealProduct()
+{
+    static support::TempDir_t made;
+    static const std::string product = [] {
+        const std::string folder = made.Path() + "/liechtenstein";
+        const std::string command =
+            std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --name Liechtenstein '" + kRealPbf + "' '" + folder + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? folder : std::string();
+    }();
+    return product;
+}
+
+// One view of the product, drawn as the window draws it.
+struct RealView_t {
+    map::Window_t window{false};
+    QImage picture;
+
+    RealView_t(double metres, double lat = kRealLat, double lon = kRealLon)
+    {
+        if (!window.Create(nullptr, {0, 0, kRealWidth, kRealHeight}, pal::gui::kWsPopup)) return;
+        window.PreSubclassWindow();
+        demo::OpenFolderProduct(window, RealProduct());
+        geo::Position_t c;
+        c.SetLatitudeDegrees(lat);
+        c.SetLongitudeDegrees(lon);
+        window.SetCenter(c);
+        window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metres));
+        picture = window.RenderImage().copy();
+        if (const char* folder = std::getenv("VELMOR_MAP_PICTURES"))
+            picture.save(QString::fromStdString(std::string(folder) + "/liechtenstein-" + std::to_string(int(metres)) + "m.png"));
+    }
+
+    map::IntPoint_t Pixel(const RealLatLon_t& p) const
+    {
+        geo::Position_t g;
+        g.SetLatitudeDegrees(p.lat);
+        g.SetLongitudeDegrees(p.lon);
+        return window.GetProjector().PositionToScreen(g);
+    }
+    RealLatLon_t Place(int x, int y) const
+    {
+        const geo::Position_t g = window.GetProjector().ScreenToPosition({x, y});
+        return {g.GetLatitudeDegrees(), g.GetLongitudeDegrees()};
+    }
+    // Inside the picture, away from its edges and from the notices and scale bar at the bottom.
+    static bool Probed(map::IntPoint_t p) { return p.x >= 12 && p.y >= 12 && p.x < kRealWidth - 12 && p.y < kRealHeight - 40; }
+};
+
+bool RealInRing(const std::vector<RealLatLon_t>& ring, const RealLatLon_t& p)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        if ((ring[i].lat > p.lat) != (ring[j].lat > p.lat) &&
+            p.lon < (ring[j].lon - ring[i].lon) * (p.lat - ring[i].lat) / (ring[j].lat - ring[i].lat) + ring[i].lon)
+            inside = !inside;
+    return inside;
+}
+
+bool RealInWood(const RealExtract_t& e, const RealLatLon_t& p)
+{
+    for (const RealWood_t& w : e.woods) {
+        if (p.lat < w.south || p.lat > w.north || p.lon < w.west || p.lon > w.east) continue;
+        bool in = false;
+        for (const auto& r : w.outer) in = in != RealInRing(r, p);
+        for (const auto& r : w.inner) in = in != RealInRing(r, p);
+        if (in) return true;
+    }
+    return false;
+}
+
+bool RealGreen(QRgb c) { return qGreen(c) > qRed(c) + 15 && qGreen(c) > qBlue(c) + 15; }
+
+class RealMapDraw : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kRealPbf)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm";
+        ASSERT_FALSE(RealProduct().empty()) << "velmor-mapgen failed on " << kRealPbf;
+    }
+};
+
+// Woods and forests are green areas at every scale: of the pixels well inside a wood of the
+// extract (3 pixels from its edge on every side), at least 80 % are green. The rest are the
+// paths, tracks, streams, clearings and names drawn over the woods; a wood drawn as the sparse
+// brown hatch of old has none.
+TEST_F(RealMapDraw, WoodsAreGreenAtEveryScale)
+{
+    const RealExtract_t& e = RealRead();
+    ASSERT_GT(e.woods.size(), 20u);
+    for (const double metres : {1.0, 2.0, 5.0, 10.0, 20.0}) {
+        SCOPED_TRACE(testing::Message() << metres << " m a pixel");
+        // The slope east of Vaduz is wooded from 1 m a pixel on.
+        RealView_t view(metres, kRealLat, metres < 2 ? 9.5290 : kRealLon);
+        ASSERT_FALSE(view.picture.isNull());
+        int inside = 0, green = 0;
+        for (int y = 12; y < kRealHeight - 40; y += 9)
+            for (int x = 12; x < kRealWidth - 12; x += 9) {
+                bool deep = true;
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}})
+                    deep = deep && RealInWood(e, view.Place(x + dx, y + dy));
+                if (!deep) continue;
+                ++inside;
+                green += RealGreen(view.picture.pixel(x, y));
+            }
+        std::printf("%.0f m a pixel: %d of %d wood pixels green\n", metres, green, inside);
+        ASSERT_GT(inside, 40) << "the view holds too little wood to judge";
+        EXPECT_GE(green, inside * 8 / 10) << green << " of " << inside << " wood pixels are green";
+    }
+}
+
+// The named streets and paths of the extract that cross the view at 5 m a pixel are drawn: a
+// street counts as drawn when at least half of the points sampled every 4 pixels along it show a
+// road colour within one pixel. The share of streets drawn is at least 90 %: the streets missed
+// are short ones under the names and symbols drawn over them (a name with its white halo hides
+// some 20 pixels of line); before the street level, 5 m a pixel drew a handful of main roads.
+TEST_F(RealMapDraw, NamedStreetsDrawnAtFiveMetres)
+{
+    const RealExtract_t& e = RealRead();
+    RealView_t view(5.0);
+    ASSERT_FALSE(view.picture.isNull());
+    const auto roadColour = [](QRgb c) {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        const bool grey = std::abs(r - g) < 12 && std::abs(g - b) < 12 && r <= 140;  // black and the greys
+        const bool red = r > 200 && g < 60 && b < 60, blue = b > 200 && r < 60 && g < 60;
+        return grey || red || blue;
+    };
+    const auto lineAt = [&](map::IntPoint_t p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (roadColour(view.picture.pixel(p.x + dx, p.y + dy))) return true;
+        return false;
+    };
+    int streets = 0, drawn = 0;
+    std::vector<std::string> missed;
+    for (const RealWay_t& w : e.streets) {
+        int samples = 0, hits = 0;
+        for (std::size_t i = 1; i < w.nodes.size(); ++i) {
+            const map::IntPoint_t a = view.Pixel(w.nodes[i - 1]), b = view.Pixel(w.nodes[i]);
+            const double length = std::hypot(double(b.x - a.x), double(b.y - a.y));
+            const int steps = std::max(1, static_cast<int>(length / 4));
+            for (int k = 0; k < steps; ++k) {
+                const map::IntPoint_t p{static_cast<int>(std::lround(a.x + (b.x - a.x) * double(k) / steps)),
+                                        static_cast<int>(std::lround(a.y + (b.y - a.y) * double(k) / steps))};
+                if (!RealView_t::Probed(p)) continue;
+                ++samples;
+                hits += lineAt(p);
+            }
+        }
+        if (samples < 3) continue;
+        ++streets;
+        if (hits * 2 >= samples) ++drawn;
+        else missed.push_back(w.name + " (" + w.highway + ")");
+    }
+    std::printf("named streets in the view at 5 m a pixel: %d, drawn %d (%.1f %%)\n", streets, drawn,
+                streets ? 100.0 * drawn / streets : 0.0);
+    ASSERT_GT(streets, 200);
+    std::string some;
+    for (std::size_t i = 0; i < missed.size() && i < 12; ++i) some += "\n  " + missed[i];
+    EXPECT_GE(drawn * 10, streets * 9) << drawn << " of " << streets << " named streets drawn; missed among others:" << some;
+}
+
+// Every named roundabout of the extract that lies whole in the view at 1 and 2 m a pixel has its
+// name among the labels placed (the roads of the routing network are named through their road).
+TEST_F(RealMapDraw, RoundaboutsNamedClose)
+{
+    const RealExtract_t& e = RealRead();
+    for (const double metres : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << metres << " m a pixel");
+        RealView_t view(metres);
+        ASSERT_NE(view.window.GetLabels(), nullptr);
+        std::set<std::string> placed;
+        for (const map::Label_t* l : view.window.GetLabels()->Placed()) placed.insert(pal::ToUtf8(1252, l->text));
+        int rings = 0;
+        for (const RealWay_t& w : e.streets) {
+            if (w.junction != "roundabout") continue;
+            if (!std::all_of(w.nodes.begin(), w.nodes.end(), [&](const RealLatLon_t& p) { return RealView_t::Probed(view.Pixel(p)); }))
+                continue;
+            ++rings;
+            EXPECT_TRUE(placed.count(w.name)) << w.name;
+        }
+        EXPECT_GE(rings, 1);
+    }
+}
+
+// The town's name is drawn larger than every street, path and point-of-interest name around it.
+TEST_F(RealMapDraw, TownNamedLargest)
+{
+    const RealExtract_t& e = RealRead();
+    ASSERT_FALSE(e.towns.empty());
+    for (const double metres : {2.0, 5.0, 10.0}) {
+        SCOPED_TRACE(testing::Message() << metres << " m a pixel");
+        RealView_t view(metres);
+        ASSERT_NE(view.window.GetLabels(), nullptr);
+        const auto size = [](const map::Label_t& l) { return map::LabelFontChoiceFor(l.font, 10).pointTenths; };
+        const map::Label_t* town = nullptr;
+        int largestOther = 0;
+        std::string other;
+        for (const map::Label_t* l : view.window.GetLabels()->Placed()) {
+            const std::string text = pal::ToUtf8(1252, l->text);
+            if (text == e.towns.front().first && l->kind == map::Label_t::kPoint) town = l;
+            else if (size(*l) > largestOther) largestOther = size(*l), other = text;
+        }
+        ASSERT_NE(town, nullptr) << e.towns.front().first << " is not labelled";
+        EXPECT_GT(size(*town), largestOther) << "as large as " << other;
+    }
+}
+
+} // namespace
