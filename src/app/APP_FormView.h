@@ -393,8 +393,18 @@ class FormSplitterWnd_t : public QSplitter {
     Q_OBJECT
 public:
     FormSplitterWnd_t(bool showInfoTabs, QWidget* parent = nullptr);
-    // round(165 x dpi / 96), halves away from zero.
+    // round(165 x dpi / 96), halves away from zero: the least height of the information pages.
     static int LowerHeight(int dotsPerInch);
+    // The height the pages get until the user drags the bar: round(240 x dpi / 96).
+    static int DefaultLowerHeight(int dotsPerInch);
+    // The pages' height for a splitter of that height: the wanted one (0: the default), no less
+    // than LowerHeight and leaving the map a third of the splitter, never more than there is.
+    static int FittedLowerHeight(int wanted, int total, int dotsPerInch);
+    // The pages' height the user chose by dragging (0: none yet); set before the first layout
+    // from the settings. Called with the new height after each drag.
+    void SetWantedLowerHeight(int height);
+    int GetWantedLowerHeight() const noexcept { return wanted_; }
+    std::function<void(int)> lowerHeightChanged;
     void ShowInfoTabs();
     // The map view becomes the active view when the form view was; the form view is disabled.
     void HideInfoTabs();
@@ -408,6 +418,8 @@ protected:
 
 private:
     bool showInfoTabs_;
+    int wanted_ = 0;
+    bool layingOut_ = false;
 };
 
 } // namespace app
