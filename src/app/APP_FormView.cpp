@@ -6,6 +6,7 @@
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "pal/gui/PAL_Dialog.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QSplitterHandle>
 #include <QPalette>
@@ -814,6 +816,18 @@ void FormView_t::showEvent(QShowEvent* event)
     if (firstUpdate_) OnInitialUpdate();
 }
 
+int FormView_t::NeededHeight() const
+{
+    int page = 0;
+    for (std::int32_t i = 0; i < sheet_->GetPageCount(); ++i) {
+        const pal::DialogTemplate_t& t = sheet_->GetPage(i)->GetTemplate();
+        page = std::max(page, pal::gui::MapDialogRect({0, 0, t.width, t.height}).Height());
+    }
+    // The tab row above the page and the sheet's margins.
+    const int tabs = QFontMetrics(font()).height() + 16;
+    return page + tabs;
+}
+
 void FormView_t::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -934,6 +948,12 @@ void FormSplitterWnd_t::SetWantedLowerHeight(int height)
     LayOut();
 }
 
+void FormSplitterWnd_t::SetPreferredLowerHeight(int height)
+{
+    preferred_ = std::max(0, height);
+    LayOut();
+}
+
 void FormSplitterWnd_t::LayOut()
 {
     if (count() < 2) return;
@@ -941,7 +961,7 @@ void FormSplitterWnd_t::LayOut()
     const int total = std::max(0, height() - handleWidth());
     if (QSplitterHandle* bar = handle(1)) bar->setEnabled(showInfoTabs_);
     if (showInfoTabs_) {
-        const int lower = FittedLowerHeight(wanted_, total, logicalDpiY());
+        const int lower = FittedLowerHeight(wanted_ > 0 ? wanted_ : preferred_, total, logicalDpiY());
         // Shown, neither part folds away under the bar.
         setCollapsible(0, false);
         setCollapsible(1, false);

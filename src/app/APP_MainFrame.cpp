@@ -209,6 +209,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     document_.GetDatabase().AddObserver(selectionKeeper_.get());
     formSplitter_->setStretchFactor(0, 1);
     formSplitter_->setStretchFactor(1, 0);
+    formSplitter_->SetPreferredLowerHeight(formView_->NeededHeight());
     if (settings_.infoPaneHeight.IsSet()) formSplitter_->SetWantedLowerHeight(settings_.infoPaneHeight.Get());
     formSplitter_->lowerHeightChanged = [this](int height) { settings_.infoPaneHeight.Set(height); };
     // The form view is the active view while the keyboard focus is in it; the map view when it

@@ -712,3 +712,32 @@ TEST(AppFormSplitter, HidingTheFormRowWhileItHasTheFocusGivesTheFocusToTheMap)
 }
 
 } // namespace
+
+namespace {
+
+// The sky plot grows into the room right of the satellite page's fields, square, its numbers
+// apart; a page without that room keeps the template's places.
+TEST(AppSatellitePage, TheSkyPlotTakesTheRoomRightOfTheFields)
+{
+    const pal::gui::Rect_t sky{10, 30, 130, 130}, bars{140, 30, 380, 130};
+    const std::int32_t fieldsRight = 380;
+    struct Case_t {
+        const char* what;
+        std::int32_t width, height;
+        pal::gui::Rect_t sky, bars;
+    };
+    const Case_t cases[] = {
+        {"the template's size", 390, 300, sky, bars},
+        {"high, but no room beside", 500, 500, sky, bars},
+        {"wide: the page's height decides", 1000, 340, {406, 26, 694, 314}, {10, 30, 380, 130}},
+        {"wide and high: the width decides", 700, 900, {406, 26, 674, 294}, {10, 30, 380, 130}},
+    };
+    for (const Case_t& c : cases) {
+        const auto at = app::SatStatusDialog_t::LayOutSky(sky, bars, fieldsRight, c.width, c.height);
+        EXPECT_EQ(c.sky, at.sky) << c.what;
+        EXPECT_EQ(c.bars, at.bars) << c.what;
+        if (at.sky.right > fieldsRight) EXPECT_EQ(at.sky.Width(), at.sky.Height()) << c.what;
+    }
+}
+
+} // namespace
