@@ -48,6 +48,10 @@ packages=(
   # The X server without a screen for the main map window's pictures (xvfb-run needs xauth).
   xvfb xauth
   # --- end
+  # --- desktop
+  # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
+  openbox xdotool
+  # --- end
 )
 
 missing=()

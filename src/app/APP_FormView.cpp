@@ -6,6 +6,7 @@
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "pal/gui/PAL_Dialog.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QSplitterHandle>
 #include <QPalette>
@@ -45,14 +47,6 @@ std::string FormViewNumber(double value, int decimals)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-std::string FormViewPosition(const geo::Position_t& p)
-{
-    const auto part = [](double degrees, char plus, char minus) {
-        return std::string(1, degrees < 0 ? minus : plus) + FormViewNumber(std::fabs(degrees), 5) + "\u00b0";
-    };
-    return part(p.GetLatitudeDegrees(), 'N', 'S') + " " + part(p.GetLongitudeDegrees(), 'E', 'W');
 }
 
 // Short date, a blank, the time and the zone, in the user's time zone.
@@ -479,7 +473,7 @@ void WaypointsPage_t::AddRows()
     for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser || !InCurrentWaypointCategory(key, w)) continue;
         const glo::Optional_t<double>& elevation = w.position.GetElevation();
-        const std::int32_t row = AddRow({"", key.name.GetText(), w.comment, FormViewPosition(w.position),
+        const std::int32_t row = AddRow({"", key.name.GetText(), w.comment, PositionText(w.position),
                 elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",
                 w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
                 w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
@@ -822,6 +816,18 @@ void FormView_t::showEvent(QShowEvent* event)
     if (firstUpdate_) OnInitialUpdate();
 }
 
+int FormView_t::NeededHeight() const
+{
+    int page = 0;
+    for (std::int32_t i = 0; i < sheet_->GetPageCount(); ++i) {
+        const pal::DialogTemplate_t& t = sheet_->GetPage(i)->GetTemplate();
+        page = std::max(page, pal::gui::MapDialogRect({0, 0, t.width, t.height}).Height());
+    }
+    // The tab row above the page and the sheet's margins.
+    const int tabs = QFontMetrics(font()).height() + 16;
+    return page + tabs;
+}
+
 void FormView_t::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -908,7 +914,13 @@ FormSplitterWnd_t::FormSplitterWnd_t(bool showInfoTabs, QWidget* parent) : QSpli
 {
     setObjectName("FormSplitter");
     setChildrenCollapsible(true);
-    setOpaqueResize(false);
+    setOpaqueResize(true);
+    // The bar drags; the height it leaves the pages is kept for the next layouts and starts.
+    connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
+        if (layingOut_ || !showInfoTabs_ || count() < 2) return;
+        wanted_ = sizes().value(1);
+        if (lowerHeightChanged) lowerHeightChanged(wanted_);
+    });
 }
 
 int FormSplitterWnd_t::LowerHeight(int dotsPerInch)
@@ -916,18 +928,53 @@ int FormSplitterWnd_t::LowerHeight(int dotsPerInch)
     return static_cast<int>(std::lround(165.0 * dotsPerInch / 96.0));
 }
 
+int FormSplitterWnd_t::DefaultLowerHeight(int dotsPerInch)
+{
+    return static_cast<int>(std::lround(240.0 * dotsPerInch / 96.0));
+}
+
+int FormSplitterWnd_t::FittedLowerHeight(int wanted, int total, int dotsPerInch)
+{
+    if (total <= 0) return 0;
+    const int least = LowerHeight(dotsPerInch);
+    int lower = wanted > 0 ? wanted : DefaultLowerHeight(dotsPerInch);
+    lower = std::min(lower, total - total / 3);
+    return std::min(total, std::max(lower, least));
+}
+
+void FormSplitterWnd_t::SetWantedLowerHeight(int height)
+{
+    wanted_ = std::max(0, height);
+    LayOut();
+}
+
+void FormSplitterWnd_t::SetPreferredLowerHeight(int height)
+{
+    preferred_ = std::max(0, height);
+    LayOut();
+}
+
 void FormSplitterWnd_t::LayOut()
 {
     if (count() < 2) return;
-    // The bar is fixed: neither the mouse nor the keyboard moves it.
-    if (QSplitterHandle* bar = handle(1)) bar->setEnabled(false);
+    layingOut_ = true;
     const int total = std::max(0, height() - handleWidth());
+    if (QSplitterHandle* bar = handle(1)) bar->setEnabled(showInfoTabs_);
     if (showInfoTabs_) {
-        const int lower = LowerHeight(logicalDpiY());
-        setSizes({std::max(0, total - lower), std::min(total, lower)});
+        const int lower = FittedLowerHeight(wanted_ > 0 ? wanted_ : preferred_, total, logicalDpiY());
+        // Shown, neither part folds away under the bar.
+        setCollapsible(0, false);
+        setCollapsible(1, false);
+        // The bar drags no lower than the pages' least height, and no higher than the map's.
+        const int mapLeast = std::max(0, widget(0)->minimumSizeHint().height());
+        widget(1)->setMinimumHeight(std::max(0, std::min(LowerHeight(logicalDpiY()), total - mapLeast)));
+        setSizes({std::max(0, total - lower), lower});
     } else {
+        setCollapsible(1, true);
+        widget(1)->setMinimumHeight(0);
         setSizes({total, 0});
     }
+    layingOut_ = false;
 }
 
 void FormSplitterWnd_t::resizeEvent(QResizeEvent* event)

@@ -370,6 +370,8 @@ public:
     bool OnCmdMsg(std::uint32_t id, CmdUi_t* ui);
     // The first control of the view, in the order of the Tab key, that takes the focus by it.
     QWidget* FirstTabStop() const;
+    // The height that shows the tallest page whole, with its tab above it (pixels).
+    int NeededHeight() const;
 
     // The main map window drawn again (a page command); told of a selection made in a list.
     std::function<void()> redrawMap;
@@ -386,15 +388,28 @@ private:
     bool viewActive_ = false;
 };
 
-// The two rows below the status row: the map view over the form view. The form view row has a
-// fixed height (165 pixels at 96 dots per inch, scaled with the screen) or none; the bar between
-// them cannot be dragged.
+// The two rows below the status row: the map view over the form view. The form view row has the
+// height the user dragged the bar to (kept in the settings), at first one that shows its pages
+// whole, never less than 165 pixels at 96 dots per inch (scaled with the screen) while the map
+// keeps a third; hidden, it has none.
 class FormSplitterWnd_t : public QSplitter {
     Q_OBJECT
 public:
     FormSplitterWnd_t(bool showInfoTabs, QWidget* parent = nullptr);
-    // round(165 x dpi / 96), halves away from zero.
+    // round(165 x dpi / 96), halves away from zero: the least height of the information pages.
     static int LowerHeight(int dotsPerInch);
+    // The height the pages get until the user drags the bar: round(240 x dpi / 96).
+    static int DefaultLowerHeight(int dotsPerInch);
+    // The pages' height for a splitter of that height: the wanted one (0: the default), no less
+    // than LowerHeight and leaving the map a third of the splitter, never more than there is.
+    static int FittedLowerHeight(int wanted, int total, int dotsPerInch);
+    // The pages' height the user chose by dragging (0: none yet); set before the first layout
+    // from the settings. Called with the new height after each drag.
+    void SetWantedLowerHeight(int height);
+    // The height the pages get until the user drags the bar (0: DefaultLowerHeight).
+    void SetPreferredLowerHeight(int height);
+    int GetWantedLowerHeight() const noexcept { return wanted_; }
+    std::function<void(int)> lowerHeightChanged;
     void ShowInfoTabs();
     // The map view becomes the active view when the form view was; the form view is disabled.
     void HideInfoTabs();
@@ -408,6 +423,9 @@ protected:
 
 private:
     bool showInfoTabs_;
+    int wanted_ = 0;
+    int preferred_ = 0;
+    bool layingOut_ = false;
 };
 
 } // namespace app

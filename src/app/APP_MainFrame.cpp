@@ -26,6 +26,7 @@
 #include "app/link/dlg/APP_UnitInfoDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "app/shell/APP_MergeDatabase.h"
 #include "app/shell/APP_Text.h"
 #include "tdb/TDB_Product.h"
 #include "app/shell/APP_UserTimeStr.h"
@@ -51,6 +52,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -208,6 +210,9 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     document_.GetDatabase().AddObserver(selectionKeeper_.get());
     formSplitter_->setStretchFactor(0, 1);
     formSplitter_->setStretchFactor(1, 0);
+    formSplitter_->SetPreferredLowerHeight(formView_->NeededHeight());
+    if (settings_.infoPaneHeight.IsSet()) formSplitter_->SetWantedLowerHeight(settings_.infoPaneHeight.Get());
+    formSplitter_->lowerHeightChanged = [this](int height) { settings_.infoPaneHeight.Set(height); };
     // The form view is the active view while the keyboard focus is in it; the map view when it
     // moves there.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -230,7 +235,10 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     };
     mapView_->viewChanged = [this] { OnViewChanged(); };
     mapView_->pointerMoved = [this](double lat, double lon) {
-        SetPaneText(1, QString::number(lat, 'f', 5) + " " + QString::number(lon, 'f', 5));
+        geo::Position_t at;
+        at.SetLatitudeDegrees(lat);
+        at.SetLongitudeDegrees(lon);
+        SetPaneText(1, QString::fromStdString(PositionText(at)));
     };
     mapView_->SetDetail(settings_.detail.Get());
     mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
@@ -251,7 +259,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     map.showPrintError = [this](std::uint32_t id) { ShowMessage(Text(id), true); };
 
     // The document's messages and view updates.
-    document_.notify = [this](const DocumentMessage_t& m) { ShowMessage(m.text, m.kind == DocumentMessage_t::kError); };
+    document_.notify = [this](const DocumentMessage_t& m) { ShowMessage(m.text, m.kind); };
     document_.updateViews = [this](int) { RefreshUserData(); };
     document_.postToUi = [alive = std::weak_ptr<bool>(alive_)](std::function<void()> fn) {
         pal::gui::PostToUi([alive, fn] {
@@ -407,12 +415,26 @@ void MainFrame_t::Guarded(const char* what, const std::function<void()>& handler
 
 void MainFrame_t::ShowMessage(const std::string& text, bool error)
 {
+    ShowMessage(text, error ? DocumentMessage_t::kError : DocumentMessage_t::kWarning);
+}
+
+void MainFrame_t::ShowMessage(const std::string& text, int kind)
+{
     SetPaneText(0, QString::fromStdString(text).section('\n', 0, 0));
     if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
         return;
     }
-    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, "Tarvik", QString::fromStdString(text), QMessageBox::Ok, this);
+    // Told from inside a look at the waiting input (a background save's report), the box waits
+    // for the event loop.
+    if (pal::gui::InModalFence()) {
+        pal::gui::QueueModal([this, text, kind] { ShowMessage(text, kind); });
+        return;
+    }
+    const QMessageBox::Icon icon = kind == DocumentMessage_t::kError     ? QMessageBox::Critical
+                                   : kind == DocumentMessage_t::kWarning ? QMessageBox::Warning
+                                                                         : QMessageBox::Information;
+    QMessageBox box(icon, "Tarvik", QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -429,7 +451,12 @@ QAction* MainFrame_t::MakeAction(std::uint32_t id, const QString& text)
     // The map window's tool buttons and switches show their state.
     static const std::set<std::uint32_t> mapSwitches = {8707, 9186, 9198, 8712, 8713, 33850, 33859, 33912};
     if (cmd == commands_.end() && mapSwitches.count(id)) action->setCheckable(true);
-    connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+    connect(action, &QAction::triggered, this, [this, id] {
+        // A shortcut works while a render looks at the waiting input: what it opens (most
+        // commands open a dialog) runs from the event loop once the look is over.
+        if (pal::gui::InModalFence()) pal::gui::QueueModal([this, id] { Command(id); });
+        else Command(id);
+    });
     connect(action, &QAction::hovered, this, [this, action] {
         if (!action->statusTip().isEmpty()) SetPaneText(0, action->statusTip());
     });
@@ -1174,7 +1201,33 @@ void MainFrame_t::dropEvent(QDropEvent* event)
 
 void MainFrame_t::ImportFiles(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths) Guarded("import", [this, &path] { document_.ImportFile(path); });
+    // Each file says what it brought; what a file imported before holds is not doubled. The map
+    // then shows what was added, the tracks and routes among it too.
+    std::string report;
+    geo::Box_t added;
+    bool tracks = false, routes = false;
+    for (const std::string& path : paths) {
+        MergeSummary_t summary;
+        bool merged = false;
+        Guarded("import", [this, &path, &summary, &merged] { merged = document_.ImportFile(path, &summary); });
+        if (!merged) continue;
+        if (!report.empty()) report += "\n";
+        report += DescribeImport(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), summary);
+        added.Extend(summary.added);
+        tracks |= summary.tracksAdded != 0;
+        routes |= summary.routesAdded != 0;
+    }
+    if (report.empty()) return;
+    using Shown_t = map::Registry_t::DisplayUserData_t;
+    map::Registry_t& shown = MapSettings();
+    if (tracks && shown.displayTracks.Get() != Shown_t::All) shown.displayTracks.Set(Shown_t::All);
+    if (routes && shown.displayRoutes.Get() != Shown_t::All) shown.displayRoutes.Set(Shown_t::All);
+    if (!added.IsEmpty() && mapView_) {
+        MapWindow_t& map = mapView_->GetMapWindow();
+        map.ZoomToBox(added);
+        map.Redraw();
+    }
+    ShowMessage(report, DocumentMessage_t::kInformation);
 }
 
 void MainFrame_t::RefreshUserData()
@@ -1209,7 +1262,7 @@ std::string MainFrame_t::DescribeSelectedWaypoint() const
     if (waypoint == nullptr) return {};
     const geo::Vector_t way(geo::PositionPair_t(from.Get(), waypoint->position));
     const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
-    return Text(463, {key.name.GetText(), units.FormatWithUnit(way.GetDistance(), false), geo::FormatHeading(way)});
+    return Text(463, {key.name.GetText(), units.FormatWithUnit(way.GetDistance(), true), geo::FormatHeading(way)});
 }
 
 void MainFrame_t::UpdateSelectionPane()
@@ -1254,8 +1307,7 @@ void MainFrame_t::UpdateStatusRow()
             const ioa::PvtData_t& f = fix.Get();
             switch (kind) {
             case 0: {
-                const geo::Position_t p = f.GetPosition();
-                value = QString("%1 %2").arg(p.GetLatitudeDegrees(), 0, 'f', 5).arg(p.GetLongitudeDegrees(), 0, 'f', 5);
+                value = QString::fromStdString(PositionText(f.GetPosition()));
                 break;
             }
             case 1: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
@@ -1273,7 +1325,10 @@ void MainFrame_t::UpdateStatusRow()
 
 void MainFrame_t::OnViewChanged()
 {
-    SetPaneText(1, QString::number(mapView_->CentreLatitude(), 'f', 5) + " " + QString::number(mapView_->CentreLongitude(), 'f', 5));
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees(mapView_->CentreLatitude());
+    centre.SetLongitudeDegrees(mapView_->CentreLongitude());
+    SetPaneText(1, QString::fromStdString(PositionText(centre)));
     map::ProjectorState_t state;
     state.centre = geo::Position_t();
     state.centre.SetLatitudeDegrees(mapView_->CentreLatitude());

@@ -209,6 +209,8 @@ private:
     void BuildCommands();
     QAction* MakeAction(std::uint32_t id, const QString& text = {});
     void ShowMessage(const std::string& text, bool error);
+    // kind: a DocumentMessage_t kind (information, warning, error).
+    void ShowMessage(const std::string& text, int kind);
     void RefreshUserData();
     void UpdateStatusRow();
     void OnViewChanged();

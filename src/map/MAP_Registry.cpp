@@ -43,7 +43,7 @@ Registry_t::Registry_t(const win::RegKey_t& key, const DefaultUnits_t& d)
       displayServices(key, "DisplayServices", Display_t::Automatic), displaySoundings(key, "DisplaySoundings", true),
       displaySectors(key, "DisplaySectors", true), displayDemShading(key, "DisplayDemShading", true),
       displayRouteAvoidances(key, "DisplayRouteAvoidances", Display_t::Automatic),
-      displayTracks(key, "DisplayTracks  ", DisplayUserData_t::None),
+      displayTracks(key, "DisplayTracks  ", DisplayUserData_t::All),
       displayRoutes(key, "DisplayRoutes  ", DisplayUserData_t::Active),
       distanceUnitsType(key, "DistanceUnitsType", static_cast<mat::DistUnitsTypes_t>(d.distance)),
       elevationUnits(key, "ElevationUnits", d.elevation), depthUnits(key, "DepthUnits", d.depth),

@@ -14,6 +14,7 @@
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
+#include "geo/GEO_Settings.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 #include "udb/UDB_WaypointPreferences.h"
@@ -22,7 +23,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSplitterHandle>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -33,6 +36,12 @@
 #include <memory>
 
 namespace {
+
+// A position as the position settings write it (the status bar's form).
+std::string Degrees(double latitude, double longitude)
+{
+    return geo::FormatPosition(apptest::WaypointAtDegrees(latitude, longitude).position).text;
+}
 
 class AppFormView : public ::testing::Test {
 protected:
@@ -187,8 +196,9 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     EXPECT_EQ(95, waypoints->header()->sectionSize(1));
     ASSERT_EQ(2, waypoints->topLevelItemCount());
     EXPECT_EQ("HOME", waypoints->topLevelItem(0)->text(1).toStdString());
-    EXPECT_EQ("N47.14100\u00b0 E9.52100\u00b0", waypoints->topLevelItem(0)->text(3).toStdString());
-    EXPECT_EQ("S12.50000\u00b0 W70.25000\u00b0", waypoints->topLevelItem(1)->text(3).toStdString());
+    // Positions as the position settings write them, as the status bar does.
+    EXPECT_EQ(Degrees(47.141, 9.521), waypoints->topLevelItem(0)->text(3).toStdString());
+    EXPECT_EQ(Degrees(-12.5, -70.25), waypoints->topLevelItem(1)->text(3).toStdString());
     EXPECT_EQ("", waypoints->topLevelItem(0)->text(4).toStdString());  // no elevation: an empty cell
     // Display mode 1 by default: the language file's name of it.
     EXPECT_EQ(app::Text(udb::kFirstDisplayModeString + 1), waypoints->topLevelItem(0)->text(8).toStdString());
@@ -260,7 +270,7 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     text = "before";
     form.GetSheet().AppendSelectionText(text);
     const std::string mode = "\t" + app::Text(udb::kFirstDisplayModeString + 1);
-    const std::string expected = "before\r\nHOME\tN47.14100\u00b0 E9.52100\u00b0" + mode + "\r\nHUT\tS12.50000\u00b0 W70.25000\u00b0" +
+    const std::string expected = "before\r\nHOME\t" + Degrees(47.141, 9.521) + mode + "\r\nHUT\t" + Degrees(-12.5, -70.25) +
                                  mode + "\r\nWalk\t30\t";
     EXPECT_NE(std::string::npos, text.find("km/h"));
     EXPECT_EQ(0u, text.rfind(expected, 0)) << text;
@@ -616,29 +626,73 @@ struct SplitterRows_t {
     int Lower() const { return app::FormSplitterWnd_t::LowerHeight(splitter.logicalDpiY()); }
 };
 
-TEST(AppFormSplitter, TheFormRowKeepsItsHeightOrHasNone)
+TEST(AppFormSplitter, TheFittedHeightKeepsTheLeastAndLeavesTheMapAThird)
+{
+    struct Case_t {
+        int wanted, total, dpi, expected;
+    };
+    const Case_t cases[] = {
+        {0, 900, 96, 240},     // nothing dragged yet: the default
+        {0, 900, 192, 480},    // scaled with the screen
+        {420, 900, 96, 420},   // dragged
+        {50, 900, 96, 165},    // never below the least
+        {800, 900, 96, 600},   // the map keeps a third
+        {0, 300, 96, 200},     // a small window: the map's third
+        {0, 120, 96, 120},     // smaller than the least: all of it
+        {0, 0, 96, 0},
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(c.expected, app::FormSplitterWnd_t::FittedLowerHeight(c.wanted, c.total, c.dpi))
+            << c.wanted << " " << c.total << " " << c.dpi;
+}
+
+TEST(AppFormSplitter, TheBarDragsAndTheFormRowKeepsTheDraggedHeightOrHasNone)
 {
     {
         SplitterRows_t rows(true, 600);
         const int total = 600 - rows.splitter.handleWidth();
-        EXPECT_EQ((QList<int>{total - rows.Lower(), rows.Lower()}), rows.splitter.sizes());
+        const int first = app::FormSplitterWnd_t::FittedLowerHeight(0, total, rows.splitter.logicalDpiY());
+        EXPECT_EQ((QList<int>{total - first, first}), rows.splitter.sizes());
         rows.splitter.resize(400, 800);
         pal::gui::Application_t::ProcessEvents(20);
-        EXPECT_EQ(rows.Lower(), rows.splitter.sizes()[1]);  // the map row takes what is added
-        EXPECT_FALSE(rows.splitter.handle(1)->isEnabled());  // the bar does not move
+        EXPECT_EQ(first, rows.splitter.sizes()[1]);  // the map row takes what is added
+        // The bar dragged 80 pixels up with the mouse: the pages grow by that, and keep it.
+        QSplitterHandle* bar = rows.splitter.handle(1);
+        ASSERT_TRUE(bar->isEnabled());
+        int told = 0;
+        rows.splitter.lowerHeightChanged = [&told](int h) { told = h; };
+        // The mouse's travel on the screen; the bar moves under it.
+        const QPointF start = bar->mapToGlobal(QPointF(200, bar->height() / 2.0));
+        const auto send = [bar, start](QEvent::Type type, double up, Qt::MouseButton b, Qt::MouseButtons bs) {
+            const QPointF global = start - QPointF(0, up);
+            QMouseEvent e(type, bar->mapFromGlobal(global), global, b, bs, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &e);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, 40, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, 80, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, 80, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(first + 80, rows.splitter.sizes()[1]);
+        EXPECT_EQ(first + 80, told);
+        rows.splitter.resize(400, 700);
+        pal::gui::Application_t::ProcessEvents(20);
+        EXPECT_EQ(first + 80, rows.splitter.sizes()[1]);
     }
     {
-        // Lower than the form row: the map row has no height.
+        // Lower than the form row: the map row keeps the least it can show, the pages the rest.
         SplitterRows_t rows(true, 100);
-        EXPECT_EQ(0, rows.splitter.sizes()[0]);
+        EXPECT_EQ(rows.map->minimumSizeHint().height(), rows.splitter.sizes()[0]);
+        EXPECT_EQ(100 - rows.splitter.handleWidth() - rows.splitter.sizes()[0], rows.splitter.sizes()[1]);
     }
     {
-        // Started hidden: no height, but enabled until the first hide.
+        // Started hidden: no height, but enabled until the first hide; shown, the stored height.
         SplitterRows_t rows(false, 600);
         EXPECT_EQ(0, rows.splitter.sizes()[1]);
         EXPECT_TRUE(rows.form->isEnabled());
+        rows.splitter.SetWantedLowerHeight(250);
+        EXPECT_EQ(0, rows.splitter.sizes()[1]);
         rows.splitter.ShowInfoTabs();
-        EXPECT_EQ(rows.Lower(), rows.splitter.sizes()[1]);
+        EXPECT_EQ(250, rows.splitter.sizes()[1]);
     }
 }
 
@@ -655,6 +709,35 @@ TEST(AppFormSplitter, HidingTheFormRowWhileItHasTheFocusGivesTheFocusToTheMap)
     EXPECT_EQ(600 - rows.splitter.handleWidth(), rows.splitter.sizes()[0]);
     rows.splitter.ShowInfoTabs();
     EXPECT_TRUE(rows.form->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The sky plot grows into the room right of the satellite page's fields, square, its numbers
+// apart; a page without that room keeps the template's places.
+TEST(AppSatellitePage, TheSkyPlotTakesTheRoomRightOfTheFields)
+{
+    const pal::gui::Rect_t sky{10, 30, 130, 130}, bars{140, 30, 380, 130};
+    const std::int32_t fieldsRight = 380;
+    struct Case_t {
+        const char* what;
+        std::int32_t width, height;
+        pal::gui::Rect_t sky, bars;
+    };
+    const Case_t cases[] = {
+        {"the template's size", 390, 300, sky, bars},
+        {"high, but no room beside", 500, 500, sky, bars},
+        {"wide: the page's height decides", 1000, 340, {406, 26, 694, 314}, {10, 30, 380, 130}},
+        {"wide and high: the width decides", 700, 900, {406, 26, 674, 294}, {10, 30, 380, 130}},
+    };
+    for (const Case_t& c : cases) {
+        const auto at = app::SatStatusDialog_t::LayOutSky(sky, bars, fieldsRight, c.width, c.height);
+        EXPECT_EQ(c.sky, at.sky) << c.what;
+        EXPECT_EQ(c.bars, at.bars) << c.what;
+        if (at.sky.right > fieldsRight) EXPECT_EQ(at.sky.Width(), at.sky.Height()) << c.what;
+    }
 }
 
 } // namespace

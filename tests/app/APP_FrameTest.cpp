@@ -415,21 +415,19 @@ TEST_F(AppFrame, TheSelectionPaneCountsTheSelectionOrDescribesOneWaypoint)
     last.SetLatitudeDegrees(47.0);
     last.SetLongitudeDegrees(9.5);
     app::NavPreferences_t::SetLastPosition(last);
-    const auto described = [&](const geo::Position_t& from, const geo::Position_t& to) {
+    // The distance as the units write distances (one decimal in kilometres), never "1.1132 km".
+    const auto described = [&](const geo::Position_t& from, const geo::Position_t& to, const std::string& distance) {
         const geo::Vector_t way(geo::PositionPair_t(from, to));
         // A meridian degree at 47 degrees north is 111.17 km on the ellipsoid, 111.19 on the sphere.
         EXPECT_NEAR(std::fabs(to.GetLatitudeDegrees() - from.GetLatitudeDegrees()) * 111180.0, way.GetDistance(), 15.0);
-        const mat::UnitEntry_t& units =
-            mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
-        return app::Text(463, {"A", units.FormatWithUnit(way.GetDistance(), false), geo::FormatHeading(way)});
+        return app::Text(463, {"A", distance, geo::FormatHeading(way)});
     };
     const geo::Position_t a = db.GetWaypoints().find(udb::WaypointId_t("A"))->second.position;
-    EXPECT_EQ(described(last, a), pane());
+    EXPECT_EQ(described(last, a, "1.1 km"), pane());
     // A fix moves the reference: the pane follows the vessel by itself.
     app::PvtServer_t::Instance().ProcessFix(FrameTestFix(46.99, 9.5, 3));
     const geo::Position_t vessel = app::PvtServer_t::Instance().GetLastFix().Get().GetPosition();
-    EXPECT_EQ(described(vessel, a), frame->Pane(0)->text().toStdString());
-    EXPECT_NE(described(last, a), frame->Pane(0)->text().toStdString());
+    EXPECT_EQ(described(vessel, a, "2.2 km"), frame->Pane(0)->text().toStdString());
     selection.Clear();
 }
 
@@ -525,6 +523,53 @@ TEST_F(AppFrame, DroppedFilesAreImportedByTheirFullPaths)
     frame->ImportFiles({path, dir / "missing.gpx"});
     EXPECT_EQ(1u, document->GetDatabase().GetWaypoints().count(udb::WaypointId_t("Deep")));
     EXPECT_TRUE(document->IsModified());
+}
+
+// An import tells what it brought and shows it; the same file again adds no copies and says so.
+TEST_F(AppFrame, AnImportIsToldAndShownAndTheSameFileAgainAddsNoCopies)
+{
+    const std::string path = dir / "walk.gpx";
+    support::WriteFile(path, R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1">
+ <wpt lat="47.10" lon="9.50"><name>Hut</name></wpt>
+ <trk><name>Walk</name><trkseg>
+  <trkpt lat="47.10" lon="9.50"><time>2024-05-01T10:00:00Z</time></trkpt>
+  <trkpt lat="47.12" lon="9.53"><time>2024-05-01T10:10:00Z</time></trkpt>
+  <trkpt lat="47.14" lon="9.55"><time>2024-05-01T10:20:00Z</time></trkpt>
+ </trkseg></trk>
+</gpx>)");
+    app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::None);
+    const udb::Database_t& db = document->GetDatabase();
+    const std::size_t tracksBefore = db.GetTracks().size(), waypointsBefore = db.GetWaypoints().size();
+    frame->ImportFiles({path});
+    ASSERT_EQ(tracksBefore + 1, db.GetTracks().size());
+    EXPECT_EQ(waypointsBefore + 1, db.GetWaypoints().size());
+    const std::string told = frame->Pane(0)->text().toStdString();
+    EXPECT_NE(std::string::npos, told.find("walk.gpx")) << told;
+    EXPECT_NE(std::string::npos, told.find(app::Text(62004))) << told;  // one waypoint
+    EXPECT_NE(std::string::npos, told.find(app::Text(62008))) << told;  // one track
+    // The tracks show, and the map shows what came in.
+    EXPECT_EQ(map::Registry_t::DisplayUserData_t::All, app::MapSettings().displayTracks.Get());
+    const geo::Position_t centre = frame->GetMapWindow()->GetProjector().GetCenter();
+    EXPECT_NEAR(47.12, centre.GetLatitudeDegrees(), 0.02);
+    EXPECT_NEAR(9.525, centre.GetLongitudeDegrees(), 0.03);
+
+    frame->ImportFiles({path});
+    EXPECT_EQ(tracksBefore + 1, db.GetTracks().size());
+    EXPECT_EQ(waypointsBefore + 1, db.GetWaypoints().size());
+    EXPECT_EQ(app::Text(62002, {"walk.gpx"}), frame->Pane(0)->text().toStdString());
+
+    // A file with one new track beside the old ones adds that one, and tells both.
+    std::string more = support::ReadFile(path);
+    more.replace(more.find("</gpx>"), 6, R"(<trk><name>Walk</name><trkseg>
+  <trkpt lat="47.20" lon="9.60"><time>2024-05-02T10:00:00Z</time></trkpt>
+  <trkpt lat="47.21" lon="9.61"><time>2024-05-02T10:10:00Z</time></trkpt>
+ </trkseg></trk></gpx>)");
+    support::WriteFile(dir / "more.gpx", more);
+    frame->ImportFiles({dir / "more.gpx"});
+    EXPECT_EQ(tracksBefore + 2, db.GetTracks().size());
+    const std::string both = frame->Pane(0)->text().toStdString();
+    EXPECT_EQ(app::Text(62001, {"more.gpx", app::Text(62008)}), both);
 }
 
 TEST_F(AppFrame, TheLayoutIsKept)
@@ -789,7 +834,8 @@ TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
     settings.mappingData2.Set(app::Registry_t::DataType_t(0));
     frame->OnPvt(fix);
     EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
-    EXPECT_TRUE(rowText().contains("47.14100 9.52100")) << rowText().toStdString();
+    // The position as the position settings write it, as everywhere else.
+    EXPECT_TRUE(rowText().contains(QString::fromStdString(geo::FormatPosition(fix.GetPosition()).text))) << rowText().toStdString();
     settings.mappingData2.Set(app::Registry_t::DataType_t(99));  // out of range: an empty field
     frame->OnPvt(fix);
     EXPECT_TRUE(rowText().endsWith("||")) << rowText().toStdString();

@@ -9,6 +9,7 @@
 #include "map/MAP_Registry.h"
 #include "tdb/TDB_Exception.h"
 #include "map/gui/MAP_DemShader.h"
+#include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_MapPrint.h"
 #include "map/gui/MAP_Styles.h"
 #include "map/gui/MAP_Tool.h"
@@ -16,6 +17,9 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -700,6 +704,43 @@ TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
     EXPECT_NE(w.window.GetProjector().GetCenter().GetLatitude(), before.GetLatitude());
 }
 
+// A modal window that opens while the probe looks at the input (a shortcut's dialog) gets its own
+// keys: the probe holds only what is meant for the windows below it. Without that the dialog took
+// nothing and the program froze.
+TEST(MapWindow, ADialogOpenedDuringAProbeTakesItsOwnInput)
+{
+    MapWin_t w;
+    QString typed;
+    int result = -1;
+    // The key for the map window, posted before the look, is held as ever.
+    QCoreApplication::postEvent(w.window.GetWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&typed, &result] {
+            QDialog dialog;
+            auto* edit = new QLineEdit(&dialog);
+            dialog.setModal(true);
+            dialog.show();
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            // Should the keys be held, the dialog ends after a while and the test fails instead of hanging.
+            QTimer::singleShot(3000, &dialog, [&dialog] { dialog.done(7); });
+            result = dialog.exec();
+            typed = edit->text();
+        },
+        Qt::QueuedConnection);
+    {
+        map::InputProbe_t::Scope_t scope;
+        std::size_t up = 0;
+        for (const map::HeldInput_t& in : map::InputProbe_t::Peek())
+            up += in.kind == map::HeldInput_t::Kind_t::kKeyDown && in.key == pal::gui::kVkUp && map::InputProbe_t::IsFor(in, w.window.GetWidget());
+        EXPECT_EQ(1u, up);
+        EXPECT_FALSE(pal::gui::CanStartModal());
+    }
+    EXPECT_EQ("a", typed.toStdString());
+    EXPECT_EQ(QDialog::Rejected, result);
+}
+
 // A view across the 180th meridian: both halves are drawn (background and graticule on either
 // side), nothing of the product and no failure.
 TEST(MapWindow, ViewAcrossTheAntimeridianDrawsBothHalves)
@@ -846,6 +887,42 @@ TEST(MapWindow, HandToolDragPansTheMapByTheMouseTravel)
     EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLongitude(), expected.GetLongitude(), 2 * px);
     EXPECT_NEAR(w.window.GetProjector().GetCenter().GetLatitude(), expected.GetLatitude(), 2 * w.window.GetProjector().GetScale());
     w.window.SetTool(nullptr);
+}
+
+// A drag draws quickly (no lines, no labels); the picture after the button comes up is the full
+// one again, whether the last move came with the release or before it.
+TEST(MapWindow, AfterAHandToolDragTheRoadsAndLabelsAreDrawnAgain)
+{
+    for (const bool moveOnRelease : {false, true}) {
+        SCOPED_TRACE(moveOnRelease ? "the release moves the map" : "the release stays where the last move was");
+        MapWin_t w;
+        map::HandTool_t hand(w.window);
+        w.window.SetTool(&hand);
+        w.window.SetCenter(DemoCentre());
+        w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
+        w.window.RenderImage();
+        QWidget* widget = w.window.GetWidget();
+        SendMouse(widget, QEvent::MouseButtonPress, {200, 150}, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(widget, QEvent::MouseMove, {220, 160}, Qt::NoButton, Qt::LeftButton);
+        const QImage during = w.window.RenderImage();  // the quick picture while dragging
+        const geo::Position_t duringCentre = w.window.GetProjector().GetCenter();
+        SendMouse(widget, QEvent::MouseMove, {230, 165}, Qt::NoButton, Qt::LeftButton);
+        w.window.RenderImage();
+        const QPointF up = moveOnRelease ? QPointF(236, 170) : QPointF(230, 165);
+        SendMouse(widget, QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton);
+        ASSERT_FALSE(w.window.IsDragging());
+        const QImage after = w.window.RenderImage();
+        const auto fullAt = [](const geo::Position_t& centre) {
+            MapWin_t fresh;
+            fresh.window.SetCenter(centre);
+            fresh.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5));
+            return fresh.window.RenderImage();
+        };
+        // The quick picture lacks a good part of the full one; the one after the drag is the full one.
+        EXPECT_GT(DifferentShare(during, fullAt(duringCentre)), 0.01);
+        EXPECT_LT(DifferentShare(after, fullAt(w.window.GetProjector().GetCenter())), 0.003);
+        w.window.SetTool(nullptr);
+    }
 }
 
 // The cursor follows the tool and its state; a window without a tool (or an inactive one) shows

@@ -11,10 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace pal::gui;
@@ -290,4 +296,71 @@ TEST(Links, OnlyWebAndPlainFileLinksAreOpened)
     }
     EXPECT_EQ(*CheckLink(doc), "file://" + doc);
     SetOpenLinkHandler(previous);
+}
+
+namespace {
+
+// Runs the loop until done answers true or the time is up (a queue that never opens fails, it
+// does not hang).
+bool LoopUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A modal dialog of its own loop, ended by a timer once it shows.
+void RunClosingDialog(std::vector<std::string>& log, const std::string& name)
+{
+    QDialog dialog;
+    log.push_back(name + " open" + (QueuedModalCount() ? " with more queued" : ""));
+    QTimer::singleShot(30, &dialog, [&dialog] { dialog.reject(); });
+    dialog.exec();
+    log.push_back(name + " closed");
+}
+
+} // namespace
+
+// Modal dialogs queued from inside a fence (an input probe, an idle pass) open from the event
+// loop once the fence is gone and no modal window shows, one after the other, in their order.
+TEST(ModalQueue, DialogsOpenFromTheLoopOneAtATimeAfterTheFenceAndTheShownModal)
+{
+    std::vector<std::string> log;
+    {
+        const ModalFence_t fence;
+        EXPECT_TRUE(InModalFence());
+        EXPECT_FALSE(CanStartModal());
+        QueueModal([&log] { RunClosingDialog(log, "first"); });
+        QueueModal([&log] { RunClosingDialog(log, "second"); });
+        // Inside the fence the loop runs but opens nothing.
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(2u, QueuedModalCount());
+    }
+    EXPECT_FALSE(InModalFence());
+    ASSERT_TRUE(LoopUntil([&log] { return log.size() == 4; }));
+    const std::vector<std::string> expected = {"first open with more queued", "first closed", "second open", "second closed"};
+    EXPECT_EQ(expected, log);
+
+    // A dialog already shown (opened directly) keeps a queued one waiting until it closes.
+    log.clear();
+    QDialog shown;
+    QTimer::singleShot(0, &shown, [&log] { QueueModal([&log] { RunClosingDialog(log, "queued"); }); });
+    QTimer::singleShot(300, &shown, [&shown, &log] {
+        log.push_back(QueuedModalCount() == 1 ? "still queued" : "opened over the shown one");
+        shown.reject();
+    });
+    shown.exec();
+    ASSERT_TRUE(LoopUntil([&log] { return log.size() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"still queued", "queued open", "queued closed"}), log);
+
+    // What a queued call throws stops at the queue; the next one still opens.
+    log.clear();
+    QueueModal([] { throw std::runtime_error("no dialog"); });
+    QueueModal([&log] { log.push_back("after the failure"); });
+    ASSERT_TRUE(LoopUntil([&log] { return !log.empty(); }));
+    EXPECT_EQ(0u, QueuedModalCount());
 }

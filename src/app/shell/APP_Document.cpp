@@ -318,7 +318,7 @@ bool Document_t::ImportLocFile(const std::string& path, udb::Database_t& databas
     return true;
 }
 
-bool Document_t::ImportFile(const std::string& path)
+bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary)
 {
     if (!DocumentFilePresent(path)) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8961, {path}));
@@ -331,7 +331,7 @@ bool Document_t::ImportFile(const std::string& path)
         try {
             // Waypoints whose names are taken get new names, so the merge takes the whole file;
             // should it stop anyway, what it had taken in is rolled back.
-            renamed = MergeDatabase(*scratch, *user_);
+            renamed = MergeDatabase(*scratch, *user_, summary);
         } catch (...) {
             CommitChange();
             throw;

@@ -25,6 +25,8 @@
 
 namespace app {
 
+struct MergeSummary_t;
+
 // A user-data file that cannot be opened for reading.
 class ReadError_t : public glo::FileError_t {
 public:
@@ -116,8 +118,9 @@ public:
     bool ImportLocFile(const std::string& path, udb::Database_t& database);
     // Merges the file into the user data as one change (one undo step); waypoints whose names
     // are taken by other waypoints get new names, which the user is told. Every failure is told
-    // and leaves the user data as it was. True when merged.
-    bool ImportFile(const std::string& path);
+    // and leaves the user data as it was. True when merged; summary (when given) counts what the
+    // file added and what of it the user data held already.
+    bool ImportFile(const std::string& path, MergeSummary_t* summary = nullptr);
     // Writes the user data in that version; the extension of the version is added to a name
     // without one. Returns the path written, empty after telling a failure.
     std::string Export(std::string path, ExportVersion_t version);

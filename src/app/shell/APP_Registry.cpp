@@ -38,6 +38,7 @@ Registry_t::Registry_t(const win::RegKey_t& rootKey)
       startMaximized(root, "StartMaximized", {}),
       frameRect(root, "FrameRect", {}),
       statusSplitSize(root, "StatusSplitSize", {}),
+      infoPaneHeight(root, "InfoPaneHeight", {}),
       currentTool(root, "CurrentTool", {}),
       find(AppRegistrySubKey(root, "Find")),
       defaultDirectory(root, "Default Directory", std::string()),

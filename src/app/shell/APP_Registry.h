@@ -123,6 +123,7 @@ public:
     Setting_t<bool> startMaximized;
     Setting_t<FrameRect_t> frameRect;
     Setting_t<std::int32_t> statusSplitSize;
+    Setting_t<std::int32_t> infoPaneHeight;  // the information pages' height in pixels, as dragged
     Setting_t<std::int32_t> currentTool;
     win::RegKey_t find;
     Setting_t<std::string> defaultDirectory;

@@ -2,7 +2,11 @@
 
 #include "app/shell/APP_Text.h"
 
+#include "geo/GEO_Settings.h"
 #include "glo/GLO_Exception.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace app {
 
@@ -35,6 +39,20 @@ std::string FillText(const std::string& text, const std::vector<std::string>& ar
 std::string Text(std::uint32_t id, const std::vector<std::string>& args)
 {
     return FillText(glo::LoadString(id), args);
+}
+
+std::string PositionText(const geo::Position_t& position)
+{
+    try {
+        return geo::FormatPosition(position).text;
+    } catch (const glo::Exception_t&) {
+    }
+    const auto part = [](double degrees, char plus, char minus) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%c%.5f\u00b0", degrees < 0 ? minus : plus, std::fabs(degrees));
+        return std::string(text);
+    };
+    return part(position.GetLatitudeDegrees(), 'N', 'S') + " " + part(position.GetLongitudeDegrees(), 'E', 'W');
 }
 
 } // namespace app

@@ -299,6 +299,8 @@ public:
     void OnEditCopy();
     void OnEditPaste();
     void OnZoomToSelection();
+    // Shows the box whole: a box of one point is centred at the present scale.
+    void ZoomToBox(const geo::Box_t& box);
     void OnSelectionProperties();
     void OnUpdateDeleteSelection(CmdUi_t& ui);
     void OnUpdateRemoveWaypointsFromRoute(CmdUi_t& ui);
@@ -417,6 +419,8 @@ private:
     ColorSchemeMonitor_t* colorMonitor_ = nullptr;
     std::string scrollText_;
     VesselUpdater_t* vesselUpdater_ = nullptr;
+    // Expires with the window: a queued dialog of a window gone does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace app

@@ -191,7 +191,11 @@ void MapWindow_t::OnZoomToSelection()
             tracksCount = !tracksHidden;
         }
     }
-    const geo::Box_t box = SelectionBox(Document_t::GetDatabase(), selection, routesCount, tracksCount);
+    ZoomToBox(SelectionBox(Document_t::GetDatabase(), selection, routesCount, tracksCount));
+}
+
+void MapWindow_t::ZoomToBox(const geo::Box_t& box)
+{
     if (box.IsEmpty()) return;
     const geo::Position_t& ne = box.GetNorthEast();
     const geo::Position_t& sw = box.GetSouthWest();
@@ -212,7 +216,7 @@ void MapWindow_t::OnSelectionProperties()
         const auto found = database.GetWaypoints().find(key);
         glo::Assert(found != database.GetWaypoints().end(), __FILE__, __LINE__);
         if (found->first.type == udb::WaypointId_t::kUser) {
-            NewWaypointDialog_t dialog(database, found->first, GetWidget());
+            NewWaypointDialog_t dialog(database, found->first, GetWidget(), NewWaypointDialog_t::Purpose_t::kProperties);
             if (NewWaypointDialog_t::Runner()(dialog)) database.EndTransaction();
         }
         // Waypoints taken from map data have their own dialog, not part of the program yet.

@@ -11,6 +11,7 @@
 #include "APP_Vessel.h"
 #include "APP_VesselUpdater.h"
 #include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
 #include "geo/GEO_Settings.h"
 #include "glo/GLO_Exception.h"
 #include "map/MAP_NrstFeature.h"
@@ -222,12 +223,7 @@ void MapWindow_t::OnUpdatePositionPane(CmdUi_t& ui)
 std::string MapWindow_t::PositionPaneText(pal::gui::Point_t point)
 {
     const geo::Position_t position = GetProjector().ScreenToPosition({point.x, point.y});
-    std::string text;
-    try {
-        text = geo::FormatPosition(position).text;
-    } catch (const glo::OutOfRange_t&) {
-        return {};
-    }
+    std::string text = PositionText(position);
     glo::Optional_t<double> elevation = position.GetElevation();
     if (!elevation.IsSet()) elevation = DemElevationAt(point);
     if (elevation.IsSet()) {

@@ -6,6 +6,7 @@
 
 #include "APP_NavigationLinks.h"
 #include "glo/GLO_Exception.h"
+#include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_Exception.h"
 #include "tdb/TDB_Product.h"
 #include "tdb/TDB_ProductNotice.h"
@@ -35,18 +36,24 @@ bool MapWindow_t::HasProductNotice() const
 
 std::int64_t MapWindow_t::OnShowProductRestrictions()
 {
-    const tdb::Product_t& product = GetProduct();
-    if (showProductNotice) {
-        showProductNotice(product);
-        return 0;
-    }
-    // The notice arrives through the message queue: a catalogue that cannot build the dialog
-    // (its product list unreadable) costs the notice, never the program.
-    try {
-        tdb::TarvikProductRestrictionsDialog_t dialog(product.GetCode(), this);
-        dialog.DoModal();
-    } catch (const glo::Exception_t&) {
-    }
+    // The message may arrive while a render looks at the waiting input, or under the caution
+    // dialog: the notice waits in the dialog queue until the event loop may show it.
+    pal::gui::QueueModal([this, alive = std::weak_ptr<bool>(alive_)] {
+        const auto a = alive.lock();
+        if (!a || !*a || !HasProduct()) return;
+        const tdb::Product_t& product = GetProduct();
+        if (showProductNotice) {
+            showProductNotice(product);
+            return;
+        }
+        // A catalogue that cannot build the dialog (its product list unreadable) costs the
+        // notice, never the program.
+        try {
+            tdb::TarvikProductRestrictionsDialog_t dialog(product.GetCode(), this);
+            dialog.DoModal();
+        } catch (const glo::Exception_t&) {
+        }
+    });
     return 0;
 }
 

@@ -17,13 +17,13 @@
 
 namespace app {
 
-NewWaypointDialog_t::NewWaypointDialog_t(udb::Database_t& database, const udb::WaypointId_t& key, QWidget* parent)
+NewWaypointDialog_t::NewWaypointDialog_t(udb::Database_t& database, const udb::WaypointId_t& key, QWidget* parent, Purpose_t purpose)
     : QDialog(parent), database_(database), key_(key)
 {
     const auto found = database_.GetWaypoints().find(key);
     glo::Assert(found != database_.GetWaypoints().end(), __FILE__, __LINE__);
     original_ = found->second;
-    setWindowTitle(QString::fromStdString(Text(9267)));
+    setWindowTitle(QString::fromStdString(purpose == Purpose_t::kNew ? Text(9267) : Text(62000, {found->first.name.GetText()})));
     name_ = new QLineEdit(QString::fromStdString(found->first.name.GetText()), this);
     name_->setMaxLength(static_cast<int>(std::max<std::uint32_t>(1, database_.GetWaypointNameLength())));
     symbol_ = new QSpinBox(this);

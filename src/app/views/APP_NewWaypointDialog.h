@@ -23,7 +23,10 @@ class NewWaypointDialog_t : public QDialog {
     Q_OBJECT
 public:
     // Over a waypoint already inserted into the database (the edit's transaction still open).
-    NewWaypointDialog_t(udb::Database_t& database, const udb::WaypointId_t& key, QWidget* parent = nullptr);
+    // Made for a waypoint the user had before (its properties), the title names it.
+    enum class Purpose_t { kNew, kProperties };
+    NewWaypointDialog_t(udb::Database_t& database, const udb::WaypointId_t& key, QWidget* parent = nullptr,
+                        Purpose_t purpose = Purpose_t::kNew);
 
     // The fields (tests fill them as a user would).
     QLineEdit* NameField() const noexcept { return name_; }

@@ -4,6 +4,7 @@
 
 #include "pal/gui/PAL_WindowBridge.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -18,16 +19,25 @@ struct ProbeHeld_t {
     std::unique_ptr<QEvent> event;
 };
 
+QWidget* ActiveModal()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget() : nullptr;
+}
+
 class ProbeFilter_t : public QObject {
 public:
     std::vector<ProbeHeld_t> held;
     std::vector<HeldInput_t> view;
     bool taking = false;
+    QPointer<QWidget> modalAtPeek;  // the modal window shown when the look began
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (!taking) return false;
+        // A modal window that opened during the look (from a shortcut, say) runs its own loop in
+        // here: its input is its own, never held for the window below.
+        if (ActiveModal() != modalAtPeek.data()) return false;
         HeldInput_t in;
         switch (e->type()) {
         case QEvent::KeyPress:
@@ -96,10 +106,16 @@ const std::vector<HeldInput_t>& InputProbe_t::Peek()
 {
     static const std::vector<HeldInput_t> none;
     if (!g_probeFilter) return none;
+    // A look from inside another (a modal window's render) leaves the outer one as it found it.
+    const bool wasTaking = g_probeFilter->taking;
+    const QPointer<QWidget> outerModal = g_probeFilter->modalAtPeek;
     g_probeFilter->taking = true;
+    g_probeFilter->modalAtPeek = ActiveModal();
     // Timers stay queued: they would run the program's own work in the middle of a render.
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-    g_probeFilter->taking = false;
+    if (!g_probeFilter) return none;
+    g_probeFilter->taking = wasTaking;
+    g_probeFilter->modalAtPeek = outerModal;
     return g_probeFilter->view;
 }
 

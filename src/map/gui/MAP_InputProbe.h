@@ -5,6 +5,8 @@
 // delivering anything to a window, and the held input is delivered again, in its order, when the
 // busy work ends. Nothing is lost or reordered among the held events.
 
+#include "pal/gui/PAL_Application.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -39,12 +41,16 @@ public:
 
     // While one lives, Peek takes input; nested scopes share one holding list, which the
     // outermost releases when it ends.
+    // No modal dialog opens from the event loop while one lives (pal::gui::QueueModal waits).
     class Scope_t {
     public:
         Scope_t();
         ~Scope_t();
         Scope_t(const Scope_t&) = delete;
         Scope_t& operator=(const Scope_t&) = delete;
+
+    private:
+        pal::gui::ModalFence_t fence_;
     };
 };
 

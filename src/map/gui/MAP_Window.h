@@ -477,6 +477,8 @@ private:
     int idleHandle_ = -1;
     void ErasePopups(bool erase);
     bool DispatchMouse(const pal::gui::MouseInput_t& input);
+    // Leaves the dragging state; a quick picture kept from the drag is drawn again in full.
+    void EndDragging();
     // The widget's cursor as the current tool wants it (none: the arrow).
     void UpdateToolCursor();
     std::unique_ptr<PopupHost_t> MakePopupHost();
@@ -485,6 +487,7 @@ private:
     std::optional<ProjectorState_t> lastRendered_;   // the view of the last complete render
     geo::Position_t lastCorner_;                     // its top left corner
     bool fullRenderNeeded_ = true;                   // anything but the centre changed
+    bool lastRenderQuick_ = false;                   // the kept picture is a drag's quick one
     bool lastPanStep_ = false;
     ProjectorState_t renderView_;       // what the running render draws
     std::string renderBaseMap_;

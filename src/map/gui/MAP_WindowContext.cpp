@@ -177,7 +177,7 @@ void Window_t::ShowPointPopup(std::string text, const mpl::Point_t& point)
 
 void Window_t::OnRButtonUp(std::uint32_t flags, pal::gui::Point_t point)
 {
-    isDragging_ = false;
+    EndDragging();
     if (!currentTool_) return;
     if (!ScreenRegion().Contains(point) || currentTool_->IsLeftDown() || redrawPending_) {
         currentTool_->ResetRightButton();

@@ -200,7 +200,7 @@ bool Window_t::DispatchMouse(const pal::gui::MouseInput_t& in)
     if (in.action == Action_t::kLeftDown || in.action == Action_t::kRightDown) {
         if (HasWindow()) SetFocus();
     }
-    if (in.action == Action_t::kLeftUp) isDragging_ = false;
+    if (in.action == Action_t::kLeftUp) EndDragging();
     if (in.action == Action_t::kRightUp) {
         if (!currentTool_) {
             isDragging_ = false;
@@ -227,6 +227,16 @@ bool Window_t::DispatchMouse(const pal::gui::MouseInput_t& in)
     }
     EndToolEvent();
     return true;
+}
+
+void Window_t::EndDragging()
+{
+    isDragging_ = false;
+    // The picture drawn while dragging is a quick one: the whole view is drawn again.
+    if (lastRenderQuick_) {
+        redrawPending_ = true;
+        if (HasWindow()) Invalidate(false);
+    }
 }
 
 void Window_t::OnMouseLeave()

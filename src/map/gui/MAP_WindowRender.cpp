@@ -320,6 +320,8 @@ std::optional<pal::gui::Point_t> Window_t::PanOffset() const
     // The shift of the picture when only the centre moved since the last complete render: the
     // pixel where the last view's top left corner lies now, when it is whole.
     if (!lastRendered_ || fullRenderNeeded_ || isPrinting_) return std::nullopt;
+    // A drag's quick picture lacks the lines and labels: the first render after it draws it all.
+    if (lastRenderQuick_ && !IsQuickDrawing()) return std::nullopt;
     const Projector_t& p = GetProjector();
     const ProjectorState_t now = p.GetState();
     if (now.scale != lastRendered_->scale || now.angle != 0 || lastRendered_->angle != 0 ||
@@ -416,6 +418,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     CheckRenderAbort(target);
     lastRendered_ = GetProjector().GetState();
     lastCorner_ = GetProjector().ScreenToPosition({0, 0});
+    lastRenderQuick_ = IsQuickDrawing();
     fullRenderNeeded_ = false;
     return true;
 }

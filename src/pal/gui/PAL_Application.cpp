@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -118,6 +120,7 @@ Application_t::Application_t(int& argc, char** argv) : impl_(std::make_unique<Im
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, impl->app.get(), [impl] {
             if (impl->inIdle || impl->idle.empty()) return;
+            const ModalFence_t fence;
             impl->inIdle = true;
             bool again = false;
             const auto listeners = impl->idle;  // a listener may remove itself
@@ -209,6 +212,75 @@ void PostToUi(std::function<void()> fn)
     }
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
+
+namespace {
+
+int g_fenceDepth = 0;
+std::deque<std::function<void()>> g_modalQueue;
+bool g_modalRunning = false;
+bool g_modalPumpQueued = false;
+
+void PumpModalQueue();
+
+// Looks again after a while: the queue waits for a fence to end or a dialog to close, neither
+// of which tells.
+void SchedulePump(int milliseconds)
+{
+    if (g_modalPumpQueued || !QCoreApplication::instance()) return;
+    g_modalPumpQueued = true;
+    QTimer::singleShot(milliseconds, QCoreApplication::instance(), [] {
+        g_modalPumpQueued = false;
+        PumpModalQueue();
+    });
+}
+
+void PumpModalQueue()
+{
+    if (g_modalQueue.empty()) return;
+    if (!CanStartModal()) {
+        SchedulePump(50);
+        return;
+    }
+    std::function<void()> open = std::move(g_modalQueue.front());
+    g_modalQueue.pop_front();
+    g_modalRunning = true;
+    // The call comes from a timer: what it throws stops here, never in the middle of the loop.
+    try {
+        open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "a dialog could not be shown: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "a dialog could not be shown\n");
+    }
+    g_modalRunning = false;
+    if (!g_modalQueue.empty()) SchedulePump(0);
+}
+
+} // namespace
+
+ModalFence_t::ModalFence_t() noexcept { ++g_fenceDepth; }
+
+ModalFence_t::~ModalFence_t() { --g_fenceDepth; }
+
+bool InModalFence() noexcept { return g_fenceDepth > 0; }
+
+bool CanStartModal()
+{
+    if (g_fenceDepth > 0 || g_modalRunning) return false;
+    return !qobject_cast<QApplication*>(QCoreApplication::instance()) || QApplication::activeModalWidget() == nullptr;
+}
+
+void QueueModal(std::function<void()> open)
+{
+    if (!QCoreApplication::instance()) {
+        open();
+        return;
+    }
+    g_modalQueue.push_back(std::move(open));
+    SchedulePump(0);
+}
+
+std::size_t QueuedModalCount() noexcept { return g_modalQueue.size(); }
 
 Rect_t GetVirtualScreenRect()
 {

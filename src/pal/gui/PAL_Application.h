@@ -58,6 +58,27 @@ void RunOnUi(const std::function<void()>& fn);
 // Queues fn for the user-interface thread and returns at once.
 void PostToUi(std::function<void()> fn);
 
+// Modal dialogs start from the event loop, one at a time. Never from inside a look at the waiting
+// input or an idle pass: the dialog's own loop would run inside theirs, with the input held for
+// the window below, and take no clicks or keys. While a ModalFence_t lives (the input probes, the
+// idle pass), InModalFence answers true and queued dialogs wait.
+class ModalFence_t {
+public:
+    ModalFence_t() noexcept;
+    ~ModalFence_t();
+    ModalFence_t(const ModalFence_t&) = delete;
+    ModalFence_t& operator=(const ModalFence_t&) = delete;
+};
+bool InModalFence() noexcept;
+// Whether a modal dialog may open now: no fence, no modal window shown, no queued dialog running.
+bool CanStartModal();
+// Queues open (a call that runs a modal dialog) for the event loop, which makes it when a dialog
+// may start, in the order queued, the next one only once the one before has closed. Without an
+// application object open runs at once.
+void QueueModal(std::function<void()> open);
+// The queued dialogs not yet opened (tests).
+std::size_t QueuedModalCount() noexcept;
+
 // Whether a key is held down now, as the user-interface thread has seen the keyboard
 // (GetAsyncKeyState); kVkShift, kVkControl and kVkMenu follow the modifiers of the last input.
 bool IsKeyDown(std::uint32_t virtualKey);

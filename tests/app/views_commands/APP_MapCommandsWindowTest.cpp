@@ -89,6 +89,7 @@ struct MwcScene_t {
         previousRunner = app::NewWaypointDialog_t::Runner();
         app::NewWaypointDialog_t::Runner() = [this](app::NewWaypointDialog_t& dialog) {
             ++dialogs;
+            titles.push_back(dialog.windowTitle().toStdString());
             if (!newName.empty()) dialog.NameField()->setText(QString::fromStdString(newName));
             return acceptDialog && dialog.Store();
         };
@@ -176,6 +177,7 @@ struct MwcScene_t {
     app::MapPrompts_t previousPrompts;
     std::vector<std::string> messages;
     int dialogs = 0;
+    std::vector<std::string> titles;  // of the waypoint dialogs, in their order
     bool acceptDialog = true;
     std::string newName;
 };
@@ -662,6 +664,11 @@ TEST(MapWindowCommands, PropertiesTextsAndWhatTheCommandOpens)
     s.window->OnSelectionProperties();
     EXPECT_EQ(s.dialogs, 1);
     EXPECT_TRUE(routeDialogs.empty());
+    // The dialog of a waypoint the user has is titled with its name, a new one's as new.
+    EXPECT_EQ((std::vector<std::string>{app::Text(62000, {"A"})}), s.titles);
+    s.window->RunNewWaypointDialogAt({c.x - 30, c.y - 20});
+    ASSERT_EQ(2u, s.titles.size());
+    EXPECT_EQ(app::Text(9267), s.titles[1]);
     sel.Clear();
     sel.AddRoute(udb::RouteId_t(udb::Name_t("AB")));
     s.window->OnSelectionProperties();

@@ -8,6 +8,8 @@
 #include "glo/GLO_Exception.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -72,6 +74,11 @@ bool SatStatusDialog_t::OnInitDialog()
     time_.SetLabel(time_.GetText());
     channel_.SetOwner(this);
     const bool result = afx::ResizablePropertyPage_t::OnInitDialog();
+    if (skyPlot_.HasWindow() && signalBars_.HasWindow() && accuracy_.HasWindow()) {
+        templateSky_ = ScreenToClient(skyPlot_.GetWindowRect());
+        templateBars_ = ScreenToClient(signalBars_.GetWindowRect());
+        fieldsRight_ = ScreenToClient(accuracy_.GetWindowRect()).right;
+    }
     ModifyStyle(pal::gui::kWsClipChildren, 0);
     registered_ = true;
     positions_->AddListener(this);
@@ -188,6 +195,27 @@ void SatStatusDialog_t::SetColorScheme(int scheme)
     accuracy_.SetColorScheme(scheme);
     position_.SetColorScheme(scheme);
     time_.SetColorScheme(scheme);
+}
+
+SatStatusDialog_t::SatLayout_t SatStatusDialog_t::LayOutSky(const pal::gui::Rect_t& sky, const pal::gui::Rect_t& bars,
+                                                           std::int32_t fieldsRight, std::int32_t width, std::int32_t height)
+{
+    const std::int32_t margin = std::max<std::int32_t>(sky.top - 4, 8);
+    const std::int32_t side = std::min(height - 2 * margin, width - fieldsRight - 2 * margin);
+    // A plot no larger than the template's stays where the template put it.
+    if (side <= std::max(sky.Width(), sky.Height())) return {sky, bars};
+    const pal::gui::Rect_t plot{fieldsRight + margin, margin, fieldsRight + margin + side, margin + side};
+    const pal::gui::Rect_t row{sky.left, bars.top, bars.right, bars.bottom};
+    return {plot, row};
+}
+
+void SatStatusDialog_t::OnResize(std::int32_t width, std::int32_t height)
+{
+    afx::ResizablePropertyPage_t::OnResize(width, height);
+    if (!templateSky_ || !templateBars_) return;
+    const SatLayout_t at = LayOutSky(*templateSky_, *templateBars_, fieldsRight_, width, height);
+    skyPlot_.MoveWindow(at.sky, true);
+    signalBars_.MoveWindow(at.bars, true);
 }
 
 } // namespace app

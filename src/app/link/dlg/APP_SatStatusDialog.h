@@ -59,6 +59,18 @@ public:
     void OnFrame(const iol::Frame_t& frame) override;
     void OnConnectionStatus(ConnectionStatus_t::Status_t status) override;
 
+    // The sky plot of the template's size, or, where the page has room to the right of its
+    // fields, a square of the page's height there (its numbers apart); the signal bars then take
+    // the row the plot left.
+    void OnResize(std::int32_t width, std::int32_t height) override;
+    // Where the sky plot and the signal bars stand for a page of that size (pixels), given the
+    // template's rectangles of both and the right edge of the fields.
+    struct SatLayout_t {
+        pal::gui::Rect_t sky, bars;
+    };
+    static SatLayout_t LayOutSky(const pal::gui::Rect_t& templateSky, const pal::gui::Rect_t& templateBars, std::int32_t fieldsRight,
+                                 std::int32_t width, std::int32_t height);
+
 protected:
     bool OnInitDialog() override;
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
@@ -81,6 +93,8 @@ private:
     SatCommandChannel_t channel_;
     bool modeOn_ = false;
     GpsFieldCtrl_t time_;
+    std::optional<pal::gui::Rect_t> templateSky_, templateBars_;  // as the template placed them
+    std::int32_t fieldsRight_ = 0;
     bool registered_ = false;
     // Each change of the link reaches the page from both servers; the second is dropped. Kept
     // per page, so that a page made later still reacts to the status it is given at once.
