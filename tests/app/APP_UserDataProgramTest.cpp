@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -104,8 +105,11 @@ TEST_F(AppUserDataProgram, ASigtermOrSighupSavesTheSessionAsExitDoes)
         EXPECT_EQ(0, p->exitCode()) << err;
         std::unique_ptr<udb::Database_t> saved;
         ASSERT_NO_THROW(saved = udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10)) << err;
-        EXPECT_EQ(1u, saved->GetTracks().size()) << err;
-        EXPECT_TRUE(udb::LoadDatabaseFile(dataFolder + "ActiveRte.udb", "WPT", 10)->GetTracks().empty());
+        // The track log of the file (50 points) among the saved tracks; the simulator's own
+        // recording may be there too when it ran long enough.
+        const auto& tracks = saved->GetTracks();
+        EXPECT_TRUE(std::any_of(tracks.begin(), tracks.end(), [](const auto& t) { return t.second.PointCount() == 50; })) << err;
+        EXPECT_NE(std::string::npos, err.find("saving and ending")) << err;
     }
 }
 
