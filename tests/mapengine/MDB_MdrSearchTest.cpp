@@ -715,3 +715,57 @@ TEST(MdrSearch, ExpandingLettersInEveryLayout)
                 }
     }
 }
+
+// Stepping on from a found city: only the records a user sees (primary, listed, or of no
+// language or the interface's), and, from a position in the list (not a prefix search), on past
+// the names of the text's first letters to the list's end.
+TEST(MdrCitySearch, NextShowsTheRecordsAUserSeesToTheListsEnd)
+{
+    SearchIndexContent_t indexContent;
+    indexContent.mapIds = {1};
+    indexContent.countries = {{"Land", 1, 1}};
+    struct City_t {
+        const char* name;
+        std::int16_t trailer;
+    } const cities[] = {
+        {"Alpha", 0xC0},      // primary and listed
+        {"Alpine", 0x05},     // neither, in language 5
+        {"Alpnach", 0x00},    // neither, of no language
+        {"Altdorf", 0x07},    // neither, in the interface's language 7
+        {"Altst\xE4tten", 0x45},  // listed
+        {"Alvaneu", 0x03},    // neither, in language 3
+        {"Baden", 0xC0},
+        {"Bern", 0x80},       // primary
+        {"Chur", 0xC0},
+    };
+    std::uint16_t index = 0;
+    for (const City_t& c : cities) {
+        support::SxCity_t city{c.name, 1, ++index, 0, 1, 0};
+        city.trailer = c.trailer;
+        indexContent.cities.push_back(city);
+    }
+    struct Case_t {
+        const char* text;
+        std::uint32_t mode;
+        MdrsStrings_t names;  // the last names found
+    } const cases[] = {
+        {"Al", MDB_MDR_MODE_PREFIX, {"Alpha", "Alpnach", "Altdorf", "Altst\xE4tten"}},
+        {"alt", MDB_MDR_MODE_PREFIX, {"Altdorf", "Altst\xE4tten"}},
+        {"Ba", MDB_MDR_MODE_AT, {"Baden", "Bern", "Chur"}},
+        {"Alv", MDB_MDR_MODE_AT, {"Alvaneu", "Baden", "Bern", "Chur"}},  // the first one found as it is
+        {"B", MDB_MDR_MODE_AFTER, {"Chur"}},
+        // A name-prefix block narrows the first search to the names of "Ba" (and it stays at
+        // their last); the steps go on past them.
+        {"Bad", MDB_MDR_MODE_AFTER, {"Bern", "Chur"}},
+    };
+    for (const MdrsVariant_t& v : kMdrsVariants) {
+        MdrsIndex_t ix(indexContent, v.layout, v.latin);
+        ix.mdr.ui_language = 7;
+        for (const Case_t& c : cases) {
+            if (!v.latin && std::islower(static_cast<unsigned char>(c.text[0]))) continue;  // byte order keeps case
+            MdrsStrings_t names = MdrsNames(MdrsCities(ix, c.text, c.mode));
+            if (names.size() > c.names.size()) names.erase(names.begin(), names.end() - static_cast<std::ptrdiff_t>(c.names.size()));
+            EXPECT_EQ(names, c.names) << c.text << ", " << MdrsVariantName(v);
+        }
+    }
+}

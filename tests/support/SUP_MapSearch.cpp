@@ -490,6 +490,7 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
     const std::uint32_t cities = static_cast<std::uint32_t>(indexContent.cities.size());
     const unsigned streetW = sxWidth(sec[20].bytes.size() / std::max<std::uint16_t>(sec[20].recSize, 1));
     const unsigned entryW = sxWidth(indexContent.regions.empty() ? countryEntries : regionEntries);
+    const bool trailers = std::any_of(indexContent.cities.begin(), indexContent.cities.end(), [](const SxCity_t& c) { return c.trailer >= 0; });
     for (std::uint32_t k = 0; k < cities; ++k) {
         const std::uint32_t i = cityOrder[k];
         const SxCity_t& c = indexContent.cities[i];
@@ -501,9 +502,10 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
         sxPut(b, names.Add(c.name), 3);
         sxPut(b, cityFirstStreet[k + 1], streetW);
         sxPut(b, indexContent.regions.empty() ? cityCountryEntry(c) : cityRegionEntry(c), entryW);
+        if (trailers) sxPut(b, c.trailer >= 0 ? static_cast<std::uint32_t>(c.trailer) : 0xC0u, 1);
     }
-    sec[5].recSize = static_cast<std::uint16_t>(mapW + 2 + 3 + 2 + 3 + streetW + entryW);
-    sec[5].flags = 0x1 | 0x4 | 0x8 | 0x100 | 0x400;
+    sec[5].recSize = static_cast<std::uint16_t>(mapW + 2 + 3 + 2 + 3 + streetW + entryW + (trailers ? 1 : 0));
+    sec[5].flags = 0x1 | 0x4 | 0x8 | 0x100 | 0x400 | (trailers ? 0x1000u : 0u);
 
     // Cross lists: cities by region (27) and by country (25), regions by country (26).
     std::vector<std::vector<std::uint32_t>> citiesOfRegion(indexContent.regions.size() + 1), citiesOfCountry(indexContent.countries.size() + 1),

@@ -35,6 +35,9 @@ struct SxCity_t {
     std::uint16_t region = 0;   // region index in the map, 0: none
     std::uint16_t country = 0;  // country index in the map when there is no region
     std::uint32_t label = 0;
+    // The record's trailing byte (bit 7 primary, bit 6 listed, bits 0-5 the language), -1 none;
+    // when any city has one, every record carries it (0xC0 for the others).
+    std::int16_t trailer = -1;
 };
 
 struct SxStreet_t {

@@ -1156,7 +1156,20 @@ int MDB_mdr_city_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type*
 
 int MDB_mdr_city_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws)
 {
-    return mdrsNext(mdr, ws);
+    if (ws->current == 0) return MDB_NOT_FOUND;
+    // On over the whole city list (a place entry's cross list stays the range), past the stretch
+    // the text narrowed the first search to: a list from a position goes on to the end. Only
+    // the records a user sees: primary, listed, or of no language or the interface's.
+    if (!ws->cross && ws->list == 5) {
+        ws->first = 1;
+        ws->last = mdr->sec[5].count;
+    }
+    for (;;) {
+        if (int st = mdrsStep(mdr, ws, true, false)) return st;
+        if (ws->city.language == 0 || mdrsShown(mdr, ws->city.primary, ws->city.listed, ws->city.language)) break;
+        ws->run_count = 1;
+    }
+    return mdrsFound(mdr, ws);
 }
 
 namespace {
