@@ -66,38 +66,11 @@ void BenchLine(const char* what, double value, const char* goal, bool met)
     std::printf("  %-52s %8.2f ms   goal %-10s %s\n", what, value, goal, met ? "met" : "NOT MET");
 }
 
-// The streets at 5 m a pixel: a full redraw of the Liechtenstein product's detailed level (every
-// street, building and name) over Vaduz and Schaan.
-void BenchStreets(const std::string& folder)
+// A 1920 x 1080 window over the product of a folder, centred at (lat, lon) at a scale of metres
+// a pixel, its files opened and warmed by a first render.
+bool BenchOpen(map::Window_t& window, const std::string& folder, double lat, double lon, double metres)
 {
-    map::Window_t window(false);
-    if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return;
-    window.PreSubclassWindow();
-    demo::OpenFolderProduct(window, folder);
-    geo::Position_t centre;
-    centre.SetLatitudeDegrees(47.1500);
-    centre.SetLongitudeDegrees(9.5180);
-    window.SetCenter(centre);
-    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(5.0));
-    window.RenderImage();  // opens and warms the files
-    std::printf("Liechtenstein streets: 1920 x 1080 at 5 m per pixel, centre 47.1500, 9.5180, level of %d bits drawn\n",
-                window.DrawingLevelBits());
-    std::vector<double> full;
-    for (int i = 0; i < 40; ++i) {
-        window.InvalidateMaps();
-        const auto t = Clock_t::now();
-        window.RenderImage();
-        full.push_back(BenchMs(Clock_t::now() - t));
-    }
-    const Figures_t f = BenchStats(full);
-    BenchLine("drawing at 5 m per pixel with the streets, median", f.median, "< 40", f.median < 40);
-    BenchLine("drawing at 5 m per pixel with the streets, 95th pct", f.p95, "< 40", f.p95 < 40);
-}
-
-void BenchProduct(const std::string& title, const std::string& folder, double lat, double lon, double metres)
-{
-    map::Window_t window(false);
-    if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return;
+    if (!window.Create(nullptr, {0, 0, 1920, 1080}, pal::gui::kWsPopup)) return false;
     window.PreSubclassWindow();
     demo::OpenFolderProduct(window, folder);
     geo::Position_t centre;
@@ -105,10 +78,13 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
     centre.SetLongitudeDegrees(lon);
     window.SetCenter(centre);
     window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metres));
-    window.RenderImage();  // opens and warms the files
-    std::printf("%s: 1920 x 1080 at %.2f m per pixel, centre %.4f, %.4f, detail bits %d\n", title.c_str(), metres, lat,
-                lon, window.GetProjector().GetAdjustedDetailBits());
+    window.RenderImage();
+    return true;
+}
 
+// 40 full redraws of the window's view.
+Figures_t BenchRedraws(map::Window_t& window)
+{
     std::vector<double> full;
     for (int i = 0; i < 40; ++i) {
         window.InvalidateMaps();
@@ -116,7 +92,30 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
         window.RenderImage();
         full.push_back(BenchMs(Clock_t::now() - t));
     }
-    const Figures_t f = BenchStats(full);
+    return BenchStats(full);
+}
+
+// The streets at 5 m a pixel: a full redraw of the Liechtenstein product's detailed level (every
+// street, building and name) over Vaduz and Schaan.
+void BenchStreets(const std::string& folder)
+{
+    map::Window_t window(false);
+    if (!BenchOpen(window, folder, 47.1500, 9.5180, 5.0)) return;
+    std::printf("Liechtenstein streets: 1920 x 1080 at 5 m per pixel, centre 47.1500, 9.5180, level of %d bits drawn\n",
+                window.DrawingLevelBits());
+    const Figures_t f = BenchRedraws(window);
+    BenchLine("drawing at 5 m per pixel with the streets, median", f.median, "< 40", f.median < 40);
+    BenchLine("drawing at 5 m per pixel with the streets, 95th pct", f.p95, "< 40", f.p95 < 40);
+}
+
+void BenchProduct(const std::string& title, const std::string& folder, double lat, double lon, double metres)
+{
+    map::Window_t window(false);
+    if (!BenchOpen(window, folder, lat, lon, metres)) return;
+    std::printf("%s: 1920 x 1080 at %.2f m per pixel, centre %.4f, %.4f, detail bits %d\n", title.c_str(), metres, lat,
+                lon, window.GetProjector().GetAdjustedDetailBits());
+
+    const Figures_t f = BenchRedraws(window);
     if (const char* dump = std::getenv("VELMOR_BENCH_DUMP")) {
         window.InvalidateMaps();
         window.RenderImage().save(QString::fromStdString(std::string(dump) + "-" + title.substr(0, 4) + ".png"));
