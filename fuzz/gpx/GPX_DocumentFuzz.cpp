@@ -5,7 +5,6 @@
 // the text against the import of the document's records; a difference aborts.
 
 #include "GPX_SchemaFiles.h"
-#include "xml/XML_SchemaCache.h"
 #include "GPX_StreamingCompare.h"
 #include "gpx/GPX_Document.h"
 #include "gpx/GPX_Exception.h"
@@ -39,9 +38,6 @@ void GpxFuzzExpectSame(const std::string& a, const std::string& b, const char* w
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The schemas compile once per process, not for every reader of every input.
-    static const bool kept = (xml::KeepCompiledSchemas(), true);
-    (void)kept;
     fuzzgpx::ServeSchemaFiles();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     try {

@@ -1,7 +1,6 @@
 // LOC documents from memory, validated against the LOC schema and written back.
 
 #include "GPX_SchemaFiles.h"
-#include "xml/XML_SchemaCache.h"
 #include "loc/LOC_Document.h"
 #include "xml/XML_Exception.h"
 #include "xml/XML_OStream.h"
@@ -12,9 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The schemas compile once per process, not for every reader of every input.
-    static const bool kept = (xml::KeepCompiledSchemas(), true);
-    (void)kept;
     fuzzgpx::ServeSchemaFiles();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     try {

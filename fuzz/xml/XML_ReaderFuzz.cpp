@@ -8,7 +8,6 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
-#include "xml/XML_SchemaCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +18,8 @@
 namespace {
 
 struct Setup_t {
-    // The schemas compile once per process, not for every reader of every input.
-    Setup_t() : maps{xml::NamespaceMap_t(), testbinding::CatalogNamespaces(), testbinding::PointNamespaces()}
-    {
-        xml::KeepCompiledSchemas();
-    }
+    // The schemas compile once per process (the reader keeps them), not for every input.
+    Setup_t() : maps{xml::NamespaceMap_t(), testbinding::CatalogNamespaces(), testbinding::PointNamespaces()} {}
     testbinding::SchemaResources_t schemas;
     xml::NamespaceMap_t maps[3];
 };

@@ -2,7 +2,6 @@
 
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
-#include "xml/XML_SchemaCache.h"
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -51,18 +50,13 @@ xercesc::DOMNodeFilter::ShowType DepthLimitFilter_t::getWhatToShow() const
 LSParser_t::LSParser_t()
 {
     securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
-    Create(nullptr);
-}
-
-void LSParser_t::Create(xercesc::XMLGrammarPool* pool)
-{
     static const XMLCh kLS[] = {u'L', u'S', 0};
     xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kLS);
     if (!implementation) throw Exception_t(__FILE__, __LINE__, "Dom LS API not supported");
     try {
         parser_ = static_cast<xercesc::DOMImplementationLS*>(implementation)
                       ->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr,
-                                       xercesc::XMLPlatformUtils::fgMemoryManager, pool);
+                                       xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
     } catch (const xercesc::XMLException& e) {
         ThrowXmlException(e, "");
     } catch (const xercesc::DOMException& e) {
@@ -86,7 +80,6 @@ void LSParser_t::Create(xercesc::XMLGrammarPool* pool)
         SetProperty(XMLUni::fgXercesSecurityManager, &securityManager_);
     } catch (...) {
         parser_->release();
-        parser_ = nullptr;
         throw;
     }
 }
@@ -94,7 +87,7 @@ void LSParser_t::Create(xercesc::XMLGrammarPool* pool)
 LSParser_t::~LSParser_t()
 {
     try {
-        if (parser_) parser_->release();
+        parser_->release();
     } catch (...) {
     }
 }
@@ -138,16 +131,6 @@ void LSParser_t::ResetDocumentPool()
 
 void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
 {
-    // With compiled schemas kept (xml::KeepCompiledSchemas), the parser is made again over the
-    // set's shared grammar pool, which a parser can only be given when it is made. Namespaces
-    // stay on, as a reader asks before it loads schemas.
-    if (xercesc::XMLGrammarPool* pool = pool_ ? nullptr : detail::SchemaPool(namespaces)) {
-        parser_->release();
-        parser_ = nullptr;
-        Create(pool);
-        pool_ = pool;
-        SetFeature(XMLUni::fgDOMNamespaces, true);
-    }
     SetFeature(XMLUni::fgDOMValidate, true);
     SetFeature(XMLUni::fgXercesSchema, true);
     SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
@@ -155,14 +138,10 @@ void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
     SetFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
     SetFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
     SetFeature(XMLUni::fgDOMDatatypeNormalization, true);
-    if (!pool_) parser_->resetCachedGrammarPool();
+    parser_->resetCachedGrammarPool();
 
     static const XMLCh kEmpty[] = {0};
     for (const auto& entry : namespaces) {
-        if (detail::PoolHolds(pool_, entry.first)) {
-            if (entry.first.empty()) SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, kEmpty);
-            continue;
-        }
         IResourceStream_t schema(entry.second.schemaId, "XSD");
         xercesc::Grammar* grammar = errorHandler_.Guard([&] {
             return parser_->loadGrammar(schema.GetInputSource(), xercesc::Grammar::SchemaGrammarType, true);
@@ -174,7 +153,6 @@ void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
         // so documents without a namespace are validated although they name no schema.
         if (entry.first.empty()) SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, kEmpty);
     }
-    detail::SchemasLoaded(pool_, namespaces);
 }
 
 xercesc::DOMDocument* LSParser_t::Parse(xercesc::DOMLSInput* input)

@@ -16,7 +16,6 @@ XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
 class DOMLSInput;
 class DOMLSParser;
-class XMLGrammarPool;
 XERCES_CPP_NAMESPACE_END
 
 namespace xml {
@@ -92,16 +91,12 @@ public:
     xercesc::DOMDocument* Parse(xercesc::DOMLSInput* input);
 
 private:
-    // Makes the parser, over the given grammar pool (nullptr: its own).
-    void Create(xercesc::XMLGrammarPool* pool);
-
     XercesUser_t user_;
     DomErrorHandler_t errorHandler_;
     LSResourceResolver_t resolver_;
     DepthLimitFilter_t depthFilter_;
     xercesc::SecurityManager securityManager_;
     xercesc::DOMLSParser* parser_ = nullptr;
-    xercesc::XMLGrammarPool* pool_ = nullptr;  // shared compiled schemas, not owned
 };
 
 } // namespace xml

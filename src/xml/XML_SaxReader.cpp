@@ -4,7 +4,6 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_LSParser.h"
-#include "xml/XML_SchemaCache.h"
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -18,7 +17,6 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
@@ -94,17 +92,13 @@ private:
     unsigned subtreeBase_ = 0;                  // the claim depth its root stands at
     bool failed_ = false;
     std::string message_;
-    xercesc::XMLGrammarPool* pool_ = nullptr;  // shared compiled schemas, not owned
 };
 
 SaxReader_t::Handler_t::Handler_t(const NamespaceMap_t& namespaces)
 {
     securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
     try {
-        // With compiled schemas kept (xml::KeepCompiledSchemas), over the set's shared pool.
-        pool_ = detail::SchemaPool(namespaces);
-        parser_ = pool_ ? xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager, pool_)
-                        : xercesc::XMLReaderFactory::createXMLReader();
+        parser_ = xercesc::XMLReaderFactory::createXMLReader();
     } catch (const xercesc::XMLException& e) {
         ThrowXmlException(e, "");
     }
@@ -162,14 +156,9 @@ void SaxReader_t::Handler_t::LoadSchemas(const NamespaceMap_t& namespaces)
     parser_->setFeature(XMLUni::fgXercesSchemaFullChecking, true);
     parser_->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
     parser_->setFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
-    if (!pool_) parser_->resetCachedGrammarPool();
+    parser_->resetCachedGrammarPool();
     static const XMLCh kEmpty[] = {0};
     for (const auto& entry : namespaces) {
-        if (detail::PoolHolds(pool_, entry.first)) {
-            if (entry.first.empty())
-                parser_->setProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, const_cast<XMLCh*>(kEmpty));
-            continue;
-        }
         IResourceStream_t schema(entry.second.schemaId, "XSD");
         xercesc::Wrapper4DOMLSInput source(schema.GetInputSource(), nullptr, false);
         failed_ = false;
@@ -192,7 +181,6 @@ void SaxReader_t::Handler_t::LoadSchemas(const NamespaceMap_t& namespaces)
         if (entry.first.empty())
             parser_->setProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, const_cast<XMLCh*>(kEmpty));
     }
-    detail::SchemasLoaded(pool_, namespaces);
 }
 
 void SaxReader_t::Handler_t::ThrowIfFailed()
