@@ -213,11 +213,12 @@ void Trk_t::WriteContent(const xml::DomElement_t& element) const
 }
 
 Gpx_t::Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix)
-    : xml::Wildcard_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.0")), creator(creator)
+    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.0")), creator(creator)
 {
 }
 
-Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildcard_t(xml::DomElement_t(element))
+Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream)
+    : gpx::detail::Root_t(xml::DomElement_t(element))
 {
     const Children_t children(element, kGpxNames);
     name = ReadOptional<String_t>(children, 0, stream);

@@ -4,6 +4,7 @@
 // of other namespaces stand directly in gpx, wpt, rtept, rte, trk and trkpt and are kept in each
 // record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
 
+#include "gpx/GPX_Root.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
 #include "xml/XML_Optional.h"
@@ -161,13 +162,14 @@ public:
 };
 
 // The document root "gpx".
-class Gpx_t : public xml::Wildcard_t {
+class Gpx_t : public gpx::detail::Root_t {
 public:
     // version "1.0", the GPX 1.0 namespace.
     Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
     // A missing version is this version's, a missing creator empty.
     Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream);
     std::wstring GetName() const override { return L"gpx"; }
+    std::unique_ptr<gpx::Document_t> NewDocument() override;
     void WriteContent(const xml::DomElement_t& element) const override;
     static std::wstring NamespaceUri();
     // Gives a root read from an element without namespace the standard namespace and no prefix, so

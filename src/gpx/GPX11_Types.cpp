@@ -298,11 +298,12 @@ void trkType::WriteContent(const xml::DomElement_t& element) const
 }
 
 gpxType::gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix)
-    : xml::Wildcard_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.1")), creator(creator)
+    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.1")), creator(creator)
 {
 }
 
-gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildcard_t(xml::DomElement_t(element))
+gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream)
+    : gpx::detail::Root_t(xml::DomElement_t(element))
 {
     const Children_t children(element, kGpxNames);
     metadata = ReadOptional<metadataType>(children, 0, stream);

@@ -5,6 +5,7 @@
 // prefix; unknown children passed over), written into a DOM element in schema order, and copied
 // deeply (extension entries are shared).
 
+#include "gpx/GPX_Root.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
 #include "xml/XML_Optional.h"
@@ -221,13 +222,14 @@ public:
 };
 
 // The document root "gpx".
-class gpxType : public xml::Wildcard_t {
+class gpxType : public gpx::detail::Root_t {
 public:
     // version "1.1", the GPX 1.1 namespace, no instance namespace flag.
     gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
     // The root read from a file; a missing version is this version's, a missing creator empty.
     gpxType(xercesc::DOMElement* element, xml::IStream_t& stream);
     std::wstring GetName() const override { return L"gpx"; }
+    std::unique_ptr<gpx::Document_t> NewDocument() override;
     void WriteContent(const xml::DomElement_t& element) const override;
     // The GPX 1.1 namespace, whatever the namespace of the element the root was read from.
     static std::wstring NamespaceUri();

@@ -163,27 +163,32 @@ ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml:
 ImportedContent_t ContentToImport(const Document_t& document,
                                   std::vector<std::vector<ImportedTrackPoint_t>> segmentPoints)
 {
-    ImportSegmentSource_t source(&segmentPoints);
-    ImportedContent_t content = dynamic_cast<const Document10_t*>(&document)
-                                    ? ImportContent10(static_cast<const Document10_t&>(document).GetRoot(), source)
-                                    : ImportContent11(dynamic_cast<const Document11_t&>(document).GetRoot(), source);
+    ImportedContent_t content = document.Content(&segmentPoints);
     AddValidationWarning(document, content);
     return content;
 }
 
 } // namespace detail
 
-ImportedContent_t ContentToImport(const gpx11::gpxType& root)
+ImportedContent_t ContentToImport(const gpx11::gpxType& root) { return detail::ContentOfRoot(root, nullptr); }
+
+ImportedContent_t ContentToImport(const gpx10::Gpx_t& root) { return detail::ContentOfRoot(root, nullptr); }
+
+namespace detail {
+
+ImportedContent_t ContentOfRoot(const gpx11::gpxType& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound)
 {
-    ImportSegmentSource_t none(nullptr);
-    return ImportContent11(root, none);
+    ImportSegmentSource_t source(bound);
+    return ImportContent11(root, source);
 }
 
-ImportedContent_t ContentToImport(const gpx10::Gpx_t& root)
+ImportedContent_t ContentOfRoot(const gpx10::Gpx_t& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound)
 {
-    ImportSegmentSource_t none(nullptr);
-    return ImportContent10(root, none);
+    ImportSegmentSource_t source(bound);
+    return ImportContent10(root, source);
 }
+
+} // namespace detail
 
 namespace {
 
@@ -270,9 +275,7 @@ std::vector<std::pair<std::size_t, std::size_t>> SegmentRanges(const ImportedTra
 
 ImportedContent_t ContentToImport(const Document_t& document)
 {
-    ImportedContent_t content = dynamic_cast<const Document10_t*>(&document)
-                                    ? ContentToImport(static_cast<const Document10_t&>(document).GetRoot())
-                                    : ContentToImport(dynamic_cast<const Document11_t&>(document).GetRoot());
+    ImportedContent_t content = document.Content(nullptr);
     AddValidationWarning(document, content);
     return content;
 }

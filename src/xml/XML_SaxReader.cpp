@@ -95,6 +95,7 @@ private:
     std::size_t textLength_ = 0;                // of the text since the last tag
     InputLimitReport_t limit_;
     bool failed_ = false;
+    bool invalid_ = false;  // the kept error is a schema's, not a fatal one
     std::string message_;
 };
 
@@ -174,6 +175,7 @@ void SaxReader_t::Handler_t::ThrowIfFailed()
 {
     if (!failed_) return;
     failed_ = false;
+    if (invalid_) throw InvalidDocument_t(__FILE__, __LINE__, std::move(message_));
     throw Exception_t(__FILE__, __LINE__, std::move(message_));
 }
 
@@ -181,6 +183,7 @@ void SaxReader_t::Handler_t::Fail(std::string message)
 {
     if (failed_) return;
     failed_ = true;
+    invalid_ = false;
     message_ = std::move(message);
 }
 
@@ -189,6 +192,7 @@ void SaxReader_t::Handler_t::Keep(DomErrorHandler_t::Severity_t severity, const 
     if (failed_) return;
     Fail(DomErrorHandler_t::FormatMessage(severity, ToNarrow(e.getSystemId()), e.getLineNumber(),
                                           e.getColumnNumber(), ToNarrow(e.getMessage())));
+    invalid_ = severity == DomErrorHandler_t::Severity_t::kError;
 }
 
 // A fatal error at the parser's position.

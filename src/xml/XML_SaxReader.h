@@ -61,7 +61,8 @@ public:
     // Parses the input (once per reader) and returns its document element, owned by the reader. Comments and
     // ignorable white space are dropped, CDATA sections become text. The first error, warning
     // aside, stops the parse: xml::Exception_t with the same texts as xml::LSParser_t (line and
-    // column); so do a document type declaration and elements nested too deep.
+    // column), xml::InvalidDocument_t when the document is well-formed so far but breaks its
+    // schema; a document type declaration and elements nested too deep are fatal errors.
     xercesc::DOMElement* Parse(xercesc::DOMLSInput* input, ElementClaim_t* claim);
 
     class Handler_t;
