@@ -2,6 +2,7 @@
 
 #include "gpx/GPX_Constants.h"
 #include "gpx/GPX_PointParts.h"
+#include "gpx/GPX_PointTables.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
 
@@ -19,11 +20,6 @@ using String_t = xml::String_t;
 
 namespace {
 
-// Child names in schema order; course and speed are read by track points only.
-const char16_t* const kPointNames[] = {u"ele",     u"time",   u"course", u"speed", u"magvar", u"geoidheight",
-                                       u"name",    u"cmt",    u"desc",   u"src",   u"url",    u"urlname",
-                                       u"sym",     u"type",   u"fix",    u"sat",   u"hdop",   u"vdop",
-                                       u"pdop",    u"ageofdgpsdata", u"dgpsid"};
 const char16_t* const kRouteNames[] = {u"name", u"cmt", u"desc", u"src", u"url", u"urlname", u"number", u"rtept"};
 const char16_t* const kTrackNames[] = {u"name", u"cmt", u"desc", u"src", u"url", u"urlname", u"number", u"trkseg"};
 const char16_t* const kTrackSegNames[] = {u"trkpt"};
@@ -68,12 +64,9 @@ void boundsType::WriteContent(const xml::DomElement_t& element) const
     maxlon.WriteAsAttribute(element, L"maxlon");
 }
 
-const gpx::detail::PointNames_t& Wpt_t::ChildNames()
-{
-    // Every child is simple; extension elements of other namespaces are kept.
-    static const gpx::detail::PointNames_t kNames{kPointNames, std::size(kPointNames), 0, true};
-    return kNames;
-}
+const gpx::detail::PointNames_t& Wpt_t::ChildNames() { return gpx::detail::PointTable10().names; }
+
+namespace P = gpx::detail::point10;
 
 Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
     : Wpt_t(gpx::detail::PointParts_t(element, ChildNames()), stream)
@@ -81,28 +74,28 @@ Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 }
 
 Wpt_t::Wpt_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
-    : ele(parts.Optional<xml::Decimal_t>(0, stream)),
-      time(parts.Optional<gpx::DateTime_t>(1, stream)),
-      magvar(parts.Optional<degreesType>(4, stream)),
-      geoidheight(parts.Optional<xml::Decimal_t>(5, stream)),
-      name(parts.Optional<String_t>(6, stream)),
-      cmt(parts.Optional<String_t>(7, stream)),
-      desc(parts.Optional<String_t>(8, stream)),
-      src(parts.Optional<String_t>(9, stream)),
-      url(parts.Optional<String_t>(10, stream)),
-      urlname(parts.Optional<String_t>(11, stream)),
-      sym(parts.Optional<String_t>(12, stream)),
-      type(parts.Optional<String_t>(13, stream)),
-      fix(parts.Optional<fixType>(14, stream)),
-      sat(parts.Optional<xml::UnsignedInt_t>(15, stream)),
-      hdop(parts.Optional<xml::Decimal_t>(16, stream)),
-      vdop(parts.Optional<xml::Decimal_t>(17, stream)),
-      pdop(parts.Optional<xml::Decimal_t>(18, stream)),
-      ageofdgpsdata(parts.Optional<xml::Decimal_t>(19, stream)),
-      dgpsid(parts.Optional<dgpsStationType>(20, stream)),
+    : ele(parts.Optional<xml::Decimal_t>(P::kEle, stream)),
+      time(parts.Optional<gpx::DateTime_t>(P::kTime, stream)),
+      magvar(parts.Optional<degreesType>(P::kMagvar, stream)),
+      geoidheight(parts.Optional<xml::Decimal_t>(P::kGeoidheight, stream)),
+      name(parts.Optional<String_t>(P::kName, stream)),
+      cmt(parts.Optional<String_t>(P::kCmt, stream)),
+      desc(parts.Optional<String_t>(P::kDesc, stream)),
+      src(parts.Optional<String_t>(P::kSrc, stream)),
+      url(parts.Optional<String_t>(P::kUrl, stream)),
+      urlname(parts.Optional<String_t>(P::kUrlname, stream)),
+      sym(parts.Optional<String_t>(P::kSym, stream)),
+      type(parts.Optional<String_t>(P::kType, stream)),
+      fix(parts.Optional<fixType>(P::kFix, stream)),
+      sat(parts.Optional<xml::UnsignedInt_t>(P::kSat, stream)),
+      hdop(parts.Optional<xml::Decimal_t>(P::kHdop, stream)),
+      vdop(parts.Optional<xml::Decimal_t>(P::kVdop, stream)),
+      pdop(parts.Optional<xml::Decimal_t>(P::kPdop, stream)),
+      ageofdgpsdata(parts.Optional<xml::Decimal_t>(P::kAgeofdgpsdata, stream)),
+      dgpsid(parts.Optional<dgpsStationType>(P::kDgpsid, stream)),
       wildcards(parts.Foreign(stream)),
-      lat(parts.Attribute<latitudeType>(0, stream)),
-      lon(parts.Attribute<longitudeType>(1, stream))
+      lat(parts.Attribute<latitudeType>(gpx::detail::kLatitude, stream)),
+      lon(parts.Attribute<longitudeType>(gpx::detail::kLongitude, stream))
 {
 }
 
@@ -144,8 +137,8 @@ TrackPoint_t::TrackPoint_t(const xercesc::DOMElement* element, xml::IStream_t& s
 
 TrackPoint_t::TrackPoint_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
     : Wpt_t(parts, stream),
-      course(parts.Optional<degreesType>(2, stream)),
-      speed(parts.Optional<xml::Decimal_t>(3, stream))
+      course(parts.Optional<degreesType>(P::kCourse, stream)),
+      speed(parts.Optional<xml::Decimal_t>(P::kSpeed, stream))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "gpx/GPX_Constants.h"
 #include "gpx/GPX_PointParts.h"
+#include "gpx/GPX_PointTables.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
 
@@ -23,9 +24,6 @@ const char16_t* const kPersonNames[] = {u"name", u"email", u"link"};
 const char16_t* const kCopyrightNames[] = {u"year", u"license"};
 const char16_t* const kMetadataNames[] = {u"name",     u"desc",   u"author", u"copyright", u"link",
                                           u"time",     u"keywords", u"bounds", u"extensions"};
-const char16_t* const kWptNames[] = {u"ele",  u"time", u"magvar", u"geoidheight", u"name", u"cmt",  u"desc",
-                                     u"src",  u"link", u"sym",    u"type",        u"fix",  u"sat",  u"hdop",
-                                     u"vdop", u"pdop", u"ageofdgpsdata", u"dgpsid", u"extensions"};
 const char16_t* const kTrksegNames[] = {u"trkpt", u"extensions"};
 // The points' name (rtept or trkseg) is added by the reader as the last entry.
 const char16_t* const kRouteNames[] = {u"name", u"cmt", u"desc", u"src", u"link", u"number", u"type", u"extensions",
@@ -167,12 +165,7 @@ void metadataType::WriteContent(const xml::DomElement_t& element) const
     extensions.Write(element, L"extensions");
 }
 
-const gpx::detail::PointNames_t& wptType::ChildNames()
-{
-    // link and extensions are complex.
-    static const gpx::detail::PointNames_t kNames{kWptNames, std::size(kWptNames), (1u << 8) | (1u << 18), false};
-    return kNames;
-}
+const gpx::detail::PointNames_t& wptType::ChildNames() { return gpx::detail::PointTable11().names; }
 
 wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
     : wptType(gpx::detail::PointParts_t(element, ChildNames()), stream)
@@ -180,28 +173,30 @@ wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 }
 
 // Members are read straight into place: a long track holds millions of points.
+namespace P = gpx::detail::point11;
+
 wptType::wptType(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
-    : ele(parts.Optional<xml::Decimal_t>(0, stream)),
-      time(parts.Optional<gpx::DateTime_t>(1, stream)),
-      magvar(parts.Optional<degreesType>(2, stream)),
-      geoidheight(parts.Optional<xml::Decimal_t>(3, stream)),
-      name(parts.Optional<String_t>(4, stream)),
-      cmt(parts.Optional<String_t>(5, stream)),
-      desc(parts.Optional<String_t>(6, stream)),
-      src(parts.Optional<String_t>(7, stream)),
-      link(parts.List<linkType>(8, stream)),
-      sym(parts.Optional<String_t>(9, stream)),
-      type(parts.Optional<String_t>(10, stream)),
-      fix(parts.Optional<fixType>(11, stream)),
-      sat(parts.Optional<xml::UnsignedInt_t>(12, stream)),
-      hdop(parts.Optional<xml::Decimal_t>(13, stream)),
-      vdop(parts.Optional<xml::Decimal_t>(14, stream)),
-      pdop(parts.Optional<xml::Decimal_t>(15, stream)),
-      ageofdgpsdata(parts.Optional<xml::Decimal_t>(16, stream)),
-      dgpsid(parts.Optional<dgpsStationType>(17, stream)),
-      extensions(parts.Optional<extensionsType>(18, stream)),
-      lat(parts.Attribute<latitudeType>(0, stream)),
-      lon(parts.Attribute<longitudeType>(1, stream))
+    : ele(parts.Optional<xml::Decimal_t>(P::kEle, stream)),
+      time(parts.Optional<gpx::DateTime_t>(P::kTime, stream)),
+      magvar(parts.Optional<degreesType>(P::kMagvar, stream)),
+      geoidheight(parts.Optional<xml::Decimal_t>(P::kGeoidheight, stream)),
+      name(parts.Optional<String_t>(P::kName, stream)),
+      cmt(parts.Optional<String_t>(P::kCmt, stream)),
+      desc(parts.Optional<String_t>(P::kDesc, stream)),
+      src(parts.Optional<String_t>(P::kSrc, stream)),
+      link(parts.List<linkType>(P::kLink, stream)),
+      sym(parts.Optional<String_t>(P::kSym, stream)),
+      type(parts.Optional<String_t>(P::kType, stream)),
+      fix(parts.Optional<fixType>(P::kFix, stream)),
+      sat(parts.Optional<xml::UnsignedInt_t>(P::kSat, stream)),
+      hdop(parts.Optional<xml::Decimal_t>(P::kHdop, stream)),
+      vdop(parts.Optional<xml::Decimal_t>(P::kVdop, stream)),
+      pdop(parts.Optional<xml::Decimal_t>(P::kPdop, stream)),
+      ageofdgpsdata(parts.Optional<xml::Decimal_t>(P::kAgeofdgpsdata, stream)),
+      dgpsid(parts.Optional<dgpsStationType>(P::kDgpsid, stream)),
+      extensions(parts.Optional<extensionsType>(P::kExtensions, stream)),
+      lat(parts.Attribute<latitudeType>(gpx::detail::kLatitude, stream)),
+      lon(parts.Attribute<longitudeType>(gpx::detail::kLongitude, stream))
 {
 }
 
