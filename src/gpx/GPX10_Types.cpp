@@ -66,7 +66,7 @@ void boundsType::WriteContent(const xml::DomElement_t& element) const
 
 const gpx::detail::PointNames_t& Wpt_t::ChildNames() { return gpx::detail::PointTable10().names; }
 
-namespace P = gpx::detail::point10;
+using P = gpx::detail::Point10Places_t;
 
 Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
     : Wpt_t(gpx::detail::PointParts_t(element, ChildNames()), stream)
@@ -74,25 +74,9 @@ Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 }
 
 Wpt_t::Wpt_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
-    : ele(parts.Optional<xml::Decimal_t>(P::kEle, stream)),
-      time(parts.Optional<gpx::DateTime_t>(P::kTime, stream)),
-      magvar(parts.Optional<degreesType>(P::kMagvar, stream)),
-      geoidheight(parts.Optional<xml::Decimal_t>(P::kGeoidheight, stream)),
-      name(parts.Optional<String_t>(P::kName, stream)),
-      cmt(parts.Optional<String_t>(P::kCmt, stream)),
-      desc(parts.Optional<String_t>(P::kDesc, stream)),
-      src(parts.Optional<String_t>(P::kSrc, stream)),
+    : gpx::detail::PointFields_t(parts, stream, P()),
       url(parts.Optional<String_t>(P::kUrl, stream)),
       urlname(parts.Optional<String_t>(P::kUrlname, stream)),
-      sym(parts.Optional<String_t>(P::kSym, stream)),
-      type(parts.Optional<String_t>(P::kType, stream)),
-      fix(parts.Optional<fixType>(P::kFix, stream)),
-      sat(parts.Optional<xml::UnsignedInt_t>(P::kSat, stream)),
-      hdop(parts.Optional<xml::Decimal_t>(P::kHdop, stream)),
-      vdop(parts.Optional<xml::Decimal_t>(P::kVdop, stream)),
-      pdop(parts.Optional<xml::Decimal_t>(P::kPdop, stream)),
-      ageofdgpsdata(parts.Optional<xml::Decimal_t>(P::kAgeofdgpsdata, stream)),
-      dgpsid(parts.Optional<dgpsStationType>(P::kDgpsid, stream)),
       wildcards(parts.Foreign(stream)),
       lat(parts.Attribute<latitudeType>(gpx::detail::kLatitude, stream)),
       lon(parts.Attribute<longitudeType>(gpx::detail::kLongitude, stream))
@@ -104,27 +88,13 @@ void Wpt_t::WriteFields(const xml::DomElement_t& element, const xml::Optional_t<
 {
     lat.WriteAsAttribute(element, L"lat");
     lon.WriteAsAttribute(element, L"lon");
-    ele.Write(element, L"ele");
-    time.Write(element, L"time");
+    WriteFirst(element);
     if (course) course->Write(element, L"course");
     if (speed) speed->Write(element, L"speed");
-    magvar.Write(element, L"magvar");
-    geoidheight.Write(element, L"geoidheight");
-    name.Write(element, L"name");
-    cmt.Write(element, L"cmt");
-    desc.Write(element, L"desc");
-    src.Write(element, L"src");
+    WriteSecond(element);
     url.Write(element, L"url");
     urlname.Write(element, L"urlname");
-    sym.Write(element, L"sym");
-    type.Write(element, L"type");
-    fix.Write(element, L"fix");
-    sat.Write(element, L"sat");
-    hdop.Write(element, L"hdop");
-    vdop.Write(element, L"vdop");
-    pdop.Write(element, L"pdop");
-    ageofdgpsdata.Write(element, L"ageofdgpsdata");
-    dgpsid.Write(element, L"dgpsid");
+    WriteThird(element);
     WriteWildcards(wildcards, element);
 }
 

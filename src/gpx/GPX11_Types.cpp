@@ -173,27 +173,11 @@ wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 }
 
 // Members are read straight into place: a long track holds millions of points.
-namespace P = gpx::detail::point11;
+using P = gpx::detail::Point11Places_t;
 
 wptType::wptType(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
-    : ele(parts.Optional<xml::Decimal_t>(P::kEle, stream)),
-      time(parts.Optional<gpx::DateTime_t>(P::kTime, stream)),
-      magvar(parts.Optional<degreesType>(P::kMagvar, stream)),
-      geoidheight(parts.Optional<xml::Decimal_t>(P::kGeoidheight, stream)),
-      name(parts.Optional<String_t>(P::kName, stream)),
-      cmt(parts.Optional<String_t>(P::kCmt, stream)),
-      desc(parts.Optional<String_t>(P::kDesc, stream)),
-      src(parts.Optional<String_t>(P::kSrc, stream)),
+    : gpx::detail::PointFields_t(parts, stream, P()),
       link(parts.List<linkType>(P::kLink, stream)),
-      sym(parts.Optional<String_t>(P::kSym, stream)),
-      type(parts.Optional<String_t>(P::kType, stream)),
-      fix(parts.Optional<fixType>(P::kFix, stream)),
-      sat(parts.Optional<xml::UnsignedInt_t>(P::kSat, stream)),
-      hdop(parts.Optional<xml::Decimal_t>(P::kHdop, stream)),
-      vdop(parts.Optional<xml::Decimal_t>(P::kVdop, stream)),
-      pdop(parts.Optional<xml::Decimal_t>(P::kPdop, stream)),
-      ageofdgpsdata(parts.Optional<xml::Decimal_t>(P::kAgeofdgpsdata, stream)),
-      dgpsid(parts.Optional<dgpsStationType>(P::kDgpsid, stream)),
       extensions(parts.Optional<extensionsType>(P::kExtensions, stream)),
       lat(parts.Attribute<latitudeType>(gpx::detail::kLatitude, stream)),
       lon(parts.Attribute<longitudeType>(gpx::detail::kLongitude, stream))
@@ -204,24 +188,10 @@ void wptType::WriteContent(const xml::DomElement_t& element) const
 {
     lat.WriteAsAttribute(element, L"lat");
     lon.WriteAsAttribute(element, L"lon");
-    ele.Write(element, L"ele");
-    time.Write(element, L"time");
-    magvar.Write(element, L"magvar");
-    geoidheight.Write(element, L"geoidheight");
-    name.Write(element, L"name");
-    cmt.Write(element, L"cmt");
-    desc.Write(element, L"desc");
-    src.Write(element, L"src");
+    WriteFirst(element);
+    WriteSecond(element);
     xml::WriteAll(link, element, L"link");
-    sym.Write(element, L"sym");
-    type.Write(element, L"type");
-    fix.Write(element, L"fix");
-    sat.Write(element, L"sat");
-    hdop.Write(element, L"hdop");
-    vdop.Write(element, L"vdop");
-    pdop.Write(element, L"pdop");
-    ageofdgpsdata.Write(element, L"ageofdgpsdata");
-    dgpsid.Write(element, L"dgpsid");
+    WriteThird(element);
     extensions.Write(element, L"extensions");
 }
 

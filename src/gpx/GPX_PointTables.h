@@ -11,20 +11,20 @@
 namespace gpx::detail {
 
 // Places of the children of a GPX 1.1 point (wptType).
-namespace point11 {
-enum : std::size_t {
-    kEle, kTime, kMagvar, kGeoidheight, kName, kCmt, kDesc, kSrc, kLink, kSym, kType, kFix, kSat, kHdop, kVdop,
-    kPdop, kAgeofdgpsdata, kDgpsid, kExtensions, kCount
+struct Point11Places_t {
+    enum : std::size_t {
+        kEle, kTime, kMagvar, kGeoidheight, kName, kCmt, kDesc, kSrc, kLink, kSym, kType, kFix, kSat, kHdop, kVdop,
+        kPdop, kAgeofdgpsdata, kDgpsid, kExtensions, kCount
+    };
 };
-}
 
 // Places of the children of a GPX 1.0 point; course and speed belong to track points only.
-namespace point10 {
-enum : std::size_t {
-    kEle, kTime, kCourse, kSpeed, kMagvar, kGeoidheight, kName, kCmt, kDesc, kSrc, kUrl, kUrlname, kSym, kType,
-    kFix, kSat, kHdop, kVdop, kPdop, kAgeofdgpsdata, kDgpsid, kCount
+struct Point10Places_t {
+    enum : std::size_t {
+        kEle, kTime, kCourse, kSpeed, kMagvar, kGeoidheight, kName, kCmt, kDesc, kSrc, kUrl, kUrlname, kSym, kType,
+        kFix, kSat, kHdop, kVdop, kPdop, kAgeofdgpsdata, kDgpsid, kCount
+    };
 };
-}
 
 constexpr std::size_t kNoChild = ~std::size_t(0);
 
