@@ -2,6 +2,7 @@
 
 #include "gpx/GPX_Constants.h"
 #include "gpx/GPX_PointParts.h"
+#include "gpx/GPX_PointTables.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
 
@@ -19,11 +20,6 @@ using String_t = xml::String_t;
 
 namespace {
 
-// Child names in schema order; course and speed are read by track points only.
-const char16_t* const kPointNames[] = {u"ele",     u"time",   u"course", u"speed", u"magvar", u"geoidheight",
-                                       u"name",    u"cmt",    u"desc",   u"src",   u"url",    u"urlname",
-                                       u"sym",     u"type",   u"fix",    u"sat",   u"hdop",   u"vdop",
-                                       u"pdop",    u"ageofdgpsdata", u"dgpsid"};
 const char16_t* const kRouteNames[] = {u"name", u"cmt", u"desc", u"src", u"url", u"urlname", u"number", u"rtept"};
 const char16_t* const kTrackNames[] = {u"name", u"cmt", u"desc", u"src", u"url", u"urlname", u"number", u"trkseg"};
 const char16_t* const kTrackSegNames[] = {u"trkpt"};
@@ -68,12 +64,9 @@ void boundsType::WriteContent(const xml::DomElement_t& element) const
     maxlon.WriteAsAttribute(element, L"maxlon");
 }
 
-const gpx::detail::PointNames_t& Wpt_t::ChildNames()
-{
-    // Every child is simple; extension elements of other namespaces are kept.
-    static const gpx::detail::PointNames_t kNames{kPointNames, std::size(kPointNames), 0, true};
-    return kNames;
-}
+const gpx::detail::PointNames_t& Wpt_t::ChildNames() { return gpx::detail::PointTable10().names; }
+
+using P = gpx::detail::Point10Places_t;
 
 Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
     : Wpt_t(gpx::detail::PointParts_t(element, ChildNames()), stream)
@@ -81,28 +74,12 @@ Wpt_t::Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 }
 
 Wpt_t::Wpt_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
-    : ele(parts.Optional<xml::Decimal_t>(0, stream)),
-      time(parts.Optional<gpx::DateTime_t>(1, stream)),
-      magvar(parts.Optional<degreesType>(4, stream)),
-      geoidheight(parts.Optional<xml::Decimal_t>(5, stream)),
-      name(parts.Optional<String_t>(6, stream)),
-      cmt(parts.Optional<String_t>(7, stream)),
-      desc(parts.Optional<String_t>(8, stream)),
-      src(parts.Optional<String_t>(9, stream)),
-      url(parts.Optional<String_t>(10, stream)),
-      urlname(parts.Optional<String_t>(11, stream)),
-      sym(parts.Optional<String_t>(12, stream)),
-      type(parts.Optional<String_t>(13, stream)),
-      fix(parts.Optional<fixType>(14, stream)),
-      sat(parts.Optional<xml::UnsignedInt_t>(15, stream)),
-      hdop(parts.Optional<xml::Decimal_t>(16, stream)),
-      vdop(parts.Optional<xml::Decimal_t>(17, stream)),
-      pdop(parts.Optional<xml::Decimal_t>(18, stream)),
-      ageofdgpsdata(parts.Optional<xml::Decimal_t>(19, stream)),
-      dgpsid(parts.Optional<dgpsStationType>(20, stream)),
+    : gpx::detail::PointFields_t(parts, stream, P()),
+      url(parts.Optional<String_t>(P::kUrl, stream)),
+      urlname(parts.Optional<String_t>(P::kUrlname, stream)),
       wildcards(parts.Foreign(stream)),
-      lat(parts.Attribute<latitudeType>(0, stream)),
-      lon(parts.Attribute<longitudeType>(1, stream))
+      lat(parts.Attribute<latitudeType>(gpx::detail::kLatitude, stream)),
+      lon(parts.Attribute<longitudeType>(gpx::detail::kLongitude, stream))
 {
 }
 
@@ -111,27 +88,13 @@ void Wpt_t::WriteFields(const xml::DomElement_t& element, const xml::Optional_t<
 {
     lat.WriteAsAttribute(element, L"lat");
     lon.WriteAsAttribute(element, L"lon");
-    ele.Write(element, L"ele");
-    time.Write(element, L"time");
+    WriteFirst(element);
     if (course) course->Write(element, L"course");
     if (speed) speed->Write(element, L"speed");
-    magvar.Write(element, L"magvar");
-    geoidheight.Write(element, L"geoidheight");
-    name.Write(element, L"name");
-    cmt.Write(element, L"cmt");
-    desc.Write(element, L"desc");
-    src.Write(element, L"src");
+    WriteSecond(element);
     url.Write(element, L"url");
     urlname.Write(element, L"urlname");
-    sym.Write(element, L"sym");
-    type.Write(element, L"type");
-    fix.Write(element, L"fix");
-    sat.Write(element, L"sat");
-    hdop.Write(element, L"hdop");
-    vdop.Write(element, L"vdop");
-    pdop.Write(element, L"pdop");
-    ageofdgpsdata.Write(element, L"ageofdgpsdata");
-    dgpsid.Write(element, L"dgpsid");
+    WriteThird(element);
     WriteWildcards(wildcards, element);
 }
 
@@ -144,8 +107,8 @@ TrackPoint_t::TrackPoint_t(const xercesc::DOMElement* element, xml::IStream_t& s
 
 TrackPoint_t::TrackPoint_t(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
     : Wpt_t(parts, stream),
-      course(parts.Optional<degreesType>(2, stream)),
-      speed(parts.Optional<xml::Decimal_t>(3, stream))
+      course(parts.Optional<degreesType>(P::kCourse, stream)),
+      speed(parts.Optional<xml::Decimal_t>(P::kSpeed, stream))
 {
 }
 
@@ -213,11 +176,12 @@ void Trk_t::WriteContent(const xml::DomElement_t& element) const
 }
 
 Gpx_t::Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix)
-    : xml::Wildcard_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.0")), creator(creator)
+    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.0")), creator(creator)
 {
 }
 
-Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildcard_t(xml::DomElement_t(element))
+Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream)
+    : gpx::detail::Root_t(xml::DomElement_t(element))
 {
     const Children_t children(element, kGpxNames);
     name = ReadOptional<String_t>(children, 0, stream);

@@ -4,6 +4,8 @@
 // of other namespaces stand directly in gpx, wpt, rtept, rte, trk and trkpt and are kept in each
 // record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
 
+#include "gpx/GPX_PointFields.h"
+#include "gpx/GPX_Root.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
 #include "xml/XML_Optional.h"
@@ -58,33 +60,17 @@ public:
     longitudeType maxlon;
 };
 
-// A waypoint or route point.
-class Wpt_t : public xml::Element_t {
+// A waypoint or route point: the fields both versions share (see gpx11::wptType), then GPX
+// 1.0's own.
+class Wpt_t : public xml::Element_t, public gpx::detail::PointFields_t {
 public:
     Wpt_t() = default;
     Wpt_t(const latitudeType& lat, const longitudeType& lon) : lat(lat), lon(lon) {}
     Wpt_t(const xercesc::DOMElement* element, xml::IStream_t& stream);
     void WriteContent(const xml::DomElement_t& element) const override;
 
-    xml::Optional_t<xml::Decimal_t> ele;
-    xml::Optional_t<gpx::DateTime_t> time;
-    xml::Optional_t<degreesType> magvar;
-    xml::Optional_t<xml::Decimal_t> geoidheight;
-    xml::Optional_t<xml::String_t> name;
-    xml::Optional_t<xml::String_t> cmt;
-    xml::Optional_t<xml::String_t> desc;
-    xml::Optional_t<xml::String_t> src;
     xml::Optional_t<xml::String_t> url;
     xml::Optional_t<xml::String_t> urlname;
-    xml::Optional_t<xml::String_t> sym;
-    xml::Optional_t<xml::String_t> type;
-    xml::Optional_t<fixType> fix;
-    xml::Optional_t<xml::UnsignedInt_t> sat;
-    xml::Optional_t<xml::Decimal_t> hdop;
-    xml::Optional_t<xml::Decimal_t> vdop;
-    xml::Optional_t<xml::Decimal_t> pdop;
-    xml::Optional_t<xml::Decimal_t> ageofdgpsdata;
-    xml::Optional_t<dgpsStationType> dgpsid;
     std::vector<xml::WildcardPtr_t> wildcards;
     latitudeType lat;
     longitudeType lon;
@@ -161,13 +147,14 @@ public:
 };
 
 // The document root "gpx".
-class Gpx_t : public xml::Wildcard_t {
+class Gpx_t : public gpx::detail::Root_t {
 public:
     // version "1.0", the GPX 1.0 namespace.
     Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
     // A missing version is this version's, a missing creator empty.
     Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream);
     std::wstring GetName() const override { return L"gpx"; }
+    std::unique_ptr<gpx::Document_t> NewDocument() override;
     void WriteContent(const xml::DomElement_t& element) const override;
     static std::wstring NamespaceUri();
     // Gives a root read from an element without namespace the standard namespace and no prefix, so

@@ -2,6 +2,7 @@
 
 #include "gpx/GPX_Constants.h"
 #include "gpx/GPX_PointParts.h"
+#include "gpx/GPX_PointTables.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
 
@@ -23,9 +24,6 @@ const char16_t* const kPersonNames[] = {u"name", u"email", u"link"};
 const char16_t* const kCopyrightNames[] = {u"year", u"license"};
 const char16_t* const kMetadataNames[] = {u"name",     u"desc",   u"author", u"copyright", u"link",
                                           u"time",     u"keywords", u"bounds", u"extensions"};
-const char16_t* const kWptNames[] = {u"ele",  u"time", u"magvar", u"geoidheight", u"name", u"cmt",  u"desc",
-                                     u"src",  u"link", u"sym",    u"type",        u"fix",  u"sat",  u"hdop",
-                                     u"vdop", u"pdop", u"ageofdgpsdata", u"dgpsid", u"extensions"};
 const char16_t* const kTrksegNames[] = {u"trkpt", u"extensions"};
 // The points' name (rtept or trkseg) is added by the reader as the last entry.
 const char16_t* const kRouteNames[] = {u"name", u"cmt", u"desc", u"src", u"link", u"number", u"type", u"extensions",
@@ -167,12 +165,7 @@ void metadataType::WriteContent(const xml::DomElement_t& element) const
     extensions.Write(element, L"extensions");
 }
 
-const gpx::detail::PointNames_t& wptType::ChildNames()
-{
-    // link and extensions are complex.
-    static const gpx::detail::PointNames_t kNames{kWptNames, std::size(kWptNames), (1u << 8) | (1u << 18), false};
-    return kNames;
-}
+const gpx::detail::PointNames_t& wptType::ChildNames() { return gpx::detail::PointTable11().names; }
 
 wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
     : wptType(gpx::detail::PointParts_t(element, ChildNames()), stream)
@@ -180,28 +173,14 @@ wptType::wptType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 }
 
 // Members are read straight into place: a long track holds millions of points.
+using P = gpx::detail::Point11Places_t;
+
 wptType::wptType(const gpx::detail::PointParts_t& parts, xml::IStream_t& stream)
-    : ele(parts.Optional<xml::Decimal_t>(0, stream)),
-      time(parts.Optional<gpx::DateTime_t>(1, stream)),
-      magvar(parts.Optional<degreesType>(2, stream)),
-      geoidheight(parts.Optional<xml::Decimal_t>(3, stream)),
-      name(parts.Optional<String_t>(4, stream)),
-      cmt(parts.Optional<String_t>(5, stream)),
-      desc(parts.Optional<String_t>(6, stream)),
-      src(parts.Optional<String_t>(7, stream)),
-      link(parts.List<linkType>(8, stream)),
-      sym(parts.Optional<String_t>(9, stream)),
-      type(parts.Optional<String_t>(10, stream)),
-      fix(parts.Optional<fixType>(11, stream)),
-      sat(parts.Optional<xml::UnsignedInt_t>(12, stream)),
-      hdop(parts.Optional<xml::Decimal_t>(13, stream)),
-      vdop(parts.Optional<xml::Decimal_t>(14, stream)),
-      pdop(parts.Optional<xml::Decimal_t>(15, stream)),
-      ageofdgpsdata(parts.Optional<xml::Decimal_t>(16, stream)),
-      dgpsid(parts.Optional<dgpsStationType>(17, stream)),
-      extensions(parts.Optional<extensionsType>(18, stream)),
-      lat(parts.Attribute<latitudeType>(0, stream)),
-      lon(parts.Attribute<longitudeType>(1, stream))
+    : gpx::detail::PointFields_t(parts, stream, P()),
+      link(parts.List<linkType>(P::kLink, stream)),
+      extensions(parts.Optional<extensionsType>(P::kExtensions, stream)),
+      lat(parts.Attribute<latitudeType>(gpx::detail::kLatitude, stream)),
+      lon(parts.Attribute<longitudeType>(gpx::detail::kLongitude, stream))
 {
 }
 
@@ -209,24 +188,10 @@ void wptType::WriteContent(const xml::DomElement_t& element) const
 {
     lat.WriteAsAttribute(element, L"lat");
     lon.WriteAsAttribute(element, L"lon");
-    ele.Write(element, L"ele");
-    time.Write(element, L"time");
-    magvar.Write(element, L"magvar");
-    geoidheight.Write(element, L"geoidheight");
-    name.Write(element, L"name");
-    cmt.Write(element, L"cmt");
-    desc.Write(element, L"desc");
-    src.Write(element, L"src");
+    WriteFirst(element);
+    WriteSecond(element);
     xml::WriteAll(link, element, L"link");
-    sym.Write(element, L"sym");
-    type.Write(element, L"type");
-    fix.Write(element, L"fix");
-    sat.Write(element, L"sat");
-    hdop.Write(element, L"hdop");
-    vdop.Write(element, L"vdop");
-    pdop.Write(element, L"pdop");
-    ageofdgpsdata.Write(element, L"ageofdgpsdata");
-    dgpsid.Write(element, L"dgpsid");
+    WriteThird(element);
     extensions.Write(element, L"extensions");
 }
 
@@ -298,11 +263,12 @@ void trkType::WriteContent(const xml::DomElement_t& element) const
 }
 
 gpxType::gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix)
-    : xml::Wildcard_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.1")), creator(creator)
+    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.1")), creator(creator)
 {
 }
 
-gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream) : xml::Wildcard_t(xml::DomElement_t(element))
+gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream)
+    : gpx::detail::Root_t(xml::DomElement_t(element))
 {
     const Children_t children(element, kGpxNames);
     metadata = ReadOptional<metadataType>(children, 0, stream);

@@ -5,6 +5,8 @@
 // prefix; unknown children passed over), written into a DOM element in schema order, and copied
 // deeply (extension entries are shared).
 
+#include "gpx/GPX_PointFields.h"
+#include "gpx/GPX_Root.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
 #include "xml/XML_Optional.h"
@@ -134,32 +136,17 @@ public:
     xml::Optional_t<extensionsType> extensions;
 };
 
-// A waypoint, route point or track point.
-class wptType : public xml::Element_t {
+// A waypoint, route point or track point: the fields both versions share (ele, time, magvar,
+// geoidheight, name, cmt, desc, src, sym, type, fix, sat, hdop, vdop, pdop, ageofdgpsdata,
+// dgpsid), then GPX 1.1's own.
+class wptType : public xml::Element_t, public gpx::detail::PointFields_t {
 public:
     wptType() = default;
     wptType(const latitudeType& lat, const longitudeType& lon) : lat(lat), lon(lon) {}
     wptType(const xercesc::DOMElement* element, xml::IStream_t& stream);
     void WriteContent(const xml::DomElement_t& element) const override;
 
-    xml::Optional_t<xml::Decimal_t> ele;
-    xml::Optional_t<gpx::DateTime_t> time;
-    xml::Optional_t<degreesType> magvar;
-    xml::Optional_t<xml::Decimal_t> geoidheight;
-    xml::Optional_t<xml::String_t> name;
-    xml::Optional_t<xml::String_t> cmt;
-    xml::Optional_t<xml::String_t> desc;
-    xml::Optional_t<xml::String_t> src;
     std::vector<linkType> link;
-    xml::Optional_t<xml::String_t> sym;
-    xml::Optional_t<xml::String_t> type;
-    xml::Optional_t<fixType> fix;
-    xml::Optional_t<xml::UnsignedInt_t> sat;
-    xml::Optional_t<xml::Decimal_t> hdop;
-    xml::Optional_t<xml::Decimal_t> vdop;
-    xml::Optional_t<xml::Decimal_t> pdop;
-    xml::Optional_t<xml::Decimal_t> ageofdgpsdata;
-    xml::Optional_t<dgpsStationType> dgpsid;
     xml::Optional_t<extensionsType> extensions;
     latitudeType lat;
     longitudeType lon;
@@ -221,13 +208,14 @@ public:
 };
 
 // The document root "gpx".
-class gpxType : public xml::Wildcard_t {
+class gpxType : public gpx::detail::Root_t {
 public:
     // version "1.1", the GPX 1.1 namespace, no instance namespace flag.
     gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
     // The root read from a file; a missing version is this version's, a missing creator empty.
     gpxType(xercesc::DOMElement* element, xml::IStream_t& stream);
     std::wstring GetName() const override { return L"gpx"; }
+    std::unique_ptr<gpx::Document_t> NewDocument() override;
     void WriteContent(const xml::DomElement_t& element) const override;
     // The GPX 1.1 namespace, whatever the namespace of the element the root was read from.
     static std::wstring NamespaceUri();

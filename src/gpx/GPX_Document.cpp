@@ -43,19 +43,15 @@ public:
     }
 };
 
-bool IsValidationError(const xml::Exception_t& e) { return std::string(e.what()).rfind("Error: ", 0) == 0; }
-
-template <class Point_t>
-bool PointInRange(const Point_t& point, double maxLongitude)
+// Every point of a root of either version within the ranges of latitude and longitude.
+template <class Root_t>
+bool RootPositionsInRange(const Root_t& root)
 {
-    const double lat = point.lat.Get();
-    const double lon = point.lon.Get();
-    return lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= maxLongitude;
-}
-
-bool PositionsInRange(const gpx11::gpxType& root)
-{
-    const auto ok = [](const gpx11::wptType& point) { return PointInRange(point, 180.0); };
+    const auto ok = [](const auto& point) {
+        const double lat = point.lat.Get();
+        const double lon = point.lon.Get();
+        return lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= 180.0;
+    };
     for (const auto& point : root.wpt)
         if (!ok(point)) return false;
     for (const auto& route : root.rte)
@@ -68,27 +64,10 @@ bool PositionsInRange(const gpx11::gpxType& root)
     return true;
 }
 
-bool PositionsInRange(const gpx10::Gpx_t& root)
-{
-    const auto ok = [](const gpx10::Wpt_t& point) { return PointInRange(point, 180.0); };
-    for (const auto& point : root.wpt)
-        if (!ok(point)) return false;
-    for (const auto& route : root.rte)
-        for (const auto& point : route.rtept)
-            if (!ok(point)) return false;
-    for (const auto& track : root.trk)
-        for (const auto& segment : track.trkseg)
-            for (const auto& point : segment.trkpt)
-                if (!ok(point)) return false;
-    return true;
-}
-
+// Picks the document by the root's own version; anything but a GPX root is no GPX file.
 std::unique_ptr<Document_t> MakeDocument(const xml::WildcardPtr_t& root)
 {
-    if (auto* gpx10Root = dynamic_cast<gpx10::Gpx_t*>(root.Get()))
-        return std::make_unique<Document10_t>(glo::SmartPtr_t<gpx10::Gpx_t>(gpx10Root));
-    if (auto* gpx11Root = dynamic_cast<gpx11::gpxType*>(root.Get()))
-        return std::make_unique<Document11_t>(glo::SmartPtr_t<gpx11::gpxType>(gpx11Root));
+    if (auto* gpxRoot = dynamic_cast<detail::Root_t*>(root.Get())) return gpxRoot->NewDocument();
     throw InvalidGpxFile_t(__FILE__, __LINE__, "The file is not a GPX file: its root is not a GPX element \"gpx\".");
 }
 
@@ -129,10 +108,7 @@ std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const x
         throw InvalidGpxFile_t(__FILE__, __LINE__, e.what() + reason);
     }
     if (segments) *segments = points.TakeImportedSegments();
-    const bool inRange = (dynamic_cast<Document10_t*>(document.get())
-                              ? PositionsInRange(static_cast<Document10_t&>(*document).GetRoot())
-                              : PositionsInRange(static_cast<Document11_t&>(*document).GetRoot())) &&
-                         (!segments || PositionsInRange(*segments));
+    const bool inRange = document->PositionsInRange() && (!segments || PositionsInRange(*segments));
     if (!inRange)
         throw InvalidGpxFile_t(__FILE__, __LINE__, "A position of the file lies outside the valid range." + reason);
     document->SetValidationWarning(invalid.what());
@@ -150,8 +126,7 @@ std::unique_ptr<Document_t> OpenDocument(const DocumentOpenStream_t& open, Docum
     xml::WildcardPtr_t root;
     try {
         root = strict->ReadStreaming();
-    } catch (const xml::Exception_t& e) {
-        if (!IsValidationError(e)) throw;
+    } catch (const xml::InvalidDocument_t& e) {
         strict.reset();
         std::unique_ptr<xml::IStream_t> input = open(xml::SchemaTable_t());
         return ReadWithoutValidation(*input, e, segments);
@@ -314,6 +289,13 @@ void Document10_t::Read(xml::IStream_t& stream)
 
 void Document10_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
 
+ImportedContent_t Document10_t::Content(DocumentSegmentPoints_t* bound) const
+{
+    return detail::ContentOfRoot(GetRoot(), bound);
+}
+
+bool Document10_t::PositionsInRange() const { return RootPositionsInRange(GetRoot()); }
+
 const gpx10::Gpx_t& Document10_t::GetRoot() const
 {
     glo::Assert(!IsEmpty(), "GPX_Document10", 102);
@@ -329,6 +311,13 @@ void Document11_t::Read(xml::IStream_t& stream)
 }
 
 void Document11_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
+
+ImportedContent_t Document11_t::Content(DocumentSegmentPoints_t* bound) const
+{
+    return detail::ContentOfRoot(GetRoot(), bound);
+}
+
+bool Document11_t::PositionsInRange() const { return RootPositionsInRange(GetRoot()); }
 
 const gpx11::gpxType& Document11_t::GetRoot() const
 {
@@ -357,3 +346,13 @@ ImportedContent_t ReadContentToImportFromText(const std::string& bytes, std::str
 }
 
 } // namespace gpx
+
+std::unique_ptr<gpx::Document_t> gpx10::Gpx_t::NewDocument()
+{
+    return std::make_unique<gpx::Document10_t>(glo::SmartPtr_t<gpx10::Gpx_t>(this));
+}
+
+std::unique_ptr<gpx::Document_t> gpx11::gpxType::NewDocument()
+{
+    return std::make_unique<gpx::Document11_t>(glo::SmartPtr_t<gpx11::gpxType>(this));
+}

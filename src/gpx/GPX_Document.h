@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xml {
 class IStream_t;
@@ -49,6 +50,13 @@ public:
     const std::string& GetValidationWarning() const noexcept { return warning_; }
     void SetValidationWarning(std::string warning) { warning_ = std::move(warning); }
 
+    // What an import takes from the root (see gpx::ContentToImport); bound, when given, holds
+    // the track points bound straight for the import, one list per segment record in order.
+    virtual ImportedContent_t Content(std::vector<std::vector<ImportedTrackPoint_t>>* bound) const = 0;
+    // Every point of the root lies within -90 to 90 degrees of latitude and -180 to 180 of
+    // longitude (a file read without validation may hold others).
+    virtual bool PositionsInRange() const = 0;
+
 private:
     std::string warning_;
 };
@@ -64,6 +72,8 @@ public:
     void Write(xml::OStream_t& stream) const override;
     void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
                 const std::wstring& creator) override;
+    ImportedContent_t Content(std::vector<std::vector<ImportedTrackPoint_t>>* bound) const override;
+    bool PositionsInRange() const override;
     // Asserts that there is a root.
     const gpx10::Gpx_t& GetRoot() const;
 
@@ -81,6 +91,8 @@ public:
     void Write(xml::OStream_t& stream) const override;
     void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
                 const std::wstring& creator) override;
+    ImportedContent_t Content(std::vector<std::vector<ImportedTrackPoint_t>>* bound) const override;
+    bool PositionsInRange() const override;
     const gpx11::gpxType& GetRoot() const;
 
 private:

@@ -6,6 +6,7 @@
 #include "gpx/GPX_Document.h"
 #include "gpx/GPX_PointParts.h"
 #include "gpx/GPX_PointSink.h"
+#include "gpx/GPX_PointTables.h"
 
 namespace gpx {
 
@@ -137,25 +138,25 @@ ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_
 
 namespace detail {
 
-ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml::IStream_t& stream, bool gpx11)
+ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml::IStream_t& stream,
+                                                 const PointTable_t& table)
 {
     ImportedTrackPoint_t out;
     // What can fail, in the order the record reads it.
-    out.ele = parts.Value<xml::Decimal_t>(0, stream);
-    out.time = parts.Value<gpx::DateTime_t>(1, stream);
-    if (gpx11) {
-        (void)parts.List<gpx11::linkType>(8, stream);
-        const xml::Optional_t<gpx11::extensionsType> extensions = parts.Optional<gpx11::extensionsType>(18, stream);
-        out.lat = parts.Attribute<gpx11::latitudeType>(0, stream).Get();
-        out.lon = parts.Attribute<gpx11::longitudeType>(1, stream).Get();
-        if (const auto* extension = gpxx2::FindExtension<gpxx2::TrackPointExtension_t>(Entries(extensions))) {
-            out.depth = Value(extension->Depth);
-            out.temperature = Value(extension->Temperature);
-        }
-    } else {
+    out.ele = parts.Value<xml::Decimal_t>(table.ele, stream);
+    out.time = parts.Value<gpx::DateTime_t>(table.time, stream);
+    if (table.link != kNoChild) (void)parts.List<gpx11::linkType>(table.link, stream);
+    xml::Optional_t<gpx11::extensionsType> extensions;
+    if (table.extensions != kNoChild)
+        extensions = parts.Optional<gpx11::extensionsType>(table.extensions, stream);
+    else
         (void)parts.Foreign(stream);
-        out.lat = parts.Attribute<gpx10::latitudeType>(0, stream).Get();
-        out.lon = parts.Attribute<gpx10::longitudeType>(1, stream).Get();
+    // Latitude and longitude are checked for their ranges once the whole file is read.
+    out.lat = parts.Attribute<xml::Decimal_t>(kLatitude, stream).Get();
+    out.lon = parts.Attribute<xml::Decimal_t>(kLongitude, stream).Get();
+    if (const auto* extension = gpxx2::FindExtension<gpxx2::TrackPointExtension_t>(Entries(extensions))) {
+        out.depth = Value(extension->Depth);
+        out.temperature = Value(extension->Temperature);
     }
     return out;
 }
@@ -163,27 +164,32 @@ ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml:
 ImportedContent_t ContentToImport(const Document_t& document,
                                   std::vector<std::vector<ImportedTrackPoint_t>> segmentPoints)
 {
-    ImportSegmentSource_t source(&segmentPoints);
-    ImportedContent_t content = dynamic_cast<const Document10_t*>(&document)
-                                    ? ImportContent10(static_cast<const Document10_t&>(document).GetRoot(), source)
-                                    : ImportContent11(dynamic_cast<const Document11_t&>(document).GetRoot(), source);
+    ImportedContent_t content = document.Content(&segmentPoints);
     AddValidationWarning(document, content);
     return content;
 }
 
 } // namespace detail
 
-ImportedContent_t ContentToImport(const gpx11::gpxType& root)
+ImportedContent_t ContentToImport(const gpx11::gpxType& root) { return detail::ContentOfRoot(root, nullptr); }
+
+ImportedContent_t ContentToImport(const gpx10::Gpx_t& root) { return detail::ContentOfRoot(root, nullptr); }
+
+namespace detail {
+
+ImportedContent_t ContentOfRoot(const gpx11::gpxType& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound)
 {
-    ImportSegmentSource_t none(nullptr);
-    return ImportContent11(root, none);
+    ImportSegmentSource_t source(bound);
+    return ImportContent11(root, source);
 }
 
-ImportedContent_t ContentToImport(const gpx10::Gpx_t& root)
+ImportedContent_t ContentOfRoot(const gpx10::Gpx_t& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound)
 {
-    ImportSegmentSource_t none(nullptr);
-    return ImportContent10(root, none);
+    ImportSegmentSource_t source(bound);
+    return ImportContent10(root, source);
 }
+
+} // namespace detail
 
 namespace {
 
@@ -270,9 +276,7 @@ std::vector<std::pair<std::size_t, std::size_t>> SegmentRanges(const ImportedTra
 
 ImportedContent_t ContentToImport(const Document_t& document)
 {
-    ImportedContent_t content = dynamic_cast<const Document10_t*>(&document)
-                                    ? ContentToImport(static_cast<const Document10_t&>(document).GetRoot())
-                                    : ContentToImport(dynamic_cast<const Document11_t&>(document).GetRoot());
+    ImportedContent_t content = document.Content(nullptr);
     AddValidationWarning(document, content);
     return content;
 }

@@ -85,6 +85,9 @@ ImportedContent_t ContentToImport(const gpx10::Gpx_t& root);
 ImportedContent_t ContentToImport(const Document_t& document);
 
 namespace detail {
+// What an import takes from a root; bound as gpx::Document_t::Content has it (null: none).
+ImportedContent_t ContentOfRoot(const gpx11::gpxType& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound);
+ImportedContent_t ContentOfRoot(const gpx10::Gpx_t& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound);
 // The same for a document whose track points were bound straight into the import's form: one
 // list per segment record, in the order of the root's tracks and their segments, each before the
 // points the segment record holds itself.

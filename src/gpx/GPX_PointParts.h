@@ -22,6 +22,9 @@ namespace gpx::detail {
 
 // The child names of a point record in schema order, which of them are complex (read from DOM
 // elements), and whether children of other namespaces are kept (as DOM elements).
+// The two attributes of every point.
+enum PointAttribute_t : int { kLatitude = 0, kLongitude = 1 };
+
 struct PointNames_t {
     const char16_t* const* names;
     std::size_t count;
@@ -61,9 +64,9 @@ public:
     // Every child at index, in document order (complex children only).
     template <class T>
     std::vector<T> List(std::size_t index, xml::IStream_t& stream) const;
-    // The required attribute lat (0) or lon (1); a missing one throws gpx::InvalidGpxFile_t.
+    // The required attribute lat or lon; a missing one throws gpx::InvalidGpxFile_t.
     template <class T>
-    T Attribute(int which, xml::IStream_t& stream) const;
+    T Attribute(PointAttribute_t which, xml::IStream_t& stream) const;
     // One entry per child of another namespace, in document order (see ReadForeignElements).
     std::vector<xml::WildcardPtr_t> Foreign(xml::IStream_t& stream) const;
 
@@ -148,9 +151,9 @@ std::vector<T> PointParts_t::List(std::size_t index, xml::IStream_t& stream) con
 }
 
 template <class T>
-T PointParts_t::Attribute(int which, xml::IStream_t& stream) const
+T PointParts_t::Attribute(PointAttribute_t which, xml::IStream_t& stream) const
 {
-    if (element_) return ReadAttribute<T>(element_, which == 0 ? u"lat" : u"lon", stream);
+    if (element_) return ReadAttribute<T>(element_, which == kLatitude ? u"lat" : u"lon", stream);
     if (!hasAttribute_[which]) ThrowMissing(which);
     const std::u16string& text = attributes_[which];
     T value;

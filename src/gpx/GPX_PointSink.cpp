@@ -1,6 +1,7 @@
 #include "gpx/GPX_PointSink.h"
 
 #include "gpx/GPX_Children.h"
+#include "gpx/GPX_PointTables.h"
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/sax2/Attributes.hpp>
@@ -51,10 +52,10 @@ bool PointSink_t::Claim(const xercesc::DOMElement* parent, const XMLCh* namespac
     const PointNames_t* names = nullptr;
     if (xercesc::XMLString::equals(namespaceUri, kSinkGpx11Namespace)) {
         kind_ = Kind_t::k11;
-        names = &gpx11::wptType::ChildNames();
+        names = &PointTable11().names;
     } else if (xercesc::XMLString::equals(namespaceUri, kSinkGpx10Namespace)) {
         kind_ = container[0] == u't' ? Kind_t::kTrack10 : Kind_t::k10;
-        names = &gpx10::Wpt_t::ChildNames();
+        names = &PointTable10().names;
     } else {
         return false;
     }
@@ -81,7 +82,8 @@ void PointSink_t::EndClaim() noexcept
     try {
         if (lost_) std::rethrow_exception(std::exchange(lost_, nullptr));
         if (forImport_ && inSegment_) {
-            ImportedTrackPoint_t point = ImportedTrackPointFromParts(parts_, stream_, kind_ == Kind_t::k11);
+            ImportedTrackPoint_t point = ImportedTrackPointFromParts(
+                parts_, stream_, kind_ == Kind_t::k11 ? PointTable11() : PointTable10());
             if (!importTrack_) importTrack_ = &importTracks_[parent_];
             importTrack_->push_back(point);
             parts_.ReleaseElements();

@@ -57,9 +57,12 @@ private:
     std::size_t size_ = 0;
 };
 
-// The import form of a track point, from its parts (gpx11: of GPX 1.1, else of 1.0); reads all
-// that the record would, so that it fails where the record would.
-ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml::IStream_t& stream, bool gpx11);
+struct PointTable_t;
+
+// The import form of a track point, from its parts of the version the table belongs to; reads
+// all that the record would, so that it fails where the record would.
+ImportedTrackPoint_t ImportedTrackPointFromParts(const PointParts_t& parts, xml::IStream_t& stream,
+                                                 const PointTable_t& table);
 
 class PointSink_t : public xml::ElementClaim_t {
 public:

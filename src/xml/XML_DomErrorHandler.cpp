@@ -39,6 +39,7 @@ bool DomErrorHandler_t::handleError(const xercesc::DOMError& error)
         }
         message_ = FormatMessage(severity, uri, line, column, ToNarrow(error.getMessage()));
         failed_ = true;
+        invalid_ = severity == Severity_t::kError;
     }
     return false;
 }
@@ -47,13 +48,16 @@ void DomErrorHandler_t::ThrowIfFailed()
 {
     if (!failed_) return;
     std::string message = std::move(message_);
+    const bool invalid = invalid_;
     Reset();
+    if (invalid) throw InvalidDocument_t(__FILE__, __LINE__, std::move(message));
     throw Exception_t(__FILE__, __LINE__, std::move(message));
 }
 
 void DomErrorHandler_t::Reset() noexcept
 {
     failed_ = false;
+    invalid_ = false;
     message_.clear();
 }
 

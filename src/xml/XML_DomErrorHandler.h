@@ -26,7 +26,8 @@ public:
     bool handleError(const xercesc::DOMError& error) override;
 
     bool HasFailed() const noexcept { return failed_; }
-    // Throws the kept error as xml::Exception_t and forgets it; does nothing without one.
+    // Throws the kept error and forgets it: xml::InvalidDocument_t for an error, xml::Exception_t
+    // for a fatal error; does nothing without one.
     void ThrowIfFailed();
     void Reset() noexcept;
 
@@ -65,6 +66,7 @@ public:
 
 private:
     bool failed_ = false;
+    bool invalid_ = false;
     std::string message_;
 };
 

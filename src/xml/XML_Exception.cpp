@@ -30,6 +30,11 @@ DomException_t::DomException_t(const char* sourceFile, unsigned line, std::strin
 {
 }
 
+InvalidDocument_t::InvalidDocument_t(const char* sourceFile, unsigned line, std::string message)
+    : Exception_t(sourceFile, line, std::move(message))
+{
+}
+
 SaxException_t::SaxException_t(const char* sourceFile, unsigned line, std::string message)
     : Exception_t(sourceFile, line, std::move(message))
 {

@@ -22,6 +22,13 @@ public:
     Exception_t(const char* sourceFile, unsigned line, std::string message);
 };
 
+// A well-formed document that breaks its schema: the parser's first error short of a fatal one.
+// What the document holds can still be read without validation.
+class InvalidDocument_t : public Exception_t {
+public:
+    InvalidDocument_t(const char* sourceFile, unsigned line, std::string message);
+};
+
 class DomException_t : public Exception_t {
 public:
     DomException_t(const char* sourceFile, unsigned line, std::string message, int code);

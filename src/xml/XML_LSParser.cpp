@@ -1,6 +1,7 @@
 #include "xml/XML_LSParser.h"
 
 #include "xml/XML_Exception.h"
+#include "xml/XML_Grammars.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_String.h"
 
@@ -12,6 +13,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
+
 
 namespace xml {
 
@@ -47,16 +49,19 @@ xercesc::DOMNodeFilter::ShowType DepthLimitFilter_t::getWhatToShow() const
     return xercesc::DOMNodeFilter::SHOW_ELEMENT;
 }
 
-LSParser_t::LSParser_t()
+LSParser_t::LSParser_t() : LSParser_t(NamespaceMap_t()) {}
+
+LSParser_t::LSParser_t(const NamespaceMap_t& namespaces) : sharedSchemas_(!namespaces.empty())
 {
     securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
+    xercesc::XMLGrammarPool* pool = namespaces.empty() ? nullptr : CompiledSchemas(namespaces);
     static const XMLCh kLS[] = {u'L', u'S', 0};
     xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kLS);
     if (!implementation) throw Exception_t(__FILE__, __LINE__, "Dom LS API not supported");
     try {
         parser_ = static_cast<xercesc::DOMImplementationLS*>(implementation)
                       ->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr,
-                                       xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
+                                       xercesc::XMLPlatformUtils::fgMemoryManager, pool);
     } catch (const xercesc::XMLException& e) {
         ThrowXmlException(e, "");
     } catch (const xercesc::DOMException& e) {
@@ -136,11 +141,18 @@ void LSParser_t::LoadSchemas(const NamespaceMap_t& namespaces)
     SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
     SetFeature(XMLUni::fgDOMElementContentWhitespace, false);
     SetFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
-    SetFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
     SetFeature(XMLUni::fgDOMDatatypeNormalization, true);
+    static const XMLCh kEmpty[] = {0};
+    if (sharedSchemas_) {
+        // The shared pool is locked: nothing of a document is cached in it.
+        SetFeature(XMLUni::fgXercesCacheGrammarFromParse, false);
+        if (namespaces.count(std::wstring()) != 0)
+            SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, kEmpty);
+        return;
+    }
+    SetFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
     parser_->resetCachedGrammarPool();
 
-    static const XMLCh kEmpty[] = {0};
     for (const auto& entry : namespaces) {
         IResourceStream_t schema(entry.second.schemaId, "XSD");
         xercesc::Grammar* grammar = errorHandler_.Guard([&] {

@@ -70,6 +70,9 @@ private:
 class LSParser_t : public glo::NonCopyable_t {
 public:
     LSParser_t();
+    // A parser that reads against the map's schemas, compiled once per process (see
+    // xml::CompiledSchemas); LoadSchemas with the same map then only turns validation on.
+    explicit LSParser_t(const NamespaceMap_t& namespaces);
     virtual ~LSParser_t();
 
     // The parser's configuration parameters; an unknown name or a refused value throws
@@ -83,7 +86,8 @@ public:
     void SetElementSink(ElementSink_t* sink) noexcept { depthFilter_.SetSink(sink); }
     // Releases every document the parser has built.
     void ResetDocumentPool();
-    // Loads the schema of every entry, in key order, into the parser's grammar cache.
+    // Validates against the schema of every entry: those the parser was made with, else each
+    // loaded, in key order, into the parser's own grammar cache.
     void LoadSchemas(const NamespaceMap_t& namespaces);
 
     // The parsed document, owned by the parser. A malformed or invalid document throws
@@ -97,6 +101,7 @@ private:
     DepthLimitFilter_t depthFilter_;
     xercesc::SecurityManager securityManager_;
     xercesc::DOMLSParser* parser_ = nullptr;
+    bool sharedSchemas_ = false;
 };
 
 } // namespace xml

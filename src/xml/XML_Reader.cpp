@@ -5,6 +5,7 @@
 namespace xml {
 
 Reader_t::Reader_t(xercesc::DOMLSInput* input, const NamespaceMap_t& namespaces, ElementSink_t* sink)
+    : parser_(namespaces)
 {
     parser_.SetElementSink(sink);
     parser_.ResetDocumentPool();

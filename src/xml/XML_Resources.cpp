@@ -2,6 +2,7 @@
 
 #include "win/WIN_LoadCustomResource.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -28,10 +29,19 @@ ResourceLoader_t& Loader()
 
 } // namespace
 
+namespace {
+
+std::atomic<std::uint64_t> loaderGeneration{0};
+
+} // namespace
+
+std::uint64_t ResourceLoaderGeneration() { return loaderGeneration.load(); }
+
 ResourceLoader_t SetResourceLoader(ResourceLoader_t loader)
 {
     if (!loader) loader = LoadFromResourceFile;
     std::lock_guard<std::mutex> lock(LoaderMutex());
+    ++loaderGeneration;
     return std::exchange(Loader(), std::move(loader));
 }
 

@@ -18,6 +18,10 @@ ResourceLoader_t SetResourceLoader(ResourceLoader_t loader);
 
 std::string LoadResource(std::uint16_t id, const std::string& type);
 
+// Counts the loaders installed so far, so that what was made of the resources of an earlier
+// loader (compiled schemas) is not taken for what the current one serves.
+std::uint64_t ResourceLoaderGeneration();
+
 } // namespace xml
 
 #endif

@@ -2,7 +2,9 @@
 
 #include "xml/XML_DomErrorHandler.h"
 #include "xml/XML_Exception.h"
+#include "xml/XML_Grammars.h"
 #include "xml/XML_IStream.h"
+#include "xml/XML_InputLimits.h"
 #include "xml/XML_LSParser.h"
 #include "xml/XML_String.h"
 
@@ -73,7 +75,7 @@ private:
     void KeepHere(const std::string& message);
     void Fail(std::string message);
     void FlushText();
-    void LoadSchemas(const NamespaceMap_t& namespaces);
+    void UseSchemas(const NamespaceMap_t& namespaces);
     xercesc::DOMElement* MakeElement(const XMLCh* uri, const XMLCh* qName, const xercesc::Attributes& attributes);
     void ThrowIfFailed();
 
@@ -90,15 +92,19 @@ private:
     unsigned claimDepth_ = 0;                   // below the claimed element
     std::vector<xercesc::DOMNode*> subtree_;    // the open elements of a subtree for the claim
     unsigned subtreeBase_ = 0;                  // the claim depth its root stands at
+    std::size_t textLength_ = 0;                // of the text since the last tag
+    InputLimitReport_t limit_;
     bool failed_ = false;
+    bool invalid_ = false;  // the kept error is a schema's, not a fatal one
     std::string message_;
 };
 
 SaxReader_t::Handler_t::Handler_t(const NamespaceMap_t& namespaces)
 {
     securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
+    xercesc::XMLGrammarPool* pool = namespaces.empty() ? nullptr : CompiledSchemas(namespaces);
     try {
-        parser_ = xercesc::XMLReaderFactory::createXMLReader();
+        parser_ = xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager, pool);
     } catch (const xercesc::XMLException& e) {
         ThrowXmlException(e, "");
     }
@@ -119,12 +125,14 @@ SaxReader_t::Handler_t::Handler_t(const NamespaceMap_t& namespaces)
         if (namespaces.empty())
             parser_->setFeature(XMLUni::fgXercesDynamic, true);
         else
-            LoadSchemas(namespaces);
+            UseSchemas(namespaces);
     } catch (const xercesc::SAXException& e) {
         delete parser_;
+        parser_ = nullptr;
         ThrowSaxException(e, "");
     } catch (...) {
         delete parser_;
+        parser_ = nullptr;
         throw;
     }
     static const XMLCh kCore[] = {u'C', u'o', u'r', u'e', 0};
@@ -150,43 +158,24 @@ SaxReader_t::Handler_t::~Handler_t()
     }
 }
 
-void SaxReader_t::Handler_t::LoadSchemas(const NamespaceMap_t& namespaces)
+// Validates against the pool's schemas only, caching nothing of the document's.
+void SaxReader_t::Handler_t::UseSchemas(const NamespaceMap_t& namespaces)
 {
     parser_->setFeature(XMLUni::fgXercesDynamic, false);
-    parser_->setFeature(XMLUni::fgXercesSchemaFullChecking, true);
     parser_->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
-    parser_->setFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
-    parser_->resetCachedGrammarPool();
+    parser_->setFeature(XMLUni::fgXercesCacheGrammarFromParse, false);
+    // Documents without a namespace are validated against the cached grammar of the empty
+    // namespace although they name no schema.
     static const XMLCh kEmpty[] = {0};
-    for (const auto& entry : namespaces) {
-        IResourceStream_t schema(entry.second.schemaId, "XSD");
-        xercesc::Wrapper4DOMLSInput source(schema.GetInputSource(), nullptr, false);
-        failed_ = false;
-        xercesc::Grammar* grammar = nullptr;
-        try {
-            grammar = parser_->loadGrammar(source, xercesc::Grammar::SchemaGrammarType, true);
-        } catch (const xercesc::XMLException& e) {
-            ThrowIfFailed();
-            ThrowXmlException(e, "");
-        } catch (const xercesc::SAXException& e) {
-            ThrowIfFailed();
-            ThrowSaxException(e, "");
-        }
-        ThrowIfFailed();
-        if (!grammar)
-            throw Exception_t(__FILE__, __LINE__,
-                              "Error: \nMessage: schema " + std::to_string(entry.second.schemaId) + " could not be loaded");
-        // Documents without a namespace are validated against the cached grammar of the empty
-        // namespace although they name no schema.
-        if (entry.first.empty())
-            parser_->setProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, const_cast<XMLCh*>(kEmpty));
-    }
+    if (namespaces.count(std::wstring()) != 0)
+        parser_->setProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, const_cast<XMLCh*>(kEmpty));
 }
 
 void SaxReader_t::Handler_t::ThrowIfFailed()
 {
     if (!failed_) return;
     failed_ = false;
+    if (invalid_) throw InvalidDocument_t(__FILE__, __LINE__, std::move(message_));
     throw Exception_t(__FILE__, __LINE__, std::move(message_));
 }
 
@@ -194,6 +183,7 @@ void SaxReader_t::Handler_t::Fail(std::string message)
 {
     if (failed_) return;
     failed_ = true;
+    invalid_ = false;
     message_ = std::move(message);
 }
 
@@ -202,6 +192,7 @@ void SaxReader_t::Handler_t::Keep(DomErrorHandler_t::Severity_t severity, const 
     if (failed_) return;
     Fail(DomErrorHandler_t::FormatMessage(severity, ToNarrow(e.getSystemId()), e.getLineNumber(),
                                           e.getColumnNumber(), ToNarrow(e.getMessage())));
+    invalid_ = severity == DomErrorHandler_t::Severity_t::kError;
 }
 
 // A fatal error at the parser's position.
@@ -253,6 +244,7 @@ void SaxReader_t::Handler_t::startElement(const XMLCh* const uri, const XMLCh* c
                                          const XMLCh* const qName, const xercesc::Attributes& attributes)
 {
     if (failed_) return;
+    textLength_ = 0;
     if (++depth_ > kElementDepthLimit) {
         Fail("Fatal Error: \nMessage: elements nested more than " + std::to_string(kElementDepthLimit) + " deep");
         return;
@@ -295,6 +287,7 @@ void SaxReader_t::Handler_t::startElement(const XMLCh* const uri, const XMLCh* c
 void SaxReader_t::Handler_t::endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const)
 {
     if (failed_) return;
+    textLength_ = 0;
     --depth_;
     try {
         FlushText();
@@ -325,6 +318,11 @@ void SaxReader_t::Handler_t::endElement(const XMLCh* const, const XMLCh* const, 
 void SaxReader_t::Handler_t::characters(const XMLCh* const text, const XMLSize_t length)
 {
     if (failed_ || length == 0) return;
+    textLength_ += length;
+    if (textLength_ > kTextSizeLimit) {
+        KeepHere("a text longer than " + std::to_string(kTextSizeLimit) + " characters");
+        return;
+    }
     if (claimed_ && subtree_.empty()) {
         claim_->TextInside(claimDepth_, text, length);
         return;
@@ -361,7 +359,10 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
     claim_ = claim;
     failed_ = false;
     depth_ = 0;
-    xercesc::Wrapper4DOMLSInput source(input, nullptr, false);
+    textLength_ = 0;
+    limit_ = InputLimitReport_t();
+    xercesc::Wrapper4DOMLSInput wrapped(input, nullptr, false);
+    const LimitedInputSource_t source(wrapped, kMarkupSizeLimit, limit_);
     xercesc::XMLPScanToken token;
     // A progressive parse, so that the first error ends it here rather than by an exception
     // thrown through the parser.
@@ -375,15 +376,24 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
     } catch (const xercesc::XMLException& e) {
         // As the DOM parser reports what the scanner throws (an undecodable first line): a fatal
-        // error without a position.
-        ThrowIfFailed();
-        throw Exception_t(__FILE__, __LINE__,
+        // error without a position. An input cut short by its limit is told below.
+        if (!limit_.exceeded) ThrowIfFailed();
+        if (!limit_.exceeded)
+            throw Exception_t(__FILE__, __LINE__,
                           DomErrorHandler_t::FormatMessage(DomErrorHandler_t::Severity_t::kFatalError, "", 0, 0,
                                                            ToNarrow(e.getMessage())));
     } catch (const xercesc::SAXException& e) {
-        ThrowIfFailed();
-        ThrowSaxException(e, "");
+        if (!limit_.exceeded) ThrowIfFailed();
+        if (!limit_.exceeded) ThrowSaxException(e, "");
     }
+    // The input ended early for a tag too long: that, not the end, is the document's fault.
+    if (limit_.exceeded)
+        throw Exception_t(__FILE__, __LINE__,
+                          DomErrorHandler_t::FormatMessage(
+                              DomErrorHandler_t::Severity_t::kFatalError,
+                              ToNarrow(wrapped.getSystemId()), limit_.line, limit_.column,
+                              "a tag (with its attributes) longer than " + std::to_string(kMarkupSizeLimit) +
+                                  " characters"));
     ThrowIfFailed();
     xercesc::DOMElement* root = document_->getDocumentElement();
     if (!root || !open_.empty() || claimed_)

@@ -11,6 +11,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <cstddef>
 #include <memory>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -42,17 +43,26 @@ public:
     virtual void EndClaim() noexcept = 0;
 };
 
+// A tag with its attributes, and a text between two tags, are held whole while they are read:
+// longer ones stop the parse with a fatal error that names them, rather than taking memory
+// without bound (characters: code units of the document's encoding, UTF-16 units of text).
+constexpr std::size_t kMarkupSizeLimit = std::size_t(1) << 20;
+constexpr std::size_t kTextSizeLimit = std::size_t(16) << 20;
+
 class SaxReader_t : public glo::NonCopyable_t {
 public:
     // Validates against the map's schemas when it has entries; otherwise only where the document
-    // brings a grammar of its own (which, with external resources refused, it cannot).
+    // brings a grammar of its own (which, with external resources refused, it cannot). The
+    // schemas of a map are compiled by the first reader of the process that uses them and kept
+    // for every later one.
     explicit SaxReader_t(const NamespaceMap_t& namespaces);
     ~SaxReader_t();
 
     // Parses the input (once per reader) and returns its document element, owned by the reader. Comments and
     // ignorable white space are dropped, CDATA sections become text. The first error, warning
     // aside, stops the parse: xml::Exception_t with the same texts as xml::LSParser_t (line and
-    // column); so do a document type declaration and elements nested too deep.
+    // column), xml::InvalidDocument_t when the document is well-formed so far but breaks its
+    // schema; a document type declaration and elements nested too deep are fatal errors.
     xercesc::DOMElement* Parse(xercesc::DOMLSInput* input, ElementClaim_t* claim);
 
     class Handler_t;

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace xml {
 
@@ -21,7 +22,7 @@ namespace {
 bool IsStreamSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-std::size_t SkipSpace(const std::wstring& text, std::size_t i)
+std::size_t SkipSpace(std::wstring_view text, std::size_t i)
 {
     while (i < text.size() && IsStreamSpace(text[i])) ++i;
     return i;
@@ -90,7 +91,7 @@ unsigned DaysInMonth(std::int64_t year, unsigned month)
 }
 
 // Reads exactly count digits (at least count when open-ended) at text[i]; advances i.
-bool ReadDigits(const std::wstring& text, std::size_t& i, std::size_t count, bool openEnded, std::int64_t& value)
+bool ReadDigits(std::wstring_view text, std::size_t& i, std::size_t count, bool openEnded, std::int64_t& value)
 {
     const std::size_t start = i;
     value = 0;
@@ -102,7 +103,7 @@ bool ReadDigits(const std::wstring& text, std::size_t& i, std::size_t count, boo
     return i - start >= count;
 }
 
-bool Expect(const std::wstring& text, std::size_t& i, wchar_t c)
+bool Expect(std::wstring_view text, std::size_t& i, wchar_t c)
 {
     if (i >= text.size() || text[i] != c) return false;
     ++i;
@@ -115,7 +116,7 @@ bool ParseDateTimeValue(const std::wstring& text, DateTimeValue_t& value)
 {
     std::size_t end = text.size();
     while (end > 0 && IsStreamSpace(text[end - 1])) --end;
-    const std::wstring t = text.substr(0, end);
+    const std::wstring_view t(text.data(), end);
     std::size_t i = SkipSpace(t, 0);
     const bool negativeYear = i < t.size() && t[i] == L'-';
     if (negativeYear) ++i;

@@ -72,32 +72,7 @@ def etree_points(path):
                             point("trkpt", p)
 
 
-def gpxpy_points(path):
-    try:
-        import gpxpy
-    except ImportError:
-        sys.exit(3)
-    with open(path, encoding="utf-8") as f:
-        gpx = gpxpy.parse(f)
-
-    def point(kind, p):
-        print(kind, repr(p.latitude), repr(p.longitude), number(p.elevation), seconds(p.time))
-
-    for w in gpx.waypoints:
-        point("wpt", w)
-    for r in gpx.routes:
-        print("rte")
-        for p in r.points:
-            point("rtept", p)
-    for t in gpx.tracks:
-        print("trk")
-        for s in t.segments:
-            print("trkseg")
-            for p in s.points:
-                point("trkpt", p)
-
-
-def gpxpy_summary(path):
+def gpxpy_listing(path, summary):
     try:
         import gpxpy
         import gpxpy.geo
@@ -114,7 +89,8 @@ def gpxpy_summary(path):
         return "%.6f" % dt.timestamp()
 
     def point(kind, p):
-        print(kind, repr(p.latitude), repr(p.longitude), number(p.elevation), exact_seconds(p.time))
+        time = exact_seconds(p.time) if summary else seconds(p.time)
+        print(kind, repr(p.latitude), repr(p.longitude), number(p.elevation), time)
 
     for w in gpx.waypoints:
         point("wpt", w)
@@ -125,14 +101,19 @@ def gpxpy_summary(path):
     for t in gpx.tracks:
         print("trk")
         for s in t.segments:
-            if not s.points:
+            if not summary:
+                print("trkseg")
+            elif not s.points:
                 continue
-            length = 0.0
-            for a, b in zip(s.points, s.points[1:]):
-                length += gpxpy.geo.haversine_distance(a.latitude, a.longitude, b.latitude, b.longitude)
-            print("trkseg", repr(length))
+            else:
+                length = 0.0
+                for a, b in zip(s.points, s.points[1:]):
+                    length += gpxpy.geo.haversine_distance(a.latitude, a.longitude, b.latitude, b.longitude)
+                print("trkseg", repr(length))
             for p in s.points:
                 point("trkpt", p)
+    if not summary:
+        return
     bounds = gpx.get_bounds()
     if bounds is not None and bounds.min_latitude is not None:
         print("bounds", repr(bounds.min_latitude), repr(bounds.min_longitude), repr(bounds.max_latitude),
@@ -140,4 +121,9 @@ def gpxpy_summary(path):
 
 
 if __name__ == "__main__":
-    {"etree": etree_points, "gpxpy": gpxpy_points, "gpxpy-summary": gpxpy_summary}[sys.argv[1]](sys.argv[2])
+    modes = {
+        "etree": etree_points,
+        "gpxpy": lambda path: gpxpy_listing(path, False),
+        "gpxpy-summary": lambda path: gpxpy_listing(path, True),
+    }
+    modes[sys.argv[1]](sys.argv[2])

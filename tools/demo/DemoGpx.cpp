@@ -119,8 +119,10 @@ std::wstring GpxCreator()
 
 int RunGpx(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
-    if (argc != 1) {
-        err << "usage: velmor-demo gpx FILE   what Tarvik's import keeps of a GPX file\n";
+    const bool save = argc == 3 && std::string(argv[1]) == "--udb";
+    if (argc != 1 && !save) {
+        err << "usage: velmor-demo gpx FILE [--udb OUT]   what Tarvik's import keeps of a GPX file (and the user "
+               "data it makes, saved)\n";
         return 2;
     }
     const std::string path = argv[0];
@@ -131,6 +133,7 @@ int RunGpx(int argc, char** argv, std::ostream& out, std::ostream& err)
         const std::vector<std::string> warnings =
             gpx::ImportContent(*database, gpx::ReadContentToImport(path), settings);
         database->EndTransaction();
+        if (save) udb::SaveDatabaseFile(argv[2], *database, udb::FileHeader());
         out << "file: " << path << "\n";
         PrintGpxDatabase(*database, out);
         for (const std::string& warning : warnings) out << "warning: " << warning << "\n";

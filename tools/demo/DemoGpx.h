@@ -7,9 +7,9 @@
 
 namespace demo {
 
-// argv holds the words after "gpx": FILE. Prints what the import of the file keeps: the counts,
-// times, bounds and each track's and route's length, then one "warning:" line for each thing it
-// could not keep. Returns the exit status: 0 imported, 1 refused (the reason on err), 2 usage.
+// argv holds the words after "gpx": FILE [--udb OUT]. Prints what the import of the file keeps:
+// the counts, times, bounds and each track's and route's length, then one "warning:" line for
+// each thing it could not keep; with --udb the user data it made is saved as a user-data file. Returns the exit status: 0 imported, 1 refused (the reason on err), 2 usage.
 int RunGpx(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // argv holds the words after "gpx-export": UDB OUT [--gpx10]. Writes the user-data file's

@@ -29,8 +29,8 @@ int Usage()
                  "                              a route over the product of DIR: length, time, maps, manoeuvres\n"
                  "       velmor-demo view DIR   the map of the product of DIR in a window\n"
                  "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n"
-                 "       velmor-demo gpx FILE   what Tarvik's import keeps of a GPX file: counts, times, bounds, lengths,\n"
-                 "                              warnings\n"
+                 "       velmor-demo gpx FILE [--udb OUT]  what Tarvik's import keeps of a GPX file: counts, times,\n"
+                 "                              bounds, lengths, warnings (and the user data, saved as OUT)\n"
                  "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n";
     return 2;
 }

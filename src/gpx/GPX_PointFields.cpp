@@ -1,0 +1,34 @@
+#include "gpx/GPX_PointFields.h"
+
+namespace gpx::detail {
+
+void PointFields_t::WriteFirst(const xml::DomElement_t& element) const
+{
+    ele.Write(element, L"ele");
+    time.Write(element, L"time");
+}
+
+void PointFields_t::WriteSecond(const xml::DomElement_t& element) const
+{
+    magvar.Write(element, L"magvar");
+    geoidheight.Write(element, L"geoidheight");
+    name.Write(element, L"name");
+    cmt.Write(element, L"cmt");
+    desc.Write(element, L"desc");
+    src.Write(element, L"src");
+}
+
+void PointFields_t::WriteThird(const xml::DomElement_t& element) const
+{
+    sym.Write(element, L"sym");
+    type.Write(element, L"type");
+    fix.Write(element, L"fix");
+    sat.Write(element, L"sat");
+    hdop.Write(element, L"hdop");
+    vdop.Write(element, L"vdop");
+    pdop.Write(element, L"pdop");
+    ageofdgpsdata.Write(element, L"ageofdgpsdata");
+    dgpsid.Write(element, L"dgpsid");
+}
+
+} // namespace gpx::detail

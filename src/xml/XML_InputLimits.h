@@ -1,0 +1,39 @@
+#ifndef XML_INPUTLIMITS_H
+#define XML_INPUTLIMITS_H
+// XML_InputLimits.h - an input source that stops a document whose markup runs past a size limit
+// before the parser holds it: the parser keeps a whole start tag (its attributes) in memory, so a
+// 100 MB attribute costs several times that before any handler sees it.
+
+#include <xercesc/sax/InputSource.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace xml {
+
+// Where the input stopped, and why; shared by the source and the streams it makes.
+struct InputLimitReport_t {
+    bool exceeded = false;
+    std::uint64_t line = 0;    // of the tag that ran past the limit, from 1
+    std::uint64_t column = 0;  // its "<", from 1
+};
+
+// The bytes of the inner source, unchanged, up to a start tag, end tag or processing instruction
+// longer than markupLimit code units (quoted attribute values included); the stream ends there
+// and the report says so. Comments, CDATA sections and text are not limited here. The encoding is
+// told by the first bytes (UTF-16 either way, else a single-byte encoding or UTF-8); UTF-32 input
+// is passed on unlimited.
+class LimitedInputSource_t : public xercesc::InputSource {
+public:
+    LimitedInputSource_t(const xercesc::InputSource& inner, std::size_t markupLimit, InputLimitReport_t& report);
+    xercesc::BinInputStream* makeStream() const override;
+
+private:
+    const xercesc::InputSource& inner_;
+    std::size_t limit_;
+    InputLimitReport_t& report_;
+};
+
+} // namespace xml
+
+#endif
