@@ -56,6 +56,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -428,7 +429,9 @@ void MainFrame_t::ShowMessage(const std::string& text, int kind)
     // Told from inside a look at the waiting input (a background save's report), the box waits
     // for the event loop.
     if (pal::gui::InModalFence()) {
-        pal::gui::QueueModal([this, text, kind] { ShowMessage(text, kind); });
+        pal::gui::QueueModal([frame = QPointer<MainFrame_t>(this), text, kind] {
+            if (frame) frame->ShowMessage(text, kind);
+        });
         return;
     }
     const QMessageBox::Icon icon = kind == DocumentMessage_t::kError     ? QMessageBox::Critical
@@ -454,8 +457,13 @@ QAction* MainFrame_t::MakeAction(std::uint32_t id, const QString& text)
     connect(action, &QAction::triggered, this, [this, id] {
         // A shortcut works while a render looks at the waiting input: what it opens (most
         // commands open a dialog) runs from the event loop once the look is over.
-        if (pal::gui::InModalFence()) pal::gui::QueueModal([this, id] { Command(id); });
-        else Command(id);
+        if (!pal::gui::InModalFence()) {
+            Command(id);
+            return;
+        }
+        pal::gui::QueueModal([frame = QPointer<MainFrame_t>(this), id] {
+            if (frame) frame->Command(id);
+        });
     });
     connect(action, &QAction::hovered, this, [this, action] {
         if (!action->statusTip().isEmpty()) SetPaneText(0, action->statusTip());
