@@ -3,8 +3,12 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace win {
 
@@ -18,7 +22,10 @@ const char* const kBanner = "***************** New Run *************************
 
 DebugServer_t::DebugServer_t(std::string fileName) : fileName_(std::move(fileName)) {}
 
-DebugServer_t::~DebugServer_t() = default;
+DebugServer_t::~DebugServer_t()
+{
+    if (stream_) stream_->flush();
+}
 
 std::string DebugServer_t::ClockText()
 {
@@ -51,8 +58,21 @@ std::string DebugServer_t::DateText()
 
 void DebugServer_t::Open()
 {
-    // Appending, created when missing, never truncated.
-    stream_ = std::make_unique<std::ofstream>(fileName_, std::ios_base::out | std::ios_base::app);
+    // Appending, created when missing, never truncated; private (the logs hold positions and
+    // times) and never followed through a symbolic link.
+    const int fd = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return;
+    struct stat st {};
+    // Only a plain file of our own is written to (not a device or another user's file).
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
+    // A log left from before with wider rights is closed to others.
+    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+    // The buffer owns the descriptor from here on.
+    buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::out | std::ios_base::app);
+    stream_ = std::make_unique<std::ostream>(buffer_.get());
     stream_->imbue(std::locale::classic());
     WritePrefix();
     *stream_ << DateText() << kBanner << '\n';
@@ -72,6 +92,8 @@ bool DebugServer_t::Begin()
         Open();
         openPending_ = false;
     }
+    // A log that cannot be opened stays silent.
+    if (!stream_) return false;
     WritePrefix();
     return true;
 }

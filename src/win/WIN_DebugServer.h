@@ -2,7 +2,9 @@
 #define WIN_DEBUGSERVER_H
 // WIN_DebugServer.h - a component's debug text log: silent unless DebugLoggingOn, opened for
 // appending on the first write with a banner line per run, each line begun by the time of day.
-// One log object is written by one thread at a time; it reports no failure of its own file.
+// The file is private (mode 0600, an older one made so too) and never followed through a
+// symbolic link. One log object is written by one thread at a time; it reports no failure of
+// its own file.
 
 #include "glo/GLO_NonCopyable.h"
 
@@ -51,7 +53,9 @@ private:
     // Opens on first use and writes the prefix; false when logging is off.
     bool Begin();
 
-    std::unique_ptr<std::ofstream> stream_;
+    // Declared first: the stream goes before the buffer it writes to.
+    std::unique_ptr<std::streambuf> buffer_;
+    std::unique_ptr<std::ostream> stream_;
     bool lineStarted_ = false;
     bool openPending_ = true;
     std::string fileName_;

@@ -102,6 +102,12 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
     const std::string map("\x07\0\0\0\x08\0\0\0\0Coast\0\0\0\0\0\0", 19);
     const std::string oldRecord = std::string("L") + static_cast<char>(map.size()) + '\0' + map;
     cases.push_back({"a header-less file whose records collide", oldRecord + oldRecord});
+    // Read, but what the user data do not hold (the extension) would be lost to the save.
+    cases.push_back({"a GPX file", R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="47.1" lon="9.5"><name>Hut</name><extensions><x:depth xmlns:x="urn:test">4</x:depth></extensions></wpt>
+</gpx>
+)"});
     std::string newer = real;
     newer[4] = 103;  // a header version this program does not write
     cases.push_back({"a newer version", newer});
@@ -123,6 +129,7 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
         // Tests run as root, who reads every file: the refusal is then injected.
         const bool asRoot = ::geteuid() == 0;
         if (c.unreadable && !asRoot) ASSERT_EQ(0, ::chmod(path.c_str(), 0));
+        std::string told;
         {
             app::Document_t doc(folder, "WPT", 10);
             if (c.unreadable && asRoot) doc.refuseRead = [&](const std::string& p) { return p == path; };
@@ -130,6 +137,7 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
             // Told, with the file's name.
             ASSERT_FALSE(doc.collected.empty());
             EXPECT_NE(std::string::npos, doc.collected[0].text.find(path)) << doc.collected[0].text;
+            told = doc.collected[0].text;
             // The exit's save.
             ASSERT_TRUE(doc.Save()) << (doc.collected.empty() ? "" : doc.collected.back().text);
             // What was saved instead reads, and the user was told where it went.
@@ -145,6 +153,8 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
             const bool untouched = DocFilesIsFile(path) && support::ReadFile(path) == c.bytes;
             const bool movedAside = aside.size() == 1 && support::ReadFile(folder + aside[0]) == c.bytes;
             EXPECT_TRUE(untouched || movedAside) << aside.size() << " files put aside";
+            // And the user was told where.
+            if (movedAside) EXPECT_NE(std::string::npos, told.find(folder + aside[0])) << told;
         }
         EXPECT_TRUE(Temporaries(dir.Path()).empty());
     };

@@ -4,6 +4,7 @@
 #include "APP_ShellTestSupport.h"
 
 #include "app/shell/APP_Document.h"
+#include "app/shell/APP_Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,12 +176,19 @@ TEST_F(AppDocument, ImportMergesGpxAndUserDataAndRefusesWhatItCannotRead)
     // A LOC document under another extension is read as GPX and refused; damaged user data too.
     support::WriteFile(dir / "cache.xml", R"(<?xml version="1.0"?><loc version="1.0"><waypoint><name id="GC1">X</name><coord lat="47" lon="9"/></waypoint></loc>)");
     support::WriteFile(dir / "broken.udb", DatabaseBytes(5).substr(0, 60));
-    for (const std::string& bad : {dir / "cache.xml", dir / "broken.udb", dir / "missing.gpx"}) {
+    // The header-less older form with one map entry twice (u8 type, u16 length, the payload).
+    const std::string map("\x07\0\0\0\x08\0\0\0\0Coast\0\0\0\0\0\0", 19);
+    const std::string oldRecord = std::string("L") + static_cast<char>(map.size()) + '\0' + map;
+    support::WriteFile(dir / "colliding.udb", oldRecord + oldRecord);
+    for (const std::string& bad : {dir / "cache.xml", dir / "broken.udb", dir / "colliding.udb", dir / "missing.gpx"}) {
         SCOPED_TRACE(bad);
         doc->collected.clear();
         EXPECT_FALSE(doc->ImportFile(bad));
         ASSERT_EQ(1u, doc->collected.size());
         EXPECT_NE(std::string::npos, doc->collected[0].text.find(bad));
+        // User data that do not read are no file to import (not an unexpected error).
+        if (bad.size() > 4 && bad.compare(bad.size() - 4, 4, ".udb") == 0)
+            EXPECT_EQ(app::Text(8939, {bad, "Tarvik"}), doc->collected[0].text);
         EXPECT_EQ(4u, doc->GetDatabase().GetWaypoints().size());
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
@@ -106,6 +107,55 @@ TEST_F(DebugLog, DerivedLogsReplaceThePrefix)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("[fix]", 0), 0u);
     EXPECT_EQ(lines[2], "[fix]b");
+}
+
+// The logs hold positions and times: a new log is the user's own whatever the umask, one left
+// from before with wider rights is closed to others and keeps its lines, and a link planted in
+// its place is not written through.
+TEST_F(DebugLog, TheFileIsPrivateAndNoLinkIsFollowed)
+{
+    struct Case_t {
+        const char* what;
+        const char* before;  // the file's content beforehand (null: none)
+        mode_t mode;
+        bool link;  // a symbolic link to another file stands in its place
+    };
+    const Case_t cases[] = {
+        {"a new log", nullptr, 0, false},
+        {"a log left readable by all", "old\n", 0644, false},
+        {"a link in its place", nullptr, 0, true},
+    };
+    const mode_t umaskWas = ::umask(022);
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir_t dir;
+        const std::string path = dir / "NavDbg.txt";
+        const std::string other = dir / "other.txt";
+        if (c.before) {
+            support::WriteFile(path, c.before);
+            ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));
+        }
+        if (c.link) {
+            support::WriteFile(other, "theirs");
+            ASSERT_EQ(0, ::symlink(other.c_str(), path.c_str()));
+        }
+        {
+            win::DebugServer_t log(path);
+            log.Write("line\n");
+        }
+        if (c.link) {
+            EXPECT_EQ("theirs", support::ReadFile(other));
+            continue;
+        }
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(path.c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777u);
+        const auto lines = Lines(path);
+        ASSERT_EQ(c.before ? 3u : 2u, lines.size());
+        if (c.before) EXPECT_EQ("old", lines[0]);
+        EXPECT_EQ("line", lines.back());
+    }
+    ::umask(umaskWas);
 }
 
 TEST_F(DebugLog, UnopenableFileDisturbsNothing)

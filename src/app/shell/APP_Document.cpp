@@ -164,7 +164,7 @@ std::string Document_t::MoveAside(const std::string& path, const std::string& wh
     return {};
 }
 
-void Document_t::KeepAndSaveElsewhere(const std::string& path, const std::string& name, const std::string& told, std::string& saveName)
+std::string Document_t::SaveNameBeside(const std::string& name) const
 {
     const std::size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot);
@@ -173,8 +173,32 @@ void Document_t::KeepAndSaveElsewhere(const std::string& path, const std::string
     std::string candidate = aside + ext;
     struct stat st {};
     for (int i = 1; i < 1000 && ::lstat((folder_ + candidate).c_str(), &st) == 0; ++i) candidate = aside + "-" + std::to_string(i) + ext;
-    saveName = candidate;
+    return candidate;
+}
+
+void Document_t::KeepAndSaveElsewhere(const std::string& path, const std::string& name, const std::string& told, std::string& saveName)
+{
+    saveName = SaveNameBeside(name);
     Tell(DocumentMessage_t::kError, told + "\n\n" + DocumentText(62300, {path, folder_ + saveName}));
+}
+
+void Document_t::KeepXmlOriginal(const std::string& path, const std::string& name, std::string& saveName)
+{
+    // A GPX file may hold what the user data do not (extensions, links, descriptions): the save
+    // would drop them, so the file as it was is copied aside first.
+    const std::string base = AsideName(path, "gpx");
+    std::string copy = base;
+    struct stat st {};
+    for (int i = 1; i < 1000 && ::lstat(copy.c_str(), &st) == 0; ++i) copy = base + "-" + std::to_string(i);
+    try {
+        pal::ReplaceFileContents(copy, DocumentReadBytes(path));
+    } catch (const std::exception& e) {
+        // No copy: the file stays as it is, and the saves go elsewhere.
+        saveName = SaveNameBeside(name);
+        Tell(DocumentMessage_t::kWarning, DocumentText(62306, {path, folder_ + saveName}) + "\n" + e.what());
+        return;
+    }
+    Tell(DocumentMessage_t::kInformation, DocumentText(62307, {path, copy}));
 }
 
 bool Document_t::LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString,
@@ -203,6 +227,7 @@ bool Document_t::LoadOne(const std::string& name, const std::string& oldName, ud
         if (ReadFile(path, database)) {
             held_ = nullptr;
             for (const DocumentMessage_t& m : held) Tell(m.kind, m.text);
+            if (lastReadXml_) KeepXmlOriginal(path, name, saveName);
             return true;
         }
         // A file of the data folder that looks like XML and does not read as GPX or LOC.
@@ -267,7 +292,8 @@ bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
 {
     if (refuseRead && refuseRead(path)) throw ReadError_t(__FILE__, __LINE__, path);
     const std::string bytes = DocumentReadBytes(path);
-    if (DocumentLooksLikeXml(bytes)) {
+    lastReadXml_ = DocumentLooksLikeXml(bytes);
+    if (lastReadXml_) {
         if (DocumentLowerExtension(path) == ".loc") return ImportLocFile(path, database);
         return ImportGpxFile(path, database);
     }
@@ -279,6 +305,14 @@ bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
     } catch (const udb::NewerVersion_t&) {
         throw FutureVersion_t(__FILE__, __LINE__, path);
     } catch (const udb::FileFormatError_t&) {
+        throw udb::BadStream_t(__FILE__, __LINE__);
+    } catch (const doc::InvalidRecordTypeException_t&) {
+        throw;
+    } catch (const udb::BadStream_t&) {
+        throw;
+    } catch (const glo::Exception_t&) {
+        // Whatever else the content makes the reader throw (a header-less file whose records
+        // collide, say): the file is no user data we can read.
         throw udb::BadStream_t(__FILE__, __LINE__);
     }
     const std::string again = udb::WriteDatabaseStream(*scratch, udb::FileHeader());

@@ -69,7 +69,8 @@ public:
 
     // Loads the data folder's files (".udb", else the older ".dvh"). A damaged file or one of a
     // newer version is moved aside under a name with the time (never overwritten by the next
-    // save) and the user is told where; loading goes on with the other file.
+    // save) and the user is told where; loading goes on with the other file. One that is GPX is
+    // read, and a copy of it kept aside under such a name, since the saves write user data over it.
     void OnOpenDocument();
     // Removes what saves killed half-way left (their temporaries beside the two files), when
     // last changed before olderThan; OnOpenDocument does it with the program's start. The count.
@@ -172,6 +173,11 @@ private:
     bool LoadOne(const std::string& name, const std::string& oldName, udb::Database_t& database, std::uint32_t damagedString,
                  std::string& saveName);
     std::string MoveAside(const std::string& path, const std::string& why);
+    // A file of the data folder read as GPX: a copy of it is kept beside it, since the saves
+    // write user data over it; without a copy the saves go elsewhere.
+    void KeepXmlOriginal(const std::string& path, const std::string& name, std::string& saveName);
+    // A name beside name in the data folder for the saves, taken by no file yet.
+    std::string SaveNameBeside(const std::string& name) const;
     // The file at path stays as it is; saves of its kind go to a new name beside it.
     void KeepAndSaveElsewhere(const std::string& path, const std::string& name, const std::string& told, std::string& saveName);
     void MoveTracksInto(udb::Database_t& from, const std::string& name);
@@ -184,6 +190,8 @@ private:
     journal::Journal_t undo_{this}, redo_{this};
     std::set<udb::WaypointId_t> passedVias_;
     bool modified_ = false;
+    // Whether the last file ReadFile read was XML (GPX or LOC).
+    bool lastReadXml_ = false;
     std::string userName_ = kUserFile, activeRouteName_ = kActiveRouteFile;
     // While a file of the data folder loads, what it tells is gathered here (one message in the end).
     std::vector<DocumentMessage_t>* held_ = nullptr;
