@@ -6,6 +6,13 @@
 // each answer of no room ("engine library"); and the placing of the routes' ends on their roads
 // alone ("engine ends"). A generated country of about a
 // million junctions over 16 maps: the engine against its goals, Boost on a subset of the pairs.
+// Boost routes over the tests' route reference: the same speeds, roads closed to cars closed, the
+// same turn bans and the engine's rule against turning back. Every goal is printed with its
+// figure: each mode's measure over the optimum, pairs without a route refused within 1 ms, a
+// settled state against Boost's time per vertex, the speed before, neither mode beaten by the
+// other pair by pair, and (Liechtenstein) 2,000 ends off the junctions placed on their road.
+// ROUTE_BENCH_OVER_DEBUG lists the pairs more than 5 % over the optimum, ROUTE_BENCH_ENDS_DEBUG
+// the ends placed more than 2 m off.
 // Map data (c) OpenStreetMap contributors, ODbL.
 
 #include "ROUTE_Engine.h"
