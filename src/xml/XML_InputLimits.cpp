@@ -11,29 +11,40 @@ namespace {
 // Follows the markup one code unit at a time.
 class MarkupLimit_t {
 public:
-    MarkupLimit_t(std::size_t limit, InputLimitReport_t& report) : limit_(limit), report_(report) {}
+    MarkupLimit_t(std::size_t limit, std::size_t textLimit, InputLimitReport_t& report)
+        : limit_(limit), textLimit_(textLimit), report_(report)
+    {
+    }
 
     // False once a tag has run past the limit.
     bool Unit(std::uint32_t c)
     {
         switch (state_) {
         case State_t::kText:
-            if (c == '<') Open();
-            break;
+            if (c == '<') {
+                Open();
+                break;
+            }
+            return CountText(c);
         case State_t::kTagStart:
             state_ = c == '!' || c == '?' ? State_t::kOther : State_t::kTag;
             if (state_ == State_t::kTag) return Count(c);
-            break;
+            StartText();
+            return CountText(c);
         case State_t::kTag:
-            if (c == '>') state_ = State_t::kText;
+            if (c == '>') state_ = State_t::kText, StartText();
             else if (c == '"' || c == '\'') quote_ = c, state_ = State_t::kQuoted;
             return Count(c);
         case State_t::kQuoted:
             if (c == quote_) state_ = State_t::kTag;
             return Count(c);
         case State_t::kOther:
-            if (c == '>') state_ = State_t::kText;
-            break;
+            if (c == '>') {
+                state_ = State_t::kText;
+                StartText();
+                break;
+            }
+            return CountText(c);
         }
         Advance(c);
         return true;
@@ -58,6 +69,23 @@ private:
         report_.column = tagColumn_;
         return false;
     }
+    void StartText()
+    {
+        textLength_ = 0;
+        textLine_ = line_;
+        textColumn_ = column_ + 1;
+    }
+    // A text, comment or CDATA section: counted until the next markup.
+    bool CountText(std::uint32_t c)
+    {
+        Advance(c);
+        if (++textLength_ <= textLimit_) return true;
+        report_.exceeded = true;
+        report_.text = true;
+        report_.line = textLine_;
+        report_.column = textColumn_;
+        return false;
+    }
     void Advance(std::uint32_t c)
     {
         if (c == '\n') {
@@ -69,17 +97,19 @@ private:
     }
 
     std::size_t limit_;
+    std::size_t textLimit_;
     InputLimitReport_t& report_;
     State_t state_ = State_t::kText;
     std::uint32_t quote_ = 0;
     std::size_t length_ = 0;
-    std::uint64_t line_ = 1, column_ = 1, tagLine_ = 0, tagColumn_ = 0;
+    std::size_t textLength_ = 0;
+    std::uint64_t line_ = 1, column_ = 1, tagLine_ = 0, tagColumn_ = 0, textLine_ = 1, textColumn_ = 1;
 };
 
 class LimitedStream_t : public xercesc::BinInputStream {
 public:
-    LimitedStream_t(xercesc::BinInputStream* inner, std::size_t limit, InputLimitReport_t& report)
-        : inner_(inner), markup_(limit, report)
+    LimitedStream_t(xercesc::BinInputStream* inner, std::size_t limit, std::size_t textLimit, InputLimitReport_t& report)
+        : inner_(inner), markup_(limit, textLimit, report)
     {
     }
     XMLFilePos curPos() const override { return position_; }
@@ -148,8 +178,8 @@ private:
 } // namespace
 
 LimitedInputSource_t::LimitedInputSource_t(const xercesc::InputSource& inner, std::size_t markupLimit,
-                                           InputLimitReport_t& report)
-    : inner_(inner), limit_(markupLimit), report_(report)
+                                           std::size_t textLimit, InputLimitReport_t& report)
+    : inner_(inner), limit_(markupLimit), textLimit_(textLimit), report_(report)
 {
     setSystemId(inner.getSystemId());
     setPublicId(inner.getPublicId());
@@ -161,7 +191,7 @@ xercesc::BinInputStream* LimitedInputSource_t::makeStream() const
 {
     xercesc::BinInputStream* inner = inner_.makeStream();
     if (!inner) return nullptr;
-    return new LimitedStream_t(inner, limit_, report_);
+    return new LimitedStream_t(inner, limit_, textLimit_, report_);
 }
 
 } // namespace xml

@@ -362,7 +362,8 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
     textLength_ = 0;
     limit_ = InputLimitReport_t();
     xercesc::Wrapper4DOMLSInput wrapped(input, nullptr, false);
-    const LimitedInputSource_t source(wrapped, kMarkupSizeLimit, limit_);
+    // A text's UTF-8 bytes: up to three for each UTF-16 unit.
+    const LimitedInputSource_t source(wrapped, kMarkupSizeLimit, 3 * kTextSizeLimit, limit_);
     xercesc::XMLPScanToken token;
     // A progressive parse, so that the first error ends it here rather than by an exception
     // thrown through the parser.
@@ -392,8 +393,9 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
                           DomErrorHandler_t::FormatMessage(
                               DomErrorHandler_t::Severity_t::kFatalError,
                               ToNarrow(wrapped.getSystemId()), limit_.line, limit_.column,
-                              "a tag (with its attributes) longer than " + std::to_string(kMarkupSizeLimit) +
-                                  " characters"));
+                              limit_.text ? "a text longer than " + std::to_string(kTextSizeLimit) + " characters"
+                                          : "a tag (with its attributes) longer than " +
+                                                std::to_string(kMarkupSizeLimit) + " characters"));
     ThrowIfFailed();
     xercesc::DOMElement* root = document_->getDocumentElement();
     if (!root || !open_.empty() || claimed_)

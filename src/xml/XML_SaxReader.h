@@ -47,7 +47,7 @@ public:
 // longer ones stop the parse with a fatal error that names them, rather than taking memory
 // without bound (characters: code units of the document's encoding, UTF-16 units of text).
 constexpr std::size_t kMarkupSizeLimit = std::size_t(1) << 20;
-constexpr std::size_t kTextSizeLimit = std::size_t(16) << 20;
+constexpr std::size_t kTextSizeLimit = std::size_t(1) << 20;
 
 class SaxReader_t : public glo::NonCopyable_t {
 public:
