@@ -248,6 +248,8 @@ std::uint32_t Application_t::ChooseProduct()
     // does not count).
     for (const auto& [code, product] : products)
         if (code != tdb::ProductDir_t::kBuiltInCode) return code;
+    // Every registered product was left out (deleted): the base map, and the message says why.
+    if (!products.LeftOut().empty()) return tdb::ProductDir_t::kBuiltInCode;
     throw tdb::NoProductsInstalled_t(__FILE__, __LINE__);
 }
 
@@ -290,6 +292,18 @@ bool Application_t::Start()
         std::fprintf(stderr, "Tarvik: no splash window: %s\n", e.what());
     }
     const std::uint32_t product = ChooseProduct();
+    // The registered products left out of the catalogue, named once in one message.
+    std::string leftOut;
+    for (const tdb::ProductDir_t::LeftOut_t& l : tdb::ProductDir_t::Instance().LeftOut()) {
+        if (!leftOut.empty()) leftOut += "\n\n";
+        leftOut += l.reason == tdb::ProductDir_t::LeftOut_t::kFileMissing
+                       ? Text(62600, {l.productFile})
+                       : Text(62601, {l.name, l.productFile, l.keptProductFile});
+    }
+    if (!leftOut.empty()) {
+        if (splash) splash.reset();
+        ApplicationMessage(leftOut, false);
+    }
 
     // The document over the data folder, the colour scheme, the frame.
     const std::string folder = win::GetAppDataFolder("Tarvik");

@@ -7,6 +7,7 @@
 #include "win/WIN_MappedFile.h"
 #include "win/WIN_MappedFileView.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +32,14 @@ ProductDir_t::ProductDir_t(const Registry_t& registry)
     const std::vector<ProductRegistryEntry_t> entries = registry.ReadProductEntries();
     if (entries.empty()) throw NoProductsInstalled_t(__FILE__, __LINE__);
     for (const ProductRegistryEntry_t& entry : entries) {
+        // A product the user deleted (file or folder) without taking its registration away.
+        std::error_code error;
+        if (std::filesystem::status(entry.tdb, error).type() == std::filesystem::file_type::not_found) {
+            LeftOut_t missing;
+            missing.productFile = entry.tdb;
+            leftOut_.push_back(std::move(missing));
+            continue;
+        }
         bin::basic_ifstream file(entry.tdb);
         if (!file.is_open() || file.fail())
             throw TdbFileError_t(__FILE__, __LINE__, entry.tdb, "the product file " + entry.tdb + " cannot be opened");
@@ -41,9 +50,16 @@ ProductDir_t::ProductDir_t(const Registry_t& registry)
         product.Read(file, true);
         file.close();
         CheckIntegrity(product);
-        if (!products_.emplace(product.GetCode(), product).second)
-            throw glo::Exception_t(__FILE__, __LINE__, "two registered products have the code " +
-                                                           std::to_string(product.GetCode()), {});
+        const auto [found, added] = products_.emplace(product.GetCode(), product);
+        if (!added) {
+            LeftOut_t same;
+            same.reason = LeftOut_t::kSameCode;
+            same.productFile = entry.tdb;
+            same.name = product.GetName();
+            same.code = product.GetCode();
+            same.keptProductFile = found->second.GetProductFile();
+            leftOut_.push_back(std::move(same));
+        }
     }
     products_.emplace(kBuiltInCode, Product_t(kBuiltInCode));
     glo::Assert(!products_.empty(), __FILE__, __LINE__);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tdb {
 
@@ -38,10 +39,24 @@ public:
     // throws, nothing is kept and the next call tries again.
     static const ProductDir_t& Instance();
 
-    // Reads every product the registry lists. Throws NoProductsInstalled_t, BadProductInstallation_t,
-    // TdbFileError_t, the product file's format errors, and glo::Exception_t for two products of
-    // one code.
+    // A registered product the directory leaves out: its product file (or the folder holding it)
+    // is gone, or a product found before has the same code.
+    struct LeftOut_t {
+        enum Reason_t { kFileMissing, kSameCode };
+        Reason_t reason = kFileMissing;
+        std::string productFile;
+        std::string name;             // kSameCode: the name in its product file
+        std::uint32_t code = 0;       // kSameCode
+        std::string keptProductFile;  // kSameCode: the product file of the product kept
+    };
+
+    // Reads every product the registry lists, in its order. A product whose file does not exist
+    // and the later of two products of one code are left out (LeftOut). Throws
+    // NoProductsInstalled_t, BadProductInstallation_t, TdbFileError_t for a file that exists but
+    // cannot be read or fails its check, and the product file's format errors.
     explicit ProductDir_t(const Registry_t& registry);
+
+    const std::vector<LeftOut_t>& LeftOut() const noexcept { return leftOut_; }
 
     const Product_t& GetProduct(std::uint32_t code) const;
     const Product_t* FindProduct(std::uint32_t code) const;
@@ -59,6 +74,7 @@ public:
 
 private:
     Map_t products_;
+    std::vector<LeftOut_t> leftOut_;
 };
 
 } // namespace tdb

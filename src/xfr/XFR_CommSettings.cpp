@@ -24,11 +24,21 @@ std::unique_ptr<win::RegValue_t<std::uint32_t>> LoadUsbUnitId(const win::RegKey_
 
 } // namespace
 
+std::string CommSettings_t::DefaultPort(const std::vector<spo::PortInfo_t>& present)
+{
+    return present.empty() ? std::string("/dev/ttyUSB0") : present.front().path;
+}
+
 CommSettings_t::CommSettings_t(const win::RegKey_t& settingsKey)
+    : CommSettings_t(settingsKey, DefaultPort(spo::EnumeratePortDetails()))
+{
+}
+
+CommSettings_t::CommSettings_t(const win::RegKey_t& settingsKey, const std::string& defaultPort)
     : config_(settingsKey, "CommSettingsConfiguration", win::RegKey_t::KeyCreator_t()),
       serial_(config_, "Serial", win::RegKey_t::KeyCreator_t()),
       baud_(serial_, "Baud", glo::Optional_t<std::uint32_t>(115200u)),
-      port_(serial_, "Port", glo::Optional_t<std::string>(std::string("COM1"))),
+      port_(serial_, "Port", glo::Optional_t<std::string>(defaultPort)),
       usb_(config_, "UsbGps", win::RegKey_t::KeyCreator_t()),
       usbUnitId_(LoadUsbUnitId(usb_)),
       method_(config_, "TransferMethod", glo::Optional_t<XferMethod_t>(XferMethod_t::kSerial))

@@ -4,12 +4,14 @@
 // over USB (which attached unit), kept under the program's settings key:
 //   CommSettingsConfiguration  TransferMethod  4-byte binary  0 serial, 1 USB
 //     Serial                   Baud            DWORD          115200 (preselects the speed list)
-//                              Port            string         "COM1"
+//                              Port            string         the first serial port present,
+//                                                             else "/dev/ttyUSB0"
 //     UsbGps                   UsbUnitId       DWORD          none until a unit was chosen
 // Written on the user-interface thread and read on the receive thread: every access takes the
 // object's lock, and reads return copies.
 
 #include "glo/GLO_Optional.h"
+#include "spo/SPO_SerialPort.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace xfr {
 
@@ -24,8 +27,12 @@ enum class XferMethod_t : std::int32_t { kSerial = 0, kUsb = 1 };
 
 class CommSettings_t {
 public:
-    // Loads the settings below settingsKey, creating the keys and writing the defaults.
+    // Loads the settings below settingsKey, creating the keys and writing the defaults (the port:
+    // DefaultPort of the serial ports present).
     explicit CommSettings_t(const win::RegKey_t& settingsKey);
+    CommSettings_t(const win::RegKey_t& settingsKey, const std::string& defaultPort);
+    // The first of the ports (sorted by path), else "/dev/ttyUSB0", where a USB receiver appears.
+    static std::string DefaultPort(const std::vector<spo::PortInfo_t>& present);
     CommSettings_t(const CommSettings_t&) = delete;
     CommSettings_t& operator=(const CommSettings_t&) = delete;
 

@@ -12,6 +12,7 @@
 #include "APP_MapView.h"
 #include "APP_Power.h"
 #include "DemoTown.h"
+#include "ProductInstall.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -999,6 +1000,31 @@ TEST_F(AppProgram, ADamagedUserFileIsMovedAsideAndTheUserTold)
     EXPECT_EQ(garbage, support::ReadFile(dataFolder + aside[0]));
     EXPECT_NE(std::string::npos, err.find(dataFolder + aside[0])) << err;
     EXPECT_NO_THROW(udb::LoadDatabaseFile(dataFolder + "DOZ.udb", "WPT", 10));
+}
+
+// The user deleted a product they had installed, and installed the demo's extract again in their
+// own settings: Tarvik starts on the demo, and says once which registrations it left out.
+TEST_F(AppProgram, RegisteredProductsWhoseFilesAreGoneOrWhoseCodeIsTakenAreLeftOutAndNamed)
+{
+    const demo::DemoLayout_t layout(dir / "demo");
+    demo::MakeDemoProduct(layout.folder);
+    demo::ProductRegistration_t gone = demo::ReadFolderRegistration(layout.folder);
+    demo::ProductRegistration_t copy = gone;
+    gone.keyName = "Deleted";
+    gone.tdb = dir / "deleted/product.tdb";
+    copy.keyName = "Again";
+    demo::WriteRegistration(demo::UserHive(layout), gone);
+    demo::WriteRegistration(demo::UserHive(layout), copy);
+    environment.insert("VELMOR_REGISTRY_DIR", QString::fromStdString(layout.registry));
+
+    auto p = Start({"/Sim"}, "exit");
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const std::string err = p->readAllStandardError().toStdString();
+    EXPECT_EQ(0, p->exitCode()) << err;
+    EXPECT_TRUE(QString(p->readAllStandardOutput()).contains("first-map-ms"));
+    EXPECT_NE(std::string::npos, err.find(app::Text(62600, {gone.tdb}))) << err;
+    EXPECT_NE(std::string::npos, err.find("left out: " + layout.tdb + " holds a product of the same code")) << err;
+    EXPECT_EQ(std::string::npos, err.find(app::Text(8925, {"Tarvik"}))) << err;
 }
 
 TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)

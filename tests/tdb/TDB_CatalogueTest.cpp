@@ -94,8 +94,6 @@ TEST_F(Catalogue, ProductErrorsEndTheConstruction)
     support::ProductKeyValues_t noLoc;
     noLoc.tdb = dir_ / "never-opened.tdb";
     noLoc.bmap = dir_ / "base.img";
-    support::ProductKeyValues_t missingFile = noLoc;
-    missingFile.loc = dir_.Path();
     std::string damaged = SignedProduct(9);
     damaged[4] ^= 1;
 
@@ -110,17 +108,9 @@ TEST_F(Catalogue, ProductErrorsEndTheConstruction)
     const Case_t cases[] = {
         {"sub-key without Loc", [&](auto& i) { support::WriteProductKey(i.ProductsKey(), noLoc); },
          throws(tdb::BadProductInstallation_t(__FILE__, __LINE__))},
-        {"product file missing", [&](auto& i) { support::WriteProductKey(i.ProductsKey(), missingFile); },
-         throws(tdb::ProductDir_t::TdbFileError_t(__FILE__, __LINE__, {}))},
         {"product file damaged", [&](auto& i) { i.AddProduct("Bad", damaged); },
          throws(tdb::ProductDir_t::TdbFileError_t(__FILE__, __LINE__, {}))},
         {"product file unreadable", [&](auto& i) { i.AddProduct("Bad", "P\x01"); },
-         throws(glo::Exception_t(__FILE__, __LINE__, {}, {}))},
-        {"two products of one code",
-         [&](auto& i) {
-             i.AddProduct("One", SignedProduct(0x00040001));
-             i.AddProduct("Two", SignedProduct(0x00040001));
-         },
          throws(glo::Exception_t(__FILE__, __LINE__, {}, {}))},
     };
     for (const Case_t& c : cases) {
@@ -129,6 +119,85 @@ TEST_F(Catalogue, ProductErrorsEndTheConstruction)
         support::ProductInstallation_t install(dir.Path());
         c.install(install);
         c.expect(tdb::Registry_t(install.MakerMachineKey(), install.AppSettingsKey()));
+    }
+}
+
+// Users install and delete their own products: a registration whose product file or folder is
+// gone, and the later of two products of one code, are left out and the others still read.
+TEST_F(Catalogue, ProductsWhoseFileIsGoneOrWhoseCodeIsTakenAreLeftOut)
+{
+    using LeftOut_t = tdb::ProductDir_t::LeftOut_t;
+    struct Case_t {
+        const char* label;
+        // Registers the products; returns the left-out records expected.
+        std::function<std::vector<LeftOut_t>(support::ProductInstallation_t&, const std::string& dir)> install;
+        std::vector<std::uint32_t> codes;  // the products read, besides the built-in one
+    };
+    const auto missing = [](const std::string& path) {
+        LeftOut_t l;
+        l.productFile = path;
+        return l;
+    };
+    const Case_t cases[] = {
+        {"product file deleted",
+         [&](auto& i, const std::string&) {
+             i.AddProduct("Kept", SignedProduct(0x00040002));
+             const std::string gone = *i.AddProduct("Gone", SignedProduct(0x00040001)).tdb;
+             EXPECT_EQ(std::remove(gone.c_str()), 0);
+             return std::vector<LeftOut_t>{missing(gone)};
+         },
+         {0x00040002}},
+        {"product folder deleted",
+         [&](auto& i, const std::string& dir) {
+             support::ProductKeyValues_t values;
+             values.keyName = "Folder";
+             values.tdb = dir + "/removed/product.tdb";
+             values.bmap = dir + "/removed/base.img";
+             values.loc = dir + "/removed";
+             support::WriteProductKey(i.ProductsKey(), values);
+             i.AddProduct("Kept", SignedProduct(0x00040002));
+             return std::vector<LeftOut_t>{missing(*values.tdb)};
+         },
+         {0x00040002}},
+        {"every product gone: the base map alone",
+         [&](auto& i, const std::string&) {
+             const std::string gone = *i.AddProduct("Gone", SignedProduct(0x00040001)).tdb;
+             EXPECT_EQ(std::remove(gone.c_str()), 0);
+             return std::vector<LeftOut_t>{missing(gone)};
+         },
+         {}},
+        {"two products of one code: the first found wins",
+         [&](auto& i, const std::string&) {
+             const std::string one = *i.AddProduct("One", SignedProduct(0x00040001, "First")).tdb;
+             LeftOut_t same;
+             same.reason = LeftOut_t::kSameCode;
+             same.productFile = *i.AddProduct("Two", SignedProduct(0x00040001, "Second")).tdb;
+             same.name = "Second";
+             same.code = 0x00040001;
+             same.keptProductFile = one;
+             return std::vector<LeftOut_t>{same};
+         },
+         {0x00040001}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        support::TempDir_t dir;
+        support::ProductInstallation_t install(dir.Path());
+        const std::vector<LeftOut_t> expected = c.install(install, dir.Path());
+        const tdb::ProductDir_t products(tdb::Registry_t(install.MakerMachineKey(), install.AppSettingsKey()));
+        std::vector<std::uint32_t> codes;
+        for (const auto& [code, product] : products)
+            if (code != tdb::ProductDir_t::kBuiltInCode) codes.push_back(code);
+        EXPECT_EQ(codes, c.codes);
+        ASSERT_EQ(products.LeftOut().size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const LeftOut_t& got = products.LeftOut()[k];
+            EXPECT_EQ(got.reason, expected[k].reason);
+            EXPECT_EQ(got.productFile, expected[k].productFile);
+            EXPECT_EQ(got.name, expected[k].name);
+            EXPECT_EQ(got.code, expected[k].code);
+            EXPECT_EQ(got.keptProductFile, expected[k].keptProductFile);
+        }
     }
 }
 
@@ -244,7 +313,9 @@ TEST(CatalogueInstance, AFailedBuildIsTriedAgain)
     support::ProductInstallation_t install(hives.Path(), win::LocalMachineKey(), win::CurrentUserKey());
     auto values = install.AddProduct("Roads", SignedProduct(0x00070001));
     const std::string bytes = support::ReadFile(*values.tdb);
-    ASSERT_EQ(std::remove(values.tdb->c_str()), 0);
+    std::string damaged = bytes;
+    damaged[4] ^= 1;
+    support::WriteFile(*values.tdb, damaged);
 
     EXPECT_THROW(tdb::ProductDir_t::Instance(), tdb::ProductDir_t::TdbFileError_t);
     support::WriteFile(*values.tdb, bytes);

@@ -69,6 +69,21 @@ TEST_F(UserProducts, AreListedAfterTheMachinesAndJoinTheDirectory)
     EXPECT_EQ(tdb::ProductDir_t(userOnly).Count(), 2u);  // the user's product and the built-in one
 }
 
+// The demo's machine settings and the user's both register a product of one code (the user
+// installed the same extract): the machine's, found first, is shown; the user's is left out.
+TEST_F(UserProducts, TheMachinesProductWinsOverTheUsersOfTheSameCode)
+{
+    const std::string machine = *install_.AddProduct("Demo", UserSignedProduct(0x00050001, "Demo town")).tdb;
+    AddUserProduct("Mine", 0x00050001, "My town");
+    const tdb::ProductDir_t products(*Registry());
+    EXPECT_EQ(products.GetProduct(0x00050001).GetName(), "Demo town");
+    ASSERT_EQ(products.LeftOut().size(), 1u);
+    EXPECT_EQ(products.LeftOut()[0].reason, tdb::ProductDir_t::LeftOut_t::kSameCode);
+    EXPECT_EQ(products.LeftOut()[0].name, "My town");
+    EXPECT_EQ(products.LeftOut()[0].productFile, dir_ / "Mine.tdb");
+    EXPECT_EQ(products.LeftOut()[0].keptProductFile, machine);
+}
+
 TEST_F(UserProducts, AFamilyOfTheMachineKeepsItsFiles)
 {
     support::FamilyKeyValues_t machine;

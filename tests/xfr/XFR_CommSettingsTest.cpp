@@ -44,7 +44,8 @@ TEST_F(CommSettingsTest, FirstStartWritesTheDefaults)
 {
     xfr::CommSettings_t settings(Settings());
     EXPECT_EQ(settings.GetTransferMethod(), xfr::XferMethod_t::kSerial);
-    EXPECT_EQ(settings.GetPort(), "COM1");
+    // A Linux device path, not the DOS name "COM1" no device of this system carries.
+    EXPECT_EQ(settings.GetPort(), xfr::CommSettings_t::DefaultPort(spo::EnumeratePortDetails()));
     EXPECT_EQ(settings.GetBaud(), 115200u);
     EXPECT_FALSE(settings.GetUsbUnitId().IsSet());
     const auto method = Key("CommSettingsConfiguration").TryQueryValue("TransferMethod");
@@ -52,6 +53,25 @@ TEST_F(CommSettingsTest, FirstStartWritesTheDefaults)
     EXPECT_EQ(method->bytes, std::string(4, '\0'));
     EXPECT_TRUE(Key("CommSettingsConfiguration\\Serial").TryQueryValue("Port").has_value());
     EXPECT_FALSE(Key("CommSettingsConfiguration\\UsbGps").TryQueryValue("UsbUnitId").has_value());
+}
+
+TEST_F(CommSettingsTest, TheDefaultPortIsTheFirstPresentElseTheFirstUsbPort)
+{
+    const auto port = [](const char* path) { return spo::PortInfo_t{path, {}}; };
+    struct Case_t {
+        std::vector<spo::PortInfo_t> present;
+        const char* expected;
+    } const cases[] = {
+        {{}, "/dev/ttyUSB0"},
+        {{port("/dev/ttyUSB1")}, "/dev/ttyUSB1"},
+        {{port("/dev/ttyACM0"), port("/dev/ttyS0"), port("/dev/ttyUSB0")}, "/dev/ttyACM0"},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(xfr::CommSettings_t::DefaultPort(c.present), c.expected);
+
+    // The default is written at the first start only; a port the user chose (even "COM1") stays.
+    EXPECT_EQ(xfr::CommSettings_t(Settings(), "/dev/ttyACM0").GetPort(), "/dev/ttyACM0");
+    xfr::CommSettings_t(Settings()).SetPort("COM1");
+    EXPECT_EQ(xfr::CommSettings_t(Settings(), "/dev/ttyACM0").GetPort(), "COM1");
 }
 
 TEST_F(CommSettingsTest, BadStoredValuesAreReplaced)

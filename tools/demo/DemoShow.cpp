@@ -2,6 +2,8 @@
 
 #include "DemoShow.h"
 
+#include "pal/PAL_CodePage.h"
+
 #include "DemoImage.h"
 #include "DemoTown.h"
 
@@ -273,14 +275,23 @@ std::string TypeName(char kind, std::uint16_t type, std::uint8_t subtype) { retu
 std::vector<ProductReport_t> Inspect(const tdb::ProductDir_t& products, tdb::MapAvailabilityCache_t& availability)
 {
     InstallTypeNames();
+    // Tarvik starts without a registered product it cannot read; here it is what went wrong.
+    for (const tdb::ProductDir_t::LeftOut_t& l : products.LeftOut()) {
+        if (l.reason == tdb::ProductDir_t::LeftOut_t::kFileMissing)
+            throw ShowError_t("The registered product file " + l.productFile + " is missing");
+        throw ShowError_t("The product file " + l.productFile + " has the product code of " + l.keptProductFile);
+    }
     std::vector<ProductReport_t> reports;
     for (const auto& [code, product] : products) {
         if (code == tdb::ProductDir_t::kBuiltInCode) continue;
         ProductReport_t r;
         r.code = code;
-        r.name = product.GetName();
-        r.family = product.GetFamilyName();
-        for (const tdb::CopyrightEntry_t& c : product.GetCopyright()) r.copyrights.push_back(c.text);
+        // The product file's texts are in its code page; printed in UTF-8 as labels are.
+        const std::uint32_t codePage =
+            pal::IsKnownCodePage(product.GetCodePage()) ? product.GetCodePage() : pal::kDefaultAnsiCodePage;
+        r.name = pal::ToUtf8(codePage, product.GetName());
+        r.family = pal::ToUtf8(codePage, product.GetFamilyName());
+        for (const tdb::CopyrightEntry_t& c : product.GetCopyright()) r.copyrights.push_back(pal::ToUtf8(codePage, c.text));
         if (!product.GetBox().IsEmpty()) {
             const geo::Box_t& b = product.GetBox();
             r.hasBox = true;
