@@ -8,7 +8,8 @@
 #   scripts/run-fuzz.sh [seconds per target] [target name ...]
 #   FUZZ_SECONDS (default 20), FUZZ_JOBS (build jobs, default 4), FUZZ_RUNS (targets run at once,
 #   default the number of cores), FUZZ_BUILD_DIR (default build/test), FUZZ_MIN_RATE (the
-#   executions a second below which a target is marked in the closing table, default 200)
+#   executions a second below which a target is marked in the closing table, default 200),
+#   FUZZ_BUILD=0 (run the targets as they are built)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,7 +30,8 @@ if ! grep -q '^VELMOR_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
        "-DVELMOR_SANITIZE=ON, as make test does)" >&2
   exit 2
 fi
-cmake --build "$build" --target fuzz_targets -j "$jobs"
+# FUZZ_BUILD=0: the targets are built already (another build of the tree may be running).
+[ "${FUZZ_BUILD:-1}" = 0 ] || cmake --build "$build" --target fuzz_targets -j "$jobs"
 
 if [ $# -gt 0 ]; then
   targets=()

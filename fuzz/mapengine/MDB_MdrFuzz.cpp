@@ -136,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::Require(c == MDB_OK || c == MDB_BAD_DATA || c == MDB_NOT_FOUND, "city position status");
         fuzzsupport::Require(p == MDB_OK || p == MDB_BAD_DATA || p == MDB_NOT_FOUND, "point position status");
     }
+    // The walks' name buffer was theirs: the search writes its name here.
+    char streetName[64];
+    ws.name = streetName;
+    ws.name_length = sizeof streetName;
     if (MDB_mdr_street_first(&mdr, text, &ws, 0) == MDB_OK) {
         MDB_mdr_cand_street_type candidates[4];
         std::uint32_t count = 0;

@@ -8,6 +8,7 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
+#include "xml/XML_SchemaCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,11 @@
 namespace {
 
 struct Setup_t {
-    Setup_t() : maps{xml::NamespaceMap_t(), testbinding::CatalogNamespaces(), testbinding::PointNamespaces()} {}
+    // The schemas compile once per process, not for every reader of every input.
+    Setup_t() : maps{xml::NamespaceMap_t(), testbinding::CatalogNamespaces(), testbinding::PointNamespaces()}
+    {
+        xml::KeepCompiledSchemas();
+    }
     testbinding::SchemaResources_t schemas;
     xml::NamespaceMap_t maps[3];
 };

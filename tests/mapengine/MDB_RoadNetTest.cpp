@@ -241,6 +241,31 @@ TEST(Roads, WalkOfTheNodesPieceByPiece)
     EXPECT_EQ(MDB_BAD_DATA, st);
 }
 
+// A road whose links lead round in a circle (node 1 back to node 0 on the same road) ends as bad
+// data after as many steps as the road can have: its own node steps when its record has node
+// data, else twice the nodes its node section has room for; never after the walk's cap of 32,767.
+TEST(Roads, AWalkRoundACircleEndsAtTheRoadsSize)
+{
+    for (const bool nodeData : {false, true}) {
+        SCOPED_TRACE(nodeData ? "with node data" : "without node data");
+        NetGraph_t g = RoadNetGraph();
+        g.nodes[1].links = {{0, 0}};
+        if (nodeData) {
+            g.roads[0].hasNodes = true;
+            g.roads[0].stepNodes = {true, true, true};
+        }
+        RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
+        MDB_road_walk_type walk;
+        MDB_node_type node;
+        int st = MDB_road_walk_first(&m.map, 1, 0, &walk, &node);
+        unsigned steps = 0;
+        for (; st == MDB_OK && steps < 0x8000; st = MDB_road_walk_next(&m.map, &walk, &node)) ++steps;
+        EXPECT_EQ(MDB_BAD_DATA, st);
+        if (nodeData) EXPECT_LE(steps, 4u);
+        else EXPECT_LE(steps, 2 * (m.map.nod.node_length >> m.map.nod.node_shift) + 3);
+    }
+}
+
 TEST(Roads, PieceListAndBlocksReadBackwards)
 {
     // Read backwards from the last byte: block length 0x03 (1), then h = 0b0101 (three pieces,
@@ -411,7 +436,7 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
         EXPECT_EQ(MDB_BAD_DATA, MDB_line_first(&m.map, &line, 2, nullptr));
     }
     // A link list that points at a far node the record does not have; a cycle of nodes is cut
-    // off at the walk's bound instead of running forever.
+    // off at the road's bound (here the node section's room for nodes) instead of running on.
     NetGraph_t g = RoadNetGraph();
     g.nodes[1].links = {{0, 0}};  // back to node 0: a cycle
     RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
@@ -421,7 +446,8 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
     int st;
     while ((st = MDB_road_next_piece(&m.map, &road)) == MDB_OK) ++steps;
     EXPECT_EQ(MDB_BAD_DATA, st);
-    EXPECT_EQ(0x7FFF, steps);
+    EXPECT_EQ(static_cast<int>(road.max_steps), steps);
+    EXPECT_LT(steps, 0x7FFF);
 }
 
 } // namespace

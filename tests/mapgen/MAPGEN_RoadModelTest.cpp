@@ -98,10 +98,12 @@ TEST(MapgenRoadModel, TagsGiveRoadsTheirAccessDirectionAndSpeed)
         {{{"highway", "track"}, {"tracktype", "grade1"}}, false, false, false, 0, -1},
         {{{"highway", "track"}, {"motor_vehicle", "agricultural"}}, false, false, false, 0, -1},
         {{{"highway", "track"}, {"access", "yes"}}, true, true, true, 0, -1},
-        {{{"highway", "track"}, {"motorcar", "permissive"}}, true, true, true, 0, -1},
+        {{{"highway", "track"}, {"motorcar", "permissive"}}, true, true, false, 0, -1},
+        {{{"highway", "track"}, {"motor_vehicle", "yes"}}, true, true, true, 0, -1},
         {{{"highway", "track"}, {"motor_vehicle", "designated"}, {"motorcar", "no"}}, false, false, false, 0, -1},
         {{{"highway", "pedestrian"}}, false, false, false, 0, -1},
         {{{"highway", "pedestrian"}, {"motor_vehicle", "destination"}}, true, true, true, 0, -1},
+        {{{"highway", "pedestrian"}, {"motorcar", "yes"}}, true, true, false, 0, -1},
         {{{"highway", "footway"}, {"motor_vehicle", "yes"}}, false, false, false, 0, -1},
         // One-way roads.
         {{{"highway", "residential"}, {"oneway", "yes"}}, true, true, true, 1, -1},

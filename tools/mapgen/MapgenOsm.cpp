@@ -15,10 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string_view>
-#include <initializer_list>
 #include <unordered_map>
 
 namespace mapgen {
@@ -177,7 +177,7 @@ int MgAccessValue(const char* value)
         if (MgIn(v, {"yes", "true", "1", "designated", "permissive", "destination", "delivery", "customers", "official",
                      "discouraged"}))
             return 1;
-        if (MgIn(v, {"no", "false", "0", "private", "agricultural", "forestry", "agricultural;forestry", "permit",
+        if (MgIn(v, {"no", "false", "0", "private", "agricultural", "forestry", "permit",
                      "military", "emergency", "psv", "bus", "use_sidepath"}))
             result = 0;
     }
@@ -354,9 +354,11 @@ private:
         way.oneWay = OneWay(tags, kind);
         way.kmh = MaxspeedOf(tags);
         way.toll = MgYes(tags.get_value_by_key("toll"));
-        if (!MgOpenFor(tags, {"motorcar", "motor_vehicle", "vehicle", "access"}, true)) way.access |= kMgAccessCar;
-        if (!MgOpenFor(tags, {"hgv", "motor_vehicle", "vehicle", "access"}, true)) way.access |= kMgAccessLorry;
-        if (!MgOpenFor(tags, {"motor_vehicle", "vehicle", "access"}, true)) way.access |= kMgAccessOthers;
+        // Tracks and pedestrian ways are closed to what their tags do not open them to.
+        const bool open = std::strcmp(kind->highway, "track") != 0 && kind != &kMgPedestrianKind;
+        if (!MgOpenFor(tags, {"motorcar", "motor_vehicle", "vehicle", "access"}, open)) way.access |= kMgAccessCar;
+        if (!MgOpenFor(tags, {"hgv", "motor_vehicle", "vehicle", "access"}, open)) way.access |= kMgAccessLorry;
+        if (!MgOpenFor(tags, {"motor_vehicle", "vehicle", "access"}, open)) way.access |= kMgAccessOthers;
         for (const osmium::NodeRef& r : w.nodes()) {
             if (!r.location().valid()) continue;
             if (!way.nodes.empty() && way.nodes.back() == r.ref()) continue;
