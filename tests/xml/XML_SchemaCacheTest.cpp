@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,8 +28,14 @@ std::vector<std::string> Documents()
 {
     std::vector<std::string> docs;
     for (const char* folder : {"gpx", "loc"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(VELMOR_FUZZ_CORPUS) + "/" + folder)) {
-            std::ifstream in(entry.path(), std::ios::binary);
+        // The first seeds by name (a folder a fuzzer wrote into may hold thousands).
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(VELMOR_FUZZ_CORPUS) + "/" + folder))
+            paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());
+        if (paths.size() > 4) paths.resize(4);
+        for (const auto& path : paths) {
+            std::ifstream in(path, std::ios::binary);
             std::stringstream s;
             s << in.rdbuf();
             const std::string doc = s.str();
