@@ -436,7 +436,7 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
         EXPECT_EQ(MDB_BAD_DATA, MDB_line_first(&m.map, &line, 2, nullptr));
     }
     // A link list that points at a far node the record does not have; a cycle of nodes is cut
-    // off at the walk's bound instead of running forever.
+    // off at the road's bound (here the node section's room for nodes) instead of running on.
     NetGraph_t g = RoadNetGraph();
     g.nodes[1].links = {{0, 0}};  // back to node 0: a cycle
     RoadMap_t m(support::RoadRefGroup(1, {0}, {}), g);
@@ -446,7 +446,8 @@ TEST(RoadLines, MalformedRoadDataIsBadData)
     int st;
     while ((st = MDB_road_next_piece(&m.map, &road)) == MDB_OK) ++steps;
     EXPECT_EQ(MDB_BAD_DATA, st);
-    EXPECT_EQ(0x7FFF, steps);
+    EXPECT_EQ(static_cast<int>(road.max_steps), steps);
+    EXPECT_LT(steps, 0x7FFF);
 }
 
 } // namespace

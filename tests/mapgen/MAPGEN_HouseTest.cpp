@@ -205,7 +205,8 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
     EXPECT_EQ(found, tried);
     EXPECT_LT(worstFoot, 15.0);
     EXPECT_LE(shared, 10u);
-    EXPECT_GE(near, 175u);
+    // (Houses by farm tracks that are not open to cars have no road near them.)
+    EXPECT_GE(near, 170u);
 }
 
 TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)

@@ -216,7 +216,8 @@ TEST(MapgenProduct, LiechtensteinOpensInSeveralMaps)
     const mapgen::Extract_t e = mapgen::ReadOsm(pbf);
     EXPECT_EQ(65733u, e.nodesRead);
     EXPECT_EQ(7121u, e.waysRead);
-    EXPECT_GT(e.network.roads.size(), 2000u);
+    // Tracks not tagged open to cars are no roads (about 600 of them).
+    EXPECT_GT(e.network.roads.size(), 1500u);
     std::set<std::string> named;
     for (const auto& r : e.network.roads)
         if (!r.names.empty()) named.insert(r.names[0]);

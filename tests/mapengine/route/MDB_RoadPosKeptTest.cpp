@@ -329,7 +329,7 @@ TEST(RoadPosKept, LiechtensteinSameAsDecoding)
     Counts_t counts;
     CompareFinders(*p, 1500, 21, &counts);
     std::printf("Liechtenstein: %u queries, %u road positions, %u without\n", counts.queries, counts.found, counts.none);
-    EXPECT_GT(counts.found, 2000u);
+    EXPECT_GT(counts.found, 1500u);  // its farm tracks closed to cars are no roads
     EXPECT_GT(counts.none, 500u);
     CompareSearches(*p, 300, 22);
 }
