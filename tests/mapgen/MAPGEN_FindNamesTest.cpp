@@ -8,6 +8,7 @@
 // the maps of a product velmor-mapgen makes, and placed within 30 m of its house.
 
 #include "DemoFind.h"
+#include "MAPGEN_SearchIndex.h"
 #include "MapgenSearch.h"
 
 #include "mapengine/queries/MDB_MdrSearch.h"
@@ -148,18 +149,10 @@ void FindEveryName(const std::string& file)
     input.close();
 
     const mapgen::SearchData_t data = mapgen::ReadSearchData(path);
-    support::RnMap_t plan;
-    plan.number = 78000001;
-    plan.north = 0x7FFFFFFF;
-    plan.east = 0x7FFFFFFF;
-    plan.south = -0x7FFFFFFF;
-    plan.west = -0x7FFFFFFF;
-    const support::SearchIndexContent_t content = mapgen::SearchContent(data, {plan}, "Testland");
-    auto image = std::make_shared<support::MemImage_t>();
-    image->Put("SEARCH.MDR", support::BuildSearchIndex(content));
-    image->Put("SEARCH.SRT", support::Bytes_t(content.srt.begin(), content.srt.end()));
-    MDB_mdr_type mdr;
-    ASSERT_EQ(MDB_mdr_open(&mdr, "SEARCH", "SEARCH", support::MemImage_t::Location(image)), MDB_OK);
+    MapgenTestIndex_t ix(data, "Testland");
+    ASSERT_TRUE(ix.open);
+    MDB_mdr_type& mdr = ix.mdr;
+    const support::SearchIndexContent_t& content = ix.content;
 
     struct Kind_t {
         const char* what;
@@ -204,7 +197,6 @@ void FindEveryName(const std::string& file)
                   << respelled << ")\n";
         EXPECT_EQ(hits, searches) << file << " " << k.what;
     }
-    MDB_mdr_close(&mdr);
 }
 
 } // namespace

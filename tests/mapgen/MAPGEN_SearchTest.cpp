@@ -1,6 +1,7 @@
 // The search index of the Liechtenstein extract: every place is found by its name, every named
 // street by its full name and by each start of it of three letters or more. The names come from
 // the extract as libosmium reads it, independently of the index writer's tables.
+#include "MAPGEN_SearchIndex.h"
 #include "MapgenSearch.h"
 
 #include "mapengine/queries/MDB_MdrSearch.h"
@@ -101,18 +102,9 @@ TEST(MapgenSearch, LiechtensteinPlacesAndStreets)
     if (!std::filesystem::exists(LiechtensteinExtract()))
         GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
     const mapgen::SearchData_t data = mapgen::ReadSearchData(LiechtensteinExtract());
-    support::RnMap_t plan;
-    plan.number = 78000001;
-    plan.north = 0x7FFFFFFF;
-    plan.east = 0x7FFFFFFF;
-    plan.south = -0x7FFFFFFF;
-    plan.west = -0x7FFFFFFF;
-    const support::SearchIndexContent_t indexContent = mapgen::SearchContent(data, {plan}, "Liechtenstein");
-    auto image = std::make_shared<support::MemImage_t>();
-    image->Put("SEARCH.MDR", support::BuildSearchIndex(indexContent));
-    image->Put("SEARCH.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
-    MDB_mdr_type mdr;
-    ASSERT_EQ(MDB_mdr_open(&mdr, "SEARCH", "SEARCH", support::MemImage_t::Location(image)), MDB_OK);
+    MapgenTestIndex_t ix(data, "Liechtenstein");
+    ASSERT_TRUE(ix.open);
+    MDB_mdr_type& mdr = ix.mdr;
 
     // Places.
     std::size_t tried = 0, found = 0;
@@ -162,18 +154,9 @@ TEST(MapgenSearch, LiechtensteinRegions)
         GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
     const mapgen::SearchData_t data = mapgen::ReadSearchData(LiechtensteinExtract());
     EXPECT_EQ(data.country, "Liechtenstein");
-    support::RnMap_t plan;
-    plan.number = 78000001;
-    plan.north = 0x7FFFFFFF;
-    plan.east = 0x7FFFFFFF;
-    plan.south = -0x7FFFFFFF;
-    plan.west = -0x7FFFFFFF;
-    const support::SearchIndexContent_t indexContent = mapgen::SearchContent(data, {plan}, "Nowhere");
-    auto image = std::make_shared<support::MemImage_t>();
-    image->Put("SEARCH.MDR", support::BuildSearchIndex(indexContent));
-    image->Put("SEARCH.SRT", support::Bytes_t(indexContent.srt.begin(), indexContent.srt.end()));
-    MDB_mdr_type mdr;
-    ASSERT_EQ(MDB_mdr_open(&mdr, "SEARCH", "SEARCH", support::MemImage_t::Location(image)), MDB_OK);
+    MapgenTestIndex_t ix(data, "Nowhere");
+    ASSERT_TRUE(ix.open);
+    MDB_mdr_type& mdr = ix.mdr;
 
     char name[128], country[128];
     MDB_mdr_walk_type w;
@@ -226,7 +209,6 @@ TEST(MapgenSearch, LiechtensteinRegions)
     }
     std::cout << "regions " << entries.size() << ": Oberland " << found["Wahlkreis Oberland"].size() << " places, Unterland "
               << found["Wahlkreis Unterland"].size() << "\n";
-    MDB_mdr_close(&mdr);
 }
 // --- end
 
