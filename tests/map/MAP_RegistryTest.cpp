@@ -30,7 +30,7 @@ TEST_F(MapRegistry, DefaultsAreWrittenWithTheirTypes)
     const map::Registry_t r(key_, map::DefaultUnits_t{});
     EXPECT_EQ(r.mruProduct.Get(), 1u);
     EXPECT_TRUE(r.displayDemShading.Get());
-    EXPECT_EQ(r.displayTracks.Get(), map::Registry_t::DisplayUserData_t::None);
+    EXPECT_EQ(r.displayTracks.Get(), map::Registry_t::DisplayUserData_t::All);  // the tracks a user imports show
     EXPECT_EQ(r.distanceUnitsType.Get(), mat::DistUnitsTypes_t::Metric);
     ASSERT_TRUE(key_.TryQueryValue("DisplayTracks  "));  // the name ends in two blanks
     EXPECT_EQ(key_.TryQueryValue("MRUProduct")->type, win::kRegDword);
