@@ -112,6 +112,7 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
 {
     map::Window_t window(false);
     if (!BenchOpen(window, folder, lat, lon, metres)) return;
+    const geo::Position_t centre = window.GetProjector().GetCenter();
     std::printf("%s: 1920 x 1080 at %.2f m per pixel, centre %.4f, %.4f, detail bits %d\n", title.c_str(), metres, lat,
                 lon, window.GetProjector().GetAdjustedDetailBits());
 
