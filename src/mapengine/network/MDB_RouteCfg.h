@@ -78,6 +78,9 @@ struct MDB_rte_cfg_type {
     // 1: ends in parts of the graph that no road joins are refused before any search (the
     // calculation's island check); 0: the searches and their retries find that out.
     std::uint8_t island_check;
+    // The soft costs of a link (turn, road change, crossings, class drop, class surcharges) are
+    // at most its base cost shifted right by this (0: unbounded); see MDB_soft_cost_cap.
+    std::uint8_t soft_cost_shift;
     std::uint8_t side_steps;
     std::uint8_t estimate_speed;     // metres per second; must not be 0
     std::uint8_t max_meetings;

@@ -545,7 +545,7 @@ int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in
 
     // The soft costs within their share of the base cost: the turn first, then the crossings,
     // then the rest.
-    std::uint64_t room = MDB_soft_cost_cap(b);
+    std::uint64_t room = MDB_soft_cost_cap(c, b);
     out->turn = static_cast<std::uint32_t>(std::min<std::uint64_t>(out->turn, room));
     room -= out->turn;
     out->crossing = static_cast<std::uint32_t>(std::min<std::uint64_t>(out->crossing, room));

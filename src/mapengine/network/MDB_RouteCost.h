@@ -222,11 +222,14 @@ struct MDB_link_cost_out_type {
 // The soft costs of taking a link (road change, turn, crossings, class drop and the distance
 // mode's class surcharges) choose between routes of about the same time or length; they never
 // make one plainly longer or slower. The soft costs of the link itself, and those of the turn
-// onto it, are each at most its base cost shifted right by MDB_SOFT_COST_SHIFT, so that a route
-// costs at most 1/32 more than its time or length and the route found is never more than about
-// 3 % slower (shorter mode: longer) than the best one.
-constexpr int MDB_SOFT_COST_SHIFT = 6;
-inline std::uint64_t MDB_soft_cost_cap(std::uint64_t base) { return base >> MDB_SOFT_COST_SHIFT; }
+// onto it, are each at most its base cost shifted right by the configuration's soft_cost_shift
+// (6 by default: a route costs at most 1/32 more than its time or length, and the route found
+// is never more than about 3 % slower, in the distance mode longer, than the best one); a shift
+// of 0 leaves them unbounded.
+inline std::uint64_t MDB_soft_cost_cap(const MDB_rte_cfg_type& cfg, std::uint64_t base)
+{
+    return cfg.soft_cost_shift == 0 ? std::uint64_t{1} << 62 : base >> (cfg.soft_cost_shift & 63);
+}
 
 // Cost of taking a link: 0 with *out filled, 3 when the link is closed or dropped.
 int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in, MDB_link_cost_out_type* out);

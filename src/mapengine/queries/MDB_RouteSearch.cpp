@@ -329,7 +329,7 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
     const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, lb.length, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
                                                            (lb.class_byte & MDB_CLASS_MILES) != 0)
                                            : lb.length;
-    c = std::min(c, MDB_soft_cost_cap(base));
+    c = std::min(c, MDB_soft_cost_cap(cfg, base));
     *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
     return true;
 }

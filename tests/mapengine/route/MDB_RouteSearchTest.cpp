@@ -387,7 +387,7 @@ TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
         };
         // Within the soft costs' share of the step the route goes on by.
         refOptions.turnCap = [&](const RnRoad_t& road, std::uint32_t metres) {
-            return double(MDB_soft_cost_cap(fastest ? MDB_link_time(&ctx, metres, road.roadClass, road.speed, false) : metres));
+            return double(MDB_soft_cost_cap(cfg, fastest ? MDB_link_time(&ctx, metres, road.roadClass, road.speed, false) : metres));
         };
         const support::RouteReference_t reference(net, refOptions);
         RouteMaps_t maps(net, RnOptions_t{}, compact);
