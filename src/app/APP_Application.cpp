@@ -248,8 +248,6 @@ std::uint32_t Application_t::ChooseProduct()
     // does not count).
     for (const auto& [code, product] : products)
         if (code != tdb::ProductDir_t::kBuiltInCode) return code;
-    // Every registered product was left out (deleted): the base map, and the message says why.
-    if (!products.LeftOut().empty()) return tdb::ProductDir_t::kBuiltInCode;
     throw tdb::NoProductsInstalled_t(__FILE__, __LINE__);
 }
 
@@ -291,8 +289,8 @@ bool Application_t::Start()
     } catch (const glo::Exception_t& e) {
         std::fprintf(stderr, "Tarvik: no splash window: %s\n", e.what());
     }
-    const std::uint32_t product = ChooseProduct();
-    // The registered products left out of the catalogue, named once in one message.
+    // The registered products left out of the catalogue, named once in one message (before the
+    // notice that none is left, when that is so).
     std::string leftOut;
     for (const tdb::ProductDir_t::LeftOut_t& l : tdb::ProductDir_t::Instance().LeftOut()) {
         if (!leftOut.empty()) leftOut += "\n\n";
@@ -304,6 +302,7 @@ bool Application_t::Start()
         if (splash) splash.reset();
         ApplicationMessage(leftOut, false);
     }
+    const std::uint32_t product = ChooseProduct();
 
     // The document over the data folder, the colour scheme, the frame.
     const std::string folder = win::GetAppDataFolder("Tarvik");

@@ -1025,6 +1025,17 @@ TEST_F(AppProgram, RegisteredProductsWhoseFilesAreGoneOrWhoseCodeIsTakenAreLeftO
     EXPECT_NE(std::string::npos, err.find(app::Text(62600, {gone.tdb}))) << err;
     EXPECT_NE(std::string::npos, err.find("left out: " + layout.tdb + " holds a product of the same code")) << err;
     EXPECT_EQ(std::string::npos, err.find(app::Text(8925, {"Tarvik"}))) << err;
+
+    // With the only product deleted: the product named, then that none is installed; no settings error.
+    std::filesystem::remove(layout.tdb);
+    auto none = Start({"/Sim"}, "exit");
+    ASSERT_TRUE(none->waitForFinished(60000));
+    const std::string noneErr = none->readAllStandardError().toStdString();
+    EXPECT_EQ(1, none->exitCode()) << noneErr;
+    const std::size_t named = noneErr.find(app::Text(62600, {layout.tdb}));
+    EXPECT_NE(std::string::npos, named) << noneErr;
+    EXPECT_LT(named, noneErr.find(app::Text(8923, {"Tarvik"}))) << noneErr;
+    EXPECT_EQ(std::string::npos, noneErr.find(app::Text(8925, {"Tarvik"}))) << noneErr;
 }
 
 TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)

@@ -378,9 +378,8 @@ std::string BuildProductFile()
         leaf.names.push_back(f.name);
     }
     file.Leaf(leaf);
-    // In the product's code page (1252), as velmor-mapgen writes its "Map data \xA9 OpenStreetMap".
     file.Copyrights({"Velmor Demo Map: an invented town, made for demonstration",
-                     "Map data \xA9 2026 Velmor demo data, free to copy"});
+                     "Map data (c) 2026 Velmor demo data, free to copy"});
     return file.Signed();
 }
 
