@@ -193,6 +193,39 @@ TEST_F(AppDocument, ImportMergesGpxAndUserDataAndRefusesWhatItCannotRead)
     }
 }
 
+// What the user data cannot keep of a GPX file (a time after 2038, a track of two segments) is
+// said, naming the file; a file the user data hold whole says nothing.
+TEST_F(AppDocument, AGpxImportSaysWhatTheUserDataCouldNotKeep)
+{
+    auto doc = Open();
+    const std::string gpx = dir / "later.gpx";
+    support::WriteFile(gpx, R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="47.141" lon="9.521"><time>2069-05-01T10:00:00Z</time><name>Vaduz</name></wpt>
+  <trk><name>Walk</name>
+    <trkseg><trkpt lat="47.14" lon="9.52"/><trkpt lat="47.15" lon="9.53"/></trkseg>
+    <trkseg><trkpt lat="47.16" lon="9.52"/><trkpt lat="47.17" lon="9.53"/></trkseg>
+  </trk>
+</gpx>
+)");
+    ASSERT_TRUE(doc->ImportFile(gpx));
+    std::string told;
+    for (const auto& message : doc->collected) told += message.text + "\n";
+    EXPECT_NE(std::string::npos, told.find(gpx)) << told;
+    EXPECT_NE(std::string::npos, told.find("Left out")) << told;
+    EXPECT_EQ(2u, doc->GetDatabase().GetTracks().size());
+
+    const std::string plain = dir / "plain.gpx";
+    support::WriteFile(plain, R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="47.166" lon="9.509"><name>Schaan</name></wpt>
+</gpx>
+)");
+    doc->collected.clear();
+    ASSERT_TRUE(doc->ImportFile(plain));
+    for (const auto& message : doc->collected) EXPECT_EQ(std::string::npos, message.text.find(plain)) << message.text;
+}
+
 // A file whose waypoint "HOME" has the name of another waypoint of the user data: the import
 // takes the whole file, the file's HOME under a new name with its route following it, leaves
 // the user's HOME as it was and is one undo step.

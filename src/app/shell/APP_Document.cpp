@@ -326,8 +326,15 @@ bool Document_t::ImportGpxFile(const std::string& path, udb::Database_t& databas
 {
     try {
         // Points are bound as they are parsed: a track of millions of points needs no document.
-        gpx::ImportContent(database, gpx::ReadContentToImport(path), gpx::ImportSettings_t());
+        const std::vector<std::string> warnings =
+            gpx::ImportContent(database, gpx::ReadContentToImport(path), gpx::ImportSettings_t());
         database.EndTransaction();
+        // What the user data could not keep of the file (times out of range, split segments...).
+        if (!warnings.empty()) {
+            std::string text = path;
+            for (const std::string& warning : warnings) text += "\n" + warning;
+            Tell(DocumentMessage_t::kInformation, text);
+        }
     } catch (const glo::Exception_t& e) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8940, {path}) + "\n" + e.what());
         return false;
