@@ -69,7 +69,7 @@ TEST(DamagedProduct, EveryCommandSaysWhatIsWrong)
         {"the map image gone", [](const std::string& p) { std::filesystem::remove(p + "/maps/78000001.img"); },
          "not found or unreadable"},
         {"the product file gone", [](const std::string& p) { std::filesystem::remove(p + "/velmor-mapgen.tdb"); },
-         "cannot be opened"},
+         "is missing"},
     };
     const struct {
         const char* name;

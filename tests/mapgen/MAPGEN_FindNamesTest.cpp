@@ -288,9 +288,17 @@ public:
         if (points.empty()) return;
         static const std::set<std::string> car = {"motorway", "trunk", "primary", "secondary", "tertiary", "motorway_link",
                                                   "trunk_link", "primary_link", "secondary_link", "tertiary_link",
-                                                  "unclassified", "residential", "road", "living_street", "service", "track"};
-        static const std::set<std::string> foot = {"pedestrian", "footway", "path", "steps", "cycleway", "bridleway"};
-        if (const char* h = w.tags().get_value_by_key("highway"); h && car.count(h)) roads.push_back(points);
+                                                  "unclassified", "residential", "road", "living_street", "service"};
+        static const std::set<std::string> foot = {"pedestrian", "footway", "path", "steps", "cycleway", "bridleway", "track"};
+        // A track is a road for cars only where its tags open it to them (velmor-mapgen's road model).
+        const auto openToCars = [&] {
+            static const std::set<std::string> open = {"yes", "designated", "permissive", "destination"};
+            for (const char* key : {"motorcar", "motor_vehicle", "vehicle", "access"})
+                if (const char* v = w.tags().get_value_by_key(key)) return open.count(v) != 0;
+            return false;
+        };
+        const char* h = w.tags().get_value_by_key("highway");
+        if (h && (car.count(h) || (std::string(h) == "track" && openToCars()))) roads.push_back(points);
         else if (h && foot.count(h)) ways.push_back(points);
         Add(w.tags(), points);
     }

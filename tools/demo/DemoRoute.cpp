@@ -171,7 +171,13 @@ std::vector<std::string> InstalledImages(const std::string& folder, std::vector<
             images.push_back(product.GetMapImageFolder() + "/" + digits + ".img");
         }
     }
-    if (images.empty()) throw ShowError_t("The catalogue of " + layout.registry + " lists no installed map");
+    if (images.empty()) {
+        // A registration whose product file is gone says so, as Tarvik does at its start.
+        for (const tdb::ProductDir_t::LeftOut_t& l : products.LeftOut())
+            if (l.reason == tdb::ProductDir_t::LeftOut_t::kFileMissing)
+                throw ShowError_t("The registered product file " + l.productFile + " is missing");
+        throw ShowError_t("The catalogue of " + layout.registry + " lists no installed map");
+    }
     return images;
 }
 

@@ -49,6 +49,10 @@ void OpenFolderProduct(map::Window_t& window, const std::string& folder)
         catalogues.push_back(std::move(c));
         return;
     }
+    // A registration whose product file is gone says so, as Tarvik does at its start.
+    for (const tdb::ProductDir_t::LeftOut_t& l : c->products->LeftOut())
+        if (l.reason == tdb::ProductDir_t::LeftOut_t::kFileMissing)
+            throw std::runtime_error("The registered product file " + l.productFile + " is missing");
     throw std::runtime_error("The catalogue of " + layout.registry + " lists no product");
 }
 
