@@ -437,9 +437,12 @@ TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
         d.subdivs.push_back(s);
         ObjectsMap_t m(d, 64);
         ASSERT_EQ(m.map.tre.subdiv.number, 0);
-        auto check = [&](const MDB_shape_type& got, const MapShape_t& want) {
+        // The stream form corrects no more points than the detail counts; the list form has no
+        // such limit.
+        auto check = [&](const MDB_shape_type& got, const MapShape_t& want, std::size_t detail = 0x7FFF) {
             std::vector<MDB_position_type> expect = Expected(s, want, 24);
-            for (std::size_t i = 0; i < expect.size(); ++i) {
+            const std::size_t limit = form == 0 ? std::min(expect.size(), detail & 0x7FFF) : expect.size();
+            for (std::size_t i = 0; i < limit; ++i) {
                 expect[i].lon += want.refine[i].first * 64;
                 expect[i].lat += want.refine[i].second * 64;
             }
@@ -448,16 +451,21 @@ TEST(ExtraPrecision, RefinedShapesOfManyPointsAndPoints)
         MDB_line_type l;
         l.shape.subdivision = 1;
         l.shape.index = 1;
-        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK);
-        check(l.shape, line);
+        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK) << "refined up to the detail count";
+        ASSERT_EQ(l.shape.points.size(), 300u);
+        check(l.shape, line, 257);
         MDB_area_type a;
         a.subdivision = 1;
         a.index = 1;
         ASSERT_EQ(MDB_area_decode(&m.map, &a, nullptr, 258), MDB_OK);
-        check(a, area);
-        // Reading the line again after the area walks the extra data from its start.
-        ASSERT_EQ(MDB_line_decode(&m.map, &l, 257, nullptr), MDB_OK);
-        check(l.shape, line);
+        check(a, area, 258);
+        // Reading the line again after the area walks the extra data from its start; a detail
+        // count of 2 refines the first two points only, the largest count every point.
+        for (std::size_t detail : {257u, 2u, 0x7FFFu, 0x8000u | 299u}) {
+            SCOPED_TRACE(detail);
+            ASSERT_EQ(MDB_line_decode(&m.map, &l, static_cast<std::uint32_t>(detail), nullptr), MDB_OK);
+            check(l.shape, line, detail);
+        }
 
         MDB_point_type p;
         p.subdivision = 1;

@@ -12,6 +12,7 @@
 #include "mapengine/reading/MDB_Huffman.h"
 #include "mapengine/reading/MDB_Section.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -125,9 +126,12 @@ int PolylinePoints(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* po
 
 int PolylineRefine(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* points)
 {
-    // Every decoded point may be refined: the stream itself says where the corrections end.
+    // The corrections end with the stream or at the caller's detail count, whichever comes
+    // first; a shape refined up to that count is as good as one whose stream ran out there.
     int refined = 0;
-    for (MDB_position_type& p : *points) {
+    const std::size_t limit = std::min<std::size_t>(points->size(), rd->refine_limit);
+    for (std::size_t i = 0; i < limit; ++i) {
+        MDB_position_type& p = (*points)[i];
         std::int64_t dlon, dlat;
         if (!Delta(rd, rd->lon_w, &dlon) || !Delta(rd, rd->lat_w, &dlat)) break;
         p.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) + Shifted(dlon, rd->bits));

@@ -28,6 +28,7 @@ struct MDB_coord_reader_type {
     std::uint8_t stream_flags = 0;  // 4 presence bit before each point's extra bits, 8 keep them
     MDB_coord_width_type lon_w, lat_w;
     std::uint8_t extra = 0;  // extra bits per point
+    std::uint32_t refine_limit = 0x7FFF;  // form-0 refinement: points it may correct, at most
     MDB_position_type pos{0, 0};
     MDB_box_type box{0, 0, 0, 0};  // while decoding, east and west relative to the start longitude
 };
@@ -40,7 +41,8 @@ enum : int {
 // Reads the stream header and runs the point decoder (form MDB_STREAM_POINTS, pushing into
 // points when given) or the refinement (MDB_STREAM_REFINE, correcting points in place), under
 // the process-wide coordinate-stream lock. Returns the points delivered or refined, 0 when the
-// stream has no data.
+// stream has no data. A refinement corrects the points in order, at most rd->refine_limit of
+// them (the caller's detail count); the points after those keep their decoded positions.
 int MDB_coord_stream_read(MDB_coord_reader_type* rd, std::vector<MDB_position_type>* points, int form);
 
 // Fixed-width refinement list (form 1): rd->bits is the delta width w, rd->position and

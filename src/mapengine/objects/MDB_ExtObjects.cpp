@@ -382,5 +382,5 @@ int MDB_decode_ext_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t
     MDB_shape_set_box(shape, rd.box);
     if (r.extraAt < 0) return MDB_OK;
     // The refinement of the points by the object's extra-precision data, in the map's form.
-    return MDB_refine_shape(map, shape, static_cast<std::uint32_t>(r.extraAt), s.bits, s.ext_bits);
+    return MDB_refine_shape(map, shape, static_cast<std::uint32_t>(r.extraAt), s.bits, s.ext_bits, detail);
 }

@@ -336,7 +336,8 @@ int MDB_point_decode(MDB_map_type* map, MDB_point_type* point, MDB_obj_info_type
     return MDB_OK;
 }
 
-int MDB_refine_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t extra_at, unsigned bits, unsigned ext_bits)
+int MDB_refine_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t extra_at, unsigned bits, unsigned ext_bits,
+                     std::uint32_t detail)
 {
     std::uint32_t pos = map->rgn.extra_area + extra_at, length = 0;
     if (int st = MDB_fieldnum_at(map->rgn.file, &pos, &length, "RGN extra precision: length")) return st;
@@ -348,6 +349,7 @@ int MDB_refine_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t ext
     switch (map->rgn.refine_form & 3) {
     case 0:
         rd.bits = static_cast<std::uint8_t>(bits + ext_bits);
+        rd.refine_limit = detail & 0x7FFF;
         refined = MDB_coord_stream_read(&rd, &shape->points, MDB_STREAM_REFINE);
         break;
     case 1:
@@ -428,7 +430,7 @@ int MDB_decode_std_shape(MDB_map_type* map, MDB_cursor_type* cursor, MDB_shape_t
         if (MDB_coord_stream_read(&rd, &shape->points, MDB_STREAM_POINTS) == 0) return MDB_NO_ROOM;
         MDB_shape_set_box(shape, rd.box);
     }
-    if (e > 0) return MDB_refine_shape(map, shape, extraAt, s.bits, e);
+    if (e > 0) return MDB_refine_shape(map, shape, extraAt, s.bits, e, detail);
     return MDB_OK;
 }
 

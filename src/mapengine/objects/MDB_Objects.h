@@ -20,9 +20,11 @@ int MDB_load_ext_offsets(MDB_map_type* map, std::uint16_t n);
 int MDB_setup_sections(MDB_map_type* map);
 // Refines a line's or area's points by its extra-precision data (a field-number length and the
 // stream, at extra_at in RGN's extra area) in the map's refinement form, the coordinates having
-// bits bits and the extra precision ext_bits more; the box follows the refined points. 0, 1 bad
+// bits bits and the extra precision ext_bits more; the box follows the refined points. The
+// stream form refines at most as many points as the low 15 bits of detail count. 0, 1 bad
 // data, or MDB_NO_ROOM.
-int MDB_refine_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t extra_at, unsigned bits, unsigned ext_bits);
+int MDB_refine_shape(MDB_map_type* map, MDB_shape_type* shape, std::uint32_t extra_at, unsigned bits, unsigned ext_bits,
+                     std::uint32_t detail);
 // Adds the extra-precision corrections of a point: 2e + 2 bits (longitude then latitude, e + 1
 // bits each, signed) at bit 'first' of the extra-data bytes at 'at' in RGN. 1 when they lie
 // outside the file.
