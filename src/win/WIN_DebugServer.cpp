@@ -1,5 +1,8 @@
 #include "win/WIN_DebugServer.h"
 
+#include "pal/PAL_FileReplace.h"
+
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <ctime>
@@ -17,6 +20,34 @@ std::atomic<bool> DebugLoggingOn{false};
 namespace {
 
 const char* const kBanner = "***************** New Run ****************************";
+
+// Copies the log's earlier runs into the temporary `to`: true when there were none, or when the
+// log is a plain file of our own whose bytes were all copied.
+bool CarryOver(const std::string& path, int to)
+{
+    const int from = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (from < 0) return errno == ENOENT;
+    struct stat st {};
+    bool copied = ::fstat(from, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    char buffer[64 * 1024];
+    while (copied) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            copied = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n && copied;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) copied = false;
+            else done += w;
+        }
+    }
+    ::close(from);
+    return copied;
+}
 
 } // namespace
 
@@ -58,20 +89,29 @@ std::string DebugServer_t::DateText()
 
 void DebugServer_t::Open()
 {
-    // Appending, created when missing, never truncated; private (the logs hold positions and
-    // times) and never followed through a symbolic link.
-    const int fd = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return;
-    struct stat st {};
-    // Only a plain file of our own is written to (not a device or another user's file).
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
+    // A run's log is made through the safe replacement: the earlier runs' lines are copied into
+    // a fresh private temporary, the banner follows, and the temporary replaces the log; this run
+    // then appends to the file it made itself. Only a plain file of our own is carried over; a
+    // device, another user's file or a symbolic link in its place leaves the log silent.
+    try {
+        pal::FileReplacement_t out(fileName_, 0600);
+        if (!CarryOver(fileName_, out.Fd())) return;
+        // A log left from before with wider rights is closed to others.
+        ::fchmod(out.Fd(), 0600);
+        const int fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return;
+        try {
+            out.Commit();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        // The buffer owns the descriptor from here on.
+        buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::out | std::ios_base::app);
+    } catch (const std::exception&) {
+        // A log that cannot be made stays silent; it reports nothing of its own.
         return;
     }
-    // A log left from before with wider rights is closed to others.
-    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
-    // The buffer owns the descriptor from here on.
-    buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::out | std::ios_base::app);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
     stream_->imbue(std::locale::classic());
     WritePrefix();

@@ -2,9 +2,10 @@
 #define WIN_DEBUGSERVER_H
 // WIN_DebugServer.h - a component's debug text log: silent unless DebugLoggingOn, opened for
 // appending on the first write with a banner line per run, each line begun by the time of day.
-// The file is private (mode 0600, an older one made so too) and never followed through a
-// symbolic link. One log object is written by one thread at a time; it reports no failure of
-// its own file.
+// A run's first write makes the log anew through the safe file replacement (the earlier runs'
+// lines kept, the banner after them) and appends to that file. The file is private (mode 0600,
+// an older one made so too) and never followed through a symbolic link. One log object is
+// written by one thread at a time; it reports no failure of its own file.
 
 #include "glo/GLO_NonCopyable.h"
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -156,6 +158,48 @@ TEST_F(DebugLog, TheFileIsPrivateAndNoLinkIsFollowed)
         EXPECT_EQ("line", lines.back());
     }
     ::umask(umaskWas);
+}
+
+// A run's log is made anew by the safe replacement, never written in place: a hard link to the
+// old log keeps the earlier runs alone, the log keeps them and adds the new run, and no temporary
+// is left beside it. Another user's file in its place, or a folder, is left as it is.
+TEST_F(DebugLog, EachRunReplacesTheLogSafely)
+{
+    const std::string path = dir_ / "Route_Debug.txt";
+    const std::string kept = dir_ / "kept.txt";
+    support::WriteFile(path, "first run\n");
+    ASSERT_EQ(0, ::link(path.c_str(), kept.c_str()));
+    {
+        win::DebugServer_t log(path);
+        log.Write("second run\n");
+        log.Write("more\n");
+    }
+    EXPECT_EQ("first run\n", support::ReadFile(kept));
+    const auto lines = Lines(path);
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ("first run", lines[0]);
+    EXPECT_NE(lines[1].find(kBanner), std::string::npos);
+    EXPECT_EQ("more", lines[3].substr(lines[3].rfind(':') + 1));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"Route_Debug.txt", "kept.txt"}), names);
+
+    const std::string folder = dir_ / "folder.txt";
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    EXPECT_NO_THROW(win::DebugServer_t(folder).Write("text\n"));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(folder.c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    if (::geteuid() == 0) {
+        const std::string theirs = dir_ / "theirs.txt";
+        support::WriteFile(theirs, "not ours\n");
+        ASSERT_EQ(0, ::chown(theirs.c_str(), 4321, 4321));
+        win::DebugServer_t(theirs).Write("text\n");
+        EXPECT_EQ("not ours\n", support::ReadFile(theirs));
+        ASSERT_EQ(0, ::stat(theirs.c_str(), &st));
+        EXPECT_EQ(4321u, st.st_uid);
+    }
 }
 
 TEST_F(DebugLog, UnopenableFileDisturbsNothing)
