@@ -59,6 +59,15 @@ TEST(GeoLatLon, ThreeNotations)
         EXPECT_EQ(kDms.FormatDegrees(row.lat, row.lon), row.dms);
     }
     EXPECT_EQ(geo::LatLonDMS_t::WriteDms(47 + 59 / 60.0 + 59.96 / 3600), "48 00 00.0");
+    // Minutes and seconds are rounded to the written digits, never cut: 29.9997 minutes are
+    // 30.000 at every degree, 29.9994 stay 29.999.
+    for (int degrees : {0, 8, 47, 89, 179}) {
+        SCOPED_TRACE(degrees);
+        EXPECT_EQ(geo::LatLonDegMins_t::WriteDegMins(degrees + 29.9997 / 60), std::to_string(degrees) + " 30.000");
+        EXPECT_EQ(geo::LatLonDegMins_t::WriteDegMins(degrees + 29.9994 / 60), std::to_string(degrees) + " 29.999");
+        EXPECT_EQ(geo::LatLonDegMins_t::WriteDegMins(degrees + 5.1236 / 60), std::to_string(degrees) + " 05.124");
+        EXPECT_EQ(geo::LatLonDMS_t::WriteDms(degrees + 29 / 60.0 + 29.97 / 3600), std::to_string(degrees) + " 29 30.0");
+    }
 }
 
 TEST(GeoLatLon, FormatShiftsToTheDatumAndKeepsTheElevation)
