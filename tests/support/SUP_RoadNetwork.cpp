@@ -28,6 +28,20 @@ constexpr unsigned kRnTargetBits = 9;             // e of every relative target
 
 double RnRadians(std::int32_t units) { return units * (2 * M_PI / kRnUnitsPerCircle); }
 
+// The value of a number entry of a sign: its decimal digits one in each 4 bits, the first
+// highest, as the engine reads them back (at most six digits in the 23-bit value).
+std::uint32_t RnSignNumber(const std::string& digits)
+{
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') throw std::invalid_argument("a sign number is decimal digits: " + digits);
+        value = value << 4 | static_cast<std::uint32_t>(c - '0');
+    }
+    if (digits.empty() || digits.size() > 6 || value > 0x7FFFFF)
+        throw std::invalid_argument("a sign number of 1 to 6 digits below 800000: " + digits);
+    return value;
+}
+
 // Semicircles of a whole number of metres, as the link records convert them back.
 std::uint32_t RnToMetres(std::uint64_t semicircles) { return static_cast<std::uint32_t>((semicircles * 40076594u) >> 32); }
 std::uint64_t RnSemicircles(std::uint32_t metres)
@@ -1051,7 +1065,7 @@ void RnEncoder_t::NodeData(NetGraph_t& g, bool final) const
         auto& groups = groupsOf[sign.road][step];
         std::vector<std::pair<std::uint8_t, std::uint32_t>> group;
         for (const auto& [kind, text] : sign.entries)
-            group.push_back({kind, kind == 0 ? static_cast<std::uint32_t>(std::stoul(text)) : enc.label ? enc.label(text) : 0});
+            group.push_back({kind, kind == 0 ? RnSignNumber(text) : enc.label ? enc.label(text) : 0});
         entriesOf[sign.exit].push_back({exitAt->second, step, static_cast<std::uint32_t>(groups.size()),
                                         final ? map.roadOffsets.at(sign.road) : 0});
         groups.push_back(std::move(group));

@@ -274,7 +274,7 @@ TEST(MDB_GuideWalk, DescribeTheRoadAhead)
         bool ramp;
     } kCases[] = {
         {"east towards the ramp", {kWalkLat + 3, kWalkLon + 130}, 64, true, "12", "Vaduz/Schaan", "Zentrum", true},
-        {"west towards the street", {kWalkLat - 3, kWalkLon + 270}, 192, true, "123", "Ruggell", "", false},
+        {"west towards the street", {kWalkLat - 3, kWalkLon + 270}, 192, true, "291", "Ruggell", "", false},
         {"east before a node of two links", {kWalkLat, kWalkLon + 40}, 64, false, "", "", "", false},
         {"east beyond the exits", {kWalkLat - 2, kWalkLon + 280}, 64, false, "", "", "", false},
     };
