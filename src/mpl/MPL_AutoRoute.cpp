@@ -82,7 +82,8 @@ Node_t::Node_t(const RouteRecord_t& record, std::uint32_t roadId, std::uint32_t 
     : record_(record), nodeId_(record.NodeId()), roadId_(roadId), mapId_(mapId)
 {
     data_ = maps.ReadNode(mapId, roadId, nodeId_);
-    const RouteRoad_t& road = maps.LoadRoad(mapId, roadId);
+    const std::shared_ptr<const RouteRoad_t> held = maps.LoadRoad(mapId, roadId);
+    const RouteRoad_t& road = *held;
     glo::Assert(!road.pieces.empty(), __FILE__, __LINE__);
     lineType_ = road.pieces.front().lineType;
     roadName_ = road.name;
@@ -191,22 +192,22 @@ std::string AutoRoute_t::GetRoadNameAt(std::size_t k, RouteMapsIntf_t& maps)
     glo::Assert(k < nodes.size(), __FILE__, __LINE__);
     const AbstNode_t& node = nodes[k];
     if (!maps.HasMap(node.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kNameMap);
-    const RouteRoad_t* road = nullptr;
+    std::shared_ptr<const RouteRoad_t> road;
     if (node.GetManeuver().HasNextRoadFlag()) {
         glo::Assert(k + 1 < nodes.size(), __FILE__, __LINE__);
         const AbstNode_t& next = nodes[k + 1];
         glo::Assert(next.GetMapId() == node.GetMapId(), __FILE__, __LINE__);
         glo::Assert(next.GetRoadId() != kRouteNoNode, __FILE__, __LINE__);
-        road = &maps.LoadRoad(next.GetMapId(), next.GetRoadId());
+        road = maps.LoadRoad(next.GetMapId(), next.GetRoadId());
     } else {
         std::uint32_t roadMap = node.GetMapId();
-        road = &maps.LoadRoad(roadMap, node.GetRoadId());
+        road = maps.LoadRoad(roadMap, node.GetRoadId());
         for (std::size_t j = k + 1; j < nodes.size() && IsRampRoad(*road); ++j) {
             const AbstNode_t& n = nodes[j];
             if (n.GetMapId() == roadMap && n.GetRoadId() == road->roadId) continue;
             if (n.GetMapId() != roadMap && !maps.HasMap(n.GetMapId())) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kRampMap);
             roadMap = n.GetMapId();
-            road = &maps.LoadRoad(roadMap, n.GetRoadId());
+            road = maps.LoadRoad(roadMap, n.GetRoadId());
         }
     }
     if (node.GetManeuver().GetKind() != 10 || (road->firstLabel != -1 && road->firstLabel != 0)) return road->name;
@@ -231,7 +232,8 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
     if (i + 1 >= n) return;
 
     // The start heading.
-    const RouteRoad_t& road = maps.LoadRoad(nodes[i].GetMapId(), nodes[i].GetRoadId());
+    const std::shared_ptr<const RouteRoad_t> held = maps.LoadRoad(nodes[i].GetMapId(), nodes[i].GetRoadId());
+    const RouteRoad_t& road = *held;
     std::vector<MDB_position_type> positions{nodes[i].GetPosition()};
     if (i == 0 && n == 2) {
         positions.push_back(nodes[1].GetPosition());
@@ -258,8 +260,7 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
         std::uint32_t normal, rampName, rampNoName;
     };
     auto formatManeuver = [&](const AbstNode_t& node, const std::string& name, const Ids_t& ids) {
-        const RouteRoad_t& nodeRoad = maps.LoadRoad(node.GetMapId(), node.GetRoadId());
-        const bool onRamp = IsRampRoad(nodeRoad) && !node.GetManeuver().HasNextRoadFlag();
+        const bool onRamp = IsRampRoad(*maps.LoadRoad(node.GetMapId(), node.GetRoadId())) && !node.GetManeuver().HasNextRoadFlag();
         if (onRamp && name.empty()) return win::LoadResourceString(ids.rampNoName, __FILE__, __LINE__).GetText();
         if (onRamp) return AutoRouteFormat(ids.rampName, name, __LINE__);
         return AutoRouteFormat(ids.normal, name, __LINE__);

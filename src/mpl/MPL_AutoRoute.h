@@ -84,9 +84,9 @@ public:
     virtual LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) = 0;
     // The road's piece that holds the line.
     virtual std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) = 0;
-    // The road, kept by the maps: the reference stays valid while they live (RouteMaps_t: until
-    // Clear).
-    virtual const RouteRoad_t& LoadRoad(std::uint32_t mapId, std::uint32_t roadId) = 0;
+    // The road, shared with the maps' cache: the handle keeps it valid whatever the maps later
+    // read, forget or evict.
+    virtual std::shared_ptr<const RouteRoad_t> LoadRoad(std::uint32_t mapId, std::uint32_t roadId) = 0;
     // The sign pass: the position of a node among the road's links (kRouteNoLinkPosition when
     // the road has no such positions), the link records between two positions, and the signs of
     // a link (MdbException_t status 3: no sign data).

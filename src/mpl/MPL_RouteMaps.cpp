@@ -7,6 +7,7 @@
 #include "mapengine/queries/MDB_RouteGraph.h"
 #include "mapengine/network/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
+#include "mpl/MPL_Link.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,39 +133,21 @@ void RouteMaps_t::OpenRouting(std::uint32_t mapId)
     slotMap_ = mapId;
 }
 
-const RouteRoad_t& RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
+std::shared_ptr<const RouteRoad_t> RouteMaps_t::LoadRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
     return CachedRoad(mapId, roadId);
 }
 
-const RouteRoad_t& RouteMaps_t::CachedRoad(std::uint32_t mapId, std::uint32_t roadId)
+const std::shared_ptr<const RouteRoad_t>& RouteMaps_t::CachedRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
     Map_t& map = Get(mapId);  // also for a road read in an earlier leg: its map must be here now
     const auto key = std::make_pair(mapId, roadId);
     auto cached = roads_.find(key);
     if (cached != roads_.end()) return cached->second;
-    MapStateSaver_t saver(map);
-    map.SelectLevel(24);
-    MDB_map_type* record = map.Record();
-    RouteRoad_t road;
-    road.roadId = roadId;
-    MDB_ulnk_hdr_type hdr;
-    ThrowOnMdbError(MDB_road_get(record, static_cast<std::int32_t>(roadId), &hdr), __FILE__, __LINE__,
-                    MdbCheck_t::kStrict, 0);
-    road.firstLabel = hdr.label_count > 0 ? hdr.labels[0] : -1;
-    if (hdr.link_table != 0) linkTables_.insert(key);
-    MDB_line_type line;
-    int st = MDB_uline_first(record, &hdr, &line, Map_t::kFullDetail);
-    for (; st == MDB_OK; st = MDB_uline_next(record, &hdr, &line, Map_t::kFullDetail)) {
-        RoutePiece_t piece;
-        piece.lineType = line.shape.type;
-        piece.subType = line.shape.subtype;
-        piece.lineId = std::uint32_t(line.shape.subdivision) << 16 | line.shape.index;
-        piece.points = line.shape.points;
-        road.pieces.push_back(std::move(piece));
-    }
-    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
-    if (road.firstLabel > 0) road.name = map.GetLabel(static_cast<std::uint32_t>(road.firstLabel), kRouteMapsNameFlags);
+    Link_t link(map, roadId, Link_t::kRouteResolution, false);
+    if (link.GetRecord().link_table != 0) linkTables_.insert(key);
+    auto road = std::make_shared<RouteRoad_t>(std::move(link).TakeRoad());
+    if (road->firstLabel > 0) road->name = map.GetLabel(static_cast<std::uint32_t>(road->firstLabel), kRouteMapsNameFlags);
     return roads_.emplace(key, std::move(road)).first->second;
 }
 
@@ -181,7 +164,8 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
     ThrowOnMdbError(MDB_node_read(&slot_, &node, &query), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
     NodeData_t data;
     data.position = node.pos;
-    const RouteRoad_t& road = CachedRoad(mapId, roadId);
+    const std::shared_ptr<const RouteRoad_t> held = CachedRoad(mapId, roadId);
+    const RouteRoad_t& road = *held;
     // The places of every node of the road as its node data gives them, read once per road.
     if (placedRoads_.insert(std::make_pair(mapId, roadId)).second) {
         const std::vector<std::int32_t>& steps = CachedSteps(mapId, roadId);
@@ -237,7 +221,8 @@ RouteMapsIntf_t::LineData_t RouteMaps_t::ReadLine(std::uint32_t mapId, std::uint
 
 std::uint16_t RouteMaps_t::PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId)
 {
-    const RouteRoad_t& road = CachedRoad(mapId, roadId);
+    const std::shared_ptr<const RouteRoad_t> held = CachedRoad(mapId, roadId);
+    const RouteRoad_t& road = *held;
     for (std::size_t p = 0; p < road.pieces.size(); ++p)
         if (road.pieces[p].lineId == lineId) return static_cast<std::uint16_t>(p);
     return 0;

@@ -41,7 +41,7 @@ public:
     NodeData_t ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId) override;
     LineData_t ReadLine(std::uint32_t mapId, std::uint32_t lineId) override;
     std::uint16_t PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId) override;
-    const RouteRoad_t& LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
+    std::shared_ptr<const RouteRoad_t> LoadRoad(std::uint32_t mapId, std::uint32_t roadId) override;
     // The sign pass over the maps' node link and sign tables: a node's step on its road
     // (kRouteNoLinkPosition when the road has no node data), the road's link records between
     // two steps, and the signs of one record.
@@ -64,10 +64,10 @@ private:
     };
     std::unique_ptr<MDB_route_context_type, ContextClose_t> context_;
     std::map<std::uint32_t, Map_t> maps_;
-    const RouteRoad_t& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
+    const std::shared_ptr<const RouteRoad_t>& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
     const std::vector<std::int32_t>& CachedSteps(std::uint32_t mapId, std::uint32_t roadId);
 
-    std::map<std::pair<std::uint32_t, std::uint32_t>, RouteRoad_t> roads_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const RouteRoad_t>> roads_;
     std::set<std::pair<std::uint32_t, std::uint32_t>> linkTables_;  // roads with a node link table
     int resolution_ = -1;                                             // -1 until known
     // The routing resolution of each map (by map id and key) met so far, kept across Clear.

@@ -148,17 +148,21 @@ public:
     {
         return static_cast<std::uint16_t>(lineId % 3);
     }
-    const mpl::RouteRoad_t& LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    // A cache that keeps nothing: every load is a road of its own, gone once its last holder lets
+    // it go, so that a conversion holding on to a road it no longer owns reads freed memory.
+    std::shared_ptr<const mpl::RouteRoad_t> LoadRoad(std::uint32_t, std::uint32_t roadId) override
     {
+        ++roadLoads;
         auto it = roads.find(roadId);
-        if (it != roads.end()) return it->second;
-        mpl::RouteRoad_t& road = roads[roadId];
+        if (it != roads.end()) return std::make_shared<const mpl::RouteRoad_t>(it->second);
+        mpl::RouteRoad_t road;
         road.roadId = roadId;
         road.firstLabel = 5;
         road.name = "Road " + std::to_string(roadId);
         road.pieces.push_back({2, 0, roadId * 10, {{0, 0}, {0, 1000}, {0, 2000}}});
-        return road;
+        return std::make_shared<const mpl::RouteRoad_t>(std::move(road));
     }
+    int roadLoads = 0;
     std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t nodeId) override
     {
         return linkCount.count(nodeId) ? linkCount[nodeId] : nodeId;

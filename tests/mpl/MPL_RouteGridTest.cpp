@@ -1,11 +1,13 @@
 // A route leg through the engine's calculation and the library's conversion, over a grid of
 // streets written as map images on disk: nodes, goals, manoeuvres and texts out.
 
+#include "mpl/MPL_Link.h"
 #include "mpl/MPL_RouteMaps.h"
 #include "mpl/MPL_RoadSign.h"
 #include "mapengine/network/MDB_NetRoad.h"
 
 #include "MPL_TestMaps.h"
+#include "support/SUP_MapLbl.h"
 #include "support/SUP_ProductFile.h"
 #include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
@@ -36,6 +38,80 @@ support::RoadNetwork_t GridStreets(std::uint32_t n)
         net.roads.push_back(road);
     }
     return net;
+}
+
+// A road's link: its pieces with their points in the road's direction or all reversed, the
+// total of their points, the place of a point, the name of the first piece's line (the road's
+// best label); a piece or point beyond the road is an assertion, a road the map does not have
+// an engine error. The map's level and query area are as they were.
+TEST(MplLink, PiecesPointsPlacesAndTheRoadName)
+{
+    const support::RoadNetwork_t net = GridStreets(3);
+    support::RnMap_t plan = support::PlanRoadNetwork(net, {}).at(0);
+    support::LblBuilder_t lbl;
+    support::RnEncoding_t enc;
+    enc.label = [&lbl](const std::string& text) { return lbl.AddLabel(text); };
+    enc.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
+    support::EncodeRoadMap(net, plan, enc);
+    support::MapDesc_t desc = mpltest::RoadMapDesc(plan, &net);
+    const std::string labels = lbl.Build();
+    desc.raw["LBL"] = support::Bytes_t(labels.begin(), labels.end());
+    support::TempDir_t dir;
+    const std::string path = dir / (desc.name + ".img");
+    mpltest::WriteMapImage(path, {desc});
+    mpl::Map_t map;
+    map.Open(0x00030001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+    map.SelectLevel(16);
+    const std::uint8_t bitsBefore = map.GetLevelBits();
+
+    // Column 1 (road 4): junctions 1, 4, 7 from south to north.
+    const std::uint32_t road = plan.roadOffsets.at(4);
+    const mpl::Link_t link(map, road);
+    EXPECT_EQ(bitsBefore, map.GetLevelBits()) << "the map's level put back";
+    EXPECT_EQ(road, link.GetRoadId());
+    EXPECT_FALSE(link.IsReversed());
+    EXPECT_GT(link.GetFirstLabel(), 0);
+    ASSERT_FALSE(link.GetPieces().empty());
+    std::size_t points = 0;
+    for (const mpl::RoutePiece_t& piece : link.GetPieces()) points += piece.points.size();
+    EXPECT_EQ(points, link.GetPointCount());
+    const auto junction = [&](std::uint32_t j) {
+        return MDB_position_type{net.junctions[j].lat * 256, net.junctions[j].lon * 256};
+    };
+    const mpl::RoutePiece_t& first = link.GetPieces().front();
+    EXPECT_EQ(junction(1).lat, first.points.front().lat & ~0xFF);
+    EXPECT_EQ(junction(1).lon, first.points.front().lon);
+    const mpl::RoutePiece_t& last = link.GetPieces().back();
+    EXPECT_EQ(junction(7).lat, last.points.back().lat & ~0xFF);
+    EXPECT_EQ("Column 1", link.GetRoadName());
+
+    const mpl::LinkPoint_t at = link.GetPoint(0, 1);
+    EXPECT_EQ(&link, at.link);
+    EXPECT_EQ(0, at.piece);
+    EXPECT_EQ(1, at.point);
+    EXPECT_EQ(first.points[1].lat, at.Position().lat);
+    EXPECT_THROW(link.GetPoint(link.GetPieces().size(), 0), glo::Assert_t);
+    EXPECT_THROW(link.GetPoint(0, first.points.size()), glo::Assert_t);
+
+    // Reversed: the pieces from the road's end, each with its points turned round.
+    const mpl::Link_t back(map, road, mpl::Link_t::kRouteResolution, true);
+    EXPECT_TRUE(back.IsReversed());
+    ASSERT_EQ(link.GetPieces().size(), back.GetPieces().size());
+    EXPECT_EQ(link.GetPointCount(), back.GetPointCount());
+    for (std::size_t p = 0; p < link.GetPieces().size(); ++p) {
+        std::vector<MDB_position_type> turned = link.GetPieces()[p].points;
+        std::reverse(turned.begin(), turned.end());
+        const std::vector<MDB_position_type>& got = back.GetPieces()[link.GetPieces().size() - 1 - p].points;
+        ASSERT_EQ(turned.size(), got.size()) << p;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(turned[i].lat, got[i].lat) << p << "/" << i;
+            EXPECT_EQ(turned[i].lon, got[i].lon) << p << "/" << i;
+        }
+    }
+    EXPECT_EQ(back.GetRoadName().rfind("Column 1", 0), 0u) << back.GetRoadName();
+
+    EXPECT_THROW(mpl::Link_t(map, 0xFFFFFF), mpl::MdbException_t);
+    EXPECT_EQ(bitsBefore, map.GetLevelBits()) << "put back after a failure too";
 }
 
 TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
@@ -327,6 +403,10 @@ TEST(MplRouteGrid, RouteMapsServeWhatTheyReadOfAMapAgainOnlyWhenTheSameMapComesB
     // image, then the first again, each leg as over route maps of its own.
     mpl::RouteMaps_t maps;
     std::vector<std::uint32_t> roadIds[2];
+    // A road loaded in the first leg is held across the legs whose other image makes the maps
+    // forget it: the handle keeps it whole.
+    std::shared_ptr<const mpl::RouteRoad_t> held;
+    mpl::RouteRoad_t heldCopy;
     for (int version : {0, 0, 1, 1, 0}) {
         SCOPED_TRACE(version);
         const mpl::Map_t copy(versions[version]);
@@ -337,6 +417,19 @@ TEST(MplRouteGrid, RouteMapsServeWhatTheyReadOfAMapAgainOnlyWhenTheSameMapComesB
         EXPECT_EQ(RouteGridDescribe(answer.route), legs[version]);
         roadIds[version].clear();
         for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) roadIds[version].push_back(answer.route.nodes[i].GetRoadId());
+        if (!held) {
+            ASSERT_GE(roadIds[version].size(), 2u);
+            held = maps.LoadRoad(copy.GetMapId(), roadIds[version][1]);
+            heldCopy = *held;
+            ASSERT_FALSE(heldCopy.pieces.empty());
+        }
+    }
+    EXPECT_EQ(held->roadId, heldCopy.roadId);
+    EXPECT_EQ(held->name, heldCopy.name);
+    ASSERT_EQ(held->pieces.size(), heldCopy.pieces.size());
+    for (std::size_t p = 0; p < held->pieces.size(); ++p) {
+        EXPECT_EQ(held->pieces[p].lineId, heldCopy.pieces[p].lineId);
+        EXPECT_EQ(held->pieces[p].points.size(), heldCopy.pieces[p].points.size());
     }
     EXPECT_EQ(roadIds[0], roadIds[1]) << "both images route over roads at the same places";
 

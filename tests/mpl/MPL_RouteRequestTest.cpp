@@ -18,11 +18,10 @@ public:
     NodeData_t ReadNode(std::uint32_t, std::uint32_t, std::uint32_t) override { return {}; }
     LineData_t ReadLine(std::uint32_t, std::uint32_t) override { return {0, "Main"}; }
     std::uint16_t PieceOfLine(std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    const mpl::RouteRoad_t& LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    std::shared_ptr<const mpl::RouteRoad_t> LoadRoad(std::uint32_t, std::uint32_t roadId) override
     {
-        return loaded.emplace(roadId, mpl::RouteRoad_t{roadId, 1, {{2, 0, 1, {{0, 0}, {0, 10}}}}, "Main"}).first->second;
+        return std::make_shared<const mpl::RouteRoad_t>(mpl::RouteRoad_t{roadId, 1, {{2, 0, 1, {{0, 0}, {0, 10}}}}, "Main"});
     }
-    std::map<std::uint32_t, mpl::RouteRoad_t> loaded;
     std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
     std::vector<mpl::RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
     {

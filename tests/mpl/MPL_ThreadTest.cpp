@@ -90,12 +90,11 @@ public:
         return {2, mpl::LineTypeName(2, 0)};
     }
     std::uint16_t PieceOfLine(std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    const mpl::RouteRoad_t& LoadRoad(std::uint32_t, std::uint32_t roadId) override
+    std::shared_ptr<const mpl::RouteRoad_t> LoadRoad(std::uint32_t, std::uint32_t roadId) override
     {
-        return loaded.emplace(roadId, mpl::RouteRoad_t{roadId, 1, {{2, 0, 1, {{0, 0}, {0, 100}}}}, mpl::AreaTypeName(0x4C, 0)})
-            .first->second;
+        return std::make_shared<const mpl::RouteRoad_t>(
+            mpl::RouteRoad_t{roadId, 1, {{2, 0, 1, {{0, 0}, {0, 100}}}}, mpl::AreaTypeName(0x4C, 0)});
     }
-    std::map<std::uint32_t, mpl::RouteRoad_t> loaded;
     std::uint32_t CountRoadLinks(std::uint32_t, std::uint32_t, std::uint32_t node) override { return node; }
     std::vector<mpl::RouteNodeLink_t> GetNodeLinks(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
     {
