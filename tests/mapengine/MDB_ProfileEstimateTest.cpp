@@ -290,6 +290,7 @@ MDB_profile_ctx_type EstCtx(EstSettings_t& set, MDB_elev_profile_type* result)
     MDB_profile_ctx_type ctx;
     ctx.cfg = &set.cfg;
     ctx.result = result;
+    ctx.work = set.cfg.work;
     ctx.work_size = set.cfg.work_size;
     return ctx;
 }
@@ -368,6 +369,53 @@ TEST(ProfileEstimate, ALongRunAcrossContoursFollowsThem)
         else EXPECT_NEAR(expected, samples[i], i < 4 || i > 28 ? 700 : 300) << i;
         if (i > 0) EXPECT_GE(samples[i], samples[i - 1]) << i;
     }
+}
+
+// The estimation keeps its node list and the objects it met in the caller's work space alone:
+// a work space too small for them answers 2, and the least one that is large enough gives the
+// same samples as a roomy one. Without work space a radius search has nowhere to pool.
+TEST(ProfileEstimate, EverythingLivesInTheWorkSpace)
+{
+    std::vector<ContourMap_t::Line_t> lines;
+    for (int k = 0; k <= 40; ++k) lines.push_back({32, static_cast<std::int16_t>(-160 + 8 * k), std::to_string(20 * (k + 1))});
+    ContourMap_t m;
+    ASSERT_EQ(MDB_OK, m.Open(lines, {}, 0x303));
+    EstMaps_t maps{{&m.map}};
+    const MDB_position_type track[] = {EstMapPos(0, -160), EstMapPos(0, 160)};
+    const auto run = [&](std::uint32_t workBytes, std::vector<std::int32_t>* samples) {
+        EstSettings_t set(&maps);
+        set.cfg.work_size = workBytes;
+        samples->assign(20, 0);
+        MDB_elev_profile_type result;
+        result.count = static_cast<std::uint32_t>(samples->size());
+        result.samples = samples->data();
+        return MDB_elev_profile(&set.cfg, track, 2, &result);
+    };
+    std::vector<std::int32_t> roomy, tight;
+    ASSERT_EQ(MDB_OK, run(1 << 20, &roomy));
+    // The segment table, the sample records and corner cells, the pools' header and the node
+    // list's least room: the profile starts its run with this much.
+    const std::uint32_t least = 8 + 20 * 96 + 2164 + 2112 + 20 * 48;
+    int tooSmall = 0;
+    std::uint32_t bytes = least;
+    for (; bytes < (1u << 20); bytes += 64) {
+        const int st = run(bytes, &tight);
+        if (st == MDB_OK) break;
+        ASSERT_EQ(MDB_NO_ROOM, st) << bytes;
+        ++tooSmall;
+    }
+    EXPECT_GT(tooSmall, 0) << "41 contours do not fit the least work space";
+    EXPECT_EQ(roomy, tight) << "first fitting size " << bytes;
+
+    EstSettings_t set(&maps);
+    MDB_elev_profile_type result;
+    MDB_profile_ctx_type ctx = EstCtx(set, &result);
+    ctx.work = nullptr;
+    std::int32_t e = 0;
+    const MDB_position_type p = EstMapPos(0, 0);
+    EXPECT_EQ(MDB_NO_ROOM, MDB_profile_radius_search(&ctx, &p, &e));
+    ctx.work = set.cfg.work;
+    EXPECT_EQ(MDB_OK, MDB_profile_radius_search(&ctx, &p, &e));
 }
 
 // A short run of samples (five at most) takes each sample from the radius search; with no

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -87,7 +88,7 @@ struct Current_t {
     std::uint8_t interpolate = 0;
     std::uint8_t level = 0;
     bool restricted = false;  // covers only the inside of its coverage areas
-    std::vector<MDB_position_type> area;  // the coverage area found last
+    std::vector<MDB_position_type> area;  // the coverage area found last (its decoded points)
 };
 
 int Prepare(Current_t* cur, MDB_map_type* map, std::uint8_t mode, std::uint64_t step, void* work, std::uint32_t size)
@@ -156,7 +157,7 @@ bool Covers(Current_t* cur, const MDB_position_type& p, bool fresh)
         for (int st = MDB_area_first(map, &a, 2, nullptr); st == MDB_OK && !inside; st = MDB_area_next(map, &a, 2, nullptr))
             if (InCoverArea(a.points, p)) {
                 inside = true;
-                cur->area = a.points;
+                cur->area.swap(a.points);
             }
         MDB_copy_query_state(&map->query, &kept);
         return inside;
@@ -170,7 +171,12 @@ bool Covers(Current_t* cur, const MDB_position_type& p, bool fresh)
 void ReleaseCurrent(Current_t* cur)
 {
     if (cur->map) MDB_dem_reset_tile_state(cur->map);
-    *cur = Current_t{};
+    cur->map = nullptr;
+    cur->dem = false;
+    cur->interpolate = 0;
+    cur->level = 0;
+    cur->restricted = false;
+    cur->area.clear();  // its room serves the next map's coverage areas
 }
 
 // A DEM sample's elevation (1/256 m) by its row and column across the selected level.
@@ -227,12 +233,13 @@ struct DemProfileCorner_t {
     std::uint32_t map = 0;  // id of the map whose cell the corner belongs to; 0 unused
     std::int32_t value = 0;
 };
-constexpr std::size_t kDemProfileCorners = 1024;
+constexpr std::size_t kDemProfileCorners = 1024;  // slots of the table, at most
 struct DemProfileCorners_t {
-    std::vector<DemProfileCorner_t> slots = std::vector<DemProfileCorner_t>(kDemProfileCorners);
-    static std::size_t Slot(const MDB_position_type& p)
+    DemProfileCorner_t* slots = nullptr;  // in the work space
+    std::size_t count = 0;
+    DemProfileCorner_t& Slot(const MDB_position_type& p) const
     {
-        return (static_cast<std::uint32_t>(p.lat) * 16777619u ^ static_cast<std::uint32_t>(p.lon)) % kDemProfileCorners;
+        return slots[(static_cast<std::uint32_t>(p.lat) * 16777619u ^ static_cast<std::uint32_t>(p.lon)) % count];
     }
 };
 
@@ -263,7 +270,7 @@ int InterpolateAtEdge(MDB_elev_profile_cfg_type* cfg, MDB_map_type* map, const M
             const MDB_position_type p{
                 static_cast<std::int32_t>(lv.box.north - cr * lv.lat_step),
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(lv.box.west + cc * lv.lon_step))};
-            DemProfileCorner_t& slot = corners->slots[DemProfileCorners_t::Slot(p)];
+            DemProfileCorner_t& slot = corners->Slot(p);
             const bool known = slot.map != 0 && slot.lat == p.lat && slot.lon == p.lon;
             if (known && (cfg->shared_cells == 1 || slot.map == map->map_id)) {
                 v[i] = slot.value;
@@ -292,6 +299,12 @@ struct DemRecord_t {
     MDB_dem_located_type at;
     std::uint8_t level;
     std::uint8_t interpolate;
+};
+
+// A run of samples without DEM: its first and last sample.
+struct DemRun_t {
+    std::uint32_t first;
+    std::uint32_t last;
 };
 
 bool DemRecordBefore(const DemRecord_t& a, const DemRecord_t& b)
@@ -410,18 +423,34 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     // The reserve holds the sample records of the sorted pass, then the room where the DEM
     // levels of neighbouring maps are selected for the corners of cells at the edge of a map's
     // level.
+    // The records of the sorted pass grow from the front of their room and the runs of samples
+    // without DEM from its back: every sample adds a record or starts or extends a run, so both
+    // together never exceed a slot per sample. The room for the neighbouring maps' levels
+    // follows; the corner table takes up to a quarter of the rest, before the current map's level.
     static_assert(sizeof(DemRecord_t) <= 48, "a record per sample fits the reserve");
+    static_assert(sizeof(DemRun_t) <= sizeof(DemRecord_t), "a run fits a record's slot");
     auto* records = reinterpret_cast<DemRecord_t*>(work);
     std::uint32_t recordCount = 0;
-    const std::uint64_t recordBytes = std::uint64_t{result->used < n ? result->used : n} * sizeof(DemRecord_t);
+    const std::uint32_t slotCount = result->used < n ? result->used : n;
+    const std::uint64_t recordBytes = std::uint64_t{slotCount} * sizeof(DemRecord_t);
+    DemRun_t* runsEnd = reinterpret_cast<DemRun_t*>(work + recordBytes);
+    DemRun_t* runs = runsEnd;  // the runs found so far, in order, from runs to runsEnd
     void* cornerWork = work + recordBytes;
     const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve - recordBytes, 0xFFFFFFFFu));
     work += reserve;
     size -= reserve;
+    DemProfileCorners_t corners;
+    corners.count = static_cast<std::size_t>(
+        std::max<std::uint64_t>(std::min<std::uint64_t>(size / 4 / sizeof(DemProfileCorner_t), kDemProfileCorners), 1));
+    const std::uint64_t cornerTable = corners.count * sizeof(DemProfileCorner_t);
+    if (size < cornerTable) return MDB_NO_ROOM;
+    corners.slots = reinterpret_cast<DemProfileCorner_t*>(work);
+    for (std::size_t k = 0; k < corners.count; ++k) new (&corners.slots[k]) DemProfileCorner_t();
+    work += cornerTable;
+    size -= cornerTable;
     const auto levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
 
     Walk_t walk{points, point_count, segs};
-    DemProfileCorners_t corners;
     Current_t cur;
     struct ReleaseAtEnd_t {
         Current_t* cur;
@@ -430,11 +459,15 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     const std::uint32_t used = result->used;
     const std::uint32_t every = std::max<std::uint32_t>(n / 4, 1);
     std::uint32_t written = 0;
-    // Runs of samples that no map's DEM covers, estimated from the vector maps at the end.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-    const auto noDem = [&runs](std::uint32_t i) {
-        if (!runs.empty() && runs.back().second + 1 == i) runs.back().second = i;
-        else runs.emplace_back(i, i);
+    // Runs of samples that no map's DEM covers, estimated from the vector maps at the end. The
+    // newest run lies at the front of the runs (they are read back from runsEnd down).
+    const auto noDem = [&](std::uint32_t i) {
+        if (runs != runsEnd && runs->last + 1 == i) {
+            runs->last = i;
+        } else {
+            --runs;
+            *runs = DemRun_t{i, i};
+        }
     };
     for (std::uint32_t i = 0; i < used; ++i) {
         const std::uint64_t d = i + 1 == used && n > 1 ? total * 32768 : i * step;
@@ -487,7 +520,7 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
         if (status != MDB_OK) return status;
         if (!edge) {
             // Read in the sorted pass, tile by tile.
-            records[recordCount++] = DemRecord_t{cur.map, cur.map->map_id, i, at, cur.level, cur.interpolate};
+            new (&records[recordCount++]) DemRecord_t{cur.map, cur.map->map_id, i, at, cur.level, cur.interpolate};
             continue;
         }
         result->samples[i] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
@@ -539,9 +572,11 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     ctx.points = points;
     ctx.point_count = point_count;
     ctx.segments = segs;
+    ctx.work = work;
     ctx.work_size = size;
-    for (const auto& [first, last] : runs) {
-        const int status = MDB_profile_estimate(&ctx, first, last);
+    for (const DemRun_t* run = runsEnd; run != runs;) {
+        --run;
+        const int status = MDB_profile_estimate(&ctx, run->first, run->last);
         if (status != MDB_OK && status != MDB_NOT_FOUND) return status;
     }
     return MDB_OK;

@@ -6,6 +6,7 @@
 
 #include "mapengine/network/MDB_ProfileEstimate.h"
 
+#include "mapengine/objects/MDB_DemGrid.h"
 #include "mapengine/objects/MDB_Elevation.h"
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/objects/MDB_Label.h"
@@ -16,7 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 namespace {
 
@@ -48,6 +49,93 @@ struct EstObject_t {
     std::uint32_t distance = 0;
     MDB_position_type nearest{0, 0};
 };
+
+// An object of the pools: a line or point met in a search, by its map and object id, with its
+// elevation worked out once; and, while a radius search round has found it, its distance and
+// nearest place and the next object that round found.
+struct EstPooled_t {
+    std::uint32_t map_id = 0;
+    std::uint32_t id = 0;
+    const MDB_map_type* map = nullptr;  // the record it was met through (with the id, the key)
+    bool line = false;
+    std::int32_t elevation = 0;
+    bool has_elevation = false;
+    std::uint32_t stamp = 0;  // the radius search round that found it last
+    std::uint32_t distance = 0;
+    MDB_position_type nearest{0, 0};
+    EstPooled_t* next_found = nullptr;
+};
+
+int EstPooledCompare(const void* a, const void* b, void*)
+{
+    const auto* x = static_cast<const EstPooled_t*>(a);
+    const auto* y = static_cast<const EstPooled_t*>(b);
+    if (x->map_id != y->map_id) return x->map_id < y->map_id ? MDB_TREE_BEFORE : MDB_TREE_AFTER;
+    if (x->id != y->id) return x->id < y->id ? MDB_TREE_BEFORE : MDB_TREE_AFTER;
+    if (x->map != y->map) return std::less<const MDB_map_type*>()(x->map, y->map) ? MDB_TREE_BEFORE : MDB_TREE_AFTER;
+    return MDB_TREE_EQUAL;
+}
+
+// The header of the work space of a run: the two pools (lines, points) whose entries are carved
+// downwards from the work space's end, above the node list that grows from after the header.
+struct EstPools_t {
+    std::uint8_t* floor = nullptr;  // first byte past the node list
+    std::uint8_t* top = nullptr;    // lowest byte of the pooled objects
+    MDB_tree_type lines, points;
+    std::uint32_t stamp = 0;
+};
+static_assert(sizeof(EstPools_t) <= kEstPoolHeader, "the pools' header fits its room");
+
+void* EstPoolStorage(std::uint32_t size, void* user)
+{
+    auto* pools = static_cast<EstPools_t*>(user);
+    const std::size_t need = (std::size_t{size} + 7) & ~std::size_t{7};
+    if (static_cast<std::size_t>(pools->top - pools->floor) < need) return nullptr;
+    pools->top -= need;
+    return pools->top;
+}
+
+// Sets up the pools over a work space (8-byte aligned): 2, or 0 with the pools' header at its
+// start and *rest past the header.
+int EstPoolsOpen(void* work, std::uint64_t size, EstPools_t** pools, std::uint8_t** rest)
+{
+    auto* bytes = static_cast<std::uint8_t*>(work);
+    if (!bytes) return MDB_NO_ROOM;
+    const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(bytes) % 8;
+    const std::uint64_t skip = misalign ? 8 - misalign : 0;
+    if (size < skip + kEstPoolHeader) return MDB_NO_ROOM;
+    bytes += skip;
+    size -= skip;
+    auto* p = new (bytes) EstPools_t();
+    p->floor = bytes + kEstPoolHeader;
+    p->top = bytes + (size & ~std::uint64_t{7});
+    MDB_tree_init(&p->lines, EstPooledCompare, nullptr, EstPoolStorage, p, nullptr, sizeof(EstPooled_t));
+    MDB_tree_init(&p->points, EstPooledCompare, nullptr, EstPoolStorage, p, nullptr, sizeof(EstPooled_t));
+    *pools = p;
+    *rest = p->floor;
+    return MDB_OK;
+}
+
+// The pooled entry of an object met in map m, its elevation worked out when it is new: 0, or 2
+// when the work space holds no further object.
+int EstPooled(EstPools_t* pools, bool line, MDB_map_type* m, std::uint32_t id, std::uint16_t type,
+              std::uint8_t subtype, const MDB_obj_info_type& info, std::int32_t label, EstPooled_t** out)
+{
+    EstPooled_t key;
+    key.map_id = m->map_id;
+    key.id = id;
+    key.map = m;
+    key.line = line;
+    MDB_tree_node_type* node = nullptr;
+    const int st = MDB_tree_insert(line ? &pools->lines : &pools->points, &key, &node);
+    if (st == MDB_TREE_NO_STORAGE) return MDB_NO_ROOM;
+    if (st != MDB_TREE_MORE && st != MDB_TREE_FOUND) return MDB_BAD_DATA;
+    auto* p = static_cast<EstPooled_t*>(MDB_tree_key(node));
+    if (st == MDB_TREE_MORE)
+        p->has_elevation = MDB_profile_object_elev(m, type, subtype, &info, label, &p->elevation) == MDB_OK;
+    *out = p;
+    return MDB_OK;
+}
 
 std::uint32_t EstLineId(const MDB_line_type& l) { return std::uint32_t{l.shape.subdivision} << 16 | l.shape.index; }
 std::uint32_t EstPointId(const MDB_point_type& p) { return std::uint32_t{p.subdivision} << 16 | p.index; }
@@ -236,19 +324,40 @@ std::uint64_t EstSampleDistance(const MDB_profile_ctx_type* ctx, std::uint32_t i
 
 std::uint64_t EstTotal(const MDB_profile_ctx_type* ctx) { return std::uint64_t{ctx->result->length} * 32768; }
 
+// The node list of a run, in distance order, right after the pools' header; it grows up to the
+// pooled objects.
 struct EstNodes_t {
-    std::vector<MDB_profile_node_type> nodes;
-    std::size_t room = 0;
+    EstPools_t* pools = nullptr;
+    MDB_profile_node_type* nodes = nullptr;
+    std::size_t count = 0;
+    bool Room() const
+    {
+        return reinterpret_cast<std::uint8_t*>(nodes + count + 1) <= pools->top;
+    }
+    const MDB_profile_node_type& back() const { return nodes[count - 1]; }
+    void Place(std::size_t at, const MDB_profile_node_type& n)
+    {
+        std::memmove(nodes + at + 1, nodes + at, (count - at) * sizeof *nodes);
+        nodes[at] = n;
+        ++count;
+        pools->floor = reinterpret_cast<std::uint8_t*>(nodes + count);
+    }
+    int Append(const MDB_profile_node_type& n)
+    {
+        if (!Room()) return MDB_NO_ROOM;
+        Place(count, n);
+        return MDB_OK;
+    }
     int Insert(std::uint64_t distance, std::int32_t elevation)
     {
-        if (nodes.size() >= room) return MDB_NO_ROOM;
-        auto it = std::upper_bound(nodes.begin(), nodes.end(), distance,
-                                   [](std::uint64_t d, const MDB_profile_node_type& n) { return d < n.distance; });
+        if (!Room()) return MDB_NO_ROOM;
+        MDB_profile_node_type* it = std::upper_bound(
+            nodes, nodes + count, distance, [](std::uint64_t d, const MDB_profile_node_type& n) { return d < n.distance; });
         MDB_profile_node_type n;
         n.distance = distance;
         n.elevation = elevation;
-        if (it != nodes.begin()) std::prev(it)->flags &= static_cast<std::uint8_t>(~kEstNodeExamined);
-        nodes.insert(it, n);
+        if (it != nodes) std::prev(it)->flags &= static_cast<std::uint8_t>(~kEstNodeExamined);
+        Place(static_cast<std::size_t>(it - nodes), n);
         return MDB_OK;
     }
 };
@@ -269,9 +378,12 @@ int EstWindow(MDB_profile_ctx_type* ctx, std::uint64_t d0, std::uint64_t d1, Est
         return EstEachObject(
             m,
             [&](const MDB_line_type& l, const MDB_obj_info_type& info) {
-                std::int32_t e = 0;
-                if (MDB_profile_object_elev(m, l.shape.type, l.shape.subtype, &info, l.shape.label, &e) != MDB_OK)
-                    return int{MDB_OK};
+                EstPooled_t* o = nullptr;
+                if (int ps = EstPooled(list->pools, true, m, EstLineId(l), l.shape.type, l.shape.subtype, info,
+                                       l.shape.label, &o))
+                    return ps;
+                if (!o->has_elevation) return int{MDB_OK};
+                const std::int32_t e = o->elevation;
                 ++*met;
                 const auto& pts = l.shape.points;
                 for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -280,15 +392,18 @@ int EstWindow(MDB_profile_ctx_type* ctx, std::uint64_t d0, std::uint64_t d1, Est
                     if (!EstBoxesMeet(seg, box)) continue;
                     const std::int64_t t = EstCrossing(a, b, pts[i], pts[i + 1]);
                     // A crossing at the window's end belongs to the next window.
-                    if (t < 0 || (t == (std::int64_t{1} << 31) && d1 < list->nodes.back().distance)) continue;
+                    if (t < 0 || (t == (std::int64_t{1} << 31) && d1 < list->back().distance)) continue;
                     const std::uint64_t d = d0 + ((static_cast<unsigned __int128>(span) * static_cast<std::uint64_t>(t)) >> 31);
                     if (int st = list->Insert(d, e)) return st;
                 }
                 return int{MDB_OK};
             },
             [&](const MDB_point_type& q, const MDB_obj_info_type& info) {
-                std::int32_t e = 0;
-                if (MDB_profile_object_elev(m, q.type, q.subtype, &info, q.label, &e) != MDB_OK) return int{MDB_OK};
+                EstPooled_t* o = nullptr;
+                if (int ps = EstPooled(list->pools, false, m, EstPointId(q), q.type, q.subtype, info, q.label, &o))
+                    return ps;
+                if (!o->has_elevation) return int{MDB_OK};
+                const std::int32_t e = o->elevation;
                 ++*met;
                 const MDB_position_type at{q.latitude, q.longitude};
                 MDB_position_type foot;
@@ -331,7 +446,7 @@ int EstMidpoints(MDB_profile_ctx_type* ctx, EstNodes_t* list)
     const std::uint64_t minGap = std::uint64_t{cfg->midpoint_min_gap} * 32768;
     for (bool added = true; added;) {
         added = false;
-        for (std::size_t i = 1; i + 2 < list->nodes.size(); ++i) {
+        for (std::size_t i = 1; i + 2 < list->count; ++i) {
             MDB_profile_node_type& n1 = list->nodes[i];
             if (n1.flags & kEstNodeExamined) continue;
             n1.flags |= kEstNodeExamined;
@@ -359,8 +474,8 @@ int EstNodesRun(MDB_profile_ctx_type* ctx, std::uint32_t a, std::uint32_t b)
     MDB_elev_profile_type* r = ctx->result;
     const std::uint64_t step = r->step;
     EstNodes_t list;
-    list.room = static_cast<std::size_t>(std::min<std::uint64_t>((ctx->work_size - kEstPoolHeader) / 24, 1u << 24));
-    list.nodes.reserve(std::min<std::size_t>(list.room, 4096));
+    list.pools = static_cast<EstPools_t*>(ctx->pools);
+    list.nodes = reinterpret_cast<MDB_profile_node_type*>(list.pools->floor);
     // The first and last sample of the run that give an elevation.
     std::int32_t eFirst = 0, eLast = 0;
     std::uint32_t first = b + 1, last = a;
@@ -403,22 +518,23 @@ int EstNodesRun(MDB_profile_ctx_type* ctx, std::uint32_t a, std::uint32_t b)
     std::int32_t eBefore = 0, eAfter = 0;
     if (int st = outside(dBefore, std::int64_t{a} - 1, eFirst, &eBefore)) return st;
     if (int st = outside(dAfter, std::int64_t{b} + 1, eLast, &eAfter)) return st;
-    if (list.room < 4) return MDB_NO_ROOM;
-    list.nodes.push_back({dBefore, eBefore, 0});
-    list.nodes.push_back({dFirst, eFirst, 0});
-    if (last != first) list.nodes.push_back({dLast, eLast, 0});
-    list.nodes.push_back({dAfter, eAfter, 0});
+    const MDB_profile_node_type before{dBefore, eBefore, 0}, after{dAfter, eAfter, 0};
+    if (int st = list.Append({dFirst, eFirst, 0})) return st;
     if (last != first) {
-        // The crossings go between the first and last node.
-        std::vector<MDB_profile_node_type> ends = list.nodes;
-        list.nodes = {ends[1], ends[2]};
+        // The crossings go between the first and last node, the nodes a step outside around them.
+        if (int st = list.Append({dLast, eLast, 0})) return st;
         if (int st = EstCrossings(ctx, &list, dFirst, dLast)) return st;
-        list.nodes.insert(list.nodes.begin(), ends[0]);
-        list.nodes.push_back(ends[3]);
+        if (!list.Room()) return MDB_NO_ROOM;
+        list.Place(0, before);
+        if (int st = list.Append(after)) return st;
         if (int st = EstMidpoints(ctx, &list)) return st;
+    } else {
+        if (!list.Room()) return MDB_NO_ROOM;
+        list.Place(0, before);
+        if (int st = list.Append(after)) return st;
     }
     // Only the run's own samples are written; the DEM samples beside it stay.
-    MDB_profile_fill(list.nodes.data(), static_cast<std::uint32_t>(list.nodes.size()), step, first, last, r->samples);
+    MDB_profile_fill(list.nodes, static_cast<std::uint32_t>(list.count), step, first, last, r->samples);
     return MDB_OK;
 }
 
@@ -560,14 +676,38 @@ int MDB_profile_radius_search(MDB_profile_ctx_type* ctx, const MDB_position_type
     const std::uint32_t slotCount = std::min<std::uint32_t>(std::max<std::uint8_t>(cfg->candidate_slots, 1), kEstMaxSlots);
     EstSlot_t slots[kEstMaxSlots];
     std::uint64_t radius = std::max<std::uint32_t>(cfg->initial_radius, 1);
-    std::vector<EstObject_t> found;
+    // Outside a run the objects are pooled over the work space for this search alone.
+    EstPools_t* pools = static_cast<EstPools_t*>(ctx->pools);
+    if (!pools) {
+        std::uint8_t* rest = nullptr;
+        if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools, &rest)) return st;
+    }
     for (std::uint32_t k = 0; k < std::max<std::uint32_t>(cfg->max_rounds, 1); ++k) {
         if (k > 0) radius = static_cast<std::uint64_t>(static_cast<double>(radius) * (1.0 + cfg->radius_growth) + 0.5);
         radius = std::min<std::uint64_t>(radius, 0x3FFFFFFF);
         MDB_box_type box;
         MDB_box_around(&p, static_cast<std::int32_t>(radius), c, &box);
         bool first = k == 0;
-        found.clear();
+        // The objects this round finds, in the order met, linked through their pool entries.
+        const std::uint32_t stamp = ++pools->stamp;
+        EstPooled_t* found = nullptr;
+        EstPooled_t** tail = &found;
+        const auto take = [&](EstPooled_t* o, std::uint32_t distance, const MDB_position_type& nearest) {
+            if (o->stamp == stamp) {
+                if (distance < o->distance) {
+                    o->distance = distance;
+                    o->nearest = nearest;
+                }
+            } else {
+                o->stamp = stamp;
+                o->distance = distance;
+                o->nearest = nearest;
+                o->next_found = nullptr;
+                *tail = o;
+                tail = &o->next_found;
+            }
+            return distance == 0 ? int{MDB_NOT_FOUND} : int{MDB_OK};
+        };
         const int ms = EstEachMap(cfg, box, [&](MDB_map_type* m) {
             if (first) {
                 // The first map's resolution scales the starting radius.
@@ -584,37 +724,40 @@ int MDB_profile_radius_search(MDB_profile_ctx_type* ctx, const MDB_position_type
             return EstEachObject(
                 m,
                 [&](const MDB_line_type& l, const MDB_obj_info_type& info) {
-                    EstObject_t o;
-                    if (MDB_profile_object_elev(m, l.shape.type, l.shape.subtype, &info, l.shape.label, &o.elevation) != MDB_OK)
-                        return int{MDB_OK};
-                    o.distance = EstNearestOnLine(l, p, near, c, &o.nearest);
-                    if (o.distance == UINT32_MAX) return int{MDB_OK};
-                    o.map_id = m->map_id;
-                    o.id = EstLineId(l);
-                    o.line = true;
-                    found.push_back(o);
-                    return o.distance == 0 ? int{MDB_NOT_FOUND} : int{MDB_OK};
+                    EstPooled_t* o = nullptr;
+                    if (int ps = EstPooled(pools, true, m, EstLineId(l), l.shape.type, l.shape.subtype, info,
+                                           l.shape.label, &o))
+                        return ps;
+                    if (!o->has_elevation) return int{MDB_OK};
+                    MDB_position_type nearest{0, 0};
+                    const std::uint32_t d = EstNearestOnLine(l, p, near, c, &nearest);
+                    if (d == UINT32_MAX) return int{MDB_OK};
+                    return take(o, d, nearest);
                 },
                 [&](const MDB_point_type& q, const MDB_obj_info_type& info) {
-                    EstObject_t o;
-                    if (MDB_profile_object_elev(m, q.type, q.subtype, &info, q.label, &o.elevation) != MDB_OK)
-                        return int{MDB_OK};
-                    o.nearest = {q.latitude, q.longitude};
-                    o.distance = EstDistance(p, o.nearest, c);
-                    o.map_id = m->map_id;
-                    o.id = EstPointId(q);
-                    found.push_back(o);
-                    return o.distance == 0 ? int{MDB_NOT_FOUND} : int{MDB_OK};
+                    EstPooled_t* o = nullptr;
+                    if (int ps = EstPooled(pools, false, m, EstPointId(q), q.type, q.subtype, info, q.label, &o))
+                        return ps;
+                    if (!o->has_elevation) return int{MDB_OK};
+                    const MDB_position_type at{q.latitude, q.longitude};
+                    return take(o, EstDistance(p, at, c), at);
                 });
         });
         if (ms != MDB_OK) return ms;
-        for (const EstObject_t& o : found) {
-            if (o.distance == 0) {
-                *elevation = o.elevation;
+        for (const EstPooled_t* f = found; f; f = f->next_found) {
+            if (f->distance == 0) {
+                *elevation = f->elevation;
                 return MDB_OK;
             }
         }
-        for (const EstObject_t& o : found) {
+        for (const EstPooled_t* f = found; f; f = f->next_found) {
+            EstObject_t o;
+            o.map_id = f->map_id;
+            o.id = f->id;
+            o.line = f->line;
+            o.elevation = f->elevation;
+            o.distance = f->distance;
+            o.nearest = f->nearest;
             // An object met again (the next round, another subdivision) is the one in its slot.
             bool again = false;
             for (std::uint32_t i = 0; i < slotCount; ++i)
@@ -688,6 +831,15 @@ int MDB_profile_estimate(MDB_profile_ctx_type* ctx, std::uint32_t first, std::ui
     const std::uint32_t samples = last - first + 1;
     const std::uint64_t need = samples > kEstShortRun ? std::uint64_t{ctx->result->used} * 48 + kEstPoolHeader : kEstPoolHeader;
     if (ctx->work_size < need) return MDB_NO_ROOM;
+    // The run's pools over the work space, for its radius searches and windows alike.
+    EstPools_t* pools = nullptr;
+    std::uint8_t* rest = nullptr;
+    if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools, &rest)) return st;
+    struct RunPools_t {
+        MDB_profile_ctx_type* ctx;
+        ~RunPools_t() { ctx->pools = nullptr; }
+    } runPools{ctx};
+    ctx->pools = pools;
     if (samples > kEstShortRun) return EstNodesRun(ctx, first, last);
     bool any = false;
     for (std::uint32_t j = first; j <= last; ++j) {

@@ -18,24 +18,30 @@
 
 // What the estimation works on: the profile's records, the polyline with its segment table
 // (per segment its start distance and length, semicircles) and the rest of the work space.
+// Everything the estimation keeps lives in that work space: its first 2112 bytes hold the
+// object pools' header, the node list of a long run grows after them and the pooled objects
+// (each line and point met, by map and object id, with its elevation) from its end.
 struct MDB_profile_ctx_type {
     MDB_elev_profile_cfg_type* cfg = nullptr;
     MDB_elev_profile_type* result = nullptr;
     const MDB_position_type* points = nullptr;
     std::uint32_t point_count = 0;
     const std::uint32_t* segments = nullptr;
-    std::uint64_t work_size = 0;  // bytes left in the work space
+    void* work = nullptr;         // the rest of the work space
+    std::uint64_t work_size = 0;  // its bytes
+    void* pools = nullptr;        // while a run is estimated: its object pools (in the work space)
 };
 
 // The position at a distance along the polyline (1/32768 semicircle).
 MDB_position_type MDB_profile_position(const MDB_profile_ctx_type* ctx, std::uint64_t distance);
 
-// Fills samples first..last (a run without DEM). 0; 2 the work space is too small; 3 nothing
-// gave an elevation; or the status of a callback.
+// Fills samples first..last (a run without DEM). 0; 2 the work space is too small (for the
+// node list or the pooled objects); 3 nothing gave an elevation; or the status of a callback.
 int MDB_profile_estimate(MDB_profile_ctx_type* ctx, std::uint32_t first, std::uint32_t last);
 
-// The elevation at a position from the nearest objects with an elevation: 0, 3 none found, or
-// the status of a callback.
+// The elevation at a position from the nearest objects with an elevation: 0, 3 none found, 2
+// the work space cannot hold the objects met, or the status of a callback. Outside a run it
+// pools the objects in ctx->work for this one search.
 int MDB_profile_radius_search(MDB_profile_ctx_type* ctx, const MDB_position_type* position, std::int32_t* elevation);
 
 // The elevation an object carries: contour and depth lines and spot heights by their label (a
