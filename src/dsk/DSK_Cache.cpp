@@ -173,6 +173,37 @@ void Cache_t::ReadBlocks(const std::uint16_t* blocks, std::size_t count, std::ui
     }
 }
 
+void Cache_t::ReadSpan(const std::uint16_t* blocks, std::uint32_t offset, std::uint32_t count, std::uint8_t* destination)
+{
+    glo::Assert(offset < blockSize_, __FILE__, __LINE__);
+    std::size_t i = 0;
+    while (count > 0) {
+        const std::uint16_t b = blocks[i];
+        glo::Assert(b < blockCount_, __FILE__, __LINE__);
+        std::uint32_t n = std::min(blockSize_ - offset, count);
+        if (where_[b] >= 0) {
+            std::memcpy(destination, slots_[static_cast<std::size_t>(where_[b])].data.data() + offset, n);
+        } else {
+            // The blocks after it that follow it on the medium and are not held join the read.
+            std::size_t j = i + 1;
+            while (n < count && blocks[j] == blocks[j - 1] + 1 && blocks[j] < blockCount_ && where_[blocks[j]] < 0) {
+                n += std::min(blockSize_, count - n);
+                ++j;
+            }
+            media_.Seek(static_cast<std::uint32_t>(PositionOf(b) + offset));
+            std::uint32_t got = media_.Read(destination, n);
+            if (got > n) got = n;
+            std::memset(destination + got, 0xFF, n - got);
+            detail::ApplyMask(destination, got, mask_);
+            i = j - 1;
+        }
+        destination += n;
+        count -= n;
+        offset = 0;
+        ++i;
+    }
+}
+
 void Cache_t::WriteBlock(std::uint16_t b, const std::uint8_t* source)
 {
     std::memcpy(Modify(b).data.data(), source, blockSize_);

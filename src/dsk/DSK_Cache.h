@@ -28,6 +28,11 @@ public:
     // come from the cache; runs of consecutive blocks that are not held are read from the
     // medium in one call, straight into destination, and are not kept.
     void ReadBlocks(const std::uint16_t* blocks, std::size_t count, std::uint8_t* destination);
+    // Reads count bytes that begin offset bytes into the first of blocks (as many blocks as
+    // they touch) into destination: the parts in held blocks from the cache, the others straight
+    // from the medium, a run of blocks that follow each other on it in one call, without keeping
+    // them. Bytes beyond the medium's end read as 0xFF.
+    void ReadSpan(const std::uint16_t* blocks, std::uint32_t offset, std::uint32_t count, std::uint8_t* destination);
 
     // Both throw dsk::BadFile_t on a read-only medium.
     void WriteBlock(std::uint16_t b, const std::uint8_t* source);

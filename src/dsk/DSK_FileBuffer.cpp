@@ -9,6 +9,12 @@
 
 namespace dsk {
 
+namespace {
+// From this many bytes on a read goes straight to the medium where its blocks are not held;
+// smaller ones (the map engine reads 512 bytes at a time) load whole blocks into the cache.
+constexpr std::uint32_t kDirectRead = 2048;
+} // namespace
+
 FileBuffer_t::FileBuffer_t(std::string name, Directory_t* parent, PrivPartition_t& partition, bool isDirectory,
                            std::uint32_t size, bool readOnly, std::vector<std::uint16_t> blocks)
     : name_(std::move(name)),
@@ -63,6 +69,13 @@ void FileBuffer_t::Read(std::uint8_t* bytes, std::uint32_t count, std::uint32_t 
     if (end > size_) throw BadFilePosition_t(__FILE__, __LINE__, name_, static_cast<std::uint32_t>(end));
     const std::uint8_t shift = partition_.GetBlockShift();
     const std::uint32_t blockSize = partition_.GetBlockSize();
+    if (count >= kDirectRead) {
+        // A large read takes only its own bytes from the medium: loading the blocks it begins
+        // and ends in would read up to two blocks more than asked and gain nothing unless the
+        // next read falls into them too.
+        partition_.ReadSpan(&blocks_[position >> shift], position & (blockSize - 1), count, bytes);
+        return;
+    }
     std::uint64_t pos = position;
     while (pos < end) {
         const std::size_t k = static_cast<std::size_t>(pos >> shift);

@@ -241,6 +241,14 @@ void PrivPartition_t::ReadBlocks(const std::uint16_t* blocks, std::size_t count,
     cache_.ReadBlocks(blocks, count, destination);
 }
 
+void PrivPartition_t::ReadSpan(const std::uint16_t* blocks, std::uint32_t offset, std::uint32_t count,
+                               std::uint8_t* destination)
+{
+    const std::uint32_t touched = static_cast<std::uint32_t>((std::uint64_t{offset} + count + GetBlockSize() - 1) >> GetBlockShift());
+    for (std::uint32_t i = 0; i < touched; ++i) glo::Assert(!IsBlockFree(blocks[i]), __FILE__, __LINE__);
+    cache_.ReadSpan(blocks, offset, count, destination);
+}
+
 const std::uint8_t* PrivPartition_t::GetBlockData(std::uint16_t b)
 {
     glo::Assert(!IsBlockFree(b), __FILE__, __LINE__);

@@ -52,6 +52,8 @@ public:
 
     void ReadBlock(std::uint16_t b, std::uint8_t* destination);
     void ReadBlocks(const std::uint16_t* blocks, std::size_t count, std::uint8_t* destination);
+    // count bytes from offset into the first of blocks on (Cache_t::ReadSpan).
+    void ReadSpan(const std::uint16_t* blocks, std::uint32_t offset, std::uint32_t count, std::uint8_t* destination);
     const std::uint8_t* GetBlockData(std::uint16_t b);
     void WriteBlock(std::uint16_t b, const std::uint8_t* source);
     void WritePart(std::uint16_t b, std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);

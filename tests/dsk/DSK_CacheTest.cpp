@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using support::MemoryMedia_t;
@@ -71,6 +73,50 @@ TEST(DskCache, BlocksPastTheEndReadAsFF)
         cache.ReadBlocks(blocks, 2, whole);
         EXPECT_EQ(whole[0], 0xFF);
         EXPECT_EQ(whole[1023], 0xFF);
+    }
+}
+
+// A span of bytes across blocks: held blocks give their bytes as the cache holds them (a change
+// not yet written back included), the rest comes from the medium unmasked, one read per run of
+// blocks that follow each other there, nothing of it kept; past the medium's end 0xFF.
+TEST(DskCache, SpansReadHeldBlocksFromTheCacheAndTheRestStraight)
+{
+    for (std::uint8_t mask : {0, 0x5A}) {
+        SCOPED_TRACE(static_cast<int>(mask));
+        std::string stored(7 * 512 + 100, '\0');
+        for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<char>((i * 7 + i / 512) ^ mask);
+        MemoryMedia_t media(stored);
+        dsk::Cache_t cache(media, 4, 8, 9, mask, 0);
+        const auto plain = [&](std::size_t block, std::size_t at) {
+            const std::size_t i = block * 512 + at;
+            return static_cast<std::uint8_t>(i < stored.size() ? (i * 7 + i / 512) : 0xFF);
+        };
+        const std::string changed(512, 'C');
+        cache.WriteBlock(3, reinterpret_cast<const std::uint8_t*>(changed.data()));
+        media.ResetCounts();
+
+        // Blocks 1, 2 (on the medium in a row), 3 (held and changed), 5 and 7 (each alone, the last
+        // beyond the end), from byte 100 of block 1 to byte 300 of block 7.
+        const std::uint16_t blocks[] = {1, 2, 3, 5, 7};
+        std::vector<std::uint8_t> out(412 + 512 * 3 + 300, 0);
+        cache.ReadSpan(blocks, 100, static_cast<std::uint32_t>(out.size()), out.data());
+        EXPECT_EQ(3u, media.GetReadCount()) << "blocks 1-2, 5 and 7";
+        EXPECT_FALSE(cache.IsHeld(1));
+        EXPECT_FALSE(cache.IsHeld(5));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::size_t at = i + 100;
+            const std::size_t piece = at / 512, offset = at % 512;
+            const std::uint8_t want = piece == 2 ? 'C' : plain(blocks[piece], offset);
+            ASSERT_EQ(want, out[i]) << i;
+        }
+        EXPECT_EQ(0xFF, out.back()) << "block 7 ends beyond the medium";
+
+        // Within one block, and a span that starts in a held block.
+        std::uint8_t small[10];
+        cache.ReadSpan(blocks + 3, 20, 10, small);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(plain(5, static_cast<std::size_t>(20 + i)), small[i]) << i;
+        cache.ReadSpan(blocks + 2, 506, 10, small);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(i < 6 ? 'C' : plain(5, static_cast<std::size_t>(i - 6)), small[i]) << i;
     }
 }
 

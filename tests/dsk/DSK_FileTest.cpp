@@ -119,6 +119,42 @@ TEST(DskFile, ReadingAndSeekingStayInsideTheFile)
     EXPECT_EQ(file.Tell(), 0u);
 }
 
+// Reads of every size from every kind of place give the file's bytes: small ones through the
+// block cache, large ones (2 KiB and more) straight from the medium, also after another file's
+// blocks came between and while some of the file's blocks are held, in a masked image too.
+TEST(DskFile, ReadsOfAnySizeAndPlaceGiveTheFilesBytes)
+{
+    const std::string content = support::PatternBytes(20000, 3);
+    for (std::uint8_t mask : {0, 0x5A}) {
+        SCOPED_TRACE(static_cast<int>(mask));
+        support::ImageOptions_t options;
+        options.mask = mask;
+        options.blockExponent = 0;
+        options.spareBlocks = 64;
+        MemoryMedia_t media(
+            support::BuildImage({{"A.TRE", content.substr(0, 3000)}, {"B.RGN", content.substr(0, 1500)}}, options));
+        dsk::Disk_t disk(media, 4);
+        dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
+        {
+            // Appended after B's blocks: A's blocks do not follow each other all through.
+            dsk::File_t grow("A.TRE", root, dsk::File_t::kAppend);
+            grow.Write(reinterpret_cast<const std::uint8_t*>(content.data()) + 3000, 17000);
+        }
+        dsk::File_t file("A.TRE", root, dsk::File_t::kRead);
+        const std::uint32_t sizes[] = {1, 511, 512, 2047, 2048, 4096, 5000, 19999, 20000};
+        const std::uint32_t places[] = {0, 1, 300, 511, 512, 2999, 3000, 3071, 10000};
+        std::string got;
+        for (std::uint32_t size : sizes)
+            for (std::uint32_t at : places) {
+                if (at + size > content.size()) continue;
+                got.assign(size, '\0');
+                file.SeekAbsolute(at);
+                file.Read(reinterpret_cast<std::uint8_t*>(&got[0]), size);
+                ASSERT_EQ(content.substr(at, size), got) << size << " bytes at " << at;
+            }
+    }
+}
+
 TEST(DskFile, PeekShowsTheBytesOfItsWindow)
 {
     const std::string content = support::PatternBytes(1000, 8);
