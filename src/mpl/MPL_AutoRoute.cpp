@@ -1,6 +1,7 @@
 #include "mpl/MPL_AutoRoute.h"
 
 #include "mpl/MPL_Exception.h"
+#include "mpl/MPL_Link.h"
 #include "win/WIN_Resource.h"
 
 #include <algorithm>
@@ -87,6 +88,17 @@ Node_t::Node_t(const RouteRecord_t& record, std::uint32_t roadId, std::uint32_t 
     glo::Assert(!road.pieces.empty(), __FILE__, __LINE__);
     lineType_ = road.pieces.front().lineType;
     roadName_ = road.name;
+}
+
+LinkPoint_t Node_t::LocateOnRoad(const Link_t& link) const
+{
+    return link.LocateNode(nodeId_);
+}
+
+LinkPoint_t Goal_t::LocateOnRoad(const Link_t& link) const
+{
+    glo::Assert(link.GetRoadId() == roadId_, __FILE__, __LINE__);
+    return link.GetRoadPoint(pieceIndex_, pointIndex_);
 }
 
 std::uint32_t Node_t::GetLength() const

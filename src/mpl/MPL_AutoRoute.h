@@ -101,6 +101,9 @@ public:
 // Metres per map unit (1/2^32 of the earth's circumference).
 constexpr double kMetresPerMapUnit = 0.009330691929342794;
 
+class Link_t;
+struct LinkPoint_t;
+
 class AbstNode_t {
 public:
     virtual ~AbstNode_t() = default;
@@ -118,6 +121,9 @@ public:
     virtual double GetTime() const = 0;
     // Where the node lies on its road: (piece, point).
     virtual std::pair<std::uint16_t, std::uint16_t> PlaceOnRoad() const = 0;
+    // The point of a link that is the node: a network node by its place on the link's road (the
+    // map's node information), a goal by its own place (glo::Assert_t for a link of another road).
+    virtual LinkPoint_t LocateOnRoad(const Link_t& link) const = 0;
 
     std::string text;  // the instruction, empty until the texts are made
 };
@@ -142,6 +148,7 @@ public:
     {
         return {data_.pieceIndex, data_.pointIndex};
     }
+    LinkPoint_t LocateOnRoad(const Link_t& link) const override;
     const RouteRecord_t& GetRecord() const noexcept { return record_; }
 
 private:
@@ -176,6 +183,7 @@ public:
     std::uint32_t GetDistanceAlongRoad() const override { return distanceAlong_; }
     double GetTime() const override { return time_; }
     std::pair<std::uint16_t, std::uint16_t> PlaceOnRoad() const override { return {pieceIndex_, pointIndex_}; }
+    LinkPoint_t LocateOnRoad(const Link_t& link) const override;
     bool IsStartFlag() const noexcept { return startFlag_; }
     bool TowardsFirstNode() const noexcept { return towardsFirst_; }
 

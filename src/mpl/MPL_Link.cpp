@@ -58,6 +58,21 @@ LinkPoint_t Link_t::GetPoint(std::size_t piece, std::size_t point) const
     return LinkPoint_t{this, static_cast<std::uint16_t>(piece), static_cast<std::uint16_t>(point)};
 }
 
+LinkPoint_t Link_t::GetRoadPoint(std::size_t piece, std::size_t point) const
+{
+    if (!reversed_) return GetPoint(piece, point);
+    glo::Assert(piece < road_.pieces.size(), __FILE__, __LINE__);
+    const std::size_t turned = road_.pieces.size() - 1 - piece;
+    glo::Assert(point < road_.pieces[turned].points.size(), __FILE__, __LINE__);
+    return GetPoint(turned, road_.pieces[turned].points.size() - 1 - point);
+}
+
+LinkPoint_t Link_t::LocateNode(std::uint32_t nodeId) const
+{
+    const MDB_node_info_type info = map_->GetNodeInfo(road_.roadId, nodeId);
+    return GetRoadPoint(info.piece, info.point);
+}
+
 std::string Link_t::GetRoadName() const
 {
     // The line of the first piece; a piece that is no object of the map stands for the road's own

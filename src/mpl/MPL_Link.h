@@ -51,6 +51,12 @@ public:
 
     // The place of a point: glo::Assert_t for a piece or point index out of range.
     LinkPoint_t GetPoint(std::size_t piece, std::size_t point) const;
+    // The same for a place counted in the road's own direction (as the map's node information and
+    // the route's goals count it), whichever way the link was loaded.
+    LinkPoint_t GetRoadPoint(std::size_t piece, std::size_t point) const;
+    // The point of a routing node of the road (the map's node information): MdbException_t when
+    // the road has no node data or the node is not on it.
+    LinkPoint_t LocateNode(std::uint32_t nodeId) const;
     // The label of the line of the first piece (flags kRoadNameFlags: the best road label with
     // the line's direction); for a road whose pieces are no map lines, that of the road's own
     // first line; empty without a label. MdbException_t when it cannot be read.

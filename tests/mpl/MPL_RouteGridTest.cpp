@@ -112,6 +112,41 @@ TEST(MplLink, PiecesPointsPlacesAndTheRoadName)
 
     EXPECT_THROW(mpl::Link_t(map, 0xFFFFFF), mpl::MdbException_t);
     EXPECT_EQ(bitsBefore, map.GetLevelBits()) << "put back after a failure too";
+
+    // A routing node of the road is located on it whichever way the link runs; a node elsewhere
+    // is not on it.
+    const std::uint32_t middle = static_cast<std::uint32_t>(plan.nodes.at(plan.NodeOfJunction(4)).id);
+    for (const mpl::Link_t* l : {&link, &back}) {
+        const MDB_position_type p = l->LocateNode(middle).Position();
+        EXPECT_EQ(junction(4).lat, p.lat & ~0xFF);
+        EXPECT_EQ(junction(4).lon, p.lon);
+    }
+    EXPECT_THROW(link.LocateNode(static_cast<std::uint32_t>(plan.nodes.at(plan.NodeOfJunction(0)).id)), mpl::MdbException_t);
+
+    // The nodes of a route along the column: each lies on the link of its road at its position;
+    // a goal asked about another road's link fails its assertion.
+    mpl::RouteMaps_t maps;
+    maps.Add(map);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 0;
+    const MDB_position_type from{junction(1).lat + 3 * 256, junction(1).lon + 2 * 256};
+    const MDB_position_type to{junction(7).lat - 3 * 256, junction(7).lon + 2 * 256};
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, from, to, cfg, 200);
+    ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    const mpl::NodeList_t& nodes = answer.route.nodes;
+    ASSERT_GE(nodes.size(), 3u);
+    mpl::Map_t& routeMap = maps.Get(nodes[0].GetMapId());
+    for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const mpl::Link_t on(routeMap, nodes[i].GetRoadId());
+        const MDB_position_type p = nodes[i].LocateOnRoad(on).Position();
+        EXPECT_EQ(nodes[i].GetPosition().lat & ~0xFF, p.lat & ~0xFF);
+        EXPECT_EQ(nodes[i].GetPosition().lon, p.lon);
+    }
+    const mpl::Link_t startRoad(routeMap, nodes[0].GetRoadId());
+    EXPECT_NO_THROW(nodes[0].LocateOnRoad(startRoad));
+    const mpl::Link_t other(routeMap, plan.roadOffsets.at(0));
+    if (other.GetRoadId() != nodes[0].GetRoadId()) EXPECT_THROW(nodes[0].LocateOnRoad(other), glo::Assert_t);
 }
 
 TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
