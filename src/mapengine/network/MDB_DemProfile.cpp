@@ -420,13 +420,11 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
 
     const std::uint64_t reserve = static_cast<std::uint64_t>(n) * 96 + std::max<std::uint64_t>(4ull * n, 2164);
     if (size < reserve) return MDB_NO_ROOM;
-    // The reserve holds the sample records of the sorted pass, then the room where the DEM
-    // levels of neighbouring maps are selected for the corners of cells at the edge of a map's
-    // level.
-    // The records of the sorted pass grow from the front of their room and the runs of samples
-    // without DEM from its back: every sample adds a record or starts or extends a run, so both
-    // together never exceed a slot per sample. The room for the neighbouring maps' levels
-    // follows; the corner table takes up to a quarter of the rest, before the current map's level.
+    // The reserve holds a slot per sample, then the room where the DEM levels of neighbouring
+    // maps are selected for the corners of cells at the edge of a map's level. The records of the
+    // sorted pass grow from the front of the slots and the runs of samples without DEM from their
+    // back: every sample adds a record or starts or extends a run, so both together never need
+    // more. The corner table takes up to a quarter of the rest, before the current map's level.
     static_assert(sizeof(DemRecord_t) <= 48, "a record per sample fits the reserve");
     static_assert(sizeof(DemRun_t) <= sizeof(DemRecord_t), "a run fits a record's slot");
     auto* records = reinterpret_cast<DemRecord_t*>(work);

@@ -95,9 +95,9 @@ void* EstPoolStorage(std::uint32_t size, void* user)
     return pools->top;
 }
 
-// Sets up the pools over a work space (8-byte aligned): 2, or 0 with the pools' header at its
-// start and *rest past the header.
-int EstPoolsOpen(void* work, std::uint64_t size, EstPools_t** pools, std::uint8_t** rest)
+// Sets up the pools over a work space, from its first 8-byte boundary: 0, or 2 when it cannot
+// hold their header.
+int EstPoolsOpen(void* work, std::uint64_t size, EstPools_t** pools)
 {
     auto* bytes = static_cast<std::uint8_t*>(work);
     if (!bytes) return MDB_NO_ROOM;
@@ -112,7 +112,6 @@ int EstPoolsOpen(void* work, std::uint64_t size, EstPools_t** pools, std::uint8_
     MDB_tree_init(&p->lines, EstPooledCompare, nullptr, EstPoolStorage, p, nullptr, sizeof(EstPooled_t));
     MDB_tree_init(&p->points, EstPooledCompare, nullptr, EstPoolStorage, p, nullptr, sizeof(EstPooled_t));
     *pools = p;
-    *rest = p->floor;
     return MDB_OK;
 }
 
@@ -679,8 +678,7 @@ int MDB_profile_radius_search(MDB_profile_ctx_type* ctx, const MDB_position_type
     // Outside a run the objects are pooled over the work space for this search alone.
     EstPools_t* pools = static_cast<EstPools_t*>(ctx->pools);
     if (!pools) {
-        std::uint8_t* rest = nullptr;
-        if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools, &rest)) return st;
+        if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools)) return st;
     }
     for (std::uint32_t k = 0; k < std::max<std::uint32_t>(cfg->max_rounds, 1); ++k) {
         if (k > 0) radius = static_cast<std::uint64_t>(static_cast<double>(radius) * (1.0 + cfg->radius_growth) + 0.5);
@@ -833,8 +831,7 @@ int MDB_profile_estimate(MDB_profile_ctx_type* ctx, std::uint32_t first, std::ui
     if (ctx->work_size < need) return MDB_NO_ROOM;
     // The run's pools over the work space, for its radius searches and windows alike.
     EstPools_t* pools = nullptr;
-    std::uint8_t* rest = nullptr;
-    if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools, &rest)) return st;
+    if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools)) return st;
     struct RunPools_t {
         MDB_profile_ctx_type* ctx;
         ~RunPools_t() { ctx->pools = nullptr; }
