@@ -81,4 +81,50 @@ TEST(MapProductNotice, DueForAProductWithRestrictionsUntilTheUserDeclinesIt)
     }
 }
 
+// The display limits shrink the map area when the window is larger: it is centred, framed, and
+// the window answers that it wants the frame; limits the window fits in change nothing.
+TEST(MapProductNotice, DisplayLimitsBelowTheWindowSizeFrameACentredArea)
+{
+    support::TempDir_t dir;
+    const support::MapDesc_t desc = support::SmallSampleMap();
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    const std::string path = dir.Path() + "/00000005.img";
+    support::WriteImage(path, files);
+    const struct {
+        std::uint32_t width, height;
+        bool framed;
+        map::IntRect_t limited;
+    } cases[] = {
+        {120, 100, true, {40, 25, 160, 125}},
+        {1024, 100, true, {0, 25, 200, 125}},
+        {1024, 768, false, {0, 0, 200, 150}},
+        {0, 100, false, {0, 0, 200, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        support::ProductHeader_t header;
+        header.code = 0x00051010;
+        header.north = 0x4000;
+        header.south = -0x4000;
+        header.east = 0x4000;
+        header.west = -0x4000;
+        header.secondA = c.width;
+        header.secondB = c.height;
+        support::ProductFile_t file(header);
+        file.Copyrights({"Limits test"});
+        tdb::Product_t product(dir.Path(), path, "", {}, {}, {}, false);
+        bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+        product.Read(in);
+        map::Window_t window(false);
+        ASSERT_TRUE(window.Create(nullptr, {0, 0, 200, 150}, pal::gui::kWsPopup));
+        window.PreSubclassWindow();
+        window.OnProductChanged(product, "", "");
+        EXPECT_EQ(window.WantsAreaFrame(), c.framed);
+        EXPECT_EQ(window.LimitedRect(), c.limited);
+        EXPECT_FALSE(window.RenderImage().isNull());
+    }
+}
+
 } // namespace

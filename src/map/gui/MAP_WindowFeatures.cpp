@@ -316,6 +316,11 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
                 painter.drawPolygon(piece, Qt::OddEvenFill);
                 NoteDrawn(piece.boundingRect());
             }
+        // Relief shows on land, not on water; land drawn over water takes it back.
+        if (demShadingOn_ && demShader_ && style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull) {
+            const int displayClass = area.info.kind == 5 ? 0 : GetAreaTypeTable().Find(area.area.type, area.area.subtype);
+            PaintMask(pieces, displayClass >= kFirstWaterClass && displayClass <= kLastWaterClass);
+        }
     }
     CheckRenderAbort(target);
 }
