@@ -236,6 +236,7 @@ TEST(MapRelief, MaskKeepsWaterUnshadedAndCoarseLevelsExaggerate)
         QPainter painter(&shader.Mask());
         painter.fillRect(0, 0, width / 2, height, Qt::black);
     }
+    shader.NoteMaskHoles();
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(QColor(200, 180, 160));
     QImage copied(width, height, QImage::Format_RGB32), applied = picture.copy();

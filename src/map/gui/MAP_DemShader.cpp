@@ -118,6 +118,7 @@ void DemShader_t::Prepare(int width, int height)
     delta_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
     mask_ = width_ > 0 && height_ > 0 ? QImage(width_, height_, QImage::Format_RGB32) : QImage();
     if (!mask_.isNull()) mask_.fill(0xFFFFFFFFu);
+    maskHoles_ = false;
     layers_.clear();
     latticeScale_ = latticeLonScale_ = 0;
     SetColumnMap();
@@ -141,7 +142,12 @@ void DemShader_t::AllowRelief(const pal::gui::Rect_t& rect)
 {
     const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     const int right = std::min(rect.right, width_), bottom = std::min(rect.bottom, height_);
-    if (mask_.isNull() || left >= right || top >= bottom) return;
+    if (mask_.isNull() || !maskHoles_ || left >= right || top >= bottom) return;
+    if (left == 0 && top == 0 && right == width_ && bottom == height_) {
+        mask_.fill(0xFFFFFFFFu);
+        maskHoles_ = false;
+        return;
+    }
     for (int y = top; y < bottom; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(mask_.scanLine(y));
         std::fill(line + left, line + right, 0xFFFFFFFFu);
@@ -150,7 +156,7 @@ void DemShader_t::AllowRelief(const pal::gui::Rect_t& rect)
 
 bool DemShader_t::MaskRow(int y, int left, int right, std::uint32_t* sub) const
 {
-    if (mask_.isNull() || y >= mask_.height() || right > mask_.width()) return true;
+    if (!maskHoles_ || mask_.isNull() || y >= mask_.height() || right > mask_.width()) return true;
     const auto* mask = reinterpret_cast<const std::uint32_t*>(mask_.constScanLine(y));
     return DemShaderMaskPlain(sub + left, mask + left, std::size_t(right - left));
 }
@@ -374,10 +380,14 @@ void DemShader_t::ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) cons
             any = FillRowSubtrahends(cellRow, sub);
         }
         if (!any) continue;
-        masked_.assign(sub.begin(), sub.end());
-        if (!MaskRow(y, left, right, masked_.data())) continue;
+        const std::uint32_t* row = sub.data();
+        if (maskHoles_) {
+            masked_.assign(sub.begin(), sub.end());
+            if (!MaskRow(y, left, right, masked_.data())) continue;
+            row = masked_.data();
+        }
         std::uint8_t* line = image.scanLine(y) + std::size_t(left) * 4;
-        DemShaderSubtractRow(line, masked_.data() + left, line, std::size_t(right - left) * 4);
+        DemShaderSubtractRow(line, row + left, line, std::size_t(right - left) * 4);
     }
 }
 
@@ -403,10 +413,16 @@ void DemShader_t::CopyShaded(const QImage& from, QImage& to, const pal::gui::Rec
         }
         std::size_t done = 0;
         if (any) {
-            masked_.assign(sub.begin(), sub.end());
-            if (MaskRow(y, left, shadedRight, masked_.data())) {
+            const std::uint32_t* row = sub.data();
+            bool kept = true;
+            if (maskHoles_) {
+                masked_.assign(sub.begin(), sub.end());
+                kept = MaskRow(y, left, shadedRight, masked_.data());
+                row = masked_.data();
+            }
+            if (kept) {
                 done = std::size_t(shadedRight - left) * 4;
-                DemShaderSubtractRow(in, masked_.data() + left, out, done);
+                DemShaderSubtractRow(in, row + left, out, done);
             }
         }
         std::memcpy(out + done, in + done, std::size_t(right - left) * 4 - done);

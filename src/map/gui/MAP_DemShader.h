@@ -34,6 +34,10 @@ public:
     const QImage& Mask() const noexcept { return mask_; }
     // Relief allowed again within the rectangle (a part of the map drawn anew).
     void AllowRelief(const pal::gui::Rect_t& rect);
+    // The window drew black (water) into the mask. Until it does, the mask is all white and
+    // costs nothing: it is neither read nor moved.
+    void NoteMaskHoles() noexcept { maskHoles_ = true; }
+    bool MaskHasHoles() const noexcept { return maskHoles_; }
     // No shading (every cell unlit).
     void ClearShading();
 
@@ -100,6 +104,7 @@ private:
     double cellWidth_ = kCellPixels; // pixels a cell column is wide
     std::vector<std::int8_t> delta_;
     QImage mask_;
+    bool maskHoles_ = false;
     mutable std::vector<std::uint32_t> masked_;  // a row's subtrahends after the mask
     std::vector<int> columnOf_;      // the cell column of each pixel column
     std::vector<int> runStart_;      // the first pixel column of each cell column (width_ past the last)

@@ -169,6 +169,11 @@ public:
     void CollectCoverage(const geo::Box_t& box);
     void DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, const geo::Box_t& detail);
     void CheckRenderAbort(pal::gui::Dc_t& target);
+    // The same every 32nd call with the counter (the features a search yields).
+    void CheckRenderAbortEvery(pal::gui::Dc_t& target, unsigned& count)
+    {
+        if ((++count & 31u) == 0) CheckRenderAbort(target);
+    }
     virtual bool DrawsDetailedMaps() const;
     // The resolution bits asked of the maps' levels when they are drawn: two more than the
     // projector's adjusted detail, so that the unit of the level drawn is at most half a pixel
@@ -488,6 +493,7 @@ private:
     bool lastRenderAborted_ = false;
     unsigned renderCount_ = 0;
     std::uint32_t abortDelay_ = 150;
+    unsigned labelsOnlyChecks_ = 0;  // the features of a labels-only pass (a look every 32nd)
     std::chrono::steady_clock::time_point lastProbe_;
     std::function<void()> progressListener_;
     std::optional<std::string> logoFolder_;

@@ -109,6 +109,7 @@ void Window_t::PaintMask(const std::vector<QPolygon>& pieces, bool water)
     painter.setBrush(water ? Qt::black : Qt::white);
     for (const QPolygon& piece : pieces)
         if (piece.size() >= 3) painter.drawPolygon(piece, Qt::OddEvenFill);
+    if (water) demShader_->NoteMaskHoles();
     maskHasWater_ = maskHasWater_ || water;
 }
 
@@ -392,7 +393,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
             mapDc_->End();
             paintStateValid_ = false;
             ShiftPicture(mapBitmap_->Image(), pan->x, pan->y);
-            if (demShader_) ShiftPicture(demShader_->Mask(), pan->x, pan->y);
+            if (demShader_ && demShader_->MaskHasHoles()) ShiftPicture(demShader_->Mask(), pan->x, pan->y);
         }
         if (pan->x > 0) parts.push_back({0, 0, pan->x, height});
         if (pan->x < 0) parts.push_back({width + pan->x, 0, width, height});
@@ -639,9 +640,10 @@ void Window_t::FillDetailMapBackgrounds(pal::gui::Dc_t& target, const geo::Box_t
 
 void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
 {
-    const std::uint32_t elapsed = Elapsed();
-    if (elapsed <= abortDelay_ && !(abortDelay_ == 0)) return;
+    // One clock read per call (a call per feature drawn; the clock costs ~90 ns on a virtual machine).
     const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - renderStart_).count();
+    if (elapsed <= std::int64_t(abortDelay_) && !(abortDelay_ == 0)) return;
     // The window system's queue is looked at every 2 ms at most: a look costs more than a feature.
     if (now - lastProbe_ >= std::chrono::milliseconds(2) || abortDelay_ == 0) {
         lastProbe_ = now;
@@ -684,7 +686,7 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
             }
         }
     }
-    if (progressiveCopy_ && elapsed > abortDelay_) {
+    if (progressiveCopy_ && elapsed > std::int64_t(abortDelay_)) {
         pal::gui::Rect_t bounds = mapDc_->GetBounds();
         mapDc_->ResetBounds();
         if (!drawnBounds_.isNull()) {
