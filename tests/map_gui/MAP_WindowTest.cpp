@@ -1167,14 +1167,20 @@ protected:
     }
 };
 
-TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
+// The window over the demo product, its picture rendered once.
+void ShowDemo(MessageWindow_t& w)
 {
-    MessageWindow_t w;
     ASSERT_TRUE(w.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
     w.PreSubclassWindow();
     demo::OpenFolderProduct(w, DemoFolder());
     w.SetCenter(DemoCentre());
     w.RenderImage();
+}
+
+TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
+{
+    MessageWindow_t w;
+    ASSERT_NO_FATAL_FAILURE(ShowDemo(w));
     w.SetAbortDelay(0);
     const unsigned level = w.GetScale().GetLevel();
     ASSERT_TRUE(pal::gui::Window_t::Post(w.Id(), pal::gui::kMsgApp + 1));
@@ -1187,17 +1193,13 @@ TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
     EXPECT_FALSE(w.WasLastRenderAborted());
 }
 
-// A map search looks at waiting input every 32nd feature it yields (the stale render
-// took up to 22 ms to end while a search ran): a view changed since the render began ends it
-// on the 32nd call, not before.
+// A map search looks at waiting input every 32nd feature it yields (a stale render took up to
+// 22 ms to end while a search ran): a view changed since the render began ends it on the 32nd
+// call, not before.
 TEST(MapWindow, ASearchLooksForAStaleRenderEvery32Features)
 {
     MessageWindow_t w;
-    ASSERT_TRUE(w.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
-    w.PreSubclassWindow();
-    demo::OpenFolderProduct(w, DemoFolder());
-    w.SetCenter(DemoCentre());
-    w.RenderImage();
+    ASSERT_NO_FATAL_FAILURE(ShowDemo(w));
     ASSERT_FALSE(w.WasLastRenderAborted());
     w.SetAbortDelay(0);
     QImage page(300, 200, QImage::Format_RGB32);

@@ -220,20 +220,21 @@ RECOLOURED_BEACONS = {102, 103, 104, 105, 107, 112, 122, 129, 130, 131, 132, 133
 def buoy(i):
     """A buoy body of one of six forms in the four placeholder bands, with its light."""
     form = (i - 83) % 6
+    # Each body with its top and bottom: the bands divide its own height, the top band (the
+    # narrowest part of most forms) the largest, so that every band keeps whole pixels at 16.
     bodies = [
-        rect(0.3, 0.38, 0.7, 0.9),                                        # can
-        poly((0.5, 0.3), (0.78, 0.9), (0.22, 0.9)),                       # cone
-        union(disc(0.5, 0.64, 0.27), rect(0.3, 0.84, 0.7, 0.92)),         # sphere
-        union(poly((0.42, 0.3), (0.58, 0.3), (0.72, 0.9), (0.28, 0.9))),  # pillar
-        rect(0.44, 0.26, 0.56, 0.92),                                     # spar
-        union(ellipse(0.5, 0.66, 0.3, 0.2), rect(0.24, 0.66, 0.76, 0.9)),  # barrel
+        (rect(0.3, 0.38, 0.7, 0.9), 0.38, 0.9),                                          # can
+        (poly((0.5, 0.24), (0.8, 0.92), (0.2, 0.92)), 0.24, 0.92),                       # cone
+        (union(disc(0.5, 0.64, 0.27), rect(0.3, 0.84, 0.7, 0.92)), 0.37, 0.92),          # sphere
+        (poly((0.4, 0.3), (0.6, 0.3), (0.72, 0.9), (0.28, 0.9)), 0.3, 0.9),              # pillar
+        (rect(0.4, 0.26, 0.6, 0.92), 0.26, 0.92),                                        # spar
+        (union(ellipse(0.5, 0.6, 0.3, 0.24), rect(0.22, 0.6, 0.78, 0.94)), 0.36, 0.94),  # barrel
     ]
-    body = bodies[form]
-    layers = []
-    bands = [rect(0, 0.26 + k * 0.165, 1, 0.26 + (k + 1) * 0.165 + 0.001) for k in range(4)]
-    layers.append((body, BODY[0]))
+    body, top, bottom = bodies[form]
+    cuts = [top + (bottom - top) * f for f in (0, 0.4, 0.6, 0.8, 1)]
+    layers = [(body, BODY[0])]
     for k in range(1, 4):
-        layers.append((intersect(body, bands[k]), BODY[k]))
+        layers.append((intersect(body, rect(0, cuts[k], 1, cuts[k + 1] + 0.001)), BODY[k]))
     if i not in UNLIT:
         layers.append((disc(0.78, 0.18, 0.18), LIGHT_B))
         layers.append((disc(0.78, 0.18, 0.12), LIGHT_A))
