@@ -61,6 +61,8 @@ struct NearestAddress_t {
     std::uint32_t first = 0;
     std::uint32_t number = 0;
     std::uint8_t numberType = 0;
+    std::int32_t cityRef = -1;        // the side's city in the map's city table, -1 none
+    std::int32_t postalCodeRef = -1;  // its postal code in the postal code table, -1 none
     bool Empty() const noexcept { return first == 0; }
 };
 

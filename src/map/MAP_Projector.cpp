@@ -100,6 +100,85 @@ void ClipScrnPolyline(const ScrnPolyline_t& line, const ScrnRect_t& rect, ScrnPo
     if (out.back().empty()) out.pop_back();
 }
 
+namespace {
+
+// Sutherland-Hodgman: the convex polygon cut to one side of an axis line (keep x >= v when
+// axis 0 and sign 1, x <= v when sign -1; y likewise for axis 1).
+void ProjCutPolygon(std::vector<ScrnPoint_t>& poly, int axis, double v, double sign)
+{
+    if (poly.empty()) return;
+    std::vector<ScrnPoint_t> out;
+    out.reserve(poly.size() + 2);
+    const auto inside = [&](const ScrnPoint_t& p) { return sign * ((axis == 0 ? p.x : p.y) - v) >= 0; };
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const ScrnPoint_t& a = poly[i];
+        const ScrnPoint_t& b = poly[(i + 1) % poly.size()];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) out.push_back(a);
+        if (ia != ib) {
+            const double da = (axis == 0 ? a.x : a.y) - v, db = (axis == 0 ? b.x : b.y) - v;
+            const double t = da / (da - db);
+            ScrnPoint_t c{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            (axis == 0 ? c.x : c.y) = v;
+            out.push_back(c);
+        }
+    }
+    poly.swap(out);
+}
+
+bool ProjQuadContains(const ScrnPoint_t (&q)[4], const ScrnPoint_t& p)
+{
+    bool left = false, right = false;
+    for (int i = 0; i < 4; ++i) {
+        const ScrnPoint_t& a = q[i];
+        const ScrnPoint_t& b = q[(i + 1) % 4];
+        const double c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (c > 0) left = true;
+        if (c < 0) right = true;
+    }
+    return !(left && right);
+}
+
+} // namespace
+
+void AppendQuadRegion(const ScrnPoint_t (&q)[4], const ScrnRect_t& clip, RegionShape_t& out)
+{
+    if (clip.IsEmpty()) return;
+    for (const ScrnPoint_t& p : q)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    const bool axisParallel = (q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y) ||
+                              (q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x);
+    const auto asRect = [&out](const ScrnRect_t& r) {
+        if (r.IsEmpty()) return;
+        const IntRect_t i = r.Round();
+        if (i.left < i.right && i.top < i.bottom) out.push_back({true, i, {}});
+    };
+    if (axisParallel) {
+        const double x1 = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), x2 = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+        const double y1 = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), y2 = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+        asRect(ScrnRect_t(x1, y1, x2, y2).Intersect(clip));
+        return;
+    }
+    const ScrnPoint_t corners[4] = {{clip.X1(), clip.Y1()}, {clip.X2(), clip.Y1()}, {clip.X2(), clip.Y2()},
+                                    {clip.X1(), clip.Y2()}};
+    if (std::all_of(corners, corners + 4, [&q](const ScrnPoint_t& c) { return ProjQuadContains(q, c); })) {
+        asRect(clip);
+        return;
+    }
+    std::vector<ScrnPoint_t> poly(q, q + 4);
+    ProjCutPolygon(poly, 0, clip.X1(), 1);
+    ProjCutPolygon(poly, 0, clip.X2(), -1);
+    ProjCutPolygon(poly, 1, clip.Y1(), 1);
+    ProjCutPolygon(poly, 1, clip.Y2(), -1);
+    RegionPiece_t piece;
+    for (const ScrnPoint_t& p : poly) {
+        const IntPoint_t i{static_cast<int>(RoundClamped(p.x, INT32_MIN, INT32_MAX)),
+                           static_cast<int>(RoundClamped(p.y, INT32_MIN, INT32_MAX))};
+        if (piece.polygon.empty() || (piece.polygon.back() != i && piece.polygon.front() != i)) piece.polygon.push_back(i);
+    }
+    if (piece.polygon.size() >= 3) out.push_back(std::move(piece));
+}
+
 // --- shared state
 
 AbstProjector_t::AbstProjector_t(ProductSelection_t& selection, double scale, const geo::Position_t& centre,
@@ -229,6 +308,53 @@ IntPoint_t AbstProjector_t::PositionToScreen(const geo::Position_t& position) co
     const std::int64_t lo = sixteenBit_ ? -8192 : INT32_MIN;
     const std::int64_t hi = sixteenBit_ ? 8191 : INT32_MAX;
     return {static_cast<int>(RoundClamped(p.x, lo, hi)), static_cast<int>(RoundClamped(p.y, lo, hi))};
+}
+
+RegionShape_t AbstProjector_t::WorldRegion(const ScrnRect_t& clip) const
+{
+    // The poles and the meridian opposite the centre, which is both the west and the east end.
+    const auto west = static_cast<std::int32_t>(wrapLongitude_);
+    const auto east = static_cast<std::int32_t>(wrapLongitude_ - 1);
+    const std::int32_t north = 1 << 30, south = -(1 << 30);
+    const ScrnPoint_t quad[4] = {PositionToScreenExact({north, east}), PositionToScreenExact({north, west}),
+                                 PositionToScreenExact({south, west}), PositionToScreenExact({south, east})};
+    RegionShape_t out;
+    AppendQuadRegion(quad, clip, out);
+    return out;
+}
+
+RegionShape_t AbstProjector_t::BoxToRegion(const geo::Box_t& box) const
+{
+    RegionShape_t out;
+    if (box.IsEmpty()) return out;
+    const auto corners = [this](std::int32_t north, std::int32_t south, std::int32_t east, std::int32_t west,
+                                ScrnPoint_t (&quad)[4]) {
+        quad[0] = PositionToScreenExact({north, west});
+        quad[1] = PositionToScreenExact({north, east});
+        quad[2] = PositionToScreenExact({south, east});
+        quad[3] = PositionToScreenExact({south, west});
+    };
+    ScrnPoint_t quad[4];
+    if (!box.ContainsLongitude(static_cast<std::int32_t>(wrapLongitude_))) {
+        corners(box.North(), box.South(), box.East(), box.West(), quad);
+        AppendQuadRegion(quad, screenRect_, out);
+        return out;
+    }
+    // Moved east until it no longer straddles the wrap, projected, and moved back by the pixels
+    // of the move; the same piece one revolution to the right is the other side's.
+    const std::uint32_t d = static_cast<std::uint32_t>(centre_.GetLongitude()) -
+                            static_cast<std::uint32_t>(box.Center().GetLongitude()) - 1u;
+    const auto shifted = [d](std::int32_t lon) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lon) + d);
+    };
+    corners(box.North(), box.South(), shifted(box.East()), shifted(box.West()), quad);
+    const ScrnPoint_t v = DeltaToPixels(0, d);
+    const ScrnPoint_t w = DeltaToPixels(0, 0xFFFFFFFFu);
+    for (ScrnPoint_t& p : quad) p = {p.x - v.x, p.y - v.y};
+    AppendQuadRegion(quad, screenRect_, out);
+    for (ScrnPoint_t& p : quad) p = {p.x + w.x, p.y + w.y};
+    AppendQuadRegion(quad, screenRect_, out);
+    return out;
 }
 
 void AbstProjector_t::ProjectPolyline(const std::vector<geo::Position_t>& line, const geo::Box_t& box,
@@ -439,6 +565,18 @@ geo::Box_t AngledProjector_t::CornersToBox(const ScrnRect_t& rect) const
     else if (a < 270) { w = &br; s = &tr; e = &tl; n = &bl; }
     else { w = &bl; s = &br; e = &tr; n = &tl; }
     return geo::Box_t(n->GetLatitude(), s->GetLatitude(), e->GetLongitude(), w->GetLongitude());
+}
+
+GenericMapBox_t AngledProjector_t::RectToMapBox(const IntRect_t& rect) const
+{
+    const ScrnRect_t r(rect);
+    const auto at = [this](double x, double y) {
+        const geo::Position_t p = ScreenToPositionExact(x, y);
+        return Point_t{double(p.GetLongitude()), double(p.GetLatitude())};
+    };
+    const geo::Box_t box = CornersToBox(r);
+    const bool wraps = !box.IsEmpty() && box.East() < box.West();
+    return GenericMapBox_t(at(r.X1(), r.Y1()), at(r.X2(), r.Y1()), at(r.X2(), r.Y2()), at(r.X1(), r.Y2()), angle_, wraps);
 }
 
 ScrnPoint_t AngledProjector_t::ExtentToPixels(std::uint32_t latSpan, std::uint32_t lonSpan) const

@@ -6,6 +6,7 @@
 #include "geo/GEO_Box.h"
 #include "geo/GEO_Polyline.h"
 #include "geo/GEO_Position.h"
+#include "map/MAP_GenericBox.h"
 #include "map/MAP_Geometry.h"
 #include "map/MAP_ProductSelection.h"
 
@@ -24,6 +25,23 @@ struct ProjectorState_t {
     ScrnRect_t screenRect;
     double angle = 0;
 };
+
+// One piece of a window region: the window rectangle `rect` (right and bottom edges outside, as
+// a window rectangle's), or, when not a rectangle, a convex polygon inside the clipping
+// rectangle it was cut to (alternate filling).
+struct RegionPiece_t {
+    bool isRect = false;
+    IntRect_t rect;
+    std::vector<IntPoint_t> polygon;
+};
+// A window region as the union of its pieces; no piece is the empty region. The map display's
+// drawing side turns it into a drawing region.
+using RegionShape_t = std::vector<RegionPiece_t>;
+
+// Appends the part of clip that the quadrilateral (corners in order around it) covers: nothing,
+// the rectangle itself, or the quadrilateral cut to it. Corners that are not numbers give
+// nothing.
+void AppendQuadRegion(const ScrnPoint_t (&quad)[4], const ScrnRect_t& clip, RegionShape_t& out);
 
 struct PixelSize_t {
     std::int64_t width = 0;
@@ -55,12 +73,22 @@ public:
     virtual IntPoint_t GetCenterPoint() const = 0;
     virtual void SetScreenRect(const IntRect_t& rect) = 0;
     virtual IntRect_t GetScreenRect() const = 0;
+    // The part of the window rectangle that the world covers.
+    virtual RegionShape_t GetScreenMapRegion() const = 0;
     virtual IntRect_t GetVisibleRect() const = 0;
+    // The same within the visible rectangle.
+    virtual RegionShape_t GetVisibleMapRegion() const = 0;
     virtual int PixelsToUnits(unsigned pixels) const = 0;
     virtual geo::Position_t ScreenToPosition(const IntPoint_t& point) const = 0;
     virtual geo::Box_t RectToBox(const IntRect_t& rect) const = 0;
+    // The map area under a window rectangle, turned with the projector and marked when it
+    // crosses the 180-degree meridian.
+    virtual GenericMapBox_t RectToMapBox(const IntRect_t& rect) const = 0;
     virtual geo::Circle_t CircleAt(const IntPoint_t& point, unsigned radius) const = 0;
     virtual IntPoint_t PositionToScreen(const geo::Position_t& position) const = 0;
+    // The part of the window rectangle that the box covers; a box across the meridian opposite
+    // the centre gives both of its pieces.
+    virtual RegionShape_t BoxToRegion(const geo::Box_t& box) const = 0;
     virtual void ProjectPolyline(const std::vector<geo::Position_t>& line, const geo::Box_t& box,
                                  ScrnPolylines_t& out) const = 0;
     virtual PixelSize_t ExtentToPixelSize(std::uint32_t latSpan, std::uint32_t lonSpan) const = 0;
@@ -98,6 +126,9 @@ public:
     void SetScreenRect(const IntRect_t& rect) override;
     IntRect_t GetScreenRect() const override { return screenRect_.Round(); }
     IntRect_t GetVisibleRect() const override { return visibleRect_.Round(); }
+    RegionShape_t GetScreenMapRegion() const override { return WorldRegion(screenRect_); }
+    RegionShape_t GetVisibleMapRegion() const override { return WorldRegion(visibleRect_); }
+    RegionShape_t BoxToRegion(const geo::Box_t& box) const override;
     int PixelsToUnits(unsigned pixels) const override;
     geo::Position_t ScreenToPosition(const IntPoint_t& point) const override;
     geo::Box_t RectToBox(const IntRect_t& rect) const override;
@@ -126,6 +157,7 @@ protected:
     virtual void Rebuild(double sx) = 0;
     virtual geo::Box_t CornersToBox(const ScrnRect_t& rect) const = 0;
     double Unwrap(double longitude) const noexcept;
+    RegionShape_t WorldRegion(const ScrnRect_t& clip) const;
     geo::Position_t ScreenToPositionExact(double x, double y) const;
 
     ProductSelection_t& selection_;
@@ -151,6 +183,7 @@ public:
     double GetLongitudeScale() const override { return ax_ == 0 ? 0 : 1 / ax_; }
     void SetAngle(double) override {}
     double GetAngle() const override { return 0; }
+    GenericMapBox_t RectToMapBox(const IntRect_t& rect) const override { return GenericMapBox_t(RectToBox(rect)); }
     PixelSize_t DeltaToPixelOffset(std::uint32_t latSpan, std::uint32_t lonSpan) const override;
     std::unique_ptr<Projector_t> Clone() const override;
     ScrnPoint_t DeltaToPixels(std::uint32_t latSpan, std::uint32_t lonSpan) const override;
@@ -177,6 +210,7 @@ public:
     double GetLongitudeScale() const override { return sx_; }
     void SetAngle(double degrees) override;
     double GetAngle() const override { return angle_; }
+    GenericMapBox_t RectToMapBox(const IntRect_t& rect) const override;
     PixelSize_t DeltaToPixelOffset(std::uint32_t latSpan, std::uint32_t lonSpan) const override;
     std::unique_ptr<Projector_t> Clone() const override;
     ScrnPoint_t DeltaToPixels(std::uint32_t latSpan, std::uint32_t lonSpan) const override;

@@ -7,12 +7,18 @@
 #include "SIM_SerialUnit.h"
 #include "SIM_UsbUnit.h"
 #include "pal/PAL_Registry.h"
+#include "geo/dlg/GEO_DialogFields.h"
 #include "pal/gui/PAL_CommonDialogs.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -181,6 +187,58 @@ TEST(AppGpsSelectDialog, UnitsPluggedInOrRemovedAppearAndGoWhileTheDialogShows)
         // 78 goes and the selection moves to 77; 77 goes and the list is empty and disabled.
         EXPECT_EQ(seen, (std::vector<std::string>{"1 on 78", "2 on 78", "1 on 77", "0 off -1"}));
     }
+}
+
+// The child dialog tells its host of each change the user makes, by code; what the program
+// itself changes (a refreshed list, the same method clicked again) tells nothing. The unit
+// list drops down as wide as its widest unit needs.
+TEST(AppGpsSelectDialog, TheChildTellsItsHostOfEveryChange)
+{
+    class Host_t : public pal::gui::Window_t {
+    public:
+        bool OnNotify(std::int32_t, std::int32_t code, std::int64_t) override
+        {
+            codes.push_back(code);
+            return true;
+        }
+        std::vector<std::int32_t> codes;
+    };
+    sim::UnitConfig_t first, second;
+    first.unitId = 11;
+    second.unitId = 12;
+    sim::UsbUnit_t a(sim::Unit_t(first), 1000), b(sim::Unit_t(second), 1000);
+    sim::UsbProvider_t provider;
+    provider.Add(a);
+    provider.Add(b);
+    Host_t host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 400, 300}, pal::gui::kWsPopup));
+    Child_t child(Child_t::kWithSpeed, "", 9600, 11, xfr::XferMethod_t::kSerial, &provider);
+    ASSERT_TRUE(child.Create(host));
+    const auto combo = [&child](std::int32_t id) {
+        return dynamic_cast<pal::gui::ComboBox_t&>(*child.GetDlgItem(id)).Combo();
+    };
+    ASSERT_TRUE(combo(Child_t::kUsbList));
+    EXPECT_TRUE(host.codes.empty()) << "setting the dialog up tells nothing";
+
+    ButtonOf(child, Child_t::kUsbRadio).Click();
+    ButtonOf(child, Child_t::kUsbRadio).Click();
+    QTest::keyClick(combo(Child_t::kUsbList), Qt::Key_Down);
+    child.RefreshUnits();
+    ButtonOf(child, Child_t::kSerialRadio).Click();
+    QTest::keyClick(combo(Child_t::kSpeedList), Qt::Key_Up);
+    if (QLineEdit* edit = combo(Child_t::kPortList)->lineEdit()) {
+        QTest::keyClicks(edit, "/dev/ttyX");
+        host.codes.erase(std::unique(host.codes.begin(), host.codes.end()), host.codes.end());
+        EXPECT_EQ(host.codes, (std::vector<std::int32_t>{Child_t::kNotifyMethodChanged, Child_t::kNotifyUnitSelected,
+                                                         Child_t::kNotifyMethodChanged, Child_t::kNotifySpeedSelected,
+                                                         Child_t::kNotifyPortEdited}));
+    } else {
+        ADD_FAILURE() << "the port list takes typed text";
+    }
+
+    const auto& units = dynamic_cast<pal::gui::ComboBox_t&>(*child.GetDlgItem(Child_t::kUsbList));
+    EXPECT_EQ(combo(Child_t::kUsbList)->view()->minimumWidth(), app::GetComboDroppedWidth(units));
+    EXPECT_GT(app::GetComboDroppedWidth(units), 0);
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 #include "map/MAP_Projector.h"
 
 #include <GeographicLib/Geodesic.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -252,6 +257,194 @@ TEST(MapProjector, AnglesNormaliseIntoOneTurn)
     EXPECT_EQ(map::NormalizeDegrees(-90), 270);
     EXPECT_EQ(map::NormalizeDegrees(720), 0);
     EXPECT_LT(map::NormalizeDegrees(-1e-15), 360);
+}
+
+// --- window regions of the world and of map boxes
+
+namespace bg = boost::geometry;
+using BgPoint_t = bg::model::d2::point_xy<double>;
+using BgPolygon_t = bg::model::polygon<BgPoint_t, true, true>;
+
+double RegionArea(const map::RegionShape_t& shape)
+{
+    double area = 0;
+    for (const map::RegionPiece_t& piece : shape) {
+        if (piece.isRect) {
+            area += double(piece.rect.right - piece.rect.left) * (piece.rect.bottom - piece.rect.top);
+            continue;
+        }
+        double twice = 0;
+        for (std::size_t i = 0; i < piece.polygon.size(); ++i) {
+            const IntPoint_t& a = piece.polygon[i];
+            const IntPoint_t& b = piece.polygon[(i + 1) % piece.polygon.size()];
+            twice += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        area += std::abs(twice) / 2;
+    }
+    return area;
+}
+
+// Whether the point lies in one of the pieces (even-odd rule for the polygons).
+bool RegionContains(const map::RegionShape_t& shape, double x, double y)
+{
+    for (const map::RegionPiece_t& piece : shape) {
+        if (piece.isRect) {
+            if (x >= piece.rect.left && x < piece.rect.right && y >= piece.rect.top && y < piece.rect.bottom) return true;
+            continue;
+        }
+        bool odd = false;
+        const auto& pts = piece.polygon;
+        for (std::size_t i = 0, k = pts.size() - 1; i < pts.size(); k = i++) {
+            if ((pts[i].y > y) != (pts[k].y > y) &&
+                x < double(pts[k].x - pts[i].x) * (y - pts[i].y) / double(pts[k].y - pts[i].y) + pts[i].x)
+                odd = !odd;
+        }
+        if (odd) return true;
+    }
+    return false;
+}
+
+// The area Boost.Geometry finds for the window points of the four positions (in order around
+// them) cut to the window rectangle.
+double BoostCoveredArea(const map::Projector_t& pr, const geo::Position_t (&corners)[4], const IntRect_t& window)
+{
+    BgPolygon_t quad, rect;
+    for (const geo::Position_t& c : corners) {
+        const map::ScrnPoint_t p = pr.PositionToScreenExact(c);
+        bg::append(quad.outer(), BgPoint_t(p.x, p.y));
+    }
+    bg::correct(quad);
+    for (const auto& [x, y] : {std::pair{window.left, window.top}, {window.right, window.top},
+                               {window.right, window.bottom}, {window.left, window.bottom}})
+        bg::append(rect.outer(), BgPoint_t(x, y));
+    bg::correct(rect);
+    std::vector<BgPolygon_t> out;
+    bg::intersection(quad, rect, out);
+    double area = 0;
+    for (const BgPolygon_t& p : out) area += bg::area(p);
+    return area;
+}
+
+// 640 x 480 on the equator: the world is 480 pixels wide (one revolution) and 240 tall.
+constexpr double kWorldScale = 2147483648.0 / 240;
+
+TEST(MapProjectorRegion, TheWorldCoversThePartOfTheWindowInsideThePolesAndTheWrap)
+{
+    FakeSelection_t sel;
+    map::CosProjector_t cos(sel, kWorldScale, Deg(0, 0), kWindow, 0);
+    cos.SetScale(kWorldScale);
+    const map::RegionShape_t world = cos.GetScreenMapRegion();
+    ASSERT_EQ(world.size(), 1u);
+    EXPECT_TRUE(world[0].isRect);
+    // The east end is the last pixel column before the wrap.
+    EXPECT_EQ(world[0].rect, (IntRect_t{80, 120, 559, 360}));
+    EXPECT_EQ(cos.GetVisibleMapRegion().size(), 1u);
+    // Zoomed in, the world covers the whole window.
+    cos.SetScale(kScale);
+    ASSERT_EQ(cos.GetScreenMapRegion().size(), 1u);
+    EXPECT_EQ(cos.GetScreenMapRegion()[0].rect, kWindow);
+
+    // Turned, the world is a turned box cut to the window; its area is what Boost.Geometry finds.
+    const std::int32_t wrap = INT32_MIN, east = INT32_MAX;  // 180 degrees and the semicircle before it
+    const std::int32_t north = 1 << 30, south = -(1 << 30);
+    const geo::Position_t corners[4] = {{north, east}, {north, wrap}, {south, wrap}, {south, east}};
+    for (double angle : {0.0, 30.0, 90.0, 135.0, 300.0}) {
+        SCOPED_TRACE(angle);
+        map::AngledProjector_t angled(sel, angle, kWorldScale, Deg(0, 0), kWindow, 0);
+        angled.SetScale(kWorldScale);
+        const map::RegionShape_t turned = angled.GetScreenMapRegion();
+        ASSERT_EQ(turned.size(), 1u);
+        EXPECT_NEAR(RegionArea(turned), BoostCoveredArea(angled, corners, kWindow), 700);
+        EXPECT_LE(RegionArea(turned), 480.0 * 240 + 700);
+        for (const IntPoint_t& p : turned[0].polygon) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_LE(p.x, 640);
+            EXPECT_GE(p.y, 0);
+            EXPECT_LE(p.y, 480);
+        }
+    }
+}
+
+TEST(MapProjectorRegion, BoxAcrossTheWrapMeridianComesAsItsTwoPieces)
+{
+    FakeSelection_t sel;
+    // Centre at 0: the window spans 360 degrees of longitude and the wrap is at 180.
+    map::CosProjector_t pr(sel, 360 * kDeg / 640, Deg(0, 0), kWindow, 0);
+    pr.SetScale(360 * kDeg / 640);
+    const geo::Box_t plain(Deg(10, 40), Deg(-10, 10));  // north-east, south-west
+    const map::RegionShape_t one = pr.BoxToRegion(plain);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].rect, (IntRect_t{338, 222, 391, 258}));
+    // 170 east to 170 west: the east end at the window's west edge, the west end at its east.
+    const geo::Box_t across(Deg(10, -170), Deg(-10, 170));
+    const map::RegionShape_t two = pr.BoxToRegion(across);
+    ASSERT_EQ(two.size(), 2u);
+    std::vector<IntRect_t> rects{two[0].rect, two[1].rect};
+    std::sort(rects.begin(), rects.end(), [](const IntRect_t& a, const IntRect_t& b) { return a.left < b.left; });
+    EXPECT_EQ(rects[0], (IntRect_t{0, 222, 18, 258}));
+    EXPECT_EQ(rects[1], (IntRect_t{622, 222, 640, 258}));
+    // A box away from the window gives nothing; the empty box too.
+    pr.SetScale(kScale);
+    EXPECT_TRUE(pr.BoxToRegion(across).empty());
+    EXPECT_TRUE(pr.BoxToRegion(geo::Box_t()).empty());
+
+    // Turned: a window pixel where the world shows is in the region exactly when the position
+    // under it lies in the box (but for pixels on the region's edge).
+    const std::int32_t n10 = Deg(10, 0).GetLatitude();
+    const std::int32_t e170 = Deg(0, 170).GetLongitude(), w170 = -e170;
+    for (double angle : {30.0, 200.0}) {
+        SCOPED_TRACE(angle);
+        map::AngledProjector_t angled(sel, angle, 360 * kDeg / 640, Deg(0, 0), kWindow, 0);
+        angled.SetScale(360 * kDeg / 640);
+        const map::RegionShape_t turned = angled.BoxToRegion(across);
+        ASSERT_FALSE(turned.empty());
+        const map::RegionShape_t world = angled.GetScreenMapRegion();
+        long inside = 0, wrong = 0;
+        for (int y = 0; y < 480; y += 2)
+            for (int x = 0; x < 640; x += 2) {
+                if (!RegionContains(world, x + 0.5, y + 0.5)) continue;
+                const geo::Position_t p = angled.ScreenToPosition({x, y});
+                const bool inBox = std::abs(p.GetLatitude()) <= n10 &&
+                                   (p.GetLongitude() >= e170 || p.GetLongitude() <= w170);
+                inside += inBox;
+                wrong += inBox != RegionContains(turned, x + 0.5, y + 0.5);
+            }
+        EXPECT_GT(inside, 100);
+        EXPECT_LT(wrong, inside / 8);
+    }
+}
+
+TEST(MapProjectorRegion, RectToMapBoxTurnsWithTheProjectorAndMarksTheMeridian)
+{
+    FakeSelection_t sel;
+    map::CosProjector_t cos(sel, kScale, Deg(47.1, 9.5), kWindow, 0);
+    cos.SetScale(kScale);
+    const IntRect_t r{100, 50, 300, 250};
+    const map::GenericMapBox_t north = cos.RectToMapBox(r);
+    const geo::Box_t box = cos.RectToBox(r);
+    EXPECT_FALSE(north.Wraps());
+    EXPECT_EQ(north.Angle(), 0);
+    EXPECT_NEAR(north.Width(), double(box.East()) - box.West(), 1);
+    EXPECT_NEAR(north.Height(), double(box.North()) - box.South(), 1);
+
+    map::AngledProjector_t angled(sel, 30, kScale, Deg(47.1, 9.5), kWindow, 0);
+    angled.SetScale(kScale);
+    const map::GenericMapBox_t turned = angled.RectToMapBox(r);
+    EXPECT_FALSE(turned.Wraps());
+    EXPECT_EQ(turned.Angle(), 30);
+    // Each window corner's position is a corner of the box.
+    for (const IntPoint_t c : {IntPoint_t{100, 50}, IntPoint_t{300, 50}, IntPoint_t{300, 250}, IntPoint_t{100, 250}}) {
+        const geo::Position_t p = angled.ScreenToPosition(c);
+        const map::Point_t m{double(p.GetLongitude()), double(p.GetLatitude())};
+        const map::Point_t corners[4] = {turned.First(), turned.Second(), turned.Third(), turned.Fourth()};
+        EXPECT_TRUE(std::any_of(corners, corners + 4, [&m](const map::Point_t& k) {
+            return std::abs(k.x - m.x) < 2 && std::abs(k.y - m.y) < 2;
+        })) << c.x << "," << c.y;
+    }
+    // A window over the 180-degree meridian.
+    map::AngledProjector_t far(sel, 30, kScale, Deg(0, 179.9), kWindow, 0);
+    far.SetScale(kScale);
+    EXPECT_TRUE(far.RectToMapBox({0, 0, 640, 480}).Wraps());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "glo/GLO_Exception.h"
 #include "pal/gui/PAL_Application.h"
 
+#include "geo/GEO_Datum.h"
+#include "geo/GEO_GridCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -186,6 +189,15 @@ TEST(MapFeatureProperties, ChartRowsAndTheChartDialog)
     const auto withName = map::MarineChartPropertiesDialog_t::RowsOf(chart, mat::DepthUnits_t::Metres);
     EXPECT_EQ(withName[0].second, "Bodensee <West>");
     EXPECT_EQ(withName.back().second.substr(0, 1), "N");
+    // In the map window's grid: the chart's corner lies in UTM zone 32.
+    const geo::Grid_t* utm = geo::FindGrid(geo::kUtmGrid).grid;
+    const auto inUtm = map::MarineChartPropertiesDialog_t::RowsOf(chart, mat::DepthUnits_t::Metres, utm);
+    EXPECT_EQ(inUtm.back().second, utm->Format(geo::Position_t(chart.latitude, chart.longitude), geo::Wgs84Datum()).text);
+    EXPECT_EQ(inUtm.back().second.substr(0, 3), "32 ");
+    // A grid that cannot write the position leaves it in degrees and minutes.
+    map::MarineChart_t polar = chart;
+    polar.latitude = 1073741824;  // the north pole: outside UTM
+    EXPECT_EQ(map::MarineChartPropertiesDialog_t::RowsOf(polar, mat::DepthUnits_t::Metres, utm).back().second.substr(0, 1), "N");
 
     map::MarineChartPropertiesDialog_t dialog(withName, {{"Notes \x03 second line", 0}});
     ASSERT_TRUE(dialog.CreateModeless());

@@ -197,6 +197,42 @@ TEST(MapMplProperties, PointOfInterestDialogHasTheCityAndTheCategory)
     }
 }
 
+// The nearest address shows its text as the street line under which the city, its region and
+// the postal code of the road's side stand; a side without them shows the text alone.
+TEST(MapMplProperties, AddressDialogHasTheCityAndPostalCodeOfTheSide)
+{
+    const struct {
+        std::int32_t city, postalCode;
+        const char* block;
+    } cases[] = {
+        {0x123, 2, "12 MAIN ST\nVADUZ, OBERLAND 9490"},
+        {0x123, -1, "12 MAIN ST\nVADUZ, OBERLAND"},
+        {-1, 2, "12 MAIN ST\n9490"},
+        {-1, -1, "12 MAIN ST"},
+    };
+    PropsMap_t m('\0');
+    ASSERT_TRUE(m.map.IsOpen());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        map::NrstFeature_t f = PropsCafe(m.map);
+        f.kind = map::NrstFeature_t::kAddress;
+        f.names = {"12 MAIN ST"};
+        map::NearestAddress_t address;
+        address.first = 1;
+        address.number = 12;
+        address.cityRef = c.city;
+        address.postalCodeRef = c.postalCode;
+        f.address = address;
+        ASSERT_EQ(f.ChooseDialog(map::ReadObjectDetails(f)), map::NrstFeature_t::Dialog_e::kAddress);
+        auto dialog = map::MakePropertiesDialog(f);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->CreateModeless());
+        QLabel* label = qobject_cast<QLabel*>(afx::GetDlgItem(*dialog, map::PoiPropertiesDialog_t::kAddress).GetWidget());
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text().toStdString(), c.block);
+    }
+}
+
 // The extended list reads the city the same way.
 TEST(MapMplProperties, PointOfInterestRowsNameACityGivenByAPoint)
 {

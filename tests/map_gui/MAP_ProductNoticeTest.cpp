@@ -27,15 +27,44 @@ struct NoticeCase_t {
     bool due;
 };
 
-TEST(MapProductNotice, DueForAProductWithRestrictionsUntilTheUserDeclinesIt)
+// The sample map as a product's only map, in dir.
+std::string NoticeMap(const support::TempDir_t& dir)
 {
-    support::TempDir_t dir;
     const support::MapDesc_t desc = support::SmallSampleMap();
     std::vector<support::ImageFile_t> files;
     for (const auto& file : support::BuildMap(desc).files)
         files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
     const std::string path = dir.Path() + "/00000005.img";
     support::WriteImage(path, files);
+    return path;
+}
+
+// A window of 200 x 150 pixels over the map's product with the header's code, bounds around
+// the map and the given limit pairs.
+struct NoticeWindow_t {
+    tdb::Product_t product;
+    map::Window_t window{false};
+    NoticeWindow_t(const support::TempDir_t& dir, const std::string& path, support::ProductHeader_t header)
+        : product(dir.Path(), path, "", {}, {}, {}, false)
+    {
+        header.north = 0x4000;
+        header.south = -0x4000;
+        header.east = 0x4000;
+        header.west = -0x4000;
+        support::ProductFile_t file(header);
+        file.Copyrights({"Notice test"});
+        bin::basic_stringstream in(file.Signed(), std::ios_base::in);
+        product.Read(in);
+        EXPECT_TRUE(window.Create(nullptr, {0, 0, 200, 150}, pal::gui::kWsPopup));
+        window.PreSubclassWindow();
+        window.OnProductChanged(product, "", "");
+    }
+};
+
+TEST(MapProductNotice, DueForAProductWithRestrictionsUntilTheUserDeclinesIt)
+{
+    support::TempDir_t dir;
+    const std::string path = NoticeMap(dir);
 
     // The two limit pairs (print and display limits) count only with both of their values.
     const NoticeCase_t cases[] = {
@@ -50,24 +79,13 @@ TEST(MapProductNotice, DueForAProductWithRestrictionsUntilTheUserDeclinesIt)
         SCOPED_TRACE(c.what);
         support::ProductHeader_t header;
         header.code = c.code;
-        header.north = 0x4000;
-        header.south = -0x4000;
-        header.east = 0x4000;
-        header.west = -0x4000;
         header.restrictionFlag = c.restrictionFlag;
         header.firstA = c.firstA;
         header.firstB = c.firstB;
         header.secondA = c.secondA;
         header.secondB = c.secondB;
-        support::ProductFile_t file(header);
-        file.Copyrights({"Notice test"});
-        tdb::Product_t product(dir.Path(), path, "", {}, {}, {}, false);
-        bin::basic_stringstream in(file.Signed(), std::ios_base::in);
-        product.Read(in);
-        map::Window_t window(false);
-        ASSERT_TRUE(window.Create(nullptr, {0, 0, 200, 150}, pal::gui::kWsPopup));
-        window.PreSubclassWindow();
-        window.OnProductChanged(product, "", "");
+        NoticeWindow_t w(dir, path, header);
+        map::Window_t& window = w.window;
         EXPECT_EQ(window.HasProductNotice(), c.due);
         if (!c.due) continue;
         // "Do not show this again" is remembered per product; asked again, it shows again.
@@ -78,6 +96,36 @@ TEST(MapProductNotice, DueForAProductWithRestrictionsUntilTheUserDeclinesIt)
         // The restricted product is drawn like any other, its copyright notice with it.
         EXPECT_FALSE(window.RenderImage().isNull());
         EXPECT_FALSE(window.WasLastRenderAborted());
+    }
+}
+
+// The display limits shrink the map area when the window is larger: it is centred, framed, and
+// the window answers that it wants the frame; limits the window fits in change nothing.
+TEST(MapProductNotice, DisplayLimitsBelowTheWindowSizeFrameACentredArea)
+{
+    support::TempDir_t dir;
+    const std::string path = NoticeMap(dir);
+    const struct {
+        std::uint32_t width, height;
+        bool framed;
+        map::IntRect_t limited;
+    } cases[] = {
+        {120, 100, true, {40, 25, 160, 125}},
+        {1024, 100, true, {0, 25, 200, 125}},
+        {1024, 768, false, {0, 0, 200, 150}},
+        {0, 100, false, {0, 0, 200, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        support::ProductHeader_t header;
+        header.code = 0x00051010;
+        header.secondA = c.width;
+        header.secondB = c.height;
+        NoticeWindow_t w(dir, path, header);
+        map::Window_t& window = w.window;
+        EXPECT_EQ(window.WantsAreaFrame(), c.framed);
+        EXPECT_EQ(window.LimitedRect(), c.limited);
+        EXPECT_FALSE(window.RenderImage().isNull());
     }
 }
 

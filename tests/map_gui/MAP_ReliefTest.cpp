@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -215,6 +216,72 @@ TEST(MapRelief, LayOnDarkensEachPixelByItsCell)
     layOn();
 }
 
+// Relief darkens only where the mask is white (land): water stays as it was drawn. The coarser
+// the level drawn, the more the same slopes darken.
+TEST(MapRelief, MaskKeepsWaterUnshadedAndCoarseLevelsExaggerate)
+{
+    const ReliefMap_t file;
+    mpl::Map_t map;
+    map.Open(0x00050001, mpl::ImageLocation_t(file.path, true, "", nullptr), file.name);
+    ReliefSelection_t selection;
+    const int width = 240, height = 180;
+    map::CosProjector_t projector(selection, 64, ReliefAt(60, 45), map::IntRect_t{0, 0, width, height}, 0);
+    projector.SetScale(64);
+    map::DemShader_t shader;
+    shader.Prepare(width, height);
+    map.SelectLevel(24);
+    ASSERT_TRUE(shader.ShadeMap(map, projector));
+    // A lake over the left half of the view.
+    {
+        QPainter painter(&shader.Mask());
+        painter.fillRect(0, 0, width / 2, height, Qt::black);
+    }
+    shader.NoteMaskHoles();
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(200, 180, 160));
+    QImage copied(width, height, QImage::Format_RGB32), applied = picture.copy();
+    shader.CopyShaded(picture, copied, {0, 0, width, height});
+    shader.ApplyToImage(applied, {0, 0, width, height});
+    long waterDarkened = 0, landWrong = 0, landDarkened = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int d = shader.DeltaAt(x, y);
+            const QRgb expected = x < width / 2 ? picture.pixel(x, y) : qRgb(200 + d, 180 + d, 160 + d);
+            for (const QImage* out : {&copied, &applied}) {
+                if (x < width / 2) waterDarkened += out->pixel(x, y) != expected;
+                else landWrong += out->pixel(x, y) != expected;
+            }
+            landDarkened += x >= width / 2 && d < 0;
+        }
+    EXPECT_EQ(waterDarkened, 0);
+    EXPECT_EQ(landWrong, 0);
+    EXPECT_GT(landDarkened, long(width) * height / 4);
+    // Prepared again the mask allows relief everywhere; AllowRelief gives a part back.
+    shader.AllowRelief({0, 0, 10, 10});
+    EXPECT_EQ(shader.Mask().pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shader.Mask().pixel(50, 50) & 0xFFFFFF, 0u);
+
+    // The same view from a coarser level: the steep cells darken more.
+    long fine = 0, coarse = 0;
+    for (int j = 0; j < shader.Rows(); ++j)
+        for (int i = 0; i < shader.Columns(); ++i) fine += shader.CellDelta(i, j);
+    // The map's coarser level (20 bits), one level off the finest.
+    for (std::int16_t offset : {1, -1})
+        if (map.SelectLevel(24, offset), map.GetLevelBits() < 24) break;
+    ASSERT_LT(map.GetLevelBits(), 24);
+    map::DemShader_t coarser;
+    coarser.Prepare(width, height);
+    ASSERT_TRUE(coarser.ShadeMap(map, projector));
+    for (int j = 0; j < coarser.Rows(); ++j)
+        for (int i = 0; i < coarser.Columns(); ++i) coarse += coarser.CellDelta(i, j);
+    EXPECT_LT(coarse, fine);
+    // Asked again at the fine level, the kept layer is worked out anew, not taken as it was.
+    map.SelectLevel(24);
+    coarser.ClearShading();
+    ASSERT_TRUE(coarser.ShadeMap(map, projector));
+    ExpectSameRelief(shader, coarser, width, height);
+}
+
 // The product of the hills and two windows over it, the second with hill shading.
 struct ReliefWindows_t {
     ReliefMap_t file;
@@ -259,7 +326,8 @@ struct ReliefWindows_t {
         for (int y = 0; y < kMapRows; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const QRgb p = f.pixel(x, y), q = s.pixel(x, y);
-                const int d = relief->DeltaAt(x, y);
+                // Water (black in the mask) is never darkened.
+                const int d = (relief->Mask().pixel(x, y) & 0xFFFFFF) ? relief->DeltaAt(x, y) : 0;
                 darkened += q != p;
                 wrong += q != qRgb(std::max(qRed(p) + d, 0), std::max(qGreen(p) + d, 0), std::max(qBlue(p) + d, 0));
             }
@@ -297,7 +365,7 @@ TEST(MapRelief, ShadedPanStepsAreTheFlatPicturesDarkenedByTheViewsRelief)
     EXPECT_GE(steps, 10);
 }
 
-// A drag with the hand tool draws quickly, without relief; the picture once the button is up
+// A drag with the hand tool draws quickly, relief and all; the picture once the button is up
 // has the relief of the whole view.
 TEST(MapRelief, ReliefCoversTheWholeViewAfterADrag)
 {
@@ -316,9 +384,8 @@ TEST(MapRelief, ReliefCoversTheWholeViewAfterADrag)
     for (const QPointF at : {QPointF(137, 121), QPointF(171, 90)}) {
         for (map::Window_t* window : {&w.flat, &w.shaded}) mouse(*window, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         ASSERT_TRUE(w.shaded.IsDragging());
-        // During the drag both draw the same quick picture.
-        EXPECT_TRUE(w.flat.RenderImage().copy(0, 0, ReliefWindows_t::kWidth, ReliefWindows_t::kMapRows) ==
-                    w.shaded.RenderImage().copy(0, 0, ReliefWindows_t::kWidth, ReliefWindows_t::kMapRows));
+        // During the drag the shaded quick picture is the flat one darkened by the relief.
+        EXPECT_GT(w.ExpectShadedIsFlatDarkened(), half / 2);
     }
     for (map::Window_t* window : {&w.flat, &w.shaded}) mouse(*window, QEvent::MouseButtonRelease, {171, 90}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(w.shaded.IsDragging());

@@ -1167,14 +1167,20 @@ protected:
     }
 };
 
-TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
+// The window over the demo product, its picture rendered once.
+void ShowDemo(MessageWindow_t& w)
 {
-    MessageWindow_t w;
     ASSERT_TRUE(w.Create(nullptr, {0, 0, 300, 200}, pal::gui::kWsPopup));
     w.PreSubclassWindow();
     demo::OpenFolderProduct(w, DemoFolder());
     w.SetCenter(DemoCentre());
     w.RenderImage();
+}
+
+TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
+{
+    MessageWindow_t w;
+    ASSERT_NO_FATAL_FAILURE(ShowDemo(w));
     w.SetAbortDelay(0);
     const unsigned level = w.GetScale().GetLevel();
     ASSERT_TRUE(pal::gui::Window_t::Post(w.Id(), pal::gui::kMsgApp + 1));
@@ -1185,6 +1191,25 @@ TEST(MapWindow, AViewChangedDuringTheRenderEndsIt)
     w.SetAbortDelay(150);
     w.RenderImage();
     EXPECT_FALSE(w.WasLastRenderAborted());
+}
+
+// A map search looks at waiting input every 32nd feature it yields (a stale render took up to
+// 22 ms to end while a search ran): a view changed since the render began ends it on the 32nd
+// call, not before.
+TEST(MapWindow, ASearchLooksForAStaleRenderEvery32Features)
+{
+    MessageWindow_t w;
+    ASSERT_NO_FATAL_FAILURE(ShowDemo(w));
+    ASSERT_FALSE(w.WasLastRenderAborted());
+    w.SetAbortDelay(0);
+    QImage page(300, 200, QImage::Format_RGB32);
+    pal::gui::Dc_t dc(&page);
+    unsigned count = 0;
+    for (int i = 0; i < 32; ++i) EXPECT_NO_THROW(w.CheckRenderAbortEvery(dc, count));
+    w.ZoomOut();
+    for (int i = 0; i < 31; ++i) EXPECT_NO_THROW(w.CheckRenderAbortEvery(dc, count)) << i;
+    EXPECT_THROW(w.CheckRenderAbortEvery(dc, count), map::Window_t::RenderAborted_t);
+    dc.End();
 }
 
 } // namespace

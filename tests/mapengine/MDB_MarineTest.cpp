@@ -114,9 +114,9 @@ TEST(MarineInfo, RecordFieldsAndDates)
     EXPECT_EQ(2007, info.date3.year);
     EXPECT_EQ(5, info.date3.month);
     EXPECT_EQ(10, info.date3.day) << "stored from 0";
-    EXPECT_EQ(0x42, info.byte42);
-    EXPECT_EQ(0x4344, info.value43);
-    EXPECT_EQ(0x45, info.byte45);
+    EXPECT_EQ(0x42, info.chart_type);
+    EXPECT_EQ(0x4344, info.text_entity_low);
+    EXPECT_EQ(0x45, info.text_entity_high);
 
     info.number = 1;
     ASSERT_EQ(MDB_OK, MDB_get_marine_info(&m.map, &info));

@@ -62,7 +62,7 @@ TEST(TextEntitiesRead, EachPartOneTextWithItsKind)
     ASSERT_EQ(MDB_OK, MDB_text_entities_read(&m.map, 0, &parts));
     ASSERT_EQ(parts.size(), 5u);
     const std::vector<std::pair<std::string, int>> expected = {
-        {"Harbour master", 1}, {"VHF 16\x03" "VHF 9", 2}, {tableText, 4}, {"odd kind", 0}, {"", 0}};
+        {"Harbour master", 1}, {"VHF 16\x03" "VHF 9", 2}, {tableText, 4}, {"odd kind", 7}, {"", 0}};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(parts[i].text, expected[i].first) << i;
         EXPECT_EQ(parts[i].kind, expected[i].second) << i;

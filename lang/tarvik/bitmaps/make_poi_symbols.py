@@ -5,13 +5,11 @@
 # sign on a rounded square in the colour of its group (food and drink orange, shops violet,
 # health red, transport blue, lodging navy, culture brown, public services slate). The other
 # pictures (the marine templates among them) are copied as they are. Run from this folder after
-# make_map_pictures.py.
+# make_symbol_sets.py.
 import struct
 import zlib
 
-MAGENTA = (255, 0, 255)
-WHITE = (255, 255, 255)
-RIM = (40, 40, 40)
+from symbol_shapes import MAGENTA, RIM, WHITE, disc, minus, poly, rect, ring, stroke, union, write_png
 
 FOOD = (214, 110, 20)
 SHOP = (160, 60, 170)
@@ -60,55 +58,6 @@ def read_png(path):
         rows.append(line)
         prev = line
     return width, height, rows
-
-
-def write_png(path, width, height, rows):
-    raw = b"".join(b"\0" + bytes(r) for r in rows)
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-# Shapes in a unit square (x right, y down, 0..1), each a test of one point.
-def rect(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
-
-
-def disc(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r, w):
-    return lambda x, y: (r - w) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def stroke(x0, y0, x1, y1, w):
-    def inside(x, y):
-        dx, dy = x1 - x0, y1 - y0
-        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
-        return (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= (w / 2) ** 2
-    return inside
-
-
-def poly(*pts):
-    def inside(x, y):
-        odd = False
-        for i in range(len(pts)):
-            (ax, ay), (bx, by) = pts[i], pts[i - 1]
-            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
-                odd = not odd
-        return odd
-    return inside
-
-
-def minus(a, b):
-    return lambda x, y: a(x, y) and not b(x, y)
-
-
-def union(*parts):
-    return lambda x, y: any(p(x, y) for p in parts)
 
 
 # The sign of each picture (white), in the inner square 0..1 of the symbol.

@@ -7,6 +7,8 @@
 
 #include "map/draw/MAP_LabelDraw.h"
 
+#include "geo/GEO_Datum.h"
+#include "geo/GEO_Grid.h"
 #include "geo/GEO_LatLon.h"
 
 #include <QAbstractItemView>
@@ -289,11 +291,24 @@ MarineChartPropertiesDialog_t::MarineChartPropertiesDialog_t(NameValueRows_t row
 {
 }
 
-NameValueRows_t MarineChartPropertiesDialog_t::RowsOf(const MarineChart_t& chart, mat::DepthUnits_t shown)
+NameValueRows_t MarineChartPropertiesDialog_t::RowsOf(const MarineChart_t& chart, mat::DepthUnits_t shown,
+                                                     const geo::Grid_t* grid)
 {
-    const geo::LatLonDegMins_t grid;
-    const std::string position = grid.FormatDegrees(chart.latitude * (180.0 / 2147483648.0),
-                                                    chart.longitude * (180.0 / 2147483648.0));
+    // The chart's corner is a WGS 84 position; a grid that cannot express it (a zone grid near
+    // a pole) leaves it in degrees and minutes.
+    std::string position;
+    if (grid) {
+        try {
+            position = grid->Format(geo::Position_t(chart.latitude, chart.longitude), geo::Wgs84Datum()).text;
+        } catch (const glo::OutOfRange_t&) {
+            position.clear();
+        }
+    }
+    if (position.empty()) {
+        const geo::LatLonDegMins_t degMins;
+        position = degMins.FormatDegrees(chart.latitude * (180.0 / 2147483648.0),
+                                         chart.longitude * (180.0 / 2147483648.0));
+    }
     return ChartRows(chart, shown, position, &FeatShortDate);
 }
 

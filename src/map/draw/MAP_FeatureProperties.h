@@ -5,6 +5,7 @@
 // name-value list that shows the longer lists. Every text from the map is shown as plain text.
 
 #include "afx/AFX_Dialog.h"
+#include "geo/GEO_Grid.h"
 #include "map/MAP_FeatureText.h"
 #include "map/MAP_MarineText.h"
 #include "pal/gui/PAL_Controls.h"
@@ -138,9 +139,10 @@ public:
                                   pal::gui::Window_t* parent = nullptr);
     const pal::gui::ListView_t& List() const noexcept { return list_; }
     const TextEntityEditCtrl_t& TextControl() const noexcept { return text_; }
-    // The rows of a chart with dates in the user's short format and the position in degrees and
-    // decimal minutes.
-    static NameValueRows_t RowsOf(const MarineChart_t& chart, mat::DepthUnits_t shownDepthUnit);
+    // The rows of a chart with dates in the user's short format and the position in the grid
+    // (the map window's), in degrees and decimal minutes without one.
+    static NameValueRows_t RowsOf(const MarineChart_t& chart, mat::DepthUnits_t shownDepthUnit,
+                                  const geo::Grid_t* grid = nullptr);
 
 protected:
     bool OnInitDialog() override;

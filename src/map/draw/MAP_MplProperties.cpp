@@ -179,7 +179,7 @@ std::optional<MarineChart_t> ReadMarineChart(mpl::Map_t& map, std::uint32_t numb
     MarineChart_t c;
     c.chartDepthUnit = r.scale_kind;
     c.chartFlag = r.chart_kind;
-    c.chartType = r.byte42;
+    c.chartType = r.chart_type;
     c.name = PropChartLabel(map, r.label1);
     c.secondName = PropChartLabel(map, r.label2);
     c.latitude = r.coord[4];
@@ -190,16 +190,16 @@ std::optional<MarineChart_t> ReadMarineChart(mpl::Map_t& map, std::uint32_t numb
     c.date1 = PropChartDate(r.date1);
     c.date2 = PropChartDate(r.date2);
     c.date3 = PropChartDate(r.date3);
-    c.textEntity = (std::uint32_t(r.value43) | std::uint32_t(r.byte45) << 16) & 0xFFFFFF;
+    c.textEntity = (std::uint32_t(r.text_entity_low) | std::uint32_t(r.text_entity_high) << 16) & 0xFFFFFF;
     return c;
 }
 
 std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t& map, std::uint32_t number,
-                                                                     const MarineUnits_t& units)
+                                                                     const MarineUnits_t& units, const geo::Grid_t* grid)
 {
     const std::optional<MarineChart_t> chart = ReadMarineChart(map, number);
     if (!chart) return nullptr;
-    return std::make_unique<MarineChartPropertiesDialog_t>(MarineChartPropertiesDialog_t::RowsOf(*chart, units.depth),
+    return std::make_unique<MarineChartPropertiesDialog_t>(MarineChartPropertiesDialog_t::RowsOf(*chart, units.depth, grid),
                                                            ReadTextEntities(map, chart->textEntity));
 }
 
@@ -231,7 +231,8 @@ NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& f)
     return d;
 }
 
-std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f, const MarineUnits_t& units)
+std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f, const MarineUnits_t& units,
+                                                         const geo::Grid_t* grid)
 {
     using D = NrstFeature_t::Dialog_e;
     const NrstFeature_t::ObjectDetails_t details = ReadObjectDetails(f);
@@ -267,8 +268,15 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         }
         return std::make_unique<NameValuePropertiesDialog_t>(std::move(rows));
     }
-    case D::kMarineChart: return MakeMarineChartDialog(*map, info.number, units);
-    case D::kAddress: return std::make_unique<PoiPropertiesDialog_t>(JoinAddress("", name, "", "", "", "", false));
+    case D::kMarineChart: return MakeMarineChartDialog(*map, info.number, units, grid);
+    case D::kAddress: {
+        // The address text is the street line; the city, its region and the postal code come
+        // from the side of the road the address lies on.
+        const PropPlaces_t places = PropPlacesOf(*map, f.address->cityRef, f.address->postalCodeRef, 0x10);
+        const bool postalFirst = (map->MapInfo().flags & 0x2000) != 0;
+        return std::make_unique<PoiPropertiesDialog_t>(
+            JoinAddress("", name, places.city, places.region, places.postalCode, "", postalFirst));
+    }
     case D::kPoiFeature:
     case D::kPoiDetails:
     case D::kExit: {
@@ -345,11 +353,11 @@ MarineUnits_t DisplayMarineUnits()
     return units;
 }
 
-bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units)
+bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units, const geo::Grid_t* grid)
 {
     std::unique_ptr<pal::gui::Dialog_t> dialog;
     try {
-        dialog = MakePropertiesDialog(feature, units);
+        dialog = MakePropertiesDialog(feature, units, grid);
     } catch (const mpl::MdbException_t& e) {
         // The map cannot be read: a clear message instead of the dialog.
         pal::gui::MessageBox(pal::gui::kNoWindow,

@@ -25,8 +25,10 @@ std::vector<TextEntity_t> ReadTextEntities(mpl::Map_t& map, std::uint32_t entity
 // such record.
 std::optional<MarineChart_t> ReadMarineChart(mpl::Map_t& map, std::uint32_t number);
 // The chart dialog of record `number` with its rows and text entities; null without the record.
+// The position is written in the grid, in degrees and minutes without one.
 std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t& map, std::uint32_t number,
-                                                                     const MarineUnits_t& units = {});
+                                                                     const MarineUnits_t& units = {},
+                                                                     const geo::Grid_t* grid = nullptr);
 
 // The details of the feature's object; an empty record (no properties) for features of other
 // maps or kinds.
@@ -34,8 +36,9 @@ NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& feature);
 
 // The dialog of the feature's properties with its contents gathered, or null when it has none
 // (or the dialog is one this build does not have: the tide dialog). A map that fails to give a
-// text raises mpl::MdbException_t.
-std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {});
+// text raises mpl::MdbException_t. Positions are written in the grid (the map window's).
+std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {},
+                                                         const geo::Grid_t* grid = nullptr);
 
 // The depth and elevation units the map display settings choose for the marine lists; metres
 // without settings.
@@ -43,7 +46,7 @@ MarineUnits_t DisplayMarineUnits();
 
 // Runs the dialog modally; false when the feature has none, or when its map fails while the
 // contents are gathered (the user is told so in a message box).
-bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units = {});
+bool ShowProperties(const NrstFeature_t& feature, const MarineUnits_t& units = {}, const geo::Grid_t* grid = nullptr);
 
 } // namespace map
 

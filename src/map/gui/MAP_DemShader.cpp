@@ -69,6 +69,28 @@ __attribute__((target("avx2"))) void DemShaderSubtractAvx2(const std::uint8_t* f
 }
 #endif
 
+// sub &= mask (n pixels); whether any subtrahend is left.
+bool DemShaderMaskPlain(std::uint32_t* sub, const std::uint32_t* mask, std::size_t n)
+{
+    std::uint32_t any = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    __m128i acc = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sub + i)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sub + i), v);
+        acc = _mm_or_si128(acc, v);
+    }
+    any = _mm_movemask_epi8(_mm_cmpeq_epi8(acc, _mm_setzero_si128())) != 0xFFFF;
+#endif
+    for (; i < n; ++i) {
+        sub[i] &= mask[i];
+        any |= sub[i];
+    }
+    return any != 0;
+}
+
 void DemShaderSubtractRow(const std::uint8_t* from, const std::uint32_t* sub, std::uint8_t* to, std::size_t n)
 {
 #ifdef DEM_SHADER_HAS_AVX2_PATH
@@ -94,6 +116,9 @@ void DemShader_t::Prepare(int width, int height)
     offsetX_ = offsetY_ = 0;
     cellWidth_ = kCellPixels;
     delta_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
+    mask_ = width_ > 0 && height_ > 0 ? QImage(width_, height_, QImage::Format_RGB32) : QImage();
+    if (!mask_.isNull()) mask_.fill(0xFFFFFFFFu);
+    maskHoles_ = false;
     layers_.clear();
     latticeScale_ = latticeLonScale_ = 0;
     SetColumnMap();
@@ -111,6 +136,29 @@ void DemShader_t::SetColumnMap()
     // A column no pixel falls in starts where the next one does.
     for (int c = columns_ - 1; c >= 0; --c)
         runStart_[std::size_t(c)] = std::min(runStart_[std::size_t(c)], runStart_[std::size_t(c) + 1]);
+}
+
+void DemShader_t::AllowRelief(const pal::gui::Rect_t& rect)
+{
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, width_), bottom = std::min(rect.bottom, height_);
+    if (mask_.isNull() || !maskHoles_ || left >= right || top >= bottom) return;
+    if (left == 0 && top == 0 && right == width_ && bottom == height_) {
+        mask_.fill(0xFFFFFFFFu);
+        maskHoles_ = false;
+        return;
+    }
+    for (int y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(mask_.scanLine(y));
+        std::fill(line + left, line + right, 0xFFFFFFFFu);
+    }
+}
+
+bool DemShader_t::MaskRow(int y, int left, int right, std::uint32_t* sub) const
+{
+    if (!maskHoles_ || mask_.isNull() || y >= mask_.height() || right > mask_.width()) return true;
+    const auto* mask = reinterpret_cast<const std::uint32_t*>(mask_.constScanLine(y));
+    return DemShaderMaskPlain(sub + left, mask + left, std::size_t(right - left));
 }
 
 void DemShader_t::ClearShading() { std::fill(delta_.begin(), delta_.end(), std::int8_t{0}); }
@@ -209,6 +257,8 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
     }
 
     Layer_t& layer = LayerFor(map);
+    const int verticalScale = VerticalScaleFor(map.GetLevelBits());
+    if (layer.valid && layer.verticalScale != verticalScale) layer.valid = false;
     if (!layer.valid || layer.topRow != topRow || layer.leftColumn != leftColumn) {
         // The corners and cells the last view shares with this one are taken over; the rest is
         // read and worked out.
@@ -237,9 +287,12 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
         }
         ReadCorners(map, stepLat, stepLon);
         for (std::size_t k = 0; k < elevation.size() && !any; ++k) any = !std::isnan(elevation[k]);
-        // Metres per cell on the ground: the projector's scale is semicircles of latitude per pixel.
+        // Metres per cell on the ground (the projector's scale is semicircles of latitude per
+        // pixel), in the gradients' 1/256 metre, over the level's vertical scale (256 at the
+        // finest level: the slopes as they are).
         const double metresPerCell = latScale * kCellPixels * (40007863.0 / 4294967296.0);
-        const std::int32_t z = static_cast<std::int32_t>(std::lround(metresPerCell * 256));
+        const std::int32_t z = static_cast<std::int32_t>(
+            std::clamp(std::llround(metresPerCell * 256 * 256 / verticalScale), 1ll, 2147483647ll));
         const ShadeVector_t light = ShadeLight();
         std::vector<std::int8_t>& cells = spareCells_;
         cells.resize(std::size_t(columns_) * rows_);
@@ -266,6 +319,7 @@ bool DemShader_t::ShadeMap(mpl::Map_t& map, const Projector_t& projector)
         layer.topRow = topRow;
         layer.leftColumn = leftColumn;
         layer.any = any;
+        layer.verticalScale = verticalScale;
         layer.valid = true;
         ++sampledViews_;
     }
@@ -326,8 +380,14 @@ void DemShader_t::ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) cons
             any = FillRowSubtrahends(cellRow, sub);
         }
         if (!any) continue;
+        const std::uint32_t* row = sub.data();
+        if (maskHoles_) {
+            masked_.assign(sub.begin(), sub.end());
+            if (!MaskRow(y, left, right, masked_.data())) continue;
+            row = masked_.data();
+        }
         std::uint8_t* line = image.scanLine(y) + std::size_t(left) * 4;
-        DemShaderSubtractRow(line, sub.data() + left, line, std::size_t(right - left) * 4);
+        DemShaderSubtractRow(line, row + left, line, std::size_t(right - left) * 4);
     }
 }
 
@@ -353,8 +413,17 @@ void DemShader_t::CopyShaded(const QImage& from, QImage& to, const pal::gui::Rec
         }
         std::size_t done = 0;
         if (any) {
-            done = std::size_t(shadedRight - left) * 4;
-            DemShaderSubtractRow(in, sub.data() + left, out, done);
+            const std::uint32_t* row = sub.data();
+            bool kept = true;
+            if (maskHoles_) {
+                masked_.assign(sub.begin(), sub.end());
+                kept = MaskRow(y, left, shadedRight, masked_.data());
+                row = masked_.data();
+            }
+            if (kept) {
+                done = std::size_t(shadedRight - left) * 4;
+                DemShaderSubtractRow(in, row + left, out, done);
+            }
         }
         std::memcpy(out + done, in + done, std::size_t(right - left) * 4 - done);
     }

@@ -12,6 +12,8 @@
 #include "mpl/MPL_Map.h"
 #include "pal/gui/PAL_Dc.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +24,20 @@ public:
     // Pixels per cell side.
     static constexpr int kCellPixels = 4;
 
-    // Buffers for a width x height map; sizes below 1 make an empty shader. Kept layers go.
+    // Buffers for a width x height map; sizes below 1 make an empty shader. Kept layers go; the
+    // mask allows relief everywhere.
     void Prepare(int width, int height);
+
+    // The mask: white where relief may darken the map (land), black where it may not (water).
+    // The map window draws into it as it draws the map, and moves it with the picture.
+    QImage& Mask() noexcept { return mask_; }
+    const QImage& Mask() const noexcept { return mask_; }
+    // Relief allowed again within the rectangle (a part of the map drawn anew).
+    void AllowRelief(const pal::gui::Rect_t& rect);
+    // The window drew black (water) into the mask. Until it does, the mask is all white and
+    // costs nothing: it is neither read nor moved.
+    void NoteMaskHoles() noexcept { maskHoles_ = true; }
+    bool MaskHasHoles() const noexcept { return maskHoles_; }
     // No shading (every cell unlit).
     void ClearShading();
 
@@ -33,13 +47,14 @@ public:
                    int verticalScale);
     // Shades the view from the map's elevations (sampled per cell corner) where it is darker than
     // what is shaded already; the map's layer of its last view is reused where the views meet.
-    // Answers whether the map gave any elevation.
+    // The relief is exaggerated by the map's level drawn (its resolution bits): the coarser the
+    // level, the steeper the slopes look. Answers whether the map gave any elevation.
     bool ShadeMap(mpl::Map_t& map, const Projector_t& projector);
     // Drops the cells of the kept layers (the corner elevations read stay): the next view of each
     // map is worked out whole.
     void ForgetCells();
 
-    // Darkens the image's pixels within the rectangle.
+    // Darkens the image's pixels within the rectangle, where the mask allows it.
     void ApplyToImage(QImage& image, const pal::gui::Rect_t& rect) const;
     // Copies the rectangle of one picture into the same place of another of the same size and
     // format, darkened on the way: the lay-on costs no pass of its own.
@@ -62,6 +77,7 @@ private:
     struct Layer_t {
         std::uint32_t mapKey = 0, mapId = 0;
         bool valid = false, any = false;
+        int verticalScale = 0;                     // of the level the cells were worked out for
         std::int64_t topRow = 0, leftColumn = 0;  // lattice index of the first corner
         std::vector<float> elevation;              // (columns + 1) x (rows + 1) corners, NaN without data
         std::vector<std::int8_t> cells;            // columns x rows
@@ -78,12 +94,18 @@ private:
     void WorkOutCells(Layer_t& layer, const std::vector<std::uint8_t>* kept, std::int32_t scale);
     // The darkening of one pixel row: the three colour bytes of each pixel, never the fourth.
     bool FillRowSubtrahends(int cellRow, std::vector<std::uint32_t>& sub) const;
+    // The subtrahends of pixel row y from column left to right where the mask allows relief
+    // (its white); whether any is left.
+    bool MaskRow(int y, int left, int right, std::uint32_t* sub) const;
     void SetColumnMap();
 
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     int offsetX_ = 0, offsetY_ = 0;  // pixels from the first cell's corner to the window's corner
     double cellWidth_ = kCellPixels; // pixels a cell column is wide
     std::vector<std::int8_t> delta_;
+    QImage mask_;
+    bool maskHoles_ = false;
+    mutable std::vector<std::uint32_t> masked_;  // a row's subtrahends after the mask
     std::vector<int> columnOf_;      // the cell column of each pixel column
     std::vector<int> runStart_;      // the first pixel column of each cell column (width_ past the last)
     // The lattice (one for every map, so that their cells line up).

@@ -8,6 +8,7 @@
 // on the user-interface thread. Mouse input goes to the window's current tool.
 
 #include "geo/GEO_Box.h"
+#include "geo/GEO_Grid.h"
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Optional.h"
@@ -168,14 +169,27 @@ public:
     void CollectCoverage(const geo::Box_t& box);
     void DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, const geo::Box_t& detail);
     void CheckRenderAbort(pal::gui::Dc_t& target);
+    // The same every 32nd call with the counter (the features a search yields).
+    void CheckRenderAbortEvery(pal::gui::Dc_t& target, unsigned& count)
+    {
+        if ((++count & 31u) == 0) CheckRenderAbort(target);
+    }
     virtual bool DrawsDetailedMaps() const;
     // The resolution bits asked of the maps' levels when they are drawn: two more than the
     // projector's adjusted detail, so that the unit of the level drawn is at most half a pixel
     // and streets and buildings keep their shapes (at most 32).
     static std::uint8_t DrawingLevelBitsFor(int adjustedDetailBits);
     std::uint8_t DrawingLevelBits() const;
+    // The map area the product lets the window show: the screen rectangle, or a smaller one
+    // centred in it when the product's display limits (largest width and height in pixels) are
+    // below the window's size.
+    IntRect_t LimitedRect() const;
+    // The product limits the map area and the window is larger than the limits: the area is
+    // framed and the detailed maps are drawn only within it.
     virtual bool WantsAreaFrame() const;
     virtual bool DemWanted() const { return demWanted_; }
+    // The grid positions are written in (the property dialogs): the position settings'.
+    virtual const geo::Grid_t& PositionGrid() const;
     // The relief of the view while hill shading is on (null otherwise).
     const DemShader_t* GetDemShader() const noexcept { return demShader_.get(); }
     void SetDemWanted(bool wanted) { demWanted_ = wanted; }
@@ -406,6 +420,10 @@ private:
     void FillDetailMapBackgrounds(pal::gui::Dc_t& target, const geo::Box_t& detail);
     pal::gui::Region_t BoxRegion(const geo::Box_t& box) const;
     pal::gui::Region_t ScreenRegion() const;
+    // The part of the window the world covers.
+    pal::gui::Region_t MapRegion() const;
+    // The limited map area within the world's part of the window.
+    pal::gui::Region_t BoundedRegion() const;
     void DrawCopyrightText(pal::gui::Dc_t& target, const std::string& text, std::int32_t bottom, std::int32_t& used,
                            std::int32_t width);
     bool DrawLogoBitmap(pal::gui::Dc_t& target, const std::string& folder, const std::string& file, double size,
@@ -414,6 +432,12 @@ private:
     bool RenderStateChanged() const;
     std::optional<pal::gui::Point_t> PanOffset() const;
     static void ShiftPicture(QImage& image, std::int32_t dx, std::int32_t dy);
+    // The area display classes of water (lakes, rivers, seas): the relief leaves them out.
+    static constexpr int kFirstWaterClass = 11, kLastWaterClass = 21;
+    // Draws an area's pieces into the relief mask: black for water, white for land drawn over
+    // water earlier in the render.
+    void PaintMask(const std::vector<QPolygon>& pieces, bool water);
+    void EndMaskPainting();
     void RenderPart(pal::gui::Dc_t& target, const geo::Box_t& visible);
     void CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line);
     // The map picture copied out, with the relief of the view laid on when it is worked out.
@@ -435,6 +459,8 @@ private:
     bool demShadingOn_ = false;
     bool shadingReady_ = false;         // the relief layer is that of the picture in the map buffer
     std::unique_ptr<DemShader_t> demShader_;
+    std::unique_ptr<QPainter> maskPainter_;  // open on the relief mask while areas are drawn
+    bool maskHasWater_ = false;              // this render drew water into the mask
     bool demWanted_ = false;
     bool isPrinting_ = false;
     mpl::Map_t baseMap_;
@@ -467,6 +493,7 @@ private:
     bool lastRenderAborted_ = false;
     unsigned renderCount_ = 0;
     std::uint32_t abortDelay_ = 150;
+    unsigned labelsOnlyChecks_ = 0;  // the features of a labels-only pass (a look every 32nd)
     std::chrono::steady_clock::time_point lastProbe_;
     std::function<void()> progressListener_;
     std::optional<std::string> logoFolder_;

@@ -4,6 +4,7 @@
 
 #include "map/gui/MAP_Window.h"
 
+#include "geo/GEO_Settings.h"
 #include "map/MAP_FeatureTypeTable.h"
 #include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_NrstFeature.h"
@@ -296,6 +297,8 @@ void Window_t::FillContextMenu(std::vector<pal::MenuItem_t>& menu, pal::gui::Poi
     else if (propertiesText) add(kCmdProperties, *propertiesText);
 }
 
+const geo::Grid_t& Window_t::PositionGrid() const { return geo::GetSettings().GetGrid(); }
+
 bool Window_t::OnContextCommand(std::uint32_t, pal::gui::Point_t, std::uint32_t id)
 {
     switch (id) {
@@ -305,7 +308,7 @@ bool Window_t::OnContextCommand(std::uint32_t, pal::gui::Point_t, std::uint32_t 
         break;
     case kCmdProperties:
     case kCmdSpecialProperties:
-        ShowProperties(GetFeatureUnderCursor(), DisplayMarineUnits());
+        ShowProperties(GetFeatureUnderCursor(), DisplayMarineUnits(), &PositionGrid());
         break;
     default:
         if (currentTool_) currentTool_->ResetRightButton();

@@ -266,7 +266,9 @@ void Window_t::DrawGraticule(pal::gui::Dc_t& buffer)
 
 void Window_t::DrawAreaFrame()
 {
-    const pal::gui::Rect_t box = ScreenRegion().GetBox();
+    const pal::gui::Region_t bounded = BoundedRegion();
+    if (bounded.IsEmpty()) return;
+    const pal::gui::Rect_t box = bounded.GetBox();
     pal::gui::Rect_t r{box.left - 2, box.top - 2, box.right + 1, box.bottom + 1};
     mapDc_->SetBkMode(pal::gui::BkMode_t::kTransparent);
     mapDc_->SelectBrush(pal::gui::Brush_t::Null());

@@ -266,7 +266,10 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     c.box = map.GetQueryArea();
     // One search, drawn entry by entry of the draw order (search order within an entry).
     std::array<std::vector<mpl::Area_t>, kAreaOrderCount> order;
+    unsigned found = 0;
     for (const mpl::Area_t& a : map.SearchAreas(c)) {
+        // The search itself reads the map: waiting input is looked at while it runs too.
+        CheckRenderAbortEvery(target, found);
         if (labelsOnly_ && !FeatureHasLabel(a.area.label)) continue;
         order[AreaDrawOrderOf(a.area.type)].push_back(a);
     }
@@ -300,7 +303,10 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
             labels_->AddAreaLabel(static_cast<unsigned>(GetAreaTypeTable().Find(area.area.type, area.area.subtype)), true,
                                   static_cast<std::uint32_t>(area.area.label), text, parts);
     }
-    if (labelsOnly_) return;
+    if (labelsOnly_) {
+        CheckRenderAbortEvery(target, labelsOnlyChecks_);
+        return;
+    }
     if (style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull || style.outlined) {
         const pal::gui::Pen_t noPen{pal::gui::PenStyle_t::kNull, 0, 0};
         if (style.under.GetKind() != pal::gui::Brush_t::Kind_t::kNull) {
@@ -316,6 +322,11 @@ void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area
                 painter.drawPolygon(piece, Qt::OddEvenFill);
                 NoteDrawn(piece.boundingRect());
             }
+        // Relief shows on land, not on water; land drawn over water takes it back.
+        if (demShadingOn_ && demShader_ && style.brush.GetKind() != pal::gui::Brush_t::Kind_t::kNull) {
+            const int displayClass = area.info.kind == 5 ? 0 : GetAreaTypeTable().Find(area.area.type, area.area.subtype);
+            PaintMask(pieces, displayClass >= kFirstWaterClass && displayClass <= kLastWaterClass);
+        }
     }
     CheckRenderAbort(target);
 }
@@ -329,7 +340,9 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     c.box = map.GetQueryArea();
     std::array<std::vector<mpl::Line_t>, kLineOrderCount> order;
     lineGroups_ = {};
+    unsigned found = 0;
     for (const mpl::Line_t& l : map.SearchLines(c)) {
+        CheckRenderAbortEvery(target, found);
         lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
         lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
@@ -375,7 +388,10 @@ void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
             if (piece.size() >= 2)
                 labels_->AddLineLabel(lineClass, true, FeatureIntPoints(piece), GetProjector().GetScale(), reader);
     }
-    if (labelsOnly_) return;
+    if (labelsOnly_) {
+        CheckRenderAbortEvery(target, labelsOnlyChecks_);
+        return;
+    }
     PaintWith(style.pen, pal::gui::Brush_t::Null());
     QPainter& painter = mapDc_->Painter();
     for (const QPolygon& piece : pieces) {
@@ -458,7 +474,9 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     c.bits = map.GetLevelBits();
     c.box = map.GetQueryArea();
     c.filter = GetPointFilter();
+    unsigned found = 0;
     for (const mpl::Point_t& p : map.SearchPoints(c)) {
+        CheckRenderAbortEvery(target, found);
         if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) continue;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
@@ -486,7 +504,10 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
         }
         if (!in.text.empty()) labels_->AddPointLabel(in, true, s, point.point.type, point.point.subtype);
     }
-    if (labelsOnly_) return;
+    if (labelsOnly_) {
+        CheckRenderAbortEvery(target, labelsOnlyChecks_);
+        return;
+    }
     if (point.info.kind == 7 && !IsQuickDrawing() && displayOptions_.sectors) DrawLightSectors(point, s);
     if (ImageList_t* pictures = FeaturePictures()) {
         PointSymbolInput_t in;

@@ -7,6 +7,7 @@
 #include "map/MAP_Dymo.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "map/draw/MAP_Popup.h"
+#include "map/draw/MAP_Region.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
@@ -97,8 +98,27 @@ void Window_t::CopyBuffer(pal::gui::Dc_t& from, pal::gui::Dc_t& to, const pal::g
     to.BitBlt({rect.left, rect.top}, {rect.Width(), rect.Height()}, from, {rect.left, rect.top});
 }
 
+void Window_t::PaintMask(const std::vector<QPolygon>& pieces, bool water)
+{
+    if (!demShader_ || demShader_->Mask().isNull() || (!water && !maskHasWater_)) return;
+    if (!maskPainter_) maskPainter_ = std::make_unique<QPainter>(&demShader_->Mask());
+    QPainter& painter = *maskPainter_;
+    if (currentClip_) painter.setClipRegion(currentClip_->GetQRegion());
+    else painter.setClipping(false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(water ? Qt::black : Qt::white);
+    for (const QPolygon& piece : pieces)
+        if (piece.size() >= 3) painter.drawPolygon(piece, Qt::OddEvenFill);
+    if (water) demShader_->NoteMaskHoles();
+    maskHasWater_ = maskHasWater_ || water;
+}
+
+void Window_t::EndMaskPainting() { maskPainter_.reset(); }
+
 void Window_t::CopyMapPicture(pal::gui::Dc_t& to, const pal::gui::Rect_t& rect, unsigned line)
 {
+    // The mask is read as the relief is laid on: what was drawn into it goes in first.
+    EndMaskPainting();
     QImage* src = mapDc_->Target();
     QImage* dst = to.Target();
     if (!shadingReady_ || !demShader_ || !src || !dst || src == dst) {
@@ -206,7 +226,10 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         fullRenderNeeded_ = true;
         changed = true;
     }
-    if (!demShadingOn_) demShader_.reset();
+    if (!demShadingOn_) {
+        EndMaskPainting();
+        demShader_.reset();
+    }
     const bool shadingPass = demShadingOn_ && (changed || buffersInvalid_);
 
     if (buffersInvalid_ || !mapBitmap_ || mapBitmap_->GetSize().cx != width || mapBitmap_->GetSize().cy != height) {
@@ -223,6 +246,7 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
         buffersInvalid_ = false;
     }
     if (shadingPass || (demShadingOn_ && !demShader_)) {
+        EndMaskPainting();
         demShader_ = std::make_unique<DemShader_t>();
         demShader_->Prepare(width, height);
     }
@@ -369,6 +393,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
             mapDc_->End();
             paintStateValid_ = false;
             ShiftPicture(mapBitmap_->Image(), pan->x, pan->y);
+            if (demShader_ && demShader_->MaskHasHoles()) ShiftPicture(demShader_->Mask(), pan->x, pan->y);
         }
         if (pan->x > 0) parts.push_back({0, 0, pan->x, height});
         if (pan->x < 0) parts.push_back({width + pan->x, 0, width, height});
@@ -392,6 +417,14 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     if (wholeView) newLabels();
     // Until this render ends complete, the next one draws everything.
     lastRendered_.reset();
+    // The relief goes with the picture from the first copy on: it depends on the view alone, and
+    // what the last view shares with this one is kept. Land is shaded until water is drawn.
+    maskHasWater_ = false;
+    if (demShadingOn_ && demShader_ && baseMap_.IsOpen()) {
+        for (const pal::gui::Rect_t& part : parts) demShader_->AllowRelief(part);
+        baseMap_.SelectLevel(DrawingLevelBits());
+        ShadeView();
+    }
     for (const pal::gui::Rect_t& part : parts) {
         if (part.Width() <= 0 || part.Height() <= 0) continue;
         renderClip_ = pal::gui::Region_t(part);
@@ -413,7 +446,9 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     }
     renderClip_.reset();
     mapDc_->SelectClipRegion(nullptr);
-    if (demShadingOn_ && demShader_ && !IsQuickDrawing() && baseMap_.IsOpen()) ShadeView();
+    // The detailed maps drawn may not be those the relief was worked out for.
+    EndMaskPainting();
+    if (demShadingOn_ && demShader_ && baseMap_.IsOpen()) ShadeView();
     ++renderCount_;
     CheckRenderAbort(target);
     lastRendered_ = GetProjector().GetState();
@@ -503,7 +538,36 @@ std::uint8_t Window_t::DrawingLevelBitsFor(int adjustedDetailBits)
 
 std::uint8_t Window_t::DrawingLevelBits() const { return DrawingLevelBitsFor(GetProjector().GetAdjustedDetailBits()); }
 
-bool Window_t::WantsAreaFrame() const { return false; }
+IntRect_t Window_t::LimitedRect() const
+{
+    const IntRect_t screen = GetProjector().GetScreenRect();
+    if (!HasProduct()) return screen;
+    const tdb::RestrictionPair_t& limits = GetProduct().GetSecondRestrictionPair();
+    if (!limits.IsComplete()) return screen;
+    const std::int64_t width = std::int64_t(screen.right) - screen.left;
+    const std::int64_t height = std::int64_t(screen.bottom) - screen.top;
+    const std::int64_t w = std::min<std::int64_t>(width, limits.a.Get());
+    const std::int64_t h = std::min<std::int64_t>(height, limits.b.Get());
+    const auto left = static_cast<std::int32_t>(screen.left + (width - w) / 2);
+    const auto top = static_cast<std::int32_t>(screen.top + (height - h) / 2);
+    return {left, top, static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top + h)};
+}
+
+bool Window_t::WantsAreaFrame() const
+{
+    if (!HasProduct() || !GetProduct().GetSecondRestrictionPair().IsComplete()) return false;
+    const IntRect_t limited = LimitedRect(), screen = GetProjector().GetScreenRect();
+    return limited.left != screen.left || limited.top != screen.top || limited.right != screen.right ||
+           limited.bottom != screen.bottom;
+}
+
+pal::gui::Region_t Window_t::BoundedRegion() const
+{
+    const IntRect_t r = LimitedRect();
+    pal::gui::Region_t region(pal::gui::Rect_t{r.left, r.top, r.right, r.bottom});
+    region.Combine(region, MapRegion(), pal::gui::RegionOp_t::kAnd);
+    return region;
+}
 
 void Window_t::UpdateDetailMaps()
 {
@@ -553,7 +617,7 @@ void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, 
     progressiveCopy_ = !detailed || detailMaps_.empty();
     if (!detailed || !uncovered_.IsEmpty() || detailMaps_.empty()) DrawBaseMap(target, visible);
     if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
-        const pal::gui::Region_t bounded = ScreenRegion();
+        const pal::gui::Region_t bounded = WantsAreaFrame() ? BoundedRegion() : ScreenRegion();
         ClipMap(&bounded);
         if (!labelsOnly_) FillDetailMapBackgrounds(target, detail);
         progressiveCopy_ = true;
@@ -576,9 +640,10 @@ void Window_t::FillDetailMapBackgrounds(pal::gui::Dc_t& target, const geo::Box_t
 
 void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
 {
-    const std::uint32_t elapsed = Elapsed();
-    if (elapsed <= abortDelay_ && !(abortDelay_ == 0)) return;
+    // One clock read per call (a call per feature drawn; the clock costs ~90 ns on a virtual machine).
     const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - renderStart_).count();
+    if (elapsed <= std::int64_t(abortDelay_) && !(abortDelay_ == 0)) return;
     // The window system's queue is looked at every 2 ms at most: a look costs more than a feature.
     if (now - lastProbe_ >= std::chrono::milliseconds(2) || abortDelay_ == 0) {
         lastProbe_ = now;
@@ -621,7 +686,7 @@ void Window_t::CheckRenderAbort(pal::gui::Dc_t& target)
             }
         }
     }
-    if (progressiveCopy_ && elapsed > abortDelay_) {
+    if (progressiveCopy_ && elapsed > std::int64_t(abortDelay_)) {
         pal::gui::Rect_t bounds = mapDc_->GetBounds();
         mapDc_->ResetBounds();
         if (!drawnBounds_.isNull()) {
@@ -647,20 +712,9 @@ pal::gui::Region_t Window_t::ScreenRegion() const
     return pal::gui::Region_t(pal::gui::Rect_t{r.left, r.top, r.right, r.bottom});
 }
 
-pal::gui::Region_t Window_t::BoxRegion(const geo::Box_t& box) const
-{
-    if (box.IsEmpty()) return {};
-    const Projector_t& p = GetProjector();
-    const ScrnPoint_t a = p.PositionToScreenExact(geo::Position_t(box.North(), box.West()));
-    const ScrnPoint_t b = p.PositionToScreenExact(geo::Position_t(box.South(), box.East()));
-    const auto clampPx = [](double v) { return static_cast<std::int32_t>(std::clamp(std::floor(v + 0.5), -1.0e6, 1.0e6)); };
-    std::int32_t left = clampPx(a.x), right = clampPx(b.x), top = clampPx(a.y), bottom = clampPx(b.y);
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
-    pal::gui::Region_t region(pal::gui::Rect_t{left, top, right + 1, bottom + 1});
-    region.Combine(region, ScreenRegion(), pal::gui::RegionOp_t::kAnd);
-    return region;
-}
+pal::gui::Region_t Window_t::BoxRegion(const geo::Box_t& box) const { return MakeRegion(GetProjector().BoxToRegion(box)); }
+
+pal::gui::Region_t Window_t::MapRegion() const { return MakeRegion(GetProjector().GetScreenMapRegion()); }
 
 QImage Window_t::RenderImage()
 {

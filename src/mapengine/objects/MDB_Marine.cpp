@@ -185,7 +185,7 @@ int MDB_get_marine_info(MDB_map_type* map, MDB_marine_info_type* info)
     case 2: info->scale_kind = 4; break;
     default: break;
     }
-    info->byte42 = b[42];
+    info->chart_type = b[42];
     info->label1 = MDB_le24(b + 1) & 0x3FFFFF;
     info->label2 = MDB_le24(b + 4) & 0x3FFFFF;
     for (int i = 0; i < 6; ++i) info->coord[i] = MDB_map_units(MDB_le24s(b + 7 + 3 * i));
@@ -197,8 +197,8 @@ int MDB_get_marine_info(MDB_map_type* map, MDB_marine_info_type* info)
     const std::uint32_t d3 = MDB_le24(b + 39);
     const std::uint8_t day = static_cast<std::uint8_t>((d3 >> 16) + ((sec.word & 1) ? 1 : 0));
     info->date3 = date(d3, day);
-    info->value43 = MDB_le16(b + 43);
-    info->byte45 = b[45];
+    info->text_entity_low = MDB_le16(b + 43);
+    info->text_entity_high = b[45];
     return MDB_OK;
 }
 

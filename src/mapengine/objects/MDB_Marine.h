@@ -23,7 +23,7 @@ struct MDB_marine_info_type {
     std::uint32_t number = 0;  // 1-based, set by the caller
     std::uint8_t scale_kind = 0;  // 0, 2 or 4; a stored code of 3 leaves the caller's value
     std::uint8_t chart_kind = 0;
-    std::uint8_t byte42 = 0;
+    std::uint8_t chart_type = 0;  // 0 to 28
     std::uint32_t label1 = 0;
     std::uint32_t label2 = 0;
     std::int32_t coord[6] = {};  // semicircles
@@ -33,8 +33,9 @@ struct MDB_marine_info_type {
     MDB_marine_date_type date1;
     MDB_marine_date_type date2;
     MDB_marine_date_type date3;
-    std::uint16_t value43 = 0;
-    std::uint16_t byte45 = 0;
+    // The chart's text entity: bits 0-15 and 16-23 of its id.
+    std::uint16_t text_entity_low = 0;
+    std::uint16_t text_entity_high = 0;
 };
 
 // 3 for number 0, a record size of 0 or a number beyond the table.

@@ -8,16 +8,6 @@
 
 #include <string_view>
 
-namespace {
-
-std::uint8_t textEntitiesKindOf(std::uint16_t partWord)
-{
-    const auto kind = static_cast<std::uint8_t>(partWord & 7);
-    return kind <= 4 ? kind : 0;
-}
-
-} // namespace
-
 int MDB_text_entities_read(MDB_map_type* map, std::uint32_t entity, std::vector<MDB_text_entity_type>* out)
 {
     if (!map || !out) return MDB_BAD_DATA;
@@ -34,7 +24,7 @@ int MDB_text_entities_read(MDB_map_type* map, std::uint32_t entity, std::vector<
     while (status == MDB_OK) {
         // A new part starts with this piece; the pieces that follow while more is set join it.
         MDB_text_entity_type part;
-        part.kind = textEntitiesKindOf(ws.part_word);
+        part.kind = static_cast<std::uint8_t>(ws.part_word & 7);
         for (;;) {
             const std::string_view text(piece);
             total += text.size();

@@ -10,8 +10,8 @@
 #include <vector>
 
 // One part of a text entity. The kind is bits 0-2 of the part word: 0 and 3 plain left-aligned
-// text, 1 right-aligned, 2 centred, 4 a table in a fixed-pitch face; 5 to 7 are not used by
-// maps and read like 0.
+// text, 1 right-aligned, 2 centred, 4 a table in a fixed-pitch face; 5 to 7 are handed on as
+// they are stored (the display lays them out like 0).
 struct MDB_text_entity_type {
     std::string text;  // in the map's code page
     std::uint8_t kind = 0;

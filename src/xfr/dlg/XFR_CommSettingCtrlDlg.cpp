@@ -5,6 +5,7 @@
 #include "afx/AFX_Dialog.h"
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
+#include "geo/dlg/GEO_DialogFields.h"
 #include "ios/IOS_SerialLink.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
@@ -122,10 +123,13 @@ void CommSettingCtrlDlg_t::EnableRows()
 void CommSettingCtrlDlg_t::OnMethodClicked()
 {
     const std::int32_t checked = afx::GetCheckedRadioButton(*this, kSerialRadio);
-    method_ = checked == kUsbRadio ? XferMethod_t::kUsb : XferMethod_t::kSerial;
+    const XferMethod_t method = checked == kUsbRadio ? XferMethod_t::kUsb : XferMethod_t::kSerial;
+    const bool changed = method != method_;
+    method_ = method;
     // Units may have come or gone since the list was made.
     if (method_ == XferMethod_t::kUsb) RefreshUnits();
     EnableRows();
+    if (changed) NotifyParent(kNotifyMethodChanged);
 }
 
 bool CommSettingCtrlDlg_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
@@ -135,7 +139,20 @@ bool CommSettingCtrlDlg_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
         return true;
     }
     if (sourceId == kDetect && code == pal::gui::kBnClicked) {
-        Detect();
+        if (Detect()) NotifyParent(kNotifyPortSelected);
+        return true;
+    }
+    // The host hears of every change the user makes.
+    if (sourceId == kPortList && (code == pal::gui::kCbnSelChange || code == pal::gui::kCbnEditChange)) {
+        NotifyParent(code == pal::gui::kCbnSelChange ? kNotifyPortSelected : kNotifyPortEdited);
+        return true;
+    }
+    if (sourceId == kSpeedList && code == pal::gui::kCbnSelChange) {
+        NotifyParent(kNotifySpeedSelected);
+        return true;
+    }
+    if (sourceId == kUsbList && code == pal::gui::kCbnSelChange) {
+        NotifyParent(kNotifyUnitSelected);
         return true;
     }
     return pal::gui::Dialog_t::OnCommand(sourceId, code);
@@ -218,6 +235,7 @@ void CommSettingCtrlDlg_t::RefreshUnits()
     }
     usbList_.ResetContent();
     for (const auto& unit : units_) usbList_.SetItemData(usbList_.AddString(unit.second.description), unit.first);
+    app::SetComboDroppedWidth(usbList_, app::GetComboDroppedWidth(usbList_));
     usbList_.SetCurSel(usbList_.GetCount() > 0 ? 0 : -1);
     for (std::int32_t i = 0; selected && i < usbList_.GetCount(); ++i)
         if (usbList_.GetItemData(i) == *selected) usbList_.SetCurSel(i);

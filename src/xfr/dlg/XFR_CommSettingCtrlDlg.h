@@ -22,6 +22,11 @@ class CommSettingCtrlDlg_t : public pal::gui::Dialog_t {
 public:
     enum : std::int32_t { kWithSpeed = 5832, kWithoutSpeed = 5850, kSerialRadio = 5833, kUsbRadio = 5834,
                           kPortList = 5835, kSpeedList = 5836, kUsbList = 5837, kDetect = 5838, kSpeedLabel = 5841 };
+    // What the dialog tells its host (the host's OnNotify, with the dialog's control id): the
+    // port selected (from the list or by detection), the port text edited, the speed selected,
+    // the USB unit selected, the method changed.
+    enum : std::int32_t { kNotifyPortSelected = 0, kNotifyPortEdited = 1, kNotifySpeedSelected = 2,
+                          kNotifyUnitSelected = 3, kNotifyMethodChanged = 4 };
     enum : std::uint32_t { kStrNoPort = 5814, kStrPortMissing = 5815, kStrPortBusy = 5829, kStrNoUnit = 5830,
                            kStrDriverTooNew = 5831 };
 
@@ -40,10 +45,11 @@ public:
     std::uint32_t GetSpeed() const;
     // Tells the user why a choice cannot be used.
     bool ValidateSerial() const;
-    // Runs the GPS detection over the listed ports; true when it selected a different port.
+    // Runs the GPS detection over the listed ports; true when it selected a different port (the
+    // detect button then tells the host).
     bool Detect();
 
-    // USB row.
+    // USB row. The drop-down list is as wide as its widest unit needs.
     void RefreshUnits();
     std::optional<std::pair<std::uint32_t, iou::DeviceInfo_t>> GetUnit() const;
     bool ValidateUsb() const;
