@@ -224,6 +224,28 @@ bool fillCodes(const MDB_srt_type* srt, Side_t& side, int level, bool backward)
     }
 }
 
+// The codes of the single character c at a level, as fillCodes reads them.
+int charCodes(const MDB_srt_type* srt, unsigned char c, int level, std::uint16_t* codes, int* length)
+{
+    CharEntry_t e;
+    if (!readEntry(srt, c, e)) return -1;
+    *length = e.codes();
+    std::uint8_t rec[kMaxCodeSize];
+    if (e.codes() == 1) {
+        codes[0] = levelCode(srt, e.code, level);
+        return 1;
+    }
+    const std::uint32_t first = levelCode(srt, e.code, 0);
+    if (first == 0) return -1;
+    for (int i = 0; i < e.codes(); ++i) {
+        const std::uint32_t at = (first - 1 + i) * srt->code_size;
+        if (at + srt->code_size > srt->exp_table_len || !readAt(srt, srt->exp_table + at, rec, srt->code_size))
+            return -1;
+        codes[i] = levelCode(srt, rec, level);
+    }
+    return e.codes();
+}
+
 signed char compareLevel(const MDB_srt_type* srt, const char* a, const char* b, int n, int level)
 {
     const bool backward = (srt->flags >> (MDB_SRT_BACKWARD_BASE + level)) & 1;
@@ -463,6 +485,15 @@ const char* MDB_srt_strstr(const MDB_srt_type* srt, const char* haystack, const 
         at = MDB_srt_next_char(srt, at, nullptr);
     }
     return nullptr;
+}
+
+int MDB_srt_char_codes(const MDB_srt_type* srt, unsigned char c, int level, std::uint16_t codes[8], int* sort_length)
+{
+    *sort_length = 1;
+    if (!isOpen(srt) || c == 0) return -1;
+    const int n = charCodes(srt, c, level, codes, sort_length);
+    if (!tableDriven(srt)) *sort_length = 1;  // the sort length of a plain table counts bytes
+    return n;
 }
 
 unsigned char MDB_srt_base_char(const MDB_srt_type* srt, unsigned char c)
