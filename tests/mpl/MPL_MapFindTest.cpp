@@ -8,16 +8,39 @@
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapLbl.h"
+#include "support/SUP_RoadNetwork.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using support::Le;
+
+// Opens a map of one point (a restaurant labelled `point`) over the given LBL subfile.
+void OpenLblMap(const support::LblBuilder_t& lbl, std::uint32_t point, const support::TempDir_t& dir, mpl::Map_t& map)
+{
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t sub;
+    sub.lat = 0x080000;
+    sub.lon = 0x100000;
+    sub.halfWidth = 0x400;
+    sub.halfHeight = 0x400;
+    support::MapPoint_t p;
+    p.type = 0x2A;
+    p.label = point;
+    sub.points.push_back(p);
+    d.subdivs.push_back(sub);
+    const std::string bytes = lbl.Build();
+    d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+    mpltest::WriteMapImage(dir / "00000017.img", {d});
+    map.Open(0x00110003, mpl::ImageLocation_t(dir / "00000017.img", true, "", nullptr), d.name);
+}
 
 // Countries 1 "Germany", 2 "France"; regions 1 "Bavaria" (Germany), 2 "Alsace" (France);
 // cities sorted by name: 1 "Aachen" (Bavaria), 2 "Colmar" (Alsace), 3 "Dresden" (Bavaria),
@@ -46,23 +69,7 @@ protected:
         }
         lbl.AddPostalCode(label("80331"));
         lbl.AddPostalCode(label("68000"));
-        support::MapDesc_t d;
-        d.levels = {{0, 24}};
-        support::MapSubdiv_t sub;
-        sub.lat = 0x080000;
-        sub.lon = 0x100000;
-        sub.halfWidth = 0x400;
-        sub.halfHeight = 0x400;
-        support::MapPoint_t p;
-        p.type = 0x2A;
-        p.label = label("Inn");
-        sub.points.push_back(p);
-        d.subdivs.push_back(sub);
-        const std::string bytes = lbl.Build();
-        d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
-        mpltest::WriteMapImage(dir / "00000017.img", {d});
-        image = mpl::ImageLocation_t(dir / "00000017.img", true, "", nullptr);
-        map.Open(0x00110003, image, d.name);
+        OpenLblMap(lbl, label("Inn"), dir, map);
     }
 
     std::vector<std::uint16_t> Cities(const std::string& name, std::uint32_t mode = 3)
@@ -73,7 +80,6 @@ protected:
     }
 
     support::TempDir_t dir;
-    mpl::ImageLocation_t image;
     mpl::Map_t map;
     std::uint32_t bavaria = 0;
     std::vector<std::uint32_t> cityLabels;
@@ -133,4 +139,104 @@ TEST_F(MplMapFind, LabelsAndAddresses)
     EXPECT_EQ(map.GetLabelAndId(points[0].point).first, "Inn");
     // This map writes the number first.
     EXPECT_EQ(map.FormatAddress("12a", "Hauptstrasse"), "12a Hauptstrasse");
+}
+
+// Nearest lines, roads and their pieces over a grid of streets: 4 x 4 junctions 50 map units
+// apart, a road along every row and every column, each piece its own line.
+TEST(MplMapRoads, NearestLinesRoadsAndTheirPieces)
+{
+    support::RoadNetwork_t net;
+    for (std::int32_t r = 0; r < 4; ++r)
+        for (std::int32_t c = 0; c < 4; ++c) net.junctions.push_back({2300000 + r * 50, 400000 + c * 50});
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        support::RnRoad_t road;
+        for (std::uint32_t i = 0; i < 4; ++i) road.junctions.push_back(k < 4 ? k * 4 + i : i * 4 + (k - 4));
+        road.names = {(k < 4 ? "Row " : "Column ") + std::to_string(k % 4)};
+        net.roads.push_back(road);
+    }
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    ASSERT_EQ(planned.size(), 1u);
+    support::RnEncoding_t encoding;
+    encoding.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
+    support::EncodeRoadMap(net, planned[0], encoding);
+    const support::MapDesc_t desc = mpltest::RoadMapDesc(planned[0]);
+    support::TempDir_t dir;
+    mpltest::WriteMapImage(dir / "grid.img", {desc});
+    mpl::Map_t map;
+    map.Open(0x00030001, mpl::ImageLocation_t(dir / "grid.img", true, "", nullptr), desc.name);
+    map.SelectLevel(24);
+    map.SetQueryArea(map.GetBoundingBox());
+    const std::uint8_t bits = map.GetLevelBits();
+    const geo::Box_t area = map.GetQueryArea();
+
+    // Between junctions 1 and 2 of row 0, a little north of it.
+    const MDB_position_type at{(2300000 + 2) * 256, (400000 + 75) * 256};
+    mpl::Line_t line;
+    std::vector<MDB_line_match_type> candidates(4);
+    ASSERT_TRUE(map.NearestLine(at, line, candidates));
+    const MDB_line_match_type nearest = candidates[0];
+    const auto rowRoad = static_cast<std::int32_t>(planned[0].roadOffsets[0]);
+    ASSERT_EQ(nearest.net_road, rowRoad);
+    MDB_ulnk_hdr_type road = map.GetRoad(rowRoad);
+    const std::uint16_t piece = map.LinkToLine(road, nearest.id);
+    // The line of that piece near the position; another piece or another road: none.
+    // (A node's position lies on its road: the search looks a few metres around it.)
+    const MDB_position_type onRow{2300000 * 256, (400000 + 75) * 256};
+    EXPECT_EQ(map.FindLinkLine(rowRoad, onRow, piece), static_cast<std::int32_t>(nearest.id));
+    EXPECT_EQ(map.FindLinkLine(rowRoad, onRow, static_cast<std::uint16_t>(piece + 1)), -1);
+    EXPECT_EQ(map.FindLinkLine(static_cast<std::int32_t>(planned[0].roadOffsets[4]), onRow, piece), -1);
+    EXPECT_EQ(map.GetLevelBits(), bits);
+    EXPECT_EQ(map.GetQueryArea().North(), area.North());
+    EXPECT_EQ(map.GetQueryArea().West(), area.West());
+    // The position matched to the road's pieces lies on the row.
+    MDB_line_match_type match;
+    match.net_road = rowRoad;
+    ASSERT_TRUE(map.LineInfoAt(at, line, match));
+    EXPECT_NEAR(match.projection.lat, 2300000 * 256, 256);
+    EXPECT_NEAR(match.projection.lon, (400000 + 75) * 256, 256);
+    // A line that is no piece of the road, and road ids the table does not hold.
+    MDB_ulnk_hdr_type column = map.GetRoad(static_cast<std::int32_t>(planned[0].roadOffsets[4]));
+    EXPECT_THROW(map.LinkToLine(column, nearest.id), mpl::MdbException_t);
+    EXPECT_THROW(map.GetRoad(-1), glo::Assert_t);
+    EXPECT_THROW(map.GetRoad(0x3FFFFF), glo::Assert_t);
+    // No exit signs anywhere: nothing to describe.
+    std::string exits, destinations, others;
+    bool ramp = true;
+    EXPECT_FALSE(map.DescribeRoadAt(at, 90.0, exits, destinations, others, ramp));
+    EXPECT_FALSE(ramp);
+    EXPECT_TRUE(exits.empty());
+    // A closed map answers false.
+    map.Close();
+    EXPECT_FALSE(map.NearestLine(at, line, candidates));
+}
+
+// The Japanese address tables: prefecture 1 with cities 1 and 2, prefecture 2 with city 3;
+// city 1 with housing areas 1 and 2, city 2 with area 3, city 3 with area 4.
+TEST(MplMapJapan, AddressAreasBelowAPlace)
+{
+    support::LblBuilder_t lbl;
+    const auto place = [&](const char* name, std::uint32_t child, unsigned size) {
+        std::string r = Le(lbl.AddLabel(name), 3) + Le(lbl.AddLabel(name), 3) + Le(child, 1);
+        r.resize(size, '\0');
+        return r;
+    };
+    lbl.prefectures.recSize = 7;
+    lbl.prefectures.bytes = place("AICHI", 1, 7) + place("GIFU", 3, 7);
+    lbl.jpCities.recSize = 7;
+    lbl.jpCities.bytes = place("NAGOYA", 1, 7) + place("OKAZAKI", 3, 7) + place("OGAKI", 4, 7);
+    lbl.housingAreas.recSize = 12;
+    for (const char* area : {"MEIEKI", "SAKAE", "YASAKU", "KURUWA"})
+        lbl.housingAreas.bytes += Le(lbl.AddLabel(area), 3) + Le(lbl.AddLabel(area), 3) + Le(0, 3) + Le(0, 3);
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    OpenLblMap(lbl, 0, dir, map);
+    using Areas_t = std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(map.ListJpnAddressAreas(0, 0, 0), (Areas_t{{1, 1, 1}, {1, 1, 2}, {1, 2, 3}, {2, 3, 4}}));
+    EXPECT_EQ(map.ListJpnAddressAreas(0, 2, 9), map.ListJpnAddressAreas(0, 0, 0)) << "prefecture 0: every one";
+    EXPECT_EQ(map.ListJpnAddressAreas(1, 0, 0), (Areas_t{{1, 1, 1}, {1, 1, 2}, {1, 2, 3}}));
+    EXPECT_EQ(map.ListJpnAddressAreas(2, 3, 0), (Areas_t{{2, 3, 4}}));
+    EXPECT_EQ(map.ListJpnAddressAreas(1, 1, 2), (Areas_t{{1, 1, 2}}));
+    EXPECT_EQ(map.GetJpnPrefecture(2).first_child, 3u);
+    EXPECT_THROW(map.GetJpnCity(4), mpl::MdbException_t);
+    EXPECT_THROW(map.ListJpnAddressAreas(3, 0, 0), mpl::MdbException_t);
 }
