@@ -205,7 +205,8 @@ MDB_ext_point_info_type Map_t::GetExtPointInfo(const MDB_point_type& point, std:
     if (n && st && n + 1 + st <= length && StreetBeforeNumber()) {
         const std::string text(info.text, length);
         std::string rebuilt = text.substr(n + 1, st) + " " + text.substr(0, n);
-        if (u && n + 1 + st + 1 + u <= length) rebuilt += " " + text.substr(n + 1 + st + 1, u);
+        // The unit is the rest of the line, with its blank ("DEPT B": the designator too).
+        if (u && n + 1 + st < length) rebuilt += text.substr(n + 1 + st);
         std::snprintf(info.text, sizeof info.text, "%s", rebuilt.c_str());
     }
     return info;

@@ -21,8 +21,10 @@ namespace {
 
 using support::Le;
 
-// Opens a map of one point (a restaurant labelled `point`) over the given LBL subfile.
-void OpenLblMap(const support::LblBuilder_t& lbl, std::uint32_t point, const support::TempDir_t& dir, mpl::Map_t& map)
+// Opens a map of one point (a restaurant labelled `point`, or with that point-properties record
+// when props is set) over the given LBL subfile.
+void OpenLblMap(const support::LblBuilder_t& lbl, std::uint32_t point, const support::TempDir_t& dir, mpl::Map_t& map,
+                bool props = false, std::uint32_t treFlags = 0)
 {
     support::MapDesc_t d;
     d.levels = {{0, 24}};
@@ -34,8 +36,10 @@ void OpenLblMap(const support::LblBuilder_t& lbl, std::uint32_t point, const sup
     support::MapPoint_t p;
     p.type = 0x2A;
     p.label = point;
+    p.info = props;
     sub.points.push_back(p);
     d.subdivs.push_back(sub);
+    d.treFlags = treFlags;
     const std::string bytes = lbl.Build();
     d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
     mpltest::WriteMapImage(dir / "00000017.img", {d});
@@ -239,4 +243,42 @@ TEST(MplMapJapan, AddressAreasBelowAPlace)
     EXPECT_EQ(map.GetJpnPrefecture(2).first_child, 3u);
     EXPECT_THROW(map.GetJpnCity(4), mpl::MdbException_t);
     EXPECT_THROW(map.ListJpnAddressAreas(3, 0, 0), mpl::MdbException_t);
+}
+
+// A point's address comes in the order the map writes addresses: number first, or street first
+// (TRE flag 0x04).
+TEST(MplMapExtPoint, AddressInTheMapsOrder)
+{
+    for (const auto& [flags, text] : {std::pair{0u, "12 MAIN ST DEPT B"}, std::pair{4u, "MAIN ST 12 DEPT B"}}) {
+        support::LblBuilder_t lbl;
+        const std::uint32_t cafe = lbl.AddLabel("CAFE"), main = lbl.AddLabel("MAIN ST"), house = lbl.AddLabel("12-3B");
+        lbl.pointProps.word = 0x1FF | 4u << 9;
+        // Label, then house number (a label) and street.
+        std::string r = Le(cafe | 1u << 23, 3);
+        r += static_cast<char>(0x80 | 1 | 2);
+        r += std::string(1, static_cast<char>((house >> 16) & 0x3F)) + Le(house & 0xFFFF, 2);
+        r += Le(main, 3);
+        const std::uint32_t record = lbl.AddPointProps(r);
+        support::TempDir_t dir;
+        mpl::Map_t map;
+        OpenLblMap(lbl, record, dir, map, true, flags);
+        mpl::Criteria_t all;
+        all.box = map.GetBoundingBox();
+        std::vector<mpl::Point_t> points;
+        for (const mpl::Point_t& p : map.SearchPoints(all)) points.push_back(p);
+        ASSERT_EQ(points.size(), 1u);
+        const MDB_ext_point_info_type info = map.GetExtPointInfo(points[0].point, 0);
+        EXPECT_STREQ(info.text, text) << flags;
+        EXPECT_TRUE(map.GetExtPointEntries(points[0].point).empty());
+        // A point without extended information.
+        MDB_point_type bare = points[0].point;
+        bare.info = -1;
+        EXPECT_TRUE(map.GetExtPointEntries(bare).empty());
+        try {
+            map.GetExtPointInfo(bare, 0);
+            ADD_FAILURE() << "a point without information";
+        } catch (const mpl::MdbException_t& e) {
+            EXPECT_NE(std::string(e.what()).find("Error getting extended point info."), std::string::npos) << e.what();
+        }
+    }
 }
