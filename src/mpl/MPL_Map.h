@@ -165,6 +165,12 @@ public:
     // when there is none (or the map is closed).
     bool FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results,
                            int n);
+    // The same among the points of the given type ranges (first and last type, every subtype;
+    // none: the map's point filter) whose names contain a text (upper-cased in the map's locale;
+    // empty: any name). The map's point filter is left as it was.
+    bool FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results, int n,
+                           const std::vector<std::pair<std::uint16_t, std::uint16_t>>& typeRanges,
+                           const std::string& name);
     bool HasLineTypes();
     bool HasPointTypes();
     // The coded sign entries of a node link (at most 20, in the engine's order: numbers and

@@ -14,6 +14,7 @@
 #include "geo/GEO_Polyline.h"
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Exception.h"
+#include "glo/GLO_MBString.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/queries/MDB_Nearest.h"
 #include "mapengine/network/MDB_ULine.h"
@@ -117,6 +118,41 @@ std::string Map_t::FormatAddress(const std::string& number, const std::string& s
 }
 
 // --- lines, roads and points
+
+bool Map_t::FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results, int n,
+                              const std::vector<std::pair<std::uint16_t, std::uint16_t>>& typeRanges,
+                              const std::string& name)
+{
+    results.clear();
+    if (!IsOpen() || n <= 0) return false;
+    const TypeFilter_t kept = GetTypeFilter(ObjectKind_t::kPoints);
+    if (!typeRanges.empty()) {
+        TypeFilter_t filter;
+        filter.mode = 1;
+        for (const auto& [first, last] : typeRanges)
+            for (std::uint32_t t = first; t <= last && t <= 0xFFFF; ++t)
+                filter.types[static_cast<std::uint16_t>(t)] = TypeFilter_t::kAllSubtypes;
+        SetTypeFilter(ObjectKind_t::kPoints, filter);
+    }
+    // The name compares with the labels as the map writes them: upper case, at most 63 bytes.
+    char text[64] = {};
+    MDB_point_cond_type cond;
+    if (!name.empty()) {
+        std::snprintf(text, sizeof text, "%s", glo::ToUpper(name, GetLocale()).c_str());
+        cond.mode = 2;
+        cond.name = text;
+    }
+    results.assign(static_cast<std::size_t>(n), MDB_near_point_type());
+    MDB_point_type point;
+    MDB_position_type at = position;
+    const int status = MDB_nearest_points(&record_, &at, &point, results.data(), n, name.empty() ? nullptr : &cond);
+    SetTypeFilter(ObjectKind_t::kPoints, kept);
+    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
+    std::size_t used = 0;
+    while (used < results.size() && results[used].id != 0) ++used;
+    results.resize(used);
+    return status == MDB_OK && used != 0;
+}
 
 bool Map_t::NearestLine(const MDB_position_type& position, Line_t& line, std::vector<MDB_line_match_type>& candidates,
                         MDB_addr_pos_type* details)

@@ -73,7 +73,7 @@ protected:
         }
         lbl.AddPostalCode(label("80331"));
         lbl.AddPostalCode(label("68000"));
-        OpenLblMap(lbl, label("Inn"), dir, map);
+        OpenLblMap(lbl, label("GOLDEN INN"), dir, map);
     }
 
     std::vector<std::uint16_t> Cities(const std::string& name, std::uint32_t mode = 3)
@@ -138,9 +138,27 @@ TEST_F(MplMapFind, LabelsAndAddresses)
     const std::uint32_t id = static_cast<std::uint32_t>(p.label);
     p.label = -1;  // filled in from the map
     const auto [text, labelId] = map.GetLabelAndId(p);
-    EXPECT_EQ(text, "Inn");
+    EXPECT_EQ(text, "GOLDEN INN");
     EXPECT_EQ(labelId, id);
-    EXPECT_EQ(map.GetLabelAndId(points[0].point).first, "Inn");
+    EXPECT_EQ(map.GetLabelAndId(points[0].point).first, "GOLDEN INN");
+    // The nearest points of some types whose names hold a text (as the map writes names: upper
+    // case); the map's point filter stays.
+    map.SetQueryArea(map.GetBoundingBox());
+    const MDB_position_type centre{points[0].point.latitude, points[0].point.longitude};
+    std::vector<MDB_near_point_type> near;
+    const mpl::TypeFilter_t before = map.GetTypeFilter(mpl::ObjectKind_t::kPoints);
+    struct Case_t {
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
+        const char* name;
+        bool found;
+    };
+    const Case_t cases[] = {{{}, "", true},           {{{0x2A, 0x2A}}, "Inn", true}, {{{0x28, 0x2F}}, "golden", true},
+                            {{{0x2B, 0x2F}}, "", false}, {{}, "Zum", false}};
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(map.FindNearestPoints(centre, near, 5, c.ranges, c.name), c.found) << c.name;
+        EXPECT_EQ(near.size(), c.found ? 1u : 0u) << c.name;
+        EXPECT_TRUE(map.GetTypeFilter(mpl::ObjectKind_t::kPoints) == before);
+    }
     // This map writes the number first.
     EXPECT_EQ(map.FormatAddress("12a", "Hauptstrasse"), "12a Hauptstrasse");
 }
