@@ -137,6 +137,14 @@ int search(Context_t& c, std::int32_t first, std::int32_t last, std::int32_t* in
     return c.failed ? -1 : n;
 }
 
+// Record number of a kind (1 city, 2 region, 3 country).
+int placeOf(MDB_map_type* map, std::uint8_t kind, std::uint32_t number, MDB_lbl_place_type* out)
+{
+    out->kind = kind;
+    out->number = number;
+    return MDB_lbl_place_get(map, out);
+}
+
 } // namespace
 
 int MDB_lbl_place_get(MDB_map_type* map, MDB_lbl_place_type* place)
@@ -244,9 +252,7 @@ int MDB_lbl_city_names(MDB_map_type* map, std::uint32_t city, std::int32_t* poin
 {
     if (!map) return MDB_BAD_DATA;
     MDB_lbl_place_type c;
-    c.kind = 1;
-    c.number = city;
-    if (int st = MDB_lbl_place_get(map, &c)) return st;
+    if (int st = placeOf(map, 1, city, &c)) return st;
     if (point || city_label) {
         MDB_lbl_place_type shown = c;
         if (int st = MDB_lbl_place_language(map, &shown)) return st;
@@ -258,9 +264,7 @@ int MDB_lbl_city_names(MDB_map_type* map, std::uint32_t city, std::int32_t* poin
         country = c.parent & 0x3FFF;
     } else if ((c.parent & 0x3FFF) != 0) {
         MDB_lbl_place_type r;
-        r.kind = 2;
-        r.number = c.parent & 0x3FFF;
-        if (int st = MDB_lbl_place_get(map, &r)) return st;
+        if (int st = placeOf(map, 2, c.parent & 0x3FFF, &r)) return st;
         country = static_cast<std::uint32_t>(r.ref);
         if (region_label) {
             if (int st = MDB_lbl_place_language(map, &r)) return st;
@@ -269,9 +273,7 @@ int MDB_lbl_city_names(MDB_map_type* map, std::uint32_t city, std::int32_t* poin
     }
     if (country != 0 && country_label) {
         MDB_lbl_place_type k;
-        k.kind = 3;
-        k.number = country;
-        if (int st = MDB_lbl_place_get(map, &k)) return st;
+        if (int st = placeOf(map, 3, country, &k)) return st;
         if (int st = MDB_lbl_place_language(map, &k)) return st;
         *country_label = k.label;
     }
@@ -288,9 +290,7 @@ int MDB_lbl_place_labels(MDB_map_type* map, std::uint32_t place, std::int32_t* c
     if (!(place & 0x4000)) {
         if (number == 0) return MDB_OK;
         MDB_lbl_place_type r;
-        r.kind = 2;
-        r.number = number;
-        if (int st = MDB_lbl_place_get(map, &r)) {
+        if (int st = placeOf(map, 2, number, &r)) {
             *region_label = -1;
             return st;
         }
@@ -299,9 +299,7 @@ int MDB_lbl_place_labels(MDB_map_type* map, std::uint32_t place, std::int32_t* c
     }
     if (number == 0) return MDB_OK;
     MDB_lbl_place_type k;
-    k.kind = 3;
-    k.number = number;
-    if (int st = MDB_lbl_place_get(map, &k)) {
+    if (int st = placeOf(map, 3, number, &k)) {
         *country_label = -1;
         return st;
     }
@@ -314,9 +312,7 @@ int MDB_map_city_region(MDB_map_type* map, std::uint32_t city, std::uint16_t* re
     if (!map || !region || !country) return MDB_BAD_DATA;
     *region = *country = 0;
     MDB_lbl_place_type c;
-    c.kind = 1;
-    c.number = city;
-    if (int st = MDB_lbl_place_get(map, &c)) return st;
+    if (int st = placeOf(map, 1, city, &c)) return st;
     if (c.parent & 0x4000) {
         *country = static_cast<std::uint16_t>(c.parent & 0x3FFF);
         return MDB_OK;
@@ -324,9 +320,7 @@ int MDB_map_city_region(MDB_map_type* map, std::uint32_t city, std::uint16_t* re
     *region = static_cast<std::uint16_t>(c.parent & 0x3FFF);
     if (*region == 0) return MDB_OK;
     MDB_lbl_place_type r;
-    r.kind = 2;
-    r.number = *region;
-    if (int st = MDB_lbl_place_get(map, &r)) return st;
+    if (int st = placeOf(map, 2, *region, &r)) return st;
     *country = static_cast<std::uint16_t>(r.ref);
     return MDB_OK;
 }
@@ -338,9 +332,7 @@ int MDB_point_addr_refs(MDB_map_type* map, MDB_point_addr_refs_type* refs, bool 
     refs->city_label = -1;
     refs->region_label = refs->country_label = 0;
     MDB_lbl_place_type c;
-    c.kind = 1;
-    c.number = refs->city;
-    if (int st = MDB_lbl_place_get(map, &c)) return st;
+    if (int st = placeOf(map, 1, refs->city, &c)) return st;
     if (extended) {
         if (int st = MDB_lbl_city_names(map, refs->city, &refs->point, &refs->city_label, &refs->region_label,
                                         &refs->country_label))
