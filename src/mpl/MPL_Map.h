@@ -95,6 +95,11 @@ struct MdbCitySearch_t {
     std::uint32_t mode = 3;
 };
 
+// Bytes as lines of 16: the 4-digit hexadecimal offset and ": ", each byte as two hexadecimal
+// digits and a blank (three blanks for a byte a short last line lacks), two blanks and the
+// bytes as characters ('.' for one the locale does not print); each line ends in a line break.
+std::string DumpBytes(const void* data, std::size_t size, const std::locale& locale);
+
 // Whether two names compare equal in the map's sort order over the sort length of the shorter.
 bool SortPrefixEqual(const MDB_srt_type* srt, const char* a, const char* b);
 
@@ -206,6 +211,11 @@ public:
     // The text of a label by its id (cached), and the label of a point.
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
+    // An object's label read into buffer (of capacity bytes; a null buffer only fills in the
+    // record's label id): kind as MDB_read_label takes it. MdbException_t for any status but 0,
+    // naming the map, its image and the record's bytes.
+    void ReadLabel(void* object, std::size_t size, int kind, char* buffer, int capacity, std::uint32_t flags);
+    std::string ReadLabelText(void* object, std::size_t size, int kind, std::uint32_t flags);
     // A point's label (cached by label id and flags) with its label id, filled in first when the
     // record does not hold it. MdbException_t naming the point when it cannot be read.
     std::pair<std::string, std::uint32_t> GetLabelAndId(const MDB_point_type& point, std::uint32_t flags = 0);
@@ -349,6 +359,7 @@ private:
     glo::Optional_t<MDB_map_info_type> mapInfo_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels_;
     std::string lastCitySearch_;
+    std::string imagePath_;  // of the image the map was opened from, for messages
     // The selected DEM level's tile table; only grown. The record points into it.
     std::vector<std::uint64_t> demTable_;
     // The DEM decode workspace: 512 values once a raster has been made; only grown.

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <locale>
 #include <memory>
 
 namespace mpl {
@@ -47,6 +48,48 @@ int MplLblTableValue(MDB_map_type* map, int section, std::uint32_t n, std::uint3
 }
 
 } // namespace
+
+std::string DumpBytes(const void* data, std::size_t size, const std::locale& locale)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string out;
+    char cell[8];
+    for (std::size_t line = 0; line < size; line += 16) {
+        std::snprintf(cell, sizeof cell, "%04X: ", static_cast<unsigned>(line));
+        out += cell;
+        std::string text;
+        for (std::size_t i = line; i < line + 16; ++i) {
+            if (i >= size) {
+                out += "   ";
+                continue;
+            }
+            std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
+            out += cell;
+            const char c = static_cast<char>(bytes[i]);
+            text += std::isprint(c, locale) ? c : '.';
+        }
+        out += "  " + text + "\n";
+    }
+    return out;
+}
+
+void Map_t::ReadLabel(void* object, std::size_t size, int kind, char* buffer, int capacity, std::uint32_t flags)
+{
+    AssertOpen(__LINE__);
+    const int status = MDB_read_label(&record_, object, kind, buffer, capacity, flags);
+    if (status == MDB_OK) return;
+    std::string context = "Product id: " + std::to_string(mapKey_) + "\nMap id: " + std::to_string(record_.map_id) +
+                          "\nImage: " + imagePath_ + "\nRecord type: " + std::to_string(kind) + "\nRecord:\n";
+    context += DumpBytes(object, size, GetLocale());
+    throw MdbException_t(__FILE__, __LINE__, status, context);
+}
+
+std::string Map_t::ReadLabelText(void* object, std::size_t size, int kind, std::uint32_t flags)
+{
+    char text[kMplFindLabelCapacity + 1] = {};
+    ReadLabel(object, size, kind, text, kMplFindLabelCapacity, flags);
+    return std::string(text);
+}
 
 bool SortPrefixEqual(const MDB_srt_type* srt, const char* a, const char* b)
 {

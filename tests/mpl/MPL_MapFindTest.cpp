@@ -5,6 +5,7 @@
 #include "MPL_TestMaps.h"
 
 #include "mpl/MPL_Map.h"
+#include "mapengine/objects/MDB_Label.h"
 
 #include "support/SUP_MapBytes.h"
 #include "support/SUP_MapLbl.h"
@@ -299,4 +300,27 @@ TEST(MplMapExtPoint, AddressInTheMapsOrder)
             EXPECT_NE(std::string(e.what()).find("Error getting extended point info."), std::string::npos) << e.what();
         }
     }
+}
+
+// A label that cannot be read names the map, its image and the record's bytes.
+TEST_F(MplMapFind, LabelFailuresShowTheRecord)
+{
+    std::uint32_t bad = 0x3FFFFF;  // a label offset far past the label section
+    try {
+        map.ReadLabelText(&bad, sizeof bad, MDB_LBL_KIND_OFFSET, 0);
+        ADD_FAILURE() << "the label does not exist";
+    } catch (const mpl::MdbException_t& e) {
+        const std::string what = e.what();
+        for (const char* part : {"Product id: 1114115\n", "Map id: ", "Image: ", "00000017.img", "Record type: 5\n",
+                                 "Record:\n0000: FF FF 3F 00 "})
+            EXPECT_NE(what.find(part), std::string::npos) << part << " in " << what;
+    }
+    std::uint32_t good = cityLabels[0];
+    EXPECT_EQ(map.ReadLabelText(&good, sizeof good, MDB_LBL_KIND_OFFSET, 0), "Aachen");
+    // The dump: 16 bytes a line, a short last line padded to the characters' column.
+    const std::string bytes = "ABCDEFGHIJKLMNOP\x01Z";
+    EXPECT_EQ(mpl::DumpBytes(bytes.data(), bytes.size(), std::locale::classic()),
+              "0000: 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\n"
+              "0010: 01 5A " + std::string(14 * 3, ' ') + "  .Z\n");
+    EXPECT_EQ(mpl::DumpBytes(bytes.data(), 0, std::locale::classic()), "");
 }
