@@ -30,6 +30,18 @@ bool mdrsIgnorable(const MDB_srt_type* srt, const char* p, const char* q)
     return true;
 }
 
+// Characters of a text, and the position after its first n, in the index's sort order: with
+// the codes read at opening every byte is one character (no contractions, no 2-byte ones).
+int mdrsCharCount(const MDB_mdr_type* mdr, const char* text)
+{
+    return mdr->fold.ready ? static_cast<int>(std::strlen(text)) : MDB_lbl_strlen(MDB_mdr_srt(mdr), text);
+}
+const char* mdrsSkipChars(const MDB_mdr_type* mdr, const char* text, int n)
+{
+    if (!mdr->fold.ready) return MDB_srt_skip_chars(MDB_mdr_srt(mdr), text, n);
+    return text + (n <= 0 ? 0 : strnlen(text, static_cast<std::size_t>(n)));
+}
+
 // The number of primary sort codes of text: how many codes a prefix comparison must match.
 // Characters without a primary code are not counted (the sort length counts them, so that a
 // text ending in a blank would have to match one code past the end of a name).
@@ -62,7 +74,8 @@ int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text, const MDB_mdr_fold
 int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars, const MDB_mdr_fold_type* fold = nullptr)
 {
     char tmp[mdrsNameLen];
-    const char* end = MDB_srt_skip_chars(srt, text, chars);
+    const char* end = fold && fold->ready ? text + strnlen(text, static_cast<std::size_t>(std::max(chars, 0)))
+                                          : MDB_srt_skip_chars(srt, text, chars);
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - text), sizeof tmp - 1);
     std::memcpy(tmp, text, n);
     tmp[n] = 0;
@@ -415,7 +428,7 @@ int MDB_mdr_prefix_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, st
     *first = 1;
     *count = 0;
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int chars = std::min<int>(block->prefix_len, MDB_lbl_strlen(srt, text));
+    const int chars = std::min<int>(block->prefix_len, mdrsCharCount(mdr, text));
     MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars, &mdr->fold), MDB_OK};
     std::int32_t at = 0;
     const int found = MDB_bsearch(mdrsPrefixCompare, &c, 0, static_cast<std::int32_t>(block->count) - 1, &at);
@@ -476,7 +489,7 @@ int MDB_mdr_prefix_place_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* blo
     // A block that does not start at the run's first record is not this place's.
     if (target != run_first) return MDB_NOT_FOUND;
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int chars = std::min<int>(block->prefix_len, MDB_lbl_strlen(srt, text));
+    const int chars = std::min<int>(block->prefix_len, mdrsCharCount(mdr, text));
     MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars, &mdr->fold), MDB_OK};
     std::int32_t at = 0;
     const int found = MDB_bsearch(mdrsPrefixCompare, &c, lo, hi - 1, &at);
@@ -1004,7 +1017,7 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         MDB_mdr_prefix_type desc;
         if (int st = MDB_mdr_prefix_open(mdr, block, targets, &desc)) return st;
         char cut[mdrsNameLen];
-        const char* end = MDB_srt_skip_chars(srt, ws->text, p);
+        const char* end = mdrsSkipChars(mdr, ws->text, p);
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - ws->text), sizeof cut - 1);
         std::memcpy(cut, ws->text, n);
         cut[n] = 0;
@@ -1084,7 +1097,7 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     ws->text[sizeof ws->text - 1] = 0;
     std::size_t tl = std::strlen(ws->text);
     if (tl && ws->text[tl - 1] == 1) ws->text[--tl] = 0;
-    const int chars = MDB_lbl_strlen(srt, ws->text);
+    const int chars = mdrsCharCount(mdr, ws->text);
     ws->text_len = mdrsPrimaryLen(srt, ws->text, &mdr->fold);
     ws->run_count = 0;
     if (int st = mdrsNarrow(mdr, ws, block, index_section, targets, chars, in_place)) return st;
@@ -1451,7 +1464,7 @@ int MDB_mdr_poi_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* 
     ws->flags = (ws->flags & ~MDB_MDR_MODE_MASK) | ((mode & MDB_MDR_MODE_MASK) == MDB_MDR_MODE_PREFIX ? 3 : 0);
     std::strncpy(ws->text, text ? text : "", sizeof ws->text - 1);
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int chars = MDB_lbl_strlen(srt, ws->text);
+    const int chars = mdrsCharCount(mdr, ws->text);
     ws->text_len = mdrsPrimaryLen(srt, ws->text, &mdr->fold);
     int st = mdrsNarrow(mdr, ws, block, 12, count, chars, false);
     if (st == MDB_OK && !MDB_mdr_progress(mdr)) st = MDB_STOPPED;
