@@ -2,8 +2,10 @@
 // street names, points by name and by category, with the time to the first 50 results, over the
 // Liechtenstein extract (when ../shared/data is there) and a generated index of 50,000 streets
 // and 100,000 points of interest, each with the Latin table of the test fixtures and with the
-// sort table velmor-mapgen writes. Prints percentiles against the goals (every keystroke's
-// search under 10 ms at the 99th percentile).
+// sort table velmor-mapgen writes, the latter also with the letters' sort codes read from the
+// table at every comparison (as the search did before it read them once when the index opened).
+// Prints percentiles against the goals (every keystroke's search under 10 ms at the 99th
+// percentile).
 
 #include "MapgenSearch.h"
 
@@ -355,6 +357,12 @@ int main()
         Index_t ix;
         if (!OpenIndex(ix, content)) return 1;
         Run("Liechtenstein (Map data (c) OpenStreetMap contributors, ODbL)", ix);
+        // The same index with every letter's codes read from the sort table at each comparison,
+        // as the search did before it read them once when the index opened.
+        Index_t perLetter;
+        if (!OpenIndex(perLetter, content)) return 1;
+        perLetter.mdr.fold.ready = false;
+        Run("Liechtenstein, codes read per comparison", perLetter);
         // The same names with the Latin table of the fixtures, as the index was written before
         // it compared letters as they are written out.
         support::SearchIndexContent_t latin = content;
@@ -375,6 +383,8 @@ int main()
     Index_t folded;
     if (!OpenIndex(folded, AsMapgenWrites(generated))) return 1;
     Run("Generated with velmor-mapgen's sort table", folded);
+    folded.mdr.fold.ready = false;
+    Run("Generated with velmor-mapgen's sort table, codes read per comparison", folded);
     AddressBench(400, 5);
     return 0;
 }

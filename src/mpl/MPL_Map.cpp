@@ -68,7 +68,7 @@ Map_t::Map_t()
     MDB_init_map_rec(&record_);
 }
 
-Map_t::Map_t(const Map_t& other) : mapKey_(other.mapKey_), locale_(other.locale_)
+Map_t::Map_t(const Map_t& other) : mapKey_(other.mapKey_), locale_(other.locale_), imagePath_(other.imagePath_)
 {
     MDB_init_map_rec(&record_);
     MDB_copy_map_rec(&record_, &other.record_);
@@ -91,6 +91,7 @@ void Map_t::CopyRecordFrom(const Map_t& source)
     Close();
     MDB_copy_map_rec(&record_, &source.record_);
     locale_ = source.locale_;
+    imagePath_ = source.imagePath_;
 }
 
 void Map_t::Open(std::uint32_t mapKey, const ImageLocation_t& image, const std::string& name)
@@ -133,6 +134,7 @@ void Map_t::OpenNamed(std::uint32_t mapKey, const ImageLocation_t& image, const 
         if (sortName) context += "Sort: " + *sortName + "\n";
         throw MdbException_t(__FILE__, __LINE__, status, context);
     }
+    imagePath_ = image.GetPath();
     const std::uint16_t codePage = GetCodePage();
     try {
         locale_ = MplLocaleOf(codePage);

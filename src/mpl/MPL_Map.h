@@ -14,6 +14,11 @@
 #include "mapengine/objects/MDB_ObjInfo.h"
 #include "mapengine/reading/MDB_MapRecord.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_LblCities.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
+#include "mapengine/queries/MDB_AddrPos.h"
+#include "mapengine/queries/MDB_JpAddr.h"
+#include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/network/MDB_MapInfo.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
@@ -73,6 +78,30 @@ struct Area_t {
 };
 
 class Map_t;
+
+// The map's own city search (the LBL city table): what is searched, the found city's number,
+// the engine's workspace. Mode bits 0-1 both set: only names that begin with the searched
+// text, the search ending at the first that does not.
+struct MdbCityCriteria_t {
+    std::string name;
+    std::uint32_t mode = 3;
+};
+struct FoundMdbCity_t {
+    std::uint16_t city = 0;
+};
+struct MdbCitySearch_t {
+    MDB_city_search_type engine;
+    int nameLength = 0;  // sort length of the searched name
+    std::uint32_t mode = 3;
+};
+
+// Bytes as lines of 16: the 4-digit hexadecimal offset and ": ", each byte as two hexadecimal
+// digits and a blank (three blanks for a byte a short last line lacks), two blanks and the
+// bytes as characters ('.' for one the locale does not print); each line ends in a line break.
+std::string DumpBytes(const void* data, std::size_t size, const std::locale& locale);
+
+// Whether two names compare equal in the map's sort order over the sort length of the shorter.
+bool SortPrefixEqual(const MDB_srt_type* srt, const char* a, const char* b);
 
 // The workspace of a nearest-area search: the private map and the position.
 struct NrstWorkspace_t;
@@ -141,6 +170,12 @@ public:
     // when there is none (or the map is closed).
     bool FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results,
                            int n);
+    // The same among the points of the given type ranges (first and last type, every subtype;
+    // none: the map's point filter) whose names contain a text (upper-cased in the map's locale;
+    // empty: any name). The map's point filter is left as it was.
+    bool FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results, int n,
+                           const std::vector<std::pair<std::uint16_t, std::uint16_t>>& typeRanges,
+                           const std::string& name);
     bool HasLineTypes();
     bool HasPointTypes();
     // The coded sign entries of a node link (at most 20, in the engine's order: numbers and
@@ -176,6 +211,56 @@ public:
     // The text of a label by its id (cached), and the label of a point.
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
+    // An object's label read into buffer (of capacity bytes; a null buffer only fills in the
+    // record's label id): kind as MDB_read_label takes it. MdbException_t for any status but 0,
+    // naming the map, its image and the record's bytes.
+    void ReadLabel(void* object, std::size_t size, int kind, char* buffer, int capacity, std::uint32_t flags);
+    std::string ReadLabelText(void* object, std::size_t size, int kind, std::uint32_t flags);
+    // A point's label (cached by label id and flags) with its label id, filled in first when the
+    // record does not hold it. MdbException_t naming the point when it cannot be read.
+    std::pair<std::string, std::uint32_t> GetLabelAndId(const MDB_point_type& point, std::uint32_t flags = 0);
+    // The text of postal code number n (1-based) of the map's LBL table.
+    std::string PostalCode(std::uint32_t number);
+    // The region reference of city number n and the country reference of region number n, as
+    // the LBL records hold them (22 bits). MdbException_t (status 3) outside the table.
+    std::uint32_t GetCityRegion(std::uint32_t number);
+    std::uint32_t GetRegionCountry(std::uint32_t number);
+    // "number street", or "street number" for a map that writes the street first.
+    std::string FormatAddress(const std::string& number, const std::string& street);
+
+    // The nearest line of the current level within the query area, with up to candidates.size()
+    // candidates (a line id of -1 ends them) and, when asked, the address details of the first;
+    // false when there is none or the map is closed.
+    bool NearestLine(const MDB_position_type& position, Line_t& line, std::vector<MDB_line_match_type>& candidates,
+                     MDB_addr_pos_type* details = nullptr);
+    // The address details of a nearest-line result.
+    bool NearestLineInfo(Line_t& line, const MDB_line_match_type& match, MDB_addr_pos_type& details);
+    // The position matched to the routable pieces of the road that match.net_road names.
+    bool LineInfoAt(const MDB_position_type& position, Line_t& line, MDB_line_match_type& match);
+    // A NET road record; glo::Assert_t for -1 or an id outside the road table.
+    MDB_ulnk_hdr_type GetRoad(std::int32_t roadId);
+    // The piece number of a line on its road (glo::OutOfRange_t above 0xFFFF).
+    std::uint16_t LinkToLine(MDB_ulnk_hdr_type& road, std::uint32_t lineId);
+    // The line that is piece `piece` of the road near a position (the 25 nearest lines of the
+    // most detailed level), -1 when none is; the map's state is left as it was.
+    std::int32_t FindLinkLine(std::int32_t roadId, const MDB_position_type& position, std::uint16_t piece);
+    // The extended information of a point (its address in the map's order of street and
+    // number), and the entries of its extended information.
+    MDB_ext_point_info_type GetExtPointInfo(const MDB_point_type& point, std::uint32_t options);
+    std::vector<MDB_ext_entry_iter_type> GetExtPointEntries(const MDB_point_type& point);
+    // The sign texts of the next exit of the road ahead of a vehicle (heading in degrees), read
+    // on a private copy of the map's record.
+    bool DescribeRoadAt(const MDB_position_type& position, double headingDegrees, std::string& exits,
+                        std::string& destinations, std::string& others, bool& ramp);
+    // The road position of an address search result.
+    bool AddressToRoadPos(const std::vector<MDB_nrst_adr_type>& addresses, MDB_addr_pos_type& out);
+    // The Japanese address tables.
+    MDB_jpn_place_type GetJpnCity(std::uint32_t number);
+    MDB_jpn_place_type GetJpnPrefecture(std::uint32_t number);
+    // (prefecture, city, housing area) of every housing area below the given ones (0: any).
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> ListJpnAddressAreas(std::uint32_t prefecture,
+                                                                                            std::uint32_t city,
+                                                                                            std::uint32_t area);
 
     // Elevation data. DemTileCount selects the DEM level of the resolution (the first level
     // when none has it) over the map's tile table and answers false, selecting nothing, when
@@ -236,6 +321,15 @@ public:
     LineSearch_t SearchLines(const Criteria_t& criteria);
     AreaSearch_t SearchAreas(const Criteria_t& criteria);
     NrstAreaSearch_t NearestAreaSearch(const NrstCriteria_t& criteria);
+    using CityFirst_t = glo::GetFirst_t<Map_t, FoundMdbCity_t, MdbCitySearch_t, MdbCityCriteria_t>;
+    using CityNext_t = glo::GetNext_t<Map_t, FoundMdbCity_t, MdbCitySearch_t>;
+    using CitySearch_t = glo::SearchRange_t<FoundMdbCity_t, MdbCitySearch_t, MdbCityCriteria_t, CityFirst_t, CityNext_t>;
+    // The cities of the map's own table by name (name in the map's code page).
+    CitySearch_t CitySearch(const MdbCityCriteria_t& criteria);
+    FoundMdbCity_t* CityFirst(MdbCitySearch_t& workspace, const MdbCityCriteria_t& criteria);
+    void CityNext(FoundMdbCity_t*& current, MdbCitySearch_t& workspace);
+    // The text of the last city search that matched by name.
+    const std::string& LastCitySearch() const noexcept { return lastCitySearch_; }
 
     Point_t* PointFirst(Map_t& workspace, const Criteria_t& criteria);
     void PointNext(Point_t*& current, Map_t& workspace);
@@ -264,6 +358,8 @@ private:
     std::locale locale_;
     glo::Optional_t<MDB_map_info_type> mapInfo_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels_;
+    std::string lastCitySearch_;
+    std::string imagePath_;  // of the image the map was opened from, for messages
     // The selected DEM level's tile table; only grown. The record points into it.
     std::vector<std::uint64_t> demTable_;
     // The DEM decode workspace: 512 values once a raster has been made; only grown.

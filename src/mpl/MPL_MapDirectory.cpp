@@ -227,6 +227,8 @@ MapDirectory_t::MapDirectory_t(const ImageLocation_t& image, const std::string& 
         MDB_mdr_close(&mdr_->mdr);
         throw MdbException_t(__FILE__, __LINE__, status, "Image: " + image.GetImageName() + "\nSearch index: " + name + "\n");
     }
+    // Entries in the user interface's language show beside the primary and listed ones.
+    mdr_->mdr.ui_language = MapLanguageCode();
 }
 
 MapDirectory_t::~MapDirectory_t()

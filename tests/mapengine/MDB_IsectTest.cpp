@@ -4,6 +4,7 @@
 #include "mapengine/queries/MDB_Isect.h"
 
 #include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapBytes.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapNet.h"
@@ -11,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 constexpr std::int32_t kIsectLat = 0x080000;
 constexpr std::int32_t kIsectLon = 0x100000;
 
 // Main St (road 0) runs north over 200 units from the subdivision centre, with city 5 and
-// postal code 9; Cross Rd (road 1) runs east at 100 units north and shares road 0's middle
+// postal code 9; Cross Rd (road 1, with the same city and postal code) runs east at 100 units north and shares road 0's middle
 // point; Cross Rd (road 2) crosses road 0 at 150 units north without a shared point (an
 // overpass); Main St (road 3) lies 2000 units east.
 struct IsectMap_t {
@@ -31,6 +35,16 @@ struct IsectMap_t {
         support::LblBuilder_t lbl;
         main = lbl.AddLabel("Main St");
         cross = lbl.AddLabel("Cross Rd");
+        // The map's places: cities 1 to 6, city 5 in region 2 (West) of country 1, the others
+        // in region 1 (East) of country 2.
+        lbl.countries.recSize = 3;
+        lbl.countries.bytes = support::Le(lbl.AddLabel("Land"), 3) + support::Le(lbl.AddLabel("Other"), 3);
+        lbl.regions.recSize = 5;
+        lbl.regions.bytes = support::Le(2, 2) + support::Le(lbl.AddLabel("East"), 3) + support::Le(1, 2) +
+                            support::Le(lbl.AddLabel("West"), 3);
+        lbl.cities.recSize = 5;
+        for (int i = 1; i <= 6; ++i)
+            lbl.cities.bytes += support::Le(lbl.AddLabel("Town " + std::to_string(i)), 3) + support::Le(i == 5 ? 2 : 1, 2);
         support::AddrData_t a;
         a.nodes = 1;
         a.postal.mode = 2;
@@ -51,6 +65,9 @@ struct IsectMap_t {
         support::NetRoad_t r1;
         r1.labels = {cross};
         r1.lineIds = {0x00010002};
+        // Both streets' roads must lie in a place asked for: Cross Rd has numbers there too.
+        r1.hasAddress = true;
+        r1.address = a;
         support::NetRoad_t r2 = r1;
         r2.lineIds = {0x00010003};
         support::NetRoad_t r3;
@@ -137,6 +154,40 @@ TEST(Isect, MeetingsAtSharedPoints)
     c.flags = 3;
     ASSERT_EQ(MDB_isect_find(&m.map, &c, &line, 2, meetings, 4), MDB_OK);
     EXPECT_EQ(meetings[0].score, 0);
+    // Region 2 and country 1 hold city 5; region 1 and country 2 do not (the roads have no
+    // node there: no meeting). A meeting names its city's region and country.
+    struct Place_t {
+        std::int32_t place;
+        std::uint8_t kind;
+        bool met;
+    };
+    for (const Place_t& p : {Place_t{2, 2, true}, Place_t{1, 3, true}, Place_t{1, 2, false}, Place_t{2, 3, false},
+                             Place_t{6, 1, false}}) {
+        c.place = p.place;
+        c.place_kind = p.kind;
+        ASSERT_EQ(MDB_isect_find(&m.map, &c, &line, 2, meetings, 4), MDB_OK);
+        EXPECT_EQ(meetings[0].score, p.met ? 0 : 0xFF) << p.place << " of kind " << int(p.kind);
+        if (!p.met) continue;
+        EXPECT_EQ(meetings[0].city, 5);
+        EXPECT_EQ(meetings[0].region, 2);
+        EXPECT_EQ(meetings[0].country, 1);
+    }
+    for (const auto& [city, place, kind, in] : {std::tuple{5, 5, 1, true}, std::tuple{5, 2, 2, true},
+                                                std::tuple{5, 1, 3, true}, std::tuple{4, 2, 2, false},
+                                                std::tuple{0, 0, 1, false}, std::tuple{-1, -1, 1, false},
+                                                std::tuple{9, 1, 2, false}})
+        EXPECT_EQ(MDB_place_test(&m.map, city, place, static_cast<std::uint8_t>(kind)), in) << city << " " << place;
+    // The map's progress callback is asked once per outer road; a false answer stops.
+    int asked = 0;
+    MDB_set_map_progress(&m.map, [](std::uint32_t, std::uint32_t, void* user) {
+        ++*static_cast<int*>(user);
+        return false;
+    }, &asked);
+    c.place = -1;
+    c.place_kind = 0;
+    EXPECT_EQ(MDB_isect_find(&m.map, &c, &line, 2, meetings, 4), MDB_STOPPED);
+    EXPECT_EQ(asked, 1);
+    MDB_set_map_progress(&m.map, nullptr, nullptr);
     // Without a road-name table.
     m.map.net.sorted.count = 0;
     EXPECT_EQ(MDB_isect_find(&m.map, &c, &line, 2, meetings, 4), MDB_NOT_FOUND);
@@ -169,7 +220,8 @@ TEST(Isect, AcrossTheIndex)
     support::SearchIndexContent_t indexContent;
     indexContent.mapIds = {5};
     indexContent.countries = {{"Land", 1, 1}};
-    indexContent.cities = {{"Five", 1, 5, 0, 1, 0}};
+    indexContent.regions = {{"West", 1, 2, 1}, {"East", 1, 1, 1}};
+    indexContent.cities = {{"Five", 1, 5, 2, 1, 0}};
     indexContent.streets = {{"Main St", 1, 0, m.main, 0}, {"Cross Rd", 1, 0, m.cross, 0}};
     indexContent.postals = {{"9", 1, 9}};
     support::SearchIndexInfo_t info;
@@ -206,6 +258,20 @@ TEST(Isect, AcrossTheIndex)
     EXPECT_EQ(results[0].hit.lat, (kIsectLat + 100) * 256);
     EXPECT_EQ(results[0].hit.score, 0);
     EXPECT_EQ(results[1].map, 0u);
+    // By region: the meeting lies in West (the map's region 2), not in East.
+    for (const auto& [entry, met] : {std::pair{info.regionEntry[0], true}, std::pair{info.regionEntry[1], false}}) {
+        ASSERT_EQ(MDB_mdr_isect_search(&mdr, a, na, b, nb, static_cast<std::int32_t>(entry), 2, -1, &line, 2, results, 2,
+                                       work, 4),
+                  MDB_OK);
+        EXPECT_EQ(results[0].map, met ? 1u : 0u) << entry;
+        if (met) EXPECT_EQ(results[0].hit.region, 2);
+    }
+    // By country.
+    ASSERT_EQ(MDB_mdr_isect_search(&mdr, a, na, b, nb, static_cast<std::int32_t>(info.countryEntry[0]), 3, -1, &line, 2,
+                                   results, 2, work, 4),
+              MDB_OK);
+    EXPECT_EQ(results[0].map, 1u);
+    EXPECT_EQ(results[0].hit.score, 0);
     // Candidates of different maps never meet.
     b[0].map = 2;
     ASSERT_EQ(MDB_mdr_isect_search(&mdr, a, na, b, nb, -1, 0, -1, &line, 2, results, 2, work, 4), MDB_OK);

@@ -769,3 +769,47 @@ TEST(MdrCitySearch, NextShowsTheRecordsAUserSeesToTheListsEnd)
         }
     }
 }
+
+// The index compares names through the sort codes it read once when it opened: every pair of a
+// set of names (expanding letters, ignorable blanks and hyphens, a name that is a prefix of
+// another, a trailing blank) compares as the sort table itself compares them over every count
+// of codes, and sort lengths agree. A table with contractions keeps the table's own comparison.
+TEST(MdrSearch, NameComparisonsAsTheSortTableCompares)
+{
+    support::SrtSection_t expanding = support::LatinSrtSection();
+    expanding.chars[0xE4] = {{20, 4, 1}, {24, 4, 1}};  // a-umlaut: "ae"
+    expanding.chars[0xDF] = {{38, 2, 1}, {38, 2, 1}};  // sharp s: "ss"
+    expanding.chars[0xC6] = {{20, 4, 2}, {24, 4, 2}, {0, 0, 0}};  // three elements, the last ignorable
+    support::SrtSection_t contracting = support::LatinSrtSection();
+    contracting.contractions = {{"ch", {{30, 1, 1}}}};
+    const std::vector<std::string> names = {"", "a", "ae", "\xE4", "\xE4r", "Bar", "B\xE4r", "Baer", "Stra\xDF" "e",
+                                            "Strasse", "Stras", "Strass ", "Gross-Acker", "Gross Acker", "Grossacker",
+                                            "\xC6", "AE", "ch", "Bach", "Bac", " ", "-", "a-", "Zz"};
+    struct Case_t {
+        const char* what;
+        support::SrtSection_t table;
+        bool folded;
+    };
+    const Case_t cases[] = {{"Latin table", support::LatinSrtSection(), true},
+                            {"expanding letters", expanding, true},
+                            {"contractions", contracting, false}};
+    for (const Case_t& c : cases) {
+        SearchIndexContent_t content;
+        content.mapIds = {1};
+        content.countries = {{"Land", 1, 1}};
+        content.cities = {{"Ort", 1, 1, 0, 1, 0}};
+        content.streets.push_back({"Weg", 1, 0, 0, 0});
+        content.srt = support::BuildSrt({c.table});
+        MdrsIndex_t ix(content, MdrsLayout_t::Blocks, false);
+        ASSERT_EQ(ix.mdr.fold.ready, c.folded) << c.what;
+        const MDB_srt_type* srt = MDB_mdr_srt(&ix.mdr);
+        ASSERT_NE(srt, nullptr);
+        for (const std::string& a : names) {
+            EXPECT_EQ(MDB_mdr_bytelen(&ix.mdr, a.c_str()), MDB_lbl_bytelen(srt, a.c_str())) << c.what << ": " << a;
+            for (const std::string& b : names)
+                for (int n = 0; n <= 12; ++n)
+                    ASSERT_EQ(MDB_mdr_strncmp(&ix.mdr, a.c_str(), b.c_str(), n), MDB_srt_strncmp(srt, a.c_str(), b.c_str(), n, 0))
+                        << c.what << ": \"" << a << "\" against \"" << b << "\" over " << n;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "mapengine/objects/MDB_Objects.h"
 #include "mapengine/network/MDB_ULine.h"
 #include "mapengine/queries/MDB_AddrData.h"
+#include "mapengine/queries/MDB_LblCities.h"
 
 #include <algorithm>
 #include <vector>
@@ -95,7 +96,18 @@ std::uint8_t isectCompass(const IsectPiece_t& p, std::size_t i)
     return static_cast<std::uint8_t>(MDB_compass_dir(&a, &b));
 }
 
-// City and postal code of the outer road at a node, tested against the criteria.
+// Region and country numbers of a city of the map's own table; 0xFFFF when it has none there.
+void isectCityRegion(MDB_map_type* map, std::int32_t city, MDB_isect_hit_type* m)
+{
+    std::uint16_t region = 0, country = 0;
+    if (city > 0 && MDB_map_city_region(map, static_cast<std::uint32_t>(city), &region, &country) == MDB_OK) {
+        m->region = region;
+        m->country = country;
+    }
+}
+
+// The place of the outer road at a node (city, region, country, postal code), tested against
+// the criteria: false when the meeting does not lie in them.
 bool isectPlace(MDB_map_type* map, const IsectRoad_t& r, std::uint32_t node, const MDB_isect_criteria_type* c,
                 MDB_isect_hit_type* m)
 {
@@ -121,28 +133,30 @@ bool isectPlace(MDB_map_type* map, const IsectRoad_t& r, std::uint32_t node, con
     } else {
         return false;
     }
-    if (c->place == -1 || c->place_kind != 1) {
+    const bool placed = c->place != -1 && c->place_kind != 0;
+    bool found = false;
+    if (!placed) {
         m->city = b.city.side[0];
-        return c->place == -1 || c->place_kind == 0;
+        found = true;
     }
-    for (int side = 0; side < 2; ++side)
-        if (b.city.side[side] > 0 && b.city.side[side] == c->place) {
-            m->city = c->place;
+    for (int side = 0; side < 2 && !found; ++side)
+        if (MDB_place_test(map, b.city.side[side], c->place, c->place_kind)) {
+            m->city = b.city.side[side];
             if (side) m->second_side = 1;
-            return true;
+            found = true;
         }
-    for (unsigned e = 0; e < b.extra_count; ++e)
-        for (int side = 0; side < 2; ++side) {
+    for (unsigned e = 0; e < b.extra_count && !found; ++e)
+        for (int side = 0; side < 2 && !found; ++side) {
             std::int32_t id = b.extra_city[e].side[side];
             if (b.extra_city[e].kinded && id > 0) id >>= 2;
-            if (id > 0 && id == c->place) {
-                m->city = b.extra_city[e].kind == 1 ? b.city.side[side] : id;
-                if (b.extra_city[e].kind != 1) m->extra_list = static_cast<std::uint8_t>(e + 1);
-                if (side) m->second_side = 1;
-                return true;
-            }
+            if (!MDB_place_test(map, id, c->place, c->place_kind)) continue;
+            m->city = b.extra_city[e].kind == 1 ? b.city.side[side] : id;
+            if (b.extra_city[e].kind != 1) m->extra_list = static_cast<std::uint8_t>(e + 1);
+            if (side) m->second_side = 1;
+            found = true;
         }
-    return false;
+    if (found) isectCityRegion(map, m->city, m);
+    return found;
 }
 
 std::uint8_t isectScore(const MDB_isect_criteria_type* c, const MDB_isect_hit_type& m, bool swapped)
@@ -154,7 +168,10 @@ std::uint8_t isectScore(const MDB_isect_criteria_type* c, const MDB_isect_hit_ty
     std::uint8_t s = 0;
     if (m.second.label != secondLabel || !secondEqual) s |= 1;
     if (m.first.label != firstLabel || !firstEqual) s |= 2;
-    if (c->place != -1 && c->place_kind == 1 && m.city != c->place) s |= 4;
+    if (c->place != -1 && c->place_kind != 0) {
+        const std::int32_t at = c->place_kind == 1 ? m.city : c->place_kind == 2 ? m.region : m.country;
+        if (at != c->place) s |= 4;
+    }
     if (c->postal != -1 && m.postal != c->postal) s |= 8;
     return s;
 }
@@ -176,7 +193,68 @@ void isectInsert(MDB_isect_hit_type* meetings, std::uint32_t count, const MDB_is
         }
 }
 
+// The index's progress callback handed to a map while its meetings are found.
+bool isectIndexProgress(std::uint32_t done, std::uint32_t total, void* user)
+{
+    auto* mdr = static_cast<MDB_mdr_type*>(user);
+    return mdr->progress(static_cast<int>(done), static_cast<int>(total), mdr->progress_user) != 0;
+}
+
 } // namespace
+
+bool MDB_place_test(MDB_map_type* map, std::int32_t city, std::int32_t place, std::uint8_t kind)
+{
+    if (city == 0 || city == -1) return false;
+    if (kind == 1) return city == place;
+    if (kind != 2 && kind != 3) return false;
+    std::uint16_t region = 0, country = 0;
+    if (MDB_map_city_region(map, static_cast<std::uint32_t>(city), &region, &country) != MDB_OK) return false;
+    return (kind == 2 ? region : country) == place;
+}
+
+bool MDB_road_has_place(MDB_map_type* map, const MDB_ulnk_hdr_type* road, const MDB_isect_criteria_type* c)
+{
+    const bool placed = c->place != -1 && c->place_kind != 0;
+    if (!placed && c->postal == -1) return true;
+    if (!road->has_address) return false;
+    MDB_addr_block_type b;
+    if (MDB_addr_block_read(map, road, &b) != MDB_OK) return false;
+    const auto postalAt = [&] { return b.postal.side[0] == c->postal || b.postal.side[1] == c->postal; };
+    for (std::uint32_t n = 0; n < isectMaxNodes; ++n) {
+        bool more = false;
+        for (MDB_addr_runs_type* list : {&b.postal, &b.city}) {
+            if (MDB_addr_runs_next(list)) return false;
+            more = more || !list->ended;
+        }
+        for (unsigned e = 0; e < b.extra_count; ++e) {
+            if (MDB_addr_runs_next(&b.extra_city[e])) return false;
+            more = more || !b.extra_city[e].ended;
+        }
+        if (!placed) {
+            if (postalAt()) return true;
+        } else {
+            bool in = false;
+            for (int side = 0; side < 2 && !in; ++side) {
+                in = MDB_place_test(map, b.city.side[side], c->place, c->place_kind);
+                for (unsigned e = 0; e < b.extra_count && !in; ++e) {
+                    std::int32_t id = b.extra_city[e].side[side];
+                    if (b.extra_city[e].kinded && id > 0) id >>= 2;
+                    in = MDB_place_test(map, id, c->place, c->place_kind);
+                }
+            }
+            if (in && (c->postal == -1 || postalAt())) return true;
+        }
+        if (!more) return false;
+    }
+    return false;
+}
+
+void MDB_set_map_progress(MDB_map_type* map, MDB_progress_fn fn, void* user)
+{
+    if (!map) return;
+    map->query.progress = fn;
+    map->query.progress_data = user;
+}
 
 bool MDB_segments_cross(const MDB_position_type a[2], const MDB_position_type b[2], MDB_position_type* at)
 {
@@ -233,8 +311,14 @@ int MDB_isect_find(MDB_map_type* map, const MDB_isect_criteria_type* criteria, M
         status = MDB_addr_road_of_entry(map, static_cast<std::uint32_t>(f0 + i), &outer.rec, &outer.label, &outer.label_index);
         if (status == MDB_OK) status = isectLoad(map, outer, line, detail);
         if (status != MDB_OK) break;
+        if (map->query.progress && !map->query.progress(0, 0, map->query.progress_data)) {
+            status = MDB_STOPPED;
+            break;
+        }
+        if (!MDB_road_has_place(map, &outer.rec, criteria)) continue;
         for (const IsectRoad_t& in : inner) {
             if (!isectOverlap(outer.box, in.box)) continue;
+            if (!MDB_road_has_place(map, &in.rec, criteria)) continue;
             if (in.rec.road == outer.rec.road || (isectCarries(in, outer.label) && isectCarries(outer, in.label))) continue;
             for (std::size_t po = 0; po < outer.pieces.size(); ++po) {
                 const IsectPiece_t& op = outer.pieces[po];
@@ -260,7 +344,6 @@ int MDB_isect_find(MDB_map_type* map, const MDB_isect_criteria_type* criteria, M
                 }
             }
         }
-        if (map->query.progress && !map->query.progress(0, 0, map->query.progress_data)) status = MDB_STOPPED;
     }
     map->query.level = level;
     return status;
@@ -277,7 +360,11 @@ int MDB_mdr_isect_search(MDB_mdr_type* mdr, const MDB_mdr_cand_street_type* firs
     const bool placed = place != -1 && place != 0 && place_kind >= 1 && place_kind <= 3;
     std::uint32_t placeFirst = 0, placeRun = 0, postalFirst = 0, postalRun = 0;
     if (placed) {
-        if (int st = MDB_mdr_city_names(mdr, static_cast<std::uint32_t>(place), &placeFirst, &placeRun)) return st;
+        const auto p = static_cast<std::uint32_t>(place);
+        if (int st = place_kind == 1   ? MDB_mdr_city_names(mdr, p, &placeFirst, &placeRun)
+                     : place_kind == 2 ? MDB_mdr_region_ref_run(mdr, p, &placeFirst, &placeRun)
+                                       : MDB_mdr_country_ref_run(mdr, p, &placeFirst, &placeRun))
+            return st;
     }
     if (postal != -1) {
         if (int st = MDB_mdr_postal_range(mdr, static_cast<std::uint32_t>(postal), &postalFirst, &postalRun)) return st;
@@ -291,24 +378,35 @@ int MDB_mdr_isect_search(MDB_mdr_type* mdr, const MDB_mdr_cand_street_type* firs
             c.second_label = second[j].label;
             c.flags = static_cast<std::uint8_t>((first[i].name_equal ? 1 : 0) | (second[j].name_equal ? 2 : 0));
             bool skip = false;
-            // Cities only: regions and countries of a meeting are not looked up.
-            for (std::uint32_t n = placeFirst; placed && n < placeFirst + placeRun; ++n) {
-                MDB_mdr_city_type city;
-                if (int st = MDB_mdr_get_city(mdr, &city, n)) return st;
-                if (city.map == mapNumber) c.place = static_cast<std::int32_t>(city.city_index);
+            if (placed) {
+                std::int32_t id = -1;
+                std::uint8_t asPostal = 0;
+                if (int st = MDB_mdr_find_map_ref(mdr, mapNumber, placeFirst, placeRun, &id,
+                                                  place_kind == 1 ? 1 : place_kind == 2 ? 9 : 10, &asPostal))
+                    return st;
+                if (asPostal) {
+                    // The index holds this city as a postal code of the map.
+                    c.postal = id;
+                } else {
+                    c.place = id;
+                    c.place_kind = place_kind;
+                }
+                skip = id == -1;
             }
-            c.place_kind = placed ? 1 : 0;
-            skip = placed && c.place == -1;
-            for (std::uint32_t n = postalFirst; postal != -1 && n < postalFirst + postalRun; ++n) {
-                MDB_mdr_postal_type p;
-                if (int st = MDB_mdr_get_postal_code(mdr, &p, n)) return st;
-                if (p.map == mapNumber) c.postal = static_cast<std::int32_t>(p.id);
+            if (postal != -1) {
+                std::int32_t id = -1;
+                if (int st = MDB_mdr_find_map_ref(mdr, mapNumber, postalFirst, postalRun, &id, 3, nullptr)) return st;
+                c.postal = id;
+                skip = skip || id == -1;
             }
-            skip = skip || (postal != -1 && c.postal == -1);
             MDB_map_type* map = nullptr;
             if (int st = mdr->map_open(mdr->map_user, mapNumber, &map)) return st;
             if (!map) return MDB_BAD_DATA;
+            const MDB_progress_fn oldProgress = map->query.progress;
+            void* const oldData = map->query.progress_data;
+            if (mdr->progress) MDB_set_map_progress(map, &isectIndexProgress, mdr);
             int st = skip ? MDB_OK : MDB_isect_find(map, &c, line, detail, meetings, meeting_capacity);
+            MDB_set_map_progress(map, oldProgress, oldData);
             if (mdr->map_close) mdr->map_close(mdr->map_user, map);
             if (st) return st;
             const std::uint64_t done = std::uint64_t(i) * second_count + j + 1, all = std::uint64_t(first_count) * second_count;

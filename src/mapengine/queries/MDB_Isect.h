@@ -46,6 +46,15 @@ struct MDB_mdr_iinfo_type {
     MDB_isect_hit_type hit;
 };
 
+// Whether city (an id of the map's own city table) lies in the place: kind 1 the same city,
+// 2 a city of region place, 3 of country place. A city of 0 or -1 never does.
+bool MDB_place_test(MDB_map_type* map, std::int32_t city, std::int32_t place, std::uint8_t kind);
+// Whether one of the road's number nodes lies in the criteria's place and postal code (yes when
+// they name neither). A road without address data has none.
+bool MDB_road_has_place(MDB_map_type* map, const MDB_ulnk_hdr_type* road, const MDB_isect_criteria_type* criteria);
+// Sets the per-map record's progress callback (null: none).
+void MDB_set_map_progress(MDB_map_type* map, MDB_progress_fn fn, void* user);
+
 // True when the segments cross properly (not at a shared end point); *at the crossing point,
 // rounded to a multiple of 256.
 bool MDB_segments_cross(const MDB_position_type a[2], const MDB_position_type b[2], MDB_position_type* at);

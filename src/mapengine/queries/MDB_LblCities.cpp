@@ -11,6 +11,8 @@
 #include "mapengine/reading/MDB_Bytes.h"
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/objects/MDB_Label.h"
+#include "mapengine/objects/MDB_Texts.h"
+#include "mapengine/network/MDB_Search.h"
 #include "mapengine/queries/MDB_LabelRead.h"
 #include "mapengine/reading/MDB_Section.h"
 #include "mapengine/reading/MDB_Srt.h"
@@ -135,6 +137,14 @@ int search(Context_t& c, std::int32_t first, std::int32_t last, std::int32_t* in
     return c.failed ? -1 : n;
 }
 
+// Record number of a kind (1 city, 2 region, 3 country).
+int placeOf(MDB_map_type* map, std::uint8_t kind, std::uint32_t number, MDB_lbl_place_type* out)
+{
+    out->kind = kind;
+    out->number = number;
+    return MDB_lbl_place_get(map, out);
+}
+
 } // namespace
 
 int MDB_lbl_place_get(MDB_map_type* map, MDB_lbl_place_type* place)
@@ -202,6 +212,158 @@ int MDB_lbl_place_walk(MDB_map_type* map, MDB_lbl_place_type* place, bool backwa
         *place = next;
     }
     return MDB_OK;
+}
+
+int MDB_lbl_place_step(MDB_map_type* map, MDB_lbl_place_type* place, bool forward)
+{
+    if (!map || !place) return MDB_BAD_DATA;
+    if (place->variant == 0 || place->variant == (forward ? 3 : 1)) return MDB_NOT_FOUND;
+    if (!forward && place->number <= 1) return MDB_NOT_FOUND;
+    MDB_lbl_place_type next = *place;
+    next.number = forward ? place->number + 1 : place->number - 1;
+    if (int st = MDB_lbl_place_get(map, &next)) return st;
+    *place = next;
+    return MDB_OK;
+}
+
+int MDB_lbl_place_language(MDB_map_type* map, MDB_lbl_place_type* place)
+{
+    if (!map || !place) return MDB_BAD_DATA;
+    if (int st = MDB_lbl_place_walk(map, place, true)) return st;
+    const std::uint8_t language = MDB_map_language_code();
+    if (language == 0 || place->language == language) return MDB_OK;
+    MDB_lbl_place_type variant = *place;
+    // A run is never longer than its table.
+    const std::int32_t count = map->lbl.section[section(place->kind)].count;
+    for (std::int32_t n = 0; n < count; ++n) {
+        const int st = MDB_lbl_place_step(map, &variant, true);
+        if (st == MDB_NOT_FOUND) break;
+        if (st != MDB_OK) return st;
+        if (variant.language == language) {
+            *place = variant;
+            break;
+        }
+    }
+    return MDB_OK;
+}
+
+int MDB_lbl_city_names(MDB_map_type* map, std::uint32_t city, std::int32_t* point, std::int32_t* city_label,
+                       std::int32_t* region_label, std::int32_t* country_label)
+{
+    if (!map) return MDB_BAD_DATA;
+    MDB_lbl_place_type c;
+    if (int st = placeOf(map, 1, city, &c)) return st;
+    if (point || city_label) {
+        MDB_lbl_place_type shown = c;
+        if (int st = MDB_lbl_place_language(map, &shown)) return st;
+        if (point) *point = shown.ref;
+        if (city_label) *city_label = shown.label;
+    }
+    std::uint32_t country = 0;
+    if (c.parent & 0x4000) {
+        country = c.parent & 0x3FFF;
+    } else if ((c.parent & 0x3FFF) != 0) {
+        MDB_lbl_place_type r;
+        if (int st = placeOf(map, 2, c.parent & 0x3FFF, &r)) return st;
+        country = static_cast<std::uint32_t>(r.ref);
+        if (region_label) {
+            if (int st = MDB_lbl_place_language(map, &r)) return st;
+            *region_label = r.label;
+        }
+    }
+    if (country != 0 && country_label) {
+        MDB_lbl_place_type k;
+        if (int st = placeOf(map, 3, country, &k)) return st;
+        if (int st = MDB_lbl_place_language(map, &k)) return st;
+        *country_label = k.label;
+    }
+    return MDB_OK;
+}
+
+int MDB_lbl_place_labels(MDB_map_type* map, std::uint32_t place, std::int32_t* country_label,
+                         std::int32_t* region_label)
+{
+    if (!map || !country_label || !region_label) return MDB_BAD_DATA;
+    *country_label = 0;
+    *region_label = 0;
+    std::uint32_t number = place & 0x3FFF;
+    if (!(place & 0x4000)) {
+        if (number == 0) return MDB_OK;
+        MDB_lbl_place_type r;
+        if (int st = placeOf(map, 2, number, &r)) {
+            *region_label = -1;
+            return st;
+        }
+        *region_label = r.label;
+        number = static_cast<std::uint32_t>(r.ref);
+    }
+    if (number == 0) return MDB_OK;
+    MDB_lbl_place_type k;
+    if (int st = placeOf(map, 3, number, &k)) {
+        *country_label = -1;
+        return st;
+    }
+    *country_label = k.label;
+    return MDB_OK;
+}
+
+int MDB_map_city_region(MDB_map_type* map, std::uint32_t city, std::uint16_t* region, std::uint16_t* country)
+{
+    if (!map || !region || !country) return MDB_BAD_DATA;
+    *region = *country = 0;
+    MDB_lbl_place_type c;
+    if (int st = placeOf(map, 1, city, &c)) return st;
+    if (c.parent & 0x4000) {
+        *country = static_cast<std::uint16_t>(c.parent & 0x3FFF);
+        return MDB_OK;
+    }
+    *region = static_cast<std::uint16_t>(c.parent & 0x3FFF);
+    if (*region == 0) return MDB_OK;
+    MDB_lbl_place_type r;
+    if (int st = placeOf(map, 2, *region, &r)) return st;
+    *country = static_cast<std::uint16_t>(r.ref);
+    return MDB_OK;
+}
+
+int MDB_point_addr_refs(MDB_map_type* map, MDB_point_addr_refs_type* refs, bool extended)
+{
+    if (!map || !refs) return MDB_BAD_DATA;
+    refs->point = -1;
+    refs->city_label = -1;
+    refs->region_label = refs->country_label = 0;
+    MDB_lbl_place_type c;
+    if (int st = placeOf(map, 1, refs->city, &c)) return st;
+    if (extended) {
+        if (int st = MDB_lbl_city_names(map, refs->city, &refs->point, &refs->city_label, &refs->region_label,
+                                        &refs->country_label))
+            return st;
+    } else {
+        refs->point = c.ref;
+        refs->city_label = c.label;
+        if (int st = MDB_lbl_place_labels(map, c.parent, &refs->country_label, &refs->region_label)) return st;
+    }
+    if (refs->city_label != -1 || refs->point == -1) return MDB_OK;
+    // A city given by its point: the point's label, or that of its properties record.
+    MDB_point_type p;
+    p.subdivision = static_cast<std::uint16_t>(static_cast<std::uint32_t>(refs->point) >> 16);
+    p.index = static_cast<std::uint16_t>(refs->point & 0xFFFF);
+    if (int st = MDB_point_get(map, &p, nullptr)) return st;
+    if (p.label == -1) {
+        const int st = MDB_read_label(map, &p, MDB_LBL_KIND_POINT, nullptr, 0, 0);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    }
+    refs->city_label = p.label;
+    return MDB_OK;
+}
+
+int MDB_lowest_bit(std::uint32_t word)
+{
+    static constexpr std::uint8_t kPosition[64] = {
+        0, 1, 2, 53, 3, 7, 54, 27, 4, 38, 41, 8, 34, 55, 48, 28, 62, 5, 39, 46, 44, 42, 22, 9, 24, 35, 59, 56, 49, 18, 29, 11,
+        63, 52, 6, 26, 37, 40, 33, 47, 61, 45, 43, 21, 23, 58, 17, 10, 51, 25, 36, 32, 60, 20, 57, 16, 50, 31, 19, 15, 30, 14, 13, 12};
+    // The isolated lowest bit times a de Bruijn sequence: its top 6 bits differ for every bit.
+    const std::uint64_t bit = word & (0u - word);
+    return kPosition[(bit * 0x022FDD63CC95386DULL) >> 58];
 }
 
 int MDB_city_first(MDB_map_type* map, const char* key, bool sorted_table, std::int32_t country, std::int32_t region,

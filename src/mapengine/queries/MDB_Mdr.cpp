@@ -170,6 +170,90 @@ const MDB_srt_type* MDB_mdr_srt(const MDB_mdr_type* mdr)
     return MDB_srt_is_open(&mdr->srt) ? &mdr->srt : nullptr;
 }
 
+void MDB_mdr_fold_load(MDB_mdr_type* mdr)
+{
+    MDB_mdr_fold_type& f = mdr->fold;
+    f.ready = false;
+    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
+    if (!srt || srt->con_table_len > 0 || (srt->flags & (1u << MDB_SRT_BACKWARD_BASE))) return;
+    const bool dbcs = srt->code_page == 932 || srt->code_page == 936 || srt->code_page == 949 || srt->code_page == 950;
+    if ((srt->flags & MDB_SRT_MULTIBYTE) && dbcs) return;
+    f.count[0] = 0;
+    for (unsigned c = 1; c < 256; ++c) {
+        int length = 1;
+        const int n = MDB_srt_char_codes(srt, static_cast<unsigned char>(c), 0, f.codes[c], &length);
+        f.count[c] = static_cast<std::int8_t>(n < 0 ? -1 : n);
+        f.length[c] = static_cast<std::uint8_t>(length);
+    }
+    f.ready = true;
+}
+
+namespace {
+
+// One side of a primary-level comparison: the codes of its current character still to compare.
+struct MdrFoldSide_t {
+    const unsigned char* s;
+    const std::uint16_t* code = nullptr;
+    int pending = 0;
+};
+
+const std::uint16_t mdrFoldEnd[1] = {0};
+
+// The codes of the side's next character that the level does not pass over (the end gives one
+// code 0); false when a character's entry cannot be read.
+bool mdrFoldFill(const MDB_mdr_fold_type& f, MdrFoldSide_t& side)
+{
+    for (;;) {
+        const unsigned char c = *side.s;
+        if (c == 0) {
+            side.code = mdrFoldEnd;
+            side.pending = 1;
+            return true;
+        }
+        if (f.count[c] < 0) return false;
+        ++side.s;
+        if (f.codes[c][0] != 0) {
+            side.code = f.codes[c];
+            side.pending = f.count[c];
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+signed char MDB_mdr_strncmp(const MDB_mdr_type* mdr, const char* a, const char* b, int n)
+{
+    const MDB_mdr_fold_type& f = mdr->fold;
+    if (!f.ready) return MDB_srt_strncmp(MDB_mdr_srt(mdr), a, b, n, 0);
+    MdrFoldSide_t sa{reinterpret_cast<const unsigned char*>(a)}, sb{reinterpret_cast<const unsigned char*>(b)};
+    signed char result = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool doneA = sa.pending == 0 && *sa.s == 0;
+        const bool doneB = sb.pending == 0 && *sb.s == 0;
+        if (doneA && doneB) return result;
+        if (doneA) return -1;
+        if (doneB) result = 1;
+        if (sa.pending == 0 && !mdrFoldFill(f, sa)) return result;
+        if (sb.pending == 0 && !mdrFoldFill(f, sb)) return result;
+        const std::uint16_t ca = *sa.code++, cb = *sb.code++;
+        --sa.pending;
+        --sb.pending;
+        if (ca < cb) return -1;
+        if (ca > cb) return 1;
+    }
+    return result;
+}
+
+int MDB_mdr_bytelen(const MDB_mdr_type* mdr, const char* s)
+{
+    const MDB_mdr_fold_type& f = mdr->fold;
+    if (!f.ready) return MDB_lbl_bytelen(MDB_mdr_srt(mdr), s);
+    int total = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) total += f.length[*p];
+    return total;
+}
+
 void MDB_mdr_init(MDB_mdr_type* mdr)
 {
     std::memset(mdr->name, 0, sizeof mdr->name);
@@ -180,6 +264,7 @@ void MDB_mdr_init(MDB_mdr_type* mdr)
     for (auto& sec : mdr->sec) sec = MDB_mdr_sec_type{};
     mdr->map_width = mdr->name_width = 0;
     MDB_srt_clear(&mdr->srt);
+    mdr->fold.ready = false;
     mdr->sec16.clear();
     mdr->sec16_table = MDB_huff_table_type{};
     mdr->progress = nullptr;
@@ -256,6 +341,7 @@ int MDB_mdr_open(MDB_mdr_type* mdr, const char* name, const char* srt_name, cons
         st = MDB_srt_open_at(&mdr->srt, location, srt_file.c_str(), mdr->sort_id, mdr->sort_version);
     }
     if (st == MDB_OK) st = MDB_mdr_load_sec16(mdr);
+    if (st == MDB_OK) MDB_mdr_fold_load(mdr);
     if (st != MDB_OK) {
         MDB_file_release(&mdr->file);
         MDB_file_release(&mdr->srt.file);

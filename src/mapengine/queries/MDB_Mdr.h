@@ -48,6 +48,17 @@ typedef void (*MDB_mdr_map_close_fn)(void* user, MDB_map_type* map);
 // The progress and cancel callback of the longer searches; 0 stops the search (status 4).
 typedef std::uint8_t (*MDB_mdr_progress_fn)(int a, int b, void* user);
 
+// The primary sort codes of every byte of the index's sort table, read once when the index
+// opens: name comparisons look them up instead of reading the table letter by letter. Not
+// ready for tables with contractions, 2-byte characters or a backward primary level, which
+// keep the table's own comparison.
+struct MDB_mdr_fold_type {
+    bool ready = false;
+    std::int8_t count[256] = {};   // codes of the byte; -1: its entry cannot be read
+    std::uint8_t length[256] = {};  // its count in a sort length
+    std::uint16_t codes[256][8] = {};
+};
+
 struct MDB_mdr_type {
     char name[11] = {};
     char srt_name[11] = {};
@@ -61,6 +72,7 @@ struct MDB_mdr_type {
     std::uint8_t map_width = 0;   // bytes of a map number
     std::uint8_t name_width = 0;  // bytes of a name offset into section 15
     MDB_srt_type srt;
+    MDB_mdr_fold_type fold;
     std::vector<std::uint8_t> sec16;  // the compressed-name table, once loaded
     MDB_huff_table_type sec16_table;  // checked when loaded
     MDB_mdr_label_fn label_fn = nullptr;
@@ -74,6 +86,12 @@ struct MDB_mdr_type {
 };
 
 const MDB_srt_type* MDB_mdr_srt(const MDB_mdr_type* mdr);
+// MDB_srt_strncmp at the primary level (highest level 0) and MDB_lbl_bytelen over the index's
+// sort table, with the same results, through the codes read when the index opened.
+signed char MDB_mdr_strncmp(const MDB_mdr_type* mdr, const char* a, const char* b, int n);
+int MDB_mdr_bytelen(const MDB_mdr_type* mdr, const char* s);
+// Reads the codes of every byte of the open sort table (clears the table when it cannot serve).
+void MDB_mdr_fold_load(MDB_mdr_type* mdr);
 
 // Clears every field but the location and the file handles.
 void MDB_mdr_init(MDB_mdr_type* mdr);

@@ -4,6 +4,7 @@
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/reading/MDB_Srt.h"
+#include "mapengine/queries/MDB_LblCities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,12 +30,31 @@ bool mdrsIgnorable(const MDB_srt_type* srt, const char* p, const char* q)
     return true;
 }
 
+// Characters of a text, and the position after its first n, in the index's sort order: with
+// the codes read at opening every byte is one character (no contractions, no 2-byte ones).
+int mdrsCharCount(const MDB_mdr_type* mdr, const char* text)
+{
+    return mdr->fold.ready ? static_cast<int>(std::strlen(text)) : MDB_lbl_strlen(MDB_mdr_srt(mdr), text);
+}
+const char* mdrsSkipChars(const MDB_mdr_type* mdr, const char* text, int n)
+{
+    if (!mdr->fold.ready) return MDB_srt_skip_chars(MDB_mdr_srt(mdr), text, n);
+    return text + (n <= 0 ? 0 : strnlen(text, static_cast<std::size_t>(n)));
+}
+
 // The number of primary sort codes of text: how many codes a prefix comparison must match.
 // Characters without a primary code are not counted (the sort length counts them, so that a
 // text ending in a blank would have to match one code past the end of a name).
-int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text)
+int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text, const MDB_mdr_fold_type* fold = nullptr)
 {
     if (!srt) return static_cast<int>(std::strlen(text));
+    if (fold && fold->ready) {
+        // Each byte is a character; one whose entry cannot be read compares as ignorable.
+        int total = 0;
+        for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+            if (fold->count[*p] >= 0 && fold->codes[*p][0] != 0) total += fold->length[*p];
+        return total;
+    }
     int total = 0;
     for (const char* p = text; *p;) {
         int codes = 1;
@@ -51,14 +71,15 @@ int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text)
 // code per character, and as many as its letters expand to (a sharp s as "ss"): over its first
 // chars codes the prefixes of a sorted name list are in order, over more they need not be
 // ("B" a-umlaut before "Ba" of a later name).
-int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars)
+int mdrsSortLenOf(const MDB_srt_type* srt, const char* text, int chars, const MDB_mdr_fold_type* fold = nullptr)
 {
     char tmp[mdrsNameLen];
-    const char* end = MDB_srt_skip_chars(srt, text, chars);
+    const char* end = fold && fold->ready ? text + strnlen(text, static_cast<std::size_t>(std::max(chars, 0)))
+                                          : MDB_srt_skip_chars(srt, text, chars);
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - text), sizeof tmp - 1);
     std::memcpy(tmp, text, n);
     tmp[n] = 0;
-    return std::min(mdrsPrimaryLen(srt, tmp), chars);
+    return std::min(mdrsPrimaryLen(srt, tmp, fold), chars);
 }
 
 } // namespace
@@ -95,31 +116,73 @@ int mdrsPlaceFind(MDB_mdr_type* mdr, int section, std::uint32_t map, std::uint32
     return section == 13 ? MDB_mdr_get_region(mdr, rec, static_cast<std::uint32_t>(at) + 1)
                          : MDB_mdr_get_country(mdr, rec, static_cast<std::uint32_t>(at) + 1);
 }
+
+// Map number `number` of the index, opened through the map source while a lookup reads its
+// own place tables; closed again whatever the outcome.
+struct MdrsOpenMap_t {
+    MDB_mdr_type* mdr;
+    MDB_map_type* map = nullptr;
+    int status = MDB_BAD_DATA;
+    MdrsOpenMap_t(MDB_mdr_type* m, std::uint32_t number) : mdr(m)
+    {
+        if (mdr->map_open) status = mdr->map_open(mdr->map_user, number, &map);
+        if (status == MDB_OK && !map) status = MDB_BAD_DATA;
+    }
+    ~MdrsOpenMap_t()
+    {
+        if (map && mdr->map_close) mdr->map_close(mdr->map_user, map);
+    }
+    MdrsOpenMap_t(const MdrsOpenMap_t&) = delete;
+    MdrsOpenMap_t& operator=(const MdrsOpenMap_t&) = delete;
+};
+
+// The label offset of an LBL place record of an open map.
+int mdrsMapPlaceLabel(MDB_map_type* map, std::uint8_t kind, std::uint32_t number, std::uint32_t* label,
+                      std::int32_t* ref = nullptr)
+{
+    MDB_lbl_place_type place;
+    place.kind = kind;
+    place.number = number;
+    if (int st = MDB_lbl_place_get(map, &place)) return st;
+    *label = static_cast<std::uint32_t>(place.label);
+    if (ref) *ref = place.ref;
+    return MDB_OK;
+}
 } // namespace
 
 int MDB_mdr_country_by_index(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t country_index,
                              std::uint32_t* country_ref)
 {
     *country_ref = 0;
-    // Without the index's own tables the country comes from the map's label data, which only
-    // the map product library can open; such indexes answer 1 here.
-    if (!mdrsHasNames(mdr) || mdr->sec[14].count == 0) return MDB_BAD_DATA;
-    MDB_mdr_place_rec_type rec;
-    if (int st = mdrsPlaceFind(mdr, 14, map, country_index, &rec)) return st;
-    *country_ref = rec.text;
-    return MDB_OK;
+    if (mdrsHasNames(mdr) && mdr->sec[14].count != 0) {
+        MDB_mdr_place_rec_type rec;
+        if (int st = mdrsPlaceFind(mdr, 14, map, country_index, &rec)) return st;
+        *country_ref = rec.text;
+        return MDB_OK;
+    }
+    // Without the index's own table the country is a label of the record's map.
+    MdrsOpenMap_t open(mdr, map);
+    if (open.status) return open.status;
+    return mdrsMapPlaceLabel(open.map, 3, country_index, country_ref);
 }
 
 int MDB_mdr_region_by_index(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t region_index,
                             std::uint32_t* region_ref, std::uint32_t* country_ref)
 {
     *region_ref = *country_ref = 0;
-    if (!mdrsHasNames(mdr) || mdr->sec[13].count == 0) return MDB_BAD_DATA;
-    MDB_mdr_place_rec_type rec;
-    if (int st = mdrsPlaceFind(mdr, 13, map, region_index, &rec)) return st;
-    *region_ref = rec.text;
-    if (rec.parent) return MDB_mdr_country_by_index(mdr, map, rec.parent, country_ref);
-    return MDB_OK;
+    if (mdrsHasNames(mdr) && mdr->sec[13].count != 0) {
+        MDB_mdr_place_rec_type rec;
+        if (int st = mdrsPlaceFind(mdr, 13, map, region_index, &rec)) return st;
+        *region_ref = rec.text;
+        if (rec.parent) return MDB_mdr_country_by_index(mdr, map, rec.parent, country_ref);
+        return MDB_OK;
+    }
+    MdrsOpenMap_t open(mdr, map);
+    if (open.status) return open.status;
+    std::int32_t country = 0;
+    if (int st = mdrsMapPlaceLabel(open.map, 2, region_index, region_ref, &country)) return st;
+    if (country <= 0) return MDB_OK;
+    return mdrsMapPlaceLabel(open.map, 3, static_cast<std::uint32_t>(country), country_ref);
 }
 
 namespace {
@@ -136,16 +199,44 @@ int MDB_mdr_place_via_city(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t c
                            std::uint32_t* region_ref, std::uint32_t* country_ref, bool through_city)
 {
     *city_ref = *region_ref = *country_ref = 0;
-    if (!(through_city || (mdr->sec[11].flags & 0x10))) return MDB_BAD_DATA;  // a city of the map's own table
+    const bool fromIndex = through_city || (mdr->sec[11].flags & 0x10);
     MDB_mdr_city_type city;
-    if (int st = MDB_mdr_get_city(mdr, &city, city_value)) return st;
-    const std::uint32_t f = mdr->sec[5].flags;
-    if ((f & 0x8) && (f & 0x4)) {
-        *city_ref = city.name;
-        return mdrsDecodePacked(mdr, city.map, city.place_ref, region_ref, country_ref);
+    if (fromIndex) {
+        if (int st = MDB_mdr_get_city(mdr, &city, city_value)) return st;
+        const std::uint32_t f = mdr->sec[5].flags;
+        if ((f & 0x8) && (f & 0x4)) {
+            *city_ref = city.name;
+            return mdrsDecodePacked(mdr, city.map, city.place_ref, region_ref, country_ref);
+        }
+        map = city.map;
     }
-    (void)map;
-    return MDB_BAD_DATA;  // names only in the map's label data
+    MdrsOpenMap_t open(mdr, map);
+    if (open.status) return open.status;
+    if (!fromIndex) {
+        // A city of the map's own table: its labels there.
+        MDB_point_addr_refs_type refs;
+        refs.city = city_value;
+        const int st = MDB_point_addr_refs(open.map, &refs, false);
+        *city_ref = static_cast<std::uint32_t>(refs.city_label);
+        *region_ref = static_cast<std::uint32_t>(refs.region_label);
+        *country_ref = static_cast<std::uint32_t>(refs.country_label);
+        return st;
+    }
+    *city_ref = city.label & 0x3FFFFF;
+    // The region and country come from the city's place entry.
+    if (!(mdr->sec[5].flags & 0x400) || city.place_entry == 0) return MDB_BAD_DATA;
+    const bool regions = mdr->sec[28].count != 0;
+    if (!regions && mdr->sec[29].count == 0) return MDB_OK;
+    std::uint32_t first = 0, count = 0;
+    if (int st = regions ? MDB_mdr_region_ref_run(mdr, city.place_entry, &first, &count)
+                         : MDB_mdr_country_ref_run(mdr, city.place_entry, &first, &count))
+        return st;
+    std::int32_t index = -1;
+    if (int st = MDB_mdr_find_map_ref(mdr, map, first, count, &index, regions ? 9 : 10, nullptr)) return st;
+    if (index == -1) return MDB_OK;
+    const auto at = static_cast<std::uint32_t>(index);
+    return regions ? MDB_mdr_region_by_index(mdr, map, at, region_ref, country_ref)
+                   : MDB_mdr_country_by_index(mdr, map, at, country_ref);
 }
 
 int MDB_mdr_decode_place_ref(MDB_mdr_type* mdr, std::uint32_t map, std::uint32_t value, std::uint32_t* city_ref,
@@ -326,7 +417,7 @@ int mdrsPrefixCompare(void* context, std::int32_t i)
     std::uint32_t target = 0;
     if ((c->status = MDB_mdr_prefix_get(c->mdr, c->block, static_cast<std::uint32_t>(i) + 1, prefix, &target)))
         return 3;
-    const signed char r = MDB_srt_strncmp(MDB_mdr_srt(c->mdr), c->text, prefix, c->sort_len, 0);
+    const signed char r = MDB_mdr_strncmp(c->mdr, c->text, prefix, c->sort_len);
     return r < 0 ? 1 : r > 0 ? 2 : 0;
 }
 } // namespace
@@ -337,8 +428,8 @@ int MDB_mdr_prefix_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, st
     *first = 1;
     *count = 0;
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int chars = std::min<int>(block->prefix_len, MDB_lbl_strlen(srt, text));
-    MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars), MDB_OK};
+    const int chars = std::min<int>(block->prefix_len, mdrsCharCount(mdr, text));
+    MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars, &mdr->fold), MDB_OK};
     std::int32_t at = 0;
     const int found = MDB_bsearch(mdrsPrefixCompare, &c, 0, static_cast<std::int32_t>(block->count) - 1, &at);
     if (c.status) return c.status;
@@ -398,8 +489,8 @@ int MDB_mdr_prefix_place_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* blo
     // A block that does not start at the run's first record is not this place's.
     if (target != run_first) return MDB_NOT_FOUND;
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int chars = std::min<int>(block->prefix_len, MDB_lbl_strlen(srt, text));
-    MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars), MDB_OK};
+    const int chars = std::min<int>(block->prefix_len, mdrsCharCount(mdr, text));
+    MdrsPrefixKey_t c{mdr, block, text, mdrsSortLenOf(srt, text, chars, &mdr->fold), MDB_OK};
     std::int32_t at = 0;
     const int found = MDB_bsearch(mdrsPrefixCompare, &c, lo, hi - 1, &at);
     if (c.status) return c.status;
@@ -431,20 +522,19 @@ int MDB_mdr_postal_range(MDB_mdr_type* mdr, std::uint32_t n, std::uint32_t* firs
     char name[mdrsNameLen], other[mdrsNameLen];
     if (int st = MDB_mdr_get_postal_code(mdr, &rec, n)) return st;
     if (int st = MDB_mdr_get_name(mdr, &rec, MDB_MDR_NAME_POSTAL, name, sizeof name, 0)) return st;
-    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int len = MDB_lbl_bytelen(srt, name) + 1;
+    const int len = MDB_mdr_bytelen(mdr, name) + 1;
     std::uint32_t a = n, b = n;
     while (a > 1) {
         if (MDB_mdr_get_postal_code(mdr, &rec, a - 1) ||
             MDB_mdr_get_name(mdr, &rec, MDB_MDR_NAME_POSTAL, other, sizeof other, 0) ||
-            MDB_srt_strncmp(srt, name, other, len, 0) != 0)
+            MDB_mdr_strncmp(mdr, name, other, len) != 0)
             break;
         --a;
     }
     while (b < mdr->sec[6].count) {
         if (MDB_mdr_get_postal_code(mdr, &rec, b + 1) ||
             MDB_mdr_get_name(mdr, &rec, MDB_MDR_NAME_POSTAL, other, sizeof other, 0) ||
-            MDB_srt_strncmp(srt, name, other, len, 0) != 0)
+            MDB_mdr_strncmp(mdr, name, other, len) != 0)
             break;
         ++b;
     }
@@ -702,7 +792,7 @@ int mdrsNameCompare(void* context, std::int32_t i)
     auto* c = static_cast<MdrsKey_t*>(context);
     char name[mdrsNameLen];
     if ((c->status = mdrsRead(c->mdr, c->ws, static_cast<std::uint32_t>(i), name, sizeof name))) return 3;
-    const signed char r = MDB_srt_strncmp(MDB_mdr_srt(c->mdr), c->key, name, c->sort_len, 0);
+    const signed char r = MDB_mdr_strncmp(c->mdr, c->key, name, c->sort_len);
     return r < 0 ? 1 : r > 0 ? 2 : 0;
 }
 
@@ -823,14 +913,13 @@ int mdrsRun(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, std::uint32_t pos, std::
         char name[mdrsNameLen], other[mdrsNameLen];
         if (int st = mdrsRead(mdr, &probe, pos, name, sizeof name)) return st;
         const MDB_mdr_street_type found = probe.street;
-        const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-        const int len = MDB_lbl_bytelen(srt, name) + 1;
+        const int len = MDB_mdr_bytelen(mdr, name) + 1;
         auto same = [&](std::uint32_t p) {
             if (mdrsRead(mdr, &probe, p, other, sizeof other) != MDB_OK) return false;
             // With stored names the same street has the same name offset and name start.
             if (found.name != 0xFFFFFFFF)
                 return probe.street.name == found.name && probe.street.name_start == found.name_start;
-            return probe.street.name_start == found.name_start && MDB_srt_strncmp(srt, name, other, len, 0) == 0;
+            return probe.street.name_start == found.name_start && MDB_mdr_strncmp(mdr, name, other, len) == 0;
         };
         std::uint32_t a = pos, b = pos;
         while (a > ws->first && same(a - 1)) --a;
@@ -873,7 +962,6 @@ int mdrsShow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws)
 int mdrsStep(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, bool forward, bool wrap)
 {
     char name[mdrsNameLen];
-    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
     const std::uint32_t start = ws->current;
     std::uint32_t pos = ws->current;
     std::uint32_t steps = 0;
@@ -891,7 +979,7 @@ int mdrsStep(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, bool forward, bool wrap
         if (steps % 16 == 0 && !MDB_mdr_progress(mdr)) return MDB_STOPPED;
         if (int st = mdrsRead(mdr, ws, pos, name, sizeof name)) return st;
         if ((ws->flags & MDB_MDR_MODE_MASK) == MDB_MDR_MODE_PREFIX &&
-            MDB_srt_strncmp(srt, ws->text, name, ws->text_len, 0) != 0)
+            MDB_mdr_strncmp(mdr, ws->text, name, ws->text_len) != 0)
             return MDB_NOT_FOUND;
         const int t = mdrsTest(mdr, ws, pos);
         if (t == MDB_NOT_FOUND) continue;
@@ -929,7 +1017,7 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         MDB_mdr_prefix_type desc;
         if (int st = MDB_mdr_prefix_open(mdr, block, targets, &desc)) return st;
         char cut[mdrsNameLen];
-        const char* end = MDB_srt_skip_chars(srt, ws->text, p);
+        const char* end = mdrsSkipChars(mdr, ws->text, p);
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - ws->text), sizeof cut - 1);
         std::memcpy(cut, ws->text, n);
         cut[n] = 0;
@@ -947,7 +1035,7 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         const MDB_mdr_sec_type& idx = mdr->sec[index_section];
         const int stored = static_cast<int>((idx.flags >> 8) & 0xFF);
         const int cmpChars = std::min(stored, p);
-        const int sortLen = mdrsSortLenOf(srt, ws->text, cmpChars);
+        const int sortLen = mdrsSortLenOf(srt, ws->text, cmpChars, &mdr->fold);
         // First and last index record whose prefix equals the text's over cmpChars.
         std::uint32_t lo = 1, hi = idx.count, firstMatch = 0, lastMatch = 0;
         char prefix[mdrsNameLen];
@@ -955,7 +1043,7 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         while (lo <= hi) {
             const std::uint32_t mid = lo + (hi - lo) / 2;
             if (int st = MDB_mdr_get_name_index(mdr, index_section, mid, prefix, sizeof prefix, &target)) return st;
-            const signed char r = MDB_srt_strncmp(srt, ws->text, prefix, sortLen, 0);
+            const signed char r = MDB_mdr_strncmp(mdr, ws->text, prefix, sortLen);
             if (r <= 0) {
                 if (r == 0) firstMatch = mid;
                 if (mid == 1) break;
@@ -969,7 +1057,7 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         while (firstMatch && lo <= hi) {
             const std::uint32_t mid = lo + (hi - lo) / 2;
             if (int st = MDB_mdr_get_name_index(mdr, index_section, mid, prefix, sizeof prefix, &target)) return st;
-            if (MDB_srt_strncmp(srt, ws->text, prefix, sortLen, 0) == 0) {
+            if (MDB_mdr_strncmp(mdr, ws->text, prefix, sortLen) == 0) {
                 lastMatch = mid;
                 lo = mid + 1;
             } else {
@@ -1009,8 +1097,8 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     ws->text[sizeof ws->text - 1] = 0;
     std::size_t tl = std::strlen(ws->text);
     if (tl && ws->text[tl - 1] == 1) ws->text[--tl] = 0;
-    const int chars = MDB_lbl_strlen(srt, ws->text);
-    ws->text_len = mdrsPrimaryLen(srt, ws->text);
+    const int chars = mdrsCharCount(mdr, ws->text);
+    ws->text_len = mdrsPrimaryLen(srt, ws->text, &mdr->fold);
     ws->run_count = 0;
     if (int st = mdrsNarrow(mdr, ws, block, index_section, targets, chars, in_place)) return st;
     if (!MDB_mdr_progress(mdr)) return MDB_STOPPED;
@@ -1031,7 +1119,7 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     char name[mdrsNameLen];
     if (int st = mdrsRead(mdr, ws, ws->current, name, sizeof name)) return st;
     int t = mdrsTest(mdr, ws, ws->current);
-    if (t == MDB_OK && mode == MDB_MDR_MODE_PREFIX && MDB_srt_strncmp(srt, ws->text, name, ws->text_len, 0) != 0)
+    if (t == MDB_OK && mode == MDB_MDR_MODE_PREFIX && MDB_mdr_strncmp(mdr, ws->text, name, ws->text_len) != 0)
         t = MDB_NOT_FOUND;
     if (t == MDB_NOT_FOUND) {
         const bool forward = mode != MDB_MDR_MODE_BEFORE;
@@ -1044,7 +1132,7 @@ int mdrsFirst(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, const char* text, unsi
     } else if ((mode != MDB_MDR_MODE_BEFORE) == ((ws->flags & MDB_MDR_RUN_END) != 0)) {
         // Land on the first (or, with the run-end flag, the last) of the names that share the
         // found name's first characters.
-        const int n = std::min(ws->text_len, mdrsPrimaryLen(srt, name));
+        const int n = std::min(ws->text_len, mdrsPrimaryLen(srt, name, &mdr->fold));
         std::uint32_t a = 0, c = 0;
         if (n > 0) {
             char key[mdrsNameLen];
@@ -1107,8 +1195,7 @@ int MDB_mdr_city_names(MDB_mdr_type* mdr, std::uint32_t city, std::uint32_t* fir
     // Records of the same city, region and country: at most one per map, next to each other.
     char name[mdrsNameLen], text[mdrsNameLen];
     if (int st = MDB_mdr_get_name(mdr, &rec, MDB_MDR_NAME_CITY, name, sizeof name, 0)) return st;
-    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int len = MDB_lbl_bytelen(srt, name) + 1;
+    const int len = MDB_mdr_bytelen(mdr, name) + 1;
     std::uint32_t region = 0, country = 0;
     mdrsDecodePacked(mdr, rec.map, rec.place_ref, &region, &country);
     auto same = [&](std::uint32_t n) {
@@ -1117,7 +1204,7 @@ int MDB_mdr_city_names(MDB_mdr_type* mdr, std::uint32_t city, std::uint32_t* fir
             if (other.name != rec.name) return false;
         } else {
             if (MDB_mdr_get_name(mdr, &other, MDB_MDR_NAME_CITY, text, sizeof text, 0) != MDB_OK) return false;
-            if (MDB_srt_strncmp(srt, name, text, len, 0) != 0) return false;
+            if (MDB_mdr_strncmp(mdr, name, text, len) != 0) return false;
         }
         std::uint32_t r = 0, c = 0;
         mdrsDecodePacked(mdr, other.map, other.place_ref, &r, &c);
@@ -1274,7 +1361,6 @@ int mdrsFilterSetup(MDB_mdr_type* mdr, MDB_mdr_type_filter_type& f, bool single)
 int mdrsFilterSeek(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, MDB_mdr_type_filter_type& f, std::uint32_t from)
 {
     char name[mdrsNameLen];
-    const MDB_srt_type* srt = MDB_mdr_srt(mdr);
     std::uint32_t steps = 0;
     for (std::uint32_t n = from; n < f.run_end; ++n) {
         if (++steps % 16 == 0 && !MDB_mdr_progress(mdr)) return MDB_STOPPED;
@@ -1286,7 +1372,7 @@ int mdrsFilterSeek(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, MDB_mdr_type_filt
         if (f.section == 10 && f.subtypes && !(subtype < 32 && (f.subtypes >> subtype & 1))) continue;
         if (int st = mdrsRead(mdr, ws, point, name, sizeof name)) return st;
         if ((ws->flags & MDB_MDR_MODE_MASK) == MDB_MDR_MODE_PREFIX &&
-            MDB_srt_strncmp(srt, ws->text, name, ws->text_len, 0) != 0)
+            MDB_mdr_strncmp(mdr, ws->text, name, ws->text_len) != 0)
             break;
         const int t = mdrsTest(mdr, ws, point);
         if (t == MDB_NOT_FOUND) continue;
@@ -1342,13 +1428,13 @@ int mdrsFilterAdvance(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, MDB_mdr_type_f
         char a[mdrsNameLen], b[mdrsNameLen];
         MDB_mdr_search_type probe = *ws;
         if (int st = mdrsRead(mdr, &probe, f.point, a, sizeof a)) return st;
-        const int len = MDB_lbl_bytelen(MDB_mdr_srt(mdr), a) + 1;
+        const int len = MDB_mdr_bytelen(mdr, a) + 1;
         while (from < f.run_end) {
             std::uint32_t p = 0;
             std::uint8_t s = 0;
             if (int st = mdrsTypeRec(mdr, f, from, &p, &s)) return st;
             if (p > ws->last || mdrsRead(mdr, &probe, p, b, sizeof b) != MDB_OK ||
-                MDB_srt_strncmp(MDB_mdr_srt(mdr), a, b, len, 0) != 0)
+                MDB_mdr_strncmp(mdr, a, b, len) != 0)
                 break;
             ++from;
         }
@@ -1378,8 +1464,8 @@ int MDB_mdr_poi_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* 
     ws->flags = (ws->flags & ~MDB_MDR_MODE_MASK) | ((mode & MDB_MDR_MODE_MASK) == MDB_MDR_MODE_PREFIX ? 3 : 0);
     std::strncpy(ws->text, text ? text : "", sizeof ws->text - 1);
     const MDB_srt_type* srt = MDB_mdr_srt(mdr);
-    const int chars = MDB_lbl_strlen(srt, ws->text);
-    ws->text_len = mdrsPrimaryLen(srt, ws->text);
+    const int chars = mdrsCharCount(mdr, ws->text);
+    ws->text_len = mdrsPrimaryLen(srt, ws->text, &mdr->fold);
     int st = mdrsNarrow(mdr, ws, block, 12, count, chars, false);
     if (st == MDB_OK && !MDB_mdr_progress(mdr)) st = MDB_STOPPED;
     std::uint32_t at = ws->first, matches = 0;
@@ -1598,13 +1684,13 @@ int MDB_mdr_find_streets(MDB_mdr_type* mdr, const MDB_mdr_search_type* ws, const
     if (int st = mdrsRead(mdr, &probe, ws->current, search, sizeof search)) return st;
     const MDB_mdr_street_type chosen = probe.street;
     if (int st = MDB_mdr_get_name(mdr, &chosen, MDB_MDR_NAME_STREET, display, sizeof display, 0x4)) return st;
-    const int searchLen = MDB_lbl_bytelen(srt, search) + 1;
-    const int displayLen = MDB_lbl_bytelen(srt, display) + 1;
+    const int searchLen = MDB_mdr_bytelen(mdr, search) + 1;
+    const int displayLen = MDB_mdr_bytelen(mdr, display) + 1;
     // Range A: equal search forms around the chosen record; range B inside it: equal display
     // names (or the chosen street's own label).
     auto inA = [&](std::uint32_t n) {
         if (mdrsRead(mdr, &probe, n, other, sizeof other) != MDB_OK) return false;
-        return MDB_srt_strncmp(srt, search, other, searchLen, 0) == 0;
+        return MDB_mdr_strncmp(mdr, search, other, searchLen) == 0;
     };
     auto inB = [&](std::uint32_t n) {
         if (mdrsRead(mdr, &probe, n, other, sizeof other) != MDB_OK) return false;

@@ -177,6 +177,27 @@ long prevChar(const MDB_srt_type* srt, const unsigned char* s, long pos)
     return last;
 }
 
+// The codes at a level of a character that is no contraction: its own record, or for an
+// expanding character the expansion records that its primary code numbers from 1. The count, or
+// -1 when an expansion record lies outside the table or cannot be read.
+int entryCodes(const MDB_srt_type* srt, const CharEntry_t& e, int level, std::uint16_t* codes)
+{
+    if (e.codes() == 1) {
+        codes[0] = levelCode(srt, e.code, level);
+        return 1;
+    }
+    const std::uint32_t first = levelCode(srt, e.code, 0);
+    if (first == 0) return -1;
+    std::uint8_t rec[kMaxCodeSize];
+    for (int i = 0; i < e.codes(); ++i) {
+        const std::uint32_t at = (first - 1 + i) * srt->code_size;
+        if (at + srt->code_size > srt->exp_table_len || !readAt(srt, srt->exp_table + at, rec, srt->code_size))
+            return -1;
+        codes[i] = levelCode(srt, rec, level);
+    }
+    return e.codes();
+}
+
 // Reads the codes of the next character of a side that is not ignorable at the level. False
 // when an entry cannot be read.
 bool fillCodes(const MDB_srt_type* srt, Side_t& side, int level, bool backward)
@@ -200,20 +221,9 @@ bool fillCodes(const MDB_srt_type* srt, Side_t& side, int level, bool backward)
                     if (!readAt(srt, con.position + i * srt->code_size, rec, srt->code_size)) return false;
                     side.code[i] = levelCode(srt, rec, level);
                 }
-            } else if (e.codes() == 1) {
-                side.code[0] = levelCode(srt, e.code, level);
             } else {
-                // An expanding character: its primary code numbers its first expansion record.
-                const std::uint32_t first = levelCode(srt, e.code, 0);
-                if (first == 0) return false;
-                side.count = e.codes();
-                for (int i = 0; i < side.count; ++i) {
-                    const std::uint32_t at = (first - 1 + i) * srt->code_size;
-                    if (at + srt->code_size > srt->exp_table_len ||
-                        !readAt(srt, srt->exp_table + at, rec, srt->code_size))
-                        return false;
-                    side.code[i] = levelCode(srt, rec, level);
-                }
+                side.count = entryCodes(srt, e, level, side.code);
+                if (side.count < 0) return false;
             }
         }
         if (backward)
@@ -463,6 +473,17 @@ const char* MDB_srt_strstr(const MDB_srt_type* srt, const char* haystack, const 
         at = MDB_srt_next_char(srt, at, nullptr);
     }
     return nullptr;
+}
+
+int MDB_srt_char_codes(const MDB_srt_type* srt, unsigned char c, int level, std::uint16_t codes[8], int* sort_length)
+{
+    *sort_length = 1;
+    if (!isOpen(srt) || c == 0) return -1;
+    CharEntry_t e;
+    if (!readEntry(srt, c, e)) return -1;
+    // The sort length of a plain table counts bytes.
+    *sort_length = tableDriven(srt) ? e.codes() : 1;
+    return entryCodes(srt, e, level, codes);
 }
 
 unsigned char MDB_srt_base_char(const MDB_srt_type* srt, unsigned char c)

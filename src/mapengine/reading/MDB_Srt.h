@@ -80,6 +80,12 @@ signed char MDB_srt_strncmp(const MDB_srt_type* srt, const char* a, const char* 
 const char* MDB_srt_strstr(const MDB_srt_type* srt, const char* haystack, const char* needle, int* index = nullptr,
                            int* length = nullptr);
 
+// The sort codes of the single byte c at a level, as a comparison reads them (an expanding
+// letter has several; a first code of 0 marks a character the level passes over), and in
+// *sort_length its count in a sort length. -1 when the table is not open or c's entry or
+// expansion cannot be read. Contractions and 2-byte characters are the caller's to rule out.
+int MDB_srt_char_codes(const MDB_srt_type* srt, unsigned char c, int level, std::uint16_t codes[8], int* sort_length);
+
 // The character with the lowest code of the same primary sort code (upper-casing of labels).
 unsigned char MDB_srt_base_char(const MDB_srt_type* srt, unsigned char c);
 
