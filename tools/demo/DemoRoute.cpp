@@ -217,6 +217,18 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
     out.seconds = result->time;
     out.line.push_back({lat1, lon1});
     out.line.push_back({RouteToDegrees(a.pos.lat), RouteToDegrees(a.pos.lon)});
+    // The route starts where the start lies on its road (a route along one stretch of road has
+    // no record before its end).
+    {
+        RouteStep_t step;
+        step.latitude = RouteToDegrees(a.pos.lat);
+        step.longitude = RouteToDegrees(a.pos.lon);
+        step.code = 0;
+        const MDB_rte_map_type* slot = result->rec_count > 0 ? maps.SlotOf(recs[0].map_id) : nullptr;
+        if (slot) step.road = RouteRoadName(slot->map, MDB_route_rec_road(recs[0]));
+        step.metres = 0;
+        out.steps.push_back(step);
+    }
     std::uint32_t along = result->start_length;
     for (std::uint32_t i = 0; i < result->rec_count; ++i) {
         const MDB_route_node_rec_type& r = recs[i];
@@ -226,7 +238,7 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
         out.line.push_back({RouteToDegrees(r.node_lat), RouteToDegrees(r.node_lon)});
         // The manoeuvre the calculation's finishing pass gave the record.
         const int code = i == 0 ? 0 : r.maneuver & 0x1F;
-        if ((code != 0 || i == 0) && slot) {
+        if (code != 0 && slot) {
             RouteStep_t step;
             step.latitude = RouteToDegrees(r.node_lat);
             step.longitude = RouteToDegrees(r.node_lon);

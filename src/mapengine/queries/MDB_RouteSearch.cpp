@@ -325,6 +325,11 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
         turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
                                  false, nullptr);
     c += turn;
+    // Within the soft costs' share of the link the route goes on by.
+    const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, lb.length, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
+                                                           (lb.class_byte & MDB_CLASS_MILES) != 0)
+                                           : lb.length;
+    c = std::min(c, MDB_soft_cost_cap(cfg, base));
     *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
     return true;
 }
@@ -616,6 +621,7 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     const MDB_search_side_type& side = ctx->side[s];
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     if (side.level >= std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) return false;
+    if (ctx->initial_estimate < cfg.climb_floor) return false;
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     if (!row) return false;
     const std::uint32_t freeRecs = searchFreeClosed(ctx);

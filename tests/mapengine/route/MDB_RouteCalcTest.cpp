@@ -244,6 +244,15 @@ TEST(RouteCalc, NoRouteIsSeven)
     c.supply.maps = &maps;
     c.req.start = Semis(c.net.junctions[0], 0, 20);
     c.req.end = Semis(c.net.junctions[36], 0, 30);
+    // The island check refuses the pair without a search; the other way round too.
+    EXPECT_EQ(7, MDB_calc_route(&c.req));
+    EXPECT_EQ(0, c.req.attempts);
+    std::swap(c.req.start, c.req.end);
+    EXPECT_EQ(7, MDB_calc_route(&c.req));
+    EXPECT_EQ(0, c.req.attempts);
+    std::swap(c.req.start, c.req.end);
+    // Without it the searches find out.
+    c.cfg.island_check = 0;
     EXPECT_EQ(7, MDB_calc_route(&c.req));
     EXPECT_GT(c.req.attempts, 1);  // the relaxations of the configuration were tried
     // Every run after the first one loosens something: no search is repeated unchanged.
@@ -346,6 +355,7 @@ TEST(RouteCalc, RetryLadderAfterNoRoute)
         c.req.tune_speed_factor = row.tune;
         c.cfg.fastest = row.fastest;
         c.cfg.level_table = row.levelTable;
+        c.cfg.island_check = 0;  // the searches find the island
         EXPECT_EQ(MDB_NO_ROUTE, MDB_calc_route(&c.req));
         EXPECT_EQ(row.attempts, c.req.attempts);
         EXPECT_EQ(row.levelAfter, c.cfg.level_table);
@@ -408,6 +418,7 @@ TEST(RouteCalc, FirstRouteThatIsADetourIsCalculatedOnEveryLevel)
         supply.maps = &maps;
         MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
         cfg.top_level = 4;
+        cfg.climb_floor = 0;  // climbing at any distance
         cfg.level_table = 0;  // climbing after 500 m, whatever the memory in use
         cfg.vehicle_type = row.vehicle;
         std::vector<std::uint8_t> buffer(4u << 20);

@@ -165,6 +165,7 @@ TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
 {
     MDB_rte_cfg_type cfg = PlainDistanceCfg();
     cfg.top_level = 4;
+    cfg.climb_floor = 0;  // climbing at any distance
     double worst = 1.0;
     std::vector<double> ratios;
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
@@ -383,6 +384,10 @@ TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
                 if (uTurn) return -1;
             }
             return cost;
+        };
+        // Within the soft costs' share of the step the route goes on by.
+        refOptions.turnCap = [&](const RnRoad_t& road, std::uint32_t metres) {
+            return double(MDB_soft_cost_cap(cfg, fastest ? MDB_link_time(&ctx, metres, road.roadClass, road.speed, false) : metres));
         };
         const support::RouteReference_t reference(net, refOptions);
         RouteMaps_t maps(net, RnOptions_t{}, compact);
