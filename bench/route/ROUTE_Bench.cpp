@@ -287,6 +287,9 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             f.seconds.push_back(r.found ? r.seconds : none);
             f.metres.push_back(r.found ? r.metres : none);
             if (noRoute && !r.found) f.refusedMs.push_back(r.ms);
+            if (noRoute && !r.found && r.ms > 1 && std::getenv("ROUTE_BENCH_OVER_DEBUG"))
+                std::printf("    refused in %.3f ms (status %d, settled %llu): pair %zu: %.7f %.7f %.7f %.7f\n", r.ms, r.status,
+                            static_cast<unsigned long long>(r.settled), i, lat1, lon1, lat2, lon2);
             if (library.Ready()) {
                 const routebench::EngineRoute_t l = library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest);
                 AddEngine(sl, l, best);

@@ -168,7 +168,17 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
             EXPECT_GT(changes, 0u);
         }
         // Manoeuvres: straight on along one road is none, a right-angle turn onto another
-        // road is a turn code.
+        // road is a turn code where the junction offers another way (at the grid's corners the
+        // road only bends).
+        const auto ways = [&c](const MDB_route_node_rec_type& r) {
+            unsigned n = 0;
+            for (const support::RnRoad_t& road : c.net.roads)
+                for (std::size_t k = 0; k < road.junctions.size(); ++k) {
+                    const support::RnPos_t& p = c.net.junctions[road.junctions[k]];
+                    if (p.lat * 256 == r.node_lat && p.lon * 256 == r.node_lon) n += k == 0 || k + 1 == road.junctions.size() ? 1 : 2;
+                }
+            return n;
+        };
         unsigned turns = 0;
         for (std::uint32_t i = 1; i + 1 < c.req.result->rec_count; ++i) {
             if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
@@ -177,8 +187,10 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
             if (MDB_route_rec_road(recs[i]) == MDB_route_rec_road(recs[i - 1]) && angle == 0) {
                 EXPECT_EQ(0, code) << "record " << i;
             } else if (angle >= 48 && angle <= 208) {
-                EXPECT_GE(code, 1) << "record " << i;
-                EXPECT_LE(code, 7) << "record " << i;
+                if (ways(recs[i]) > 2) {
+                    EXPECT_GE(code, 1) << "record " << i;
+                    EXPECT_LE(code, 7) << "record " << i;
+                }
                 ++turns;
             }
         }
