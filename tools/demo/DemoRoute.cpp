@@ -16,6 +16,7 @@
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +244,7 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
             step.latitude = RouteToDegrees(r.node_lat);
             step.longitude = RouteToDegrees(r.node_lon);
             step.code = code;
+            step.exit = MDB_route_rec_exit(r);
             step.road = RouteRoadName(slot->map, MDB_route_rec_road(r));
             step.metres = along;
             out.steps.push_back(step);
@@ -254,8 +256,14 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
     return out;
 }
 
-std::string ManeuverText(int code)
+std::string ManeuverText(int code, int exit)
 {
+    const bool leaves = code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT ||
+                        code == MDB_MAN_LEAVE_ROUNDABOUT_FAR || code == MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT;
+    if (leaves && exit > 0) {
+        static const char* const kNth[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th"};
+        return std::string("take the ") + kNth[std::min(exit, 8) - 1] + " exit";
+    }
     switch (code) {
     case 0: return "start";
     case 1: return "bear right";
@@ -291,7 +299,7 @@ void PrintRoute(const RouteReport_t& route, std::ostream& out)
     out << "\nManoeuvres:\n" << std::setprecision(5);
     for (const RouteStep_t& s : route.steps) {
         out << "  " << std::setw(8) << std::setprecision(2) << s.metres / 1000.0 << " km  " << std::setprecision(5) << s.latitude
-            << " " << s.longitude << "  " << ManeuverText(s.code);
+            << " " << s.longitude << "  " << ManeuverText(s.code, s.exit);
         if (!s.road.empty()) out << " onto " << s.road;
         out << "\n";
     }
