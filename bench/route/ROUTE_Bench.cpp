@@ -417,22 +417,28 @@ EndFigures_t MeasureEnds(const support::RoadNetwork_t& net, routebench::EngineRo
         if (len < 1) continue;
         const double lat = s.lat1 + t * (s.lat2 - s.lat1) + side * (dx / len) / kMetresPerDegree;
         const double lon = s.lon1 + t * (s.lon2 - s.lon1) - side * (dy / len) / (kMetresPerDegree * c);
-        // The nearest point of a road open to cars.
-        double nearest = 1e18, nLat = 0, nLon = 0;
+        // The nearest point of a road open to cars to a position: its distance squared (metres),
+        // the point and the road.
+        double nLat = 0, nLon = 0;
         std::uint32_t nRoad = 0;
-        for (const Segment_t& g : segments) {
-            const double ax = (g.lon1 - lon) * kMetresPerDegree * c, ay = (g.lat1 - lat) * kMetresPerDegree;
-            const double bx = (g.lon2 - lon) * kMetresPerDegree * c, by = (g.lat2 - lat) * kMetresPerDegree;
-            const double vx = bx - ax, vy = by - ay, vv = vx * vx + vy * vy;
-            const double u = vv > 0 ? std::clamp(-(ax * vx + ay * vy) / vv, 0.0, 1.0) : 0.0;
-            const double px = ax + u * vx, py = ay + u * vy, d = px * px + py * py;
-            if (d < nearest) {
-                nearest = d;
-                nLat = g.lat1 + u * (g.lat2 - g.lat1);
-                nLon = g.lon1 + u * (g.lon2 - g.lon1);
-                nRoad = g.road;
+        const auto nearestTo = [&](double qLat, double qLon, double* atLat, double* atLon, std::uint32_t* atRoad) {
+            double nearest = 1e18;
+            for (const Segment_t& g : segments) {
+                const double ax = (g.lon1 - qLon) * kMetresPerDegree * c, ay = (g.lat1 - qLat) * kMetresPerDegree;
+                const double bx = (g.lon2 - qLon) * kMetresPerDegree * c, by = (g.lat2 - qLat) * kMetresPerDegree;
+                const double vx = bx - ax, vy = by - ay, vv = vx * vx + vy * vy;
+                const double u = vv > 0 ? std::clamp(-(ax * vx + ay * vy) / vv, 0.0, 1.0) : 0.0;
+                const double px = ax + u * vx, py = ay + u * vy, d = px * px + py * py;
+                if (d < nearest) {
+                    nearest = d;
+                    *atLat = g.lat1 + u * (g.lat2 - g.lat1);
+                    *atLon = g.lon1 + u * (g.lon2 - g.lon1);
+                    *atRoad = g.road;
+                }
             }
-        }
+            return nearest;
+        };
+        const double nearest = std::sqrt(nearestTo(lat, lon, &nLat, &nLon, &nRoad));
         ++f.tried;
         double onLat = 0, onLon = 0;
         if (!engine.PlaceEnd(lat, lon, (k & 1) == 0, &onLat, &onLon)) {
@@ -440,7 +446,13 @@ EndFigures_t MeasureEnds(const support::RoadNetwork_t& net, routebench::EngineRo
             continue;
         }
         ++f.placed;
-        const double off = std::hypot((onLat - nLat) * kMetresPerDegree, (onLon - nLon) * kMetresPerDegree * c);
+        // How far the end lies off the road it was placed on, or beyond the nearest road's
+        // distance (another road exactly as near is as good a place).
+        double pLat = 0, pLon = 0;
+        std::uint32_t pRoad = 0;
+        const double offRoad = std::sqrt(nearestTo(onLat, onLon, &pLat, &pLon, &pRoad));
+        const double farther = std::hypot((onLat - lat) * kMetresPerDegree, (onLon - lon) * kMetresPerDegree * c) - nearest;
+        const double off = std::max(offRoad, farther);
         f.off.push_back(off);
         if (off <= 2.0) ++f.within;
         else if (std::getenv("ROUTE_BENCH_ENDS_DEBUG")) {
@@ -453,7 +465,7 @@ EndFigures_t MeasureEnds(const support::RoadNetwork_t& net, routebench::EngineRo
 
 void PrintEnds(const EndFigures_t& f)
 {
-    std::printf("  goal: every end within 20 m of a road open to cars placed on that road within 2 m: %u of %u placed, %u within 2 m, "
+    std::printf("  goal: every end within 20 m of a road open to cars placed on that road (or one as near) within 2 m: %u of %u placed, %u within 2 m, "
                 "median %.2f m, p95 %.2f m, worst %.2f m: %s\n",
                 f.placed, f.tried, f.within, Quantile(f.off, 0.5), Quantile(f.off, 0.95), Max(f.off),
                 Verdict(f.tried > 0 && f.within == f.tried).c_str());
