@@ -281,22 +281,22 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         }
         const double none = std::nan("");
         const bool noRoute = i < referencePairs && !best.found;
-        if (engine.Ready()) {
-            const routebench::EngineRoute_t r = engine.Route(lat1, lon1, lat2, lon2, fastest);
-            AddEngine(se, r, best);
-            f.seconds.push_back(r.found ? r.seconds : none);
-            f.metres.push_back(r.found ? r.metres : none);
-            if (noRoute && !r.found) f.refusedMs.push_back(r.ms);
-            if (noRoute && !r.found && r.ms > 1 && std::getenv("ROUTE_BENCH_OVER_DEBUG"))
+        // One engine route's figures; a refusal slower than 1 ms is named with ROUTE_BENCH_OVER_DEBUG.
+        const auto add = [&](Stats_t& stats, const routebench::EngineRoute_t& r, std::vector<double>& seconds, std::vector<double>& metres,
+                             std::vector<double>& refused) {
+            AddEngine(stats, r, best);
+            seconds.push_back(r.found ? r.seconds : none);
+            metres.push_back(r.found ? r.metres : none);
+            if (!noRoute || r.found) return;
+            refused.push_back(r.ms);
+            if (r.ms > 1 && std::getenv("ROUTE_BENCH_OVER_DEBUG"))
                 std::printf("    refused in %.3f ms (status %d, settled %llu): pair %zu: %.7f %.7f %.7f %.7f\n", r.ms, r.status,
                             static_cast<unsigned long long>(r.settled), i, lat1, lon1, lat2, lon2);
-            if (library.Ready()) {
-                const routebench::EngineRoute_t l = library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest);
-                AddEngine(sl, l, best);
-                f.librarySeconds.push_back(l.found ? l.seconds : none);
-                f.libraryMetres.push_back(l.found ? l.metres : none);
-                if (noRoute && !l.found) f.libraryRefusedMs.push_back(l.ms);
-            }
+        };
+        if (engine.Ready()) {
+            add(se, engine.Route(lat1, lon1, lat2, lon2, fastest), f.seconds, f.metres, f.refusedMs);
+            if (library.Ready())
+                add(sl, library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest), f.librarySeconds, f.libraryMetres, f.libraryRefusedMs);
             const routebench::EngineRoute_t ends = engine.PlaceEnds(lat1, lon1, lat2, lon2);
             ++sx.tried;
             sx.ms.push_back(ends.ms);
