@@ -47,8 +47,6 @@ constexpr RoadKind_t kMgRoadKinds[] = {
 
 // A highway=pedestrian way that is tagged open to motor vehicles is a road like a living
 // street; tracks and pedestrian ways are roads for cars only where so tagged (RoadFor below).
-constexpr std::uint8_t kMgRoundaboutLineType = 0x0C;
-
 constexpr RoadKind_t kMgPedestrianKind = {"pedestrian", 1, 0, 0x06, kDetailed, 10};
 
 // Access bits of a road's links: a set bit closes the road to that vehicle type: 0 cars, 6
@@ -220,7 +218,6 @@ struct MgWay_t {
     bool toll;
     std::uint16_t access;
     ExitRoadTags_t exit;
-    bool roundabout = false;  // junction=roundabout or circular: drawn and routed as a roundabout
 };
 
 struct MgRestriction_t {
@@ -367,7 +364,6 @@ private:
         way.exit.destinationRef = MgTag(tags, "destination:ref");
         way.exit.exitTo = MgTag(tags, "exit_to");
         way.oneWay = OneWay(tags, kind);
-        way.roundabout = Roundabout(tags);
         way.kmh = MaxspeedOf(tags);
         way.toll = MgYes(tags.get_value_by_key("toll"));
         // Tracks and pedestrian ways are closed to what their tags do not open them to.
@@ -415,14 +411,9 @@ private:
             // "reversible", "alternating" and the like: both ways, at times.
             if (!std::strcmp(key, "oneway")) return 0;
         }
-        if (Roundabout(tags)) return 1;
-        return !std::strcmp(kind->highway, "motorway") ? 1 : 0;
-    }
-
-    static bool Roundabout(const osmium::TagList& tags)
-    {
         const char* junction = tags.get_value_by_key("junction");
-        return junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"));
+        if (junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"))) return 1;
+        return !std::strcmp(kind->highway, "motorway") ? 1 : 0;
     }
 
     // The speed limit of a way in km/h, 0 none: maxspeed, else the kind of limit it is posted
@@ -489,9 +480,7 @@ void MgReader_t::Finish()
         }
         road.roadClass = w.kind->roadClass;
         road.level = w.kind->level;
-        // A roundabout keeps its highway's class and level; its line type tells guidance that
-        // it is one (the exits are counted on it).
-        road.lineType = w.roundabout ? kMgRoundaboutLineType : w.kind->lineType;
+        road.lineType = w.kind->lineType;
         road.speed = SpeedCode(w.kind->roadClass, w.kmh);
         road.oneWay = w.oneWay != 0;
         road.toll = w.toll;
