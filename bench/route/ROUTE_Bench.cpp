@@ -6,6 +6,13 @@
 // each answer of no room ("engine library"); and the placing of the routes' ends on their roads
 // alone ("engine ends"). A generated country of about a
 // million junctions over 16 maps: the engine against its goals, Boost on a subset of the pairs.
+// Boost routes over the tests' route reference: the same speeds, roads closed to cars closed, the
+// same turn bans and the engine's rule against turning back. Every goal is printed with its
+// figure: each mode's measure over the optimum, pairs without a route refused within 1 ms, a
+// settled state against Boost's time per vertex, the speed before, neither mode beaten by the
+// other pair by pair, and (Liechtenstein) 2,000 ends off the junctions placed on their road.
+// ROUTE_BENCH_OVER_DEBUG lists the pairs more than 5 % over the optimum, ROUTE_BENCH_ENDS_DEBUG
+// the ends placed more than 2 m off.
 // Map data (c) OpenStreetMap contributors, ODbL.
 
 #include "ROUTE_Engine.h"
@@ -16,13 +23,16 @@
 #include "MapgenProduct.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
+#include "support/SUP_EngineTurnRule.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -108,14 +118,22 @@ void PrintHeader()
 std::string Verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
 // The cost of a step for Boost: metres, or the engine's travel time of the class and speed code.
+// Roads closed to cars (their access bit 0, unless only a carpool lane) are closed to Boost too.
+bool ClosedToCars(const support::RnRoad_t& r)
+{
+    return (r.access & 1) && (r.access & ~2u) != 0x1F5;
+}
+
 std::function<double(const support::RnRoad_t&, std::uint32_t)> StepCost(bool fastest)
 {
-    if (!fastest) return [](const support::RnRoad_t&, std::uint32_t m) { return double(m); };
+    constexpr double kClosed = std::numeric_limits<double>::infinity();
+    if (!fastest) return [](const support::RnRoad_t& r, std::uint32_t m) { return ClosedToCars(r) ? kClosed : double(m); };
     auto ctx = std::make_shared<MDB_route_ctx_type>();
     MDB_rte_cfg_type cfg;
     cfg.fastest = 1;
     MDB_route_cost_setup(ctx.get(), &cfg, 0x80000000u);
     return [ctx](const support::RnRoad_t& r, std::uint32_t m) {
+        if (ClosedToCars(r)) return kClosed;
         return double(MDB_link_time(ctx.get(), m, r.roadClass, r.speed, false));
     };
 }
@@ -175,7 +193,12 @@ void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench:
     s.retries.push_back(r.retries);
     ++s.statuses[r.status];
     if (r.found) ++s.found;
-    if (r.found && best.found && best.cost > 0) s.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
+    if (r.found && best.found && best.cost > 0) {
+        s.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
+        if (std::getenv("ROUTE_BENCH_OVER_DEBUG") && s.over.back() > 5)
+            std::printf("    over %+.1f %%: pair %u engine %.0f m %.0f s settled %llu, optimum %.0f m %.0f s\n", s.over.back(), s.tried - 1,
+                        r.metres, r.seconds, static_cast<unsigned long long>(r.settled), best.metres, best.seconds);
+    }
 }
 
 void PrintEngine(const char* name, const Stats_t& s)
@@ -198,7 +221,32 @@ struct ModeFigures_t {
     bool plain = false;
     double plainOver = 0;  // distance alone
     double engineBufferMax = 0;
+    // Over the optimum (per cent) at the 95th percentile and worst, and the share within 1 %.
+    double overP95 = 0, overMax = 0, overWithin1 = 0, libraryOverP95 = 0, libraryOverMax = 0, libraryOverWithin1 = 0;
+    // Per pair (NaN without a route): the engine's and the library run's seconds and metres.
+    std::vector<double> seconds, metres, librarySeconds, libraryMetres;
+    // The pairs without a route (Boost finds none, and neither does the engine, whose retries
+    // may open roads closed to cars): the time to refuse them.
+    std::vector<double> refusedMs, libraryRefusedMs, routinoRefusedMs;
+    // Milliseconds per settled state: the search driver's and Boost's.
+    double perState = 0, perVertex = 0;
 };
+
+double Within(const std::vector<double>& over, double limit)
+{
+    if (over.empty()) return 0;
+    std::size_t n = 0;
+    for (double o : over)
+        if (o <= limit) ++n;
+    return 100.0 * double(n) / double(over.size());
+}
+
+double Sum(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum;
+}
 
 // library: a router of its own (its own calculation context and decoded nodes, so that neither
 // row reads nodes the other decoded for the same pair) for the calculation as the map product
@@ -209,9 +257,10 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     const support::RoadNetwork_t& net = d.extract.network;
     const std::vector<NodeAt_t> nodes = JunctionNodes(d);
     const auto t0 = std::chrono::steady_clock::now();
-    const routebench::BoostRouter_t boost(net, StepCost(fastest));
+    const routebench::BoostRouter_t boost(net, StepCost(fastest), support::EngineTurnRule(net));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Stats_t se, sl, sd, sp, sr, sb, sx;
+    ModeFigures_t f;
     // ROUTE_BENCH_REFERENCE_PAIRS caps the pairs Boost routes (0: none, for a quick profile).
     std::uint32_t referencePairs = d.referencePairs;
     if (const char* cap = std::getenv("ROUTE_BENCH_REFERENCE_PAIRS"); cap && *cap)
@@ -220,6 +269,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const support::RnPos_t a = net.junctions[pairs[i].from], b = net.junctions[pairs[i].to];
         const double lat1 = Degrees(a.lat), lon1 = Degrees(a.lon), lat2 = Degrees(b.lat), lon2 = Degrees(b.lon);
+        if (std::getenv("ROUTE_BENCH_OVER_DEBUG")) std::printf("  pair %zu: %.7f %.7f %.7f %.7f\n", i, lat1, lon1, lat2, lon2);
         routebench::PeerRoute_t best;
         if (i < referencePairs) {
             best = boost.Route(pairs[i].from, pairs[i].to);
@@ -229,9 +279,24 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             sb.settled.push_back(double(best.settled));
             if (best.found) ++sb.found;
         }
+        const double none = std::nan("");
+        const bool noRoute = i < referencePairs && !best.found;
+        // One engine route's figures; a refusal slower than 1 ms is named with ROUTE_BENCH_OVER_DEBUG.
+        const auto add = [&](Stats_t& stats, const routebench::EngineRoute_t& r, std::vector<double>& seconds, std::vector<double>& metres,
+                             std::vector<double>& refused) {
+            AddEngine(stats, r, best);
+            seconds.push_back(r.found ? r.seconds : none);
+            metres.push_back(r.found ? r.metres : none);
+            if (!noRoute || r.found) return;
+            refused.push_back(r.ms);
+            if (r.ms > 1 && std::getenv("ROUTE_BENCH_OVER_DEBUG"))
+                std::printf("    refused in %.3f ms (status %d, settled %llu): pair %zu: %.7f %.7f %.7f %.7f\n", r.ms, r.status,
+                            static_cast<unsigned long long>(r.settled), i, lat1, lon1, lat2, lon2);
+        };
         if (engine.Ready()) {
-            AddEngine(se, engine.Route(lat1, lon1, lat2, lon2, fastest), best);
-            if (library.Ready()) AddEngine(sl, library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest), best);
+            add(se, engine.Route(lat1, lon1, lat2, lon2, fastest), f.seconds, f.metres, f.refusedMs);
+            if (library.Ready())
+                add(sl, library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest), f.librarySeconds, f.libraryMetres, f.libraryRefusedMs);
             const routebench::EngineRoute_t ends = engine.PlaceEnds(lat1, lon1, lat2, lon2);
             ++sx.tried;
             sx.ms.push_back(ends.ms);
@@ -247,6 +312,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             sr.ms.push_back(r.ms);
             sr.cpu.push_back(r.cpuMs);
             if (r.found) ++sr.found;
+            if (noRoute) f.routinoRefusedMs.push_back(r.ms);
             // Routino routes over its own reading of the extract and its own speeds: its length
             // over the optimum's length tells how alike the two networks are.
             if (r.found && best.found && best.metres > 0 && !fastest) sr.over.push_back(100.0 * (r.metres - best.metres) / best.metres);
@@ -276,7 +342,6 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         std::printf("  placing both ends (engine ends, apart from the calculation): median %.3f ms, mean %.3f ms, %.1f %% of "
                     "the calculation's mean\n",
                     Quantile(sx.ms, 0.5), Mean(sx.ms), 100.0 * Mean(sx.ms) / std::max(1e-9, Mean(se.ms)));
-    ModeFigures_t f;
     // The goals are judged on the whole calculation when it finds routes, else on its search.
     const Stats_t& judged = se.found > 0 ? se : sd;
     f.judged = se.found > 0 ? "MDB_calc_route" : "its search driver between the pairs' nodes";
@@ -292,12 +357,173 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.libraryCpuMedian = Quantile(sl.cpu, 0.5);
     f.libraryOverMedian = Quantile(sl.over, 0.5);
     f.libraryBufferMax = Max(sl.buffer);
+    f.overP95 = Quantile(se.over, 0.95);
+    f.overMax = Max(se.over);
+    f.overWithin1 = Within(se.over, 1.0);
+    f.libraryOverP95 = Quantile(sl.over, 0.95);
+    f.libraryOverMax = Max(sl.over);
+    f.libraryOverWithin1 = Within(sl.over, 1.0);
+    f.perState = Sum(sd.ms) / std::max(1.0, Sum(sd.settled));
+    // Boost's vertices settled over the pairs the search driver also ran.
+    f.perVertex = Sum(sb.ms) / std::max(1.0, Sum(sb.settled));
     f.plain = plainRow && !sp.over.empty();
     f.plainOver = Quantile(sp.over, 0.5);
     f.routino = routino && routino->Ready() && !sr.ms.empty();
     f.routinoMedian = Quantile(sr.ms, 0.5);
     f.routinoCpuMedian = Quantile(sr.cpu, 0.5);
     return f;
+}
+
+// Route ends off the junctions: points on roads open to cars, at a random place along a random
+// edge's shape, moved off the road sideways by up to 15 m; each end's placing against the
+// nearest point of a road open to cars (by a search over every segment of the network).
+struct EndFigures_t {
+    std::uint32_t tried = 0, placed = 0, within = 0;
+    std::vector<double> off;  // metres from the nearest road point
+};
+
+EndFigures_t MeasureEnds(const support::RoadNetwork_t& net, routebench::EngineRouter_t& engine, std::uint32_t n, std::uint32_t seed, const support::RnMap_t* plan = nullptr)
+{
+    struct Segment_t {
+        double lat1, lon1, lat2, lon2;
+        std::uint32_t road;
+    };
+    std::vector<Segment_t> segments;
+    std::vector<std::uint32_t> open;
+    for (std::uint32_t r = 0; r < net.roads.size(); ++r) {
+        const support::RnRoad_t& road = net.roads[r];
+        if (ClosedToCars(road)) continue;
+        open.push_back(r);
+        for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e) {
+            std::vector<support::RnPos_t> pts{net.junctions[road.junctions[e]]};
+            if (e < road.shapes.size()) pts.insert(pts.end(), road.shapes[e].begin(), road.shapes[e].end());
+            pts.push_back(net.junctions[road.junctions[e + 1]]);
+            for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+                segments.push_back({Degrees(pts[i].lat), Degrees(pts[i].lon), Degrees(pts[i + 1].lat), Degrees(pts[i + 1].lon), r});
+        }
+    }
+    EndFigures_t f;
+    if (segments.empty()) return f;
+    constexpr double kMetresPerDegree = 40075016.0 / 360.0;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pickSegment(0, segments.size() - 1);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const Segment_t& s = segments[pickSegment(random)];
+        const double c = std::cos(s.lat1 * M_PI / 180);
+        const double t = unit(random), side = (unit(random) * 2 - 1) * 15.0;
+        double dy = (s.lat2 - s.lat1) * kMetresPerDegree, dx = (s.lon2 - s.lon1) * kMetresPerDegree * c;
+        const double len = std::hypot(dx, dy);
+        if (len < 1) continue;
+        const double lat = s.lat1 + t * (s.lat2 - s.lat1) + side * (dx / len) / kMetresPerDegree;
+        const double lon = s.lon1 + t * (s.lon2 - s.lon1) - side * (dy / len) / (kMetresPerDegree * c);
+        // The nearest point of a road open to cars to a position: its distance squared (metres),
+        // the point and the road.
+        double nLat = 0, nLon = 0;
+        std::uint32_t nRoad = 0;
+        const auto nearestTo = [&](double qLat, double qLon, double* atLat, double* atLon, std::uint32_t* atRoad) {
+            double nearest = 1e18;
+            for (const Segment_t& g : segments) {
+                const double ax = (g.lon1 - qLon) * kMetresPerDegree * c, ay = (g.lat1 - qLat) * kMetresPerDegree;
+                const double bx = (g.lon2 - qLon) * kMetresPerDegree * c, by = (g.lat2 - qLat) * kMetresPerDegree;
+                const double vx = bx - ax, vy = by - ay, vv = vx * vx + vy * vy;
+                const double u = vv > 0 ? std::clamp(-(ax * vx + ay * vy) / vv, 0.0, 1.0) : 0.0;
+                const double px = ax + u * vx, py = ay + u * vy, d = px * px + py * py;
+                if (d < nearest) {
+                    nearest = d;
+                    *atLat = g.lat1 + u * (g.lat2 - g.lat1);
+                    *atLon = g.lon1 + u * (g.lon2 - g.lon1);
+                    *atRoad = g.road;
+                }
+            }
+            return nearest;
+        };
+        const double nearest = std::sqrt(nearestTo(lat, lon, &nLat, &nLon, &nRoad));
+        ++f.tried;
+        double onLat = 0, onLon = 0;
+        if (!engine.PlaceEnd(lat, lon, (k & 1) == 0, &onLat, &onLon)) {
+            f.off.push_back(1e9);
+            continue;
+        }
+        ++f.placed;
+        // How far the end lies off the road it was placed on, or beyond the nearest road's
+        // distance (another road exactly as near is as good a place).
+        double pLat = 0, pLon = 0;
+        std::uint32_t pRoad = 0;
+        const double offRoad = std::sqrt(nearestTo(onLat, onLon, &pLat, &pLon, &pRoad));
+        const double farther = std::hypot((onLat - lat) * kMetresPerDegree, (onLon - lon) * kMetresPerDegree * c) - nearest;
+        const double off = std::max(offRoad, farther);
+        f.off.push_back(off);
+        if (off <= 2.0) ++f.within;
+        else if (std::getenv("ROUTE_BENCH_ENDS_DEBUG")) {
+            const support::RnRoad_t& r = net.roads[nRoad];
+            std::printf("    off %.1f m: %.7f %.7f placed %.7f %.7f nearest %.7f %.7f road %u (NET %u) type %u class %u access %x oneway %d junctions %zu\n", off, lat, lon, onLat, onLon, nLat, nLon, nRoad, plan && nRoad < plan->roadOffsets.size() ? plan->roadOffsets[nRoad] : 0u, r.lineType, r.roadClass, r.access, r.oneWay, r.junctions.size());
+        }
+    }
+    return f;
+}
+
+void PrintEnds(const EndFigures_t& f)
+{
+    std::printf("  goal: every end within 20 m of a road open to cars placed on that road (or one as near) within 2 m: %u of %u placed, %u within 2 m, "
+                "median %.2f m, p95 %.2f m, worst %.2f m: %s\n",
+                f.placed, f.tried, f.within, Quantile(f.off, 0.5), Quantile(f.off, 0.95), Max(f.off),
+                Verdict(f.tried > 0 && f.within == f.tried).c_str());
+}
+
+// The goals of one mode: its own measure over the exact optimum, the time to refuse a pair
+// without a route, the cost of a settled state beside Boost's per vertex, and the speed
+// against the figure before the ends and the cost model were reworked.
+void PrintModeGoals(const ModeFigures_t& f, bool fastest, double before)
+{
+    const char* measure = fastest ? "time" : "length";
+    if (f.engine)
+        std::printf("  goal: %s within 1 %% of the exact optimum for 95 %% of pairs, never above 5 %%: %.1f %% within 1 %%, p95 %+.2f %%, "
+                    "worst %+.2f %%: %s\n",
+                    measure, f.overWithin1, f.overP95, f.overMax, Verdict(f.overWithin1 >= 95 && f.overMax <= 5).c_str());
+    if (f.library)
+        std::printf("        as the map product library runs it: %.1f %% within 1 %%, p95 %+.2f %%, worst %+.2f %%: %s\n", f.libraryOverWithin1,
+                    f.libraryOverP95, f.libraryOverMax, Verdict(f.libraryOverWithin1 >= 95 && f.libraryOverMax <= 5).c_str());
+    if (!f.refusedMs.empty())
+        std::printf("  goal: a pair without a route refused within 1 ms (%zu pairs): %.0f %% within, median %.3f ms, worst %.3f ms, %s; "
+                    "library worst %.3f ms, %s; Routino median %.3f ms\n",
+                    f.refusedMs.size(), Within(f.refusedMs, 1.0), Quantile(f.refusedMs, 0.5), Max(f.refusedMs), Verdict(Max(f.refusedMs) <= 1).c_str(),
+                    Max(f.libraryRefusedMs), Verdict(Max(f.libraryRefusedMs) <= 1).c_str(), Quantile(f.routinoRefusedMs, 0.5));
+    if (f.perVertex > 0)
+        std::printf("  goal: a settled state at most 1.5 times Boost's time per vertex: %.3f us against %.3f us, %.2f times, %s\n",
+                    f.perState * 1e3, f.perVertex * 1e3, f.perState / f.perVertex, Verdict(f.perState <= 1.5 * f.perVertex).c_str());
+    if (f.library && before > 0)
+        std::printf("  goal: no slower than before (%.2f ms median as the library runs it): %.3f ms, %s\n", before, f.libraryMedian,
+                    Verdict(f.libraryMedian <= before).c_str());
+}
+
+// Neither mode loses to the other on its own measure, pair by pair.
+void PrintModesAgainstEachOther(const ModeFigures_t& fast, const ModeFigures_t& shortest)
+{
+    const auto compare = [](const char* row, const std::vector<double>& fs, const std::vector<double>& fm, const std::vector<double>& ss,
+                            const std::vector<double>& sm) {
+        std::uint32_t both = 0, slower = 0, longer = 0;
+        double worstSlower = 0, worstLonger = 0;
+        for (std::size_t i = 0; i < fs.size() && i < ss.size(); ++i) {
+            if (std::isnan(fs[i]) || std::isnan(ss[i])) continue;
+            ++both;
+            if (fs[i] > ss[i]) {
+                ++slower;
+                worstSlower = std::max(worstSlower, 100.0 * (fs[i] - ss[i]) / std::max(1.0, ss[i]));
+            }
+            if (sm[i] > fm[i]) {
+                ++longer;
+                worstLonger = std::max(worstLonger, 100.0 * (sm[i] - fm[i]) / std::max(1.0, fm[i]));
+            }
+        }
+        std::printf("  goal: no mode loses to the other on its own measure (%s, %u pairs): fastest slower than shortest in %u (worst "
+                    "+%.2f %%), shortest longer than fastest in %u (worst +%.2f %%): %s\n",
+                    row, both, slower, worstSlower, longer, worstLonger, Verdict(slower == 0 && longer == 0).c_str());
+    };
+    std::printf("\nBoth modes, pair by pair\n");
+    compare("MDB_calc_route", fast.seconds, fast.metres, shortest.seconds, shortest.metres);
+    if (fast.library && shortest.library)
+        compare("as the library runs it", fast.librarySeconds, fast.libraryMetres, shortest.librarySeconds, shortest.libraryMetres);
 }
 
 DataSet_t Liechtenstein(const std::string& data, const std::string& work)
@@ -359,8 +585,10 @@ int main(int argc, char** argv)
             routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer, kNodeCache);
             routebench::EngineRouter_t library(Images(li.product), kWorkBuffer, kNodeCache);
             const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, only == "liechtenstein" && argc > 2 ? countryPairs : kBenchPairs, 15);
+            ModeFigures_t both[2];
             for (bool fastest : {true, false}) {
-                const ModeFigures_t f = RunMode(li, pairs, fastest, engine, library, &routino);
+                const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(li, pairs, fastest, engine, library, &routino);
+                PrintModeGoals(f, fastest, fastest ? 0.42 : 0.37);
                 if (f.engine) std::printf("  goals judged on %s\n", f.judged);
                 if (f.engine && f.routino)
                     std::printf("  goal: engine >= 10x faster than Routino per route (median): %.1fx, %s (processor time %.1fx)\n",
@@ -389,14 +617,19 @@ int main(int argc, char** argv)
                         std::printf("  goal: cost within 1 %% of the optimum at the median (distance): not measured\n");
                 }
             }
+            PrintModesAgainstEachOther(both[0], both[1]);
+            std::printf("\nLiechtenstein, route ends off the junctions\n");
+            PrintEnds(MeasureEnds(li.extract.network, engine, 2000, 17, &li.product.plans[0]));
         }
         if (only == "liechtenstein") return 0;
         const DataSet_t country = Country(work);
         routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer, kNodeCache);
         routebench::EngineRouter_t library(Images(country.product), kWorkBuffer, kNodeCache);
         const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
+        ModeFigures_t both[2];
         for (bool fastest : {true, false}) {
-            const ModeFigures_t f = RunMode(country, pairs, fastest, engine, library, nullptr);
+            const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(country, pairs, fastest, engine, library, nullptr);
+            PrintModeGoals(f, fastest, fastest ? 4.3 : 3.2);
             if (f.engine) std::printf("  goals judged on %s\n", f.judged);
             if (f.engine)
                 std::printf("  goal: median < 5 ms: %.3f ms, %s; p95 < 25 ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", f.engineMedian,
@@ -410,6 +643,7 @@ int main(int argc, char** argv)
                             f.libraryMedian, Verdict(f.libraryMedian < 5).c_str(), f.libraryP95, Verdict(f.libraryP95 < 25).c_str(),
                             f.libraryBufferMax / 1024);
         }
+        PrintModesAgainstEachOther(both[0], both[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_route: %s\n", e.what());
         return 1;

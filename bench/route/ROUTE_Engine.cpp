@@ -28,6 +28,9 @@ namespace routebench {
 
 namespace {
 
+// The line types the calculation's road finder looks for (routing types, roads open to the car).
+constexpr std::uint32_t kEngineFinderTypes = MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE;
+
 std::int32_t EngineSemicircles(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * (2147483648.0 / 180.0))); }
 
 // FNV-1a over every record's map id and node, in route order.
@@ -255,38 +258,47 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
 
 EngineRoute_t EngineRouter_t::PlaceEnds(double lat1, double lon1, double lat2, double lon2)
 {
-    Impl_t& e = *impl_;
-    e.placeWork.resize(e.slots.size());
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();
-    constexpr std::uint32_t kRadius = 500;  // metres, as Route asks
-    int placed = 0;
-    for (int side = 0; side < 2; ++side) {
-        MDB_road_query_type q;
-        q.pos = side == 0 ? MDB_position_type{EngineSemicircles(lat1), EngineSemicircles(lon1)}
-                          : MDB_position_type{EngineSemicircles(lat2), EngineSemicircles(lon2)};
-        q.radius = kRadius;
-        q.start = side == 0 ? 1 : 0;
-        std::int32_t c = MDB_fx_cos(q.pos.lat);
-        MDB_box_type box;
-        MDB_box_around(&q.pos, static_cast<std::int32_t>(kRadius * 107), c <= 0 ? 1 : c, &box);
-        bool found = false;
-        for (std::size_t i = 0; i < e.slots.size(); ++i) {
-            std::uint8_t meets = 0;
-            MDB_box_overlap(&e.entries[i].info.box, &box, &meets);
-            if (!meets) continue;
-            MDB_line_match_type cand;
-            MDB_road_pos_type pos;
-            if (MDB_find_road_pos(e.slots[i].get(), &q, &e.placeWork[i], 0, &cand, &pos) == MDB_OK) found = true;
-        }
-        if (found) ++placed;
-    }
+    double lat = 0, lon = 0;
+    const bool placed = PlaceEnd(lat1, lon1, true, &lat, &lon) && PlaceEnd(lat2, lon2, false, &lat, &lon);
     EngineRoute_t out;
-    out.status = placed == 2 ? MDB_OK : MDB_NOT_FOUND;
-    out.found = placed == 2;
+    out.status = placed ? MDB_OK : MDB_NOT_FOUND;
+    out.found = placed;
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     out.cpuMs = ThreadCpuMs() - cpu0;
     return out;
+}
+
+bool EngineRouter_t::PlaceEnd(double lat, double lon, bool start, double* onLat, double* onLon)
+{
+    Impl_t& e = *impl_;
+    e.placeWork.resize(e.slots.size());
+    constexpr std::uint32_t kRadius = 500;
+    MDB_road_query_type q;
+    q.pos = {EngineSemicircles(lat), EngineSemicircles(lon)};
+    q.radius = kRadius;
+    q.start = start ? 1 : 0;
+    std::int32_t c = MDB_fx_cos(q.pos.lat);
+    MDB_box_type box;
+    MDB_box_around(&q.pos, static_cast<std::int32_t>(kRadius * 107), c <= 0 ? 1 : c, &box);
+    bool found = false;
+    std::uint32_t best = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < e.slots.size(); ++i) {
+        std::uint8_t meets = 0;
+        MDB_box_overlap(&e.entries[i].info.box, &box, &meets);
+        if (!meets) continue;
+        MDB_line_match_type cand;
+        MDB_road_pos_type pos;
+        if (MDB_find_road_pos(e.slots[i].get(), &q, &e.placeWork[i], kEngineFinderTypes, &cand, &pos) != MDB_OK ||
+            pos.chosen_distance >= best)
+            continue;
+        best = pos.chosen_distance;
+        found = true;
+        *onLat = pos.pos.lat * (180.0 / 2147483648.0);
+        *onLon = pos.pos.lon * (180.0 / 2147483648.0);
+    }
+    return found;
 }
 
 } // namespace routebench

@@ -50,6 +50,10 @@ public:
     // working storage of each map kept across the calls apart from the calculation's; status 0
     // when both ends found a road.
     EngineRoute_t PlaceEnds(double lat1, double lon1, double lat2, double lon2);
+    // One end placed as the calculation places it (line types of its request, the default car),
+    // in every map whose box meets the search radius around it, the nearest road kept: false
+    // when no road lies within the radius; else the point on the road in degrees.
+    bool PlaceEnd(double lat, double lon, bool start, double* onLat, double* onLon);
     // What the calculation context holds now: maps open and megabytes of decoded nodes.
     std::string Kept() const;
 

@@ -28,10 +28,13 @@ struct PeerRoute_t {
 // work a route's wall time holds the time it waited for a processor, its thread's time not.
 double ThreadCpuMs();
 
-// Boost's Dijkstra; cost(road, metres) is a step's cost.
+// Boost's Dijkstra over the graph of directed steps of the tests' route reference
+// (support::RouteReference_t); cost(road, metres) is a step's cost, infinite for a road closed
+// to the vehicle; turn (optional) the reference's turn rule (negative: the turn may not be taken).
 class BoostRouter_t {
 public:
-    BoostRouter_t(const support::RoadNetwork_t& net, std::function<double(const support::RnRoad_t&, std::uint32_t)> cost);
+    BoostRouter_t(const support::RoadNetwork_t& net, std::function<double(const support::RnRoad_t&, std::uint32_t)> cost,
+                  std::function<double(std::uint32_t, std::uint32_t, std::uint8_t, std::uint8_t)> turn = {});
     ~BoostRouter_t();
     PeerRoute_t Route(std::uint32_t from, std::uint32_t to) const;
 

@@ -477,7 +477,12 @@ struct Take_t {
     MDB_link_cost_in_type in;
     MDB_link_cost_out_type out;
 
-    explicit Take_t(const std::function<void(MDB_rte_cfg_type&)>& change = nullptr) : c(change)
+    // The soft costs unbounded unless bounded says otherwise: the rows give their formulas.
+    explicit Take_t(const std::function<void(MDB_rte_cfg_type&)>& change = nullptr, bool bounded = false)
+        : c([&change, bounded](MDB_rte_cfg_type& cfg) {
+              if (!bounded) cfg.soft_cost_shift = 0;
+              if (change) change(cfg);
+          })
     {
         link.flags = (link.flags & ~ClassFlags(7)) | ClassFlags(3);
         link.length = 1000;
@@ -637,6 +642,66 @@ TEST(RouteCost, LinkCostInDistanceMode)
             c.fastest = 0;
             if (r.change) r.change(c);
         });
+        if (r.setup) r.setup(t);
+        ASSERT_EQ(t.Run(), MDB_OK) << r.label;
+        EXPECT_EQ(t.out.total(), r.total) << r.label;
+    }
+}
+
+// The soft costs within their share of the base cost (the default, 1/64): a turn, a road
+// change, a class drop and the class surcharges of a 1,000 m link in the distance mode add at
+// most 15 m together, in the time mode (64 s) at most 1 s; an access penalty and a class faster
+// than its default are no soft costs and stay as they were.
+TEST(RouteCost, SoftCostsBounded)
+{
+    struct Row {
+        const char* label;
+        bool fastest;
+        std::function<void(MDB_rte_cfg_type&)> change;
+        std::function<void(Take_t&)> setup;
+        std::uint32_t total;
+    };
+    const Row rows[] = {
+        {"a turn, distance", false, nullptr, [](Take_t& t) { t.link.heading = 100; }, 1000 + 15},
+        {"a turn down to level 0, distance", false, nullptr,
+         [](Take_t& t) {
+             t.link.heading = 100;
+             t.in.arriving_level = 2;
+         },
+         1000 + 15},
+        {"a road change and a class drop, distance", false, nullptr,
+         [](Take_t& t) {
+             t.in.arriving_road = 11;
+             t.in.arriving_class = 5;
+         },
+         1000 + 15},
+        {"a class 1 surcharge", false, nullptr,
+         [](Take_t& t) {
+             t.link.flags = (t.link.flags & ~ClassFlags(7)) | ClassFlags(1);
+             t.in.arriving_class = 1;
+         },
+         1000 + 15},
+        {"a road change on a 4,000 m link, within its bound", false, nullptr,
+         [](Take_t& t) {
+             t.link.length = 4000;
+             t.in.arriving_road = 11;
+         },
+         4000 + 32},
+        {"an access penalty", false, [](MDB_rte_cfg_type& c) { c.restricted_access_penalty = 600; },
+         [](Take_t& t) { t.link.flags |= AccessFlags(1); }, 1000 + 600 * 16},
+        {"a class faster than its default", false, [](MDB_rte_cfg_type& c) { c.search_speed[3] = 312; }, nullptr, 500},
+        {"a turn, time", true, nullptr, [](Take_t& t) { t.link.heading = 100; }, 64 + 1},
+        {"a crossing, time", true, nullptr, [](Take_t& t) { t.node_links = {Link(4, 64)}; }, 64 + 1},
+        {"unbounded with a shift of 0", true, [](MDB_rte_cfg_type& c) { c.soft_cost_shift = 0; },
+         [](Take_t& t) { t.node_links = {Link(4, 64)}; }, 77},
+    };
+    for (const Row& r : rows) {
+        Take_t t(
+            [&r](MDB_rte_cfg_type& c) {
+                c.fastest = r.fastest ? 1 : 0;
+                if (r.change) r.change(c);
+            },
+            true);
         if (r.setup) r.setup(t);
         ASSERT_EQ(t.Run(), MDB_OK) << r.label;
         EXPECT_EQ(t.out.total(), r.total) << r.label;

@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -46,6 +47,7 @@ std::vector<RefArc_t> RefArcs(const RoadNetwork_t& net, const RefOptions_t& opti
             if (a == b) continue;
             const std::uint32_t m = RnEdgeMetres(net, road, e);
             const double c = options.cost ? options.cost(road, m) : double(m);
+            if (std::isinf(c)) continue;  // closed
             const RnPos_t& pa = net.junctions[a];
             const RnPos_t& pb = net.junctions[b];
             const bool shaped = e < road.shapes.size() && !road.shapes[e].empty();
@@ -57,6 +59,29 @@ std::vector<RefArc_t> RefArcs(const RoadNetwork_t& net, const RefOptions_t& opti
     }
     return arcs;
 }
+
+struct RefDone_t {};
+
+// Counts the vertices settled and stops the search once none queued can improve the best end
+// found (an arc into the end, counted with its own cost).
+struct RefVisitor_t : boost::default_dijkstra_visitor {
+    const std::vector<RefArc_t>* arcs = nullptr;
+    std::uint32_t to = 0;
+    const double* dist = nullptr;
+    double* best = nullptr;
+    std::uint32_t* bestArc = nullptr;
+    std::uint64_t* settled = nullptr;
+    void examine_vertex(RefVertex_t u, const RefGraph_t&) const
+    {
+        ++*settled;
+        if (dist[u] >= *best) throw RefDone_t{};
+        const RefArc_t& a = (*arcs)[u];
+        if (a.to == to && dist[u] + a.cost < *best) {
+            *best = dist[u] + a.cost;
+            *bestArc = static_cast<std::uint32_t>(u);
+        }
+    }
+};
 
 } // namespace reference_detail
 
@@ -93,6 +118,7 @@ RouteReference_t::RouteReference_t(const RoadNetwork_t& net, const RefOptions_t&
                 if (options.turn) {
                     turn = options.turn(g.arcs[i].road, g.arcs[k].road, g.arcs[i].arrive, g.arcs[k].leave);
                     if (turn < 0) continue;
+                    if (options.turnCap) turn = std::min(turn, options.turnCap(net.roads[g.arcs[k].road], g.arcs[k].metres));
                 }
                 boost::add_edge(i, k, g.arcs[i].cost + turn, g.steps);
             }
@@ -124,18 +150,22 @@ RefRoute_t RouteReference_t::Route(std::uint32_t from, std::uint32_t to) const
     std::vector<double> dist(n, 0);
     std::vector<RefVertex_t> pred(n, 0);
     const auto index = boost::get(boost::vertex_index, g.steps);
-    boost::dijkstra_shortest_paths(g.steps, sources.begin(), sources.end(), pred.data(), dist.data(),
-                                   boost::get(boost::edge_weight, g.steps), index, std::less<double>(),
-                                   boost::closed_plus<double>(), std::numeric_limits<double>::max(), 0.0,
-                                   boost::dijkstra_visitor<boost::null_visitor>());
     // The end: the cheapest arc into it, counted with its own cost.
     std::uint32_t best = 0;
     double cost = std::numeric_limits<double>::max();
-    for (std::uint32_t i : g.arriving[to])
-        if (dist[i] != std::numeric_limits<double>::max() && dist[i] + g.arcs[i].cost < cost) {
-            cost = dist[i] + g.arcs[i].cost;
-            best = i;
-        }
+    RefVisitor_t visitor;
+    visitor.arcs = &g.arcs;
+    visitor.to = to;
+    visitor.dist = dist.data();
+    visitor.best = &cost;
+    visitor.bestArc = &best;
+    visitor.settled = &route.settled;
+    try {
+        boost::dijkstra_shortest_paths(g.steps, sources.begin(), sources.end(), pred.data(), dist.data(),
+                                       boost::get(boost::edge_weight, g.steps), index, std::less<double>(),
+                                       boost::closed_plus<double>(), std::numeric_limits<double>::max(), 0.0, visitor);
+    } catch (const RefDone_t&) {
+    }
     if (cost == std::numeric_limits<double>::max()) return route;
     route.found = true;
     route.cost = cost;

@@ -16,6 +16,7 @@
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +218,18 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
     out.seconds = result->time;
     out.line.push_back({lat1, lon1});
     out.line.push_back({RouteToDegrees(a.pos.lat), RouteToDegrees(a.pos.lon)});
+    // The route starts where the start lies on its road (a route along one stretch of road has
+    // no record before its end).
+    {
+        RouteStep_t step;
+        step.latitude = RouteToDegrees(a.pos.lat);
+        step.longitude = RouteToDegrees(a.pos.lon);
+        step.code = 0;
+        const MDB_rte_map_type* slot = result->rec_count > 0 ? maps.SlotOf(recs[0].map_id) : nullptr;
+        if (slot) step.road = RouteRoadName(slot->map, MDB_route_rec_road(recs[0]));
+        step.metres = 0;
+        out.steps.push_back(step);
+    }
     std::uint32_t along = result->start_length;
     for (std::uint32_t i = 0; i < result->rec_count; ++i) {
         const MDB_route_node_rec_type& r = recs[i];
@@ -226,11 +239,12 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
         out.line.push_back({RouteToDegrees(r.node_lat), RouteToDegrees(r.node_lon)});
         // The manoeuvre the calculation's finishing pass gave the record.
         const int code = i == 0 ? 0 : r.maneuver & 0x1F;
-        if ((code != 0 || i == 0) && slot) {
+        if (code != 0 && slot) {
             RouteStep_t step;
             step.latitude = RouteToDegrees(r.node_lat);
             step.longitude = RouteToDegrees(r.node_lon);
             step.code = code;
+            step.exit = MDB_route_rec_exit(r);
             step.road = RouteRoadName(slot->map, MDB_route_rec_road(r));
             step.metres = along;
             out.steps.push_back(step);
@@ -242,8 +256,14 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
     return out;
 }
 
-std::string ManeuverText(int code)
+std::string ManeuverText(int code, int exit)
 {
+    const bool leaves = code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT ||
+                        code == MDB_MAN_LEAVE_ROUNDABOUT_FAR || code == MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT;
+    if (leaves && exit > 0) {
+        static const char* const kNth[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th"};
+        return std::string("take the ") + kNth[std::min(exit, 8) - 1] + " exit";
+    }
     switch (code) {
     case 0: return "start";
     case 1: return "bear right";
@@ -279,7 +299,7 @@ void PrintRoute(const RouteReport_t& route, std::ostream& out)
     out << "\nManoeuvres:\n" << std::setprecision(5);
     for (const RouteStep_t& s : route.steps) {
         out << "  " << std::setw(8) << std::setprecision(2) << s.metres / 1000.0 << " km  " << std::setprecision(5) << s.latitude
-            << " " << s.longitude << "  " << ManeuverText(s.code);
+            << " " << s.longitude << "  " << ManeuverText(s.code, s.exit);
         if (!s.road.empty()) out << " onto " << s.road;
         out << "\n";
     }

@@ -17,6 +17,7 @@ namespace demo {
 struct RouteStep_t {
     double latitude = 0, longitude = 0;  // degrees: the node where the manoeuvre is
     int code = 0;                        // manoeuvre code (0 none)
+    int exit = 0;                        // leaving a roundabout: the exit taken (1 the first), else 0
     std::string road;                    // the road taken from there ("" unnamed)
     std::uint32_t metres = 0;            // from the route's start
 };
@@ -38,8 +39,9 @@ std::vector<std::string> InstalledImages(const std::string& folder, std::vector<
 RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1, double lon1, double lat2, double lon2,
                              bool fastest);
 
-// The text of a manoeuvre code ("turn left", "keep right" ...).
-std::string ManeuverText(int code);
+// The text of a manoeuvre code ("turn left", "keep right" ...); leaving a roundabout, with the
+// exit taken when known ("take the 2nd exit").
+std::string ManeuverText(int code, int exit = 0);
 
 void PrintRoute(const RouteReport_t& route, std::ostream& out);
 void PrintGeoJson(const RouteReport_t& route, bool fastest, std::ostream& out);

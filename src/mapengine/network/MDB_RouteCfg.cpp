@@ -38,6 +38,9 @@ void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg)
     c.extra_steps = 384;
     c.level_table = 2;
     c.top_level = 4;
+    c.climb_floor = 30000;
+    c.island_check = 1;
+    c.soft_cost_shift = 6;
     c.side_steps = 20;
     c.estimate_speed = 25;
     c.max_meetings = 6;

@@ -109,6 +109,17 @@ struct MDB_rte_cfg_type {
     std::uint8_t crossing_level;
     std::uint8_t chain_crossing_costs;
     std::uint8_t alt_class_set;      // 0 stored class, 1 or 2 an alternative class
+    // (The fields below came last, so that the offsets of those above stay as they were.)
+    // Metres between the ends below which no search side climbs a level (0: climb at any
+    // distance): over such distances the higher levels leave out the way through minor roads
+    // that is often the shortest or the fastest, and the search over every road is as quick.
+    std::uint32_t climb_floor;
+    // 1: ends in parts of the graph that no road joins are refused before any search (the
+    // calculation's island check); 0: the searches and their retries find that out.
+    std::uint8_t island_check;
+    // The soft costs of a link (turn, road change, crossings, class drop, class surcharges) are
+    // at most its base cost shifted right by this (0: unbounded); see MDB_soft_cost_cap.
+    std::uint8_t soft_cost_shift;
 
     MDB_rte_cfg_type();  // the defaults, as MDB_rte_cfg_init writes them
 };

@@ -86,6 +86,12 @@ bool excludesVehicle(const MDB_rte_cfg_type& cfg, const MDB_link_type& link)
 
 }  // namespace
 
+bool MDB_link_closed_to_vehicle(const MDB_rte_cfg_type* cfg, const MDB_link_type& link)
+{
+    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
+    return excludesVehicle(c, link) && c.restricted_access_penalty == MDB_CLOSED;
+}
+
 int MDB_route_cost_setup(MDB_route_ctx_type* ctx, const MDB_rte_cfg_type* cfg, std::uint32_t cosine)
 {
     if (MDB_rte_cfg_check(cfg) != MDB_OK) {
@@ -479,9 +485,10 @@ int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in
     base += MDB_link_flag_cost(ctx, &link, toCost(base));
     out->base = toCost(base);
 
-    // 6. Road change.
+    // 6. Road change (a soft cost, as those below that go into soft).
+    std::int64_t soft = 0;
     if (link.road != in->arriving_road) {
-        extra += static_cast<std::int64_t>(c.road_change_cost) * (fastest ? 1 : speed_ms);
+        soft += static_cast<std::int64_t>(c.road_change_cost) * (fastest ? 1 : speed_ms);
     }
 
     // 7. Turn.
@@ -514,9 +521,9 @@ int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in
     const bool drop_skipped = (fastest && c.avoid_major_roads == 0) || c.vehicle_type == 5 || c.vehicle_type == 4;
     if (!drop_skipped && in->arriving_class > g + 1) {
         if (!fastest) {
-            extra += c.class_drop_length;
+            soft += c.class_drop_length;
         } else if (in->arriving_class > 3) {
-            extra += 12 * static_cast<std::int64_t>(MDB_link_time(ctx, c.class_drop_length, g, speed_code, miles));
+            soft += 12 * static_cast<std::int64_t>(MDB_link_time(ctx, c.class_drop_length, g, speed_code, miles));
         }
     }
 
@@ -525,9 +532,9 @@ int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in
         // 10. Distance surcharges.
         if (c.distance_class_costs != 0) {
             if (MDB_link_road_level(link) == 0 && in->arriving_level != 0) {
-                extra += turn;
+                soft += turn;
             }
-            extra += static_cast<std::int64_t>(kDistanceSurcharge[g] * b / 256);
+            soft += static_cast<std::int64_t>(kDistanceSurcharge[g] * b / 256);
         }
         // 11. Class speeds other than the defaults.
         const std::uint32_t ratio = ctx->class_length_ratio[g];
@@ -535,6 +542,15 @@ int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in
             extra += static_cast<std::int64_t>(ratio * b / 128) - static_cast<std::int64_t>(b);
         }
     }
+
+    // The soft costs within their share of the base cost: the turn first, then the crossings,
+    // then the rest.
+    std::uint64_t room = MDB_soft_cost_cap(c, b);
+    out->turn = static_cast<std::uint32_t>(std::min<std::uint64_t>(out->turn, room));
+    room -= out->turn;
+    out->crossing = static_cast<std::uint32_t>(std::min<std::uint64_t>(out->crossing, room));
+    room -= out->crossing;
+    extra += std::min<std::int64_t>(soft, static_cast<std::int64_t>(room));
 
     // 12. Vehicle type 6.
     if (c.vehicle_type == 6) {

@@ -162,6 +162,9 @@ std::uint32_t MDB_link_time(const MDB_route_ctx_type* ctx, std::uint32_t length,
 // estimates that must never exceed the true remaining cost.
 std::uint32_t MDB_link_time_floor(const MDB_route_ctx_type* ctx);
 
+// True when the configuration closes the link to its vehicle (its access bit set, not only a
+// carpool lane the vehicle may use, and a restricted access that closes rather than costs).
+bool MDB_link_closed_to_vehicle(const MDB_rte_cfg_type* cfg, const MDB_link_type& link);
 // Extra cost of a link from its flag word, for its base cost.
 std::uint32_t MDB_link_flag_cost(const MDB_route_ctx_type* ctx, const MDB_link_type* link, std::uint32_t base);
 
@@ -215,6 +218,18 @@ struct MDB_link_cost_out_type {
     // base + turn + crossing + extra: 0 when negative, at most 0xFFFFFFFE.
     std::uint32_t total() const;
 };
+
+// The soft costs of taking a link (road change, turn, crossings, class drop and the distance
+// mode's class surcharges) choose between routes of about the same time or length; they never
+// make one plainly longer or slower. The soft costs of the link itself, and those of the turn
+// onto it, are each at most its base cost shifted right by the configuration's soft_cost_shift
+// (6 by default: a route costs at most 1/32 more than its time or length, and the route found
+// is never more than about 3 % slower, in the distance mode longer, than the best one); a shift
+// of 0 leaves them unbounded.
+inline std::uint64_t MDB_soft_cost_cap(const MDB_rte_cfg_type& cfg, std::uint64_t base)
+{
+    return cfg.soft_cost_shift == 0 ? std::uint64_t{1} << 62 : base >> (cfg.soft_cost_shift & 63);
+}
 
 // Cost of taking a link: 0 with *out filled, 3 when the link is closed or dropped.
 int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in, MDB_link_cost_out_type* out);

@@ -7,6 +7,10 @@
 #include "mapengine/network/MDB_NodBits.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/network/MDB_RouteCfg.h"
+#include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/network/MDB_Graph.h"
+#include "mapengine/network/MDB_ULine.h"
+#include "mapengine/network/MDB_NetRoad.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -290,7 +294,211 @@ MDB_line_cache_type* roadPosLines(MDB_line_work_type* work, const MDB_map_type* 
     return &own->lines;
 }
 
+// The road kind of a line type: ramps, roundabouts and ferries.
+std::uint32_t roadPosKind(std::uint16_t type)
+{
+    switch (type) {
+    case 8:
+    case 9:
+        return 3;
+    case 12:
+        return 2;
+    case 27:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Whether the line type flags admit a line of the type.
+bool roadPosTypeAllowed(std::uint32_t line_types, std::uint16_t type)
+{
+    if ((line_types & (MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_SHORT)) == 0) return true;
+    int n = 0;
+    const std::uint16_t* codes = MDB_road_type_codes((line_types & MDB_ROAD_TYPES_SHORT) != 0, &n);
+    return std::find(codes, codes + n, type) != codes + n;
+}
+
+constexpr std::size_t kRoadPosShapes = 4096;  // road shapes kept per map at most
+
+// The road's shape: its pieces on the most detailed level in the road's order, a point that
+// repeats the previous one (where two pieces join) counted once. Kept per map unless the work
+// record keeps nothing; null when the road has no readable piece or more points than the
+// indexes hold. The map's query rectangle and level are restored.
+const MDB_road_shape_type* roadPosShape(MDB_line_work_type* work, MDB_map_type* map, std::int32_t road)
+{
+    MDB_road_index_type* own = roadPosEntry(work, map, map->map_id);
+    if (work->keep_lines) {
+        const auto it = own->shapes.find(static_cast<std::uint32_t>(road));
+        if (it != own->shapes.end()) return it->second.points.size() >= 2 ? &it->second : nullptr;
+        if (own->shapes.size() >= kRoadPosShapes) own->shapes.clear();
+    } else {
+        own->shapes.clear();
+    }
+    MDB_road_shape_type& shape = own->shapes[static_cast<std::uint32_t>(road)];
+    const RoadPosQueryState_t saved{map->query.box, map->query.level};
+    MDB_select_level(map, 24, 0);
+    MDB_ulnk_hdr_type rec;
+    MDB_line_type line;
+    std::uint64_t along = 0;
+    bool ok = MDB_road_get(map, road, &rec) == MDB_OK;
+    if (ok) {
+        rec.direction = 0;
+        std::uint32_t piece = 0;
+        int st = MDB_uline_first(map, &rec, &line, 2);
+        for (; st == MDB_OK && ok; st = MDB_uline_next(map, &rec, &line, 2), ++piece) {
+            const auto& pts = line.shape.points;
+            for (std::size_t k = 0; k < pts.size(); ++k) {
+                if (piece > 0xFFFF || k > 0xFFFF || shape.points.size() >= 0xFFFF) {
+                    ok = false;
+                    break;
+                }
+                if (!shape.points.empty()) {
+                    const MDB_position_type& prev = shape.points.back();
+                    if (prev.lat == pts[k].lat && prev.lon == pts[k].lon) continue;
+                    along += MDB_point_dist(&prev, &pts[k]);
+                }
+                shape.points.push_back(pts[k]);
+                shape.along.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(along, 0x7FFFFFFF)));
+                shape.piece.push_back(static_cast<std::uint16_t>(piece));
+                shape.point.push_back(static_cast<std::uint16_t>(k));
+            }
+        }
+        ok = ok && st == MDB_NOT_FOUND;
+    }
+    map->query.box = saved.box;
+    MDB_select_level(map, 24, 0);
+    map->query.level = saved.level;
+    if (!ok || shape.points.size() < 2) {
+        shape = MDB_road_shape_type{};
+        return nullptr;
+    }
+    return &shape;
+}
+
+// A position on a road's shape: the point, its segment (from point segment to segment + 1),
+// its distance along the road and the road's direction there.
+struct RoadPosOnShape_t {
+    MDB_position_type pos{0, 0};
+    std::size_t segment = 0;
+    std::uint32_t along = 0;
+    std::uint8_t direction = 0;
+};
+
+// The nearest point of the shape to q; false for a shape without a segment.
+bool roadPosProject(const MDB_road_shape_type& shape, const MDB_position_type& q, RoadPosOnShape_t* on)
+{
+    const std::int32_t cosine = roadPosCosine(q.lat);
+    std::uint32_t best = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i + 1 < shape.points.size(); ++i) {
+        MDB_position_type p;
+        const std::uint32_t d = MDB_nearest_on_segment(&shape.points[i], &shape.points[i + 1], &q, &p, cosine);
+        if (d < best) {
+            best = d;
+            on->pos = p;
+            on->segment = i;
+        }
+    }
+    if (best == 0xFFFFFFFFu) return false;
+    const std::uint32_t part = MDB_point_dist(&shape.points[on->segment], &on->pos);
+    const std::uint32_t next = shape.along[on->segment + 1];
+    on->along = std::min(shape.along[on->segment] + part, next);
+    return true;
+}
+
+// A link of the road and the stretch of the road's shape it covers: the along-road distances
+// of its two nodes and the place of its first node among the road's nodes (from 1).
+struct RoadPosStretch_t {
+    const MDB_road_link_ref_type* link = nullptr;
+    std::uint32_t from = 0, to = 0;
+    std::uint16_t number = 1;
+};
+
+// The stretches of the road's links (those in the road's direction): the links joined into
+// runs from node to node, each node matched to the nearest shape point not before the previous
+// node's (the first of equally near ones), so that a road passing a junction twice meets it in
+// order. A link whose nodes match out of order is left out.
+std::vector<RoadPosStretch_t> roadPosStretches(const MDB_road_shape_type& shape, const std::vector<const MDB_road_link_ref_type*>& links)
+{
+    std::vector<RoadPosStretch_t> out;
+    std::vector<bool> used(links.size(), false);
+    const auto match = [&](const MDB_position_type& p, std::size_t from) {
+        std::size_t best = from;
+        std::uint32_t dist = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < shape.points.size(); ++i) {
+            const std::uint32_t d = MDB_point_dist(&p, &shape.points[i]);
+            if (d < dist) {
+                dist = d;
+                best = i;
+                if (d == 0) break;
+            }
+        }
+        return best;
+    };
+    // A run starts at a link whose first node no other link reaches (any link, for a road that
+    // closes on itself).
+    const auto starts = [&](std::size_t k) {
+        for (std::size_t j = 0; j < links.size(); ++j)
+            if (!used[j] && j != k && links[j]->to == links[k]->from) return false;
+        return true;
+    };
+    for (std::size_t done = 0; done < links.size();) {
+        std::size_t k = links.size();
+        for (std::size_t j = 0; j < links.size() && k == links.size(); ++j)
+            if (!used[j] && starts(j)) k = j;
+        // A road that closes on itself begins at the node nearest to its first point.
+        std::uint32_t nearest = 0xFFFFFFFFu;
+        for (std::size_t j = 0; j < links.size() && (k == links.size() || nearest != 0xFFFFFFFFu); ++j) {
+            if (used[j]) continue;
+            const std::uint32_t d = MDB_point_dist(&links[j]->a, &shape.points.front());
+            if (d < nearest) {
+                nearest = d;
+                k = j;
+            }
+        }
+        std::size_t cursor = match(links[k]->a, 0);
+        std::uint16_t number = 1;
+        while (k < links.size()) {
+            used[k] = true;
+            ++done;
+            std::size_t begin = cursor, end = match(links[k]->b, cursor);
+            if (end <= begin) {
+                // Out of order (the run went round the road's end): the link's own nodes on
+                // the whole shape.
+                begin = match(links[k]->a, 0);
+                end = begin + 1 < shape.points.size() ? match(links[k]->b, begin + 1) : begin;
+            }
+            if (end > begin) {
+                RoadPosStretch_t st;
+                st.link = links[k];
+                st.from = shape.along[begin];
+                st.to = shape.along[end];
+                st.number = number;
+                out.push_back(st);
+                cursor = end;
+            }
+            if (number < 0xFFFF) ++number;
+            const std::int32_t next = links[k]->to;
+            k = links.size();
+            for (std::size_t j = 0; j < links.size(); ++j)
+                if (!used[j] && links[j]->from == next) {
+                    k = j;
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+const std::uint16_t* MDB_road_type_codes(bool shorter, int* count)
+{
+    static const std::uint16_t kAll[] = {1, 2, 3, 4, 5, 6, 8, 9, 11, 10, 12, 7, 22, 27};
+    static const std::uint16_t kShort[] = {1, 2, 3, 4, 5, 8, 9, 11, 12};
+    if (count) *count = shorter ? 9 : 14;
+    return shorter ? kShort : kAll;
+}
 
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
 {
@@ -311,7 +519,6 @@ std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b)
 int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB_line_work_type* work,
                         std::uint32_t line_types, MDB_line_match_type* candidates, int max, int* count)
 {
-    (void)line_types;
     if (count) *count = 0;
     if (!map || !query || !candidates || max <= 0 || !count) return MDB_BAD_DATA;
     max = std::min(max, 4);
@@ -334,7 +541,8 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
         if (st == MDB_OK) {
             int n = 0;
             for (int i = 0; i < max; ++i)
-                if (candidates[i].distance != 0xFFFFFFFFu && candidates[i].net_road >= 0 && candidates[i].distance <= r)
+                if (candidates[i].distance != 0xFFFFFFFFu && candidates[i].net_road >= 0 && candidates[i].distance <= r &&
+                    roadPosTypeAllowed(line_types, candidates[i].type))
                     candidates[n++] = candidates[i];
             if (n > 0) {
                 *count = n;
@@ -356,7 +564,6 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
 int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, const MDB_road_query_type* query,
                        std::uint32_t line_types, const MDB_line_match_type* candidate, MDB_road_pos_type* pos)
 {
-    (void)line_types;
     if (!work || !slot || !slot->map || !query || !candidate || !pos) return MDB_BAD_DATA;
     *pos = MDB_road_pos_type{};
     pos->map_id = slot->map_id;
@@ -369,36 +576,89 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->candidate_distance = candidate->distance;
     if (int st = roadPosIndex(work, slot)) return st;
     if (MDB_nod_classic(slot->map)) roadPosAddRoad(work, slot, static_cast<std::uint32_t>(candidate->net_road));
-    // The link of the road whose stretch is nearest to the point.
-    const std::int32_t cosine = roadPosCosine(pos->pos.lat);
-    std::uint32_t best = 0xFFFFFFFFu;
-    const MDB_road_link_ref_type* at = nullptr;
-    MDB_position_type on{0, 0};
     const std::uint32_t road = static_cast<std::uint32_t>(candidate->net_road);
     const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
                                         [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
-    for (auto it = first; it != work->links.end() && it->road == road; ++it) {
-        const MDB_road_link_ref_type& l = *it;
-        if ((l.flags & MDB_LINK_DIRECTION) == 0) continue;
-        MDB_position_type p;
-        const std::uint32_t d = MDB_nearest_on_segment(&l.a, &l.b, &candidate->projection, &p, cosine);
-        if (d < best) {
-            best = d;
-            at = &l;
-            on = p;
+    std::vector<const MDB_road_link_ref_type*> links;
+    for (auto it = first; it != work->links.end() && it->road == road; ++it)
+        if (it->flags & MDB_LINK_DIRECTION) links.push_back(&*it);
+    if (links.empty()) return MDB_NOT_FOUND;
+
+    // The point on the road's shape and the link whose stretch of the shape holds it; without
+    // a shape, the nearest of the straight lines between the links' nodes.
+    const MDB_road_shape_type* shape = roadPosShape(work, slot->map, candidate->net_road);
+    RoadPosOnShape_t on;
+    std::vector<RoadPosStretch_t> stretches;
+    if (shape && roadPosProject(*shape, candidate->projection, &on)) stretches = roadPosStretches(*shape, links);
+    const RoadPosStretch_t* at = nullptr;
+    std::uint32_t gap = 0xFFFFFFFFu;
+    for (const RoadPosStretch_t& st : stretches) {
+        const std::uint32_t g = on.along < st.from ? st.from - on.along : on.along > st.to ? on.along - st.to : 0;
+        if (g < gap) {
+            gap = g;
+            at = &st;
         }
     }
-    if (!at) return MDB_NOT_FOUND;
-    pos->pos = on;
-    pos->node_a = at->from;
-    pos->node_b = at->to;
-    pos->node_number = 1;
-    pos->dist_a = roadPosDist(on, at->a);
-    pos->dist_b = roadPosDist(on, at->b);
-    pos->along = pos->dist_a;
-    const MDB_position_type nodeA = at->a, nodeB = at->b;
+    const MDB_road_link_ref_type* link = nullptr;
+    MDB_position_type nodeA{0, 0}, nodeB{0, 0};
+    if (at) {
+        link = at->link;
+        nodeA = link->a;
+        nodeB = link->b;
+        const std::uint32_t along = std::clamp(on.along, at->from, at->to);
+        if (along != on.along) on.pos = along == at->from ? nodeA : nodeB;
+        pos->pos = on.pos;
+        pos->along = along;
+        pos->dist_a = along - at->from;
+        pos->dist_b = at->to - along;
+        pos->node_number = at->number;
+        pos->piece = shape->piece[on.segment];
+        pos->point = shape->point[on.segment];
+        pos->info[0] = along;
+        pos->info[1] = shape->along.back();
+        pos->heading_a = MDB_bearing(&on.pos, &shape->points[on.segment]);
+        if (pos->heading_a == 0 && on.segment > 0 && on.pos.lat == shape->points[on.segment].lat &&
+            on.pos.lon == shape->points[on.segment].lon)
+            pos->heading_a = MDB_bearing(&on.pos, &shape->points[on.segment - 1]);
+        pos->heading_b = MDB_bearing(&on.pos, &shape->points[on.segment + 1]);
+        on.direction = MDB_bearing(&shape->points[on.segment], &shape->points[on.segment + 1]);
+    } else {
+        const std::int32_t cosine = roadPosCosine(candidate->projection.lat);
+        std::uint32_t best = 0xFFFFFFFFu;
+        MDB_position_type p{0, 0};
+        for (const MDB_road_link_ref_type* l : links) {
+            MDB_position_type q;
+            const std::uint32_t d = MDB_nearest_on_segment(&l->a, &l->b, &candidate->projection, &q, cosine);
+            if (d < best) {
+                best = d;
+                link = l;
+                p = q;
+            }
+        }
+        nodeA = link->a;
+        nodeB = link->b;
+        pos->pos = p;
+        pos->dist_a = roadPosDist(p, nodeA);
+        pos->dist_b = roadPosDist(p, nodeB);
+        pos->along = pos->dist_a;
+        pos->node_number = 1;
+        pos->heading_a = MDB_bearing(&p, &nodeA);
+        pos->heading_b = MDB_bearing(&p, &nodeB);
+        on.direction = MDB_bearing(&nodeA, &nodeB);
+    }
+    pos->node_a = link->from;
+    pos->node_b = link->to;
     MDB_link_type ab;
-    if (int s = roadPosBetween(work, slot, pos->node_a, pos->node_b, &ab)) return s == MDB_NOT_FOUND ? MDB_NOT_FOUND : s;
+    const MDB_rte_cfg_type* cfg = query->cfg;
+    if (cfg && cfg->alt_class_set != 0 && (slot->map->nod.flags & 0x4000)) {
+        // The alternative classes are the link reader's when it is given the configuration.
+        MDB_route_ctx_type ctx;
+        ctx.cfg = cfg;
+        if (int s = MDB_link_between(&ctx, slot, pos->node_a, pos->node_b, -1, &ab)) return s;
+    } else if (int s = roadPosBetween(work, slot, pos->node_a, pos->node_b, &ab)) {
+        return s;
+    }
+    if ((line_types & MDB_ROAD_TYPES_VEHICLE) && MDB_link_closed_to_vehicle(cfg, ab)) return MDB_NOT_FOUND;
     const bool forwardOk = (ab.flags & 0x2) == 0;   // travel from A to B
     const bool backwardOk = (ab.flags & 0x1) == 0;  // travel from B to A
     std::uint32_t flags = 0;
@@ -409,16 +669,20 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     if (useA) flags |= MDB_RPOS_DIR_A;
     if (useB) flags |= MDB_RPOS_DIR_B;
     flags |= static_cast<std::uint32_t>(MDB_link_class(ab)) << MDB_RPOS_CLASS_SHIFT;
+    // The kind by the line's type, or by the type the routing data gives the road.
+    const std::uint32_t kind = roadPosKind(candidate->type);
+    flags |= (kind == 0 && (ab.flags & MDB_LINK_LINE12) ? 2u : kind) << MDB_RPOS_KIND_SHIFT;
     flags |= static_cast<std::uint32_t>(MDB_link_road_level(ab)) << MDB_RPOS_LEVEL_SHIFT;
     flags |= static_cast<std::uint32_t>(ab.class_byte & MDB_CLASS_SPEED_MASK) << MDB_RPOS_SPEED_SHIFT;
     if (ab.class_byte & MDB_CLASS_MILES) flags |= MDB_RPOS_MILES;
-    pos->heading_a = MDB_bearing(&on, &nodeA);
-    pos->heading_b = MDB_bearing(&on, &nodeB);
+    // The directions the query's heading leaves out: the road's direction at the position
+    // against the heading.
+    std::uint32_t headingDrops = 0;
     if (query->heading_valid) {
-        const std::uint8_t dir = MDB_bearing(&nodeA, &nodeB);
-        const std::uint8_t d = static_cast<std::uint8_t>(query->heading - dir);
-        if (d < 80 || d > 176) flags &= ~MDB_RPOS_DIR_A;
-        if (d > 48 && d < 208) flags &= ~MDB_RPOS_DIR_B;
+        const std::uint8_t d = static_cast<std::uint8_t>(query->heading - on.direction);
+        if (d < 80 || d > 176) headingDrops |= MDB_RPOS_DIR_A;
+        if (d > 48 && d < 208) headingDrops |= MDB_RPOS_DIR_B;
+        flags &= ~headingDrops;
     }
     // Entry penalty: where the road's step at node A carries restriction mark 5 and the query
     // asks for a penalty, it falls on one direction, chosen by the side of the road the sought
@@ -436,6 +700,7 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
             const std::uint32_t dir = onA ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
             if (query->entry_penalty == 0xFFFFFFFFu) {
                 flags &= ~dir;
+                headingDrops |= dir;
             } else {
                 const std::uint8_t penalty =
                     static_cast<std::uint8_t>(query->entry_penalty >= 256 ? 255 : query->entry_penalty & 0xFF);
@@ -443,18 +708,23 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
             }
         }
     }
-    if ((flags & MDB_RPOS_DIR_A) && pos->dist_a < kRoadPosOntoNode) {
-        flags &= ~MDB_RPOS_DIR_B;
+    // A position at a junction is the junction: the route may leave it (or reach it) by any
+    // link the junction has, whatever the one-way rule of the link the position was found on.
+    // Only a direction the heading or an entry penalty closed keeps the position off its node.
+    // The point stays where it lies on the road (at most 3.6 m from the node): the route is
+    // drawn from there, and the search starts at the node.
+    if ((headingDrops & MDB_RPOS_DIR_A) == 0 && pos->dist_a < kRoadPosOntoNode && pos->dist_a <= pos->dist_b) {
+        flags = (flags & ~MDB_RPOS_DIR_B) | MDB_RPOS_DIR_A;
         if (pos->dist_a != 0) flags |= MDB_RPOS_MOVED;
+        pos->along -= pos->dist_a;
         pos->dist_a = 0;
         pos->node_b = -1;
-        pos->pos = nodeA;
-    } else if ((flags & MDB_RPOS_DIR_B) && pos->dist_b < kRoadPosOntoNode) {
-        flags &= ~MDB_RPOS_DIR_A;
+    } else if ((headingDrops & MDB_RPOS_DIR_B) == 0 && pos->dist_b < kRoadPosOntoNode) {
+        flags = (flags & ~MDB_RPOS_DIR_A) | MDB_RPOS_DIR_B;
         if (pos->dist_b != 0) flags |= MDB_RPOS_MOVED;
+        pos->along += pos->dist_b;
         pos->dist_b = 0;
         pos->node_a = -1;
-        pos->pos = nodeB;
     }
     pos->flags = flags;
     if ((flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B)) == 0) return MDB_NOT_FOUND;
@@ -519,5 +789,52 @@ int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_ro
     pos->map_id = slot->map_id;
     pos->flags = MDB_RPOS_DIR_A | (static_cast<std::uint32_t>(MDB_link_class(links[first])) << MDB_RPOS_CLASS_SHIFT);
     pos->heading_a = links[first].heading;
+    return MDB_OK;
+}
+
+int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::uint32_t* part, bool* open)
+{
+    if (!work || !slot || !slot->map || !part || !open) return MDB_BAD_DATA;
+    if (node < 0 || MDB_nod_classic(slot->map)) return MDB_NOT_FOUND;
+    if (int st = roadPosIndex(work, slot)) return st;
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    if (!own->has_parts) {
+        std::vector<std::int32_t>& ids = own->part_nodes;
+        ids.clear();
+        for (const MDB_road_link_ref_type& l : work->links) {
+            ids.push_back(l.from);
+            ids.push_back(l.to);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const auto index = [&ids](std::int32_t id) {
+            return static_cast<std::uint32_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+        };
+        std::vector<std::uint32_t>& up = own->part_of;
+        up.resize(ids.size());
+        for (std::uint32_t i = 0; i < up.size(); ++i) up[i] = i;
+        const auto root = [&up](std::uint32_t i) {
+            while (up[i] != i) i = up[i] = up[up[i]];
+            return i;
+        };
+        for (const MDB_road_link_ref_type& l : work->links) {
+            const std::uint32_t a = root(index(l.from)), b = root(index(l.to));
+            if (a != b) up[std::max(a, b)] = std::min(a, b);
+        }
+        for (std::uint32_t i = 0; i < up.size(); ++i) up[i] = root(i);
+        own->part_open.assign(ids.size(), 0);
+        for (std::uint32_t i = 0; i < ids.size(); ++i) {
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = ids[i];
+            // A node that cannot be read may lead anywhere.
+            if (MDB_node_read_core(slot, &n, &q) != MDB_OK || (n.flags & MDB_NODE_BOUNDARY)) own->part_open[up[i]] = 1;
+        }
+        own->has_parts = true;
+    }
+    const auto it = std::lower_bound(own->part_nodes.begin(), own->part_nodes.end(), node);
+    if (it == own->part_nodes.end() || *it != node) return MDB_NOT_FOUND;
+    *part = own->part_of[static_cast<std::size_t>(it - own->part_nodes.begin())];
+    *open = own->part_open[*part] != 0;
     return MDB_OK;
 }

@@ -82,9 +82,19 @@ struct MDB_road_link_read_type {
     MDB_link_type link;
 };
 
+// A road's drawn shape on the most detailed level, its pieces joined in the road's order: each
+// point's piece and point index and its distance along the road from the road's first point
+// (semicircle units). Empty when the road's pieces could not be read.
+struct MDB_road_shape_type {
+    std::vector<MDB_position_type> points;
+    std::vector<std::uint32_t> along;
+    std::vector<std::uint16_t> piece;
+    std::vector<std::uint16_t> point;
+};
+
 // What the road finder keeps of one map: its link index while another map is the indexed one,
-// the lines its nearest-line searches read, and the links read for its road positions (by the
-// two node ids).
+// the lines its nearest-line searches read, the links read for its road positions (by the two
+// node ids) and the shapes of the roads it placed positions on (by NET offset).
 struct MDB_road_index_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
@@ -92,6 +102,14 @@ struct MDB_road_index_type {
     std::vector<MDB_road_link_ref_type> links;
     MDB_line_cache_type lines;
     std::unordered_map<std::uint64_t, MDB_road_link_read_type> between;
+    std::unordered_map<std::uint32_t, MDB_road_shape_type> shapes;
+    // The parts of the map's graph that links join (made the first time they are asked for):
+    // the map's node ids in order, each one's part, and per part whether it holds a boundary
+    // node (where it may go on in another map).
+    bool has_parts = false;
+    std::vector<std::int32_t> part_nodes;
+    std::vector<std::uint32_t> part_of;
+    std::vector<std::uint8_t> part_open;
     std::uint64_t used = 0;  // the finder's call that used the map last
 };
 
@@ -112,6 +130,18 @@ struct MDB_line_work_type {
     std::vector<MDB_road_index_type> kept;
 };
 
+// Line type flags of the road finder. MDB_ROAD_TYPES_ROUTING: only lines of the road type codes
+// (MDB_road_type_codes); MDB_ROAD_TYPES_SHORT: only those of the shorter set (no ferries, no
+// minor types); MDB_ROAD_TYPES_VEHICLE: only roads the query's configuration does not close to
+// its vehicle.
+constexpr std::uint32_t MDB_ROAD_TYPES_ROUTING = 0x1;
+constexpr std::uint32_t MDB_ROAD_TYPES_SHORT = 0x2;
+constexpr std::uint32_t MDB_ROAD_TYPES_VEHICLE = 0x100;
+
+// The line types a road position is looked for on in another map: 14, or the 9 of the shorter
+// set that leaves out ferries and minor types; *count receives the number.
+const std::uint16_t* MDB_road_type_codes(bool shorter, int* count);
+
 // Heading from a to b in 1/256 circle (0 north, 64 east); 0 for equal positions.
 std::uint8_t MDB_bearing(const MDB_position_type* a, const MDB_position_type* b);
 
@@ -126,6 +156,12 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
 // The per-map record's query rectangle and level are restored.
 int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* query, MDB_line_work_type* work,
                       std::uint32_t line_types, MDB_line_match_type* candidate, MDB_road_pos_type* pos);
+// The part of the slot's map's graph that the node lies in: the nodes joined to it by links in
+// either direction, whatever the links' one-way, access or turn rules; *open set when the part
+// holds a boundary node. 3 for a node the map's link index does not hold, or a map whose graph
+// the index holds only in part (classic node groups).
+int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::uint32_t* part, bool* open);
+
 // A road position on a node of the slot's map: node A the node, moved onto it, both directions
 // of its links open. 1 when the node cannot be read or has no link.
 int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_road_pos_type* pos);

@@ -24,8 +24,8 @@ namespace {
 constexpr std::uint32_t kRouteCalcNearOwn = 32100;    // about 300 m: the own map must do better by this
 constexpr std::uint32_t kRouteCalcNearFamily = 10700; // about 100 m: a map of another family likewise
 constexpr std::uint32_t kRouteCalcUnitsPerMetre = 107;
-// The road finder's mode for route ends: every road type of the map-change set.
-constexpr std::uint32_t kRouteCalcFinderMode = 0x101;
+// The road finder's line types for route ends: the road type codes, roads open to the vehicle.
+constexpr std::uint32_t kRouteCalcFinderMode = MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE;
 // A bound on the driver runs of one call (each ladder step changes the configuration for good,
 // so the ladder ends well before it).
 constexpr int kRouteCalcMaxRuns = 64;
@@ -553,6 +553,39 @@ struct RouteCalc_t {
         return result->length > 2 * std::uint64_t{straight} + 10000;
     }
 
+    // Ends that no road joins: their nodes lie in parts of their maps' graphs that no link
+    // joins, whatever the one-way, access and turn rules, and at least one of the parts cannot
+    // leave its map. No step of the ladder adds a link (each only opens what the configuration
+    // closed), so none could find a route; with the own-map fallback out of play too (no own
+    // map, or the own map that of both ends), no other maps to come (no map search) and a
+    // single family (no road found in another family's map at a map's edge), the answer is no
+    // route without a run.
+    bool apart()
+    {
+        if (!cfg.island_check || req->map_search || extra.bridge) return false;
+        if (own && !(req->start_slot.map_id == ownId() && req->end_slot.map_id == ownId())) return false;
+        MDB_route_map_entry_type* at[2] = {nullptr, nullptr};
+        const MDB_route_map_entry_type* first = nullptr;
+        for (std::uint32_t i = 0; i < entry_count; ++i) {
+            MDB_route_map_entry_type& e = entries[i];
+            if (!e.slot || !e.work) continue;
+            if (!first) first = &e;
+            if (e.info.family != first->info.family) return false;
+            if (e.info.map_id == req->start_slot.map_id && !at[0]) at[0] = &e;
+            if (e.info.map_id == req->end_slot.map_id && !at[1]) at[1] = &e;
+        }
+        if (!at[0] || !at[1]) return false;
+        const MDB_road_pos_type* pos[2] = {&req->start_pos, &req->end_pos};
+        std::uint32_t part[2] = {};
+        bool open[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const std::int32_t node = pos[k]->node_a >= 0 ? pos[k]->node_a : pos[k]->node_b;
+            if (MDB_road_pos_part(at[k]->work, at[k]->slot, node, &part[k], &open[k]) != MDB_OK) return false;
+        }
+        if (at[0] == at[1] && part[0] == part[1]) return false;
+        return !open[0] || !open[1];
+    }
+
     // The retry ladder; 3 when only the own-map fallback is left.
     int ladder()
     {
@@ -618,6 +651,7 @@ struct RouteCalc_t {
         if (!MDB_snap_route_end(req, ends, entries, entry_count, false, false)) return MDB_NO_END_ROAD;
         chooseOwn();
         prepareRuns();
+        if (apart()) return MDB_NO_ROUTE;
         st = ladder();
         if (st == MDB_NOT_FOUND) st = fallback();
         if (st == MDB_NO_ROOM) return MDB_ROUTE_NO_ROOM;

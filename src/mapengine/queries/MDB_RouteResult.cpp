@@ -288,6 +288,92 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
                                  routeResultFirstLabel(known, inRoad), routeResultFirstLabel(known, outRoad));
 }
 
+// The exits a route passes on a roundabout: those on the side traffic leaves by under
+// right-hand traffic (first) and under left-hand traffic (second).
+struct RouteResultExits_t {
+    std::uint32_t first = 0, second = 0;
+};
+
+// Counts the exits at the node of record i + 1 that the route passes on record i's roundabout
+// road: every enterable link there other than the way on along the roundabout and the way back,
+// on no roundabout, by its side of the way on (a right angle from it counts by the traffic's
+// side). A record on another road forgets the exits counted.
+void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_route_node_rec_type* recs,
+                           std::uint32_t i, RouteResultExits_t* exits)
+{
+    const MDB_route_node_rec_type& r = recs[i];
+    const std::uint32_t road = MDB_route_rec_road(r);
+    if (!slot || !slot->map || road == MDB_ROUTE_NO_ROAD) return;
+    known->use(slot);
+    if (routeResultKind(known, road) != MDB_ROAD_KIND_ROUNDABOUT) {
+        *exits = RouteResultExits_t{};  // (a roundabout the route did not leave counts for no other)
+        return;
+    }
+    MDB_desc_scratch_type scratch;
+    MDB_desc_node_type read;
+    if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(recs[i + 1])), &read, &scratch) != MDB_OK) return;
+    const bool direction = ((r.rec_flags >> 6) & 1) != 0;
+    int onward = -1, back = -1;
+    for (int k = 0; k < scratch.count; ++k) {
+        const MDB_link_type& l = scratch.links[k];
+        if (l.road != road) continue;
+        if (((l.flags & MDB_LINK_DIRECTION) != 0) == direction)
+            onward = k;
+        else
+            back = k;
+    }
+    if (back < 0) return;
+    const std::uint8_t arrival = static_cast<std::uint8_t>(scratch.links[back].heading + 128);
+    if (onward < 0) {
+        // The roundabout goes on as another road.
+        for (int k = 0; k < scratch.count && onward < 0; ++k)
+            if (k != back && routeResultKind(known, scratch.links[k].road) == MDB_ROAD_KIND_ROUNDABOUT)
+                onward = k;
+    }
+    const std::uint8_t c = static_cast<std::uint8_t>((onward >= 0 ? scratch.links[onward].heading : arrival) - arrival);
+    const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
+    bool first = false, second = false;
+    for (int k = 0; k < scratch.count; ++k) {
+        const MDB_link_type& l = scratch.links[k];
+        if (k == onward || k == back || l.road == road || (l.flags & 0x2) || l.target == 0xFFFFFFFFu) continue;
+        if (routeResultKind(known, l.road) == MDB_ROAD_KIND_ROUNDABOUT) continue;
+        const std::uint8_t a = static_cast<std::uint8_t>(static_cast<std::uint8_t>(l.heading - arrival) - c);
+        if (a < 112 || (a <= 144 && !leftHand))
+            first = true;
+        else
+            second = true;
+    }
+    exits->first += first ? 1 : 0;
+    exits->second += second ? 1 : 0;
+}
+
+// A code that leaves a roundabout with the exit taken, by the exits counted since the route
+// came onto it (which go back to none): bits 6 and 7 hold the exit's number less one, from the
+// fifth to the eighth exit less five with code 18 or 19; past the eighth the plain turn.
+std::uint8_t routeResultLeaveRoundabout(int code, RouteResultExits_t* exits)
+{
+    std::uint32_t k = 0;
+    if (code == MDB_MAN_LEAVE_ROUNDABOUT) {
+        k = exits->first;
+        if (k == 0 && exits->second != 0) {
+            k = exits->second;
+            code = MDB_MAN_LEAVE_ROUNDABOUT_RIGHT;
+        }
+    } else {
+        k = exits->second;
+        if (k == 0 && exits->first != 0) {
+            k = exits->first;
+            code = MDB_MAN_LEAVE_ROUNDABOUT;
+        }
+    }
+    *exits = RouteResultExits_t{};
+    const std::uint32_t m = k == 0 ? 0 : k - 1;
+    const bool right = code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT;
+    if (m >= 8) return static_cast<std::uint8_t>(right ? 6 : 2);
+    if (m >= 4) return static_cast<std::uint8_t>(((m & 3) << 6) | (right ? MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT : MDB_MAN_LEAVE_ROUNDABOUT_FAR));
+    return static_cast<std::uint8_t>((m << 6) | code);
+}
+
 } // namespace
 
 const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size)
@@ -397,12 +483,20 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo);
-        for (std::uint32_t i = 1; i + 1 < result->rec_count; ++i) {
-            if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
-            if ((recs[i].maneuver & 0x1F) != 0) continue;
-            const int code = routeResultManeuver(&known, routeResultSlot(slots, slot_count, recs[i].map_id), cfg, recs, i, previous);
-            recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | (code & 0x1F));
-            if (code != MDB_MAN_NONE) previous = code;
+        RouteResultExits_t exits;
+        for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
+            const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
+            const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
+            if (inside && (recs[i].maneuver & 0x1F) == 0) {
+                const int code = routeResultManeuver(&known, slot, cfg, recs, i, previous);
+                if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
+                    recs[i].maneuver = routeResultLeaveRoundabout(code, &exits);
+                else
+                    recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | (code & 0x1F));
+                if (code != MDB_MAN_NONE) previous = code;
+            }
+            // The exits passed on the way to the next record.
+            if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
         }
     }
     return MDB_OK;

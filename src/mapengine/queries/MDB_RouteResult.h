@@ -72,6 +72,17 @@ inline std::uint32_t MDB_route_rec_road(const MDB_route_node_rec_type& r)
     return r.road_lo | (std::uint32_t{r.road_hi} << 16);
 }
 
+// The exit a record that leaves a roundabout names (codes 15, 16, 18 and 19): 1 for the first
+// exit after the route came onto the roundabout, up to 8; 0 for any other record.
+inline int MDB_route_rec_exit(const MDB_route_node_rec_type& r)
+{
+    const int code = r.maneuver & 0x1F;
+    const int m = r.maneuver >> 6;
+    if (code == 15 || code == 16) return m + 1;
+    if (code == 18 || code == 19) return m + 5;
+    return 0;
+}
+
 // The parts of a result block of size bytes: null when the header's counts and offsets do not
 // fit in it.
 const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size);
@@ -103,7 +114,10 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 // (manoeuvre code 20 on the last record before a map change, 21 on the first after it) and
 // checks that every item reserved was filled and that the first record's node is one of the
 // start position's nodes. With the slots of the maps (found by map id), the other records get
-// the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver).
+// the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver);
+// a record that leaves a roundabout counts the exits passed on it since the route came onto it
+// (those at the leaving node included, on the side the roundabout's traffic leaves by) and
+// names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn.
 // 1 when the first node is wrong, 2 when the result's parts do not fit in size bytes or more
 // map changes than items reserved.
 // What finishing passes keep of their maps from one calculation to the next: the nodes they

@@ -325,6 +325,11 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
         turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
                                  false, nullptr);
     c += turn;
+    // Within the soft costs' share of the link the route goes on by.
+    const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, lb.length, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
+                                                           (lb.class_byte & MDB_CLASS_MILES) != 0)
+                                           : lb.length;
+    c = std::min(c, MDB_soft_cost_cap(cfg, base));
     *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
     return true;
 }
@@ -594,6 +599,20 @@ std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
     return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
 }
 
+// Whether side s, out of open states with none kept back, has settled every state that a
+// route of this run could pass: then, with no meeting yet, no route joins the two ends. That
+// holds when the side searched every level (it never climbed), left out no link (no start free
+// distance at its start, no change into another family refused, no bridge map closed) and the
+// other side took its start states (a meeting at them is looked for as the later of the two
+// sides settles the node).
+bool searchExhausted(const MDB_search_ctx_type* ctx, int s, bool freeStart)
+{
+    const MDB_search_side_type& side = ctx->side[s];
+    const MDB_search_side_type& other = ctx->side[1 - s];
+    return side.heap_count == 0 && side.pending_count == 0 && side.level == 0 && side.level0_changes == 0 &&
+           !ctx->bridge_closed && other.seeds_open == 0 && (s == kSearchBackward || freeStart);
+}
+
 } // namespace
 
 void MDB_side_thresholds(MDB_search_ctx_type* ctx, int s)
@@ -616,6 +635,7 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     const MDB_search_side_type& side = ctx->side[s];
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     if (side.level >= std::min<std::uint8_t>(cfg.top_level, ctx->level_cap)) return false;
+    if (ctx->initial_estimate < cfg.climb_floor) return false;
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     if (!row) return false;
     const std::uint32_t freeRecs = searchFreeClosed(ctx);
@@ -1880,6 +1900,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     const std::uint32_t sideSteps = std::max<std::uint32_t>(cfg.side_steps, 1);
     int cur = kSearchForward;
     std::uint32_t turn = 0;  // steps of the current side in its turn
+    const bool freeStart = ctx->start_free == 0;
     while (st == MDB_OK) {
         // A side without open states, and both sides once they met, take their pending states
         // in (the test below then sees every state of both sides).
@@ -1930,6 +1951,9 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
                 turn = 0;
             }
         }
+        // A side that settled every state a route could pass without meeting the other: no
+        // route (the other side would search on to no end).
+        if (ctx->best.cost == kSearchInf && searchExhausted(ctx, cur, freeStart)) break;
         if (ctx->side[cur].heap_count == 0) {
             // This side has run out (its pending states went in above): the other one goes on,
             // with its own pending states let in. (Giving up here would miss the routes the
@@ -2142,7 +2166,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         const double toRad = 3.14159265358979323846 / 2147483648.0;
         const double far = std::max(std::fabs(start_pos->pos.lat * toRad), std::fabs(end_pos->pos.lat * toRad)) + 0.1;
         ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
-        const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.9;
+        const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.97;
         ctx->cost_per_unit = c.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0 : metresPerUnit;
         // A bridge map whose links cost less than their length lowers the bound by as much.
         if (!c.fastest && ctx->bridge != 0xFFFF && c.bridge_factor < 8) ctx->cost_per_unit = ctx->cost_per_unit * c.bridge_factor / 8;

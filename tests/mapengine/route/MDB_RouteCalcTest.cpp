@@ -168,7 +168,17 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
             EXPECT_GT(changes, 0u);
         }
         // Manoeuvres: straight on along one road is none, a right-angle turn onto another
-        // road is a turn code.
+        // road is a turn code where the junction offers another way (at the grid's corners the
+        // road only bends).
+        const auto ways = [&c](const MDB_route_node_rec_type& r) {
+            unsigned n = 0;
+            for (const support::RnRoad_t& road : c.net.roads)
+                for (std::size_t k = 0; k < road.junctions.size(); ++k) {
+                    const support::RnPos_t& p = c.net.junctions[road.junctions[k]];
+                    if (p.lat * 256 == r.node_lat && p.lon * 256 == r.node_lon) n += k == 0 || k + 1 == road.junctions.size() ? 1 : 2;
+                }
+            return n;
+        };
         unsigned turns = 0;
         for (std::uint32_t i = 1; i + 1 < c.req.result->rec_count; ++i) {
             if (recs[i].map_id != recs[i - 1].map_id || recs[i].map_id != recs[i + 1].map_id) continue;
@@ -177,8 +187,10 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
             if (MDB_route_rec_road(recs[i]) == MDB_route_rec_road(recs[i - 1]) && angle == 0) {
                 EXPECT_EQ(0, code) << "record " << i;
             } else if (angle >= 48 && angle <= 208) {
-                EXPECT_GE(code, 1) << "record " << i;
-                EXPECT_LE(code, 7) << "record " << i;
+                if (ways(recs[i]) > 2) {
+                    EXPECT_GE(code, 1) << "record " << i;
+                    EXPECT_LE(code, 7) << "record " << i;
+                }
                 ++turns;
             }
         }
@@ -244,6 +256,15 @@ TEST(RouteCalc, NoRouteIsSeven)
     c.supply.maps = &maps;
     c.req.start = Semis(c.net.junctions[0], 0, 20);
     c.req.end = Semis(c.net.junctions[36], 0, 30);
+    // The island check refuses the pair without a search; the other way round too.
+    EXPECT_EQ(7, MDB_calc_route(&c.req));
+    EXPECT_EQ(0, c.req.attempts);
+    std::swap(c.req.start, c.req.end);
+    EXPECT_EQ(7, MDB_calc_route(&c.req));
+    EXPECT_EQ(0, c.req.attempts);
+    std::swap(c.req.start, c.req.end);
+    // Without it the searches find out.
+    c.cfg.island_check = 0;
     EXPECT_EQ(7, MDB_calc_route(&c.req));
     EXPECT_GT(c.req.attempts, 1);  // the relaxations of the configuration were tried
     // Every run after the first one loosens something: no search is repeated unchanged.
@@ -346,6 +367,7 @@ TEST(RouteCalc, RetryLadderAfterNoRoute)
         c.req.tune_speed_factor = row.tune;
         c.cfg.fastest = row.fastest;
         c.cfg.level_table = row.levelTable;
+        c.cfg.island_check = 0;  // the searches find the island
         EXPECT_EQ(MDB_NO_ROUTE, MDB_calc_route(&c.req));
         EXPECT_EQ(row.attempts, c.req.attempts);
         EXPECT_EQ(row.levelAfter, c.cfg.level_table);
@@ -408,6 +430,7 @@ TEST(RouteCalc, FirstRouteThatIsADetourIsCalculatedOnEveryLevel)
         supply.maps = &maps;
         MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
         cfg.top_level = 4;
+        cfg.climb_floor = 0;  // climbing at any distance
         cfg.level_table = 0;  // climbing after 500 m, whatever the memory in use
         cfg.vehicle_type = row.vehicle;
         std::vector<std::uint8_t> buffer(4u << 20);

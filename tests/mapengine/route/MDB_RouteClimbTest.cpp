@@ -30,6 +30,7 @@ struct ClimbCtx_t {
     {
         cfg.level_table = levelTable;
         cfg.top_level = 4;
+        cfg.climb_floor = 0;  // climbing at any distance
         map.nod.flags = 0;
         slot.map = &map;
         ctx.cfg = &cfg;

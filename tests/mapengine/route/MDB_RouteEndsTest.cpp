@@ -394,6 +394,7 @@ TEST(RouteEnds, NoFallbackWithoutAnotherWay)
         SCOPED_TRACE("no own map");
         OwnFixture_t f;
         f.offers.offers = {{&f.startPiece}, {&f.endPiece}};
+        f.cfg.island_check = 0;  // the searches find out
         EXPECT_EQ(MDB_NO_ROUTE, MDB_calc_route(&f.req));
         EXPECT_EQ(1 + 2, f.req.attempts);
         EXPECT_EQ(nullptr, f.req.result);
@@ -411,6 +412,7 @@ TEST(RouteEnds, NoFallbackWithoutAnotherWay)
         OwnFixture_t f;
         f.offers.offers = {{&own, 1}};
         f.req.end = {(net.junctions[36].lat - 4) * 256, (net.junctions[36].lon + 25) * 256};
+        f.cfg.island_check = 0;
         EXPECT_EQ(MDB_NO_ROUTE, MDB_calc_route(&f.req));
         EXPECT_EQ(1 + 2, f.req.attempts);
         EXPECT_EQ(own.Map(0).slot.map_id, f.req.start_pos.map_id);

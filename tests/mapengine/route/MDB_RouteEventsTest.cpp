@@ -88,6 +88,7 @@ TEST(RouteSearchEvents, ReportsMatchTheSearch)
         SCOPED_TRACE(testing::Message() << "top level " << int{top});
         MDB_rte_cfg_type cfg = PlainDistanceCfg();
         cfg.top_level = top;
+        cfg.climb_floor = 0;  // climbing at any distance
         const RouteRun_t quietRun = maps.RouteJunctions(0, 63, &cfg);
         ASSERT_EQ(MDB_OK, quietRun.status);
 

@@ -549,6 +549,7 @@ TEST(RoutePending, ClimbingSearchAcrossMapsFlushesItsLists)
     RouteMaps_t maps(net, o, false);
     MDB_rte_cfg_type cfg = PlainDistanceCfg();
     cfg.top_level = 2;
+    cfg.climb_floor = 0;  // climbing at any distance
     std::uint32_t flushes = 0, routes = 0;
     for (std::uint32_t a = 0; a < net.junctions.size(); a += 5)
         for (std::uint32_t b = 3; b < net.junctions.size(); b += 11) {

@@ -46,6 +46,7 @@ struct Step_t {
     std::uint32_t length = 0;  // metres to the next step
     MDB_position_type pos{0, 0};
     std::uint32_t delay = 0;   // seconds of the leg delay to the next step
+    std::uint8_t maneuver = 0; // the record's manoeuvre byte
 };
 
 struct RouteRun_t {
@@ -60,7 +61,9 @@ struct RouteRun_t {
 
 class RouteMaps_t {
 public:
-    RouteMaps_t(const RoadNetwork_t& net, const support::RnOptions_t& options, bool compact, bool classic = false)
+    // With lineTypes, each road's lines have its line type (else type 6).
+    RouteMaps_t(const RoadNetwork_t& net, const support::RnOptions_t& options, bool compact, bool classic = false,
+                bool lineTypes = false)
     {
         planned_ = support::PlanRoadNetwork(net, options);
         support::RnEncoding_t enc;
@@ -70,7 +73,7 @@ public:
         for (RnMap_t& m : planned_) support::EncodeRoadMap(net, m, enc);
         for (const RnMap_t& m : planned_) {
             auto r = std::make_unique<RouteMap_t>();
-            const support::MapDesc_t d = support::RoadMapDesc(m);
+            const support::MapDesc_t d = support::RoadMapDesc(m, lineTypes ? &net : nullptr);
             support::BuildMap(d).InstallInto(*r->image);
             r->opened = MDB_open_map(&r->map, d.name.c_str(), nullptr, support::MemImage_t::Location(r->image));
             EXPECT_EQ(MDB_OK, r->opened) << m.name;
@@ -154,6 +157,7 @@ public:
             s.road = MDB_route_rec_road(recs[i]);
             s.length = recs[i].length;
             s.pos = {recs[i].node_lat, recs[i].node_lon};
+            s.maneuver = recs[i].maneuver;
             run.steps.push_back(s);
         }
         return run;

@@ -42,6 +42,7 @@ TEST(RouteReal, LiechtensteinAgainstDijkstra)
     exact.allow_u_turns = 1;  // the reference may turn back to get round a ban
     MDB_rte_cfg_type climbing = exact;
     climbing.top_level = 4;
+    climbing.climb_floor = 0;  // climbing at any distance
     // Roads closed to cars (vehicle type 0) are closed to the engine's search: the reference
     // gives them a cost no route reaches.
     constexpr double kClosed = 1e12;

@@ -165,6 +165,7 @@ TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
 {
     MDB_rte_cfg_type cfg = PlainDistanceCfg();
     cfg.top_level = 4;
+    cfg.climb_floor = 0;  // climbing at any distance
     double worst = 1.0;
     std::vector<double> ratios;
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
@@ -384,6 +385,10 @@ TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
             }
             return cost;
         };
+        // Within the soft costs' share of the step the route goes on by.
+        refOptions.turnCap = [&](const RnRoad_t& road, std::uint32_t metres) {
+            return double(MDB_soft_cost_cap(cfg, fastest ? MDB_link_time(&ctx, metres, road.roadClass, road.speed, false) : metres));
+        };
         const support::RouteReference_t reference(net, refOptions);
         RouteMaps_t maps(net, RnOptions_t{}, compact);
         for (std::uint32_t a = 0; a < net.junctions.size(); a += 2)
@@ -511,6 +516,48 @@ TEST(RouteSearch, BothEndsOnOneStretch)
 
 // A search that settles far more states than its first buckets of closed records hold (they
 // double as it goes, and the records are chained again): still the optimum, also across maps.
+// An end that no road leads into (a one-way leaves it) or out of (a one-way ends there), joined
+// to a grid of 400 junctions: the side of that end settles its few states and the search stops
+// there, instead of the other side settling the grid; a route from it the other way is found.
+TEST(RouteSearch, SideWithNothingLeftRefusesAtOnce)
+{
+    RoadNetwork_t net = Grid(20);
+    const std::uint32_t corner = static_cast<std::uint32_t>(net.junctions.size() - 1);
+    const std::uint32_t source = static_cast<std::uint32_t>(net.junctions.size());
+    const std::uint32_t sink = source + 1;
+    net.junctions.push_back({net.junctions[corner].lat + 60, net.junctions[corner].lon + 60});
+    net.junctions.push_back({net.junctions[0].lat - 60, net.junctions[0].lon - 60});
+    RnRoad_t out;  // source -> corner only
+    out.junctions = {source, corner};
+    out.oneWay = true;
+    RnRoad_t in;  // 0 -> sink only
+    in.junctions = {0, sink};
+    in.oneWay = true;
+    net.roads.push_back(out);
+    net.roads.push_back(in);
+    const support::RouteReference_t reference(net, support::RefOptions_t{});
+    MDB_rte_cfg_type fastest;
+    fastest.fastest = 1;
+    const struct {
+        const char* label;
+        MDB_rte_cfg_type cfg;
+    } modes[] = {{"distance alone", PlainDistanceCfg()}, {"the default time mode", fastest}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.label);
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        for (const auto& [a, b] : {std::pair<std::uint32_t, std::uint32_t>{0, source}, {sink, corner}, {sink, source}}) {
+            SCOPED_TRACE(testing::Message() << a << " -> " << b);
+            ASSERT_FALSE(reference.Route(a, b).found);
+            const RouteRun_t run = maps.RouteJunctions(a, b, &mode.cfg);
+            EXPECT_EQ(MDB_NOT_FOUND, run.status);
+            EXPECT_LT(run.stats.settled, 60u);
+        }
+        const RouteRun_t back = maps.RouteJunctions(source, sink, &mode.cfg);
+        ASSERT_TRUE(reference.Route(source, sink).found);
+        EXPECT_EQ(MDB_OK, back.status);
+    }
+}
+
 TEST(RouteSearch, LargeSearchesKeepTheirClosedRecordsFindable)
 {
     const RoadNetwork_t net = Grid(100, 30);
