@@ -6,6 +6,7 @@
 #include "map/MAP_Constants.h"
 #include "map/MAP_ZoomScale.h"
 #include "map/gui/MAP_Tool.h"
+#include "map/gui/MAP_MapPrint.h"
 #include "map/gui/MAP_Window.h"
 #include "mat/MAT_UnitConverter.h"
 #include "mpl/MPL_ImageLocation.h"
@@ -16,6 +17,8 @@
 #include "tdb/TDB_Utilities.h"
 
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -295,6 +298,18 @@ std::vector<std::vector<geo::Position_t>> MapView_t::RoadTour() const
     legs.push_back(there);
     legs.push_back(back);
     return legs;
+}
+
+void MapView_t::OnPreparePrinting(QPrintDialog& dialog)
+{
+    const int first = std::max(1, dialog.minPage());
+    dialog.setMinMax(first, first);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+}
+
+bool MapView_t::OnPrint(QPrinter& printer)
+{
+    return map::PrintMap(*window_, printer, false);
 }
 
 } // namespace app

@@ -14,6 +14,9 @@
 #include <QPolygonF>
 #include <QWidget>
 
+class QPrintDialog;
+class QPrinter;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +99,12 @@ public:
 
     // After each paint of the map window.
     void AfterPaint();
+
+    // Printing: the map is one page, so the print dialog offers no page range beyond it.
+    void OnPreparePrinting(QPrintDialog& dialog);
+    // The map window's picture on one page of the printer (a print preview's too); false when
+    // nothing could be printed.
+    bool OnPrint(QPrinter& printer);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
