@@ -145,7 +145,7 @@ BENCHMARK(BM_FirstPaintBareQtWindow)->Iterations(10)->UseManualTime()->Unit(benc
 BENCHMARK(BM_FirstMapDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapLiechtenstein)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 10,000 waypoints and 200 tracks of 10,000 points.
+// 10,000 waypoints and 200 tracks of 10,000 points (the user data).
 void FillLargeDatabase(udb::Database_t& db)
 {
     for (int i = 0; i < 10000; ++i) {
@@ -182,6 +182,21 @@ void BM_AutosaveUiHold(benchmark::State& state)
     fs::create_directories(folder);
     app::Document_t document(folder, udb::Name_t("WPT"), 10);
     FillLargeDatabase(document.GetDatabase());
+    // And the track log of a long day (100,000 points) in the active-route file.
+    {
+        std::vector<udb::Trackpoint_t> points;
+        points.reserve(100000);
+        for (int i = 0; i < 100000; ++i) {
+            geo::Position_t p;
+            p.SetLatitudeDegrees(47.0 + i * 1e-6);
+            p.SetLongitudeDegrees(9.5 + i * 1e-6);
+            points.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
+        }
+        udb::Track_t log;
+        log.AssignPoints(std::move(points));
+        document.GetActiveRouteDatabase().InsertTrack(udb::TrackId_t("ACTIVE LOG"), log);
+        document.GetActiveRouteDatabase().EndTransaction();
+    }
     double worstStart = 0, worstChange = 0, worstUi = 0, worker = 0;
     int n = 0;
     for (auto _ : state) {

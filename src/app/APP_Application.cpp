@@ -48,6 +48,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -141,6 +142,16 @@ struct Application_t::Impl_t {
     bool terminating = false;  // the close of a request is under way
     bool terminated = false;   // closed on a request: the loop is not (or no longer) run
     bool firstMapSeen = false;
+    // What waits for the first map (the information pages' windows, the simulator's drive,
+    // which reads the product's roads): run once it is drawn, or a few seconds after the start
+    // when no map comes.
+    std::vector<std::function<void()>> afterFirstMap;
+    void RunAfterFirstMap()
+    {
+        std::vector<std::function<void()>> run = std::move(afterFirstMap);
+        afterFirstMap.clear();
+        for (const auto& f : run) f();
+    }
     // Where the start's time went (reported with the first map): each step's end since start.
     std::vector<std::pair<const char*, double>> steps;
     void Step(const char* name)
@@ -384,6 +395,10 @@ bool Application_t::Start()
 
     frame.firstMapDrawn = [this] { AfterFirstMap(); };
     impl_->Step("layout");
+    // The information pages are made once the first map is drawn.
+    frame.GetFormView()->deferWindows = true;
+    impl_->afterFirstMap.push_back([f = &frame] { f->GetFormView()->EndDeferral(); });
+    QTimer::singleShot(3000, &frame, [this] { impl_->RunAfterFirstMap(); });
     if (minimised) frame.showMinimized();
     else frame.show();
     frame.GetMapView()->setFocus();
@@ -408,7 +423,9 @@ bool Application_t::Start()
         }
     }
     if (commandLine_.sim) {
-        frame.StartSimulator();
+        // The simulator starts once the first map is drawn: its drive reads the product's
+        // roads, which the first map need not wait for.
+        impl_->afterFirstMap.push_back([f = &frame] { f->StartSimulator(); });
     } else {
         if (!settings.transferInitialized.Get() && !ApplicationQuiet()) {
             GpsSelectDialog_t dialog(xfr::CommSettings(), false);
@@ -450,6 +467,7 @@ void Application_t::AfterFirstMap()
             impl_->frame->close();
         });
     }
+    impl_->RunAfterFirstMap();
 }
 
 void Application_t::OnTerminationRequest()

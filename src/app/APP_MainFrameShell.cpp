@@ -39,22 +39,6 @@ namespace app {
 
 namespace {
 
-// A question of the frame with its buttons; a handler installed for the boxes (tests, scripted
-// runs) answers, else quiet runs answer Cancel (No) and write the question to standard error.
-std::int32_t FrameAsk(const std::string& text, std::uint32_t flags)
-{
-    pal::gui::MessageBoxHandler_t handler = pal::gui::SetMessageBoxHandler(nullptr);
-    pal::gui::SetMessageBoxHandler(handler);
-    if (!handler && qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
-        std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
-        const std::uint32_t type = flags & pal::gui::kMbTypeMask;
-        return type == pal::gui::kMbYesNo || type == pal::gui::kMbYesNoCancel ? pal::gui::kIdNo
-               : type == pal::gui::kMbOk                                      ? pal::gui::kIdOk
-                                                                              : pal::gui::kIdCancel;
-    }
-    return pal::gui::MessageBox(pal::gui::kNoWindow, text, "Tarvik", flags);
-}
-
 constexpr std::uint32_t kFrameOkCancelQuestion = pal::gui::kMbOkCancel | pal::gui::kMbIconQuestion | pal::gui::kMbDefButton2;
 
 QString ShellText(std::uint32_t id)
@@ -85,7 +69,7 @@ void MainFrame_t::SwitchProduct(std::uint32_t code)
     } catch (const dsk::MediaUnavailable_t&) {
         // The medium holding the maps was not supplied: the map stays as it was.
     } catch (const glo::LocaleDoesNotExist_t&) {
-        FrameAsk(Text(8941), pal::gui::kMbOk | pal::gui::kMbIconWarning);
+        ShellMessageBox(Text(8941), pal::gui::kMbOk | pal::gui::kMbIconWarning);
         mapView_->SelectBaseMap();
         // The base map has no entry of its own in the list: none is selected.
         if (productBox_) {
@@ -113,11 +97,11 @@ void MainFrame_t::SelectDevice(const std::function<int()>& runDialog)
 {
     const bool simulating = IsSimulatorRunning();
     if (simulating) {
-        if (FrameAsk(Text(536), kFrameOkCancelQuestion) != pal::gui::kIdOk) return;
+        if (ShellMessageBox(Text(536), kFrameOkCancelQuestion) != pal::gui::kIdOk) return;
         StopSimulator();
     } else {
         const glo::Optional_t<Status_t>& status = PvtServer_t::Instance().GetStatus();
-        if (status.IsSet() && status.Get() == kIdentified && FrameAsk(Text(443), kFrameOkCancelQuestion) != pal::gui::kIdOk)
+        if (status.IsSet() && status.Get() == kIdentified && ShellMessageBox(Text(443), kFrameOkCancelQuestion) != pal::gui::kIdOk)
             return;
     }
     StopLink();
@@ -145,7 +129,7 @@ void MainFrame_t::RenameUnit(const std::function<std::optional<std::string>(cons
     const auto& protocols = frames.GetProtocols();
     const auto& name = frames.GetUnitName();
     if (!protocols.IsSet() || !protocols.Get().Holds({'A', 601}) || !name.IsSet()) {
-        FrameAsk(Text(2717), pal::gui::kMbOk | pal::gui::kMbIconWarning);
+        ShellMessageBox(Text(2717), pal::gui::kMbOk | pal::gui::kMbIconWarning);
         return;
     }
     const std::optional<std::string> wanted = ask(name.Get().name);

@@ -31,17 +31,23 @@ std::string GoToGridText()
 
 } // namespace
 
-void ShellDialogRefuse(pal::gui::Window_t& dialog, const std::string& text)
+std::int32_t ShellMessageBox(const std::string& text, std::uint32_t flags, pal::gui::WindowId_t owner)
 {
-    // A handler installed for the boxes (tests, scripted runs) answers; otherwise quiet runs
-    // write the text where the user's terminal shows it.
     pal::gui::MessageBoxHandler_t handler = pal::gui::SetMessageBoxHandler(nullptr);
     pal::gui::SetMessageBoxHandler(handler);
     if (!handler && qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
-        return;
+        const std::uint32_t type = flags & pal::gui::kMbTypeMask;
+        return type == pal::gui::kMbYesNo || type == pal::gui::kMbYesNoCancel ? pal::gui::kIdNo
+               : type == pal::gui::kMbOk                                      ? pal::gui::kIdOk
+                                                                              : pal::gui::kIdCancel;
     }
-    pal::gui::MessageBox(dialog.Id(), text, "Tarvik", pal::gui::kMbOk | pal::gui::kMbIconWarning);
+    return pal::gui::MessageBox(owner, text, "Tarvik", flags);
+}
+
+void ShellDialogRefuse(pal::gui::Window_t& dialog, const std::string& text)
+{
+    ShellMessageBox(text, pal::gui::kMbOk | pal::gui::kMbIconWarning, dialog.Id());
 }
 
 GoToDialog_t::GoToDialog_t(const geo::Position_t& position, pal::gui::Window_t* parent)

@@ -19,8 +19,11 @@
 
 namespace app {
 
-// How a dialog refuses what the user entered: a message box (standard error where messages
-// are kept quiet); the dialog stays open.
+// A message box of the shell with its buttons and icon (pal::gui::kMb...); a handler installed
+// for the boxes (tests, scripted runs) answers, else runs whose messages are kept quiet write
+// the text to standard error and answer Cancel (No for Yes/No, OK for a box with OK alone).
+std::int32_t ShellMessageBox(const std::string& text, std::uint32_t flags, pal::gui::WindowId_t owner = pal::gui::kNoWindow);
+// How a dialog refuses what the user entered: a warning box; the dialog stays open.
 void ShellDialogRefuse(pal::gui::Window_t& dialog, const std::string& text);
 
 // Asks for one text that must not be empty. Text_t is built from and turned into the edit's

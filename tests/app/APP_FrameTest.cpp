@@ -1714,14 +1714,11 @@ TEST_F(AppFrame, TheClickThatActivatesTheFrameOnlyActivatesIt)
     EXPECT_EQ(1, frame->EatenActivationClicks());
     click();
     EXPECT_EQ(1, frame->EatenActivationClicks());
-    // Activated long before the click (the keyboard): the click is the user's.
-    frame->OnActivate(false);
+    // An activation without a deactivation before it (the frame was already in front): the
+    // click is the user's.
     frame->OnActivate(true);
-    pal::gui::Application_t::ProcessEvents(400);
-    if (frame->isActiveWindow()) {
-        click();
-        EXPECT_EQ(1, frame->EatenActivationClicks());
-    }
+    click();
+    EXPECT_EQ(1, frame->EatenActivationClicks());
 }
 
 // The frame cannot be made smaller than everything but the map view; the status row may not grow
