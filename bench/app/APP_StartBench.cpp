@@ -3,8 +3,10 @@
 // extract), its resident memory then, and how long an autosave of a large user database holds
 // the user-interface thread.
 //
-// Goals: first map under 1 s, under 150 MB resident, the autosave never holding the
-// user-interface thread for more than 50 ms.
+// Goals: first map of the Liechtenstein product under 500 ms, under 150 MB resident, the
+// autosave never holding the user-interface thread for more than 50 ms. The peer of the start
+// is a bare Qt window of the same size to its first paint, in the same run; the start's steps
+// (the end of each since the process started) are given as counters.
 
 #include "DemoTown.h"
 #include "app/shell/APP_Document.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -56,6 +59,7 @@ struct StartBenchWorld_t {
 struct StartFigures_t {
     double firstMapMs = -1;
     double residentMb = -1;
+    std::vector<std::pair<std::string, double>> steps;
 };
 
 // One start of the program, which reports and closes after the first map.
@@ -75,6 +79,8 @@ StartFigures_t StartOnce(const std::string& product, int round)
         double v = 0;
         if (std::sscanf(line, "first-map-ms %lf", &v) == 1) f.firstMapMs = v;
         if (std::sscanf(line, "resident-kb %lf", &v) == 1) f.residentMb = v / 1024.0;
+        char step[64];
+        if (std::sscanf(line, "start-step %63s %lf", step, &v) == 2) f.steps.emplace_back(step, v);
     }
     ::pclose(p);
     fs::remove_all(home);
@@ -95,6 +101,7 @@ void StartBench(benchmark::State& state, bool liechtenstein)
         return;
     }
     std::vector<double> first, resident;
+    std::map<std::string, std::vector<double>> steps;
     int round = 0;
     for (auto _ : state) {
         const StartFigures_t f = StartOnce(liechtenstein ? world.liechtenstein : world.demo, round++);
@@ -104,18 +111,41 @@ void StartBench(benchmark::State& state, bool liechtenstein)
         }
         first.push_back(f.firstMapMs);
         resident.push_back(f.residentMb);
+        for (const auto& [name, ms] : f.steps) steps[name].push_back(ms);
         state.SetIterationTime(f.firstMapMs / 1000.0);
     }
     state.counters["first_map_ms_median"] = StartMedian(first);
     state.counters["resident_MB_median"] = StartMedian(resident);
+    for (const auto& [name, values] : steps) state.counters["step_" + name + "_ms"] = StartMedian(values);
+}
+
+// The peer: a bare Qt window, process start to first paint.
+void BM_FirstPaintBareQtWindow(benchmark::State& state)
+{
+    std::vector<double> first;
+    for (auto _ : state) {
+        FILE* p = ::popen("env QT_QPA_PLATFORM=offscreen '" BARE_WINDOW_PROGRAM "' 2>/dev/null", "r");
+        double ms = -1;
+        char line[256];
+        while (p && std::fgets(line, sizeof line, p)) std::sscanf(line, "first-map-ms %lf", &ms);
+        if (p) ::pclose(p);
+        if (ms < 0) {
+            state.SkipWithError("the bare window did not report its first paint");
+            return;
+        }
+        first.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["first_paint_ms_median"] = StartMedian(first);
 }
 
 void BM_FirstMapDemo(benchmark::State& state) { StartBench(state, false); }
 void BM_FirstMapLiechtenstein(benchmark::State& state) { StartBench(state, true); }
+BENCHMARK(BM_FirstPaintBareQtWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapLiechtenstein)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 10,000 waypoints and 200 tracks of 10,000 points.
+// 10,000 waypoints and 200 tracks of 10,000 points (the user data).
 void FillLargeDatabase(udb::Database_t& db)
 {
     for (int i = 0; i < 10000; ++i) {
@@ -152,6 +182,21 @@ void BM_AutosaveUiHold(benchmark::State& state)
     fs::create_directories(folder);
     app::Document_t document(folder, udb::Name_t("WPT"), 10);
     FillLargeDatabase(document.GetDatabase());
+    // And the track log of a long day (100,000 points) in the active-route file.
+    {
+        std::vector<udb::Trackpoint_t> points;
+        points.reserve(100000);
+        for (int i = 0; i < 100000; ++i) {
+            geo::Position_t p;
+            p.SetLatitudeDegrees(47.0 + i * 1e-6);
+            p.SetLongitudeDegrees(9.5 + i * 1e-6);
+            points.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
+        }
+        udb::Track_t log;
+        log.AssignPoints(std::move(points));
+        document.GetActiveRouteDatabase().InsertTrack(udb::TrackId_t("ACTIVE LOG"), log);
+        document.GetActiveRouteDatabase().EndTransaction();
+    }
     double worstStart = 0, worstChange = 0, worstUi = 0, worker = 0;
     int n = 0;
     for (auto _ : state) {

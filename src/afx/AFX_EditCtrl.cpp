@@ -44,6 +44,35 @@ double EditCtrl_t::GetValue() const
     return shown;
 }
 
+bool EditCtrl_t::IsNumberBeginning(const std::string& text)
+{
+    // [blanks] [sign] digits [point digits] [e [sign] digits] [blanks], any part still missing.
+    std::size_t i = 0;
+    const auto blanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    };
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    blanks();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        if (mantissa == 0) return false;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        digits();
+    }
+    blanks();
+    return i == text.size();
+}
+
 double EditCtrl_t::ClampToBounds(double value) const
 {
     if (lower_.IsSet() && value < lower_.Get()) return lower_.Get();
@@ -77,6 +106,9 @@ void EditCtrl_t::OnChange()
     double parsed = 0;
     if (TryParseNumber(GetText(), parsed)) lastGood_ = GetText();
     if (!upper_.IsSet()) return;
+    // A number half typed (nothing yet, a sign, a point, an exponent without its digits) is
+    // left to the user: it is checked when the focus leaves.
+    if (!TryParseNumber(GetText(), parsed) && IsNumberBeginning(GetText())) return;
     try {
         if (GetValue() > upper_.Get()) {
             SetValue(upper_.Get());

@@ -2,7 +2,8 @@
 #define AFX_EDITCTRL_H
 // AFX_EditCtrl.h - the edit box for numbers: shows a value in fixed notation with a precision
 // or in the general form (6 significant digits), and keeps it inside optional bounds: an
-// upper bound while the user types, both when the focus leaves. The drop-down edit builds on
+// upper bound while the user types, both when the focus leaves. A number the user has only
+// begun to type (a sign, a point) is left alone until the focus leaves. The drop-down edit builds on
 // it without formatting or bounds.
 
 #include "glo/GLO_Optional.h"
@@ -20,6 +21,9 @@ public:
     std::string FormatNumber(double value) const;
     // False when the text is not a number (blanks around it are allowed).
     static bool TryParseNumber(const std::string& text, double& value);
+    // True when typing more could still make the text a number ("", "-", ".", "1e", "2.5e-"),
+    // and for every number.
+    static bool IsNumberBeginning(const std::string& text);
     // The value as shown after formatting; glo::InvalidInput_t (the text) when it is no number.
     double GetValue() const;
     double ClampToBounds(double value) const;

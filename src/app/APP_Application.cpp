@@ -48,6 +48,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -141,13 +142,31 @@ struct Application_t::Impl_t {
     bool terminating = false;  // the close of a request is under way
     bool terminated = false;   // closed on a request: the loop is not (or no longer) run
     bool firstMapSeen = false;
+    // What waits for the first map (the information pages' windows, the simulator's drive,
+    // which reads the product's roads): run once it is drawn, or a few seconds after the start
+    // when no map comes.
+    std::vector<std::function<void()>> afterFirstMap;
+    void RunAfterFirstMap()
+    {
+        std::vector<std::function<void()>> run = std::move(afterFirstMap);
+        afterFirstMap.clear();
+        for (const auto& f : run) f();
+    }
+    // Where the start's time went (reported with the first map): each step's end since start.
+    std::vector<std::pair<const char*, double>> steps;
+    void Step(const char* name)
+    {
+        if (qEnvironmentVariableIsSet("TARVIK_REPORT_START")) steps.emplace_back(name, ApplicationMillisSinceStart());
+    }
 };
 
 Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
 {
     g_application = this;
     for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+    impl_->Step("process");
     impl_->gui = std::make_unique<pal::gui::Application_t>(argc, argv);
+    impl_->Step("toolkit");
 }
 
 Application_t::~Application_t()
@@ -184,6 +203,7 @@ bool Application_t::InitInstance()
         return false;
     }
     afx::InstallToolkit();
+    impl_->Step("language-file");
     // The map engine's labels take their type names, shield and exit prefixes and label language
     // from the language file.
     mpl::InstallEngineTextServices();
@@ -195,6 +215,7 @@ bool Application_t::InitInstance()
         exitCode_ = answered ? 0 : 1;
         return false;
     }
+    impl_->Step("single-instance");
     commandLine_.Parse(arguments_);
     // The ladder of the start-up: every step after the language file.
     std::string failure;
@@ -303,6 +324,7 @@ bool Application_t::Start()
         ApplicationMessage(leftOut, false);
     }
     const std::uint32_t product = ChooseProduct();
+    impl_->Step("splash-and-products");
 
     // The document over the data folder, the colour scheme, the frame.
     const std::string folder = win::GetAppDataFolder("Tarvik");
@@ -314,6 +336,7 @@ bool Application_t::Start()
                                                             glo::Optional_t<geo::Position_t>(), &PvtServer_t::Instance());
     impl_->frame = std::make_unique<MainFrame_t>(*impl_->document, settings, *impl_->colours);
     MainFrame_t& frame = *impl_->frame;
+    impl_->Step("document-and-frame");
     pal::gui::Application_t::Instance()->SetMainWindow(pal::gui::kNoWindow);
     // From here on a request to end (a logout, kill) ends as File > Exit does: the user data are
     // saved first. The signal only writes to a pipe; the work is done here, in the event loop.
@@ -321,6 +344,7 @@ bool Application_t::Start()
     QObject::connect(impl_->termination.get(), &QSocketNotifier::activated, [this] { OnTerminationRequest(); });
     impl_->document->OnOpenDocument();
     frame.GetFormView()->OnUpdate();
+    impl_->Step("user-data");
 
     map::GetSlaveModeManager().SetEnabled(commandLine_.slave);
 
@@ -335,6 +359,7 @@ bool Application_t::Start()
         ApplicationMessage(Text(8941), false);
         frame.GetMapView()->SelectBaseMap();
     }
+    impl_->Step("product");
     // The zoom levels of the distance units; the first view shows about 200 m across 100 pixels
     // (the product may have zoomed the window to its whole extent).
     frame.GetMapView()->LoadZoomUnits(MapSettings().distanceUnitsType.Get());
@@ -369,10 +394,16 @@ bool Application_t::Start()
     });
 
     frame.firstMapDrawn = [this] { AfterFirstMap(); };
+    impl_->Step("layout");
+    // The information pages are made once the first map is drawn.
+    frame.GetFormView()->deferWindows = true;
+    impl_->afterFirstMap.push_back([f = &frame] { f->GetFormView()->EndDeferral(); });
+    QTimer::singleShot(3000, &frame, [this] { impl_->RunAfterFirstMap(); });
     if (minimised) frame.showMinimized();
     else frame.show();
     frame.GetMapView()->setFocus();
     splash.reset();
+    impl_->Step("shown");
 
     if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
         CautionDialog_t caution(&frame);
@@ -392,7 +423,9 @@ bool Application_t::Start()
         }
     }
     if (commandLine_.sim) {
-        frame.StartSimulator();
+        // The simulator starts once the first map is drawn: its drive reads the product's
+        // roads, which the first map need not wait for.
+        impl_->afterFirstMap.push_back([f = &frame] { f->StartSimulator(); });
     } else {
         if (!settings.transferInitialized.Get() && !ApplicationQuiet()) {
             GpsSelectDialog_t dialog(xfr::CommSettings(), false);
@@ -400,6 +433,7 @@ bool Application_t::Start()
         }
         frame.RestartLink();
     }
+    impl_->Step("link-or-simulator");
     return true;
 }
 
@@ -408,6 +442,8 @@ void Application_t::AfterFirstMap()
     if (impl_->firstMapSeen) return;
     impl_->firstMapSeen = true;
     if (qEnvironmentVariableIsSet("TARVIK_REPORT_START")) {
+        impl_->Step("first-map");
+        for (const auto& [name, ms] : impl_->steps) std::printf("start-step %s %.1f\n", name, ms);
         std::printf("first-map-ms %.1f\nresident-kb %ld\n", ApplicationMillisSinceStart(), ApplicationResidentKb());
         if (impl_->frame) {
             const MapView_t& view = *impl_->frame->GetMapView();
@@ -431,6 +467,7 @@ void Application_t::AfterFirstMap()
             impl_->frame->close();
         });
     }
+    impl_->RunAfterFirstMap();
 }
 
 void Application_t::OnTerminationRequest()

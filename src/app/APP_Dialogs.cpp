@@ -4,6 +4,7 @@
 
 #include "afx/AFX_Resources.h"
 #include "app/shell/APP_Text.h"
+#include "tdb/dlg/TDB_ProductInfoDialog.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_FileMetaData.h"
 #include "win/WIN_Folders.h"
@@ -109,8 +110,14 @@ AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
         version = win::GetAppMetaData().GetVersionText();
     } catch (const std::exception&) {
     }
-    painter.drawText(QRect(16, 52, pixmap.width() - 32, 20), Qt::AlignLeft, DialogText(9334) + " " + QString::fromStdString(version));
+    painter.drawText(QRect(16, 52, pixmap.width() - 32, 20), Qt::AlignLeft, DialogText(4138, {version}));
     painter.drawText(QRect(16, 72, pixmap.width() - 32, 20), Qt::AlignLeft, DialogText(9371));
+    // Internal and alpha builds say when (and by whom) they were built.
+    try {
+        const std::string stamp = AboutBuildStamp(win::GetAppMetaData());
+        if (!stamp.empty()) painter.drawText(QRect(16, 92, pixmap.width() - 32, 20), Qt::AlignLeft, QString::fromStdString(stamp));
+    } catch (const std::exception&) {
+    }
     painter.drawText(QRect(16, pixmap.height() - 30, pixmap.width() - 32, 20), Qt::AlignLeft, DialogText(9372));
     painter.end();
     auto* layout = new QVBoxLayout(this);
@@ -119,6 +126,12 @@ AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QPushButton* products = buttons->addButton(DialogText(62802), QDialogButtonBox::ActionRole);
+    products->setObjectName("ProductInformation");
+    connect(products, &QPushButton::clicked, this, [] {
+        tdb::ProductInfoDialog_t dialog;
+        dialog.DoModal();
+    });
     QPushButton* drivers = buttons->addButton(DialogText(9377), QDialogButtonBox::ActionRole);
     drivers->setObjectName("DriverVersions");
     connect(drivers, &QPushButton::clicked, this, [this] {
@@ -134,6 +147,14 @@ AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
         }
     });
     layout->addWidget(buttons);
+}
+
+std::string AboutBuildStamp(const win::AppMetaData_t& meta)
+{
+    const glo::Optional_t<std::string> when = meta.GetBuildDateTimeText();
+    if (!when.IsSet()) return {};
+    const glo::Optional_t<std::string> who = meta.GetBuilderText();
+    return when.Get() + (who.IsSet() ? who.Get() : std::string());
 }
 
 std::string DriverVersionsText(const std::string& folder)

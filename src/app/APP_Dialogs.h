@@ -9,6 +9,10 @@
 #include <string>
 #include <utility>
 
+namespace win {
+class AppMetaData_t;
+}
+
 namespace app {
 
 // A modal dialog whose title is bold and blue, with the caution text and an OK button.
@@ -33,6 +37,10 @@ class AboutBox_t : public QDialog {
 public:
     explicit AboutBox_t(QWidget* parent = nullptr);
 };
+
+// The build stamp the about box shows: the build date and time of Internal and Alpha builds,
+// an Internal build's builder in parentheses right after; empty for other builds.
+std::string AboutBuildStamp(const win::AppMetaData_t& meta);
 
 // The versions of the unit's driver files found in folder (the drivers folder by default), one
 // line each ("vlmrusb.sys: 1.2.3.4"), in the message the about box's driver button shows: the

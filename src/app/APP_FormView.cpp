@@ -813,7 +813,14 @@ FormView_t::~FormView_t()
 void FormView_t::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (firstUpdate_) OnInitialUpdate();
+    if (firstUpdate_ && !deferWindows) OnInitialUpdate();
+}
+
+void FormView_t::EndDeferral()
+{
+    if (!deferWindows) return;
+    deferWindows = false;
+    if (firstUpdate_ && isVisible()) OnInitialUpdate(false);
 }
 
 int FormView_t::NeededHeight() const
@@ -834,7 +841,7 @@ void FormView_t::resizeEvent(QResizeEvent* event)
     if (sheet_->IsCreated()) sheet_->ResizeActive();
 }
 
-void FormView_t::OnInitialUpdate()
+void FormView_t::OnInitialUpdate(bool takeFocus)
 {
     if (firstUpdate_) {
         const pal::gui::Rect_t client{0, 0, std::max(width(), 1), std::max(height(), 1)};
@@ -850,6 +857,7 @@ void FormView_t::OnInitialUpdate()
     const std::int32_t shown = sheet_->GetActiveIndex();
     for (std::int32_t i : {0, 1, 2, 4, 5, 6, 7}) sheet_->SetActivePage(i);
     sheet_->SetActivePage(shown);
+    if (!takeFocus) return;
     if (QWidget* first = FirstTabStop()) first->setFocus(Qt::OtherFocusReason);
 }
 

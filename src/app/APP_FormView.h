@@ -352,8 +352,13 @@ public:
     ~FormView_t() override;
 
     PropertySheet_t& GetSheet() const noexcept { return *sheet_; }
-    // The sheet's window and the pages' windows are made here (once).
-    void OnInitialUpdate();
+    // The sheet's window and the pages' windows are made here (once); the first control takes
+    // the keyboard focus unless told not to.
+    void OnInitialUpdate(bool takeFocus = true);
+    // While set, the view makes no windows when it is first shown: the program's start has its
+    // first map drawn first and then calls EndDeferral, which makes them (without the focus).
+    bool deferWindows = false;
+    void EndDeferral();
     // The shown page reads the user data again (the document's view update).
     void OnUpdate();
     // Commands 33877 to 33884: shows page (command - 33877); not stored as "ActivePage".

@@ -10,6 +10,8 @@
 #include "APP_MapView.h"
 #include "APP_Power.h"
 #include "APP_UnsavedClose.h"
+#include "APP_ToolBarComboBox.h"
+#include "APP_ShellDialogs.h"
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
@@ -41,6 +43,8 @@
 #include "pal/PAL_ResourceFile.h"
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_ProductDir.h"
+#include "tdb/dlg/TDB_SlideShow.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "udb/UDB_Waypoint.h"
 #include "win/WIN_Resource.h"
 
@@ -55,6 +59,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QPageSetupDialog>
 #include <QPixmap>
 #include <QPointer>
 #include <QHeaderView>
@@ -126,8 +131,7 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {33872, 33892, 33893, 33894, 33897, 33899, 33918,
-                                                  33920, 33927, 33923, 57606, 57607, 9244,  57666};
+    static const std::set<std::uint32_t> later = {33872, 33892, 33893, 33894, 33897, 33899, 33918, 33920, 33927, 33923};
     return later.count(id) != 0;
 }
 
@@ -302,6 +306,19 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
         }
     });
     updateTimer_->start();
+    // Timer 6: the link restarted a moment after a connection change asked for it.
+    linkRestartTimer_ = new QTimer(this);
+    linkRestartTimer_->setObjectName("LinkRestartTimer");
+    linkRestartTimer_->setSingleShot(true);
+    linkRestartTimer_->setInterval(500);
+    connect(linkRestartTimer_, &QTimer::timeout, this, [this] { Guarded("device link", [this] { RestartLink(); }); });
+    // The receive thread ended on an error: the user is asked whether to start it again.
+    FrameServer_t::Instance().SetRestartHandlers([this] { return Show(Text(532), kMbYesNoQuestion, 0) == kIdYes; },
+                                                 [this] { ScheduleLinkRestart(); });
+    // The click that brings the inactive program to the front does not reach the map tools.
+    if (QWidget* mapWidget = mapView_->GetMapWindow().GetWidget()) mapWidget->installEventFilter(this);
+    connect(statusSplitter_, &QSplitter::splitterMoved, this, [this] { UpdateMinimumHeight(); });
+    connect(formSplitter_, &QSplitter::splitterMoved, this, [this] { UpdateMinimumHeight(); });
 
     // Power.
     powerLog_ = std::make_unique<PowerLog_t>();
@@ -357,6 +374,8 @@ MainFrame_t::~MainFrame_t()
     // queued for the user-interface thread, finds the frame gone.
     document_.WaitForBackgroundSave();
     *alive_ = false;
+    FrameServer_t::Instance().SetRestartHandlers({}, {});
+    if (mapView_ && mapView_->GetMapWindow().GetWidget()) mapView_->GetMapWindow().GetWidget()->removeEventFilter(this);
     document_.GetDatabase().RemoveObserver(selectionKeeper_.get());
     trackPlayer_.reset();
     StopLink();
@@ -648,21 +667,22 @@ void MainFrame_t::BuildCommands()
         mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
     });
     add(8706, [this] {
-        if (const auto p = AskGoToPosition(this, mapView_->CentreLatitude(), mapView_->CentreLongitude())) {
-            mapView_->SetFollowVessel(false);
-            mapView_->SetCentre(p->first, p->second);
-        }
+        geo::Position_t centre;
+        centre.SetLatitudeDegrees(mapView_->CentreLatitude());
+        centre.SetLongitudeDegrees(mapView_->CentreLongitude());
+        GoToDialog_t dialog(centre);
+        if (dialog.DoModal() != pal::gui::kIdOk) return;
+        mapView_->SetFollowVessel(false);
+        mapView_->SetCentre(dialog.GetPosition().GetLatitudeDegrees(), dialog.GetPosition().GetLongitudeDegrees());
     });
     // Device and position.
     add(33849, [this] {
-        StopLink();
-        GpsSelectDialog_t dialog(xfr::CommSettings(), false);
-        if (dialog.DoModal() == 1) {
-            settings_.transferInitialized.Set(true);
-            mapView_->update();
-        }
-        RestartLink();
+        SelectDevice([] {
+            GpsSelectDialog_t dialog(xfr::CommSettings(), false);
+            return dialog.DoModal();
+        });
     });
+    add(9244, [this] { RenameUnit(AskUnitName); }, [this] { return CanRenameUnit(); });
     add(33876, [] {
         UnitInfoDialog_t dialog;
         dialog.DoModal();
@@ -693,9 +713,27 @@ void MainFrame_t::BuildCommands()
     // Preferences and help.
     add(9189, [this] { OpenPreferences(0); });
     add(57664, [this] {
-        AboutBox_t about(this);
-        about.exec();
+        {
+            AboutBox_t about(this);
+            about.exec();
+        }
+        // Then the installed products' about pictures (none: nothing shows).
+        tdb::SlideShow_t show(true, std::nullopt);
+        if (show.HasPictures()) show.DoModal();
     });
+    add(57666, [this] {
+        const std::string help = HelpFile();
+        if (help.empty() || !pal::gui::OpenLink(help)) ShowMessage(Text(62801, {help.empty() ? "README.md" : help}), true);
+    });
+    // Printing: the set-up, print (with the dialog, or directly) and the preview.
+    const auto haveProduct = [this] { return mapView_ && mapView_->GetProductCode() != 0; };
+    add(57606, [this] {
+        QPageSetupDialog dialog(&GetPrinter(), this);
+        dialog.exec();
+    }, haveProduct);
+    add(57607, [this] { PrintMap(false); }, haveProduct);
+    add(57608, [this] { PrintMap(true); }, haveProduct);
+    add(57609, [this] { PrintPreview(); }, haveProduct);
 }
 
 // The windows that follow the preferences: what the sheet's comparison finds changed.
@@ -777,6 +815,7 @@ void MainFrame_t::AddMenuItems(QMenu* menu, const std::vector<pal::MenuItem_t>& 
             if (text.contains('\t')) action->setShortcut(QKeySequence(text.section('\t', 1, 1)));
             if (item.id == FrameDebugTrackPlayer && !(settings_.showDebug.IsSet() && settings_.showDebug.Get())) continue;
             menu->addAction(action);
+            if (item.id == 33876) usbMenu_ = menu;
             break;
         }
         }
@@ -799,6 +838,7 @@ void MainFrame_t::BuildMenus()
         // The zoom levels follow the distance units, which the preferences may have changed.
         connect(menu, &QMenu::aboutToShow, this, [this] {
             Guarded("zoom menu", [this] { BuildZoomMenu(); });
+            UpdateUsbMenuItem();
             UpdateCommands();
         });
         connect(menu, &QMenu::aboutToHide, this, [this] { UpdateSelectionPane(); });
@@ -809,6 +849,7 @@ void MainFrame_t::BuildMenus()
     BuildProductMenu();
     BuildZoomMenu();
     BuildDetailMenu();
+    UpdateUsbMenuItem();
 }
 
 void MainFrame_t::BuildBars()
@@ -818,24 +859,33 @@ void MainFrame_t::BuildBars()
         bar->setObjectName(QString("Bar%1").arg(b.id));
         bar->setIconSize(QSize(19, 19));
         bar->setAllowedAreas(b.topOnly ? Qt::TopToolBarArea : Qt::AllToolBarAreas);
+        bool skipSeparator = false;
         if (b.id == 757) {
-            productBox_ = new QComboBox(bar);
-            productBox_->setObjectName("ProductList");
-            productBox_->setToolTip(FrameTip(8704));
-            productBox_->setMinimumContentsLength(18);
-            bar->addWidget(productBox_);
-            connect(productBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-                const std::uint32_t code = productBox_->itemData(index).toUInt();
-                Guarded("map product", [this, code] { SelectProduct(code); });
-            });
-            scaleBox_ = new QComboBox(bar);
+            // The product list only where there is a choice: two products or more besides the
+            // base map (its place on the bar goes with it).
+            std::size_t products = 0;
+            for (const auto& entry : tdb::ProductDir_t::Instance()) products += entry.first != tdb::ProductDir_t::kBuiltInCode;
+            if (products >= 2) {
+                productBox_ = new ToolBarComboBox_t(bar);
+                productBox_->setObjectName("ProductList");
+                productBox_->setToolTip(FrameTip(8704));
+                productBox_->setMinimumContentsLength(18);
+                bar->addWidget(productBox_);
+                connect(productBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+                    const std::uint32_t code = productBox_->itemData(index).toUInt();
+                    Guarded("map product", [this, code] { SwitchProduct(code); });
+                });
+            } else {
+                skipSeparator = true;
+            }
+            scaleBox_ = new ToolBarComboBox_t(bar);
             scaleBox_->setObjectName("ScaleList");
             scaleBox_->setToolTip(FrameTip(8705));
             bar->addWidget(scaleBox_);
             connect(scaleBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
                 ChooseZoomLevel(mapView_->ZoomLevelCount() - 1 - index);
             });
-            detailBox_ = new QComboBox(bar);
+            detailBox_ = new ToolBarComboBox_t(bar);
             detailBox_->setObjectName("DetailList");
             detailBox_->setToolTip(FrameTip(9294));
             // The detail levels in the order of their table, each with its value.
@@ -850,6 +900,10 @@ void MainFrame_t::BuildBars()
         int picture = 0;
         bool lastWasSeparator = false;
         for (std::uint32_t id : b.buttons) {
+            if (id == 0 && skipSeparator) {
+                skipSeparator = false;
+                continue;
+            }
             if (id == 0) {
                 if (!lastWasSeparator) bar->addSeparator();
                 lastWasSeparator = true;
@@ -862,7 +916,6 @@ void MainFrame_t::BuildBars()
             bar->addAction(action);
         }
         bar->setToolButtonStyle(strip.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-        if (b.id == 758) addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         bars_[b.id] = bar;
     }
@@ -952,11 +1005,16 @@ int MainFrame_t::PaneWidth(int current, int textWidth)
 
 void MainFrame_t::FillProducts(std::uint32_t selected)
 {
+    if (!productBox_) return;
+    const QSignalBlocker quiet(productBox_);
     productBox_->clear();
-    const tdb::ProductDir_t& products = tdb::ProductDir_t::Instance();
-    for (const auto& [code, product] : products) {
-        if (code == tdb::ProductDir_t::kBuiltInCode) continue;
-        productBox_->addItem(QString::fromStdString(product.GetName()), code);
+    // Sorted by name, equal names in the directory's order.
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != tdb::ProductDir_t::kBuiltInCode) names.emplace_back(product.GetName(), code);
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, code] : names) {
+        productBox_->addItem(QString::fromStdString(name), code);
         if (code == selected) productBox_->setCurrentIndex(productBox_->count() - 1);
     }
 }
@@ -1025,7 +1083,7 @@ void MainFrame_t::BuildProductMenu()
         if (code != tdb::ProductDir_t::kBuiltInCode) products.emplace_back(code, product.GetName());
     productIds_ = {kFrameFirstRuntimeId - static_cast<std::uint32_t>(products.size()), kFrameFirstRuntimeId};
     for (const ProductMenuItem_t& item : ProductMenuItems(products)) {
-        AddRuntimeItem(productMenu_, item.id, QString::fromStdString(item.text), [this, code = item.code] { SelectProduct(code); });
+        AddRuntimeItem(productMenu_, item.id, QString::fromStdString(item.text), [this, code = item.code] { SwitchProduct(code); });
         productOfCommand_[item.id] = item.code;
     }
 }
@@ -1035,8 +1093,11 @@ void MainFrame_t::SelectProduct(std::uint32_t code)
     const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
     mapView_->SelectProduct(product);
     MapSettings().mruProduct.Set(code);
-    for (int i = 0; i < productBox_->count(); ++i)
-        if (productBox_->itemData(i).toUInt() == code) productBox_->setCurrentIndex(i);
+    if (productBox_) {
+        const QSignalBlocker quiet(productBox_);
+        for (int i = 0; i < productBox_->count(); ++i)
+            if (productBox_->itemData(i).toUInt() == code) productBox_->setCurrentIndex(i);
+    }
     UpdateRuntimeChecks();
     SetPaneText(2, FrameText(8924, {product.GetName()}));
 }
@@ -1139,8 +1200,32 @@ void MainFrame_t::UpdateRuntimeChecks()
     }
 }
 
+std::vector<std::uint32_t> MainFrame_t::DefaultBarOrder()
+{
+    return {757, 801, 797, 758, 770, 769};
+}
+
 void MainFrame_t::RestoreBarLayout()
 {
+    // The default layout: the bars docked at the top one beside the other, a new row where a
+    // bar does not fit into the frame's width; bar 769 hidden.
+    int used = 0;
+    bool first = true;
+    for (std::uint32_t id : DefaultBarOrder()) {
+        QToolBar* bar = Bar(id);
+        if (!bar) continue;
+        removeToolBarBreak(bar);
+        const int width = bar->sizeHint().width();
+        if (!first && used + width - 2 >= this->width()) {
+            addToolBarBreak(Qt::TopToolBarArea);
+            used = 0;
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(id != 769);
+        used += width;
+        first = false;
+    }
+    // Then what the user left; bars it does not know keep the default.
     const std::string state = settings_.dockState.Get();
     if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)), 1);
 }
@@ -1190,6 +1275,7 @@ void MainFrame_t::closeEvent(QCloseEvent* event)
 void MainFrame_t::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) OnActivate(isActiveWindow());
 }
 
 void MainFrame_t::dragEnterEvent(QDragEnterEvent* event)
@@ -1352,8 +1438,10 @@ void MainFrame_t::ReceiveSync()
     current.centre.SetLatitudeDegrees(mapView_->CentreLatitude());
     current.centre.SetLongitudeDegrees(mapView_->CentreLongitude());
     current.scale = mapView_->DegreesPerPixel() * 11930464.711111112;
+    // While the frame is minimised the views of the other programs are read and left.
+    const bool minimised = isMinimized();
     sync_->Receive([&](std::uint32_t code, const std::uint8_t* data, std::size_t size) {
-        map::GetSlaveModeManager().OnCopyData(code, data, size, current);
+        if (!minimised) map::GetSlaveModeManager().OnCopyData(code, data, size, current);
     });
     if (auto view = map::GetSlaveModeManager().TakePendingView()) {
         // Applying a received view does not send it back.
@@ -1385,7 +1473,7 @@ void MainFrame_t::OnConnectionStatus(Status_t status)
 {
     const std::string unit = FrameServer_t::Instance().GetUnitName().IsSet() ? "" : "";
     SetPaneText(4, status == kIdentified ? QString::fromStdString(unit.empty() ? Text(8991) : unit) : FrameText(9320));
-    if (status == kFailed && Show(Text(532), kMbYesNoQuestion, 0) == kIdYes) RestartLink();
+    if (status == kFailed && Show(Text(532), kMbYesNoQuestion, 0) == kIdYes) ScheduleLinkRestart();
 }
 
 std::int32_t MainFrame_t::Show(const std::string& text, std::uint32_t type, std::uint32_t)
@@ -1525,10 +1613,13 @@ void MainFrame_t::OnSuspend()
 
 void MainFrame_t::OnResume()
 {
+    // Without the suspend's notice nothing was saved before the machine slept.
+    const bool critical = !suspended_;
     suspended_ = false;
     RestartLink();
     autosave_->start(300000);
-    powerLog_->Event("PBT_APMRESUMESUSPEND");
+    powerLog_->Event(critical ? "PBT_APMRESUMECRITICAL" : "PBT_APMRESUMESUSPEND");
+    if (critical) Show(Text(446, {"Tarvik"}), kMbExclamation, 0);
 }
 
 void MainFrame_t::OnPowerStatus(const PowerStatus_t& status)

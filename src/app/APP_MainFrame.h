@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 
 class QAction;
 class QComboBox;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QSocketNotifier;
@@ -98,6 +100,14 @@ public:
     };
     void FillProducts(std::uint32_t selected);
     void SelectProduct(std::uint32_t code);
+    // The product chosen in the product list or menu: a product whose medium is not supplied
+    // changes nothing and says nothing; one whose language is not installed gives the base map
+    // with string 8941. The keyboard focus goes back to the map.
+    void SwitchProduct(std::uint32_t code);
+    // How SwitchProduct puts the product into the map (SelectProduct when empty; tests replace it).
+    std::function<void(std::uint32_t)> productLoader;
+    // The view bar's product list; none with fewer than two products besides the base map.
+    QComboBox* GetProductList() const noexcept { return productBox_; }
     // Start-up: the level shown, the scale list filled in the present distance units and the
     // zoom menu built anew.
     void SelectScaleEntry(int zoomLevel);
@@ -130,14 +140,52 @@ public:
     // line of the command's string (empty when it has none).
     QString MenuHelp(std::uint32_t id) const;
 
-    // Layout: restores the bars and the frame's rectangle; stored when the frame closes.
+    // Layout: restores the bars and the frame's rectangle; stored when the frame closes. The
+    // default layout docks the bars at the top in the order 757, 801, 797, 758, 770, 769, a
+    // bar that does not fit beside the one before starting a new row, and hides bar 769.
     void RestoreBarLayout();
+    // The bars in the order of the default layout.
+    static std::vector<std::uint32_t> DefaultBarOrder();
+    // Menu item 9244 (rename the unit) is offered only while the unit's USB driver is
+    // installed ("vlmrusb.sys" in the drivers folder, win::GetDriversFolder when empty):
+    // inserted before item 33876 or removed.
+    void UpdateUsbMenuItem(const std::string& driversFolder = {});
+    // The frame may not be made smaller than everything but the map view.
+    void UpdateMinimumHeight();
+    // The status row's maximum height: the map view keeps at least the height it has beyond
+    // half the splitter bars', and the row never grows past 100 pixels.
+    static int StatusRowMaximum(int statusHeight, int mapHeight, int formHeight, int splitterHeight);
     void RestoreFrameRect(bool allowMaximise);
     void StoreLayout();
 
     // Device link and simulator.
     void RestartLink();
     void StopLink();
+    // Restarts the link 500 ms from now (timer 6); called again meanwhile it waits 500 ms from
+    // the last call, so that several changes close together restart the link once.
+    void ScheduleLinkRestart();
+    bool IsLinkRestartScheduled() const;
+    bool IsLinkRunning() const noexcept { return linkThread_ != nullptr; }
+    // Choose Device: stops the simulator (after asking, string 536) or a connected link (after
+    // asking, string 443), runs the device dialog (the runner gives its result, 1 for OK), and
+    // restarts the link; after Cancel a simulator that ran is started again.
+    void SelectDevice(const std::function<int()>& runDialog);
+    // Rename Unit: a USB unit with application protocol 601 whose name is known is asked for a
+    // new name (the asker gives it, nothing after Cancel), which is sent as packet 525.
+    void RenameUnit(const std::function<std::optional<std::string>(const std::string& present)>& ask);
+    bool CanRenameUnit() const;
+    // Help topics: the README of the installation in the desktop's viewer.
+    static std::string HelpFile();
+    // Printing the map: the printer set up by Print Setup is used by print and preview.
+    QPrinter& GetPrinter();
+    // Print (the print dialog first unless direct) and print preview; false when nothing was
+    // printed (cancelled, no product, no printer).
+    bool PrintMap(bool direct);
+    bool PrintPreview();
+    // Clicks on the map that only brought the inactive program to the front (tests).
+    int EatenActivationClicks() const noexcept { return eatenActivationClicks_; }
+    // The frame became active or inactive (the window system's activation).
+    void OnActivate(bool active);
     void StartSimulator();
     void StopSimulator();
     bool IsSimulatorRunning() const;
@@ -171,6 +219,8 @@ public:
 
     // Power handling (also called by tests).
     void OnSuspend();
+    // A resume that came without the suspend's notice (a critical suspend: nothing was saved
+    // before it) tells the user so (string 446).
     void OnResume();
     void OnPowerStatus(const PowerStatus_t& status);
     // The unit's battery report (packet 167) and the pane that shows it: the unit's model name,
@@ -192,6 +242,8 @@ public:
 protected:
     friend class FramePreferenceTargets_t;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -252,6 +304,13 @@ private:
     QTimer* colourTimer_ = nullptr;
     QTimer* simulatorTimer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
+    QTimer* linkRestartTimer_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    QMenu* usbMenu_ = nullptr;
+    bool frameInactive_ = false;
+    bool eatRelease_ = false;
+    int eatenActivationClicks_ = 0;
+    std::chrono::steady_clock::time_point activatedAt_{};
     PowerMonitor_t* power_ = nullptr;
     std::unique_ptr<PowerLog_t> powerLog_;
     bool suspended_ = false;

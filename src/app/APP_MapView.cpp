@@ -6,6 +6,7 @@
 #include "map/MAP_Constants.h"
 #include "map/MAP_ZoomScale.h"
 #include "map/gui/MAP_Tool.h"
+#include "map/gui/MAP_MapPrint.h"
 #include "map/gui/MAP_Window.h"
 #include "mat/MAT_UnitConverter.h"
 #include "mpl/MPL_ImageLocation.h"
@@ -13,9 +14,12 @@
 #include "pal/gui/PAL_Dc.h"
 #include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_Product.h"
+#include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Utilities.h"
 
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -165,6 +169,7 @@ QPointF MapView_t::ToScreen(const QPointF& lonLat) const
 void MapView_t::SelectBaseMap()
 {
     shapes_.clear();
+    roadsRead_ = true;
     points_.clear();
     copyrights_.clear();
     productCode_ = 0;
@@ -172,7 +177,24 @@ void MapView_t::SelectBaseMap()
     window_->Invalidate(false);
 }
 
-void MapView_t::LoadRoads(const tdb::Product_t& product)
+std::size_t MapView_t::ObjectCount() const
+{
+    EnsureRoads();
+    return shapes_.size() + points_.size();
+}
+
+void MapView_t::EnsureRoads() const
+{
+    if (roadsRead_) return;
+    roadsRead_ = true;
+    try {
+        LoadRoads(tdb::ProductDir_t::Instance().GetProduct(productCode_));
+    } catch (const std::exception&) {
+        shapes_.clear();  // no tour; the map itself is drawn by the window
+    }
+}
+
+void MapView_t::LoadRoads(const tdb::Product_t& product) const
 {
     // The roads only: the simulator's tour follows them.
     std::vector<Shape_t> shapes;
@@ -208,11 +230,8 @@ void MapView_t::SelectProduct(const tdb::Product_t& product)
     window_->OnProductChanged(product, product.GetName(), "");
     productCode_ = product.GetCode();
     drawnOnce_ = false;
-    try {
-        LoadRoads(product);
-    } catch (const std::exception&) {
-        shapes_.clear();  // no tour; the map itself is drawn by the window
-    }
+    shapes_.clear();
+    roadsRead_ = false;
     if (!HasVessel() && !product.GetBox().IsEmpty()) {
         const geo::Box_t& b = product.GetBox();
         SetCentre((b.North() / 2.0 + b.South() / 2.0) / kMapViewSemicirclesPerDegree, (b.East() / 2.0 + b.West() / 2.0) / kMapViewSemicirclesPerDegree);
@@ -271,6 +290,7 @@ void MapView_t::AfterPaint()
 std::vector<std::vector<geo::Position_t>> MapView_t::RoadTour() const
 {
     // The longest road of the product, driven there and back.
+    EnsureRoads();
     const Shape_t* longest = nullptr;
     double best = 0;
     for (const Shape_t& s : shapes_) {
@@ -295,6 +315,18 @@ std::vector<std::vector<geo::Position_t>> MapView_t::RoadTour() const
     legs.push_back(there);
     legs.push_back(back);
     return legs;
+}
+
+void MapView_t::OnPreparePrinting(QPrintDialog& dialog)
+{
+    const int first = std::max(1, dialog.minPage());
+    dialog.setMinMax(first, first);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+}
+
+bool MapView_t::OnPrint(QPrinter& printer)
+{
+    return map::PrintMap(*window_, printer, false);
 }
 
 } // namespace app

@@ -14,6 +14,9 @@
 #include <QPolygonF>
 #include <QWidget>
 
+class QPrintDialog;
+class QPrinter;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,7 +51,9 @@ public:
     // The built-in base map: nothing but the background and the user's data.
     void SelectBaseMap();
     std::uint32_t GetProductCode() const noexcept { return productCode_; }
-    std::size_t ObjectCount() const noexcept { return shapes_.size() + points_.size(); }
+    // The roads of the product read for the simulator's tour (read on first use: the start does
+    // not wait for them).
+    std::size_t ObjectCount() const;
     // A drive for the position simulator: legs along the product's roads (empty without roads).
     std::vector<std::vector<geo::Position_t>> RoadTour() const;
 
@@ -97,6 +102,12 @@ public:
     // After each paint of the map window.
     void AfterPaint();
 
+    // Printing: the map is one page, so the print dialog offers no page range beyond it.
+    void OnPreparePrinting(QPrintDialog& dialog);
+    // The map window's picture on one page of the printer (a print preview's too); false when
+    // nothing could be printed.
+    bool OnPrint(QPrinter& printer);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -114,9 +125,12 @@ private:
     };
     QPointF ToScreen(const QPointF& lonLat) const;
     void Changed();
-    void LoadRoads(const tdb::Product_t& product);
+    void LoadRoads(const tdb::Product_t& product) const;
+    // Reads the roads of the shown product once.
+    void EnsureRoads() const;
 
-    std::vector<Shape_t> shapes_;
+    mutable std::vector<Shape_t> shapes_;
+    mutable bool roadsRead_ = true;
     std::vector<Spot_t> points_;
     std::vector<std::string> copyrights_;
     std::uint32_t productCode_ = 0;

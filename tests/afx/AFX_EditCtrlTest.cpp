@@ -90,6 +90,42 @@ TEST(NumericEdit, UpperBoundWhileTypingLowerBoundWhenLeaving)
     EXPECT_EQ(edit.GetText(), "1.0");
 }
 
+// A number the user has only begun (a sign, a point, an emptied field) is not replaced by the
+// lower bound under the user's fingers; it is checked when the focus leaves.
+TEST(NumericEdit, AHalfTypedNumberIsLeftUntilTheFocusLeaves)
+{
+    EditDialog_t dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.Show(true);
+    dialog.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.GetWidget()));
+    afx::EditCtrl_t edit(false, 0, -50.0, 100.0);
+    afx::InitControlMember(dialog, 1001, edit);
+    struct Row_t {
+        const char* typed;
+        const char* shown;  // while the focus stays
+        const char* left;   // after it left
+    } rows[] = {
+        {"-25", "-25", "-25"}, {".5", ".5", ".5"}, {"1e1", "1e1", "1e1"}, {"-", "-", "-50"}, {"2e", "2e", "-50"}, {"-75", "-75", "-50"},
+    };
+    for (const Row_t& r : rows) {
+        SCOPED_TRACE(r.typed);
+        TypeText(edit, r.typed);
+        EXPECT_EQ(edit.GetText(), r.shown);
+        dialog.GetDlgItem(1002)->SetFocus();
+        afxtest::Pump();
+        EXPECT_EQ(edit.GetText(), r.left);
+    }
+    // Emptied with the backspace key: still empty while typing.
+    edit.SetValue(7);
+    LineOf(edit)->setFocus();
+    LineOf(edit)->end(false);
+    QTest::keyClick(LineOf(edit), Qt::Key_Backspace);
+    EXPECT_EQ(edit.GetText(), "");
+    for (const char* beginning : {"", " ", "-", "+", ".", "-.", "1.", "1e", "1e-", "2.5E+"}) EXPECT_TRUE(afx::EditCtrl_t::IsNumberBeginning(beginning)) << beginning;
+    for (const char* bad : {"abc", "e5", "1x", "--1", "1e5e", "1..2"}) EXPECT_FALSE(afx::EditCtrl_t::IsNumberBeginning(bad)) << bad;
+}
+
 TEST(NumericEdit, OnlyAnUpperBoundResetsBadTextToThePreviousTextOrTheBound)
 {
     EditDialog_t dialog;

@@ -11,6 +11,8 @@
 #include "APP_MainFrame.h"
 #include "APP_MapView.h"
 #include "APP_Power.h"
+#include "APP_ShellDialogs.h"
+#include "APP_ToolBarComboBox.h"
 #include "DemoTown.h"
 #include "ProductInstall.h"
 #include "app/link/APP_FrameServer.h"
@@ -38,6 +40,10 @@
 #include "map/draw/MAP_LabelDraw.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
+#include "dsk/DSK_Exceptions.h"
+#include "ioa/IOA_Identity.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "xfr/XFR_CommSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +58,10 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -631,6 +641,13 @@ TEST_F(AppFrame, ViewsFromTheUsersOtherMapProgramsMoveTheMap)
     ASSERT_TRUE(sendFromPeer(record(47.141, 9.521, 2.0)));
     EXPECT_TRUE(FrameTestWaitFor([&] { return std::fabs(frame->GetMapView()->CentreLatitude() - 47.141) < 1e-4; }, 5000));
     EXPECT_NEAR(9.521, frame->GetMapView()->CentreLongitude(), 1e-4);
+    // While the frame is minimised the views are read and left.
+    frame->showMinimized();
+    ASSERT_TRUE(frame->isMinimized());
+    ASSERT_TRUE(sendFromPeer(record(46.5, 8.5, 2.0)));
+    pal::gui::Application_t::ProcessEvents(300);
+    EXPECT_NEAR(47.141, frame->GetMapView()->CentreLatitude(), 1e-4);
+    frame->showNormal();
     map::GetSlaveModeManager().SetEnabled(false);
 }
 
@@ -1318,4 +1335,476 @@ TEST_F(AppFrame, TheTimePageKeepsItsOffsetWithinItsLimits)
         EXPECT_DOUBLE_EQ(c.after / 60.0, sheet.findChild<QDoubleSpinBox*>("UtcOffset")->value()) << c.stored;
     }
     settings.userUtcOffset.Set(0);
+}
+
+namespace {
+
+// Answers the message boxes instead of the user and keeps their texts.
+struct FrameBoxes_t {
+    std::vector<std::string> texts;
+    std::int32_t answer = pal::gui::kIdOk;
+    pal::gui::MessageBoxHandler_t previous;
+    FrameBoxes_t()
+    {
+        previous = pal::gui::SetMessageBoxHandler([this](const pal::gui::MessageBoxRequest_t& r) {
+            texts.push_back(r.text);
+            return answer;
+        });
+    }
+    ~FrameBoxes_t() { pal::gui::SetMessageBoxHandler(previous); }
+};
+
+} // namespace
+
+// With one product besides the base map there is nothing to choose: the view bar has no product
+// list and no gap for it; the scale and detail lists keep Escape to themselves.
+TEST_F(AppFrame, TheProductListNeedsTwoProductsAndTheListsKeepEscape)
+{
+    std::size_t products = 0;
+    for (const auto& entry : tdb::ProductDir_t::Instance()) products += entry.first != tdb::ProductDir_t::kBuiltInCode;
+    ASSERT_EQ(1u, products);
+    EXPECT_EQ(nullptr, frame->GetProductList());
+    EXPECT_EQ(nullptr, frame->findChild<QComboBox*>("ProductList"));
+    frame->FillProducts(DemoCode());  // nothing to fill: no failure
+    QToolBar* view = frame->Bar(757);
+    ASSERT_TRUE(view);
+    ASSERT_FALSE(view->actions().isEmpty());
+    EXPECT_FALSE(view->actions().front()->isSeparator());
+    auto* scale = frame->findChild<app::ToolBarComboBox_t*>("ScaleList");
+    ASSERT_TRUE(scale);
+    EXPECT_TRUE(frame->findChild<app::ToolBarComboBox_t*>("DetailList"));
+
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool kept;
+    } keys[] = {{Qt::NoModifier, true}, {Qt::AltModifier, true}, {Qt::ShiftModifier, false}, {Qt::ControlModifier, false}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(static_cast<int>(k.modifiers));
+        EXPECT_EQ(k.kept, app::ToolBarComboBox_t::IsPlainEscape(Qt::Key_Escape, k.modifiers));
+        // The main window's Escape shortcut does not get the key first.
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Escape, k.modifiers);
+        override.ignore();
+        QApplication::sendEvent(scale, &override);
+        EXPECT_EQ(k.kept, override.isAccepted());
+    }
+    EXPECT_FALSE(app::ToolBarComboBox_t::IsPlainEscape(Qt::Key_Return, Qt::NoModifier));
+    // A closed list swallows Escape; the window above it never sees the key.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    escape.ignore();
+    QApplication::sendEvent(scale, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+}
+
+// The product switch: a medium that is not supplied changes nothing and says nothing; a product
+// whose language is not installed gives the base map with string 8941.
+TEST_F(AppFrame, TheProductSwitchsFailuresLeaveTheMapOrGiveTheBaseMap)
+{
+    const std::uint32_t code = DemoCode();
+    frame->SelectProduct(code);
+    ASSERT_EQ(code, frame->GetMapView()->GetProductCode());
+    FrameBoxes_t boxes;
+    frame->productLoader = [](std::uint32_t) { throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card"); };
+    EXPECT_NO_THROW(frame->SwitchProduct(code));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(code, frame->GetMapView()->GetProductCode());
+    frame->productLoader = [](std::uint32_t) { throw glo::LocaleDoesNotExist_t(__FILE__, __LINE__, "xx_XX"); };
+    EXPECT_NO_THROW(frame->SwitchProduct(code));
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(app::Text(8941), boxes.texts[0]);
+    EXPECT_EQ(0u, frame->GetMapView()->GetProductCode());
+    // Other failures are the command's: reported by the command's guard.
+    frame->productLoader = [](std::uint32_t) { throw glo::Exception_t(__FILE__, __LINE__, "other", {}); };
+    EXPECT_THROW(frame->SwitchProduct(code), glo::Exception_t);
+    frame->productLoader = nullptr;
+    frame->SwitchProduct(code);
+    EXPECT_EQ(code, frame->GetMapView()->GetProductCode());
+}
+
+// Go To shows the map's centre in the grid and datum of the position settings and reads what
+// the user wrote there (in that grid, or plain degrees); text it cannot read keeps the dialog
+// open with the grid's own message.
+TEST_F(AppFrame, GoToShowsAndReadsThePositionInTheCurrentGrid)
+{
+    geo::Settings_t& settings = geo::GetSettings();
+    const int grid = settings.GetGrid().GetId();
+    FrameBoxes_t boxes;
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees(47.141);
+    centre.SetLongitudeDegrees(9.5215);
+    int utm = -1;
+    for (int id = 0; id < 36 && utm < 0; ++id) {
+        try {
+            if (geo::GridName(id).find("UTM") != std::string::npos) utm = id;
+        } catch (const glo::Exception_t&) {
+        }
+    }
+    ASSERT_GE(utm, 0);
+    for (const int id : {grid, utm}) {
+        SCOPED_TRACE(geo::GridName(id));
+        settings.SetGrid(id);
+        app::GoToDialog_t dialog(centre);
+        ASSERT_TRUE(dialog.CreateModeless());
+        pal::gui::Window_t* edit = dialog.Item(app::GoToDialog_t::kEdit);
+        ASSERT_TRUE(edit);
+        // The grid's own text of the position, as the grid pane and the waypoint dialogs show it.
+        EXPECT_EQ(geo::FormatPosition(centre).text, edit->GetText());
+        EXPECT_NE(std::string::npos, dialog.Item(app::GoToDialog_t::kGridName)->GetText().find(geo::GridName(id)));
+        // Read back unchanged, within the grid's resolution.
+        ASSERT_TRUE(dialog.UpdateData(true));
+        EXPECT_NEAR(47.141, dialog.GetPosition().GetLatitudeDegrees(), 1e-4);
+        EXPECT_NEAR(9.5215, dialog.GetPosition().GetLongitudeDegrees(), 1e-4);
+        // Another place in the grid's words.
+        geo::Position_t elsewhere;
+        elsewhere.SetLatitudeDegrees(46.5);
+        elsewhere.SetLongitudeDegrees(8.25);
+        edit->SetText(geo::FormatPosition(elsewhere).text);
+        ASSERT_TRUE(dialog.UpdateData(true));
+        EXPECT_NEAR(46.5, dialog.GetPosition().GetLatitudeDegrees(), 1e-4);
+        EXPECT_NEAR(8.25, dialog.GetPosition().GetLongitudeDegrees(), 1e-4);
+        // Plain degrees are understood in every grid.
+        edit->SetText("45.25 7.5");
+        ASSERT_TRUE(dialog.UpdateData(true));
+        EXPECT_NEAR(45.25, dialog.GetPosition().GetLatitudeDegrees(), 1e-6);
+        // Nonsense is refused with a message; the position stays.
+        boxes.texts.clear();
+        edit->SetText("somewhere");
+        EXPECT_FALSE(dialog.UpdateData(true));
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_FALSE(boxes.texts[0].empty());
+        EXPECT_NEAR(45.25, dialog.GetPosition().GetLatitudeDegrees(), 1e-6);
+        dialog.EndDialog(pal::gui::kIdCancel);
+    }
+    settings.SetGrid(grid);
+}
+
+// Rename Unit: the one-text question refuses an empty name; a USB unit with protocol A601 whose
+// name is known gets the new name as packet 525; without them string 2717 and nothing is sent.
+TEST_F(AppFrame, RenamingTheUnitSendsItsNewNameOrSaysWhyNot)
+{
+    FrameBoxes_t boxes;
+    {
+        app::GenericInputDialog_t<std::string> dialog(app::Text(454, {"Old"}), app::Text(455), app::Text(471), false, 1);
+        dialog.SetValue("Old");
+        ASSERT_TRUE(dialog.CreateModeless());
+        EXPECT_EQ(app::Text(454, {"Old"}), dialog.Item(1591)->GetText());
+        EXPECT_EQ(app::Text(455), dialog.GetText());
+        EXPECT_EQ("Old", dialog.Item(1588)->GetText());
+        dialog.Item(1588)->SetText("");
+        EXPECT_FALSE(dialog.UpdateData(true));
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ(app::Text(471), boxes.texts[0]);
+        dialog.Item(1588)->SetText("Sea Eagle");
+        EXPECT_TRUE(dialog.UpdateData(true));
+        EXPECT_EQ("Sea Eagle", dialog.GetValue());
+        dialog.EndDialog(pal::gui::kIdOk);
+    }
+    // No empty-text message given: string 456.
+    EXPECT_EQ(app::Text(456), app::GenericInputDialog_t<std::string>("p", "t", "", false, 1).GetEmptyMessage());
+
+    app::FrameServer_t& server = app::FrameServer_t::Instance();
+    app::SharedTxQueue_t& queue = app::SharedTxQueue_t::Instance();
+    queue.Clear();
+    xfr::CommSettings_t& comm = xfr::CommSettings();
+    const xfr::XferMethod_t method = comm.GetTransferMethod();
+    comm.SetTransferMethod(xfr::XferMethod_t::kUsb);
+    server.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    std::string asked;
+    const auto ask = [&](const std::string& present) -> std::optional<std::string> {
+        asked = present;
+        return std::string("Sea Eagle");
+    };
+    struct Case_t {
+        std::vector<ioa::Protocol_t> protocols;
+        bool named;
+        bool sent;
+    } cases[] = {{{{'L', 1}, {'A', 10}}, true, false}, {{{'A', 601}}, false, false}, {{{'L', 1}, {'A', 601}}, true, true}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.protocols.size());
+        boxes.texts.clear();
+        asked.clear();
+        ioa::Protocols_t protocols;
+        protocols.entries = c.protocols;
+        server.OnFrame(protocols.Write());
+        if (c.named) server.OnFrame(ioa::UnitNamePacket_t("Old Boat").Write());
+        EXPECT_TRUE(frame->CanRenameUnit());
+        frame->RenameUnit(ask);
+        iol::Frame_t sent;
+        EXPECT_EQ(c.sent, queue.TryPop(sent));
+        if (c.sent) {
+            EXPECT_EQ("Old Boat", asked);
+            EXPECT_EQ(525, sent.id);
+            EXPECT_EQ("Sea Eagle", ioa::UnitNamePacket_t(sent).name);
+            EXPECT_TRUE(boxes.texts.empty());
+        } else {
+            EXPECT_TRUE(asked.empty());
+            ASSERT_EQ(1u, boxes.texts.size());
+            EXPECT_EQ(app::Text(2717), boxes.texts[0]);
+        }
+        server.OnConnectionStatus(app::ConnectionStatus_t::kLost);
+        server.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    }
+    // Cancel sends nothing; the serial method offers no renaming.
+    server.OnFrame(ioa::Protocols_t{{'A', 601}}.Write());
+    server.OnFrame(ioa::UnitNamePacket_t("Old Boat").Write());
+    frame->RenameUnit([](const std::string&) { return std::optional<std::string>(); });
+    iol::Frame_t none;
+    EXPECT_FALSE(queue.TryPop(none));
+    comm.SetTransferMethod(xfr::XferMethod_t::kSerial);
+    EXPECT_FALSE(frame->CanRenameUnit());
+    comm.SetTransferMethod(method);
+    server.OnConnectionStatus(app::ConnectionStatus_t::kLost);
+    EXPECT_FALSE(frame->CanRenameUnit());
+}
+
+// Choose Device: a running simulator is stopped only after the user agrees (536), and runs
+// again when the device dialog is cancelled; a connected unit is asked about first (443).
+TEST_F(AppFrame, ChoosingADeviceAsksFirstAndRestartsTheSimulatorAfterCancel)
+{
+    FrameBoxes_t boxes;
+    int dialogs = 0;
+    const auto cancelled = [&] {
+        ++dialogs;
+        return static_cast<int>(pal::gui::kIdCancel);
+    };
+    frame->StartSimulator();
+    ASSERT_TRUE(frame->IsSimulatorRunning());
+    boxes.answer = pal::gui::kIdCancel;
+    frame->SelectDevice(cancelled);
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(app::Text(536), boxes.texts[0]);
+    EXPECT_EQ(0, dialogs);
+    EXPECT_TRUE(frame->IsSimulatorRunning());
+    boxes.answer = pal::gui::kIdOk;
+    bool simulatingDuringDialog = true;
+    frame->SelectDevice([&] {
+        simulatingDuringDialog = frame->IsSimulatorRunning();
+        return cancelled();
+    });
+    EXPECT_FALSE(simulatingDuringDialog);
+    EXPECT_EQ(1, dialogs);
+    EXPECT_TRUE(frame->IsSimulatorRunning());
+    frame->StopSimulator();
+
+    // Connected: Cancel to 443 leaves everything as it was.
+    app::PvtServer_t::Instance().OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    boxes.texts.clear();
+    boxes.answer = pal::gui::kIdCancel;
+    frame->SelectDevice(cancelled);
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(app::Text(443), boxes.texts[0]);
+    EXPECT_EQ(1, dialogs);
+    app::PvtServer_t::Instance().OnConnectionStatus(app::ConnectionStatus_t::kLost);
+    // Nothing connected and nothing simulated: no question, the dialog at once.
+    boxes.texts.clear();
+    frame->SelectDevice(cancelled);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(2, dialogs);
+    EXPECT_FALSE(frame->IsSimulatorRunning());
+}
+
+// Timer 6 restarts the link 500 ms after the last request: requests close together restart it
+// once. The link thread's failure asks (532) and, on yes, schedules the restart.
+TEST_F(AppFrame, TheLinkRestartWaitsHalfASecondAfterTheLastRequest)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    const bool initialised = settings.transferInitialized.Get();
+    settings.transferInitialized.Set(false);  // the restart starts no thread here
+    frame->ScheduleLinkRestart();
+    pal::gui::Application_t::ProcessEvents(300);
+    frame->ScheduleLinkRestart();
+    EXPECT_TRUE(frame->IsLinkRestartScheduled());
+    pal::gui::Application_t::ProcessEvents(300);
+    EXPECT_TRUE(frame->IsLinkRestartScheduled());  // 600 ms after the first, 300 after the last
+    EXPECT_TRUE(FrameTestWaitFor([&] { return !frame->IsLinkRestartScheduled(); }, 2000));
+    EXPECT_FALSE(frame->IsLinkRunning());
+    // Status 3 from the link: asked; quiet runs answer no and nothing is scheduled.
+    app::FrameServer_t::Instance().OnConnectionStatus(app::ConnectionStatus_t::kFailed);
+    EXPECT_FALSE(frame->IsLinkRestartScheduled());
+    settings.transferInitialized.Set(initialised);
+}
+
+// A resume without the suspend's notice (a critical suspend) says so once; a resume after the
+// notice does not.
+TEST_F(AppFrame, AResumeAfterACriticalSuspendIsTold)
+{
+    testing::internal::CaptureStderr();
+    frame->OnSuspend();
+    frame->OnResume();
+    frame->OnResume();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = app::Text(446, {"Tarvik"});
+    const std::size_t first = err.find(told);
+    EXPECT_NE(std::string::npos, first) << err;
+    EXPECT_EQ(std::string::npos, err.find(told, first + told.size())) << err;
+}
+
+// The map printed: one page of a PDF file, read back with pdftoppm: the map's picture with its
+// black frame at the top of a white page. The preview shows the same single page.
+TEST_F(AppFrame, TheMapIsPrintedOnOnePageAndPreviewed)
+{
+    frame->UpdateCommands();
+    frame->GetMapView()->SelectBaseMap();
+    frame->UpdateCommands();
+    EXPECT_FALSE(frame->Action(57607)->isEnabled());  // no product, nothing to print
+    EXPECT_FALSE(frame->PrintMap(true));
+    frame->SelectProduct(DemoCode());
+    frame->SelectScaleEntry(8);
+    frame->show();
+    frame->grab();
+    frame->UpdateCommands();
+    for (std::uint32_t id : {57606u, 57607u, 57609u}) EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+
+    const std::string pdf = dir.Path() + "/map.pdf";
+    QPrinter& printer = frame->GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(frame->PrintMap(true));
+    const std::string png = dir.Path() + "/map";
+    const std::string command = "pdftoppm -r 40 -png '" + pdf + "' '" + png + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    QImage page;
+    for (const char* suffix : {"-1.png", "-01.png"})
+        if (page.isNull()) page.load(QString::fromStdString(png + suffix));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(png + "-2.png")));
+    EXPECT_LT(page.width(), page.height());  // A4 upright
+    // The map at the top of the page, the paper white below it down to the copyright notices,
+    // which are dark text at the bottom.
+    const auto inked = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < page.width(); ++x) n += page.pixelColor(x, y).lightness() < 245;
+        return double(n) / (page.width() * std::max(1, bottom - top));
+    };
+    EXPECT_GT(inked(0, page.height() / 8), 0.3);
+    EXPECT_EQ(0.0, inked(page.height() * 2 / 5, page.height() * 4 / 5));
+    EXPECT_GT(inked(page.height() * 19 / 20, page.height()), 0.01);
+    // The preview: one page; closing it prints nothing.
+    int pages = -1;
+    QTimer::singleShot(200, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
+        preview->reject();
+    });
+    printer.setOutputFileName({});
+    EXPECT_TRUE(frame->PrintPreview());
+    EXPECT_EQ(1, pages);
+}
+
+// The click that activates the inactive frame does not reach the map tools; later clicks do.
+TEST_F(AppFrame, TheClickThatActivatesTheFrameOnlyActivatesIt)
+{
+    frame->show();
+    QWidget* map = frame->GetMapWindow()->GetWidget();
+    ASSERT_TRUE(map);
+    const QPointF at(20, 20);
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, map->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &release);
+    };
+    click();
+    EXPECT_EQ(0, frame->EatenActivationClicks());
+    frame->OnActivate(false);
+    frame->OnActivate(true);
+    click();
+    EXPECT_EQ(1, frame->EatenActivationClicks());
+    click();
+    EXPECT_EQ(1, frame->EatenActivationClicks());
+    // An activation without a deactivation before it (the frame was already in front): the
+    // click is the user's.
+    frame->OnActivate(true);
+    click();
+    EXPECT_EQ(1, frame->EatenActivationClicks());
+}
+
+// The frame cannot be made smaller than everything but the map view; the status row may not grow
+// past 100 pixels, nor take more than the map view has.
+TEST_F(AppFrame, OnlyTheMapViewGivesWayWhenTheFrameShrinks)
+{
+    frame->show();
+    frame->resize(900, 700);
+    pal::gui::Application_t::ProcessEvents(50);
+    frame->UpdateMinimumHeight();
+    const int map = frame->GetMapView()->height();
+    EXPECT_EQ(frame->height() - map, frame->minimumHeight());
+    EXPECT_GT(map, 0);
+    struct Case_t {
+        int status, map, form, splitter, max;
+    } cases[] = {{40, 400, 200, 606, 100}, {40, 20, 200, 226, 63}, {30, 0, 200, 206, 33}};
+    for (const Case_t& c : cases) EXPECT_EQ(c.max, app::MainFrame_t::StatusRowMaximum(c.status, c.map, c.form, c.splitter));
+}
+
+// The default layout docks the bars at the top in their order with bar 769 hidden; a stored
+// layout replaces it.
+TEST_F(AppFrame, TheDefaultBarLayoutHidesTheStandardBar)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    const std::string kept = settings.dockState.Get();
+    settings.dockState.Set("");
+    frame->resize(1400, 700);
+    frame->RestoreBarLayout();
+    frame->show();
+    EXPECT_FALSE(frame->Bar(769)->isVisible());
+    int lastX = -1, lastY = -1;
+    for (std::uint32_t id : app::MainFrame_t::DefaultBarOrder()) {
+        if (id == 769) continue;
+        QToolBar* bar = frame->Bar(id);
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(Qt::TopToolBarArea, frame->toolBarArea(bar));
+        // Each to the right of the one before, or on a new row below it.
+        const QPoint p = bar->geometry().topLeft();
+        EXPECT_TRUE(p.y() > lastY || (p.y() == lastY && p.x() > lastX)) << p.x() << "," << p.y();
+        lastX = p.x();
+        lastY = p.y();
+    }
+    settings.dockState.Set(kept);
+}
+
+// The about box: the version line, the build stamp of Internal and Alpha builds, and the
+// product information button.
+TEST(AppDialogs, TheAboutBoxShowsTheBuildStampAndLeadsToTheProductInformation)
+{
+    const win::AppMetaData_t& meta = win::GetAppMetaData();
+    const std::string stamp = app::AboutBuildStamp(meta);
+    if (meta.GetBuildType() == "Internal") {
+        EXPECT_EQ(meta.GetBuildDate() + " " + meta.GetBuildTime() + "(" + meta.GetBuilder() + ")", stamp);
+    } else if (meta.GetBuildType() == "Alpha") {
+        EXPECT_EQ(meta.GetBuildDate() + " " + meta.GetBuildTime(), stamp);
+    } else {
+        EXPECT_TRUE(stamp.empty());
+    }
+    app::AboutBox_t about;
+    EXPECT_TRUE(about.findChild<QPushButton*>("ProductInformation"));
+    EXPECT_TRUE(about.findChild<QPushButton*>("DriverVersions"));
+}
+
+// The unit's rename item is in the Tools menu only while the USB driver is installed.
+TEST_F(AppFrame, TheRenameItemFollowsTheUsbDriver)
+{
+    QAction* rename = frame->Action(9244);
+    QAction* info = frame->Action(33876);
+    ASSERT_TRUE(rename && info);
+    QMenu* tools = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(info)) tools = top->menu();
+    ASSERT_TRUE(tools);
+    support::TempDir_t drivers;
+    frame->UpdateUsbMenuItem(drivers.Path());
+    EXPECT_FALSE(tools->actions().contains(rename));
+    support::WriteFile(drivers / "vlmrusb.sys", "driver");
+    frame->UpdateUsbMenuItem(drivers.Path());
+    ASSERT_TRUE(tools->actions().contains(rename));
+    EXPECT_EQ(tools->actions().indexOf(info) - 1, tools->actions().indexOf(rename));
+    EXPECT_EQ("Re&name Unit...", rename->text().toStdString());
+    // Removed again with the driver; asking twice inserts it once.
+    frame->UpdateUsbMenuItem(drivers.Path());
+    EXPECT_EQ(1, tools->actions().count(rename));
+    std::filesystem::remove(drivers / "vlmrusb.sys");
+    frame->UpdateUsbMenuItem(drivers.Path());
+    EXPECT_FALSE(tools->actions().contains(rename));
 }

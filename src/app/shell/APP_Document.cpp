@@ -516,19 +516,20 @@ void Document_t::WaitForBackgroundSave()
 void Document_t::SaveInBackground(std::function<void(bool)> done)
 {
     WaitForBackgroundSave();
-    // The active-route file is small (the track log and the remaining route): its bytes are
-    // made here. The user data, which may be large, are copied here as a snapshot whose tracks
-    // share their points with the live ones (copied only when one side changes them), and
-    // serialised and written on the worker: the user-interface thread never waits for it, and
-    // goes on changing the user data meanwhile.
+    // Both files' contents are copied here as snapshots whose tracks share their points with
+    // the live ones (copied only when one side changes them): the user data and the active-route
+    // file (the track log of a long day is large too). They are serialised and written on the
+    // worker: the user-interface thread never waits for either, and goes on changing the data
+    // meanwhile.
     auto snapshot = std::make_shared<Snapshot_t>();
     snapshot->folder = folder_;
     snapshot->userName = userName_;
     snapshot->activeRouteName = activeRouteName_;
+    std::shared_ptr<const udb::Database_t> active;
     {
-        auto active = NewDatabase();
-        BuildActiveRouteFile(*activeRoute_, *active);
-        snapshot->activeRouteBytes = udb::WriteDatabaseStream(*active, udb::FileHeader());
+        auto file = NewDatabase();
+        BuildActiveRouteFile(*activeRoute_, *file);
+        active = std::move(file);
     }
     const bool wasModified = modified_;
     modified_ = false;
@@ -539,17 +540,20 @@ void Document_t::SaveInBackground(std::function<void(bool)> done)
     }
     Worker_t* worker = worker_.get();
     std::string folder = UserFilePath();
-    worker_->thread = std::thread([this, worker, user = std::move(user), snapshot, done, wasModified, folder]() mutable {
+    worker_->thread = std::thread([this, worker, user = std::move(user), active = std::move(active), snapshot, done, wasModified,
+                                   folder]() mutable {
         bool ok = true;
         std::string failure;
         try {
             snapshot->userBytes = udb::WriteDatabaseStream(*user, udb::FileHeader());
+            snapshot->activeRouteBytes = udb::WriteDatabaseStream(*active, udb::FileHeader());
         } catch (const std::exception& e) {
             ok = false;
             failure = e.what();
         }
-        // The snapshot goes here, on the worker: its last hold on the shared track points.
+        // The snapshots go here, on the worker: their last hold on the shared track points.
         user.reset();
+        active.reset();
         if (ok) {
             try {
                 WriteSnapshot(*snapshot);

@@ -164,7 +164,7 @@ void MapWindow_t::OnEditPaste()
     if (!result.renamed.empty()) {
         std::string text;
         for (const auto& [from, to] : result.renamed) text += "\n" + from.name.GetText() + " \u2192 " + to.name.GetText();
-        MapPrompts_t::Instance().message("Waypoints renamed:" + text, pal::gui::kMbOk | pal::gui::kMbIconInformation);
+        MapPrompts_t::Instance().message(Text(62803) + text, pal::gui::kMbOk | pal::gui::kMbIconInformation);
     }
     MapEditUpdateViews();
 }

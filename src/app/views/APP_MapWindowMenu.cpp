@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::uint32_t kMapMenuHomeName = 529;
 constexpr std::uint32_t kMapMenuTideText = 6134;
+constexpr std::uint32_t kMapMenuPropertiesText = 6121, kMapMenuCentreText = 6122;
 
 // The route relation of the point: 1 on the one selected route without a waypoint, 3 at its
 // first or last point, 2 at a via point it passes once, 4 on the one active route, else 0.
@@ -200,14 +201,17 @@ std::optional<std::string> MapWindow_t::GetPropertiesMenuText()
     const std::size_t total = selection.Total();
     const bool allUserWaypoints = total >= 2 && selection.GetUserWaypoints().size() == total;
     if (total == 1 || allUserWaypoints) return Text(9068, {selection.GetDescription()});
-    return map::Window_t::GetPropertiesMenuText();
+    // The map display's item, in the words of the language file.
+    if (!map::Window_t::GetPropertiesMenuText()) return std::nullopt;
+    return Text(kMapMenuPropertiesText);
 }
 
 std::optional<std::string> MapWindow_t::GetFeatureMenuText()
 {
     const Selection_t& selection = Selection_t::Instance();
     if (selection.Total() != 0) return Text(9067, {selection.GetDescription()});
-    return map::Window_t::GetFeatureMenuText();
+    if (!map::Window_t::GetFeatureMenuText()) return std::nullopt;
+    return Text(kMapMenuCentreText);
 }
 
 void MapWindow_t::OnUpdateContextItem(CmdUi_t& ui)
