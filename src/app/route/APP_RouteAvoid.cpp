@@ -156,18 +156,26 @@ std::string ChooseAvoidanceKeyName(const win::RegKey_t& parent, std::int64_t sec
     }
 }
 
-void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out)
+namespace {
+
+// Every item below parent through read, the damaged ones left out.
+template <class Item_t>
+void AvoidReadAll(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
 {
     out.clear();
-    for (std::uint32_t i = 0; i < areas.CountSubKeys(); ++i) {
-        const win::RegKey_t item = win::RegKey_t::OpenSubKeyAt(areas, i);
+    for (std::uint32_t i = 0; i < parent.CountSubKeys(); ++i) {
+        const win::RegKey_t item = win::RegKey_t::OpenSubKeyAt(parent, i);
         try {
-            out.push_back(AvoidReadArea(item));
+            out.push_back(read(item));
         } catch (const glo::OutOfRange_t& e) {
-            AvoidSkipped(areas, i, e);
+            AvoidSkipped(parent, i, e);
         }
     }
 }
+
+} // namespace
+
+void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out) { AvoidReadAll(areas, &AvoidReadArea, out); }
 
 void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
 {
@@ -179,18 +187,7 @@ void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, con
     AvoidWritePosition(AvoidSub(boxKey, "SW"), "Lat", "Lon", box.GetSouthWest());
 }
 
-void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
-{
-    out.clear();
-    for (std::uint32_t i = 0; i < roads.CountSubKeys(); ++i) {
-        const win::RegKey_t item = win::RegKey_t::OpenSubKeyAt(roads, i);
-        try {
-            out.push_back(AvoidReadRoad(item));
-        } catch (const glo::OutOfRange_t& e) {
-            AvoidSkipped(roads, i, e);
-        }
-    }
-}
+void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out) { AvoidReadAll(roads, &AvoidReadRoad, out); }
 
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
                         const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)

@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include "APP_RouteTestProduct.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,14 +36,8 @@ class AppRouteReal : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
-        if (!std::filesystem::exists(pbf)) return;
         scratch_ = new support::TempDir_t;
-        const std::string folder = *scratch_ / "product";
-        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --grid 2x2 '" + pbf + "' '" + folder +
-                                    "' >'" + (*scratch_ / "out.txt") + "' 2>&1";
-        if (std::system(command.c_str()) != 0) return;
-        ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        if (routetest::MakeLiechtensteinProduct(scratch_->Path(), "--grid 2x2").empty()) return;
         made_ = true;
     }
     static void TearDownTestSuite()

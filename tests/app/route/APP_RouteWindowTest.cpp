@@ -17,6 +17,8 @@
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 
+#include "APP_RouteTestProduct.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -44,16 +46,7 @@ geo::Position_t Deg(double lat, double lon)
 const std::string& ProductFolder()
 {
     static support::TempDir_t made;
-    static const std::string folder = [] {
-        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
-        if (!std::filesystem::exists(pbf)) return std::string();
-        const std::string product = made.Path() + "/liechtenstein";
-        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --name Liechtenstein '" + pbf + "' '" +
-                                    product + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return std::string();
-        ::setenv("VELMOR_REGISTRY_DIR", (product + "/registry").c_str(), 1);
-        return product;
-    }();
+    static const std::string folder = routetest::MakeLiechtensteinProduct(made.Path(), "--name Liechtenstein");
     return folder;
 }
 
