@@ -11,6 +11,9 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
+#include <chrono>
+#include <string>
+
 namespace app {
 
 namespace {
@@ -25,21 +28,45 @@ std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
         params, [&](dio::UIAccessPoint_t& access) { AutoRouteDlg_t::RunWork(*work, access); }, "AutoRouteThread");
 }
 
-// The bar, sent only when it moves (a report reaches the dialog through a call that waits for
-// the user-interface thread, and the engine reports at every step).
-class AutoRouteBar_t {
+// The leg's line and the bar, sent at most every 50 milliseconds and only when they changed: a
+// report reaches the dialog through a call that waits for the user-interface thread, the engine
+// reports at every step, and faster changes are not seen. A calculation shorter than that makes
+// one such call (the first leg's line, which also waits until the dialog is there) before its end.
+class AutoRouteReport_t {
 public:
-    explicit AutoRouteBar_t(tui::ProgressDlgIntf_t& progress) : progress_(progress) {}
-    void Set(std::int32_t position)
+    explicit AutoRouteReport_t(tui::ProgressDlgIntf_t& progress) : progress_(progress) {}
+    void Text(std::string text)
     {
-        if (position == last_) return;
-        last_ = position;
-        progress_.SetPos(position);
+        text_ = std::move(text);
+        textDue_ = true;
+        Send();
+    }
+    void Bar(std::int32_t position)
+    {
+        if (position == position_) return;
+        position_ = position;
+        barDue_ = true;
+        Send();
     }
 
 private:
+    using Clock_t = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{50};
+    void Send()
+    {
+        const Clock_t::time_point now = Clock_t::now();
+        if (now - sent_ < kInterval) return;
+        sent_ = now;
+        if (textDue_) progress_.SetItemText(tui::kProgressText3, text_);
+        if (barDue_) progress_.SetPos(position_);
+        textDue_ = barDue_ = false;
+    }
+
     tui::ProgressDlgIntf_t& progress_;
-    std::int32_t last_ = -1;
+    Clock_t::time_point sent_{};  // the epoch: the first change goes at once
+    std::string text_;
+    std::int32_t position_ = -1;
+    bool textDue_ = false, barDue_ = false;
 };
 
 } // namespace
@@ -84,7 +111,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     tui::ProxyProgressDlg_t progress(progressRef);
-    AutoRouteBar_t bar(progress);
+    AutoRouteReport_t report(progress);
     const auto legCount = static_cast<std::uint32_t>(work.legs.size());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
@@ -93,7 +120,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         for (std::size_t i = 0; i < work.legs.size(); ++i) {
             if (stopped()) return;
             const LegQuery_t& leg = work.legs[i];
-            progress.SetItemText(tui::kProgressText3, Text(kAutoRouteLegText, {leg.fromName, leg.toName}));
+            report.Text(Text(kAutoRouteLegText, {leg.fromName, leg.toName}));
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
@@ -105,7 +132,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                         work.engine->Calculate(leg, cfg, heading, [&](int stage, int percent) {
                             if (stopped()) return false;
                             if (stage == 7 && percent >= 0)
-                                bar.Set(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
+                                report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
                             return true;
                         });
                     if (legCount != 0) percentBase += kLegShare / legCount;
@@ -117,7 +144,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                             return work.engine->Geometry(mapId, roadId);
                         };
                         const auto converted = [&](std::size_t k, std::size_t n) {
-                            bar.Set(ConversionProgressBar(convertBase, k, n, legCount));
+                            report.Bar(ConversionProgressBar(convertBase, k, n, legCount));
                         };
                         if (!ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome)) return;
                     }
@@ -135,7 +162,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             }
             ++legsDone;
             if (legCount != 0) percentBase = legsDone * 100 / legCount;
-            bar.Set(static_cast<std::int32_t>(percentBase));
+            report.Bar(static_cast<std::int32_t>(percentBase));
         }
     } catch (const glo::Exception_t&) {
         // A calculation stopped by Cancel ends with the engine's failure: quietly.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace app {
@@ -100,6 +101,45 @@ bool RouterOverlaps(const RouterCatalogueEntry_t& e, std::int64_t north, std::in
     return e.south <= north && e.north >= south && e.west <= east && e.east >= west;
 }
 
+// The maps a calculation opened and what the engine read of them (road indexes, decoded nodes),
+// kept for the next calculation on the same product, as the engine's own context keeps them from
+// leg to leg: one set per product on the shelf, lent to one engine at a time (a second engine
+// while the first still works makes a set of its own).
+struct RouterMapSet_t {
+    std::map<std::uint32_t, mpl::Map_t> opened;
+    mpl::RouteMaps_t maps;
+};
+
+class RouterShelf_t {
+public:
+    std::unique_ptr<RouterMapSet_t> Lend(std::uint32_t productKey)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto found = idle_.find(productKey);
+        if (found == idle_.end()) return std::make_unique<RouterMapSet_t>();
+        std::unique_ptr<RouterMapSet_t> set = std::move(found->second);
+        idle_.erase(found);
+        return set;
+    }
+    void Return(std::uint32_t productKey, std::unique_ptr<RouterMapSet_t> set)
+    {
+        set->maps.Clear();
+        const std::lock_guard<std::mutex> hold(mutex_);
+        idle_[productKey] = std::move(set);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::uint32_t, std::unique_ptr<RouterMapSet_t>> idle_;
+};
+
+// Never destroyed: its maps stay open until the program ends.
+RouterShelf_t& RouterShelf()
+{
+    static RouterShelf_t* const shelf = new RouterShelf_t;
+    return *shelf;
+}
+
 bool RouterProgress(int kind, const MDB_step_report_type*, const MDB_step_report_type*, int percent, std::uintptr_t data)
 {
     const auto& report = *reinterpret_cast<const std::function<bool(int, int)>*>(data);
@@ -117,7 +157,16 @@ public:
         }
         (void)RouterPromptText();
         BuildCatalogue();
+        set_ = productKey_ != 0 ? RouterShelf().Lend(productKey_) : std::make_unique<RouterMapSet_t>();
     }
+
+    ~MplLegEngine_t() override
+    {
+        geometry_.clear();
+        if (productKey_ != 0) RouterShelf().Return(productKey_, std::move(set_));
+    }
+    MplLegEngine_t(const MplLegEngine_t&) = delete;
+    MplLegEngine_t& operator=(const MplLegEngine_t&) = delete;
 
     std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg,
                                      const glo::Optional_t<std::uint8_t>& heading,
@@ -133,14 +182,14 @@ public:
         try {
             FillMaps(leg, true);
             ++calls_;
-            answer = mpl::CalculateRoute(maps_, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0, report);
+            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0, report);
         } catch (const mpl::AutoRoutingMapException_t&) {
             // A map of the route is missing: from now on only the default map is offered.
             defaultOnly_ = true;
             try {
                 FillMaps(leg, false);
                 ++calls_;
-                answer = mpl::CalculateRoute(maps_, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0,
+                answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0,
                                              report);
             } catch (const mpl::AutoRoutingMapException_t&) {
                 return {};
@@ -174,7 +223,7 @@ public:
     {
         const auto key = std::make_pair(mapId, roadId);
         auto found = geometry_.find(key);
-        if (found == geometry_.end()) found = geometry_.emplace(key, mpl::LoadRoadGeometry(maps_, mapId, roadId)).first;
+        if (found == geometry_.end()) found = geometry_.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
         return found->second;
     }
 
@@ -199,11 +248,11 @@ private:
     // was met, the catalogue's maps in the leg's corridor.
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
-        maps_.Clear();
-        if (default_.IsOpen()) maps_.Add(default_);
+        set_->maps.Clear();
+        if (default_.IsOpen()) set_->maps.Add(default_);
         if (!withCatalogue || defaultOnly_) return;
-        maps_.Add(leg.fromMap.Get());
-        maps_.Add(leg.toMap.Get());
+        set_->maps.Add(leg.fromMap.Get());
+        set_->maps.Add(leg.toMap.Get());
         const std::int64_t north = std::max(leg.from.GetLatitude(), leg.to.GetLatitude());
         const std::int64_t south = std::min(leg.from.GetLatitude(), leg.to.GetLatitude());
         const std::int64_t east = std::max(leg.from.GetLongitude(), leg.to.GetLongitude());
@@ -211,30 +260,30 @@ private:
         const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 4, (east - west) / 4});
         for (const RouterCatalogueEntry_t& entry : catalogue_) {
             if (!RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
-            if (maps_.HasMap(entry.mapId)) continue;
+            if (set_->maps.HasMap(entry.mapId)) continue;
             const mpl::Map_t* map = OpenCatalogueMap(entry.mapId);
-            if (map != nullptr && map->IsOpen() && map->IsRoutable() && !maps_.HasMap(map->GetMapId())) maps_.Add(*map);
+            if (map != nullptr && map->IsOpen() && map->IsRoutable() && !set_->maps.HasMap(map->GetMapId())) set_->maps.Add(*map);
         }
     }
 
     const mpl::Map_t* OpenCatalogueMap(std::uint32_t mapId)
     {
-        const auto found = opened_.find(mapId);
-        if (found != opened_.end()) return found->second.IsOpen() ? &found->second : nullptr;
+        std::map<std::uint32_t, mpl::Map_t>& opened = set_->opened;
+        const auto found = opened.find(mapId);
+        if (found != opened.end()) return found->second.IsOpen() ? &found->second : nullptr;
         mpl::Map_t map;
         try {
             map = mpl::OpenProductMaps(productKey_, mapId, RouterPromptText());
         } catch (const mpl::Exception_t&) {
             // An image that is not there or holds no map is passed over.
         }
-        return &(opened_[mapId] = std::move(map));
+        return &(opened[mapId] = std::move(map));
     }
 
     mpl::Map_t default_;
     std::uint32_t productKey_ = 0;
     std::vector<RouterCatalogueEntry_t> catalogue_;
-    std::map<std::uint32_t, mpl::Map_t> opened_;
-    mpl::RouteMaps_t maps_;
+    std::unique_ptr<RouterMapSet_t> set_;
     bool defaultOnly_ = false;
     std::size_t calls_ = 0;
     std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry_;

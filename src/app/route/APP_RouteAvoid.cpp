@@ -3,6 +3,7 @@
 #include "APP_RouteAvoid.h"
 
 #include "glo/GLO_Exception.h"
+#include "pal/PAL_Registry.h"
 #include "win/WIN_RegValue.h"
 
 #include <cstdio>
@@ -16,10 +17,17 @@ const win::RegKey_t::KeyCreator_t kAvoidCreate;
 
 // A value as stored, or its default written where it is missing. A value of another type or
 // size throws win::RegError_t.
+// Reading first walks the whole set inside one consistent view of the store, which is several
+// times faster than a view per statement but cannot write: a missing value or key then stops
+// that walk (AvoidIncomplete_t) and a second one fills the gaps.
+struct AvoidIncomplete_t {};
+thread_local bool avoidViewWalk = false;
+
 template <class T>
 T AvoidValue(const win::RegKey_t& key, const std::string& name, const T& fallback)
 {
     if (const auto data = key.TryQueryValue(name)) return win::detail::DecodeValue<T>(name, *data);
+    if (avoidViewWalk) throw AvoidIncomplete_t{};
     win::detail::WriteValue(key, name, fallback);
     return fallback;
 }
@@ -32,12 +40,14 @@ void AvoidSet(const win::RegKey_t& key, const std::string& name, const T& value)
 
 win::RegKey_t AvoidSub(const win::RegKey_t& parent, const std::string& name)
 {
-    return win::RegKey_t(parent, name, kAvoidCreate);
+    if (!avoidViewWalk) return win::RegKey_t(parent, name, kAvoidCreate);
+    if (!parent.HasSubKey(name)) throw AvoidIncomplete_t{};
+    return win::RegKey_t(parent, name, win::RegKey_t::KeyReader_t());
 }
 
 std::string AvoidIndexName(std::size_t index)
 {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%09zu", index);
     return text;
 }
@@ -160,7 +170,7 @@ namespace {
 
 // Every item below parent through read, the damaged ones left out.
 template <class Item_t>
-void AvoidReadAll(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
+void AvoidReadEach(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
 {
     out.clear();
     for (std::uint32_t i = 0; i < parent.CountSubKeys(); ++i) {
@@ -168,9 +178,28 @@ void AvoidReadAll(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_
         try {
             out.push_back(read(item));
         } catch (const glo::OutOfRange_t& e) {
-            AvoidSkipped(parent, i, e);
+            if (!avoidViewWalk) AvoidSkipped(parent, i, e);
         }
     }
+}
+
+template <class Item_t>
+void AvoidReadAll(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
+{
+    struct ViewWalk_t {
+        ViewWalk_t() { avoidViewWalk = true; }
+        ~ViewWalk_t() { avoidViewWalk = false; }
+    };
+    try {
+        const pal::Registry_t::Snapshot_t view(parent.GetHandle().Store());
+        const ViewWalk_t walk;
+        AvoidReadEach(parent, read, out);
+    } catch (const AvoidIncomplete_t&) {
+        AvoidReadEach(parent, read, out);
+        return;
+    }
+    // A damaged item is named once, by a walk outside the view.
+    if (out.size() != parent.CountSubKeys()) AvoidReadEach(parent, read, out);
 }
 
 } // namespace
