@@ -245,10 +245,12 @@ private:
     }
 
     // The maps offered for the leg: the default map, the ends' maps and, unless a missing map
-    // was met, the catalogue's maps in the leg's corridor.
+    // was met, the catalogue's maps in the leg's corridor, added to those of the legs before (a
+    // set that only grows keeps the engine's reading of it from leg to leg; with a missing map
+    // the default map alone is offered).
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
-        set_->maps.Clear();
+        if (!withCatalogue || defaultOnly_) set_->maps.Clear();
         if (default_.IsOpen()) set_->maps.Add(default_);
         if (!withCatalogue || defaultOnly_) return;
         set_->maps.Add(leg.fromMap.Get());
