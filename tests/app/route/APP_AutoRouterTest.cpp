@@ -43,7 +43,7 @@ enum class Act_t { kRoute, kNoRoute, kCancelInEngine, kCancelBeforeConversion, k
 struct FakeScript_t {
     std::atomic<int> calls{0};
     std::map<int, Act_t> acts;  // by call number from 1; kRoute otherwise
-    std::atomic<bool> stallLeft{false};
+    std::atomic<bool> stallEntered{false}, stallLeft{false};
 };
 
 // Presses Cancel of the modal dialog up now (from any thread).
@@ -95,6 +95,7 @@ public:
         }
         case Act_t::kStall:
             // Longer than the dialog waits for its worker; the caller's data is gone by then.
+            script_->stallEntered = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(3600));
             script_->stallLeft = true;
             break;
@@ -438,7 +439,15 @@ TEST_F(AppAutoRouter, AWorkerStillInTheEngineAfterTheDialogTouchesNothingOfTheCa
     script->acts = {{1, Act_t::kStall}};
     {
         auto route = std::make_unique<udb::Route_t>(Straight("ABC"));
-        QTimer::singleShot(50, qApp, [] { PressCancel(); });
+        // Cancel once the worker is inside the engine (however long a loaded machine takes to
+        // get it there).
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, s = script] {
+            if (!s->stallEntered) return;
+            PressCancel();
+            poll->deleteLater();
+        });
+        poll->start(10);
         EXPECT_THROW(Router(*route).CalcRoute(), app::RouteAborted_t);
         EXPECT_FALSE(script->stallLeft.load()) << "the dialog gave up waiting for the worker";
         route.reset();
