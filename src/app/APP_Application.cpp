@@ -379,7 +379,7 @@ bool Application_t::Start()
     map.CenterOnVessel();
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
-                             [f = &frame](std::uint32_t id) { f->Command(id); });
+                             [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

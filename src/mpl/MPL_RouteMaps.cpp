@@ -418,7 +418,7 @@ namespace {
 // A leg over the route maps; with hasOwn, ownId is the own map of the calculation.
 RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                                  MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer, bool hasOwn,
-                                 std::uint32_t ownId)
+                                 std::uint32_t ownId, const RouteProgress_t& progress)
 {
     cfg.id_bits = maps.Resolution();
     RouteMapsSupply_t supply{&maps, hasOwn, ownId, false, maps.Maps().begin()};
@@ -433,6 +433,8 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         req.cfg = &cfg;
         req.map_supply = &RouteMapsSupplyFn;
         req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        req.progress = progress.fn;
+        req.progress_data = progress.data;
         req.context = maps.RouteContext();  // null when out of memory: the maps are opened per call
         const int status = MDB_calc_route(&req);
         if (status == MDB_OK) {
@@ -449,22 +451,24 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
 } // namespace
 
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer)
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer,
+                             const RouteProgress_t& progress)
 {
     // Route maps without a current map: a single map is the one the leg is calculated for.
     const bool single = maps.Maps().size() == 1;
     return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, single,
-                              single ? maps.Maps().begin()->first : 0);
+                              single ? maps.Maps().begin()->first : 0, progress);
 }
 
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
-                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer)
+                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer,
+                             const RouteProgress_t& progress)
 {
     glo::Assert(current.IsOpen() && startMap.IsOpen() && endMap.IsOpen(), __FILE__, __LINE__);
     maps.Clear();
     for (const Map_t* map : {&current, &startMap, &endMap}) maps.Add(*map);
-    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, true, current.GetMapId());
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, true, current.GetMapId(), progress);
 }
 
 } // namespace mpl

@@ -7,6 +7,7 @@
 
 #include "mapengine/network/MDB_RouteCfg.h"
 #include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
 #include "mpl/MPL_Map.h"
 #include "mpl/MPL_RouteRequest.h"
 
@@ -98,13 +99,21 @@ private:
 // OpenRouting), so that the node ids of every map the engine may use fit.
 std::uint8_t RouteResolution(const RouteMaps_t& maps);
 
+// The engine's progress reports of one calculation (kind 7: percent); false stops it, and the
+// calculation then ends with MdbException_t.
+struct RouteProgress_t {
+    MDB_route_progress_fn fn = nullptr;
+    std::uintptr_t data = 0;
+};
+
 // A route leg between two positions (semicircles) over the maps: the engine looks for the
 // start and end roads within searchRadius metres (on the calculation's own map, when no other
 // map has one that near, within twice that). Statuses as RunRouteRequest answers them. The
 // configuration's node id bits (id_bits) become the maps' routing resolution. Every map is
 // offered to the engine as a candidate map, a single map as the calculation's own map.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false);
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false,
+                             const RouteProgress_t& progress = {});
 
 // The leg of one map's route worker: the route maps are emptied and receive copies of the
 // current map, the start's and the end's (one copy per map id), then the leg is calculated over
@@ -113,7 +122,8 @@ RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, 
 // leg's nodes refer to.
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
-                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer = false);
+                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer = false,
+                             const RouteProgress_t& progress = {});
 
 } // namespace mpl
 

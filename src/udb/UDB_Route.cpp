@@ -204,6 +204,17 @@ void Route_t::ClearLeg(via_iterator via)
     UpdateBox();
 }
 
+void Route_t::EraseGenerated(via_iterator via)
+{
+    const std::size_t index = via.Index();
+    glo::Assert(index < points.size() && !points[index].id.IsRouteNode(), "UDB_Route", 640);
+    std::size_t end = index + 1;
+    while (end < points.size() && points[end].id.IsRouteNode()) ++end;
+    points.erase(points.begin() + static_cast<std::ptrdiff_t>(index + 1), points.begin() + static_cast<std::ptrdiff_t>(end));
+    points[index].leg = Path_t();
+    UpdateBox();
+}
+
 Route_t::via_iterator Route_t::EraseVia(via_iterator via)
 {
     ClearLeg(via);

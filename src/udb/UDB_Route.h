@@ -99,6 +99,9 @@ public:
     iterator ErasePoint(iterator point, const Path_t& path);
     via_iterator InsertVia(iterator before, const RouteWaypoint_t& point);
     void ClearLeg(via_iterator via);
+    // Erases the generated points that follow the via point (its leg's calculated points) in one
+    // step and leaves the via point with an empty leg; the box is recomputed once.
+    void EraseGenerated(via_iterator via);
     via_iterator EraseVia(via_iterator via);
     via_iterator via_begin();
     via_iterator via_end() { return via_iterator(this, points.size()); }

@@ -1,8 +1,14 @@
-// APP_NavigationEntry.cpp - the empty entry points into route calculation and guidance.
+// APP_NavigationEntry.cpp - the entry points into route calculation and guidance.
 
 #include "APP_NavigationEntry.h"
 
+#include "APP_MapWindow.h"
+#include "APP_Pointer.h"
+#include "APP_RouteEdit.h"
 #include "APP_VesselUpdater.h"
+#include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RoutePrefs.h"
+#include "app/shell/APP_Document.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_Simulator.h"
 #include "iol/IOL_Packet.h"
@@ -15,8 +21,32 @@ NavigationEntry_t& NavigationEntry_t::Instance()
     return entry;
 }
 
+namespace {
+
+// The legs into and out of the via point at index, calculated again (straight first, so that a
+// cancelled calculation leaves straight legs); the via point's index afterwards.
+std::size_t NavigationEntryLegsAround(udb::Route_t& route, std::size_t index, udb::Database_t& database)
+{
+    index = RouteLegs_t::Straighten(route, index, database);
+    std::size_t ordinal = 0;
+    for (std::size_t i = 0; i < index && i < route.points.size(); ++i)
+        if (!route.points[i].id.IsRouteNode()) ++ordinal;
+    std::set<std::size_t> legs;
+    if (ordinal > 0) legs.insert(ordinal - 1);
+    if (index + 1 < route.points.size()) legs.insert(ordinal);
+    CalculateLegs(route, legs, database);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        if (route.points[i].id.IsRouteNode()) continue;
+        if (seen++ == ordinal) return i;
+    }
+    return index;
+}
+
+} // namespace
+
 void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*()> simulator, VesselUpdater_t* updater,
-                              std::function<void(std::uint32_t)> mainWindow)
+                              std::function<void(std::uint32_t)> mainWindow, MapWindow_t* mapWindow)
 {
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     entry.sendToReceiver = [&frames](const iol::Packet_t& packet) { frames.SendPacket(packet, frames.timeout); };
@@ -29,6 +59,29 @@ void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*(
     };
     if (updater) entry.setVesselPosition = [updater](const geo::Position_t& position) { updater->SetPosition(position); };
     entry.sendToMainWindow = std::move(mainWindow);
+    if (mapWindow == nullptr) return;
+
+    // Route calculation on the map window's map; the route preferences are repaired now.
+    (void)RoutePreferences_t::Instance();
+    entry.routeMap = [mapWindow]() -> const mpl::Map_t* {
+        return mapWindow->HasProduct() && mapWindow->GetBaseMap().IsOpen() ? &mapWindow->GetBaseMap() : nullptr;
+    };
+    const auto utility = [mapWindow](udb::RouteId_t& key, bool reverse) {
+        if (!Document_t::Exists()) return;
+        const mpl::Map_t closed;
+        const mpl::Map_t& map = mapWindow->HasProduct() ? mapWindow->GetBaseMap() : closed;
+        try {
+            if (reverse)
+                ReverseStoredRoute(map, key, Document_t::GetDatabase());
+            else
+                RecalculateRoute(map, key, Document_t::GetDatabase());
+        } catch (const RouteAborted_t&) {
+            // Cancelled or already reported: the command ends quietly.
+        }
+    };
+    entry.recalculateStoredRoute = [utility](udb::RouteId_t& key) { utility(key, false); };
+    entry.reverseStoredRoute = [utility](udb::RouteId_t& key) { utility(key, true); };
+    RouteLegs_t::alongRoads = &NavigationEntryLegsAround;
 }
 
 } // namespace app

@@ -1,9 +1,11 @@
 #ifndef APP_NAVIGATIONENTRY_H
 #define APP_NAVIGATIONENTRY_H
 // APP_NavigationEntry.h - where the map window's commands reach route calculation, guidance, the
-// find dialogs, the tide dialog and the route dialog. Those parts of the program are not built
-// yet: every entry point is empty, and the commands that need one are disabled (or do nothing)
-// until it is filled in. The navigator's state and the matched position are APP_NavigationLinks.h.
+// find dialogs, the tide dialog and the route dialog. Route calculation fills its entry points
+// (recalculating and reversing stored routes, the map routes are calculated on, the pointer's
+// route edits); the parts of the program not built yet leave theirs empty, and the commands that
+// need one are disabled (or do nothing) until it is filled in. The navigator's state and the
+// matched position are APP_NavigationLinks.h.
 
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Optional.h"
@@ -16,7 +18,9 @@
 namespace iol {
 class Packet_t;
 }
-
+namespace mpl {
+class Map_t;
+}
 namespace app {
 
 struct Favorite_t;
@@ -61,6 +65,9 @@ public:
     // nothing is sent.
     std::function<void(const iol::Packet_t&)> sendToReceiver;
 
+    // The map route calculations use (the main map window's map), or null while none is open.
+    std::function<const mpl::Map_t*()> routeMap;
+
     // A command for the application's main window, which routes it (the main frame's own
     // commands, such as navigating the selected route or saving the active route).
     std::function<void(std::uint32_t command)> sendToMainWindow;
@@ -70,14 +77,17 @@ public:
 };
 
 class FrameServer_t;
+class MapWindow_t;
 class Simulator_t;
 class VesselUpdater_t;
 
 // Connects the entry points the program has: the receiver through the frame server's link (with
 // the link's time-out), the position simulator (found through simulator, null while none is
-// made), the vessel updater and the main window's commands. Called once by the main frame.
+// made), the vessel updater, the main window's commands and route calculation on the map
+// window's map (the route preferences are read, and repaired, here). Called once by the main
+// frame.
 void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*()> simulator, VesselUpdater_t* updater,
-                              std::function<void(std::uint32_t)> mainWindow);
+                              std::function<void(std::uint32_t)> mainWindow, MapWindow_t* mapWindow = nullptr);
 
 } // namespace app
 

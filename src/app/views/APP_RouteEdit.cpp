@@ -1,6 +1,10 @@
-// APP_RouteEdit.cpp - straight-leg route edits.
+// APP_RouteEdit.cpp - route edits: straight legs first, then calculated again.
 
 #include "APP_RouteEdit.h"
+
+#include "APP_NavigationEntry.h"
+#include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RoutePrefs.h"
 
 #include <vector>
 
@@ -15,6 +19,37 @@ void RouteEditSetStraight(udb::RouteWaypoint_t& from, const udb::RouteWaypoint_t
 
 } // namespace
 
+void CalculateLegs(udb::Route_t& route, const std::set<std::size_t>& legs, udb::Database_t& database)
+{
+    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    const mpl::Map_t* map = entry.routeMap ? entry.routeMap() : nullptr;
+    if (map == nullptr || legs.empty() || route.points.empty()) return;
+    AutoRouter_t router(AutoRouteRequest_t{RoutePreferences_t::Instance(), route, *map, database, false, {}, 0, false});
+    const auto viaAt = [&route](std::size_t ordinal) {
+        auto v = route.via_begin();
+        for (std::size_t i = 0; i < ordinal && v != route.via_end(); ++i) ++v;
+        return v;
+    };
+    // Runs of neighbouring legs go to one calculation; the last run first (ordinals stay valid
+    // either way: a calculation changes only the generated points).
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (const std::size_t leg : legs) {
+        if (!runs.empty() && runs.back().second + 1 == leg)
+            runs.back().second = leg;
+        else
+            runs.emplace_back(leg, leg);
+    }
+    try {
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            const auto first = viaAt(run->first);
+            if (first == route.via_end()) continue;
+            router.CalcVias(first, viaAt(run->second + 1));
+        }
+    } catch (const RouteAborted_t&) {
+        // The legs not calculated keep their straight legs.
+    }
+}
+
 std::size_t CountViaPoints(const udb::Route_t& route)
 {
     std::size_t count = 0;
@@ -24,8 +59,10 @@ std::size_t CountViaPoints(const udb::Route_t& route)
 }
 
 bool RemoveViaPoints(udb::Route_t& route, const std::function<bool(const udb::WaypointId_t&)>& remove,
-                     const udb::Database_t& database)
+                     udb::Database_t& database)
 {
+    std::set<std::size_t> joined;  // ordinals of the via points whose leg was joined
+    std::size_t viasKept = 0;
     std::vector<udb::RouteWaypoint_t> kept;
     kept.reserve(route.points.size());
     bool removed = false;
@@ -47,9 +84,11 @@ bool RemoveViaPoints(udb::Route_t& route, const std::function<bool(const udb::Wa
             // Drop the generated points of the broken leg, then join straight.
             while (kept.back().id.IsRouteNode()) kept.pop_back();
             RouteEditSetStraight(kept.back(), p, database);
+            joined.insert(viasKept - 1);
         }
         gapOpen = false;
         kept.push_back(p);
+        ++viasKept;
     }
     if (!removed) return false;
     if (gapOpen) {
@@ -58,10 +97,11 @@ bool RemoveViaPoints(udb::Route_t& route, const std::function<bool(const udb::Wa
     }
     route.points = std::move(kept);
     route.UpdateBox();
+    CalculateLegs(route, joined, database);
     return true;
 }
 
-bool StraightenLegsAround(udb::Route_t& route, const udb::WaypointId_t& key, const udb::Database_t& database)
+bool StraightenLegsAround(udb::Route_t& route, const udb::WaypointId_t& key, udb::Database_t& database)
 {
     // Via indices first, so that generated points of the touched legs can be dropped.
     std::vector<std::size_t> vias;
@@ -88,6 +128,10 @@ bool StraightenLegsAround(udb::Route_t& route, const udb::WaypointId_t& key, con
     }
     route.points = std::move(points);
     route.UpdateBox();
+    std::set<std::size_t> legs;
+    for (std::size_t k = 0; k < straighten.size(); ++k)
+        if (straighten[k]) legs.insert(k);
+    CalculateLegs(route, legs, database);
     return true;
 }
 

@@ -1,0 +1,183 @@
+// APP_AutoRouteDlg.cpp - the route calculation's progress dialog and worker.
+
+#include "APP_AutoRouteDlg.h"
+
+#include "app/link/APP_PvtServer.h"
+#include "app/nav/APP_MmpServer.h"
+#include "app/shell/APP_Text.h"
+#include "dsk/DSK_Exceptions.h"
+#include "err/ERR_FatalDialog.h"
+#include "pal/gui/PAL_Dialog.h"
+#include "tui/TUI_Channel.h"
+#include "tui/TUI_WorkerLadder.h"
+
+#include <chrono>
+#include <string>
+
+namespace app {
+
+namespace {
+
+constexpr std::uint32_t kAutoRouteTitle = 8930;
+constexpr std::uint32_t kAutoRouteLegText = 8931;
+
+std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<AutoRouteWork_t> work = params->GetUserDataAs<AutoRouteWork_t>();
+    return tui::RunProgressWorker(
+        params, [&](dio::UIAccessPoint_t& access) { AutoRouteDlg_t::RunWork(*work, access); }, "AutoRouteThread");
+}
+
+// The leg's line and the bar, sent at most every 50 milliseconds and only when they changed: a
+// report reaches the dialog through a call that waits for the user-interface thread, the engine
+// reports at every step, and faster changes are not seen. A calculation shorter than that makes
+// one such call (the first leg's line, which also waits until the dialog is there) before its end.
+class AutoRouteReport_t {
+public:
+    explicit AutoRouteReport_t(tui::ProgressDlgIntf_t& progress) : progress_(progress) {}
+    void Text(std::string text)
+    {
+        text_ = std::move(text);
+        textDue_ = true;
+        Send();
+    }
+    void Bar(std::int32_t position)
+    {
+        if (position == position_) return;
+        position_ = position;
+        barDue_ = true;
+        Send();
+    }
+
+private:
+    using Clock_t = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{50};
+    void Send()
+    {
+        const Clock_t::time_point now = Clock_t::now();
+        if (now - sent_ < kInterval) return;
+        sent_ = now;
+        if (textDue_) progress_.SetItemText(tui::kProgressText3, text_);
+        if (barDue_) progress_.SetPos(position_);
+        textDue_ = barDue_ = false;
+    }
+
+    tui::ProgressDlgIntf_t& progress_;
+    Clock_t::time_point sent_{};  // the epoch: the first change goes at once
+    std::string text_;
+    std::int32_t position_ = -1;
+    bool textDue_ = false, barDue_ = false;
+};
+
+} // namespace
+
+std::uint32_t CurrentStartSpeed()
+{
+    const auto& fix = PvtServer_t::Instance().GetLastFix();
+    if (!fix.IsSet()) return 0;
+    const ioa::PvtData_t& pvt = fix.Get();
+    return StartSpeedValue(pvt.HasFix(), pvt.eastVelocity, pvt.northVelocity);
+}
+
+std::uint32_t CurrentMatchedLink()
+{
+    // The map-matched position names its road by line and name only; no link id reaches the
+    // engine from it.
+    const auto& last = MmpServer_t::Instance().GetLastData();
+    if (!last.IsSet() || last.Get().IsUnmatched()) return 0;
+    return 0;
+}
+
+AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay)
+    : tui::ProgressDlg_t(nullptr, progressDelay, tui::kBarDeterminate, tui::kProgressTemplate,
+                         std::make_unique<err::FatalDialog_t>()),
+      work_(std::move(work))
+{
+}
+
+AutoRouteDlg_t::~AutoRouteDlg_t() { thread_.reset(); }
+
+bool AutoRouteDlg_t::OnInitDialog()
+{
+    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    SetTitle(Text(kAutoRouteTitle));
+    thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    return result;
+}
+
+void AutoRouteDlg_t::StopWorker() { thread_.reset(); }
+
+void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    tui::ProxyProgressDlg_t progress(progressRef);
+    AutoRouteReport_t report(progress);
+    const auto legCount = static_cast<std::uint32_t>(work.legs.size());
+    std::uint32_t percentBase = 0;
+    std::uint32_t legsDone = 0;
+    const auto stopped = [&access] { return access.IsTerminated(); };
+    try {
+        for (std::size_t i = 0; i < work.legs.size(); ++i) {
+            if (stopped()) return;
+            const LegQuery_t& leg = work.legs[i];
+            report.Text(Text(kAutoRouteLegText, {leg.fromName, leg.toName}));
+            LegOutcome_t outcome;
+            outcome.viaIndex = leg.viaIndex;
+            if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
+                try {
+                    MDB_rte_cfg_type cfg = work.configuration;
+                    const glo::Optional_t<std::uint8_t> heading = i == 0 ? work.headingByte : glo::Optional_t<std::uint8_t>();
+                    const std::uint32_t base = percentBase;
+                    const std::vector<LegNode_t> nodes =
+                        work.engine->Calculate(leg, cfg, heading, [&](int stage, int percent) {
+                            if (stopped()) return false;
+                            if (stage == 7 && percent >= 0)
+                                report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
+                            return true;
+                        });
+                    if (legCount != 0) percentBase += kLegShare / legCount;
+                    const std::uint32_t convertBase = percentBase;
+                    if (nodes.empty()) {
+                        CloseLeg(outcome, leg.from, leg.to);
+                    } else {
+                        const auto geometry = [&work](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+                            return work.engine->Geometry(mapId, roadId);
+                        };
+                        const auto converted = [&](std::size_t k, std::size_t n) {
+                            report.Bar(ConversionProgressBar(convertBase, k, n, legCount));
+                        };
+                        if (!ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome)) return;
+                    }
+                } catch (const dsk::MediaUnavailable_t&) {
+                    // The rest of the leg is drawn straight.
+                    CloseLeg(outcome, leg.from, leg.to);
+                }
+            } else {
+                CloseLeg(outcome, leg.from, leg.to);
+            }
+            {
+                std::lock_guard<std::mutex> hold(work.mutex);
+                work.outcomes.push_back(std::move(outcome));
+                work.engineCalls = work.engine ? work.engine->EngineCalls() : 0;
+            }
+            ++legsDone;
+            if (legCount != 0) percentBase = legsDone * 100 / legCount;
+            report.Bar(static_cast<std::int32_t>(percentBase));
+        }
+    } catch (const glo::Exception_t&) {
+        // A calculation stopped by Cancel ends with the engine's failure: quietly.
+        if (stopped()) throw glo::Terminate_t(__FILE__, __LINE__);
+        throw;
+    }
+    if (stopped()) return;
+    progress.SetDone();
+    progress.End();
+}
+
+bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay)
+{
+    AutoRouteDlg_t dialog(work, progressDelay);
+    return dialog.DoModal() == pal::gui::kIdOk;
+}
+
+} // namespace app

@@ -1,0 +1,65 @@
+#ifndef APP_AUTOROUTEDLG_H
+#define APP_AUTOROUTEDLG_H
+// APP_AutoRouteDlg.h - the route calculation's progress dialog and its worker thread: the legs
+// one by one through the engine, the dialog's line naming the leg, the bar (the engine's reports
+// fill each leg's first 80 per cent, the conversion the rest), Cancel.
+//
+// Everything the worker reads was taken on the user-interface thread before it started (the
+// legs with their ends and maps, the configuration, the start heading, the start speed and the
+// matched link, the engine with its copies of the maps); it writes only into the shared work
+// record. So a worker that outlives the dialog (stopping waits at most 3000 ms) touches nothing
+// of its caller's.
+
+#include "app/route/APP_AutoRouter.h"
+#include "dio/DIO_Thread.h"
+#include "tui/TUI_ProgressDlg.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace app {
+
+// What the user-interface thread hands the worker and gets back, shared by both.
+struct AutoRouteWork_t {
+    MDB_rte_cfg_type configuration;
+    std::vector<LegQuery_t> legs;
+    std::unique_ptr<LegEngine_t> engine;
+    glo::Optional_t<std::uint8_t> headingByte;  // the first leg's start heading
+    std::uint32_t startSpeed = 0;               // m/s times 6, at most 160
+    std::uint32_t matchedLink = 0;
+
+    std::mutex mutex;                   // guards what follows
+    std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
+    std::size_t engineCalls = 0;
+};
+
+class AutoRouteDlg_t : public tui::ProgressDlg_t {
+public:
+    AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay);
+    ~AutoRouteDlg_t() override;
+
+    // The worker's own procedure (the thread entry's body), for tests that run it directly.
+    static void RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access);
+
+protected:
+    bool OnInitDialog() override;
+    void StopWorker() override;
+
+private:
+    std::shared_ptr<AutoRouteWork_t> work_;
+    std::unique_ptr<dio::Thread_t> thread_;
+};
+
+// The start speed and the matched link from the position and map-matching servers, read on the
+// user-interface thread.
+std::uint32_t CurrentStartSpeed();
+std::uint32_t CurrentMatchedLink();
+
+// Runs the dialog modally over the work; true when the worker finished every leg.
+bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay);
+
+} // namespace app
+
+#endif

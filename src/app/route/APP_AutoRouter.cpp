@@ -1,0 +1,626 @@
+// APP_AutoRouter.cpp - via point edits, the choice of maps, the engine over the map library and
+// the route utilities.
+
+#include "APP_AutoRouter.h"
+
+#include "APP_AutoRouteDlg.h"
+#include "APP_RoutePrefs.h"
+
+#include "app/shell/APP_Text.h"
+#include "dsk/DSK_Exceptions.h"
+#include "mpl/MPL_RouteMaps.h"
+#include "mpl/MPL_Utilities.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "tdb/TDB_MapAvailability.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Region.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace app {
+
+namespace {
+
+constexpr std::uint32_t kRouterMediaPrompt = 8932;
+constexpr std::uint32_t kRouterReverseQuestion = 9114;
+// How far from a leg's end the engine looks for its road, in metres.
+constexpr std::uint32_t kRouterSearchRadius = 500;
+// A leg's candidate maps: those whose bounds meet the box of its two ends widened by a quarter
+// of its size, and by at least about 5 km.
+constexpr std::int64_t kRouterCorridorMargin = 536870;  // semicircles, 0.045 degrees
+
+LegEngineFactory_t& RouterFactory()
+{
+    static LegEngineFactory_t factory;
+    return factory;
+}
+
+ViaMapChooser_t& RouterChooser()
+{
+    static ViaMapChooser_t chooser;
+    return chooser;
+}
+
+RouteCalcStats_t& RouterStats()
+{
+    static RouteCalcStats_t stats;
+    return stats;
+}
+
+const std::string& RouterPromptText()
+{
+    static const std::string text = Text(kRouterMediaPrompt);
+    return text;
+}
+
+// The label of a coverage area names a map of the product: its decimal map number, which must
+// be one of the product's maps (a leaf region). Anything else is passed over.
+bool RouterIsProductMap(std::uint32_t productKey, const std::string& label)
+{
+    if (label.empty() || label.size() > 8) return false;
+    std::uint32_t id = 0;
+    for (const char c : label) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        id = id * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    const tdb::Product_t* product = tdb::ProductDir_t::Instance().FindProduct(productKey);
+    if (product == nullptr) return false;
+    const tdb::Region_t* region = product->GetRegions().FindRegion(id);
+    return region != nullptr && dynamic_cast<const tdb::LeafRegion_t*>(region) != nullptr;
+}
+
+// The map whose coverage area holds the point has a background area there.
+bool RouterHasBackgroundAt(mpl::Map_t& map, const geo::Position_t& position)
+{
+    mpl::NrstCriteria_t criteria;
+    criteria.criteria.bits = 24;
+    criteria.criteria.box = map.GetBoundingBox();
+    criteria.criteria.filter = mpl::BackgroundAreaCriteria();
+    criteria.position = MDB_position_type{position.GetLatitude(), position.GetLongitude()};
+    for (const mpl::Area_t& area : map.NearestAreaSearch(criteria)) {
+        (void)area;
+        return true;
+    }
+    return false;
+}
+
+// --- the engine over the map library
+
+struct RouterCatalogueEntry_t {
+    std::uint32_t mapId = 0;
+    std::int64_t north = 0, east = 0, south = 0, west = 0;
+};
+
+bool RouterOverlaps(const RouterCatalogueEntry_t& e, std::int64_t north, std::int64_t east, std::int64_t south,
+                    std::int64_t west)
+{
+    return e.south <= north && e.north >= south && e.west <= east && e.east >= west;
+}
+
+// The maps a calculation opened and what the engine read of them (road indexes, decoded nodes),
+// kept for the next calculation on the same product, as the engine's own context keeps them from
+// leg to leg: one set per product on the shelf, lent to one engine at a time (a second engine
+// while the first still works makes a set of its own).
+struct RouterMapSet_t {
+    std::map<std::uint32_t, mpl::Map_t> opened;
+    mpl::RouteMaps_t maps;
+};
+
+class RouterShelf_t {
+public:
+    std::unique_ptr<RouterMapSet_t> Lend(std::uint32_t productKey)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto found = idle_.find(productKey);
+        if (found == idle_.end()) return std::make_unique<RouterMapSet_t>();
+        std::unique_ptr<RouterMapSet_t> set = std::move(found->second);
+        idle_.erase(found);
+        return set;
+    }
+    void Return(std::uint32_t productKey, std::unique_ptr<RouterMapSet_t> set)
+    {
+        set->maps.Clear();
+        const std::lock_guard<std::mutex> hold(mutex_);
+        idle_[productKey] = std::move(set);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::uint32_t, std::unique_ptr<RouterMapSet_t>> idle_;
+};
+
+// Never destroyed: its maps stay open until the program ends.
+RouterShelf_t& RouterShelf()
+{
+    static RouterShelf_t* const shelf = new RouterShelf_t;
+    return *shelf;
+}
+
+bool RouterProgress(int kind, const MDB_step_report_type*, const MDB_step_report_type*, int percent, std::uintptr_t data)
+{
+    const auto& report = *reinterpret_cast<const std::function<bool(int, int)>*>(data);
+    return report(kind, percent);
+}
+
+class MplLegEngine_t : public LegEngine_t {
+public:
+    explicit MplLegEngine_t(const mpl::Map_t& defaultMap) : default_(defaultMap)
+    {
+        // What the worker reads of the default map is read here, on the user-interface thread.
+        if (default_.IsOpen()) {
+            default_.MapInfo();
+            productKey_ = default_.GetMapKey();
+        }
+        (void)RouterPromptText();
+        BuildCatalogue();
+        set_ = productKey_ != 0 ? RouterShelf().Lend(productKey_) : std::make_unique<RouterMapSet_t>();
+    }
+
+    ~MplLegEngine_t() override
+    {
+        geometry_.clear();
+        if (productKey_ != 0) RouterShelf().Return(productKey_, std::move(set_));
+    }
+    MplLegEngine_t(const MplLegEngine_t&) = delete;
+    MplLegEngine_t& operator=(const MplLegEngine_t&) = delete;
+
+    std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg,
+                                     const glo::Optional_t<std::uint8_t>& heading,
+                                     const std::function<bool(int, int)>& progress) override
+    {
+        geometry_.clear();
+        std::uint8_t headingByte = heading.IsSet() ? heading.Get() : 0;
+        cfg.start_heading = heading.IsSet() ? &headingByte : nullptr;
+        const mpl::RouteProgress_t report{&RouterProgress, reinterpret_cast<std::uintptr_t>(&progress)};
+        const MDB_position_type start{leg.from.GetLatitude(), leg.from.GetLongitude()};
+        const MDB_position_type end{leg.to.GetLatitude(), leg.to.GetLongitude()};
+        mpl::RouteAnswer_t answer;
+        try {
+            FillMaps(leg, true);
+            ++calls_;
+            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0, report);
+        } catch (const mpl::AutoRoutingMapException_t&) {
+            // A map of the route is missing: from now on only the default map is offered.
+            defaultOnly_ = true;
+            try {
+                FillMaps(leg, false);
+                ++calls_;
+                answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0,
+                                             report);
+            } catch (const mpl::AutoRoutingMapException_t&) {
+                return {};
+            }
+        }
+        std::vector<LegNode_t> nodes;
+        nodes.reserve(answer.route.nodes.size());
+        for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) {
+            const mpl::AbstNode_t& n = answer.route.nodes[i];
+            LegNode_t node;
+            const MDB_position_type p = n.GetPosition();
+            node.position = geo::Position_t(p.lat, p.lon);
+            node.mapId = n.GetMapId();
+            node.roadId = n.GetRoadId();
+            node.nodeId = n.GetNodeId();
+            node.lineId = n.GetLineId();
+            const auto place = n.PlaceOnRoad();
+            node.piece = place.first;
+            node.point = place.second;
+            node.maneuver = n.GetManeuver().GetByte();
+            node.text = n.text;
+            node.time = n.GetTime();
+            node.linkPosition = n.GetDistanceAlongRoad();
+            nodes.push_back(std::move(node));
+        }
+        if (nodes.size() == 1) nodes.clear();  // no stretch to convert
+        return nodes;
+    }
+
+    const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) override
+    {
+        const auto key = std::make_pair(mapId, roadId);
+        auto found = geometry_.find(key);
+        if (found == geometry_.end()) found = geometry_.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
+        return found->second;
+    }
+
+    std::size_t EngineCalls() const override { return calls_; }
+
+private:
+    void BuildCatalogue()
+    {
+        if (productKey_ == 0) return;
+        const tdb::Product_t* product = tdb::ProductDir_t::Instance().FindProduct(productKey_);
+        if (product == nullptr) return;
+        tdb::MapAvailabilityCache_t& available = tdb::MapAvailabilityCache_t::Instance();
+        for (const auto& [id, region] : product->GetRegions()) {
+            if (dynamic_cast<const tdb::LeafRegion_t*>(region) == nullptr) continue;
+            if (!available.IsMapAvailable(productKey_, id)) continue;
+            const tdb::BoundingBox_t& box = region->GetBoundingBox();
+            catalogue_.push_back(RouterCatalogueEntry_t{id, box.GetNorth(), box.GetEast(), box.GetSouth(), box.GetWest()});
+        }
+    }
+
+    // The maps offered for the leg: the default map, the ends' maps and, unless a missing map
+    // was met, the catalogue's maps in the leg's corridor, added to those of the legs before (a
+    // set that only grows keeps the engine's reading of it from leg to leg; with a missing map
+    // the default map alone is offered).
+    void FillMaps(const LegQuery_t& leg, bool withCatalogue)
+    {
+        if (!withCatalogue || defaultOnly_) set_->maps.Clear();
+        if (default_.IsOpen()) set_->maps.Add(default_);
+        if (!withCatalogue || defaultOnly_) return;
+        set_->maps.Add(leg.fromMap.Get());
+        set_->maps.Add(leg.toMap.Get());
+        const std::int64_t north = std::max(leg.from.GetLatitude(), leg.to.GetLatitude());
+        const std::int64_t south = std::min(leg.from.GetLatitude(), leg.to.GetLatitude());
+        const std::int64_t east = std::max(leg.from.GetLongitude(), leg.to.GetLongitude());
+        const std::int64_t west = std::min(leg.from.GetLongitude(), leg.to.GetLongitude());
+        const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 4, (east - west) / 4});
+        for (const RouterCatalogueEntry_t& entry : catalogue_) {
+            if (!RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
+            if (set_->maps.HasMap(entry.mapId)) continue;
+            const mpl::Map_t* map = OpenCatalogueMap(entry.mapId);
+            if (map != nullptr && map->IsOpen() && map->IsRoutable() && !set_->maps.HasMap(map->GetMapId())) set_->maps.Add(*map);
+        }
+    }
+
+    const mpl::Map_t* OpenCatalogueMap(std::uint32_t mapId)
+    {
+        std::map<std::uint32_t, mpl::Map_t>& opened = set_->opened;
+        const auto found = opened.find(mapId);
+        if (found != opened.end()) return found->second.IsOpen() ? &found->second : nullptr;
+        mpl::Map_t map;
+        try {
+            map = mpl::OpenProductMaps(productKey_, mapId, RouterPromptText());
+        } catch (const mpl::Exception_t&) {
+            // An image that is not there or holds no map is passed over.
+        }
+        return &(opened[mapId] = std::move(map));
+    }
+
+    mpl::Map_t default_;
+    std::uint32_t productKey_ = 0;
+    std::vector<RouterCatalogueEntry_t> catalogue_;
+    std::unique_ptr<RouterMapSet_t> set_;
+    bool defaultOnly_ = false;
+    std::size_t calls_ = 0;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry_;
+};
+
+} // namespace
+
+// --- via maps, engine factory
+
+void ViaMapList_t::Add(const ViaMapEntry_t& entry)
+{
+    if (!entries_.empty() && entries_.back().map.IsSet() && entry.map.IsSet()) anyRoutableLeg_ = true;
+    entries_.push_back(entry);
+}
+
+std::unique_ptr<LegEngine_t> MakeLegEngine(const mpl::Map_t& defaultMap)
+{
+    if (RouterFactory()) return RouterFactory()(defaultMap);
+    return std::make_unique<MplLegEngine_t>(defaultMap);
+}
+
+void SetLegEngineFactory(LegEngineFactory_t factory) { RouterFactory() = std::move(factory); }
+
+void SetViaMapChooser(ViaMapChooser_t chooser) { RouterChooser() = std::move(chooser); }
+
+const RouteCalcStats_t& LastRouteCalcStats() { return RouterStats(); }
+
+// --- the router
+
+AutoRouter_t::AutoRouter_t(const AutoRouteRequest_t& request) : request_(request) {}
+
+namespace {
+
+std::size_t RouterViaOrdinal(udb::Route_t& route, udb::Route_t::via_iterator v)
+{
+    std::size_t n = 0;
+    for (auto it = route.via_begin(); it != v && it != route.via_end(); ++it) ++n;
+    return n;
+}
+
+udb::Route_t::via_iterator RouterViaAt(udb::Route_t& route, std::size_t ordinal)
+{
+    auto it = route.via_begin();
+    for (std::size_t i = 0; i < ordinal && it != route.via_end(); ++i) ++it;
+    return it;
+}
+
+udb::Route_t::via_iterator RouterNext(udb::Route_t::via_iterator v)
+{
+    return ++v;
+}
+
+} // namespace
+
+bool AutoRouter_t::RoadLegsWanted() const
+{
+    if (request_.forceRouting) return true;
+    return request_.prefs.useAutoroute.Get() && !request_.straightOnly;
+}
+
+void AutoRouter_t::CalcRoute()
+{
+    udb::Route_t& route = Route();
+    glo::Assert(route.points.empty() || !route.points.front().id.IsRouteNode(), "AutoRouter", __LINE__);
+    CalcVias(route.via_begin(), route.via_end());
+}
+
+void AutoRouter_t::CalcLeg(via_iterator v) { CalcVias(v, RouterNext(v)); }
+
+void AutoRouter_t::StraightLegs(via_iterator first, via_iterator last)
+{
+    udb::Route_t& route = Route();
+    const std::size_t lastOrdinal = last == route.via_end() ? std::string::npos : RouterViaOrdinal(route, last);
+    std::size_t ordinal = RouterViaOrdinal(route, first);
+    for (via_iterator v = first; v != route.via_end() && ordinal != lastOrdinal; ++ordinal) {
+        route.EraseGenerated(v);
+        const via_iterator next = RouterNext(v);
+        if (next == route.via_end()) break;
+        v->leg = udb::Path_t(v->id, next->id, request_.database);
+        v = next;
+    }
+    route.UpdateBox();
+}
+
+void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
+{
+    udb::Route_t& route = Route();
+    if (!RoadLegsWanted()) return StraightLegs(first, last);
+    const via_iterator end = last == route.via_end() ? last : RouterNext(last);
+    const mpl::Map_t& defaultMap = request_.defaultMap;
+    const bool defaultRoutable = defaultMap.IsOpen() && defaultMap.IsRoutable();
+    ViaMapList_t viaMaps;
+    const auto& waypoints = request_.database.GetWaypoints();
+    for (via_iterator v = first; v != end; ++v) {
+        const auto found = waypoints.find(v->id);
+        glo::Assert(found != waypoints.end(), "AutoRouter", __LINE__);
+        ViaMapEntry_t entry;
+        entry.index = v.Index();
+        entry.key = v->id;
+        entry.position = found->second.position;
+        if (RouterChooser()) {
+            entry.map = RouterChooser()(entry.position);
+        } else {
+            mpl::Map_t map = ChooseRoutableMap(entry.position, defaultMap);
+            if (map.IsOpen())
+                entry.map = map;
+            else if (defaultRoutable)
+                entry.map = defaultMap;
+        }
+        viaMaps.Add(entry);
+    }
+    if (!viaMaps.AnyRoutableLeg()) return StraightLegs(first, last);
+
+    const glo::Optional_t<MDB_rte_cfg_type> cfg =
+        request_.prefs.GetRouteConfig(defaultMap.IsOpen() ? defaultMap.GetMapKey() : 0, request_.forceRouting);
+    glo::Assert(cfg.IsSet(), "AutoRouter", __LINE__);
+
+    auto work = std::make_shared<AutoRouteWork_t>();
+    work->configuration = cfg.Get();
+    if (request_.startHeading.IsSet()) work->headingByte = HeadingByte(request_.startHeading.Get());
+    work->startSpeed = CurrentStartSpeed();
+    work->matchedLink = CurrentMatchedLink();
+    const std::vector<ViaMapEntry_t>& entries = viaMaps.Entries();
+    const std::size_t lastIndex = last == route.via_end() ? route.points.size() : last.Index();
+    for (std::size_t i = 0; i < entries.size() && entries[i].index != lastIndex; ++i) {
+        if (i + 1 >= entries.size()) {
+            // The last via point of the route has no leg.
+            route.EraseGenerated(udb::Route_t::via_iterator(&route, entries[i].index));
+            continue;
+        }
+        LegQuery_t leg;
+        leg.viaIndex = entries[i].index;
+        leg.fromName = entries[i].key.name.GetText();
+        leg.toName = entries[i + 1].key.name.GetText();
+        leg.from = entries[i].position;
+        leg.to = entries[i + 1].position;
+        leg.fromMap = entries[i].map;
+        leg.toMap = entries[i + 1].map;
+        work->legs.push_back(std::move(leg));
+    }
+    if (work->legs.empty()) {
+        route.UpdateBox();
+        return;
+    }
+    work->engine = MakeLegEngine(defaultMap);
+    RouteCalcStats_t& stats = RouterStats();
+    ++stats.calculations;
+    stats.legs = work->legs.size();
+    const bool ok = RunAutoRouteDialog(work, request_.progressDelay);
+    std::vector<LegOutcome_t> outcomes;
+    {
+        // The worker may still run after Cancel: what it finished so far is taken under the lock.
+        std::lock_guard<std::mutex> hold(work->mutex);
+        outcomes = work->outcomes;
+        stats.engineCalls = work->engineCalls;
+    }
+    const std::vector<udb::WaypointId_t> keys = ApplyLegOutcomes(route, request_.database, std::move(outcomes));
+    inserted_.insert(inserted_.end(), keys.begin(), keys.end());
+    if (!ok) throw RouteAborted_t(__FILE__, __LINE__);
+}
+
+void AutoRouter_t::InsertFirstVia(const udb::WaypointId_t& id)
+{
+    udb::Route_t& route = Route();
+    route.points.insert(route.points.begin(), udb::RouteWaypoint_t(id, udb::Path_t()));
+    route.UpdateBox();
+    const via_iterator first = route.via_begin();
+    CalcVias(first, RouterNext(first));
+}
+
+void AutoRouter_t::AppendVia(const udb::WaypointId_t& id)
+{
+    udb::Route_t& route = Route();
+    if (route.points.empty()) return InsertFirstVia(id);
+    via_iterator v = route.via_end();
+    --v;
+    const std::size_t ordinal = RouterViaOrdinal(route, v);
+    route.AppendWaypoint(id, udb::Path_t());
+    v = RouterViaAt(route, ordinal);
+    CalcVias(v, RouterNext(v));
+}
+
+AutoRouter_t::via_iterator AutoRouter_t::InsertVia(via_iterator before, const udb::WaypointId_t& id)
+{
+    udb::Route_t& route = Route();
+    if (before == route.via_end()) {
+        AppendVia(id);
+        via_iterator last = route.via_end();
+        return --last;
+    }
+    if (before.Index() == 0) {
+        InsertFirstVia(id);
+        return route.via_begin();
+    }
+    via_iterator prev = before;
+    --prev;
+    const std::size_t ordinal = RouterViaOrdinal(route, before);  // the new point's
+    const via_iterator inserted = route.InsertVia(before.Base(), udb::RouteWaypoint_t(id, udb::Path_t()));
+    CalcVias(prev, RouterNext(inserted));
+    return RouterViaAt(route, ordinal);
+}
+
+AutoRouter_t::via_iterator AutoRouter_t::RemoveVia(via_iterator v)
+{
+    udb::Route_t& route = Route();
+    if (v == route.via_end()) return v;
+    const std::size_t ordinal = RouterViaOrdinal(route, v);
+    const via_iterator next = route.EraseVia(v);
+    if (next.Index() != 0) {
+        via_iterator prev = next;
+        --prev;
+        CalcLeg(prev);
+    }
+    return RouterViaAt(route, ordinal);
+}
+
+AutoRouter_t::via_iterator AutoRouter_t::RemoveVias(via_iterator first, via_iterator last)
+{
+    udb::Route_t& route = Route();
+    if (first == route.via_end()) return first;
+    const std::size_t from = RouterViaOrdinal(route, first);
+    const std::size_t to = last == route.via_end() ? std::string::npos : RouterViaOrdinal(route, last);
+    via_iterator reached = first;
+    for (std::size_t n = from; n != to && reached != route.via_end(); ++n) reached = route.EraseVia(reached);
+    if (reached.Index() != 0) {
+        via_iterator prev = reached;
+        --prev;
+        CalcLeg(prev);
+    }
+    return RouterViaAt(route, from);
+}
+
+AutoRouter_t::via_iterator AutoRouter_t::ReplaceVia(via_iterator v, const udb::WaypointId_t& id)
+{
+    udb::Route_t& route = Route();
+    const std::size_t ordinal = RouterViaOrdinal(route, v);
+    if (ordinal > 0) route.EraseGenerated(RouterViaAt(route, ordinal - 1));
+    v = RouterViaAt(route, ordinal);
+    route.EraseGenerated(v);
+    const via_iterator next = route.EraseVia(v);
+    return InsertVia(next, id);
+}
+
+void AutoRouter_t::ReverseRoute()
+{
+    udb::Route_t& route = Route();
+    if (route.points.size() < 2) return;
+    for (udb::RouteWaypoint_t& p : route.points) p.leg = udb::Path_t();
+    route.Reverse();
+    CalcRoute();
+}
+
+mpl::Map_t AutoRouter_t::ChooseRoutableMap(const geo::Position_t& position, const mpl::Map_t& defaultMap)
+{
+    if (!defaultMap.IsOpen()) return mpl::Map_t();
+    mpl::Map_t base(defaultMap);
+    mpl::Criteria_t criteria;
+    criteria.bits = 24;
+    criteria.box = RoutableMapSearchBox(position.GetLatitude(), position.GetLongitude(), base.FinestLevelBits());
+    criteria.filter = mpl::BoundaryAreaCriteria();
+    const MDB_position_type at{position.GetLatitude(), position.GetLongitude()};
+    std::vector<std::string> names;
+    for (const mpl::Area_t& area : base.SearchAreas(criteria))
+        names.push_back(base.GetLabel(static_cast<std::uint32_t>(area.area.label), 16));
+    for (const std::string& name : names) {
+        if (!RouterIsProductMap(base.GetMapKey(), name)) continue;
+        mpl::Map_t map;
+        try {
+            map = mpl::OpenMapAt(base.GetMapKey(), name, at, RouterPromptText(), 24);
+        } catch (const mpl::Exception_t&) {
+            continue;
+        }
+        if (!map.IsOpen() || !BoxHoldsPoint(map.GetBoundingBox(), position.GetLatitude(), position.GetLongitude()) ||
+            !map.IsRoutable())
+            continue;
+        if ((map.MapInfo().flags & 0x20) != 0 && !RouterHasBackgroundAt(map, position)) continue;
+        return map;
+    }
+    return mpl::Map_t();
+}
+
+// --- route utilities
+
+void EraseUnusedGenerated(udb::Database_t& database, const std::vector<udb::WaypointId_t>& keys)
+{
+    for (const udb::WaypointId_t& key : keys)
+        if (database.GetWaypoints().count(key) != 0 && database.RoutesUsingWaypoint(key).empty())
+            database.EraseWaypoint(key);
+}
+
+namespace {
+
+udb::Route_t RouterRun(const mpl::Map_t& defaultMap, udb::RouteId_t& key, udb::Database_t& database, bool reverse,
+                       unsigned line)
+{
+    const auto found = database.GetRoutes().find(key);
+    glo::Assert(found != database.GetRoutes().end(), "RouteUtils", line);
+    udb::Route_t copy = found->second;
+    AutoRouter_t router(AutoRouteRequest_t{RoutePreferences_t::Instance(), copy, defaultMap, database, false, {}, 0, false});
+    try {
+        if (reverse)
+            router.ReverseRoute();
+        else
+            router.CalcRoute();
+    } catch (const RouteAborted_t&) {
+        EraseUnusedGenerated(database, router.InsertedWaypoints());
+        throw;
+    }
+    database.UpdateRoute(key, copy);
+    database.EndTransaction();
+    return copy;
+}
+
+} // namespace
+
+udb::Route_t RecalculateRoute(const mpl::Map_t& defaultMap, udb::RouteId_t& key, udb::Database_t& database)
+{
+    return RouterRun(defaultMap, key, database, false, 110);
+}
+
+udb::Route_t ReverseStoredRoute(const mpl::Map_t& defaultMap, udb::RouteId_t& key, udb::Database_t& database)
+{
+    const auto found = database.GetRoutes().find(key);
+    glo::Assert(found != database.GetRoutes().end(), "RouteUtils", 56);
+    if (defaultMap.IsOpen()) {
+        const tdb::Product_t* product = tdb::ProductDir_t::Instance().FindProduct(defaultMap.GetMapKey());
+        bool calculated = false;
+        for (const udb::RouteWaypoint_t& p : found->second.points)
+            if (p.leg.type == udb::Path_t::kCalculated) calculated = true;
+        if (product != nullptr && product->GetRoutingFlag() == 0 && calculated &&
+            pal::gui::MessageBox(pal::gui::kNoWindow, Text(kRouterReverseQuestion), std::string(),
+                                 pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) != pal::gui::kIdYes)
+            return found->second;
+    }
+    return RouterRun(defaultMap, key, database, true, 56);
+}
+
+} // namespace app

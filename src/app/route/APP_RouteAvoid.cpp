@@ -1,0 +1,279 @@
+// APP_RouteAvoid.cpp - the avoidance store in the registry.
+
+#include "APP_RouteAvoid.h"
+
+#include "glo/GLO_Exception.h"
+#include "pal/PAL_Registry.h"
+#include "win/WIN_RegValue.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace app {
+
+namespace {
+
+const win::RegKey_t::KeyCreator_t kAvoidCreate;
+
+// A value as stored, or its default written where it is missing. A value of another type or
+// size throws win::RegError_t.
+// Reading first walks the whole set inside one consistent view of the store, which is several
+// times faster than a view per statement but cannot write: a missing value or key then stops
+// that walk (AvoidIncomplete_t) and a second one fills the gaps.
+struct AvoidIncomplete_t {};
+thread_local bool avoidViewWalk = false;
+
+template <class T>
+T AvoidValue(const win::RegKey_t& key, const std::string& name, const T& fallback)
+{
+    if (const auto data = key.TryQueryValue(name)) return win::detail::DecodeValue<T>(name, *data);
+    if (avoidViewWalk) throw AvoidIncomplete_t{};
+    win::detail::WriteValue(key, name, fallback);
+    return fallback;
+}
+
+template <class T>
+void AvoidSet(const win::RegKey_t& key, const std::string& name, const T& value)
+{
+    win::detail::WriteValue(key, name, value);
+}
+
+win::RegKey_t AvoidSub(const win::RegKey_t& parent, const std::string& name)
+{
+    if (!avoidViewWalk) return win::RegKey_t(parent, name, kAvoidCreate);
+    if (!parent.HasSubKey(name)) throw AvoidIncomplete_t{};
+    return win::RegKey_t(parent, name, win::RegKey_t::KeyReader_t());
+}
+
+std::string AvoidIndexName(std::size_t index)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%09zu", index);
+    return text;
+}
+
+geo::Position_t AvoidPosition(const win::RegKey_t& key, const char* lat, const char* lon)
+{
+    const std::int32_t latitude = AvoidValue<std::int32_t>(key, lat, 0);
+    const std::int32_t longitude = AvoidValue<std::int32_t>(key, lon, 0);
+    return geo::Position_t(latitude, longitude);  // glo::OutOfRange_t beyond the poles
+}
+
+void AvoidWritePosition(const win::RegKey_t& key, const char* lat, const char* lon, const geo::Position_t& p)
+{
+    AvoidSet<std::int32_t>(key, lat, p.GetLatitude());
+    AvoidSet<std::int32_t>(key, lon, p.GetLongitude());
+}
+
+void AvoidSkipped(const win::RegKey_t& parent, std::uint32_t index, const glo::Exception_t& e)
+{
+    std::string name;
+    try {
+        name = parent.GetSubKeyName(index);
+    } catch (const glo::Exception_t&) {
+    }
+    const std::string why = *e.what() != '\0' ? e.what() : "a latitude beyond the poles";
+    std::fprintf(stderr, "Tarvik: the stored route avoidance %s\\%s is left out: %s\n", parent.GetName().c_str(),
+                 name.c_str(), why.c_str());
+}
+
+AreaAvoidance_t AvoidReadArea(const win::RegKey_t& item)
+{
+    AreaAvoidance_t area;
+    area.name = AvoidValue<std::string>(item, "Name", std::string());
+    const win::RegKey_t box = AvoidSub(item, "Box");
+    const geo::Position_t ne = AvoidPosition(AvoidSub(box, "NE"), "Lat", "Lon");
+    const geo::Position_t sw = AvoidPosition(AvoidSub(box, "SW"), "Lat", "Lon");
+    area.box = geo::Box_t(ne, sw);
+    return area;
+}
+
+// The four values of a road item that name and place it.
+struct AvoidRoadHead_t {
+    std::string name;
+    std::uint32_t productId = 0;
+    std::int32_t startLat = 0, startLon = 0, stopLat = 0, stopLon = 0;
+};
+
+AvoidRoadHead_t AvoidReadHead(const win::RegKey_t& item)
+{
+    AvoidRoadHead_t head;
+    head.name = AvoidValue<std::string>(item, "Name", std::string());
+    head.productId = AvoidValue<std::uint32_t>(item, "ProductId", 0);
+    head.startLat = AvoidValue<std::int32_t>(item, "StartLat", 0);
+    head.startLon = AvoidValue<std::int32_t>(item, "StartLon", 0);
+    head.stopLat = AvoidValue<std::int32_t>(item, "StopLat", 0);
+    head.stopLon = AvoidValue<std::int32_t>(item, "StopLon", 0);
+    return head;
+}
+
+RoadAvoidance_t AvoidReadRoad(const win::RegKey_t& item)
+{
+    const win::RegKey_t polyline = AvoidSub(item, "Polyline");
+    const win::RegKey_t links = AvoidSub(item, "Avoidances");
+    const AvoidRoadHead_t head = AvoidReadHead(item);
+    RoadAvoidance_t road;
+    road.name = head.name;
+    road.productId = head.productId;
+    road.start = geo::Position_t(head.startLat, head.startLon);
+    road.stop = geo::Position_t(head.stopLat, head.stopLon);
+    const std::uint32_t points = polyline.CountSubKeys();
+    road.polyline.reserve(points);
+    for (std::uint32_t j = 0; j < points; ++j)
+        road.polyline.push_back(AvoidPosition(win::RegKey_t::OpenSubKeyAt(polyline, j), "Lat", "Lon"));
+    const std::uint32_t count = links.CountSubKeys();
+    road.links.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const win::RegKey_t link = win::RegKey_t::OpenSubKeyAt(links, k);
+        AvoidedLink_t l;
+        l.mapId = AvoidValue<std::uint32_t>(link, "MapId", 0);
+        l.linkId = AvoidValue<std::uint32_t>(link, "LinkId", 0);
+        l.startNodeId = AvoidValue<std::uint32_t>(link, "StartNodeId", 0);
+        l.stopNodeId = AvoidValue<std::uint32_t>(link, "StopNodeId", 0);
+        road.links.push_back(l);
+    }
+    return road;
+}
+
+// The index of the first road item of that name, or the count when none has it.
+std::uint32_t AvoidFindRoad(const win::RegKey_t& roads, const std::string& name)
+{
+    const std::uint32_t n = roads.CountSubKeys();
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (AvoidReadHead(win::RegKey_t::OpenSubKeyAt(roads, i)).name == name) return i;
+    return n;
+}
+
+} // namespace
+
+const win::RegKey_t& GetRouteAvoidancesKey()
+{
+    static const win::RegKey_t key(win::CommonSettingsKey(), "RouteAvoidances", kAvoidCreate);
+    return key;
+}
+
+win::RegKey_t OpenAreaAvoidancesKey(const win::RegKey_t& routeAvoidances) { return AvoidSub(routeAvoidances, "Areas"); }
+win::RegKey_t OpenRoadAvoidancesKey(const win::RegKey_t& routeAvoidances) { return AvoidSub(routeAvoidances, "Roads"); }
+win::RegKey_t OpenAreaAvoidancesKey() { return OpenAreaAvoidancesKey(GetRouteAvoidancesKey()); }
+win::RegKey_t OpenRoadAvoidancesKey() { return OpenRoadAvoidancesKey(GetRouteAvoidancesKey()); }
+
+std::string ChooseAvoidanceKeyName(const win::RegKey_t& parent, std::int64_t seconds)
+{
+    const std::string time = std::to_string(seconds);
+    for (std::uint64_t n = 0;; ++n) {
+        const std::string name = time + "_" + std::to_string(n);
+        if (!parent.HasSubKey(name)) return name;
+    }
+}
+
+namespace {
+
+// Every item below parent through read, the damaged ones left out.
+template <class Item_t>
+void AvoidReadEach(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
+{
+    out.clear();
+    for (std::uint32_t i = 0; i < parent.CountSubKeys(); ++i) {
+        const win::RegKey_t item = win::RegKey_t::OpenSubKeyAt(parent, i);
+        try {
+            out.push_back(read(item));
+        } catch (const glo::OutOfRange_t& e) {
+            if (!avoidViewWalk) AvoidSkipped(parent, i, e);
+        }
+    }
+}
+
+template <class Item_t>
+void AvoidReadAll(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
+{
+    struct ViewWalk_t {
+        ViewWalk_t() { avoidViewWalk = true; }
+        ~ViewWalk_t() { avoidViewWalk = false; }
+    };
+    try {
+        const pal::Registry_t::Snapshot_t view(parent.GetHandle().Store());
+        const ViewWalk_t walk;
+        AvoidReadEach(parent, read, out);
+    } catch (const AvoidIncomplete_t&) {
+        AvoidReadEach(parent, read, out);
+        return;
+    }
+    // A damaged item is named once, by a walk outside the view.
+    if (out.size() != parent.CountSubKeys()) AvoidReadEach(parent, read, out);
+}
+
+} // namespace
+
+void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out) { AvoidReadAll(areas, &AvoidReadArea, out); }
+
+void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
+{
+    glo::Assert(!box.IsEmpty(), "RouteAvoidances", __LINE__);
+    const win::RegKey_t item = AvoidSub(areas, ChooseAvoidanceKeyName(areas, static_cast<std::int64_t>(std::time(nullptr))));
+    const win::RegKey_t boxKey = AvoidSub(item, "Box");
+    AvoidSet<std::string>(item, "Name", name);
+    AvoidWritePosition(AvoidSub(boxKey, "NE"), "Lat", "Lon", box.GetNorthEast());
+    AvoidWritePosition(AvoidSub(boxKey, "SW"), "Lat", "Lon", box.GetSouthWest());
+}
+
+void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out) { AvoidReadAll(roads, &AvoidReadRoad, out); }
+
+void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
+                        const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)
+{
+    const win::RegKey_t item = AvoidSub(roads, ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr))));
+    const win::RegKey_t polylineKey = AvoidSub(item, "Polyline");
+    const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
+    AvoidSet<std::string>(item, "Name", road.name);
+    AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
+    AvoidWritePosition(item, "StartLat", "StartLon", road.start);
+    AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
+    for (std::size_t j = 0; j < polyline.size(); ++j)
+        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const win::RegKey_t link = AvoidSub(linksKey, AvoidIndexName(k));
+        AvoidSet<std::uint32_t>(link, "MapId", links[k].mapId);
+        AvoidSet<std::uint32_t>(link, "LinkId", links[k].linkId);
+        AvoidSet<std::uint32_t>(link, "StartNodeId", links[k].startNodeId);
+        AvoidSet<std::uint32_t>(link, "StopNodeId", links[k].stopNodeId);
+    }
+}
+
+void GetRoadAvoidanceNames(const win::RegKey_t& roads, std::vector<std::string>& out)
+{
+    out.clear();
+    for (std::uint32_t i = 0; i < roads.CountSubKeys(); ++i)
+        out.push_back(AvoidReadHead(win::RegKey_t::OpenSubKeyAt(roads, i)).name);
+}
+
+bool HasRoadAvoidance(const win::RegKey_t& roads, const std::string& name)
+{
+    return AvoidFindRoad(roads, name) < roads.CountSubKeys();
+}
+
+void DeleteRoadAvoidance(const win::RegKey_t& roads, const std::string& name)
+{
+    const std::uint32_t index = AvoidFindRoad(roads, name);
+    glo::Assert(index < roads.CountSubKeys(), "RouteAvoidances", 186);
+    roads.DeleteSubKeys(index);
+}
+
+void RenameRoadAvoidance(const win::RegKey_t& roads, const std::string& oldName, const std::string& newName)
+{
+    const std::uint32_t index = AvoidFindRoad(roads, oldName);
+    if (index >= roads.CountSubKeys()) return;
+    AvoidSet<std::string>(win::RegKey_t::OpenSubKeyAt(roads, index), "Name", newName);
+}
+
+void SaveRouteAvoidances(const win::RegKey_t& areas, const win::RegKey_t& roads, const std::vector<AreaAvoidance_t>& areaSet,
+                         const std::vector<RoadAvoidance_t>& roadSet)
+{
+    win::RegBatch_t batch(areas);
+    for (std::uint32_t n = areas.CountSubKeys(); n > 0; --n) areas.DeleteSubKeys(n - 1);
+    for (std::uint32_t n = roads.CountSubKeys(); n > 0; --n) roads.DeleteSubKeys(n - 1);
+    for (const AreaAvoidance_t& area : areaSet) WriteAreaAvoidance(areas, area.name, area.box);
+    for (const RoadAvoidance_t& road : roadSet) WriteRoadAvoidance(roads, road, road.polyline, road.links);
+    batch.Commit();
+}
+
+} // namespace app

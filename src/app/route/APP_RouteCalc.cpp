@@ -1,0 +1,293 @@
+// APP_RouteCalc.cpp - engine numbers, progress, the via point search box and the conversion of
+// an engine route into generated route points.
+
+#include "APP_RouteCalc.h"
+
+#include "glo/GLO_Exception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace app {
+
+namespace {
+
+constexpr std::int64_t kRouteCalcPole = std::int64_t(1) << 30;
+
+std::int32_t RouteCalcWrap(std::int64_t longitude)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(longitude)));
+}
+
+// Squared distance in semicircles (longitudes wrapped) from q to the segment a-b, flat.
+double RouteCalcSegmentDistance(const geo::Position_t& a, const geo::Position_t& b, const geo::Position_t& q)
+{
+    const double ax = 0, ay = 0;
+    const double bx = static_cast<double>(RouteCalcWrap(std::int64_t(b.GetLongitude()) - a.GetLongitude()));
+    const double by = static_cast<double>(std::int64_t(b.GetLatitude()) - a.GetLatitude());
+    const double qx = static_cast<double>(RouteCalcWrap(std::int64_t(q.GetLongitude()) - a.GetLongitude()));
+    const double qy = static_cast<double>(std::int64_t(q.GetLatitude()) - a.GetLatitude());
+    const double dx = bx - ax, dy = by - ay;
+    const double len = dx * dx + dy * dy;
+    double t = len > 0 ? ((qx - ax) * dx + (qy - ay) * dy) / len : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = ax + t * dx - qx, ey = ay + t * dy - qy;
+    return ex * ex + ey * ey;
+}
+
+bool RouteCalcSame(const geo::Position_t& a, const geo::Position_t& b)
+{
+    return a.GetLatitude() == b.GetLatitude() && a.GetLongitude() == b.GetLongitude();
+}
+
+// The node's place on a road's geometry: its own place when the geometry is its road's, else
+// the shape point at the node or the start of the stretch nearest to it.
+RoadCursor_t RouteCalcCursorOf(const mpl::RoadGeometry_t& geometry, const LegNode_t& node)
+{
+    if (node.mapId == geometry.mapId && node.roadId == geometry.roadId && node.piece < geometry.pieces.size() &&
+        node.point < geometry.pieces[node.piece].size())
+        return RoadCursor_t{node.piece, node.point};
+    RoadCursor_t best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < geometry.pieces.size(); ++i) {
+        const auto& piece = geometry.pieces[i];
+        for (std::size_t j = 0; j < piece.size(); ++j) {
+            if (RouteCalcSame(piece[j], node.position)) return RoadCursor_t{i, j};
+            if (j + 1 >= piece.size()) continue;
+            const double d = RouteCalcSegmentDistance(piece[j], piece[j + 1], node.position);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = RoadCursor_t{i, j};
+            }
+        }
+    }
+    return best;
+}
+
+RoadCursor_t RouteCalcClamp(const mpl::RoadGeometry_t& geometry, RoadCursor_t c)
+{
+    if (geometry.pieces.empty()) return RoadCursor_t{};
+    if (c.piece >= geometry.pieces.size()) {
+        c.piece = geometry.pieces.size() - 1;
+        c.point = geometry.pieces[c.piece].empty() ? 0 : geometry.pieces[c.piece].size() - 1;
+    } else if (!geometry.pieces[c.piece].empty() && c.point >= geometry.pieces[c.piece].size()) {
+        c.point = geometry.pieces[c.piece].size() - 1;
+    }
+    return c;
+}
+
+udb::RouteNode_t RouteCalcUdbNode(const LegNode_t& node)
+{
+    udb::RouteNode_t n;
+    n.mapId = node.mapId;
+    n.roadValue = node.roadId & 0xFFFFFF;
+    n.lineValue = static_cast<std::uint16_t>(node.lineId);
+    n.nodeInfo = node.nodeId;
+    n.roadLinkId = node.roadId & 0xFFFFFF;
+    n.maneuver = node.maneuver;
+    n.recordOffset = node.linkPosition;
+    n.linkOffset = node.linkPosition;
+    return n;
+}
+
+} // namespace
+
+std::uint8_t HeadingByte(double degrees)
+{
+    if (!std::isfinite(degrees)) return 0;
+    // Folded into one turn first, so that no huge value reaches the integer conversion.
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0) turn += 360.0;
+    const double units = std::round(turn * 256.0 / 360.0);  // halves away from zero
+    return static_cast<std::uint8_t>(static_cast<unsigned>(units) & 0xFFu);
+}
+
+std::uint32_t StartSpeedValue(bool hasFix, double east, double north)
+{
+    if (!hasFix) return 0;
+    const double speed = std::hypot(east, north) * 6.0;
+    if (std::isnan(speed) || speed <= 0) return 0;
+    if (speed >= static_cast<double>(kMaxStartSpeed)) return kMaxStartSpeed;
+    return static_cast<std::uint32_t>(speed);
+}
+
+std::int32_t EngineProgressBar(std::uint32_t base, std::uint32_t percent, std::uint32_t legCount)
+{
+    if (legCount == 0) return static_cast<std::int32_t>(base);
+    return static_cast<std::int32_t>(base + (std::min<std::uint32_t>(percent, 100) * kLegShare / 100) / legCount);
+}
+
+std::int32_t ConversionProgressBar(std::uint32_t base, std::size_t k, std::size_t n, std::uint32_t legCount)
+{
+    if (legCount == 0 || n == 0) return static_cast<std::int32_t>(base);
+    const std::uint64_t share = (std::uint64_t(k) * 100 / n) * (100 - kLegShare) / 100;
+    return static_cast<std::int32_t>(base + share / legCount);
+}
+
+geo::Box_t RoutableMapSearchBox(std::int32_t latitude, std::int32_t longitude, unsigned finestBits)
+{
+    // 2^(32 - bits) in 64 bits: bits 0 is a whole turn, which wraps onto the position itself,
+    // so it is held at half a turn.
+    const std::int64_t d = finestBits == 0 ? (std::int64_t(1) << 31) : finestBits >= 32 ? 1 : (std::int64_t(1) << (32 - finestBits));
+    const std::int64_t span = std::min<std::int64_t>(d, (std::int64_t(1) << 31) - 1);
+    const std::int32_t north = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(latitude) + d, kRouteCalcPole));
+    const std::int32_t south = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t(latitude) - d, -kRouteCalcPole));
+    const std::int32_t east = RouteCalcWrap(std::int64_t(longitude) + span);
+    const std::int32_t west = RouteCalcWrap(std::int64_t(longitude) - span);
+    return geo::Box_t(north, south, east, west);
+}
+
+bool BoxHoldsPoint(const geo::Box_t& box, std::int32_t latitude, std::int32_t longitude)
+{
+    if (box.IsEmpty()) return false;
+    if (box.North() < latitude || box.South() > latitude) return false;
+    const std::int32_t west = box.West(), east = box.East();
+    if (west <= east) return longitude >= west && longitude <= east;
+    return longitude >= west || longitude <= east;  // across the 180-degree meridian
+}
+
+RoadCursor_t NextCursor(const mpl::RoadGeometry_t& geometry, RoadCursor_t c)
+{
+    if (c.piece >= geometry.pieces.size()) return c;
+    if (c.point + 1 < geometry.pieces[c.piece].size()) return RoadCursor_t{c.piece, c.point + 1};
+    if (c.piece + 1 < geometry.pieces.size()) return RoadCursor_t{c.piece + 1, 0};
+    return c;  // the last point stays the last
+}
+
+void AppendRoadPoints(const mpl::RoadGeometry_t& geometry, RoadCursor_t a, RoadCursor_t b,
+                      std::vector<geo::Position_t>& out)
+{
+    if (geometry.pieces.empty()) return;
+    a = RouteCalcClamp(geometry, a);
+    b = RouteCalcClamp(geometry, b);
+    const bool forward = !(b < a);
+    RoadCursor_t c = a;
+    for (;;) {
+        if (c.piece < geometry.pieces.size() && c.point < geometry.pieces[c.piece].size())
+            out.push_back(geometry.pieces[c.piece][c.point]);
+        if (c == b) return;
+        if (forward) {
+            const RoadCursor_t next = NextCursor(geometry, c);
+            if (next == c) return;
+            c = next;
+        } else if (c.point > 0) {
+            --c.point;
+        } else {
+            if (c.piece == 0) return;
+            --c.piece;
+            while (c.piece > 0 && geometry.pieces[c.piece].empty()) --c.piece;
+            c.point = geometry.pieces[c.piece].empty() ? 0 : geometry.pieces[c.piece].size() - 1;
+        }
+    }
+}
+
+udb::Path_t StraightPath(const geo::Position_t& from, const geo::Position_t& to)
+{
+    udb::Path_t path;
+    path.SetStraight(from, to);
+    return path;
+}
+
+GeneratedPoint_t MakeGeneratedPoint(const LegNode_t& node)
+{
+    GeneratedPoint_t point;
+    point.key = udb::WaypointId_t(RouteCalcUdbNode(node));
+    point.record = udb::Waypoint_t(node.position, node.time, node.text, glo::Optional_t<std::uint8_t>(node.maneuver),
+                                   static_cast<std::int32_t>(node.linkPosition));
+    point.record.displayMode = 0;
+    return point;
+}
+
+bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
+                     const GeometryLoader_t& geometry, const std::function<bool()>& stop,
+                     const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out)
+{
+    const std::size_t n = nodes.size();
+    glo::Assert(n >= 2, "AutoRouteThread", __LINE__);
+    out.points.clear();
+    out.alongRoads = true;
+    out.engineTime = 0;
+    for (const LegNode_t& node : nodes) out.engineTime += node.time;
+    out.points.reserve(n);
+    out.points.push_back(MakeGeneratedPoint(nodes[0]));
+    out.viaLeg = StraightPath(from, nodes[0].position);
+
+    const mpl::RoadGeometry_t* held = nullptr;
+    std::size_t converted = 0;
+    std::vector<geo::Position_t> sequence;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (stop && stop()) return false;
+        const LegNode_t& p = nodes[i - 1];
+        const LegNode_t& q = nodes[i];
+        GeneratedPoint_t& c = out.points.back();
+        if (p.Kind() == 20) {
+            glo::Assert(q.Kind() == 21, "AutoRouteThread", __LINE__);
+            c.leg = StraightPath(p.position, q.position);
+            out.points.push_back(MakeGeneratedPoint(q));
+            continue;
+        }
+        // The road of p, loaded once while consecutive nodes stay on it.
+        if (held == nullptr || held->mapId != p.mapId || held->roadId != p.roadId) held = &geometry(p.mapId, p.roadId);
+        const RoadCursor_t pc = RouteCalcCursorOf(*held, p);
+        const RoadCursor_t qc = RouteCalcCursorOf(*held, q);
+        sequence.clear();
+        if (i == 1 || (p.Kind() == 21 && p.SubCode() == 1)) sequence.push_back(p.position);
+        if (n == 2) {
+            if (pc < qc)
+                AppendRoadPoints(*held, NextCursor(*held, pc), qc, sequence);
+            else if (qc < pc)
+                AppendRoadPoints(*held, pc, NextCursor(*held, qc), sequence);
+        } else {
+            AppendRoadPoints(*held, pc, qc, sequence);
+        }
+        if (i + 1 == n || (q.Kind() == 20 && q.SubCode() == 2)) sequence.push_back(q.position);
+        if (sequence.empty()) sequence = {p.position, q.position};
+        c.leg = udb::Path_t(RouteCalcUdbNode(p), sequence);
+        out.points.push_back(MakeGeneratedPoint(q));
+        ++converted;
+        if (progress) progress(converted, n);
+    }
+    CloseLeg(out, from, to);
+    return true;
+}
+
+void CloseLeg(LegOutcome_t& out, const geo::Position_t& from, const geo::Position_t& to)
+{
+    if (out.points.empty()) {
+        out.viaLeg = StraightPath(from, to);
+        return;
+    }
+    out.points.back().leg = StraightPath(out.points.back().record.position, to);
+}
+
+std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database,
+                                                std::vector<LegOutcome_t> outcomes)
+{
+    std::vector<udb::WaypointId_t> keys;
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const LegOutcome_t& a, const LegOutcome_t& b) { return a.viaIndex > b.viaIndex; });
+    for (LegOutcome_t& outcome : outcomes) {
+        const std::size_t index = outcome.viaIndex;
+        glo::Assert(index < route.points.size() && !route.points[index].id.IsRouteNode(), "AutoRouter", __LINE__);
+        route.EraseGenerated(udb::Route_t::via_iterator(&route, index));
+        route.points[index].leg = outcome.viaLeg;
+        std::vector<udb::RouteWaypoint_t> inserted;
+        inserted.reserve(outcome.points.size());
+        for (GeneratedPoint_t& point : outcome.points) {
+            udb::WaypointId_t key = point.key;
+            database.MakeUniqueWaypointNameOfLength(kGeneratedNameLength, key);
+            const auto stored = database.InsertNewWaypoint(key, point.record);
+            glo::Assert(stored != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
+            inserted.emplace_back(key, point.leg);
+            keys.push_back(key);
+        }
+        route.points.insert(route.points.begin() + static_cast<std::ptrdiff_t>(index + 1), inserted.begin(),
+                            inserted.end());
+    }
+    route.UpdateBox();
+    return keys;
+}
+
+} // namespace app

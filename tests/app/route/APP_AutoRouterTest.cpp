@@ -1,0 +1,486 @@
+// AutoRouter_t with its real progress dialog and worker thread (offscreen) over a fake engine:
+// every via point edit on routes of 0, 1, 2 and many points, straight and along roads, with the
+// legs it calculates counted; Cancel at each place the worker looks for it, an engine error, a
+// map on a missing medium, and a worker still inside the engine when the dialog has gone (no use
+// after free under AddressSanitizer).
+
+#include "app/route/APP_AutoRouteDlg.h"
+#include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RoutePrefs.h"
+
+#include "dsk/DSK_Exceptions.h"
+#include "err/ERR_FatalDialog.h"
+#include "mpl/MPL_Exception.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr std::int32_t kDeg = 11930465;
+constexpr double kLegTime = 30;  // the fake engine's seconds per leg
+
+geo::Position_t At(double lat, double lon)
+{
+    return geo::Position_t(static_cast<std::int32_t>(lat * kDeg), static_cast<std::int32_t>(lon * kDeg));
+}
+
+// What the fake engine does on a leg.
+enum class Act_t { kRoute, kNoRoute, kCancelInEngine, kCancelBeforeConversion, kThrow, kMedia, kStall };
+
+struct FakeScript_t {
+    std::atomic<int> calls{0};
+    std::map<int, Act_t> acts;  // by call number from 1; kRoute otherwise
+    std::atomic<bool> stallEntered{false}, stallLeft{false};
+};
+
+// Presses Cancel of the modal dialog up now (from any thread).
+void PressCancel()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                    if (b->text().contains("Cancel")) b->click();
+        },
+        Qt::QueuedConnection);
+}
+
+class FakeEngine_t : public app::LegEngine_t {
+public:
+    explicit FakeEngine_t(std::shared_ptr<FakeScript_t> script) : script_(std::move(script)) {}
+
+    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&,
+                                          const glo::Optional_t<std::uint8_t>&,
+                                          const std::function<bool(int, int)>& progress) override
+    {
+        const int call = ++script_->calls;
+        ++calls_;
+        const auto found = script_->acts.find(call);
+        const Act_t act = found == script_->acts.end() ? Act_t::kRoute : found->second;
+        for (int p = 0; p <= 100; p += 25)
+            if (!progress(7, p)) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
+        switch (act) {
+        case Act_t::kNoRoute:
+            return {};
+        case Act_t::kThrow:
+            throw mpl::MdbException_t(__FILE__, __LINE__, 3, {});
+        case Act_t::kMedia:
+            throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card");
+        case Act_t::kCancelInEngine:
+        case Act_t::kCancelBeforeConversion: {
+            PressCancel();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < until) {
+                if (!progress(7, 100)) {
+                    if (act == Act_t::kCancelInEngine) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
+                    break;  // the conversion's poll sees it
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            break;
+        }
+        case Act_t::kStall:
+            // Longer than the dialog waits for its worker; the caller's data is gone by then.
+            script_->stallEntered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3600));
+            script_->stallLeft = true;
+            break;
+        case Act_t::kRoute:
+            break;
+        }
+        return Nodes(leg);
+    }
+
+    const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) override
+    {
+        return roads_.at({mapId, roadId});
+    }
+    std::size_t EngineCalls() const override { return calls_; }
+
+private:
+    // Three nodes on a road of seven shape points from near the start to near the end.
+    std::vector<app::LegNode_t> Nodes(const app::LegQuery_t& leg)
+    {
+        const std::uint32_t roadId = ++roadCounter_;
+        mpl::RoadGeometry_t road;
+        road.mapId = 1;
+        road.roadId = roadId;
+        road.pieces.emplace_back();
+        const double lat0 = leg.from.GetLatitude() + 100, lon0 = leg.from.GetLongitude();
+        const double dlat = (leg.to.GetLatitude() + 100 - lat0) / 6, dlon = (leg.to.GetLongitude() - lon0) / 6;
+        for (int i = 0; i <= 6; ++i)
+            road.pieces[0].emplace_back(static_cast<std::int32_t>(lat0 + i * dlat), static_cast<std::int32_t>(lon0 + i * dlon));
+        std::vector<app::LegNode_t> nodes;
+        const std::uint16_t places[3] = {0, 3, 6};
+        const double times[3] = {10, 20, 0};
+        const std::uint8_t kinds[3] = {22, 1, 23};
+        for (int k = 0; k < 3; ++k) {
+            app::LegNode_t n;
+            n.mapId = 1;
+            n.roadId = roadId;
+            n.point = places[k];
+            n.position = road.pieces[0][places[k]];
+            n.maneuver = kinds[k];
+            n.time = times[k];
+            n.text = "Turn " + std::to_string(k);
+            nodes.push_back(n);
+        }
+        roads_[{1, roadId}] = std::move(road);
+        return nodes;
+    }
+
+    std::shared_ptr<FakeScript_t> script_;
+    std::size_t calls_ = 0;
+    std::uint32_t roadCounter_ = 0;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> roads_;
+};
+
+const win::RegKey_t::KeyCreator_t kCreate;
+
+class AppAutoRouter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_shared<pal::Registry_t>(dir / "user.db");
+        const win::RegKey_t root(store, "HKEY_CURRENT_USER");
+        prefs = std::make_unique<app::RoutePreferences_t>(win::RegKey_t(root, "Routing", kCreate));
+        script = std::make_shared<FakeScript_t>();
+        app::SetLegEngineFactory([s = script](const mpl::Map_t&) { return std::make_unique<FakeEngine_t>(s); });
+        // Every point west of 20 degrees east has a map; points beyond it have none.
+        app::SetViaMapChooser([](const geo::Position_t& p) -> glo::Optional_t<mpl::Map_t> {
+            if (p.GetLongitude() < 20 * kDeg) return mpl::Map_t();
+            return {};
+        });
+        previousSink = err::SetReportSink([](const err::ErrorInfo_t& info) { Reports().push_back(info.sourceFile); });
+        Reports().clear();
+        db = std::make_unique<udb::Database_t>(udb::Name_t("WAYPOINT"), 10);
+        for (char c = 'A'; c <= 'H'; ++c) Add(std::string(1, c), At(47.0 + 0.01 * (c - 'A'), 9.5 + 0.01 * (c - 'A')));
+        Add("X", At(47.2, 9.7));
+        Add("FAR", At(47.0, 25.0));  // no map there
+    }
+    void TearDown() override
+    {
+        app::SetLegEngineFactory(nullptr);
+        app::SetViaMapChooser(nullptr);
+        err::SetReportSink(previousSink);
+    }
+
+    static std::vector<std::string>& Reports()
+    {
+        static std::vector<std::string> reports;
+        return reports;
+    }
+
+    void Add(const std::string& name, const geo::Position_t& p)
+    {
+        db->InsertNewWaypoint(udb::WaypointId_t(udb::Name_t(name)), udb::Waypoint_t(p, 0.0, "", {}, -1));
+    }
+    static udb::WaypointId_t Id(const std::string& name) { return udb::WaypointId_t(udb::Name_t(name)); }
+
+    // A route of the named via points with straight legs.
+    udb::Route_t Straight(const std::string& names)
+    {
+        udb::Route_t route;
+        for (char c : names) route.AppendWaypoint(Id(std::string(1, c)), udb::Path_t());
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i)
+            route.points[i].leg = udb::Path_t(route.points[i].id, route.points[i + 1].id, *db);
+        route.UpdateBox();
+        return route;
+    }
+
+    app::AutoRouter_t Router(udb::Route_t& route, bool straight = false)
+    {
+        return app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, straight, {}, 0, false});
+    }
+
+    static std::string Vias(udb::Route_t& route)
+    {
+        std::string s;
+        for (auto v = route.via_begin(); v != route.via_end(); ++v) s += v->id.name.GetText() + " ";
+        return s;
+    }
+
+    // Every leg but the last via point's is complete: along the fake roads (two generated
+    // points, the engine's time) or straight; the last via point has an empty leg.
+    void CheckLegs(udb::Route_t& route, bool roads, const std::string& label)
+    {
+        SCOPED_TRACE(label);
+        if (route.points.empty()) return;
+        ASSERT_FALSE(route.points.front().id.IsRouteNode());
+        ASSERT_FALSE(route.points.back().id.IsRouteNode());
+        EXPECT_TRUE(route.points.back().leg.points.empty());
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i) {
+            if (route.points[i].id.IsRouteNode()) continue;
+            std::size_t next = i + 1;
+            double time = 0;
+            while (route.points[next].id.IsRouteNode()) {
+                const auto found = db->GetWaypoints().find(route.points[next].id);
+                ASSERT_NE(found, db->GetWaypoints().end());
+                time += found->second.ete;
+                ++next;
+            }
+            const std::size_t generated = next - i - 1;
+            EXPECT_EQ(generated, roads ? 3u : 0u) << "after " << route.points[i].id.name.GetText();
+            if (roads) {
+                EXPECT_DOUBLE_EQ(time, kLegTime);
+                EXPECT_EQ(route.points[i + 1].leg.type, udb::Path_t::kCalculated);
+            } else {
+                EXPECT_EQ(route.points[i].leg.type, udb::Path_t::kStraight);
+                EXPECT_EQ(route.points[i].leg.points.size(), 2u);
+            }
+            i = next - 1;
+        }
+    }
+
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store;
+    std::unique_ptr<app::RoutePreferences_t> prefs;
+    std::shared_ptr<FakeScript_t> script;
+    std::unique_ptr<udb::Database_t> db;
+    mpl::Map_t defaultMap;  // closed: the chooser gives the maps
+    err::ReportSink_t previousSink = nullptr;
+};
+
+struct EditCase_t {
+    const char* name;
+    const char* start;
+    std::function<void(app::AutoRouter_t&, udb::Route_t&)> edit;
+    const char* vias;
+    int legs;  // calculated along roads
+};
+
+using Via_t = app::AutoRouter_t::via_iterator;
+
+Via_t Nth(udb::Route_t& route, int n)
+{
+    Via_t v = route.via_begin();
+    for (int i = 0; i < n; ++i) ++v;
+    return v;
+}
+
+const std::vector<EditCase_t>& EditCases()
+{
+    static const std::vector<EditCase_t> cases = {
+        {"append to empty", "", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A ", 0},
+        {"insert first into empty", "", [](auto& r, auto&) { r.InsertFirstVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A ", 0},
+        {"append to one", "A", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("B"))); }, "A B ", 1},
+        {"insert first into one", "B", [](auto& r, auto&) { r.InsertFirstVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A B ", 1},
+        {"remove the only", "A", [](auto& r, auto& route) { r.RemoveVia(route.via_begin()); }, "", 0},
+        {"reverse one", "A", [](auto& r, auto&) { r.ReverseRoute(); }, "A ", 0},
+        {"insert between two", "AB", [](auto& r, auto& route) { r.InsertVia(Nth(route, 1), udb::WaypointId_t(udb::Name_t("X"))); }, "A X B ", 2},
+        {"insert before the first", "AB", [](auto& r, auto& route) { r.InsertVia(route.via_begin(), udb::WaypointId_t(udb::Name_t("X"))); }, "X A B ", 1},
+        {"insert before the end", "AB", [](auto& r, auto& route) { r.InsertVia(route.via_end(), udb::WaypointId_t(udb::Name_t("X"))); }, "A B X ", 1},
+        {"remove the first of two", "AB", [](auto& r, auto& route) { r.RemoveVia(route.via_begin()); }, "B ", 0},
+        {"remove the last of two", "AB", [](auto& r, auto& route) { r.RemoveVia(Nth(route, 1)); }, "A ", 0},
+        {"reverse two", "AB", [](auto& r, auto&) { r.ReverseRoute(); }, "B A ", 1},
+        {"replace in two", "AB", [](auto& r, auto& route) { r.ReplaceVia(Nth(route, 1), udb::WaypointId_t(udb::Name_t("X"))); }, "A X ", 1},
+        {"calculate many", "ABCDE", [](auto& r, auto&) { r.CalcRoute(); }, "A B C D E ", 4},
+        {"leg of many", "ABCDE", [](auto& r, auto& route) { r.CalcLeg(Nth(route, 2)); }, "A B C D E ", 1},
+        {"insert into many", "ABCDE", [](auto& r, auto& route) { r.InsertVia(Nth(route, 2), udb::WaypointId_t(udb::Name_t("X"))); }, "A B X C D E ", 2},
+        {"append to many", "ABCDE", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("F"))); }, "A B C D E F ", 1},
+        {"insert first into many", "ABCDE", [](auto& r, auto&) { r.InsertFirstVia(udb::WaypointId_t(udb::Name_t("X"))); }, "X A B C D E ", 1},
+        {"remove the middle of many", "ABCDE", [](auto& r, auto& route) { r.RemoveVia(Nth(route, 2)); }, "A B D E ", 1},
+        {"remove the first of many", "ABCDE", [](auto& r, auto& route) { r.RemoveVia(route.via_begin()); }, "B C D E ", 0},
+        {"remove the last of many", "ABCDE", [](auto& r, auto& route) { r.RemoveVia(Nth(route, 4)); }, "A B C D ", 0},
+        {"remove a range of many", "ABCDE", [](auto& r, auto& route) { r.RemoveVias(Nth(route, 1), Nth(route, 3)); }, "A D E ", 1},
+        {"remove to the end of many", "ABCDE", [](auto& r, auto& route) { r.RemoveVias(Nth(route, 2), route.via_end()); }, "A B ", 0},
+        {"replace in many", "ABCDE", [](auto& r, auto& route) { r.ReplaceVia(Nth(route, 2), udb::WaypointId_t(udb::Name_t("X"))); }, "A B X D E ", 2},
+        {"replace the first of many", "ABCDE", [](auto& r, auto& route) { r.ReplaceVia(route.via_begin(), udb::WaypointId_t(udb::Name_t("X"))); }, "X B C D E ", 1},
+        {"reverse many", "ABCDE", [](auto& r, auto&) { r.ReverseRoute(); }, "E D C B A ", 4},
+    };
+    return cases;
+}
+
+TEST_F(AppAutoRouter, EveryViaEditStraightAndAlongRoads)
+{
+    for (const bool roads : {false, true}) {
+        prefs->useAutoroute.Set(roads);
+        for (const EditCase_t& c : EditCases()) {
+            const std::string label = std::string(c.name) + (roads ? " along roads" : " straight");
+            // The route starts as calculated as the mode makes it.
+            udb::Route_t route = Straight(c.start);
+            if (route.points.size() >= 2) Router(route).CalcRoute();
+            CheckLegs(route, roads, label + " (start)");
+            script->calls = 0;
+            app::AutoRouter_t router = Router(route);
+            c.edit(router, route);
+            EXPECT_EQ(Vias(route), c.vias) << label;
+            EXPECT_EQ(script->calls.load(), roads ? c.legs : 0) << label;
+            CheckLegs(route, roads, label);
+            const geo::Box_t box = route.GetBox();
+            route.UpdateBox();
+            EXPECT_EQ(box.IsEmpty(), route.GetBox().IsEmpty()) << label;
+        }
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
+{
+    // Straight-only draws straight legs although routing along roads is on.
+    udb::Route_t route = Straight("ABC");
+    app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, true, {}, 0, false}).CalcRoute();
+    EXPECT_EQ(script->calls.load(), 0);
+    CheckLegs(route, false, "straight only");
+    // Forced routing calculates with "UseAutoroute" off.
+    prefs->useAutoroute.Set(false);
+    app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, true, {}, 0, true}).CalcRoute();
+    EXPECT_EQ(script->calls.load(), 2);
+    CheckLegs(route, true, "forced");
+    prefs->useAutoroute.Set(true);
+    // A point without a map: its legs are straight, the others along roads.
+    udb::Route_t far = Straight("AB");
+    far.AppendWaypoint(Id("FAR"), udb::Path_t());
+    far.AppendWaypoint(Id("C"), udb::Path_t());
+    script->calls = 0;
+    Router(far).CalcRoute();
+    EXPECT_EQ(script->calls.load(), 1);
+    EXPECT_EQ(Vias(far), "A B FAR C ");
+    EXPECT_EQ(far.points[4].leg.type, udb::Path_t::kStraight);  // B, its 3 points, then FAR
+    EXPECT_EQ(far.points[5].leg.type, udb::Path_t::kStraight);
+    // Only one point with a map: no leg can be routed, no dialog, straight legs.
+    udb::Route_t lone = Straight("A");
+    lone.AppendWaypoint(Id("FAR"), udb::Path_t());
+    script->calls = 0;
+    Router(lone).CalcRoute();
+    EXPECT_EQ(script->calls.load(), 0);
+    CheckLegs(lone, false, "lone");
+}
+
+TEST_F(AppAutoRouter, NoRouteAndAMissingMediumGiveStraightLegs)
+{
+    script->acts = {{2, Act_t::kNoRoute}, {3, Act_t::kMedia}};
+    udb::Route_t route = Straight("ABCD");
+    Router(route).CalcRoute();
+    EXPECT_EQ(Vias(route), "A B C D ");
+    // A to B along roads; B to C and C to D straight.
+    EXPECT_TRUE(route.points[1].id.IsRouteNode());
+    const std::size_t b = 4;
+    EXPECT_EQ(route.points[b].id.name.GetText(), "B");
+    EXPECT_EQ(route.points[b].leg.type, udb::Path_t::kStraight);
+    EXPECT_FALSE(route.points[b + 1].id.IsRouteNode());
+    EXPECT_EQ(route.points[b + 1].leg.type, udb::Path_t::kStraight);
+    EXPECT_TRUE(Reports().empty());
+}
+
+struct CancelCase_t {
+    const char* name;
+    std::map<int, Act_t> acts;
+    std::size_t legsKept;  // legs along roads that stay
+};
+
+TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
+{
+    const CancelCase_t cases[] = {
+        {"inside the engine, first leg", {{1, Act_t::kCancelInEngine}}, 0},
+        {"inside the engine, second leg", {{2, Act_t::kCancelInEngine}}, 1},
+        {"before the conversion of the third leg", {{3, Act_t::kCancelBeforeConversion}}, 2},
+    };
+    for (const CancelCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        script->calls = 0;
+        script->acts = c.acts;
+        udb::Route_t route = Straight("ABCD");
+        app::AutoRouter_t router = Router(route);
+        EXPECT_THROW(router.CalcRoute(), app::RouteAborted_t);
+        std::size_t generated = 0;
+        for (const auto& p : route.points) generated += p.id.IsRouteNode() ? 1 : 0;
+        EXPECT_EQ(generated, 3 * c.legsKept);
+        EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
+        EXPECT_EQ(Vias(route), "A B C D ");
+    }
+    EXPECT_TRUE(Reports().empty()) << "a cancel is no error";
+}
+
+TEST_F(AppAutoRouter, CancelAtRandomMomentsNeverHarms)
+{
+    // Presses Cancel after a growing delay: the worker meets it wherever it is (proxied calls
+    // included). Whatever it finished is kept; nothing is reported.
+    for (int i = 0; i < 12; ++i) {
+        udb::Route_t route = Straight("ABCDEFGH");
+        QTimer::singleShot(i, qApp, [] { PressCancel(); });
+        try {
+            Router(route).CalcRoute();
+        } catch (const app::RouteAborted_t&) {
+        }
+        EXPECT_EQ(Vias(route), "A B C D E F G H ");
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(AppAutoRouter, AnEngineErrorIsReportedAndAborts)
+{
+    script->acts = {{2, Act_t::kThrow}};
+    udb::Route_t route = Straight("ABC");
+    EXPECT_THROW(Router(route).CalcRoute(), app::RouteAborted_t);
+    // One report, naming where the engine failed.
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports()[0].find("APP_AutoRouterTest"), std::string::npos);
+    // The first leg stays calculated.
+    EXPECT_TRUE(route.points[1].id.IsRouteNode());
+}
+
+TEST_F(AppAutoRouter, AWorkerStillInTheEngineAfterTheDialogTouchesNothingOfTheCaller)
+{
+    script->acts = {{1, Act_t::kStall}};
+    {
+        auto route = std::make_unique<udb::Route_t>(Straight("ABC"));
+        // Cancel once the worker is inside the engine (however long a loaded machine takes to
+        // get it there).
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, s = script] {
+            if (!s->stallEntered) return;
+            PressCancel();
+            poll->deleteLater();
+        });
+        poll->start(10);
+        EXPECT_THROW(Router(*route).CalcRoute(), app::RouteAborted_t);
+        EXPECT_FALSE(script->stallLeft.load()) << "the dialog gave up waiting for the worker";
+        route.reset();
+        db.reset();
+    }
+    // The worker ends on its own, with its own data only.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!script->stallLeft && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(script->stallLeft.load());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    db = std::make_unique<udb::Database_t>(udb::Name_t("WAYPOINT"), 10);
+}
+
+TEST_F(AppAutoRouter, RouteUtilitiesStoreOneChangeOrNothing)
+{
+    udb::RouteId_t key(udb::Name_t("Trip"));
+    db->InsertRoute(key, Straight("ABC"));
+    db->EndTransaction();
+    const std::size_t waypoints = db->GetWaypoints().size();
+    // A cancelled recalculation stores nothing and leaves no generated waypoint behind.
+    script->acts = {{2, Act_t::kCancelInEngine}};
+    EXPECT_THROW(app::RecalculateRoute(defaultMap, key, *db), app::RouteAborted_t);
+    EXPECT_EQ(db->GetWaypoints().size(), waypoints);
+    EXPECT_EQ(db->GetRoutes().find(key)->second.points.size(), 3u);
+    script->acts.clear();
+    const udb::Route_t calculated = app::RecalculateRoute(defaultMap, key, *db);
+    EXPECT_EQ(db->GetRoutes().find(key)->second.points.size(), 3u + 6u);
+    EXPECT_EQ(calculated.points.size(), 9u);
+    const udb::Route_t reversed = app::ReverseStoredRoute(defaultMap, key, *db);
+    udb::Route_t stored = db->GetRoutes().find(key)->second;
+    EXPECT_EQ(Vias(stored), "C B A ");
+    CheckLegs(stored, true, "reversed");
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The headless parts of route calculation: the start heading and speed handed to the engine,
+// the progress bar, the via point's search box at the poles and the 180-degree meridian, an
+// engine route turned into route points (the two-node cases both ways, ferry-like crossings,
+// the sub-code ends, the final straight piece) and those points stored with six-character names.
+
+#include "app/route/APP_RouteCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+using app::LegNode_t;
+
+constexpr std::int32_t kDeg = 11930465;  // semicircles in about one degree
+
+geo::Position_t At(double lat, double lon)
+{
+    return geo::Position_t(static_cast<std::int32_t>(lat * kDeg), static_cast<std::int32_t>(lon * kDeg));
+}
+
+TEST(AppRouteCalc, HeadingAndStartSpeedAreClampedBeforeTheyBecomeIntegers)
+{
+    struct Case_t {
+        double degrees;
+        int byte;
+    };
+    const Case_t cases[] = {{0, 0},       {359.9, 0},   {-10, 249},  {90, 64},  {180, 128},
+                            {1.40625, 1}, {0.703125, 1}, {720.0, 0}, {1e300, 0}, {-1e300, 0},
+                            {std::numeric_limits<double>::quiet_NaN(), 0},
+                            {std::numeric_limits<double>::infinity(), 0}};
+    for (const Case_t& c : cases) EXPECT_EQ(app::HeadingByte(c.degrees), c.byte) << c.degrees;
+
+    EXPECT_EQ(app::StartSpeedValue(false, 10, 10), 0u);
+    EXPECT_EQ(app::StartSpeedValue(true, 3, 4), 30u);  // 5 m/s
+    EXPECT_EQ(app::StartSpeedValue(true, 100, 0), app::kMaxStartSpeed);
+    EXPECT_EQ(app::StartSpeedValue(true, std::numeric_limits<double>::quiet_NaN(), 0), 0u);
+    EXPECT_EQ(app::StartSpeedValue(true, 1e200, 1e200), app::kMaxStartSpeed);
+}
+
+TEST(AppRouteCalc, ProgressGivesEachLegItsShareEightyPerCentToTheEngine)
+{
+    // Three legs: each owns 33 per cent; the engine fills 80 of it, the conversion the rest.
+    EXPECT_EQ(app::EngineProgressBar(0, 100, 3), 26);
+    EXPECT_EQ(app::EngineProgressBar(33, 50, 3), 33 + 13);
+    EXPECT_EQ(app::ConversionProgressBar(26, 10, 10, 3), 26 + 6);
+    EXPECT_EQ(app::ConversionProgressBar(26, 0, 10, 3), 26);
+    EXPECT_EQ(app::EngineProgressBar(0, 100, 0), 0);
+}
+
+TEST(AppRouteCalc, SearchBoxClipsAtThePolesAndWrapsAtTheMeridian)
+{
+    // Finest level 24 bits: 256 semicircles each way.
+    const geo::Box_t middle = app::RoutableMapSearchBox(1000, 2000, 24);
+    EXPECT_EQ(middle.North(), 1256);
+    EXPECT_EQ(middle.South(), 744);
+    EXPECT_EQ(middle.East(), 2256);
+    EXPECT_EQ(middle.West(), 1744);
+
+    const geo::Box_t pole = app::RoutableMapSearchBox((1 << 30) - 10, 0, 24);
+    EXPECT_EQ(pole.North(), 1 << 30);
+
+    const std::int32_t east = INT32_MAX - 100;
+    const geo::Box_t meridian = app::RoutableMapSearchBox(0, east, 24);
+    EXPECT_GT(meridian.West(), meridian.East());
+    EXPECT_TRUE(app::BoxHoldsPoint(meridian, 0, INT32_MIN + 10));
+    EXPECT_TRUE(app::BoxHoldsPoint(meridian, 0, east));
+    EXPECT_FALSE(app::BoxHoldsPoint(meridian, 0, 0));
+
+    // Resolution 0 is a box of every longitude, not an empty one.
+    const geo::Box_t whole = app::RoutableMapSearchBox(0, 12345, 0);
+    EXPECT_EQ(whole.North(), 1 << 30);
+    EXPECT_EQ(whole.South(), -(1 << 30));
+    EXPECT_TRUE(app::BoxHoldsPoint(whole, 0, -12345));
+}
+
+// One road along a parallel with shape points 0..9, the nodes placed on it.
+mpl::RoadGeometry_t StraightRoad(std::uint32_t mapId, std::uint32_t roadId, double lat, double lon0, int points)
+{
+    mpl::RoadGeometry_t road;
+    road.mapId = mapId;
+    road.roadId = roadId;
+    road.pieces.emplace_back();
+    for (int i = 0; i < points; ++i) road.pieces.back().push_back(At(lat, lon0 + 0.01 * i));
+    return road;
+}
+
+LegNode_t NodeOn(const mpl::RoadGeometry_t& road, std::uint16_t point, std::uint8_t maneuver, double time)
+{
+    LegNode_t n;
+    n.mapId = road.mapId;
+    n.roadId = road.roadId;
+    n.piece = 0;
+    n.point = point;
+    n.position = road.pieces[0][point];
+    n.maneuver = maneuver;
+    n.time = time;
+    n.text = "node " + std::to_string(point);
+    return n;
+}
+
+struct Converted_t {
+    app::LegOutcome_t out;
+    bool done = false;
+};
+
+Converted_t Convert(const std::vector<LegNode_t>& nodes, const std::vector<mpl::RoadGeometry_t>& roads,
+                    const geo::Position_t& from, const geo::Position_t& to, int stopAfter = -1)
+{
+    Converted_t c;
+    int asked = 0;
+    int loads = 0;
+    c.done = app::ConvertLegNodes(
+        nodes, from, to,
+        [&](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+            ++loads;
+            for (const auto& r : roads)
+                if (r.mapId == mapId && r.roadId == roadId) return r;
+            throw std::runtime_error("no such road");
+        },
+        [&] { return stopAfter >= 0 && asked++ >= stopAfter; }, nullptr, c.out);
+    return c;
+}
+
+std::vector<std::int32_t> Longitudes(const udb::Path_t& path)
+{
+    std::vector<std::int32_t> lons;
+    for (const auto& p : path.points) lons.push_back(p.GetLongitude());
+    return lons;
+}
+
+TEST(AppRouteCalc, TwoNodesOnOneRoadGiveTheShapePointsBetweenThemInTravelOrder)
+{
+    const mpl::RoadGeometry_t road = StraightRoad(7, 3, 47.0, 9.5, 10);
+    const geo::Position_t via1 = At(47.001, 9.52), via2 = At(47.001, 9.58);
+    const auto lon = [&](int i) { return road.pieces[0][static_cast<std::size_t>(i)].GetLongitude(); };
+    struct Case_t {
+        int p, q;
+        std::vector<int> road;  // shape points between the two node positions
+    };
+    // A node on point k lies on the stretch that k begins.
+    const Case_t cases[] = {{2, 6, {3, 4, 5, 6}}, {6, 2, {6, 5, 4, 3}}, {4, 4, {}}};
+    for (const Case_t& c : cases) {
+        LegNode_t p = NodeOn(road, static_cast<std::uint16_t>(c.p), 22, 30);
+        LegNode_t q = NodeOn(road, static_cast<std::uint16_t>(c.q), 23, 0);
+        // The nodes lie a little off the shape points, as the ends of a route do.
+        p.position = geo::Position_t(p.position.GetLatitude() + 5, p.position.GetLongitude() + 7);
+        q.position = geo::Position_t(q.position.GetLatitude() + 5, q.position.GetLongitude() - 7);
+        const Converted_t r = Convert({p, q}, {road}, via1, via2);
+        ASSERT_TRUE(r.done);
+        ASSERT_EQ(r.out.points.size(), 2u);
+        std::vector<std::int32_t> expected{p.position.GetLongitude()};
+        for (int i : c.road) expected.push_back(lon(i));
+        expected.push_back(q.position.GetLongitude());
+        EXPECT_EQ(Longitudes(r.out.points[0].leg), expected) << c.p << " to " << c.q;
+        EXPECT_EQ(r.out.points[0].leg.type, udb::Path_t::kCalculated);
+        // Straight from the via point to the first node, from the last node to the next via point.
+        EXPECT_EQ(r.out.viaLeg.type, udb::Path_t::kStraight);
+        EXPECT_EQ(Longitudes(r.out.viaLeg), (std::vector<std::int32_t>{via1.GetLongitude(), p.position.GetLongitude()}));
+        EXPECT_EQ(Longitudes(r.out.points[1].leg), (std::vector<std::int32_t>{q.position.GetLongitude(), via2.GetLongitude()}));
+        EXPECT_DOUBLE_EQ(r.out.engineTime, 30);
+    }
+}
+
+TEST(AppRouteCalc, CrossingsJoinStraightAndSubCodesAddTheNodePositions)
+{
+    const mpl::RoadGeometry_t a = StraightRoad(1, 10, 47.0, 9.5, 5);
+    const mpl::RoadGeometry_t b = StraightRoad(2, 20, 47.2, 9.5, 5);
+    // start on a, leave a by a crossing (kind 20, sub-code 2), arrive on b (kind 21, sub-code 1),
+    // go on along b to the end.
+    const LegNode_t n0 = NodeOn(a, 0, 22, 10);
+    const LegNode_t n1 = NodeOn(a, 3, 20 | (2 << 5), 100);
+    const LegNode_t n2 = NodeOn(b, 1, 21 | (1 << 5), 5);
+    const LegNode_t n3 = NodeOn(b, 4, 23, 0);
+    const Converted_t r = Convert({n0, n1, n2, n3}, {a, b}, n0.position, n3.position);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.out.points.size(), 4u);
+    // Along a from node 0 to the crossing, ending on the crossing's own position.
+    EXPECT_EQ(r.out.points[0].leg.points.back().GetLongitude(), n1.position.GetLongitude());
+    EXPECT_EQ(r.out.points[0].leg.type, udb::Path_t::kCalculated);
+    // Across the crossing: straight, two points.
+    EXPECT_EQ(r.out.points[1].leg.type, udb::Path_t::kStraight);
+    EXPECT_EQ(r.out.points[1].leg.points.size(), 2u);
+    // Along b from the arrival, starting at its own position.
+    EXPECT_EQ(r.out.points[2].leg.points.front().GetLatitude(), n2.position.GetLatitude());
+    EXPECT_EQ(r.out.points[2].leg.points.back().GetLongitude(), n3.position.GetLongitude());
+    // Keys: 33 for the kinds 20 to 23 (start, crossings, arrival); the manoeuvre byte second.
+    EXPECT_EQ(r.out.points[0].key.refBytes[0], 33);
+    EXPECT_EQ(r.out.points[1].key.refBytes[0], 33);
+    EXPECT_EQ(r.out.points[2].key.refBytes[0], 33);
+    EXPECT_EQ(r.out.points[1].key.refBytes[1], n1.maneuver);
+    EXPECT_EQ(r.out.points[1].record.roadName, n1.text);
+    EXPECT_DOUBLE_EQ(r.out.points[1].record.ete, 100);
+    EXPECT_DOUBLE_EQ(r.out.engineTime, 115);
+}
+
+TEST(AppRouteCalc, StoppingBetweenPairsLeavesNoFinalPieceAndBadRoutesAreRefused)
+{
+    const mpl::RoadGeometry_t a = StraightRoad(1, 10, 47.0, 9.5, 6);
+    const std::vector<LegNode_t> nodes{NodeOn(a, 0, 22, 1), NodeOn(a, 2, 1, 1), NodeOn(a, 5, 23, 0)};
+    const Converted_t stopped = Convert(nodes, {a}, nodes[0].position, nodes[2].position, 1);
+    EXPECT_FALSE(stopped.done);
+    EXPECT_EQ(stopped.out.points.size(), 2u);
+    EXPECT_TRUE(stopped.out.points.back().leg.points.empty());
+
+    EXPECT_THROW(Convert({nodes[0]}, {a}, nodes[0].position, nodes[0].position), glo::Assert_t);
+    LegNode_t crossing = NodeOn(a, 1, 20, 1);
+    EXPECT_THROW(Convert({nodes[0], crossing, nodes[2]}, {a}, nodes[0].position, nodes[2].position), glo::Assert_t);
+}
+
+TEST(AppRouteCalc, StoredPointsGetUniqueSixCharacterNamesAndReplaceTheOldOnes)
+{
+    udb::Database_t db(udb::Name_t("WAYPOINT"), 10);
+    const udb::WaypointId_t a(udb::Name_t("A")), b(udb::Name_t("B"));
+    db.InsertNewWaypoint(a, udb::Waypoint_t(At(47, 9.5), 0.0, "", {}, -1));
+    db.InsertNewWaypoint(b, udb::Waypoint_t(At(47, 9.6), 0.0, "", {}, -1));
+    udb::Route_t route;
+    route.AppendWaypoint(a, udb::Path_t());
+    route.AppendWaypoint(b, udb::Path_t());
+
+    const mpl::RoadGeometry_t road = StraightRoad(1, 10, 47.0, 9.5, 11);
+    const std::vector<LegNode_t> nodes{NodeOn(road, 0, 22, 5), NodeOn(road, 4, 1, 6), NodeOn(road, 10, 23, 0)};
+    for (int run = 0; run < 2; ++run) {
+        const Converted_t r = Convert(nodes, {road}, At(47, 9.5), At(47, 9.6));
+        app::LegOutcome_t outcome = r.out;
+        outcome.viaIndex = 0;
+        const auto keys = app::ApplyLegOutcomes(route, db, {outcome});
+        ASSERT_EQ(keys.size(), 3u);
+        ASSERT_EQ(route.points.size(), 5u) << "the second run replaces the first run's points";
+        std::set<std::string> names;
+        for (const auto& key : keys) {
+            EXPECT_EQ(key.name.GetText().size(), 6u) << key.name.GetText();
+            names.insert(key.name.GetText());
+            EXPECT_EQ(db.GetWaypoints().count(key), 1u);
+        }
+        EXPECT_EQ(names.size(), 3u);
+        EXPECT_TRUE(route.points[1].id.IsRouteNode());
+        EXPECT_EQ(route.points[2].id.refBytes[0], 31) << "a turn's key";
+        EXPECT_FALSE(route.points[4].id.IsRouteNode());
+        EXPECT_TRUE(route.points[4].leg.points.empty());
+        EXPECT_FALSE(route.GetBox().IsEmpty());
+    }
+}
+
+} // namespace

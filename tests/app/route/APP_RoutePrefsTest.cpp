@@ -1,0 +1,324 @@
+// The route preferences over a scratch settings store: the repairs at start, the engine
+// configuration of the worked example, the road preference and vehicle rules, custom speeds,
+// and the avoidance store (item names, defaults filled on reading, no writes for unchanged
+// values, a damaged item left out, names searched, the set saved whole or not at all).
+
+#include "app/route/APP_RouteAvoid.h"
+#include "app/route/APP_RoutePrefs.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const win::RegKey_t::KeyCreator_t kCreate;
+
+class AppRoutePrefs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_shared<pal::Registry_t>(dir / "user.db");
+        root = std::make_unique<win::RegKey_t>(store, "HKEY_CURRENT_USER");
+        routing = std::make_unique<win::RegKey_t>(*root, "Software\\Velmor\\Tarvik\\Settings\\Routing", kCreate);
+        const win::RegKey_t avoidances(*root, "Software\\Velmor\\Common\\RouteAvoidances", kCreate);
+        areas = std::make_unique<win::RegKey_t>(app::OpenAreaAvoidancesKey(avoidances));
+        roads = std::make_unique<win::RegKey_t>(app::OpenRoadAvoidancesKey(avoidances));
+    }
+
+    template <class T>
+    void Store(const std::string& name, T value)
+    {
+        win::detail::WriteValue(*routing, name, value);
+    }
+
+    // The bytes the store's files hold: a write grows them, a read does not.
+    std::uintmax_t StoreBytes() const
+    {
+        std::uintmax_t n = 0;
+        for (const char* suffix : {"", "-wal"}) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(dir / (std::string("user.db") + suffix), ec);
+            if (!ec) n += size;
+        }
+        return n;
+    }
+
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store;
+    std::unique_ptr<win::RegKey_t> root, routing, areas, roads;
+};
+
+std::vector<int> Table(const std::uint16_t (&t)[MDB_ROAD_CLASSES]) { return std::vector<int>(t, t + MDB_ROAD_CLASSES); }
+
+TEST_F(AppRoutePrefs, DefaultsGiveTheWorkedExample)
+{
+    app::RoutePreferences_t prefs(*routing);
+    const auto cfg = prefs.GetRouteConfig(5, false, *areas, *roads);
+    ASSERT_TRUE(cfg.IsSet());
+    const MDB_rte_cfg_type& c = cfg.Get();
+    EXPECT_EQ(c.avoid_carpool, 1);
+    EXPECT_EQ(c.toll_factor, 1);
+    EXPECT_EQ(c.unpaved_factor, 1);
+    EXPECT_EQ(c.allow_u_turns, 0);
+    EXPECT_EQ(c.fastest, 1);
+    EXPECT_EQ(c.distance_class_costs, 1);
+    EXPECT_EQ(c.vehicle_type, 0);
+    EXPECT_EQ(Table(c.search_speed), (std::vector<int>{22, 58, 111, 156, 201, 259, 299, 357}));
+    EXPECT_EQ(Table(c.travel_speed), (std::vector<int>{22, 58, 111, 156, 201, 259, 299, 299}));
+    EXPECT_EQ(c.extra_steps, 768);
+    EXPECT_EQ(c.level_table, 3);
+    EXPECT_EQ(c.max_meetings, 12);
+    EXPECT_EQ(c.max_maps, 255);
+    EXPECT_EQ(c.avoided_area_penalty, -1);
+    EXPECT_EQ(c.avoided_area_count, 0);
+    EXPECT_EQ(c.avoided_link_count, 0);
+    // The five custom speeds start at the engine's class speeds 2 to 6.
+    EXPECT_DOUBLE_EQ(prefs.GetCustomSpeed(0).Get(), 111);
+    EXPECT_DOUBLE_EQ(prefs.GetCustomSpeed(4).Get(), 299);
+    EXPECT_THROW(prefs.GetCustomSpeed(5), glo::Assert_t);
+}
+
+TEST_F(AppRoutePrefs, OutOfRangeSettingsAreRepairedAtStart)
+{
+    struct Case_t {
+        std::int32_t calcType;
+        std::uint8_t vehicle;
+        std::int32_t roadsPref;
+        std::int32_t calcAfter;
+        int vehicleAfter;
+        std::int32_t prefAfter;
+        bool autorouteAfter;
+    };
+    const Case_t cases[] = {
+        {2, 10, 4, 0, 0, 0, false}, {1, 9, -3, 1, 9, -3, true}, {-1, 0, -4, 0, 0, 0, false}, {0, 3, 3, 0, 3, 3, true}};
+    for (const Case_t& c : cases) {
+        Store("CalcType", app::RoutePreferences_t::CalcType_t(c.calcType));
+        Store("VehicleType", c.vehicle);
+        Store("RoadsPref", app::RoutePreferences_t::RoadPref_t(c.roadsPref));
+        Store("UseAutoroute", true);
+        app::RoutePreferences_t prefs(*routing);
+        EXPECT_EQ(static_cast<std::int32_t>(prefs.calcType.Get()), c.calcAfter);
+        EXPECT_EQ(prefs.vehicleType.Get(), c.vehicleAfter);
+        EXPECT_EQ(static_cast<std::int32_t>(prefs.roadsPref.Get()), c.prefAfter);
+        EXPECT_EQ(prefs.useAutoroute.Get(), c.autorouteAfter);
+        // Written back: a second start reads the repaired values.
+        app::RoutePreferences_t again(*routing);
+        EXPECT_EQ(static_cast<std::int32_t>(again.calcType.Get()), c.calcAfter);
+    }
+}
+
+TEST_F(AppRoutePrefs, UseAutorouteOffGivesNoConfigurationUnlessDefaultsAreAskedFor)
+{
+    Store("UseAutoroute", false);
+    Store("AvoidTollRoads", true);
+    app::RoutePreferences_t prefs(*routing);
+    EXPECT_FALSE(prefs.GetRouteConfig(1, false, *areas, *roads).IsSet());
+    const auto defaults = prefs.GetRouteConfig(1, true, *areas, *roads);
+    ASSERT_TRUE(defaults.IsSet());
+    EXPECT_EQ(defaults.Get().toll_factor, 1);
+    EXPECT_EQ(defaults.Get().extra_steps, 384);
+}
+
+TEST_F(AppRoutePrefs, RoadPreferenceAndVehicleRules)
+{
+    const std::vector<std::vector<int>> tableA = {
+        {110, 232, 333, 312, 161, 130, 90, 36}, {46, 110, 189, 234, 181, 181, 150, 107},
+        {31, 75, 133, 172, 201, 233, 239, 250}, {22, 58, 111, 156, 201, 259, 299, 357},
+        {13, 41, 89, 140, 201, 285, 359, 464},  {10, 17, 56, 109, 221, 389, 508, 678},
+        {10, 10, 33, 78, 241, 518, 897, 1428}};
+    for (int pref = -3; pref <= 3; ++pref) {
+        Store("RoadsPref", app::RoutePreferences_t::RoadPref_t(pref));
+        app::RoutePreferences_t prefs(*routing);
+        EXPECT_EQ(Table(prefs.GetRouteConfig(1, false, *areas, *roads).Get().search_speed), tableA[pref + 3]) << pref;
+    }
+    Store("VehicleType", std::uint8_t(4));
+    {
+        app::RoutePreferences_t prefs(*routing);
+        const auto c = prefs.GetRouteConfig(1, false, *areas, *roads).Get();
+        EXPECT_EQ(Table(c.search_speed), std::vector<int>(8, 13));
+        EXPECT_EQ(Table(c.travel_speed), std::vector<int>(8, 13));
+    }
+    Store("VehicleType", std::uint8_t(5));
+    Store("RoadsPref", app::RoutePreferences_t::RoadPref_t(3));
+    {
+        app::RoutePreferences_t prefs(*routing);
+        const auto c = prefs.GetRouteConfig(1, false, *areas, *roads).Get();
+        EXPECT_EQ(Table(c.search_speed), (std::vector<int>{10, 10, 33, 54, 54, 54, 54, 54}));
+        EXPECT_EQ(Table(c.travel_speed), (std::vector<int>{10, 10, 33, 54, 54, 54, 54, 54}));
+    }
+    Store("VehicleType", std::uint8_t(0));
+    Store("RoadsPref", app::RoutePreferences_t::RoadPref_t(0));
+    Store("AvoidUTurns", false);
+    Store("CalcType", app::RoutePreferences_t::CalcType_t(1));
+    Store("AvoidTollRoads", true);
+    Store("AvoidUnpavedRoads", true);
+    app::RoutePreferences_t prefs(*routing);
+    const auto c = prefs.GetRouteConfig(1, false, *areas, *roads).Get();
+    EXPECT_EQ(c.allow_u_turns, 1);
+    EXPECT_EQ(c.max_meetings, 18);
+    EXPECT_EQ(c.fastest, 0);
+    EXPECT_EQ(c.distance_class_costs, 0);
+    EXPECT_EQ(c.toll_factor, 2);
+    EXPECT_EQ(c.unpaved_factor, 20);
+}
+
+TEST_F(AppRoutePrefs, CustomSpeedsAreRoundedAndHeldWithinTheTable)
+{
+    struct Case_t {
+        double stored;
+        int entry;
+    };
+    const Case_t cases[] = {{254.5, 255}, {254.4, 254}, {-1, 1}, {0, 1}, {70000, 65535}, {1e300, 65535}};
+    for (const Case_t& c : cases) {
+        Store("CustomSpeed1", c.stored);
+        Store("CustomSpeed5", c.stored);
+        app::RoutePreferences_t prefs(*routing);
+        const auto cfg = prefs.GetRouteConfig(1, false, *areas, *roads).Get();
+        EXPECT_EQ(cfg.travel_speed[2], c.entry) << c.stored;
+        EXPECT_EQ(cfg.travel_speed[6], c.entry);
+        EXPECT_EQ(cfg.travel_speed[7], c.entry);
+    }
+}
+
+TEST_F(AppRoutePrefs, AvoidancesOfTheProductGoIntoTheConfiguration)
+{
+    app::RoadAvoidance_t mine;
+    mine.name = "Bridge";
+    mine.productId = 7;
+    app::RoadAvoidance_t other = mine;
+    other.name = "Other";
+    other.productId = 8;
+    const std::vector<app::AvoidedLink_t> links{{1, 2, 3, 4}, {1, 5, 0xFFFFFFFFu, 6}, {9, 10, 11, 12}};
+    app::WriteRoadAvoidance(*roads, mine, {geo::Position_t(1, 1)}, links);
+    app::WriteRoadAvoidance(*roads, other, {}, {{5, 5, 5, 5}});
+    app::WriteAreaAvoidance(*areas, "Town", geo::Box_t(geo::Position_t(100, 200), geo::Position_t(50, 60)));
+    app::WriteAreaAvoidance(*areas, "Field", geo::Box_t(geo::Position_t(300, 400), geo::Position_t(250, 260)));
+    app::RoutePreferences_t prefs(*routing);
+    const auto c = prefs.GetRouteConfig(7, false, *areas, *roads).Get();
+    ASSERT_EQ(c.avoided_link_count, 2);
+    EXPECT_EQ(c.avoided_links[0].map_id, 1u);
+    EXPECT_EQ(c.avoided_links[0].road_id, 2u);
+    EXPECT_EQ(c.avoided_links[0].penalty, 1800);
+    EXPECT_EQ(c.avoided_links[0].length, 0u);
+    EXPECT_EQ(c.avoided_links[1].road_id, 10u);
+    EXPECT_EQ(c.avoided_area_penalty, 3600);
+    ASSERT_EQ(c.avoided_area_count, 2);
+    EXPECT_EQ(c.avoided_areas[0].north, 100);
+    EXPECT_EQ(c.avoided_areas[0].west, 60);
+    EXPECT_EQ(MDB_rte_cfg_check(&c), 0);
+}
+
+TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
+{
+    EXPECT_EQ(app::ChooseAvoidanceKeyName(*roads, 1700000000), "1700000000_0");
+    win::RegKey_t(*roads, "1700000000_0", kCreate);
+    win::RegKey_t(*roads, "1700000000_1", kCreate);
+    EXPECT_EQ(app::ChooseAvoidanceKeyName(*roads, 1700000000), "1700000000_2");
+    roads->DeleteSubKeyTree("1700000000_0");
+    roads->DeleteSubKeyTree("1700000000_1");
+
+    std::vector<geo::Position_t> polyline;
+    for (int i = 0; i < 12; ++i) polyline.emplace_back(1000 * i, -2000 * i);
+    app::RoadAvoidance_t road;
+    road.name = "Landstrasse";
+    road.productId = 3;
+    road.start = polyline.front();
+    road.stop = polyline.back();
+    app::WriteRoadAvoidance(*roads, road, polyline, {{1, 2, 3, 4}});
+    app::WriteRoadAvoidance(*roads, road, {}, {});  // the same second: counter 1
+    ASSERT_EQ(roads->CountSubKeys(), 2u);
+    const win::RegKey_t first = win::RegKey_t::OpenSubKeyAt(*roads, 0);
+    const win::RegKey_t points(first, "Polyline", kCreate);
+    EXPECT_EQ(points.GetSubKeyName(0), "000000000");
+    EXPECT_EQ(points.GetSubKeyName(11), "000000011");
+
+    std::vector<app::RoadAvoidance_t> read;
+    app::ReadRoadAvoidances(*roads, read);
+    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(read[0].polyline.size(), 12u);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(read[0].polyline[static_cast<std::size_t>(i)].GetLongitude(), -2000 * i);
+    ASSERT_EQ(read[0].links.size(), 1u);
+    EXPECT_TRUE((read[0].links[0] == app::AvoidedLink_t{1, 2, 3, 4, 1800, 0, 0}));
+    EXPECT_TRUE(read[1].polyline.empty());
+    EXPECT_TRUE(read[1].links.empty());
+
+    // Both carry the name: the search takes the first.
+    std::vector<std::string> names;
+    app::GetRoadAvoidanceNames(*roads, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Landstrasse", "Landstrasse"}));
+    app::RenameRoadAvoidance(*roads, "Landstrasse", "Bridge");
+    app::RenameRoadAvoidance(*roads, "Nothing", "X");
+    app::GetRoadAvoidanceNames(*roads, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bridge", "Landstrasse"}));
+    EXPECT_TRUE(app::HasRoadAvoidance(*roads, "Bridge"));
+    EXPECT_FALSE(app::HasRoadAvoidance(*roads, "bridge"));
+    app::DeleteRoadAvoidance(*roads, "Bridge");
+    EXPECT_EQ(roads->CountSubKeys(), 1u);
+    EXPECT_THROW(app::DeleteRoadAvoidance(*roads, "Bridge"), glo::Assert_t);
+}
+
+TEST_F(AppRoutePrefs, ReadingFillsGapsWritesNothingElseAndLeavesADamagedItemOut)
+{
+    // An area item of a name only, a road item of nothing.
+    const win::RegKey_t area(*areas, "1_0", kCreate);
+    area.SetString("Name", "Bare");
+    win::RegKey_t(*roads, "1_0", kCreate);
+    std::vector<app::AreaAvoidance_t> areaSet;
+    std::vector<app::RoadAvoidance_t> roadSet;
+    app::ReadAreaAvoidances(*areas, areaSet);
+    app::ReadRoadAvoidances(*roads, roadSet);
+    ASSERT_EQ(areaSet.size(), 1u);
+    EXPECT_EQ(areaSet[0].name, "Bare");
+    ASSERT_EQ(roadSet.size(), 1u);
+    const win::RegKey_t road(*roads, "1_0", win::RegKey_t::KeyReader_t());
+    EXPECT_TRUE(road.HasValue("ProductId"));
+    EXPECT_TRUE(road.HasSubKey("Polyline"));
+    EXPECT_TRUE(road.HasSubKey("Avoidances"));
+
+    // Complete items: reading again writes nothing.
+    app::WriteRoadAvoidance(*roads, roadSet[0], std::vector<geo::Position_t>(50, geo::Position_t(5, 5)),
+                            std::vector<app::AvoidedLink_t>(100, app::AvoidedLink_t{1, 2, 3, 4}));
+    app::RoutePreferences_t prefs(*routing);
+    (void)prefs.GetRouteConfig(0, false, *areas, *roads);
+    const std::uintmax_t before = StoreBytes();
+    for (int i = 0; i < 3; ++i) (void)prefs.GetRouteConfig(0, false, *areas, *roads);
+    EXPECT_EQ(StoreBytes(), before);
+
+    // A latitude beyond the poles: that item is left out, the others are read.
+    const win::RegKey_t bad(*areas, "0_0", kCreate);
+    app::WriteAreaAvoidance(*areas, "Fine", geo::Box_t(geo::Position_t(10, 10), geo::Position_t(0, 0)));
+    const win::RegKey_t ne(win::RegKey_t(bad, "Box", kCreate), "NE", kCreate);
+    win::detail::WriteValue<std::int32_t>(ne, "Lat", (1 << 30) + 5);
+    app::ReadAreaAvoidances(*areas, areaSet);
+    ASSERT_EQ(areaSet.size(), 2u);
+    EXPECT_NE(areaSet[0].name, areaSet[1].name);
+    for (const auto& area : areaSet) EXPECT_TRUE(area.name == "Bare" || area.name == "Fine") << area.name;
+    EXPECT_NO_THROW((void)prefs.GetRouteConfig(0, false, *areas, *roads));
+}
+
+TEST_F(AppRoutePrefs, SavingTheSetIsOneTransaction)
+{
+    app::WriteAreaAvoidance(*areas, "Old", geo::Box_t(geo::Position_t(10, 10), geo::Position_t(0, 0)));
+    std::vector<app::AreaAvoidance_t> areaSet{{"New", geo::Box_t(geo::Position_t(20, 20), geo::Position_t(0, 0))}};
+    app::RoadAvoidance_t road;
+    road.name = "Road";
+    app::SaveRouteAvoidances(*areas, *roads, areaSet, {road});
+    std::vector<app::AreaAvoidance_t> read;
+    app::ReadAreaAvoidances(*areas, read);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "New");
+
+    // A set that fails part-way (an empty box) leaves the stored one as it was.
+    areaSet.push_back({"Broken", geo::Box_t()});
+    EXPECT_ANY_THROW(app::SaveRouteAvoidances(*areas, *roads, areaSet, {}));
+    app::ReadAreaAvoidances(*areas, read);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "New");
+    EXPECT_EQ(roads->CountSubKeys(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// AutoRouter_t over the Liechtenstein product that velmor-mapgen makes from the shared data
+// (Map data © OpenStreetMap contributors, ODbL), as a grid of four maps: a route along roads
+// between towns crossing map edges, its generated points on roads, its leg times against the
+// engine's own result for the same legs, and the edits that calculate exactly the legs they
+// touch.
+
+#include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RoutePrefs.h"
+
+#include "mpl/MPL_RouteMaps.h"
+#include "mpl/MPL_Utilities.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include "APP_RouteTestProduct.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+constexpr double kSemicircles = 11930464.711111112;
+const win::RegKey_t::KeyCreator_t kCreate;
+
+geo::Position_t Deg(double lat, double lon)
+{
+    return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
+}
+
+class AppRouteReal : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch_ = new support::TempDir_t;
+        if (routetest::MakeLiechtensteinProduct(scratch_->Path(), "--grid 2x2").empty()) return;
+        made_ = true;
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!made_) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+            if (code != 0) productCode = code;
+        ASSERT_NE(productCode, 0u);
+        // The default map: the product's map that holds Vaduz.
+        const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(productCode);
+        for (const auto& entry : std::filesystem::directory_iterator(product.GetMapImageFolder())) {
+            if (entry.path().extension() != ".img" || entry.path().stem() == "SEARCH") continue;
+            mpl::Map_t map = mpl::OpenMapAt(productCode, entry.path().stem().string(),
+                                            MDB_position_type{vaduz.GetLatitude(), vaduz.GetLongitude()}, "", 24);
+            const geo::Box_t box = map.GetBoundingBox();
+            if (map.IsOpen() && vaduz.GetLatitude() >= box.South() && vaduz.GetLatitude() <= box.North() &&
+                box.ContainsLongitude(vaduz.GetLongitude()))
+                defaultMap = map;
+        }
+        ASSERT_TRUE(defaultMap.IsOpen());
+        store = std::make_shared<pal::Registry_t>(dir / "user.db");
+        prefs = std::make_unique<app::RoutePreferences_t>(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
+        for (const auto& [name, at] : towns)
+            db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t(name)), udb::Waypoint_t(at, 0.0, "", {}, -1));
+    }
+
+    udb::Route_t Straight(const std::vector<std::string>& names)
+    {
+        udb::Route_t route;
+        for (const std::string& n : names) route.AppendWaypoint(udb::WaypointId_t(udb::Name_t(n)), udb::Path_t());
+        return route;
+    }
+    app::AutoRouter_t Router(udb::Route_t& route)
+    {
+        return app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, db, false, {}, 0, false});
+    }
+
+    static support::TempDir_t* scratch_;
+    static bool made_;
+    std::uint32_t productCode = 0;
+    const geo::Position_t vaduz = Deg(47.1405, 9.5205);
+    const std::vector<std::pair<std::string, geo::Position_t>> towns{
+        {"Schaan", Deg(47.1660, 9.5100)}, {"Vaduz", vaduz}, {"Triesen", Deg(47.1065, 9.5270)},
+        {"Balzers", Deg(47.0665, 9.5030)}, {"Eschen", Deg(47.2110, 9.5225)}};
+    mpl::Map_t defaultMap;
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store;
+    std::unique_ptr<app::RoutePreferences_t> prefs;
+    udb::Database_t db{udb::Name_t("WAYPOINT"), 10};
+};
+
+support::TempDir_t* AppRouteReal::scratch_ = nullptr;
+bool AppRouteReal::made_ = false;
+
+std::size_t Generated(const udb::Route_t& route)
+{
+    std::size_t n = 0;
+    for (const auto& p : route.points) n += p.id.IsRouteNode() ? 1 : 0;
+    return n;
+}
+
+TEST_F(AppRouteReal, RouteAlongRoadsAcrossTheMapsWithTheEnginesTimes)
+{
+    udb::Route_t route = Straight({"Eschen", "Schaan", "Vaduz", "Balzers"});
+    app::AutoRouter_t router = Router(route);
+    ASSERT_NO_THROW(router.CalcRoute());
+    ASSERT_GT(Generated(route), 10u);
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 3u);
+
+    // Every generated point lies on a road of the product: a road line passes within about
+    // 20 m of it, found by the map's own line search.
+    mpl::RouteMaps_t all;
+    std::map<std::uint32_t, mpl::Map_t> maps;
+    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(productCode);
+    for (const auto& entry : std::filesystem::directory_iterator(product.GetMapImageFolder())) {
+        if (entry.path().extension() != ".img" || entry.path().stem() == "SEARCH") continue;
+        const mpl::Map_t map = mpl::OpenProductMaps(productCode, std::stoul(entry.path().stem().string()), "");
+        maps[map.GetMapId()] = map;
+        all.Add(map);
+    }
+    ASSERT_EQ(maps.size(), 4u);
+    std::set<std::uint32_t> mapsUsed;
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        const udb::RouteWaypoint_t& p = route.points[i];
+        if (!p.id.IsRouteNode()) continue;
+        mapsUsed.insert(p.id.refValue1);
+        if (i % 3 != 0) continue;  // a sample keeps the test short under the sanitizers
+        const geo::Position_t at = db.GetWaypoints().find(p.id)->second.position;
+        mpl::Map_t& map = maps.at(p.id.refValue1);
+        mpl::Criteria_t criteria;
+        criteria.bits = map.FinestLevelBits();
+        criteria.filter = mpl::RoadTypesCriteria();
+        const std::int32_t d = 2000;  // about 20 m
+        criteria.box = geo::Box_t(at.GetLatitude() + d, at.GetLatitude() - d, at.GetLongitude() + d, at.GetLongitude() - d);
+        bool near = false;
+        for (const mpl::Line_t& line : map.SearchLines(criteria)) {
+            (void)line;
+            near = true;
+            break;
+        }
+        EXPECT_TRUE(near) << p.id.name.GetText();
+        ++checked;
+    }
+    EXPECT_GT(checked, 3u);
+    EXPECT_GE(mapsUsed.size(), 2u) << "the route crosses a map edge";
+
+    // Leg times: the generated points' times of each leg add up to the engine's nodes' times for
+    // the same leg over all four maps (within a few per cent: the router offers the maps of the
+    // leg's corridor).
+    std::vector<std::pair<geo::Position_t, geo::Position_t>> legs{{towns[4].second, towns[0].second},
+                                                                  {towns[0].second, vaduz},
+                                                                  {vaduz, towns[3].second}};
+    std::size_t leg = 0;
+    double legTime = 0;
+    std::vector<double> times;
+    for (std::size_t i = 1; i < route.points.size(); ++i) {
+        if (route.points[i].id.IsRouteNode()) {
+            legTime += db.GetWaypoints().find(route.points[i].id)->second.ete;
+            continue;
+        }
+        times.push_back(legTime);
+        legTime = 0;
+    }
+    ASSERT_EQ(times.size(), 3u);
+    for (const auto& [from, to] : legs) {
+        MDB_rte_cfg_type cfg = prefs->GetRouteConfig(productCode, false).Get();
+        const mpl::RouteAnswer_t answer =
+            mpl::CalculateRoute(all, MDB_position_type{from.GetLatitude(), from.GetLongitude()},
+                                MDB_position_type{to.GetLatitude(), to.GetLongitude()}, cfg, 500);
+        double engine = 0;
+        for (std::size_t k = 0; k < answer.route.nodes.size(); ++k) engine += answer.route.nodes[k].GetTime();
+        EXPECT_NEAR(times[leg], engine, 0.05 * engine + 1) << "leg " << leg;
+        ++leg;
+    }
+}
+
+TEST_F(AppRouteReal, EditsCalculateExactlyTheLegsTheyTouch)
+{
+    udb::Route_t route = Straight({"Schaan", "Vaduz", "Balzers"});
+    app::AutoRouter_t router = Router(route);
+    router.CalcRoute();
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 2u);
+    const std::size_t before = Generated(route);
+
+    auto v = route.via_begin();
+    ++v;
+    ++v;  // Balzers
+    router.InsertVia(v, udb::WaypointId_t(udb::Name_t("Triesen")));
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 2u) << "one insert, two legs";
+    EXPECT_GT(Generated(route), before / 2);
+
+    v = route.via_begin();
+    ++v;
+    router.RemoveVia(v);  // Vaduz: Schaan to Triesen joined
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 1u);
+
+    router.ReverseRoute();
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 2u);
+    std::string vias;
+    for (auto it = route.via_begin(); it != route.via_end(); ++it) vias += it->id.name.GetText() + " ";
+    EXPECT_EQ(vias, "Balzers Triesen Schaan ");
+    EXPECT_GT(Generated(route), 4u);
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,191 @@
+// Route calculation wired into the main map window over the Liechtenstein product velmor-mapgen
+// makes from the shared data (Map data © OpenStreetMap contributors, ODbL): the window's
+// Recalculate turns a straight route into one along the roads, a leg edited as the pointer tool
+// edits it is calculated again alone (the other legs keep their points), and Reverse works on
+// the routed route. With VELMOR_SCREENSHOT_DIR set, the window before and after Recalculate is
+// written there (grabbed from the screen under an X server, QT_QPA_PLATFORM=xcb).
+
+#include "DemoView.h"
+#include "app/link/APP_FrameServer.h"
+#include "app/route/APP_AutoRouter.h"
+#include "app/shell/APP_Document.h"
+#include "app/shell/APP_Registry.h"
+#include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_Pointer.h"
+#include "map/MAP_Registry.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+
+#include "APP_RouteTestProduct.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+geo::Position_t Deg(double lat, double lon)
+{
+    geo::Position_t p;
+    p.SetLatitudeDegrees(lat);
+    p.SetLongitudeDegrees(lon);
+    return p;
+}
+
+const std::string& ProductFolder()
+{
+    static support::TempDir_t made;
+    static const std::string folder = routetest::MakeLiechtensteinProduct(made.Path(), "--name Liechtenstein");
+    return folder;
+}
+
+class AppRouteWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (ProductFolder().empty()) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+        app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::All);
+        document = std::make_unique<app::Document_t>(data.Path(), "WPT", 10);
+        window = std::make_unique<app::MapWindow_t>();
+        window->showProductNotice = [](const tdb::Product_t&) {};
+        window->Create(nullptr, 1);
+        window->PreSubclassWindow();
+        demo::OpenFolderProduct(*window, ProductFolder());
+        window->MoveWindow({0, 0, 800, 600});
+        window->UpdateScreenSize();
+        window->SetFollowFlags({false, false});
+        window->GetScale().SetScale(demo::ScaleOfMetresPerPixel(12));
+        window->SetCenter(Deg(47.1420, 9.5180));
+        // As the application connects them; no receiver, simulator or vessel here.
+        app::ConnectMapCommandEntries(app::FrameServer_t::Instance(), nullptr, nullptr, nullptr, window.get());
+        udb::Database_t& db = app::Document_t::GetDatabase();
+        for (const auto& [name, at] : towns) {
+            udb::Waypoint_t w;
+            w.position = at;
+            db.InsertWaypoint(udb::WaypointId_t(udb::Name_t(name)), w);
+        }
+        udb::Route_t route;
+        for (const auto& [name, at] : towns) route.AppendWaypoint(udb::WaypointId_t(udb::Name_t(name)), udb::Path_t());
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i)
+            route.points[i].leg = udb::Path_t(route.points[i].id, route.points[i + 1].id, db);
+        route.UpdateBox();
+        db.InsertRoute(key, route);
+        db.EndTransaction();
+    }
+    void TearDown() override
+    {
+        app::NavigationEntry_t::Instance().routeMap = nullptr;
+        app::NavigationEntry_t::Instance().recalculateStoredRoute = nullptr;
+        app::NavigationEntry_t::Instance().reverseStoredRoute = nullptr;
+        app::RouteLegs_t::alongRoads = nullptr;
+        window.reset();
+        document.reset();
+    }
+
+    const udb::Route_t& Stored() const { return app::Document_t::GetDatabase().GetRoutes().find(key)->second; }
+
+    void Shoot(const std::string& name)
+    {
+        const char* folder = std::getenv("VELMOR_SCREENSHOT_DIR");
+        if (!folder || !*folder) return;
+        std::filesystem::create_directories(folder);
+        window->Redraw();
+        QImage image;
+        if (QGuiApplication::platformName() == "xcb") {
+            window->Show(true);
+            for (int i = 0; i < 20; ++i) pal::gui::Application_t::ProcessEvents(20);
+            window->UpdateNow();
+            for (int i = 0; i < 10; ++i) pal::gui::Application_t::ProcessEvents(20);
+            image = QGuiApplication::primaryScreen()->grabWindow(window->GetWidget()->winId()).toImage();
+        } else {
+            image = window->RenderImage();
+        }
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/" + name)));
+    }
+
+    static std::vector<std::vector<std::string>> LegPoints(const udb::Route_t& route)
+    {
+        std::vector<std::vector<std::string>> legs;
+        for (const auto& p : route.points) {
+            if (!p.id.IsRouteNode()) legs.emplace_back();
+            else legs.back().push_back(p.id.name.GetText());
+        }
+        return legs;
+    }
+
+    support::TempDir_t data;
+    std::unique_ptr<app::Document_t> document;
+    std::unique_ptr<app::MapWindow_t> window;
+    udb::RouteId_t key{udb::Name_t("Through Vaduz")};
+    const std::vector<std::pair<std::string, geo::Position_t>> towns{
+        {"Schaan", Deg(47.1660, 9.5100)}, {"Vaduz", Deg(47.1405, 9.5205)}, {"Triesen", Deg(47.1065, 9.5270)}};
+};
+
+TEST_F(AppRouteWindow, RecalculateFollowsTheRoadsEditsTouchOnlyTheirLegsReverseWorks)
+{
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    ASSERT_TRUE(entry.recalculateStoredRoute && entry.reverseStoredRoute && entry.routeMap);
+    ASSERT_NE(entry.routeMap(), nullptr);
+    Shoot("tarvik-route-straight.png");
+
+    udb::RouteId_t k = key;
+    entry.recalculateStoredRoute(k);
+    const udb::Route_t routed = Stored();
+    std::vector<std::vector<std::string>> legs = LegPoints(routed);
+    ASSERT_EQ(legs.size(), 3u);
+    EXPECT_GT(legs[0].size(), 3u);
+    EXPECT_GT(legs[1].size(), 3u);
+    double along = 0;
+    for (const auto& p : routed.points) along += p.leg.Distance();
+    EXPECT_GT(along, 1.15 * geo::Distance(towns[0].second, towns[1].second) + geo::Distance(towns[1].second, towns[2].second))
+        << "roads are longer than the straight lines";
+    Shoot("tarvik-route-recalculated.png");
+
+    // The pointer tool drops a new via point on the second leg: only the legs around it are
+    // calculated; the first leg keeps its points.
+    udb::Database_t& db = app::Document_t::GetDatabase();
+    udb::Waypoint_t w;
+    w.position = Deg(47.1250, 9.5300);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Bridge")), w);
+    udb::Route_t copy = routed;
+    std::size_t at = 0;
+    for (std::size_t i = 0, vias = 0; i < copy.points.size(); ++i)
+        if (!copy.points[i].id.IsRouteNode() && vias++ == 2) at = i;
+    copy.points.insert(copy.points.begin() + static_cast<std::ptrdiff_t>(at), udb::RouteWaypoint_t(udb::WaypointId_t(udb::Name_t("Bridge")), udb::Path_t()));
+    app::RouteLegs_t::Recalculate(copy, at, db);
+    EXPECT_EQ(app::LastRouteCalcStats().legs, 2u);
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 2u);
+    db.UpdateRoute(key, copy);
+    db.EndTransaction();
+    const auto edited = LegPoints(Stored());
+    ASSERT_EQ(edited.size(), 4u);
+    EXPECT_EQ(edited[0], legs[0]) << "the untouched leg keeps its points";
+    EXPECT_GT(edited[1].size(), 1u);
+    EXPECT_GT(edited[2].size(), 1u);
+
+    k = key;
+    entry.reverseStoredRoute(k);
+    const udb::Route_t reversed = Stored();
+    std::string vias;
+    for (const auto& p : reversed.points)
+        if (!p.id.IsRouteNode()) vias += p.id.name.GetText() + " ";
+    EXPECT_EQ(vias, "Triesen Bridge Vaduz Schaan ");
+    const auto reversedLegs = LegPoints(reversed);
+    for (std::size_t i = 0; i + 1 < reversedLegs.size(); ++i) EXPECT_FALSE(reversedLegs[i].empty()) << i;
+}
+
+} // namespace
+
+#endif
