@@ -14,7 +14,8 @@ std::size_t RoadGeometry_t::PointCount() const
 RoadGeometry_t LoadRoadGeometry(RouteMapsIntf_t& maps, std::uint32_t mapId, std::uint32_t roadId)
 {
     if (!maps.HasMap(mapId)) throw AutoRoutingMapException_t(AutoRoutingMapException_t::kRecordMap);
-    const RouteRoad_t& road = maps.LoadRoad(mapId, roadId);
+    const std::shared_ptr<const RouteRoad_t> held = maps.LoadRoad(mapId, roadId);
+    const RouteRoad_t& road = *held;
     RoadGeometry_t geometry;
     geometry.mapId = mapId;
     geometry.roadId = roadId;
