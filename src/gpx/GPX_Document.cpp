@@ -6,6 +6,7 @@
 #include "gpx/GPX_Import.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_SchemaTables.h"
+#include "gpx/GPX_TrackRuns.h"
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
@@ -14,6 +15,8 @@
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/Wrapper4DOMLSInput.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
 
 #include <functional>
 
@@ -117,8 +120,36 @@ std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const x
 
 using DocumentOpenStream_t = std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>;
 
+// An import's reading with the runs of plain track points taken past the parser (see
+// GPX_TrackRuns.h). Null when the file must be read again without them: the parser found a
+// fault, which must be told as the parser tells it of the file as it stands.
+std::unique_ptr<Document_t> OpenWithTrackRuns(const DocumentOpenStream_t& open, DocumentSegmentPoints_t& segments)
+{
+    detail::TrackRuns_t runs;
+    try {
+        std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
+        detail::PointSink_t points(*strict);
+        points.BindTrackPointsForImport();
+        strict->SetElementClaim(&points);
+        xercesc::Wrapper4DOMLSInput input(strict->GetInputSource(), nullptr, false);
+        xercesc::Wrapper4InputSource filtered(new detail::TrackRunInputSource_t(input, runs), true);
+        xml::SaxReader_t reader(strict->GetNamespaces());
+        const xml::WildcardPtr_t root = strict->CreateRoot(reader.Parse(&filtered, &points));
+        std::unique_ptr<Document_t> document = MakeDocument(root);
+        segments = points.TakeImportedSegments();
+        if (!detail::MergeTrackRuns(runs, segments)) return nullptr;
+        return document;
+    } catch (...) {
+        // Even with nothing taken the parser met the file in other pieces, and the first fault
+        // it tells may be another (an undecodable byte is found where its piece is decoded).
+        return nullptr;
+    }
+}
+
 std::unique_ptr<Document_t> OpenDocument(const DocumentOpenStream_t& open, DocumentSegmentPoints_t* segments)
 {
+    if (segments)
+        if (std::unique_ptr<Document_t> document = OpenWithTrackRuns(open, *segments)) return document;
     std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
     detail::PointSink_t points(*strict);
     if (segments) points.BindTrackPointsForImport();
