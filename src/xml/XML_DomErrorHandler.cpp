@@ -3,6 +3,7 @@
 #include "glo/GLO_Exception.h"
 #include "xml/XML_Exception.h"
 #include "xml/XML_String.h"
+#include "xml/XML_XercesUser.h"
 
 #include <xercesc/dom/DOMError.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
@@ -31,6 +32,7 @@ bool DomErrorHandler_t::IsSchemaLocationFault(const XMLCh* message)
 {
     // The parser's own text for that fault, from its message catalogue.
     static const std::u16string kText = [] {
+        const XercesUser_t user;  // the catalogue needs the platform, which a caller may not have started
         XMLCh text[512] = {};
         const std::unique_ptr<xercesc::XMLMsgLoader> loader(
             xercesc::XMLPlatformUtils::loadMsgSet(xercesc::XMLUni::fgXMLErrDomain));
