@@ -1,12 +1,12 @@
 #include "gpx/GPX_TrackRuns.h"
 
 #include "gpx/GPX_Time.h"
-#include "xml/XML_SchemaBuiltin.h"
 
 #include <xercesc/util/BinFileInputStream.hpp>
 #include <xercesc/util/BinInputStream.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -105,15 +105,24 @@ const char* RunsFind(const char* b, const char* e, const char* text)
     return found == e ? nullptr : found;
 }
 
-// Converted as the parser's values are (see ImportedTrackPointFromParts); scratch keeps its
-// storage from value to value.
-template <class T>
-typename T::Value_t RunsConvert(const char* b, const char* e, std::wstring& scratch)
+// A time converted as the parser's values are (see ImportedTrackPointFromParts); scratch keeps
+// its storage from value to value.
+Moment_t RunsTime(const char* b, const char* e, std::wstring& scratch)
 {
     scratch.assign(b, e);
-    T value;
+    gpx::DateTime_t value;
     value.SetFromText(scratch);
     return value.Get();
+}
+
+// A decimal in its plainest form (see RunsDecimal) as xml::decimalConverter_t reads it: without a
+// plus sign, by std::from_chars.
+double RunsDouble(const char* b, const char* e)
+{
+    if (*b == '+') ++b;
+    double value = 0;
+    std::from_chars(b, e, value);
+    return value;
 }
 
 class TrackRunStream_t : public xercesc::BinInputStream {
@@ -503,10 +512,10 @@ private:
         }
         ImportedTrackPoint_t point;
         try {
-            point.lat = RunsConvert<xml::Decimal_t>(values[0][0], values[0][1], scratch_);
-            point.lon = RunsConvert<xml::Decimal_t>(values[1][0], values[1][1], scratch_);
-            if (children[0][0]) point.ele = RunsConvert<xml::Decimal_t>(children[0][0], children[0][1], scratch_);
-            if (children[1][0]) point.time = RunsConvert<gpx::DateTime_t>(children[1][0], children[1][1], scratch_);
+            point.lat = RunsDouble(values[0][0], values[0][1]);
+            point.lon = RunsDouble(values[1][0], values[1][1]);
+            if (children[0][0]) point.ele = RunsDouble(children[0][0], children[0][1]);
+            if (children[1][0]) point.time = RunsTime(children[1][0], children[1][1], scratch_);
         } catch (const glo::InvalidInput_t&) {
             return Markup_t::kPassThrough;
         }
