@@ -175,19 +175,23 @@ Run_t RunOurs(Step_t step)
                     document.WriteFile(TrackFile() + ".written.gpx");
                 }
             } else if (step == Step_t::kReadImport) {
-                // As a file is imported: its track points go straight into the import's form.
-                std::string warning;
-                const gpx::ImportedContent_t content = gpx::ReadContentToImport(TrackFile(), &warning);
-                if (!warning.empty()) _exit(2);
+                // As a file is imported: its track points go straight into the import's form. The
+                // database stays (as the program's document keeps it): its end is not timed.
                 udb::Database_t database(udb::Name_t("WPT"), 30);
-                gpx::ImportContent(database, content, gpx::ImportSettings_t());
-                database.EndTransaction();
+                {
+                    std::string warning;
+                    const gpx::ImportedContent_t content = gpx::ReadContentToImport(TrackFile(), &warning);
+                    if (!warning.empty()) _exit(2);
+                    gpx::ImportContent(database, content, gpx::ImportSettings_t());
+                    database.EndTransaction();
+                }
+                seconds = Since(start);
             } else {
                 const auto document = gpx::CreateDocument(TrackFile());
                 if (!document->GetValidationWarning().empty()) _exit(2);
                 if (step == Step_t::kReadWrite) document->WriteFile(TrackFile() + ".written.gpx");
             }
-            seconds = Since(start);
+            if (seconds < 0) seconds = Since(start);
         } catch (...) {
             _exit(3);
         }

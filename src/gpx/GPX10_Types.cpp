@@ -5,6 +5,7 @@
 #include "gpx/GPX_PointTables.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
+#include "gpx/GPX_RecordTables.h"
 
 #include <iterator>
 
@@ -19,12 +20,6 @@ using gpx::detail::WriteWildcards;
 using String_t = xml::String_t;
 
 namespace {
-
-const char16_t* const kRouteNames[] = {u"name", u"cmt", u"desc", u"src", u"url", u"urlname", u"number", u"rtept"};
-const char16_t* const kTrackNames[] = {u"name", u"cmt", u"desc", u"src", u"url", u"urlname", u"number", u"trkseg"};
-const char16_t* const kTrackSegNames[] = {u"trkpt"};
-const char16_t* const kGpxNames[] = {u"name", u"desc",     u"author", u"email", u"url", u"urlname",
-                                     u"time", u"keywords", u"bounds", u"wpt",   u"rte", u"trk"};
 
 const xml::Decimal_t& Gpx10Bound(int which)
 {
@@ -115,45 +110,39 @@ TrackPoint_t::TrackPoint_t(const gpx::detail::PointParts_t& parts, xml::IStream_
 void TrackPoint_t::WriteContent(const xml::DomElement_t& element) const { WriteFields(element, &course, &speed); }
 
 TrackSeg_t::TrackSeg_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : trkpt(gpx::detail::ReadPoints<TrackPoint_t>(Children_t(element, kTrackSegNames), 0, element, stream,
+    : trkpt(gpx::detail::ReadPoints<TrackPoint_t>(Children_t(element, gpx::detail::kSegment10Names),
+                                                  gpx::detail::Segment10Places_t::kTrkpt, element, stream,
                                                   &gpx::detail::PointSink_t::TakeTrack10))
 {
 }
 
 void TrackSeg_t::WriteContent(const xml::DomElement_t& element) const { xml::WriteAll(trkpt, element, L"trkpt"); }
 
-std::vector<const xercesc::DOMElement*> RouteOrTrack_t::ReadHead(const xercesc::DOMElement* element,
-                                                                 xml::IStream_t& stream, bool route)
+using R = gpx::detail::Route10Places_t;
+
+void RouteOrTrack_t::ReadHead(const xercesc::DOMElement* element, const Children_t& children, xml::IStream_t& stream)
 {
-    const Children_t children(element, route ? kRouteNames : kTrackNames);
-    name = ReadOptional<String_t>(children, 0, stream);
-    cmt = ReadOptional<String_t>(children, 1, stream);
-    desc = ReadOptional<String_t>(children, 2, stream);
-    src = ReadOptional<String_t>(children, 3, stream);
-    url = ReadOptional<String_t>(children, 4, stream);
-    urlname = ReadOptional<String_t>(children, 5, stream);
-    number = ReadOptional<xml::UnsignedInt_t>(children, 6, stream);
+    ReadFirst(children, stream, R());
+    url = ReadOptional<String_t>(children, R::kUrl, stream);
+    urlname = ReadOptional<String_t>(children, R::kUrlname, stream);
+    ReadNumber(children, stream, R());
     wildcards = ReadForeignElements(element, stream);
-    return children.All(7);
 }
 
 void RouteOrTrack_t::WriteHead(const xml::DomElement_t& element) const
 {
-    name.Write(element, L"name");
-    cmt.Write(element, L"cmt");
-    desc.Write(element, L"desc");
-    src.Write(element, L"src");
+    WriteFirst(element);
     url.Write(element, L"url");
     urlname.Write(element, L"urlname");
-    number.Write(element, L"number");
+    WriteNumber(element);
     WriteWildcards(wildcards, element);
 }
 
 Rte_t::Rte_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    ReadHead(element, stream, true);
-    rtept = gpx::detail::ReadPoints<Wpt_t>(Children_t(element, kRouteNames), 7, element, stream,
-                                           &gpx::detail::PointSink_t::Take10);
+    const Children_t children(element, gpx::detail::kRoute10Names);
+    ReadHead(element, children, stream);
+    rtept = gpx::detail::ReadPoints<Wpt_t>(children, R::kPoints, element, stream, &gpx::detail::PointSink_t::Take10);
 }
 
 void Rte_t::WriteContent(const xml::DomElement_t& element) const
@@ -164,9 +153,9 @@ void Rte_t::WriteContent(const xml::DomElement_t& element) const
 
 Trk_t::Trk_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    const std::vector<const xercesc::DOMElement*> segments = ReadHead(element, stream, false);
-    trkseg.reserve(segments.size());
-    for (const xercesc::DOMElement* segment : segments) trkseg.emplace_back(segment, stream);
+    const Children_t children(element, gpx::detail::kTrack10Names);
+    ReadHead(element, children, stream);
+    trkseg = ReadList<TrackSeg_t>(children, R::kPoints, stream);
 }
 
 void Trk_t::WriteContent(const xml::DomElement_t& element) const
@@ -175,51 +164,47 @@ void Trk_t::WriteContent(const xml::DomElement_t& element) const
     xml::WriteAll(trkseg, element, L"trkseg");
 }
 
+const wchar_t kVersion10[] = L"1.0";
+
 Gpx_t::Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix)
-    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.0")), creator(creator)
+    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), RootFields_t(kVersion10, creator)
 {
 }
+
+using G = gpx::detail::Root10Places_t;
 
 Gpx_t::Gpx_t(xercesc::DOMElement* element, xml::IStream_t& stream)
     : gpx::detail::Root_t(xml::DomElement_t(element))
 {
-    const Children_t children(element, kGpxNames);
-    name = ReadOptional<String_t>(children, 0, stream);
-    desc = ReadOptional<String_t>(children, 1, stream);
-    author = ReadOptional<String_t>(children, 2, stream);
-    email = ReadOptional<emailType>(children, 3, stream);
-    url = ReadOptional<String_t>(children, 4, stream);
-    urlname = ReadOptional<String_t>(children, 5, stream);
-    time = ReadOptional<gpx::DateTime_t>(children, 6, stream);
-    keywords = ReadOptional<String_t>(children, 7, stream);
-    bounds = gpx::detail::ReadOptionalOrDrop<boundsType>(children, 8, stream);
-    wpt = gpx::detail::ReadPoints<Wpt_t>(children, 9, element, stream, &gpx::detail::PointSink_t::Take10);
-    rte = ReadList<Rte_t>(children, 10, stream);
-    trk = ReadList<Trk_t>(children, 11, stream);
+    const Children_t children(element, gpx::detail::kRoot10Names);
+    ReadFirst(children, stream, G());
+    author = ReadOptional<String_t>(children, G::kAuthor, stream);
+    email = ReadOptional<emailType>(children, G::kEmail, stream);
+    url = ReadOptional<String_t>(children, G::kUrl, stream);
+    urlname = ReadOptional<String_t>(children, G::kUrlname, stream);
+    ReadSecond(children, stream, G());
+    ReadLists(children, element, stream, G(), &gpx::detail::PointSink_t::Take10);
     wildcards = ReadForeignElements(element, stream);
-    // Only a file that failed validation gets here without them; its content is still usable.
-    version = gpx::detail::ReadAttributeOr(element, u"version", stream, String_t(std::wstring(L"1.0")));
-    creator = gpx::detail::ReadAttributeOr(element, u"creator", stream, String_t(std::wstring()));
+    ReadAttributes(element, stream, kVersion10);
 }
 
 std::wstring Gpx_t::NamespaceUri() { return gpx::kGpx10Namespace; }
 
-void Gpx_t::WriteContent(const xml::DomElement_t& element) const
+void Gpx_t::WriteHead(const xml::DomElement_t& element) const
 {
-    version.WriteAsAttribute(element, L"version");
-    creator.WriteAsAttribute(element, L"creator");
-    name.Write(element, L"name");
-    desc.Write(element, L"desc");
+    WriteAttributes(element);
+    WriteFirst(element);
     author.Write(element, L"author");
     email.Write(element, L"email");
     url.Write(element, L"url");
     urlname.Write(element, L"urlname");
-    time.Write(element, L"time");
-    keywords.Write(element, L"keywords");
-    bounds.Write(element, L"bounds");
-    xml::WriteAll(wpt, element, L"wpt");
-    xml::WriteAll(rte, element, L"rte");
-    xml::WriteAll(trk, element, L"trk");
+    WriteSecond(element);
+}
+
+void Gpx_t::WriteContent(const xml::DomElement_t& element) const
+{
+    WriteHead(element);
+    WriteLists(element);
     WriteWildcards(wildcards, element);
 }
 

@@ -5,6 +5,7 @@
 // record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
 
 #include "gpx/GPX_PointFields.h"
+#include "gpx/GPX_RecordFields.h"
 #include "gpx/GPX_Root.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
@@ -109,23 +110,21 @@ public:
     std::vector<TrackPoint_t> trkpt;
 };
 
-// The fields Rte_t and Trk_t share, before their points.
-class RouteOrTrack_t : public xml::Element_t {
+// The fields Rte_t and Trk_t share, before their points: those of both versions (see
+// gpx::detail::RouteFields_t) with GPX 1.0's url and urlname and other namespaces' elements.
+class RouteOrTrack_t : public xml::Element_t, public gpx::detail::RouteFields_t {
 public:
-    xml::Optional_t<xml::String_t> name;
-    xml::Optional_t<xml::String_t> cmt;
-    xml::Optional_t<xml::String_t> desc;
-    xml::Optional_t<xml::String_t> src;
     xml::Optional_t<xml::String_t> url;
     xml::Optional_t<xml::String_t> urlname;
-    xml::Optional_t<xml::UnsignedInt_t> number;
     std::vector<xml::WildcardPtr_t> wildcards;
+
+    // The shared fields as children of element.
+    void WriteHead(const xml::DomElement_t& element) const;
 
 protected:
     RouteOrTrack_t() = default;
-    std::vector<const xercesc::DOMElement*> ReadHead(const xercesc::DOMElement* element, xml::IStream_t& stream,
-                                                     bool route);
-    void WriteHead(const xml::DomElement_t& element) const;
+    void ReadHead(const xercesc::DOMElement* element, const gpx::detail::Children_t& children,
+                  xml::IStream_t& stream);
 };
 
 class Rte_t : public RouteOrTrack_t {
@@ -146,8 +145,13 @@ public:
     std::vector<TrackSeg_t> trkseg;
 };
 
-// The document root "gpx".
-class Gpx_t : public gpx::detail::Root_t {
+using RootFields_t = gpx::detail::RootFields_t<Wpt_t, Rte_t, Trk_t>;
+
+// The document root "gpx": what describes the file (see gpx::detail::DescriptionFields_t), the
+// waypoints, routes and tracks (see gpx::detail::RootFields_t), then other namespaces' elements.
+class Gpx_t : public gpx::detail::Root_t,
+              public gpx::detail::DescriptionFields_t<boundsType>,
+              public RootFields_t {
 public:
     // version "1.0", the GPX 1.0 namespace.
     Gpx_t(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
@@ -156,6 +160,8 @@ public:
     std::wstring GetName() const override { return L"gpx"; }
     std::unique_ptr<gpx::Document_t> NewDocument() override;
     void WriteContent(const xml::DomElement_t& element) const override;
+    // The attributes and what stands before the waypoints.
+    void WriteHead(const xml::DomElement_t& element) const;
     static std::wstring NamespaceUri();
     // Gives a root read from an element without namespace the standard namespace and no prefix, so
     // that it is written as a standard document.
@@ -165,21 +171,11 @@ public:
         prefix_ = xml::OptString_t();
     }
 
-    xml::Optional_t<xml::String_t> name;
-    xml::Optional_t<xml::String_t> desc;
     xml::Optional_t<xml::String_t> author;
     xml::Optional_t<emailType> email;
     xml::Optional_t<xml::String_t> url;
     xml::Optional_t<xml::String_t> urlname;
-    xml::Optional_t<gpx::DateTime_t> time;
-    xml::Optional_t<xml::String_t> keywords;
-    xml::Optional_t<boundsType> bounds;
-    std::vector<Wpt_t> wpt;
-    std::vector<Rte_t> rte;
-    std::vector<Trk_t> trk;
     std::vector<xml::WildcardPtr_t> wildcards;
-    xml::String_t version;
-    xml::String_t creator;
 };
 
 } // namespace gpx10

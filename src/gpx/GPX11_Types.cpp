@@ -5,6 +5,7 @@
 #include "gpx/GPX_PointTables.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_Read.h"
+#include "gpx/GPX_RecordTables.h"
 
 #include <iterator>
 
@@ -22,16 +23,6 @@ namespace {
 const char16_t* const kLinkNames[] = {u"text", u"type"};
 const char16_t* const kPersonNames[] = {u"name", u"email", u"link"};
 const char16_t* const kCopyrightNames[] = {u"year", u"license"};
-const char16_t* const kMetadataNames[] = {u"name",     u"desc",   u"author", u"copyright", u"link",
-                                          u"time",     u"keywords", u"bounds", u"extensions"};
-const char16_t* const kTrksegNames[] = {u"trkpt", u"extensions"};
-// The points' name (rtept or trkseg) is added by the reader as the last entry.
-const char16_t* const kRouteNames[] = {u"name", u"cmt", u"desc", u"src", u"link", u"number", u"type", u"extensions",
-                                       u"rtept"};
-const char16_t* const kTrackNames[] = {u"name", u"cmt", u"desc", u"src", u"link", u"number", u"type", u"extensions",
-                                       u"trkseg"};
-const char16_t* const kGpxNames[] = {u"metadata", u"wpt", u"rte", u"trk", u"extensions"};
-
 // Bounds are decimal values made from these texts.
 const xml::Decimal_t& Bound(int which)
 {
@@ -138,30 +129,26 @@ void boundsType::WriteContent(const xml::DomElement_t& element) const
     maxlon.WriteAsAttribute(element, L"maxlon");
 }
 
+using M = gpx::detail::Metadata11Places_t;
+
 metadataType::metadataType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    const Children_t children(element, kMetadataNames);
-    name = ReadOptional<String_t>(children, 0, stream);
-    desc = ReadOptional<String_t>(children, 1, stream);
-    author = ReadOptional<personType>(children, 2, stream);
-    copyright = ReadOptional<copyrightType>(children, 3, stream);
-    link = ReadList<linkType>(children, 4, stream);
-    time = ReadOptional<gpx::DateTime_t>(children, 5, stream);
-    keywords = ReadOptional<String_t>(children, 6, stream);
-    bounds = gpx::detail::ReadOptionalOrDrop<boundsType>(children, 7, stream);
-    extensions = ReadOptional<extensionsType>(children, 8, stream);
+    const Children_t children(element, gpx::detail::kMetadata11Names);
+    ReadFirst(children, stream, M());
+    author = ReadOptional<personType>(children, M::kAuthor, stream);
+    copyright = ReadOptional<copyrightType>(children, M::kCopyright, stream);
+    link = ReadList<linkType>(children, M::kLink, stream);
+    ReadSecond(children, stream, M());
+    extensions = ReadOptional<extensionsType>(children, M::kExtensions, stream);
 }
 
 void metadataType::WriteContent(const xml::DomElement_t& element) const
 {
-    name.Write(element, L"name");
-    desc.Write(element, L"desc");
+    WriteFirst(element);
     author.Write(element, L"author");
     copyright.Write(element, L"copyright");
     xml::WriteAll(link, element, L"link");
-    time.Write(element, L"time");
-    keywords.Write(element, L"keywords");
-    bounds.Write(element, L"bounds");
+    WriteSecond(element);
     extensions.Write(element, L"extensions");
 }
 
@@ -195,11 +182,13 @@ void wptType::WriteContent(const xml::DomElement_t& element) const
     extensions.Write(element, L"extensions");
 }
 
+using S = gpx::detail::Segment11Places_t;
+
 trksegType::trksegType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    const Children_t children(element, kTrksegNames);
-    trkpt = gpx::detail::ReadPoints<wptType>(children, 0, element, stream, &gpx::detail::PointSink_t::Take11);
-    extensions = ReadOptional<extensionsType>(children, 1, stream);
+    const Children_t children(element, gpx::detail::kSegment11Names);
+    trkpt = gpx::detail::ReadPoints<wptType>(children, S::kTrkpt, element, stream, &gpx::detail::PointSink_t::Take11);
+    extensions = ReadOptional<extensionsType>(children, S::kExtensions, stream);
 }
 
 void trksegType::WriteContent(const xml::DomElement_t& element) const
@@ -208,39 +197,31 @@ void trksegType::WriteContent(const xml::DomElement_t& element) const
     extensions.Write(element, L"extensions");
 }
 
-std::vector<const xercesc::DOMElement*> routeOrTrackType::ReadHead(const xercesc::DOMElement* element,
-                                                                   xml::IStream_t& stream,
-                                                                   const char16_t* pointsName)
+using R = gpx::detail::Route11Places_t;
+
+void routeOrTrackType::ReadHead(const Children_t& children, xml::IStream_t& stream)
 {
-    const Children_t children(element, pointsName == kRouteNames[8] ? kRouteNames : kTrackNames);
-    name = ReadOptional<String_t>(children, 0, stream);
-    cmt = ReadOptional<String_t>(children, 1, stream);
-    desc = ReadOptional<String_t>(children, 2, stream);
-    src = ReadOptional<String_t>(children, 3, stream);
-    link = ReadList<linkType>(children, 4, stream);
-    number = ReadOptional<xml::UnsignedInt_t>(children, 5, stream);
-    type = ReadOptional<String_t>(children, 6, stream);
-    extensions = ReadOptional<extensionsType>(children, 7, stream);
-    return children.All(8);
+    ReadFirst(children, stream, R());
+    link = ReadList<linkType>(children, R::kLink, stream);
+    ReadNumber(children, stream, R());
+    type = ReadOptional<String_t>(children, R::kType, stream);
+    extensions = ReadOptional<extensionsType>(children, R::kExtensions, stream);
 }
 
 void routeOrTrackType::WriteHead(const xml::DomElement_t& element) const
 {
-    name.Write(element, L"name");
-    cmt.Write(element, L"cmt");
-    desc.Write(element, L"desc");
-    src.Write(element, L"src");
+    WriteFirst(element);
     xml::WriteAll(link, element, L"link");
-    number.Write(element, L"number");
+    WriteNumber(element);
     type.Write(element, L"type");
     extensions.Write(element, L"extensions");
 }
 
 rteType::rteType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    ReadHead(element, stream, kRouteNames[8]);
-    rtept = gpx::detail::ReadPoints<wptType>(Children_t(element, kRouteNames), 8, element, stream,
-                                             &gpx::detail::PointSink_t::Take11);
+    const Children_t children(element, gpx::detail::kRoute11Names);
+    ReadHead(children, stream);
+    rtept = gpx::detail::ReadPoints<wptType>(children, R::kPoints, element, stream, &gpx::detail::PointSink_t::Take11);
 }
 
 void rteType::WriteContent(const xml::DomElement_t& element) const
@@ -251,9 +232,9 @@ void rteType::WriteContent(const xml::DomElement_t& element) const
 
 trkType::trkType(const xercesc::DOMElement* element, xml::IStream_t& stream)
 {
-    const std::vector<const xercesc::DOMElement*> segments = ReadHead(element, stream, kTrackNames[8]);
-    trkseg.reserve(segments.size());
-    for (const xercesc::DOMElement* segment : segments) trkseg.emplace_back(segment, stream);
+    const Children_t children(element, gpx::detail::kTrack11Names);
+    ReadHead(children, stream);
+    trkseg = ReadList<trksegType>(children, R::kPoints, stream);
 }
 
 void trkType::WriteContent(const xml::DomElement_t& element) const
@@ -262,35 +243,37 @@ void trkType::WriteContent(const xml::DomElement_t& element) const
     xml::WriteAll(trkseg, element, L"trkseg");
 }
 
+const wchar_t kVersion11[] = L"1.1";
+
 gpxType::gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix)
-    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), version(std::wstring(L"1.1")), creator(creator)
+    : gpx::detail::Root_t(NamespaceUri(), schemaLocation, prefix, false), RootFields_t(kVersion11, creator)
 {
 }
+
+using G = gpx::detail::Root11Places_t;
 
 gpxType::gpxType(xercesc::DOMElement* element, xml::IStream_t& stream)
     : gpx::detail::Root_t(xml::DomElement_t(element))
 {
-    const Children_t children(element, kGpxNames);
-    metadata = ReadOptional<metadataType>(children, 0, stream);
-    wpt = gpx::detail::ReadPoints<wptType>(children, 1, element, stream, &gpx::detail::PointSink_t::Take11);
-    rte = ReadList<rteType>(children, 2, stream);
-    trk = ReadList<trkType>(children, 3, stream);
-    extensions = ReadOptional<extensionsType>(children, 4, stream);
-    // Only a file that failed validation gets here without them; its content is still usable.
-    version = gpx::detail::ReadAttributeOr(element, u"version", stream, String_t(std::wstring(L"1.1")));
-    creator = gpx::detail::ReadAttributeOr(element, u"creator", stream, String_t(std::wstring()));
+    const Children_t children(element, gpx::detail::kRoot11Names);
+    metadata = ReadOptional<metadataType>(children, G::kMetadata, stream);
+    ReadLists(children, element, stream, G(), &gpx::detail::PointSink_t::Take11);
+    extensions = ReadOptional<extensionsType>(children, G::kExtensions, stream);
+    ReadAttributes(element, stream, kVersion11);
 }
 
 std::wstring gpxType::NamespaceUri() { return gpx::kGpx11Namespace; }
 
+void gpxType::WriteHead(const xml::DomElement_t& element) const
+{
+    WriteAttributes(element);
+    metadata.Write(element, L"metadata");
+}
+
 void gpxType::WriteContent(const xml::DomElement_t& element) const
 {
-    version.WriteAsAttribute(element, L"version");
-    creator.WriteAsAttribute(element, L"creator");
-    metadata.Write(element, L"metadata");
-    xml::WriteAll(wpt, element, L"wpt");
-    xml::WriteAll(rte, element, L"rte");
-    xml::WriteAll(trk, element, L"trk");
+    WriteHead(element);
+    WriteLists(element);
     extensions.Write(element, L"extensions");
 }
 

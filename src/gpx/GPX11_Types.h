@@ -6,6 +6,7 @@
 // deeply (extension entries are shared).
 
 #include "gpx/GPX_PointFields.h"
+#include "gpx/GPX_RecordFields.h"
 #include "gpx/GPX_Root.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
@@ -119,20 +120,17 @@ public:
     longitudeType maxlon;
 };
 
-class metadataType : public xml::Element_t {
+// name and desc, author, copyright and links, then time, keywords and bounds (see
+// gpx::detail::DescriptionFields_t), then extensions.
+class metadataType : public xml::Element_t, public gpx::detail::DescriptionFields_t<boundsType> {
 public:
     metadataType() = default;
     metadataType(const xercesc::DOMElement* element, xml::IStream_t& stream);
     void WriteContent(const xml::DomElement_t& element) const override;
 
-    xml::Optional_t<xml::String_t> name;
-    xml::Optional_t<xml::String_t> desc;
     xml::Optional_t<personType> author;
     xml::Optional_t<copyrightType> copyright;
     std::vector<linkType> link;
-    xml::Optional_t<gpx::DateTime_t> time;
-    xml::Optional_t<xml::String_t> keywords;
-    xml::Optional_t<boundsType> bounds;
     xml::Optional_t<extensionsType> extensions;
 };
 
@@ -167,15 +165,11 @@ public:
     xml::Optional_t<extensionsType> extensions;
 };
 
-// The fields rteType and trkType share, before their points.
-class routeOrTrackType : public xml::Element_t {
+// The fields rteType and trkType share, before their points: those of both versions (see
+// gpx::detail::RouteFields_t) with GPX 1.1's links, type and extensions.
+class routeOrTrackType : public xml::Element_t, public gpx::detail::RouteFields_t {
 public:
-    xml::Optional_t<xml::String_t> name;
-    xml::Optional_t<xml::String_t> cmt;
-    xml::Optional_t<xml::String_t> desc;
-    xml::Optional_t<xml::String_t> src;
     std::vector<linkType> link;
-    xml::Optional_t<xml::UnsignedInt_t> number;
     xml::Optional_t<xml::String_t> type;
     xml::Optional_t<extensionsType> extensions;
 
@@ -184,9 +178,8 @@ public:
 
 protected:
     routeOrTrackType() = default;
-    // Reads the shared fields and returns the elements of the point list named pointsName.
-    std::vector<const xercesc::DOMElement*> ReadHead(const xercesc::DOMElement* element, xml::IStream_t& stream,
-                                                     const char16_t* pointsName);
+    // Reads the shared fields from the children of a route or track.
+    void ReadHead(const gpx::detail::Children_t& children, xml::IStream_t& stream);
 };
 
 class rteType : public routeOrTrackType {
@@ -207,8 +200,11 @@ public:
     std::vector<trksegType> trkseg;
 };
 
-// The document root "gpx".
-class gpxType : public gpx::detail::Root_t {
+using RootFields_t = gpx::detail::RootFields_t<wptType, rteType, trkType>;
+
+// The document root "gpx": metadata, then the waypoints, routes and tracks (see
+// gpx::detail::RootFields_t), then extensions.
+class gpxType : public gpx::detail::Root_t, public RootFields_t {
 public:
     // version "1.1", the GPX 1.1 namespace, no instance namespace flag.
     gpxType(const xml::String_t& creator, const xml::OptString_t& schemaLocation, const xml::OptString_t& prefix);
@@ -217,6 +213,8 @@ public:
     std::wstring GetName() const override { return L"gpx"; }
     std::unique_ptr<gpx::Document_t> NewDocument() override;
     void WriteContent(const xml::DomElement_t& element) const override;
+    // The attributes and what stands before the waypoints.
+    void WriteHead(const xml::DomElement_t& element) const;
     // The GPX 1.1 namespace, whatever the namespace of the element the root was read from.
     static std::wstring NamespaceUri();
     // Gives a root read from an element without namespace the standard namespace and no prefix, so
@@ -228,12 +226,7 @@ public:
     }
 
     xml::Optional_t<metadataType> metadata;
-    std::vector<wptType> wpt;
-    std::vector<rteType> rte;
-    std::vector<trkType> trk;
     xml::Optional_t<extensionsType> extensions;
-    xml::String_t version;
-    xml::String_t creator;
 };
 
 } // namespace gpx11

@@ -1,6 +1,7 @@
 #include "gpx/GPX_Database.h"
 
 #include "gpx/GPX_Exception.h"
+#include "gpx/GPX_TrackRuns.h"
 #include "jnl/JNL_Journal.h"
 #include "udb/UDB_Database.h"
 #include "xml/XML_String.h"
@@ -200,17 +201,22 @@ void ImportTrack(udb::Database_t& database, const ImportedTrack_t& in, const Imp
         // All points at once: the blocks and their summaries are made in one pass.
         std::vector<udb::Trackpoint_t> points;
         points.reserve(segments[s].second - segments[s].first);
+        detail::AskForHugePages(points.data(), points.capacity() * sizeof(udb::Trackpoint_t));
         for (std::size_t i = segments[s].first; i < segments[s].second; ++i) {
             const ImportedTrackPoint_t& point = in.points[i];
-            points.emplace_back(Position(point.lat, point.lon, point.ele), times.Convert(point.time), Opt(point.depth),
-                                Opt(point.temperature));
+            // The optional values are moved in, not copied (each holds its value apart).
+            udb::Trackpoint_t& out = points.emplace_back();
+            out.position = Position(point.lat, point.lon, point.ele);
+            out.time = times.Convert(point.time);
+            if (point.depth) out.depth = glo::Optional_t<double>(*point.depth);
+            if (point.temperature) out.temperature = glo::Optional_t<double>(*point.temperature);
         }
         udb::Track_t track;
         track.AssignPoints(std::move(points));
         track.link = Narrow(in.link);
         udb::TrackId_t key = SegmentKey(database, in, s, settings);
         if (database.GetTracks().count(key) != 0) database.MakeTrackKeyUnique(key);
-        database.InsertTrack(key, track);
+        database.InsertTrack(key, std::move(track));
     }
     if (segments.size() > 1)
         warnings.push_back("The " + std::to_string(segments.size()) + " segments of track \"" +

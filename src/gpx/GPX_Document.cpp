@@ -6,6 +6,7 @@
 #include "gpx/GPX_Import.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_SchemaTables.h"
+#include "gpx/GPX_TrackRuns.h"
 #include "xml/XML_Exception.h"
 #include "xml/XML_IStream.h"
 #include "xml/XML_OStream.h"
@@ -14,6 +15,8 @@
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/Wrapper4DOMLSInput.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
 
 #include <functional>
 
@@ -117,8 +120,36 @@ std::unique_ptr<Document_t> ReadWithoutValidation(xml::IStream_t& input, const x
 
 using DocumentOpenStream_t = std::function<std::unique_ptr<xml::IStream_t>(const xml::SchemaTable_t&)>;
 
+// An import's reading with the runs of plain track points taken past the parser (see
+// GPX_TrackRuns.h). Null when the file must be read again without them: the parser found a
+// fault, which must be told as the parser tells it of the file as it stands.
+std::unique_ptr<Document_t> OpenWithTrackRuns(const DocumentOpenStream_t& open, DocumentSegmentPoints_t& segments)
+{
+    detail::TrackRuns_t runs;
+    try {
+        std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
+        detail::PointSink_t points(*strict);
+        points.BindTrackPointsForImport();
+        strict->SetElementClaim(&points);
+        xercesc::Wrapper4DOMLSInput input(strict->GetInputSource(), nullptr, false);
+        xercesc::Wrapper4InputSource filtered(new detail::TrackRunInputSource_t(input, runs), true);
+        xml::SaxReader_t reader(strict->GetNamespaces());
+        const xml::WildcardPtr_t root = strict->CreateRoot(reader.Parse(&filtered, &points));
+        std::unique_ptr<Document_t> document = MakeDocument(root);
+        segments = points.TakeImportedSegments();
+        if (!detail::MergeTrackRuns(runs, segments)) return nullptr;
+        return document;
+    } catch (...) {
+        // Even with nothing taken the parser met the file in other pieces, and the first fault
+        // it tells may be another (an undecodable byte is found where its piece is decoded).
+        return nullptr;
+    }
+}
+
 std::unique_ptr<Document_t> OpenDocument(const DocumentOpenStream_t& open, DocumentSegmentPoints_t* segments)
 {
+    if (segments)
+        if (std::unique_ptr<Document_t> document = OpenWithTrackRuns(open, *segments)) return document;
     std::unique_ptr<xml::IStream_t> strict = open(GpxSchemaTables());
     detail::PointSink_t points(*strict);
     if (segments) points.BindTrackPointsForImport();
@@ -184,13 +215,58 @@ private:
 
 } // namespace
 
-void WritePieces(const gpx11::gpxType& root, xml::OStream_t& stream, size_t batchSize)
+namespace {
+
+// What a version's document does its own way.
+template <class Root>
+struct DocumentVersion_t;
+
+template <>
+struct DocumentVersion_t<gpx10::Gpx_t> {
+    static constexpr const char* kFile = "GPX_Document10";
+    static constexpr const char* kOtherRoot = "The document's root is not a GPX 1.0 root.";
+    static constexpr bool kEveryRoutePoint = true;
+    static gpx10::Gpx_t Make(const ImportedContent_t& content, const std::wstring& creator)
+    {
+        return MakeGpx10Root(content, creator, glo::Time_t());
+    }
+    // Elements of other namespaces after the tracks may declare a namespace on the root itself,
+    // which a piece cannot: such a root is written whole.
+    static bool WrittenWhole(const gpx10::Gpx_t& root) { return !root.wildcards.empty(); }
+    static void SegmentTail(xml::PieceWriter_t&, const gpx10::TrackSeg_t&) {}
+    static void RootTail(xml::PieceWriter_t&, const gpx10::Gpx_t&) {}
+};
+
+template <>
+struct DocumentVersion_t<gpx11::gpxType> {
+    static constexpr const char* kFile = "GPX_Document11";
+    static constexpr const char* kOtherRoot = "The document's root is not a GPX 1.1 root.";
+    static constexpr bool kEveryRoutePoint = false;
+    static gpx11::gpxType Make(const ImportedContent_t& content, const std::wstring& creator)
+    {
+        return MakeGpx11Root(content, creator, glo::Time_t());
+    }
+    static bool WrittenWhole(const gpx11::gpxType&) { return false; }
+    static void SegmentTail(xml::PieceWriter_t& writer, const gpx11::trksegType& segment)
+    {
+        if (segment.extensions.IsSet()) writer.Child(segment.extensions.Get(), L"extensions");
+    }
+    static void RootTail(xml::PieceWriter_t& writer, const gpx11::gpxType& root)
+    {
+        if (root.extensions.IsSet()) writer.Child(root.extensions.Get(), L"extensions");
+    }
+};
+
+template <class Root>
+void WriteRootPieces(const Root& root, xml::OStream_t& stream, size_t batchSize)
 {
-    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) {
-        root.version.WriteAsAttribute(element, L"version");
-        root.creator.WriteAsAttribute(element, L"creator");
-        root.metadata.Write(element, L"metadata");
-    }, batchSize);
+    using Version = DocumentVersion_t<Root>;
+    if (Version::WrittenWhole(root)) {
+        root.WriteDocument(stream);
+        return;
+    }
+    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) { root.WriteHead(element); },
+                              batchSize);
     for (const auto& point : root.wpt) writer.Child(point, L"wpt");
     for (const auto& route : root.rte) writer.Child(route, L"rte");
     const DocumentContent_t nothing([](const xml::DomElement_t&) {});
@@ -199,13 +275,25 @@ void WritePieces(const gpx11::gpxType& root, xml::OStream_t& stream, size_t batc
         for (const auto& segment : track.trkseg) {
             writer.Open(nothing, L"trkseg");
             for (const auto& point : segment.trkpt) writer.Child(point, L"trkpt");
-            if (segment.extensions.IsSet()) writer.Child(segment.extensions.Get(), L"extensions");
+            Version::SegmentTail(writer, segment);
             writer.Close();
         }
         writer.Close();
     }
-    if (root.extensions.IsSet()) writer.Child(root.extensions.Get(), L"extensions");
+    Version::RootTail(writer, root);
     writer.Finish();
+}
+
+} // namespace
+
+void WritePieces(const gpx11::gpxType& root, xml::OStream_t& stream, size_t batchSize)
+{
+    WriteRootPieces(root, stream, batchSize);
+}
+
+void WritePieces(const gpx10::Gpx_t& root, xml::OStream_t& stream, size_t batchSize)
+{
+    WriteRootPieces(root, stream, batchSize);
 }
 
 void ExportFile11(const udb::Database_t& database, const CategoryNames_t& categoryNames, const std::wstring& creator,
@@ -214,44 +302,6 @@ void ExportFile11(const udb::Database_t& database, const CategoryNames_t& catego
     const ImportedContent_t content = ContentOfDatabase(database, categoryNames);
     xml::OFileStream_t stream(path);
     WriteGpx11(stream, content, creator, glo::Time_t());
-}
-
-void WritePieces(const gpx10::Gpx_t& root, xml::OStream_t& stream, size_t batchSize)
-{
-    // Elements of other namespaces after the tracks may declare a namespace on the root itself,
-    // which a piece cannot: such a root is written whole.
-    if (!root.wildcards.empty()) {
-        root.WriteDocument(stream);
-        return;
-    }
-    xml::PieceWriter_t writer(stream, root, [&](const xml::DomElement_t& element) {
-        root.version.WriteAsAttribute(element, L"version");
-        root.creator.WriteAsAttribute(element, L"creator");
-        root.name.Write(element, L"name");
-        root.desc.Write(element, L"desc");
-        root.author.Write(element, L"author");
-        root.email.Write(element, L"email");
-        root.url.Write(element, L"url");
-        root.urlname.Write(element, L"urlname");
-        root.time.Write(element, L"time");
-        root.keywords.Write(element, L"keywords");
-        root.bounds.Write(element, L"bounds");
-    }, batchSize);
-    for (const auto& point : root.wpt) writer.Child(point, L"wpt");
-    for (const auto& route : root.rte) writer.Child(route, L"rte");
-    const gpx10::TrackSeg_t segmentStart;
-    for (const auto& track : root.trk) {
-        gpx10::Trk_t head;
-        static_cast<gpx10::RouteOrTrack_t&>(head) = track;
-        writer.Open(head, L"trk");
-        for (const auto& segment : track.trkseg) {
-            writer.Open(segmentStart, L"trkseg");
-            for (const auto& point : segment.trkpt) writer.Child(point, L"trkpt");
-            writer.Close();
-        }
-        writer.Close();
-    }
-    writer.Finish();
 }
 
 void Document_t::WriteFile(const std::string& path) const
@@ -265,65 +315,51 @@ void Document_t::Import(udb::Database_t& database, const ImportSettings_t& setti
     ImportContent(database, ContentToImport(*this), settings);
 }
 
-void Document10_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
-                          const std::wstring& creator)
+template <class Root>
+void RootDocument_t<Root>::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
+                                  const std::wstring& creator)
 {
-    root_ = glo::SmartPtr_t<gpx10::Gpx_t>(
-        new gpx10::Gpx_t(MakeGpx10Root(ContentOfDatabase(database, categoryNames, true), creator, glo::Time_t())));
+    using Version = DocumentVersion_t<Root>;
+    root_ = glo::SmartPtr_t<Root>(
+        new Root(Version::Make(ContentOfDatabase(database, categoryNames, Version::kEveryRoutePoint), creator)));
 }
 
-void Document11_t::Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
-                          const std::wstring& creator)
-{
-    root_ = glo::SmartPtr_t<gpx11::gpxType>(
-        new gpx11::gpxType(MakeGpx11Root(ContentOfDatabase(database, categoryNames), creator, glo::Time_t())));
-}
-
-void Document10_t::Read(xml::IStream_t& stream)
+template <class Root>
+void RootDocument_t<Root>::Read(xml::IStream_t& stream)
 {
     const xml::WildcardPtr_t root = stream.Read();
-    auto* gpx10Root = dynamic_cast<gpx10::Gpx_t*>(root.Get());
-    if (!gpx10Root) throw InvalidGpxFile_t("GPX_Document10", 89, "The document's root is not a GPX 1.0 root.");
-    root_ = glo::SmartPtr_t<gpx10::Gpx_t>(gpx10Root);
+    auto* versionRoot = dynamic_cast<Root*>(root.Get());
+    if (!versionRoot) throw InvalidGpxFile_t(DocumentVersion_t<Root>::kFile, 89, DocumentVersion_t<Root>::kOtherRoot);
+    root_ = glo::SmartPtr_t<Root>(versionRoot);
 }
 
-void Document10_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
+template <class Root>
+void RootDocument_t<Root>::Write(xml::OStream_t& stream) const
+{
+    WritePieces(GetRoot(), stream);
+}
 
-ImportedContent_t Document10_t::Content(DocumentSegmentPoints_t* bound) const
+template <class Root>
+ImportedContent_t RootDocument_t<Root>::Content(DocumentSegmentPoints_t* bound) const
 {
     return detail::ContentOfRoot(GetRoot(), bound);
 }
 
-bool Document10_t::PositionsInRange() const { return RootPositionsInRange(GetRoot()); }
-
-const gpx10::Gpx_t& Document10_t::GetRoot() const
+template <class Root>
+bool RootDocument_t<Root>::PositionsInRange() const
 {
-    glo::Assert(!IsEmpty(), "GPX_Document10", 102);
+    return RootPositionsInRange(GetRoot());
+}
+
+template <class Root>
+const Root& RootDocument_t<Root>::GetRoot() const
+{
+    glo::Assert(!IsEmpty(), DocumentVersion_t<Root>::kFile, 102);
     return *root_;
 }
 
-void Document11_t::Read(xml::IStream_t& stream)
-{
-    const xml::WildcardPtr_t root = stream.Read();
-    auto* gpx11Root = dynamic_cast<gpx11::gpxType*>(root.Get());
-    if (!gpx11Root) throw InvalidGpxFile_t("GPX_Document11", 89, "The document's root is not a GPX 1.1 root.");
-    root_ = glo::SmartPtr_t<gpx11::gpxType>(gpx11Root);
-}
-
-void Document11_t::Write(xml::OStream_t& stream) const { WritePieces(GetRoot(), stream); }
-
-ImportedContent_t Document11_t::Content(DocumentSegmentPoints_t* bound) const
-{
-    return detail::ContentOfRoot(GetRoot(), bound);
-}
-
-bool Document11_t::PositionsInRange() const { return RootPositionsInRange(GetRoot()); }
-
-const gpx11::gpxType& Document11_t::GetRoot() const
-{
-    glo::Assert(!IsEmpty(), "GPX_Document11", 102);
-    return *root_;
-}
+template class RootDocument_t<gpx10::Gpx_t>;
+template class RootDocument_t<gpx11::gpxType>;
 
 std::unique_ptr<Document_t> CreateDocument(const std::string& path)
 {

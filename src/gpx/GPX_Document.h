@@ -61,11 +61,13 @@ private:
     std::string warning_;
 };
 
-class Document10_t : public Document_t {
+// A document of one GPX version, over the version's root class (gpx10::Gpx_t or gpx11::gpxType).
+template <class Root>
+class RootDocument_t : public Document_t {
 public:
-    explicit Document10_t(const gpx10::Gpx_t& root) : root_(new gpx10::Gpx_t(root)) {}
+    explicit RootDocument_t(const Root& root) : root_(new Root(root)) {}
     // Takes the root over without copying it.
-    explicit Document10_t(glo::SmartPtr_t<gpx10::Gpx_t> root) : root_(std::move(root)) {}
+    explicit RootDocument_t(glo::SmartPtr_t<Root> root) : root_(std::move(root)) {}
 
     bool IsEmpty() const override { return !root_; }
     void Read(xml::IStream_t& stream) override;
@@ -75,28 +77,25 @@ public:
     ImportedContent_t Content(std::vector<std::vector<ImportedTrackPoint_t>>* bound) const override;
     bool PositionsInRange() const override;
     // Asserts that there is a root.
-    const gpx10::Gpx_t& GetRoot() const;
+    const Root& GetRoot() const;
 
 private:
-    glo::SmartPtr_t<gpx10::Gpx_t> root_;
+    glo::SmartPtr_t<Root> root_;
 };
 
-class Document11_t : public Document_t {
+extern template class RootDocument_t<gpx10::Gpx_t>;
+extern template class RootDocument_t<gpx11::gpxType>;
+
+// GPX 1.0: its export writes every point of a calculated route.
+class Document10_t : public RootDocument_t<gpx10::Gpx_t> {
 public:
-    explicit Document11_t(const gpx11::gpxType& root) : root_(new gpx11::gpxType(root)) {}
-    explicit Document11_t(glo::SmartPtr_t<gpx11::gpxType> root) : root_(std::move(root)) {}
+    using RootDocument_t::RootDocument_t;
+};
 
-    bool IsEmpty() const override { return !root_; }
-    void Read(xml::IStream_t& stream) override;
-    void Write(xml::OStream_t& stream) const override;
-    void Export(const udb::Database_t& database, const CategoryNames_t& categoryNames,
-                const std::wstring& creator) override;
-    ImportedContent_t Content(std::vector<std::vector<ImportedTrackPoint_t>>* bound) const override;
-    bool PositionsInRange() const override;
-    const gpx11::gpxType& GetRoot() const;
-
-private:
-    glo::SmartPtr_t<gpx11::gpxType> root_;
+// GPX 1.1: its export writes a calculated route's via points.
+class Document11_t : public RootDocument_t<gpx11::gpxType> {
+public:
+    using RootDocument_t::RootDocument_t;
 };
 
 // Writes the database's content as a GPX 1.1 file: what Document11_t::Export then WriteFile write,

@@ -129,25 +129,59 @@ gpx11::wptType TrackPoint11(const ImportedTrackPoint_t& in)
     return point;
 }
 
-gpx11::rteType Route11(const ImportedRoute_t& route)
+// A route's or track's link: GPX 1.1 has a list of them, GPX 1.0 one url.
+void SetLink(gpx11::routeOrTrackType& head, const std::wstring& link)
 {
-    gpx11::rteType rte;
-    if (route.name) rte.name = xml::String_t(*route.name);
-    if (const auto address = MakeLinkAddress(route.link))
-        rte.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
-    rte.extensions = gpx11::extensionsType({gpxx2::MakeRouteExtension(route.autoNamed)});
-    for (const auto& point : route.points) rte.rtept.push_back(Wpt11(point));
+    if (const auto address = MakeLinkAddress(link)) head.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+}
+
+void SetLink(gpx10::RouteOrTrack_t& head, const std::wstring& link)
+{
+    if (const auto address = MakeLinkAddress(link)) head.url = xml::String_t(*address);
+}
+
+// A route or track of either version without its points.
+template <class Head_t, class Imported_t>
+Head_t HeadOf(const Imported_t& imported)
+{
+    Head_t head;
+    if (imported.name) head.name = xml::String_t(*imported.name);
+    SetLink(head, imported.link);
+    return head;
+}
+
+template <class Route_t, class MakePoint_t>
+Route_t RouteOf(const ImportedRoute_t& route, MakePoint_t makePoint)
+{
+    Route_t rte = HeadOf<Route_t>(route);
+    for (const auto& point : route.points) rte.rtept.push_back(makePoint(point));
     return rte;
 }
 
-// The track without its points.
-gpx11::trkType TrackHead11(const ImportedTrack_t& track)
+gpx11::rteType Route11(const ImportedRoute_t& route)
 {
-    gpx11::trkType trk;
-    if (track.name) trk.name = xml::String_t(*track.name);
-    if (const auto address = MakeLinkAddress(track.link))
-        trk.link.push_back(gpx11::linkType({}, {}, xml::String_t(*address)));
+    gpx11::rteType rte = RouteOf<gpx11::rteType>(route, Wpt11);
+    rte.extensions = gpx11::extensionsType({gpxx2::MakeRouteExtension(route.autoNamed)});
+    return rte;
+}
+
+// A track with its segments of points.
+template <class Track_t, class MakePoint_t>
+Track_t TrackOf(const ImportedTrack_t& track, MakePoint_t makePoint)
+{
+    Track_t trk = HeadOf<Track_t>(track);
+    for (const auto& [first, last] : SegmentRanges(track)) {
+        typename decltype(trk.trkseg)::value_type segment;
+        segment.trkpt.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i) segment.trkpt.push_back(makePoint(track.points[i]));
+        trk.trkseg.push_back(std::move(segment));
+    }
     return trk;
+}
+
+gpx10::TrackPoint_t TrackPoint10(const ImportedTrackPoint_t& in)
+{
+    return TrackPoint<gpx10::TrackPoint_t, gpx10::latitudeType>(in, Longitude10);
 }
 
 gpx11::metadataType Metadata11(const ImportedContent_t& content, glo::Time_t time)
@@ -169,16 +203,7 @@ gpx11::gpxType MakeGpx11Root(const ImportedContent_t& content, const std::wstrin
     gpx11::gpxType root{xml::String_t(creator), std::wstring(kGpx11SchemaLocation), xml::OptString_t()};
     for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt11(waypoint));
     for (const auto& route : content.routes) root.rte.push_back(Route11(route));
-    for (const auto& track : content.tracks) {
-        gpx11::trkType trk = TrackHead11(track);
-        for (const auto& [first, last] : SegmentRanges(track)) {
-            gpx11::trksegType segment;
-            segment.trkpt.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i) segment.trkpt.push_back(TrackPoint11(track.points[i]));
-            trk.trkseg.push_back(std::move(segment));
-        }
-        root.trk.push_back(std::move(trk));
-    }
+    for (const auto& track : content.tracks) root.trk.push_back(TrackOf<gpx11::trkType>(track, TrackPoint11));
     root.metadata = Metadata11(content, time);
     return root;
 }
@@ -197,7 +222,7 @@ void WriteGpx11(xml::OStream_t& stream, const ImportedContent_t& content, const 
     for (const auto& route : content.routes) writer.Child(Route11(route), L"rte");
     const gpx11::trksegType segment;
     for (const auto& track : content.tracks) {
-        writer.Open(TrackHead11(track), L"trk");
+        writer.Open(HeadOf<gpx11::trkType>(track), L"trk");
         for (const auto& [first, last] : SegmentRanges(track)) {
             writer.Open(segment, L"trkseg");
             for (std::size_t i = first; i < last; ++i) writer.Child(TrackPoint11(track.points[i]), L"trkpt");
@@ -219,27 +244,8 @@ gpx10::Gpx_t MakeGpx10Root(const ImportedContent_t& content, const std::wstring&
             gpx10::latitudeType(xml::Decimal_t(box.south)), gpx10::longitudeType(xml::Decimal_t(box.west)),
             gpx10::latitudeType(xml::Decimal_t(box.north)), gpx10::longitudeType(xml::Decimal_t(box.east)));
     for (const auto& waypoint : content.waypoints) root.wpt.push_back(Wpt10(waypoint));
-    for (const auto& route : content.routes) {
-        gpx10::Rte_t rte;
-        if (route.name) rte.name = xml::String_t(*route.name);
-        if (const auto address = MakeLinkAddress(route.link)) rte.url = xml::String_t(*address);
-        for (const auto& point : route.points) rte.rtept.push_back(Wpt10(point));
-        root.rte.push_back(std::move(rte));
-    }
-    for (const auto& track : content.tracks) {
-        gpx10::Trk_t trk;
-        if (track.name) trk.name = xml::String_t(*track.name);
-        if (const auto address = MakeLinkAddress(track.link)) trk.url = xml::String_t(*address);
-        for (const auto& [first, last] : SegmentRanges(track)) {
-            gpx10::TrackSeg_t segment;
-            segment.trkpt.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i)
-                segment.trkpt.push_back(
-                    TrackPoint<gpx10::TrackPoint_t, gpx10::latitudeType>(track.points[i], Longitude10));
-            trk.trkseg.push_back(std::move(segment));
-        }
-        root.trk.push_back(std::move(trk));
-    }
+    for (const auto& route : content.routes) root.rte.push_back(RouteOf<gpx10::Rte_t>(route, Wpt10));
+    for (const auto& track : content.tracks) root.trk.push_back(TrackOf<gpx10::Trk_t>(track, TrackPoint10));
     return root;
 }
 

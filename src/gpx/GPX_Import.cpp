@@ -64,7 +64,7 @@ ImportedWaypoint_t CommonWaypoint(const Point_t& point)
     return waypoint;
 }
 
-ImportedWaypoint_t Waypoint11(const gpx11::wptType& point)
+ImportedWaypoint_t WaypointOf(const gpx11::wptType& point)
 {
     ImportedWaypoint_t waypoint = CommonWaypoint(point);
     if (!point.link.empty()) waypoint.link = point.link.front().href.Get();
@@ -72,7 +72,7 @@ ImportedWaypoint_t Waypoint11(const gpx11::wptType& point)
     return waypoint;
 }
 
-ImportedWaypoint_t Waypoint10(const gpx10::Wpt_t& point)
+ImportedWaypoint_t WaypointOf(const gpx10::Wpt_t& point)
 {
     ImportedWaypoint_t waypoint = CommonWaypoint(point);
     waypoint.link = Text(point.url);
@@ -80,7 +80,7 @@ ImportedWaypoint_t Waypoint10(const gpx10::Wpt_t& point)
 }
 
 template <class Point_t>
-ImportedTrackPoint_t TrackPoint(const Point_t& point)
+ImportedTrackPoint_t CommonTrackPoint(const Point_t& point)
 {
     ImportedTrackPoint_t out;
     out.lat = point.lat.Get();
@@ -89,6 +89,36 @@ ImportedTrackPoint_t TrackPoint(const Point_t& point)
     out.time = Value(point.time);
     return out;
 }
+
+ImportedTrackPoint_t TrackPointOf(const gpx11::wptType& point)
+{
+    ImportedTrackPoint_t out = CommonTrackPoint(point);
+    if (const auto* extension = gpxx2::FindExtension<gpxx2::TrackPointExtension_t>(Entries(point.extensions))) {
+        out.depth = Value(extension->Depth);
+        out.temperature = Value(extension->Temperature);
+    }
+    return out;
+}
+
+// GPX 1.0 has no extensions to import: extension elements standing in its records are passed over.
+ImportedTrackPoint_t TrackPointOf(const gpx10::TrackPoint_t& point) { return CommonTrackPoint(point); }
+
+// The first link of a route or track, as text.
+std::wstring LinkOf(const gpx11::routeOrTrackType& route)
+{
+    return route.link.empty() ? std::wstring() : route.link.front().href.Get();
+}
+
+std::wstring LinkOf(const gpx10::RouteOrTrack_t& route) { return Text(route.url); }
+
+// A route without a name, or one its extension says was named automatically.
+bool AutoNamed(const gpx11::rteType& route)
+{
+    const auto* extension = gpxx2::FindExtension<gpxx2::RouteExtension_t>(Entries(route.extensions));
+    return !route.name.IsSet() || (extension && extension->IsAutoNamed.Get());
+}
+
+bool AutoNamed(const gpx10::Rte_t& route) { return !route.name.IsSet(); }
 
 // The track points of the next segment: those bound straight for the import (when the points
 // were bound so), then the record's own.
@@ -131,8 +161,35 @@ void EndSegment(ImportedTrack_t& track, std::size_t start)
     if (start > 0 && track.points.size() > start) track.segmentStarts.push_back(start);
 }
 
-ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSource_t& source);
-ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_t& source);
+// What an import takes from a root of either version.
+template <class Root>
+ImportedContent_t ContentOfRootWith(const Root& root, ImportSegmentSource_t& source)
+{
+    ImportedContent_t content;
+    for (const auto& point : root.wpt) content.waypoints.push_back(WaypointOf(point));
+    for (const auto& route : root.rte) {
+        if (route.rtept.empty()) continue;
+        ImportedRoute_t imported;
+        imported.name = Value(route.name);
+        imported.autoNamed = AutoNamed(route);
+        imported.link = LinkOf(route);
+        for (const auto& point : route.rtept) imported.points.push_back(WaypointOf(point));
+        content.routes.push_back(std::move(imported));
+    }
+    for (const auto& track : root.trk) {
+        ImportedTrack_t imported;
+        imported.name = Value(track.name);
+        imported.link = LinkOf(track);
+        for (const auto& segment : track.trkseg) {
+            const std::size_t start = imported.points.size();
+            source.StartSegment(imported.points);
+            for (const auto& point : segment.trkpt) imported.points.push_back(TrackPointOf(point));
+            EndSegment(imported, start);
+        }
+        if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
+    }
+    return content;
+}
 
 } // namespace
 
@@ -180,86 +237,16 @@ namespace detail {
 ImportedContent_t ContentOfRoot(const gpx11::gpxType& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound)
 {
     ImportSegmentSource_t source(bound);
-    return ImportContent11(root, source);
+    return ContentOfRootWith(root, source);
 }
 
 ImportedContent_t ContentOfRoot(const gpx10::Gpx_t& root, std::vector<std::vector<ImportedTrackPoint_t>>* bound)
 {
     ImportSegmentSource_t source(bound);
-    return ImportContent10(root, source);
+    return ContentOfRootWith(root, source);
 }
 
 } // namespace detail
-
-namespace {
-
-ImportedContent_t ImportContent11(const gpx11::gpxType& root, ImportSegmentSource_t& source)
-{
-    ImportedContent_t content;
-    for (const gpx11::wptType& point : root.wpt) content.waypoints.push_back(Waypoint11(point));
-    for (const gpx11::rteType& route : root.rte) {
-        if (route.rtept.empty()) continue;
-        ImportedRoute_t imported;
-        imported.name = Value(route.name);
-        const auto* extension = gpxx2::FindExtension<gpxx2::RouteExtension_t>(Entries(route.extensions));
-        imported.autoNamed = !route.name.IsSet() || (extension && extension->IsAutoNamed.Get());
-        if (!route.link.empty()) imported.link = route.link.front().href.Get();
-        for (const gpx11::wptType& point : route.rtept) imported.points.push_back(Waypoint11(point));
-        content.routes.push_back(std::move(imported));
-    }
-    for (const gpx11::trkType& track : root.trk) {
-        ImportedTrack_t imported;
-        imported.name = Value(track.name);
-        if (!track.link.empty()) imported.link = track.link.front().href.Get();
-        for (const gpx11::trksegType& segment : track.trkseg) {
-            const std::size_t start = imported.points.size();
-            source.StartSegment(imported.points);
-            for (const gpx11::wptType& point : segment.trkpt) {
-                ImportedTrackPoint_t out = TrackPoint(point);
-                if (const auto* extension =
-                        gpxx2::FindExtension<gpxx2::TrackPointExtension_t>(Entries(point.extensions))) {
-                    out.depth = Value(extension->Depth);
-                    out.temperature = Value(extension->Temperature);
-                }
-                imported.points.push_back(out);
-            }
-            EndSegment(imported, start);
-        }
-        if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
-    }
-    return content;
-}
-
-// GPX 1.0 has no extensions to import: extension elements standing in its records are passed over.
-ImportedContent_t ImportContent10(const gpx10::Gpx_t& root, ImportSegmentSource_t& source)
-{
-    ImportedContent_t content;
-    for (const gpx10::Wpt_t& point : root.wpt) content.waypoints.push_back(Waypoint10(point));
-    for (const gpx10::Rte_t& route : root.rte) {
-        if (route.rtept.empty()) continue;
-        ImportedRoute_t imported;
-        imported.name = Value(route.name);
-        imported.autoNamed = !route.name.IsSet();
-        imported.link = Text(route.url);
-        for (const gpx10::Wpt_t& point : route.rtept) imported.points.push_back(Waypoint10(point));
-        content.routes.push_back(std::move(imported));
-    }
-    for (const gpx10::Trk_t& track : root.trk) {
-        ImportedTrack_t imported;
-        imported.name = Value(track.name);
-        imported.link = Text(track.url);
-        for (const gpx10::TrackSeg_t& segment : track.trkseg) {
-            const std::size_t start = imported.points.size();
-            source.StartSegment(imported.points);
-            for (const gpx10::TrackPoint_t& point : segment.trkpt) imported.points.push_back(TrackPoint(point));
-            EndSegment(imported, start);
-        }
-        if (!imported.points.empty()) content.tracks.push_back(std::move(imported));
-    }
-    return content;
-}
-
-} // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> SegmentRanges(const ImportedTrack_t& track)
 {

@@ -3,9 +3,18 @@
 #include "glo/GLO_Exception.h"
 #include "xml/XML_Exception.h"
 #include "xml/XML_String.h"
+#include "xml/XML_XercesUser.h"
 
 #include <xercesc/dom/DOMError.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLMsgLoader.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <memory>
+#include <string>
 
 namespace xml {
 
@@ -19,13 +28,29 @@ std::string DomErrorHandler_t::FormatMessage(Severity_t severity, const std::str
     return (severity == Severity_t::kFatalError ? "Fatal Error: " : "Error: ") + detail;
 }
 
+bool DomErrorHandler_t::IsSchemaLocationFault(const XMLCh* message)
+{
+    // The parser's own text for that fault, from its message catalogue.
+    static const std::u16string kText = [] {
+        const XercesUser_t user;  // the catalogue needs the platform, which a caller may not have started
+        XMLCh text[512] = {};
+        const std::unique_ptr<xercesc::XMLMsgLoader> loader(
+            xercesc::XMLPlatformUtils::loadMsgSet(xercesc::XMLUni::fgXMLErrDomain));
+        if (!loader || !loader->loadMsg(xercesc::XMLErrs::BadSchemaLocation, text, 511)) return std::u16string();
+        return std::u16string(text);
+    }();
+    return message && !kText.empty() && xercesc::XMLString::equals(message, kText.c_str());
+}
+
 bool DomErrorHandler_t::handleError(const xercesc::DOMError& error)
 {
     Severity_t severity;
     switch (error.getSeverity()) {
     case xercesc::DOMError::DOM_SEVERITY_WARNING: return true;
     case xercesc::DOMError::DOM_SEVERITY_ERROR: severity = Severity_t::kError; break;
-    case xercesc::DOMError::DOM_SEVERITY_FATAL_ERROR: severity = Severity_t::kFatalError; break;
+    case xercesc::DOMError::DOM_SEVERITY_FATAL_ERROR:
+        severity = IsSchemaLocationFault(error.getMessage()) ? Severity_t::kError : Severity_t::kFatalError;
+        break;
     default: severity = Severity_t::kFatalError; break;
     }
     if (!failed_) {

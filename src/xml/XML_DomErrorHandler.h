@@ -59,6 +59,12 @@ public:
         }
     }
 
+    // The parser's message is its complaint that an xsi:schemaLocation does not hold pairs of
+    // namespace and address. The parser stops there as at a fault of the XML itself, but a schema
+    // location is only a hint about the document's schemas: the document is taken as one that
+    // breaks its schemas (an error, not a fatal error).
+    static bool IsSchemaLocationFault(const XMLCh* message);
+
     // "Error: " or "Fatal Error: ", then "\nFile Path: <uri>, line: <l>, char: <c>" when the
     // location has a URI, then "\nMessage: <message>" when there is one.
     static std::string FormatMessage(Severity_t severity, const std::string& uri, std::uint64_t line,

@@ -66,7 +66,9 @@ public:
     void error(const xercesc::SAXParseException& e) override { Keep(DomErrorHandler_t::Severity_t::kError, e); }
     void fatalError(const xercesc::SAXParseException& e) override
     {
-        Keep(DomErrorHandler_t::Severity_t::kFatalError, e);
+        Keep(DomErrorHandler_t::IsSchemaLocationFault(e.getMessage()) ? DomErrorHandler_t::Severity_t::kError
+                                                                      : DomErrorHandler_t::Severity_t::kFatalError,
+             e);
     }
     void resetErrors() override {}
 
@@ -120,7 +122,9 @@ SaxReader_t::Handler_t::Handler_t(const NamespaceMap_t& namespaces)
         parser_->setFeature(XMLUni::fgXercesLoadSchema, false);
         parser_->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
         parser_->setProperty(XMLUni::fgXercesSecurityManager, &securityManager_);
-        parser_->setFeature(XMLUni::fgXercesSchema, true);
+        // Without schemas a document's schema attributes (xsi:schemaLocation) are plain
+        // attributes, as the DOM parser takes them.
+        parser_->setFeature(XMLUni::fgXercesSchema, !namespaces.empty());
         parser_->setFeature(XMLUni::fgSAX2CoreValidation, true);
         if (namespaces.empty())
             parser_->setFeature(XMLUni::fgXercesDynamic, true);

@@ -76,6 +76,11 @@ TEST(GpxKeep, EachFileKeepsItsTimesAndTracksAndSaysWhatItCannotKeep)
     const Case_t cases[] = {
         {"a file without creator opens, with the schema's complaint", KeepGpx11(trk + "<trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>", ""),
          "A -", {"does not follow the GPX schema", "creator"}},
+        {"a schema location without its namespace opens, with the schema's complaint",
+         KeepGpx11(trk + "<trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>",
+                   " creator=\"t\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                   "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1/gpx.xsd\""),
+         "A -", {"does not follow the GPX schema", "schemaLocation does not contain namespace-location pairs"}},
         {"times with an offset, every one of them",
          KeepGpx11(trk + "<trkpt lat=\"1\" lon=\"2\"><time>2017-01-22T17:10:37+01:00</time></trkpt>"
                          "<trkpt lat=\"1\" lon=\"2.1\"><time>2017-01-22T17:10:38-00:30</time></trkpt></trkseg></trk>"),

@@ -101,12 +101,15 @@ inline std::string DescribeImport(const std::function<gpx::ImportedContent_t(std
             for (const auto& w : r.points) waypoint(w);
         }
         for (const auto& t : content.tracks) {
-            out << "trk " << (t.name ? StreamingNarrow(*t.name) : "-") << " " << StreamingNarrow(t.link) << "\n";
+            out << "trk " << (t.name ? StreamingNarrow(*t.name) : "-") << " " << StreamingNarrow(t.link) << " segments at";
+            for (const std::size_t start : t.segmentStarts) out << " " << start;
+            out << "\n";
             for (const auto& p : t.points)
                 out << " p " << p.lat << " " << p.lon << " " << Describe(p.ele) << " "
-                    << (p.time ? p.time->GetSeconds() : -1) << " " << Describe(p.depth) << Describe(p.temperature)
-                    << "\n";
+                    << (p.time ? p.time->GetSeconds() : -1) << "." << (p.time ? p.time->nanoseconds : 0) << " "
+                    << Describe(p.depth) << Describe(p.temperature) << "\n";
         }
+        for (const std::string& w : content.warnings) out << "says " << w << "\n";
     } catch (const glo::Exception_t& e) {
         out << "failed: " << e.what();
     }

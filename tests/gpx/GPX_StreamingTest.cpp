@@ -122,6 +122,10 @@ TEST(GpxStreaming, BadDocumentsFailAsWithTheDom)
                                                "lat=\"1\" lon=\"2\"/></rte></gpx>"},
         {"a root without namespace", "<gpx version=\"1.1\" creator=\"t\"><wpt lat=\"1\" lon=\"2\"><ele>3</ele></wpt></gpx>"},
         {"a longitude of 180 and an empty elevation", kOpen10 + "<wpt lat=\"1\" lon=\"180\"><ele/></wpt></gpx>"},
+        {"a schema location of an odd count of addresses",
+         "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\" xmlns:xsi=\"http://www.w3.org/"
+         "2001/XMLSchema-instance\" xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\"1\" lon=\"2\"/>"
+         "</gpx>"},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,0 +1,15 @@
+#include "gpx/GPX_RecordFields.h"
+
+namespace gpx::detail {
+
+void RouteFields_t::WriteFirst(const xml::DomElement_t& element) const
+{
+    name.Write(element, L"name");
+    cmt.Write(element, L"cmt");
+    desc.Write(element, L"desc");
+    src.Write(element, L"src");
+}
+
+void RouteFields_t::WriteNumber(const xml::DomElement_t& element) const { number.Write(element, L"number"); }
+
+} // namespace gpx::detail
