@@ -12,16 +12,17 @@
 #include <cstring>
 #include <memory>
 
+// Marks memory unaddressable for AddressSanitizer (and addressable again); nothing without it.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/asan_interface.h>
-#define FUZZ_WORK_AREA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define FUZZ_WORK_AREA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define FUZZ_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define FUZZ_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #endif
 #endif
-#ifndef FUZZ_WORK_AREA_POISON
-#define FUZZ_WORK_AREA_POISON(p, n) ((void)(p), (void)(n))
-#define FUZZ_WORK_AREA_UNPOISON(p, n) ((void)(p), (void)(n))
+#ifndef FUZZ_POISON
+#define FUZZ_POISON(p, n) ((void)(p), (void)(n))
+#define FUZZ_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace fuzzsupport {
@@ -33,7 +34,7 @@ public:
     WorkArea_t& operator=(const WorkArea_t&) = delete;
     ~WorkArea_t()
     {
-        if (storage_) FUZZ_WORK_AREA_UNPOISON(storage_.get(), capacity_);
+        if (storage_) FUZZ_UNPOISON(storage_.get(), capacity_);
     }
 
     // n bytes (a multiple of 8, so that the area is 8-byte aligned) set to fill; valid until the
@@ -41,12 +42,12 @@ public:
     std::uint8_t* Get(std::size_t n, std::uint8_t fill = 0)
     {
         if (n > capacity_) {
-            if (storage_) FUZZ_WORK_AREA_UNPOISON(storage_.get(), capacity_);
+            if (storage_) FUZZ_UNPOISON(storage_.get(), capacity_);
             capacity_ = n > 2 * capacity_ ? n : 2 * capacity_;
             storage_.reset(new std::uint8_t[capacity_]);
         }
-        FUZZ_WORK_AREA_UNPOISON(storage_.get(), capacity_);
-        FUZZ_WORK_AREA_POISON(storage_.get(), capacity_ - n);
+        FUZZ_UNPOISON(storage_.get(), capacity_);
+        FUZZ_POISON(storage_.get(), capacity_ - n);
         std::uint8_t* area = storage_.get() + (capacity_ - n);
         std::memset(area, fill, n);
         return area;

@@ -10,6 +10,8 @@
 // a kept block is poisoned until it is handed out again, so a use after it was freed is too.
 // Call UseRecyclingXercesMemory from LLVMFuzzerInitialize, before anything starts the parser.
 
+#include "FUZZ_WorkArea.h"
+
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -20,18 +22,6 @@
 #include <map>
 #include <new>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#define FUZZ_XERCES_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define FUZZ_XERCES_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#endif
-#endif
-#ifndef FUZZ_XERCES_POISON
-#define FUZZ_XERCES_POISON(p, n) ((void)(p), (void)(n))
-#define FUZZ_XERCES_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace fuzzsupport {
 
@@ -47,7 +37,7 @@ public:
                 unsigned char* block = kept->second.back();
                 kept->second.pop_back();
                 keptBytes_ -= size;
-                FUZZ_XERCES_UNPOISON(block, kHeader + size);
+                FUZZ_UNPOISON(block, kHeader + size);
                 return block + kHeader;
             }
         }
@@ -69,7 +59,7 @@ public:
         if (size >= kLarge && keptBytes_ + size <= kKeptLimit) {
             kept_[size].push_back(block);
             keptBytes_ += size;
-            FUZZ_XERCES_POISON(block, kHeader + size);
+            FUZZ_POISON(block, kHeader + size);
             return;
         }
         ::operator delete(block);
