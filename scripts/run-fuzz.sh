@@ -57,7 +57,9 @@ run_one() {
   local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
   rm -f "$logs/$name.failed" "$logs/$name.rate"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # -print_funcs=0: no "NEW_FUNC" lines, whose symbolizer (started at the first new function)
+  # costs seconds of a short run; the inputs and what they reach are the same.
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_funcs=0 \
        -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}" > "$logs/$name.log" 2>&1; then
     # libFuzzer's final statistics: executions in all and per second.
     local runs rate

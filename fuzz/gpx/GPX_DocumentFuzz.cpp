@@ -4,6 +4,7 @@
 // whole-document reader (the same records or the same error), and the import read straight from
 // the text against the import of the document's records; a difference aborts.
 
+#include "FUZZ_XercesMemory.h"
 #include "GPX_SchemaFiles.h"
 #include "GPX_StreamingCompare.h"
 #include "gpx/GPX_Document.h"
@@ -35,6 +36,13 @@ void GpxFuzzExpectSame(const std::string& a, const std::string& b, const char* w
 }
 
 } // namespace
+
+// The parser's large blocks recycled from input to input (see FUZZ_XercesMemory.h).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::UseRecyclingXercesMemory();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

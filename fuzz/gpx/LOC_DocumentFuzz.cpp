@@ -1,5 +1,6 @@
 // LOC documents from memory, validated against the LOC schema and written back.
 
+#include "FUZZ_XercesMemory.h"
 #include "GPX_SchemaFiles.h"
 #include "loc/LOC_Document.h"
 #include "xml/XML_Exception.h"
@@ -8,6 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The parser's large blocks recycled from input to input (see FUZZ_XercesMemory.h).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::UseRecyclingXercesMemory();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

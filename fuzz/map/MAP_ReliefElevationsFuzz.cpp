@@ -1,8 +1,9 @@
 // Fuzz target: the elevations hill shading reads, of any DEM subfile of a small fixture map.
 // Every usable level is looked up over a grid of positions across its box and a little beyond,
 // one by one (the row decoder) and through a tile cache of two entries (whole tiles decoded and
-// evicted as the lookups go). Neither may crash, hang or allocate without bound, and where both
-// give an answer it is the same.
+// evicted as the lookups go; emptied for every level, its memory kept from input to input).
+// Neither may crash, hang or allocate without bound, and where both give an answer it is the
+// same.
 //
 // Input: the DEM subfile.
 
@@ -13,6 +14,7 @@
 
 #include "support/SUP_MapDem.h"
 #include "FUZZ_Check.h"
+#include "FUZZ_DemLevel.h"
 
 #include <cstdint>
 
@@ -22,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     support::DemMap_t m;
     if (m.Open(support::Bytes_t(data, data + size)) != MDB_OK) return 0;
     for (std::uint8_t level = 0; level < 2; ++level) {
-        if (MDB_dem_tile_count(&m.map, level) == 0 || m.Select(level) != MDB_OK) continue;
+        if (MDB_dem_tile_count(&m.map, level) == 0 || fuzzsupport::SelectDemLevel(m, level) != MDB_OK) continue;
         const MDB_dem_level_type& lv = m.map.dem.levels[level];
-        MDB_dem_cache_type cache;
+        // A cache of the process, emptied for each level: its entries keep their memory.
+        static MDB_dem_cache_type* caches = new MDB_dem_cache_type[2];
+        MDB_dem_cache_type& cache = caches[level];
         if (MDB_dem_cache_alloc(&cache, 2) != MDB_OK) continue;
         const std::int64_t height = static_cast<std::int64_t>(lv.box.north) - lv.box.south;
         const std::int64_t width =

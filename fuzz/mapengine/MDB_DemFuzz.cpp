@@ -17,6 +17,8 @@
 
 #include "support/SUP_MapDem.h"
 #include "FUZZ_Check.h"
+#include "FUZZ_DemLevel.h"
+#include "FUZZ_WorkArea.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +32,17 @@ int OneMap(std::uint32_t previous, const MDB_box_type*, MDB_map_type** map, void
     return MDB_OK;
 }
 
+// Every sample of the row just decoded within MAXVAL. Not traced for coverage: the check of
+// up to 65535 samples a row would cost more than the decoding it checks, and tells the fuzzer
+// nothing of the reader.
+__attribute__((no_sanitize("coverage"))) bool RowWithinMaxval(const MDB_dem_info_type& dem)
+{
+    const MDB_dem_coder_type* c = dem.coder;
+    for (std::uint32_t x = 1; x <= c->width; ++x)  // 32 bits: a width of 65535 must end the loop
+        if (dem.row[x] > c->maxval) return false;
+    return true;
+}
+
 int AnyRows(const MDB_dem_grid_out_type*, void*)
 {
     return MDB_OK;
@@ -37,7 +50,9 @@ int AnyRows(const MDB_dem_grid_out_type*, void*)
 
 void ThroughTheCache(MDB_map_type* map, const MDB_dem_level_type& lv)
 {
-    MDB_dem_cache_type cache;
+    // A cache of the process, emptied for each level: its entries keep their memory.
+    static MDB_dem_cache_type* kept = new MDB_dem_cache_type;
+    MDB_dem_cache_type& cache = *kept;
     if (MDB_dem_cache_alloc(&cache, 2) != MDB_OK) return;
     std::vector<std::int32_t> out(3 * 4 * 4), work(64);
     MDB_dem_grid_type rq;
@@ -76,11 +91,13 @@ void Profile(MDB_map_type* map)
 {
     const MDB_box_type& b = map->box;
     const MDB_position_type line[] = {{b.north, b.west}, {b.south / 2 + b.north / 2, b.west / 2 + b.east / 2}, {b.south, b.east}};
-    std::vector<std::uint64_t> work(1 << 14);
+    static fuzzsupport::WorkArea_t* area = new fuzzsupport::WorkArea_t;
+    const std::size_t workSize = std::size_t{8} << 14;
+    std::uint8_t* work = area->Get(workSize);
     std::vector<std::int32_t> samples(24);
     MDB_elev_profile_cfg_type cfg;
-    cfg.work = work.data();
-    cfg.work_size = static_cast<std::uint32_t>(work.size() * 8);
+    cfg.work = work;
+    cfg.work_size = static_cast<std::uint32_t>(workSize);
     cfg.map = ProfileMap;
     cfg.map_user = map;
     cfg.map_by_id = ProfileById;
@@ -105,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (count == 0) continue;
         fuzzsupport::Require(count <= 588u + 4u * 0xFFFF, "work space bounded by the 16-bit tile width");
         for (std::uint32_t extra : {0u, 0x10000u}) {
-            if (m.Select(level, extra) != MDB_OK) continue;
+            if (fuzzsupport::SelectDemLevel(m, level, extra) != MDB_OK) continue;
             const MDB_dem_level_type& lv = m.map.dem.levels[level];
             const std::int64_t height = static_cast<std::int64_t>(lv.box.north) - lv.box.south;
             const std::int64_t width =
@@ -126,9 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::uint16_t row = 0; row < 64; ++row) {
                     const int status = MDB_dem_load_row(&m.map, tile, row);
                     if (status != MDB_OK) break;
-                    const MDB_dem_coder_type* c = m.map.dem.coder;
-                    for (std::uint32_t x = 1; x <= c->width; ++x)  // 32 bits: a width of 65535 must end the loop
-                        fuzzsupport::Require(m.map.dem.flat || m.map.dem.row[x] <= c->maxval, "sample within MAXVAL");
+                    fuzzsupport::Require(m.map.dem.flat || RowWithinMaxval(m.map.dem), "sample within MAXVAL");
                 }
         }
     }

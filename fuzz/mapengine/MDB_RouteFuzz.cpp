@@ -14,6 +14,7 @@
 #include "mapengine/queries/MDB_RouteContext.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 
+#include "FUZZ_WorkArea.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_RoadNetwork.h"
 
@@ -163,9 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int sb = MDB_road_pos_at_node(&slot, b, &pb);
         if (!RouteFuzzStatusOk(sa) || !RouteFuzzStatusOk(sb)) std::abort();
         if (sa == MDB_OK && sb == MDB_OK) {
-            // The work area with guard bytes behind it, in its own allocation (ASan sees the rest).
+            // The work area with guard bytes behind it, at the end of an allocation (ASan sees
+            // the rest).
             const std::size_t area = 24000 + 1000 * (data[7] >> 7);
-            std::vector<std::uint8_t> buffer(area + 32, 0x5A);
+            static fuzzsupport::WorkArea_t* driverArea = new fuzzsupport::WorkArea_t;
+            std::uint8_t* buffer = driverArea->Get(area + 32, 0x5A);
             MDB_route_result_type* result = nullptr;
             // The same map once more as a bridge map of another family (its boundary nodes, if
             // any, then lead into it through the road finder) and as a map the search is offered.
@@ -188,10 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 };
                 extra.map_search_data = reinterpret_cast<std::uintptr_t>(&slot);
             }
-            const int st = MDB_route_driver(&slot, &pa, &slot, &pb, nullptr, 0, buffer.data(), area, &cfg, nullptr, nullptr, 0,
+            const int st = MDB_route_driver(&slot, &pa, &slot, &pb, nullptr, 0, buffer, area, &cfg, nullptr, nullptr, 0,
                                             &result, nullptr, (data[3] & 0x80) ? RouteFuzzLegDelay : nullptr, data[3], &extra);
             if (!RouteFuzzStatusOk(st)) std::abort();
-            for (std::size_t i = area; i < buffer.size(); ++i)
+            for (std::size_t i = area; i < area + 32; ++i)
                 if (buffer[i] != 0x5A) std::abort();
             if (st == MDB_OK && !MDB_route_result_recs(result, area)) std::abort();
         }
@@ -206,13 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // The calculation entry over the same map.
         RouteFuzzSupply_t supply{&map};
-        std::vector<std::uint8_t> buffer(1u << 17);
+        static fuzzsupport::WorkArea_t* calcArea = new fuzzsupport::WorkArea_t;
+        const std::size_t calcSize = 1u << 17;
+        std::uint8_t* calcBuffer = calcArea->Get(calcSize);
         MDB_route_req_type req;
         req.start = q.pos;
         req.end = {(m.nodes[data[6] % m.nodes.size()].pos.lat - 3) * 256, (m.nodes[data[6] % m.nodes.size()].pos.lon + 4) * 256};
         req.search_radius = 100;
-        req.work_buffer = buffer.data();
-        req.work_size = static_cast<std::uint32_t>(buffer.size());
+        req.work_buffer = calcBuffer;
+        req.work_size = static_cast<std::uint32_t>(calcSize);
         req.cfg = &cfg;
         req.map_supply = RouteFuzzSupplyMap;
         req.user_data = reinterpret_cast<std::uintptr_t>(&supply);

@@ -3,6 +3,7 @@
 // root read is written back. Only the layer's own errors may come out, and the streaming reader
 // must give what the DOM reader gives.
 
+#include "FUZZ_XercesMemory.h"
 #include "XML_TestBinding.h"
 #include "glo/GLO_Exception.h"
 #include "xml/XML_Exception.h"
@@ -62,6 +63,13 @@ void ExpectSameReadings(const std::string& bytes, const xml::NamespaceMap_t& nam
 }
 
 } // namespace
+
+// The parser's large blocks recycled from input to input (see FUZZ_XercesMemory.h).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::UseRecyclingXercesMemory();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,5 +1,7 @@
 #include "xml/XML_InputLimits.h"
 
+#include "xml/XML_DomErrorHandler.h"
+
 #include <xercesc/util/BinInputStream.hpp>
 
 #include <memory>
@@ -192,6 +194,15 @@ xercesc::BinInputStream* LimitedInputSource_t::makeStream() const
     xercesc::BinInputStream* inner = inner_.makeStream();
     if (!inner) return nullptr;
     return new LimitedStream_t(inner, limit_, textLimit_, report_);
+}
+
+std::string InputLimitMessage(const InputLimitReport_t& report, const std::string& systemId, std::size_t markupLimit,
+                              std::size_t textLimit)
+{
+    return DomErrorHandler_t::FormatMessage(
+        DomErrorHandler_t::Severity_t::kFatalError, systemId, report.line, report.column,
+        report.text ? "a text longer than " + std::to_string(textLimit) + " characters"
+                    : "a tag (with its attributes) longer than " + std::to_string(markupLimit) + " characters");
 }
 
 } // namespace xml

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace xml {
 
@@ -36,6 +37,12 @@ private:
     std::size_t textLimit_;
     InputLimitReport_t& report_;
 };
+
+// The fatal error of an input stopped at its limit, at the place the report names: "a tag (with
+// its attributes) longer than <markupLimit> characters" or "a text longer than <textLimit>
+// characters".
+std::string InputLimitMessage(const InputLimitReport_t& report, const std::string& systemId, std::size_t markupLimit,
+                              std::size_t textLimit);
 
 } // namespace xml
 

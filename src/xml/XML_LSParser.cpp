@@ -3,10 +3,13 @@
 #include "xml/XML_Exception.h"
 #include "xml/XML_Grammars.h"
 #include "xml/XML_IStream.h"
+#include "xml/XML_InputLimits.h"
+#include "xml/XML_SaxReader.h"
 #include "xml/XML_String.h"
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4DOMLSInput.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -171,16 +174,30 @@ xercesc::DOMDocument* LSParser_t::Parse(xercesc::DOMLSInput* input)
 {
     xercesc::DOMDocument* document = nullptr;
     depthFilter_.Reset();
+    // The parser holds a whole tag, and a whole text, in memory: the input ends at the first one
+    // past the streaming reader's limits (a text's UTF-8 bytes: up to three for each UTF-16 unit),
+    // and that, not the cut, is the document's fault.
+    InputLimitReport_t limit;
+    xercesc::Wrapper4DOMLSInput inner(input, nullptr, false);
+    LimitedInputSource_t source(inner, kMarkupSizeLimit, 3 * kTextSizeLimit, limit);
+    xercesc::Wrapper4InputSource limited(&source, false);
+    const auto throwIfCut = [&] {
+        if (limit.exceeded)
+            throw Exception_t(__FILE__, __LINE__,
+                              InputLimitMessage(limit, ToNarrow(inner.getSystemId()), kMarkupSizeLimit, kTextSizeLimit));
+    };
     try {
-        document = errorHandler_.Guard([&] { return parser_->parse(input); });
+        document = errorHandler_.Guard([&] { return parser_->parse(&limited); });
     } catch (const xercesc::OutOfMemoryException&) {
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: out of memory");
     } catch (const Exception_t&) {
+        throwIfCut();
         if (!depthFilter_.Exceeded()) throw;
         throw Exception_t(__FILE__, __LINE__,
                           "Fatal Error: \nMessage: elements nested more than " +
                               std::to_string(kElementDepthLimit) + " deep");
     }
+    throwIfCut();
     if (!document || !document->getDocumentElement())
         throw Exception_t(__FILE__, __LINE__, "Fatal Error: \nMessage: the document has no root element");
     return document;

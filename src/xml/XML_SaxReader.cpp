@@ -394,12 +394,7 @@ xercesc::DOMElement* SaxReader_t::Handler_t::Parse(xercesc::DOMLSInput* input, E
     // The input ended early for a tag too long: that, not the end, is the document's fault.
     if (limit_.exceeded)
         throw Exception_t(__FILE__, __LINE__,
-                          DomErrorHandler_t::FormatMessage(
-                              DomErrorHandler_t::Severity_t::kFatalError,
-                              ToNarrow(wrapped.getSystemId()), limit_.line, limit_.column,
-                              limit_.text ? "a text longer than " + std::to_string(kTextSizeLimit) + " characters"
-                                          : "a tag (with its attributes) longer than " +
-                                                std::to_string(kMarkupSizeLimit) + " characters"));
+                          InputLimitMessage(limit_, ToNarrow(wrapped.getSystemId()), kMarkupSizeLimit, kTextSizeLimit));
     ThrowIfFailed();
     xercesc::DOMElement* root = document_->getDocumentElement();
     if (!root || !open_.empty() || claimed_)

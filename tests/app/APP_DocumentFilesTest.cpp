@@ -7,6 +7,7 @@
 
 #include "app/shell/APP_Document.h"
 #include "pal/PAL_FileReplace.h"
+#include "support/SUP_KilledWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -252,26 +253,12 @@ TEST(AppDocumentFiles, SavesKilledHalfWayLeaveOneTemporaryAtMostAndNoneAfterTheN
     const auto started = std::chrono::steady_clock::now();
     app::Document_t::WriteSnapshot(b);
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    const auto window = static_cast<unsigned>(std::max<long long>(20000, 4 * micros));
-    std::mt19937 random(35);
     int leftBehind = 0;
-    for (int round = 0; round < 100; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned i = 0;; ++i) {
-                try {
-                    app::Document_t::WriteSnapshot(i % 2 ? a : b);
-                } catch (...) {
-                    ::_exit(3);
-                }
-            }
-        }
-        ::usleep(static_cast<useconds_t>(random() % window));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+    support::KilledWriter_t writer;
+    writer.seed = 35;
+    writer.windowMicros = static_cast<unsigned>(std::max<long long>(20000, 4 * micros));
+    writer.write = [&](unsigned i) { app::Document_t::WriteSnapshot(i % 2 ? a : b); };
+    writer.check = [&](int round) {
         const std::string user = support::ReadFile(folder + "DOZ.udb");
         ASSERT_TRUE(user == a.userBytes || user == b.userBytes) << "round " << round << ": " << user.size() << " bytes";
         const std::size_t temporaries = Temporaries(dir.Path()).size();
@@ -283,7 +270,8 @@ TEST(AppDocumentFiles, SavesKilledHalfWayLeaveOneTemporaryAtMostAndNoneAfterTheN
         app::Document_t next(folder, "WPT", 10);
         EXPECT_EQ(temporaries, next.RemoveStaleTemporaries(now));
         ASSERT_TRUE(Temporaries(dir.Path()).empty()) << "round " << round;
-    }
+    };
+    writer.Run();
     // Some kills came while a temporary was being written.
     EXPECT_GT(leftBehind, 0);
 }

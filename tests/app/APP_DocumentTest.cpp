@@ -5,6 +5,7 @@
 
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "support/SUP_KilledWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -392,26 +393,13 @@ TEST_F(AppDocument, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFiles)
     const auto started = std::chrono::steady_clock::now();
     app::Document_t::WriteSnapshot(a);
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    const auto window = static_cast<unsigned>(std::max<long long>(20000, 6 * micros));
-    std::mt19937 random(24);
     int completedRounds = 0;
-    for (int round = 0; round < 100; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned i = 0;; ++i) {
-                try {
-                    app::Document_t::WriteSnapshot(i % 2 ? a : b);
-                } catch (...) {
-                    ::_exit(3);
-                }
-            }
-        }
-        ::usleep(static_cast<useconds_t>(round % 10 == 9 ? 8 * window : random() % window));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+    support::KilledWriter_t writer;
+    writer.seed = 24;
+    writer.windowMicros = static_cast<unsigned>(std::max<long long>(20000, 6 * micros));
+    writer.everyTenthLong = true;
+    writer.write = [&](unsigned i) { app::Document_t::WriteSnapshot(i % 2 ? a : b); };
+    writer.check = [&](int round) {
         const std::string user = support::ReadFile(Folder() + "DOZ.udb");
         const std::string active = support::ReadFile(Folder() + "ActiveRte.udb");
         ASSERT_TRUE(user == a.userBytes || user == b.userBytes) << "round " << round << ": " << user.size() << " bytes";
@@ -419,7 +407,8 @@ TEST_F(AppDocument, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFiles)
         udb::Database_t check("WPT", 10);
         ASSERT_NO_THROW(udb::ReadDatabaseStream(user, check));
         if (user == b.userBytes) ++completedRounds;
-    }
+    };
+    writer.Run();
     // Some rounds got through a whole save of the larger version.
     EXPECT_GT(completedRounds, 0);
 }

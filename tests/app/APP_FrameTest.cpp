@@ -1,6 +1,7 @@
 // APP_FrameTest.cpp - the main frame on the offscreen platform over the demo product, and the
 // program itself started as the user starts it.
 
+#include "APP_ProgramTestSupport.h"
 #include "APP_ShellTestSupport.h"
 
 #include "APP_Application.h"
@@ -962,31 +963,13 @@ TEST(AppPower, TheLowBatteryRuleAndTheSysfsFallback)
 }
 
 // The program as the user starts it.
-class AppProgram : public ::testing::Test {
+class AppProgram : public apptest::ProgramTest_t {
 protected:
     void SetUp() override
     {
         FrameTestWorld_t::Get();
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
-        environment.insert("TARVIK_INSTANCE_DIR", QString::fromStdString(dir / "instance"));
-        environment.insert("TARVIK_SKIP_CAUTION", "1");
-        environment.insert("TARVIK_QUIET_MESSAGES", "1");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        dataFolder = dir / "data/VELMOR/Tarvik/";
+        apptest::ProgramTest_t::SetUp();
     }
-    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& report)
-    {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = environment;
-        if (!report.isEmpty()) env.insert("TARVIK_REPORT_START", report);
-        p->setProcessEnvironment(env);
-        p->start(TARVIK_PROGRAM, arguments);
-        return p;
-    }
-    support::TempDir_t dir;
-    QProcessEnvironment environment;
-    std::string dataFolder;
 };
 
 TEST_F(AppProgram, StartsOnTheDemoDrawsItsMapAndSavesOnClosing)
@@ -1004,9 +987,7 @@ TEST_F(AppProgram, StartsOnTheDemoDrawsItsMapAndSavesOnClosing)
 
 TEST_F(AppProgram, ADamagedUserFileIsMovedAsideAndTheUserTold)
 {
-    ::mkdir((dir / "data").c_str(), 0700);
-    ::mkdir((dir / "data/VELMOR").c_str(), 0700);
-    ::mkdir((dir / "data/VELMOR/Tarvik").c_str(), 0700);
+    MakeDataFolder();
     const std::string garbage = "DvRc\x66\x00 this is not user data at all";
     support::WriteFile(dataFolder + "DOZ.udb", garbage);
     auto p = Start({"/Sim"}, "exit");

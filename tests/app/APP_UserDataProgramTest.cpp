@@ -3,6 +3,7 @@
 // on, a start removes what killed saves left, and a folder another user planted where instances
 // meet does not keep Tarvik from starting.
 
+#include "APP_ProgramTestSupport.h"
 #include "APP_ShellTestSupport.h"
 #include "APP_SingleInstance.h"
 #include "APP_UnsavedClose.h"
@@ -47,28 +48,13 @@ struct UserDataWorld_t {
     }
 };
 
-class AppUserDataProgram : public ::testing::Test {
+class AppUserDataProgram : public apptest::ProgramTest_t {
 protected:
     void SetUp() override
     {
         UserDataWorld_t::Get();
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
-        environment.insert("TARVIK_INSTANCE_DIR", QString::fromStdString(dir / "instance"));
-        environment.insert("TARVIK_SKIP_CAUTION", "1");
-        environment.insert("TARVIK_QUIET_MESSAGES", "1");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        dataFolder = dir / "data/VELMOR/Tarvik/";
-        for (const char* f : {"data", "data/VELMOR", "data/VELMOR/Tarvik"}) ::mkdir((dir / f).c_str(), 0700);
-    }
-    std::unique_ptr<QProcess> Start(const QString& report, const QProcessEnvironment& env)
-    {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment e = env;
-        e.insert("TARVIK_REPORT_START", report);
-        p->setProcessEnvironment(e);
-        p->start(TARVIK_PROGRAM, {"/Sim"});
-        return p;
+        apptest::ProgramTest_t::SetUp();
+        MakeDataFolder();
     }
     // Waits until the program drew its first map (it is then up, its data loaded).
     static bool WaitForFirstMap(QProcess& p, QString& out)
@@ -81,9 +67,6 @@ protected:
         }
         return true;
     }
-    support::TempDir_t dir;
-    QProcessEnvironment environment;
-    std::string dataFolder;
 };
 
 // A track log left in the active-route file goes into the user data at the start: a change not
@@ -94,7 +77,7 @@ TEST_F(AppUserDataProgram, ASigtermOrSighupSavesTheSessionAsExitDoes)
         SCOPED_TRACE(round);
         ::unlink((dataFolder + "DOZ.udb").c_str());
         support::WriteFile(dataFolder + "ActiveRte.udb", apptest::DatabaseBytes(0, {"Log"}));
-        auto p = Start("1", environment);
+        auto p = Start({"/Sim"}, "1");
         QString out;
         ASSERT_TRUE(WaitForFirstMap(*p, out)) << out.toStdString() << p->readAllStandardError().toStdString();
         const int signal = round % 2 ? SIGHUP : SIGTERM;
@@ -124,7 +107,7 @@ TEST_F(AppUserDataProgram, TheStartRemovesTheTemporariesOfKilledSaves)
     const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, stale.c_str(), old, 0));
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, other.c_str(), old, 0));
-    auto p = Start("exit", environment);
+    auto p = Start({"/Sim"}, "exit");
     ASSERT_TRUE(p->waitForFinished(90000));
     EXPECT_EQ(0, p->exitCode()) << p->readAllStandardError().toStdString();
     EXPECT_NE(0, ::access(stale.c_str(), F_OK));
@@ -157,7 +140,7 @@ TEST_F(AppUserDataProgram, AFolderPlantedWhereInstancesMetDoesNotStopTarvik)
         env.insert("TMPDIR", QString::fromStdString(tmp.Path()));
         if (withRuntime) env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
         else env.remove("XDG_RUNTIME_DIR");
-        auto p = Start("exit", env);
+        auto p = Start({"/Sim"}, "exit", env);
         ASSERT_TRUE(p->waitForFinished(90000));
         const std::string err = p->readAllStandardError().toStdString();
         EXPECT_EQ(0, p->exitCode()) << err;

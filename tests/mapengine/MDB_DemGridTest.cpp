@@ -218,21 +218,30 @@ struct Cached_t {
 TEST(DemCache, HoldsWholeTilesAsTheDecoderGivesThem)
 {
     Cached_t c(DemGridHills());
-    for (std::int32_t tile = 0; tile < 9; ++tile) {
-        SCOPED_TRACE(tile);
-        MDB_dem_cached_type* t = c.Get(tile);
-        ASSERT_NE(t, nullptr);
-        const std::uint32_t tr = static_cast<std::uint32_t>(tile) / 3, tc = static_cast<std::uint32_t>(tile) % 3;
-        EXPECT_EQ(t->width, tc == 2 ? 3 : 5);
-        EXPECT_EQ(t->height, tr == 2 ? 3 : 4);
-        EXPECT_EQ((t->flags & MDB_DEM_CACHED_LAST_ROW) != 0, tr == 2);
-        EXPECT_EQ((t->flags & MDB_DEM_CACHED_LAST_COL) != 0, tc == 2);
-        EXPECT_EQ(t->map_id, c.m.map.map_id);
-        for (std::uint32_t r = 0; r < t->height; ++r)
-            for (std::uint32_t col = 0; col < t->width; ++col) {
-                const std::int32_t want = support::DemDecodedSample(c.built, c.desc, 0, tr * 4 + r, tc * 5 + col);
-                EXPECT_EQ(t->values[r * t->width + col], want == support::kDemNoData ? MDB_DEM_NO_SAMPLE : want);
+    // Twice: the second time after the cache was set up again with as many entries (emptied,
+    // its entries keeping the memory of tiles of other sizes).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::int32_t tile = 0; tile < 9; ++tile) {
+            SCOPED_TRACE(tile);
+            if (pass == 1 && tile == 0) {
+                ASSERT_EQ(MDB_dem_cache_alloc(&c.cache, 4), MDB_OK);
+                EXPECT_EQ(c.cache.tree.count, 0u);
+                EXPECT_EQ(c.cache.count, 4u);
             }
+            MDB_dem_cached_type* t = c.Get(tile);
+            ASSERT_NE(t, nullptr);
+            const std::uint32_t tr = static_cast<std::uint32_t>(tile) / 3, tc = static_cast<std::uint32_t>(tile) % 3;
+            EXPECT_EQ(t->width, tc == 2 ? 3 : 5);
+            EXPECT_EQ(t->height, tr == 2 ? 3 : 4);
+            EXPECT_EQ((t->flags & MDB_DEM_CACHED_LAST_ROW) != 0, tr == 2);
+            EXPECT_EQ((t->flags & MDB_DEM_CACHED_LAST_COL) != 0, tc == 2);
+            EXPECT_EQ(t->map_id, c.m.map.map_id);
+            for (std::uint32_t r = 0; r < t->height; ++r)
+                for (std::uint32_t col = 0; col < t->width; ++col) {
+                    const std::int32_t want = support::DemDecodedSample(c.built, c.desc, 0, tr * 4 + r, tc * 5 + col);
+                    EXPECT_EQ(t->values[r * t->width + col], want == support::kDemNoData ? MDB_DEM_NO_SAMPLE : want);
+                }
+        }
     }
     // Four entries for nine tiles: every entry is in use and in the tree.
     EXPECT_EQ(c.cache.tree.count, 4u);

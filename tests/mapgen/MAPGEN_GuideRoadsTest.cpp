@@ -7,6 +7,7 @@
 #include "DemoImage.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "MAPGEN_ProductMaps.h"
 
 #include "support/SUP_MapFiles.h"
 #include "support/TestSupport.h"
@@ -35,22 +36,17 @@ TEST(MapgenGuideRoads, NodeDataOfRealRoads)
         SCOPED_TRACE(x.file);
         const std::string path = data + x.file;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " (the shared data folder is absent)";
-        const mapgen::Extract_t e = mapgen::ReadOsm(path);
-        support::TempDir_t scratch;
-        mapgen::Options_t options;
-        options.folder = scratch / "product";
-        options.columns = x.columns;
-        options.rows = x.rows;
-        const mapgen::Summary_t s = mapgen::MakeProduct(e, options);
+        const mapgentest::MadeProduct_t made(path, x.columns, x.rows);
+        const mapgen::Extract_t& e = made.extract;
+        const mapgen::Summary_t& s = made.summary;
         ASSERT_EQ(x.columns * x.rows, s.maps.size());
         unsigned withData = 0, nodesPlaced = 0, roads = 0, misplaced = 0;
         for (std::size_t i = 0; i < s.maps.size(); ++i) {
             const support::RnMap_t& plan = s.plans[i];
             roads += static_cast<unsigned>(plan.roads.size());
-            MDB_map_type map;
-            MDB_map_location location;
-            location.image = std::make_shared<demo::ImageFiles_t>(s.maps[i].image);
-            ASSERT_EQ(MDB_OK, MDB_open_map(&map, plan.name.c_str(), plan.name.c_str(), location));
+            mapgentest::ProductMap_t opened(s, i);
+            ASSERT_EQ(MDB_OK, opened.opened);
+            MDB_map_type& map = opened.map;
             std::map<std::uint32_t, std::vector<std::size_t>> piecesOf;
             for (std::size_t p = 0; p < plan.pieces.size(); ++p) piecesOf[plan.pieces[p].road].push_back(p);
             for (std::uint32_t r : plan.roads) {
@@ -85,7 +81,6 @@ TEST(MapgenGuideRoads, NodeDataOfRealRoads)
                     }
                 }
             }
-            MDB_close_map(&map);
         }
         // Most roads lie in one piece of a map.
         EXPECT_GT(2 * withData, roads);

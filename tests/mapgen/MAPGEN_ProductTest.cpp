@@ -7,6 +7,7 @@
 #include "MAPGEN_RoadMapCheck.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "MAPGEN_ProductMaps.h"
 
 #include "mapengine/queries/MDB_LabelRead.h"
 #include "mapengine/objects/MDB_Levels.h"
@@ -264,22 +265,17 @@ TEST(MapgenProduct, RoutingDataInTheImages)
         SCOPED_TRACE(x.file);
         const std::string path = kData + x.file;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " (the shared data folder is absent)";
-        const mapgen::Extract_t e = mapgen::ReadOsm(path);
-        support::TempDir_t scratch;
-        mapgen::Options_t options;
-        options.folder = scratch / "product";
-        options.columns = x.columns;
-        options.rows = x.rows;
-        const mapgen::Summary_t s = mapgen::MakeProduct(e, options);
+        const mapgentest::MadeProduct_t made(path, x.columns, x.rows);
+        const mapgen::Extract_t& e = made.extract;
+        const mapgen::Summary_t& s = made.summary;
         ASSERT_EQ(x.columns * x.rows, s.maps.size());
         std::set<std::uint32_t> junctions;
         std::uint64_t metres = 0;
         for (std::size_t i = 0; i < s.maps.size(); ++i) {
             const support::RnMap_t& plan = s.plans[i];
-            MDB_map_type map;
-            MDB_map_location location;
-            location.image = std::make_shared<demo::ImageFiles_t>(s.maps[i].image);
-            ASSERT_EQ(MDB_OK, MDB_open_map(&map, plan.name.c_str(), plan.name.c_str(), location));
+            mapgentest::ProductMap_t opened(s, i);
+            ASSERT_EQ(MDB_OK, opened.opened);
+            MDB_map_type& map = opened.map;
             MDB_map_info_type info;
             EXPECT_EQ(MDB_OK, MDB_get_map_info(&map, &info, 0, nullptr));
             EXPECT_EQ(MDB_MAPINFO_ROUTABLE | MDB_MAPINFO_ROUTING_GRAPH | MDB_MAPINFO_ROADS,
@@ -304,7 +300,6 @@ TEST(MapgenProduct, RoutingDataInTheImages)
                 }
                 EXPECT_GE(pieces, 1u) << "road " << r;
             }
-            MDB_close_map(&map);
         }
         EXPECT_FALSE(junctions.empty());
     }

@@ -7,6 +7,7 @@
 #include "MAPGEN_RoadMapCheck.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "MAPGEN_ProductMaps.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
 
@@ -365,22 +366,17 @@ TEST(MapgenRoadModel, EveryExtractsRoadsAreTheProductsRoads)
         if (!std::filesystem::exists(path)) continue;
         ++read;
         const std::map<std::int64_t, ModelWay_t> model = ReadModel(path);
-        const mapgen::Extract_t e = mapgen::ReadOsm(path);
-        support::TempDir_t scratch;
-        mapgen::Options_t options;
-        options.folder = scratch / "product";
-        options.columns = x.columns;
-        options.rows = x.rows;
-        const mapgen::Summary_t s = mapgen::MakeProduct(e, options);
+        const mapgentest::MadeProduct_t made(path, x.columns, x.rows);
+        const mapgen::Extract_t& e = made.extract;
+        const mapgen::Summary_t& s = made.summary;
         std::map<std::int64_t, ProductWay_t> product;
         for (std::size_t i = 0; i < s.maps.size(); ++i) {
             const support::RnMap_t& plan = s.plans[i];
             std::map<std::uint32_t, std::int64_t> wayOfRoad;  // NET offset -> OSM way
             for (std::uint32_t r : plan.roads) wayOfRoad[plan.roadOffsets[r]] = e.roadWays[r];
-            MDB_map_type map;
-            MDB_map_location location;
-            location.image = std::make_shared<demo::ImageFiles_t>(s.maps[i].image);
-            ASSERT_EQ(MDB_OK, MDB_open_map(&map, plan.name.c_str(), plan.name.c_str(), location));
+            mapgentest::ProductMap_t opened(s, i);
+            ASSERT_EQ(MDB_OK, opened.opened);
+            MDB_map_type& map = opened.map;
             for (const support::RnNode_t& n : plan.nodes) {
                 MDB_node_type node;
                 MDB_route_rec_type rec;
@@ -415,7 +411,6 @@ TEST(MapgenRoadModel, EveryExtractsRoadsAreTheProductsRoads)
                     if (drivable && oneWay != 0 && (oneWay > 0) != before) ++p.wrongWay;
                 }
             }
-            MDB_close_map(&map);
         }
         unsigned roads = 0, oneWays = 0, unplaced = 0;
         for (const auto& [id, m] : model) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 namespace support {
@@ -375,8 +376,17 @@ std::int32_t DemDecodedSample(const DemBuilt_t& built, const DemDesc_t& desc, st
     return t.expected.at(static_cast<std::size_t>(row % th) * t.width + col % tw);
 }
 
-int DemMap_t::Open(const Bytes_t& dem, std::uint32_t mapId)
+namespace {
+
+// The map's subfiles other than the DEM, of one map id: built once, since the DEM is a file of
+// its own beside them (fuzz targets open a map for every input).
+const BuiltMap_t& DemMapWithoutDem(std::uint32_t mapId)
 {
+    static std::mutex lock;
+    static std::map<std::uint32_t, BuiltMap_t> built;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto it = built.find(mapId);
+    if (it != built.end()) return it->second;
     MapDesc_t d;
     d.mapId = mapId;
     d.levels = {{1, 18}, {0, 24}};
@@ -387,9 +397,18 @@ int DemMap_t::Open(const Bytes_t& dem, std::uint32_t mapId)
     child.points.push_back({0x2F, 10, -10, 0});
     top.children.push_back(child);
     d.subdivs.push_back(top);
-    if (!dem.empty()) d.raw["DEM"] = dem;
-    BuildMap(d).InstallInto(*image);
-    return MDB_open_map(&map, d.name.c_str(), nullptr, MemImage_t::Location(image));
+    return built.emplace(mapId, BuildMap(d)).first->second;
+}
+
+} // namespace
+
+int DemMap_t::Open(const Bytes_t& dem, std::uint32_t mapId)
+{
+    const std::string name = MapDesc_t().name;
+    BuiltMap_t files = DemMapWithoutDem(mapId);
+    if (!dem.empty()) files.files[name + ".DEM"] = dem;
+    files.InstallInto(*image);
+    return MDB_open_map(&map, name.c_str(), nullptr, MemImage_t::Location(image));
 }
 
 int DemMap_t::Select(std::uint8_t level, std::uint32_t extra, std::uint32_t* used)

@@ -10,6 +10,20 @@
 #include <algorithm>
 #include <new>
 
+// Under AddressSanitizer the part of a kept tile memory beyond the tile in it is marked
+// unaddressable, as the end of an allocation of the tile's own size would be.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define MDB_DEM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define MDB_DEM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#endif
+#endif
+#ifndef MDB_DEM_POISON
+#define MDB_DEM_POISON(p, n) ((void)(p), (void)(n))
+#define MDB_DEM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 
 using Node = MDB_tree_node_type;
@@ -319,12 +333,20 @@ bool Same(const MDB_dem_cached_type& t, std::uint32_t mapId, std::uint8_t level,
     return t.map_id == mapId && t.level == level && t.tile == tile;
 }
 
-void Release(Entry* e)
+// The entry holds no tile; its memory stays for the next one.
+void Vacate(Entry* e)
 {
-    std::free(e->tile.values);
-    e->tile.values = nullptr;
     e->tile.flags = 0;
     e->in_use = 0;
+}
+
+void Release(Entry* e)
+{
+    if (e->tile.values) MDB_DEM_UNPOISON(e->tile.values, e->capacity * sizeof(std::int16_t));
+    std::free(e->tile.values);
+    e->tile.values = nullptr;
+    e->capacity = 0;
+    Vacate(e);
 }
 
 // Frees an entry by the clock sweep: starting at the clock, entries used since the clock last
@@ -344,24 +366,32 @@ Entry* Evict(MDB_dem_cache_type* cache)
             MDB_tree_remove(&cache->tree, &key);
         }
         if (cache->last == e) cache->last = nullptr;
-        Release(e);
+        Vacate(e);
         return e;
     }
     return nullptr;
 }
 
-// Decodes every row of the tile into the entry's values.
+// Decodes every row of the tile into the entry's values. A sample equal to the one before it
+// in its row (runs are the common case) takes that one's value without working it out again.
 int Decode(MDB_map_type* map, MDB_dem_cached_type* t)
 {
     for (std::uint16_t r = 0; r < t->height; ++r) {
         int status = MDB_dem_load_row(map, t->tile, r);
         if (status != MDB_OK) return status;
         const std::uint16_t* row = map->dem.row;
+        std::int32_t lastSample = -1;  // samples are 16-bit: none is -1
+        std::int16_t lastValue = 0;
+        std::int16_t* out = t->values + static_cast<std::size_t>(r) * t->width;
         for (std::uint16_t c = 0; c < t->width; ++c) {
-            std::int32_t sample = row[c + 1];
-            MDB_dem_sample_value(map, &sample, &status);
-            if (status != MDB_OK) return status;
-            t->values[static_cast<std::size_t>(r) * t->width + c] = static_cast<std::int16_t>(sample);
+            if (row[c + 1] != lastSample) {
+                std::int32_t sample = row[c + 1];
+                MDB_dem_sample_value(map, &sample, &status);
+                if (status != MDB_OK) return status;
+                lastSample = row[c + 1];
+                lastValue = static_cast<std::int16_t>(sample);
+            }
+            out[c] = lastValue;
         }
     }
     return MDB_OK;
@@ -376,17 +406,27 @@ int Load(MDB_dem_cache_type* cache, MDB_map_type* map, std::int32_t tile, MDB_de
     Entry* e = Evict(cache);
     if (!e) return MDB_NO_ROOM;
     const std::size_t n = static_cast<std::size_t>(w) * h;
-    void* mem = std::malloc(n * sizeof(std::int16_t));
+    // The entry's memory from its last tile serves when it is large enough (tiles of a level
+    // mostly share their size): no allocation for each tile the sweep replaces.
+    void* mem = e->tile.values;
+    if (e->capacity < n) {
+        Release(e);
+        mem = std::malloc(n * sizeof(std::int16_t));
+    }
     while (!mem && cache->tree.count > 0) {
-        // Short of memory: give up one more cached tile and try again. The entry being filled
-        // carries the used mark so that the sweep passes over it.
+        // Short of memory: give up one more cached tile, and its memory, and try again. The
+        // entry being filled carries the used mark so that the sweep passes over it.
         e->tile.flags |= MDB_DEM_CACHED_USED;
         Entry* other = Evict(cache);
         e->tile.flags = 0;
         if (!other || other == e) break;
+        Release(other);
         mem = std::malloc(n * sizeof(std::int16_t));
     }
     if (!mem) return MDB_NO_ROOM;
+    if (mem != e->tile.values) e->capacity = n;
+    MDB_DEM_UNPOISON(mem, e->capacity * sizeof(std::int16_t));
+    MDB_DEM_POISON(static_cast<std::int16_t*>(mem) + n, (e->capacity - n) * sizeof(std::int16_t));
     e->tile.flags = static_cast<std::uint8_t>((lastRow ? MDB_DEM_CACHED_LAST_ROW : 0) |
                                               (lastCol ? MDB_DEM_CACHED_LAST_COL : 0));
     e->tile.level = map->dem.cur_level;
@@ -398,7 +438,7 @@ int Load(MDB_dem_cache_type* cache, MDB_map_type* map, std::int32_t tile, MDB_de
     e->in_use = 1;
     const int status = Decode(map, &e->tile);
     if (status != MDB_OK) {
-        Release(e);
+        Vacate(e);
         return status;
     }
     e->tile.flags |= MDB_DEM_CACHED_USED;
@@ -407,7 +447,7 @@ int Load(MDB_dem_cache_type* cache, MDB_map_type* map, std::int32_t tile, MDB_de
     const int inserted = MDB_tree_insert(&cache->tree, &e->tile, &node);
     cache->pending = nullptr;
     if (inserted != MDB_TREE_MORE) {
-        Release(e);
+        Vacate(e);
         return MDB_BAD_DATA;
     }
     cache->clock = static_cast<std::uint32_t>((e - cache->entries + 1) % cache->count);
@@ -470,6 +510,19 @@ int MDB_dem_cache_clear(MDB_dem_cache_type* cache)
 int MDB_dem_cache_alloc(MDB_dem_cache_type* cache, std::uint32_t n)
 {
     if (!cache || n == 0) return MDB_BAD_DATA;
+    if (cache->count == n) {
+        // As many entries as before: emptied, each keeping its memory for the tiles to come.
+        for (std::uint32_t i = 0; i < n; ++i) {
+            Vacate(&cache->entries[i]);
+            cache->entries[i].node = MDB_tree_node_type{};
+        }
+        cache->clock = 0;
+        cache->last = nullptr;
+        cache->pending = nullptr;
+        MDB_tree_init(&cache->tree, MDB_dem_cache_compare, cache, MDB_dem_cache_slot, cache, nullptr,
+                      sizeof(MDB_dem_cached_type));
+        return MDB_OK;
+    }
     MDB_dem_cache_clear(cache);
     cache->entries = new (std::nothrow) Entry[n];
     if (!cache->entries) return MDB_NO_ROOM;

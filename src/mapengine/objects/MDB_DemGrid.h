@@ -94,6 +94,8 @@ struct MDB_dem_cache_entry_type {
     MDB_tree_node_type node;
     MDB_dem_cached_type tile;
     std::uint8_t in_use = 0;
+    // The samples tile.values has room for: an evicted entry keeps its memory for the next tile.
+    std::size_t capacity = 0;
 };
 
 struct MDB_dem_cache_type {
@@ -114,7 +116,8 @@ int MDB_dem_cache_compare(const void* a, const void* b, void* user);
 // Storage callback: hands out the cache's entry being inserted.
 void* MDB_dem_cache_slot(std::uint32_t size, void* user);
 
-// Sets up n empty entries (releasing the old ones). 0; 1 for n = 0; 2 no memory.
+// Sets up n empty entries (releasing the old ones; a cache of n entries already is emptied and
+// keeps its memory for the tiles to come). 0; 1 for n = 0; 2 no memory.
 int MDB_dem_cache_alloc(MDB_dem_cache_type* cache, std::uint32_t n);
 // Releases every entry's elevations and the entries. 0.
 int MDB_dem_cache_clear(MDB_dem_cache_type* cache);
