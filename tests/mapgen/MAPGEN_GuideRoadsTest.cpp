@@ -37,7 +37,6 @@ TEST(MapgenGuideRoads, NodeDataOfRealRoads)
         const std::string path = data + x.file;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " (the shared data folder is absent)";
         const mapgentest::MadeProduct_t made(path, x.columns, x.rows);
-        const mapgen::Extract_t& e = made.extract;
         const mapgen::Summary_t& s = made.summary;
         ASSERT_EQ(x.columns * x.rows, s.maps.size());
         unsigned withData = 0, nodesPlaced = 0, roads = 0, misplaced = 0;
