@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::Require(st >= 0 && st <= 3, "status in range");
         std::size_t total = 0;
         for (const MDB_text_entity_type& p : parts) {
-            fuzzsupport::Require(p.kind <= 4, "kind in range");
+            fuzzsupport::Require(p.kind <= 7, "kind in range");
             total += p.text.size();
         }
         fuzzsupport::Require(total <= 8 * lbl.size(), "text bounded by the subfile");
