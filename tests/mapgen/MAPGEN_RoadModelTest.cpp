@@ -152,6 +152,11 @@ TEST(MapgenRoadModel, TagsGiveRoadsTheirAccessDirectionAndSpeed)
         const support::RnPos_t first = e.network.junctions[road->junctions.front()];
         EXPECT_EQ(row.oneWay < 0 ? mapgen::ToUnits(47.12) : mapgen::ToUnits(47.10), first.lat);
         if (row.speed >= 0) EXPECT_EQ(row.speed, road->speed);
+        // A roundabout has the roundabout line type and keeps its highway's class.
+        bool roundabout = false;
+        for (const auto& [k, v] : row.tags) roundabout = roundabout || (k == "junction" && (v == "roundabout" || v == "circular"));
+        EXPECT_EQ(roundabout, road->lineType == 0x0C);
+        if (roundabout) EXPECT_EQ(5, road->roadClass);
     }
 }
 

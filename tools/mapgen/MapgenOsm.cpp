@@ -47,6 +47,8 @@ constexpr RoadKind_t kMgRoadKinds[] = {
 
 // A highway=pedestrian way that is tagged open to motor vehicles is a road like a living
 // street; tracks and pedestrian ways are roads for cars only where so tagged (RoadFor below).
+constexpr std::uint8_t kMgRoundaboutLineType = 0x0C;
+
 constexpr RoadKind_t kMgPedestrianKind = {"pedestrian", 1, 0, 0x06, kDetailed, 10};
 
 // Access bits of a road's links: a set bit closes the road to that vehicle type: 0 cars, 6
@@ -218,6 +220,7 @@ struct MgWay_t {
     bool toll;
     std::uint16_t access;
     ExitRoadTags_t exit;
+    bool roundabout = false;  // junction=roundabout or circular: drawn and routed as a roundabout
 };
 
 struct MgRestriction_t {
@@ -364,6 +367,7 @@ private:
         way.exit.destinationRef = MgTag(tags, "destination:ref");
         way.exit.exitTo = MgTag(tags, "exit_to");
         way.oneWay = OneWay(tags, kind);
+        way.roundabout = Roundabout(tags);
         way.kmh = MaxspeedOf(tags);
         way.toll = MgYes(tags.get_value_by_key("toll"));
         // Tracks and pedestrian ways are closed to what their tags do not open them to.
@@ -411,9 +415,14 @@ private:
             // "reversible", "alternating" and the like: both ways, at times.
             if (!std::strcmp(key, "oneway")) return 0;
         }
-        const char* junction = tags.get_value_by_key("junction");
-        if (junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"))) return 1;
+        if (Roundabout(tags)) return 1;
         return !std::strcmp(kind->highway, "motorway") ? 1 : 0;
+    }
+
+    static bool Roundabout(const osmium::TagList& tags)
+    {
+        const char* junction = tags.get_value_by_key("junction");
+        return junction && (!std::strcmp(junction, "roundabout") || !std::strcmp(junction, "circular"));
     }
 
     // The speed limit of a way in km/h, 0 none: maxspeed, else the kind of limit it is posted
@@ -480,7 +489,9 @@ void MgReader_t::Finish()
         }
         road.roadClass = w.kind->roadClass;
         road.level = w.kind->level;
-        road.lineType = w.kind->lineType;
+        // A roundabout keeps its highway's class and level; its line type tells guidance that
+        // it is one (the exits are counted on it).
+        road.lineType = w.roundabout ? kMgRoundaboutLineType : w.kind->lineType;
         road.speed = SpeedCode(w.kind->roadClass, w.kmh);
         road.oneWay = w.oneWay != 0;
         road.toll = w.toll;

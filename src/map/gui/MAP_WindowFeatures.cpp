@@ -45,17 +45,19 @@ std::size_t AreaDrawOrderOf(std::uint16_t type)
 
 constexpr std::size_t kLineOrderCount = 8;
 
-// The line draw order: boundaries and the rest, water, railways, paths, streets, collector roads,
-// main roads and highways last.
+// The line draw order: boundaries and the rest, water, railways, paths and roundabouts, streets,
+// collector roads, ramps, main roads and highways last. A roundabout's name counts as much as a
+// street's, and of two equal names the one placed first keeps the room, so roundabouts come before
+// the streets that meet them: otherwise every street name next to a roundabout hides its name.
 std::size_t LineDrawOrderOf(std::uint16_t type)
 {
     switch (type) {
     case 0x18: case 0x1F: case 0x26: return 1;
     case 0x14: return 2;
-    case 0x16: case 0x0A: case 0x07: return 3;
+    case 0x16: case 0x0A: case 0x07: case 0x0C: return 3;
     case 0x06: return 4;
     case 0x05: case 0x04: return 5;
-    case 0x0C: case 0x08: case 0x09: return 6;
+    case 0x08: case 0x09: return 6;
     case 0x01: case 0x02: case 0x03: case 0x0B: return 7;
     default: return 0;
     }
