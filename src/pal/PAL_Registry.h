@@ -149,6 +149,17 @@ public:
     // false when it did not exist.
     bool DeleteTree(RegKeyId_t parent, const std::string& name);
 
+    // A mark that changes whenever what the store holds may have changed: a write of this store
+    // (also one rolled back) or a commit of another connection to its file. Equal marks mean
+    // that what was read between them still stands, so a reader may keep its result.
+    struct Stamp_t {
+        std::uint64_t generation = 0;
+        std::int64_t dataVersion = -1;
+        bool operator==(const Stamp_t& o) const noexcept { return generation == o.generation && dataVersion == o.dataVersion; }
+        bool operator!=(const Stamp_t& o) const noexcept { return !(*this == o); }
+    };
+    Stamp_t ChangeStamp();
+
     // The work the store's statements have done so far (SQLite virtual machine steps): what a
     // walk costs, for tests and benchmarks.
     std::uint64_t WorkDone();
