@@ -513,6 +513,29 @@ TEST_F(RegistryStore, ReadTreeOfAMissingKeyFailsAndDamagedValuesAreLeftOut)
     EXPECT_EQ(WalkTree(loop, loop.keys[0]), "A{}[B{}[] ]");
 }
 
+TEST_F(RegistryStore, TheChangeStampMovesWithEveryWriteAndOnlyThen)
+{
+    const Registry_t::Stamp_t empty = store_.ChangeStamp();
+    EXPECT_EQ(store_.ChangeStamp(), empty);
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Key");
+    SetBinary(store_, key, "v", "1");
+    const Registry_t::Stamp_t written = store_.ChangeStamp();
+    EXPECT_NE(written, empty);
+    (void)store_.ReadTree(kRootKey);
+    (void)store_.QueryValue(key, "v");
+    (void)store_.CreateKey(kRootKey, "key");  // there already: nothing written
+    EXPECT_EQ(store_.ChangeStamp(), written);
+    {
+        Registry_t::Batch_t batch(store_);
+        SetBinary(store_, key, "v", "2");
+    }
+    const Registry_t::Stamp_t rolledBack = store_.ChangeStamp();
+    EXPECT_NE(rolledBack, written);
+    Registry_t other(path_);
+    SetBinary(other, key, "v", "3");
+    EXPECT_NE(store_.ChangeStamp(), rolledBack);
+}
+
 TEST_F(RegistryStore, OversizedStoredDataIsAnErrorNotAnAllocation)
 {
     const RegKeyId_t key = store_.CreateKey(kRootKey, "Big");
