@@ -68,6 +68,17 @@ void NotMeasured(const char* why)
         std::printf("  goal: %s: not measured (%s)\n", goal, why);
 }
 
+// The stored set read as the avoidance reader did before it took a whole subtree in one
+// statement: key by key (a count, an open and a lookup per value) inside one snapshot of the
+// store. The values read.
+std::size_t ReadKeyByKey(const win::RegKey_t& key)
+{
+    std::size_t values = 0;
+    for (std::uint32_t i = 0; i < key.GetValueCount(); ++i) values += key.TryQueryValue(key.GetValueName(i)) ? 1 : 0;
+    for (std::uint32_t i = 0; i < key.CountSubKeys(); ++i) values += ReadKeyByKey(win::RegKey_t::OpenSubKeyAtReadOnly(key, i));
+    return values;
+}
+
 struct DataSet_t {
     std::string name;
     mapgen::Extract_t extract;
@@ -380,7 +391,12 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         const Clock_t::time_point ts = Clock_t::now();
         app::SaveRouteAvoidances(areas, roads, areaSet, roadSet);
         const double saveMs = MsSince(ts);
+        pal::Registry_t& regStore = roads.GetHandle().Store();
+        const std::uint64_t firstWork = regStore.WorkDone();
+        const Clock_t::time_point tf = Clock_t::now();
         (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+        const double firstMs = MsSince(tf);
+        const std::uint64_t firstSteps = regStore.WorkDone() - firstWork;
         const std::uintmax_t before = StoreBytes(settings / "user.db");
         std::vector<double> runs;
         int links = 0, areaCount = 0;
@@ -393,10 +409,27 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         }
         const bool written = StoreBytes(settings / "user.db") != before;
         const double ms = Median(runs);
+        const std::uint64_t work = regStore.WorkDone();
+        (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+        const std::uint64_t configWork = regStore.WorkDone() - work;
+        std::vector<double> keyRuns;
+        std::size_t keyValues = 0;
+        std::uint64_t keyWork = 0;
+        for (int r = 0; r < kRuns; ++r) {
+            const std::uint64_t w = regStore.WorkDone();
+            const Clock_t::time_point t = Clock_t::now();
+            const pal::Registry_t::Snapshot_t view(regStore);
+            keyValues = ReadKeyByKey(roads) + ReadKeyByKey(areas);
+            keyRuns.push_back(MsSince(t));
+            keyWork = regStore.WorkDone() - w;
+        }
         std::printf("  goal: GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write: %.1f ms "
-                    "(%d links and %d areas in the configuration; the set saved in %.0f ms), %s; %s, %s\n",
-                    ms, links, areaCount, saveMs, Verdict(ms < 5), written ? "the store was written" : "no store write",
-                    Verdict(!written));
+                    "(median of %d over the unchanged store, %llu store steps each; %d links and %d areas in the configuration; "
+                    "the set saved in %.0f ms), %s; %s, %s; the first read after the save, in one statement: %.1f ms, %llu store "
+                    "steps; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
+                    ms, kRuns, static_cast<unsigned long long>(configWork), links, areaCount, saveMs, Verdict(ms < 5),
+                    written ? "the store was written" : "no store write", Verdict(!written), firstMs,
+                    static_cast<unsigned long long>(firstSteps), Median(keyRuns), keyValues, static_cast<unsigned long long>(keyWork));
     }
     return 0;
 }

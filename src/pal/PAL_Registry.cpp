@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -52,7 +53,7 @@ const char* const kSchema =
 
 enum Sql_t : std::size_t {
     kFindKey, kKeyExists, kInsertKey, kListKeys, kListValues, kParentOf, kChildKeys, kDataVersion,
-    kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kSqlCount
+    kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kReadTree, kSqlCount
 };
 
 // A child is never the root (id 1) nor its own parent: as every key has one parent, what is
@@ -76,6 +77,18 @@ const std::array<const char*, kSqlCount> kSql = {
     " AND NOT EXISTS(SELECT 1 FROM keys WHERE parent = ?1 AND id <> ?1)",
     // Only ever run on a key whose sub-keys are gone: the cascade then reaches its values only.
     "DELETE FROM keys WHERE id = ?1 AND id <> 1",
+    // Every key below ?1 by the parent links (UNION stops at a key met before, so a damaged
+    // loop ends), each with its values, in no particular order: a sort here would carry every
+    // value's data through the sorter. A blob longer than ?2 bytes is not loaded (its length is
+    // read from the record alone): NULL with its length. Text (only ever written by others) is
+    // loaded unless ?3.
+    "WITH RECURSIVE sub(id) AS (SELECT id FROM keys WHERE id = ?1"
+    " UNION SELECT k.id FROM keys k JOIN sub s ON k.parent = s.id WHERE k.id <> s.id AND k.id > 1)"
+    " SELECT k.id, k.parent, k.name, k.fold, v.id, v.name, v.type,"
+    " CASE WHEN typeof(v.data) = 'blob' THEN CASE WHEN length(v.data) <= ?2 THEN v.data END"
+    " WHEN typeof(v.data) <> 'text' OR ?3 = 0 THEN v.data END,"
+    " CASE WHEN typeof(v.data) = 'blob' THEN length(v.data) ELSE -1 END"
+    " FROM sub s JOIN keys k ON k.id = s.id LEFT JOIN vals v ON v.key = k.id",
 };
 
 // Listings of this many keys are kept: a depth-first walk keeps the whole path.
@@ -302,6 +315,7 @@ public:
             db_.Fail(rc, writing_);
         }
         std::int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
+        int Type(int col) { return sqlite3_column_type(stmt_, col); }
         bool IsNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
         std::string Bytes(int col)
         {
@@ -656,6 +670,116 @@ std::string Registry_t::EnumValue(RegKeyId_t key, std::uint32_t index)
     throw RegistryError_t(kRegNoMoreItems, "registry: no value at index " + std::to_string(index));
 }
 
+const RegTreeKey_t* RegTree_t::SubKey(const RegTreeKey_t& key, const std::string& name) const
+{
+    for (const std::size_t i : key.subKeys)
+        if (keys[i].name == name) return &keys[i];
+    const std::string fold = FoldRegistryName(name);
+    for (const std::size_t i : key.subKeys)
+        if (FoldRegistryName(keys[i].name) == fold) return &keys[i];
+    return nullptr;
+}
+
+const RegData_t* RegTree_t::Value(const RegTreeKey_t& key, const std::string& name)
+{
+    for (const auto& [valueName, data] : key.values)
+        if (valueName == name) return &data;
+    const std::string fold = FoldRegistryName(name);
+    for (const auto& [valueName, data] : key.values)
+        if (FoldRegistryName(valueName) == fold) return &data;
+    return nullptr;
+}
+
+RegTree_t Registry_t::ReadTree(RegKeyId_t key)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    RegTree_t tree;
+    Db_t* db = Reader();
+    if (db == nullptr) {
+        if (key != kRootKey) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+        tree.keys.push_back(RegTreeKey_t{kRootKey, std::string(), {}, {}});
+        return tree;
+    }
+    // What the rows give besides the tree: each key's parent and fold, each value's id.
+    struct Row_t {
+        RegKeyId_t parent = 0;
+        std::string fold;
+        std::vector<std::int64_t> valueIds;
+    };
+    std::unordered_map<RegKeyId_t, std::size_t> index;
+    std::vector<Row_t> rows;
+    const auto read = [&](bool skipText) {
+        index.clear();
+        rows.clear();
+        tree.keys.clear();
+        Db_t::Stmt_t stmt(*db, kReadTree, false);
+        stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(kMaxValueBytes)).Bind(3, std::int64_t(skipText ? 1 : 0));
+        RegKeyId_t last = 0;
+        std::size_t at = 0;
+        while (stmt.Step()) {
+            const RegKeyId_t id = stmt.Int(0);
+            if (tree.keys.empty() || id != last) {
+                last = id;
+                const auto [it, added] = index.emplace(id, tree.keys.size());
+                at = it->second;
+                if (added) {
+                    tree.keys.push_back(RegTreeKey_t{id, stmt.Bytes(2), {}, {}});
+                    rows.push_back(Row_t{stmt.Int(1), stmt.Bytes(3), {}});
+                }
+            }
+            if (stmt.IsNull(4)) continue;
+            const std::int64_t type = stmt.Int(6);
+            if (stmt.Type(6) != SQLITE_INTEGER || type < 0 || type > UINT32_MAX || stmt.IsNull(7)) {
+                const std::string why = !stmt.IsNull(7)  ? std::string("no value type")
+                                        : stmt.Int(8) < 0 ? std::string("text data that may be too long to read")
+                                                          : std::to_string(stmt.Int(8)) + " bytes of data";
+                std::fprintf(stderr, "registry %s: value \"%s\" of key \"%s\" left out: %s\n", path_.c_str(),
+                             stmt.Bytes(5).c_str(), tree.keys[at].name.c_str(), why.c_str());
+                continue;
+            }
+            tree.keys[at].values.emplace_back(stmt.Bytes(5), RegData_t{static_cast<std::uint32_t>(type), stmt.Bytes(7)});
+            rows[at].valueIds.push_back(stmt.Int(4));
+        }
+    };
+    try {
+        read(false);
+    } catch (const RegistryError_t& e) {
+        // Text beyond the length limit stops the statement: read again without any text.
+        if (e.Code() != kRegBadDatabase) throw;
+        read(true);
+    }
+    const auto top = index.find(key);
+    if (top == index.end()) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+    // The key read goes first.
+    if (top->second != 0) {
+        const std::size_t moved = top->second;
+        std::swap(tree.keys[0], tree.keys[moved]);
+        std::swap(rows[0], rows[moved]);
+        index[tree.keys[moved].id] = moved;
+        index[key] = 0;
+    }
+    // Values in creation order; sub-keys sorted by fold, as enumeration gives them. The key
+    // read is never linked below another: in a damaged loop it may be its descendant's child.
+    for (std::size_t i = 0; i < tree.keys.size(); ++i) {
+        std::vector<std::int64_t>& ids = rows[i].valueIds;
+        if (std::is_sorted(ids.begin(), ids.end())) continue;
+        std::vector<std::size_t> order(ids.size());
+        for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return ids[x] < ids[y]; });
+        std::vector<std::pair<std::string, RegData_t>> values;
+        values.reserve(order.size());
+        for (const std::size_t j : order) values.push_back(std::move(tree.keys[i].values[j]));
+        tree.keys[i].values = std::move(values);
+    }
+    for (std::size_t i = 1; i < tree.keys.size(); ++i) {
+        const auto parent = index.find(rows[i].parent);
+        if (parent != index.end()) tree.keys[parent->second].subKeys.push_back(i);
+    }
+    for (RegTreeKey_t& k : tree.keys)
+        std::sort(k.subKeys.begin(), k.subKeys.end(), [&](std::size_t x, std::size_t y) { return rows[x].fold < rows[y].fold; });
+    return tree;
+}
+
 std::optional<RegData_t> Registry_t::QueryValue(RegKeyId_t key, const std::string& name)
 {
     CheckName(name, kMaxValueNameBytes, false);
@@ -734,6 +858,15 @@ bool Registry_t::DeleteTree(RegKeyId_t parent, const std::string& name)
     }
     batch.Commit();
     return true;
+}
+
+Registry_t::Stamp_t Registry_t::ChangeStamp()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Stamp_t stamp;
+    stamp.generation = generation_;
+    if (Db_t* db = Reader()) stamp.dataVersion = db->DataVersion();
+    return stamp;
 }
 
 std::uint64_t Registry_t::WorkDone()

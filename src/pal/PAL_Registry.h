@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -78,6 +79,23 @@ struct RegData_t {
     std::string bytes;
 };
 
+// A key and everything below it as one read returns it: keys[0] is the key read, every key
+// names its sub-keys (indices into keys) in enumeration order and holds its values in creation order.
+struct RegTreeKey_t {
+    RegKeyId_t id = 0;
+    std::string name;
+    std::vector<std::size_t> subKeys;
+    std::vector<std::pair<std::string, RegData_t>> values;
+};
+
+struct RegTree_t {
+    std::vector<RegTreeKey_t> keys;
+    // The sub-key of that name (compared as key names are), or null.
+    const RegTreeKey_t* SubKey(const RegTreeKey_t& key, const std::string& name) const;
+    // The value of that name (compared as value names are), or null.
+    static const RegData_t* Value(const RegTreeKey_t& key, const std::string& name);
+};
+
 // The key-name folding used for comparison and sort order: upper case, by Unicode code point for
 // valid UTF-8 (C.UTF-8 rules), byte by byte (ASCII only) for anything else.
 std::string FoldRegistryName(const std::string& name);
@@ -112,6 +130,13 @@ public:
     std::string EnumKey(RegKeyId_t key, std::uint32_t index);
     std::string EnumValue(RegKeyId_t key, std::uint32_t index);
 
+    // The key with all its sub-keys and values, however deep, read by one statement: one
+    // consistent state of the store, at the cost of one walk instead of one lookup per name.
+    // A value the store cannot hand out (a type that is no registry type, data longer than
+    // kMaxValueBytes) is left out and named on the standard error output. A deleted key
+    // throws kRegKeyDeleted; a hive without a file reads as an empty root.
+    RegTree_t ReadTree(RegKeyId_t key);
+
     // Empty when the value does not exist.
     std::optional<RegData_t> QueryValue(RegKeyId_t key, const std::string& name);
     // Replaces type and data; a replaced value keeps its place in the enumeration order.
@@ -123,6 +148,17 @@ public:
     // Deletes a sub-key with everything below it in one transaction, however deep the tree;
     // false when it did not exist.
     bool DeleteTree(RegKeyId_t parent, const std::string& name);
+
+    // A mark that changes whenever what the store holds may have changed: a write of this store
+    // (also one rolled back) or a commit of another connection to its file. Equal marks mean
+    // that what was read between them still stands, so a reader may keep its result.
+    struct Stamp_t {
+        std::uint64_t generation = 0;
+        std::int64_t dataVersion = -1;
+        bool operator==(const Stamp_t& o) const noexcept { return generation == o.generation && dataVersion == o.dataVersion; }
+        bool operator!=(const Stamp_t& o) const noexcept { return !(*this == o); }
+    };
+    Stamp_t ChangeStamp();
 
     // The work the store's statements have done so far (SQLite virtual machine steps): what a
     // walk costs, for tests and benchmarks.

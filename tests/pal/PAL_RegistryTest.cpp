@@ -400,6 +400,142 @@ TEST_F(RegistryStore, ADamagedTreeCannotMakeAWalkLoop)
     EXPECT_EQ(RegistryCodeOf([&] { reopened.OpenKey(100, "self"); }), pal::kRegNotFound);
 }
 
+// The tree below key as the key-by-key calls give it: "name{value=bytes,...}[sub-keys]".
+std::string WalkByKeys(Registry_t& store, RegKeyId_t key, const std::string& name)
+{
+    std::string out = name + "{";
+    for (const std::string& value : ValueNames(store, key)) {
+        const auto data = store.QueryValue(key, value);
+        out += value + "=" + std::to_string(data->type) + ":" + data->bytes + ",";
+    }
+    out += "}[";
+    for (const std::string& sub : SubKeys(store, key)) out += WalkByKeys(store, store.OpenKey(key, sub), sub) + " ";
+    return out + "]";
+}
+
+std::string WalkTree(const pal::RegTree_t& tree, const pal::RegTreeKey_t& key)
+{
+    std::string out = key.name + "{";
+    for (const auto& [name, data] : key.values) out += name + "=" + std::to_string(data.type) + ":" + data.bytes + ",";
+    out += "}[";
+    for (const std::size_t i : key.subKeys) out += WalkTree(tree, tree.keys[i]) + " ";
+    return out + "]";
+}
+
+TEST_F(RegistryStore, ReadTreeGivesTheSubtreeAsTheKeyByKeyCallsDo)
+{
+    // Names with SQL wildcards and the separators of paths and values, siblings of the key read
+    // whose names a prefix or LIKE match would take for it, and a sub-key of the same name below them.
+    const RegKeyId_t parent = store_.CreateKey(kRootKey, "Software");
+    const RegKeyId_t top = store_.CreateKey(parent, "Top");
+    for (const char* sibling : {"Top_", "Top%", "TOPX", "T_p", "%"}) {
+        const RegKeyId_t other = store_.CreateKey(parent, sibling);
+        SetBinary(store_, store_.CreateKey(other, "Inner"), "outside", "no");
+    }
+    const RegKeyId_t inner = store_.CreateKey(top, "Inner");
+    for (const char* name : {"delta", "50%_off", "A_b", "Ab", "%", "_", "a.b/c"}) {
+        const RegKeyId_t sub = store_.CreateKey(inner, name);
+        SetBinary(store_, sub, std::string(name) + "\\value", name);
+        store_.CreateKey(sub, "leaf");
+    }
+    for (const char* name : {"zulu", "%", "_", "a\\b", "Yankee"}) SetBinary(store_, top, name, std::string("v") + name);
+    store_.SetValue(top, "empty", pal::kRegString, "", 0);
+    const std::uint32_t dword = 0x01020304;
+    store_.SetValue(top, "number", pal::kRegDword, &dword, sizeof dword);
+
+    const pal::RegTree_t tree = store_.ReadTree(top);
+    ASSERT_FALSE(tree.keys.empty());
+    EXPECT_EQ(tree.keys[0].id, top);
+    EXPECT_EQ(WalkTree(tree, tree.keys[0]), WalkByKeys(store_, top, "Top"));
+    EXPECT_EQ(tree.keys.size(), 1u + 1u + 7u * 2u);
+    for (const pal::RegTreeKey_t& key : tree.keys)
+        for (const auto& value : key.values) EXPECT_NE(value.first, "outside") << key.name;
+
+    // Names are found as the store finds them, without regard to case; wildcards are plain characters.
+    const pal::RegTreeKey_t* found = tree.SubKey(tree.keys[0], "inner");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(tree.SubKey(*found, "A_B")->name, "A_b");
+    EXPECT_EQ(tree.SubKey(*found, "A%"), nullptr);
+    EXPECT_EQ(tree.SubKey(*found, "__"), nullptr);
+    EXPECT_EQ(pal::RegTree_t::Value(tree.keys[0], "YANKEE")->bytes, "vYankee");
+    EXPECT_EQ(pal::RegTree_t::Value(tree.keys[0], "a\\B")->bytes, "va\\b");
+    EXPECT_EQ(pal::RegTree_t::Value(tree.keys[0], "a%"), nullptr);
+
+    // The root reads whole; one statement whatever the size, so far less work than the walk.
+    EXPECT_EQ(WalkTree(store_.ReadTree(kRootKey), store_.ReadTree(kRootKey).keys[0]), WalkByKeys(store_, kRootKey, ""));
+    Registry_t fresh(path_);
+    (void)WalkByKeys(fresh, top, "Top");
+    const std::uint64_t walk = fresh.WorkDone();
+    (void)fresh.ReadTree(top);
+    EXPECT_LT(fresh.WorkDone() - walk, walk);
+}
+
+TEST_F(RegistryStore, ReadTreeOfAMissingKeyFailsAndDamagedValuesAreLeftOut)
+{
+    // No file: the root is empty, any other key is gone, and nothing is created.
+    EXPECT_TRUE(store_.ReadTree(kRootKey).keys[0].subKeys.empty());
+    EXPECT_EQ(RegistryCodeOf([&] { store_.ReadTree(2); }), pal::kRegKeyDeleted);
+    struct stat st;
+    EXPECT_NE(::stat(path_.c_str(), &st), 0);
+
+    const RegKeyId_t gone = store_.CreateKey(kRootKey, "Gone");
+    store_.DeleteKey(kRootKey, "Gone");
+    EXPECT_EQ(RegistryCodeOf([&] { store_.ReadTree(gone); }), pal::kRegKeyDeleted);
+    EXPECT_EQ(RegistryCodeOf([&] { store_.ReadTree(9999); }), pal::kRegKeyDeleted);
+
+    // A type that is no number or out of range, data beyond the limit (a blob, or text as
+    // another writer may leave it): left out and named.
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Damaged");
+    for (const char* name : {"good", "text type", "negative type", "huge type", "big", "long text", "last"})
+        SetBinary(store_, key, name, name);
+    RawSql(path_, "UPDATE vals SET type = 'x' WHERE name = 'text type';"
+                  "UPDATE vals SET type = -1 WHERE name = 'negative type';"
+                  "UPDATE vals SET type = 4294967296 WHERE name = 'huge type';"
+                  "UPDATE vals SET data = zeroblob(8000000) WHERE name = 'big';"
+                  "UPDATE vals SET data = CAST(zeroblob(3000000) AS TEXT) WHERE name = 'long text'");
+    Registry_t reopened(path_);
+    ::testing::internal::CaptureStderr();
+    const pal::RegTree_t tree = reopened.ReadTree(key);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> names;
+    for (const auto& value : tree.keys[0].values) names.push_back(value.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"good", "last"}));
+    for (const char* name : {"text type", "negative type", "huge type", "\"big\"", "8000000 bytes", "long text"})
+        EXPECT_NE(log.find(name), std::string::npos) << name << " in: " << log;
+
+    // A damaged loop below the key (the key hung below its own child) ends, the key not repeated.
+    const RegKeyId_t a = store_.CreateKey(kRootKey, "A");
+    const RegKeyId_t b = store_.CreateKey(a, "B");
+    RawSql(path_, "UPDATE keys SET parent = " + std::to_string(b) + " WHERE id = " + std::to_string(a));
+    Registry_t looped(path_);
+    const pal::RegTree_t loop = looped.ReadTree(a);
+    ASSERT_EQ(loop.keys.size(), 2u);
+    EXPECT_EQ(WalkTree(loop, loop.keys[0]), "A{}[B{}[] ]");
+}
+
+TEST_F(RegistryStore, TheChangeStampMovesWithEveryWriteAndOnlyThen)
+{
+    const Registry_t::Stamp_t empty = store_.ChangeStamp();
+    EXPECT_EQ(store_.ChangeStamp(), empty);
+    const RegKeyId_t key = store_.CreateKey(kRootKey, "Key");
+    SetBinary(store_, key, "v", "1");
+    const Registry_t::Stamp_t written = store_.ChangeStamp();
+    EXPECT_NE(written, empty);
+    (void)store_.ReadTree(kRootKey);
+    (void)store_.QueryValue(key, "v");
+    (void)store_.CreateKey(kRootKey, "key");  // there already: nothing written
+    EXPECT_EQ(store_.ChangeStamp(), written);
+    {
+        Registry_t::Batch_t batch(store_);
+        SetBinary(store_, key, "v", "2");
+    }
+    const Registry_t::Stamp_t rolledBack = store_.ChangeStamp();
+    EXPECT_NE(rolledBack, written);
+    Registry_t other(path_);
+    SetBinary(other, key, "v", "3");
+    EXPECT_NE(store_.ChangeStamp(), rolledBack);
+}
+
 TEST_F(RegistryStore, OversizedStoredDataIsAnErrorNotAnAllocation)
 {
     const RegKeyId_t key = store_.CreateKey(kRootKey, "Big");

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 namespace app {
 
@@ -15,21 +17,32 @@ namespace {
 
 const win::RegKey_t::KeyCreator_t kAvoidCreate;
 
+// Reading takes the whole set from the store in one read (RegTree_t) and makes the records
+// from it. An item with a value or key missing is read again through its key, where the gaps
+// are filled with their defaults.
+struct AvoidIncomplete_t {};
+
+// An item in the tree read.
+struct AvoidNode_t {
+    const pal::RegTree_t* tree;
+    const pal::RegTreeKey_t* key;
+};
+
 // A value as stored, or its default written where it is missing. A value of another type or
 // size throws win::RegError_t.
-// Reading first walks the whole set inside one consistent view of the store, which is several
-// times faster than a view per statement but cannot write: a missing value or key then stops
-// that walk (AvoidIncomplete_t) and a second one fills the gaps.
-struct AvoidIncomplete_t {};
-thread_local bool avoidViewWalk = false;
-
 template <class T>
 T AvoidValue(const win::RegKey_t& key, const std::string& name, const T& fallback)
 {
     if (const auto data = key.TryQueryValue(name)) return win::detail::DecodeValue<T>(name, *data);
-    if (avoidViewWalk) throw AvoidIncomplete_t{};
     win::detail::WriteValue(key, name, fallback);
     return fallback;
+}
+
+template <class T>
+T AvoidValue(const AvoidNode_t& node, const std::string& name, const T&)
+{
+    if (const pal::RegData_t* data = pal::RegTree_t::Value(*node.key, name)) return win::detail::DecodeValue<T>(name, *data);
+    throw AvoidIncomplete_t{};
 }
 
 template <class T>
@@ -38,11 +51,21 @@ void AvoidSet(const win::RegKey_t& key, const std::string& name, const T& value)
     win::detail::WriteValue(key, name, value);
 }
 
-win::RegKey_t AvoidSub(const win::RegKey_t& parent, const std::string& name)
+win::RegKey_t AvoidSub(const win::RegKey_t& parent, const std::string& name) { return win::RegKey_t(parent, name, kAvoidCreate); }
+
+AvoidNode_t AvoidSub(const AvoidNode_t& parent, const std::string& name)
 {
-    if (!avoidViewWalk) return win::RegKey_t(parent, name, kAvoidCreate);
-    if (!parent.HasSubKey(name)) throw AvoidIncomplete_t{};
-    return win::RegKey_t(parent, name, win::RegKey_t::KeyReader_t());
+    const pal::RegTreeKey_t* sub = parent.tree->SubKey(*parent.key, name);
+    if (sub == nullptr) throw AvoidIncomplete_t{};
+    return AvoidNode_t{parent.tree, sub};
+}
+
+std::uint32_t AvoidCount(const win::RegKey_t& key) { return key.CountSubKeys(); }
+std::uint32_t AvoidCount(const AvoidNode_t& node) { return static_cast<std::uint32_t>(node.key->subKeys.size()); }
+win::RegKey_t AvoidSubAt(const win::RegKey_t& key, std::uint32_t index) { return win::RegKey_t::OpenSubKeyAt(key, index); }
+AvoidNode_t AvoidSubAt(const AvoidNode_t& node, std::uint32_t index)
+{
+    return AvoidNode_t{node.tree, &node.tree->keys[node.key->subKeys[index]]};
 }
 
 std::string AvoidIndexName(std::size_t index)
@@ -52,7 +75,8 @@ std::string AvoidIndexName(std::size_t index)
     return text;
 }
 
-geo::Position_t AvoidPosition(const win::RegKey_t& key, const char* lat, const char* lon)
+template <class Node_t>
+geo::Position_t AvoidPosition(const Node_t& key, const char* lat, const char* lon)
 {
     const std::int32_t latitude = AvoidValue<std::int32_t>(key, lat, 0);
     const std::int32_t longitude = AvoidValue<std::int32_t>(key, lon, 0);
@@ -65,23 +89,19 @@ void AvoidWritePosition(const win::RegKey_t& key, const char* lat, const char* l
     AvoidSet<std::int32_t>(key, lon, p.GetLongitude());
 }
 
-void AvoidSkipped(const win::RegKey_t& parent, std::uint32_t index, const glo::Exception_t& e)
+void AvoidSkipped(const win::RegKey_t& parent, const std::string& name, const glo::Exception_t& e)
 {
-    std::string name;
-    try {
-        name = parent.GetSubKeyName(index);
-    } catch (const glo::Exception_t&) {
-    }
     const std::string why = *e.what() != '\0' ? e.what() : "a latitude beyond the poles";
     std::fprintf(stderr, "Tarvik: the stored route avoidance %s\\%s is left out: %s\n", parent.GetName().c_str(),
                  name.c_str(), why.c_str());
 }
 
-AreaAvoidance_t AvoidReadArea(const win::RegKey_t& item)
+template <class Node_t>
+AreaAvoidance_t AvoidReadArea(const Node_t& item)
 {
     AreaAvoidance_t area;
     area.name = AvoidValue<std::string>(item, "Name", std::string());
-    const win::RegKey_t box = AvoidSub(item, "Box");
+    const Node_t box = AvoidSub(item, "Box");
     const geo::Position_t ne = AvoidPosition(AvoidSub(box, "NE"), "Lat", "Lon");
     const geo::Position_t sw = AvoidPosition(AvoidSub(box, "SW"), "Lat", "Lon");
     area.box = geo::Box_t(ne, sw);
@@ -95,7 +115,8 @@ struct AvoidRoadHead_t {
     std::int32_t startLat = 0, startLon = 0, stopLat = 0, stopLon = 0;
 };
 
-AvoidRoadHead_t AvoidReadHead(const win::RegKey_t& item)
+template <class Node_t>
+AvoidRoadHead_t AvoidReadHead(const Node_t& item)
 {
     AvoidRoadHead_t head;
     head.name = AvoidValue<std::string>(item, "Name", std::string());
@@ -107,24 +128,24 @@ AvoidRoadHead_t AvoidReadHead(const win::RegKey_t& item)
     return head;
 }
 
-RoadAvoidance_t AvoidReadRoad(const win::RegKey_t& item)
+template <class Node_t>
+RoadAvoidance_t AvoidReadRoad(const Node_t& item)
 {
-    const win::RegKey_t polyline = AvoidSub(item, "Polyline");
-    const win::RegKey_t links = AvoidSub(item, "Avoidances");
+    const Node_t polyline = AvoidSub(item, "Polyline");
+    const Node_t links = AvoidSub(item, "Avoidances");
     const AvoidRoadHead_t head = AvoidReadHead(item);
     RoadAvoidance_t road;
     road.name = head.name;
     road.productId = head.productId;
     road.start = geo::Position_t(head.startLat, head.startLon);
     road.stop = geo::Position_t(head.stopLat, head.stopLon);
-    const std::uint32_t points = polyline.CountSubKeys();
+    const std::uint32_t points = AvoidCount(polyline);
     road.polyline.reserve(points);
-    for (std::uint32_t j = 0; j < points; ++j)
-        road.polyline.push_back(AvoidPosition(win::RegKey_t::OpenSubKeyAt(polyline, j), "Lat", "Lon"));
-    const std::uint32_t count = links.CountSubKeys();
+    for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
+    const std::uint32_t count = AvoidCount(links);
     road.links.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k) {
-        const win::RegKey_t link = win::RegKey_t::OpenSubKeyAt(links, k);
+        const Node_t link = AvoidSubAt(links, k);
         AvoidedLink_t l;
         l.mapId = AvoidValue<std::uint32_t>(link, "MapId", 0);
         l.linkId = AvoidValue<std::uint32_t>(link, "LinkId", 0);
@@ -168,43 +189,73 @@ std::string ChooseAvoidanceKeyName(const win::RegKey_t& parent, std::int64_t sec
 
 namespace {
 
-// Every item below parent through read, the damaged ones left out.
+// The last set read below one key, kept while the store reports no change, so that route
+// calculations one after another read the store once.
 template <class Item_t>
-void AvoidReadEach(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
+struct AvoidKept_t {
+    std::mutex mutex;
+    std::weak_ptr<pal::Registry_t> store;
+    pal::RegKeyId_t key = 0;
+    pal::Registry_t::Stamp_t stamp;
+    std::vector<Item_t> items;
+};
+
+// Every item below parent through read, the damaged ones left out: all of them from one read
+// of the store, an incomplete one through its key.
+template <class Read_t, class Item_t>
+void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
 {
+    static AvoidKept_t<Item_t> kept;
     out.clear();
-    for (std::uint32_t i = 0; i < parent.CountSubKeys(); ++i) {
-        const win::RegKey_t item = win::RegKey_t::OpenSubKeyAt(parent, i);
+    pal::Registry_t& store = parent.GetHandle().Store();
+    pal::RegTree_t tree;
+    pal::Registry_t::Stamp_t stamp;
+    try {
+        stamp = store.ChangeStamp();
+        {
+            const std::lock_guard<std::mutex> lock(kept.mutex);
+            if (kept.store.lock().get() == &store && kept.key == parent.GetHandle().Id() && kept.stamp == stamp) {
+                out = kept.items;
+                return;
+            }
+        }
+        tree = store.ReadTree(parent.GetHandle().Id());
+    } catch (const pal::RegistryError_t& e) {
+        throw win::RegError_t(__FILE__, __LINE__, parent.GetName(), e.Code());
+    }
+    const pal::RegTreeKey_t& top = tree.keys.front();
+    out.reserve(top.subKeys.size());
+    for (const std::size_t i : top.subKeys) {
+        const std::string& name = tree.keys[i].name;
         try {
-            out.push_back(read(item));
+            try {
+                out.push_back(read(AvoidNode_t{&tree, &tree.keys[i]}));
+            } catch (const AvoidIncomplete_t&) {
+                out.push_back(read(AvoidSub(parent, name)));
+            }
         } catch (const glo::OutOfRange_t& e) {
-            if (!avoidViewWalk) AvoidSkipped(parent, i, e);
+            AvoidSkipped(parent, name, e);
         }
     }
-}
-
-template <class Item_t>
-void AvoidReadAll(const win::RegKey_t& parent, Item_t (*read)(const win::RegKey_t&), std::vector<Item_t>& out)
-{
-    struct ViewWalk_t {
-        ViewWalk_t() { avoidViewWalk = true; }
-        ~ViewWalk_t() { avoidViewWalk = false; }
-    };
+    // Kept only when nothing was written meanwhile (the gaps filled, another program's commit).
     try {
-        const pal::Registry_t::Snapshot_t view(parent.GetHandle().Store());
-        const ViewWalk_t walk;
-        AvoidReadEach(parent, read, out);
-    } catch (const AvoidIncomplete_t&) {
-        AvoidReadEach(parent, read, out);
+        if (store.ChangeStamp() != stamp) return;
+    } catch (const pal::RegistryError_t&) {
         return;
     }
-    // A damaged item is named once, by a walk outside the view.
-    if (out.size() != parent.CountSubKeys()) AvoidReadEach(parent, read, out);
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.store = parent.GetHandle().SharedStore();
+    kept.key = parent.GetHandle().Id();
+    kept.stamp = stamp;
+    kept.items = out;
 }
 
 } // namespace
 
-void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out) { AvoidReadAll(areas, &AvoidReadArea, out); }
+void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out)
+{
+    AvoidReadAll(areas, [](const auto& item) { return AvoidReadArea(item); }, out);
+}
 
 void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
 {
@@ -216,7 +267,10 @@ void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, con
     AvoidWritePosition(AvoidSub(boxKey, "SW"), "Lat", "Lon", box.GetSouthWest());
 }
 
-void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out) { AvoidReadAll(roads, &AvoidReadRoad, out); }
+void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
+{
+    AvoidReadAll(roads, [](const auto& item) { return AvoidReadRoad(item); }, out);
+}
 
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
                         const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)

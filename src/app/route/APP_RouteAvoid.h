@@ -6,11 +6,12 @@
 // sub-keys named by their index in nine digits, so that the sorted enumeration gives them back
 // in order.
 //
-// Reading writes a value only where it is missing (its default then fills the gap, so no item is
-// left incomplete); values that are there are not written again. An item that cannot be made
-// into a record (a latitude beyond the poles) is left out and named on the standard error
-// output, so that one damaged item does not stop every route calculation. Registry failures
-// throw win::RegError_t.
+// Reading takes the whole set from the store in one statement (one consistent state of it),
+// keeps it while the store is unchanged, and writes a value only where it is missing (its
+// default then fills the gap, so no item is left incomplete); values that are there are not
+// written again. An item that cannot be made into a record (a latitude beyond the poles) is
+// left out and named on the standard error output, so that one damaged item does not stop
+// every route calculation. Registry failures throw win::RegError_t.
 
 #include "geo/GEO_Box.h"
 #include "geo/GEO_Position.h"

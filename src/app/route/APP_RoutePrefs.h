@@ -30,8 +30,8 @@ public:
 
     // The engine configuration for a calculation on the product: with useDefaults the engine's
     // defaults (no settings, no avoidances); otherwise empty while "UseAutoroute" is off, else
-    // built from the settings and the stored avoidances (read anew each time, areas and roads
-    // from avoidances, the given keys or the store's).
+    // built from the settings and the stored avoidances (read again whenever the store has
+    // changed since the last read, areas and roads from the given keys or the store's).
     glo::Optional_t<MDB_rte_cfg_type> GetRouteConfig(std::uint32_t productId, bool useDefaults) const;
     glo::Optional_t<MDB_rte_cfg_type> GetRouteConfig(std::uint32_t productId, bool useDefaults,
                                                      const win::RegKey_t& areas, const win::RegKey_t& roads) const;

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -419,6 +420,9 @@ TEST_F(AppAutoRouter, CancelAtRandomMomentsNeverHarms)
         }
         EXPECT_EQ(Vias(route), "A B C D E F G H ");
     }
+    // A route found before its delay leaves the press pending: it goes now, not into the dialog
+    // of the next test.
+    QTest::qWait(30);
     EXPECT_TRUE(Reports().empty());
 }
 

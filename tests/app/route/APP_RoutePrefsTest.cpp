@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -319,6 +320,55 @@ TEST_F(AppRoutePrefs, SavingTheSetIsOneTransaction)
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].name, "New");
     EXPECT_EQ(roads->CountSubKeys(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The set is kept between reads only while the store is unchanged: a change through this
+// store, a rolled-back batch and a commit of another program on the file are all seen.
+TEST_F(AppRoutePrefs, RepeatedReadsSeeEveryChangeOfTheStore)
+{
+    app::WriteAreaAvoidance(*areas, "One", geo::Box_t(geo::Position_t(10, 10), geo::Position_t(0, 0)));
+    const auto names = [&] {
+        std::vector<app::AreaAvoidance_t> read;
+        app::ReadAreaAvoidances(*areas, read);
+        std::vector<std::string> out;
+        for (const auto& area : read) out.push_back(area.name);
+        return out;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"One"});
+    EXPECT_EQ(names(), std::vector<std::string>{"One"});
+
+    app::WriteAreaAvoidance(*areas, "Two", geo::Box_t(geo::Position_t(20, 20), geo::Position_t(0, 0)));
+    EXPECT_EQ(names().size(), 2u);
+
+    {
+        const win::RegBatch_t batch(*areas);  // not committed
+        app::WriteAreaAvoidance(*areas, "Gone", geo::Box_t(geo::Position_t(30, 30), geo::Position_t(0, 0)));
+        EXPECT_EQ(names().size(), 3u);
+    }
+    EXPECT_EQ(names().size(), 2u);
+
+    // Another program renames an item on the file.
+    {
+        const auto other = std::make_shared<pal::Registry_t>(store->Path());
+        const win::RegKey_t otherRoot(other, "HKEY_CURRENT_USER");
+        const win::RegKey_t otherAreas(otherRoot, "Software\\Velmor\\Common\\RouteAvoidances\\Areas", kCreate);
+        win::RegKey_t::OpenSubKeyAt(otherAreas, 0).SetString("Name", "Renamed");
+    }
+    const std::vector<std::string> after = names();
+    EXPECT_NE(std::find(after.begin(), after.end(), "Renamed"), after.end());
+
+    // Another store's set below its own keys is not this one.
+    support::TempDir_t otherDir;
+    const auto second = std::make_shared<pal::Registry_t>(otherDir / "user.db");
+    const win::RegKey_t secondAreas(win::RegKey_t(second, "HKEY_CURRENT_USER"), "Software\\Velmor\\Common\\RouteAvoidances\\Areas",
+                                    kCreate);
+    std::vector<app::AreaAvoidance_t> read;
+    app::ReadAreaAvoidances(secondAreas, read);
+    EXPECT_TRUE(read.empty());
 }
 
 } // namespace
