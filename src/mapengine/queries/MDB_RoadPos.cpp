@@ -75,6 +75,7 @@ std::uint64_t roadPosRestrBytes(MDB_map_type* map, std::uint64_t pos)
 }
 
 constexpr std::uint32_t kRoadPosIndexNodes = 1u << 22;  // nodes of one map indexed at most
+constexpr std::uint32_t kRoadPosFirstNodes = 1u << 10;   // nodes the index has room for from the start
 
 // Reads a node's links into the index; false when it cannot be read.
 bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_work_type* work, std::uint64_t* after,
@@ -168,6 +169,10 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     const std::uint64_t ids = std::uint64_t{nod.node_length} >> shift;
     if (ids > kRoadPosIndexNodes) return MDB_BAD_DATA;
     done.assign(static_cast<std::size_t>(ids) + 1, false);
+    // Room for a small map's links at once (a node has about three); larger ones grow from there.
+    const std::size_t guess = static_cast<std::size_t>(std::min<std::uint64_t>(ids, kRoadPosFirstNodes));
+    targets.reserve(3 * guess);
+    work->links.reserve(3 * guess);
     for (std::int32_t r = 0;; ++r) {
         MDB_route_rec_type rec;
         if (MDB_road_record(map, r, &rec) != MDB_OK) break;
@@ -193,6 +198,7 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     }
     // The far ends' positions: those of the nodes read (a node's links follow one another).
     std::vector<std::pair<std::int32_t, MDB_position_type>> at;
+    at.reserve(work->links.size());
     for (const MDB_road_link_ref_type& l : work->links)
         if (at.empty() || at.back().first != l.from) at.push_back({l.from, l.a});
     std::sort(at.begin(), at.end(), [](const auto& x, const auto& y) { return x.first < y.first; });

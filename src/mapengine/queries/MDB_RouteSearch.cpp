@@ -822,6 +822,11 @@ constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
 constexpr std::uint32_t kSearchNoId = 0xFFFFFFFFu;
 // Without a caller's cache each search keeps its own, bounded thus.
 constexpr std::size_t kSearchLocalCacheBytes = std::size_t{48} << 20;
+// The first table of a map's nodes (it doubles from there), and the nodes and links its first
+// records take without growing: most searches stay within them.
+constexpr std::size_t kSearchFirstSlots = 64;
+constexpr std::size_t kSearchFirstHeads = 32;
+constexpr std::size_t kSearchFirstLinks = 128;
 
 struct SearchStoreHead_t {
     MDB_node_type node;
@@ -879,7 +884,7 @@ struct SearchStore_t {
     std::size_t growth() const
     {
         if (2 * (used + 1) <= table.size()) return 0;
-        return std::max<std::size_t>(table.size(), 1024) * sizeof(SearchStoreSlot_t);
+        return std::max<std::size_t>(table.size(), kSearchFirstSlots) * sizeof(SearchStoreSlot_t);
     }
 
     // The node's entry, made when missing (the table grows when half full); the caller has
@@ -888,7 +893,7 @@ struct SearchStore_t {
     {
         if (SearchStoreSlot_t* e = find(id)) return *e;
         if (2 * (used + 1) > table.size()) {
-            const std::size_t size = std::max<std::size_t>(table.size() * 2, 1024);
+            const std::size_t size = std::max<std::size_t>(table.size() * 2, kSearchFirstSlots);
             std::vector<SearchStoreSlot_t> old(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
             old.swap(table);  // (a failed allocation leaves the table as it was)
             *bytes += (size - old.size()) * sizeof(SearchStoreSlot_t);
@@ -932,6 +937,8 @@ using mdb_search_store::SearchStoreSlot_t;
 using mdb_search_store::SearchStoreHead_t;
 using mdb_search_store::kSearchNoHead;
 using mdb_search_store::kSearchLocalCacheBytes;
+using mdb_search_store::kSearchFirstHeads;
+using mdb_search_store::kSearchFirstLinks;
 
 struct MDB_route_cache_type {
     std::size_t budget = 0;  // decoded nodes (seven eighths) and the finishing memo (an eighth)
@@ -1126,6 +1133,11 @@ private:
                                  static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
         if (!cache_->room(more + store->growth())) return;
         try {
+            if (store->heads.capacity() == 0) {
+                store->heads.reserve(kSearchFirstHeads);
+                store->links.reserve(kSearchFirstLinks);
+                store->link_pos.reserve(kSearchFirstLinks);
+            }
             SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
             SearchStoreHead_t h;
             h.node = info.node;
@@ -2044,6 +2056,10 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
         left -= bytes;
         return p;
     };
+    // Without a caller's cache the searches and the reading of the route's nodes share one of
+    // their own (the route's nodes are then those the search has just read).
+    std::unique_ptr<MDB_route_cache_type, void (*)(MDB_route_cache_type*)> ownCache{nullptr, &MDB_route_cache_free};
+    if (!cache) ownCache.reset(MDB_route_cache_new(kSearchLocalCacheBytes));
     void* ctxMem = take(sizeof(MDB_search_ctx_type));
     if (!ctxMem) return MDB_NO_ROOM;
     auto* ctx = new (ctxMem) MDB_search_ctx_type();
@@ -2052,7 +2068,7 @@ int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* star
     ctx->progress = progress;
     ctx->progress_data = progress_data;
     ctx->events = progress && !c.quiet;
-    ctx->cache = cache;
+    ctx->cache = cache ? cache : ownCache.get();
     ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
     MDB_rte_map_type* bridge = maps ? maps->bridge : nullptr;
     if (bridge && !bridge->map) bridge = nullptr;
