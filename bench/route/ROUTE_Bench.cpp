@@ -54,12 +54,7 @@ double Degrees(std::int32_t units) { return units * (360.0 / (1 << 24)); }
 
 std::vector<Pair_t> RandomPairs(const support::RoadNetwork_t& net, std::uint32_t n, std::uint32_t seed)
 {
-    std::vector<bool> onRoad(net.junctions.size(), false);
-    for (const support::RnRoad_t& r : net.roads)
-        for (std::uint32_t j : r.junctions) onRoad[j] = true;
-    std::vector<std::uint32_t> candidates;
-    for (std::uint32_t j = 0; j < onRoad.size(); ++j)
-        if (onRoad[j]) candidates.push_back(j);
+    const std::vector<std::uint32_t> candidates = routebench::JunctionsOnRoads(net);
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
     std::vector<Pair_t> pairs;

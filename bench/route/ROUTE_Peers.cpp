@@ -26,6 +26,17 @@ double ThreadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+std::vector<std::uint32_t> JunctionsOnRoads(const support::RoadNetwork_t& net)
+{
+    std::vector<bool> onRoad(net.junctions.size(), false);
+    for (const support::RnRoad_t& r : net.roads)
+        for (std::uint32_t j : r.junctions) onRoad[j] = true;
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t j = 0; j < onRoad.size(); ++j)
+        if (onRoad[j]) candidates.push_back(j);
+    return candidates;
+}
+
 double PeerMs(std::chrono::steady_clock::time_point a)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace routebench {
 
@@ -27,6 +28,10 @@ struct PeerRoute_t {
 // The processor time of the calling thread in milliseconds: on a machine shared with other
 // work a route's wall time holds the time it waited for a processor, its thread's time not.
 double ThreadCpuMs();
+
+// The junctions of the network that lie on a road, in junction order: the ends the benchmarks
+// draw their routes between.
+std::vector<std::uint32_t> JunctionsOnRoads(const support::RoadNetwork_t& net);
 
 // Boost's Dijkstra over the graph of directed steps of the tests' route reference
 // (support::RouteReference_t); cost(road, metres) is a step's cost, infinite for a road closed
