@@ -211,10 +211,12 @@ std::size_t RemoveStaleTemporaries(const std::string& target, const timespec& ol
 
 namespace {
 
+// The file system stamps files from the coarse clock, which lags the precise one by up to a
+// tick: a temporary written just after the start would otherwise look older than the start.
 timespec ReplaceLoadTime()
 {
     timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return now;
 }
 
