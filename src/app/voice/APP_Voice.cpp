@@ -1,0 +1,78 @@
+#include "app/voice/APP_Voice.h"
+
+#include "app/APP_PreferencePages.h"
+#include "map/MAP_Registry.h"
+#include "unt/vpm/VPM_Outputs.h"
+#include "win/WIN_AppMetaData.h"
+#include "win/WIN_Exception.h"
+#include "win/WIN_RegKey.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace app {
+
+namespace {
+
+constexpr std::uint8_t kTurnLeft = 6;
+constexpr double kTestDistance = 300.0;
+// Test prompts share one announcement number far from the navigator's.
+constexpr std::int32_t kTestAnnouncement = -1;
+
+std::string InstallDir()
+{
+    try {
+        const win::RegKey_t key(win::MakerMachineKey(), win::GetAppMetaData().GetProductName(),
+                                win::RegKey_t::KeyReader_t());
+        return key.HasValue("InstallDir") ? key.QueryString("InstallDir") : std::string();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+// Set while a test prompt is queued: its choices replace the stored ones.
+std::mutex trialMutex;
+std::optional<VoiceTrial_t> trial;
+
+} // namespace
+
+vpm::VoiceSnapshot_t CurrentVoiceSettings()
+{
+    vpm::VoiceSnapshot_t s;
+    s.installDir = InstallDir();
+    auto& nav = NavigationSettings_t::Instance();
+    s.voiceMode = nav.voiceMode.Get();
+    s.promptAlert = nav.voicePromptAlert.Get();
+    if (const map::Registry_t* display = map::GetRegistry())
+        s.distanceUnits = static_cast<std::int32_t>(display->distanceUnitsType.Get());
+    std::lock_guard<std::mutex> lock(trialMutex);
+    if (trial) s.voiceMode = trial->voiceMode, s.promptAlert = trial->promptAlert;
+    return s;
+}
+
+vpm::OutputFactory_t VoiceOutputFactory()
+{
+    const char* spec = std::getenv("VELMOR_VOICE_OUTPUT");
+    return vpm::MakeOutputFactory(spec != nullptr ? spec : "");
+}
+
+vpm::VoicePlayer_t& GuidanceVoice(const vpm::VoicePlayer_t::Warn_t& warn)
+{
+    static vpm::VoicePlayer_t player(vpm::kNoVoice, &CurrentVoiceSettings, VoiceOutputFactory(), warn);
+    return player;
+}
+
+void SpeakTestPrompt(const VoiceTrial_t& choices, const vpm::VoicePlayer_t::Warn_t& warn)
+{
+    vpm::VoicePlayer_t& player = GuidanceVoice(warn);
+    {
+        std::lock_guard<std::mutex> lock(trialMutex);
+        trial = choices;
+    }
+    player.Say(kTurnLeft, kTestAnnouncement, kTestDistance, vpm::kNoDirection, false);
+    std::lock_guard<std::mutex> lock(trialMutex);
+    trial.reset();
+}
+
+} // namespace app
