@@ -39,8 +39,10 @@ std::optional<VoiceTrial_t> trial;
 
 vpm::VoiceSnapshot_t CurrentVoiceSettings()
 {
+    // The installation folder stays for the program's run; it is read once.
+    static const std::string installDir = InstallDir();
     vpm::VoiceSnapshot_t s;
-    s.installDir = InstallDir();
+    s.installDir = installDir;
     auto& nav = NavigationSettings_t::Instance();
     s.voiceMode = nav.voiceMode.Get();
     s.promptAlert = nav.voicePromptAlert.Get();

@@ -16,9 +16,25 @@ bool SharedDeque_t::PushBack(VoiceItem_t item)
     std::lock_guard<std::mutex> lock(mutex_);
     DropForeignItems(items_, current_.load(), item.announcement);
     items_.push_back(std::move(item));
+    work_.notify_one();
     if (running_) return false;
     running_ = true;
     return true;
+}
+
+bool SharedDeque_t::WaitForItems()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_.wait(lock, [this] { return shutdown_ || !items_.empty(); });
+    return !shutdown_;
+}
+
+void SharedDeque_t::Shutdown()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    shutdown_ = true;
+    items_.clear();
+    work_.notify_all();
 }
 
 std::optional<VoiceItem_t> SharedDeque_t::PopFrontOrStop()
@@ -33,12 +49,6 @@ std::optional<VoiceItem_t> SharedDeque_t::PopFrontOrStop()
     items_.pop_front();
     current_ = item.announcement;
     return item;
-}
-
-void SharedDeque_t::Clear()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    items_.clear();
 }
 
 void SharedDeque_t::StopRunning()

@@ -26,16 +26,20 @@ public:
     SharedDeque_t(const SharedDeque_t&) = delete;
     SharedDeque_t& operator=(const SharedDeque_t&) = delete;
 
-    // Drops by DropForeignItems and appends the item. True when no voice thread runs: the running flag is then set and the caller must start one.
+    // Drops by DropForeignItems, appends the item, sets the running flag and wakes the voice
+    // thread. True when the flag was clear (no voice thread was speaking).
     bool PushBack(VoiceItem_t item);
+
+    // The voice thread's rest: returns true once items wait, false once the queue is shut down.
+    bool WaitForItems();
+    // Wakes the voice thread for good: WaitForItems returns false from now on.
+    void Shutdown();
 
     // The oldest item, which becomes the announcement being spoken; when the queue is empty the
     // running flag is cleared in the same step and nothing is returned, so that an item queued
     // meanwhile always finds either a running thread or the flag clear.
     std::optional<VoiceItem_t> PopFrontOrStop();
 
-    // Drops every waiting item (the player is going).
-    void Clear();
     // Clears the running flag of a voice thread that ends early (on an error).
     void StopRunning();
 
@@ -50,6 +54,8 @@ private:
     mutable std::condition_variable stopped_;
     std::deque<VoiceItem_t> items_;
     bool running_ = false;
+    bool shutdown_ = false;
+    mutable std::condition_variable work_;
     std::atomic<std::int32_t> current_{0};
 };
 

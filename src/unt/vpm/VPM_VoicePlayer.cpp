@@ -26,12 +26,13 @@ VoicePlayer_t::VoicePlayer_t(std::uint16_t /*language*/, SettingsSource_t settin
     : settings_(std::move(settings)), warn_(std::move(warn)), playback_(std::move(output))
 {
     language_ = FindVoiceLanguage();
+    if (language_ != kNoVoice) StartVoiceThread();
 }
 
 VoicePlayer_t::~VoicePlayer_t()
 {
     stop_ = true;
-    queue_.Clear();
+    queue_.Shutdown();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -84,27 +85,30 @@ void VoicePlayer_t::Queue(VoiceItem_t item, std::int32_t announcement, double di
     item.then = then;
     item.requested = requested_;
     item.settings = std::make_shared<const VoiceSnapshot_t>(settings_ ? settings_() : VoiceSnapshot_t());
-    if (queue_.PushBack(std::move(item))) StartVoiceThread();
+    queue_.PushBack(std::move(item));
+    if (!thread_.joinable()) StartVoiceThread();
 }
 
-// Called only when the queue has just set the running flag: no voice thread speaks any more.
+// One voice thread for the player's life: it rests while the queue is empty, so that queuing a
+// prompt never waits for a thread to start or end.
 void VoicePlayer_t::StartVoiceThread()
 {
-    // The previous thread has found the queue empty and is at its end.
-    if (thread_.joinable()) thread_.join();
     try {
         thread_ = std::thread([this] { ThreadMain(); });
     } catch (const std::system_error&) {
-        queue_.StopRunning();
+        // Tried again with the next prompt; the prompts wait meanwhile.
     }
 }
 
 void VoicePlayer_t::ThreadMain()
 {
-    try {
-        VoiceEngine_t(queue_, language_, playback_, stop_).Run();
-    } catch (...) {
-        queue_.StopRunning();
+    while (queue_.WaitForItems()) {
+        try {
+            VoiceEngine_t(queue_, language_, playback_, stop_).Run();
+        } catch (...) {
+            // Nothing of a failed run stays behind; the queued prompts are spoken by the next.
+            queue_.StopRunning();
+        }
     }
 }
 
