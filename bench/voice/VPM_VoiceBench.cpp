@@ -5,6 +5,7 @@
 #include "unt/vpm/VPM_Outputs.h"
 #include "unt/vpm/VPM_PhraseTable.h"
 #include "unt/vpm/VPM_VoicePlayer.h"
+#include "vpm/VPM_TestWaves.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,32 +34,12 @@ double Quantile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
-void Put(std::string& s, std::uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
 // A voice folder of 250 ms tone words (22050 Hz, 16-bit mono) for every word of the table.
 std::string MakeToneVoice()
 {
     char pattern[] = "/tmp/bench_voice_XXXXXX";
     const std::string root = ::mkdtemp(pattern);
-    const fs::path folder = fs::path(root) / "VOICE" / "AMERICAN ENG";
-    fs::create_directories(folder);
-    std::string data;
-    for (int i = 0; i < 22050 / 4; ++i) Put(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(6000 * std::sin(i * 0.1))), 2);
-    std::string wav = "RIFF";
-    Put(wav, static_cast<std::uint32_t>(36 + data.size()), 4);
-    wav += "WAVEfmt ";
-    Put(wav, 16, 4), Put(wav, 1, 2), Put(wav, 1, 2), Put(wav, 22050, 4), Put(wav, 44100, 4), Put(wav, 2, 2), Put(wav, 16, 2);
-    wav += "data";
-    Put(wav, static_cast<std::uint32_t>(data.size()), 4);
-    wav += data;
-    std::set<std::string> names;
-    const auto* row = vpm::FindPhraseRow(vpm::kAmericanEnglish);
-    for (std::uint32_t p = 0; p < vpm::kPhraseCount; ++p)
-        for (const auto& n : vpm::PhraseNames(*row, p)) names.insert(n);
-    for (const auto& n : names) std::ofstream(folder / (n + ".WAV"), std::ios::binary) << wav;
+    vpmtest::WriteToneVoice(root, vpmtest::ToneWave(22050, 250));
     return root;
 }
 

@@ -11,7 +11,6 @@
 #include "APP_Preferences.h"
 #include "app/voice/APP_Voice.h"
 #include "pal/PAL_Registry.h"
-#include "unt/vpm/VPM_PhraseTable.h"
 #include "unt/vpm/VPM_WaveFile.h"
 #include "vpm/VPM_TestWaves.h"
 #include "app/shell/APP_Registry.h"
@@ -983,12 +982,7 @@ TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
 TEST_F(AppPreferencesSheet, TestVoiceSpeaksWithTheChoicesOfThePage)
 {
     support::TempDir_t install;
-    const std::string folder = install.Path() + "/VOICE/AMERICAN ENG";
-    std::filesystem::create_directories(folder);
-    const std::string word = vpmtest::ToneWave(22050, 20);  // 441 samples, 882 bytes
-    const auto* row = vpm::FindPhraseRow(vpm::kAmericanEnglish);
-    for (std::uint32_t p = 0; p < vpm::kPhraseCount; ++p)
-        for (const auto& name : vpm::PhraseNames(*row, p)) support::WriteFile(folder + "/" + name + ".WAV", word);
+    vpmtest::WriteToneVoice(install.Path(), vpmtest::ToneWave(22050, 20));  // 441 samples, 882 bytes a word
     const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
     win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install.Path());
     const std::string out = install.Path() + "/prompts.wav";

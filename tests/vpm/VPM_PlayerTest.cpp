@@ -58,16 +58,10 @@ TEST(VoiceQueue, DropRule)
 struct Voice_t {
     support::TempDir_t install;
     std::filesystem::path folder = std::filesystem::path(install.Path()) / "VOICE" / "AMERICAN ENG";
-    std::set<std::string> names;
 
     explicit Voice_t(bool withBeep = true)
     {
-        std::filesystem::create_directories(folder);
-        const auto* row = vpm::FindPhraseRow(vpm::kAmericanEnglish);
-        for (std::uint32_t p = 0; p < vpm::kPhraseCount; ++p)
-            for (const auto& n : vpm::PhraseNames(*row, p)) names.insert(n);
-        if (!withBeep) names.erase("beep");
-        for (const auto& n : names) support::WriteFile((folder / (n + ".WAV")).string(), ToneWave(22050, 10));
+        WriteToneVoice(install.Path(), ToneWave(22050, 10), withBeep ? std::set<std::string>{} : std::set<std::string>{"beep"});
     }
 };
 

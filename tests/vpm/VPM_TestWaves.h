@@ -2,11 +2,15 @@
 #define TESTS_VPM_TESTWAVES_H
 // VPM_TestWaves.h - tone files and a recording output for the voice tests.
 
+#include "unt/vpm/VPM_PhraseTable.h"
 #include "unt/vpm/VPM_WaveOut.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,6 +69,22 @@ inline std::string ToneSamples(std::uint32_t rate, std::uint32_t milliseconds, d
 inline std::string ToneWave(std::uint32_t rate = 22050, std::uint32_t milliseconds = 50)
 {
     return Riff(Chunk("fmt ", FormatBody(1, 1, rate, 16)) + Chunk("data", ToneSamples(rate, milliseconds)));
+}
+
+// A voice folder VOICE/AMERICAN ENG below installDir holding the file wav under every word name
+// of the American English table (but those left out); the names written.
+inline std::set<std::string> WriteToneVoice(const std::string& installDir, const std::string& wav,
+                                            const std::set<std::string>& leftOut = {})
+{
+    const std::filesystem::path folder = std::filesystem::path(installDir) / "VOICE" / "AMERICAN ENG";
+    std::filesystem::create_directories(folder);
+    std::set<std::string> names;
+    const auto* row = vpm::FindPhraseRow(vpm::kAmericanEnglish);
+    for (std::uint32_t p = 0; p < vpm::kPhraseCount; ++p)
+        for (const auto& n : vpm::PhraseNames(*row, p))
+            if (!leftOut.count(n)) names.insert(n);
+    for (const auto& n : names) std::ofstream(folder / (n + ".WAV"), std::ios::binary) << wav;
+    return names;
 }
 
 // Records what it is given. Completes each buffer at once, never, or refuses to open.
