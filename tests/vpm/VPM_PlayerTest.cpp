@@ -59,9 +59,10 @@ struct Voice_t {
     support::TempDir_t install;
     std::filesystem::path folder = std::filesystem::path(install.Path()) / "VOICE" / "AMERICAN ENG";
 
-    explicit Voice_t(bool withBeep = true)
+    explicit Voice_t(bool withBeep = true, std::uint32_t milliseconds = 10)
     {
-        WriteToneVoice(install.Path(), ToneWave(22050, 10), withBeep ? std::set<std::string>{} : std::set<std::string>{"beep"});
+        WriteToneVoice(install.Path(), ToneWave(22050, milliseconds),
+                       withBeep ? std::set<std::string>{} : std::set<std::string>{"beep"});
     }
 };
 
@@ -160,17 +161,17 @@ TEST(VoicePlayer, NoPromptLostToTheEndOfTheThread)
     EXPECT_EQ(p.Writes(), 4u * kPrompts);
 }
 
-// A player going while its voice is stuck in a device that never answers: it waits for the
-// voice thread (the word's bounded wait), which then touches nothing of it.
+// A player going while its voice waits for a device that never answers (3 s words, each waited
+// for 6 s): it cuts the word and waits for the voice thread, which then touches nothing of it.
 TEST(VoicePlayer, GoesWhileSpeaking)
 {
-    Voice_t voice;
+    Voice_t voice(true, 3000);
     auto p = std::make_unique<Player_t>(voice.install.Path(), Mode_t::Never);
     for (int i = 0; i < 5; ++i) p->player->Say(std::uint8_t{6}, 1, 300.0, 8, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto start = std::chrono::steady_clock::now();
     p.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 } // namespace

@@ -32,6 +32,7 @@ VoicePlayer_t::VoicePlayer_t(std::uint16_t /*language*/, SettingsSource_t settin
 VoicePlayer_t::~VoicePlayer_t()
 {
     stop_ = true;
+    playback_.Interrupt();
     queue_.Shutdown();
     if (thread_.joinable()) thread_.join();
 }

@@ -48,7 +48,7 @@ void Playback_t::PlayWave(const WaveFile_t& file)
     win::DebugServer_t log("WaveFileDbg.txt");
     if (!file.IsOpen()) return;
     done_.Reset();
-    if (!EnsureOpen(file.GetFormat())) return;
+    if (interrupted_ || !EnsureOpen(file.GetFormat())) return;
     if (!output_->Write(file.GetSamples(), file.GetSize(), done_)) {
         log.Write("Write refused: closing the device \n");
         output_->Close();
@@ -58,12 +58,26 @@ void Playback_t::PlayWave(const WaveFile_t& file)
     WaitDone(file, log);
 }
 
+void Playback_t::Interrupt()
+{
+    interrupted_ = true;
+    done_.Set();
+}
+
 void Playback_t::WaitDone(const WaveFile_t& file, win::DebugServer_t& log)
 {
     log.Write("Waiting for the sound to play \n");
-    if (done_.Wait(PlayTimeoutMs(file.GetFormat(), file.GetSize()))) {
+    const bool done = done_.Wait(PlayTimeoutMs(file.GetFormat(), file.GetSize()));
+    if (done && !interrupted_) {
         done_.Reset();
         log.Write("1.Playing Done \n");
+        return;
+    }
+    if (done) {
+        // Cut short: the player is going.
+        output_->Reset();
+        output_->Close();
+        open_ = false;
         return;
     }
     ++timeouts_;

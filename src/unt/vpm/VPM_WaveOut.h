@@ -7,6 +7,7 @@
 #include "thr/THR_Event.h"
 #include "unt/vpm/VPM_WaveFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,10 @@ public:
     // reset and reopened for the next file), or at once when the output cannot be opened.
     void PlayWave(const WaveFile_t& file);
 
+    // Cuts the file being played and makes every later PlayWave return at once; the only call
+    // another thread may make (the player, when it goes).
+    void Interrupt();
+
     // How often an output was opened, and how often the wait timed out.
     std::uint32_t GetOpenCount() const noexcept { return opens_; }
     std::uint32_t GetTimeoutCount() const noexcept { return timeouts_; }
@@ -63,6 +68,7 @@ private:
     bool open_ = false;
     WaveFormat_t remembered_;
     thr::Event_t done_{true, false};
+    std::atomic<bool> interrupted_{false};
     std::uint32_t opens_ = 0;
     std::uint32_t timeouts_ = 0;
 };
