@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <unicode/rbnf.h>
 #include <unicode/unistr.h>
 
@@ -172,6 +174,8 @@ TEST(SpokenNumbers, ByLanguage)
         {"French 80: eighty form 1", vpm::kFrench, 80, {78}},
         {"French 21: twenty and one", vpm::kFrench, 21, {188, 54, 132}},
         {"French 1.5: no and before a decimal", vpm::kFrench, 1.5, {132, 138, 92}},
+        {"French 11: no and without a tens word", vpm::kFrench, 11, {80}},
+        {"French 91: no and after quatre-vingt", vpm::kFrench, 91, {123, 80}},
         {"Italian 21: twenty form 2", vpm::kItalian, 21, {188, 132}},
         {"Italian 25: twenty form 1", vpm::kItalian, 25, {187, 92}},
         {"Chinese 105: zero inserted", vpm::kSimplifiedChinese, 105, {133, 193, 195}},
@@ -232,13 +236,17 @@ std::string EnglishWords(const Phrases_t& phrases)
     return text;
 }
 
-std::string IcuSpellOut(double value)
+std::string IcuSpellOut(double value, const char* locale = "en_US")
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale("en_US"), status);
-    EXPECT_TRUE(U_SUCCESS(status));
+    static std::map<std::string, std::unique_ptr<icu::RuleBasedNumberFormat>> formats;
+    auto& format = formats[locale];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale(locale), status);
+        EXPECT_TRUE(U_SUCCESS(status)) << locale;
+    }
     icu::UnicodeString out;
-    format.format(value, out);
+    format->format(value, out);
     std::string text;
     out.toUTF8String(text);
     for (char& c : text)
@@ -258,6 +266,67 @@ TEST(SpokenNumbers, EnglishAgreesWithIcu)
         Phrases_t out;
         vpm::QueueNumber(out, EN, v);
         EXPECT_EQ(EnglishWords(out), IcuSpellOut(v)) << v;
+    }
+}
+
+// Words of the German and French voices, for comparing the rules' word order with ICU (the voice
+// files of these languages are not installed; the words are those any such voice would use).
+const std::map<std::uint16_t, std::string> kGermanWords = {
+    {132, "ein"}, {135, "eins"}, {189, "zwei"}, {171, "drei"}, {96, "vier"}, {92, "fünf"}, {151, "sechs"},
+    {147, "sieben"}, {76, "acht"}, {120, "neun"}, {165, "zehn"}, {80, "elf"}, {186, "zwölf"}, {168, "dreizehn"},
+    {97, "vierzehn"}, {89, "fünfzehn"}, {152, "sechzehn"}, {148, "siebzehn"}, {77, "achtzehn"}, {121, "neunzehn"},
+    {187, "zwanzig"}, {169, "dreißig"}, {94, "vierzig"}, {90, "fünfzig"}, {153, "sechzig"}, {149, "siebzig"},
+    {78, "achtzig"}, {122, "neunzig"}, {127, "hundert"}, {133, "einhundert"}, {93, "fünfhundert"},
+    {128, "tausend"}, {134, "eintausend"}, {54, "und"}};
+const std::map<std::uint16_t, std::string> kFrenchWords = {
+    {132, "un"}, {135, "un"}, {189, "deux"}, {171, "trois"}, {96, "quatre"}, {92, "cinq"}, {151, "six"},
+    {147, "sept"}, {76, "huit"}, {120, "neuf"}, {165, "dix"}, {80, "onze"}, {186, "douze"}, {168, "treize"},
+    {97, "quatorze"}, {89, "quinze"}, {152, "seize"}, {148, "dix-sept"}, {77, "dix-huit"}, {121, "dix-neuf"},
+    {187, "vingt"}, {188, "vingt"}, {169, "trente"}, {170, "trente"}, {94, "quarante"}, {95, "quarante"},
+    {90, "cinquante"}, {91, "cinquante"}, {153, "soixante"}, {154, "soixante"}, {149, "soixante"},
+    {150, "soixante"}, {78, "quatre-vingts"}, {79, "quatre-vingt"}, {122, "quatre-vingt"}, {123, "quatre-vingt"},
+    {127, "cent"}, {133, "cent"}, {138, "virgule"}, {54, "et"}};
+
+// Letters only: ICU joins words by hyphens, soft hyphens or not at all where a voice chains files.
+std::string Letters(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Soft hyphens and no-break spaces (U+00AD, U+00A0) go too.
+        if (text[i] == '\xc2' && i + 1 < text.size() && (text[i + 1] == '\xad' || text[i + 1] == '\xa0')) {
+            ++i;
+            continue;
+        }
+        if (text[i] != ' ' && text[i] != '-') out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string Spoken(const Phrases_t& phrases, const std::map<std::uint16_t, std::string>& words)
+{
+    std::string text;
+    for (const auto p : phrases) text += words.count(p) ? words.at(p) : "<" + std::to_string(p) + ">";
+    return Letters(text);
+}
+
+TEST(SpokenNumbers, GermanAndFrenchAgreeWithIcu)
+{
+    // German: whole numbers (a final "one" is "eins" to ICU and the unit word to the voice).
+    for (int v = 2; v < 20000; v = v < 200 ? v + 1 : v * 5 / 4 + 3) {
+        if (v % 100 == 1) continue;
+        Phrases_t out;
+        vpm::QueueNumber(out, vpm::kGerman, v);
+        EXPECT_EQ(Spoken(out, kGermanWords), Letters(IcuSpellOut(v, "de"))) << v;
+    }
+    // French: the tens from 1 to 199 (above, "cents" takes a plural the voice files do not) and
+    // numbers with a decimal.
+    std::vector<double> values;
+    for (int v = 1; v < 200; ++v) values.push_back(v);
+    for (int v = 11; v < 100; v += 7) values.push_back(v / 10.0);
+    for (const double v : values) {
+        Phrases_t out;
+        vpm::QueueNumber(out, vpm::kFrench, v);
+        EXPECT_EQ(Spoken(out, kFrenchWords), Letters(IcuSpellOut(v, "fr"))) << v;
     }
 }
 

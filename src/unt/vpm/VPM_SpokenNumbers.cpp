@@ -77,7 +77,7 @@ private:
     std::uint16_t lang_;
     std::string text_;
     int k_ = 0;
-    bool teen_ = false, tensZero_ = false, frenchTeen_ = false, zeroPending_ = false;
+    bool teen_ = false, tensZero_ = false, frenchTeen_ = false, zeroPending_ = false, frenchAnd_ = false;
 };
 
 void NumberReader_t::Read(double value)
@@ -158,6 +158,8 @@ void NumberReader_t::Tens()
         const bool form1 = next == '0' || (Is(kItalian) && next != '1' && next != '8');
         Say(form1 ? w_.tens1[d] : w_.tens2[d]);
         if (Is(kFrench) && (d == 7 || d == 9)) frenchTeen_ = true;
+        // "vingt et un" to "soixante et onze"; never after "quatre-vingt".
+        if (Is(kFrench) && d <= 7) frenchAnd_ = true;
     }
     Remove();
 }
@@ -202,7 +204,7 @@ void NumberReader_t::Unit(std::size_t i)
     const char next = twoOrMore ? text_[i + 1] : '\0';
     if (d < 0 || d > 9) return;
     if (teen) {
-        if (d == 1 && Is(kFrench)) Say(w_.and_);
+        if (d == 1 && frenchAnd_) Say(w_.and_);
         Say(w_.teens[d]);
         return;
     }
@@ -212,8 +214,7 @@ void NumberReader_t::Unit(std::size_t i)
         if ((twoOrMore && next != '.') || NextIsPointZero(i) || (C() && k_ >= 1)) {
             Say(w_.one2);
         } else {
-            // "and one" after a tens word only ("vingt et un"), never before a decimal.
-            if (Is(kFrench) && k_ >= 1) Say(w_.and_);
+            if (frenchAnd_) Say(w_.and_);
             Say(w_.units[1]);
         }
     } else if (d == 2) {
