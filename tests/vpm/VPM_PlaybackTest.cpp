@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <alsa/asoundlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,9 +103,7 @@ TEST(Playback, TimeoutsAreBoundedAnd64Bit)
 // The real ALSA code on the "null" device, which needs no sound card.
 TEST(AlsaOutput, PlaysOnTheNullDevice)
 {
-    snd_pcm_t* probe = nullptr;
-    if (snd_pcm_open(&probe, "null", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) GTEST_SKIP() << "no ALSA null device";
-    snd_pcm_close(probe);
+    if (!vpm::AlsaOutput_t::CanOpen("null")) GTEST_SKIP() << "no ALSA null device";
     Files_t f;
     auto a = f.Make("a.WAV", ToneWave(22050, 300));
     auto b = f.Make("b.WAV", ToneWave(22050, 200));
@@ -142,6 +138,19 @@ TEST(AlsaOutput, RefusesWhatItCannotPlay)
     vpm::AlsaOutput_t null("null");
     format.tag = 3;
     EXPECT_FALSE(null.Open(format)) << "the format is checked before the device opens";
+}
+
+// Whatever this machine has, sound card or none: the default output plays a word in bounded time.
+TEST(DefaultOutput, PlaysOrStaysSilentInBoundedTime)
+{
+    Files_t f;
+    auto a = f.Make("a.WAV", ToneWave(22050, 50));
+    vpm::Playback_t playback(vpm::MakeOutputFactory(""));
+    const auto start = std::chrono::steady_clock::now();
+    playback.PlayWave(*a);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(playback.GetTimeoutCount(), 0u);
+    EXPECT_EQ(playback.GetOpenCount(), 1u) << "the null output stands in for a missing device";
 }
 
 TEST(WavFileOutput, WritesOneFileOfEveryBuffer)

@@ -26,6 +26,14 @@ AlsaOutput_t::~AlsaOutput_t()
     Close();
 }
 
+bool AlsaOutput_t::CanOpen(const std::string& device)
+{
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    snd_pcm_close(pcm);
+    return true;
+}
+
 bool AlsaOutput_t::Open(const WaveFormat_t& format)
 {
     Close();

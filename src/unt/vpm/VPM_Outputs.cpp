@@ -110,9 +110,15 @@ OutputFactory_t MakeOutputFactory(const std::string& spec)
         auto writer = std::make_shared<WavFileWriter_t>(spec.substr(4));
         return [writer] { return std::make_unique<WavFileOutput_t>(writer); };
     }
-    std::string device = "default";
-    if (spec.compare(0, 5, "alsa:") == 0 && spec.size() > 5) device = spec.substr(5);
-    return [device] { return std::make_unique<AlsaOutput_t>(device); };
+    if (spec.compare(0, 5, "alsa:") == 0 && spec.size() > 5) {
+        const std::string device = spec.substr(5);
+        return [device] { return std::make_unique<AlsaOutput_t>(device); };
+    }
+    // A machine without sound: the voice plays nothing rather than trying the device per word.
+    return []() -> std::unique_ptr<WaveOutput_t> {
+        if (!AlsaOutput_t::CanOpen("default")) return std::make_unique<NullOutput_t>();
+        return std::make_unique<AlsaOutput_t>("default");
+    };
 }
 
 } // namespace vpm

@@ -77,6 +77,9 @@ public:
     void Reset() override;
     void Close() override;
 
+    // Whether the device opens for playback now (it is closed again at once).
+    static bool CanOpen(const std::string& device);
+
     // The last ALSA error (a negative errno), 0 when none.
     int GetLastError() const noexcept { return lastError_; }
 
@@ -107,7 +110,8 @@ private:
 };
 
 // The output named by a voice output text: "null", "wav:PATH", "alsa:DEVICE", or an empty text
-// for ALSA's "default" device. Outputs of one factory that write a WAV file share that file.
+// for ALSA's "default" device (the null output when that does not open). Outputs of one factory
+// that write a WAV file share that file.
 OutputFactory_t MakeOutputFactory(const std::string& spec);
 
 } // namespace vpm
