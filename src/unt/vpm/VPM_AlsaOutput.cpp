@@ -130,9 +130,9 @@ void AlsaOutput_t::Play(const Job_t& job)
             return;
         }
     }
-    const bool written = WriteFrames(job);
-    if (written && !Aborted()) Drain();
-    if (Aborted()) snd_pcm_drop(pcm);
+    if (WriteFrames(job)) Drain();
+    // Played or cut short: the stream stops here and the next word prepares it again.
+    snd_pcm_drop(pcm);
     if (observer_) observer_(false);
 }
 
@@ -160,17 +160,20 @@ bool AlsaOutput_t::WriteFrames(const Job_t& job)
     return true;
 }
 
+// Waits until the device has played what it holds. Not snd_pcm_drain: in non-blocking mode some
+// plugins leave the stream running, and the next word's prepare would drop the end of this one.
 void AlsaOutput_t::Drain()
 {
     snd_pcm_t* pcm = Pcm(pcm_);
-    const int rc = snd_pcm_drain(pcm);
-    if (rc < 0 && rc != -EAGAIN) {
-        lastError_ = rc;
-        return;
-    }
+    // A word shorter than the start threshold has not started yet.
+    if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm);
     std::unique_lock<std::mutex> lock(mutex_);
-    while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING && !abort_ && !stop_)
+    for (;;) {
+        snd_pcm_sframes_t delay = 0;
+        if (abort_ || stop_ || snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING) return;
+        if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0) return;
         wake_.wait_for(lock, kDrainPoll);
+    }
 }
 
 } // namespace vpm
