@@ -112,9 +112,9 @@ Figures_t Run(const std::string& install, vpm::OutputFactory_t factory, Timeline
 void Report(const char* name, const Figures_t& f)
 {
     std::printf("%-28s Say %7.1f us p50 %7.1f us p99 (goal 50 us) | first sample %6.2f ms p50 %6.2f ms p99 (goal 20 ms)"
-                " | word gap %6.2f ms p50 %6.2f ms max (goal 10 ms)\n",
+                " | word gap %6.2f ms p50 %6.2f ms p99 %6.2f ms max (goal 10 ms)\n",
                 name, Quantile(f.say, 0.5), Quantile(f.say, 0.99), Quantile(f.first, 0.5), Quantile(f.first, 0.99),
-                Quantile(f.gaps, 0.5), f.gaps.empty() ? NAN : *std::max_element(f.gaps.begin(), f.gaps.end()));
+                Quantile(f.gaps, 0.5), Quantile(f.gaps, 0.99), f.gaps.empty() ? NAN : *std::max_element(f.gaps.begin(), f.gaps.end()));
     const bool met = Quantile(f.say, 0.99) < 50 && Quantile(f.first, 0.99) < 20 &&
                      (f.gaps.empty() || *std::max_element(f.gaps.begin(), f.gaps.end()) < 10);
     std::printf("%-28s %s\n", "", met ? "all goals met" : "GOAL MISSED");
