@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace app {
 
@@ -61,7 +62,16 @@ vpm::OutputFactory_t VoiceOutputFactory()
 
 vpm::VoicePlayer_t& GuidanceVoice(const vpm::VoicePlayer_t::Warn_t& warn)
 {
-    static vpm::VoicePlayer_t player(vpm::kNoVoice, &CurrentVoiceSettings, VoiceOutputFactory(), warn);
+    // The warning is kept and shown once the player stands: a message box runs events, and an
+    // event that reached the player while it was being built would find it half made.
+    static std::optional<std::pair<std::uint32_t, std::string>> warning;
+    static vpm::VoicePlayer_t player(vpm::kNoVoice, &CurrentVoiceSettings, VoiceOutputFactory(),
+                                     [](std::uint32_t id, const std::string& folder) { warning.emplace(id, folder); });
+    if (warning && warn) {
+        const auto shown = *warning;
+        warning.reset();
+        warn(shown.first, shown.second);
+    }
     return player;
 }
 

@@ -20,8 +20,8 @@ vpm::VoiceSnapshot_t CurrentVoiceSettings();
 // "default" device.
 vpm::OutputFactory_t VoiceOutputFactory();
 
-// The program's voice player, built on first use. warn shows the warnings of the voice choice;
-// it is used by the first call only.
+// The program's voice player, built on first use. The warning of the voice choice (no voice
+// installed, or no alert sound) is shown by the first call that gives warn, once.
 vpm::VoicePlayer_t& GuidanceVoice(const vpm::VoicePlayer_t::Warn_t& warn = {});
 
 // Voice mode and alert to try a prompt with, in place of the stored ones (the preferences page
