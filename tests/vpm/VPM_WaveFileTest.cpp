@@ -2,12 +2,14 @@
 #include "VPM_TestWaves.h"
 
 #include "support/TestSupport.h"
+#include "unt/vpm/VPM_PhraseTable.h"
 #include "unt/vpm/VPM_WaveFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace vpmtest;
 
@@ -137,6 +139,29 @@ TEST(WaveFile, AgreesWithSox)
         ::pclose(p);
         EXPECT_EQ(file.GetSize(), samples * c.channels * (c.bits / 8u)) << c.args;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The voice files the build made (espeak-ng and sox): a file for every word of the American
+// English table, each a playable file and all of one format, so that a prompt plays through
+// one open of the device.
+TEST(BuiltVoice, EveryWordHasAPlayableFileOfOneFormat)
+{
+    const std::string folder = VELMOR_VOICE_DIR;
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no voice files were made (espeak-ng or sox missing)";
+    const auto* row = vpm::FindPhraseRow(vpm::kAmericanEnglish);
+    std::optional<vpm::WaveFormat_t> first;
+    for (std::uint32_t p = 0; p < vpm::kPhraseCount; ++p)
+        for (const auto& name : vpm::PhraseNames(*row, p)) {
+            vpm::WaveFile_t file;
+            ASSERT_TRUE(file.Open(folder + "/" + name + ".WAV")) << name;
+            if (!first) first = file.GetFormat();
+            EXPECT_TRUE(first->SameHead(file.GetFormat())) << name;
+            EXPECT_EQ(file.GetFormat().extraSize, 0) << name;
+        }
 }
 
 } // namespace
