@@ -56,8 +56,8 @@ vpm::VoiceSnapshot_t CurrentVoiceSettings()
 
 vpm::OutputFactory_t VoiceOutputFactory()
 {
-    const char* spec = std::getenv("VELMOR_VOICE_OUTPUT");
-    return vpm::MakeOutputFactory(spec != nullptr ? spec : "");
+    const char* choice = std::getenv("VELMOR_VOICE_OUTPUT");
+    return vpm::MakeOutputFactory(choice != nullptr ? choice : "");
 }
 
 vpm::VoicePlayer_t& GuidanceVoice(const vpm::VoicePlayer_t::Warn_t& warn)

@@ -103,15 +103,15 @@ bool WavFileOutput_t::Write(const std::uint8_t* samples, std::uint64_t size, thr
     return true;
 }
 
-OutputFactory_t MakeOutputFactory(const std::string& spec)
+OutputFactory_t MakeOutputFactory(const std::string& choice)
 {
-    if (spec == "null") return [] { return std::make_unique<NullOutput_t>(); };
-    if (spec.compare(0, 4, "wav:") == 0 && spec.size() > 4) {
-        auto writer = std::make_shared<WavFileWriter_t>(spec.substr(4));
+    if (choice == "null") return [] { return std::make_unique<NullOutput_t>(); };
+    if (choice.compare(0, 4, "wav:") == 0 && choice.size() > 4) {
+        auto writer = std::make_shared<WavFileWriter_t>(choice.substr(4));
         return [writer] { return std::make_unique<WavFileOutput_t>(writer); };
     }
-    if (spec.compare(0, 5, "alsa:") == 0 && spec.size() > 5) {
-        const std::string device = spec.substr(5);
+    if (choice.compare(0, 5, "alsa:") == 0 && choice.size() > 5) {
+        const std::string device = choice.substr(5);
         return [device] { return std::make_unique<AlsaOutput_t>(device); };
     }
     // A machine without sound: the voice plays nothing rather than trying the device per word.

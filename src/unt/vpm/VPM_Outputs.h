@@ -112,7 +112,7 @@ private:
 // The output named by a voice output text: "null", "wav:PATH", "alsa:DEVICE", or an empty text
 // for ALSA's "default" device (the null output when that does not open). Outputs of one factory
 // that write a WAV file share that file.
-OutputFactory_t MakeOutputFactory(const std::string& spec);
+OutputFactory_t MakeOutputFactory(const std::string& choice);
 
 } // namespace vpm
 
