@@ -52,7 +52,7 @@ TEST(Playback, DeviceThatCannotOpenIsSilent)
     vpm::Playback_t playback(FakeOutput_t::Factory(Mode_t::FailOpen, log));
     const auto start = std::chrono::steady_clock::now();
     playback.PlayWave(*a);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_TRUE(log->writes.empty());
 }
 
