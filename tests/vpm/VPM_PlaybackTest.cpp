@@ -171,12 +171,9 @@ TEST(WavFileOutput, WritesOneFileOfEveryBuffer)
     EXPECT_EQ(written.GetFormat().samplesPerSecond, 22050u);
     EXPECT_EQ(written.GetSize(), a->GetSize() + b->GetSize());
     if (std::system("command -v soxi >/dev/null 2>&1") != 0) return;
-    FILE* p = ::popen(("soxi -s '" + out + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    unsigned long samples = 0;
-    ASSERT_EQ(std::fscanf(p, "%lu", &samples), 1);
-    ::pclose(p);
-    EXPECT_EQ(samples, (a->GetSize() + b->GetSize()) / 2);
+    const auto samples = SoxSamples(out);
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(*samples, (a->GetSize() + b->GetSize()) / 2);
 }
 
 } // namespace

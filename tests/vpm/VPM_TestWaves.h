@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -85,6 +87,16 @@ inline std::set<std::string> WriteToneVoice(const std::string& installDir, const
             if (!leftOut.count(n)) names.insert(n);
     for (const auto& n : names) std::ofstream(folder / (n + ".WAV"), std::ios::binary) << wav;
     return names;
+}
+
+// The samples per channel sox counts in a file (soxi -s); none when soxi is missing or fails.
+inline std::optional<unsigned long> SoxSamples(const std::string& path)
+{
+    FILE* p = ::popen(("soxi -s '" + path + "' 2>/dev/null").c_str(), "r");
+    if (p == nullptr) return std::nullopt;
+    unsigned long samples = 0;
+    const bool read = std::fscanf(p, "%lu", &samples) == 1;
+    return ::pclose(p) == 0 && read ? std::optional<unsigned long>(samples) : std::nullopt;
 }
 
 // Records what it is given. Completes each buffer at once, never, or refuses to open.

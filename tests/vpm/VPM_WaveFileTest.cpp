@@ -132,12 +132,9 @@ TEST(WaveFile, AgreesWithSox)
         EXPECT_EQ(file.GetFormat().samplesPerSecond, c.rate) << c.args;
         EXPECT_EQ(file.GetFormat().channels, c.channels) << c.args;
         EXPECT_EQ(file.GetFormat().bitsPerSample, c.bits) << c.args;
-        FILE* p = ::popen(("soxi -s '" + path + "'").c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        unsigned long samples = 0;
-        ASSERT_EQ(std::fscanf(p, "%lu", &samples), 1);
-        ::pclose(p);
-        EXPECT_EQ(file.GetSize(), samples * c.channels * (c.bits / 8u)) << c.args;
+        const auto samples = SoxSamples(path);
+        ASSERT_TRUE(samples) << c.args;
+        EXPECT_EQ(file.GetSize(), *samples * c.channels * (c.bits / 8u)) << c.args;
     }
 }
 
