@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <system_error>
+
 namespace vpm {
 
 namespace {
@@ -56,7 +58,13 @@ bool AlsaOutput_t::Open(const WaveFormat_t& format)
     frameBytes_ = format.blockAlign;
     stop_ = false;
     abort_ = false;
-    thread_ = std::thread([this] { Loop(); });
+    try {
+        thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+        snd_pcm_close(pcm);
+        pcm_ = nullptr;
+        return false;
+    }
     return true;
 }
 
