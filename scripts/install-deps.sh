@@ -48,6 +48,11 @@ packages=(
   # The X server without a screen for the main map window's pictures (xvfb-run needs xauth).
   xvfb xauth
   # --- end
+  # --- voice40
+  # Voice prompts: ALSA for playback, espeak-ng and sox to make the American English voice files
+  # at build time, aplay for listening.
+  libasound2-dev alsa-utils espeak-ng sox
+  # --- end
   # --- desktop
   # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
   openbox xdotool

@@ -6,11 +6,13 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_VesselUpdater.h"
+#include "app/voice/APP_Voice.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_MBString.h"
 #include "udb/UDB_Database.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "udb/gui/UDB_WaypointImages.h"
+#include "win/WIN_AppMetaData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +25,11 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <locale>
 
@@ -319,6 +323,7 @@ NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavigationSettings_t
     form->addRow(PageText(9420), alert_);
     recalc_ = PageList("OffroadRecalc", {502, 501, 450, 9145}, settings_.offroadRecalc.Get());
     form->addRow(PageText(9421), recalc_);
+    AddTestVoiceButton(form);
     // A stored distance outside the slider's range is said at once; the slider shows the
     // nearest end and nothing is written unless the user changes the page.
     if (stored < 0 || stored > 100) ShowPreferenceRefusal(this, Text(8937));
@@ -330,6 +335,23 @@ NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavigationSettings_t
         connect(lists[i], qOverload<int>(&QComboBox::currentIndexChanged), this, [this, start = shown[i]](int index) {
             if (index >= 0 && index != start) MarkModified();
         });
+}
+
+// A prompt spoken with the choices of the page as they stand, stored or not.
+void NavPreferencesPage_t::AddTestVoiceButton(QFormLayout* form)
+{
+    auto* test = new QPushButton(PageText(10202));
+    test->setObjectName("TestVoice");
+    form->addRow(QString(), test);
+    connect(test, &QPushButton::clicked, this, [this] {
+        VoiceTrial_t trial;
+        trial.voiceMode = static_cast<std::uint8_t>(std::max(0, mode_->currentIndex()));
+        trial.promptAlert = alert_->currentIndex() != 1;
+        SpeakTestPrompt(trial, [this](std::uint32_t id, const std::string& folder) {
+            const std::string product = win::GetAppMetaData().GetProductName();
+            ShowPreferenceRefusal(this, id == vpm::kNoVoiceMessage ? Text(id, {folder, product}) : Text(id, {product}));
+        });
+    });
 }
 
 void NavPreferencesPage_t::Write()

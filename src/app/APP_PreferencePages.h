@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -127,6 +128,8 @@ public:
     void Write() override;
 
 private:
+    void AddTestVoiceButton(QFormLayout* form);
+
     NavigationSettings_t& settings_;
     QSlider* distance_ = nullptr;
     QComboBox* mode_ = nullptr;

@@ -9,6 +9,10 @@
 #include "app/link/dlg/APP_BluetoothPwrPage.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "APP_Preferences.h"
+#include "app/voice/APP_Voice.h"
+#include "pal/PAL_Registry.h"
+#include "unt/vpm/VPM_WaveFile.h"
+#include "vpm/VPM_TestWaves.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "geo/GEO_Settings.h"
@@ -27,6 +31,7 @@
 #include "win/WIN_DebugServer.h"
 
 #include <QCheckBox>
+#include <filesystem>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
@@ -969,6 +974,42 @@ TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
     nav.voiceMode.Set(2);
     nav.voicePromptAlert.Set(true);
     nav.offroadRecalc.Set(0);
+}
+
+// "Test voice" speaks through the program's voice player with the page's choices as they stand
+// (not yet stored): voice files of 10 ms tones below the machine's InstallDir, the prompt
+// written to a WAV file, counted in words.
+TEST_F(AppPreferencesSheet, TestVoiceSpeaksWithTheChoicesOfThePage)
+{
+    support::TempDir_t install;
+    vpmtest::WriteToneVoice(install.Path(), vpmtest::ToneWave(22050, 20));  // 441 samples, 882 bytes a word
+    const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
+    win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install.Path());
+    const std::string out = install.Path() + "/prompts.wav";
+    support::ScopedEnv_t output("VELMOR_VOICE_OUTPUT", "wav:" + out);
+    const auto wordsWritten = [&] {
+        EXPECT_TRUE(app::GuidanceVoice().WaitUntilQuiet(5000));
+        vpm::WaveFile_t file;
+        return file.Open(out) ? file.GetSize() / 882 : 0;
+    };
+
+    app::PreferencesSheet_t sheet(settings, {});
+    auto* mode = Find<QComboBox>(sheet, "VoiceMode");
+    auto* alert = Find<QComboBox>(sheet, "VoicePromptAlert");
+    auto* test = Find<QPushButton>(sheet, "TestVoice");
+    ASSERT_TRUE(mode && alert && test);
+    EXPECT_EQ(app::Text(10202), test->text().toStdString());
+    // Guidance without alert: "in", "three", "hundred", "meters", "turn", "left".
+    mode->setCurrentIndex(1);
+    alert->setCurrentIndex(1);
+    test->click();
+    EXPECT_EQ(6u, wordsWritten());
+    // No voice, with alert: the tone alone ("cl_fade", "space").
+    mode->setCurrentIndex(0);
+    alert->setCurrentIndex(0);
+    test->click();
+    EXPECT_EQ(8u, wordsWritten());
+    EXPECT_EQ(2, app::NavigationSettings_t(win::AppSettingsKey()).voiceMode.Get()) << "nothing was stored";
 }
 
 // The GPS power page in its tab: the kept states shown, and on Apply the commands queued for

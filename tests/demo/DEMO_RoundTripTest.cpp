@@ -4,7 +4,9 @@
 #include "DemoShow.h"
 #include "DemoTown.h"
 
+#include "pal/PAL_Folders.h"
 #include "support/TestSupport.h"
+#include "win/WIN_RegKey.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,16 @@ TEST_F(DemoProduct, MakingAgainReplacesTheProductInPlace)
     EXPECT_EQ(1u, products[0].maps.size());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+}
+
+// Tarvik's installation folder, below which the build puts the voice files, is the folder of the
+// programs that made the demo.
+TEST_F(DemoProduct, NamesTheProgramFolderAsTarviksInstallation)
+{
+    const win::RegKey_t key(demo::MachineHive(layout), "Software\\Velmor\\Tarvik", win::RegKey_t::KeyReader_t());
+    std::string programs = pal::FolderOf(pal::ProgramPath());
+    programs.pop_back();
+    EXPECT_EQ(programs, key.QueryString("InstallDir"));
 }
 
 // Each damage, and the words the error must hold.

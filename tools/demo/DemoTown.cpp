@@ -12,6 +12,7 @@
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_FileReplace.h"
+#include "pal/PAL_Folders.h"
 #include "pal/PAL_Registry.h"
 #include "win/WIN_RegKey.h"
 
@@ -436,6 +437,7 @@ void WriteDemoRegistry(const DemoLayout_t& layout, const std::string& registryFo
     r.familyKeyName = kFamilyName;
     r.familyId = static_cast<std::uint16_t>(kProductCode >> 16);
     WriteRegistration(machine, r);
+    WriteProgramInstallDir(machine);
     batch.Commit();
 }
 
@@ -492,6 +494,13 @@ void MoveIntoPlace(const std::string& staged, const std::string& target)
 } // namespace
 
 win::RegKey_t MachineHive(const DemoLayout_t& layout) { return MachineHiveIn(layout.registry); }
+
+void WriteProgramInstallDir(const win::RegKey_t& machine)
+{
+    std::string programs = pal::FolderOf(pal::ProgramPath());
+    if (programs.size() > 1 && programs.back() == '/') programs.pop_back();
+    win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", programs);
+}
 
 win::RegKey_t UserHive(const DemoLayout_t& layout) { return UserHiveIn(layout.registry); }
 

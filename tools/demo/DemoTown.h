@@ -75,6 +75,9 @@ struct DemoLayout_t {
 
 // The two hives of a demo folder's registry, opened on their own (not the process-wide ones).
 win::RegKey_t MachineHive(const DemoLayout_t& layout);
+// Tarvik's installation folder in a machine hive: the folder of the running program (the build's
+// bin/, which holds the voice files, VOICE/AMERICAN ENG).
+void WriteProgramInstallDir(const win::RegKey_t& machine);
 win::RegKey_t UserHive(const DemoLayout_t& layout);
 
 // Writes the demo product into the folder: map image, product file and the registry entries in

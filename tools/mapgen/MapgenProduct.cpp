@@ -780,6 +780,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     family.keyName = options.familyName;
     family.id = static_cast<std::uint16_t>(options.productCode >> 16);
     support::WriteFamilyKey(install.FamiliesKey(), family);
+    demo::WriteProgramInstallDir(install.MachineRoot());
     summary.registry = layout.registry;
     summary.junctions = static_cast<std::uint32_t>(e.network.junctions.size());
     summary.roads = static_cast<std::uint32_t>(e.network.roads.size());

@@ -1,0 +1,90 @@
+#include "app/voice/APP_Voice.h"
+
+#include "app/APP_PreferencePages.h"
+#include "map/MAP_Registry.h"
+#include "unt/vpm/VPM_Outputs.h"
+#include "win/WIN_AppMetaData.h"
+#include "win/WIN_Exception.h"
+#include "win/WIN_RegKey.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+constexpr std::uint8_t kTurnLeft = 6;
+constexpr double kTestDistance = 300.0;
+// Test prompts share one announcement number far from the navigator's.
+constexpr std::int32_t kTestAnnouncement = -1;
+
+std::string InstallDir()
+{
+    try {
+        const win::RegKey_t key(win::MakerMachineKey(), win::GetAppMetaData().GetProductName(),
+                                win::RegKey_t::KeyReader_t());
+        return key.HasValue("InstallDir") ? key.QueryString("InstallDir") : std::string();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+// Set while a test prompt is queued: its choices replace the stored ones.
+std::mutex trialMutex;
+std::optional<VoiceTrial_t> trial;
+
+} // namespace
+
+vpm::VoiceSnapshot_t CurrentVoiceSettings()
+{
+    // The installation folder stays for the program's run; it is read once.
+    static const std::string installDir = InstallDir();
+    vpm::VoiceSnapshot_t s;
+    s.installDir = installDir;
+    auto& nav = NavigationSettings_t::Instance();
+    s.voiceMode = nav.voiceMode.Get();
+    s.promptAlert = nav.voicePromptAlert.Get();
+    if (const map::Registry_t* display = map::GetRegistry())
+        s.distanceUnits = static_cast<std::int32_t>(display->distanceUnitsType.Get());
+    std::lock_guard<std::mutex> lock(trialMutex);
+    if (trial) s.voiceMode = trial->voiceMode, s.promptAlert = trial->promptAlert;
+    return s;
+}
+
+vpm::OutputFactory_t VoiceOutputFactory()
+{
+    const char* choice = std::getenv("VELMOR_VOICE_OUTPUT");
+    return vpm::MakeOutputFactory(choice != nullptr ? choice : "");
+}
+
+vpm::VoicePlayer_t& GuidanceVoice(const vpm::VoicePlayer_t::Warn_t& warn)
+{
+    // The warning is kept and shown once the player stands: a message box runs events, and an
+    // event that reached the player while it was being built would find it half made.
+    static std::optional<std::pair<std::uint32_t, std::string>> warning;
+    static vpm::VoicePlayer_t player(vpm::kNoVoice, &CurrentVoiceSettings, VoiceOutputFactory(),
+                                     [](std::uint32_t id, const std::string& folder) { warning.emplace(id, folder); });
+    if (warning && warn) {
+        const auto shown = *warning;
+        warning.reset();
+        warn(shown.first, shown.second);
+    }
+    return player;
+}
+
+void SpeakTestPrompt(const VoiceTrial_t& choices, const vpm::VoicePlayer_t::Warn_t& warn)
+{
+    vpm::VoicePlayer_t& player = GuidanceVoice(warn);
+    {
+        std::lock_guard<std::mutex> lock(trialMutex);
+        trial = choices;
+    }
+    player.Say(kTurnLeft, kTestAnnouncement, kTestDistance, vpm::kNoDirection, false);
+    std::lock_guard<std::mutex> lock(trialMutex);
+    trial.reset();
+}
+
+} // namespace app

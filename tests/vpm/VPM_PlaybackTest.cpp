@@ -1,0 +1,179 @@
+// Playing word files: the device kept open while the format stays, the bounded wait and its
+// reset, ALSA on its "null" device, and the WAV file output read back by the reader and by sox.
+#include "VPM_TestWaves.h"
+
+#include "support/TestSupport.h"
+#include "unt/vpm/VPM_Outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vpmtest;
+using Mode_t = FakeOutput_t::Mode_t;
+
+namespace {
+
+struct Files_t {
+    support::TempDir_t dir;
+    std::unique_ptr<vpm::WaveFile_t> Make(const std::string& name, const std::string& bytes)
+    {
+        support::WriteFile(dir / name, bytes);
+        auto file = std::make_unique<vpm::WaveFile_t>();
+        EXPECT_TRUE(file->Open(dir / name)) << name;
+        return file;
+    }
+};
+
+TEST(Playback, OneOpenWhileTheFormatStays)
+{
+    Files_t f;
+    auto a = f.Make("a.WAV", ToneWave(22050, 20));
+    auto b = f.Make("b.WAV", ToneWave(22050, 30));
+    auto c = f.Make("c.WAV", ToneWave(11025, 30));
+    auto log = std::make_shared<FakeOutput_t::Log_t>();
+    vpm::Playback_t playback(FakeOutput_t::Factory(Mode_t::Complete, log));
+    playback.PlayWave(*a);
+    playback.PlayWave(*b);
+    EXPECT_EQ(log->opens.size(), 1u);
+    playback.PlayWave(*c);
+    ASSERT_EQ(log->opens.size(), 2u) << "another sample rate opens the device again";
+    EXPECT_EQ(log->closes, 1);
+    EXPECT_EQ(log->opens[1].samplesPerSecond, 11025u);
+    EXPECT_EQ(log->writes, (std::vector<std::uint64_t>{882, 1322, 660}));
+}
+
+TEST(Playback, DeviceThatCannotOpenIsSilent)
+{
+    Files_t f;
+    auto a = f.Make("a.WAV", ToneWave());
+    auto log = std::make_shared<FakeOutput_t::Log_t>();
+    vpm::Playback_t playback(FakeOutput_t::Factory(Mode_t::FailOpen, log));
+    const auto start = std::chrono::steady_clock::now();
+    playback.PlayWave(*a);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_TRUE(log->writes.empty());
+}
+
+// 11025 bytes at 22050 bytes a second: half a second played, the wait is one second.
+TEST(Playback, DeviceThatNeverAnswersIsReset)
+{
+    Files_t f;
+    const std::string fmt8 = Chunk("fmt ", FormatBody(1, 1, 22050, 8));
+    auto a = f.Make("a.WAV", Riff(fmt8 + Chunk("data", std::string(11025, '\x80'))));
+    auto b = f.Make("b.WAV", Riff(fmt8 + Chunk("data", std::string(441, '\x80'))));
+    ASSERT_EQ(a->GetSize(), 11025u);
+    EXPECT_EQ(vpm::PlayTimeoutMs(a->GetFormat(), a->GetSize()), 1000u);
+    auto log = std::make_shared<FakeOutput_t::Log_t>();
+    vpm::Playback_t playback(FakeOutput_t::Factory(Mode_t::Never, log));
+    const auto start = std::chrono::steady_clock::now();
+    playback.PlayWave(*a);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::milliseconds(1600));
+    EXPECT_EQ(log->resets, 1);
+    EXPECT_EQ(playback.GetTimeoutCount(), 1u);
+    playback.PlayWave(*b);
+    EXPECT_EQ(log->opens.size(), 2u) << "after a time-out the next file opens the device again";
+}
+
+TEST(Playback, TimeoutsAreBoundedAnd64Bit)
+{
+    vpm::WaveFormat_t pcm;
+    pcm.averageBytesPerSecond = 22050;
+    struct Case_t {
+        const char* label;
+        std::uint32_t byteRate;
+        std::uint64_t size;
+        std::uint32_t expected;
+    } cases[] = {
+        {"twice the playing time", 22050, 11025, 1000},
+        {"a short word waits at least 200 ms", 22050, 100, 200},
+        // 3 MB x 2000 does not fit 32 bits; the wait is long, not short.
+        {"3 MB of samples", 44100, 3000000, 60000},
+        {"no byte rate", 0, 1000, 60000},
+    };
+    for (const auto& c : cases) {
+        pcm.averageBytesPerSecond = c.byteRate;
+        EXPECT_EQ(vpm::PlayTimeoutMs(pcm, c.size), c.expected) << c.label;
+    }
+}
+
+// The real ALSA code on the "null" device, which needs no sound card.
+TEST(AlsaOutput, PlaysOnTheNullDevice)
+{
+    if (!vpm::AlsaOutput_t::CanOpen("null")) GTEST_SKIP() << "no ALSA null device";
+    Files_t f;
+    auto a = f.Make("a.WAV", ToneWave(22050, 300));
+    auto b = f.Make("b.WAV", ToneWave(22050, 200));
+    int started = 0, finished = 0;
+    std::mutex m;
+    vpm::Playback_t playback([&] {
+        return std::make_unique<vpm::AlsaOutput_t>("null", [&](bool start) {
+            std::lock_guard<std::mutex> lock(m);
+            ++(start ? started : finished);
+        });
+    });
+    playback.PlayWave(*a);
+    playback.PlayWave(*b);
+    EXPECT_EQ(playback.GetOpenCount(), 1u);
+    EXPECT_EQ(playback.GetTimeoutCount(), 0u);
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(finished, 2);
+}
+
+TEST(AlsaOutput, RefusesWhatItCannotPlay)
+{
+    vpm::AlsaOutput_t missing("no_such_alsa_device_here");
+    vpm::WaveFormat_t format;
+    format.tag = 1, format.channels = 1, format.samplesPerSecond = 22050, format.bitsPerSample = 16;
+    format.blockAlign = 2, format.averageBytesPerSecond = 44100;
+    EXPECT_FALSE(missing.Open(format));
+    EXPECT_NE(missing.GetLastError(), 0);
+    thr::Event_t done;
+    const std::uint8_t bytes[4] = {};
+    EXPECT_FALSE(missing.Write(bytes, sizeof bytes, done)) << "nothing is open";
+    vpm::AlsaOutput_t null("null");
+    format.tag = 3;
+    EXPECT_FALSE(null.Open(format)) << "the format is checked before the device opens";
+}
+
+// Whatever this machine has, sound card or none: the default output plays a word in bounded time.
+TEST(DefaultOutput, PlaysOrStaysSilentInBoundedTime)
+{
+    Files_t f;
+    auto a = f.Make("a.WAV", ToneWave(22050, 50));
+    vpm::Playback_t playback(vpm::MakeOutputFactory(""));
+    const auto start = std::chrono::steady_clock::now();
+    playback.PlayWave(*a);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(playback.GetTimeoutCount(), 0u);
+    EXPECT_EQ(playback.GetOpenCount(), 1u) << "the null output stands in for a missing device";
+}
+
+TEST(WavFileOutput, WritesOneFileOfEveryBuffer)
+{
+    Files_t f;
+    auto a = f.Make("a.WAV", ToneWave(22050, 100));
+    auto b = f.Make("b.WAV", ToneWave(22050, 150));
+    auto other = f.Make("c.WAV", ToneWave(8000, 100));
+    const std::string out = f.dir / "prompts.wav";
+    {
+        vpm::Playback_t playback(vpm::MakeOutputFactory("wav:" + out));
+        playback.PlayWave(*a);
+        playback.PlayWave(*b);
+        playback.PlayWave(*other);  // refused: the file keeps its first format
+    }
+    vpm::WaveFile_t written;
+    ASSERT_TRUE(written.Open(out));
+    EXPECT_EQ(written.GetFormat().samplesPerSecond, 22050u);
+    EXPECT_EQ(written.GetSize(), a->GetSize() + b->GetSize());
+    if (std::system("command -v soxi >/dev/null 2>&1") != 0) return;
+    const auto samples = SoxSamples(out);
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(*samples, (a->GetSize() + b->GetSize()) / 2);
+}
+
+} // namespace
