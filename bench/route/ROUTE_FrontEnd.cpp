@@ -318,8 +318,8 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         leg.toMap = defaultMap;
         std::vector<app::LegNode_t> once;
         for (std::size_t k = 0; k < pairs.size() && k < 12 && once.size() < 2; ++k) {
-            leg.from = chain[pairs[k].second.first];
-            leg.to = chain[pairs[k].second.second];
+            leg.from = leg.routeFrom = chain[pairs[k].second.first];
+            leg.to = leg.routeTo = chain[pairs[k].second.second];
             MDB_rte_cfg_type cfg = config;
             once = engine->Calculate(leg, cfg, {}, [](int, int) { return true; });
         }

@@ -64,8 +64,7 @@ class FakeEngine_t : public app::LegEngine_t {
 public:
     explicit FakeEngine_t(std::shared_ptr<FakeScript_t> script) : script_(std::move(script)) {}
 
-    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&,
-                                          const glo::Optional_t<std::uint8_t>&,
+    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t&,
                                           const std::function<bool(int, int)>& progress) override
     {
         const int call = ++script_->calls;
