@@ -251,6 +251,12 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     std::printf("\n%s: %zu via points, %zu legs, %zu maps\n", d.name.c_str(), chain.size(), legCount, d.product.maps.size());
     (void)bareChain();  // the maps' files read once before anything is timed
     (void)frontChain(false);
+    // VELMOR_FRONTEND_PROFILE=n: the front end's chain n times more and nothing else (for a
+    // profiler).
+    if (const char* repeat = std::getenv("VELMOR_FRONTEND_PROFILE")) {
+        for (int r = std::atoi(repeat); r > 0; --r) (void)frontChain(false);
+        return 0;
+    }
     std::vector<double> bare, front;
     for (int r = 0; r < kRuns; ++r) {
         bare.push_back(bareChain());

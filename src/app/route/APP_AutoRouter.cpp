@@ -499,9 +499,11 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     }
     std::vector<LegOutcome_t> outcomes;
     {
-        // The worker may still run after Cancel: what it finished so far is taken under the lock.
+        // The worker may still run after Cancel: what it finished so far is taken under the lock
+        // (a leg it finishes later is not stored).
         std::lock_guard<std::mutex> hold(work->mutex);
-        outcomes = work->outcomes;
+        outcomes = std::move(work->outcomes);
+        work->outcomes.clear();
         stats.engineCalls = work->engineCalls;
     }
     const std::vector<udb::WaypointId_t> keys = ApplyLegOutcomes(route, request_.database, std::move(outcomes));

@@ -6,6 +6,7 @@
 #include "pal/PAL_Registry.h"
 #include "win/WIN_RegValue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -198,6 +199,20 @@ struct AvoidKept_t {
     pal::RegKeyId_t key = 0;
     pal::Registry_t::Stamp_t stamp;
     std::vector<Item_t> items;
+
+    static AvoidKept_t& Get()
+    {
+        static AvoidKept_t kept;
+        return kept;
+    }
+    void Keep(const win::RegKey_t& parent, const pal::Registry_t::Stamp_t& at, std::vector<Item_t> set)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        store = parent.GetHandle().SharedStore();
+        key = parent.GetHandle().Id();
+        stamp = at;
+        items = std::move(set);
+    }
 };
 
 // Every item below parent through read, the damaged ones left out: all of them from one read
@@ -205,7 +220,7 @@ struct AvoidKept_t {
 template <class Read_t, class Item_t>
 void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
 {
-    static AvoidKept_t<Item_t> kept;
+    AvoidKept_t<Item_t>& kept = AvoidKept_t<Item_t>::Get();
     out.clear();
     pal::Registry_t& store = parent.GetHandle().Store();
     pal::RegTree_t tree;
@@ -243,11 +258,7 @@ void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<I
     } catch (const pal::RegistryError_t&) {
         return;
     }
-    const std::lock_guard<std::mutex> lock(kept.mutex);
-    kept.store = parent.GetHandle().SharedStore();
-    kept.key = parent.GetHandle().Id();
-    kept.stamp = stamp;
-    kept.items = out;
+    kept.Keep(parent, stamp, out);
 }
 
 } // namespace
@@ -257,25 +268,26 @@ void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>
     AvoidReadAll(areas, [](const auto& item) { return AvoidReadArea(item); }, out);
 }
 
-void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
+namespace {
+
+// The writers, giving the item's key name.
+std::string AvoidWriteArea(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
 {
     glo::Assert(!box.IsEmpty(), "RouteAvoidances", __LINE__);
-    const win::RegKey_t item = AvoidSub(areas, ChooseAvoidanceKeyName(areas, static_cast<std::int64_t>(std::time(nullptr))));
+    const std::string key = ChooseAvoidanceKeyName(areas, static_cast<std::int64_t>(std::time(nullptr)));
+    const win::RegKey_t item = AvoidSub(areas, key);
     const win::RegKey_t boxKey = AvoidSub(item, "Box");
     AvoidSet<std::string>(item, "Name", name);
     AvoidWritePosition(AvoidSub(boxKey, "NE"), "Lat", "Lon", box.GetNorthEast());
     AvoidWritePosition(AvoidSub(boxKey, "SW"), "Lat", "Lon", box.GetSouthWest());
+    return key;
 }
 
-void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
+std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& road, const std::vector<geo::Position_t>& polyline,
+                           const std::vector<AvoidedLink_t>& links)
 {
-    AvoidReadAll(roads, [](const auto& item) { return AvoidReadRoad(item); }, out);
-}
-
-void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
-                        const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)
-{
-    const win::RegKey_t item = AvoidSub(roads, ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr))));
+    const std::string key = ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr)));
+    const win::RegKey_t item = AvoidSub(roads, key);
     const win::RegKey_t polylineKey = AvoidSub(item, "Polyline");
     const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
     AvoidSet<std::string>(item, "Name", road.name);
@@ -291,6 +303,50 @@ void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
         AvoidSet<std::uint32_t>(link, "StartNodeId", links[k].startNodeId);
         AvoidSet<std::uint32_t>(link, "StopNodeId", links[k].stopNodeId);
     }
+    return key;
+}
+
+// The items as a read of the store gives them back: in the order of their key names, the links
+// with only their four stored fields.
+template <class Item_t>
+std::vector<Item_t> AvoidAsRead(std::vector<std::pair<std::string, Item_t>> named)
+{
+    for (auto& [key, item] : named) key = pal::FoldRegistryName(key);
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Item_t> items;
+    items.reserve(named.size());
+    for (auto& entry : named) items.push_back(std::move(entry.second));
+    return items;
+}
+
+AreaAvoidance_t AvoidStoredArea(const AreaAvoidance_t& area)
+{
+    return AreaAvoidance_t{area.name, geo::Box_t(area.box.GetNorthEast(), area.box.GetSouthWest())};
+}
+
+RoadAvoidance_t AvoidStoredRoad(const RoadAvoidance_t& road)
+{
+    RoadAvoidance_t stored = road;
+    for (AvoidedLink_t& link : stored.links) link = AvoidedLink_t{link.mapId, link.linkId, link.startNodeId, link.stopNodeId};
+    return stored;
+}
+
+} // namespace
+
+void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
+{
+    (void)AvoidWriteArea(areas, name, box);
+}
+
+void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
+{
+    AvoidReadAll(roads, [](const auto& item) { return AvoidReadRoad(item); }, out);
+}
+
+void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
+                        const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)
+{
+    (void)AvoidWriteRoad(roads, road, polyline, links);
 }
 
 void GetRoadAvoidanceNames(const win::RegKey_t& roads, std::vector<std::string>& out)
@@ -325,9 +381,23 @@ void SaveRouteAvoidances(const win::RegKey_t& areas, const win::RegKey_t& roads,
     win::RegBatch_t batch(areas);
     for (std::uint32_t n = areas.CountSubKeys(); n > 0; --n) areas.DeleteSubKeys(n - 1);
     for (std::uint32_t n = roads.CountSubKeys(); n > 0; --n) roads.DeleteSubKeys(n - 1);
-    for (const AreaAvoidance_t& area : areaSet) WriteAreaAvoidance(areas, area.name, area.box);
-    for (const RoadAvoidance_t& road : roadSet) WriteRoadAvoidance(roads, road, road.polyline, road.links);
+    std::vector<std::pair<std::string, AreaAvoidance_t>> savedAreas;
+    std::vector<std::pair<std::string, RoadAvoidance_t>> savedRoads;
+    for (const AreaAvoidance_t& area : areaSet)
+        savedAreas.emplace_back(AvoidWriteArea(areas, area.name, area.box), AvoidStoredArea(area));
+    for (const RoadAvoidance_t& road : roadSet)
+        savedRoads.emplace_back(AvoidWriteRoad(roads, road, road.polyline, road.links), AvoidStoredRoad(road));
     batch.Commit();
+    // The set just stored is what the next reads give, until the store changes again: the
+    // calculations that follow take it without reading the store.
+    try {
+        const pal::Registry_t::Stamp_t areasStamp = areas.GetHandle().Store().ChangeStamp();
+        const pal::Registry_t::Stamp_t roadsStamp = roads.GetHandle().Store().ChangeStamp();
+        AvoidKept_t<AreaAvoidance_t>::Get().Keep(areas, areasStamp, AvoidAsRead(std::move(savedAreas)));
+        AvoidKept_t<RoadAvoidance_t>::Get().Keep(roads, roadsStamp, AvoidAsRead(std::move(savedRoads)));
+    } catch (const pal::RegistryError_t&) {
+        // Nothing kept: the next read takes the set from the store.
+    }
 }
 
 } // namespace app

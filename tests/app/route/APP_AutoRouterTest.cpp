@@ -26,6 +26,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -45,6 +46,10 @@ struct FakeScript_t {
     std::atomic<int> calls{0};
     std::map<int, Act_t> acts;  // by call number from 1; kRoute otherwise
     std::atomic<bool> stallEntered{false}, stallLeft{false};
+    // What each leg was given: its start heading (-1 none) and whether it routes from the via
+    // point's own position.
+    std::mutex mutex;
+    std::vector<std::pair<int, bool>> starts;
 };
 
 // Presses Cancel of the modal dialog up now (from any thread).
@@ -64,9 +69,14 @@ class FakeEngine_t : public app::LegEngine_t {
 public:
     explicit FakeEngine_t(std::shared_ptr<FakeScript_t> script) : script_(std::move(script)) {}
 
-    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t&,
+    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t& start,
                                           const std::function<bool(int, int)>& progress) override
     {
+        {
+            const std::lock_guard<std::mutex> hold(script_->mutex);
+            script_->starts.emplace_back(start.heading.IsSet() ? start.heading.Get() : -1,
+                                         leg.routeFrom == leg.from && leg.routeTo == leg.to);
+        }
         const int call = ++script_->calls;
         ++calls_;
         const auto found = script_->acts.find(call);
@@ -327,6 +337,17 @@ TEST_F(AppAutoRouter, EveryViaEditStraightAndAlongRoads)
         }
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+// A start heading goes with the first calculated leg only (the one that starts where the
+// vehicle stands); user waypoints are routed from and to their own positions.
+TEST_F(AppAutoRouter, TheStartHeadingGoesWithTheFirstLegOnly)
+{
+    udb::Route_t route = Straight("ABCD");
+    app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, false, 90.0, 0, false}).CalcRoute();
+    const std::lock_guard<std::mutex> hold(script->mutex);
+    const std::vector<std::pair<int, bool>> expected{{64, true}, {-1, true}, {-1, true}};
+    EXPECT_EQ(script->starts, expected);
 }
 
 TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
