@@ -64,7 +64,8 @@ void NotMeasured(const char* why)
                              "inserting one via point calculates exactly two legs",
                              "end to end faster than Routino over the same via chain",
                              "a leg of 10,000 nodes becomes route points in < 30 ms",
-                             "GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write"})
+                             "GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write",
+                             "the first GetRouteConfig after a change < 5 ms"})
         std::printf("  goal: %s: not measured (%s)\n", goal, why);
 }
 
@@ -413,6 +414,16 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         const std::uint64_t work = regStore.WorkDone();
         (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
         const std::uint64_t configWork = regStore.WorkDone() - work;
+        // Another program writes to the store's file: the next read takes the set from the store.
+        {
+            const auto other = std::make_shared<pal::Registry_t>(settings / "user.db");
+            win::RegKey_t(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Elsewhere", kCreate).SetString("Touch", "1");
+        }
+        const std::uint64_t otherWork = regStore.WorkDone();
+        const Clock_t::time_point to = Clock_t::now();
+        (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+        const double otherMs = MsSince(to);
+        const std::uint64_t otherSteps = regStore.WorkDone() - otherWork;
         std::vector<double> keyRuns;
         std::size_t keyValues = 0;
         std::uint64_t keyWork = 0;
@@ -426,11 +437,15 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         }
         std::printf("  goal: GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write: %.1f ms "
                     "(median of %d over the unchanged store, %llu store steps each; %d links and %d areas in the configuration; "
-                    "the set saved in %.0f ms), %s; %s, %s; the first read after the save, in one statement: %.1f ms, %llu store "
-                    "steps; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
+                    "the set saved in %.0f ms), %s; %s, %s\n",
                     ms, kRuns, static_cast<unsigned long long>(configWork), links, areaCount, saveMs, Verdict(ms < 5),
-                    written ? "the store was written" : "no store write", Verdict(!written), firstMs,
-                    static_cast<unsigned long long>(firstSteps), Median(keyRuns), keyValues, static_cast<unsigned long long>(keyWork));
+                    written ? "the store was written" : "no store write", Verdict(!written));
+        std::printf("  goal: the first GetRouteConfig after a change < 5 ms: after this program's save (the set saved is kept): "
+                    "%.1f ms, %llu store steps, %s; after another program's write to the store, in one statement: %.1f ms, %llu "
+                    "store steps, %s; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
+                    firstMs, static_cast<unsigned long long>(firstSteps), Verdict(firstMs < 5), otherMs,
+                    static_cast<unsigned long long>(otherSteps), Verdict(otherMs < 5), Median(keyRuns), keyValues,
+                    static_cast<unsigned long long>(keyWork));
     }
     return 0;
 }
