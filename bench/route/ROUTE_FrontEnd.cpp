@@ -390,15 +390,21 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
             for (std::uint32_t k = 0; k < 1000; ++k) road.links.push_back(app::AvoidedLink_t{defaultMap.GetMapId(), i * 1000 + k, k, k + 1});
             roadSet.push_back(road);
         }
-        const Clock_t::time_point ts = Clock_t::now();
-        app::SaveRouteAvoidances(areas, roads, areaSet, roadSet);
-        const double saveMs = MsSince(ts);
+        // Saved three times, the first read after each save timed (the median counts).
         pal::Registry_t& regStore = roads.GetHandle().Store();
-        const std::uint64_t firstWork = regStore.WorkDone();
-        const Clock_t::time_point tf = Clock_t::now();
-        (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
-        const double firstMs = MsSince(tf);
-        const std::uint64_t firstSteps = regStore.WorkDone() - firstWork;
+        std::vector<double> saves, firsts;
+        std::uint64_t firstSteps = 0;
+        for (int r = 0; r < 3; ++r) {
+            const Clock_t::time_point ts = Clock_t::now();
+            app::SaveRouteAvoidances(areas, roads, areaSet, roadSet);
+            saves.push_back(MsSince(ts));
+            const std::uint64_t firstWork = regStore.WorkDone();
+            const Clock_t::time_point tf = Clock_t::now();
+            (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+            firsts.push_back(MsSince(tf));
+            firstSteps = regStore.WorkDone() - firstWork;
+        }
+        const double saveMs = Median(saves), firstMs = Median(firsts);
         const std::uintmax_t before = StoreBytes(settings / "user.db");
         std::vector<double> runs;
         int links = 0, areaCount = 0;
@@ -441,7 +447,7 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
                     ms, kRuns, static_cast<unsigned long long>(configWork), links, areaCount, saveMs, Verdict(ms < 5),
                     written ? "the store was written" : "no store write", Verdict(!written));
         std::printf("  goal: the first GetRouteConfig after a change < 5 ms: after this program's save (the set saved is kept): "
-                    "%.1f ms, %llu store steps, %s; after another program's write to the store, in one statement: %.1f ms, %llu "
+                    "%.1f ms (median of 3 saves), %llu store steps, %s; after another program's write to the store, in one statement: %.1f ms, %llu "
                     "store steps, %s; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
                     firstMs, static_cast<unsigned long long>(firstSteps), Verdict(firstMs < 5), otherMs,
                     static_cast<unsigned long long>(otherSteps), Verdict(otherMs < 5), Median(keyRuns), keyValues,

@@ -11,11 +11,10 @@
 #include "mpl/MPL_RouteMaps.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_CommonDialogs.h"
+#include "pal/gui/PAL_WaitCursor.h"
 #include "tdb/TDB_MapAvailability.h"
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Region.h"
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +30,12 @@ constexpr std::uint32_t kRouterMediaPrompt = 8932;
 constexpr std::uint32_t kRouterReverseQuestion = 9114;
 // How far from a leg's end the engine looks for its road, in metres.
 constexpr std::uint32_t kRouterSearchRadius = 500;
-// A leg's candidate maps: those whose bounds meet the box of its two ends widened by a quarter
-// of its size, and by at least about 5 km.
+// A leg's candidate maps: every installed map of a product of up to this many maps (the engine
+// keeps that many open from leg to leg, and a route is then as the engine finds it over the
+// whole product); of a larger product, those whose bounds meet the box of the leg's two ends
+// widened by half its size, and by at least about 5 km. (A narrower corridor left out maps a
+// good route uses: the engine then searched longer and found a slower route.)
+constexpr std::size_t kRouterAllMapsLimit = 16;
 constexpr std::int64_t kRouterCorridorMargin = 536870;  // semicircles, 0.045 degrees
 
 LegEngineFactory_t& RouterFactory()
@@ -46,25 +49,6 @@ ViaMapChooser_t& RouterChooser()
     static ViaMapChooser_t chooser;
     return chooser;
 }
-
-// The busy cursor while a road calculation runs (the progress dialog comes only after its delay;
-// the pointer keeps its arrow so that Cancel reads as clickable).
-class RouterWaitCursor_t {
-public:
-    RouterWaitCursor_t() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (shown_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~RouterWaitCursor_t()
-    {
-        if (shown_) QGuiApplication::restoreOverrideCursor();
-    }
-    RouterWaitCursor_t(const RouterWaitCursor_t&) = delete;
-    RouterWaitCursor_t& operator=(const RouterWaitCursor_t&) = delete;
-
-private:
-    bool shown_;
-};
 
 RouteCalcStats_t& RouterStats()
 {
@@ -283,9 +267,9 @@ private:
     }
 
     // The maps offered for the leg: the default map, the ends' maps and, unless a missing map
-    // was met, the catalogue's maps in the leg's corridor, added to those of the legs before (a
-    // set that only grows keeps the engine's reading of it from leg to leg; with a missing map
-    // the default map alone is offered).
+    // was met, the catalogue's maps for the leg (all, or those of its corridor), added to those
+    // of the legs before (a set that only grows keeps the engine's reading of it from leg to
+    // leg; with a missing map the default map alone is offered).
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
         if (!withCatalogue || defaultOnly_) set_->maps.Clear();
@@ -297,9 +281,10 @@ private:
         const std::int64_t south = std::min(leg.from.GetLatitude(), leg.to.GetLatitude());
         const std::int64_t east = std::max(leg.from.GetLongitude(), leg.to.GetLongitude());
         const std::int64_t west = std::min(leg.from.GetLongitude(), leg.to.GetLongitude());
-        const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 4, (east - west) / 4});
+        const bool all = catalogue_.size() <= kRouterAllMapsLimit;
+        const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 2, (east - west) / 2});
         for (const RouterCatalogueEntry_t& entry : catalogue_) {
-            if (!RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
+            if (!all && !RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
             if (set_->maps.HasMap(entry.mapId)) continue;
             const mpl::Map_t* map = OpenCatalogueMap(entry.mapId);
             if (map != nullptr && map->IsOpen() && map->IsRoutable() && !set_->maps.HasMap(map->GetMapId())) set_->maps.Add(*map);
@@ -494,7 +479,9 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     stats.legs = work->legs.size();
     bool ok = false;
     {
-        const RouterWaitCursor_t wait;
+        // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
+        // as clickable.
+        const pal::gui::WaitCursor_t wait(true, true);
         ok = RunAutoRouteDialog(work, request_.progressDelay);
     }
     std::vector<LegOutcome_t> outcomes;
