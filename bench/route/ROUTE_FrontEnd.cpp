@@ -420,16 +420,23 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         const std::uint64_t work = regStore.WorkDone();
         (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
         const std::uint64_t configWork = regStore.WorkDone() - work;
-        // Another program writes to the store's file: the next read takes the set from the store.
-        {
-            const auto other = std::make_shared<pal::Registry_t>(settings / "user.db");
-            win::RegKey_t(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Elsewhere", kCreate).SetString("Touch", "1");
+        // Another program writes to the store's file: the next read takes the set from the store
+        // (three times, the median counts).
+        std::vector<double> others;
+        std::uint64_t otherSteps = 0;
+        for (int r = 0; r < 3; ++r) {
+            {
+                const auto other = std::make_shared<pal::Registry_t>(settings / "user.db");
+                win::RegKey_t(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Elsewhere", kCreate)
+                    .SetString("Touch", std::to_string(r));
+            }
+            const std::uint64_t otherWork = regStore.WorkDone();
+            const Clock_t::time_point to = Clock_t::now();
+            (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+            others.push_back(MsSince(to));
+            otherSteps = regStore.WorkDone() - otherWork;
         }
-        const std::uint64_t otherWork = regStore.WorkDone();
-        const Clock_t::time_point to = Clock_t::now();
-        (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
-        const double otherMs = MsSince(to);
-        const std::uint64_t otherSteps = regStore.WorkDone() - otherWork;
+        const double otherMs = Median(others);
         std::vector<double> keyRuns;
         std::size_t keyValues = 0;
         std::uint64_t keyWork = 0;
@@ -447,8 +454,8 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
                     ms, kRuns, static_cast<unsigned long long>(configWork), links, areaCount, saveMs, Verdict(ms < 5),
                     written ? "the store was written" : "no store write", Verdict(!written));
         std::printf("  goal: the first GetRouteConfig after a change < 5 ms: after this program's save (the set saved is kept): "
-                    "%.1f ms (median of 3 saves), %llu store steps, %s; after another program's write to the store, in one statement: %.1f ms, %llu "
-                    "store steps, %s; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
+                    "%.1f ms (median of 3 saves), %llu store steps, %s; after another program's write to the store, in one statement: %.1f ms (median "
+                    "of 3), %llu store steps, %s; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
                     firstMs, static_cast<unsigned long long>(firstSteps), Verdict(firstMs < 5), otherMs,
                     static_cast<unsigned long long>(otherSteps), Verdict(otherMs < 5), Median(keyRuns), keyValues,
                     static_cast<unsigned long long>(keyWork));

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace app {
 
@@ -129,11 +130,85 @@ AvoidRoadHead_t AvoidReadHead(const Node_t& item)
     return head;
 }
 
+// A road's avoided links as one binary value: per link its map id, link id, start node id and
+// stop node id, 32 bits each, little-endian. Roads with more links than one value holds keep
+// them as sub-keys of "Avoidances", one per link, as every road did before.
+constexpr const char* kAvoidLinksValue = "AvoidedLinks";
+constexpr std::size_t kAvoidLinkBytes = 16;
+constexpr std::size_t kAvoidLinksInValue = pal::kMaxValueBytes / kAvoidLinkBytes;
+
+
+std::uint32_t AvoidWord(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+// The links of the value; glo::OutOfRange_t (the item is left out) for a value of another type
+// or of a size that holds no whole number of links.
+std::vector<AvoidedLink_t> AvoidDecodeLinks(const pal::RegData_t& data)
+{
+    if (data.type != win::kRegBinary || data.bytes.size() % kAvoidLinkBytes != 0)
+        throw glo::OutOfRange_t(__FILE__, __LINE__,
+                                std::string("the avoided links' value holds ") + std::to_string(data.bytes.size()) + " bytes");
+    std::vector<AvoidedLink_t> links(data.bytes.size() / kAvoidLinkBytes);
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const std::size_t at = k * kAvoidLinkBytes;
+        links[k] = AvoidedLink_t{AvoidWord(data.bytes, at), AvoidWord(data.bytes, at + 4), AvoidWord(data.bytes, at + 8),
+                                 AvoidWord(data.bytes, at + 12)};
+    }
+    return links;
+}
+
+std::string AvoidEncodeLinks(const std::vector<AvoidedLink_t>& links)
+{
+    std::string bytes;
+    bytes.reserve(links.size() * kAvoidLinkBytes);
+    for (const AvoidedLink_t& l : links)
+        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId})
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// The links of the item's value, when it has one.
+std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const win::RegKey_t& key)
+{
+    const std::optional<pal::RegData_t> data = key.TryQueryValue(kAvoidLinksValue);
+    if (!data) return std::nullopt;
+    return AvoidDecodeLinks(*data);
+}
+std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const AvoidNode_t& node)
+{
+    const pal::RegData_t* data = pal::RegTree_t::Value(*node.key, kAvoidLinksValue);
+    if (data == nullptr) return std::nullopt;
+    return AvoidDecodeLinks(*data);
+}
+
+template <class Node_t>
+std::vector<AvoidedLink_t> AvoidReadLinks(const Node_t& item)
+{
+    if (std::optional<std::vector<AvoidedLink_t>> packed = AvoidPackedLinks(item)) return std::move(*packed);
+    const Node_t links = AvoidSub(item, "Avoidances");
+    const std::uint32_t count = AvoidCount(links);
+    std::vector<AvoidedLink_t> out;
+    out.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Node_t link = AvoidSubAt(links, k);
+        AvoidedLink_t l;
+        l.mapId = AvoidValue<std::uint32_t>(link, "MapId", 0);
+        l.linkId = AvoidValue<std::uint32_t>(link, "LinkId", 0);
+        l.startNodeId = AvoidValue<std::uint32_t>(link, "StartNodeId", 0);
+        l.stopNodeId = AvoidValue<std::uint32_t>(link, "StopNodeId", 0);
+        out.push_back(l);
+    }
+    return out;
+}
+
 template <class Node_t>
 RoadAvoidance_t AvoidReadRoad(const Node_t& item)
 {
     const Node_t polyline = AvoidSub(item, "Polyline");
-    const Node_t links = AvoidSub(item, "Avoidances");
     const AvoidRoadHead_t head = AvoidReadHead(item);
     RoadAvoidance_t road;
     road.name = head.name;
@@ -143,17 +218,7 @@ RoadAvoidance_t AvoidReadRoad(const Node_t& item)
     const std::uint32_t points = AvoidCount(polyline);
     road.polyline.reserve(points);
     for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
-    const std::uint32_t count = AvoidCount(links);
-    road.links.reserve(count);
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const Node_t link = AvoidSubAt(links, k);
-        AvoidedLink_t l;
-        l.mapId = AvoidValue<std::uint32_t>(link, "MapId", 0);
-        l.linkId = AvoidValue<std::uint32_t>(link, "LinkId", 0);
-        l.startNodeId = AvoidValue<std::uint32_t>(link, "StartNodeId", 0);
-        l.stopNodeId = AvoidValue<std::uint32_t>(link, "StopNodeId", 0);
-        road.links.push_back(l);
-    }
+    road.links = AvoidReadLinks(item);
     return road;
 }
 
@@ -289,13 +354,18 @@ std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& ro
     const std::string key = ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr)));
     const win::RegKey_t item = AvoidSub(roads, key);
     const win::RegKey_t polylineKey = AvoidSub(item, "Polyline");
-    const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
     AvoidSet<std::string>(item, "Name", road.name);
     AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
     AvoidWritePosition(item, "StartLat", "StartLon", road.start);
     AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
     for (std::size_t j = 0; j < polyline.size(); ++j)
         AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    if (links.size() <= kAvoidLinksInValue) {
+        const std::string bytes = AvoidEncodeLinks(links);
+        item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return key;
+    }
+    const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
     for (std::size_t k = 0; k < links.size(); ++k) {
         const win::RegKey_t link = AvoidSub(linksKey, AvoidIndexName(k));
         AvoidSet<std::uint32_t>(link, "MapId", links[k].mapId);

@@ -246,6 +246,8 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     EXPECT_TRUE((read[0].links[0] == app::AvoidedLink_t{1, 2, 3, 4, 1800, 0, 0}));
     EXPECT_TRUE(read[1].polyline.empty());
     EXPECT_TRUE(read[1].links.empty());
+    EXPECT_TRUE(first.HasValue("AvoidedLinks")) << "the links as one value";
+    EXPECT_FALSE(first.HasSubKey("Avoidances"));
 
     // Both carry the name: the search takes the first.
     std::vector<std::string> names;
@@ -260,6 +262,42 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     app::DeleteRoadAvoidance(*roads, "Bridge");
     EXPECT_EQ(roads->CountSubKeys(), 1u);
     EXPECT_THROW(app::DeleteRoadAvoidance(*roads, "Bridge"), glo::Assert_t);
+}
+
+// Links stored one key each (as earlier versions stored them) are read as they were; a links
+// value of a size that holds no whole number of links leaves its item out.
+TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut)
+{
+    const win::RegKey_t old(*roads, "0_0", kCreate);  // before any key of a time
+    old.SetString("Name", "Old");
+    win::RegKey_t(old, "Polyline", kCreate);
+    const win::RegKey_t links(old, "Avoidances", kCreate);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const win::RegKey_t link(links, "00000000" + std::to_string(k), kCreate);
+        for (const char* name : {"MapId", "LinkId", "StartNodeId", "StopNodeId"}) win::detail::WriteValue<std::uint32_t>(link, name, 10 * k + 1);
+    }
+    app::RoadAvoidance_t road;
+    road.name = "New";
+    app::WriteRoadAvoidance(*roads, road, {}, {{7, 0xFFFFFFFFu, 0x80000000u, 9}, {1, 2, 3, 4}});
+    std::vector<app::RoadAvoidance_t> read;
+    app::ReadRoadAvoidances(*roads, read);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "Old");
+    ASSERT_EQ(read[0].links.size(), 3u);
+    EXPECT_TRUE((read[0].links[2] == app::AvoidedLink_t{21, 21, 21, 21}));
+    EXPECT_EQ(read[1].name, "New");
+    ASSERT_EQ(read[1].links.size(), 2u);
+    EXPECT_TRUE((read[1].links[0] == app::AvoidedLink_t{7, 0xFFFFFFFFu, 0x80000000u, 9}));
+    EXPECT_TRUE((read[1].links[1] == app::AvoidedLink_t{1, 2, 3, 4}));
+
+    const char damaged[15] = {};
+    old.SetValue("AvoidedLinks", win::kRegBinary, damaged, sizeof damaged);
+    ::testing::internal::CaptureStderr();
+    app::ReadRoadAvoidances(*roads, read);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "New");
+    EXPECT_NE(said.find("15 bytes"), std::string::npos) << said;
 }
 
 TEST_F(AppRoutePrefs, ReadingFillsGapsWritesNothingElseAndLeavesADamagedItemOut)
