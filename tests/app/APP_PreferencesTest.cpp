@@ -10,6 +10,7 @@
 #include "app/views/APP_VesselUpdater.h"
 #include "APP_Preferences.h"
 #include "APP_RoutePreferencesPage.h"
+#include "afx/AFX_Resources.h"
 #include "app/route/APP_RoutePrefs.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
@@ -1008,6 +1009,7 @@ protected:
     void SetUp() override
     {
         PrefsTestWorld_t::Get();
+        afx::InstallToolkit();  // the driving speeds dialog's template
         store = std::make_shared<pal::Registry_t>(dir.Path() + "/route.db");
         const win::RegKey_t::KeyCreator_t create;
         prefs = std::make_unique<app::RoutePreferences_t>(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", create));
@@ -1042,6 +1044,8 @@ TEST_F(AppRoutePreferencesPage, ModeAndVehicleEnableTheirControls)
     ASSERT_TRUE(vehicle);
     ASSERT_EQ(vehicle->count(), 8);
     EXPECT_EQ(vehicle->itemData(0).toInt(), 5);
+    EXPECT_EQ(vehicle->itemText(5).toStdString(), "Pedestrian") << "the names from the resource file";
+    EXPECT_EQ(In<QRadioButton>(page, "FollowRoads")->text().toStdString(), "Follow roads");
     EXPECT_EQ(vehicle->currentData().toInt(), 0) << "the stored default";
     auto* faster = In<QRadioButton>(page, "Faster");
     auto* road = In<QSlider>(page, "RoadsPref");
