@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -348,6 +350,25 @@ TEST_F(AppAutoRouter, TheStartHeadingGoesWithTheFirstLegOnly)
     const std::lock_guard<std::mutex> hold(script->mutex);
     const std::vector<std::pair<int, bool>> expected{{64, true}, {-1, true}, {-1, true}};
     EXPECT_EQ(script->starts, expected);
+}
+
+// The busy cursor shows while the calculation runs (its dialog comes only after a delay) and
+// is gone afterwards.
+TEST_F(AppAutoRouter, TheBusyCursorShowsWhileRoutesCalculate)
+{
+    udb::Route_t route = Straight("AB");
+    bool seen = false;
+    Qt::CursorShape during = Qt::ArrowCursor;
+    QTimer::singleShot(0, [&] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            seen = true;
+            during = cursor->shape();
+        }
+    });
+    Router(route).CalcRoute();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
