@@ -202,7 +202,7 @@ void RoutePreferencesPage_t::VehicleChanged()
 
 void RoutePreferencesPage_t::RunSpeedsDialog()
 {
-    if (speeds_->DoModal() == pal::gui::kIdOk && speeds_->IsModified()) MarkModified();
+    if (speeds_->Run() == pal::gui::kIdOk && speeds_->IsModified()) MarkModified();
 }
 
 void RoutePreferencesPage_t::Write()

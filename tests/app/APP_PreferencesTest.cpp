@@ -1113,6 +1113,18 @@ TEST_F(AppRoutePreferencesPage, TheDrivingSpeedsDialogIsStoredWithThePage)
     const double before = prefs->GetCustomSpeed(0).Get() + 50;
     prefs->GetCustomSpeed(0).Set(before);
     app::RoutePreferencesPage_t page(*prefs);
+    // Defaults, then Cancel: nothing changed.
+    QTimer::singleShot(0, [&page] {
+        app::DrivingSpeedsDialog_t& dialog = page.SpeedsDialog();
+        dialog.RestoreDefaults();
+        dialog.EndDialog(pal::gui::kIdCancel);
+    });
+    In<QPushButton>(page, "DrivingSpeeds")->click();
+    EXPECT_FALSE(page.IsModified());
+    In<QCheckBox>(page, "AvoidTollRoads")->click();
+    page.Write();
+    EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), before) << "the cancelled defaults are not stored";
+
     QTimer::singleShot(0, [&page] {
         app::DrivingSpeedsDialog_t& dialog = page.SpeedsDialog();
         dialog.RestoreDefaults();
