@@ -64,7 +64,8 @@ void NotMeasured(const char* why)
                              "inserting one via point calculates exactly two legs",
                              "end to end faster than Routino over the same via chain",
                              "a leg of 10,000 nodes becomes route points in < 30 ms",
-                             "GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write"})
+                             "GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write",
+                             "the first GetRouteConfig after a change < 5 ms"})
         std::printf("  goal: %s: not measured (%s)\n", goal, why);
 }
 
@@ -251,6 +252,12 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     std::printf("\n%s: %zu via points, %zu legs, %zu maps\n", d.name.c_str(), chain.size(), legCount, d.product.maps.size());
     (void)bareChain();  // the maps' files read once before anything is timed
     (void)frontChain(false);
+    // VELMOR_FRONTEND_PROFILE=n: the front end's chain n times more and nothing else (for a
+    // profiler).
+    if (const char* repeat = std::getenv("VELMOR_FRONTEND_PROFILE")) {
+        for (int r = std::atoi(repeat); r > 0; --r) (void)frontChain(false);
+        return 0;
+    }
     std::vector<double> bare, front;
     for (int r = 0; r < kRuns; ++r) {
         bare.push_back(bareChain());
@@ -318,8 +325,8 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         leg.toMap = defaultMap;
         std::vector<app::LegNode_t> once;
         for (std::size_t k = 0; k < pairs.size() && k < 12 && once.size() < 2; ++k) {
-            leg.from = chain[pairs[k].second.first];
-            leg.to = chain[pairs[k].second.second];
+            leg.from = leg.routeFrom = chain[pairs[k].second.first];
+            leg.to = leg.routeTo = chain[pairs[k].second.second];
             MDB_rte_cfg_type cfg = config;
             once = engine->Calculate(leg, cfg, {}, [](int, int) { return true; });
         }
@@ -383,15 +390,21 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
             for (std::uint32_t k = 0; k < 1000; ++k) road.links.push_back(app::AvoidedLink_t{defaultMap.GetMapId(), i * 1000 + k, k, k + 1});
             roadSet.push_back(road);
         }
-        const Clock_t::time_point ts = Clock_t::now();
-        app::SaveRouteAvoidances(areas, roads, areaSet, roadSet);
-        const double saveMs = MsSince(ts);
+        // Saved three times, the first read after each save timed (the median counts).
         pal::Registry_t& regStore = roads.GetHandle().Store();
-        const std::uint64_t firstWork = regStore.WorkDone();
-        const Clock_t::time_point tf = Clock_t::now();
-        (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
-        const double firstMs = MsSince(tf);
-        const std::uint64_t firstSteps = regStore.WorkDone() - firstWork;
+        std::vector<double> saves, firsts;
+        std::uint64_t firstSteps = 0;
+        for (int r = 0; r < 3; ++r) {
+            const Clock_t::time_point ts = Clock_t::now();
+            app::SaveRouteAvoidances(areas, roads, areaSet, roadSet);
+            saves.push_back(MsSince(ts));
+            const std::uint64_t firstWork = regStore.WorkDone();
+            const Clock_t::time_point tf = Clock_t::now();
+            (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+            firsts.push_back(MsSince(tf));
+            firstSteps = regStore.WorkDone() - firstWork;
+        }
+        const double saveMs = Median(saves), firstMs = Median(firsts);
         const std::uintmax_t before = StoreBytes(settings / "user.db");
         std::vector<double> runs;
         int links = 0, areaCount = 0;
@@ -407,6 +420,23 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         const std::uint64_t work = regStore.WorkDone();
         (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
         const std::uint64_t configWork = regStore.WorkDone() - work;
+        // Another program writes to the store's file: the next read takes the set from the store
+        // (three times, the median counts).
+        std::vector<double> others;
+        std::uint64_t otherSteps = 0;
+        for (int r = 0; r < 3; ++r) {
+            {
+                const auto other = std::make_shared<pal::Registry_t>(settings / "user.db");
+                win::RegKey_t(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Elsewhere", kCreate)
+                    .SetString("Touch", std::to_string(r));
+            }
+            const std::uint64_t otherWork = regStore.WorkDone();
+            const Clock_t::time_point to = Clock_t::now();
+            (void)prefs.GetRouteConfig(d.productCode, false, areas, roads);
+            others.push_back(MsSince(to));
+            otherSteps = regStore.WorkDone() - otherWork;
+        }
+        const double otherMs = Median(others);
         std::vector<double> keyRuns;
         std::size_t keyValues = 0;
         std::uint64_t keyWork = 0;
@@ -420,11 +450,15 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         }
         std::printf("  goal: GetRouteConfig over 50 road avoidances of 1,000 links and 20 areas < 5 ms, no store write: %.1f ms "
                     "(median of %d over the unchanged store, %llu store steps each; %d links and %d areas in the configuration; "
-                    "the set saved in %.0f ms), %s; %s, %s; the first read after the save, in one statement: %.1f ms, %llu store "
-                    "steps; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
+                    "the set saved in %.0f ms), %s; %s, %s\n",
                     ms, kRuns, static_cast<unsigned long long>(configWork), links, areaCount, saveMs, Verdict(ms < 5),
-                    written ? "the store was written" : "no store write", Verdict(!written), firstMs,
-                    static_cast<unsigned long long>(firstSteps), Median(keyRuns), keyValues, static_cast<unsigned long long>(keyWork));
+                    written ? "the store was written" : "no store write", Verdict(!written));
+        std::printf("  goal: the first GetRouteConfig after a change < 5 ms: after this program's save (the set saved is kept): "
+                    "%.1f ms (median of 3 saves), %llu store steps, %s; after another program's write to the store, in one statement: %.1f ms (median "
+                    "of 3), %llu store steps, %s; before, key by key in one snapshot: %.1f ms for the %zu values, %llu store steps\n",
+                    firstMs, static_cast<unsigned long long>(firstSteps), Verdict(firstMs < 5), otherMs,
+                    static_cast<unsigned long long>(otherSteps), Verdict(otherMs < 5), Median(keyRuns), keyValues,
+                    static_cast<unsigned long long>(keyWork));
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "APP_Application.h"
 #include "APP_PreferencePages.h"
+#include "APP_RoutePreferencesPage.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/dlg/APP_BluetoothPwrPage.h"
 #include "app/shell/APP_Registry.h"
@@ -401,17 +402,8 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     addOwn(new fnd::PreferencesPage_t, 9411);
     addOwn(new NavPreferencesPage_t, 9415);
 
-    // Routes, with a routable product only: whether routes are calculated along the roads.
-    if (routable) {
-        auto* route = new QWidget;
-        auto* rf = new QFormLayout(route);
-        autoroute_ = new QCheckBox(PrefText(9391));
-        autoroute_->setObjectName("UseAutoroute");
-        autoroute_->setChecked(settings_.useAutoroute.Get());
-        rf->addRow(autoroute_);
-        rf->addRow(new QLabel(PrefText(9392)));
-        PrefAddPage(pages_, route, 8725, 9390);
-    }
+    // Routes, with a routable product only.
+    if (routable) addOwn(new RoutePreferencesPage_t, 9390);
 
     // The GPS receiver's power options, once a unit reported its battery during this run.
     if (!frames) frames = &FrameServer_t::Instance();
@@ -591,7 +583,6 @@ bool PreferencesSheet_t::Apply()
     if (position_ && position_->HasWindow()) position_->Apply();
     for (PreferencePage_t* page : ownPages_) page->Write();
     if (power_ && power_->HasWindow()) power_->Apply();
-    if (autoroute_) set(settings_.useAutoroute, autoroute_->isChecked());
     geo::Settings_t& position = geo::GetSettings();
     if (position.GetHeading().GetId() != heading) position.SetHeadingType(heading);
     if (variation && *variation != position.GetUserMagVar()) position.SetUserMagVar(*variation);

@@ -163,7 +163,6 @@ private:
     QComboBox* depth_ = nullptr;
     QComboBox* area_ = nullptr;
     QComboBox* temperature_ = nullptr;
-    QCheckBox* autoroute_ = nullptr;
     std::unique_ptr<pal::gui::Window_t> positionHost_;
     std::unique_ptr<geo::PositionPreferencesPage_t> position_;
     std::unique_ptr<pal::gui::Window_t> powerHost_;

@@ -5,6 +5,9 @@
 #include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteContext.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
+#include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/network/MDB_ULine.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_Link.h"
@@ -418,7 +421,8 @@ namespace {
 // A leg over the route maps; with hasOwn, ownId is the own map of the calculation.
 RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                                  MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer, bool hasOwn,
-                                 std::uint32_t ownId, const RouteProgress_t& progress)
+                                 std::uint32_t ownId, const RouteProgress_t& progress,
+                                 const RouteStartCandidate_t* candidate = nullptr)
 {
     cfg.id_bits = maps.Resolution();
     RouteMapsSupply_t supply{&maps, hasOwn, ownId, false, maps.Maps().begin()};
@@ -436,6 +440,10 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         req.progress = progress.fn;
         req.progress_data = progress.data;
         req.context = maps.RouteContext();  // null when out of memory: the maps are opened per call
+        if (candidate != nullptr && maps.HasMap(candidate->mapId)) {
+            req.start_candidate = &candidate->match;
+            req.candidate_map_id = candidate->mapId;
+        }
         const int status = MDB_calc_route(&req);
         if (status == MDB_OK) {
             from = RouteMapsLocation(req.start_pos);
@@ -452,12 +460,52 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
 
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer,
-                             const RouteProgress_t& progress)
+                             const RouteProgress_t& progress, const RouteStartCandidate_t* startCandidate)
 {
     // Route maps without a current map: a single map is the one the leg is calculated for.
     const bool single = maps.Maps().size() == 1;
     return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, single,
-                              single ? maps.Maps().begin()->first : 0, progress);
+                              single ? maps.Maps().begin()->first : 0, progress, startCandidate);
+}
+
+std::optional<MDB_position_type> PointEntrance(Map_t& map, std::uint32_t pointId)
+{
+    if (!map.IsOpen()) return std::nullopt;
+    try {
+        const Point_t point = map.GetPoint(pointId);
+        const std::vector<MDB_ext_entry_iter_type> entries = map.GetExtPointEntries(point.point);
+        if (entries.empty()) return std::nullopt;
+        return MDB_position_type{entries.front().latitude, entries.front().longitude};
+    } catch (const Exception_t&) {
+        // A point the map does not hold (a waypoint of an older map): its own position stays.
+        return std::nullopt;
+    }
+}
+
+bool FindRoadCandidate(Map_t& map, const MDB_position_type& position, std::uint32_t roadId, std::uint32_t radius,
+                       RouteStartCandidate_t& candidate)
+{
+    if (!map.IsOpen() || roadId > 0x7FFFFFFFu) return false;
+    MDB_map_type* record = map.Record();
+    const MDB_box_type savedBox = record->query.box;
+    const auto savedLevel = record->query.level;
+    MDB_select_level(record, 24, 0);
+    const std::int32_t half = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t{radius} * 107, 0x3FFFFFFF));
+    const std::int32_t cosine = MDB_fx_cos(position.lat);
+    MDB_box_around(&position, half, cosine == 0 ? 1 : cosine, &record->query.box);
+    MDB_line_type line;
+    MDB_line_match_type match;
+    MDB_line_cond_type cond;
+    cond.mode = 1;
+    cond.value = static_cast<std::int32_t>(roadId);
+    const int status = MDB_find_near_lines(record, &position, &line, 2, &match, 1, &cond);
+    record->query.box = savedBox;
+    MDB_select_level(record, 24, 0);
+    record->query.level = savedLevel;
+    if (status != MDB_OK || match.net_road != cond.value || match.distance > static_cast<std::uint32_t>(half)) return false;
+    candidate.mapId = map.GetMapId();
+    candidate.match = match;
+    return true;
 }
 
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -106,14 +107,32 @@ struct RouteProgress_t {
     std::uintptr_t data = 0;
 };
 
+// A road the start of a leg is placed on: the engine takes it on the map of mapId and searches
+// no further for the start's road.
+struct RouteStartCandidate_t {
+    std::uint32_t mapId = 0;
+    MDB_line_match_type match;
+};
+
+// The point of a road's lines (roadId: its NET road) nearest to the position, within radius
+// metres, as the start candidate of a leg on the map; false when no line of the road is that
+// near. The map's query area and level are left as they were.
+bool FindRoadCandidate(Map_t& map, const MDB_position_type& position, std::uint32_t roadId, std::uint32_t radius,
+                       RouteStartCandidate_t& candidate);
+
+// Where a route to or from a point of map data begins or ends: the position of the first of the
+// point's extended entries (its entrance); none when it has no entries or cannot be read.
+std::optional<MDB_position_type> PointEntrance(Map_t& map, std::uint32_t pointId);
+
 // A route leg between two positions (semicircles) over the maps: the engine looks for the
 // start and end roads within searchRadius metres (on the calculation's own map, when no other
 // map has one that near, within twice that). Statuses as RunRouteRequest answers them. The
 // configuration's node id bits (id_bits) become the maps' routing resolution. Every map is
-// offered to the engine as a candidate map, a single map as the calculation's own map.
+// offered to the engine as a candidate map, a single map as the calculation's own map. With a
+// start candidate, the start lies on its road when its map is among the maps.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                              MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false,
-                             const RouteProgress_t& progress = {});
+                             const RouteProgress_t& progress = {}, const RouteStartCandidate_t* startCandidate = nullptr);
 
 // The leg of one map's route worker: the route maps are emptied and receive copies of the
 // current map, the start's and the end's (one copy per map id), then the leg is calculated over

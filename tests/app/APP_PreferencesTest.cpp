@@ -13,6 +13,9 @@
 #include "pal/PAL_Registry.h"
 #include "unt/vpm/VPM_WaveFile.h"
 #include "vpm/VPM_TestWaves.h"
+#include "APP_RoutePreferencesPage.h"
+#include "afx/AFX_Resources.h"
+#include "app/route/APP_RoutePrefs.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "geo/GEO_Settings.h"
@@ -42,6 +45,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -237,10 +241,10 @@ TEST_F(AppPreferencesSheet, PagesComeInTheirOrderAndTheRoutePageOnlyWithARoutabl
         sheet.hide();
     }
     // The route page: whether routes follow the roads, stored under the routing settings.
-    QCheckBox* autoroute = sheet.findChild<QCheckBox*>("UseAutoroute");
-    ASSERT_TRUE(autoroute);
-    EXPECT_TRUE(autoroute->isChecked());
-    autoroute->setChecked(false);
+    QRadioButton* straight = sheet.findChild<QRadioButton*>("StraightLines");
+    ASSERT_TRUE(straight);
+    EXPECT_TRUE(sheet.findChild<QRadioButton*>("FollowRoads")->isChecked());
+    straight->click();
     ASSERT_TRUE(sheet.Apply());
     EXPECT_FALSE(settings.useAutoroute.Get());
     EXPECT_FALSE(app::Registry_t(settings.root).useAutoroute.Get());  // read back from the registry
@@ -1035,4 +1039,143 @@ TEST_F(AppPreferencesSheet, ThePowerPageSendsTheReceiversOptions)
     std::vector<std::uint16_t> sent;
     while (queue.TryPop(frame)) sent.push_back(ioa::CommandPacket_t(frame).value);
     EXPECT_EQ((std::vector<std::uint16_t>{Page_t::kFirstOn, Page_t::kSecondOff}), sent);
+}
+
+namespace {
+
+// The route page over settings of its own: what the routing mode and the vehicle enable, what
+// it writes, and that it writes nothing untouched.
+class AppRoutePreferencesPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrefsTestWorld_t::Get();
+        afx::InstallToolkit();  // the driving speeds dialog's template
+        store = std::make_shared<pal::Registry_t>(dir.Path() + "/route.db");
+        const win::RegKey_t::KeyCreator_t create;
+        prefs = std::make_unique<app::RoutePreferences_t>(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", create));
+    }
+    template <class Widget_t>
+    Widget_t* In(const QWidget& page, const char* name)
+    {
+        auto* w = page.findChild<Widget_t*>(name);
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    // Picks a vehicle by its type as the user does.
+    void PickVehicle(QComboBox& list, std::uint8_t type)
+    {
+        const int index = list.findData(type);
+        ASSERT_GE(index, 0);
+        list.setCurrentIndex(index);
+        emit list.activated(index);
+    }
+
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store;
+    std::unique_ptr<app::RoutePreferences_t> prefs;
+};
+
+} // namespace
+
+TEST_F(AppRoutePreferencesPage, ModeAndVehicleEnableTheirControls)
+{
+    app::RoutePreferencesPage_t page(*prefs);
+    auto* vehicle = In<QComboBox>(page, "VehicleType");
+    ASSERT_TRUE(vehicle);
+    ASSERT_EQ(vehicle->count(), 8);
+    EXPECT_EQ(vehicle->itemData(0).toInt(), 5);
+    EXPECT_EQ(vehicle->itemText(5).toStdString(), "Pedestrian") << "the names from the resource file";
+    EXPECT_EQ(In<QRadioButton>(page, "FollowRoads")->text().toStdString(), "Follow roads");
+    EXPECT_EQ(vehicle->currentData().toInt(), 0) << "the stored default";
+    auto* faster = In<QRadioButton>(page, "Faster");
+    auto* road = In<QSlider>(page, "RoadsPref");
+    auto* speeds = In<QPushButton>(page, "DrivingSpeeds");
+    auto* avoidances = In<QPushButton>(page, "Avoidances");
+    auto* tolls = In<QCheckBox>(page, "AvoidTollRoads");
+    EXPECT_TRUE(faster->isEnabled() && road->isEnabled() && speeds->isEnabled() && tolls->isEnabled());
+    EXPECT_FALSE(avoidances->isEnabled()) << "no avoidances dialog yet";
+    EXPECT_FALSE(avoidances->toolTip().isEmpty()) << "the button says why";
+    EXPECT_EQ(road->minimum(), -3);
+    EXPECT_EQ(road->maximum(), 3);
+
+    PickVehicle(*vehicle, app::RoutePreferencesPage_t::kPedestrian);
+    EXPECT_FALSE(faster->isEnabled() || road->isEnabled() || speeds->isEnabled());
+    EXPECT_TRUE(tolls->isEnabled() && vehicle->isEnabled());
+    PickVehicle(*vehicle, 6);
+    EXPECT_TRUE(faster->isEnabled() && road->isEnabled() && speeds->isEnabled());
+
+    In<QRadioButton>(page, "StraightLines")->click();
+    for (QWidget* w : std::initializer_list<QWidget*>{vehicle, faster, road, speeds, avoidances, tolls}) EXPECT_FALSE(w->isEnabled());
+    In<QRadioButton>(page, "FollowRoads")->click();
+    EXPECT_TRUE(vehicle->isEnabled() && faster->isEnabled() && tolls->isEnabled());
+    EXPECT_FALSE(avoidances->isEnabled());
+}
+
+TEST_F(AppRoutePreferencesPage, WritesWhatChangedAndNothingUntouched)
+{
+    {
+        app::RoutePreferencesPage_t page(*prefs);
+        const auto before = store->ChangeStamp();
+        page.Write();
+        EXPECT_EQ(store->ChangeStamp(), before) << "nothing written without a change";
+        EXPECT_FALSE(page.IsModified());
+
+        In<QCheckBox>(page, "AvoidTollRoads")->click();
+        In<QRadioButton>(page, "Shorter")->click();
+        In<QSlider>(page, "RoadsPref")->setValue(-2);
+        PickVehicle(*In<QComboBox>(page, "VehicleType"), 6);
+        EXPECT_TRUE(page.IsModified());
+        page.Write();
+        EXPECT_FALSE(page.IsModified());
+    }
+    const win::RegKey_t::KeyCreator_t create;
+    const app::RoutePreferences_t again(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", create));
+    EXPECT_TRUE(again.avoidTollRoads.Get());
+    EXPECT_FALSE(again.avoidUnpavedRoads.Get());
+    EXPECT_EQ(again.calcType.Get(), app::RoutePreferences_t::CalcType_t::kShorter);
+    EXPECT_EQ(static_cast<int>(again.roadsPref.Get()), -2);
+    EXPECT_EQ(again.vehicleType.Get(), 6);
+    EXPECT_TRUE(again.useAutoroute.Get());
+
+    // A stored vehicle the list does not offer shows none and stays stored as it is.
+    prefs->vehicleType.Set(3);
+    app::RoutePreferencesPage_t page(*prefs);
+    EXPECT_EQ(In<QComboBox>(page, "VehicleType")->currentIndex(), -1);
+    In<QCheckBox>(page, "AvoidUTurns")->click();
+    page.Write();
+    EXPECT_EQ(prefs->vehicleType.Get(), 3);
+}
+
+// The driving speeds button runs the page's own dialog; speeds changed there are stored with
+// the page.
+TEST_F(AppRoutePreferencesPage, TheDrivingSpeedsDialogIsStoredWithThePage)
+{
+    const double before = prefs->GetCustomSpeed(0).Get() + 50;
+    prefs->GetCustomSpeed(0).Set(before);
+    app::RoutePreferencesPage_t page(*prefs);
+    // Defaults, then Cancel: nothing changed.
+    QTimer::singleShot(0, [&page] {
+        app::DrivingSpeedsDialog_t& dialog = page.SpeedsDialog();
+        dialog.RestoreDefaults();
+        dialog.EndDialog(pal::gui::kIdCancel);
+    });
+    In<QPushButton>(page, "DrivingSpeeds")->click();
+    EXPECT_FALSE(page.IsModified());
+    In<QCheckBox>(page, "AvoidTollRoads")->click();
+    page.Write();
+    EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), before) << "the cancelled defaults are not stored";
+
+    QTimer::singleShot(0, [&page] {
+        app::DrivingSpeedsDialog_t& dialog = page.SpeedsDialog();
+        dialog.RestoreDefaults();
+        dialog.EndDialog(pal::gui::kIdOk);
+    });
+    In<QPushButton>(page, "DrivingSpeeds")->click();
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), before) << "nothing stored before the page is";
+    page.Write();
+    const auto& fallback = prefs->GetCustomSpeed(0).GetDefault();
+    ASSERT_TRUE(fallback.IsSet());
+    EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), fallback.Get());
 }

@@ -5,6 +5,7 @@
 #include "MPL_TestMaps.h"
 
 #include "mpl/MPL_Map.h"
+#include "mpl/MPL_RouteMaps.h"
 #include "mapengine/objects/MDB_Label.h"
 
 #include "support/SUP_MapBytes.h"
@@ -300,6 +301,40 @@ TEST(MplMapExtPoint, AddressInTheMapsOrder)
             EXPECT_NE(std::string(e.what()).find("Error getting extended point info."), std::string::npos) << e.what();
         }
     }
+}
+
+// A route to or from a point of map data goes to its entrance: the first of its extended
+// entries. A point without entries, or an id the map does not hold, gives none.
+TEST(MplMapExtPoint, RoutesUseThePointsFirstEntrance)
+{
+    support::LblBuilder_t lbl;
+    const std::uint32_t cafe = lbl.AddLabel("CAFE");
+    lbl.pointProps.word = 0x100;  // the entries only
+    const std::string entries = "\x27\x12" + Le(0x001000, 3) + Le(0x800020, 3) + Le(0x400033, 3) + Le(0xFFFFFF, 3) +
+                                Le(0x7FFFFF, 3) + Le(0xC00044, 3);
+    const std::uint32_t record = lbl.AddPointProps(Le(cafe, 3) + entries);
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    OpenLblMap(lbl, record, dir, map, true);
+    mpl::Criteria_t all;
+    all.box = map.GetBoundingBox();
+    std::vector<mpl::Point_t> points;
+    for (const mpl::Point_t& p : map.SearchPoints(all)) points.push_back(p);
+    ASSERT_EQ(points.size(), 1u);
+    const std::optional<MDB_position_type> entrance = mpl::PointEntrance(map, points[0].Id());
+    ASSERT_TRUE(entrance.has_value());
+    EXPECT_EQ(entrance->lat, 0x1000 << 8);
+    EXPECT_EQ(entrance->lon, 0x20 << 8);
+    EXPECT_FALSE(mpl::PointEntrance(map, 0x7F000001u).has_value()) << "a point id of another map";
+    mpl::Map_t closed;
+    EXPECT_FALSE(mpl::PointEntrance(closed, points[0].Id()).has_value()) << "a closed map";
+
+    support::LblBuilder_t plain;
+    support::TempDir_t plainDir;
+    mpl::Map_t bare;
+    OpenLblMap(plain, plain.AddLabel("INN"), plainDir, bare);
+    all.box = bare.GetBoundingBox();
+    for (const mpl::Point_t& p : bare.SearchPoints(all)) EXPECT_FALSE(mpl::PointEntrance(bare, p.Id()).has_value());
 }
 
 // A label that cannot be read names the map, its image and the record's bytes.

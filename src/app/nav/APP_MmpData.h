@@ -19,6 +19,9 @@ struct MatchedLine_t {
     // The label the map gives the line, when it has one (shown instead of the name).
     std::optional<std::string> label;
     std::uint16_t type = 0;
+    // The road link (NET road) the line belongs to and the map it comes from.
+    std::uint32_t linkId = 0;
+    std::uint32_t mapId = 0;
 };
 
 // Texts describing the road at the match: for lines of type 1 up to three road texts with a

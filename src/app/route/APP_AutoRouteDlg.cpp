@@ -79,13 +79,13 @@ std::uint32_t CurrentStartSpeed()
     return StartSpeedValue(pvt.HasFix(), pvt.eastVelocity, pvt.northVelocity);
 }
 
-std::uint32_t CurrentMatchedLink()
+glo::Optional_t<MatchedLink_t> CurrentMatchedLink()
 {
-    // The map-matched position names its road by line and name only; no link id reaches the
-    // engine from it.
     const auto& last = MmpServer_t::Instance().GetLastData();
-    if (!last.IsSet() || last.Get().IsUnmatched()) return 0;
-    return 0;
+    if (!last.IsSet() || last.Get().IsUnmatched()) return {};
+    const MatchedLine_t& line = last.Get().GetMatchedLine();
+    if (line.mapId == 0) return {};
+    return MatchedLink_t{line.mapId, line.linkId};
 }
 
 AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay)
@@ -126,10 +126,10 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
                 try {
                     MDB_rte_cfg_type cfg = work.configuration;
-                    const glo::Optional_t<std::uint8_t> heading = i == 0 ? work.headingByte : glo::Optional_t<std::uint8_t>();
+                    const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
                     const std::vector<LegNode_t> nodes =
-                        work.engine->Calculate(leg, cfg, heading, [&](int stage, int percent) {
+                        work.engine->Calculate(leg, cfg, start, [&](int stage, int percent) {
                             if (stopped()) return false;
                             if (stage == 7 && percent >= 0)
                                 report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));

@@ -26,9 +26,7 @@ struct AutoRouteWork_t {
     MDB_rte_cfg_type configuration;
     std::vector<LegQuery_t> legs;
     std::unique_ptr<LegEngine_t> engine;
-    glo::Optional_t<std::uint8_t> headingByte;  // the first leg's start heading
-    std::uint32_t startSpeed = 0;               // m/s times 6, at most 160
-    std::uint32_t matchedLink = 0;
+    LegStart_t start;  // the first leg's: heading, start speed, matched link
 
     std::mutex mutex;                   // guards what follows
     std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
@@ -55,7 +53,7 @@ private:
 // The start speed and the matched link from the position and map-matching servers, read on the
 // user-interface thread.
 std::uint32_t CurrentStartSpeed();
-std::uint32_t CurrentMatchedLink();
+glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 
 // Runs the dialog modally over the work; true when the worker finished every leg.
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay);

@@ -11,6 +11,7 @@
 #include "mpl/MPL_RouteMaps.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_CommonDialogs.h"
+#include "pal/gui/PAL_WaitCursor.h"
 #include "tdb/TDB_MapAvailability.h"
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Region.h"
@@ -29,8 +30,12 @@ constexpr std::uint32_t kRouterMediaPrompt = 8932;
 constexpr std::uint32_t kRouterReverseQuestion = 9114;
 // How far from a leg's end the engine looks for its road, in metres.
 constexpr std::uint32_t kRouterSearchRadius = 500;
-// A leg's candidate maps: those whose bounds meet the box of its two ends widened by a quarter
-// of its size, and by at least about 5 km.
+// A leg's candidate maps: every installed map of a product of up to this many maps (the engine
+// keeps that many open from leg to leg, and a route is then as the engine finds it over the
+// whole product); of a larger product, those whose bounds meet the box of the leg's two ends
+// widened by half its size, and by at least about 5 km. (A narrower corridor left out maps a
+// good route uses: the engine then searched longer and found a slower route.)
+constexpr std::size_t kRouterAllMapsLimit = 16;
 constexpr std::int64_t kRouterCorridorMargin = 536870;  // semicircles, 0.045 degrees
 
 LegEngineFactory_t& RouterFactory()
@@ -168,29 +173,34 @@ public:
     MplLegEngine_t(const MplLegEngine_t&) = delete;
     MplLegEngine_t& operator=(const MplLegEngine_t&) = delete;
 
-    std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg,
-                                     const glo::Optional_t<std::uint8_t>& heading,
+    std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg, const LegStart_t& legStart,
                                      const std::function<bool(int, int)>& progress) override
     {
         geometry_.clear();
-        std::uint8_t headingByte = heading.IsSet() ? heading.Get() : 0;
-        cfg.start_heading = heading.IsSet() ? &headingByte : nullptr;
+        std::uint8_t headingByte = legStart.heading.IsSet() ? legStart.heading.Get() : 0;
+        if (legStart.heading.IsSet()) {
+            cfg.start_heading = &headingByte;
+            cfg.start_free_distance = legStart.startSpeed;
+        }
         const mpl::RouteProgress_t report{&RouterProgress, reinterpret_cast<std::uintptr_t>(&progress)};
-        const MDB_position_type start{leg.from.GetLatitude(), leg.from.GetLongitude()};
-        const MDB_position_type end{leg.to.GetLatitude(), leg.to.GetLongitude()};
+        const MDB_position_type start{leg.routeFrom.GetLatitude(), leg.routeFrom.GetLongitude()};
+        const MDB_position_type end{leg.routeTo.GetLatitude(), leg.routeTo.GetLongitude()};
         mpl::RouteAnswer_t answer;
         try {
             FillMaps(leg, true);
+            const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
             ++calls_;
-            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0, report);
+            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0, report,
+                                         candidate);
         } catch (const mpl::AutoRoutingMapException_t&) {
             // A map of the route is missing: from now on only the default map is offered.
             defaultOnly_ = true;
             try {
                 FillMaps(leg, false);
+                const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
                 ++calls_;
                 answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0,
-                                             report);
+                                             report, candidate);
             } catch (const mpl::AutoRoutingMapException_t&) {
                 return {};
             }
@@ -230,6 +240,18 @@ public:
     std::size_t EngineCalls() const override { return calls_; }
 
 private:
+    // The start on the road the vehicle is matched to, when that road's map is offered for the
+    // leg and the road passes within the search radius of the start.
+    const mpl::RouteStartCandidate_t* MatchedCandidate(const LegStart_t& legStart, const MDB_position_type& start)
+    {
+        if (!legStart.matched.IsSet()) return nullptr;
+        const MatchedLink_t& link = legStart.matched.Get();
+        if (!set_->maps.HasMap(link.mapId)) return nullptr;
+        if (!mpl::FindRoadCandidate(set_->maps.Get(link.mapId), start, link.linkId, kRouterSearchRadius, candidate_))
+            return nullptr;
+        return &candidate_;
+    }
+
     void BuildCatalogue()
     {
         if (productKey_ == 0) return;
@@ -245,9 +267,9 @@ private:
     }
 
     // The maps offered for the leg: the default map, the ends' maps and, unless a missing map
-    // was met, the catalogue's maps in the leg's corridor, added to those of the legs before (a
-    // set that only grows keeps the engine's reading of it from leg to leg; with a missing map
-    // the default map alone is offered).
+    // was met, the catalogue's maps for the leg (all, or those of its corridor), added to those
+    // of the legs before (a set that only grows keeps the engine's reading of it from leg to
+    // leg; with a missing map the default map alone is offered).
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
         if (!withCatalogue || defaultOnly_) set_->maps.Clear();
@@ -259,9 +281,10 @@ private:
         const std::int64_t south = std::min(leg.from.GetLatitude(), leg.to.GetLatitude());
         const std::int64_t east = std::max(leg.from.GetLongitude(), leg.to.GetLongitude());
         const std::int64_t west = std::min(leg.from.GetLongitude(), leg.to.GetLongitude());
-        const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 4, (east - west) / 4});
+        const bool all = catalogue_.size() <= kRouterAllMapsLimit;
+        const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 2, (east - west) / 2});
         for (const RouterCatalogueEntry_t& entry : catalogue_) {
-            if (!RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
+            if (!all && !RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
             if (set_->maps.HasMap(entry.mapId)) continue;
             const mpl::Map_t* map = OpenCatalogueMap(entry.mapId);
             if (map != nullptr && map->IsOpen() && map->IsRoutable() && !set_->maps.HasMap(map->GetMapId())) set_->maps.Add(*map);
@@ -288,6 +311,7 @@ private:
     std::unique_ptr<RouterMapSet_t> set_;
     bool defaultOnly_ = false;
     std::size_t calls_ = 0;
+    mpl::RouteStartCandidate_t candidate_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry_;
 };
 
@@ -336,6 +360,19 @@ udb::Route_t::via_iterator RouterViaAt(udb::Route_t& route, std::size_t ordinal)
 udb::Route_t::via_iterator RouterNext(udb::Route_t::via_iterator v)
 {
     return ++v;
+}
+
+// A point of the via point's own map data is routed to at its entrance (the first of its
+// extended entries) when it has one; every other via point at its own position.
+geo::Position_t RouterRoutePosition(const ViaMapEntry_t& entry)
+{
+    const udb::WaypointId_t& key = entry.key;
+    if (key.type != udb::WaypointId_t::kMapPoint || key.refValue2 == 0xFFFFFFFFu || !entry.map.IsSet())
+        return entry.position;
+    mpl::Map_t map(entry.map.Get());
+    if (!map.IsOpen() || map.GetMapId() != key.refValue1) return entry.position;
+    const std::optional<MDB_position_type> entrance = mpl::PointEntrance(map, key.refValue2);
+    return entrance ? geo::Position_t(entrance->lat, entrance->lon) : entry.position;
 }
 
 } // namespace
@@ -395,6 +432,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
             else if (defaultRoutable)
                 entry.map = defaultMap;
         }
+        entry.routePosition = RouterRoutePosition(entry);
         viaMaps.Add(entry);
     }
     if (!viaMaps.AnyRoutableLeg()) return StraightLegs(first, last);
@@ -405,9 +443,12 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
 
     auto work = std::make_shared<AutoRouteWork_t>();
     work->configuration = cfg.Get();
-    if (request_.startHeading.IsSet()) work->headingByte = HeadingByte(request_.startHeading.Get());
-    work->startSpeed = CurrentStartSpeed();
-    work->matchedLink = CurrentMatchedLink();
+    if (request_.startHeading.IsSet()) {
+        // The first leg starts where the vehicle stands: how it moves and the road it is on.
+        work->start.heading = HeadingByte(request_.startHeading.Get());
+        work->start.startSpeed = CurrentStartSpeed();
+        work->start.matched = CurrentMatchedLink();
+    }
     const std::vector<ViaMapEntry_t>& entries = viaMaps.Entries();
     const std::size_t lastIndex = last == route.via_end() ? route.points.size() : last.Index();
     for (std::size_t i = 0; i < entries.size() && entries[i].index != lastIndex; ++i) {
@@ -422,6 +463,8 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         leg.toName = entries[i + 1].key.name.GetText();
         leg.from = entries[i].position;
         leg.to = entries[i + 1].position;
+        leg.routeFrom = entries[i].routePosition;
+        leg.routeTo = entries[i + 1].routePosition;
         leg.fromMap = entries[i].map;
         leg.toMap = entries[i + 1].map;
         work->legs.push_back(std::move(leg));
@@ -434,12 +477,20 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     RouteCalcStats_t& stats = RouterStats();
     ++stats.calculations;
     stats.legs = work->legs.size();
-    const bool ok = RunAutoRouteDialog(work, request_.progressDelay);
+    bool ok = false;
+    {
+        // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
+        // as clickable.
+        const pal::gui::WaitCursor_t wait(true, true);
+        ok = RunAutoRouteDialog(work, request_.progressDelay);
+    }
     std::vector<LegOutcome_t> outcomes;
     {
-        // The worker may still run after Cancel: what it finished so far is taken under the lock.
+        // The worker may still run after Cancel: what it finished so far is taken under the lock
+        // (a leg it finishes later is not stored).
         std::lock_guard<std::mutex> hold(work->mutex);
-        outcomes = work->outcomes;
+        outcomes = std::move(work->outcomes);
+        work->outcomes.clear();
         stats.engineCalls = work->engineCalls;
     }
     const std::vector<udb::WaypointId_t> keys = ApplyLegOutcomes(route, request_.database, std::move(outcomes));

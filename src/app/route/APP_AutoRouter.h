@@ -51,6 +51,7 @@ struct ViaMapEntry_t {
     std::size_t index = 0;  // of the via point in the route
     udb::WaypointId_t key;
     geo::Position_t position;
+    geo::Position_t routePosition;  // where its legs begin and end on the roads
     glo::Optional_t<mpl::Map_t> map;
 };
 
@@ -65,12 +66,30 @@ private:
     bool anyRoutableLeg_ = false;
 };
 
-// One leg as the worker is given it: its via point, the next via point and their maps.
+// One leg as the worker is given it: its via point, the next via point and their maps. The
+// engine routes between routeFrom and routeTo: the via points' positions, or for a point of map
+// data the entrance its map gives it (the first of its extended entries).
 struct LegQuery_t {
     std::size_t viaIndex = 0;
     std::string fromName, toName;
     geo::Position_t from, to;
+    geo::Position_t routeFrom, routeTo;
     glo::Optional_t<mpl::Map_t> fromMap, toMap;
+};
+
+// The road the vehicle was last matched to: its map and its link (NET road).
+struct MatchedLink_t {
+    std::uint32_t mapId = 0;
+    std::uint32_t linkId = 0;
+};
+
+// How the vehicle stands at the start of the first calculated leg: its heading (1/256 of a
+// circle), its start speed (m/s times 6, at most 160: the metres of road it covers before it can
+// turn off) and the road it is matched to. Later legs get none of them.
+struct LegStart_t {
+    glo::Optional_t<std::uint8_t> heading;
+    std::uint32_t startSpeed = 0;
+    glo::Optional_t<MatchedLink_t> matched;
 };
 
 // The engine as the worker uses it: one leg's nodes, and the road geometry they lie on. The
@@ -79,10 +98,9 @@ class LegEngine_t {
 public:
     virtual ~LegEngine_t() = default;
     // The engine route of the leg (no nodes: no route). progress(stage, percent) is asked at each
-    // report of the engine; when it answers false the engine stops (and may throw). heading: the
-    // start heading byte for this leg, or none.
-    virtual std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg,
-                                             const glo::Optional_t<std::uint8_t>& heading,
+    // report of the engine; when it answers false the engine stops (and may throw). start: how
+    // the vehicle stands at the leg's start (nothing set for a leg that does not start there).
+    virtual std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg, const LegStart_t& start,
                                              const std::function<bool(int stage, int percent)>& progress) = 0;
     // The geometry of a road of the last calculated leg; it stays valid until the next Calculate.
     virtual const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) = 0;

@@ -120,6 +120,18 @@ void DrivingSpeedsDialog_t::RestoreDefaults()
     modified_ = true;
 }
 
+std::int32_t DrivingSpeedsDialog_t::Run()
+{
+    const std::array<Speed_t, 5> speeds = speeds_;
+    const bool modified = modified_;
+    const std::int32_t result = DoModal();
+    if (result != pal::gui::kIdOk) {
+        speeds_ = speeds;
+        modified_ = modified;
+    }
+    return result;
+}
+
 void DrivingSpeedsDialog_t::Store()
 {
     if (!modified_) return;

@@ -35,6 +35,9 @@ public:
     // Reads the five speeds (win::RegError_t for a speed that holds no value).
     DrivingSpeedsDialog_t(RoutePreferences_t& prefs, const mat::UnitEntry_t& units, pal::gui::Window_t* parent = nullptr);
 
+    // Runs the dialog modally; anything changed in it (Defaults too) is dropped again unless it
+    // ends with OK.
+    std::int32_t Run();
     // Writes the speeds when something changed (nothing otherwise), then clears the mark.
     void Store();
     bool IsModified() const noexcept { return modified_; }

@@ -6,10 +6,12 @@
 #include "pal/PAL_Registry.h"
 #include "win/WIN_RegValue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace app {
 
@@ -128,11 +130,85 @@ AvoidRoadHead_t AvoidReadHead(const Node_t& item)
     return head;
 }
 
+// A road's avoided links as one binary value: per link its map id, link id, start node id and
+// stop node id, 32 bits each, little-endian. Roads with more links than one value holds keep
+// them as sub-keys of "Avoidances", one per link, as every road did before.
+constexpr const char* kAvoidLinksValue = "AvoidedLinks";
+constexpr std::size_t kAvoidLinkBytes = 16;
+constexpr std::size_t kAvoidLinksInValue = pal::kMaxValueBytes / kAvoidLinkBytes;
+
+
+std::uint32_t AvoidWord(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+// The links of the value; glo::OutOfRange_t (the item is left out) for a value of another type
+// or of a size that holds no whole number of links.
+std::vector<AvoidedLink_t> AvoidDecodeLinks(const pal::RegData_t& data)
+{
+    if (data.type != win::kRegBinary || data.bytes.size() % kAvoidLinkBytes != 0)
+        throw glo::OutOfRange_t(__FILE__, __LINE__,
+                                std::string("the avoided links' value holds ") + std::to_string(data.bytes.size()) + " bytes");
+    std::vector<AvoidedLink_t> links(data.bytes.size() / kAvoidLinkBytes);
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const std::size_t at = k * kAvoidLinkBytes;
+        links[k] = AvoidedLink_t{AvoidWord(data.bytes, at), AvoidWord(data.bytes, at + 4), AvoidWord(data.bytes, at + 8),
+                                 AvoidWord(data.bytes, at + 12)};
+    }
+    return links;
+}
+
+std::string AvoidEncodeLinks(const std::vector<AvoidedLink_t>& links)
+{
+    std::string bytes;
+    bytes.reserve(links.size() * kAvoidLinkBytes);
+    for (const AvoidedLink_t& l : links)
+        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId})
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// The links of the item's value, when it has one.
+std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const win::RegKey_t& key)
+{
+    const std::optional<pal::RegData_t> data = key.TryQueryValue(kAvoidLinksValue);
+    if (!data) return std::nullopt;
+    return AvoidDecodeLinks(*data);
+}
+std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const AvoidNode_t& node)
+{
+    const pal::RegData_t* data = pal::RegTree_t::Value(*node.key, kAvoidLinksValue);
+    if (data == nullptr) return std::nullopt;
+    return AvoidDecodeLinks(*data);
+}
+
+template <class Node_t>
+std::vector<AvoidedLink_t> AvoidReadLinks(const Node_t& item)
+{
+    if (std::optional<std::vector<AvoidedLink_t>> packed = AvoidPackedLinks(item)) return std::move(*packed);
+    const Node_t links = AvoidSub(item, "Avoidances");
+    const std::uint32_t count = AvoidCount(links);
+    std::vector<AvoidedLink_t> out;
+    out.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Node_t link = AvoidSubAt(links, k);
+        AvoidedLink_t l;
+        l.mapId = AvoidValue<std::uint32_t>(link, "MapId", 0);
+        l.linkId = AvoidValue<std::uint32_t>(link, "LinkId", 0);
+        l.startNodeId = AvoidValue<std::uint32_t>(link, "StartNodeId", 0);
+        l.stopNodeId = AvoidValue<std::uint32_t>(link, "StopNodeId", 0);
+        out.push_back(l);
+    }
+    return out;
+}
+
 template <class Node_t>
 RoadAvoidance_t AvoidReadRoad(const Node_t& item)
 {
     const Node_t polyline = AvoidSub(item, "Polyline");
-    const Node_t links = AvoidSub(item, "Avoidances");
     const AvoidRoadHead_t head = AvoidReadHead(item);
     RoadAvoidance_t road;
     road.name = head.name;
@@ -142,17 +218,7 @@ RoadAvoidance_t AvoidReadRoad(const Node_t& item)
     const std::uint32_t points = AvoidCount(polyline);
     road.polyline.reserve(points);
     for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
-    const std::uint32_t count = AvoidCount(links);
-    road.links.reserve(count);
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const Node_t link = AvoidSubAt(links, k);
-        AvoidedLink_t l;
-        l.mapId = AvoidValue<std::uint32_t>(link, "MapId", 0);
-        l.linkId = AvoidValue<std::uint32_t>(link, "LinkId", 0);
-        l.startNodeId = AvoidValue<std::uint32_t>(link, "StartNodeId", 0);
-        l.stopNodeId = AvoidValue<std::uint32_t>(link, "StopNodeId", 0);
-        road.links.push_back(l);
-    }
+    road.links = AvoidReadLinks(item);
     return road;
 }
 
@@ -198,6 +264,20 @@ struct AvoidKept_t {
     pal::RegKeyId_t key = 0;
     pal::Registry_t::Stamp_t stamp;
     std::vector<Item_t> items;
+
+    static AvoidKept_t& Get()
+    {
+        static AvoidKept_t kept;
+        return kept;
+    }
+    void Keep(const win::RegKey_t& parent, const pal::Registry_t::Stamp_t& at, std::vector<Item_t> set)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        store = parent.GetHandle().SharedStore();
+        key = parent.GetHandle().Id();
+        stamp = at;
+        items = std::move(set);
+    }
 };
 
 // Every item below parent through read, the damaged ones left out: all of them from one read
@@ -205,7 +285,7 @@ struct AvoidKept_t {
 template <class Read_t, class Item_t>
 void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
 {
-    static AvoidKept_t<Item_t> kept;
+    AvoidKept_t<Item_t>& kept = AvoidKept_t<Item_t>::Get();
     out.clear();
     pal::Registry_t& store = parent.GetHandle().Store();
     pal::RegTree_t tree;
@@ -243,11 +323,7 @@ void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<I
     } catch (const pal::RegistryError_t&) {
         return;
     }
-    const std::lock_guard<std::mutex> lock(kept.mutex);
-    kept.store = parent.GetHandle().SharedStore();
-    kept.key = parent.GetHandle().Id();
-    kept.stamp = stamp;
-    kept.items = out;
+    kept.Keep(parent, stamp, out);
 }
 
 } // namespace
@@ -257,14 +333,79 @@ void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>
     AvoidReadAll(areas, [](const auto& item) { return AvoidReadArea(item); }, out);
 }
 
-void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
+namespace {
+
+// The writers, giving the item's key name.
+std::string AvoidWriteArea(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
 {
     glo::Assert(!box.IsEmpty(), "RouteAvoidances", __LINE__);
-    const win::RegKey_t item = AvoidSub(areas, ChooseAvoidanceKeyName(areas, static_cast<std::int64_t>(std::time(nullptr))));
+    const std::string key = ChooseAvoidanceKeyName(areas, static_cast<std::int64_t>(std::time(nullptr)));
+    const win::RegKey_t item = AvoidSub(areas, key);
     const win::RegKey_t boxKey = AvoidSub(item, "Box");
     AvoidSet<std::string>(item, "Name", name);
     AvoidWritePosition(AvoidSub(boxKey, "NE"), "Lat", "Lon", box.GetNorthEast());
     AvoidWritePosition(AvoidSub(boxKey, "SW"), "Lat", "Lon", box.GetSouthWest());
+    return key;
+}
+
+std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& road, const std::vector<geo::Position_t>& polyline,
+                           const std::vector<AvoidedLink_t>& links)
+{
+    const std::string key = ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr)));
+    const win::RegKey_t item = AvoidSub(roads, key);
+    const win::RegKey_t polylineKey = AvoidSub(item, "Polyline");
+    AvoidSet<std::string>(item, "Name", road.name);
+    AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
+    AvoidWritePosition(item, "StartLat", "StartLon", road.start);
+    AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
+    for (std::size_t j = 0; j < polyline.size(); ++j)
+        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    if (links.size() <= kAvoidLinksInValue) {
+        const std::string bytes = AvoidEncodeLinks(links);
+        item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return key;
+    }
+    const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const win::RegKey_t link = AvoidSub(linksKey, AvoidIndexName(k));
+        AvoidSet<std::uint32_t>(link, "MapId", links[k].mapId);
+        AvoidSet<std::uint32_t>(link, "LinkId", links[k].linkId);
+        AvoidSet<std::uint32_t>(link, "StartNodeId", links[k].startNodeId);
+        AvoidSet<std::uint32_t>(link, "StopNodeId", links[k].stopNodeId);
+    }
+    return key;
+}
+
+// The items as a read of the store gives them back: in the order of their key names, the links
+// with only their four stored fields.
+template <class Item_t>
+std::vector<Item_t> AvoidAsRead(std::vector<std::pair<std::string, Item_t>> named)
+{
+    for (auto& [key, item] : named) key = pal::FoldRegistryName(key);
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Item_t> items;
+    items.reserve(named.size());
+    for (auto& entry : named) items.push_back(std::move(entry.second));
+    return items;
+}
+
+AreaAvoidance_t AvoidStoredArea(const AreaAvoidance_t& area)
+{
+    return AreaAvoidance_t{area.name, geo::Box_t(area.box.GetNorthEast(), area.box.GetSouthWest())};
+}
+
+RoadAvoidance_t AvoidStoredRoad(const RoadAvoidance_t& road)
+{
+    RoadAvoidance_t stored = road;
+    for (AvoidedLink_t& link : stored.links) link = AvoidedLink_t{link.mapId, link.linkId, link.startNodeId, link.stopNodeId};
+    return stored;
+}
+
+} // namespace
+
+void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box)
+{
+    (void)AvoidWriteArea(areas, name, box);
 }
 
 void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
@@ -275,22 +416,7 @@ void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
                         const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)
 {
-    const win::RegKey_t item = AvoidSub(roads, ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr))));
-    const win::RegKey_t polylineKey = AvoidSub(item, "Polyline");
-    const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
-    AvoidSet<std::string>(item, "Name", road.name);
-    AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
-    AvoidWritePosition(item, "StartLat", "StartLon", road.start);
-    AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
-    for (std::size_t j = 0; j < polyline.size(); ++j)
-        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
-    for (std::size_t k = 0; k < links.size(); ++k) {
-        const win::RegKey_t link = AvoidSub(linksKey, AvoidIndexName(k));
-        AvoidSet<std::uint32_t>(link, "MapId", links[k].mapId);
-        AvoidSet<std::uint32_t>(link, "LinkId", links[k].linkId);
-        AvoidSet<std::uint32_t>(link, "StartNodeId", links[k].startNodeId);
-        AvoidSet<std::uint32_t>(link, "StopNodeId", links[k].stopNodeId);
-    }
+    (void)AvoidWriteRoad(roads, road, polyline, links);
 }
 
 void GetRoadAvoidanceNames(const win::RegKey_t& roads, std::vector<std::string>& out)
@@ -325,9 +451,23 @@ void SaveRouteAvoidances(const win::RegKey_t& areas, const win::RegKey_t& roads,
     win::RegBatch_t batch(areas);
     for (std::uint32_t n = areas.CountSubKeys(); n > 0; --n) areas.DeleteSubKeys(n - 1);
     for (std::uint32_t n = roads.CountSubKeys(); n > 0; --n) roads.DeleteSubKeys(n - 1);
-    for (const AreaAvoidance_t& area : areaSet) WriteAreaAvoidance(areas, area.name, area.box);
-    for (const RoadAvoidance_t& road : roadSet) WriteRoadAvoidance(roads, road, road.polyline, road.links);
+    std::vector<std::pair<std::string, AreaAvoidance_t>> savedAreas;
+    std::vector<std::pair<std::string, RoadAvoidance_t>> savedRoads;
+    for (const AreaAvoidance_t& area : areaSet)
+        savedAreas.emplace_back(AvoidWriteArea(areas, area.name, area.box), AvoidStoredArea(area));
+    for (const RoadAvoidance_t& road : roadSet)
+        savedRoads.emplace_back(AvoidWriteRoad(roads, road, road.polyline, road.links), AvoidStoredRoad(road));
     batch.Commit();
+    // The set just stored is what the next reads give, until the store changes again: the
+    // calculations that follow take it without reading the store.
+    try {
+        const pal::Registry_t::Stamp_t areasStamp = areas.GetHandle().Store().ChangeStamp();
+        const pal::Registry_t::Stamp_t roadsStamp = roads.GetHandle().Store().ChangeStamp();
+        AvoidKept_t<AreaAvoidance_t>::Get().Keep(areas, areasStamp, AvoidAsRead(std::move(savedAreas)));
+        AvoidKept_t<RoadAvoidance_t>::Get().Keep(roads, roadsStamp, AvoidAsRead(std::move(savedRoads)));
+    } catch (const pal::RegistryError_t&) {
+        // Nothing kept: the next read takes the set from the store.
+    }
 }
 
 } // namespace app

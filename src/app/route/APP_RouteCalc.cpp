@@ -6,6 +6,7 @@
 #include "glo/GLO_Exception.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -278,13 +279,13 @@ std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Databa
         for (GeneratedPoint_t& point : outcome.points) {
             udb::WaypointId_t key = point.key;
             database.MakeUniqueWaypointNameOfLength(kGeneratedNameLength, key);
-            const auto stored = database.InsertNewWaypoint(key, point.record);
+            const auto stored = database.InsertNewWaypoint(key, std::move(point.record));
             glo::Assert(stored != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
-            inserted.emplace_back(key, point.leg);
+            inserted.emplace_back(key, std::move(point.leg));
             keys.push_back(key);
         }
-        route.points.insert(route.points.begin() + static_cast<std::ptrdiff_t>(index + 1), inserted.begin(),
-                            inserted.end());
+        route.points.insert(route.points.begin() + static_cast<std::ptrdiff_t>(index + 1),
+                            std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
     }
     route.UpdateBox();
     return keys;

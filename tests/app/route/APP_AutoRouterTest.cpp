@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -45,6 +48,10 @@ struct FakeScript_t {
     std::atomic<int> calls{0};
     std::map<int, Act_t> acts;  // by call number from 1; kRoute otherwise
     std::atomic<bool> stallEntered{false}, stallLeft{false};
+    // What each leg was given: its start heading (-1 none) and whether it routes from the via
+    // point's own position.
+    std::mutex mutex;
+    std::vector<std::pair<int, bool>> starts;
 };
 
 // Presses Cancel of the modal dialog up now (from any thread).
@@ -64,10 +71,14 @@ class FakeEngine_t : public app::LegEngine_t {
 public:
     explicit FakeEngine_t(std::shared_ptr<FakeScript_t> script) : script_(std::move(script)) {}
 
-    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&,
-                                          const glo::Optional_t<std::uint8_t>&,
+    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t& start,
                                           const std::function<bool(int, int)>& progress) override
     {
+        {
+            const std::lock_guard<std::mutex> hold(script_->mutex);
+            script_->starts.emplace_back(start.heading.IsSet() ? start.heading.Get() : -1,
+                                         leg.routeFrom == leg.from && leg.routeTo == leg.to);
+        }
         const int call = ++script_->calls;
         ++calls_;
         const auto found = script_->acts.find(call);
@@ -328,6 +339,36 @@ TEST_F(AppAutoRouter, EveryViaEditStraightAndAlongRoads)
         }
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+// A start heading goes with the first calculated leg only (the one that starts where the
+// vehicle stands); user waypoints are routed from and to their own positions.
+TEST_F(AppAutoRouter, TheStartHeadingGoesWithTheFirstLegOnly)
+{
+    udb::Route_t route = Straight("ABCD");
+    app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, false, 90.0, 0, false}).CalcRoute();
+    const std::lock_guard<std::mutex> hold(script->mutex);
+    const std::vector<std::pair<int, bool>> expected{{64, true}, {-1, true}, {-1, true}};
+    EXPECT_EQ(script->starts, expected);
+}
+
+// The busy cursor shows while the calculation runs (its dialog comes only after a delay) and
+// is gone afterwards.
+TEST_F(AppAutoRouter, TheBusyCursorShowsWhileRoutesCalculate)
+{
+    udb::Route_t route = Straight("AB");
+    bool seen = false;
+    Qt::CursorShape during = Qt::ArrowCursor;
+    QTimer::singleShot(0, [&] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            seen = true;
+            during = cursor->shape();
+        }
+    });
+    Router(route).CalcRoute();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)

@@ -246,6 +246,8 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     EXPECT_TRUE((read[0].links[0] == app::AvoidedLink_t{1, 2, 3, 4, 1800, 0, 0}));
     EXPECT_TRUE(read[1].polyline.empty());
     EXPECT_TRUE(read[1].links.empty());
+    EXPECT_TRUE(first.HasValue("AvoidedLinks")) << "the links as one value";
+    EXPECT_FALSE(first.HasSubKey("Avoidances"));
 
     // Both carry the name: the search takes the first.
     std::vector<std::string> names;
@@ -260,6 +262,42 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     app::DeleteRoadAvoidance(*roads, "Bridge");
     EXPECT_EQ(roads->CountSubKeys(), 1u);
     EXPECT_THROW(app::DeleteRoadAvoidance(*roads, "Bridge"), glo::Assert_t);
+}
+
+// Links stored one key each (as earlier versions stored them) are read as they were; a links
+// value of a size that holds no whole number of links leaves its item out.
+TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut)
+{
+    const win::RegKey_t old(*roads, "0_0", kCreate);  // before any key of a time
+    old.SetString("Name", "Old");
+    win::RegKey_t(old, "Polyline", kCreate);
+    const win::RegKey_t links(old, "Avoidances", kCreate);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const win::RegKey_t link(links, "00000000" + std::to_string(k), kCreate);
+        for (const char* name : {"MapId", "LinkId", "StartNodeId", "StopNodeId"}) win::detail::WriteValue<std::uint32_t>(link, name, 10 * k + 1);
+    }
+    app::RoadAvoidance_t road;
+    road.name = "New";
+    app::WriteRoadAvoidance(*roads, road, {}, {{7, 0xFFFFFFFFu, 0x80000000u, 9}, {1, 2, 3, 4}});
+    std::vector<app::RoadAvoidance_t> read;
+    app::ReadRoadAvoidances(*roads, read);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "Old");
+    ASSERT_EQ(read[0].links.size(), 3u);
+    EXPECT_TRUE((read[0].links[2] == app::AvoidedLink_t{21, 21, 21, 21}));
+    EXPECT_EQ(read[1].name, "New");
+    ASSERT_EQ(read[1].links.size(), 2u);
+    EXPECT_TRUE((read[1].links[0] == app::AvoidedLink_t{7, 0xFFFFFFFFu, 0x80000000u, 9}));
+    EXPECT_TRUE((read[1].links[1] == app::AvoidedLink_t{1, 2, 3, 4}));
+
+    const char damaged[15] = {};
+    old.SetValue("AvoidedLinks", win::kRegBinary, damaged, sizeof damaged);
+    ::testing::internal::CaptureStderr();
+    app::ReadRoadAvoidances(*roads, read);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "New");
+    EXPECT_NE(said.find("15 bytes"), std::string::npos) << said;
 }
 
 TEST_F(AppRoutePrefs, ReadingFillsGapsWritesNothingElseAndLeavesADamagedItemOut)
@@ -325,6 +363,58 @@ TEST_F(AppRoutePrefs, SavingTheSetIsOneTransaction)
 } // namespace
 
 namespace {
+
+// Right after a save the set saved is what reads give, without reading the store: the same
+// items in the same order (the store's order of item keys, "_10" before "_2") as a read of the
+// store gives once another program has written to it.
+TEST_F(AppRoutePrefs, TheSetJustSavedIsReadWithoutTheStore)
+{
+    std::vector<app::AreaAvoidance_t> areaSet;
+    for (int i = 0; i < 12; ++i)
+        areaSet.push_back({"Area " + std::to_string(i), geo::Box_t(geo::Position_t(100 + i, 100), geo::Position_t(i, 0))});
+    std::vector<app::RoadAvoidance_t> roadSet(2);
+    for (std::uint32_t i = 0; i < roadSet.size(); ++i) {
+        roadSet[i].name = "Road " + std::to_string(i);
+        roadSet[i].productId = 7 + i;
+        roadSet[i].start = geo::Position_t(1000, 2000);
+        roadSet[i].stop = geo::Position_t(-1000, -2000);
+        roadSet[i].polyline = {roadSet[i].start, roadSet[i].stop};
+        for (std::uint32_t k = 0; k < 3; ++k) roadSet[i].links.push_back(app::AvoidedLink_t{1, 10 * i + k, k, k + 1, 99, 5, 6});
+    }
+    app::SaveRouteAvoidances(*areas, *roads, areaSet, roadSet);
+    const std::uint64_t work = store->WorkDone();
+    std::vector<app::AreaAvoidance_t> keptAreas, readAreas;
+    std::vector<app::RoadAvoidance_t> keptRoads, readRoads;
+    app::ReadAreaAvoidances(*areas, keptAreas);
+    app::ReadRoadAvoidances(*roads, keptRoads);
+    EXPECT_LT(store->WorkDone() - work, 100u) << "the saved set, not a read of the store";
+
+    {
+        const auto other = std::make_shared<pal::Registry_t>(store->Path());
+        win::RegKey_t(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Elsewhere", kCreate).SetString("Touch", "1");
+    }
+    app::ReadAreaAvoidances(*areas, readAreas);
+    app::ReadRoadAvoidances(*roads, readRoads);
+    EXPECT_GT(store->WorkDone() - work, 100u) << "read from the store after another program wrote";
+    ASSERT_EQ(keptAreas.size(), readAreas.size());
+    EXPECT_EQ(readAreas[1].name, "Area 1");
+    EXPECT_EQ(readAreas[2].name, "Area 10") << "the store's order of item keys";
+    for (std::size_t i = 0; i < readAreas.size(); ++i) {
+        EXPECT_EQ(keptAreas[i].name, readAreas[i].name);
+        const geo::Box_t& a = keptAreas[i].box;
+        const geo::Box_t& b = readAreas[i].box;
+        EXPECT_TRUE(a.North() == b.North() && a.South() == b.South() && a.East() == b.East() && a.West() == b.West()) << i;
+    }
+    ASSERT_EQ(keptRoads.size(), readRoads.size());
+    for (std::size_t i = 0; i < readRoads.size(); ++i) {
+        EXPECT_EQ(keptRoads[i].name, readRoads[i].name);
+        EXPECT_EQ(keptRoads[i].productId, readRoads[i].productId);
+        EXPECT_EQ(keptRoads[i].start, readRoads[i].start);
+        EXPECT_EQ(keptRoads[i].stop, readRoads[i].stop);
+        EXPECT_EQ(keptRoads[i].polyline, readRoads[i].polyline);
+        EXPECT_EQ(keptRoads[i].links, readRoads[i].links) << "only the four stored fields";
+    }
+}
 
 // The set is kept between reads only while the store is unchanged: a change through this
 // store, a rolled-back batch and a commit of another program on the file are all seen.

@@ -209,6 +209,61 @@ TEST_F(AppRouteReal, EditsCalculateExactlyTheLegsTheyTouch)
     EXPECT_GT(Generated(route), 4u);
 }
 
+// A vehicle's first leg starts on the road it is matched to, also where another road lies
+// nearer, and its start speed reaches the engine; without a heading neither applies.
+TEST_F(AppRouteReal, TheMatchedRoadCarriesTheStartOfTheVehiclesLeg)
+{
+    std::unique_ptr<app::LegEngine_t> engine = app::MakeLegEngine(defaultMap);
+    app::LegQuery_t leg;
+    leg.from = leg.routeFrom = vaduz;
+    leg.to = leg.routeTo = towns[3].second;
+    leg.fromMap = defaultMap;
+    leg.toMap = defaultMap;
+    const auto go = [](int, int) { return true; };
+    MDB_rte_cfg_type cfg = prefs->GetRouteConfig(productCode, false).Get();
+    const std::vector<app::LegNode_t> plain = engine->Calculate(leg, cfg, {}, go);
+    ASSERT_GE(plain.size(), 2u);
+    EXPECT_EQ(cfg.start_free_distance, 0u);
+
+    // Another road near the start, by the map's own line search.
+    mpl::Map_t map(defaultMap);
+    map.SelectLevel(24);
+    const std::int32_t d = 4000;  // about 40 m
+    map.SetQueryArea(geo::Box_t(vaduz.GetLatitude() + d, vaduz.GetLatitude() - d, vaduz.GetLongitude() + d,
+                                vaduz.GetLongitude() - d));
+    mpl::Line_t line;
+    std::vector<MDB_line_match_type> near(8);
+    ASSERT_TRUE(map.NearestLine(MDB_position_type{vaduz.GetLatitude(), vaduz.GetLongitude()}, line, near));
+    std::int32_t other = -1;
+    for (const MDB_line_match_type& m : near)
+        if (m.net_road >= 0 && static_cast<std::uint32_t>(m.net_road) != plain.front().roadId && m.type >= 1 && m.type <= 7)
+            other = m.net_road;
+    ASSERT_NE(other, -1) << "a second road within about 40 m of the start";
+
+    app::LegStart_t start;
+    start.heading = std::uint8_t{64};
+    start.startSpeed = 60;
+    start.matched = app::MatchedLink_t{defaultMap.GetMapId(), static_cast<std::uint32_t>(other)};
+    cfg = prefs->GetRouteConfig(productCode, false).Get();
+    const std::vector<app::LegNode_t> matched = engine->Calculate(leg, cfg, start, go);
+    ASSERT_GE(matched.size(), 2u);
+    EXPECT_EQ(matched.front().roadId, static_cast<std::uint32_t>(other));
+    EXPECT_EQ(cfg.start_free_distance, 60u);
+
+    // A matched road far from the start, or on a map the leg does not use, is passed over.
+    start.matched = app::MatchedLink_t{defaultMap.GetMapId() ^ 0x5A5A5Au, static_cast<std::uint32_t>(other)};
+    cfg = prefs->GetRouteConfig(productCode, false).Get();
+    const std::vector<app::LegNode_t> elsewhere = engine->Calculate(leg, cfg, start, go);
+    ASSERT_GE(elsewhere.size(), 2u);
+    EXPECT_EQ(elsewhere.front().roadId, plain.front().roadId);
+    leg.from = leg.routeFrom = towns[4].second;  // Eschen, kilometres from the road
+    start.matched = app::MatchedLink_t{defaultMap.GetMapId(), static_cast<std::uint32_t>(other)};
+    cfg = prefs->GetRouteConfig(productCode, false).Get();
+    const std::vector<app::LegNode_t> far = engine->Calculate(leg, cfg, start, go);
+    ASSERT_GE(far.size(), 2u);
+    EXPECT_NE(far.front().roadId, static_cast<std::uint32_t>(other));
+}
+
 } // namespace
 
 #endif

@@ -1,0 +1,143 @@
+// The routable map of a via point through the default map's coverage areas, over a scratch
+// product installed for the process: the areas' labels name the product's maps, and the first
+// named map that is installed, holds the point and can route is the point's map. A program of
+// its own: the product catalogue is the process's.
+
+#include "app/route/APP_AutoRouter.h"
+
+#include "mpl/MPL_TestMaps.h"
+#include "mpl/MPL_Utilities.h"
+#include "support/SUP_MapLbl.h"
+#include "support/SUP_ProductFile.h"
+#include "support/SUP_ProductRegistry.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "win/WIN_RegKey.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kCode = 0x00090003;
+
+// A street grid of 4 x 4 junctions 50 map units apart from (lat, lon), as one routable map.
+support::MapDesc_t StreetMap(std::int32_t lat, std::int32_t lon, std::uint32_t number, bool routable)
+{
+    support::RoadNetwork_t net;
+    for (std::int32_t r = 0; r < 4; ++r)
+        for (std::int32_t c = 0; c < 4; ++c) net.junctions.push_back({lat + r * 50, lon + c * 50});
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        support::RnRoad_t road;
+        for (std::uint32_t i = 0; i < 4; ++i) road.junctions.push_back(k < 4 ? k * 4 + i : i * 4 + (k - 4));
+        net.roads.push_back(road);
+    }
+    support::RnOptions_t options;
+    options.firstMapNumber = number;
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
+    support::EncodeRoadMap(net, planned[0], support::RnEncoding_t{});
+    support::MapDesc_t desc = support::RoadMapDesc(planned[0]);
+    if (!routable) {
+        desc.withNod = false;
+        desc.raw.erase("NOD");
+    }
+    return desc;
+}
+
+class AppRouteCoverage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hives_ = new support::TempDir_t;
+        ::setenv("VELMOR_REGISTRY_DIR", hives_->Path().c_str(), 1);
+        support::ProductInstallation_t install(hives_->Path(), win::LocalMachineKey(), win::CurrentUserKey());
+        support::ProductHeader_t header;
+        header.code = kCode;
+        header.name = "Streets";
+        support::ProductFile_t file(header);
+        file.Composite(1, 0, {});
+        for (std::uint32_t id : {41u, 42u, 43u, 44u}) {
+            support::LeafRecord_t leaf;
+            leaf.id = id;
+            leaf.parent = 1;
+            file.Leaf(leaf);
+        }
+        install.AddProduct("Streets", file.Signed());
+        const std::string folder = tdb::ProductDir_t::Instance().GetProduct(kCode).GetMapImageFolder();
+
+        // The default map: coverage areas around the streets, labelled in this order.
+        support::LblBuilder_t lbl;
+        std::vector<std::uint32_t> labels;
+        for (const char* text : {"BASE", "00000099", "00000043", "00000041", "00000044", "00000042"})
+            labels.push_back(lbl.AddLabel(text));
+        support::MapDesc_t base;
+        base.name = "40000000";
+        base.mapId = 4000;
+        base.levels = {{0, 24}};
+        support::MapSubdiv_t s;
+        s.lat = kLat + 75;
+        s.lon = kLon + 75;
+        s.halfWidth = 0x800;
+        s.halfHeight = 0x800;
+        for (std::uint32_t label : labels) {
+            support::MapShape_t area;
+            area.type = 0x4A;
+            area.label = label;
+            area.dlon = -0x200;
+            area.dlat = -0x200;
+            area.deltas = {{0x400, 0}, {0, 0x400}, {-0x400, 0}};
+            s.areas.push_back(area);
+        }
+        base.subdivs.push_back(s);
+        const std::string lblBytes = lbl.Build();
+        base.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+        mpltest::WriteMapImage(folder + "/40000000.img", {base});
+        // 41: streets elsewhere; 44: the streets without routing data; 42: the streets that
+        // route; 43 is not installed.
+        mpltest::WriteMapImage(folder + "/00000041.img", {StreetMap(kLat + 100000, kLon, 41000001, true)});
+        mpltest::WriteMapImage(folder + "/00000044.img", {StreetMap(kLat, kLon, 44000001, false)});
+        mpltest::WriteMapImage(folder + "/00000042.img", {StreetMap(kLat, kLon, 42000001, true)});
+    }
+    static void TearDownTestSuite()
+    {
+        delete hives_;
+        hives_ = nullptr;
+    }
+
+    static mpl::Map_t DefaultMap()
+    {
+        mpl::Map_t map;
+        map.Open(kCode, mpl::FindMapImage(kCode, "40000000", ""), "40000000");
+        return map;
+    }
+    static geo::Position_t At(std::int32_t lat, std::int32_t lon) { return geo::Position_t(lat * 256, lon * 256); }
+
+    static constexpr std::int32_t kLat = 2300000, kLon = 400000;  // map units
+    static support::TempDir_t* hives_;
+};
+
+support::TempDir_t* AppRouteCoverage::hives_ = nullptr;
+
+TEST_F(AppRouteCoverage, TheFirstNamedMapThatHoldsThePointAndRoutes)
+{
+    const mpl::Map_t defaultMap = DefaultMap();
+    ASSERT_TRUE(defaultMap.IsOpen());
+    ASSERT_FALSE(defaultMap.IsRoutable());
+
+    // A label that is no map of the product, a map not installed, a map elsewhere and one that
+    // cannot route are passed over.
+    const mpl::Map_t chosen = app::AutoRouter_t::ChooseRoutableMap(At(kLat + 60, kLon + 60), defaultMap);
+    ASSERT_TRUE(chosen.IsOpen());
+    EXPECT_EQ(chosen.GetMapId(), 42000001u);
+    EXPECT_TRUE(chosen.IsRoutable());
+
+    // Inside the areas but beyond the streets' map: no map holds it.
+    EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 0x180, kLon + 0x180), defaultMap).IsOpen());
+    // Outside every area, and with a closed default map: none.
+    EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 0x1000, kLon), defaultMap).IsOpen());
+    EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 60, kLon + 60), mpl::Map_t()).IsOpen());
+}
+
+} // namespace
