@@ -205,8 +205,9 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
     EXPECT_EQ(found, tried);
     EXPECT_LT(worstFoot, 15.0);
     EXPECT_LE(shared, 10u);
-    // (Houses by farm tracks that are not open to cars have no road near them.)
-    EXPECT_GE(near, 170u);
+    // Footways and tracks closed to cars carry numbers too; the houses left stand 28 m or
+    // more from every way of the extract.
+    EXPECT_GE(near, 180u);
 }
 
 TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
