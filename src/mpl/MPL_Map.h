@@ -409,6 +409,8 @@ private:
     // in first when it is -1), cached by label id and flags.
     std::pair<std::string, std::uint32_t> LabelAndId(void* object, int kind, const std::int32_t& label, std::uint32_t flags);
     bool JpnStep(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t* criteria, FoundMdbJpnPlace_t& found);
+    FoundMdbJpnPlace_t* JpnFirst(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t& criteria);
+    void JpnNext(FoundMdbJpnPlace_t*& current, MdbJpnSearch_t& workspace, int kind);
 
     std::uint32_t mapKey_ = 0;
     MDB_map_type record_;

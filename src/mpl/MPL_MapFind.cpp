@@ -504,66 +504,46 @@ bool Map_t::JpnStep(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t*
     return true;
 }
 
-namespace {
-
-FoundMdbJpnPlace_t* JpnFirstResult(bool found, const FoundMdbJpnPlace_t& result)
+FoundMdbJpnPlace_t* Map_t::JpnFirst(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t& criteria)
 {
-    return found ? new FoundMdbJpnPlace_t(result) : nullptr;
+    FoundMdbJpnPlace_t r;
+    return JpnStep(workspace, kind, &criteria, r) ? new FoundMdbJpnPlace_t(r) : nullptr;
 }
 
-void JpnNextResult(bool found, const FoundMdbJpnPlace_t& result, FoundMdbJpnPlace_t*& current)
+void Map_t::JpnNext(FoundMdbJpnPlace_t*& current, MdbJpnSearch_t& workspace, int kind)
 {
-    if (found) {
-        *current = result;
+    FoundMdbJpnPlace_t r;
+    if (JpnStep(workspace, kind, nullptr, r)) {
+        *current = r;
         return;
     }
     delete current;
     current = nullptr;
 }
 
-} // namespace
-
 FoundMdbJpnPrefecture_t* Map_t::JpnPrefectureFirst(MdbJpnPrefectureSearch_t& workspace, const MdbJpnPrefectureCriteria_t& criteria)
 {
-    FoundMdbJpnPlace_t r;
-    const bool found = JpnStep(workspace, 0, &criteria, r);
-    return JpnFirstResult(found, r);
+    return JpnFirst(workspace, 0, criteria);
 }
 
-void Map_t::JpnPrefectureNext(FoundMdbJpnPrefecture_t*& current, MdbJpnPrefectureSearch_t& workspace)
-{
-    FoundMdbJpnPlace_t r;
-    const bool found = JpnStep(workspace, 0, nullptr, r);
-    JpnNextResult(found, r, current);
-}
+void Map_t::JpnPrefectureNext(FoundMdbJpnPrefecture_t*& current, MdbJpnPrefectureSearch_t& workspace) { JpnNext(current, workspace, 0); }
 
 FoundMdbJpnCity_t* Map_t::JpnCityFirst(MdbJpnCitySearch_t& workspace, const MdbJpnCityCriteria_t& criteria)
 {
-    FoundMdbJpnPlace_t r;
-    const bool found = JpnStep(workspace, 1, &criteria, r);
-    return JpnFirstResult(found, r);
+    return JpnFirst(workspace, 1, criteria);
 }
 
-void Map_t::JpnCityNext(FoundMdbJpnCity_t*& current, MdbJpnCitySearch_t& workspace)
-{
-    FoundMdbJpnPlace_t r;
-    const bool found = JpnStep(workspace, 1, nullptr, r);
-    JpnNextResult(found, r, current);
-}
+void Map_t::JpnCityNext(FoundMdbJpnCity_t*& current, MdbJpnCitySearch_t& workspace) { JpnNext(current, workspace, 1); }
 
 FoundMdbJpnHousingArea_t* Map_t::JpnHousingAreaFirst(MdbJpnHousingAreaSearch_t& workspace,
                                                      const MdbJpnHousingAreaCriteria_t& criteria)
 {
-    FoundMdbJpnPlace_t r;
-    const bool found = JpnStep(workspace, 2, &criteria, r);
-    return JpnFirstResult(found, r);
+    return JpnFirst(workspace, 2, criteria);
 }
 
 void Map_t::JpnHousingAreaNext(FoundMdbJpnHousingArea_t*& current, MdbJpnHousingAreaSearch_t& workspace)
 {
-    FoundMdbJpnPlace_t r;
-    const bool found = JpnStep(workspace, 2, nullptr, r);
-    JpnNextResult(found, r, current);
+    JpnNext(current, workspace, 2);
 }
 
 } // namespace mpl
