@@ -21,6 +21,7 @@
 #include "geo/GEO_Settings.h"
 #include "map/MAP_Constants.h"
 #include "map/MAP_Registry.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "mat/MAT_DistUnitsNames.h"
 #include "app/shell/APP_Text.h"
@@ -579,7 +580,9 @@ bool PreferencesSheet_t::Apply()
             if (index(6) >= 0) mapSettings->displayLargeImages.Set(index(6) == 1);
             for (int i = 0; i < kDisplayLists; ++i) displayShown_[i] = display_[i]->currentIndex();
             displayChanged_ = false;
-            // The symbol pictures in the new size at once, and their lists told.
+            // The map's feature pictures and the symbol pictures in the new size at once, and
+            // their listeners told.
+            map::GetFeatureImages().Refresh();
             if (large != mapSettings->displayLargeImages.Get()) udb::GetWaypointImages().ReloadAndNotify();
         }
         const std::pair<QComboBox*, win::RegValue_t<std::int32_t>*> lists[4] = {

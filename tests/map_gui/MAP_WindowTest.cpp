@@ -606,6 +606,62 @@ TEST(MapWindow, VaduzFromTheExtractHasLabelsWithoutOverlapAndTheAttribution)
     EXPECT_GT(CountColour(image, QColor(126, 201, 255)), 5000);
 }
 
+// A walk of pan steps over Vaduz and Schaan, streets and names: each step keeps the picture and
+// takes the labels from the named features of the last view and the strips it drew. Every
+// step's labels are those a full render of the same view places (text, place, angle, font, in
+// drawing order), and its picture is that render's.
+TEST(MapWindow, PanStepsOverTheExtractPlaceTheLabelsOfAFullRender)
+{
+    const std::string folder = LiechtensteinFolder();
+    if (folder.empty()) GTEST_SKIP() << "no Liechtenstein extract under ../shared/data/osm";
+    const auto open = [&](map::Window_t& window, const geo::Position_t& centre, double metres) {
+        ASSERT_TRUE(window.Create(nullptr, {0, 0, 640, 480}, pal::gui::kWsPopup));
+        window.PreSubclassWindow();
+        demo::OpenFolderProduct(window, folder);
+        window.SetCenter(centre);
+        window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metres));
+    };
+    const auto labels = [](const map::Window_t& window) {
+        std::vector<std::string> out;
+        if (!window.GetLabels()) return out;
+        for (const map::Label_t* l : window.GetLabels()->Placed())
+            out.push_back(l->text + " @" + std::to_string(l->textX) + "," + std::to_string(l->textY) + " a" +
+                          std::to_string(l->angle) + " f" + std::to_string(l->font));
+        return out;
+    };
+    geo::Position_t start;
+    start.SetLatitudeDegrees(47.1500);
+    start.SetLongitudeDegrees(9.5180);
+    // The sums of the steps come back to whole 8-pixel cells of the woods' hatching now and then.
+    const pal::gui::Point_t steps[] = {{16, 8}, {-16, 8}, {150, 0}, {2, -120}, {-90, 70}, {202, 162}, {-37, -21}, {0, 0}, {-3, -3}};
+    for (const double metres : {2.0, 5.0}) {
+        SCOPED_TRACE(std::to_string(metres) + " m per pixel");
+        map::Window_t panned(false);
+        open(panned, start, metres);
+        panned.RenderImage();
+        int panSteps = 0;
+        pal::gui::Point_t moves{0, 0};
+        for (const pal::gui::Point_t& step : steps) {
+            SCOPED_TRACE(std::to_string(step.x) + "," + std::to_string(step.y));
+            panned.PanBy(step.x, step.y);
+            const QImage moved = panned.RenderImage();
+            panSteps += panned.WasLastRenderPanStep() ? 1 : 0;
+            map::Window_t fresh(false);
+            open(fresh, panned.GetProjector().GetCenter(), metres);
+            const QImage full = fresh.RenderImage();
+            const std::vector<std::string> expected = labels(fresh);
+            EXPECT_GT(expected.size(), 10u);
+            EXPECT_EQ(expected, labels(panned));
+            // The hatching of woods goes on from the picture kept into the strips drawn; a full
+            // render starts it at the corner. The pictures are the same where the pan steps
+            // add up to whole cells of the hatching.
+            moves = {moves.x + step.x, moves.y + step.y};
+            if (moves.x % 8 == 0 && moves.y % 8 == 0) EXPECT_LT(DifferentShare(moved, full), 0.003);
+        }
+        EXPECT_GE(panSteps, 7);
+    }
+}
+
 } // namespace
 
 namespace {

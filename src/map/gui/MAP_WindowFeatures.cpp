@@ -70,20 +70,9 @@ std::vector<IntPoint_t> FeatureIntPoints(const QPolygon& piece)
     return out;
 }
 
-// The feature pictures of the language file; none when the file cannot give them (the points
-// are then drawn as small markers).
-ImageList_t* FeaturePictures()
-{
-    static ImageList_t* pictures = [] {
-        try {
-            ImageList_t& list = GetFeatureImages(false);
-            return list.GetImageCount() > 0 ? &list : static_cast<ImageList_t*>(nullptr);
-        } catch (const std::exception&) {
-            return static_cast<ImageList_t*>(nullptr);
-        }
-    }();
-    return pictures;
-}
+// The feature pictures in the size the settings ask for; none when the language file cannot
+// give them (the points are then drawn as small markers).
+ImageList_t* FeaturePictures() { return GetFeatureImages().Images(); }
 
 bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
 
@@ -246,6 +235,8 @@ void Window_t::PaintWith(const pal::gui::Pen_t& pen, const pal::gui::Brush_t& br
     if (!paintStateValid_) {
         if (currentClip_) painter.setClipRegion(currentClip_->GetQRegion());
         else painter.setClipping(false);
+        // Hatching moves with the map: the strips of a pan step go on with the picture kept.
+        painter.setBrushOrigin(hatchOrigin_);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setBackgroundMode(Qt::TransparentMode);
@@ -266,17 +257,36 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
     c.box = map.GetQueryArea();
-    // One search, drawn entry by entry of the draw order (search order within an entry).
-    std::array<std::vector<mpl::Area_t>, kAreaOrderCount> order;
+    // One search (or the named areas kept of the last view), drawn entry by entry of the draw
+    // order (search order within an entry).
+    std::array<std::vector<const mpl::Area_t*>, kAreaOrderCount> order;
     unsigned found = 0;
-    for (const mpl::Area_t& a : map.SearchAreas(c)) {
-        // The search itself reads the map: waiting input is looked at while it runs too.
-        CheckRenderAbortEvery(target, found);
-        if (labelsOnly_ && !FeatureHasLabel(a.area.label)) continue;
-        order[AreaDrawOrderOf(a.area.type)].push_back(a);
+    const auto take = [&](const mpl::Area_t& a) {
+        if (labelsOnly_ && !FeatureHasLabel(a.area.label)) return;
+        order[AreaDrawOrderOf(a.area.type)].push_back(&a);
+    };
+    std::vector<mpl::Area_t> all;
+    const std::vector<mpl::Area_t>* kept = labelsOnly_ ? labelFeatures_.Areas(map, c.bits, c.box) : nullptr;
+    if (kept) {
+        for (const mpl::Area_t& a : *kept) {
+            CheckRenderAbortEvery(target, found);
+            take(a);
+        }
+    } else {
+        for (const mpl::Area_t& a : map.SearchAreas(c)) {
+            // The search itself reads the map: waiting input is looked at while it runs too.
+            CheckRenderAbortEvery(target, found);
+            if (!labelsOnly_ || FeatureHasLabel(a.area.label)) all.push_back(a);
+        }
+        for (const mpl::Area_t& a : all) take(a);
     }
     for (const auto& entry : order)
-        for (const mpl::Area_t& a : entry) DrawArea(target, map, a);
+        for (const mpl::Area_t* a : entry) DrawArea(target, map, *a);
+    if (!kept && labelRecord_ != LabelRecord_t::kNone) {
+        all.erase(std::remove_if(all.begin(), all.end(), [](const mpl::Area_t& a) { return !FeatureHasLabel(a.area.label); }),
+                  all.end());
+        labelFeatures_.Record(map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, std::move(all));
+    }
 }
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
@@ -340,21 +350,42 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
     c.box = map.GetQueryArea();
-    std::array<std::vector<mpl::Line_t>, kLineOrderCount> order;
+    std::array<std::vector<const mpl::Line_t*>, kLineOrderCount> order;
     lineGroups_ = {};
-    unsigned found = 0;
-    for (const mpl::Line_t& l : map.SearchLines(c)) {
-        CheckRenderAbortEvery(target, found);
+    // Named lines, and those that choose the pens of others, are what the labels need.
+    const auto kept_for_labels = [](const mpl::Line_t& l) {
+        return LineHasLabel(l.line) || FeatureGroupLine(l, 32, 0) || FeatureGroupLine(l, 33, 1) || FeatureGroupLine(l, 34, 2);
+    };
+    const auto take = [&](const mpl::Line_t& l) {
         lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
         lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
-        if (labelsOnly_ && !LineHasLabel(l.line)) continue;
-        order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
+        if (labelsOnly_ && !LineHasLabel(l.line)) return;
+        order[LineDrawOrderOf(l.line.shape.type)].push_back(&l);
+    };
+    unsigned found = 0;
+    std::vector<mpl::Line_t> all;
+    const std::vector<mpl::Line_t>* kept = labelsOnly_ ? labelFeatures_.Lines(map, c.bits, c.box) : nullptr;
+    if (kept) {
+        for (const mpl::Line_t& l : *kept) {
+            CheckRenderAbortEvery(target, found);
+            take(l);
+        }
+    } else {
+        for (const mpl::Line_t& l : map.SearchLines(c)) {
+            CheckRenderAbortEvery(target, found);
+            if (!labelsOnly_ || kept_for_labels(l)) all.push_back(l);
+        }
+        for (const mpl::Line_t& l : all) take(l);
     }
     drawingMap_ = &map;
     for (const auto& entry : order)
-        for (const mpl::Line_t& l : entry) DrawLine(target, l);
+        for (const mpl::Line_t* l : entry) DrawLine(target, *l);
     drawingMap_ = nullptr;
+    if (!kept && labelRecord_ != LabelRecord_t::kNone) {
+        all.erase(std::remove_if(all.begin(), all.end(), [&](const mpl::Line_t& l) { return !kept_for_labels(l); }), all.end());
+        labelFeatures_.Record(map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, std::move(all));
+    }
 }
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
@@ -477,17 +508,28 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     c.box = map.GetQueryArea();
     c.filter = GetPointFilter();
     unsigned found = 0;
-    for (const mpl::Point_t& p : map.SearchPoints(c)) {
+    const bool recording = labelRecord_ != LabelRecord_t::kNone;
+    std::vector<mpl::Point_t> named;
+    const auto draw = [&](const mpl::Point_t& p) {
         CheckRenderAbortEvery(target, found);
-        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) continue;
+        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) return;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
-            if (!restriction->Contains({s.x, s.y})) continue;
+            if (!restriction->Contains({s.x, s.y})) return;
         }
         drawingMap_ = &map;
         DrawPoint(target, p);
         drawingMap_ = nullptr;
+    };
+    if (const std::vector<mpl::Point_t>* kept = labelsOnly_ ? labelFeatures_.Points(map, c.bits, c.box) : nullptr) {
+        for (const mpl::Point_t& p : *kept) draw(p);
+        return;
     }
+    for (const mpl::Point_t& p : map.SearchPoints(c)) {
+        if (recording && FeatureHasLabel(p.point.label)) named.push_back(p);
+        draw(p);
+    }
+    if (recording) labelFeatures_.Record(map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, std::move(named));
 }
 
 void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
