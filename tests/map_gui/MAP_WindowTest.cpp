@@ -747,6 +747,54 @@ TEST(MapWindow, PopupRequestsShowTheirTextAtThePositionWithTheNextDraw)
     EXPECT_FALSE(w.window.HasPopupRequest());
 }
 
+// The feature pictures follow the large-images setting once refreshed: the window draws its
+// points again with the large pictures (as a window opened afterwards does), and a popup that
+// showed a picture of the small list goes with it. A refresh without a change redraws nothing.
+TEST(MapWindow, RefreshedFeaturePicturesRedrawThePointsInTheNewSize)
+{
+    support::TempDir_t dir;
+    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
+    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
+    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
+    map::Registry_t settings(key, map::DefaultUnits_t{});
+    map::SetRegistry(&settings);
+    map::FeatureImages_t& pictures = map::GetFeatureImages();
+    pictures.Refresh();
+    ASSERT_EQ(1, pictures.GetSize());
+    ASSERT_NE(nullptr, pictures.Images());
+    {
+        MapWin_t w;
+        w.window.SetCenter(DemoCentre());
+        w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+        const QImage small = w.window.RenderImage().copy();
+        pictures.Refresh();
+        EXPECT_FALSE(w.window.IsRedrawPending());
+        mpl::Point_t cafe;
+        cafe.point.type = 0x2a;
+        cafe.point.latitude = DemoCentre().GetLatitude();
+        cafe.point.longitude = DemoCentre().GetLongitude();
+        w.window.ShowPointPopup("Cafe", cafe);
+        EXPECT_EQ(pictures.Images(), w.window.GetPopupRequest().imageList);
+
+        settings.displayLargeImages.Set(true);
+        pictures.Refresh();
+        EXPECT_EQ(2, pictures.GetSize());
+        EXPECT_EQ(24, pictures.Images()->ImageSize());
+        EXPECT_TRUE(w.window.IsRedrawPending());
+        EXPECT_FALSE(w.window.HasPopupRequest());
+        const QImage large = w.window.RenderImage().copy();
+        EXPECT_GT(DifferentShare(small, large), 0.0005);
+        MapWin_t fresh;
+        fresh.window.SetCenter(DemoCentre());
+        fresh.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+        EXPECT_EQ(0.0, DifferentShare(fresh.window.RenderImage(), large));
+    }
+    settings.displayLargeImages.Set(false);
+    pictures.Refresh();
+    EXPECT_EQ(1, pictures.GetSize());
+    map::SetRegistry(nullptr);
+}
+
 TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)
 {
     MapWin_t w;
