@@ -68,6 +68,19 @@ geo::Position_t DemoCentre()
     return c;
 }
 
+// Map display settings of their own, handed to the map windows while the object lives.
+struct MapSettings_t {
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
+    win::RegKey_t root{store, "HKEY_CURRENT_USER"};
+    win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
+    map::Registry_t settings{key, map::DefaultUnits_t{}};
+    MapSettings_t() { map::SetRegistry(&settings); }
+    ~MapSettings_t() { map::SetRegistry(nullptr); }
+    MapSettings_t(const MapSettings_t&) = delete;
+    MapSettings_t& operator=(const MapSettings_t&) = delete;
+};
+
 // Share of pixels whose channels differ by more than 24 from the golden's.
 double DifferentShare(const QImage& a, const QImage& b)
 {
@@ -693,20 +706,15 @@ TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
 // has nothing to tell, so no notice is due.
 TEST(MapWindow, SelectedProductIsStoredAsTheOneUsedLast)
 {
-    support::TempDir_t dir;
-    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
-    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
-    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
-    map::Registry_t settings(key, map::DefaultUnits_t{});
+    MapSettings_t store;
+    map::Registry_t& settings = store.settings;
     settings.mruProduct.Set(999u);
-    map::SetRegistry(&settings);
     {
         MapWin_t w;
         EXPECT_EQ(settings.mruProduct.Get(), w.window.GetProduct().GetCode());
         EXPECT_NE(w.window.GetProduct().GetCode(), 999u);
         EXPECT_FALSE(w.window.HasProductNotice());
     }
-    map::SetRegistry(nullptr);
     // A window without a product has no notice to answer for.
     map::Window_t bare(false);
     EXPECT_THROW(bare.HasProductNotice(), tdb::NoProductSelected_t);
@@ -752,12 +760,8 @@ TEST(MapWindow, PopupRequestsShowTheirTextAtThePositionWithTheNextDraw)
 // showed a picture of the small list goes with it. A refresh without a change redraws nothing.
 TEST(MapWindow, RefreshedFeaturePicturesRedrawThePointsInTheNewSize)
 {
-    support::TempDir_t dir;
-    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
-    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
-    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
-    map::Registry_t settings(key, map::DefaultUnits_t{});
-    map::SetRegistry(&settings);
+    MapSettings_t store;
+    map::Registry_t& settings = store.settings;
     map::FeatureImages_t& pictures = map::GetFeatureImages();
     pictures.Refresh();
     ASSERT_EQ(1, pictures.GetSize());
@@ -792,7 +796,6 @@ TEST(MapWindow, RefreshedFeaturePicturesRedrawThePointsInTheNewSize)
     settings.displayLargeImages.Set(false);
     pictures.Refresh();
     EXPECT_EQ(1, pictures.GetSize());
-    map::SetRegistry(nullptr);
 }
 
 TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)

@@ -117,6 +117,34 @@ bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t sub
     return l.line.shape.type == type || (l.line.shape.type == 73 && l.line.shape.subtype == subtype);
 }
 
+// The features one draw of a map goes through: those kept of the last view when a pan step's
+// labels are collected, else what the search search() makes finds (in a labels pass only what
+// the labels need), read into all. check runs once a feature: the search reads the map, and
+// waiting input is looked at while it runs too.
+template <typename Feature_t, typename Search_t, typename Wanted_t, typename Check_t>
+const std::vector<Feature_t>& FeatureSource(const std::vector<Feature_t>* kept, const Search_t& search, bool labelsOnly,
+                                            const Wanted_t& wanted, const Check_t& check, std::vector<Feature_t>& all)
+{
+    if (kept) {
+        for (std::size_t i = 0; i < kept->size(); ++i) check();
+        return *kept;
+    }
+    for (const Feature_t& f : search()) {
+        check();
+        if (!labelsOnly || wanted(f)) all.push_back(f);
+    }
+    return all;
+}
+
+// What the labels need of all that a search found, kept for the next pan step.
+template <typename Feature_t, typename Wanted_t>
+void KeepForLabels(LabelFeatures_t& features, mpl::Map_t& map, std::uint8_t bits, bool wholeView, std::vector<Feature_t>& all,
+                   const Wanted_t& wanted)
+{
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const Feature_t& f) { return !wanted(f); }), all.end());
+    features.Record(map, bits, wholeView, std::move(all));
+}
+
 } // namespace
 
 bool Window_t::WantsAreas(const mpl::Map_t& map) const
@@ -259,34 +287,19 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     c.box = map.GetQueryArea();
     // One search (or the named areas kept of the last view), drawn entry by entry of the draw
     // order (search order within an entry).
-    std::array<std::vector<const mpl::Area_t*>, kAreaOrderCount> order;
-    unsigned found = 0;
-    const auto take = [&](const mpl::Area_t& a) {
-        if (labelsOnly_ && !FeatureHasLabel(a.area.label)) return;
-        order[AreaDrawOrderOf(a.area.type)].push_back(&a);
-    };
-    std::vector<mpl::Area_t> all;
+    const auto named = [](const mpl::Area_t& a) { return FeatureHasLabel(a.area.label); };
     const std::vector<mpl::Area_t>* kept = labelsOnly_ ? labelFeatures_.Areas(map, c.bits, c.box) : nullptr;
-    if (kept) {
-        for (const mpl::Area_t& a : *kept) {
-            CheckRenderAbortEvery(target, found);
-            take(a);
-        }
-    } else {
-        for (const mpl::Area_t& a : map.SearchAreas(c)) {
-            // The search itself reads the map: waiting input is looked at while it runs too.
-            CheckRenderAbortEvery(target, found);
-            if (!labelsOnly_ || FeatureHasLabel(a.area.label)) all.push_back(a);
-        }
-        for (const mpl::Area_t& a : all) take(a);
-    }
+    std::vector<mpl::Area_t> all;
+    unsigned found = 0;
+    const std::vector<mpl::Area_t>& areas = FeatureSource(kept, [&] { return map.SearchAreas(c); }, labelsOnly_, named,
+                                                          [&] { CheckRenderAbortEvery(target, found); }, all);
+    std::array<std::vector<const mpl::Area_t*>, kAreaOrderCount> order;
+    for (const mpl::Area_t& a : areas)
+        if (!labelsOnly_ || named(a)) order[AreaDrawOrderOf(a.area.type)].push_back(&a);
     for (const auto& entry : order)
         for (const mpl::Area_t* a : entry) DrawArea(target, map, *a);
-    if (!kept && labelRecord_ != LabelRecord_t::kNone) {
-        all.erase(std::remove_if(all.begin(), all.end(), [](const mpl::Area_t& a) { return !FeatureHasLabel(a.area.label); }),
-                  all.end());
-        labelFeatures_.Record(map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, std::move(all));
-    }
+    if (!kept && labelRecord_ != LabelRecord_t::kNone)
+        KeepForLabels(labelFeatures_, map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, all, named);
 }
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
@@ -350,42 +363,29 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
     c.box = map.GetQueryArea();
-    std::array<std::vector<const mpl::Line_t*>, kLineOrderCount> order;
-    lineGroups_ = {};
     // Named lines, and those that choose the pens of others, are what the labels need.
-    const auto kept_for_labels = [](const mpl::Line_t& l) {
+    const auto forLabels = [](const mpl::Line_t& l) {
         return LineHasLabel(l.line) || FeatureGroupLine(l, 32, 0) || FeatureGroupLine(l, 33, 1) || FeatureGroupLine(l, 34, 2);
     };
-    const auto take = [&](const mpl::Line_t& l) {
+    const std::vector<mpl::Line_t>* kept = labelsOnly_ ? labelFeatures_.Lines(map, c.bits, c.box) : nullptr;
+    std::vector<mpl::Line_t> all;
+    unsigned found = 0;
+    const std::vector<mpl::Line_t>& lines = FeatureSource(kept, [&] { return map.SearchLines(c); }, labelsOnly_, forLabels,
+                                                          [&] { CheckRenderAbortEvery(target, found); }, all);
+    std::array<std::vector<const mpl::Line_t*>, kLineOrderCount> order;
+    lineGroups_ = {};
+    for (const mpl::Line_t& l : lines) {
         lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
         lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
-        if (labelsOnly_ && !LineHasLabel(l.line)) return;
-        order[LineDrawOrderOf(l.line.shape.type)].push_back(&l);
-    };
-    unsigned found = 0;
-    std::vector<mpl::Line_t> all;
-    const std::vector<mpl::Line_t>* kept = labelsOnly_ ? labelFeatures_.Lines(map, c.bits, c.box) : nullptr;
-    if (kept) {
-        for (const mpl::Line_t& l : *kept) {
-            CheckRenderAbortEvery(target, found);
-            take(l);
-        }
-    } else {
-        for (const mpl::Line_t& l : map.SearchLines(c)) {
-            CheckRenderAbortEvery(target, found);
-            if (!labelsOnly_ || kept_for_labels(l)) all.push_back(l);
-        }
-        for (const mpl::Line_t& l : all) take(l);
+        if (!labelsOnly_ || LineHasLabel(l.line)) order[LineDrawOrderOf(l.line.shape.type)].push_back(&l);
     }
     drawingMap_ = &map;
     for (const auto& entry : order)
         for (const mpl::Line_t* l : entry) DrawLine(target, *l);
     drawingMap_ = nullptr;
-    if (!kept && labelRecord_ != LabelRecord_t::kNone) {
-        all.erase(std::remove_if(all.begin(), all.end(), [&](const mpl::Line_t& l) { return !kept_for_labels(l); }), all.end());
-        labelFeatures_.Record(map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, std::move(all));
-    }
+    if (!kept && labelRecord_ != LabelRecord_t::kNone)
+        KeepForLabels(labelFeatures_, map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, all, forLabels);
 }
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
