@@ -725,6 +725,14 @@ void ApplyStoredMapFont(Registry_t& settings)
     if (settings.mapFont.IsSet()) map::SetLabelMapFont(LogFontFromRecord(settings.mapFont.Get()));
 }
 
+void InstallLargeImagesSetting()
+{
+    udb::SetLargeImagesSetting([] {
+        const map::Registry_t* display = map::GetRegistry();
+        return display != nullptr && display->displayLargeImages.Get();
+    });
+}
+
 std::string SetComputerClock(glo::Time_t time, const std::function<int(const timespec&)>& set)
 {
     timespec value{};

@@ -25,6 +25,7 @@
 #include "udb/UDB_WaypointPreferences.h"
 #include "win/WIN_RegKey.h"
 #include "map/draw/MAP_FeatureImages.h"
+#include "udb/gui/UDB_WaypointImages.h"
 #include "win/WIN_DebugServer.h"
 
 #include <QCheckBox>
@@ -444,8 +445,9 @@ TEST_F(AppPreferencesSheet, TheDisplayPageWritesWhatTheMapShowsOnceAListChanged)
     display.displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
 }
 
-// Large images chosen on the display page: the map's feature pictures are made in 24 pixels as
-// the page is applied and their listeners told once; an Apply without a change tells nobody.
+// Large images chosen on the display page: the map's feature pictures and the waypoint symbols
+// are made in 24 pixels as the page is applied, the feature pictures' listeners told once; an
+// Apply without a change tells nobody.
 TEST_F(AppPreferencesSheet, TheDisplayPageRefreshesTheMapPicturesInTheNewSize)
 {
     map::Registry_t& display = app::MapSettings();
@@ -462,9 +464,13 @@ TEST_F(AppPreferencesSheet, TheDisplayPageRefreshesTheMapPicturesInTheNewSize)
     QComboBox* large = sheet.findChild<QComboBox*>("DisplayLargeImages");
     ASSERT_NE(nullptr, large);
     EXPECT_EQ(0, large->currentIndex());
+    app::InstallLargeImagesSetting();
+    udb::GetWaypointImages().ReloadAndNotify();
+    EXPECT_EQ(1, udb::GetWaypointImages().GetSize());
     large->setCurrentIndex(1);
     ASSERT_TRUE(sheet.Apply());
     EXPECT_TRUE(display.displayLargeImages.Get());
+    EXPECT_EQ(2, udb::GetWaypointImages().GetSize());  // the waypoint symbols too
     EXPECT_EQ(2, pictures.GetSize());
     ASSERT_NE(nullptr, pictures.Images());
     EXPECT_EQ(24, pictures.Images()->ImageSize());
@@ -474,6 +480,7 @@ TEST_F(AppPreferencesSheet, TheDisplayPageRefreshesTheMapPicturesInTheNewSize)
     large->setCurrentIndex(0);
     ASSERT_TRUE(sheet.Apply());
     EXPECT_EQ(1, pictures.GetSize());
+    EXPECT_EQ(1, udb::GetWaypointImages().GetSize());
     EXPECT_EQ(2, listener.told);
     pictures.RemoveListener(&listener);
 }
