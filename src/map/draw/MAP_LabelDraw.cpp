@@ -156,6 +156,22 @@ const LabelHaloShape_t& LabelHaloShapeFor(int fontIndex, const pal::gui::Font_t&
     return shapes.emplace(key, LabelMakeHaloShape(font, text, x, y, angle, w, h)).first->second;
 }
 
+// Asks for the picture's rows under a label's halo ahead of their use.
+void LabelPrefetchUnder(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Rect_t& clip)
+{
+    const QImage* target = dc.Target();
+    if (!target || target->depth() != 32) return;
+    const IntRect_t b = l.Bounds();
+    const pal::gui::Point_t o = dc.GetViewportOrg();
+    const int left = std::max({b.left + 2, clip.left, -o.x}) + o.x, top = std::max({b.top + 2, clip.top, -o.y}) + o.y;
+    const int right = std::min({b.right - 2, clip.right, target->width() - o.x}) + o.x;
+    const int bottom = std::min({b.bottom - 2, clip.bottom, target->height() - o.y}) + o.y;
+    for (int y = top; y < bottom; ++y) {
+        const uchar* row = target->constScanLine(y);
+        for (int x = left; x < right; x += 16) __builtin_prefetch(row + std::size_t(x) * 4, 1);
+    }
+}
+
 void LabelDrawHalo(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Font_t& font, const QString& text,
                    const pal::gui::Rect_t& clip, pal::gui::Color_t textColour)
 {
@@ -370,7 +386,13 @@ void DrawLabels(pal::gui::Dc_t& dc, const Dymo_t& dymo, const pal::gui::ImageLis
                 const pal::gui::Rect_t& clip, const MapPalette_t& palette)
 {
     const pal::gui::BkMode_t old = dc.SetBkMode(pal::gui::BkMode_t::kTransparent);
-    for (const Label_t* l : dymo.Placed()) DrawLabel(dc, *l, shields, clip, palette);
+    const std::vector<const Label_t*> placed = dymo.Placed();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        // The picture under the next name is asked for while this one is drawn: its halo reads
+        // it, and the picture is too large to stay near the processor.
+        if (i + 1 < placed.size()) LabelPrefetchUnder(dc, *placed[i + 1], clip);
+        DrawLabel(dc, *placed[i], shields, clip, palette);
+    }
     dc.SetBkMode(old);
 }
 
