@@ -38,6 +38,7 @@
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +67,14 @@ void BenchLine(const char* what, double value, const char* goal, bool met)
     std::printf("  %-52s %8.2f ms   goal %-10s %s\n", what, value, goal, met ? "met" : "NOT MET");
 }
 
+// The processor time this thread has used, in milliseconds.
+double BenchThreadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // A 1920 x 1080 window over the product of a folder, centred at (lat, lon) at a scale of metres
 // a pixel, its files opened and warmed by a first render.
 bool BenchOpen(map::Window_t& window, const std::string& folder, double lat, double lon, double metres)
@@ -82,15 +91,17 @@ bool BenchOpen(map::Window_t& window, const std::string& folder, double lat, dou
     return true;
 }
 
-// 40 full redraws of the window's view.
-Figures_t BenchRedraws(map::Window_t& window)
+// 40 full redraws of the window's view (their processor times in cpu, when asked for).
+Figures_t BenchRedraws(map::Window_t& window, std::vector<double>* cpu = nullptr)
 {
     std::vector<double> full;
     for (int i = 0; i < 40; ++i) {
         window.InvalidateMaps();
+        const double c = BenchThreadCpuMs();
         const auto t = Clock_t::now();
         window.RenderImage();
         full.push_back(BenchMs(Clock_t::now() - t));
+        if (cpu) cpu->push_back(BenchThreadCpuMs() - c);
     }
     return BenchStats(full);
 }
@@ -103,9 +114,11 @@ void BenchStreets(const std::string& folder)
     if (!BenchOpen(window, folder, 47.1500, 9.5180, 5.0)) return;
     std::printf("Liechtenstein streets: 1920 x 1080 at 5 m per pixel, centre 47.1500, 9.5180, level of %d bits drawn\n",
                 window.DrawingLevelBits());
-    const Figures_t f = BenchRedraws(window);
+    std::vector<double> cpu;
+    const Figures_t f = BenchRedraws(window, &cpu);
     BenchLine("drawing at 5 m per pixel with the streets, median", f.median, "< 40", f.median < 40);
     BenchLine("drawing at 5 m per pixel with the streets, 95th pct", f.p95, "< 40", f.p95 < 40);
+    std::printf("  %-52s %8.2f ms\n", "  processor time of the drawing, median", BenchStats(cpu).median);
 }
 
 void BenchProduct(const std::string& title, const std::string& folder, double lat, double lon, double metres)
@@ -198,16 +211,21 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
     {
         window.InvalidateMaps();
         window.RenderImage();
-        std::vector<double> pans;
+        std::vector<double> pans, cpu;
         for (int i = 0; i < 40; ++i) {
             window.PanBy(i % 2 ? -16 : 16, 8);
+            const double c = BenchThreadCpuMs();
             const auto t = Clock_t::now();
             window.RenderImage();
             pans.push_back(BenchMs(Clock_t::now() - t));
+            cpu.push_back(BenchThreadCpuMs() - c);
         }
         const Figures_t p = BenchStats(pans);
         BenchLine("pan step (16 x 8 pixels), median", p.median, "< 16", p.median < 16);
         BenchLine("pan step, 95th percentile", p.p95, "< 16", p.p95 < 16);
+        // The processor time of the step, which other work on the machine does not lengthen.
+        std::printf("  %-52s %8.2f ms   (95th percentile %.2f ms)\n", "  processor time of a pan step, median", BenchStats(cpu).median,
+                    BenchStats(cpu).p95);
     }
 
     // A key press posted by another thread during the render (the input look runs from the start).

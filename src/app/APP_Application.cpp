@@ -292,8 +292,11 @@ std::optional<int> MonitorOfRect(const FrameRect_t& rect, const std::vector<Fram
 bool Application_t::Start()
 {
     Registry_t& settings = Registry_t::Instance();
-    // The labels and popups of the map in the font the user chose.
+    // The labels and popups of the map in the font the user chose, the symbol pictures in the
+    // size chosen.
     ApplyStoredMapFont(settings);
+    MapSettings();
+    InstallLargeImagesSetting();
     // The splash window while the program starts, on the screen of the last main window.
     std::optional<int> monitor;
     if (settings.frameRect.IsSet()) {

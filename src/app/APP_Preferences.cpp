@@ -22,6 +22,7 @@
 #include "geo/GEO_Settings.h"
 #include "map/MAP_Constants.h"
 #include "map/MAP_Registry.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "mat/MAT_DistUnitsNames.h"
 #include "app/shell/APP_Text.h"
@@ -571,7 +572,9 @@ bool PreferencesSheet_t::Apply()
             if (index(6) >= 0) mapSettings->displayLargeImages.Set(index(6) == 1);
             for (int i = 0; i < kDisplayLists; ++i) displayShown_[i] = display_[i]->currentIndex();
             displayChanged_ = false;
-            // The symbol pictures in the new size at once, and their lists told.
+            // The map's feature pictures and the symbol pictures in the new size at once, and
+            // their listeners told.
+            map::GetFeatureImages().Refresh();
             if (large != mapSettings->displayLargeImages.Get()) udb::GetWaypointImages().ReloadAndNotify();
         }
         const std::pair<QComboBox*, win::RegValue_t<std::int32_t>*> lists[4] = {
@@ -711,6 +714,14 @@ pal::gui::LogFont_t LogFontFromRecord(const FontRecord_t& record)
 void ApplyStoredMapFont(Registry_t& settings)
 {
     if (settings.mapFont.IsSet()) map::SetLabelMapFont(LogFontFromRecord(settings.mapFont.Get()));
+}
+
+void InstallLargeImagesSetting()
+{
+    udb::SetLargeImagesSetting([] {
+        const map::Registry_t* display = map::GetRegistry();
+        return display != nullptr && display->displayLargeImages.Get();
+    });
 }
 
 std::string SetComputerClock(glo::Time_t time, const std::function<int(const timespec&)>& set)

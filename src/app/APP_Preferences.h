@@ -202,6 +202,9 @@ QFont QFontFromRecord(const FontRecord_t& record);
 pal::gui::LogFont_t LogFontFromRecord(const FontRecord_t& record);
 // The stored map font, when there is one, for the map's labels and popups.
 void ApplyStoredMapFont(Registry_t& settings);
+// The waypoint symbol pictures follow the map display's large-images setting (as the map's
+// feature pictures do); installed at the start, before the pictures are first made.
+void InstallLargeImagesSetting();
 
 // Sets the computer's clock (through set, clock_settime by default) and returns the message for
 // the user: the time it now shows, what right is missing, or that it could not be set. Never

@@ -51,6 +51,39 @@ bool CarryOver(const std::string& path, int to)
 
 } // namespace
 
+int OpenRunLog(const std::string& path, std::string& error)
+{
+    error.clear();
+    try {
+        pal::FileReplacement_t out(path, 0600);
+        if (!CarryOver(path, out.Fd())) {
+            error = path + ": not a plain file of this user";
+            return -1;
+        }
+        // A log left from before with wider rights is closed to others.
+        ::fchmod(out.Fd(), 0600);
+        const int fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            error = path + ": " + std::strerror(errno);
+            return -1;
+        }
+        try {
+            out.Commit();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        // The copy of the descriptor shares the temporary's offset; appending keeps every later
+        // line at the end whatever writes it.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_APPEND);
+        return fd;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return -1;
+    }
+}
+
 DebugServer_t::DebugServer_t(std::string fileName) : fileName_(std::move(fileName)) {}
 
 DebugServer_t::~DebugServer_t()
@@ -89,29 +122,12 @@ std::string DebugServer_t::DateText()
 
 void DebugServer_t::Open()
 {
-    // A run's log is made through the safe replacement: the earlier runs' lines are copied into
-    // a fresh private temporary, the banner follows, and the temporary replaces the log; this run
-    // then appends to the file it made itself. Only a plain file of our own is carried over; a
-    // device, another user's file or a symbolic link in its place leaves the log silent.
-    try {
-        pal::FileReplacement_t out(fileName_, 0600);
-        if (!CarryOver(fileName_, out.Fd())) return;
-        // A log left from before with wider rights is closed to others.
-        ::fchmod(out.Fd(), 0600);
-        const int fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
-        if (fd < 0) return;
-        try {
-            out.Commit();
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        // The buffer owns the descriptor from here on.
-        buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::out | std::ios_base::app);
-    } catch (const std::exception&) {
-        // A log that cannot be made stays silent; it reports nothing of its own.
-        return;
-    }
+    // A log that cannot be made stays silent; it reports nothing of its own.
+    std::string error;
+    const int fd = OpenRunLog(fileName_, error);
+    if (fd < 0) return;
+    // The buffer owns the descriptor from here on.
+    buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios_base::out | std::ios_base::app);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
     stream_->imbue(std::locale::classic());
     WritePrefix();

@@ -20,6 +20,13 @@ namespace win {
 // Off at start; start-up turns it on (setting "ShowDebug") before any component writes a log.
 extern std::atomic<bool> DebugLoggingOn;
 
+// Makes a run's log at path anew through the safe file replacement: the earlier runs' bytes are
+// copied into a private temporary that then replaces the log. Returns a descriptor (close-on-exec,
+// appending) of the new file for this run's lines, or -1 with the reason in error. Only a plain
+// file of this user is carried over: a device, another user's file, a folder or a symbolic link in
+// the log's place is left as it is and gives -1. Every debug log is opened through this.
+int OpenRunLog(const std::string& path, std::string& error);
+
 class DebugServer_t : public glo::NonCopyable_t {
 public:
     // fileName is opened relative to the current folder. Nothing is opened yet.

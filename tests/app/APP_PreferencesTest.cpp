@@ -31,6 +31,8 @@
 #include "udb/UDB_Database.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "win/WIN_RegKey.h"
+#include "map/draw/MAP_FeatureImages.h"
+#include "udb/gui/UDB_WaypointImages.h"
 #include "win/WIN_DebugServer.h"
 
 #include <QCheckBox>
@@ -450,6 +452,46 @@ TEST_F(AppPreferencesSheet, TheDisplayPageWritesWhatTheMapShowsOnceAListChanged)
     display.displaySectors.Set(true);
     display.displayServices.Set(map::Registry_t::Display_t::Automatic);
     display.displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
+}
+
+// Large images chosen on the display page: the map's feature pictures and the waypoint symbols
+// are made in 24 pixels as the page is applied, the feature pictures' listeners told once; an
+// Apply without a change tells nobody.
+TEST_F(AppPreferencesSheet, TheDisplayPageRefreshesTheMapPicturesInTheNewSize)
+{
+    map::Registry_t& display = app::MapSettings();
+    display.displayLargeImages.Set(false);
+    map::FeatureImages_t& pictures = map::GetFeatureImages();
+    pictures.Refresh();
+    ASSERT_EQ(1, pictures.GetSize());
+    struct Listener_t : map::ImageListener_t {
+        int told = 0;
+        void ImageListChanged() override { ++told; }
+    } listener;
+    pictures.AddListener(&listener);
+    app::PreferencesSheet_t sheet(settings, {});
+    QComboBox* large = sheet.findChild<QComboBox*>("DisplayLargeImages");
+    ASSERT_NE(nullptr, large);
+    EXPECT_EQ(0, large->currentIndex());
+    app::InstallLargeImagesSetting();
+    udb::GetWaypointImages().ReloadAndNotify();
+    EXPECT_EQ(1, udb::GetWaypointImages().GetSize());
+    large->setCurrentIndex(1);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_TRUE(display.displayLargeImages.Get());
+    EXPECT_EQ(2, udb::GetWaypointImages().GetSize());  // the waypoint symbols too
+    EXPECT_EQ(2, pictures.GetSize());
+    ASSERT_NE(nullptr, pictures.Images());
+    EXPECT_EQ(24, pictures.Images()->ImageSize());
+    EXPECT_EQ(1, listener.told);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(1, listener.told);
+    large->setCurrentIndex(0);
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(1, pictures.GetSize());
+    EXPECT_EQ(1, udb::GetWaypointImages().GetSize());
+    EXPECT_EQ(2, listener.told);
+    pictures.RemoveListener(&listener);
 }
 
 // The info-bar lists: data types by item data (0 to 4 while mapping, 0 to 10 while guiding), the

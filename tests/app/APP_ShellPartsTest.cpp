@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +182,42 @@ TEST(AppDebugServer, WritesOnlyWhileOnPrivatelyAndNeverThroughALink)
     }
     EXPECT_EQ("keep", support::ReadFile(dir / "victim"));
     win::DebugLoggingOn = false;
+}
+
+// A run's log is made anew through the safe replacement, as the other debug logs are: a hard
+// link to the old log keeps the earlier run alone, the log keeps it and adds the new run after
+// its banner, and no temporary is left beside it.
+TEST(AppDebugServer, EachRunReplacesTheLogSafely)
+{
+    support::TempDir_t dir;
+    win::DebugLoggingOn = true;
+    support::WriteFile(dir / "Nav.txt", "earlier run\n");
+    ASSERT_EQ(0, ::link((dir / "Nav.txt").c_str(), (dir / "kept.txt").c_str()));
+    {
+        app::DebugServer_t log("Nav.txt", dir.Path());
+        log.Write("this run\n");
+        EXPECT_TRUE(log.IsOpen());
+        log.Write("more\n");
+    }
+    win::DebugLoggingOn = false;
+    EXPECT_EQ("earlier run\n", support::ReadFile(dir / "kept.txt"));
+    const std::string text = support::ReadFile(dir / "Nav.txt");
+    EXPECT_EQ(0u, text.find("earlier run\n"));
+    const std::size_t banner = text.find("New Run"), line = text.find(": this run\n"), more = text.find(": more\n");
+    ASSERT_NE(std::string::npos, banner);
+    EXPECT_TRUE(banner < line && line < more && more != std::string::npos) << text;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"Nav.txt", "kept.txt"}), names);
+    // A folder in the log's place is left as it is, and the log says why it stays silent.
+    ASSERT_EQ(0, ::mkdir((dir / "Folder.txt").c_str(), 0700));
+    win::DebugLoggingOn = true;
+    app::DebugServer_t folder("Folder.txt", dir.Path());
+    folder.Write("text\n");
+    win::DebugLoggingOn = false;
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_NE(std::string::npos, folder.GetError().find("Folder.txt"));
 }
 
 TEST(AppRegistry, DefaultsAreWrittenAtFirstStartAndWrongTypesReplaced)

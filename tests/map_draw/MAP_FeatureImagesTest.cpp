@@ -7,6 +7,13 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
 // A strip of 140 pictures of 8 x 8 pixels on magenta: picture n holds a 4 x 4 square of yellow
@@ -182,6 +189,91 @@ TEST(MapFeatureImages, EachCategoryHasItsOwnPictogram)
             seen.push_back(p);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The holder of the feature images: made in the size the setting asks for, made again only when
+// that size changes, its listeners told then (in the order they came, a listener that leaves
+// while they are told not told), and a build that fails keeps the list in use.
+TEST(MapFeatureImages, TheHolderRebuildsOnlyForAnotherSizeAndTellsItsListeners)
+{
+    bool large = false, fail = false;
+    std::vector<std::int32_t> built;
+    map::FeatureImages_t holder([&] { return large; },
+                                [&](std::int32_t size) {
+                                    if (fail) throw std::runtime_error("no pictures");
+                                    built.push_back(size);
+                                    gdi::DibSection_t strip;
+                                    strip.LoadImage(ImagesMarineStrip().scaled(140 * 4 * size, 4 * size));
+                                    return std::make_unique<map::ImageList_t>(strip, 4 * size);
+                                });
+    std::vector<std::string> told;
+    struct Listener_t : map::ImageListener_t {
+        std::vector<std::string>& told;
+        std::string name;
+        std::function<void()> also;
+        Listener_t(std::vector<std::string>& t, std::string n) : told(t), name(std::move(n)) {}
+        void ImageListChanged() override
+        {
+            told.push_back(name);
+            if (also) also();
+        }
+    } first(told, "first"), second(told, "second"), third(told, "third");
+    EXPECT_EQ(0, holder.GetSize());
+    holder.AddListener(&first);
+    holder.AddListener(&second);
+    holder.AddListener(&first);  // once
+    holder.AddListener(&third);
+    second.also = [&] { holder.RemoveListener(&third); };
+
+    map::ImageList_t* small = holder.Images();  // made on first use, nobody told
+    ASSERT_NE(nullptr, small);
+    EXPECT_EQ(4, small->ImageSize());
+    EXPECT_EQ(1, holder.GetSize());
+    EXPECT_TRUE(told.empty());
+    holder.Refresh();  // the same size: nothing made, nobody told
+    EXPECT_EQ((std::vector<std::int32_t>{1}), built);
+    EXPECT_TRUE(told.empty());
+
+    large = true;
+    holder.Refresh();
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), built);
+    EXPECT_EQ(2, holder.GetSize());
+    ASSERT_NE(nullptr, holder.Images());
+    EXPECT_EQ(8, holder.Images()->ImageSize());
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), told);  // third left while second was told
+    EXPECT_FALSE(holder.Rebuild());
+
+    // A build that fails leaves the large pictures in use and tells nobody.
+    told.clear();
+    large = false;
+    fail = true;
+    EXPECT_THROW(holder.Refresh(), std::runtime_error);
+    EXPECT_EQ(2, holder.GetSize());
+    EXPECT_EQ(8, holder.Images()->ImageSize());
+    EXPECT_TRUE(told.empty());
+    fail = false;
+    holder.RemoveListener(&second);
+    holder.RemoveListener(&second);  // not there any more: ignored
+    holder.Refresh();
+    EXPECT_EQ((std::vector<std::string>{"first"}), told);
+    EXPECT_EQ(4, holder.Images()->ImageSize());
+
+    // A first build that fails gives no pictures (points are drawn as markers), and is tried
+    // again by the next refresh only.
+    map::FeatureImages_t broken([] { return false; }, [&](std::int32_t) -> std::unique_ptr<map::ImageList_t> {
+        built.push_back(-1);
+        throw std::runtime_error("no pictures");
+    });
+    EXPECT_EQ(nullptr, broken.Images());
+    EXPECT_EQ(nullptr, broken.Images());
+    EXPECT_EQ(-1, built.back());
+    EXPECT_EQ(std::count(built.begin(), built.end(), -1), 1);
+    EXPECT_THROW(broken.Refresh(), std::runtime_error);
+    EXPECT_EQ(std::count(built.begin(), built.end(), -1), 2);
 }
 
 } // namespace

@@ -68,6 +68,19 @@ geo::Position_t DemoCentre()
     return c;
 }
 
+// Map display settings of their own, handed to the map windows while the object lives.
+struct MapSettings_t {
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
+    win::RegKey_t root{store, "HKEY_CURRENT_USER"};
+    win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
+    map::Registry_t settings{key, map::DefaultUnits_t{}};
+    MapSettings_t() { map::SetRegistry(&settings); }
+    ~MapSettings_t() { map::SetRegistry(nullptr); }
+    MapSettings_t(const MapSettings_t&) = delete;
+    MapSettings_t& operator=(const MapSettings_t&) = delete;
+};
+
 // Share of pixels whose channels differ by more than 24 from the golden's.
 double DifferentShare(const QImage& a, const QImage& b)
 {
@@ -606,6 +619,62 @@ TEST(MapWindow, VaduzFromTheExtractHasLabelsWithoutOverlapAndTheAttribution)
     EXPECT_GT(CountColour(image, QColor(126, 201, 255)), 5000);
 }
 
+// A walk of pan steps over Vaduz and Schaan, streets and names: each step keeps the picture and
+// takes the labels from the named features of the last view and the strips it drew. Every
+// step's labels are those a full render of the same view places (text, place, angle, font, in
+// drawing order), and its picture is that render's.
+TEST(MapWindow, PanStepsOverTheExtractPlaceTheLabelsOfAFullRender)
+{
+    const std::string folder = LiechtensteinFolder();
+    if (folder.empty()) GTEST_SKIP() << "no Liechtenstein extract under ../shared/data/osm";
+    const auto open = [&](map::Window_t& window, const geo::Position_t& centre, double metres) {
+        ASSERT_TRUE(window.Create(nullptr, {0, 0, 640, 480}, pal::gui::kWsPopup));
+        window.PreSubclassWindow();
+        demo::OpenFolderProduct(window, folder);
+        window.SetCenter(centre);
+        window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metres));
+    };
+    const auto labels = [](const map::Window_t& window) {
+        std::vector<std::string> out;
+        if (!window.GetLabels()) return out;
+        for (const map::Label_t* l : window.GetLabels()->Placed())
+            out.push_back(l->text + " @" + std::to_string(l->textX) + "," + std::to_string(l->textY) + " a" +
+                          std::to_string(l->angle) + " f" + std::to_string(l->font));
+        return out;
+    };
+    geo::Position_t start;
+    start.SetLatitudeDegrees(47.1500);
+    start.SetLongitudeDegrees(9.5180);
+    // The sums of the steps come back to whole 8-pixel cells of the woods' hatching now and then.
+    const pal::gui::Point_t steps[] = {{16, 8}, {-16, 8}, {150, 0}, {2, -120}, {-90, 70}, {202, 162}, {-37, -21}, {0, 0}, {-3, -3}};
+    for (const double metres : {2.0, 5.0}) {
+        SCOPED_TRACE(std::to_string(metres) + " m per pixel");
+        map::Window_t panned(false);
+        open(panned, start, metres);
+        panned.RenderImage();
+        int panSteps = 0;
+        pal::gui::Point_t moves{0, 0};
+        for (const pal::gui::Point_t& step : steps) {
+            SCOPED_TRACE(std::to_string(step.x) + "," + std::to_string(step.y));
+            panned.PanBy(step.x, step.y);
+            const QImage moved = panned.RenderImage();
+            panSteps += panned.WasLastRenderPanStep() ? 1 : 0;
+            map::Window_t fresh(false);
+            open(fresh, panned.GetProjector().GetCenter(), metres);
+            const QImage full = fresh.RenderImage();
+            const std::vector<std::string> expected = labels(fresh);
+            EXPECT_GT(expected.size(), 10u);
+            EXPECT_EQ(expected, labels(panned));
+            // The hatching of woods goes on from the picture kept into the strips drawn; a full
+            // render starts it at the corner. The pictures are the same where the pan steps
+            // add up to whole cells of the hatching.
+            moves = {moves.x + step.x, moves.y + step.y};
+            if (moves.x % 8 == 0 && moves.y % 8 == 0) EXPECT_LT(DifferentShare(moved, full), 0.003);
+        }
+        EXPECT_GE(panSteps, 7);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -637,20 +706,15 @@ TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
 // has nothing to tell, so no notice is due.
 TEST(MapWindow, SelectedProductIsStoredAsTheOneUsedLast)
 {
-    support::TempDir_t dir;
-    auto store = std::make_shared<pal::Registry_t>(dir / "user-registry.db");
-    const win::RegKey_t root{store, "HKEY_CURRENT_USER"};
-    const win::RegKey_t key{root, "Software\\Velmor\\Tarvik\\Settings", win::RegKey_t::KeyCreator_t()};
-    map::Registry_t settings(key, map::DefaultUnits_t{});
+    MapSettings_t store;
+    map::Registry_t& settings = store.settings;
     settings.mruProduct.Set(999u);
-    map::SetRegistry(&settings);
     {
         MapWin_t w;
         EXPECT_EQ(settings.mruProduct.Get(), w.window.GetProduct().GetCode());
         EXPECT_NE(w.window.GetProduct().GetCode(), 999u);
         EXPECT_FALSE(w.window.HasProductNotice());
     }
-    map::SetRegistry(nullptr);
     // A window without a product has no notice to answer for.
     map::Window_t bare(false);
     EXPECT_THROW(bare.HasProductNotice(), tdb::NoProductSelected_t);
@@ -689,6 +753,49 @@ TEST(MapWindow, PopupRequestsShowTheirTextAtThePositionWithTheNextDraw)
     if (request.imageList) EXPECT_GT(request.imageIndex, 0);
     w.window.ClearPopupRequest();
     EXPECT_FALSE(w.window.HasPopupRequest());
+}
+
+// The feature pictures follow the large-images setting once refreshed: the window draws its
+// points again with the large pictures (as a window opened afterwards does), and a popup that
+// showed a picture of the small list goes with it. A refresh without a change redraws nothing.
+TEST(MapWindow, RefreshedFeaturePicturesRedrawThePointsInTheNewSize)
+{
+    MapSettings_t store;
+    map::Registry_t& settings = store.settings;
+    map::FeatureImages_t& pictures = map::GetFeatureImages();
+    pictures.Refresh();
+    ASSERT_EQ(1, pictures.GetSize());
+    ASSERT_NE(nullptr, pictures.Images());
+    {
+        MapWin_t w;
+        w.window.SetCenter(DemoCentre());
+        w.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+        const QImage small = w.window.RenderImage().copy();
+        pictures.Refresh();
+        EXPECT_FALSE(w.window.IsRedrawPending());
+        mpl::Point_t cafe;
+        cafe.point.type = 0x2a;
+        cafe.point.latitude = DemoCentre().GetLatitude();
+        cafe.point.longitude = DemoCentre().GetLongitude();
+        w.window.ShowPointPopup("Cafe", cafe);
+        EXPECT_EQ(pictures.Images(), w.window.GetPopupRequest().imageList);
+
+        settings.displayLargeImages.Set(true);
+        pictures.Refresh();
+        EXPECT_EQ(2, pictures.GetSize());
+        EXPECT_EQ(24, pictures.Images()->ImageSize());
+        EXPECT_TRUE(w.window.IsRedrawPending());
+        EXPECT_FALSE(w.window.HasPopupRequest());
+        const QImage large = w.window.RenderImage().copy();
+        EXPECT_GT(DifferentShare(small, large), 0.0005);
+        MapWin_t fresh;
+        fresh.window.SetCenter(DemoCentre());
+        fresh.window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+        EXPECT_EQ(0.0, DifferentShare(fresh.window.RenderImage(), large));
+    }
+    settings.displayLargeImages.Set(false);
+    pictures.Refresh();
+    EXPECT_EQ(1, pictures.GetSize());
 }
 
 TEST(MapWindow, WaitQuietLooksAtInputWithoutTakingIt)

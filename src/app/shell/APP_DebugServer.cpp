@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -61,20 +59,9 @@ bool DebugServer_t::Begin()
             error_ = e.what();
             return false;
         }
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd < 0) {
-            error_ = path_ + ": " + std::strerror(errno);
-            return false;
-        }
-        struct stat st {};
-        // Only a plain file of our own is written to (not a device or another user's file).
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-            ::close(fd);
-            error_ = path_ + ": not a plain file of this user";
-            return false;
-        }
-        // A log left from before with wider rights (it holds positions and times) is closed to others.
-        if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+        // The run's log is made anew through the one safe replacement that every debug log uses.
+        const int fd = win::OpenRunLog(path_, error_);
+        if (fd < 0) return false;
         fd_ = fd;
         Put(DebugServerClock() + ": " + DebugServerDate() + " ***************** New Run ****************************\n");
     }

@@ -1,9 +1,11 @@
 #ifndef APP_DEBUGSERVER_H
 #define APP_DEBUGSERVER_H
 // APP_DebugServer.h - a component's debug text log in the program's data folder. Silent unless
-// debug logging is on (win::DebugLoggingOn, "ShowDebug" at start-up); opened for appending on the
-// first write, with a banner line per run; each line begun by the time of day. The file is made
-// 0600 and never followed through a symbolic link; a log that cannot be opened stays silent.
+// debug logging is on (win::DebugLoggingOn, "ShowDebug" at start-up). A run's first write makes
+// the log anew through the safe file replacement (win::OpenRunLog: the earlier runs' lines kept,
+// a banner line after them) and appends to that file; each line begun by the time of day. The
+// file is private (0600) and never followed through a symbolic link; a log that cannot be made
+// stays silent.
 
 #include "glo/GLO_NonCopyable.h"
 

@@ -3,8 +3,11 @@
 #include "map/draw/MAP_FeatureImages.h"
 
 #include "gdi/GDI_Savers.h"
+#include "glo/GLO_Exception.h"
+#include "map/MAP_Registry.h"
 #include "win/WIN_Resource.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace map {
@@ -106,6 +109,64 @@ ImageList_t& GetFeatureImages(bool large)
     auto& slot = large ? big : small;
     if (!slot) slot = std::make_unique<ImageList_t>(FeatureStripId(large), large ? 24 : 16);
     return *slot;
+}
+
+FeatureImages_t::FeatureImages_t(Setting_t large, Builder_t build) : large_(std::move(large)), build_(std::move(build)) {}
+
+bool FeatureImages_t::Rebuild()
+{
+    const std::int32_t wanted = large_ && large_() ? 2 : 1;
+    if (wanted == size_) return false;
+    std::unique_ptr<ImageList_t> images = build_(wanted);
+    glo::Assert(images != nullptr, __FILE__, __LINE__);
+    images_ = std::move(images);
+    size_ = wanted;
+    failed_ = false;
+    return true;
+}
+
+void FeatureImages_t::Refresh()
+{
+    if (!Rebuild()) return;
+    // A copy: a listener may leave the list while it is told.
+    const std::vector<ImageListener_t*> listeners = listeners_;
+    for (ImageListener_t* listener : listeners)
+        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) listener->ImageListChanged();
+}
+
+ImageList_t* FeatureImages_t::Images() noexcept
+{
+    if (!images_ && !failed_) {
+        try {
+            Rebuild();
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
+    }
+    return images_ && images_->GetImageCount() > 0 ? images_.get() : nullptr;
+}
+
+void FeatureImages_t::AddListener(ImageListener_t* listener)
+{
+    glo::Assert(listener != nullptr, __FILE__, __LINE__);
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+}
+
+void FeatureImages_t::RemoveListener(ImageListener_t* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+FeatureImages_t& GetFeatureImages()
+{
+    // Never destroyed: windows that leave at exit remove themselves from it.
+    static FeatureImages_t* const holder = new FeatureImages_t(
+        [] {
+            const Registry_t* settings = GetRegistry();
+            return settings != nullptr && settings->displayLargeImages.Get();
+        },
+        [](std::int32_t size) { return std::make_unique<ImageList_t>(FeatureStripId(size == 2), size == 2 ? 24 : 16); });
+    return *holder;
 }
 
 void DrawPointSymbol(pal::gui::Dc_t& dc, const PointSymbol_t& symbol, const pal::gui::ImageList_t& images)

@@ -10,9 +10,12 @@
 
 #include <QImage>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace map {
 
@@ -45,9 +48,54 @@ private:
 // point-of-interest category and for towns, in 16 and 24 pixels.
 constexpr std::uint32_t kMapSymbolsSmall = 63500, kMapSymbolsLarge = 63501;
 
-// The process-wide feature images (small or large pictures), made on first use from the
-// language file's strips (the map symbols when it has them).
+// The feature images of one size (small or large pictures), made on first use from the
+// language file's strips (the map symbols when it has them) and kept for the process.
 ImageList_t& GetFeatureImages(bool large);
+
+// Told when the feature images were made anew in another size.
+class ImageListener_t {
+public:
+    virtual ~ImageListener_t() = default;
+    virtual void ImageListChanged() = 0;
+};
+
+// The holder of the feature images the map display draws with: one list, in the size the
+// large-images setting asks for (1 small, 2 large; 0 before the first build), and the listeners
+// told when a change of the setting brought another size.
+class FeatureImages_t {
+public:
+    using Setting_t = std::function<bool()>;  // true for the large pictures
+    using Builder_t = std::function<std::unique_ptr<ImageList_t>(std::int32_t size)>;
+
+    FeatureImages_t(Setting_t large, Builder_t build);
+
+    // Makes the list in the size the setting asks for when that differs from the current one;
+    // true when a new list replaced the old one. A build that throws leaves the old list.
+    bool Rebuild();
+    // Rebuild, and when it rebuilt, tells every listener in the order they were added.
+    void Refresh();
+
+    // The current list, made on first use; null when it cannot be made (or has no pictures), in
+    // which case it is tried again by the next Refresh only.
+    ImageList_t* Images() noexcept;
+    std::int32_t GetSize() const noexcept { return size_; }
+
+    // A listener is added once; one not added is ignored on removal.
+    void AddListener(ImageListener_t* listener);
+    void RemoveListener(ImageListener_t* listener);
+
+private:
+    Setting_t large_;
+    Builder_t build_;
+    std::int32_t size_ = 0;
+    bool failed_ = false;
+    std::unique_ptr<ImageList_t> images_;
+    std::vector<ImageListener_t*> listeners_;
+};
+
+// The process-wide holder, over the map display's "DisplayLargeImages" setting (small pictures
+// while there are no settings).
+FeatureImages_t& GetFeatureImages();
 
 // Draws the symbol's picture with a transparent background.
 void DrawPointSymbol(pal::gui::Dc_t& dc, const PointSymbol_t& symbol, const pal::gui::ImageList_t& images);

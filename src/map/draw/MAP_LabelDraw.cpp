@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +72,106 @@ void LabelPaintText(QPainter& p, const pal::gui::Font_t& font, QColor colour, in
     p.restore();
 }
 
+// The pixels a halo covers, as runs of each row of its box: the text drawn white on black and
+// spread by one pixel left, right, up and down, which is the text drawn at the five places.
+struct LabelHaloShape_t {
+    struct Run_t {
+        int y, first, last;
+    };
+    std::vector<Run_t> runs;
+};
+
+// The shape of a halo depends on the text, its font and angle and where the text stands in the
+// box: the same name in the next picture of a pan has the same shape, made once.
+using LabelHaloKey_t = std::tuple<QString, unsigned, int, int, int, int, int, int>;
+
+// Counts the makings of the label fonts: shapes of fonts made before are never used again.
+std::atomic<unsigned> label_font_generation{0};
+
+std::map<LabelHaloKey_t, LabelHaloShape_t>& LabelHaloShapes()
+{
+    static thread_local std::map<LabelHaloKey_t, LabelHaloShape_t> shapes;
+    static thread_local unsigned generation = 0;
+    if (generation != label_font_generation.load()) {
+        shapes.clear();
+        generation = label_font_generation.load();
+    }
+    return shapes;
+}
+
+LabelHaloShape_t LabelMakeHaloShape(const pal::gui::Font_t& font, const QString& text, int x, int y, int angle, int w, int h)
+{
+    // One scratch picture for every halo of the thread, grown when a label needs more.
+    static thread_local QImage scratch;
+    if (scratch.width() < w + 2 || scratch.height() < h + 2)
+        scratch = QImage(std::max(w + 2, scratch.width()), std::max(h + 2, scratch.height()), QImage::Format_RGB32);
+    {
+        QPainter mp(&scratch);
+        mp.setCompositionMode(QPainter::CompositionMode_Source);
+        mp.fillRect(0, 0, w + 2, h + 2, Qt::black);
+        mp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Drawn one pixel in, so the spread below reads a black border instead of testing edges.
+        LabelPaintText(mp, font, Qt::white, x + 1, y + 1, angle, text, false);
+    }
+    const auto on = [](const QRgb* row, int c) { return (row[c] & 0xFF) >= 128; };
+    // The columns each scratch row's text covers (first, last; first > last for none): the
+    // spread is worked out only there, which for a slanted name is a narrow band of its box.
+    std::vector<std::pair<int, int>> spans(std::size_t(h) + 2, {w + 2, -1});
+    for (int r = 0; r < h + 2; ++r) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(r));
+        int first = 0, last = w + 1;
+        while (first <= last && !on(row, first)) ++first;
+        while (last >= first && !on(row, last)) --last;
+        if (first <= last) spans[std::size_t(r)] = {first, last};
+    }
+    LabelHaloShape_t shape;
+    for (int r = 0; r < h; ++r) {
+        const auto* above = reinterpret_cast<const QRgb*>(scratch.constScanLine(r));
+        const auto* here = reinterpret_cast<const QRgb*>(scratch.constScanLine(r + 1));
+        const auto* below = reinterpret_cast<const QRgb*>(scratch.constScanLine(r + 2));
+        // Output column c reads the scratch columns c to c + 2 of the three rows.
+        const int first = std::max(0, std::min({spans[std::size_t(r)].first, spans[std::size_t(r) + 1].first,
+                                                spans[std::size_t(r) + 2].first}) - 2);
+        const int last = std::min(w - 1, std::max({spans[std::size_t(r)].second, spans[std::size_t(r) + 1].second,
+                                                   spans[std::size_t(r) + 2].second}));
+        for (int c = first; c <= last; ++c) {
+            const int sc = c + 1;
+            if (!(on(here, sc) || on(here, sc - 1) || on(here, sc + 1) || on(above, sc) || on(below, sc))) continue;
+            if (!shape.runs.empty() && shape.runs.back().y == r && shape.runs.back().last == c - 1) ++shape.runs.back().last;
+            else shape.runs.push_back({r, c, c});
+        }
+    }
+    return shape;
+}
+
+const LabelHaloShape_t& LabelHaloShapeFor(int fontIndex, const pal::gui::Font_t& font, const QString& text, int x, int y,
+                                          int angle, int w, int h)
+{
+    auto& shapes = LabelHaloShapes();
+    const LabelHaloKey_t key{text, label_font_generation.load(), fontIndex, angle, x, y, w, h};
+    const auto known = shapes.find(key);
+    if (known != shapes.end()) return known->second;
+    // A bound on what is kept: the names of a few views.
+    if (shapes.size() >= 4096) shapes.clear();
+    return shapes.emplace(key, LabelMakeHaloShape(font, text, x, y, angle, w, h)).first->second;
+}
+
+// Asks for the picture's rows under a label's halo ahead of their use.
+void LabelPrefetchUnder(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Rect_t& clip)
+{
+    const QImage* target = dc.Target();
+    if (!target || target->depth() != 32) return;
+    const IntRect_t b = l.Bounds();
+    const pal::gui::Point_t o = dc.GetViewportOrg();
+    const int left = std::max({b.left + 2, clip.left, -o.x}) + o.x, top = std::max({b.top + 2, clip.top, -o.y}) + o.y;
+    const int right = std::min({b.right - 2, clip.right, target->width() - o.x}) + o.x;
+    const int bottom = std::min({b.bottom - 2, clip.bottom, target->height() - o.y}) + o.y;
+    for (int y = top; y < bottom; ++y) {
+        const uchar* row = target->constScanLine(y);
+        for (int x = left; x < right; x += 16) __builtin_prefetch(row + std::size_t(x) * 4, 1);
+    }
+}
+
 void LabelDrawHalo(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Font_t& font, const QString& text,
                    const pal::gui::Rect_t& clip, pal::gui::Color_t textColour)
 {
@@ -83,57 +186,39 @@ void LabelDrawHalo(pal::gui::Dc_t& dc, const Label_t& l, const pal::gui::Font_t&
     right = std::min(right + o.x, target->width()) - o.x;
     bottom = std::min(bottom + o.y, target->height()) - o.y;
     if (right <= left || bottom <= top) return;
-
     const int w = right - left, h = bottom - top;
-    // One scratch picture for every halo of the thread, grown when a label needs more.
-    static thread_local QImage scratch;
-    if (scratch.width() < w + 2 || scratch.height() < h + 2)
-        scratch = QImage(std::max(w + 2, scratch.width()), std::max(h + 2, scratch.height()), QImage::Format_RGB32);
-    {
-        QPainter mp(&scratch);
-        mp.setCompositionMode(QPainter::CompositionMode_Source);
-        mp.fillRect(0, 0, w + 2, h + 2, Qt::black);
-        mp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // Drawn one pixel in, so the spread below reads a black border instead of testing edges.
-        LabelPaintText(mp, font, Qt::white, l.textX - left + 1, l.textY - top + 1, l.angle, text, false);
-    }
-    // The text drawn once and spread by one pixel left, right, up and down is the text drawn at
-    // the five places. The lightened map under that shape is composed over the map; the map is
-    // read without ending the context's painting.
+    const LabelHaloShape_t& shape = LabelHaloShapeFor(l.font, font, text, l.textX - left, l.textY - top, l.angle, w, h);
+    // The map under the shape lightened towards the text's colour, opaque. The picture is
+    // written in place while its painter stays open (it draws straight into the same pixels);
+    // a picture that shares its pixels with another is painted over instead.
     const std::uint32_t rgb = ((textColour & 0xFF) << 16) | (textColour & 0xFF00) | ((textColour >> 16) & 0xFF);
-    const QImage& map = *target;
+    const bool inPlace =
+        target->isDetached() && (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32);
+    if (inPlace) {
+        uchar* bits = target->bits();
+        const qsizetype stride = target->bytesPerLine();
+        const auto rowOf = [&](const LabelHaloShape_t::Run_t& run) {
+            return reinterpret_cast<QRgb*>(bits + stride * (top + o.y + run.y)) + left + o.x;
+        };
+        // The rows lie a picture's width apart, too far for the processor to fetch them ahead
+        // by itself: the runs a few ahead are asked for while this one is lightened.
+        constexpr std::size_t kAhead = 8;
+        const std::vector<LabelHaloShape_t::Run_t>& runs = shape.runs;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i + kAhead < runs.size()) __builtin_prefetch(rowOf(runs[i + kAhead]) + runs[i + kAhead].first, 1);
+            QRgb* row = rowOf(runs[i]);
+            for (int x = runs[i].first; x <= runs[i].last; ++x) row[x] = 0xFF000000u | LightenForHalo(row[x] & 0xFFFFFFu, rgb);
+        }
+        return;
+    }
     static thread_local QImage lit;
     if (lit.width() < w || lit.height() < h)
         lit = QImage(std::max(w, lit.width()), std::max(h, lit.height()), QImage::Format_ARGB32_Premultiplied);
-    const auto on = [](const QRgb* row, int x) { return (row[x] & 0xFF) >= 128; };
-    // The columns each scratch row's text covers (first, last; first > last for none): the
-    // spread is worked out only there, which for a slanted name is a narrow band of its box.
-    static thread_local std::vector<std::pair<int, int>> spans;
-    spans.assign(std::size_t(h) + 2, {w + 2, -1});
-    for (int y = 0; y < h + 2; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        int first = 0, last = w + 1;
-        while (first <= last && !on(row, first)) ++first;
-        while (last >= first && !on(row, last)) --last;
-        if (first <= last) spans[std::size_t(y)] = {first, last};
-    }
-    for (int y = 0; y < h; ++y) {
-        const auto* above = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        const auto* here = reinterpret_cast<const QRgb*>(scratch.constScanLine(y + 1));
-        const auto* below = reinterpret_cast<const QRgb*>(scratch.constScanLine(y + 2));
-        const auto* under = reinterpret_cast<const QRgb*>(map.constScanLine(top + o.y + y)) + left + o.x;
-        auto* out = reinterpret_cast<QRgb*>(lit.scanLine(y));
-        // Output column x reads the scratch columns x to x + 2 of the three rows.
-        const int first = std::max(0, std::min({spans[std::size_t(y)].first, spans[std::size_t(y) + 1].first,
-                                                spans[std::size_t(y) + 2].first}) - 2);
-        const int last = std::min(w - 1, std::max({spans[std::size_t(y)].second, spans[std::size_t(y) + 1].second,
-                                                   spans[std::size_t(y) + 2].second}));
-        std::fill(out, out + w, 0u);
-        for (int x = first; x <= last; ++x) {
-            const int sx = x + 1;
-            const bool inShape = on(here, sx) || on(here, sx - 1) || on(here, sx + 1) || on(above, sx) || on(below, sx);
-            if (inShape) out[x] = 0xFF000000u | LightenForHalo(under[x] & 0xFFFFFFu, rgb);
-        }
+    for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<QRgb*>(lit.scanLine(y)), w, 0u);
+    for (const LabelHaloShape_t::Run_t& run : shape.runs) {
+        const auto* under = reinterpret_cast<const QRgb*>(target->constScanLine(top + o.y + run.y)) + left + o.x;
+        auto* out = reinterpret_cast<QRgb*>(lit.scanLine(run.y));
+        for (int x = run.first; x <= run.last; ++x) out[x] = 0xFF000000u | LightenForHalo(under[x] & 0xFFFFFFu, rgb);
     }
     QPainter& p = dc.Painter();
     p.save();
@@ -206,6 +291,8 @@ void CreateLabelFonts()
     auto& fonts = LabelFontSlots();
     for (int i = 0; i < kLabelFontCount; ++i) fonts[std::size_t(i)] = LabelMakeFont(i);
     GetLabelMetrics().Clear();
+    // The halo shapes were made with the fonts of before.
+    ++label_font_generation;
     label_fonts_created = true;
 }
 
@@ -299,7 +386,13 @@ void DrawLabels(pal::gui::Dc_t& dc, const Dymo_t& dymo, const pal::gui::ImageLis
                 const pal::gui::Rect_t& clip, const MapPalette_t& palette)
 {
     const pal::gui::BkMode_t old = dc.SetBkMode(pal::gui::BkMode_t::kTransparent);
-    for (const Label_t* l : dymo.Placed()) DrawLabel(dc, *l, shields, clip, palette);
+    const std::vector<const Label_t*> placed = dymo.Placed();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        // The picture under the next name is asked for while this one is drawn: its halo reads
+        // it, and the picture is too large to stay near the processor.
+        if (i + 1 < placed.size()) LabelPrefetchUnder(dc, *placed[i + 1], clip);
+        DrawLabel(dc, *placed[i], shields, clip, palette);
+    }
     dc.SetBkMode(old);
 }
 

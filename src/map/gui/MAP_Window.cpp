@@ -135,6 +135,7 @@ Window_t::Window_t(bool scrollBars) : hasScrollBars_(scrollBars), colorScheme_(C
 
 Window_t::~Window_t()
 {
+    GetFeatureImages().RemoveListener(&featureImagesListener_);
     try {
         if (productSelection_.HasProduct()) {
             tdb::Registry_t::ProductViewData_t view;
@@ -183,6 +184,16 @@ void Window_t::PreSubclassWindow()
 {
     UpdateScreenSize();
     ApplyColorScheme(CurrentColorScheme);
+    featureImagesListener_.window = this;
+    GetFeatureImages().AddListener(&featureImagesListener_);
+}
+
+void Window_t::OnFeatureImagesChanged()
+{
+    if (popups_) popups_->DeleteAll();
+    if (popupRequest_.imageList) popupRequest_.Clear();
+    InvalidateMaps();
+    if (HasWindow()) Invalidate(true);
 }
 
 void Window_t::UpdateScreenSize()

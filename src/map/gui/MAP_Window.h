@@ -15,7 +15,9 @@
 #include "map/MAP_Categories.h"
 #include "map/MAP_Projector.h"
 #include "map/MAP_ZoomScale.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "map/draw/MAP_Popup.h"
+#include "map/gui/MAP_LabelFeatures.h"
 #include "map/gui/MAP_Styles.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Map.h"
@@ -152,6 +154,10 @@ public:
 
     void ApplyColorScheme(const int& scheme);
     int GetColorScheme() const noexcept { return colorScheme_; }
+    // The feature images were made anew in another size (the window listens from
+    // PreSubclassWindow on): the points are drawn again with them, and a popup showing a picture
+    // of the old list goes.
+    void OnFeatureImagesChanged();
     bool WaitQuiet(std::uint32_t milliseconds);
     // The product's maps whose regions meet the circle's box, in the directory's order; a map
     // that cannot be opened is left out. A set terminate event throws glo::Terminate_t.
@@ -500,6 +506,12 @@ private:
     std::vector<std::string> drawnNotices_;
     std::unique_ptr<PopupWindowList_t> popups_;
     PopupInfo_t popupRequest_;
+    // Tells the window of new feature images (a member: the derived windows have image
+    // listeners of their own for the waypoint symbols).
+    struct FeatureImagesListener_t : ImageListener_t {
+        Window_t* window = nullptr;
+        void ImageListChanged() override { window->OnFeatureImagesChanged(); }
+    } featureImagesListener_;
     std::unique_ptr<PopupHost_t> popupHost_;
     int idleHandle_ = -1;
     void ErasePopups(bool erase);
@@ -531,6 +543,14 @@ private:
     QImage renderTarget_;
     std::unique_ptr<Dymo_t> labels_;    // the labels collected by the last render
     bool labelsOnly_ = false;           // a pass that collects labels and draws nothing
+    // What the searches of a render keep for the labels of the next pan step: nothing, the
+    // features of a whole view, or those of a strip a pan step uncovered.
+    enum class LabelRecord_t { kNone, kView, kStrip };
+    LabelRecord_t labelRecord_ = LabelRecord_t::kNone;
+    LabelFeatures_t labelFeatures_;
+    // Where hatched areas start their pattern: the picture's corner at a full render, moved
+    // with every pan step that keeps the picture.
+    QPoint hatchOrigin_;
     mpl::Map_t* drawingMap_ = nullptr;  // the map whose features are being drawn
     // The names of the roads of the routing network read in this render, by map, road and
     // detail of the read: text ("" none) and label id. A road's lines share its name.

@@ -163,12 +163,8 @@ void Window_t::ShowPopupTextWithImage(std::string text, const geo::Position_t& p
 void Window_t::ShowPointPopup(std::string text, const mpl::Point_t& point)
 {
     const geo::Position_t position(point.point.latitude, point.point.longitude);
-    ImageList_t* pictures = nullptr;
-    try {
-        pictures = &GetFeatureImages(false);
-    } catch (const std::exception&) {
-        pictures = nullptr;  // no pictures to be had: the text alone
-    }
+    // Without pictures to be had: the text alone.
+    ImageList_t* pictures = GetFeatureImages().Images();
     const int image = pictures ? FeatureIconFor(PointSymbolInputOf(point), pictures->MarineSource()) : 0;
     if (pictures && image != 0 && image < pictures->GetImageCount())
         ShowPopupTextWithImage(std::move(text), position, pictures, image);

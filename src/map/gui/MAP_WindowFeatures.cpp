@@ -70,20 +70,9 @@ std::vector<IntPoint_t> FeatureIntPoints(const QPolygon& piece)
     return out;
 }
 
-// The feature pictures of the language file; none when the file cannot give them (the points
-// are then drawn as small markers).
-ImageList_t* FeaturePictures()
-{
-    static ImageList_t* pictures = [] {
-        try {
-            ImageList_t& list = GetFeatureImages(false);
-            return list.GetImageCount() > 0 ? &list : static_cast<ImageList_t*>(nullptr);
-        } catch (const std::exception&) {
-            return static_cast<ImageList_t*>(nullptr);
-        }
-    }();
-    return pictures;
-}
+// The feature pictures in the size the settings ask for; none when the language file cannot
+// give them (the points are then drawn as small markers).
+ImageList_t* FeaturePictures() { return GetFeatureImages().Images(); }
 
 bool FeatureHasLabel(std::int32_t label) { return label != 0 && label != -1; }
 
@@ -126,6 +115,34 @@ std::optional<Dymo_t::LineText_t> LineLabelText(mpl::Map_t& map, const MDB_line_
 bool FeatureGroupLine(const mpl::Line_t& l, std::uint16_t type, std::uint8_t subtype)
 {
     return l.line.shape.type == type || (l.line.shape.type == 73 && l.line.shape.subtype == subtype);
+}
+
+// The features one draw of a map goes through: those kept of the last view when a pan step's
+// labels are collected, else what the search search() makes finds (in a labels pass only what
+// the labels need), read into all. check runs once a feature: the search reads the map, and
+// waiting input is looked at while it runs too.
+template <typename Feature_t, typename Search_t, typename Wanted_t, typename Check_t>
+const std::vector<Feature_t>& FeatureSource(const std::vector<Feature_t>* kept, const Search_t& search, bool labelsOnly,
+                                            const Wanted_t& wanted, const Check_t& check, std::vector<Feature_t>& all)
+{
+    if (kept) {
+        for (std::size_t i = 0; i < kept->size(); ++i) check();
+        return *kept;
+    }
+    for (const Feature_t& f : search()) {
+        check();
+        if (!labelsOnly || wanted(f)) all.push_back(f);
+    }
+    return all;
+}
+
+// What the labels need of all that a search found, kept for the next pan step.
+template <typename Feature_t, typename Wanted_t>
+void KeepForLabels(LabelFeatures_t& features, mpl::Map_t& map, std::uint8_t bits, bool wholeView, std::vector<Feature_t>& all,
+                   const Wanted_t& wanted)
+{
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const Feature_t& f) { return !wanted(f); }), all.end());
+    features.Record(map, bits, wholeView, std::move(all));
 }
 
 } // namespace
@@ -246,6 +263,8 @@ void Window_t::PaintWith(const pal::gui::Pen_t& pen, const pal::gui::Brush_t& br
     if (!paintStateValid_) {
         if (currentClip_) painter.setClipRegion(currentClip_->GetQRegion());
         else painter.setClipping(false);
+        // Hatching moves with the map: the strips of a pan step go on with the picture kept.
+        painter.setBrushOrigin(hatchOrigin_);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setBackgroundMode(Qt::TransparentMode);
@@ -266,17 +285,21 @@ void Window_t::DrawAreas(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
     c.box = map.GetQueryArea();
-    // One search, drawn entry by entry of the draw order (search order within an entry).
-    std::array<std::vector<mpl::Area_t>, kAreaOrderCount> order;
+    // One search (or the named areas kept of the last view), drawn entry by entry of the draw
+    // order (search order within an entry).
+    const auto named = [](const mpl::Area_t& a) { return FeatureHasLabel(a.area.label); };
+    const std::vector<mpl::Area_t>* kept = labelsOnly_ ? labelFeatures_.Areas(map, c.bits, c.box) : nullptr;
+    std::vector<mpl::Area_t> all;
     unsigned found = 0;
-    for (const mpl::Area_t& a : map.SearchAreas(c)) {
-        // The search itself reads the map: waiting input is looked at while it runs too.
-        CheckRenderAbortEvery(target, found);
-        if (labelsOnly_ && !FeatureHasLabel(a.area.label)) continue;
-        order[AreaDrawOrderOf(a.area.type)].push_back(a);
-    }
+    const std::vector<mpl::Area_t>& areas = FeatureSource(kept, [&] { return map.SearchAreas(c); }, labelsOnly_, named,
+                                                          [&] { CheckRenderAbortEvery(target, found); }, all);
+    std::array<std::vector<const mpl::Area_t*>, kAreaOrderCount> order;
+    for (const mpl::Area_t& a : areas)
+        if (!labelsOnly_ || named(a)) order[AreaDrawOrderOf(a.area.type)].push_back(&a);
     for (const auto& entry : order)
-        for (const mpl::Area_t& a : entry) DrawArea(target, map, a);
+        for (const mpl::Area_t* a : entry) DrawArea(target, map, *a);
+    if (!kept && labelRecord_ != LabelRecord_t::kNone)
+        KeepForLabels(labelFeatures_, map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, all, named);
 }
 
 void Window_t::DrawArea(pal::gui::Dc_t& target, mpl::Map_t& map, const mpl::Area_t& area)
@@ -340,21 +363,29 @@ void Window_t::DrawLines(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gui
     mpl::Criteria_t c;
     c.bits = map.GetLevelBits();
     c.box = map.GetQueryArea();
-    std::array<std::vector<mpl::Line_t>, kLineOrderCount> order;
-    lineGroups_ = {};
+    // Named lines, and those that choose the pens of others, are what the labels need.
+    const auto forLabels = [](const mpl::Line_t& l) {
+        return LineHasLabel(l.line) || FeatureGroupLine(l, 32, 0) || FeatureGroupLine(l, 33, 1) || FeatureGroupLine(l, 34, 2);
+    };
+    const std::vector<mpl::Line_t>* kept = labelsOnly_ ? labelFeatures_.Lines(map, c.bits, c.box) : nullptr;
+    std::vector<mpl::Line_t> all;
     unsigned found = 0;
-    for (const mpl::Line_t& l : map.SearchLines(c)) {
-        CheckRenderAbortEvery(target, found);
+    const std::vector<mpl::Line_t>& lines = FeatureSource(kept, [&] { return map.SearchLines(c); }, labelsOnly_, forLabels,
+                                                          [&] { CheckRenderAbortEvery(target, found); }, all);
+    std::array<std::vector<const mpl::Line_t*>, kLineOrderCount> order;
+    lineGroups_ = {};
+    for (const mpl::Line_t& l : lines) {
         lineGroups_.group1 |= FeatureGroupLine(l, 32, 0);
         lineGroups_.group2 |= FeatureGroupLine(l, 33, 1);
         lineGroups_.group3 |= FeatureGroupLine(l, 34, 2);
-        if (labelsOnly_ && !LineHasLabel(l.line)) continue;
-        order[LineDrawOrderOf(l.line.shape.type)].push_back(l);
+        if (!labelsOnly_ || LineHasLabel(l.line)) order[LineDrawOrderOf(l.line.shape.type)].push_back(&l);
     }
     drawingMap_ = &map;
     for (const auto& entry : order)
-        for (const mpl::Line_t& l : entry) DrawLine(target, l);
+        for (const mpl::Line_t* l : entry) DrawLine(target, *l);
     drawingMap_ = nullptr;
+    if (!kept && labelRecord_ != LabelRecord_t::kNone)
+        KeepForLabels(labelFeatures_, map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, all, forLabels);
 }
 
 void Window_t::DrawLine(pal::gui::Dc_t& target, const mpl::Line_t& line)
@@ -477,17 +508,28 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     c.box = map.GetQueryArea();
     c.filter = GetPointFilter();
     unsigned found = 0;
-    for (const mpl::Point_t& p : map.SearchPoints(c)) {
+    const bool recording = labelRecord_ != LabelRecord_t::kNone;
+    std::vector<mpl::Point_t> named;
+    const auto draw = [&](const mpl::Point_t& p) {
         CheckRenderAbortEvery(target, found);
-        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) continue;
+        if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) return;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
-            if (!restriction->Contains({s.x, s.y})) continue;
+            if (!restriction->Contains({s.x, s.y})) return;
         }
         drawingMap_ = &map;
         DrawPoint(target, p);
         drawingMap_ = nullptr;
+    };
+    if (const std::vector<mpl::Point_t>* kept = labelsOnly_ ? labelFeatures_.Points(map, c.bits, c.box) : nullptr) {
+        for (const mpl::Point_t& p : *kept) draw(p);
+        return;
     }
+    for (const mpl::Point_t& p : map.SearchPoints(c)) {
+        if (recording && FeatureHasLabel(p.point.label)) named.push_back(p);
+        draw(p);
+    }
+    if (recording) labelFeatures_.Record(map, c.bits, labelsOnly_ || labelRecord_ == LabelRecord_t::kView, std::move(named));
 }
 
 void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)

@@ -389,6 +389,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
     const std::optional<pal::gui::Point_t> pan = PanOffset();
     if (pan && baseMap_.IsOpen()) {
         lastPanStep_ = true;
+        hatchOrigin_ += QPoint(pan->x, pan->y);
         if (pan->x != 0 || pan->y != 0) {
             mapDc_->End();
             paintStateValid_ = false;
@@ -402,6 +403,7 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
         if (pan->y < 0) parts.push_back({left, height + pan->y, right, height});
     } else {
         lastPanStep_ = false;
+        hatchOrigin_ = QPoint(0, 0);
         parts.push_back({0, 0, width, height});
     }
     levelBitsDrawn_ = baseMap_.IsOpen() ? baseMap_.GetLevelBits() : 0;
@@ -425,6 +427,14 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
         baseMap_.SelectLevel(DrawingLevelBits());
         ShadeView();
     }
+    // The searches keep the named features for the labels of the next pan step: a whole view's
+    // anew, a pan step's strips added to the last view's.
+    struct LabelRecording_t {
+        LabelRecord_t& record;
+        ~LabelRecording_t() { record = LabelRecord_t::kNone; }
+    } recording{labelRecord_};
+    if (wholeView || IsQuickDrawing()) labelFeatures_.Clear();
+    if (!IsQuickDrawing()) labelRecord_ = wholeView ? LabelRecord_t::kView : LabelRecord_t::kStrip;
     for (const pal::gui::Rect_t& part : parts) {
         if (part.Width() <= 0 || part.Height() <= 0) continue;
         renderClip_ = pal::gui::Region_t(part);
@@ -432,10 +442,12 @@ bool Window_t::RenderMaps(pal::gui::Dc_t& target)
         RenderPart(target, whole ? GetProjector().GetVisibleBox() : GetProjector().RectToBox({part.left, part.top, part.right, part.bottom}));
     }
     if (!wholeView && !IsQuickDrawing()) {
-        // A pan step drew the strips; the labels of the whole view are collected again.
+        // A pan step drew the strips; the labels of the whole view are collected again, from
+        // the named features kept of the last view and its strips.
         renderClip_.reset();
         newLabels();
         labelsOnly_ = true;
+        labelRecord_ = LabelRecord_t::kView;
         try {
             RenderPart(target, GetProjector().GetVisibleBox());
         } catch (...) {
@@ -491,6 +503,10 @@ void Window_t::RenderPart(pal::gui::Dc_t& target, const geo::Box_t& v)
         } else if (!d.IsEmpty()) {
             (d.Center().GetLongitude() > 0 ? d1 : d2) = d;
         }
+        // Two searches of one map: what they found is not one view's (and such a view is never
+        // a pan step's).
+        labelRecord_ = LabelRecord_t::kNone;
+        labelFeatures_.Clear();
         CollectCoverage(v1);
         CollectCoverage(v2);
         if (DrawsDetailedMaps()) UpdateDetailMaps();
