@@ -2,6 +2,8 @@
 
 #include "APP_FormView.h"
 
+#include "app/data/APP_WaypointDialog.h"
+
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
@@ -305,7 +307,18 @@ void UserDataPage_t::TakeRowSelection()
 bool UserDataPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
     if (sourceId == listId_ && code == pal::gui::kLvnItemChanged && !showing_ && !IsFilling()) TakeRowSelection();
+    if (sourceId == listId_ && code == pal::gui::kNmDblClk && list_.GetSelectedCount() > 0) {
+        OnProperties();
+        return true;
+    }
     return ListPage_t::OnNotify(sourceId, code, detail);
+}
+
+bool UserDataPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    if (key.key != pal::gui::kVkReturn || key.control || key.alt || !list_.HasWindow() || !list_.HasFocus()) return ListPage_t::PreTranslateKey(key);
+    if (list_.GetSelectedCount() > 0) OnProperties();
+    return true;
 }
 
 bool UserDataPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
@@ -462,6 +475,16 @@ void WaypointsPage_t::SelectItem(std::size_t item, bool selected)
     if (item >= keys_.size()) return;
     if (selected) Selection_t::Instance().AddWaypoint(keys_[item]);
     else Selection_t::Instance().EraseWaypoint(keys_[item]);
+}
+
+void WaypointsPage_t::OnProperties()
+{
+    udb::WaypointIdSet_t keys;
+    for (std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected); row >= 0; row = list_.GetNextItem(row, pal::gui::kLvniSelected)) {
+        const auto item = static_cast<std::size_t>(list_.GetItemData(row));
+        if (item < keys_.size()) keys.insert(keys_[item]);
+    }
+    if (!keys.empty()) RunWaypointDialog(keys);
 }
 
 void WaypointsPage_t::AddRows()

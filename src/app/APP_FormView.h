@@ -172,6 +172,9 @@ protected:
     void OnDestroy() override;
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
     void RowsAdded() override { ShowSelection(); }
+    // A double click or Enter on the list: the properties of the selected items.
+    virtual void OnProperties() {}
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
     // The item of a row (its row data) in the program's selection.
     virtual bool IsItemSelected(std::size_t item) const = 0;
     virtual void SelectItem(std::size_t item, bool selected) = 0;
@@ -207,6 +210,8 @@ protected:
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    // The waypoint dialog of the selected rows.
+    void OnProperties() override;
 
 private:
     const udb::WaypointImages_t* UseCurrentImages();

@@ -211,6 +211,11 @@ void MapWindow_t::OnSelectionProperties()
 {
     const Selection_t& selection = Selection_t::Instance();
     udb::Database_t& database = Document_t::GetDatabase();
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    if (entry.waypointDialog && selection.WaypointCount() >= 1 && selection.GetUserWaypoints().size() == selection.WaypointCount()) {
+        entry.waypointDialog(selection.GetUserWaypoints());
+        return;
+    }
     if (selection.WaypointCount() == 1) {
         const udb::WaypointId_t key = *selection.GetWaypoints().begin();
         const auto found = database.GetWaypoints().find(key);
@@ -223,7 +228,6 @@ void MapWindow_t::OnSelectionProperties()
         return;
     }
     if (selection.WaypointCount() >= 2 && selection.GetUserWaypoints().size() == selection.WaypointCount()) return;
-    NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (selection.RouteCount() == 1) {
         if (entry.routeDialog) entry.routeDialog(*selection.GetRoutes().begin());
         return;

@@ -44,6 +44,8 @@ public:
     // map position of the right click when there is one).
     std::function<void(const udb::RouteId_t&)> routeDialog;
     std::function<void(const udb::TrackId_t&, const glo::Optional_t<geo::Position_t>&)> trackDialog;
+    // The properties dialog of one or several user waypoints; true when it ended with OK.
+    std::function<bool(const udb::WaypointIdSet_t&)> waypointDialog;
     // The find dialogs: by name (on a page, or 0 for its first), near a position, the recent
     // results; each true when it ended with OK, the chosen result then guided to by the caller.
     std::function<bool(std::uint32_t page)> findByName;
