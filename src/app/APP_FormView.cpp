@@ -58,13 +58,6 @@ std::string FormViewTime(glo::Time_t time)
     return text.FormatDate() + " " + text.FormatDateTime();
 }
 
-std::string FormViewDisplayMode(udb::DisplayMode_t mode)
-{
-    const auto& names = udb::DisplayModeNames();
-    const auto found = names.FindFirst(mode);
-    return found != names.end() ? found->second : std::string();
-}
-
 std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
 
 } // namespace
@@ -379,6 +372,7 @@ bool WaypointsPage_t::OnInitDialog()
         }
     }
     const bool result = UserDataPage_t::OnInitDialog();
+    if (list_.HasWindow()) rows_.Attach(list_);
     afx::InitControlMember(*this, kCategory, category_);
     AddAnchor(kCategoryLabel, afx::kAnchorFar, afx::kAnchorNear);
     AddAnchor(kCategory, afx::kAnchorFar, afx::kAnchorNear);
@@ -446,6 +440,7 @@ void WaypointsPage_t::OnDestroy()
 {
     if (listening_) udb::GetWaypointImages().GetListeners().RemoveListener(this);
     listening_ = false;
+    rows_.Detach();
     UserDataPage_t::OnDestroy();
 }
 
@@ -493,19 +488,37 @@ void WaypointsPage_t::AddRows()
     categorySeen_ = CurrentWaypointCategory();
     const udb::WaypointImages_t* images = UseCurrentImages();
     if (!Document_t::Exists()) return;
-    for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
-        if (key.type != udb::WaypointId_t::kUser || !InCurrentWaypointCategory(key, w)) continue;
-        const glo::Optional_t<double>& elevation = w.position.GetElevation();
-        const std::int32_t row = AddRow({"", key.name.GetText(), w.comment, PositionText(w.position),
-                elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",
-                w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
-                w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
-                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", FormViewDisplayMode(w.displayMode),
-                w.time.IsSet() ? FormViewTime(w.time.Get()) : ""},
-                                        images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1);
+    // A click on a column only puts the rows in another order.
+    if (!resorting_) rows_.Build(Document_t::GetDatabase(), images);
+    keys_.reserve(rows_.Rows().size());
+    for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) {
+        const std::int32_t row = AddRow(std::vector<std::string>(r.texts.begin(), r.texts.end()), r.image);
         list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
-        keys_.push_back(key);
+        keys_.push_back(r.key);
     }
+}
+
+void WaypointsPage_t::RowsAdded()
+{
+    UserDataPage_t::RowsAdded();
+    rows_.RestoreScroll();
+}
+
+bool WaypointsPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
+        rows_.SortBy(static_cast<int>(detail));
+        resorting_ = true;
+        try {
+            FillList();
+        } catch (...) {
+            resorting_ = false;
+            throw;
+        }
+        resorting_ = false;
+        return true;
+    }
+    return UserDataPage_t::OnNotify(sourceId, code, detail);
 }
 
 RoutesPage_t::RoutesPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().routes, udb::kRoutesChanged) {}

@@ -6,6 +6,7 @@
 
 #include "afx/AFX_ListCtrl.h"
 #include "afx/AFX_PropertySheet.h"
+#include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Registry.h"
 #include "pal/gui/PAL_Controls.h"
@@ -212,6 +213,9 @@ protected:
     void SelectItem(std::size_t item, bool selected) override;
     // The waypoint dialog of the selected rows.
     void OnProperties() override;
+    void RowsAdded() override;
+    // A click on a column header sorts by it (again: the other way round).
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
 
 private:
     const udb::WaypointImages_t* UseCurrentImages();
@@ -219,6 +223,8 @@ private:
     void OnCategoryChosen();
     void ShowCategory(int category);
     std::vector<udb::WaypointId_t> keys_;
+    ListCtrlWaypoints_t rows_{true};
+    bool resorting_ = false;
     pal::gui::ComboBox_t category_;
     int categorySeen_;
     bool listening_ = false;

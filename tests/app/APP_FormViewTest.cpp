@@ -6,6 +6,7 @@
 #include "APP_ShellTestSupport.h"
 
 #include "APP_FormView.h"
+#include "app/data/APP_WaypointDialog.h"
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -211,7 +212,7 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     document->GetDatabase().EndTransaction();
     form.OnUpdate();
     ASSERT_EQ(3, waypoints->topLevelItemCount());
-    EXPECT_EQ("2105 m", waypoints->topLevelItem(2)->text(4).toStdString());
+    EXPECT_EQ("2105.4 m", waypoints->topLevelItem(2)->text(4).toStdString());  // the unit's own precision
     EXPECT_EQ("3.3 m", waypoints->topLevelItem(2)->text(5).toStdString());
 
     // A change while another page is shown is there when the list is shown again.
@@ -375,6 +376,41 @@ TEST_F(AppFormView, TheFirstTabStopOfTheViewTakesTheFocus)
     ASSERT_TRUE(next);
     EXPECT_NE(first, next);
     first->setEnabled(true);
+}
+
+TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Waypoint_t low = apptest::WaypointAtDegrees(47.0, 9.0);
+    low.position.SetElevation(400.0);
+    db.InsertWaypoint(udb::WaypointId_t("LOW"), low);
+    db.EndTransaction();
+    Show(0);
+    QTreeWidget* waypoints = ListOf(0);
+    ASSERT_TRUE(waypoints);
+    const auto names = [waypoints] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < waypoints->topLevelItemCount(); ++i) shown.push_back(waypoints->topLevelItem(i)->text(1).toStdString());
+        return shown;
+    };
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT", "LOW"}), names());
+    // Latitude order, then the other way round.
+    emit waypoints->header()->sectionClicked(3);
+    EXPECT_EQ((std::vector<std::string>{"HUT", "LOW", "HOME"}), names());
+    emit waypoints->header()->sectionClicked(3);
+    EXPECT_EQ((std::vector<std::string>{"HOME", "LOW", "HUT"}), names());
+
+    std::vector<std::string> edited;
+    const auto saved = app::WaypointDialog_t::Runner();
+    app::WaypointDialog_t::Runner() = [&edited](app::WaypointDialog_t& dialog) {
+        for (const auto& [key, copy] : dialog.GetWorkingCopies()) edited.push_back(key.name.GetText());
+        return static_cast<std::int32_t>(pal::gui::kIdCancel);
+    };
+    waypoints->topLevelItem(0)->setSelected(true);
+    waypoints->topLevelItem(2)->setSelected(true);
+    emit waypoints->itemDoubleClicked(waypoints->topLevelItem(2), 1);
+    app::WaypointDialog_t::Runner() = saved;
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
 }
 
 TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)

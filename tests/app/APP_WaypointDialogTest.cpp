@@ -9,6 +9,7 @@
 #include "afx/AFX_Clipboard.h"
 #include "app/data/APP_WaypointDialog.h"
 #include "app/data/APP_WptVector.h"
+#include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_MergeDatabase.h"
 #include "app/views/APP_ClipboardBridge.h"
 #include "app/shell/APP_Registry.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -516,6 +518,122 @@ TEST(AppMergeQuestions, ASourceWithNothingInCommonIsTakenOverWithoutAQuestion)
     EXPECT_EQ(0u, asked);
     EXPECT_EQ(0u, recalculated);
     EXPECT_EQ(3u, f.db.GetWaypoints().size());
+}
+
+} // namespace
+
+// --- the waypoint list's rows
+
+namespace {
+
+std::vector<std::string> RowNames(const app::ListCtrlWaypoints_t& rows)
+{
+    std::vector<std::string> names;
+    for (const auto& r : rows.Rows()) names.push_back(r.key.name.GetText());
+    return names;
+}
+
+class AppListCtrlWaypoints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::MapSettings().elevationUnits.Set(1);
+        app::CurrentWaypointCategory() = app::kAllWaypointCategories;
+        const auto add = [this](const char* name, double lat, glo::Optional_t<double> elevation, const char* comment, std::int64_t seconds) {
+            udb::Waypoint_t w = At(lat, 9.0, elevation, {});
+            w.comment = comment;
+            w.time.Assign(glo::Time_t::FromSeconds(seconds));
+            db.InsertWaypoint(udb::WaypointId_t(name), w);
+        };
+        add("bravo", 47.3, 500.0, "c", 300);
+        add("Alpha", 47.1, 500.0, "b", 100);
+        add("charlie", 47.2, {}, "a", 200);
+        add("alps", 47.4, 20.0, "d", 400);
+        udb::WaypointId_t node("node");
+        node.type = udb::WaypointId_t::kMapPoint;
+        db.InsertWaypoint(node, At(47.0, 9.0, {}, {}));
+        db.EndTransaction();
+    }
+    udb::Database_t db{udb::Name_t("WPT"), 10};
+};
+
+TEST_F(AppListCtrlWaypoints, RowsSortByEveryColumnAndTiesFollowTheNames)
+{
+    app::ListCtrlWaypoints_t rows(true);
+    rows.Build(db, nullptr);
+    // Only the user's own waypoints, in name order at first.
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "alps", "bravo", "charlie"}), RowNames(rows));
+    struct Case_t {
+        int column;
+        std::vector<std::string> ascending;
+    };
+    const Case_t cases[] = {
+        {2, {"charlie", "Alpha", "bravo", "alps"}},  // comment
+        {3, {"Alpha", "charlie", "bravo", "alps"}},  // position: latitude first
+        {4, {"charlie", "alps", "Alpha", "bravo"}},  // elevation: none first, equal ones by name
+        {9, {"Alpha", "charlie", "bravo", "alps"}},  // time
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.column);
+        rows.SortBy(c.column);
+        EXPECT_TRUE(rows.IsAscending());
+        EXPECT_EQ(c.ascending, RowNames(rows));
+        rows.SortBy(c.column);
+        EXPECT_FALSE(rows.IsAscending());
+        EXPECT_EQ(std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()), RowNames(rows));
+    }
+    // A rebuild keeps the column and direction.
+    rows.Build(db, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"alps", "bravo", "charlie", "Alpha"}), RowNames(rows));
+}
+
+TEST_F(AppListCtrlWaypoints, TheColumnsShowTheDisplayUnits)
+{
+    // 100 m is 328.084 ft (100 / 0.3048).
+    app::MapSettings().elevationUnits.Set(0);
+    udb::Waypoint_t w = At(47.0, 9.0, 100.0, 3.3);
+    const auto feet = app::WaypointColumnTexts(udb::WaypointId_t("X"), w);
+    EXPECT_EQ(0u, feet[4].rfind("328", 0)) << feet[4];
+    app::MapSettings().elevationUnits.Set(1);
+    const auto metres = app::WaypointColumnTexts(udb::WaypointId_t("X"), w);
+    EXPECT_EQ("100 m", metres[4]);
+    EXPECT_EQ("X", metres[1]);
+    EXPECT_EQ("", metres[6]);  // no proximity: an empty cell
+}
+
+TEST_F(AppListCtrlWaypoints, TypingAFirstLetterStepsThroughTheNamesAndAnInputMethodTextFindsTheLongestMatch)
+{
+    pal::gui::Window_t parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 300}, pal::gui::kWsPopup));
+    pal::gui::ListView_t list;
+    ASSERT_TRUE(list.Create(parent, {0, 0, 400, 300}, 8754));
+    for (int c = 0; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.InsertColumn(c, pal::gui::ListColumn_t{});
+    app::ListCtrlWaypoints_t rows(true);
+    rows.Build(db, nullptr);
+    for (const auto& r : rows.Rows()) {
+        const std::int32_t row = list.InsertItem(list.GetItemCount(), "");
+        for (int c = 1; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.SetItemText(row, c, r.texts[static_cast<std::size_t>(c)]);
+    }
+    rows.Attach(list);
+    parent.Show(true);
+    QTreeWidget* tree = list.Tree();
+    const auto selected = [tree] {
+        std::vector<std::string> names;
+        for (QTreeWidgetItem* item : tree->selectedItems()) names.push_back(item->text(1).toStdString());
+        return names;
+    };
+    // "a" finds Alpha, then alps, then wraps to Alpha; case does not matter.
+    for (const char* expected : {"Alpha", "alps", "Alpha"}) {
+        QTest::keyClick(tree, Qt::Key_A);
+        EXPECT_EQ(std::vector<std::string>{expected}, selected());
+    }
+    QTest::keyClick(tree, Qt::Key_Z);
+    EXPECT_EQ(std::vector<std::string>{"Alpha"}, selected());
+    QInputMethodEvent commit;
+    commit.setCommitString("alpx");
+    QApplication::sendEvent(tree, &commit);
+    EXPECT_EQ(std::vector<std::string>{"alps"}, selected());
+    rows.Detach();
 }
 
 } // namespace
