@@ -206,12 +206,19 @@ void ListPage_t::ApplyColors()
 
 void ListPage_t::FillList()
 {
-    if (!list_.HasWindow()) return;
-    // Emptying and filling the list changes its selected rows: not the user's doing.
-    filling_ = true;
-    try {
+    ChangeRows([this] {
         list_.DeleteAllItems();
         AddRows();
+    });
+}
+
+void ListPage_t::ChangeRows(const std::function<void()>& change)
+{
+    if (!list_.HasWindow()) return;
+    // Emptying, filling or reordering the list changes its selected rows: not the user's doing.
+    filling_ = true;
+    try {
+        change();
         RowsAdded();
     } catch (...) {
         filling_ = false;
@@ -488,14 +495,10 @@ void WaypointsPage_t::AddRows()
     categorySeen_ = CurrentWaypointCategory();
     const udb::WaypointImages_t* images = UseCurrentImages();
     if (!Document_t::Exists()) return;
-    // A click on a column only puts the rows in another order.
-    if (!resorting_) rows_.Build(Document_t::GetDatabase(), images);
-    keys_.reserve(rows_.Rows().size());
-    for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) {
-        const std::int32_t row = AddRow(std::vector<std::string>(r.texts.begin(), r.texts.end()), r.image);
-        list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
-        keys_.push_back(r.key);
-    }
+    rows_.Build(Document_t::GetDatabase(), images);
+    keys_.resize(rows_.Rows().size());
+    for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) keys_[r.index] = r.key;
+    list_.AppendItems(rows_.ListRows());
 }
 
 void WaypointsPage_t::RowsAdded()
@@ -507,15 +510,9 @@ void WaypointsPage_t::RowsAdded()
 bool WaypointsPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
     if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
+        // The rows only change their order.
         rows_.SortBy(static_cast<int>(detail));
-        resorting_ = true;
-        try {
-            FillList();
-        } catch (...) {
-            resorting_ = false;
-            throw;
-        }
-        resorting_ = false;
+        ChangeRows([this] { rows_.Reorder(list_); });
         return true;
     }
     return UserDataPage_t::OnNotify(sourceId, code, detail);

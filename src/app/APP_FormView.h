@@ -136,6 +136,8 @@ protected:
     virtual void RowsAdded() {}
     // The new row's index; image -1: none.
     std::int32_t AddRow(const std::vector<std::string>& texts, std::int32_t image = -1);
+    // Changes the rows (change empties, fills or reorders them) as a fill, then RowsAdded.
+    void ChangeRows(const std::function<void()>& change);
     void ApplyColors();
     bool IsFilling() const noexcept { return filling_; }
 
@@ -224,7 +226,6 @@ private:
     void ShowCategory(int category);
     std::vector<udb::WaypointId_t> keys_;
     ListCtrlWaypoints_t rows_{true};
-    bool resorting_ = false;
     pal::gui::ComboBox_t category_;
     int categorySeen_;
     bool listening_ = false;

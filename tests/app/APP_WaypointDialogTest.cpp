@@ -309,6 +309,32 @@ TEST_F(AppWaypointDialog, CancelRemovesAWaypointTheDialogWasOpenedFor)
     app::CurrentWaypointCategory() = app::kAllWaypointCategories;
 }
 
+TEST_F(AppWaypointDialog, ANewWaypointKeptWithOkIsOneUndoStep)
+{
+    app::CurrentWaypointCategory() = 4;
+    const auto saved = app::WaypointDialog_t::Runner();
+    app::WaypointDialog_t::Runner() = [](app::WaypointDialog_t& d) {
+        EXPECT_TRUE(d.CreateModeless());
+        d.Item(app::WaypointDialog_t::kComment)->SetText("made here");
+        QTest::mouseClick(qobject_cast<QPushButton*>(d.Item(pal::gui::kIdOk)->GetWidget()), Qt::LeftButton);
+        return static_cast<std::int32_t>(pal::gui::kIdOk);
+    };
+    const std::optional<udb::WaypointId_t> key = app::RunNewWaypointDialog(db, [this] {
+        const udb::WaypointId_t made("NEW");
+        db.InsertNewWaypoint(made, At(47.0, 9.0, {}, {}));
+        return made;
+    });
+    app::WaypointDialog_t::Runner() = saved;
+    app::CurrentWaypointCategory() = app::kAllWaypointCategories;
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ("made here", Waypoint("NEW").comment);
+    EXPECT_TRUE(Waypoint("NEW").categories.test(4));
+    EXPECT_EQ(1u, Transactions(outer));
+    db.SetJournal(nullptr);
+    db.Replay(outer);
+    EXPECT_EQ(before, Bytes(db));
+}
+
 TEST_F(AppWaypointDialog, NestedDialogsCancelledLeaveTheDataAsItWas)
 {
     auto outerDialog = std::make_unique<app::WaypointDialog_t>(db, udb::WaypointId_t("HOME"));
@@ -617,6 +643,25 @@ TEST_F(AppListCtrlWaypoints, TypingAFirstLetterStepsThroughTheNamesAndAnInputMet
     rows.Attach(list);
     parent.Show(true);
     QTreeWidget* tree = list.Tree();
+    // The rows as the page puts them in, then in another order, their item data going with them.
+    {
+        pal::gui::ListView_t copy;
+        ASSERT_TRUE(copy.Create(parent, {0, 0, 400, 300}, 8755));
+        for (int c = 0; c < app::ListCtrlWaypoints_t::kColumns; ++c) copy.InsertColumn(c, pal::gui::ListColumn_t{});
+        copy.AppendItems(rows.ListRows());
+        ASSERT_EQ(4, copy.GetItemCount());
+        EXPECT_EQ("alps", copy.GetItemText(1, 1));
+        EXPECT_EQ(1, copy.GetItemData(1));
+        rows.SortBy(4);
+        rows.Reorder(copy);
+        std::vector<std::string> shown;
+        for (int r = 0; r < copy.GetItemCount(); ++r) shown.push_back(copy.GetItemText(r, 1));
+        EXPECT_EQ(RowNames(rows), shown);
+        EXPECT_EQ(3, copy.GetItemData(0));  // charlie, the last by name
+        EXPECT_FALSE(copy.ReorderItems({0, 0, 1, 2}));
+        EXPECT_FALSE(copy.ReorderItems({0, 1}));
+        rows.SortBy(1);
+    }
     const auto selected = [tree] {
         std::vector<std::string> names;
         for (QTreeWidgetItem* item : tree->selectedItems()) names.push_back(item->text(1).toStdString());

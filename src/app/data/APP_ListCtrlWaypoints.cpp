@@ -57,11 +57,6 @@ int CompareTimes(const glo::Optional_t<glo::Time_t>& a, const glo::Optional_t<gl
     return ThreeWay(a.Get().GetSeconds(), b.Get().GetSeconds());
 }
 
-int CompareKeys(const udb::WaypointId_t& a, const udb::WaypointId_t& b)
-{
-    return a < b ? -1 : b < a ? 1 : 0;
-}
-
 } // namespace
 
 std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const udb::WaypointId_t& key, const udb::Waypoint_t& w)
@@ -99,6 +94,8 @@ void ListCtrlWaypoints_t::Attach(pal::gui::ListView_t& list)
     if (QTreeWidget* tree = list.Tree()) {
         tree->installEventFilter(this);
         tree->setAttribute(Qt::WA_InputMethodEnabled);
+        // Every row is one line: the view need not measure each one.
+        tree->setUniformRowHeights(true);
         QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, tree] {
             if (QTreeWidgetItem* item = tree->itemAt(0, 0)) topRow_ = tree->indexOfTopLevelItem(item);
         });
@@ -129,10 +126,34 @@ void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::Wayp
     for (const auto& [key, w] : database.GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser) continue;
         if (categoryFilter_ && !InCurrentWaypointCategory(key, w)) continue;
-        rows_.push_back({key, &w, WaypointColumnTexts(key, w), images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1});
+        rows_.push_back({key, &w, WaypointColumnTexts(key, w), images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1, rows_.size()});
     }
     // The table is in name order already.
     if (column_ != kNameColumn || !ascending_) Sort();
+}
+
+std::vector<pal::gui::ListView_t::Row_t> ListCtrlWaypoints_t::ListRows() const
+{
+    std::vector<pal::gui::ListView_t::Row_t> rows;
+    rows.reserve(rows_.size());
+    for (const Row_t& r : rows_)
+        rows.push_back({std::vector<std::string>(r.texts.begin(), r.texts.end()), r.image, static_cast<std::intptr_t>(r.index)});
+    return rows;
+}
+
+void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
+{
+    const std::int32_t count = list.GetItemCount();
+    if (static_cast<std::size_t>(count) != rows_.size()) return;
+    std::vector<std::int32_t> shownAt(rows_.size(), -1);
+    for (std::int32_t p = 0; p < count; ++p) {
+        const auto data = static_cast<std::size_t>(list.GetItemData(p));
+        if (data < shownAt.size()) shownAt[data] = p;
+    }
+    std::vector<std::int32_t> order;
+    order.reserve(rows_.size());
+    for (const Row_t& r : rows_) order.push_back(shownAt[r.index]);
+    list.ReorderItems(order);
 }
 
 void ListCtrlWaypoints_t::SortBy(int column)
@@ -171,7 +192,8 @@ int ListCtrlWaypoints_t::Compare(const Row_t& a, const Row_t& b, int column)
     case 9: c = CompareTimes(x.time, y.time); break;
     default: throw glo::OutOfRange_t("ListCtrlWaypoints", 531, "sort column");
     }
-    return c != 0 ? (c < 0 ? -1 : 1) : CompareKeys(a.key, b.key);
+    // The rows were built in key order: their index is the names' rank.
+    return c != 0 ? (c < 0 ? -1 : 1) : ThreeWay(a.index, b.index);
 }
 
 void ListCtrlWaypoints_t::ShowSortIndicator()

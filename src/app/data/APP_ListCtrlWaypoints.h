@@ -31,6 +31,7 @@ public:
         const udb::Waypoint_t* waypoint = nullptr;  // valid until the database changes
         std::array<std::string, kColumns> texts;
         std::int32_t image = -1;
+        std::size_t index = 0;  // in the build's order, the names' order (the rows' item data)
     };
 
     // categoryFilter: only the waypoints of the category the lists show.
@@ -44,8 +45,12 @@ public:
     // The rows of the database's user waypoints, sorted.
     void Build(const udb::Database_t& database, const udb::WaypointImages_t* images);
     const std::vector<Row_t>& Rows() const noexcept { return rows_; }
+    // The rows as the list takes them, item data = Row_t::index.
+    std::vector<pal::gui::ListView_t::Row_t> ListRows() const;
     // Sorts by the column (again: the other way round) without reading the database.
     void SortBy(int column);
+    // Puts the list's rows (made from ListRows) in the present order.
+    void Reorder(pal::gui::ListView_t& list) const;
     int GetSortColumn() const noexcept { return column_; }
     bool IsAscending() const noexcept { return ascending_; }
     // Three-way order of two rows by a column; equal values fall back to the names.

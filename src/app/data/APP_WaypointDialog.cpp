@@ -568,10 +568,25 @@ bool RunWaypointDialog(const udb::WaypointIdSet_t& keys)
     return ok;
 }
 
+std::optional<udb::WaypointId_t> RunNewWaypointDialog(udb::Database_t& database, const std::function<udb::WaypointId_t()>& make)
+{
+    std::optional<udb::WaypointId_t> key;
+    {
+        WaypointDialog_t dialog(database, make);
+        if (dialog.Run() == pal::gui::kIdOk && !dialog.GetWorkingCopies().empty()) key = dialog.GetWorkingCopies().begin()->first;
+    }
+    if (Document_t::Exists() && Document_t::Get().updateViews) Document_t::Get().updateViews(0);
+    return key;
+}
+
 void ConnectWaypointDialogs(MapWindow_t* map)
 {
     SetWaypointDialogMapWindow(map);
-    NavigationEntry_t::Instance().waypointDialog = [](const udb::WaypointIdSet_t& keys) { return RunWaypointDialog(keys); };
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    entry.waypointDialog = [](const udb::WaypointIdSet_t& keys) { return RunWaypointDialog(keys); };
+    entry.newWaypointDialog = [](udb::Database_t& database, const std::function<udb::WaypointId_t()>& make) {
+        return RunNewWaypointDialog(database, make);
+    };
 }
 
 } // namespace app

@@ -162,6 +162,9 @@ void RecalculateRouteCopy(udb::Route_t& route, udb::Database_t& database);
 // Opens the dialog of the selection's waypoints (user waypoints only) on the document's
 // database; true when it ended with OK.
 bool RunWaypointDialog(const udb::WaypointIdSet_t& keys);
+// The dialog over a waypoint make creates first, inside the dialog's journal (Cancel removes it);
+// its key when it ended with OK.
+std::optional<udb::WaypointId_t> RunNewWaypointDialog(udb::Database_t& database, const std::function<udb::WaypointId_t()>& make);
 // The main map window's waypoint commands open this dialog, and Show on map moves that window.
 void ConnectWaypointDialogs(MapWindow_t* map);
 

@@ -1,0 +1,276 @@
+// APP_WaypointListBench.cpp - the waypoints page's list over 10,000 waypoints: the fill, a sort by
+// each column, the refill after a transaction of 1,000 changes and the first-letter jump, beside
+// the way most Qt programs list such data (QStandardItemModel under a QSortFilterProxyModel in a
+// QTreeView), both in the same run over the same rows, shown offscreen.
+//
+// Goals: fill under 100 ms, each sort under 30 ms, refill under 100 ms, jump under 1 ms, and at
+// least as fast as the peer.
+
+#include "app/data/APP_ListCtrlWaypoints.h"
+#include "app/shell/APP_Registry.h"
+#include "map/MAP_Registry.h"
+#include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_Controls.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kWaypoints = 10000;
+constexpr int kChanged = 1000;
+
+void StartGui()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    char pattern[] = "/tmp/velmor-bench-wptlist-XXXXXX";
+    ::setenv("VELMOR_REGISTRY_DIR", ::mkdtemp(pattern), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "bench_waypoint_list";
+    static char* argv[] = {name, nullptr};
+    new pal::gui::Application_t(argc, argv);
+    app::MapSettings().elevationUnits.Set(1);
+}
+
+udb::Database_t& Database()
+{
+    static udb::Database_t db(udb::Name_t("WPT"), 10);
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        std::mt19937 random(44);
+        std::uniform_real_distribution<double> lat(46.0, 48.0), lon(8.0, 11.0), height(0, 3000);
+        for (int i = 0; i < kWaypoints; ++i) {
+            udb::Waypoint_t w;
+            w.position.SetLatitudeDegrees(lat(random));
+            w.position.SetLongitudeDegrees(lon(random));
+            if (i % 3 != 0) w.position.SetElevation(height(random));
+            if (i % 4 == 0) w.depth = height(random) / 100;
+            if (i % 5 == 0) w.proximity = height(random);
+            if (i % 7 == 0) w.temperature = height(random) / 150;
+            w.displayMode = static_cast<udb::DisplayMode_t>(i % 3);
+            w.comment = "comment " + std::to_string((i * 7919) % kWaypoints);
+            w.time.Assign(glo::Time_t::FromSeconds(1000000000 + (i * 104729) % 100000000));
+            const char first = static_cast<char>('A' + (i * 31) % 26);
+            db.InsertWaypoint(udb::WaypointId_t(udb::Name_t(std::string(1, first) + "WPT" + std::to_string(i))), w);
+        }
+        db.EndTransaction();
+    }
+    return db;
+}
+
+double Ms(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Ours: the page's rows put into its list as the page does.
+struct OurList_t {
+    pal::gui::Window_t parent;
+    pal::gui::ListView_t list;
+    app::ListCtrlWaypoints_t rows{false};
+    OurList_t()
+    {
+        parent.Create(nullptr, {0, 0, 900, 400}, pal::gui::kWsPopup);
+        list.Create(parent, {0, 0, 900, 400}, 8754);
+        for (int c = 0; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.InsertColumn(c, pal::gui::ListColumn_t{});
+        rows.Attach(list);
+        parent.Show(true);
+    }
+    void Fill()
+    {
+        list.DeleteAllItems();
+        rows.Build(Database(), nullptr);
+        list.AppendItems(rows.ListRows());
+        rows.RestoreScroll();
+        QApplication::processEvents();
+    }
+    void Sort(int column)
+    {
+        rows.SortBy(column);
+        rows.Reorder(list);
+        rows.RestoreScroll();
+        QApplication::processEvents();
+    }
+};
+
+// The peer: one item per cell with a sort value where the text does not sort.
+struct PeerList_t {
+    QStandardItemModel model;
+    QSortFilterProxyModel proxy;
+    QTreeView view;
+    PeerList_t()
+    {
+        proxy.setSourceModel(&model);
+        proxy.setSortRole(Qt::UserRole + 1);
+        view.setModel(&proxy);
+        view.setRootIsDecorated(false);
+        view.setUniformRowHeights(true);
+        view.resize(900, 400);
+        view.show();
+    }
+    void Fill()
+    {
+        model.clear();
+        model.setColumnCount(app::ListCtrlWaypoints_t::kColumns);
+        for (const auto& [key, w] : Database().GetWaypoints()) {
+            const auto texts = app::WaypointColumnTexts(key, w);
+            QList<QStandardItem*> row;
+            for (int c = 0; c < app::ListCtrlWaypoints_t::kColumns; ++c) {
+                auto* item = new QStandardItem(QString::fromStdString(texts[static_cast<std::size_t>(c)]));
+                QVariant sortValue = item->text();
+                switch (c) {
+                case 3: sortValue = w.position.GetLatitude(); break;
+                case 4: sortValue = w.position.GetElevation().IsSet() ? w.position.GetElevation().Get() : -1e300; break;
+                case 5: sortValue = w.depth.IsSet() ? w.depth.Get() : -1e300; break;
+                case 6: sortValue = w.proximity.IsSet() ? w.proximity.Get() : -1e300; break;
+                case 7: sortValue = w.temperature.IsSet() ? w.temperature.Get() : -1e300; break;
+                case 9: sortValue = w.time.IsSet() ? w.time.Get().GetSeconds() : 0; break;
+                default: break;
+                }
+                item->setData(sortValue, Qt::UserRole + 1);
+                row.append(item);
+            }
+            model.appendRow(row);
+        }
+        QApplication::processEvents();
+    }
+};
+
+void ChangeSome()
+{
+    udb::Database_t& db = Database();
+    int n = 0;
+    for (const auto& [key, w] : db.GetWaypoints()) {
+        if (n++ % (kWaypoints / kChanged) != 0) continue;
+        udb::Waypoint_t copy = w;
+        copy.comment += "+";
+        db.UpdateWaypoint(key, copy);
+    }
+    db.EndTransaction();
+}
+
+void Report(benchmark::State& state, double ours, double peer, double goal)
+{
+    state.counters["ours_ms"] = ours;
+    state.counters["peer_ms"] = peer;
+    state.counters["goal_ms"] = goal;
+    state.SetLabel(ours < goal && ours <= peer ? "goal met" : "GOAL NOT MET");
+}
+
+void BM_Fill(benchmark::State& state)
+{
+    StartGui();
+    Database();
+    for (auto _ : state) {
+        OurList_t ours;
+        PeerList_t peer;
+        auto t = std::chrono::steady_clock::now();
+        ours.Fill();
+        const double a = Ms(t);
+        t = std::chrono::steady_clock::now();
+        peer.Fill();
+        const double b = Ms(t);
+        state.SetIterationTime(a / 1000);
+        Report(state, a, b, 100);
+    }
+}
+
+// The part of the fill that makes the rows' texts (no goal of its own).
+void BM_RowTexts(benchmark::State& state)
+{
+    StartGui();
+    app::ListCtrlWaypoints_t rows(false);
+    for (auto _ : state) {
+        const auto t = std::chrono::steady_clock::now();
+        rows.Build(Database(), nullptr);
+        state.SetIterationTime(Ms(t) / 1000);
+    }
+}
+
+void BM_Sort(benchmark::State& state)
+{
+    StartGui();
+    const int column = static_cast<int>(state.range(0));
+    OurList_t ours;
+    PeerList_t peer;
+    ours.Fill();
+    peer.Fill();
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        ours.Sort(column);
+        const double a = Ms(t);
+        t = std::chrono::steady_clock::now();
+        peer.proxy.sort(column, peer.proxy.sortOrder() == Qt::AscendingOrder && peer.proxy.sortColumn() == column ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QApplication::processEvents();
+        const double b = Ms(t);
+        state.SetIterationTime(a / 1000);
+        Report(state, a, b, 30);
+    }
+}
+
+void BM_Refill(benchmark::State& state)
+{
+    StartGui();
+    OurList_t ours;
+    PeerList_t peer;
+    ours.Fill();
+    peer.Fill();
+    for (auto _ : state) {
+        ChangeSome();
+        auto t = std::chrono::steady_clock::now();
+        ours.Fill();
+        const double a = Ms(t);
+        t = std::chrono::steady_clock::now();
+        peer.Fill();
+        const double b = Ms(t);
+        state.SetIterationTime(a / 1000);
+        Report(state, a, b, 100);
+    }
+}
+
+void BM_Jump(benchmark::State& state)
+{
+    StartGui();
+    OurList_t ours;
+    PeerList_t peer;
+    ours.Fill();
+    peer.Fill();
+    int letter = 0;
+    for (auto _ : state) {
+        const QString typed(QChar('A' + letter++ % 26));
+        auto t = std::chrono::steady_clock::now();
+        ours.rows.SelectOnly(ours.rows.FindByLetter(typed));
+        const double a = Ms(t);
+        t = std::chrono::steady_clock::now();
+        peer.view.keyboardSearch(typed);
+        const double b = Ms(t);
+        state.SetIterationTime(a / 1000);
+        Report(state, a, b, 1);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Fill)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowTexts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->DenseRange(0, 9)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refill)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jump)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
