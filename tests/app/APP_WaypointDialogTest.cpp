@@ -9,6 +9,7 @@
 #include "afx/AFX_Clipboard.h"
 #include "app/data/APP_WaypointDialog.h"
 #include "app/data/APP_WptVector.h"
+#include "app/data/APP_WayPtIdsConvertedDlg.h"
 #include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_MergeDatabase.h"
 #include "app/views/APP_ClipboardBridge.h"
@@ -679,6 +680,45 @@ TEST_F(AppListCtrlWaypoints, TypingAFirstLetterStepsThroughTheNamesAndAnInputMet
     QApplication::sendEvent(tree, &commit);
     EXPECT_EQ(std::vector<std::string>{"alps"}, selected());
     rows.Detach();
+}
+
+} // namespace
+
+// --- the report of renamed waypoints
+
+namespace {
+
+TEST(AppWayPtIdsConverted, ListsTheChangedNamesOnlyAndCopiesThemAsTabbedLines)
+{
+    udb::WaypointIdConversions_t same{{udb::WaypointId_t("A"), udb::WaypointId_t("A")}};
+    EXPECT_FALSE(app::WayPtIdsConvertedDlg_t::HasRows(same));
+    udb::WaypointIdConversions_t invalid{{udb::WaypointId_t(std::string("bad\xff")), udb::WaypointId_t("bad 1")}};
+    EXPECT_FALSE(app::WayPtIdsConvertedDlg_t::HasRows(invalid));
+    std::size_t shown = 0;
+    const auto saved = app::WayPtIdsConvertedDlg_t::Runner();
+    app::WayPtIdsConvertedDlg_t::Runner() = [&shown](app::WayPtIdsConvertedDlg_t&) { ++shown; };
+    app::WayPtIdsConvertedDlg_t::Show(same);
+    EXPECT_EQ(0u, shown);
+
+    const udb::WaypointIdConversions_t renamed{{udb::WaypointId_t("HOME"), udb::WaypointId_t("HOME 1")},
+                                               {udb::WaypointId_t("A"), udb::WaypointId_t("A")},
+                                               {udb::WaypointId_t("HUT"), udb::WaypointId_t("HUT 2")}};
+    app::WayPtIdsConvertedDlg_t::Show(renamed);
+    EXPECT_EQ(1u, shown);
+    app::WayPtIdsConvertedDlg_t::Runner() = saved;
+
+    app::WayPtIdsConvertedDlg_t dialog(renamed);
+    ASSERT_TRUE(dialog.CreateModeless());
+    auto* list = qobject_cast<QTreeWidget*>(dialog.Item(app::WayPtIdsConvertedDlg_t::kList)->GetWidget());
+    ASSERT_EQ(2, list->topLevelItemCount());
+    EXPECT_EQ("HOME", list->topLevelItem(0)->text(0).toStdString());
+    EXPECT_EQ("HOME 1", list->topLevelItem(0)->text(1).toStdString());
+    QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(app::WayPtIdsConvertedDlg_t::kCopy)->GetWidget()), Qt::LeftButton);
+    afx::IClipboard_t clipboard;
+    EXPECT_EQ(app::Text(9030) + "\t" + app::Text(9031) + "\nHOME\tHOME 1\nHUT\tHUT 2\n", clipboard.GetText());
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+        dialog.Grab().save(QString::fromStdString(std::string(folder) + "/Tarvik_waypoints_renamed.png"));
+    dialog.Destroy();
 }
 
 } // namespace

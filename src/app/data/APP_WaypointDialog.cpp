@@ -3,6 +3,7 @@
 
 #include "APP_WaypointDialog.h"
 
+#include "app/data/APP_WayPtIdsConvertedDlg.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
 #include "app/shell/APP_Document.h"
@@ -587,6 +588,8 @@ void ConnectWaypointDialogs(MapWindow_t* map)
     entry.newWaypointDialog = [](udb::Database_t& database, const std::function<udb::WaypointId_t()>& make) {
         return RunNewWaypointDialog(database, make);
     };
+    if (Document_t::Exists())
+        Document_t::Get().reportConversions = [](const udb::WaypointIdConversions_t& renamed) { WayPtIdsConvertedDlg_t::Show(renamed); };
 }
 
 } // namespace app

@@ -161,7 +161,9 @@ void MapWindow_t::OnEditPaste()
         return;
     }
     if (!result.pasted) return;
-    if (!result.renamed.empty()) {
+    if (!result.renamed.empty() && Document_t::Get().reportConversions) {
+        Document_t::Get().reportConversions(result.renamed);
+    } else if (!result.renamed.empty()) {
         std::string text;
         for (const auto& [from, to] : result.renamed) text += "\n" + from.name.GetText() + " \u2192 " + to.name.GetText();
         MapPrompts_t::Instance().message(Text(62803) + text, pal::gui::kMbOk | pal::gui::kMbIconInformation);
