@@ -1,12 +1,19 @@
-// APP_WaypointListBench.cpp - the waypoints page's list over 10,000 waypoints: the fill, a sort by
-// each column, the refill after a transaction of 1,000 changes and the first-letter jump, beside
-// the way most Qt programs list such data (QStandardItemModel under a QSortFilterProxyModel in a
-// QTreeView), both in the same run over the same rows, shown offscreen.
+// APP_WaypointListBench.cpp - the user-data views over 10,000 waypoints: the waypoints page's list
+// (the fill, a sort by each column, the refill after a transaction of 1,000 changes and the
+// first-letter jump) beside the way most Qt programs list such data (QStandardItemModel under a
+// QSortFilterProxyModel in a QTreeView), both in the same run over the same rows, shown offscreen;
+// the waypoint dialog over 1,000 waypoints (open, one field committed); copy and paste of all
+// waypoints; a merge of them with 1,000 clashes answered "yes to all".
 //
-// Goals: fill under 100 ms, each sort under 30 ms, refill under 100 ms, jump under 1 ms, and at
-// least as fast as the peer.
+// Goals: fill under 100 ms, each sort under 30 ms, refill under 100 ms, jump under 1 ms (and at
+// least as fast as the peer); the dialog opens under 100 ms and commits under 50 ms; copy and
+// paste under 100 ms; the merge under 1 s, recalculating only the routes through a clash.
 
+#include "afx/AFX_Clipboard.h"
 #include "app/data/APP_ListCtrlWaypoints.h"
+#include "app/data/APP_WaypointDialog.h"
+#include "app/data/APP_WptVector.h"
+#include "app/shell/APP_MergeDatabase.h"
 #include "app/shell/APP_Registry.h"
 #include "map/MAP_Registry.h"
 #include "pal/gui/PAL_Application.h"
@@ -15,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -265,8 +273,114 @@ void BM_Jump(benchmark::State& state)
     }
 }
 
+void ReportGoal(benchmark::State& state, double ms, double goal)
+{
+    state.counters["ours_ms"] = ms;
+    state.counters["goal_ms"] = goal;
+    state.SetLabel(ms < goal ? "goal met" : "GOAL NOT MET");
+}
+
+void BM_DialogOverThousand(benchmark::State& state)
+{
+    StartGui();
+    udb::Database_t& db = Database();
+    udb::WaypointIdSet_t keys;
+    // 1,000 waypoints that all have an altitude (different ones), so that the field is open.
+    for (const auto& [key, w] : db.GetWaypoints())
+        if (keys.size() < 1000 && w.position.GetElevation().IsSet()) keys.insert(key);
+    const bool commit = state.range(0) != 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        app::WaypointDialog_t dialog(db, keys);
+        dialog.CreateModeless();
+        QApplication::processEvents();
+        double ms = Ms(t);
+        if (commit) {
+            // The typed value, then the commit its change makes while the field has the focus.
+            auto* altitude = qobject_cast<QLineEdit*>(dialog.Item(app::WaypointDialog_t::kAltitude)->GetWidget());
+            altitude->setText(QString::number(1000 + state.iterations()));
+            t = std::chrono::steady_clock::now();
+            dialog.ValidateControl(app::WaypointDialog_t::kAltitude);
+            ms = Ms(t);
+            const glo::Optional_t<double> stored = db.GetWaypoints().at(*keys.rbegin()).position.GetElevation();
+            if (!stored.IsSet() || stored.Get() != 1000.0 + static_cast<double>(state.iterations()))
+                state.SkipWithError("the change was not committed");
+        }
+        state.SetIterationTime(ms / 1000);
+        ReportGoal(state, ms, commit ? 50 : 100);
+        dialog.Destroy();
+    }
+}
+
+void BM_CopyPaste(benchmark::State& state)
+{
+    StartGui();
+    udb::Database_t& db = Database();
+    app::WptVector_t keys;
+    for (const auto& [key, w] : db.GetWaypoints()) keys.push_back(key);
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        {
+            afx::OClipboard_t out;
+            app::CopyWaypointsToClipboard(out, keys, db);
+        }
+        udb::Database_t into(udb::Name_t("WPT"), 10);
+        app::WptVector_t pasted;
+        app::PasteWaypointsFromClipboard(afx::IClipboard_t(), pasted, into);
+        into.EndTransaction();
+        const double ms = Ms(t);
+        state.SetIterationTime(ms / 1000);
+        ReportGoal(state, ms, 100);
+        if (pasted.size() != keys.size()) state.SkipWithError("the paste lost waypoints");
+    }
+}
+
+void BM_MergeWithClashes(benchmark::State& state)
+{
+    StartGui();
+    const udb::Database_t& source = Database();
+    for (auto _ : state) {
+        // The document holds every tenth waypoint with another comment, and a route through each
+        // of 100 of them; the rest of the source is new.
+        udb::Database_t document(udb::Name_t("WPT"), 10);
+        int n = 0;
+        std::vector<udb::WaypointId_t> clashes;
+        for (const auto& [key, w] : source.GetWaypoints()) {
+            if (n++ % 10 != 0) continue;
+            udb::Waypoint_t other = w;
+            other.comment = "the document's own";
+            document.InsertWaypoint(key, other);
+            clashes.push_back(key);
+        }
+        for (std::size_t r = 0; r + 1 < clashes.size() && r < 200; r += 2) {
+            udb::Route_t route;
+            route.points.emplace_back(clashes[r], udb::Path_t(clashes[r], clashes[r + 1], document));
+            route.points.emplace_back(clashes[r + 1], udb::Path_t());
+            route.UpdateBox();
+            udb::RouteId_t key(udb::Name_t("R" + std::to_string(r)));
+            document.InsertRoute(key, route);
+        }
+        document.EndTransaction();
+        std::size_t recalculated = 0;
+        app::MergeQuestions_t questions;
+        questions.ask = [](const std::string&, const std::string&) { return static_cast<int>(app::MergeQuestions_t::kYesToAll); };
+        questions.recalculate = [&recalculated](udb::Route_t&, udb::Database_t&) { ++recalculated; };
+        const auto t = std::chrono::steady_clock::now();
+        const app::MergeAnswers_t answers = app::MergeDatabase(source, document, questions);
+        document.EndTransaction();
+        const double ms = Ms(t);
+        state.SetIterationTime(ms / 1000);
+        state.counters["clashes"] = static_cast<double>(answers.waypointsReplaced);
+        state.counters["routes_recalculated"] = static_cast<double>(recalculated);
+        ReportGoal(state, ms, 1000);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DialogOverThousand)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPaste)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeWithClashes)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowTexts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->DenseRange(0, 9)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
