@@ -9,6 +9,7 @@
 #include "afx/AFX_Clipboard.h"
 #include "app/data/APP_WaypointDialog.h"
 #include "app/data/APP_WptVector.h"
+#include "app/data/APP_NonUserWaypointDialog.h"
 #include "app/data/APP_WayPtIdsConvertedDlg.h"
 #include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_MergeDatabase.h"
@@ -719,6 +720,54 @@ TEST(AppWayPtIdsConverted, ListsTheChangedNamesOnlyAndCopiesThemAsTabbedLines)
     if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
         dialog.Grab().save(QString::fromStdString(std::string(folder) + "/Tarvik_waypoints_renamed.png"));
     dialog.Destroy();
+}
+
+} // namespace
+
+// --- the dialog of a waypoint from the map data
+
+namespace {
+
+TEST(AppNonUserWaypointDialog, ShowsTheRecordWithTheAddressOnlyForTypesThatHaveOne)
+{
+    app::MapSettings().elevationUnits.Set(1);
+    app::MapSettings().depthUnits.Set(1);
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    udb::Waypoint_t w = At(47.0, 9.5, 455.0, {});
+    w.city = "Vaduz";
+    w.state = "Oberland";
+    w.facility = "Post office";
+    struct Case_t {
+        std::int32_t type;
+        const char* city;  // empty: the address part is cut off
+    };
+    const Case_t cases[] = {{udb::WaypointId_t::kNdb, "Vaduz, Oberland"}, {udb::WaypointId_t::kMapPoint, ""}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.type);
+        udb::WaypointId_t key("POST");
+        key.type = c.type;
+        key.countryCode = "LI";
+        db.InsertWaypoint(key, w);
+        db.EndTransaction();
+        const std::string before = Bytes(db);
+        app::NonUserWaypointDialog_t dialog(db, key);
+        ASSERT_TRUE(dialog.CreateModeless());
+        const auto text = [&dialog](std::int32_t id) { return dialog.Item(id)->GetText(); };
+        EXPECT_EQ("POST", text(app::NonUserWaypointDialog_t::kName));
+        EXPECT_EQ("455", text(app::NonUserWaypointDialog_t::kAltitude));
+        EXPECT_EQ("", text(app::NonUserWaypointDialog_t::kDepth));
+        EXPECT_EQ(geo::FormatPosition(w.position).text, text(app::NonUserWaypointDialog_t::kPosition));
+        EXPECT_EQ(c.city, text(app::NonUserWaypointDialog_t::kCity));
+        EXPECT_EQ(*c.city != 0, dialog.Item(app::NonUserWaypointDialog_t::kCity)->IsEnabled());
+        if (*c.city == 0)
+            EXPECT_LE(dialog.GetWidget()->height(), dialog.Item(app::NonUserWaypointDialog_t::kFacility)->GetRectInParent().top);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Item(pal::gui::kIdOk)->GetWidget()), Qt::LeftButton);
+        EXPECT_EQ(before, Bytes(db));
+        dialog.Destroy();
+        db.EraseWaypoint(key);
+        db.EndTransaction();
+    }
+    EXPECT_THROW(app::NonUserWaypointDialog_t(db, udb::WaypointId_t("NONE")), glo::Exception_t);
 }
 
 } // namespace

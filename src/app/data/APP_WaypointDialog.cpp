@@ -3,6 +3,7 @@
 
 #include "APP_WaypointDialog.h"
 
+#include "app/data/APP_NonUserWaypointDialog.h"
 #include "app/data/APP_WayPtIdsConvertedDlg.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
@@ -127,16 +128,23 @@ const std::array<WaypointDialog_t::NumberField_t, 4>& WaypointDialog_t::NumberFi
     return fields;
 }
 
-const mat::UnitEntry_t& WaypointDialog_t::UnitOf(int field) const
+const mat::UnitEntry_t& WaypointNumberUnit(WaypointNumber_t field)
 {
     const mat::UnitConverterTable_t& table = mat::UnitConverterTable_t::Instance();
     const map::Registry_t& display = MapSettings();
     switch (field) {
-    case 0: return table.GetElevationConverter(static_cast<mat::ElevationUnits_t>(display.elevationUnits.Get()));
-    case 1: return table.GetDistanceConverter(display.distanceUnitsType.Get());
-    case 2: return table.GetDepthConverter(static_cast<mat::DepthUnits_t>(display.depthUnits.Get()));
+    case WaypointNumber_t::kAltitude: return table.GetElevationConverter(static_cast<mat::ElevationUnits_t>(display.elevationUnits.Get()));
+    case WaypointNumber_t::kProximity: return table.GetDistanceConverter(display.distanceUnitsType.Get());
+    case WaypointNumber_t::kDepth: return table.GetDepthConverter(static_cast<mat::DepthUnits_t>(display.depthUnits.Get()));
     default: return table.GetTemperatureConverter(static_cast<mat::TemperatureUnits_t>(display.temperatureUnits.Get()));
     }
+}
+
+std::string FormatWaypointNumber(WaypointNumber_t field, double baseValue)
+{
+    const mat::UnitEntry_t& unit = WaypointNumberUnit(field);
+    const bool oneDecimal = field == WaypointNumber_t::kDepth || field == WaypointNumber_t::kTemperature;
+    return unit.FormatValue(unit.BaseToLarge(baseValue), false, oneDecimal ? mat::Digits_t(1) : mat::Digits_t());
 }
 
 glo::Optional_t<double> WaypointDialog_t::ValueOf(int field, const udb::Waypoint_t& w) const
@@ -211,11 +219,7 @@ void WaypointDialog_t::LoadNumber(pal::gui::DataExchange_t& dx, int field)
     }
     int state = known == copies_.size() ? 0 : known == 0 ? 1 : 2;
     std::string text;
-    if (state == 0) {
-        const mat::UnitEntry_t& unit = UnitOf(field);
-        const mat::Digits_t digits = field >= 2 ? mat::Digits_t(1) : mat::Digits_t();
-        text = values.size() == 1 ? unit.FormatValue(unit.BaseToLarge(*values.begin()), false, digits) : Text(9251);
-    }
+    if (state == 0) text = values.size() == 1 ? FormatWaypointNumber(static_cast<WaypointNumber_t>(field), *values.begin()) : Text(9251);
     loadedNumbers_[static_cast<std::size_t>(field)] = text;
     DDX_Text(dx, f.edit, text);
     if (QCheckBox* box = CheckBoxOf(*this, f.check)) {
@@ -241,7 +245,7 @@ void WaypointDialog_t::SaveNumber(pal::gui::DataExchange_t& dx, int field)
     if (text == loadedNumbers_[static_cast<std::size_t>(field)] && !edited_[static_cast<std::size_t>(f.flag)]) return;
     double value = 0;
     try {
-        value = UnitOf(field).LargeToBase(mat::ParseNumber(text, std::locale::classic()));
+        value = WaypointNumberUnit(static_cast<WaypointNumber_t>(field)).LargeToBase(mat::ParseNumber(text, std::locale::classic()));
     } catch (const glo::Exception_t& e) {
         if (!edited_[static_cast<std::size_t>(f.flag)]) return;
         ShowError(f.errorText, e.what(), f.edit);
@@ -561,6 +565,10 @@ bool RunWaypointDialog(const udb::WaypointIdSet_t& keys)
 {
     if (keys.empty() || !Document_t::Exists()) return false;
     udb::Database_t& database = Document_t::GetDatabase();
+    if (keys.size() == 1 && keys.begin()->type != udb::WaypointId_t::kUser) {
+        NonUserWaypointDialog_t dialog(database, *keys.begin());
+        return dialog.Run() == pal::gui::kIdOk;
+    }
     std::unique_ptr<WaypointDialog_t> dialog = keys.size() == 1 ? std::make_unique<WaypointDialog_t>(database, *keys.begin())
                                                                 : std::make_unique<WaypointDialog_t>(database, keys);
     const bool ok = dialog->Run() == pal::gui::kIdOk;

@@ -51,6 +51,15 @@ MapWindow_t* WaypointDialogMapWindow();
 // Adds the display-mode names to a combo box of the dialog.
 void FillDisplayModeCombo(pal::gui::Dialog_t& dialog, std::int32_t comboId);
 
+// The numbers of a waypoint as the dialogs show them, in the map display settings' units: 0 the
+// altitude (elevation unit), 1 the proximity distance (the large distance unit), 2 the depth,
+// 3 the temperature (both with one decimal).
+enum class WaypointNumber_t { kAltitude = 0, kProximity = 1, kDepth = 2, kTemperature = 3 };
+const mat::UnitEntry_t& WaypointNumberUnit(WaypointNumber_t field);
+std::string FormatWaypointNumber(WaypointNumber_t field, double baseValue);
+// The symbol pictures of the process (an empty list when they cannot be had).
+std::shared_ptr<const pal::gui::ImageList_t> WaypointSymbolImages();
+
 class WaypointDialog_t : public DatabaseDialog_t {
 public:
     enum : std::int32_t {
@@ -101,7 +110,6 @@ private:
         int flag;  // index into edited_
     };
     static const std::array<NumberField_t, 4>& NumberFields();
-    const mat::UnitEntry_t& UnitOf(int field) const;
     glo::Optional_t<double> ValueOf(int field, const udb::Waypoint_t& w) const;
     void SetValue(int field, udb::Waypoint_t& w, const glo::Optional_t<double>& value) const;
 
@@ -159,8 +167,8 @@ private:
 // legs without one); the router's cancellation passes to the caller.
 void RecalculateRouteCopy(udb::Route_t& route, udb::Database_t& database);
 
-// Opens the dialog of the selection's waypoints (user waypoints only) on the document's
-// database; true when it ended with OK.
+// Opens the dialog of the waypoints on the document's database (one waypoint from the map data:
+// its read-only dialog); true when it ended with OK.
 bool RunWaypointDialog(const udb::WaypointIdSet_t& keys);
 // The dialog over a waypoint make creates first, inside the dialog's journal (Cancel removes it);
 // its key when it ended with OK.

@@ -59,6 +59,15 @@ void MapViewSnapshot_t::Restore(MapWindow_t* window) const
     if (!window->IsAutoZoomActive()) window->SetCenter(centre);
 }
 
+std::shared_ptr<const pal::gui::ImageList_t> WaypointSymbolImages()
+{
+    udb::WaypointImagesHolder& holder = udb::GetWaypointImages();
+    if (holder.GetImages() == nullptr) holder.Reload();
+    // The holder keeps the list; a modal dialog uses it while it lasts.
+    if (const udb::WaypointImages_t* list = holder.GetImages()) return std::shared_ptr<const pal::gui::ImageList_t>(std::shared_ptr<void>(), list);
+    return std::make_shared<pal::gui::ImageList_t>(16, 16);
+}
+
 void FillDisplayModeCombo(pal::gui::Dialog_t& dialog, std::int32_t comboId)
 {
     pal::gui::Window_t* item = dialog.Item(comboId);
@@ -78,28 +87,17 @@ bool WaypointDialog_t::OnInitDialog()
     if (copies_.size() > 1)
         for (const std::int32_t id : {9253, static_cast<int>(kName), 9254, static_cast<int>(kPosition), 9255})
             if (pal::gui::Window_t* item = Item(id)) item->Enable(false);
-    udb::WaypointImagesHolder& holder = udb::GetWaypointImages();
-    if (holder.GetImages() == nullptr) holder.Reload();
-    std::shared_ptr<const pal::gui::ImageList_t> images;
-    if (const udb::WaypointImages_t* list = holder.GetImages())
-        images = std::shared_ptr<const pal::gui::ImageList_t>(std::shared_ptr<void>(), list);
-    else
-        images = std::make_shared<pal::gui::ImageList_t>(16, 16);
     std::vector<std::pair<std::string, std::vector<afx::ImageIndex_t>>> groups;
     for (const udb::SymbolGroup_t& group : udb::SymbolGroups()) {
         std::vector<afx::ImageIndex_t> entries;
         for (const auto& [image, name] : group.entries) entries.push_back({static_cast<std::int32_t>(image), name});
         groups.emplace_back(group.name, std::move(entries));
     }
-    symbol_.Setup(*this, kSymbol, images, groups);
+    symbol_.Setup(*this, kSymbol, WaypointSymbolImages(), groups);
     displayMode_.Attach(Item(kDisplayMode)->GetWidget());
     FillDisplayModeCombo(*this, kDisplayMode);
-    const mat::UnitConverterTable_t& table = mat::UnitConverterTable_t::Instance();
-    const map::Registry_t& display = MapSettings();
-    Item(kAltitudeUnit)->SetText(UnitOf(0).GetLargeName());
-    Item(kProximityUnit)->SetText(table.GetDistanceConverter(display.distanceUnitsType.Get()).GetLargeName());
-    Item(kDepthUnit)->SetText(UnitOf(2).GetLargeName());
-    Item(kTemperatureUnit)->SetText(UnitOf(3).GetLargeName());
+    for (const NumberField_t& f : NumberFields())
+        Item(f.unit)->SetText(WaypointNumberUnit(static_cast<WaypointNumber_t>(f.flag)).GetLargeName());
     InitCategoryList();
     LayoutDetails();
     if (routeStopMode_ == 0 && Selection_t::Instance().Total() < 2) CreateGoToButton();

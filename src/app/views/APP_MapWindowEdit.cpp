@@ -214,8 +214,10 @@ void MapWindow_t::OnSelectionProperties()
     const Selection_t& selection = Selection_t::Instance();
     udb::Database_t& database = Document_t::GetDatabase();
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
-    if (entry.waypointDialog && selection.WaypointCount() >= 1 && selection.GetUserWaypoints().size() == selection.WaypointCount()) {
-        entry.waypointDialog(selection.GetUserWaypoints());
+    // One waypoint of any kind (one from the map data is shown only), or several of the user's.
+    if (entry.waypointDialog && (selection.WaypointCount() == 1 ||
+                                 (selection.WaypointCount() > 1 && selection.GetUserWaypoints().size() == selection.WaypointCount()))) {
+        entry.waypointDialog(selection.GetWaypoints());
         return;
     }
     if (selection.WaypointCount() == 1) {
