@@ -112,16 +112,9 @@ TracksHeader_t::TracksHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "
 
 WaypointsHeader_t::WaypointsHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Waypoints", 10)
 {
-    AddColumns({{8981, kFormViewLeft, 50, 1},
-                {9060, kFormViewLeft, 95, 0},
-                {9161, kFormViewLeft, 92, -1},
-                {8954, kFormViewLeft, 175, -1},
-                {8983, kFormViewRight, 74, -1},
-                {8952, kFormViewRight, 68, -1},
-                {8984, kFormViewRight, 80, -1},
-                {9180, kFormViewRight, 80, -1},
-                {8985, kFormViewCentre, 73, -1},
-                {9179, kFormViewCentre, 90, -1}});
+    std::vector<ColumnDefault_t> columns;
+    for (const WaypointColumn_t& c : WaypointColumns()) columns.push_back({c.label, c.format, c.width, c.position});
+    AddColumns(columns);
 }
 
 FavoritesHeader_t::FavoritesHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Favorites", 5)

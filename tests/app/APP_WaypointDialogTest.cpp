@@ -9,6 +9,7 @@
 #include "afx/AFX_Clipboard.h"
 #include "app/data/APP_WaypointDialog.h"
 #include "app/data/APP_WptVector.h"
+#include "app/data/APP_WaypointSelectDialog.h"
 #include "app/data/APP_NonUserWaypointDialog.h"
 #include "app/data/APP_WayPtIdsConvertedDlg.h"
 #include "app/data/APP_ListCtrlWaypoints.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -723,6 +725,40 @@ TEST(AppWayPtIdsConverted, ListsTheChangedNamesOnlyAndCopiesThemAsTabbedLines)
 }
 
 } // namespace
+
+// --- picking waypoints
+
+TEST_F(AppListCtrlWaypoints, TheSelectDialogStartsOnTheFirstRowAndReturnsTheChosenKeysInKeyOrder)
+{
+    app::Selection_t::Instance().Clear();
+    app::Selection_t::Instance().AddWaypoint(udb::WaypointId_t("charlie"));
+    app::WaypointSelectDialog_t dialog(db);
+    ASSERT_TRUE(dialog.CreateModeless());
+    QTreeWidget* tree = dialog.GetList().Tree();
+    ASSERT_EQ(4, tree->topLevelItemCount());  // the user's own only
+    ASSERT_EQ(1, tree->selectedItems().size());
+    EXPECT_EQ("Alpha", tree->selectedItems().front()->text(1).toStdString());
+    // Sorted by elevation the rows stand otherwise; the chosen keys come in key order.
+    emit tree->header()->sectionClicked(4);
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        const std::string name = tree->topLevelItem(r)->text(1).toStdString();
+        tree->topLevelItem(r)->setSelected(name == "bravo" || name == "alps" || name == "Alpha");
+    }
+    emit tree->itemDoubleClicked(tree->topLevelItem(0), 1);
+    std::vector<std::string> chosen;
+    for (const udb::WaypointId_t& key : dialog.GetChosen()) chosen.push_back(key.name.GetText());
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "alps", "bravo"}), chosen);
+    dialog.Destroy();
+    app::Selection_t::Instance().Clear();
+
+    udb::Database_t empty(udb::Name_t("WPT"), 10);
+    app::WaypointSelectDialog_t none(empty);
+    ASSERT_TRUE(none.CreateModeless());
+    EXPECT_EQ(0, none.GetList().GetItemCount());
+    QTest::mouseClick(qobject_cast<QPushButton*>(none.Item(pal::gui::kIdOk)->GetWidget()), Qt::LeftButton);
+    EXPECT_TRUE(none.GetChosen().empty());
+    none.Destroy();
+}
 
 // --- the dialog of a waypoint from the map data
 

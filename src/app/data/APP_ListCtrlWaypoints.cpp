@@ -59,6 +59,31 @@ int CompareTimes(const glo::Optional_t<glo::Time_t>& a, const glo::Optional_t<gl
 
 } // namespace
 
+const std::array<WaypointColumn_t, ListCtrlWaypoints_t::kColumns>& WaypointColumns()
+{
+    constexpr std::int32_t left = pal::gui::kLvcfmtLeft, right = pal::gui::kLvcfmtRight, centre = pal::gui::kLvcfmtCenter;
+    static const std::array<WaypointColumn_t, ListCtrlWaypoints_t::kColumns> columns{{
+        {8981, left, 50, 1}, {9060, left, 95, 0}, {9161, left, 92, 2}, {8954, left, 175, 3}, {8983, right, 74, 4},
+        {8952, right, 68, 5}, {8984, right, 80, 6}, {9180, right, 80, 7}, {8985, centre, 73, 8}, {9179, centre, 90, 9},
+    }};
+    return columns;
+}
+
+void InsertWaypointColumns(pal::gui::ListView_t& list)
+{
+    for (std::size_t c = 0; c < WaypointColumns().size(); ++c) {
+        pal::gui::ListColumn_t column;
+        column.format = static_cast<std::uint32_t>(WaypointColumns()[c].format);
+        column.width = WaypointColumns()[c].width;
+        column.text = Text(WaypointColumns()[c].label);
+        column.subItem = static_cast<std::int32_t>(c);
+        list.InsertColumn(static_cast<std::int32_t>(c), column);
+    }
+    std::vector<std::int32_t> order(WaypointColumns().size());
+    for (std::size_t c = 0; c < order.size(); ++c) order[static_cast<std::size_t>(WaypointColumns()[c].position)] = static_cast<std::int32_t>(c);
+    list.SetColumnOrder(order);
+}
+
 std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const udb::WaypointId_t& key, const udb::Waypoint_t& w)
 {
     const mat::UnitConverterTable_t& table = mat::UnitConverterTable_t::Instance();

@@ -81,6 +81,16 @@ private:
     int topRow_ = 0;
 };
 
+// The columns' defaults: header string, alignment (kLvcfmt*), width, and display position (the
+// name first, then the symbol, then the others in their order).
+struct WaypointColumn_t {
+    std::uint32_t label;
+    std::int32_t format, width, position;
+};
+const std::array<WaypointColumn_t, ListCtrlWaypoints_t::kColumns>& WaypointColumns();
+// Gives a list without columns the waypoint columns at their defaults.
+void InsertWaypointColumns(pal::gui::ListView_t& list);
+
 // The texts of one waypoint's columns (column 0, the symbol, has none).
 std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const udb::WaypointId_t& key, const udb::Waypoint_t& w);
 
