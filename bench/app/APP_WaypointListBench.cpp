@@ -181,6 +181,20 @@ void Report(benchmark::State& state, double ours, double peer, double goal)
     state.SetLabel(ours < goal && ours <= peer ? "goal met" : "GOAL NOT MET");
 }
 
+// Times one step of ours and the same step of the peer, and reports both beside the goal.
+template <class Ours, class Peer>
+void Race(benchmark::State& state, double goal, Ours&& ours, Peer&& peer)
+{
+    auto t = std::chrono::steady_clock::now();
+    ours();
+    const double a = Ms(t);
+    t = std::chrono::steady_clock::now();
+    peer();
+    const double b = Ms(t);
+    state.SetIterationTime(a / 1000);
+    Report(state, a, b, goal);
+}
+
 void BM_Fill(benchmark::State& state)
 {
     StartGui();
@@ -188,14 +202,7 @@ void BM_Fill(benchmark::State& state)
     for (auto _ : state) {
         OurList_t ours;
         PeerList_t peer;
-        auto t = std::chrono::steady_clock::now();
-        ours.Fill();
-        const double a = Ms(t);
-        t = std::chrono::steady_clock::now();
-        peer.Fill();
-        const double b = Ms(t);
-        state.SetIterationTime(a / 1000);
-        Report(state, a, b, 100);
+        Race(state, 100, [&] { ours.Fill(); }, [&] { peer.Fill(); });
     }
 }
 
@@ -219,17 +226,12 @@ void BM_Sort(benchmark::State& state)
     PeerList_t peer;
     ours.Fill();
     peer.Fill();
-    for (auto _ : state) {
-        auto t = std::chrono::steady_clock::now();
-        ours.Sort(column);
-        const double a = Ms(t);
-        t = std::chrono::steady_clock::now();
-        peer.proxy.sort(column, peer.proxy.sortOrder() == Qt::AscendingOrder && peer.proxy.sortColumn() == column ? Qt::DescendingOrder : Qt::AscendingOrder);
-        QApplication::processEvents();
-        const double b = Ms(t);
-        state.SetIterationTime(a / 1000);
-        Report(state, a, b, 30);
-    }
+    for (auto _ : state)
+        Race(state, 30, [&] { ours.Sort(column); }, [&] {
+            const bool again = peer.proxy.sortColumn() == column && peer.proxy.sortOrder() == Qt::AscendingOrder;
+            peer.proxy.sort(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+            QApplication::processEvents();
+        });
 }
 
 void BM_Refill(benchmark::State& state)
@@ -241,14 +243,7 @@ void BM_Refill(benchmark::State& state)
     peer.Fill();
     for (auto _ : state) {
         ChangeSome();
-        auto t = std::chrono::steady_clock::now();
-        ours.Fill();
-        const double a = Ms(t);
-        t = std::chrono::steady_clock::now();
-        peer.Fill();
-        const double b = Ms(t);
-        state.SetIterationTime(a / 1000);
-        Report(state, a, b, 100);
+        Race(state, 100, [&] { ours.Fill(); }, [&] { peer.Fill(); });
     }
 }
 
@@ -262,14 +257,7 @@ void BM_Jump(benchmark::State& state)
     int letter = 0;
     for (auto _ : state) {
         const QString typed(QChar('A' + letter++ % 26));
-        auto t = std::chrono::steady_clock::now();
-        ours.rows.SelectOnly(ours.rows.FindByLetter(typed));
-        const double a = Ms(t);
-        t = std::chrono::steady_clock::now();
-        peer.view.keyboardSearch(typed);
-        const double b = Ms(t);
-        state.SetIterationTime(a / 1000);
-        Report(state, a, b, 1);
+        Race(state, 1, [&] { ours.rows.SelectOnly(ours.rows.FindByLetter(typed)); }, [&] { peer.view.keyboardSearch(typed); });
     }
 }
 
