@@ -55,8 +55,10 @@ void MapViewSnapshot_t::Restore(MapWindow_t* window) const
     window->GetScale().SetZoomIndex(zoomIndex);
     window->InvalidateMaps();
     window->Invalidate(false);
+    // Centring switches following off: the flags come back last, so that the map follows the
+    // vessel again from its next position when it did before.
+    window->SetCenter(centre);
     window->SetFollowFlags(MapWindow_t::FollowFlags_t{follow, autoZoom});
-    if (!window->IsAutoZoomActive()) window->SetCenter(centre);
 }
 
 std::shared_ptr<const pal::gui::ImageList_t> WaypointSymbolImages()
