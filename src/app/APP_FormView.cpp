@@ -243,11 +243,14 @@ bool UserDataPage_t::OnInitDialog()
         observed_ = &Document_t::GetDatabase();
         observed_->AddObserver(this);
     }
-    return ListPage_t::OnInitDialog();
+    const bool result = ListPage_t::OnInitDialog();
+    WatchContextMenu();
+    return result;
 }
 
 void UserDataPage_t::OnDestroy()
 {
+    menuWatcher_.reset();
     StopObserving();
     ListPage_t::OnDestroy();
 }

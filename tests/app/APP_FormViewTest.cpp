@@ -14,6 +14,8 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
+#include "pal/gui/PAL_Menu.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Settings.h"
 #include "pal/gui/PAL_Application.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -411,6 +414,40 @@ TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog
     emit waypoints->itemDoubleClicked(waypoints->topLevelItem(2), 1);
     app::WaypointDialog_t::Runner() = saved;
     EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
+    app::Selection_t::Instance().Clear();
+}
+
+TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWindow)
+{
+    app::Selection_t::Instance().Clear();
+    Show(0);
+    QTreeWidget* waypoints = ListOf(0);
+    ASSERT_TRUE(waypoints);
+    waypoints->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(1, waypoints->selectedItems().size());
+    ASSERT_EQ(1u, app::Selection_t::Instance().WaypointCount());
+    std::vector<std::vector<pal::MenuItem_t>> menus;
+    std::vector<std::uint32_t> answers{9200, 9229, 0};
+    const auto previous = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menus.push_back(items);
+        return answers[menus.size() - 1];
+    });
+    std::vector<std::uint32_t> sent;
+    app::NavigationEntry_t::Instance().sendToMainWindow = [&sent](std::uint32_t command) { sent.push_back(command); };
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), waypoints->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(waypoints->viewport(), &click);
+    }
+    pal::gui::SetPopupMenuHandler(previous);
+    app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
+    ASSERT_EQ(3u, menus.size());
+    // The page's own item for one waypoint (no map window here: only a new route), then the
+    // common ones; the menu's delete and properties reach the main window as its commands.
+    std::vector<std::uint32_t> ids;
+    for (const pal::MenuItem_t& item : menus[0]) ids.push_back(item.id);
+    EXPECT_EQ((std::vector<std::uint32_t>{9259, 0, 57635, 57634, 57637, 9229, 0, 9230, 9200}), ids);
+    EXPECT_EQ(app::Text(9257), menus[0].back().text);
+    EXPECT_EQ((std::vector<std::uint32_t>{9200, 9190}), sent);
 }
 
 TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)
