@@ -412,6 +412,11 @@ TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog
     waypoints->topLevelItem(0)->setSelected(true);
     waypoints->topLevelItem(2)->setSelected(true);
     emit waypoints->itemDoubleClicked(waypoints->topLevelItem(2), 1);
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
+    // Enter on the list opens it too.
+    edited.clear();
+    waypoints->setFocus();
+    QTest::keyClick(waypoints, Qt::Key_Return);
     app::WaypointDialog_t::Runner() = saved;
     EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
     app::Selection_t::Instance().Clear();
