@@ -492,6 +492,7 @@ void WaypointsPage_t::AddRows()
     const udb::WaypointImages_t* images = UseCurrentImages();
     if (!Document_t::Exists()) return;
     rows_.Build(Document_t::GetDatabase(), images);
+    rowsStale_ = false;
     keys_.resize(rows_.Rows().size());
     for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) keys_[r.index] = r.key;
     list_.AppendItems(rows_.ListRows());
@@ -506,9 +507,10 @@ void WaypointsPage_t::RowsAdded()
 bool WaypointsPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
     if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
-        // The rows only change their order.
+        // The rows only change their order (unless the database lost some of them meanwhile).
         rows_.SortBy(static_cast<int>(detail));
-        ChangeRows([this] { rows_.Reorder(list_); });
+        if (rowsStale_) FillList();
+        else ChangeRows([this] { rows_.Reorder(list_); });
         return true;
     }
     return UserDataPage_t::OnNotify(sourceId, code, detail);
