@@ -352,7 +352,11 @@ void BM_MergeWithClashes(benchmark::State& state)
         std::size_t recalculated = 0;
         app::MergeQuestions_t questions;
         questions.ask = [](const std::string&, const std::string&) { return static_cast<int>(app::MergeQuestions_t::kYesToAll); };
-        questions.recalculate = [&recalculated](udb::Route_t&, udb::Database_t&) { ++recalculated; };
+        // The route calculation itself (no map product here: straight legs).
+        questions.recalculate = [&recalculated](udb::Route_t& route, udb::Database_t& db) {
+            app::RecalculateRouteCopy(route, db);
+            ++recalculated;
+        };
         const auto t = std::chrono::steady_clock::now();
         const app::MergeAnswers_t answers = app::MergeDatabase(source, document, questions);
         document.EndTransaction();
