@@ -38,6 +38,7 @@
 #include "win/WIN_RegKey.h"
 #include "win/WIN_Resource.h"
 #include "xfr/XFR_CommSettings.h"
+#include "app/data/APP_WaypointDialog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -383,6 +384,7 @@ bool Application_t::Start()
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
+    ConnectWaypointDialogs(&map);
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

@@ -2,6 +2,8 @@
 
 #include "APP_FormView.h"
 
+#include "app/data/APP_WaypointDialog.h"
+
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
@@ -54,13 +56,6 @@ std::string FormViewTime(glo::Time_t time)
 {
     const UserTimeStr_t text(time);
     return text.FormatDate() + " " + text.FormatDateTime();
-}
-
-std::string FormViewDisplayMode(udb::DisplayMode_t mode)
-{
-    const auto& names = udb::DisplayModeNames();
-    const auto found = names.FindFirst(mode);
-    return found != names.end() ? found->second : std::string();
 }
 
 std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
@@ -117,16 +112,9 @@ TracksHeader_t::TracksHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "
 
 WaypointsHeader_t::WaypointsHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Waypoints", 10)
 {
-    AddColumns({{8981, kFormViewLeft, 50, 1},
-                {9060, kFormViewLeft, 95, 0},
-                {9161, kFormViewLeft, 92, -1},
-                {8954, kFormViewLeft, 175, -1},
-                {8983, kFormViewRight, 74, -1},
-                {8952, kFormViewRight, 68, -1},
-                {8984, kFormViewRight, 80, -1},
-                {9180, kFormViewRight, 80, -1},
-                {8985, kFormViewCentre, 73, -1},
-                {9179, kFormViewCentre, 90, -1}});
+    std::vector<ColumnDefault_t> columns;
+    for (const WaypointColumn_t& c : WaypointColumns()) columns.push_back({c.label, c.format, c.width, c.position});
+    AddColumns(columns);
 }
 
 FavoritesHeader_t::FavoritesHeader_t(const win::RegKey_t& tabs) : FormHeader_t(tabs, "Favorites", 5)
@@ -211,12 +199,19 @@ void ListPage_t::ApplyColors()
 
 void ListPage_t::FillList()
 {
-    if (!list_.HasWindow()) return;
-    // Emptying and filling the list changes its selected rows: not the user's doing.
-    filling_ = true;
-    try {
+    ChangeRows([this] {
         list_.DeleteAllItems();
         AddRows();
+    });
+}
+
+void ListPage_t::ChangeRows(const std::function<void()>& change)
+{
+    if (!list_.HasWindow()) return;
+    // Emptying, filling or reordering the list changes its selected rows: not the user's doing.
+    filling_ = true;
+    try {
+        change();
         RowsAdded();
     } catch (...) {
         filling_ = false;
@@ -248,11 +243,14 @@ bool UserDataPage_t::OnInitDialog()
         observed_ = &Document_t::GetDatabase();
         observed_->AddObserver(this);
     }
-    return ListPage_t::OnInitDialog();
+    const bool result = ListPage_t::OnInitDialog();
+    WatchContextMenu();
+    return result;
 }
 
 void UserDataPage_t::OnDestroy()
 {
+    menuWatcher_.reset();
     StopObserving();
     ListPage_t::OnDestroy();
 }
@@ -305,7 +303,18 @@ void UserDataPage_t::TakeRowSelection()
 bool UserDataPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
     if (sourceId == listId_ && code == pal::gui::kLvnItemChanged && !showing_ && !IsFilling()) TakeRowSelection();
+    if (sourceId == listId_ && code == pal::gui::kNmDblClk && list_.GetSelectedCount() > 0) {
+        OnProperties();
+        return true;
+    }
     return ListPage_t::OnNotify(sourceId, code, detail);
+}
+
+bool UserDataPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    if (key.key != pal::gui::kVkReturn || key.control || key.alt || !list_.HasWindow() || !list_.HasFocus()) return ListPage_t::PreTranslateKey(key);
+    if (list_.GetSelectedCount() > 0) OnProperties();
+    return true;
 }
 
 bool UserDataPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
@@ -366,6 +375,7 @@ bool WaypointsPage_t::OnInitDialog()
         }
     }
     const bool result = UserDataPage_t::OnInitDialog();
+    if (list_.HasWindow()) rows_.Attach(list_);
     afx::InitControlMember(*this, kCategory, category_);
     AddAnchor(kCategoryLabel, afx::kAnchorFar, afx::kAnchorNear);
     AddAnchor(kCategory, afx::kAnchorFar, afx::kAnchorNear);
@@ -433,6 +443,7 @@ void WaypointsPage_t::OnDestroy()
 {
     if (listening_) udb::GetWaypointImages().GetListeners().RemoveListener(this);
     listening_ = false;
+    rows_.Detach();
     UserDataPage_t::OnDestroy();
 }
 
@@ -464,25 +475,45 @@ void WaypointsPage_t::SelectItem(std::size_t item, bool selected)
     else Selection_t::Instance().EraseWaypoint(keys_[item]);
 }
 
+void WaypointsPage_t::OnProperties()
+{
+    udb::WaypointIdSet_t keys;
+    for (std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected); row >= 0; row = list_.GetNextItem(row, pal::gui::kLvniSelected)) {
+        const auto item = static_cast<std::size_t>(list_.GetItemData(row));
+        if (item < keys_.size()) keys.insert(keys_[item]);
+    }
+    if (!keys.empty()) RunWaypointDialog(keys);
+}
+
 void WaypointsPage_t::AddRows()
 {
     keys_.clear();
     categorySeen_ = CurrentWaypointCategory();
     const udb::WaypointImages_t* images = UseCurrentImages();
     if (!Document_t::Exists()) return;
-    for (const auto& [key, w] : Document_t::GetDatabase().GetWaypoints()) {
-        if (key.type != udb::WaypointId_t::kUser || !InCurrentWaypointCategory(key, w)) continue;
-        const glo::Optional_t<double>& elevation = w.position.GetElevation();
-        const std::int32_t row = AddRow({"", key.name.GetText(), w.comment, PositionText(w.position),
-                elevation.IsSet() ? FormViewNumber(elevation.Get(), 0) + " m" : "",
-                w.depth.IsSet() ? FormViewNumber(w.depth.Get(), 1) + " m" : "",
-                w.proximity.IsSet() ? FormViewKilometres(w.proximity.Get()) : "",
-                w.temperature.IsSet() ? FormViewNumber(w.temperature.Get(), 1) + " \u00b0C" : "", FormViewDisplayMode(w.displayMode),
-                w.time.IsSet() ? FormViewTime(w.time.Get()) : ""},
-                                        images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1);
-        list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
-        keys_.push_back(key);
+    rows_.Build(Document_t::GetDatabase(), images);
+    rowsStale_ = false;
+    keys_.resize(rows_.Rows().size());
+    for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) keys_[r.index] = r.key;
+    list_.AppendItems(rows_.ListRows());
+}
+
+void WaypointsPage_t::RowsAdded()
+{
+    UserDataPage_t::RowsAdded();
+    rows_.RestoreScroll();
+}
+
+bool WaypointsPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
+        // The rows only change their order (unless the database lost some of them meanwhile).
+        rows_.SortBy(static_cast<int>(detail));
+        if (rowsStale_) FillList();
+        else ChangeRows([this] { rows_.Reorder(list_); });
+        return true;
     }
+    return UserDataPage_t::OnNotify(sourceId, code, detail);
 }
 
 RoutesPage_t::RoutesPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().routes, udb::kRoutesChanged) {}

@@ -6,8 +6,10 @@
 
 #include "afx/AFX_ListCtrl.h"
 #include "afx/AFX_PropertySheet.h"
+#include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Registry.h"
+#include "pal/PAL_ResourceTemplates.h"
 #include "pal/gui/PAL_Controls.h"
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Observer.h"
@@ -135,6 +137,8 @@ protected:
     virtual void RowsAdded() {}
     // The new row's index; image -1: none.
     std::int32_t AddRow(const std::vector<std::string>& texts, std::int32_t image = -1);
+    // Changes the rows (change empties, fills or reorders them) as a fill, then RowsAdded.
+    void ChangeRows(const std::function<void()>& change);
     void ApplyColors();
     bool IsFilling() const noexcept { return filling_; }
 
@@ -172,6 +176,15 @@ protected:
     void OnDestroy() override;
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
     void RowsAdded() override { ShowSelection(); }
+    // A double click or Enter on the list: the properties of the selected items.
+    virtual void OnProperties() {}
+    // The context menu at a screen point: the page's own items (AddMenuItems) first, then cut,
+    // copy, paste, delete, zoom to and properties of the selection. A chosen command the page
+    // does not take (OnMenuCommand) goes to the main window.
+    void ShowContextMenu(pal::gui::Point_t screenPoint);
+    virtual void AddMenuItems(std::vector<pal::MenuItem_t>& /*items*/) {}
+    virtual bool OnMenuCommand(std::uint32_t /*command*/) { return false; }
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
     // The item of a row (its row data) in the program's selection.
     virtual bool IsItemSelected(std::size_t item) const = 0;
     virtual void SelectItem(std::size_t item, bool selected) = 0;
@@ -179,8 +192,10 @@ protected:
 private:
     void TakeRowSelection();
     void StopObserving();
+    void WatchContextMenu();
 
     std::uint32_t changeFlag_;
+    std::unique_ptr<QObject> menuWatcher_;  // the right click on the list
     udb::Database_t* observed_ = nullptr;
     bool showing_ = false;
 };
@@ -207,6 +222,19 @@ protected:
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    // The waypoint dialog of the selected rows.
+    void OnProperties() override;
+    // For one selected waypoint: go to it (when the product routes), find near it (when the base
+    // map is open), and in every case a new route from the selection.
+    void AddMenuItems(std::vector<pal::MenuItem_t>& items) override;
+    bool OnMenuCommand(std::uint32_t command) override;
+    void RowsAdded() override;
+    // A click on a column header sorts by it (again: the other way round).
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
+    // The rows refer to the database's records: once one went, a sort reads the database again.
+    void WaypointErased(const udb::WaypointId_t&) override { rowsStale_ = true; }
+    void WaypointsCleared() override { rowsStale_ = true; }
+    void WaypointKeyChanged(const udb::WaypointId_t&, const udb::WaypointId_t&) override { rowsStale_ = true; }
 
 private:
     const udb::WaypointImages_t* UseCurrentImages();
@@ -214,6 +242,8 @@ private:
     void OnCategoryChosen();
     void ShowCategory(int category);
     std::vector<udb::WaypointId_t> keys_;
+    ListCtrlWaypoints_t rows_{true};
+    bool rowsStale_ = false;
     pal::gui::ComboBox_t category_;
     int categorySeen_;
     bool listening_ = false;

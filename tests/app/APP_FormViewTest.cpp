@@ -6,6 +6,7 @@
 #include "APP_ShellTestSupport.h"
 
 #include "APP_FormView.h"
+#include "app/data/APP_WaypointDialog.h"
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -13,6 +14,8 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
+#include "pal/gui/PAL_Menu.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Settings.h"
 #include "pal/gui/PAL_Application.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -211,7 +215,7 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     document->GetDatabase().EndTransaction();
     form.OnUpdate();
     ASSERT_EQ(3, waypoints->topLevelItemCount());
-    EXPECT_EQ("2105 m", waypoints->topLevelItem(2)->text(4).toStdString());
+    EXPECT_EQ("2105.4 m", waypoints->topLevelItem(2)->text(4).toStdString());  // the unit's own precision
     EXPECT_EQ("3.3 m", waypoints->topLevelItem(2)->text(5).toStdString());
 
     // A change while another page is shown is there when the list is shown again.
@@ -375,6 +379,80 @@ TEST_F(AppFormView, TheFirstTabStopOfTheViewTakesTheFocus)
     ASSERT_TRUE(next);
     EXPECT_NE(first, next);
     first->setEnabled(true);
+}
+
+TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Waypoint_t low = apptest::WaypointAtDegrees(47.0, 9.0);
+    low.position.SetElevation(400.0);
+    db.InsertWaypoint(udb::WaypointId_t("LOW"), low);
+    db.EndTransaction();
+    Show(0);
+    QTreeWidget* waypoints = ListOf(0);
+    ASSERT_TRUE(waypoints);
+    const auto names = [waypoints] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < waypoints->topLevelItemCount(); ++i) shown.push_back(waypoints->topLevelItem(i)->text(1).toStdString());
+        return shown;
+    };
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT", "LOW"}), names());
+    // Latitude order, then the other way round.
+    emit waypoints->header()->sectionClicked(3);
+    EXPECT_EQ((std::vector<std::string>{"HUT", "LOW", "HOME"}), names());
+    emit waypoints->header()->sectionClicked(3);
+    EXPECT_EQ((std::vector<std::string>{"HOME", "LOW", "HUT"}), names());
+
+    std::vector<std::string> edited;
+    const auto saved = app::WaypointDialog_t::Runner();
+    app::WaypointDialog_t::Runner() = [&edited](app::WaypointDialog_t& dialog) {
+        for (const auto& [key, copy] : dialog.GetWorkingCopies()) edited.push_back(key.name.GetText());
+        return static_cast<std::int32_t>(pal::gui::kIdCancel);
+    };
+    waypoints->topLevelItem(0)->setSelected(true);
+    waypoints->topLevelItem(2)->setSelected(true);
+    emit waypoints->itemDoubleClicked(waypoints->topLevelItem(2), 1);
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
+    // Enter on the list opens it too.
+    edited.clear();
+    waypoints->setFocus();
+    QTest::keyClick(waypoints, Qt::Key_Return);
+    app::WaypointDialog_t::Runner() = saved;
+    EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
+    app::Selection_t::Instance().Clear();
+}
+
+TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWindow)
+{
+    app::Selection_t::Instance().Clear();
+    Show(0);
+    QTreeWidget* waypoints = ListOf(0);
+    ASSERT_TRUE(waypoints);
+    waypoints->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(1, waypoints->selectedItems().size());
+    ASSERT_EQ(1u, app::Selection_t::Instance().WaypointCount());
+    std::vector<std::vector<pal::MenuItem_t>> menus;
+    std::vector<std::uint32_t> answers{9200, 9229, 0};
+    const auto previous = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menus.push_back(items);
+        return answers[menus.size() - 1];
+    });
+    std::vector<std::uint32_t> sent;
+    app::NavigationEntry_t::Instance().sendToMainWindow = [&sent](std::uint32_t command) { sent.push_back(command); };
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), waypoints->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(waypoints->viewport(), &click);
+    }
+    pal::gui::SetPopupMenuHandler(previous);
+    app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
+    ASSERT_EQ(3u, menus.size());
+    // The page's own item for one waypoint (no map window here: only a new route), then the
+    // common ones; the menu's delete and properties reach the main window as its commands.
+    std::vector<std::uint32_t> ids;
+    for (const pal::MenuItem_t& item : menus[0]) ids.push_back(item.id);
+    EXPECT_EQ((std::vector<std::uint32_t>{9259, 0, 57635, 57634, 57637, 9229, 0, 9230, 9200}), ids);
+    EXPECT_EQ(app::Text(9257), menus[0].back().text);
+    EXPECT_EQ((std::vector<std::uint32_t>{9200, 9190}), sent);
 }
 
 TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)

@@ -380,7 +380,9 @@ bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary)
         user_->EraseAllMaps();
         modified_ = true;
         user_->EndTransaction();
-        if (!renamed.empty()) {
+        if (!renamed.empty() && reportConversions) {
+            reportConversions(renamed);
+        } else if (!renamed.empty()) {
             std::string list;
             for (const auto& [from, to] : renamed) list += "\n" + from.name.GetText() + " \u2192 " + to.name.GetText();
             Tell(DocumentMessage_t::kInformation, DocumentText(8989, {path}) + list);

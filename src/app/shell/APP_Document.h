@@ -148,6 +148,8 @@ public:
 
     // What the user is to be told; shown by the main frame (collected when none is set).
     std::function<void(const DocumentMessage_t&)> notify;
+    // Shows the waypoints a merge stored under new names (unset: they are told as a message).
+    std::function<void(const udb::WaypointIdConversions_t&)> reportConversions;
     // The views' update (hint 0: user data changed, 1: the list of maps may have changed too).
     std::function<void(int hint)> updateViews;
     // Whether the active route is saved (the "Navigating" setting).

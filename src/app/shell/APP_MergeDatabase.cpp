@@ -3,6 +3,7 @@
 #include "APP_MergeDatabase.h"
 
 #include "app/shell/APP_Text.h"
+#include "glo/GLO_Exception.h"
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Track.h"
 
@@ -83,6 +84,93 @@ udb::WaypointIdConversions_t MergeDatabase(const udb::Database_t& source, udb::D
     database.InsertMaps(source);
     if (summary) *summary = counts;
     return renamed;
+}
+
+namespace {
+
+// One merge's answers: the two "to all" flags hold for every kind.
+class MergeAsker_t {
+public:
+    MergeAsker_t(const MergeQuestions_t& questions, MergeAnswers_t& answers) : questions_(questions), answers_(answers) {}
+    bool Stopped() const noexcept { return noToAll_; }
+    // True: replace the item of that name (question string, its caption the next one).
+    bool Replace(const std::string& name, std::uint32_t question)
+    {
+        if (noToAll_) return false;
+        if (yesToAll_) return true;
+        ++answers_.asked;
+        const int answer = questions_.ask ? questions_.ask(Text(question, {name}), Text(question + 1)) : 0;
+        if (answer == MergeQuestions_t::kYesToAll) yesToAll_ = true;
+        if (answer == MergeQuestions_t::kNoToAll) noToAll_ = true;
+        return answer == MergeQuestions_t::kYes || answer == MergeQuestions_t::kYesToAll;
+    }
+
+private:
+    const MergeQuestions_t& questions_;
+    MergeAnswers_t& answers_;
+    bool yesToAll_ = false, noToAll_ = false;
+};
+
+} // namespace
+
+MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions)
+{
+    MergeAnswers_t answers;
+    MergeAsker_t asker(questions, answers);
+    udb::WaypointRemap_t remap;
+    const udb::WaypointIdSet_t waypointClashes = database.MergeWaypoints(source, remap);
+    for (const udb::WaypointId_t& key : waypointClashes) {
+        if (asker.Stopped()) break;
+        if (!asker.Replace(key.name.GetText(), 62901)) continue;
+        const auto incoming = source.GetWaypoints().find(key);
+        glo::Assert(incoming != source.GetWaypoints().end(), "MergeDatabase", 84);
+        database.ChangeWaypointKeyIfDifferent(key, incoming->first);
+        database.UpdateWaypoint(incoming->first, incoming->second);
+        ++answers.waypointsReplaced;
+    }
+    const udb::RouteIdSet_t routeClashes = database.MergeRoutes(source, remap);
+    for (const udb::RouteId_t& key : routeClashes) {
+        if (asker.Stopped()) break;
+        if (!asker.Replace(key.name.GetText(), 62903)) continue;
+        const auto incoming = source.GetRoutes().find(key);
+        glo::Assert(incoming != source.GetRoutes().end(), "MergeDatabase", 157);
+        udb::Route_t copy = incoming->second;
+        database.MergeRouteWaypoints(source, copy, remap, key.IsAutomatic());
+        const auto existing = database.GetRoutes().find(key);
+        if (existing != database.GetRoutes().end() && (existing->first.name.GetText() != incoming->first.name.GetText() || existing->first.autoNamed != incoming->first.autoNamed))
+            database.ChangeRouteKey(udb::RouteId_t(existing->first), incoming->first);
+        udb::RouteId_t newKey = incoming->first;
+        database.UpdateRoute(newKey, copy);
+        ++answers.routesReplaced;
+    }
+    // The routes through a clashing waypoint follow it, whichever record it kept.
+    for (const udb::WaypointId_t& key : waypointClashes) {
+        const udb::RouteIdSet_t using_ = database.RoutesUsingWaypoint(key);
+        answers.recalculated.insert(using_.begin(), using_.end());
+    }
+    for (const udb::RouteId_t& key : answers.recalculated) {
+        const auto found = database.GetRoutes().find(key);
+        // A route that begins with a calculated point (damaged data) keeps its legs.
+        if (found == database.GetRoutes().end() || found->second.points.empty() || found->second.points.front().id.IsRouteNode()) continue;
+        udb::Route_t copy = found->second;
+        if (questions.recalculate) questions.recalculate(copy, database);
+        udb::RouteId_t routeKey = found->first;
+        database.UpdateRoute(routeKey, copy);
+    }
+    const udb::TrackIdSet_t trackClashes = database.MergeTracks(source);
+    for (const udb::TrackId_t& key : trackClashes) {
+        if (asker.Stopped()) break;
+        if (!asker.Replace(key.Text(), 62905)) continue;
+        const auto incoming = source.GetTracks().find(key);
+        glo::Assert(incoming != source.GetTracks().end(), "MergeDatabase", 277);
+        const auto existing = database.GetTracks().find(key);
+        if (existing != database.GetTracks().end() && existing->first.Text() != incoming->first.Text())
+            database.ChangeTrackKey(udb::TrackId_t(existing->first), incoming->first);
+        database.UpdateTrack(incoming->first, incoming->second);
+        ++answers.tracksReplaced;
+    }
+    database.InsertMaps(source);
+    return answers;
 }
 
 std::string DescribeImport(const std::string& fileName, const MergeSummary_t& summary)

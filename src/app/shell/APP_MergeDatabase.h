@@ -5,6 +5,7 @@
 
 #include "udb/UDB_Database.h"
 
+#include <functional>
 #include <string>
 
 namespace app {
@@ -24,6 +25,25 @@ struct MergeSummary_t {
 };
 udb::WaypointIdConversions_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database,
                                            MergeSummary_t* summary = nullptr);
+
+// The merge that asks: what is new is taken over silently; a user waypoint, route or track that
+// both hold with other contents is offered to the user item by item (in key order, waypoints,
+// then routes, then tracks), whose answers "yes to all" and "no to all" hold for every kind that
+// follows. Every route of the database that uses a clashing waypoint (replaced or kept) is
+// recalculated. The caller ends the transaction, so the whole merge is one undo step; exceptions
+// of the database and of the route calculation pass to it.
+struct MergeQuestions_t {
+    enum : int { kYes = 6, kYesToAll = 4115, kNoToAll = 4116 };
+    // Shows the question and returns the answer (any other than the three above keeps the item).
+    std::function<int(const std::string& text, const std::string& caption)> ask;
+    // Recalculates a route (a copy) in place along the database's waypoints.
+    std::function<void(udb::Route_t& route, udb::Database_t& database)> recalculate;
+};
+struct MergeAnswers_t {
+    std::size_t asked = 0, waypointsReplaced = 0, routesReplaced = 0, tracksReplaced = 0;
+    udb::RouteIdSet_t recalculated;
+};
+MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions);
 
 // What an import of the file (its name) brought, as the user is told: the counts added and,
 // when some were there already, those; a file that added nothing says it was imported before.

@@ -20,7 +20,8 @@ BadFavoriteName_t::BadFavoriteName_t(const char* sourceFile, unsigned line, cons
 
 bool IsValidFavoriteName(const std::string& name)
 {
-    if (name.empty()) return false;
+    // A key name holds at most 255 bytes.
+    if (name.empty() || name.size() > 255) return false;
     for (const char c : name)
         if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
@@ -65,6 +66,18 @@ FavoriteStore_t::AddResult_t FavoriteStore_t::Add(const Favorite_t& favorite, co
     if (!IsValidFavoriteName(favorite.name)) throw BadFavoriteName_t(__FILE__, __LINE__, favorite.name);
     if (Has(favorite.name) && !(askReplace && askReplace())) return AddResult_t::kKept;
     Store(favorite);
+    return AddResult_t::kStored;
+}
+
+FavoriteStore_t::AddResult_t FavoriteStore_t::Replace(const std::string& oldName, const Favorite_t& favorite,
+                                                      const std::function<bool()>& askReplace) const
+{
+    if (!IsValidFavoriteName(favorite.name)) throw BadFavoriteName_t(__FILE__, __LINE__, favorite.name);
+    const bool renamed = favorite.name != oldName;
+    // Another favourite is never overwritten unasked.
+    if (renamed && Has(favorite.name) && !(askReplace && askReplace())) return AddResult_t::kKept;
+    Store(favorite);
+    if (renamed && Has(oldName)) key_.DeleteSubKeyTree(oldName);
     return AddResult_t::kStored;
 }
 

@@ -21,7 +21,8 @@ struct Favorite_t {
     std::string searchText;      // the text searched for (empty: every name)
 };
 
-// A favourite name that cannot be a key name: empty, or holding "\" or a control character.
+// A favourite name that cannot be a key name: empty, longer than 255 bytes, or holding "\" or a
+// control character.
 class BadFavoriteName_t : public glo::Exception_t {
 public:
     BadFavoriteName_t(const char* sourceFile, unsigned line, const std::string& name);
@@ -44,6 +45,9 @@ public:
     // Stores a new favourite; when one of that name exists, askReplace decides (false keeps the
     // stored one unchanged).
     AddResult_t Add(const Favorite_t& favorite, const std::function<bool()>& askReplace) const;
+    // Stores an edited favourite that was stored as oldName; when its new name is another
+    // favourite's, askReplace decides first (false keeps both unchanged).
+    AddResult_t Replace(const std::string& oldName, const Favorite_t& favorite, const std::function<bool()>& askReplace) const;
 
 private:
     win::RegKey_t key_;

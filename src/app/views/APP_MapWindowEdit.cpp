@@ -161,7 +161,9 @@ void MapWindow_t::OnEditPaste()
         return;
     }
     if (!result.pasted) return;
-    if (!result.renamed.empty()) {
+    if (!result.renamed.empty() && Document_t::Get().reportConversions) {
+        Document_t::Get().reportConversions(result.renamed);
+    } else if (!result.renamed.empty()) {
         std::string text;
         for (const auto& [from, to] : result.renamed) text += "\n" + from.name.GetText() + " \u2192 " + to.name.GetText();
         MapPrompts_t::Instance().message(Text(62803) + text, pal::gui::kMbOk | pal::gui::kMbIconInformation);
@@ -211,6 +213,13 @@ void MapWindow_t::OnSelectionProperties()
 {
     const Selection_t& selection = Selection_t::Instance();
     udb::Database_t& database = Document_t::GetDatabase();
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    // One waypoint of any kind (one from the map data is shown only), or several of the user's.
+    if (entry.waypointDialog && (selection.WaypointCount() == 1 ||
+                                 (selection.WaypointCount() > 1 && selection.GetUserWaypoints().size() == selection.WaypointCount()))) {
+        entry.waypointDialog(selection.GetWaypoints());
+        return;
+    }
     if (selection.WaypointCount() == 1) {
         const udb::WaypointId_t key = *selection.GetWaypoints().begin();
         const auto found = database.GetWaypoints().find(key);
@@ -223,7 +232,6 @@ void MapWindow_t::OnSelectionProperties()
         return;
     }
     if (selection.WaypointCount() >= 2 && selection.GetUserWaypoints().size() == selection.WaypointCount()) return;
-    NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (selection.RouteCount() == 1) {
         if (entry.routeDialog) entry.routeDialog(*selection.GetRoutes().begin());
         return;

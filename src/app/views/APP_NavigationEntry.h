@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace iol {
@@ -20,6 +21,9 @@ class Packet_t;
 }
 namespace mpl {
 class Map_t;
+}
+namespace udb {
+class Database_t;
 }
 namespace app {
 
@@ -44,6 +48,11 @@ public:
     // map position of the right click when there is one).
     std::function<void(const udb::RouteId_t&)> routeDialog;
     std::function<void(const udb::TrackId_t&, const glo::Optional_t<geo::Position_t>&)> trackDialog;
+    // The properties dialog of one or several user waypoints; true when it ended with OK.
+    std::function<bool(const udb::WaypointIdSet_t&)> waypointDialog;
+    // The same dialog over a waypoint that make creates first (Cancel removes it); its key when
+    // it ended with OK.
+    std::function<std::optional<udb::WaypointId_t>(udb::Database_t&, const std::function<udb::WaypointId_t()>& make)> newWaypointDialog;
     // The find dialogs: by name (on a page, or 0 for its first), near a position, the recent
     // results; each true when it ended with OK, the chosen result then guided to by the caller.
     std::function<bool(std::uint32_t page)> findByName;

@@ -4,6 +4,7 @@
 
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_NavigationEntry.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -108,6 +109,7 @@ std::function<bool(NewWaypointDialog_t&)>& NewWaypointDialog_t::Runner()
 std::optional<udb::WaypointId_t> RunNewWaypointDialog(udb::Database_t& database,
                                                       const std::function<udb::WaypointId_t()>& make, QWidget* parent)
 {
+    if (const auto& dialog = NavigationEntry_t::Instance().newWaypointDialog) return dialog(database, make);
     const udb::WaypointId_t key = make();
     bool accepted = false;
     udb::WaypointId_t stored = key;

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <map>
 
 namespace pal::gui {
 
@@ -641,6 +642,53 @@ std::int32_t ListView_t::InsertItem(std::int32_t index, const std::string& text,
     QTreeWidget* t = Tree();
     if (!t) return -1;
     index = std::clamp(index, 0, GetItemCount());
+    t->insertTopLevelItem(index, MakeItem(text, image));
+    return index;
+}
+
+void ListView_t::AppendItems(const std::vector<Row_t>& rows)
+{
+    QTreeWidget* t = Tree();
+    if (!t) return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    std::map<std::int32_t, QIcon> icons;  // one picture of each image for all its rows
+    for (const Row_t& row : rows) {
+        QTreeWidgetItem* item = MakeItem(row.texts.empty() ? std::string() : row.texts[0], -1);
+        if (row.image >= 0 && images_) {
+            auto icon = icons.find(row.image);
+            if (icon == icons.end()) {
+                const QImage& i = images_->Get(row.image);
+                icon = icons.emplace(row.image, i.isNull() ? QIcon() : QIcon(QPixmap::fromImage(i))).first;
+            }
+            if (!icon->second.isNull()) item->setIcon(0, icon->second);
+        }
+        for (std::size_t c = 1; c < row.texts.size(); ++c) item->setText(static_cast<int>(c), Q(row.texts[c]));
+        item->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(row.data)));
+        items.append(item);
+    }
+    t->addTopLevelItems(items);
+}
+
+bool ListView_t::ReorderItems(const std::vector<std::int32_t>& order)
+{
+    QTreeWidget* t = Tree();
+    if (!t || static_cast<std::int32_t>(order.size()) != GetItemCount()) return false;
+    std::vector<bool> seen(order.size(), false);
+    for (const std::int32_t i : order) {
+        if (i < 0 || static_cast<std::size_t>(i) >= order.size() || seen[static_cast<std::size_t>(i)]) return false;
+        seen[static_cast<std::size_t>(i)] = true;
+    }
+    const QList<QTreeWidgetItem*> before = t->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> after;
+    after.reserve(before.size());
+    for (const std::int32_t i : order) after.append(before[i]);
+    t->addTopLevelItems(after);
+    return true;
+}
+
+QTreeWidgetItem* ListView_t::MakeItem(const std::string& text, std::int32_t image) const
+{
     auto* item = new QTreeWidgetItem;
     item->setText(0, Q(text));
     for (int c = 0; c < GetColumnCount(); ++c) {
@@ -655,8 +703,7 @@ std::int32_t ListView_t::InsertItem(std::int32_t index, const std::string& text,
         const QImage& i = images_->Get(image);
         if (!i.isNull()) item->setIcon(0, QIcon(QPixmap::fromImage(i)));
     }
-    t->insertTopLevelItem(index, item);
-    return index;
+    return item;
 }
 
 bool ListView_t::SetItemText(std::int32_t row, std::int32_t column, const std::string& text)

@@ -27,6 +27,7 @@ class QListWidget;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QHeaderView;
 class QTabBar;
 class QDateTimeEdit;
@@ -187,6 +188,17 @@ public:
     std::intptr_t GetItemData(std::int32_t row) const;  // 0 for a row out of range
     bool DeleteItem(std::int32_t row);
     bool DeleteAllItems();
+    // Appends rows in one step (far quicker than a row at a time for long lists): the texts of
+    // their columns, their images (-1: none) and their item data.
+    struct Row_t {
+        std::vector<std::string> texts;
+        std::int32_t image = -1;
+        std::intptr_t data = 0;
+    };
+    void AppendItems(const std::vector<Row_t>& rows);
+    // Puts the rows in another order in one step: row i becomes the row at order[i] before. The
+    // rows lose their selection. False (and nothing changes) when order is no permutation.
+    bool ReorderItems(const std::vector<std::int32_t>& order);
     // The next row after start (-1: from the beginning) with the flags (kLvni*); -1 when none.
     std::int32_t GetNextItem(std::int32_t start, std::uint32_t flags) const;
     bool SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
@@ -198,6 +210,7 @@ public:
     QHeaderView* Header() const;
 
 private:
+    QTreeWidgetItem* MakeItem(const std::string& text, std::int32_t image) const;
     void RefreshHeaderImages();
     std::shared_ptr<const ImageList_t> headerImages_;
     std::shared_ptr<const ImageList_t> images_;

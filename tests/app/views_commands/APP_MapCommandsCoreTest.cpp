@@ -729,7 +729,7 @@ TEST(Favorites, NamesAreDataAndTheKeySeparatorIsRefused)
 
     // Names that reach another key, or none, are refused and nothing is written.
     for (const std::string& name : {std::string("..\\..\\Settings"), std::string("a\\b"), std::string(""),
-                                   std::string("tab\there"), std::string("\\")}) {
+                                   std::string("tab\there"), std::string("\\"), std::string(256, 'n')}) {
         app::Favorite_t f{name, 3, "x"};
         EXPECT_THROW(favorites.Store(f), app::BadFavoriteName_t) << name;
         EXPECT_THROW(favorites.Add(f, [] { return true; }), app::BadFavoriteName_t) << name;
@@ -758,6 +758,30 @@ TEST(Favorites, NamesAreDataAndTheKeySeparatorIsRefused)
     EXPECT_EQ(favorites.Add({"..", 1, "fuel"}, [&] { ++asked; return true; }), app::FavoriteStore_t::AddResult_t::kStored);
     EXPECT_EQ(favorites.Read("..")->searchText, "fuel");
     EXPECT_EQ(asked, 2);
+}
+
+TEST(Favorites, RenamingToAnothersNameAsksFirst)
+{
+    support::TempDir_t dir;
+    auto store = std::make_shared<pal::Registry_t>(dir.Path() + "/user.db");
+    const win::RegKey_t root(store, "HKEY_CURRENT_USER");
+    const win::RegKey_t find(root, "Software\\Velmor\\Tarvik\\Settings\\Find", win::RegKey_t::KeyCreator_t());
+    const app::FavoriteStore_t favorites(win::RegKey_t(find, "Favorites", win::RegKey_t::KeyCreator_t()));
+    const win::RegKey_t favoritesKey(find, "Favorites", win::RegKey_t::KeyCreator_t());
+    // An edit that renames a favourite to another's name asks first, as adding does.
+    favorites.Store({"Fuel", 1, "a"});
+    favorites.Store({"Food", 2, "b"});
+    int asked = 0;
+    EXPECT_EQ(app::FavoriteStore_t::AddResult_t::kKept, favorites.Replace("Fuel", {"Food", 1, "a"}, [&] { return ++asked, false; }));
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(2, favorites.Read("Food")->category);
+    EXPECT_TRUE(favorites.Has("Fuel"));
+    EXPECT_EQ(app::FavoriteStore_t::AddResult_t::kStored, favorites.Replace("Fuel", {"Fuel station", 1, "a"}, [&] { return ++asked, false; }));
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(favorites.Has("Fuel"));
+    EXPECT_EQ(app::FavoriteStore_t::AddResult_t::kStored, favorites.Replace("Fuel station", {"Food", 1, "a"}, [&] { return ++asked, true; }));
+    EXPECT_EQ(1, favorites.Read("Food")->category);
+    EXPECT_EQ(favoritesKey.CountSubKeys(), 1u);
 }
 
 // --- sun and moon

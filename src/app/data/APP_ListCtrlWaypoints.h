@@ -1,0 +1,99 @@
+#ifndef APP_LISTCTRLWAYPOINTS_H
+#define APP_LISTCTRLWAYPOINTS_H
+// APP_ListCtrlWaypoints.h - the rows of the user's waypoints as the waypoint lists show them: ten
+// columns in the units of the map display settings, sorted by any column (a click on the sorted
+// column reverses it), a waypoint found by the first letter typed or by the text an input method
+// commits, and the scroll position kept over a refill.
+//
+// The list widget itself is the page's; this class makes its rows and watches its keys.
+
+#include "pal/gui/PAL_Controls.h"
+#include "udb/UDB_Database.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace udb {
+class WaypointImages_t;
+}
+
+namespace app {
+
+class ListCtrlWaypoints_t : public QObject {
+public:
+    enum : int { kColumns = 10, kNameColumn = 1 };
+    struct Row_t {
+        udb::WaypointId_t key;
+        const udb::Waypoint_t* waypoint = nullptr;  // valid until the database changes
+        std::array<std::string, kColumns> texts;
+        std::int32_t image = -1;
+        std::size_t index = 0;  // in the build's order, the names' order (the rows' item data)
+    };
+
+    // categoryFilter: only the waypoints of the category the lists show.
+    explicit ListCtrlWaypoints_t(bool categoryFilter);
+
+    // Watches the list's keys and input method, and shows the sort column (the name column,
+    // ascending, at every attach; the rows are sorted so by the next build).
+    void Attach(pal::gui::ListView_t& list);
+    void Detach();
+
+    // The rows of the database's user waypoints, sorted.
+    void Build(const udb::Database_t& database, const udb::WaypointImages_t* images);
+    const std::vector<Row_t>& Rows() const noexcept { return rows_; }
+    // The rows as the list takes them, item data = Row_t::index.
+    std::vector<pal::gui::ListView_t::Row_t> ListRows() const;
+    // Sorts by the column (again: the other way round) without reading the database.
+    void SortBy(int column);
+    // Puts the list's rows (made from ListRows) in the present order.
+    void Reorder(pal::gui::ListView_t& list) const;
+    int GetSortColumn() const noexcept { return column_; }
+    bool IsAscending() const noexcept { return ascending_; }
+    // Three-way order of two rows by a column; equal values fall back to the names.
+    static int Compare(const Row_t& a, const Row_t& b, int column);
+
+    // The row a search for the typed letter, or for the committed text, chooses (-1: none).
+    std::int32_t FindByLetter(const QString& letter) const;
+    std::int32_t FindByText(const QString& text) const;
+    // Selects that row alone, focused and in view.
+    void SelectOnly(std::int32_t row);
+    // After the page filled the list: the rows above the view are as many as before.
+    void RestoreScroll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::int32_t SearchStart() const;
+    void StopWatching();
+    void Sort();
+    void ShowSortIndicator();
+
+    bool categoryFilter_;
+    pal::gui::ListView_t* list_ = nullptr;
+    std::vector<Row_t> rows_;
+    int column_ = kNameColumn;
+    bool ascending_ = true;
+    int topRow_ = 0;
+};
+
+// The columns' defaults: header string, alignment (kLvcfmt*), width, and display position (the
+// name first, then the symbol, then the others in their order).
+struct WaypointColumn_t {
+    std::uint32_t label;
+    std::int32_t format, width, position;
+};
+const std::array<WaypointColumn_t, ListCtrlWaypoints_t::kColumns>& WaypointColumns();
+// Gives a list without columns the waypoint columns at their defaults.
+void InsertWaypointColumns(pal::gui::ListView_t& list);
+
+// The texts of one waypoint's columns (column 0, the symbol, has none).
+std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const udb::WaypointId_t& key, const udb::Waypoint_t& w);
+
+} // namespace app
+
+#endif
