@@ -81,9 +81,9 @@ protected:
         app::Registry_t& settings = app::Registry_t::Instance();
         settings.lockOnRoad.Set(false);
         settings.filterMethod.Set(udb::TrackFilterIntf_t::kEveryPoint);
-        app::NavPreferences_t::SetRecordTrack(true);
-        app::NavPreferences_t::SetShowPvtVessel(false);
-        app::NavPreferences_t::ForgetLastPosition();
+        app::NavPreferences_t::Instance().SetRecordTrack(true);
+        app::NavPreferences_t::Instance().SetShowPvtVessel(false);
+        app::NavPreferences_t::Instance().ForgetLastPosition();
     }
     void TearDown() override
     {
@@ -187,10 +187,10 @@ TEST_F(AppVesselUpdater, AFixMovesTheMarkerRemembersThePositionAndStartsALog)
     EXPECT_EQ(window.calls[1].what, "vessel");
     EXPECT_EQ(window.calls[1].position.Get(), UpdaterEast(0));
     EXPECT_NEAR(window.calls[1].heading.Get(), 90.0, 1e-6);  // east, from the velocity
-    ASSERT_TRUE(app::NavPreferences_t::GetLastPosition().IsSet());
-    EXPECT_NEAR(app::NavPreferences_t::GetLastPosition().Get().GetLongitudeDegrees(), UpdaterEast(0).GetLongitudeDegrees(),
+    ASSERT_TRUE(app::NavPreferences_t::Instance().GetLastPosition().IsSet());
+    EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(), UpdaterEast(0).GetLongitudeDegrees(),
                 1e-6);
-    EXPECT_NEAR(app::NavPreferences_t::GetLastBearing().Get(), 90.0, 1e-6);
+    EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastBearing().Get(), 90.0, 1e-6);
     EXPECT_EQ(Log().size(), 1u);
     EXPECT_TRUE(updater.HasFix());
     EXPECT_TRUE(updater.IsRecording());
@@ -258,7 +258,7 @@ TEST_F(AppVesselUpdater, SwitchingRecordingOffEndsTheLogAtTheNextFix)
     app::VesselUpdater_t updater(positions);
     positions.ProcessFix(UpdaterFix(UpdaterEast(0), 1000));
     positions.ProcessFix(UpdaterFix(UpdaterEast(10), 1001));
-    app::NavPreferences_t::SetRecordTrack(false);
+    app::NavPreferences_t::Instance().SetRecordTrack(false);
     EXPECT_EQ(Log().size(), 1u);  // still open: no fix came
     EXPECT_TRUE(Saved().empty());
     positions.ProcessFix(UpdaterFix(UpdaterEast(20), 1002));
@@ -273,7 +273,7 @@ TEST_F(AppVesselUpdater, SwitchingRecordingOffEndsTheLogAtTheNextFix)
 
 TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
 {
-    app::NavPreferences_t::SetShowPvtVessel(true);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(true);
     app::VesselUpdater_t updater(positions);
     UpdaterRecorder_t window;
     updater.AddListener(&window);
@@ -284,7 +284,7 @@ TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw.begin()->second.PointCount(), 2u);
     // Recording off ends both logs at the next fix; the raw one goes in as "PvtTrack".
-    app::NavPreferences_t::SetRecordTrack(false);
+    app::NavPreferences_t::Instance().SetRecordTrack(false);
     positions.ProcessFix(UpdaterFix(UpdaterEast(20), 1002));
     EXPECT_TRUE(raw.empty());
     std::vector<std::string> names;
@@ -298,7 +298,7 @@ TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
 TEST_F(AppVesselUpdater, WithLockOnRoadTheRawFixStandsInForTheMatchedPosition)
 {
     app::Registry_t::Instance().lockOnRoad.Set(true);
-    app::NavPreferences_t::SetShowPvtVessel(true);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(true);
     app::VesselUpdater_t updater(positions);
     UpdaterRecorder_t window;
     updater.AddListener(&window);
@@ -331,7 +331,7 @@ TEST_F(AppVesselUpdater, SetPositionShowsThePositionAtOnceOnlyWhileSimulating)
     updater.SetPosition(UpdaterEast(200));
     ASSERT_EQ(window.calls.size(), 1u);
     EXPECT_TRUE(window.calls[0].heading.IsSet());
-    EXPECT_NEAR(app::NavPreferences_t::GetLastPosition().Get().GetLongitudeDegrees(),
+    EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(),
                 UpdaterEast(200).GetLongitudeDegrees(), 1e-6);
 }
 
@@ -346,7 +346,7 @@ TEST_F(AppVesselUpdater, ADamagedStoredPositionCountsAsNone)
     ASSERT_EQ(window.calls.size(), 1u);
     EXPECT_FALSE(window.calls[0].position.IsSet());
     positions.ProcessFix(UpdaterFix(UpdaterEast(0), 1000));
-    EXPECT_TRUE(app::NavPreferences_t::GetLastPosition().IsSet());
+    EXPECT_TRUE(app::NavPreferences_t::Instance().GetLastPosition().IsSet());
 }
 
 } // namespace
