@@ -39,7 +39,6 @@ struct MatchedLine_t {
     std::uint32_t distance = 0;     // units, from the search centre
     geo::Position_t nearest;        // the point of the line nearest to the search centre
     std::uint32_t mapId = 0;
-    std::int32_t labelId = -1;  // the road's label in its map
 };
 
 // Texts describing the road at the match: for lines of type 1 up to three road texts with a

@@ -5,13 +5,25 @@
 #include "glo/GLO_Exception.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_Utilities.h"
+#include "tdb/TDB_Product.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Region.h"
 
 #include <algorithm>
 
 namespace app {
 
-namespace {
+std::int32_t MmpClampLatitude(std::int64_t latitude)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(latitude, -0x40000000, 0x40000000));
+}
 
+std::int32_t MmpWrap(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+namespace {
 
 // Whether a search of the map for the area types finds one (over the whole map).
 bool MmpHasArea(mpl::Map_t& map, const mpl::TypeFilter_t& filter)
@@ -27,17 +39,23 @@ bool MmpHasArea(mpl::Map_t& map, const mpl::TypeFilter_t& filter)
     return false;
 }
 
+// The image names of the product's leaf regions whose boxes meet the box.
+std::vector<std::string> CatalogueMapsIn(std::uint32_t productKey, const geo::Box_t& box)
+{
+    std::vector<std::string> names;
+    const tdb::Product_t* product = tdb::ProductDir_t::Instance().FindProduct(productKey);
+    if (product == nullptr) return names;
+    for (const auto& [id, region] : product->GetRegions()) {
+        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        const tdb::BoundingBox_t& b = region->GetBoundingBox();
+        if (b.GetNorth() < b.GetSouth()) continue;
+        const geo::Box_t rb(MmpClampLatitude(b.GetNorth()), MmpClampLatitude(b.GetSouth()), b.GetEast(), b.GetWest());
+        if (rb.Intersects(box)) names.push_back(mpl::ImageFileName(id));
+    }
+    return names;
+}
+
 } // namespace
-
-std::int32_t MmpClampLatitude(std::int64_t latitude)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(latitude, -0x40000000, 0x40000000));
-}
-
-std::int32_t MmpWrap(std::int64_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
 
 geo::Box_t MmpSquare(const geo::Position_t& centre, std::uint32_t radius)
 {
@@ -159,16 +177,23 @@ void MmpMapCache_t::Fill(const geo::Position_t& position, std::uint32_t radius)
         e.AppendMessage("Error finding map bounding polys\n");
         throw;
     }
+    // A product whose base map names no detailed maps by coverage areas: the maps of its
+    // catalogue whose regions meet the square.
+    bool fromCatalogue = false;
+    if (names.empty()) {
+        names = CatalogueMapsIn(base->GetMapKey(), criteria.box);
+        fromCatalogue = true;
+    }
     // A map missing or unreadable ends only the work on its area.
     for (const std::string& name : names) {
         try {
-            FillFromArea(*base, name);
+            FillFromArea(*base, name, fromCatalogue);
         } catch (const mpl::MapException_t&) {
         }
     }
 }
 
-void MmpMapCache_t::FillFromArea(const mpl::Map_t& base, const std::string& name)
+void MmpMapCache_t::FillFromArea(const mpl::Map_t& base, const std::string& name, bool fromCatalogue)
 {
     const mpl::ImageLocation_t image = mpl::FindMapImage(base.GetMapKey(), name, "");
     std::vector<std::string> maps;
@@ -183,7 +208,9 @@ void MmpMapCache_t::FillFromArea(const mpl::Map_t& base, const std::string& name
         map.Open(base.GetMapKey(), image, mapName);
         glo::Assert(map.IsOpen(), "MmpMapCache", __LINE__);
         if (open_.Find(map.GetMapId()) != nullptr) continue;
-        const bool needsBackground = (map.MapInfo().flags & 0x20) != 0;
+        // A map marked for background areas serves only with some; the maps of the catalogue
+        // are the product's own road maps.
+        const bool needsBackground = !fromCatalogue && (map.MapInfo().flags & 0x20) != 0;
         if (map.IsRoutable() && (!needsBackground || MmpHasArea(map, mpl::BackgroundAreaCriteria())))
             open_.Add(map.GetMapId(), map);
     }
@@ -203,6 +230,13 @@ bool MmpMapCache_t::IsCovered(const geo::Position_t& position)
         }
         for (const MDB_area_type& area : entry->background)
             if (MDB_point_in_polygon(area.points, area.east, area.west, &at) == 1) return true;
+        // A map without background areas covers its whole box.
+        if (entry->background.empty()) {
+            const geo::Box_t box = entry->map->GetBoundingBox();
+            if (!box.IsEmpty() && position.GetLatitude() <= box.North() && position.GetLatitude() >= box.South() &&
+                box.ContainsLongitude(position.GetLongitude()))
+                return true;
+        }
     }
     return false;
 }

@@ -91,7 +91,7 @@ public:
     std::uint32_t Fills() const noexcept { return fills_; }
 
 private:
-    void FillFromArea(const mpl::Map_t& base, const std::string& name);
+    void FillFromArea(const mpl::Map_t& base, const std::string& name, bool fromCatalogue);
     bool InsideValidBox(const geo::Position_t& position) const;
 
     OpenMapCache_t open_{kCapacity};

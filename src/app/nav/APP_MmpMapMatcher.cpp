@@ -167,8 +167,10 @@ void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
         maps.push_back({entry->map.get(), &entry->lines, entry->mapId});
     const bool outside = !cache_.IsCovered(referencePosition_);
     // The base map's roads where no detailed map covers the vehicle.
-    if (mpl::Map_t* base = cache_.GetBaseMap(); base != nullptr && (outside || maps.empty()))
-        maps.push_back({base, &baseLines_, base->GetMapId()});
+    if (mpl::Map_t* base = cache_.GetBaseMap(); base != nullptr && (outside || maps.empty())) {
+        const bool cached = std::any_of(maps.begin(), maps.end(), [base](const SearchMap_t& m) { return m.mapId == base->GetMapId(); });
+        if (!cached) maps.push_back({base, &baseLines_, base->GetMapId()});
+    }
     if (maps.empty()) {
         unmatched_ = true;
         return;
@@ -251,8 +253,14 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
     }
     const bool sameLine = best.lineId == matchedLine_.lineId && best.mapId == matchedLine_.mapId && !matchedLine_.name.empty();
     std::string name = sameLine ? matchedLine_.name : std::string();
-    if (!sameLine && best.labelId > 0)
-        if (mpl::Map_t* map = cache_.GetMap(best.mapId)) name = map->GetLabel(static_cast<std::uint32_t>(best.labelId));
+    if (!sameLine)
+        if (mpl::Map_t* map = cache_.GetMap(best.mapId)) {
+            // A road line's name is its road's first label.
+            const mpl::Line_t line = map->GetLine(best.lineId);
+            std::int32_t label = line.line.shape.label;
+            if (label <= 0 && line.line.net_road >= 0) label = map->GetRoad(line.line.net_road).labels[0];
+            if (label > 0) name = map->GetLabel(static_cast<std::uint32_t>(label));
+        }
     matchedLine_ = best;
     matchedLine_.name = name;
     matchedPosition_ = geo::Position_t(best.nearest.GetLatitude(), best.nearest.GetLongitude(), fix.GetPosition().GetElevation());
@@ -347,7 +355,6 @@ std::vector<MatchedLine_t> MmpMapMatcher_t::FindCandidates(const std::vector<Sea
             line.distance = m.distance;
             line.nearest = geo::Position_t(MmpClampLatitude(m.projection.lat), m.projection.lon);
             line.mapId = entry.mapId;
-            line.labelId = m.label;
             found.push_back(line);
         }
     }
