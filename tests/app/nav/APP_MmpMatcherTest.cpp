@@ -4,6 +4,7 @@
 // onto the road after a lost fix at 9 and at 10 mph; the road map cache's fill rules; the
 // accuracy filter; the segment bearings and line joins of the scoring; the server's hand-over.
 
+#include "app/link/APP_FrameServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/nav/APP_NavPreferences.h"
 
@@ -226,6 +227,68 @@ TEST_F(AppMmpMatcher, TheAccuracyFilterRisesSlowlyFallsAtOnceAndHasHysteresis)
         EXPECT_EQ(c.accuracy, matcher.GetAccuracy()) << c.eph;
         EXPECT_EQ(c.good, matcher.IsAccuracyGood()) << c.eph;
     }
+}
+
+// --- the server
+
+struct RoadListener_t : public app::MmpListener_t {
+    void OnMmp(const app::MmpData_t& data) override { roads.push_back(data.IsUnmatched() ? "-" : data.GetMatchedLine().name); }
+    void OnConnectionStatus(Status_t status) override { statuses.push_back(status); }
+    std::vector<std::string> roads;
+    std::vector<Status_t> statuses;
+};
+
+// Fixes from the position server, matched on the network: the listeners hear every fix with a
+// position, the last result follows every fix, a lost link forgets the match.
+TEST_F(AppMmpMatcher, TheServerMatchesTheFixesOfThePositionServerForItsListeners)
+{
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames{queue};
+    app::PvtServer_t positions{frames};
+    auto owned = std::make_unique<app::MmpMapMatcher_t>();
+    owned->GetMapCache().SetBaseMap([this]() -> const mpl::Map_t* { return &base; });
+    app::MmpServer_t server(positions, std::move(owned));
+    EXPECT_FALSE(server.GetLastData().IsSet());
+    RoadListener_t listener;
+    server.AddListener(&listener);
+    positions.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    for (const Step_t& s : Drive(100, 0, 90, 12, 4)) positions.ProcessFix(Fix(s, second++));
+    EXPECT_EQ(Repeat("-", 1) + Repeat(kMain, 3), listener.roads);
+    ASSERT_TRUE(server.GetLastData().IsSet());
+    EXPECT_NEAR(90.0, server.GetLastData().Get().heading, 1.0);
+    // A fix without a position: the last result is unmatched, nobody is told.
+    positions.ProcessFix(Fix({150, 0, 12, 0, 1}, second++));
+    EXPECT_TRUE(server.GetLastData().Get().IsUnmatched());
+    EXPECT_EQ(4u, listener.roads.size());
+    // A lost link resets the matcher before the listeners hear of it; a late listener hears
+    // the stored status at once.
+    positions.OnConnectionStatus(app::ConnectionStatus_t::kLost);
+    EXPECT_TRUE(server.GetMatcher().GetHistory().empty());
+    EXPECT_EQ(0u, server.GetMatcher().GetMapCache().CachedMaps());
+    RoadListener_t late;
+    server.AddListener(&late);
+    EXPECT_EQ(std::vector<app::ConnectionStatus_t::Status_t>{app::ConnectionStatus_t::kLost}, late.statuses);
+    server.RemoveListener(&late);
+    server.RemoveListener(&listener);
+}
+
+// The first result before any fix: the remembered position and heading, unmatched, only when
+// both are stored.
+TEST_F(AppMmpMatcher, TheRememberedPositionIsTheFirstResultWhenItsHeadingIsStoredToo)
+{
+    const std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/initial.db");
+    const win::RegKey_t settings(win::RegKey_t(store, "HKCU"), "Settings", win::RegKey_t::KeyCreator_t());
+    app::NavPreferences_t prefs(settings);
+    prefs.ForgetLastPosition();
+    prefs.SetLastPosition(At(500, 0));
+    EXPECT_FALSE(app::MmpMapMatcher_t(45.0, &prefs).GetInitialData().IsSet());
+    prefs.SetLastBearing(45.0);
+    const app::MmpMapMatcher_t matcher2(45.0, &prefs);
+    const glo::Optional_t<app::MmpData_t> first = matcher2.GetInitialData();
+    ASSERT_TRUE(first.IsSet());
+    EXPECT_TRUE(first.Get().IsUnmatched());
+    EXPECT_EQ(At(500, 0), first.Get().position);
+    EXPECT_EQ(45.0, first.Get().heading);
 }
 
 // --- the road map cache
