@@ -77,6 +77,7 @@ glo::Optional_t<MmpData_t> MmpMapMatcher_t::GetInitialData() const
 
 void MmpMapMatcher_t::Reset()
 {
+    described_.Reset();
     cache_.Reset();
     MDB_line_cache_clear(&baseLines_);
     unmatched_ = true;
@@ -155,6 +156,10 @@ void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
     std::uint32_t speed = 0;
     if (!HandleMovement(at, serverHeading, speed)) return;
 
+    if (geometryFills_ != cache_.Fills() || geometries_.size() > 2000) {
+        geometries_.clear();
+        geometryFills_ = cache_.Fills();
+    }
     // Another product or base map in the window: the match starts afresh.
     if (cache_.SyncBaseMap()) {
         MDB_line_cache_clear(&baseLines_);
@@ -162,13 +167,11 @@ void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
         scores_.clear();
         unmatched_ = true;
     }
-    std::vector<SearchMap_t> maps;
-    for (OpenMapCache_t::Entry_t* entry : cache_.Refresh(referencePosition_, 26792))
-        maps.push_back({entry->map.get(), &entry->lines, entry->mapId});
+    std::vector<MmpSearchMap_t> maps = MmpSearchMaps(cache_, referencePosition_, 26792);
     const bool outside = !cache_.IsCovered(referencePosition_);
     // The base map's roads where no detailed map covers the vehicle.
     if (mpl::Map_t* base = cache_.GetBaseMap(); base != nullptr && (outside || maps.empty())) {
-        const bool cached = std::any_of(maps.begin(), maps.end(), [base](const SearchMap_t& m) { return m.mapId == base->GetMapId(); });
+        const bool cached = std::any_of(maps.begin(), maps.end(), [base](const MmpSearchMap_t& m) { return m.mapId == base->GetMapId(); });
         if (!cached) maps.push_back({base, &baseLines_, base->GetMapId()});
     }
     if (maps.empty()) {
@@ -178,7 +181,7 @@ void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
     const std::uint32_t R = outside ? 26792 : 13396;
     const geo::Position_t centre = MmpMoved(referencePosition_, offset_.GetLatitude(), offset_.GetLongitude());
     searchCircle_ = geo::Circle_t(centre, R);
-    std::vector<MatchedLine_t> candidates = FindCandidates(maps, searchCircle_);
+    std::vector<MatchedLine_t> candidates = MmpNearestRoads(maps, searchCircle_);
     const std::uint32_t T = outside ? R : (accuracy_ < 2613.3427936209982 ? 7513u : std::uint32_t(accuracy_) + 4900u);
     const std::int32_t H = MmpDegreesToSemicircles(referenceHeading_);
 
@@ -234,7 +237,7 @@ bool MmpMapMatcher_t::HandleMovement(const geo::Position_t& at, double serverHea
 
 void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& best,
                                bool unambiguous, const ioa::PvtData_t& fix,
-                               const std::vector<SearchMap_t>& maps, geo::Position_t& O)
+                               const std::vector<MmpSearchMap_t>& maps, geo::Position_t& O)
 {
     if (best.linkId != matchedLine_.linkId) {
         for (HistoryType_t& e : history_) e.connected = false;
@@ -283,8 +286,15 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
 
 // The road at the match: the sign texts of the road ahead on the main roads (type 1), the
 // nearest cross road ahead on the others.
-void MmpMapMatcher_t::DescribeRoad(const std::vector<SearchMap_t>& maps)
+void MmpMapMatcher_t::DescribeRoad(const std::vector<MmpSearchMap_t>& maps)
 {
+    // The search for what lies ahead costs more than all the rest of a fix: it is made again
+    // when the road changes or the look-ahead point has moved a quarter of its radius.
+    if (described_.IsSet() && described_.Get().first.lineId == matchedLine_.lineId &&
+        described_.Get().first.mapId == matchedLine_.mapId &&
+        geo::ArcDistance(described_.Get().second, searchCircle_.GetCentre()) <= searchCircle_.GetRadius() / 4)
+        return;
+    described_ = std::make_pair(matchedLine_, searchCircle_.GetCentre());
     mpl::Map_t* map = cache_.GetMap(matchedLine_.mapId);
     if (matchedLine_.type == 1) {
         glo::Assert(map != nullptr && map->IsOpen(), "MmpMapMatcher", 444);
@@ -300,7 +310,7 @@ void MmpMapMatcher_t::DescribeRoad(const std::vector<SearchMap_t>& maps)
         return;
     }
     map::Nearest_t nearest;
-    for (const SearchMap_t& entry : maps)
+    for (const MmpSearchMap_t& entry : maps)
         nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(*entry.map), false, true, false});
     if (nearest.maps.empty() && map != nullptr)
         nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(*map), false, true, false});
@@ -315,9 +325,14 @@ void MmpMapMatcher_t::DescribeRoad(const std::vector<SearchMap_t>& maps)
     description_.described.reset();
 }
 
-// The road lines within the circle on each map, nearest first (at most 25 in all).
-std::vector<MatchedLine_t> MmpMapMatcher_t::FindCandidates(const std::vector<SearchMap_t>& maps,
-                                                           const geo::Circle_t& circle)
+std::vector<MmpSearchMap_t> MmpSearchMaps(MmpMapCache_t& cache, const geo::Position_t& position, std::uint32_t radius)
+{
+    std::vector<MmpSearchMap_t> maps;
+    for (OpenMapCache_t::Entry_t* entry : cache.Refresh(position, radius)) maps.push_back({entry->map.get(), &entry->lines, entry->mapId});
+    return maps;
+}
+
+std::vector<MatchedLine_t> MmpNearestRoads(const std::vector<MmpSearchMap_t>& maps, const geo::Circle_t& circle)
 {
     std::vector<MatchedLine_t> found;
     const geo::Position_t& c = circle.GetCentre();
@@ -328,12 +343,15 @@ std::vector<MatchedLine_t> MmpMapMatcher_t::FindCandidates(const std::vector<Sea
     const auto rl = static_cast<std::int64_t>(circle.GetRadius() / cosine);
     const geo::Box_t box(MmpClampLatitude(c.GetLatitude() + r), MmpClampLatitude(c.GetLatitude() - r),
                          MmpWrap(std::int64_t{c.GetLongitude()} + rl), MmpWrap(std::int64_t{c.GetLongitude()} - rl));
-    for (const SearchMap_t& entry : maps) {
+    for (const MmpSearchMap_t& entry : maps) {
         mpl::Map_t& map = *entry.map;
         if (!map.IsOpen()) continue;
-        mpl::MapStateSaver_t keep(map);
-        map.SelectLevel(24);
-        keep.SetLineFilter(mpl::RoadTypesCriteria());
+        // The maps are the cache's own copies: set up for the road search once, when the kept
+        // lines are not yet this map's (every other search on them restores what it changes).
+        if (entry.lines->map != map.Record() || entry.lines->level != 24) {
+            map.SelectLevel(24);
+            map.SetTypeFilter(mpl::ObjectKind_t::kLines, mpl::RoadTypesCriteria());
+        }
         map.SetQueryArea(box);
         MDB_line_match_type matches[kMaxCandidates];
         const int status = MDB_find_near_lines_kept(map.Record(), &at, entry.lines, mpl::Map_t::kFullDetail, matches,

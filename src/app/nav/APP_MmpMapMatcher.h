@@ -20,12 +20,25 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace app {
 
 class NavPreferences_t;
+
+// A map the road lines are searched on, with its kept road lines.
+struct MmpSearchMap_t {
+    mpl::Map_t* map = nullptr;
+    MDB_line_cache_type* lines = nullptr;
+    std::uint32_t mapId = 0;
+};
+// The road lines within the circle on the maps, nearest first (at most 25 in all), with their
+// nearest segments.
+std::vector<MatchedLine_t> MmpNearestRoads(const std::vector<MmpSearchMap_t>& maps, const geo::Circle_t& circle);
+// The maps of the cache near a position (radius in units), kept road lines included.
+std::vector<MmpSearchMap_t> MmpSearchMaps(MmpMapCache_t& cache, const geo::Position_t& position, std::uint32_t radius);
 
 class MmpMapMatcher_t {
 public:
@@ -101,23 +114,15 @@ public:
     static bool LinesConnect(const Geometry_t& a, const Geometry_t& b);
 
 protected:
-    // A map the candidates are searched on, with its kept road lines.
-    struct SearchMap_t {
-        mpl::Map_t* map = nullptr;
-        MDB_line_cache_type* lines = nullptr;
-        std::uint32_t mapId = 0;
-    };
     void MatchFix(const ioa::PvtData_t& fix, double serverHeading);
 
 private:
     MmpData_t Result() const;
     void LoseMatch(const char* why);
     bool HandleMovement(const geo::Position_t& at, double serverHeading, std::uint32_t& speed);
-    std::vector<MatchedLine_t> FindCandidates(const std::vector<SearchMap_t>& maps,
-                                              const geo::Circle_t& circle);
     void TakeBest(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& best, bool unambiguous,
-                  const ioa::PvtData_t& fix, const std::vector<SearchMap_t>& maps, geo::Position_t& O);
-    void DescribeRoad(const std::vector<SearchMap_t>& maps);
+                  const ioa::PvtData_t& fix, const std::vector<MmpSearchMap_t>& maps, geo::Position_t& O);
+    void DescribeRoad(const std::vector<MmpSearchMap_t>& maps);
 
     // Scoring.
     void RateCandidates(std::vector<MatchedLine_t>& candidates, std::uint32_t v, std::int32_t heading,
@@ -127,7 +132,7 @@ private:
     void UpdateConnections(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& line);
     glo::Optional_t<MatchedLine_t> ScoreCandidates(const std::vector<MatchedLine_t>& candidates, std::uint32_t v,
                                                    std::uint32_t tolerance, bool& unambiguous);
-    Geometry_t GetLineGeometry(const MatchedLine_t& line);
+    const Geometry_t& GetLineGeometry(const MatchedLine_t& line);
     HistoryType_t* FindHistory(std::int32_t linkId);
 
     DebugServer_t log_{"MMP_debug.txt"};
@@ -137,6 +142,8 @@ private:
     MatchedLine_t matchedLine_;
     geo::Position_t matchedPosition_;
     RoadDescription_t description_;
+    // The line and look-ahead point the description was made for.
+    glo::Optional_t<std::pair<MatchedLine_t, geo::Position_t>> described_;
     bool unmatched_ = true;
     double heading_ = 0.0;
     double speed_ = 0.0;
@@ -148,6 +155,8 @@ private:
     geo::Position_t referencePosition_;
     double referenceHeading_ = 0.0;
     geo::Circle_t searchCircle_{geo::Position_t(), 0};
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Geometry_t> geometries_;  // by map and line
+    std::uint32_t geometryFills_ = 0;
     NavPreferences_t* preferences_;
     LegSource_t legs_;
 

@@ -113,7 +113,7 @@ void MmpMapMatcher_t::ReprojectSameLine(MatchedLine_t& candidate, std::uint32_t 
                         static_cast<std::int32_t>(static_cast<std::uint32_t>(from.GetLongitude()) + static_cast<std::uint32_t>(dLon))};
     const std::int32_t c = MDB_fx_cos(static_cast<std::int32_t>(
         (std::int64_t{matchedLine_.segmentStart.GetLatitude()} + matchedLine_.segmentEnd.GetLatitude()) >> 1));
-    const Geometry_t geometry = GetLineGeometry(matchedLine_);
+    const Geometry_t& geometry = GetLineGeometry(matchedLine_);
     if (geometry.id == -1) return;
     MDB_line_type line;
     line.direction = matchedLine_.oneWay == 10 ? 0 : 1;
@@ -187,17 +187,13 @@ void MmpMapMatcher_t::UpdateHistory(const std::vector<MatchedLine_t>& candidates
 
 void MmpMapMatcher_t::UpdateConnections(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& line)
 {
-    Geometry_t own;
-    bool ownRead = false;
+    const Geometry_t* own = nullptr;
     for (HistoryType_t& e : history_) {
         if (e.linkId == -1 || e.linkId == line.linkId || e.connected ||
             static_cast<std::size_t>(e.candidateIndex) >= candidates.size())
             continue;
-        if (!ownRead) {
-            own = GetLineGeometry(line);
-            ownRead = true;
-        }
-        e.connected = LinesConnect(own, GetLineGeometry(candidates[static_cast<std::size_t>(e.candidateIndex)]));
+        if (own == nullptr) own = &GetLineGeometry(line);
+        e.connected = LinesConnect(*own, GetLineGeometry(candidates[static_cast<std::size_t>(e.candidateIndex)]));
     }
 }
 
@@ -213,16 +209,19 @@ bool MmpMapMatcher_t::LinesConnect(const Geometry_t& a, const Geometry_t& b)
     return false;
 }
 
-MmpMapMatcher_t::Geometry_t MmpMapMatcher_t::GetLineGeometry(const MatchedLine_t& line)
+const MmpMapMatcher_t::Geometry_t& MmpMapMatcher_t::GetLineGeometry(const MatchedLine_t& line)
 {
+    // Kept while the cached maps stay the same (emptied at a fix after a fill, or when large).
+    const auto key = std::make_pair(line.mapId, line.lineId);
+    if (const auto found = geometries_.find(key); found != geometries_.end()) return found->second;
     Geometry_t g;
     mpl::Map_t* map = cache_.GetMap(line.mapId);
-    if (map == nullptr || (map->GetMapId() != line.mapId && line.mapId != 0)) return g;
+    if (map == nullptr || (map->GetMapId() != line.mapId && line.mapId != 0)) return geometries_.emplace(key, g).first->second;
     const mpl::Line_t found = map->GetLine(line.lineId);
     g.id = static_cast<std::int32_t>(line.lineId & 0x7FFFFFFF);
     g.points = found.line.shape.points;
     g.box = {found.line.shape.north, found.line.shape.east, found.line.shape.south, found.line.shape.west};
-    return g;
+    return geometries_.emplace(key, std::move(g)).first->second;
 }
 
 glo::Optional_t<MatchedLine_t> MmpMapMatcher_t::ScoreCandidates(const std::vector<MatchedLine_t>& candidates,
