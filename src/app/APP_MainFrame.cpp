@@ -1519,6 +1519,23 @@ void MainFrame_t::RestartLink()
     const std::uint32_t watchdog = NavPreferences_t::Instance().watchdogTimeout.Get();
     services->watchdogTimeout = [watchdog] { return watchdog != 0 ? watchdog : 3000u; };
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
+    // The stored almanac as it is when the link starts (read on the link's thread); a newer one
+    // of the unit is stored on ours.
+    services->loadAlmanac = [stored = NavPreferences_t::Instance().GetAlmanac()] { return stored; };
+    {
+        std::weak_ptr<bool> living = alive_;
+        services->storeAlmanac = [living](const ioa::Almanac_t& almanac) {
+            pal::gui::PostToUi([living, almanac] {
+                const auto a = living.lock();
+                if (!a || !*a) return;
+                try {
+                    NavPreferences_t::Instance().SetAlmanac(almanac);
+                } catch (const glo::Exception_t& e) {
+                    std::fprintf(stderr, "Tarvik: the almanac could not be stored: %s\n", e.what());
+                }
+            });
+        };
+    }
     // The clock comparison's "use the unit's time": the clock is set here, on the link's
     // thread, and the outcome told on ours.
     {
