@@ -293,8 +293,8 @@ TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
     EXPECT_TRUE(names[0].rfind("PvtTrack", 0) == 0 || names[1].rfind("PvtTrack", 0) == 0);
 }
 
-// "LockOnRoad" on: map-matched positions drive the main marker. Until map matching exists the
-// raw fix stands in for them, so both markers follow the raw fix.
+// "LockOnRoad" on: map-matched positions drive the main marker. An updater that listens to no
+// map-matching server takes the raw fix in their place, so both markers follow the raw fix.
 TEST_F(AppVesselUpdater, WithLockOnRoadTheRawFixStandsInForTheMatchedPosition)
 {
     app::Registry_t::Instance().lockOnRoad.Set(true);
@@ -314,6 +314,48 @@ TEST_F(AppVesselUpdater, WithLockOnRoadTheRawFixStandsInForTheMatchedPosition)
     window.calls.clear();
     updater.OnMatchedPosition(UpdaterEast(5), 45.0, glo::Time_t::FromSeconds(7));
     EXPECT_TRUE(window.calls.empty());
+}
+
+// Listening to a map-matching server, the main marker and the track log follow the matched
+// position (here 20 m east of each fix) and the raw-fix marker the fix; a fix without a position
+// reaches neither through the server.
+TEST_F(AppVesselUpdater, WithMapMatchingTheMatchedPositionDrivesTheMarkerAndTheLog)
+{
+    struct Shifted_t : public app::MmpMapMatcher_t {
+        app::MmpData_t Match(const ioa::PvtData_t& fix, double heading) override
+        {
+            if (!fix.HasFix()) return app::MmpMapMatcher_t::Match(fix, heading);
+            geo::Position_t on = fix.GetPosition();
+            on.SetLongitude(on.GetLongitude() + (UpdaterEast(20).GetLongitude() - UpdaterEast(0).GetLongitude()));
+            return app::MmpData_t(app::MatchedLine_t("Main Street", std::nullopt, 4), {}, on, 80.0, 10.0, fix.GetTime(), false);
+        }
+    };
+    app::Registry_t::Instance().lockOnRoad.Set(true);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(true);
+    app::MmpServer_t server(positions, std::make_unique<Shifted_t>());
+    {
+        app::VesselUpdater_t updater(positions);
+        updater.ListenToMatching(server);
+        EXPECT_TRUE(updater.MapMatchingRuns());
+        UpdaterRecorder_t window;
+        updater.AddListener(&window);
+        window.calls.clear();
+        positions.ProcessFix(UpdaterFix(UpdaterEast(0), 1000));
+        // Both servers hear the fix; which of them first is the position server's affair.
+        ASSERT_EQ(2u, window.calls.size());
+        const bool pvtFirst = window.calls[0].what == "pvt";
+        const UpdaterCall_t& raw = window.calls[pvtFirst ? 0 : 1];
+        const UpdaterCall_t& main = window.calls[pvtFirst ? 1 : 0];
+        EXPECT_EQ("pvt", raw.what);
+        EXPECT_EQ("vessel", main.what);
+        EXPECT_EQ(UpdaterEast(0), raw.position.Get());
+        EXPECT_NEAR(UpdaterEast(20).GetLongitudeDegrees(), main.position.Get().GetLongitudeDegrees(), 1e-6);
+        EXPECT_EQ(80.0, main.heading.Get());
+        ASSERT_EQ(Log().size(), 1u);
+        EXPECT_NEAR(UpdaterEast(20).GetLongitudeDegrees(),
+                    app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(), 1e-6);
+    }
+    app::NavPreferences_t::Instance().SetShowPvtVessel(false);
 }
 
 TEST_F(AppVesselUpdater, SetPositionShowsThePositionAtOnceOnlyWhileSimulating)
