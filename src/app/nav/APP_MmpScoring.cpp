@@ -124,6 +124,7 @@ void MmpMapMatcher_t::ReprojectSameLine(MatchedLine_t& candidate, std::uint32_t 
     candidate.segmentEnd = geo::Position_t(m.seg_end.lat, m.seg_end.lon);
     candidate.segment = m.seg_index;
     candidate.positionCode = m.position;
+    candidate.distance = m.distance;
     candidate.nearest = geo::Position_t(m.projection.lat, m.projection.lon);
     b = SegmentBearing(candidate, heading);
     ++sameLineCount_;
