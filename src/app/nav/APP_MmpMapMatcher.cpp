@@ -104,21 +104,32 @@ void MmpMapMatcher_t::LoseMatch(const char* why)
 
 void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
 {
+    std::uint32_t speed = 0;
+    if (AcceptFix(fix, serverHeading, speed)) SearchAndPlace(fix, speed);
+}
+
+// Good accuracy (twice the error estimate below 100 m) until it exceeds 120 m, and back.
+void MmpMapMatcher_t::AccuracyHysteresis()
+{
+    if (accuracyGood_ && accuracy_ > 25720) accuracyGood_ = false;
+    else if (!accuracyGood_ && accuracy_ < 21434) accuracyGood_ = true;
+}
+
+// The fix's accuracy, speed and movement; false when it ends there (no fix, poor accuracy, too
+// fast, or standing still).
+bool MmpMapMatcher_t::AcceptFix(const ioa::PvtData_t& fix, double serverHeading, std::uint32_t& speed)
+{
     if (firstCall_) {
         accuracy_ = 13396;
         firstCall_ = false;
     }
-    const auto hysteresis = [this] {
-        if (accuracyGood_ && accuracy_ > 25720) accuracyGood_ = false;
-        else if (!accuracyGood_ && accuracy_ < 21434) accuracyGood_ = true;
-    };
     if (!fix.HasFix()) {
         history_.clear();
         offset_ = geo::Position_t();
         lastFix_.Reset();
-        hysteresis();
+        AccuracyHysteresis();
         LoseMatch("No fix :-\n");
-        return;
+        return false;
     }
     const geo::Position_t at = fix.GetPosition();
     if (!validFixSeen_) {
@@ -132,7 +143,7 @@ void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
     const auto a = static_cast<std::int32_t>(eph * 214.34637593279427);
     if (a > accuracy_) accuracy_ += static_cast<std::int32_t>((a - accuracy_) * 0.125);
     else accuracy_ = a;
-    hysteresis();
+    AccuracyHysteresis();
 
     fixTime_ = fix.GetTime();
     speed_ = MmpFinite(std::hypot(double(fix.eastVelocity), double(fix.northVelocity)), 1.0e6);
@@ -146,16 +157,19 @@ void MmpMapMatcher_t::MatchFix(const ioa::PvtData_t& fix, double serverHeading)
         log_.Write("RH( ").Write(std::int64_t(scores_.size())).Write(",").Write(std::int64_t(history_.size()));
         log_.Write(" ), speed=").Write(mph_).Write(" :-\n");
         unmatched_ = true;
-        return;
+        return false;
     }
     if (!lastFix_.IsSet()) {
         log_.Write("Pvt is just becoming active\n");
         if (geo::ArcDistance(at, matchedPosition_) > k100Metres) matchedPosition_ = at;
     }
     lastFix_ = fix;
-    std::uint32_t speed = 0;
-    if (!HandleMovement(at, serverHeading, speed)) return;
+    return HandleMovement(at, serverHeading, speed);
+}
 
+// The roads near the fix scored and the best taken; the offset filter.
+void MmpMapMatcher_t::SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t speed)
+{
     if (geometryFills_ != cache_.Fills() || geometries_.size() > 2000) {
         geometries_.clear();
         geometryFills_ = cache_.Fills();

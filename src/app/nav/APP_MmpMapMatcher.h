@@ -118,6 +118,9 @@ protected:
 
 private:
     MmpData_t Result() const;
+    void AccuracyHysteresis();
+    bool AcceptFix(const ioa::PvtData_t& fix, double serverHeading, std::uint32_t& speed);
+    void SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t speed);
     void LoseMatch(const char* why);
     bool HandleMovement(const geo::Position_t& at, double serverHeading, std::uint32_t& speed);
     void TakeBest(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& best, bool unambiguous,
