@@ -97,8 +97,8 @@ void MmpMapMatcher_t::SetPosition(const geo::Position_t& position)
 
 void MmpMapMatcher_t::LoseMatch(const char* why)
 {
-    log_.Write("RH( ").Write(std::int64_t(scores_.size())).Write(",").Write(std::int64_t(history_.size())).Write(" ),");
-    log_.Write(why);
+    Trace("RH( ", std::int64_t(scores_.size()), ",", std::int64_t(history_.size()), " ),");
+    Trace(why);
     unmatched_ = true;
 }
 
@@ -138,7 +138,7 @@ bool MmpMapMatcher_t::AcceptFix(const ioa::PvtData_t& fix, double serverHeading,
         validFixSeen_ = true;
     }
     const double eph = MmpFinite(fix.horizontalError, 1.0e7);
-    log_.Write(" Epe=").Write(eph * 0.5);
+    Trace(" Epe=", eph * 0.5);
     // Twice the error estimate in units; it rises slowly and falls at once.
     const auto a = static_cast<std::int32_t>(eph * 214.34637593279427);
     if (a > accuracy_) accuracy_ += static_cast<std::int32_t>((a - accuracy_) * 0.125);
@@ -154,13 +154,13 @@ bool MmpMapMatcher_t::AcceptFix(const ioa::PvtData_t& fix, double serverHeading,
         matchedPosition_ = at;
         if (mph_ >= 3.0) heading_ = serverHeading;
         lastFix_ = fix;
-        log_.Write("RH( ").Write(std::int64_t(scores_.size())).Write(",").Write(std::int64_t(history_.size()));
-        log_.Write(" ), speed=").Write(mph_).Write(" :-\n");
+        Trace("RH( ", std::int64_t(scores_.size()), ",", std::int64_t(history_.size()));
+        Trace(" ), speed=", mph_, " :-\n");
         unmatched_ = true;
         return false;
     }
     if (!lastFix_.IsSet()) {
-        log_.Write("Pvt is just becoming active\n");
+        Trace("Pvt is just becoming active\n");
         if (geo::ArcDistance(at, matchedPosition_) > k100Metres) matchedPosition_ = at;
     }
     lastFix_ = fix;
@@ -172,6 +172,7 @@ void MmpMapMatcher_t::SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t sp
 {
     if (geometryFills_ != cache_.Fills() || geometries_.size() > 2000) {
         geometries_.clear();
+        connections_.clear();
         geometryFills_ = cache_.Fills();
     }
     // Another product or base map in the window: the match starts afresh.
@@ -211,18 +212,18 @@ void MmpMapMatcher_t::SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t sp
         TakeBest(candidates, best.Get(), unambiguous, fix, maps, O);
     } else {
         unmatched_ = true;
-        log_.Write("LRH( ").Write(std::int64_t(candidates.size())).Write(",").Write(std::int64_t(scores_.size()));
-        log_.Write(",").Write(std::int64_t(history_.size())).Write(" ), falied :-\n");
+        Trace("LRH( ", std::int64_t(candidates.size()), ",", std::int64_t(scores_.size()));
+        Trace(",", std::int64_t(history_.size()), " ), falied :-\n");
     }
     // The offset learns from unambiguous matches and decays by 1/16 per fix otherwise.
-    log_.Write(" refoffset=(").Write(std::int64_t(O.GetLatitude())).Write(", ").Write(std::int64_t(O.GetLongitude())).Write(" )");
+    Trace(" refoffset=(", std::int64_t(O.GetLatitude()), ", ", std::int64_t(O.GetLongitude()), " )");
     const auto filter = [](std::int32_t kept, std::int32_t learned) {
         return static_cast<std::int32_t>((std::int64_t{15} * kept + learned) >> 4);
     };
     offset_ = geo::Position_t(MmpClampLatitude(filter(offset_.GetLatitude(), O.GetLatitude())),
                               filter(offset_.GetLongitude(), O.GetLongitude()));
-    log_.Write(" fltroffset=(").Write(std::int64_t(offset_.GetLatitude())).Write(", ");
-    log_.Write(std::int64_t(offset_.GetLongitude())).Write(" )\n");
+    Trace(" fltroffset=(", std::int64_t(offset_.GetLatitude()), ", ");
+    Trace(std::int64_t(offset_.GetLongitude()), " )\n");
 }
 
 // Moving at 3 mph or more, the reference follows the fix; slower, nothing changes until the fix
@@ -238,11 +239,11 @@ bool MmpMapMatcher_t::HandleMovement(const geo::Position_t& at, double serverHea
         referencePosition_ = at;
         referenceHeading_ = serverHeading;
     } else if (geo::ArcDistance(at, referencePosition_) <= k100Metres) {
-        log_.Write("RH( ").Write(std::int64_t(scores_.size())).Write(",").Write(std::int64_t(history_.size()));
-        log_.Write(" ), slow or stopped :-\n");
+        Trace("RH( ", std::int64_t(scores_.size()), ",", std::int64_t(history_.size()));
+        Trace(" ), slow or stopped :-\n");
         return false;
     } else {
-        log_.Write(" wandering");
+        Trace(" wandering");
         referencePosition_ = at;
     }
     speed = static_cast<std::uint32_t>(speed_);
@@ -256,11 +257,11 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
     if (best.linkId != matchedLine_.linkId) {
         for (HistoryType_t& e : history_) e.connected = false;
         UpdateConnections(candidates, best);
-        log_.Write(" newmatch=").Write(std::int64_t(best.linkId));
+        Trace(" newmatch=", std::int64_t(best.linkId));
         if (HistoryType_t* previous = FindHistory(matchedLine_.linkId)) {
             previous->ignoreCountdown = 3;
             previous->nextLegCountdown = 0;
-            log_.Write(" ignorelast");
+            Trace(" ignorelast");
         }
     }
     // Once lost, the match is taken up again only at 10 mph or more.
@@ -291,8 +292,8 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
                                            static_cast<std::int64_t>(d * std::sin(h))),
                                   static_cast<std::uint32_t>(d));
     DescribeRoad(maps);
-    log_.Write("LRH( ").Write(std::int64_t(candidates.size())).Write(",").Write(std::int64_t(scores_.size())).Write(",");
-    log_.Write(std::int64_t(history_.size())).Write(" ), success id=").Write(std::int64_t(matchedLine_.lineId)).Write(":+\n");
+    Trace("LRH( ", std::int64_t(candidates.size()), ",", std::int64_t(scores_.size()), ",");
+    Trace(std::int64_t(history_.size()), " ), success id=", std::int64_t(matchedLine_.lineId), ":+\n");
     if (unambiguous)
         O = geo::Position_t(MmpClampLatitude(std::int64_t{matchedPosition_.GetLatitude()} - referencePosition_.GetLatitude()),
                             MmpWrap(std::int64_t{matchedPosition_.GetLongitude()} - referencePosition_.GetLongitude()));

@@ -16,12 +16,15 @@
 #include "geo/GEO_Polyline.h"
 #include "glo/GLO_Optional.h"
 #include "ioa/IOA_Pvt.h"
+#include "win/WIN_DebugServer.h"
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace app {
@@ -118,6 +121,20 @@ protected:
 
 private:
     MmpData_t Result() const;
+    // Writes to the debug log, only while debug logging is on (nothing is formatted otherwise).
+    template <class... Parts>
+    void Trace(const Parts&... parts)
+    {
+        if (!win::DebugLoggingOn) return;
+        (TracePart(parts), ...);
+    }
+    template <class T>
+    void TracePart(const T& part)
+    {
+        if constexpr (std::is_floating_point_v<T>) log_.Write(static_cast<double>(part));
+        else if constexpr (std::is_integral_v<T>) log_.Write(static_cast<std::int64_t>(part));
+        else log_.Write(std::string(part));
+    }
     void AccuracyHysteresis();
     bool AcceptFix(const ioa::PvtData_t& fix, double serverHeading, std::uint32_t& speed);
     void SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t speed);
@@ -160,6 +177,9 @@ private:
     geo::Circle_t searchCircle_{geo::Position_t(), 0};
     std::map<std::pair<std::uint32_t, std::uint32_t>, Geometry_t> geometries_;  // by map and line
     std::uint32_t geometryFills_ = 0;
+    // Whether the lines of the candidates meet the line connectionsOf_ (by map and line).
+    std::map<std::pair<std::uint32_t, std::uint32_t>, bool> connections_;
+    std::pair<std::uint32_t, std::uint32_t> connectionsOf_{0, 0xFFFFFFFFu};
     NavPreferences_t* preferences_;
     LegSource_t legs_;
 

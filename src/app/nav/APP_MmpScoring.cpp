@@ -188,13 +188,26 @@ void MmpMapMatcher_t::UpdateHistory(const std::vector<MatchedLine_t>& candidates
 
 void MmpMapMatcher_t::UpdateConnections(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& line)
 {
+    // Whether two lines meet does not change: the answers for this line are kept until another
+    // line is asked about.
+    const auto self = std::make_pair(line.mapId, line.lineId);
+    if (connectionsOf_ != self) {
+        connections_.clear();
+        connectionsOf_ = self;
+    }
     const Geometry_t* own = nullptr;
     for (HistoryType_t& e : history_) {
         if (e.linkId == -1 || e.linkId == line.linkId || e.connected ||
             static_cast<std::size_t>(e.candidateIndex) >= candidates.size())
             continue;
-        if (own == nullptr) own = &GetLineGeometry(line);
-        e.connected = LinesConnect(*own, GetLineGeometry(candidates[static_cast<std::size_t>(e.candidateIndex)]));
+        const MatchedLine_t& other = candidates[static_cast<std::size_t>(e.candidateIndex)];
+        const auto key = std::make_pair(other.mapId, other.lineId);
+        auto known = connections_.find(key);
+        if (known == connections_.end()) {
+            if (own == nullptr) own = &GetLineGeometry(line);
+            known = connections_.emplace(key, LinesConnect(*own, GetLineGeometry(other))).first;
+        }
+        e.connected = known->second;
     }
 }
 
@@ -305,7 +318,7 @@ glo::Optional_t<MatchedLine_t> MmpMapMatcher_t::ScoreCandidates(const std::vecto
     }
     if (best != nullptr && best->linkId == B.linkId && best->nextLegCountdown == 0) best->nextLegCountdown = 4;
     if (best == nullptr || static_cast<std::size_t>(best->candidateIndex) >= candidates.size()) return {};
-    log_.Write("  maxscore=").Write(max);
+    Trace("  maxscore=", max);
     return candidateOf(*best);
 }
 
