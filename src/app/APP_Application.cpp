@@ -11,6 +11,7 @@
 
 #include "afx/AFX_Resources.h"
 #include "app/link/APP_PvtServer.h"
+#include "app/nav/APP_MmpServer.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
@@ -173,6 +174,7 @@ Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
 Application_t::~Application_t()
 {
     NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
+    MmpServer_t::Instance().GetMatcher().GetMapCache().SetBaseMap({});  // the frame's map goes
     impl_->frame.reset();
     impl_->vessels.reset();
     impl_->colours.reset();
@@ -380,6 +382,11 @@ bool Application_t::Start()
     impl_->vessels->simulatorRunning = [f = &frame] { return f->IsSimulatorRunning(); };
     impl_->vessels->AddListener(&map);
     map.SetVesselUpdater(impl_->vessels.get());
+    // Every fix is matched to the roads of the window's product; the matched positions move
+    // the vessel while "LockOnRoad" is on.
+    MmpServer_t& matching = MmpServer_t::Instance();
+    matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
+    impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),

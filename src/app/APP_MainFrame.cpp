@@ -1341,7 +1341,7 @@ std::string MainFrame_t::DescribeSelectedWaypoint() const
     glo::Optional_t<geo::Position_t> from;
     const glo::Optional_t<ioa::PvtData_t>& fix = PvtServer_t::Instance().GetLastFix();
     if (fix.IsSet() && fix.Get().HasFix()) from = fix.Get().GetPosition();
-    else from = NavPreferences_t::GetLastPosition();
+    else from = NavPreferences_t::Instance().GetLastPosition();
     if (!from.IsSet() || !Document_t::Exists()) return {};
     // A point of the active route is selected as the user's own are.
     const udb::WaypointId_t& key = *selection.GetWaypoints().begin();
@@ -1516,9 +1516,26 @@ void MainFrame_t::RestartLink()
     RequestQuickWakeups();
     auto services = std::make_shared<RxServices_t>();
     // The receive time-out as stored when the link starts (0 would never wait: the default then).
-    const std::uint32_t watchdog = NavigationSettings_t::Instance().watchdogTimeout.Get();
+    const std::uint32_t watchdog = NavPreferences_t::Instance().watchdogTimeout.Get();
     services->watchdogTimeout = [watchdog] { return watchdog != 0 ? watchdog : 3000u; };
     services->formatTime = [](glo::Time_t t) { return UserTimeStr_t(t).FormatDateTime(); };
+    // The stored almanac as it is when the link starts (read on the link's thread); a newer one
+    // of the unit is stored on ours.
+    services->loadAlmanac = [stored = NavPreferences_t::Instance().GetAlmanac()] { return stored; };
+    {
+        std::weak_ptr<bool> living = alive_;
+        services->storeAlmanac = [living](const ioa::Almanac_t& almanac) {
+            pal::gui::PostToUi([living, almanac] {
+                const auto a = living.lock();
+                if (!a || !*a) return;
+                try {
+                    NavPreferences_t::Instance().SetAlmanac(almanac);
+                } catch (const glo::Exception_t& e) {
+                    std::fprintf(stderr, "Tarvik: the almanac could not be stored: %s\n", e.what());
+                }
+            });
+        };
+    }
     // The clock comparison's "use the unit's time": the clock is set here, on the link's
     // thread, and the outcome told on ours.
     {

@@ -286,25 +286,8 @@ void WaypointCategoryPreferencesPage_t::Write()
 
 // --- navigation
 
-NavigationSettings_t::NavigationSettings_t(const win::RegKey_t& settingsKey)
-    : key(settingsKey, "Navigation", win::RegKey_t::KeyCreator_t()),
-      offroadRecalc(key, "OffroadRecalc", 0),
-      offRouteThreshold(key, "OffRouteThreshold", 6u),
-      watchdogTimeout(key, "WatchdogTimeout", 3000u),
-      promptDistance(key, "PromptDistance", 50),
-      voicePromptAlert(key, "VoicePromptAlert", true),
-      voiceMode(key, "VoiceMode", std::uint8_t(2))
-{
-}
-
-NavigationSettings_t& NavigationSettings_t::Instance()
-{
-    static NavigationSettings_t settings(win::AppSettingsKey());
-    return settings;
-}
-
-NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavigationSettings_t& settings)
-    : PreferencePage_t(kTemplate, parent), settings_(settings)
+NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavPreferences_t& settings, VoiceSettings_t& voice)
+    : PreferencePage_t(kTemplate, parent), settings_(settings), voice_(voice)
 {
     auto* form = new QFormLayout(this);
     auto* row = new QHBoxLayout;
@@ -317,9 +300,9 @@ NavPreferencesPage_t::NavPreferencesPage_t(QWidget* parent, NavigationSettings_t
     row->addWidget(distance_);
     row->addWidget(new QLabel(PageText(9418)));
     form->addRow(PageText(9416), row);
-    mode_ = PageList("VoiceMode", {449, 448, 447}, settings_.voiceMode.Get());
+    mode_ = PageList("VoiceMode", {449, 448, 447}, voice_.voiceMode.Get());
     form->addRow(PageText(9419), mode_);
-    alert_ = PageList("VoicePromptAlert", {9144, 9145}, settings_.voicePromptAlert.Get() ? 0 : 1);
+    alert_ = PageList("VoicePromptAlert", {9144, 9145}, voice_.voicePromptAlert.Get() ? 0 : 1);
     form->addRow(PageText(9420), alert_);
     recalc_ = PageList("OffroadRecalc", {502, 501, 450, 9145}, settings_.offroadRecalc.Get());
     form->addRow(PageText(9421), recalc_);
@@ -358,9 +341,9 @@ void NavPreferencesPage_t::Write()
 {
     if (!modified_) return;
     settings_.promptDistance.Set(distance_->value());
-    if (mode_->currentIndex() >= 0) settings_.voiceMode.Set(static_cast<std::uint8_t>(mode_->currentIndex()));
-    if (alert_->currentIndex() >= 0) settings_.voicePromptAlert.Set(alert_->currentIndex() == 0);
-    if (recalc_->currentIndex() >= 0) settings_.offroadRecalc.Set(recalc_->currentIndex());
+    if (mode_->currentIndex() >= 0) voice_.voiceMode.Set(static_cast<std::uint8_t>(mode_->currentIndex()));
+    if (alert_->currentIndex() >= 0) voice_.voicePromptAlert.Set(alert_->currentIndex() == 0);
+    if (recalc_->currentIndex() >= 0) settings_.offroadRecalc.Set(static_cast<NavPreferences_t::RecalcSetting_t>(recalc_->currentIndex()));
     modified_ = false;
 }
 
@@ -383,7 +366,7 @@ std::optional<std::uint32_t> DebugRowValue(const std::string& row)
     return static_cast<std::uint32_t>(n);
 }
 
-DebugPreferencesPage_t::DebugPreferencesPage_t(Setting_t<bool>& showDebug, QWidget* parent, NavigationSettings_t& settings)
+DebugPreferencesPage_t::DebugPreferencesPage_t(Setting_t<bool>& showDebug, QWidget* parent, NavPreferences_t& settings)
     : PreferencePage_t(kTemplate, parent), showDebug_(showDebug), settings_(settings)
 {
     auto* layout = new QVBoxLayout(this);
@@ -393,7 +376,7 @@ DebugPreferencesPage_t::DebugPreferencesPage_t(Setting_t<bool>& showDebug, QWidg
     layout->addWidget(debug_);
     pvt_ = new QCheckBox(PageText(9423));
     pvt_->setObjectName("ShowPvtVessel");
-    pvt_->setChecked(NavPreferences_t::GetShowPvtVessel());
+    pvt_->setChecked(settings_.GetShowPvtVessel());
     layout->addWidget(pvt_);
     rows_ = new QListWidget;
     rows_->setObjectName("DebugValues");
@@ -422,8 +405,8 @@ void DebugPreferencesPage_t::Write()
     markerChanged_ = false;
     if (!modified_) return;
     if (debug_->isChecked() != (showDebug_.IsSet() && showDebug_.Get())) showDebug_.Set(debug_->isChecked());
-    markerChanged_ = pvt_->isChecked() != NavPreferences_t::GetShowPvtVessel();
-    NavPreferences_t::SetShowPvtVessel(pvt_->isChecked());
+    markerChanged_ = pvt_->isChecked() != settings_.GetShowPvtVessel();
+    settings_.SetShowPvtVessel(pvt_->isChecked());
     // A row that no longer holds a number keeps the value it had (and shows it again).
     if (const auto timeout = DebugRowValue(rows_->item(1)->text().toStdString())) settings_.watchdogTimeout.Set(*timeout);
     if (const auto threshold = DebugRowValue(rows_->item(2)->text().toStdString())) settings_.offRouteThreshold.Set(*threshold);

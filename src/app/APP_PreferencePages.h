@@ -5,6 +5,7 @@
 // settings they edit. Each page copies its settings when it is built, checks what the user typed
 // before the sheet writes anything, and writes only when the user changed something on it.
 
+#include "app/nav/APP_NavPreferences.h"
 #include "app/shell/APP_Registry.h"
 #include "udb/UDB_Symbols.h"
 #include "win/WIN_RegKey.h"
@@ -102,35 +103,21 @@ private:
     std::array<std::string, 16> defaults_;
 };
 
-// The navigation settings the navigation page edits (key "Navigation" of the program's
-// settings): how early voice prompts come (0 to 100), what happens off the route (0 to 3),
-// whether an alert sounds before a prompt, and which prompts are spoken (0 none, 1 guidance,
-// 2 guidance and status); and the two values of the debug page: the off-route fixes before
-// the route counts as left, and the milliseconds the device link waits for a frame.
-struct NavigationSettings_t {
-    explicit NavigationSettings_t(const win::RegKey_t& settingsKey);
-    static NavigationSettings_t& Instance();
-
-    win::RegKey_t key;
-    win::RegValue_t<std::int32_t> offroadRecalc;
-    win::RegValue_t<std::uint32_t> offRouteThreshold;
-    win::RegValue_t<std::uint32_t> watchdogTimeout;
-    win::RegValue_t<std::int32_t> promptDistance;
-    win::RegValue_t<bool> voicePromptAlert;
-    win::RegValue_t<std::uint8_t> voiceMode;
-};
-
+// The navigation page: how early voice prompts come (0 to 100), which prompts are spoken, whether
+// an alert sounds before a prompt, and what happens when the vehicle leaves the route.
 class NavPreferencesPage_t : public PreferencePage_t {
     Q_OBJECT
 public:
     enum : std::uint32_t { kTemplate = 759 };
-    explicit NavPreferencesPage_t(QWidget* parent = nullptr, NavigationSettings_t& settings = NavigationSettings_t::Instance());
+    explicit NavPreferencesPage_t(QWidget* parent = nullptr, NavPreferences_t& settings = NavPreferences_t::Instance(),
+                                  VoiceSettings_t& voice = VoiceSettings_t::Instance());
     void Write() override;
 
 private:
     void AddTestVoiceButton(QFormLayout* form);
 
-    NavigationSettings_t& settings_;
+    NavPreferences_t& settings_;
+    VoiceSettings_t& voice_;
     QSlider* distance_ = nullptr;
     QComboBox* mode_ = nullptr;
     QComboBox* alert_ = nullptr;
@@ -147,14 +134,14 @@ class DebugPreferencesPage_t : public PreferencePage_t {
 public:
     enum : std::uint32_t { kTemplate = 768 };
     DebugPreferencesPage_t(Setting_t<bool>& showDebug, QWidget* parent = nullptr,
-                           NavigationSettings_t& settings = NavigationSettings_t::Instance());
+                           NavPreferences_t& settings = NavPreferences_t::Instance());
     void Write() override;
     // Whether the last write changed the raw-fix marker (the map then shows its markers anew).
     bool MarkerChanged() const noexcept { return markerChanged_; }
 
 private:
     Setting_t<bool>& showDebug_;
-    NavigationSettings_t& settings_;
+    NavPreferences_t& settings_;
     QCheckBox* debug_ = nullptr;
     QCheckBox* pvt_ = nullptr;
     QListWidget* rows_ = nullptr;

@@ -410,7 +410,7 @@ TEST_F(AppFrame, TheSelectionPaneCountsTheSelectionOrDescribesOneWaypoint)
     selection.Clear();
     EXPECT_EQ(app::Text(9195), pane());
     // One waypoint, but no fix and no stored position: counted.
-    app::NavPreferences_t::ForgetLastPosition();
+    app::NavPreferences_t::Instance().ForgetLastPosition();
     app::PvtServer_t::Instance().ProcessFix(FrameTestFix(47.0, 9.5, 1));
     selection.AddWaypoint(udb::WaypointId_t("A"));
     EXPECT_EQ(app::Text(9051, {app::Text(9047, {"1"})}), pane());
@@ -426,7 +426,7 @@ TEST_F(AppFrame, TheSelectionPaneCountsTheSelectionOrDescribesOneWaypoint)
     geo::Position_t last;
     last.SetLatitudeDegrees(47.0);
     last.SetLongitudeDegrees(9.5);
-    app::NavPreferences_t::SetLastPosition(last);
+    app::NavPreferences_t::Instance().SetLastPosition(last);
     // The distance as the units write distances (one decimal in kilometres), never "1.1132 km".
     const auto described = [&](const geo::Position_t& from, const geo::Position_t& to, const std::string& distance) {
         const geo::Vector_t way(geo::PositionPair_t(from, to));

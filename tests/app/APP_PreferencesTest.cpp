@@ -9,6 +9,7 @@
 #include "app/link/dlg/APP_BluetoothPwrPage.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "APP_Preferences.h"
+#include "app/nav/APP_NavPreferences.h"
 #include "app/voice/APP_Voice.h"
 #include "pal/PAL_Registry.h"
 #include "unt/vpm/VPM_WaveFile.h"
@@ -296,10 +297,10 @@ TEST(AppDebugPreferences, RowValuesAreTheNumberAfterTheFirstSeparator)
 TEST_F(AppPreferencesSheet, TheDebugPageWritesTheMarkerAndTheNavigationValues)
 {
     settings.showDebug.Set(true);
-    app::NavigationSettings_t& nav = app::NavigationSettings_t::Instance();
+    app::NavPreferences_t& nav = app::NavPreferences_t::Instance();
     EXPECT_EQ(3000u, nav.watchdogTimeout.Get());
     EXPECT_EQ(6u, nav.offRouteThreshold.Get());
-    app::NavPreferences_t::SetShowPvtVessel(false);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(false);
     {
         app::PreferencesSheet_t sheet(settings, {});
         Recorder_t recorder;
@@ -330,11 +331,11 @@ TEST_F(AppPreferencesSheet, TheDebugPageWritesTheMarkerAndTheNavigationValues)
         EXPECT_EQ("Off-route Threshold : 6", rows->item(2)->text().toStdString());
         sheet.hide();
     }
-    EXPECT_TRUE(app::NavPreferences_t::GetShowPvtVessel());
-    app::NavigationSettings_t stored(win::AppSettingsKey());
+    EXPECT_TRUE(app::NavPreferences_t::Instance().GetShowPvtVessel());
+    app::NavPreferences_t stored(app::Registry_t::Instance().root);
     EXPECT_EQ(4500u, stored.watchdogTimeout.Get());
     EXPECT_EQ(6u, stored.offRouteThreshold.Get());
-    app::NavPreferences_t::SetShowPvtVessel(false);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(false);
     nav.watchdogTimeout.Set(3000);
     settings.showDebug.Set(false);
 }
@@ -978,7 +979,8 @@ TEST_F(AppPreferencesSheet, TheFindPageChecksAndWritesItsLimits)
 // already chosen marks nothing, a stored distance beyond the slider is said at once.
 TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
 {
-    app::NavigationSettings_t& nav = app::NavigationSettings_t::Instance();
+    app::NavPreferences_t& nav = app::NavPreferences_t::Instance();
+    app::VoiceSettings_t& voice = app::VoiceSettings_t::Instance();
     {
         app::PreferencesSheet_t sheet(settings, {});
         auto* distance = Find<QSlider>(sheet, "PromptDistance");
@@ -992,34 +994,35 @@ TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
         EXPECT_EQ(0, recalc->currentIndex());
         EXPECT_EQ(4, recalc->count());
         mode->setCurrentIndex(2);  // as it was
-        nav.voiceMode.Set(1);      // behind the page's back
+        voice.voiceMode.Set(1);      // behind the page's back
         ASSERT_TRUE(sheet.Apply());
-        EXPECT_EQ(1, app::NavigationSettings_t(win::AppSettingsKey()).voiceMode.Get());
-        nav.voiceMode.Set(2);
+        EXPECT_EQ(1, app::VoiceSettings_t({}, app::Registry_t::Instance().root).voiceMode.Get());
+        voice.voiceMode.Set(2);
         // The slider there and back still counts as a change: all four are written.
         distance->setValue(80);
         distance->setValue(50);
-        nav.offroadRecalc.Set(3);
+        nav.offroadRecalc.Set(app::NavPreferences_t::kRecalcOff);
         ASSERT_TRUE(sheet.Apply());
-        EXPECT_EQ(0, app::NavigationSettings_t(win::AppSettingsKey()).offroadRecalc.Get());
+        EXPECT_EQ(0, app::NavPreferences_t(app::Registry_t::Instance().root).offroadRecalc.Get());
         distance->setValue(90);
         mode->setCurrentIndex(1);
         alert->setCurrentIndex(1);
         recalc->setCurrentIndex(2);
         ASSERT_TRUE(sheet.Apply());
     }
-    app::NavigationSettings_t stored(win::AppSettingsKey());
+    app::NavPreferences_t stored(app::Registry_t::Instance().root);
+    app::VoiceSettings_t storedVoice({}, app::Registry_t::Instance().root);
     EXPECT_EQ(90, stored.promptDistance.Get());
-    EXPECT_EQ(1, stored.voiceMode.Get());
-    EXPECT_FALSE(stored.voicePromptAlert.Get());
+    EXPECT_EQ(1, storedVoice.voiceMode.Get());
+    EXPECT_FALSE(storedVoice.voicePromptAlert.Get());
     EXPECT_EQ(2, stored.offroadRecalc.Get());
 
     nav.promptDistance.Set(150);
     EXPECT_NE(std::string::npos, RefusalDuring([&] { app::PreferencesSheet_t sheet(settings, {}); }).find(app::Text(8937)));
     nav.promptDistance.Set(50);
-    nav.voiceMode.Set(2);
-    nav.voicePromptAlert.Set(true);
-    nav.offroadRecalc.Set(0);
+    voice.voiceMode.Set(2);
+    voice.voicePromptAlert.Set(true);
+    nav.offroadRecalc.Set(app::NavPreferences_t::kRecalcAtOnce);
 }
 
 // "Test voice" speaks through the program's voice player with the page's choices as they stand
@@ -1055,7 +1058,7 @@ TEST_F(AppPreferencesSheet, TestVoiceSpeaksWithTheChoicesOfThePage)
     alert->setCurrentIndex(0);
     test->click();
     EXPECT_EQ(8u, wordsWritten());
-    EXPECT_EQ(2, app::NavigationSettings_t(win::AppSettingsKey()).voiceMode.Get()) << "nothing was stored";
+    EXPECT_EQ(2, app::VoiceSettings_t({}, win::AppSettingsKey()).voiceMode.Get()) << "nothing was stored";
 }
 
 // The GPS power page in its tab: the kept states shown, and on Apply the commands queued for

@@ -9,18 +9,35 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
 
-// The road line of a match, as far as the displays read it.
+// Map-matching units: 2^32 per 40075016.68557844 m (1 m = 107.17318796639714 units).
+constexpr double kMmpUnitsPerMetre = 107.17318796639714;
+
+// The road line of a match: what the displays read (name, label, type) and the match record the
+// matcher works with.
 struct MatchedLine_t {
+    MatchedLine_t() = default;
+    MatchedLine_t(std::string lineName, std::optional<std::string> lineLabel, std::uint16_t lineType)
+        : name(std::move(lineName)), label(std::move(lineLabel)), type(lineType)
+    {
+    }
+
     std::string name;
     // The label the map gives the line, when it has one (shown instead of the name).
     std::optional<std::string> label;
     std::uint16_t type = 0;
-    // The road link (NET road) the line belongs to and the map it comes from.
-    std::uint32_t linkId = 0;
+    std::uint32_t lineId = 0;   // the line's object id in its map
+    std::int32_t linkId = -1;   // the road link the line belongs to; -1 none
+    geo::Position_t segmentStart, segmentEnd;  // the nearest segment, in the line's own order
+    std::uint16_t segment = 0;
+    std::uint8_t oneWay = 10;   // 1 one-way (along the line's order), 10 two-way
+    std::uint8_t positionCode = 1;  // 0 nearest the first point, 2 the last point, 1 elsewhere
+    std::uint32_t distance = 0;     // units, from the search centre
+    geo::Position_t nearest;        // the point of the line nearest to the search centre
     std::uint32_t mapId = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/nav/APP_MmpServer.h"
 
+#include "app/nav/APP_NavPreferences.h"
+#include "app/nav/APP_Navigator.h"
 #include "glo/GLO_Exception.h"
 
 #include <cmath>
@@ -9,27 +11,18 @@
 
 namespace app {
 
-MmpData_t MmpMapMatcher_t::Match(const ioa::PvtData_t& fix, double heading)
-{
-    // Without a fix there is no position or time in it: the last position, now.
-    if (!fix.HasFix())
-        return MmpData_t({}, {}, lastPosition_.IsSet() ? lastPosition_.Get() : geo::Position_t(), heading, 0.0, glo::Time_t(),
-                         true);
-    lastPosition_ = fix.GetPosition();
-    return MmpData_t({}, {}, lastPosition_.Get(), heading, std::hypot(fix.eastVelocity, fix.northVelocity), fix.GetTime(),
-                     true);
-}
-
-void MmpMapMatcher_t::SetPosition(const geo::Position_t& position)
-{
-    lastPosition_ = position;
-    Reset();
-}
-
 MmpServer_t::MmpServer_t(PvtServer_t& positions, std::unique_ptr<MmpMapMatcher_t> matcher)
-    : positions_(&positions), matcher_(std::move(matcher))
+    : positions_(&positions),
+      matcher_(matcher ? std::move(matcher)
+                       : std::make_unique<MmpMapMatcher_t>(positions.GetHeading(), &NavPreferences_t::Instance()))
 {
-    glo::Assert(matcher_ != nullptr, "MmpServer", __LINE__);
+    lastData_ = matcher_->GetInitialData();
+    if (!matcher) {
+        Navigator_t* navigator = &Navigator_t::Instance();
+        matcher_->SetLegSource([navigator] {
+            return std::make_pair(navigator->GetCurrentLegInfo(), navigator->GetNextManeuverLegInfo());
+        });
+    }
     positions_->AddListener(this);
 }
 

@@ -4,12 +4,13 @@
 // the result as the last map-matched position and hands it to its own listeners, with the
 // connection status. Everything runs on the user-interface thread.
 //
-// The matcher here places no fix on a road: every result is the fix itself, unmatched, with
-// the position server's heading. A matcher that searches the maps derives from
-// MmpMapMatcher_t and is handed to the server.
+// The server's first result is the remembered last position (unmatched) when the navigation
+// settings hold both the position and the heading. Only fixes with a position reach the
+// listeners; every fix replaces the last result.
 
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpData.h"
+#include "app/nav/APP_MmpMapMatcher.h"
 #include "glo/GLO_Optional.h"
 
 #include <memory>
@@ -27,25 +28,10 @@ public:
     virtual void OnConnectionStatus(Status_t status) = 0;
 };
 
-class MmpMapMatcher_t {
-public:
-    virtual ~MmpMapMatcher_t() = default;
-    // The map-matched position for a fix; heading is the position server's.
-    virtual MmpData_t Match(const ioa::PvtData_t& fix, double heading);
-    // Forgets the current match (and any roads kept for it).
-    virtual void Reset() {}
-    // The simulator's new position: kept as the last position, the match forgotten.
-    void SetPosition(const geo::Position_t& position);
-    const glo::Optional_t<geo::Position_t>& GetLastPosition() const noexcept { return lastPosition_; }
-
-protected:
-    glo::Optional_t<geo::Position_t> lastPosition_;
-};
-
 class MmpServer_t : public PvtListener_t {
 public:
-    explicit MmpServer_t(PvtServer_t& positions = PvtServer_t::Instance(),
-                         std::unique_ptr<MmpMapMatcher_t> matcher = std::make_unique<MmpMapMatcher_t>());
+    // Without a matcher, the map matcher over the program's navigation settings.
+    explicit MmpServer_t(PvtServer_t& positions = PvtServer_t::Instance(), std::unique_ptr<MmpMapMatcher_t> matcher = {});
     ~MmpServer_t() override;
     MmpServer_t(const MmpServer_t&) = delete;
     MmpServer_t& operator=(const MmpServer_t&) = delete;

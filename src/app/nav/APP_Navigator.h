@@ -63,6 +63,13 @@ public:
         glo::Time_t fixTime;                 // of the last valid fix; now at first
     };
 
+    // A leg of the active route as map matching favours it: its road link and the manoeuvre
+    // byte of its route point.
+    struct LegInfo_t {
+        std::int32_t linkId = -1;
+        std::uint8_t maneuver = 0;
+    };
+
     Navigator_t() = default;
     Navigator_t(const Navigator_t&) = delete;
     Navigator_t& operator=(const Navigator_t&) = delete;
@@ -71,6 +78,20 @@ public:
     State_t GetState() const noexcept { return state_; }
     const Progress_t& GetProgress() const noexcept { return progress_; }
     const Guidance_t& GetGuidance() const noexcept { return guidance_; }
+
+    // The current leg and the leg of the next manoeuvre; {-1, 0} unless guidance is active
+    // (states 5, 6, 7 and 9).
+    LegInfo_t GetCurrentLegInfo() const noexcept { return IsGuiding() ? currentLeg_ : LegInfo_t(); }
+    LegInfo_t GetNextManeuverLegInfo() const noexcept { return IsGuiding() ? nextManeuverLeg_ : LegInfo_t(); }
+    void SetLegInfo(const LegInfo_t& current, const LegInfo_t& nextManeuver)
+    {
+        currentLeg_ = current;
+        nextManeuverLeg_ = nextManeuver;
+    }
+    bool IsGuiding() const noexcept
+    {
+        return state_ == RouteStarted || state_ == FollowingRoute || state_ == LeftRoute || state_ == Arrived;
+    }
 
     void AddListener(NavListener_t* listener);
     void RemoveListener(NavListener_t* listener);
@@ -87,6 +108,7 @@ private:
     State_t state_ = NoFix;
     Progress_t progress_;
     Guidance_t guidance_;
+    LegInfo_t currentLeg_, nextManeuverLeg_;
     std::set<NavListener_t*> listeners_;
 };
 

@@ -84,8 +84,9 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink()
     const auto& last = MmpServer_t::Instance().GetLastData();
     if (!last.IsSet() || last.Get().IsUnmatched()) return {};
     const MatchedLine_t& line = last.Get().GetMatchedLine();
-    if (line.mapId == 0) return {};
-    return MatchedLink_t{line.mapId, line.linkId};
+    // Lines outside the road network carry an id of their own (bit 30 set): no road to start on.
+    if (line.mapId == 0 || line.linkId < 0 || (line.linkId & 0x40000000) != 0) return {};
+    return MatchedLink_t{line.mapId, static_cast<std::uint32_t>(line.linkId)};
 }
 
 AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay)

@@ -123,7 +123,7 @@ void MapWindow_t::ToolPreDraw(pal::gui::Dc_t& target)
 {
     map::Window_t::ToolPreDraw(target);
     if (vessel_) vessel_->UpdateShape();
-    if (pvtVessel_ && NavPreferences_t::GetShowPvtVessel()) pvtVessel_->UpdateShape();
+    if (pvtVessel_ && NavPreferences_t::Instance().GetShowPvtVessel()) pvtVessel_->UpdateShape();
     if (IsTrackUp() && directionArrow_) directionArrow_->UpdateShape();
 }
 

@@ -236,7 +236,7 @@ void MapWindow_t::DrawOverlaysOverLabels(pal::gui::Dc_t& target)
 void MapWindow_t::DrawWindowOverlays(pal::gui::Dc_t& target)
 {
     if (vessel_) vessel_->Draw(target);
-    if (pvtVessel_ && NavPreferences_t::GetShowPvtVessel()) pvtVessel_->Draw(target);
+    if (pvtVessel_ && NavPreferences_t::Instance().GetShowPvtVessel()) pvtVessel_->Draw(target);
     map::Window_t::DrawWindowOverlays(target);
     if (Registry_t::Instance().showCrossHair.Get()) {
         const map::IntRect_t r = GetProjector().GetScreenRect();

@@ -6,6 +6,7 @@
 #include "APP_Pointer.h"
 #include "APP_RouteEdit.h"
 #include "APP_VesselUpdater.h"
+#include "app/nav/APP_MmpServer.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
 #include "app/shell/APP_Document.h"
@@ -56,6 +57,8 @@ void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*(
     };
     entry.setSimulatorPosition = [simulator](const geo::Position_t& position) {
         if (Simulator_t* s = simulator ? simulator() : nullptr) s->SetPosition(position);
+        // The simulated vehicle jumps: the match starts afresh there.
+        MmpServer_t::Instance().GetMatcher().SetPosition(position);
     };
     if (updater) entry.setVesselPosition = [updater](const geo::Position_t& position) { updater->SetPosition(position); };
     entry.sendToMainWindow = std::move(mainWindow);

@@ -1,8 +1,11 @@
-// APP_NavigationLinks.cpp - the entry points into guidance and map matching while neither exists.
+// APP_NavigationLinks.cpp - the entry points into guidance (idle while route following does not
+// exist) and into map matching.
 
 #include "APP_NavigationLinks.h"
 
 #include "APP_MapWindow.h"
+#include "app/nav/APP_MmpServer.h"
+#include "app/nav/APP_NavPreferences.h"
 
 namespace app {
 
@@ -30,21 +33,22 @@ void NavigatorFollowOnMap(MapWindow_t& window)
     if (window.GetFollowFlags().follow) window.CenterOnVessel();
 }
 
-void ResetMapMatcher() {}
+void ResetMapMatcher() { MmpServer_t::Instance().GetMatcher().Reset(); }
 
 glo::Optional_t<SearchCircle_t> MapMatcherSearchCircle()
 {
-    return {};
+    const geo::Circle_t& circle = MmpServer_t::Instance().GetMatcher().GetSearchCircle();
+    if (circle.GetRadius() == 0) return {};
+    return SearchCircle_t{circle.GetCentre(), double(circle.GetRadius())};
 }
 
-bool ShowSearchCircle()
-{
-    return false;
-}
+bool ShowSearchCircle() { return NavPreferences_t::Instance().showSearchCircle.Get(); }
 
 glo::Optional_t<geo::Position_t> MatchedPosition()
 {
-    return {};
+    const glo::Optional_t<MmpData_t>& last = MmpServer_t::Instance().GetLastData();
+    if (!last.IsSet()) return {};
+    return last.Get().position;
 }
 
 std::vector<std::vector<geo::Position_t>> AvoidedRoads(const tdb::Product_t&)

@@ -1,8 +1,8 @@
 #ifndef APP_NAVIGATIONLINKS_H
 #define APP_NAVIGATIONLINKS_H
 // APP_NavigationLinks.h - the map views' entry points into guidance, map matching and avoidances.
-// Guidance and map matching are not part of the program yet: each entry point answers as an idle
-// navigator and a matcher without a match would, and is the one place that connects them later.
+// Guidance is not part of the program yet: its entry points answer as an idle navigator would, and
+// are the one place that connects it later. Map matching answers through the map-matching server.
 
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Optional.h"
@@ -34,7 +34,7 @@ struct SearchCircle_t {
     double radius = 0;
 };
 glo::Optional_t<SearchCircle_t> MapMatcherSearchCircle();
-// The navigation setting "ShowSearchCircle" (off while map matching is not part of the program).
+// The navigation setting "ShowSearchCircle".
 bool ShowSearchCircle();
 // The map-matched position (the last fix while nothing is matched).
 glo::Optional_t<geo::Position_t> MatchedPosition();

@@ -7,11 +7,13 @@
 // (and, while the raw-fix marker is shown, a second log of the raw fixes). Losing the fix or the
 // link, or switching recording off, moves a log into the user's tracks.
 //
-// Map matching does not exist yet: until a map-matching server calls OnMatchedPosition, the raw
-// fix drives the main marker and the track log whatever "LockOnRoad" says (MapMatchingRuns).
-// User-interface thread only.
+// With "LockOnRoad" on, the map-matched positions of the map-matching server drive the main
+// marker and the track log once the updater listens to it (ListenToMatching); before that the
+// raw fix stands in for them. User-interface thread only.
 
 #include "app/link/APP_PvtServer.h"
+#include "app/nav/APP_MmpServer.h"
+#include "app/nav/APP_NavPreferences.h"
 #include "geo/GEO_Position.h"
 #include "glo/GLO_NonCopyable.h"
 #include "glo/GLO_Optional.h"
@@ -39,23 +41,6 @@ public:
     virtual ~VesselUpdateListener_t() = default;
 };
 
-// The navigation preferences the updater reads and writes (key "Navigation" of the program's
-// settings): "RecordTrack", "ShowPvtVessel", "LastPosition" (latitude, longitude in degrees) and
-// "LastBearing" (degrees).
-class NavPreferences_t {
-public:
-    static bool GetRecordTrack();
-    static void SetRecordTrack(bool on);
-    static bool GetShowPvtVessel();
-    static void SetShowPvtVessel(bool on);
-    static glo::Optional_t<geo::Position_t> GetLastPosition();
-    static void SetLastPosition(const geo::Position_t& position);
-    static glo::Optional_t<double> GetLastBearing();
-    static void SetLastBearing(double degrees);
-    // Removes both stored values (tests, a fresh start).
-    static void ForgetLastPosition();
-};
-
 class VesselUpdater_t : public glo::NonCopyable_t, public PvtListener_t {
 public:
     // Builds the track filter from "FilterMethod", joins the position server and shows the
@@ -80,9 +65,10 @@ public:
     // The map-matching server's entry point: a matched position, its heading and the time of the
     // matched fix. Ignored with "LockOnRoad" off.
     void OnMatchedPosition(const geo::Position_t& position, double heading, const glo::Time_t& time);
-    // Whether map-matched positions arrive; until a map-matching server exists this is false and
-    // the raw fix drives the main marker and the track log.
-    static bool MapMatchingRuns();
+    // Whether map-matched positions arrive (from ListenToMatching on).
+    bool MapMatchingRuns() const noexcept { return matching_ != nullptr; }
+    // The map-matching server's positions from now on (the application joins it at start-up).
+    void ListenToMatching(MmpServer_t& server);
 
     // Whether the simulator runs (SetPosition shows the position at once then).
     std::function<bool()> simulatorRunning = [] { return false; };
@@ -100,7 +86,17 @@ private:
     void RecordPvtTrackPoint(const geo::Position_t& position, const glo::Time_t& time);
     bool LockOnRoad() const;
 
+    // Hears the matched positions (the connection status comes from the position server).
+    struct MatchListener_t : public MmpListener_t {
+        explicit MatchListener_t(VesselUpdater_t& owner) : owner_(owner) {}
+        void OnMmp(const MmpData_t& data) override { owner_.OnMatchedPosition(data.position, data.heading, data.time); }
+        void OnConnectionStatus(Status_t) override {}
+        VesselUpdater_t& owner_;
+    };
+
     PvtServer_t* positions_;
+    MmpServer_t* matching_ = nullptr;
+    MatchListener_t matchListener_{*this};
     bool hasFix_ = false;
     bool recording_ = false;
     std::unique_ptr<udb::TrackFilterIntf_t> filter_;

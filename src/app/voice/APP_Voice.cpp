@@ -1,6 +1,7 @@
 #include "app/voice/APP_Voice.h"
 
 #include "app/APP_PreferencePages.h"
+#include "app/nav/APP_NavPreferences.h"
 #include "map/MAP_Registry.h"
 #include "unt/vpm/VPM_Outputs.h"
 #include "win/WIN_AppMetaData.h"
@@ -24,11 +25,9 @@ constexpr std::int32_t kTestAnnouncement = -1;
 std::string InstallDir()
 {
     try {
-        const win::RegKey_t key(win::MakerMachineKey(), win::GetAppMetaData().GetProductName(),
-                                win::RegKey_t::KeyReader_t());
-        return key.HasValue("InstallDir") ? key.QueryString("InstallDir") : std::string();
+        return VoiceSettings_t::Instance().GetInstallDir();
     } catch (const std::exception&) {
-        return std::string();
+        return std::string();  // never stored: no voice
     }
 }
 
@@ -44,9 +43,9 @@ vpm::VoiceSnapshot_t CurrentVoiceSettings()
     static const std::string installDir = InstallDir();
     vpm::VoiceSnapshot_t s;
     s.installDir = installDir;
-    auto& nav = NavigationSettings_t::Instance();
-    s.voiceMode = nav.voiceMode.Get();
-    s.promptAlert = nav.voicePromptAlert.Get();
+    auto& voice = VoiceSettings_t::Instance();
+    s.voiceMode = voice.voiceMode.Get();
+    s.promptAlert = voice.voicePromptAlert.Get();
     if (const map::Registry_t* display = map::GetRegistry())
         s.distanceUnits = static_cast<std::int32_t>(display->distanceUnitsType.Get());
     std::lock_guard<std::mutex> lock(trialMutex);

@@ -100,7 +100,7 @@ struct MwtScene_t {
     explicit MwtScene_t(double metresPerPixel = 4, int orientation = 0, const std::string& folder = MwtDemoFolder())
     {
         app::Selection_t::Instance().Clear();
-        app::NavPreferences_t::ForgetLastPosition();
+        app::NavPreferences_t::Instance().ForgetLastPosition();
         app::Registry_t::Instance().orientation.Set(static_cast<app::Registry_t::Orientation_t>(orientation));
         document = std::make_unique<app::Document_t>(data.Path(), "WPT", 10);
         window = std::make_unique<app::MapWindow_t>();
@@ -739,7 +739,7 @@ TEST(MapWindowScreenshots, FollowingTheSimulatedVessel)
                            const std::string& name, int ticks) {
         app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
         app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::All);
-        app::NavPreferences_t::SetRecordTrack(true);
+        app::NavPreferences_t::Instance().SetRecordTrack(true);
         scene.window->MoveWindow({0, 0, 800, 500});
         scene.window->UpdateScreenSize();
         scene.Drive(drive, seconds);
@@ -768,7 +768,7 @@ TEST(MapWindowScreenshots, FollowingTheSimulatedVessel)
         }
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/" + name)));
-        app::NavPreferences_t::SetRecordTrack(false);
+        app::NavPreferences_t::Instance().SetRecordTrack(false);
     };
     {
         MwtScene_t scene(2, 0);

@@ -81,9 +81,9 @@ protected:
         app::Registry_t& settings = app::Registry_t::Instance();
         settings.lockOnRoad.Set(false);
         settings.filterMethod.Set(udb::TrackFilterIntf_t::kEveryPoint);
-        app::NavPreferences_t::SetRecordTrack(true);
-        app::NavPreferences_t::SetShowPvtVessel(false);
-        app::NavPreferences_t::ForgetLastPosition();
+        app::NavPreferences_t::Instance().SetRecordTrack(true);
+        app::NavPreferences_t::Instance().SetShowPvtVessel(false);
+        app::NavPreferences_t::Instance().ForgetLastPosition();
     }
     void TearDown() override
     {
@@ -187,10 +187,10 @@ TEST_F(AppVesselUpdater, AFixMovesTheMarkerRemembersThePositionAndStartsALog)
     EXPECT_EQ(window.calls[1].what, "vessel");
     EXPECT_EQ(window.calls[1].position.Get(), UpdaterEast(0));
     EXPECT_NEAR(window.calls[1].heading.Get(), 90.0, 1e-6);  // east, from the velocity
-    ASSERT_TRUE(app::NavPreferences_t::GetLastPosition().IsSet());
-    EXPECT_NEAR(app::NavPreferences_t::GetLastPosition().Get().GetLongitudeDegrees(), UpdaterEast(0).GetLongitudeDegrees(),
+    ASSERT_TRUE(app::NavPreferences_t::Instance().GetLastPosition().IsSet());
+    EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(), UpdaterEast(0).GetLongitudeDegrees(),
                 1e-6);
-    EXPECT_NEAR(app::NavPreferences_t::GetLastBearing().Get(), 90.0, 1e-6);
+    EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastBearing().Get(), 90.0, 1e-6);
     EXPECT_EQ(Log().size(), 1u);
     EXPECT_TRUE(updater.HasFix());
     EXPECT_TRUE(updater.IsRecording());
@@ -258,7 +258,7 @@ TEST_F(AppVesselUpdater, SwitchingRecordingOffEndsTheLogAtTheNextFix)
     app::VesselUpdater_t updater(positions);
     positions.ProcessFix(UpdaterFix(UpdaterEast(0), 1000));
     positions.ProcessFix(UpdaterFix(UpdaterEast(10), 1001));
-    app::NavPreferences_t::SetRecordTrack(false);
+    app::NavPreferences_t::Instance().SetRecordTrack(false);
     EXPECT_EQ(Log().size(), 1u);  // still open: no fix came
     EXPECT_TRUE(Saved().empty());
     positions.ProcessFix(UpdaterFix(UpdaterEast(20), 1002));
@@ -273,7 +273,7 @@ TEST_F(AppVesselUpdater, SwitchingRecordingOffEndsTheLogAtTheNextFix)
 
 TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
 {
-    app::NavPreferences_t::SetShowPvtVessel(true);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(true);
     app::VesselUpdater_t updater(positions);
     UpdaterRecorder_t window;
     updater.AddListener(&window);
@@ -284,7 +284,7 @@ TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw.begin()->second.PointCount(), 2u);
     // Recording off ends both logs at the next fix; the raw one goes in as "PvtTrack".
-    app::NavPreferences_t::SetRecordTrack(false);
+    app::NavPreferences_t::Instance().SetRecordTrack(false);
     positions.ProcessFix(UpdaterFix(UpdaterEast(20), 1002));
     EXPECT_TRUE(raw.empty());
     std::vector<std::string> names;
@@ -293,12 +293,12 @@ TEST_F(AppVesselUpdater, TheRawFixMarkerAndItsLogWhileShown)
     EXPECT_TRUE(names[0].rfind("PvtTrack", 0) == 0 || names[1].rfind("PvtTrack", 0) == 0);
 }
 
-// "LockOnRoad" on: map-matched positions drive the main marker. Until map matching exists the
-// raw fix stands in for them, so both markers follow the raw fix.
+// "LockOnRoad" on: map-matched positions drive the main marker. An updater that listens to no
+// map-matching server takes the raw fix in their place, so both markers follow the raw fix.
 TEST_F(AppVesselUpdater, WithLockOnRoadTheRawFixStandsInForTheMatchedPosition)
 {
     app::Registry_t::Instance().lockOnRoad.Set(true);
-    app::NavPreferences_t::SetShowPvtVessel(true);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(true);
     app::VesselUpdater_t updater(positions);
     UpdaterRecorder_t window;
     updater.AddListener(&window);
@@ -316,6 +316,48 @@ TEST_F(AppVesselUpdater, WithLockOnRoadTheRawFixStandsInForTheMatchedPosition)
     EXPECT_TRUE(window.calls.empty());
 }
 
+// Listening to a map-matching server, the main marker and the track log follow the matched
+// position (here 20 m east of each fix) and the raw-fix marker the fix; a fix without a position
+// reaches neither through the server.
+TEST_F(AppVesselUpdater, WithMapMatchingTheMatchedPositionDrivesTheMarkerAndTheLog)
+{
+    struct Shifted_t : public app::MmpMapMatcher_t {
+        app::MmpData_t Match(const ioa::PvtData_t& fix, double heading) override
+        {
+            if (!fix.HasFix()) return app::MmpMapMatcher_t::Match(fix, heading);
+            geo::Position_t on = fix.GetPosition();
+            on.SetLongitude(on.GetLongitude() + (UpdaterEast(20).GetLongitude() - UpdaterEast(0).GetLongitude()));
+            return app::MmpData_t(app::MatchedLine_t("Main Street", std::nullopt, 4), {}, on, 80.0, 10.0, fix.GetTime(), false);
+        }
+    };
+    app::Registry_t::Instance().lockOnRoad.Set(true);
+    app::NavPreferences_t::Instance().SetShowPvtVessel(true);
+    app::MmpServer_t server(positions, std::make_unique<Shifted_t>());
+    {
+        app::VesselUpdater_t updater(positions);
+        updater.ListenToMatching(server);
+        EXPECT_TRUE(updater.MapMatchingRuns());
+        UpdaterRecorder_t window;
+        updater.AddListener(&window);
+        window.calls.clear();
+        positions.ProcessFix(UpdaterFix(UpdaterEast(0), 1000));
+        // Both servers hear the fix; which of them first is the position server's affair.
+        ASSERT_EQ(2u, window.calls.size());
+        const bool pvtFirst = window.calls[0].what == "pvt";
+        const UpdaterCall_t& raw = window.calls[pvtFirst ? 0 : 1];
+        const UpdaterCall_t& main = window.calls[pvtFirst ? 1 : 0];
+        EXPECT_EQ("pvt", raw.what);
+        EXPECT_EQ("vessel", main.what);
+        EXPECT_EQ(UpdaterEast(0), raw.position.Get());
+        EXPECT_NEAR(UpdaterEast(20).GetLongitudeDegrees(), main.position.Get().GetLongitudeDegrees(), 1e-6);
+        EXPECT_EQ(80.0, main.heading.Get());
+        ASSERT_EQ(Log().size(), 1u);
+        EXPECT_NEAR(UpdaterEast(20).GetLongitudeDegrees(),
+                    app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(), 1e-6);
+    }
+    app::NavPreferences_t::Instance().SetShowPvtVessel(false);
+}
+
 TEST_F(AppVesselUpdater, SetPositionShowsThePositionAtOnceOnlyWhileSimulating)
 {
     app::VesselUpdater_t updater(positions);
@@ -331,7 +373,7 @@ TEST_F(AppVesselUpdater, SetPositionShowsThePositionAtOnceOnlyWhileSimulating)
     updater.SetPosition(UpdaterEast(200));
     ASSERT_EQ(window.calls.size(), 1u);
     EXPECT_TRUE(window.calls[0].heading.IsSet());
-    EXPECT_NEAR(app::NavPreferences_t::GetLastPosition().Get().GetLongitudeDegrees(),
+    EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(),
                 UpdaterEast(200).GetLongitudeDegrees(), 1e-6);
 }
 
@@ -346,7 +388,7 @@ TEST_F(AppVesselUpdater, ADamagedStoredPositionCountsAsNone)
     ASSERT_EQ(window.calls.size(), 1u);
     EXPECT_FALSE(window.calls[0].position.IsSet());
     positions.ProcessFix(UpdaterFix(UpdaterEast(0), 1000));
-    EXPECT_TRUE(app::NavPreferences_t::GetLastPosition().IsSet());
+    EXPECT_TRUE(app::NavPreferences_t::Instance().GetLastPosition().IsSet());
 }
 
 } // namespace

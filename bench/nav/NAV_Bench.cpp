@@ -1,0 +1,152 @@
+// bench_nav: map matching on the Liechtenstein product (velmor-mapgen from the shared
+// OpenStreetMap extract, a grid of 2 x 2 maps; Map data (c) OpenStreetMap contributors, ODbL).
+// 200 routes calculated by the engine between junctions 1.5 to 6 km apart are driven at 1 Hz and
+// 50 km/h with receiver noise of sigma 5, 10 and 20 m and with a slow drift. Each fix goes
+// through the map matcher and, on the same fixes, through the peer, a Newson-Krumm hidden Markov
+// model decoded online by Viterbi over the same candidate road lines (NAV_Hmm). Printed: the
+// time of one fix matched (median and p99) for both, the share of fixes placed on the road
+// driven for both, and the road map cache's fill (a fresh cache at a position, as on the first
+// fix or on leaving the valid box), median and p99, against the goals.
+
+#include "NAV_Hmm.h"
+
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+#include "NavDriveTrace.h"
+#include "NavRouteDrives.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_Utilities.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock_t = std::chrono::steady_clock;
+constexpr std::size_t kRoutes = 200;  // NAV_BENCH_ROUTES: fewer, for a quick look
+const win::RegKey_t::KeyCreator_t kCreate;
+
+double UsSince(Clock_t::time_point t) { return std::chrono::duration<double, std::micro>(Clock_t::now() - t).count(); }
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size())))];
+}
+
+const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
+
+struct Side_t {
+    navtest::Score_t score;
+    std::vector<double> us;
+};
+
+} // namespace
+
+int main()
+{
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) {
+        std::printf("bench_nav: no Liechtenstein extract (%s): nothing measured\n", pbf.c_str());
+        return 0;
+    }
+    support::TempDir_t scratch;
+    const mapgen::Extract_t extract = mapgen::ReadOsm(pbf);
+    mapgen::Options_t options;
+    options.folder = scratch.Path() + "/liechtenstein";
+    options.columns = options.rows = 2;
+    const mapgen::Summary_t made = mapgen::MakeProduct(extract, options);
+    ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
+    const std::uint32_t code = options.productCode;
+    mpl::RouteMaps_t maps;
+    for (const mapgen::MapSummary_t& m : made.maps)
+        maps.Add(mpl::OpenProductMaps(code, std::stoul(std::filesystem::path(m.image).stem().string()), ""));
+    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
+    const mpl::ImageLocation_t image(product.GetBaseMapImage(), true, "", nullptr);
+    mpl::Map_t base;
+    base.Open(code, image, image.MapNames().front());
+    const auto baseMap = [&base]() -> const mpl::Map_t* { return &base; };
+
+    const auto store = std::make_shared<pal::Registry_t>(scratch.Path() + "/user.db");
+    app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
+    navtest::RouteDrives_t drives(maps, prefs.GetRouteConfig(code, false).Get());
+    const char* wanted = std::getenv("NAV_BENCH_ROUTES");
+    const std::size_t count = wanted ? std::clamp<std::size_t>(std::strtoul(wanted, nullptr, 10), 1, kRoutes) : kRoutes;
+    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(extract.network, count, 3);
+    std::size_t samples = 0;
+    for (const auto& line : routes) samples += navtest::Sample(line, 14.0).size();
+    std::printf("bench_nav: Liechtenstein product, %zu maps; %zu routes driven at 50 km/h, %zu fixes each run\n\n",
+                made.maps.size(), routes.size(), samples);
+
+    std::vector<double> oursAll, peerAll;
+    std::printf("%-11s | %-28s | %-28s\n", "", "matcher: on road / matched", "HMM peer: on road / matched");
+    double ours10 = 1, peer10 = 0;
+    bool accurate = true;
+    for (const navtest::Noise_t& noise : navtest::Noises()) {
+        Side_t ours, peer;
+        std::uint32_t seed = 1;
+        for (const std::vector<geo::Position_t>& line : routes) {
+            const std::vector<navtest::Sample_t> trace = navtest::Sample(line, 14.0);
+            app::MmpMapMatcher_t matcher;
+            matcher.GetMapCache().SetBaseMap(baseMap);
+            ours.score += navtest::Drive(line, trace, noise, seed, [&](const ioa::PvtData_t& fix, double heading) {
+                const Clock_t::time_point t = Clock_t::now();
+                const app::MmpData_t data = matcher.Match(fix, heading);
+                ours.us.push_back(UsSince(t));
+                return data.IsUnmatched() ? std::nullopt : std::optional<geo::Position_t>(data.position);
+            });
+            navbench::HmmMatcher_t hmm(baseMap);
+            peer.score += navtest::Drive(line, trace, noise, seed, [&](const ioa::PvtData_t& fix, double) {
+                const Clock_t::time_point t = Clock_t::now();
+                const std::optional<geo::Position_t> at = hmm.Match(fix);
+                peer.us.push_back(UsSince(t));
+                return at;
+            });
+            ++seed;
+        }
+        std::printf("%-11s | %6.1f %% / %6.1f %%            | %6.1f %% / %6.1f %%\n", noise.name.c_str(),
+                    100 * ours.score.Share(), 100.0 * ours.score.matched / ours.score.fixes, 100 * peer.score.Share(),
+                    100.0 * peer.score.matched / peer.score.fixes);
+        if (!noise.drift && noise.sigma <= 10 && ours.score.Share() + 0.005 < peer.score.Share()) accurate = false;
+        if (noise.sigma == 10) {
+            ours10 = Percentile(ours.us, 0.5);
+            peer10 = Percentile(peer.us, 0.5);
+        }
+        oursAll.insert(oursAll.end(), ours.us.begin(), ours.us.end());
+        peerAll.insert(peerAll.end(), peer.us.begin(), peer.us.end());
+    }
+
+    // The fill: a fresh cache at positions along the routes (the first fix, or leaving the box).
+    std::vector<double> fills;
+    app::MmpMapCache_t cache(baseMap);
+    cache.SyncBaseMap();
+    for (std::size_t i = 0; i < routes.size(); i += 4) {
+        cache.Reset();
+        const Clock_t::time_point t = Clock_t::now();
+        cache.Refresh(routes[i][routes[i].size() / 2], 26792);
+        fills.push_back(UsSince(t) / 1000);
+    }
+
+    const double p99 = Percentile(oursAll, 0.99);
+    std::printf("\none fix matched, all runs: matcher median %.1f us, p99 %.1f us; HMM peer median %.1f us, p99 %.1f us\n",
+                Percentile(oursAll, 0.5), p99, Percentile(peerAll, 0.5), Percentile(peerAll, 0.99));
+    std::printf("cache fill (%zu fills): median %.2f ms, p99 %.2f ms, %zu maps\n", fills.size(), Percentile(fills, 0.5),
+                Percentile(fills, 0.99), cache.CachedMaps());
+    std::printf("\ngoal: one fix matched under 1 ms p99 ............................ %s (%.3f ms)\n", Verdict(p99 < 1000),
+                p99 / 1000);
+    std::printf("goal: cache fill under 30 ms ...................................... %s (p99 %.2f ms)\n",
+                Verdict(Percentile(fills, 0.99) < 30), Percentile(fills, 0.99));
+    std::printf("goal: as accurate as the HMM up to sigma 10 m ..................... %s\n", Verdict(accurate));
+    std::printf("goal: 10 times faster than the HMM (median, sigma 10 m) ........... %s (%.1f times)\n",
+                Verdict(peer10 >= 10 * ours10), ours10 > 0 ? peer10 / ours10 : 0.0);
+    std::printf("not measured here: the generated country; the navigator and the listeners (no route following yet)\n");
+    return 0;
+}

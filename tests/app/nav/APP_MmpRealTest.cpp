@@ -1,0 +1,103 @@
+// The map matcher on the Liechtenstein product that velmor-mapgen's library makes from the
+// shared extract (Map data © OpenStreetMap contributors, ODbL), as a grid of four maps: drives
+// along routes the engine calculated, at 1 Hz and 50 km/h, with receiver noise of sigma 5, 10
+// and 20 m and with a slow drift; the share of fixes placed on the road driven is printed and
+// held to a floor. The benchmark (bench/nav) drives 200 routes beside a hidden Markov model.
+
+#include "app/nav/APP_MmpMapMatcher.h"
+
+#include "MapgenOsm.h"
+#include "MapgenProduct.h"
+#include "NavDriveTrace.h"
+#include "NavRouteDrives.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_Utilities.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const win::RegKey_t::KeyCreator_t kCreate;
+
+class AppMmpReal : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+        if (!std::filesystem::exists(pbf)) return;
+        scratch_ = new support::TempDir_t;
+        const mapgen::Extract_t extract = mapgen::ReadOsm(pbf);
+        mapgen::Options_t options;
+        options.folder = scratch_->Path() + "/liechtenstein";
+        options.columns = options.rows = 2;
+        const mapgen::Summary_t made = mapgen::MakeProduct(extract, options);
+        ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
+        code_ = options.productCode;
+        maps_ = new mpl::RouteMaps_t;
+        for (const mapgen::MapSummary_t& m : made.maps)
+            maps_->Add(mpl::OpenProductMaps(code_, std::stoul(std::filesystem::path(m.image).stem().string()), ""));
+        const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code_);
+        image_ = new mpl::ImageLocation_t(product.GetBaseMapImage(), true, "", nullptr);
+        const auto store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/user.db");
+        app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
+        navtest::RouteDrives_t drives(*maps_, prefs.GetRouteConfig(code_, false).Get());
+        routes_ = new std::vector<std::vector<geo::Position_t>>(drives.Routes(extract.network, 5, 11));
+    }
+    static void TearDownTestSuite()
+    {
+        delete routes_;
+        delete image_;
+        delete maps_;
+        delete scratch_;
+    }
+    void SetUp() override
+    {
+        if (!routes_) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder";
+        ASSERT_EQ(routes_->size(), 5u);
+        base.Open(code_, *image_, image_->MapNames().front());
+    }
+
+    static support::TempDir_t* scratch_;
+    static mpl::RouteMaps_t* maps_;
+    static mpl::ImageLocation_t* image_;
+    static std::vector<std::vector<geo::Position_t>>* routes_;
+    static std::uint32_t code_;
+    mpl::Map_t base;
+};
+
+support::TempDir_t* AppMmpReal::scratch_ = nullptr;
+mpl::RouteMaps_t* AppMmpReal::maps_ = nullptr;
+mpl::ImageLocation_t* AppMmpReal::image_ = nullptr;
+std::vector<std::vector<geo::Position_t>>* AppMmpReal::routes_ = nullptr;
+std::uint32_t AppMmpReal::code_ = 0;
+
+TEST_F(AppMmpReal, DrivesAlongEngineRoutesStayOnTheRoadDriven)
+{
+    // The floors lie a few points below the shares measured when they were set.
+    const std::map<std::string, double> floors{{"sigma 5 m", 0.96}, {"sigma 10 m", 0.94}, {"sigma 20 m", 0.88}, {"slow drift", 0.94}};
+    for (const navtest::Noise_t& noise : navtest::Noises()) {
+        navtest::Score_t total;
+        std::uint32_t seed = 1;
+        for (const std::vector<geo::Position_t>& line : *routes_) {
+            app::MmpMapMatcher_t matcher;
+            matcher.GetMapCache().SetBaseMap([this]() -> const mpl::Map_t* { return &base; });
+            total += navtest::Drive(line, navtest::Sample(line, 14.0), noise, seed++,
+                                    [&matcher](const ioa::PvtData_t& fix, double heading) -> std::optional<geo::Position_t> {
+                                        const app::MmpData_t data = matcher.Match(fix, heading);
+                                        if (data.IsUnmatched()) return std::nullopt;
+                                        return data.position;
+                                    });
+        }
+        std::printf("%-11s %zu fixes, %.1f %% matched, %.1f %% on the road driven\n", noise.name.c_str(), total.fixes,
+                    100.0 * total.matched / total.fixes, 100.0 * total.Share());
+        EXPECT_GE(total.Share(), floors.at(noise.name)) << noise.name;
+    }
+}
+
+} // namespace

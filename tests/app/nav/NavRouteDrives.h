@@ -1,0 +1,109 @@
+#ifndef TESTS_APP_NAV_NAVROUTEDRIVES_H
+#define TESTS_APP_NAV_NAVROUTEDRIVES_H
+// NavRouteDrives.h - routes to drive for the map matching tests and benchmark: legs between
+// junctions of a road network calculated by the map library over all of a product's maps (the
+// engine's nodes turned into road geometry as route calculation turns them), without windows.
+
+#include "app/route/APP_RouteCalc.h"
+#include "app/route/APP_RoutePrefs.h"
+#include "mpl/MPL_RoadGeometry.h"
+#include "mpl/MPL_RouteMaps.h"
+#include "support/SUP_RoadNetwork.h"
+
+#include <map>
+#include <random>
+#include <vector>
+
+namespace navtest {
+
+class RouteDrives_t {
+public:
+    RouteDrives_t(mpl::RouteMaps_t& maps, const MDB_rte_cfg_type& config) : maps_(maps), config_(config) {}
+
+    // The road geometry of the route between two positions; empty when the engine found none.
+    std::vector<geo::Position_t> Route(const geo::Position_t& from, const geo::Position_t& to)
+    {
+        MDB_rte_cfg_type cfg = config_;
+        mpl::RouteAnswer_t answer;
+        try {
+            answer = mpl::CalculateRoute(maps_, MDB_position_type{from.GetLatitude(), from.GetLongitude()},
+                                         MDB_position_type{to.GetLatitude(), to.GetLongitude()}, cfg, 500);
+        } catch (const glo::Exception_t&) {
+            return {};
+        }
+        if (answer.route.nodes.size() < 2) return {};
+        std::vector<app::LegNode_t> nodes;
+        for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) {
+            const mpl::AbstNode_t& n = answer.route.nodes[i];
+            app::LegNode_t node;
+            const MDB_position_type p = n.GetPosition();
+            node.position = geo::Position_t(p.lat, p.lon);
+            node.mapId = n.GetMapId();
+            node.roadId = n.GetRoadId();
+            node.nodeId = n.GetNodeId();
+            node.lineId = n.GetLineId();
+            const auto place = n.PlaceOnRoad();
+            node.piece = place.first;
+            node.point = place.second;
+            node.maneuver = n.GetManeuver().GetByte();
+            nodes.push_back(node);
+        }
+        app::LegOutcome_t out;
+        const auto geometry = [this](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+            const auto key = std::make_pair(mapId, roadId);
+            auto found = roads_.find(key);
+            if (found == roads_.end()) found = roads_.emplace(key, mpl::LoadRoadGeometry(maps_, mapId, roadId)).first;
+            return found->second;
+        };
+        try {
+            if (!app::ConvertLegNodes(nodes, nodes.front().position, nodes.back().position, geometry, [] { return false; },
+                                      [](std::size_t, std::size_t) {}, out))
+                return {};
+        } catch (const glo::Exception_t&) {
+            return {};
+        }
+        std::vector<geo::Position_t> line;
+        const auto add = [&line](const udb::Path_t& leg) {
+            for (const geo::Position_t& q : leg.points)
+                if (line.empty() || !(line.back() == q)) line.push_back(q);
+        };
+        add(out.viaLeg);
+        for (const app::GeneratedPoint_t& p : out.points) add(p.leg);
+        return line;
+    }
+
+    // count routes between junctions of the network 1.5 to 6 km apart, the same for a seed.
+    std::vector<std::vector<geo::Position_t>> Routes(const support::RoadNetwork_t& net, std::size_t count, std::uint32_t seed)
+    {
+        std::vector<std::uint32_t> onRoad;
+        std::vector<bool> seen(net.junctions.size(), false);
+        for (const support::RnRoad_t& r : net.roads)
+            for (std::uint32_t j : r.junctions)
+                if (!seen[j]) {
+                    seen[j] = true;
+                    onRoad.push_back(j);
+                }
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::size_t> pick(0, onRoad.size() - 1);
+        std::vector<std::vector<geo::Position_t>> routes;
+        for (int attempt = 0; routes.size() < count && attempt < int(count) * 20; ++attempt) {
+            const support::RnPos_t& a = net.junctions[onRoad[pick(random)]];
+            const support::RnPos_t& b = net.junctions[onRoad[pick(random)]];
+            const geo::Position_t from(a.lat * 256, a.lon * 256), to(b.lat * 256, b.lon * 256);
+            const double metres = geo::ArcDistance(from, to) / 107.17318796639714;
+            if (metres < 1500 || metres > 6000) continue;
+            std::vector<geo::Position_t> line = Route(from, to);
+            if (line.size() >= 2) routes.push_back(std::move(line));
+        }
+        return routes;
+    }
+
+private:
+    mpl::RouteMaps_t& maps_;
+    MDB_rte_cfg_type config_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> roads_;
+};
+
+} // namespace navtest
+
+#endif
