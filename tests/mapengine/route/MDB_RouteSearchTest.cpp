@@ -451,25 +451,40 @@ TEST(RouteSearch, DriverStatusCodes)
     EXPECT_EQ(MDB_BAD_DATA, maps.Route(0, pa, 0, pb, &bad).status);
     MDB_route_result_type* result = nullptr;
     std::vector<std::uint8_t> area(1 << 16);
-    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(nullptr, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(), area.size(),
-                                             &cfg, nullptr, nullptr, 0, &result));
-    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, nullptr,
-                                             area.size(), &cfg, nullptr, nullptr, 0, &result));
+    MDB_route_run_type req;
+    req.start_slot = &maps.Map(0).slot;
+    req.start_pos = &pa;
+    req.end_slot = &maps.Map(0).slot;
+    req.end_pos = &pb;
+    req.area = area.data();
+    req.size = area.size();
+    req.cfg = &cfg;
+    // A missing start map, a missing area, a missing request or result.
+    MDB_route_run_type noStart = req;
+    noStart.start_slot = nullptr;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&noStart, &result));
+    MDB_route_run_type noArea = req;
+    noArea.area = nullptr;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&noArea, &result));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(nullptr, &result));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&req, nullptr));
 
     // The search never writes outside its area: a guarded area of every size up to a working
     // one answers 0 or 2, and the guard bytes stay.
     std::vector<std::uint8_t> guarded;
     for (std::size_t size = 2000; size <= 40000; size += 1999) {
         guarded.assign(size + 64, 0xA5);
-        const int st = MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, guarded.data(), size,
-                                        &cfg, nullptr, nullptr, 0, &result);
+        MDB_route_run_type sized = req;
+        sized.area = guarded.data();
+        sized.size = size;
+        const int st = MDB_route_driver(&sized, &result);
         EXPECT_TRUE(st == MDB_OK || st == MDB_NO_ROOM) << size;
         for (std::size_t i = size; i < guarded.size(); ++i) ASSERT_EQ(0xA5, guarded[i]) << size;
     }
     // A progress callback that answers false cancels.
-    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(),
-                                             area.size(), &cfg, nullptr,
-                                             [](int, const MDB_step_report_type*, const MDB_step_report_type*, int, std::uintptr_t) { return false; }, 0, &result));
+    MDB_route_run_type cancelled = req;
+    cancelled.progress = [](int, const MDB_step_report_type*, const MDB_step_report_type*, int, std::uintptr_t) { return false; };
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&cancelled, &result));
 }
 
 // Start and end on one road stretch: the route runs along it without any node when the
