@@ -167,7 +167,7 @@ int Decoder_t::run()
     if (int st = layout(m, rec, &lay)) return st;
     MDB_link_list_type list;
     std::uint64_t start = 0;
-    if (int st = MDB_link_list_read(m, node, &list, &start)) return st;
+    if (int st = MDB_link_list_open(m, node, &list, &start)) return st;
 
     const bool full = list.full;
     const unsigned shift = linkShift(nod);

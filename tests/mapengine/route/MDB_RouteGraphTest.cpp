@@ -4,6 +4,8 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/queries/MDB_AvoidStretch.h"
+
 #include "support/SUP_MapBuilder.h"
 
 #include <gtest/gtest.h>
