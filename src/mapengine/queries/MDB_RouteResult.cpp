@@ -374,6 +374,73 @@ std::uint8_t routeResultLeaveRoundabout(int code, RouteResultExits_t* exits)
     return static_cast<std::uint8_t>((m << 6) | code);
 }
 
+int routeResultCode(const MDB_route_node_rec_type& r)
+{
+    return r.maneuver & 0x1F;
+}
+
+// Whether record r leaves its node along a one-way: its leaving link on its road (by its
+// direction bit) is one-way. A node without that link answers no.
+int routeResultLeavesOneWay(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, bool* one_way)
+{
+    *one_way = false;
+    const std::uint32_t road = MDB_route_rec_road(r);
+    if (road == MDB_ROUTE_NO_ROAD) return MDB_OK;
+    MDB_link_type link;
+    const int st = MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(MDB_route_rec_node(r)), road,
+                                    (r.rec_flags & 0x40) != 0, &link);
+    if (st == MDB_NOT_FOUND) return MDB_OK;
+    if (st != MDB_OK) return st;
+    *one_way = (link.flags & MDB_LINK_ONEWAY_MASK) != 0;
+    return MDB_OK;
+}
+
+// Two turns across the traffic within 30 m that together turn the route round (112 to 144
+// units), leaving by a one-way: one turn back at the first node (mark 0x20), none at the second.
+// The turn across the traffic is the left turn (6) under right-hand traffic, the right turn (2)
+// under left-hand traffic.
+int routeResultMergeCloseTurns(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* const* slots,
+                               int slot_count)
+{
+    for (std::uint32_t i = 1; i < count; ++i) {
+        MDB_route_node_rec_type& p = recs[i - 1];
+        MDB_route_node_rec_type& r = recs[i];
+        const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, r.map_id);
+        if (!slot || p.length > 30) continue;
+        const int across = (slot->flags & MDB_SLOT_LEFT_HAND) ? 2 : 6;
+        if (routeResultCode(p) != across && routeResultCode(r) != across) continue;
+        const std::uint8_t sum = static_cast<std::uint8_t>((p.rec_flags & 0x3F) * 4 + (r.rec_flags & 0x3F) * 4);
+        if (sum < 112 || sum > 144) continue;
+        bool oneWay = false;
+        if (int st = routeResultLeavesOneWay(slot, r, &oneWay)) return st;
+        if (!oneWay) continue;
+        p.maneuver = static_cast<std::uint8_t>((p.maneuver & 0xE0) | 0x20 | MDB_MAN_BACK);
+        r.maneuver = static_cast<std::uint8_t>(r.maneuver & 0xC0);
+    }
+    return MDB_OK;
+}
+
+// A keep code shortly before a turn to the same side says nothing the turn does not: a keep
+// right (25) within 60 m before a right turn (2), a keep left (24) before a left turn (6), goes.
+// The walk back passes records without a code and stops at any other code; a record is walked
+// while the lengths walked, its own included, stay at most 60 m.
+void routeResultCancelKeepCodes(MDB_route_node_rec_type* recs, std::uint32_t count)
+{
+    for (std::uint32_t k = 0; k + 1 < count; ++k) {
+        const int turn = routeResultCode(recs[k + 1]);
+        if (turn != 2 && turn != 6) continue;
+        const int keep = turn == 2 ? MDB_MAN_KEEP_RIGHT : MDB_MAN_KEEP_LEFT;
+        std::uint64_t walked = 0;
+        for (std::uint32_t j = k + 1; j-- > 0;) {
+            walked += recs[j].length;
+            if (walked > 60) break;
+            const int code = routeResultCode(recs[j]);
+            if (code == keep) recs[j].maneuver = 0;
+            if (code != MDB_MAN_NONE) break;
+        }
+    }
+}
+
 } // namespace
 
 const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size)
@@ -498,7 +565,9 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             // The exits passed on the way to the next record.
             if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
         }
+        if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;
     }
+    routeResultCancelKeepCodes(recs, result->rec_count);
     return MDB_OK;
 }
 

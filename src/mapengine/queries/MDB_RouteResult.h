@@ -117,7 +117,12 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 // the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver);
 // a record that leaves a roundabout counts the exits passed on it since the route came onto it
 // (those at the leaving node included, on the side the roundabout's traffic leaves by) and
-// names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn.
+// names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn. Then two
+// passes over the codes: two turns across the traffic (left under right-hand traffic) within
+// 30 m that add up to 112 to 144 units and leave by a one-way become one turn back (code 4,
+// mark 0x20) at the first node and no code at the second (a read failure ends the pass with
+// its status); and a keep code within 60 m before a turn to its side (25 before 2, 24 before 6)
+// is dropped, the walk back passing records without a code and stopping at any other.
 // 1 when the first node is wrong, 2 when the result's parts do not fit in size bytes or more
 // map changes than items reserved.
 // What finishing passes keep of their maps from one calculation to the next: the nodes they

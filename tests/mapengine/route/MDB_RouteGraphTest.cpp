@@ -291,6 +291,124 @@ TEST(RouteResult, NeverWritesPastItsRoom)
     EXPECT_EQ(MDB_BAD_DATA, MDB_finish_route(result, need, &start, nullptr));
 }
 
+// A result over the legs given (lengths, leaving roads, direction bits and turn angles), its
+// records' manoeuvre bytes set as given, finished with the slots given (none: no codes are
+// worked out, only the passes over them run).
+struct FinishedCodes_t {
+    std::vector<std::uint8_t> area;
+    MDB_route_node_rec_type* recs = nullptr;
+    int status = MDB_OK;
+};
+FinishedCodes_t FinishWithCodes(std::vector<MDB_route_leg_type> legs, const std::vector<std::uint8_t>& codes,
+                                const MDB_rte_map_type* slot)
+{
+    FinishedCodes_t f;
+    f.area.assign(sizeof(MDB_route_result_type) + legs.size() * sizeof(MDB_route_node_rec_type), 0);
+    EXPECT_EQ(MDB_OK, MDB_route_result_write(f.area.data(), f.area.size(), legs.data(), static_cast<std::uint32_t>(legs.size()),
+                                             100, 0, 0));
+    auto* result = reinterpret_cast<MDB_route_result_type*>(f.area.data());
+    f.recs = const_cast<MDB_route_node_rec_type*>(MDB_route_result_recs(result, f.area.size()));
+    for (std::size_t i = 0; i < codes.size(); ++i) f.recs[i].maneuver = codes[i];
+    MDB_road_pos_type start;
+    start.map_id = legs[0].slot->map_id;
+    start.node_a = static_cast<std::int32_t>(legs[0].node);
+    f.status = MDB_finish_route(result, f.area.size(), &start, nullptr, slot ? &slot : nullptr, slot ? 1 : 0);
+    return f;
+}
+
+// A keep code shortly before a turn to its own side is dropped: within 60 m walked back (the
+// record's own length included), over records without a code, up to any other code. Worked
+// out by hand from the records' lengths.
+TEST(RouteResult, KeepCodesBeforeATurnToTheSameSideGo)
+{
+    MDB_rte_map_type map;
+    map.map_id = 1;
+    const struct {
+        const char* label;
+        std::vector<std::uint32_t> lengths;
+        std::vector<std::uint8_t> codes, expect;
+    } rows[] = {
+        {"keep right 40 m before a right turn", {100, 40, 100, 0}, {0, 25, 2, 0}, {0, 0, 2, 0}},
+        {"with its marks", {100, 40, 100, 0}, {0, 25 | 0x40, 2, 0}, {0, 0, 2, 0}},
+        {"keep right 70 m before it stays", {100, 70, 100, 0}, {0, 25, 2, 0}, {0, 25, 2, 0}},
+        {"keep left before a right turn stays", {100, 40, 100, 0}, {0, 24, 2, 0}, {0, 24, 2, 0}},
+        {"keep left before a left turn, over a record without a code", {20, 30, 100, 0}, {24, 0, 6, 0}, {0, 0, 6, 0}},
+        {"the lengths walked pass 60 m", {40, 30, 100, 0}, {24, 0, 6, 0}, {24, 0, 6, 0}},
+        {"another code between ends the walk", {10, 10, 100, 0}, {25, 3, 2, 0}, {25, 3, 2, 0}},
+        {"a sharp right is no right turn", {100, 40, 100, 0}, {0, 25, 3, 0}, {0, 25, 3, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<MDB_route_leg_type> legs(row.lengths.size());
+        for (std::size_t i = 0; i < legs.size(); ++i) {
+            legs[i].slot = &map;
+            legs[i].node = static_cast<std::uint32_t>(i);
+            legs[i].length = row.lengths[i];
+        }
+        const FinishedCodes_t f = FinishWithCodes(legs, row.codes, nullptr);
+        ASSERT_EQ(MDB_OK, f.status);
+        for (std::size_t i = 0; i < legs.size(); ++i) EXPECT_EQ(row.expect[i], f.recs[i].maneuver) << "record " << i;
+    }
+}
+
+// Two left turns (under right-hand traffic) within 30 m that turn the route round onto a
+// one-way are one turn back at the first node, marked 0x20: the second says nothing. A two-way
+// road, a longer gap or turns that do not add up to about half a circle keep both.
+TEST(RouteResult, CloseTurnsRoundOntoAOneWayAreOneTurnBack)
+{
+    // 0 - 1 - 2 two-way west to east; 1 -> 3 one-way to the north; 1 - 4 two-way to the south.
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2300040, 400040}, {2299960, 400040}};
+    RnRoad_t main, oneWay, twoWay;
+    main.junctions = {0, 1, 2};
+    oneWay.junctions = {1, 3};
+    oneWay.oneWay = true;
+    twoWay.junctions = {1, 4};
+    net.roads = {main, oneWay, twoWay};
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::int32_t n[5];
+    for (std::uint32_t j = 0; j < 5; ++j) {
+        std::size_t m = 0;
+        ASSERT_TRUE(maps.NodeOf(j, &m, &n[j]));
+    }
+    const auto leg = [&](int from, int to, std::uint32_t length, std::uint8_t turn) {
+        MDB_route_leg_type l;
+        l.slot = slot;
+        l.node = static_cast<std::uint32_t>(n[from]);
+        l.length = length;
+        l.turn = turn;
+        MDB_link_type link;
+        EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, slot, n[from], n[to], -1, &link));
+        l.road = link.road;
+        l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
+        return l;
+    };
+    MDB_route_leg_type last;
+    last.slot = slot;
+    const struct {
+        const char* label;
+        int leaveTo;  // the second turn's node (1) leaves towards it
+        std::uint32_t gap;
+        std::uint8_t first, second;
+        std::uint8_t expectFirst, expectSecond;
+    } rows[] = {
+        {"onto the one-way", 3, 20, 60, 64, 0x20 | 4, 0},
+        {"onto a two-way road", 4, 20, 60, 64, 6, 6},
+        {"40 m apart", 3, 40, 60, 64, 6, 6},
+        {"half a circle less a quarter", 3, 20, 32, 64, 6, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        last.node = static_cast<std::uint32_t>(n[row.leaveTo]);
+        const std::vector<MDB_route_leg_type> legs = {leg(0, 1, row.gap, row.first), leg(1, row.leaveTo, 50, row.second), last};
+        const FinishedCodes_t f = FinishWithCodes(legs, {6, 6, 0}, slot);
+        ASSERT_EQ(MDB_OK, f.status);
+        EXPECT_EQ(row.expectFirst, f.recs[0].maneuver);
+        EXPECT_EQ(row.expectSecond, f.recs[1].maneuver);
+    }
+}
+
 // An avoided area that closes the junction of the only way round makes the route impossible;
 // with a penalty the route still runs through it.
 TEST(RouteGraph, ClosedAreaInTheSearch)
