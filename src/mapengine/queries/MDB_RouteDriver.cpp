@@ -266,7 +266,65 @@ struct RouteDriver_t {
                                  : (a.flags & MDB_RPOS_DIR_A) && (b.flags & MDB_RPOS_DIR_B);
         if (!ok) return;
         const std::uint32_t units = towardsB ? b.along - a.along : a.along - b.along;
-        direct = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        direct = MDB_pos_units_metres(units);
+    }
+
+    // The direction flag of a road position for one of its nodes (0 for neither).
+    static std::uint32_t towards(const MDB_road_pos_type& p, std::int32_t node)
+    {
+        if (node < 0) return 0;
+        return node == p.node_a ? MDB_RPOS_DIR_A : node == p.node_b ? MDB_RPOS_DIR_B : 0;
+    }
+
+    // Whether the only way from the start to the end runs through node: both ends lie on the
+    // one road of one map, each may go only towards it, and it has no more than two links and
+    // no restriction records.
+    bool onlyThrough(std::int32_t node) const
+    {
+        const MDB_road_pos_type& a = *run.start_pos;
+        const MDB_road_pos_type& b = *run.end_pos;
+        const std::uint32_t dirs = MDB_RPOS_DIR_A | MDB_RPOS_DIR_B;
+        if (towards(a, node) == 0 || towards(b, node) == 0) return false;
+        if ((a.flags & dirs) != towards(a, node) || (b.flags & dirs) != towards(b, node)) return false;
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = node;
+        if (MDB_node_read_core(run.end_slot, &n, &q) != MDB_OK || (q.flags & MDB_NODE_RESTRICTED)) return false;
+        MDB_link_type links[4];
+        int count = 0;
+        return MDB_link_list_read(run.end_slot, &ctx->cost, &q, &n, 0, links, 4, &count, nullptr, -1, -1, true) == MDB_OK &&
+               count <= 2;
+    }
+
+    // Two stretches of one road that meet at a node the route cannot but pass: one record at
+    // that node, no search. The turn there is from the start's heading towards the node to the
+    // heading away from it towards the end.
+    bool throughSharedNode()
+    {
+        const MDB_road_pos_type& a = *run.start_pos;
+        const MDB_road_pos_type& b = *run.end_pos;
+        if (run.start_slot->map_id != run.end_slot->map_id || a.road_id < 0 || a.road_id != b.road_id) return false;
+        std::int32_t node = -1;
+        for (const std::int32_t n : {a.node_a, a.node_b})
+            if (n >= 0 && towards(b, n) != 0 && onlyThrough(n)) node = n;
+        if (node < 0) return false;
+        const bool viaA = node == a.node_a, intoA = node == b.node_a;
+        MDB_route_leg_type leg;
+        leg.slot = run.end_slot;
+        leg.node = static_cast<std::uint32_t>(node);
+        leg.road = static_cast<std::uint32_t>(b.road_id);
+        leg.length = MDB_pos_units_metres(intoA ? b.dist_a : b.dist_b);
+        leg.time = MDB_road_pos_leg_time(&ctx->cost, run.end_pos, leg.length);
+        leg.direction = intoA;  // from node A towards the end: along the road's direction
+        leg.turn = static_cast<std::uint8_t>((intoA ? b.heading_a : b.heading_b) + 128 - (viaA ? a.heading_a : a.heading_b));
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = node;
+        if (MDB_node_read_core(run.end_slot, &n, &q) == MDB_OK) leg.pos = n.pos;
+        startLength = MDB_pos_units_metres(viaA ? a.dist_a : a.dist_b);
+        cost = cfg.fastest ? MDB_road_pos_leg_time(&ctx->cost, run.start_pos, startLength) + leg.time : startLength + leg.length;
+        legs.assign(1, leg);
+        return true;
     }
 
     // The start free distance, for a start that may leave in one direction only: what is left
@@ -307,11 +365,14 @@ struct RouteDriver_t {
     }
 
     // The direct route where the search found none or a dearer one, else the meeting's legs.
+    // The route's times are those of the travel speeds (the search's costs stay those of the
+    // search speeds).
     int chooseRoute(int searched)
     {
         const std::uint32_t unit = directCost();
         const bool takeDirect = direct != kDriverNone && (searched != MDB_OK || unit <= ctx->best.cost);
         if (searched != MDB_OK && !takeDirect) return searched;
+        MDB_route_cost_travel(&ctx->cost);
         if (takeDirect) {
             cost = unit;
             startLength = direct;
@@ -368,6 +429,11 @@ struct RouteDriver_t {
         setPotentials();
         setSides();
         directStretch();
+        if (direct == kDriverNone && throughSharedNode()) {
+            MDB_route_maps_release(ctx);
+            release = false;
+            return writeResult();
+        }
         setStartFree();
         st = chooseRoute(search());
         return st == MDB_OK ? writeResult() : st;

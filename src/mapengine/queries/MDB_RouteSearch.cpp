@@ -1527,7 +1527,7 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         const std::uint32_t dir = end == 0 ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
         if (node < 0 || (p.flags & dir) == 0) continue;
         const std::uint32_t units = end == 0 ? p.dist_a : p.dist_b;
-        const std::uint32_t metres = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        const std::uint32_t metres = MDB_pos_units_metres(units);
         MDB_search_node_type n;
         n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
         n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;

@@ -359,6 +359,12 @@ int MDB_search_legs(MDB_search_ctx_type* ctx, const MDB_road_pos_type* end_pos, 
 std::uint32_t MDB_road_pos_leg_time(const MDB_route_ctx_type* cost, const MDB_road_pos_type* pos, std::uint32_t length);
 MDB_finish_memo_type* MDB_route_cache_finish_memo(MDB_route_cache_type* cache);
 
+// Metres of a distance along a road position's road (semicircle units).
+inline std::uint32_t MDB_pos_units_metres(std::uint32_t units)
+{
+    return static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+}
+
 // The node cache of a run given none, shared by its searches and the reading of its route.
 constexpr std::size_t MDB_ROUTE_OWN_CACHE_BYTES = std::size_t{48} << 20;
 
