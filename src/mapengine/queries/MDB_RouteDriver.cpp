@@ -314,7 +314,6 @@ struct RouteDriver_t {
         leg.node = static_cast<std::uint32_t>(node);
         leg.road = static_cast<std::uint32_t>(b.road_id);
         leg.length = MDB_pos_units_metres(intoA ? b.dist_a : b.dist_b);
-        leg.time = MDB_road_pos_leg_time(&ctx->cost, run.end_pos, leg.length);
         leg.direction = intoA;  // from node A towards the end: along the road's direction
         leg.turn = static_cast<std::uint8_t>((intoA ? b.heading_a : b.heading_b) + 128 - (viaA ? a.heading_a : a.heading_b));
         MDB_node_type n;
@@ -322,7 +321,12 @@ struct RouteDriver_t {
         q.id = node;
         if (MDB_node_read_core(run.end_slot, &n, &q) == MDB_OK) leg.pos = n.pos;
         startLength = MDB_pos_units_metres(viaA ? a.dist_a : a.dist_b);
-        cost = cfg.fastest ? MDB_road_pos_leg_time(&ctx->cost, run.start_pos, startLength) + leg.time : startLength + leg.length;
+        // The cost by the search speeds, the times (as every route's) by the travel speeds.
+        cost = cfg.fastest ? MDB_road_pos_leg_time(&ctx->cost, run.start_pos, startLength) +
+                                 MDB_road_pos_leg_time(&ctx->cost, run.end_pos, leg.length)
+                           : startLength + leg.length;
+        MDB_route_cost_travel(&ctx->cost);
+        leg.time = MDB_road_pos_leg_time(&ctx->cost, run.end_pos, leg.length);
         legs.assign(1, leg);
         return true;
     }
@@ -398,6 +402,7 @@ struct RouteDriver_t {
                     l.slot = &slotCopies[i];
                     break;
                 }
+        const std::uint32_t bridgeId = ctx->bridge != 0xFFFF ? ctx->maps[ctx->bridge]->map_id : 0;
         ctx->~MDB_search_ctx_type();
         ctx = nullptr;
         std::uint8_t* at = area.base + area.skip;
@@ -407,7 +412,7 @@ struct RouteDriver_t {
         auto* res = reinterpret_cast<MDB_route_result_type*>(at);
         const int slots = static_cast<int>(tableSlots.size());
         st = MDB_finish_route(res, room, run.start_pos, run.end_pos, tableSlots.data(), slots, run.cfg,
-                              MDB_route_cache_finish_memo(run.cache));
+                              MDB_route_cache_finish_memo(run.cache), bridgeId);
         if (run.leg_delay)
             (void)MDB_apply_leg_delays(res, room, tableSlots.data(), slots, run.cfg, run.leg_delay, run.leg_delay_data);
         if (st != MDB_OK) return st;

@@ -441,6 +441,47 @@ void routeResultCancelKeepCodes(MDB_route_node_rec_type* recs, std::uint32_t cou
     }
 }
 
+// The class of a road of the slot's map; -1 when its record cannot be read.
+int routeResultRoadClass(const MDB_rte_map_type* slot, std::uint32_t road)
+{
+    MDB_ulnk_hdr_type rec;
+    int cls = 0;
+    if (MDB_road_get(slot->map, static_cast<std::int32_t>(road), &rec) != MDB_OK ||
+        MDB_road_attrs(slot->map, &rec, nullptr, &cls, nullptr, nullptr, nullptr) != MDB_OK)
+        return -1;
+    return cls;
+}
+
+// Turns in the bridge map from or onto a major road (class 5 and up) are bridge turns (17):
+// the bridge map's roads between the other maps are the major ones, and a plain turn there
+// would name a junction its lines only sketch. An arriving class of 6 or more marks it 0x40.
+// The arriving road is the previous record's in the bridge map, for the first record the
+// start's road when the start lies in the bridge map. 1 when a road cannot be read.
+int routeResultFixBridgeTurns(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* bridge,
+                              const MDB_road_pos_type* start)
+{
+    std::uint32_t arriving = start->map_id == bridge->map_id && start->road_id >= 0
+                                 ? static_cast<std::uint32_t>(start->road_id)
+                                 : MDB_ROUTE_NO_ROAD;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        MDB_route_node_rec_type& r = recs[i];
+        if (r.map_id != bridge->map_id) {
+            arriving = MDB_ROUTE_NO_ROAD;
+            continue;
+        }
+        const int code = routeResultCode(r);
+        const std::uint32_t leaving = MDB_route_rec_road(r);
+        if ((code == 2 || code == 3 || code == 5 || code == 6) && arriving != MDB_ROUTE_NO_ROAD && leaving != MDB_ROUTE_NO_ROAD) {
+            const int in = routeResultRoadClass(bridge, arriving), out = routeResultRoadClass(bridge, leaving);
+            if (in < 0 || out < 0) return MDB_BAD_DATA;
+            if (in >= 6) r.maneuver = MDB_MAN_BRIDGE_TURN | 0x40;
+            else if (in >= 5 || out >= 5) r.maneuver = MDB_MAN_BRIDGE_TURN;
+        }
+        arriving = leaving;
+    }
+    return MDB_OK;
+}
+
 } // namespace
 
 const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size)
@@ -513,7 +554,7 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
-                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo)
+                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo, std::uint32_t bridge_map_id)
 {
     (void)end;
     if (!result || !start) return MDB_BAD_DATA;
@@ -568,6 +609,8 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;
     }
     routeResultCancelKeepCodes(recs, result->rec_count);
+    const MDB_rte_map_type* bridge = bridge_map_id ? routeResultSlot(slots, slot_count, bridge_map_id) : nullptr;
+    if (bridge && bridge->map) return routeResultFixBridgeTurns(recs, result->rec_count, bridge, start);
     return MDB_OK;
 }
 

@@ -293,14 +293,15 @@ TEST(RouteResult, NeverWritesPastItsRoom)
 
 // A result over the legs given (lengths, leaving roads, direction bits and turn angles), its
 // records' manoeuvre bytes set as given, finished with the slots given (none: no codes are
-// worked out, only the passes over them run).
+// worked out, only the passes over them run), the map of bridge (a map id, 0 none) as the
+// bridge map.
 struct FinishedCodes_t {
     std::vector<std::uint8_t> area;
     MDB_route_node_rec_type* recs = nullptr;
     int status = MDB_OK;
 };
 FinishedCodes_t FinishWithCodes(std::vector<MDB_route_leg_type> legs, const std::vector<std::uint8_t>& codes,
-                                const MDB_rte_map_type* slot)
+                                const MDB_rte_map_type* slot, std::uint32_t bridge = 0)
 {
     FinishedCodes_t f;
     f.area.assign(sizeof(MDB_route_result_type) + legs.size() * sizeof(MDB_route_node_rec_type), 0);
@@ -312,7 +313,8 @@ FinishedCodes_t FinishWithCodes(std::vector<MDB_route_leg_type> legs, const std:
     MDB_road_pos_type start;
     start.map_id = legs[0].slot->map_id;
     start.node_a = static_cast<std::int32_t>(legs[0].node);
-    f.status = MDB_finish_route(result, f.area.size(), &start, nullptr, slot ? &slot : nullptr, slot ? 1 : 0);
+    f.status = MDB_finish_route(result, f.area.size(), &start, nullptr, slot ? &slot : nullptr, slot ? 1 : 0, nullptr, nullptr,
+                                bridge);
     return f;
 }
 
@@ -348,6 +350,66 @@ TEST(RouteResult, KeepCodesBeforeATurnToTheSameSideGo)
         const FinishedCodes_t f = FinishWithCodes(legs, row.codes, nullptr);
         ASSERT_EQ(MDB_OK, f.status);
         for (std::size_t i = 0; i < legs.size(); ++i) EXPECT_EQ(row.expect[i], f.recs[i].maneuver) << "record " << i;
+    }
+}
+
+// In the bridge map a turn from or onto a major road is a bridge turn: from class 6 marked
+// 0x40, from or onto class 5 plain; turns between minor roads, slight turns and the same turns
+// in a map that is not the bridge keep their codes.
+TEST(RouteResult, TurnsOfMajorRoadsInTheBridgeMapAreBridgeTurns)
+{
+    // Four roads meet at junction 0: to 1 class 6, to 2 class 5, to 3 class 2, to 4 class 1.
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 399960}, {2300040, 400000}, {2300000, 400040}, {2299960, 400000}};
+    const std::uint8_t classes[] = {6, 5, 2, 1};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        RnRoad_t road;
+        road.junctions = {k + 1, 0};
+        road.roadClass = classes[k];
+        net.roads.push_back(road);
+    }
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::int32_t n[5];
+    for (std::uint32_t j = 0; j < 5; ++j) {
+        std::size_t m = 0;
+        ASSERT_TRUE(maps.NodeOf(j, &m, &n[j]));
+    }
+    const auto leg = [&](int from, int to) {
+        MDB_route_leg_type l;
+        l.slot = slot;
+        l.node = static_cast<std::uint32_t>(n[from]);
+        l.length = 100;
+        MDB_link_type link;
+        EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, slot, n[from], n[to], -1, &link));
+        l.road = link.road;
+        l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
+        return l;
+    };
+    const struct {
+        const char* label;
+        int from, to;  // junctions the route comes from and goes to through junction 0
+        std::uint8_t code, expect;
+        bool bridge;
+    } rows[] = {
+        {"off class 6", 1, 3, 2, MDB_MAN_BRIDGE_TURN | 0x40, true},
+        {"off class 5", 2, 3, 6, MDB_MAN_BRIDGE_TURN, true},
+        {"onto class 5", 4, 2, 3, MDB_MAN_BRIDGE_TURN, true},
+        {"sharp left onto class 6 from class 1", 4, 1, 5, MDB_MAN_BRIDGE_TURN, true},
+        {"between minor roads", 4, 3, 2, 2, true},
+        {"a slight turn", 1, 3, 1, 1, true},
+        {"not the bridge map", 1, 3, 2, 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MDB_route_leg_type last;
+        last.slot = slot;
+        last.node = static_cast<std::uint32_t>(n[row.to]);
+        const std::vector<MDB_route_leg_type> legs = {leg(row.from, 0), leg(0, row.to), last};
+        const std::uint32_t bridge = row.bridge ? slot->map_id : 0;
+        const FinishedCodes_t f = FinishWithCodes(legs, {0, row.code, 0}, slot, bridge);
+        ASSERT_EQ(MDB_OK, f.status);
+        EXPECT_EQ(row.expect, f.recs[1].maneuver);
     }
 }
 
