@@ -253,7 +253,8 @@ struct RouteDriver_t {
         for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);
     }
 
-    // A route along the one road stretch that holds both ends, where its directions allow it.
+    // The metres of a route along the one road stretch that holds both ends, where its
+    // directions allow it.
     void directStretch()
     {
         const MDB_road_pos_type& a = *run.start_pos;
@@ -365,24 +366,28 @@ struct RouteDriver_t {
         const std::uint32_t flags = run.start_pos->flags;
         const int speed = static_cast<int>((flags >> MDB_RPOS_SPEED_SHIFT) & 7);
         const int cls = static_cast<int>((flags >> MDB_RPOS_CLASS_SHIFT) & 7);
-        return MDB_link_time(&ctx->cost, direct == kDriverNone ? 0 : direct, cls, speed, (flags & MDB_RPOS_MILES) != 0);
+        return MDB_link_time(&ctx->cost, direct, cls, speed, (flags & MDB_RPOS_MILES) != 0);
     }
 
-    // The direct route where the search found none or a dearer one, else the meeting's legs.
-    // The route's times are those of the travel speeds (the search's costs stay those of the
-    // search speeds).
-    int chooseRoute(int searched)
+    // A route that needs no search: along the one stretch that holds both ends, or through the
+    // one node the ends' stretches share. Its cost is by the search speeds, its times (as every
+    // route's) by the travel speeds.
+    bool withoutSearch()
     {
-        const std::uint32_t unit = directCost();
-        const bool takeDirect = direct != kDriverNone && (searched != MDB_OK || unit <= ctx->best.cost);
-        if (searched != MDB_OK && !takeDirect) return searched;
+        if (direct == kDriverNone) return throughSharedNode();
+        cost = directCost();
+        startLength = direct;
         MDB_route_cost_travel(&ctx->cost);
-        if (takeDirect) {
-            cost = unit;
-            startLength = direct;
-            return MDB_OK;
-        }
+        return true;
+    }
+
+    // The best meeting's route, its way and cost by the search speeds, its times by the travel
+    // speeds.
+    int routeFromSearch(int searched)
+    {
+        if (searched != MDB_OK) return searched;
         cost = ctx->best.cost;
+        MDB_route_cost_travel(&ctx->cost);
         return MDB_search_legs(ctx, run.end_pos, &legs, &startLength);
     }
 
@@ -434,13 +439,13 @@ struct RouteDriver_t {
         setPotentials();
         setSides();
         directStretch();
-        if (direct == kDriverNone && throughSharedNode()) {
+        if (withoutSearch()) {
             MDB_route_maps_release(ctx);
             release = false;
             return writeResult();
         }
         setStartFree();
-        st = chooseRoute(search());
+        st = routeFromSearch(search());
         return st == MDB_OK ? writeResult() : st;
     }
 };
