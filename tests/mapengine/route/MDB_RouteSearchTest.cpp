@@ -487,8 +487,8 @@ TEST(RouteSearch, DriverStatusCodes)
     EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&cancelled, &result));
 }
 
-// Start and end on one road stretch: the route runs along it without any node when the
-// direction allows, else round through the network.
+// Start and end on one road stretch: the route runs along it without any node (and without a
+// search) when the direction allows, else round through the network.
 TEST(RouteSearch, BothEndsOnOneStretch)
 {
     const RoadNetwork_t net = Grid(4, 80);
@@ -514,6 +514,7 @@ TEST(RouteSearch, BothEndsOnOneStretch)
     const RouteRun_t run = maps.Route(0, s, 0, e, &cfg);
     ASSERT_EQ(MDB_OK, run.status);
     EXPECT_TRUE(run.steps.empty());
+    EXPECT_EQ(0u, run.stats.settled);  // no search
     EXPECT_NEAR(ab.length / 2.0, run.cost, 2.0);
     // Backwards along a one-way stretch is not allowed: the route goes round.
     s.flags = MDB_RPOS_DIR_B;  // the start may only go towards B
