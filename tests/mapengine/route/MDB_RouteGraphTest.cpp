@@ -318,6 +318,38 @@ FinishedCodes_t FinishWithCodes(std::vector<MDB_route_leg_type> legs, const std:
     return f;
 }
 
+// The route leg from junction `from` to junction `to` of a one-map network: its node, road and
+// direction bit as the map's link between them has them.
+MDB_route_leg_type LegBetween(RouteMaps_t& maps, std::uint32_t from, std::uint32_t to, std::uint32_t length,
+                              std::uint8_t turn = 0)
+{
+    std::size_t m = 0;
+    std::int32_t a = -1, b = -1;
+    EXPECT_TRUE(maps.NodeOf(from, &m, &a) && maps.NodeOf(to, &m, &b));
+    MDB_route_leg_type l;
+    l.slot = &maps.Map(0).slot;
+    l.node = static_cast<std::uint32_t>(a);
+    l.length = length;
+    l.turn = turn;
+    MDB_link_type link;
+    EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, l.slot, a, b, -1, &link));
+    l.road = link.road;
+    l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
+    return l;
+}
+
+// The last leg of a route, at junction j.
+MDB_route_leg_type LastLeg(RouteMaps_t& maps, std::uint32_t j)
+{
+    std::size_t m = 0;
+    std::int32_t id = -1;
+    EXPECT_TRUE(maps.NodeOf(j, &m, &id));
+    MDB_route_leg_type l;
+    l.slot = &maps.Map(0).slot;
+    l.node = static_cast<std::uint32_t>(id);
+    return l;
+}
+
 // A keep code shortly before a turn to its own side is dropped: within 60 m walked back (the
 // record's own length included), over records without a code, up to any other code. Worked
 // out by hand from the records' lengths.
@@ -370,25 +402,9 @@ TEST(RouteResult, TurnsOfMajorRoadsInTheBridgeMapAreBridgeTurns)
     }
     RouteMaps_t maps(net, RnOptions_t{}, false);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
-    std::int32_t n[5];
-    for (std::uint32_t j = 0; j < 5; ++j) {
-        std::size_t m = 0;
-        ASSERT_TRUE(maps.NodeOf(j, &m, &n[j]));
-    }
-    const auto leg = [&](int from, int to) {
-        MDB_route_leg_type l;
-        l.slot = slot;
-        l.node = static_cast<std::uint32_t>(n[from]);
-        l.length = 100;
-        MDB_link_type link;
-        EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, slot, n[from], n[to], -1, &link));
-        l.road = link.road;
-        l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
-        return l;
-    };
     const struct {
         const char* label;
-        int from, to;  // junctions the route comes from and goes to through junction 0
+        std::uint32_t from, to;  // junctions the route comes from and goes to through junction 0
         std::uint8_t code, expect;
         bool bridge;
     } rows[] = {
@@ -402,10 +418,8 @@ TEST(RouteResult, TurnsOfMajorRoadsInTheBridgeMapAreBridgeTurns)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        MDB_route_leg_type last;
-        last.slot = slot;
-        last.node = static_cast<std::uint32_t>(n[row.to]);
-        const std::vector<MDB_route_leg_type> legs = {leg(row.from, 0), leg(0, row.to), last};
+        const std::vector<MDB_route_leg_type> legs = {LegBetween(maps, row.from, 0, 100), LegBetween(maps, 0, row.to, 100),
+                                                      LastLeg(maps, row.to)};
         const std::uint32_t bridge = row.bridge ? slot->map_id : 0;
         const FinishedCodes_t f = FinishWithCodes(legs, {0, row.code, 0}, slot, bridge);
         ASSERT_EQ(MDB_OK, f.status);
@@ -429,28 +443,9 @@ TEST(RouteResult, CloseTurnsRoundOntoAOneWayAreOneTurnBack)
     net.roads = {main, oneWay, twoWay};
     RouteMaps_t maps(net, RnOptions_t{}, false);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
-    std::int32_t n[5];
-    for (std::uint32_t j = 0; j < 5; ++j) {
-        std::size_t m = 0;
-        ASSERT_TRUE(maps.NodeOf(j, &m, &n[j]));
-    }
-    const auto leg = [&](int from, int to, std::uint32_t length, std::uint8_t turn) {
-        MDB_route_leg_type l;
-        l.slot = slot;
-        l.node = static_cast<std::uint32_t>(n[from]);
-        l.length = length;
-        l.turn = turn;
-        MDB_link_type link;
-        EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, slot, n[from], n[to], -1, &link));
-        l.road = link.road;
-        l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
-        return l;
-    };
-    MDB_route_leg_type last;
-    last.slot = slot;
     const struct {
         const char* label;
-        int leaveTo;  // the second turn's node (1) leaves towards it
+        std::uint32_t leaveTo;  // the second turn's node (1) leaves towards it
         std::uint32_t gap;
         std::uint8_t first, second;
         std::uint8_t expectFirst, expectSecond;
@@ -462,8 +457,8 @@ TEST(RouteResult, CloseTurnsRoundOntoAOneWayAreOneTurnBack)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        last.node = static_cast<std::uint32_t>(n[row.leaveTo]);
-        const std::vector<MDB_route_leg_type> legs = {leg(0, 1, row.gap, row.first), leg(1, row.leaveTo, 50, row.second), last};
+        const std::vector<MDB_route_leg_type> legs = {LegBetween(maps, 0, 1, row.gap, row.first),
+                                                      LegBetween(maps, 1, row.leaveTo, 50, row.second), LastLeg(maps, row.leaveTo)};
         const FinishedCodes_t f = FinishWithCodes(legs, {6, 6, 0}, slot);
         ASSERT_EQ(MDB_OK, f.status);
         EXPECT_EQ(row.expectFirst, f.recs[0].maneuver);
