@@ -2,7 +2,8 @@
 #define MDB_NODEREAD_H
 // MDB_NodeRead.h - a node, its link list and its restriction records read through a routing
 // map slot: the one place that tells the map's node format (the node section, or the classic
-// node groups) and hands the read to that format's decoder.
+// node groups) and hands the read to that format's decoder (MDB_SectionLinks.cpp through
+// MDB_read_node_links, or MDB_ClassicNod.cpp).
 
 #include "mapengine/network/MDB_RoadNet.h"
 #include "mapengine/network/MDB_RouteCost.h"
