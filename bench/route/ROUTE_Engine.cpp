@@ -238,8 +238,19 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
         cfg.fastest = fastest ? 1 : 0;
         MDB_route_stats_type stats;
         MDB_route_result_type* result = nullptr;
-        out.status = MDB_route_driver(e.slots[map1].get(), &a, e.slots[map2].get(), &b, e.more.data(), static_cast<int>(e.more.size()),
-                                      e.buffer.data(), e.buffer.size(), &cfg, &stats, nullptr, 0, &result, e.driverCache);
+        MDB_route_run_type req;
+        req.start_slot = e.slots[map1].get();
+        req.start_pos = &a;
+        req.end_slot = e.slots[map2].get();
+        req.end_pos = &b;
+        req.more_slots = e.more.data();
+        req.more_count = static_cast<int>(e.more.size());
+        req.area = e.buffer.data();
+        req.size = e.buffer.size();
+        req.cfg = &cfg;
+        req.stats = &stats;
+        req.cache = e.driverCache;
+        out.status = MDB_route_driver(&req, &result);
         out.settled = stats.settled;
         out.bufferUsed = std::uint64_t{stats.memory[0]} + stats.memory[1] + stats.memory[2];
         if (out.status == MDB_OK && result) {

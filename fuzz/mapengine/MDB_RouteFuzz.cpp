@@ -191,8 +191,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 };
                 extra.map_search_data = reinterpret_cast<std::uintptr_t>(&slot);
             }
-            const int st = MDB_route_driver(&slot, &pa, &slot, &pb, nullptr, 0, buffer, area, &cfg, nullptr, nullptr, 0,
-                                            &result, nullptr, (data[3] & 0x80) ? RouteFuzzLegDelay : nullptr, data[3], &extra);
+            MDB_route_run_type req;
+            req.start_slot = req.end_slot = &slot;
+            req.start_pos = &pa;
+            req.end_pos = &pb;
+            req.area = buffer;
+            req.size = area;
+            req.cfg = &cfg;
+            req.leg_delay = (data[3] & 0x80) ? RouteFuzzLegDelay : nullptr;
+            req.leg_delay_data = data[3];
+            req.maps = extra;
+            const int st = MDB_route_driver(&req, &result);
             if (!RouteFuzzStatusOk(st)) std::abort();
             for (std::size_t i = area; i < area + 32; ++i)
                 if (buffer[i] != 0x5A) std::abort();

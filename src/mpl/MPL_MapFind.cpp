@@ -16,6 +16,7 @@
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_MBString.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RoadAhead.h"
 #include "mapengine/queries/MDB_Nearest.h"
 #include "mapengine/network/MDB_ULine.h"
 #include "mapengine/reading/MDB_Map.h"

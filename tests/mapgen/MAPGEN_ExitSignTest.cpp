@@ -10,6 +10,7 @@
 
 #include "mapengine/reading/MDB_Map.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RoadAhead.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@ int MDB_nod_read(const MDB_map_type* map, std::uint64_t pos, std::uint8_t* b, st
     return MDB_record_at(map->nod.file, pos, b, n, "NOD record");
 }
 
-int MDB_link_list_read(const MDB_map_type* map, const MDB_node_type* node, MDB_link_list_type* list,
+int MDB_link_list_open(const MDB_map_type* map, const MDB_node_type* node, MDB_link_list_type* list,
                        std::uint64_t* start)
 {
     const MDB_nod_info_type& nod = map->nod;

@@ -65,7 +65,7 @@ constexpr std::uint32_t MDB_LINK_LIST_BYTES = 512;
 
 // Opens the link list of a node over the bytes after its header (up to MDB_LINK_LIST_BYTES,
 // never past the node section); *start receives their file position.
-int MDB_link_list_read(const MDB_map_type* map, const MDB_node_type* node, MDB_link_list_type* list,
+int MDB_link_list_open(const MDB_map_type* map, const MDB_node_type* node, MDB_link_list_type* list,
                        std::uint64_t* start);
 
 // The bytes of the list read so far, whole.

@@ -451,7 +451,7 @@ int MDB_link_find(MDB_map_type* map, const MDB_node_type* node, std::int32_t roa
     if (int st = MDB_road_record(map, node->record, &rec)) return st;
     MDB_link_list_type list;
     std::uint64_t start = 0;
-    if (int st = MDB_link_list_read(map, node, &list, &start)) return st;
+    if (int st = MDB_link_list_open(map, node, &list, &start)) return st;
     std::int32_t prevRoad = -1;
     // NET offsets of the record's roads, decoded when first compared.
     std::int32_t netOf[256];

@@ -6,10 +6,46 @@
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
 
+#include "mapengine/reading/MDB_Geometry.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// Segment crossing test (proper or touching) in 64-bit arithmetic.
+std::int64_t avoidCross(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& c)
+{
+    return (std::int64_t{b.lon} - a.lon) * (std::int64_t{c.lat} - a.lat) -
+           (std::int64_t{b.lat} - a.lat) * (std::int64_t{c.lon} - a.lon);
+}
+
+bool avoidOnSeg(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& c)
+{
+    return std::min(a.lon, b.lon) <= c.lon && c.lon <= std::max(a.lon, b.lon) && std::min(a.lat, b.lat) <= c.lat &&
+           c.lat <= std::max(a.lat, b.lat);
+}
+
+bool avoidSegmentsCross(const MDB_position_type& p1, const MDB_position_type& p2, const MDB_position_type& q1,
+                             const MDB_position_type& q2)
+{
+    const std::int64_t d1 = avoidCross(q1, q2, p1), d2 = avoidCross(q1, q2, p2);
+    const std::int64_t d3 = avoidCross(p1, p2, q1), d4 = avoidCross(p1, p2, q2);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    if (d1 == 0 && avoidOnSeg(q1, q2, p1)) return true;
+    if (d2 == 0 && avoidOnSeg(q1, q2, p2)) return true;
+    if (d3 == 0 && avoidOnSeg(p1, p2, q1)) return true;
+    if (d4 == 0 && avoidOnSeg(p1, p2, q2)) return true;
+    return false;
+}
+
+bool avoidInBox(const MDB_box_type& box, const MDB_position_type& p)
+{
+    std::uint8_t in = 0;
+    MDB_point_in_box(&box, &p, &in);
+    return in != 0;
+}
+
 
 constexpr int kAvoidStretchLinks = 64;
 constexpr std::uint32_t kAvoidStretchNone = 0xFFFFFFFFu;
@@ -124,4 +160,93 @@ int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type
     }
     const std::uint16_t lo = std::min(here, there), hi = std::max(here, there);
     return lo < rec->step_b && hi > rec->step_a ? 1 : 0;
+}
+
+bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q, const MDB_box_type* box, bool* ends)
+{
+    const bool in = avoidInBox(*box, *q) || avoidInBox(*box, *p);
+    if (ends) *ends = in;
+    if (in) return true;
+    const MDB_position_type ne{box->north, box->east}, se{box->south, box->east};
+    const MDB_position_type sw{box->south, box->west}, nw{box->north, box->west};
+    return avoidSegmentsCross(*p, *q, nw, ne) || avoidSegmentsCross(*p, *q, ne, se) ||
+           avoidSegmentsCross(*p, *q, se, sw) || avoidSegmentsCross(*p, *q, sw, nw);
+}
+
+std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
+                                 const MDB_link_type* link, const MDB_position_type* node_pos,
+                                 const MDB_position_type* target_pos, int side)
+{
+    (void)side;
+    if (!ctx || !slot || !link || !node_pos || !target_pos) return 0;
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint32_t a = static_cast<std::uint32_t>(node), b = link->target;
+    std::int64_t answer = 0;
+    bool hit = false;
+    const std::size_t links = std::min<std::size_t>(cfg.avoided_link_count, cfg.avoided_links.size());
+    for (std::size_t i = 0; i < links && !hit; ++i) {
+        const MDB_avoid_link_type& r = cfg.avoided_links[i];
+        if (r.map_id != slot->map_id || r.road_id != link->road) continue;
+        const bool noA = r.node_a == 0xFFFFFFFFu, noB = r.node_b == 0xFFFFFFFFu;
+        bool covers = false;
+        // By the steps of the stretch and of the link on the road; a road without node data
+        // takes the nodes alone.
+        MDB_avoid_link_type located = r;
+        const int onStretch = noA && noB ? -1 : MDB_avoided_stretch_covers(slot, &located, node, link);
+        if (onStretch >= 0) {
+            covers = onStretch == 1;
+        } else if (noA && noB) {
+            covers = r.length == 0;  // a length without a start node covers nothing
+        } else if (noA || noB) {
+            const std::uint32_t given = noA ? r.node_b : r.node_a;
+            covers = (noA || r.length == 0) && (a == given || b == given);
+        } else {
+            covers = (a == r.node_a && b == r.node_b) || (a == r.node_b && b == r.node_a);
+        }
+        if (!covers) continue;
+        if (r.penalty == MDB_CLOSED) return -1;
+        answer = r.penalty;
+        hit = true;
+    }
+    const std::size_t areas = std::min<std::size_t>(cfg.avoided_area_count, cfg.avoided_areas.size());
+    if (areas != 0) {
+        // The exact position of the target, read once for every area.
+        MDB_position_type target = *target_pos;
+        MDB_node_type tn;
+        MDB_node_query_type tq;
+        tq.id = static_cast<std::int32_t>(link->target);
+        if (link->target != 0xFFFFFFFFu && MDB_node_read_core(slot, &tn, &tq) == MDB_OK) target = tn.pos;
+        for (std::size_t i = 0; i < areas; ++i) {
+            if (!MDB_segment_hits_box(node_pos, &target, &cfg.avoided_areas[i], nullptr)) continue;
+            if (cfg.avoided_area_penalty == MDB_CLOSED) return -1;
+            answer += cfg.avoided_area_penalty;
+            break;
+        }
+    }
+    // The leg-delay callback for a link still open: its answer in seconds, in distance mode
+    // eighths of it (rounded up) taken like the other penalties.
+    if (ctx->leg_delay) {
+        MDB_leg_delay_info_type info;
+        info.map = slot->map;
+        info.slot = slot;
+        info.road_class = static_cast<std::uint8_t>(MDB_link_class(*link));
+        info.side = side ? 1 : 0;
+        info.area = cfg.area_option == 0 ? 1 : 0;
+        info.road = static_cast<std::int32_t>(link->road);
+        info.time = MDB_link_time(ctx, link->length, MDB_link_class(*link), link->class_byte & MDB_CLASS_SPEED_MASK,
+                                  (link->class_byte & MDB_CLASS_MILES) != 0);
+        info.node = node;
+        info.next_node = static_cast<std::int32_t>(link->target);
+        info.node_pos = node_pos;
+        info.next_pos = target_pos;
+        info.reference = ctx->leg_end;
+        info.cosine = ctx->cosine;
+        info.length = link->length;
+        const std::int32_t delay = ctx->leg_delay(&info, ctx->leg_delay_data);
+        if (delay == -1) return -1;
+        if (delay > 0) answer += cfg.fastest ? delay : (std::int64_t{delay} + 7) / 8;
+    }
+    if (answer <= 0) return 0;
+    if (!cfg.fastest) answer *= cfg.estimate_speed;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(answer, 0x7FFFFFFF));
 }

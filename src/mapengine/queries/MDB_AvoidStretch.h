@@ -1,8 +1,9 @@
 #ifndef MDB_AVOIDSTRETCH_H
 #define MDB_AVOIDSTRETCH_H
 // MDB_AvoidStretch.h - avoided stretches of a road located by the steps of their end nodes on
-// the road (its node data): the steps of two nodes, the walk along a road over a length, and
-// whether a link lies on an avoided stretch.
+// the road (its node data): the steps of two nodes, the walk along a road over a length,
+// whether a link lies on an avoided stretch, and the avoidance cost of a link (avoided
+// stretches, avoided areas of the configuration and the leg-delay callback).
 
 #include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/network/MDB_RouteCfg.h"
@@ -29,5 +30,20 @@ int MDB_walk_road_length(const MDB_rte_map_type* slot, std::int32_t road, std::u
 // the link cannot be located on the road (the record is then passed over).
 int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type* rec, std::int32_t node,
                                const MDB_link_type* link);
+
+// Whether the segment from p to q touches the box; *ends (optional) tells whether an end point
+// lies in it.
+bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q, const MDB_box_type* box,
+                          bool* ends);
+
+// The avoidance cost of taking link from node (at node_pos) in the slot: 0 or more, -1 when
+// closed. Avoided stretches: a record on the link's map and road covers the link when it names
+// neither node (the whole road), or when the link runs between its two nodes, or when it names
+// one node and the link touches it. Every avoided area is tested in full: the node, the exact
+// position of the link's target (read from the graph; target_pos when that fails) and the
+// segment between them. In distance mode a penalty is multiplied by estimate_speed.
+std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
+                                 const MDB_link_type* link, const MDB_position_type* node_pos,
+                                 const MDB_position_type* target_pos, int side);
 
 #endif

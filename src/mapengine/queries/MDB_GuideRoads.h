@@ -11,6 +11,18 @@
 #include <cstdint>
 #include <vector>
 
+// Keeps a per-map record's query rectangle and level while roads are read on the most detailed
+// level, and gives them back when it goes.
+struct MDB_query_keep_type {
+    explicit MDB_query_keep_type(MDB_map_type* map) : m(map), box(map->query.box), level(map->query.level) {}
+    MDB_query_keep_type(const MDB_query_keep_type&) = delete;
+    MDB_query_keep_type& operator=(const MDB_query_keep_type&) = delete;
+    ~MDB_query_keep_type();
+    MDB_map_type* m;
+    MDB_box_type box;
+    int level;
+};
+
 // The road kind of a line type: 3 ramps (types 8 and 9), 2 roundabouts (12), 4 ferries (27), else 0.
 int MDB_road_kind_of_type(int line_type);
 
@@ -167,13 +179,5 @@ int MDB_road_steps_walk(MDB_map_type* map, const MDB_ulnk_hdr_type* road, MDB_li
 // with the detail given (point flags are always asked). 1 for missing arguments or a road or
 // node of -1; other statuses passed on.
 int MDB_link_node_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, MDB_node_info_type* info);
-
-// The next exit of the road ahead of a vehicle at position heading (1/256 circle): the sign
-// texts of the exit that leaves at the node ahead (exit references, destinations and the rest,
-// each joined by the separator) and whether the exit road is a ramp. False when the vehicle's
-// road cannot be told, the node ahead has two links or fewer, or no exit there has signs.
-bool MDB_describe_road_at(MDB_map_type* map, const MDB_position_type* position, std::uint8_t heading, char* text1,
-                          int size1, char* text2, int size2, char* text3, int size3, const char* separator,
-                          bool* ramp);
 
 #endif

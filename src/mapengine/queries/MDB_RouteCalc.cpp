@@ -469,9 +469,24 @@ struct RouteCalc_t {
     {
         if (req->attempts < 255) ++req->attempts;
         result = nullptr;
-        const int st = MDB_route_driver(startSlot, startPos, endSlot, endPos, more.data(), static_cast<int>(more.size()),
-                                        area, area_size, &cfg, &req->stats, req->progress, req->progress_data, &result,
-                                        MDB_route_context_cache(req->context), req->leg_delay, req->leg_delay_data, &extra);
+        MDB_route_run_type r;
+        r.start_slot = startSlot;
+        r.start_pos = startPos;
+        r.end_slot = endSlot;
+        r.end_pos = endPos;
+        r.more_slots = more.data();
+        r.more_count = static_cast<int>(more.size());
+        r.area = area;
+        r.size = area_size;
+        r.cfg = &cfg;
+        r.stats = &req->stats;
+        r.progress = req->progress;
+        r.progress_data = req->progress_data;
+        r.cache = MDB_route_context_cache(req->context);
+        r.leg_delay = req->leg_delay;
+        r.leg_delay_data = req->leg_delay_data;
+        r.maps = extra;
+        const int st = MDB_route_driver(&r, &result);
         if (widened && cfg.top_level == top_level) cfg.low_level_widening = 0;
         return st;
     }

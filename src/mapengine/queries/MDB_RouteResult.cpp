@@ -374,6 +374,114 @@ std::uint8_t routeResultLeaveRoundabout(int code, RouteResultExits_t* exits)
     return static_cast<std::uint8_t>((m << 6) | code);
 }
 
+int routeResultCode(const MDB_route_node_rec_type& r)
+{
+    return r.maneuver & 0x1F;
+}
+
+// Whether record r leaves its node along a one-way: its leaving link on its road (by its
+// direction bit) is one-way. A node without that link answers no.
+int routeResultLeavesOneWay(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, bool* one_way)
+{
+    *one_way = false;
+    const std::uint32_t road = MDB_route_rec_road(r);
+    if (road == MDB_ROUTE_NO_ROAD) return MDB_OK;
+    MDB_link_type link;
+    const int st = MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(MDB_route_rec_node(r)), road,
+                                    (r.rec_flags & 0x40) != 0, &link);
+    if (st == MDB_NOT_FOUND) return MDB_OK;
+    if (st != MDB_OK) return st;
+    *one_way = (link.flags & MDB_LINK_ONEWAY_MASK) != 0;
+    return MDB_OK;
+}
+
+// Two turns across the traffic within 30 m that together turn the route round (112 to 144
+// units), leaving by a one-way: one turn back at the first node (mark 0x20), none at the second.
+// The turn across the traffic is the left turn (6) under right-hand traffic, the right turn (2)
+// under left-hand traffic.
+int routeResultMergeCloseTurns(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* const* slots,
+                               int slot_count)
+{
+    for (std::uint32_t i = 1; i < count; ++i) {
+        MDB_route_node_rec_type& p = recs[i - 1];
+        MDB_route_node_rec_type& r = recs[i];
+        const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, r.map_id);
+        if (!slot || p.length > 30) continue;
+        const int across = (slot->flags & MDB_SLOT_LEFT_HAND) ? 2 : 6;
+        if (routeResultCode(p) != across && routeResultCode(r) != across) continue;
+        const std::uint8_t sum = static_cast<std::uint8_t>((p.rec_flags & 0x3F) * 4 + (r.rec_flags & 0x3F) * 4);
+        if (sum < 112 || sum > 144) continue;
+        bool oneWay = false;
+        if (int st = routeResultLeavesOneWay(slot, r, &oneWay)) return st;
+        if (!oneWay) continue;
+        p.maneuver = static_cast<std::uint8_t>((p.maneuver & 0xE0) | 0x20 | MDB_MAN_BACK);
+        r.maneuver = static_cast<std::uint8_t>(r.maneuver & 0xC0);
+    }
+    return MDB_OK;
+}
+
+// A keep code shortly before a turn to the same side says nothing the turn does not: a keep
+// right (25) within 60 m before a right turn (2), a keep left (24) before a left turn (6), goes.
+// The walk back passes records without a code and stops at any other code; a record is walked
+// while the lengths walked, its own included, stay at most 60 m.
+void routeResultCancelKeepCodes(MDB_route_node_rec_type* recs, std::uint32_t count)
+{
+    for (std::uint32_t k = 0; k + 1 < count; ++k) {
+        const int turn = routeResultCode(recs[k + 1]);
+        if (turn != 2 && turn != 6) continue;
+        const int keep = turn == 2 ? MDB_MAN_KEEP_RIGHT : MDB_MAN_KEEP_LEFT;
+        std::uint64_t walked = 0;
+        for (std::uint32_t j = k + 1; j-- > 0;) {
+            walked += recs[j].length;
+            if (walked > 60) break;
+            const int code = routeResultCode(recs[j]);
+            if (code == keep) recs[j].maneuver = 0;
+            if (code != MDB_MAN_NONE) break;
+        }
+    }
+}
+
+// The class of a road of the slot's map; -1 when its record cannot be read.
+int routeResultRoadClass(const MDB_rte_map_type* slot, std::uint32_t road)
+{
+    MDB_ulnk_hdr_type rec;
+    int cls = 0;
+    if (MDB_road_get(slot->map, static_cast<std::int32_t>(road), &rec) != MDB_OK ||
+        MDB_road_attrs(slot->map, &rec, nullptr, &cls, nullptr, nullptr, nullptr) != MDB_OK)
+        return -1;
+    return cls;
+}
+
+// Turns in the bridge map from or onto a major road (class 5 and up) are bridge turns (17):
+// the bridge map's roads between the other maps are the major ones, and a plain turn there
+// would name a junction its lines only sketch. An arriving class of 6 or more marks it 0x40.
+// The arriving road is the previous record's in the bridge map, for the first record the
+// start's road when the start lies in the bridge map. 1 when a road cannot be read.
+int routeResultFixBridgeTurns(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* bridge,
+                              const MDB_road_pos_type* start)
+{
+    std::uint32_t arriving = start->map_id == bridge->map_id && start->road_id >= 0
+                                 ? static_cast<std::uint32_t>(start->road_id)
+                                 : MDB_ROUTE_NO_ROAD;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        MDB_route_node_rec_type& r = recs[i];
+        if (r.map_id != bridge->map_id) {
+            arriving = MDB_ROUTE_NO_ROAD;
+            continue;
+        }
+        const int code = routeResultCode(r);
+        const std::uint32_t leaving = MDB_route_rec_road(r);
+        if ((code == 2 || code == 3 || code == 5 || code == 6) && arriving != MDB_ROUTE_NO_ROAD && leaving != MDB_ROUTE_NO_ROAD) {
+            const int in = routeResultRoadClass(bridge, arriving), out = routeResultRoadClass(bridge, leaving);
+            if (in < 0 || out < 0) return MDB_BAD_DATA;
+            if (in >= 6) r.maneuver = MDB_MAN_BRIDGE_TURN | 0x40;
+            else if (in >= 5 || out >= 5) r.maneuver = MDB_MAN_BRIDGE_TURN;
+        }
+        arriving = leaving;
+    }
+    return MDB_OK;
+}
+
 } // namespace
 
 const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size)
@@ -446,7 +554,7 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
-                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo)
+                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo, std::uint32_t bridge_map_id)
 {
     (void)end;
     if (!result || !start) return MDB_BAD_DATA;
@@ -498,7 +606,11 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             // The exits passed on the way to the next record.
             if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
         }
+        if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;
     }
+    routeResultCancelKeepCodes(recs, result->rec_count);
+    const MDB_rte_map_type* bridge = bridge_map_id ? routeResultSlot(slots, slot_count, bridge_map_id) : nullptr;
+    if (bridge && bridge->map) return routeResultFixBridgeTurns(recs, result->rec_count, bridge, start);
     return MDB_OK;
 }
 

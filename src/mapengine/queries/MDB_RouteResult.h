@@ -117,7 +117,15 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 // the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver);
 // a record that leaves a roundabout counts the exits passed on it since the route came onto it
 // (those at the leaving node included, on the side the roundabout's traffic leaves by) and
-// names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn.
+// names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn. Then two
+// passes over the codes: two turns across the traffic (left under right-hand traffic) within
+// 30 m that add up to 112 to 144 units and leave by a one-way become one turn back (code 4,
+// mark 0x20) at the first node and no code at the second (a read failure ends the pass with
+// its status); and a keep code within 60 m before a turn to its side (25 before 2, 24 before 6)
+// is dropped, the walk back passing records without a code and stopping at any other. With
+// the bridge map's id (among the slots), its turns (codes 2, 3, 5, 6) from a road of class 5
+// or more, or onto one, become bridge turns (17; marked 0x40 from an arriving class of 6),
+// the arriving road the previous bridge record's or the start's; 1 when a road cannot be read.
 // 1 when the first node is wrong, 2 when the result's parts do not fit in size bytes or more
 // map changes than items reserved.
 // What finishing passes keep of their maps from one calculation to the next: the nodes they
@@ -134,7 +142,8 @@ std::size_t MDB_finish_memo_bytes(const MDB_finish_memo_type* memo);
 // (memo: optional, the pass reads every node and road otherwise.)
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
-                     const MDB_rte_cfg_type* cfg = nullptr, MDB_finish_memo_type* memo = nullptr);
+                     const MDB_rte_cfg_type* cfg = nullptr, MDB_finish_memo_type* memo = nullptr,
+                     std::uint32_t bridge_map_id = 0);
 
 // The leg delays of a finished result: for every record but the last whose node and the next
 // record's node are nodes of one map and whose road is known, the callback's answer (0 when

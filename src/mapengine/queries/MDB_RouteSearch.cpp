@@ -1,4 +1,4 @@
-// MDB_RouteSearch.cpp - the bidirectional route search over directed states and its driver.
+// MDB_RouteSearch.cpp - the bidirectional route search over directed states and the legs of the route it finds.
 //
 // Both sides keep a binary heap of open states by cost (stale entries are skipped when popped)
 // and a hashed set of settled states. A meeting is looked for whenever a side settles a state
@@ -7,6 +7,9 @@
 // search stops when the two heaps' smallest costs together reach the best meeting's cost.
 
 #include "mapengine/queries/MDB_RouteSearch.h"
+
+#include "mapengine/queries/MDB_AvoidStretch.h"
+#include "mapengine/queries/MDB_RouteCache.h"
 
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/reading/MDB_Map.h"
@@ -814,124 +817,6 @@ int searchPendingRules(MDB_search_ctx_type* ctx, int s)
 // they are looked up per search (edgeLinks).
 } // namespace
 
-// The store types are named outside the anonymous namespace: the cache's definition (a
-// declared type of the header) holds them.
-namespace mdb_search_store {
-
-constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
-constexpr std::uint32_t kSearchNoId = 0xFFFFFFFFu;
-// Without a caller's cache each search keeps its own, bounded thus.
-constexpr std::size_t kSearchLocalCacheBytes = std::size_t{48} << 20;
-// The first table of a map's nodes (it doubles from there), and the nodes and links its first
-// records take without growing: most searches stay within them.
-constexpr std::size_t kSearchFirstSlots = 64;
-constexpr std::size_t kSearchFirstHeads = 32;
-constexpr std::size_t kSearchFirstLinks = 128;
-
-struct SearchStoreHead_t {
-    MDB_node_type node;
-    std::uint32_t link_at;
-    std::uint32_t ban_at;
-    std::uint8_t count;
-    std::uint8_t ban_count;
-};
-
-// A node of the table: its position (its header was read) and its decoded record, if any.
-struct SearchStoreSlot_t {
-    std::uint32_t id;
-    std::uint32_t head;
-    MDB_position_type pos;
-};
-
-// The nodes of one map.
-struct SearchStore_t {
-    const MDB_map_type* map = nullptr;
-    std::uint32_t map_id = 0;
-    std::uint8_t alt = 0;  // the alternative class set the links were read with
-    std::vector<SearchStoreSlot_t> table;  // open addressing, a power of two long (or empty)
-    std::uint32_t used = 0;
-    std::vector<SearchStoreHead_t> heads;
-    std::vector<MDB_link_type> links;
-    std::vector<MDB_position_type> link_pos;  // beside links: each target's position
-    std::vector<MDB_restr_type> bans;
-
-    // Node ids are offsets in the node section: neighbours differ in their low bits by small
-    // steps, often by multiples of a power of two. Every bit of the id is mixed into the low
-    // bits the table uses, so that probe runs stay short.
-    static std::uint32_t hash(std::uint32_t id)
-    {
-        std::uint32_t h = id;
-        h ^= h >> 16;
-        h *= 0x85EBCA6Bu;
-        h ^= h >> 13;
-        h *= 0xC2B2AE35u;
-        h ^= h >> 16;
-        return h;
-    }
-
-    SearchStoreSlot_t* find(std::uint32_t id)
-    {
-        if (table.empty()) return nullptr;
-        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
-        for (std::uint32_t i = hash(id) & mask;; i = (i + 1) & mask) {
-            SearchStoreSlot_t& e = table[i];
-            if (e.id == id) return &e;
-            if (e.id == kSearchNoId) return nullptr;
-        }
-    }
-
-    // The bytes a new node adds to the table (it doubles when half full).
-    std::size_t growth() const
-    {
-        if (2 * (used + 1) <= table.size()) return 0;
-        return std::max<std::size_t>(table.size(), kSearchFirstSlots) * sizeof(SearchStoreSlot_t);
-    }
-
-    // The node's entry, made when missing (the table grows when half full); the caller has
-    // made room for growth().
-    SearchStoreSlot_t& insert(std::uint32_t id, std::size_t* bytes)
-    {
-        if (SearchStoreSlot_t* e = find(id)) return *e;
-        if (2 * (used + 1) > table.size()) {
-            const std::size_t size = std::max<std::size_t>(table.size() * 2, kSearchFirstSlots);
-            std::vector<SearchStoreSlot_t> old(size, SearchStoreSlot_t{kSearchNoId, kSearchNoHead, {0, 0}});
-            old.swap(table);  // (a failed allocation leaves the table as it was)
-            *bytes += (size - old.size()) * sizeof(SearchStoreSlot_t);
-            const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
-            for (const SearchStoreSlot_t& e : old) {
-                if (e.id == kSearchNoId) continue;
-                std::uint32_t i = hash(e.id) & mask;
-                while (table[i].id != kSearchNoId) i = (i + 1) & mask;
-                table[i] = e;
-            }
-        }
-        const std::uint32_t mask = static_cast<std::uint32_t>(table.size() - 1);
-        std::uint32_t i = hash(id) & mask;
-        while (table[i].id != kSearchNoId) i = (i + 1) & mask;
-        ++used;
-        table[i].id = id;
-        return table[i];
-    }
-
-    void clear()
-    {
-        std::vector<SearchStoreSlot_t>().swap(table);
-        used = 0;
-        std::vector<SearchStoreHead_t>().swap(heads);
-        std::vector<MDB_link_type>().swap(links);
-        std::vector<MDB_position_type>().swap(link_pos);
-        std::vector<MDB_restr_type>().swap(bans);
-    }
-
-    std::size_t bytes() const
-    {
-        return table.size() * sizeof(SearchStoreSlot_t) + heads.size() * sizeof(SearchStoreHead_t) +
-               links.size() * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) + bans.size() * sizeof(MDB_restr_type);
-    }
-};
-
-} // namespace mdb_search_store
-
 using mdb_search_store::SearchStore_t;
 using mdb_search_store::SearchStoreSlot_t;
 using mdb_search_store::SearchStoreHead_t;
@@ -939,79 +824,6 @@ using mdb_search_store::kSearchNoHead;
 using mdb_search_store::kSearchLocalCacheBytes;
 using mdb_search_store::kSearchFirstHeads;
 using mdb_search_store::kSearchFirstLinks;
-
-struct MDB_route_cache_type {
-    std::size_t budget = 0;  // decoded nodes (seven eighths) and the finishing memo (an eighth)
-    std::size_t bytes = 0;   // of the decoded nodes
-    std::vector<std::unique_ptr<SearchStore_t>> stores;
-    // The finishing passes' memo, made at the first pass.
-    std::unique_ptr<MDB_finish_memo_type, void (*)(MDB_finish_memo_type*)> finish{nullptr, &MDB_finish_memo_free};
-
-    std::size_t finishBudget() const { return budget / 8; }
-    std::size_t nodeBudget() const { return budget - finishBudget(); }
-
-    MDB_finish_memo_type* finishMemo()
-    {
-        if (!finish) finish.reset(MDB_finish_memo_new(finishBudget()));
-        return finish.get();
-    }
-
-    SearchStore_t* storeFor(const MDB_rte_map_type* slot, std::uint8_t alt)
-    {
-        for (auto& s : stores)
-            if (s->map == slot->map && s->map_id == slot->map_id && s->alt == alt) return s.get();
-        auto s = std::make_unique<SearchStore_t>();
-        s->map = slot->map;
-        s->map_id = slot->map_id;
-        s->alt = alt;
-        stores.push_back(std::move(s));
-        return stores.back().get();
-    }
-
-    // Makes room for bytes more: when they would pass the budget, every decoded node kept is
-    // dropped. False when they do not fit even then.
-    bool room(std::size_t more)
-    {
-        if (bytes + more <= nodeBudget()) return true;
-        for (auto& s : stores) s->clear();
-        bytes = 0;
-        return more <= nodeBudget();
-    }
-};
-
-MDB_route_cache_type* MDB_route_cache_new(std::size_t budget_bytes)
-{
-    auto* c = new (std::nothrow) MDB_route_cache_type;
-    if (c) c->budget = budget_bytes;
-    return c;
-}
-
-void MDB_route_cache_free(MDB_route_cache_type* cache)
-{
-    delete cache;
-}
-
-void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map)
-{
-    if (!cache) return;
-    auto& v = cache->stores;
-    for (std::size_t i = 0; i < v.size();) {
-        if (v[i]->map == map) {
-            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
-    std::size_t bytes = 0;
-    for (const auto& s : v) bytes += s->bytes();
-    cache->bytes = bytes;
-    MDB_finish_memo_forget(cache->finish.get(), map);
-}
-
-std::size_t MDB_route_cache_bytes(const MDB_route_cache_type* cache)
-{
-    return cache ? cache->bytes + MDB_finish_memo_bytes(cache->finish.get()) : 0;
-}
 
 namespace {
 
@@ -1525,7 +1337,7 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         const std::uint32_t dir = end == 0 ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
         if (node < 0 || (p.flags & dir) == 0) continue;
         const std::uint32_t units = end == 0 ? p.dist_a : p.dist_b;
-        const std::uint32_t metres = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+        const std::uint32_t metres = MDB_pos_units_metres(units);
         MDB_search_node_type n;
         n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
         n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
@@ -1548,351 +1360,11 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
     return any ? MDB_OK : MDB_BAD_DATA;
 }
 
-std::size_t searchAlign(std::size_t v)
-{
-    return (v + 15) & ~std::size_t{15};
-}
-
 } // namespace
-
-namespace {
-
-bool searchInBox(const MDB_rte_map_type* slot, const MDB_position_type* pos)
-{
-    std::uint8_t inside = 0;
-    MDB_point_in_box(&slot->bounds, pos, &inside);
-    return inside != 0;
-}
-
-// The twin of a boundary node in another map of the same family: 0 with the link appended.
-bool searchTwinLink(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, MDB_link_type* links,
-                    std::uint16_t* link_maps, int* count)
-{
-    MDB_rte_map_type* other = MDB_route_map_get(ctx, m);
-    if (!other || !other->map || other->map->nod.boundary_rec_size == 0) return false;
-    std::int32_t twin = -1;
-    if (MDB_find_boundary_node(other->map, static_cast<std::uint32_t>(pos->lon), static_cast<std::uint32_t>(pos->lat), &twin,
-                               0) != MDB_OK)
-        return false;
-    if (twin < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(twin) >> ctx->id_bits)) return false;
-    MDB_link_type l;
-    l.target = static_cast<std::uint32_t>(twin);
-    l.road = MDB_ROUTE_NO_ROAD;
-    l.length = 0;
-    l.road_index = 255;
-    l.flags = 0;
-    links[*count] = l;
-    link_maps[*count] = m;
-    ++*count;
-    return true;
-}
-
-// A road position within radius metres of pos in map m: the links to its nodes A and B (of a
-// level of at least min_level), with their lengths the estimate from pos. Answers the links
-// appended.
-// The road position within radius metres of pos in map m; false when there is none.
-bool searchFindRoadPos(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, std::uint32_t radius,
-                       MDB_road_pos_type* rp)
-{
-    MDB_rte_map_type* slot = MDB_route_map_get(ctx, m);
-    if (!slot || !slot->map || !ctx->edge_work) return false;
-    MDB_road_query_type q;
-    q.pos = *pos;
-    q.radius = radius;
-    q.cfg = ctx->cfg;
-    q.start = 1;
-    MDB_line_match_type cand;
-    return MDB_find_road_pos(slot, &q, ctx->edge_work, 0, &cand, rp) == MDB_OK;
-}
-
-int searchRoadPosLinks(MDB_search_ctx_type* ctx, std::uint16_t m, const MDB_position_type* pos, const MDB_road_pos_type& rp,
-                       int min_level, MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
-{
-    MDB_rte_map_type* slot = MDB_route_map_get(ctx, m);
-    if (!slot) return 0;
-    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
-    MDB_link_type found[2];
-    int n = 0;
-    bool onNode = false;
-    for (int end = 0; end < 2; ++end) {
-        const std::int32_t id = end == 0 ? rp.node_a : rp.node_b;
-        if (id < 0 || (ctx->id_bits < 32 && static_cast<std::uint32_t>(id) >> ctx->id_bits)) continue;
-        MDB_node_type node;
-        MDB_node_query_type nq;
-        nq.id = id;
-        if (MDB_node_read_core(slot, &node, &nq) != MDB_OK) continue;
-        int level = 0;
-        if (MDB_node_level(slot, &ctx->cost, &node, &nq, &level) != MDB_OK) continue;
-        if (level < min_level) continue;
-        std::uint32_t length = MDB_dist_estimate(&ctx->cost, pos, &node.pos);
-        // A node on the boundary node itself is the only way on: the road's links go on from it
-        // with their own lengths and directions (the estimate to the farther node would undercut
-        // the road, also against a one-way).
-        if (length == 0 && !onNode) {
-            onNode = true;
-            n = 0;
-        } else if (onNode) {
-            continue;
-        }
-        if (cfg.fastest && length != 0)
-            length = static_cast<std::uint32_t>(std::uint64_t{length} * ctx->cost.estimate_factor / 1024 + 1);
-        MDB_link_type& l = found[n++];
-        l = MDB_link_type{};
-        l.target = static_cast<std::uint32_t>(id);
-        l.road = rp.road_id;
-        l.length = length;
-        l.road_index = 255;
-        l.flags = (static_cast<std::uint32_t>(level & 7) << MDB_LINK_LEVEL_SHIFT) |
-                  (static_cast<std::uint32_t>(level & 7) << MDB_LINK_ROAD_LEVEL_SHIFT);
-        if (end == 1 && rp.road_id != MDB_ROUTE_NO_ROAD) l.flags |= MDB_LINK_DIRECTION;
-    }
-    int added = 0;
-    for (int i = 0; i < n && *count < room; ++i) {
-        links[*count] = found[i];
-        link_maps[*count] = m;
-        ++*count;
-        ++added;
-    }
-    return added;
-}
-
-// Maps from the map-search callback around pos: each one of the family that holds the node
-// and does not hold this side's target while the other side starts in the bridge map; taken
-// into the table when try_map answers true for it. Slots of maps not taken are given back.
-template <typename TryMap>
-void searchSuppliedMaps(MDB_search_ctx_type* ctx, int side, const MDB_position_type* pos, std::uint16_t family,
-                        bool same_family, TryMap try_map)
-{
-    if (!ctx->map_search || ctx->map_count >= ctx->max_maps || ctx->id_bits >= 32) return;
-    if ((std::uint64_t{ctx->map_count} << ctx->id_bits) > 0xFFFFFFFEu) return;
-    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
-    // The slots are carved from the top of the closed records' room.
-    const std::size_t perSlot = (sizeof(MDB_rte_map_type) + sizeof(MDB_closed_node_type) - 1) / sizeof(MDB_closed_node_type);
-    const std::size_t freeRecs = ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
-    const int offered = static_cast<int>(std::min<std::size_t>({std::size_t{cfg.route_map_slots}, freeRecs / (perSlot + 1),
-                                                                std::size_t{ctx->max_maps} - ctx->map_count}));
-    if (offered <= 0) return;
-    // One array of slots at the top of the closed records' room.
-    const std::uint32_t top = ctx->closed_room;
-    const std::size_t bytes = sizeof(MDB_rte_map_type) * static_cast<std::size_t>(offered) + alignof(MDB_rte_map_type);
-    const std::uint32_t recs = static_cast<std::uint32_t>((bytes + sizeof(MDB_closed_node_type) - 1) / sizeof(MDB_closed_node_type));
-    if (recs > top - ctx->closed_count) return;
-    const std::uintptr_t region = reinterpret_cast<std::uintptr_t>(ctx->closed + (top - recs));
-    auto* slots = reinterpret_cast<MDB_rte_map_type*>((region + alignof(MDB_rte_map_type) - 1) &
-                                                      ~std::uintptr_t{alignof(MDB_rte_map_type) - 1});
-    for (int i = 0; i < offered; ++i) new (&slots[i]) MDB_rte_map_type();
-    ctx->closed_room = top - recs;
-    int filled = ctx->map_search(pos, ctx->maps, ctx->map_count, slots, offered, family, ctx->map_search_data);
-    filled = std::clamp(filled, 0, offered);
-    // The slots taken move to the top of the array (from the last one down, so that none is
-    // overwritten before it moved); the room below them is given back.
-    const MDB_search_side_type& other = ctx->side[1 - side];
-    const MDB_search_side_type& self = ctx->side[side];
-    int dst = offered;
-    for (int i = filled - 1; i >= 0; --i) {
-        const MDB_rte_map_type& sl = slots[i];
-        if (!sl.map || MDB_route_map_find(ctx, sl.map_id)) continue;
-        if ((sl.family == family) != same_family || !searchInBox(&sl, pos)) continue;
-        if (other.in_bridge && self.target && searchInBox(&sl, &self.target->pos)) continue;
-        --dst;
-        if (dst != i) slots[dst] = sl;
-    }
-    const std::uintptr_t keptAt = reinterpret_cast<std::uintptr_t>(slots + dst);
-    ctx->closed_room = static_cast<std::uint32_t>((keptAt - reinterpret_cast<std::uintptr_t>(ctx->closed)) / sizeof(MDB_closed_node_type));
-    for (int k = dst; k < offered; ++k) {
-        std::uint16_t n = 0;
-        // A supplied map is managed: its NOD file may be closed and opened again.
-        slots[k].slot_flags = static_cast<std::uint8_t>(slots[k].slot_flags | MDB_SLOT_MANAGED);
-        if (MDB_route_add_map(ctx, &slots[k], &n) != MDB_OK) continue;
-        ctx->cost.map_count = ctx->map_count;
-        if (ctx->stats) ++ctx->stats->maps_supplied;
-        (void)try_map(n);
-    }
-}
-
-} // namespace
-
-int MDB_cross_map_edge(MDB_search_ctx_type* ctx, int side, int state_level, int min_level, std::uint16_t map_no,
-                       const MDB_position_type* pos, MDB_link_type* links, std::uint16_t* link_maps, int room, int* count)
-{
-    if (count) *count = 0;
-    if (!ctx || !pos || !links || !link_maps || !count || side < 0 || side > 1) return MDB_BAD_DATA;
-    MDB_rte_map_type* here = MDB_route_map_get(ctx, map_no);
-    if (!here) return MDB_BAD_DATA;
-    const std::uint16_t family = here->family;
-    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
-    // 1. The same node in another map of the family.
-    for (std::uint16_t m = 0; m < ctx->map_count && *count < room; ++m) {
-        if (m == map_no || m == ctx->bridge) continue;
-        const MDB_rte_map_type* other = ctx->maps[m];
-        if (!other || other->family != family || !searchInBox(other, pos)) continue;
-        searchTwinLink(ctx, m, pos, links, link_maps, count);
-    }
-    // 2. Further maps of the family from the callback.
-    if (*count == 0)
-        searchSuppliedMaps(ctx, side, pos, family, true, [&](std::uint16_t m) {
-            return *count < room && searchTwinLink(ctx, m, pos, links, link_maps, count);
-        });
-    // 3. A road near the node in a map of another family.
-    MDB_search_side_type& s = ctx->side[side];
-    if (*count == 0 && ctx->edge_work && (state_level > 0 || s.level0_changes < 3)) {
-        // Of the maps that have a road there, the one whose road lies nearest goes on (where
-        // boxes overlap, another family's map may hold a road near the node that is not the
-        // node's own).
-        std::uint16_t bestMap = 0xFFFF;
-        MDB_road_pos_type best;
-        for (std::uint16_t m = 0; m < ctx->map_count; ++m) {
-            if (m == map_no || m == ctx->bridge) continue;
-            const MDB_rte_map_type* other = ctx->maps[m];
-            if (!other || other->family == family || !searchInBox(other, pos)) continue;
-            MDB_road_pos_type rp;
-            if (!searchFindRoadPos(ctx, m, pos, 100, &rp)) continue;
-            if (bestMap == 0xFFFF || rp.chosen_distance < best.chosen_distance) {
-                bestMap = m;
-                best = rp;
-            }
-        }
-        if (bestMap != 0xFFFF) searchRoadPosLinks(ctx, bestMap, pos, best, min_level, links, link_maps, room, count);
-        if (*count == 0)
-            searchSuppliedMaps(ctx, side, pos, family, false, [&](std::uint16_t m) {
-                MDB_road_pos_type rp;
-                return *count < room && searchFindRoadPos(ctx, m, pos, 100, &rp) &&
-                       searchRoadPosLinks(ctx, m, pos, rp, min_level, links, link_maps, room, count) > 0;
-            });
-        if (*count != 0 && state_level == 0 && s.level0_changes < 255) ++s.level0_changes;
-    }
-    // 4. The bridge map.
-    if (*count == 0 && ctx->edge_work && ctx->bridge != 0xFFFF && ctx->bridge != map_no && !ctx->bridge_closed &&
-        state_level >= cfg.bridge_level) {
-        MDB_road_pos_type rp;
-        if (searchFindRoadPos(ctx, ctx->bridge, pos, cfg.bridge_radius, &rp))
-            searchRoadPosLinks(ctx, ctx->bridge, pos, rp, min_level, links, link_maps, room, count);
-    }
-    return *count ? MDB_OK : MDB_NOT_FOUND;
-}
-
-int MDB_route_add_map(MDB_search_ctx_type* ctx, MDB_rte_map_type* slot, std::uint16_t* number)
-{
-    if (!ctx || !slot || !slot->map || !number) return MDB_BAD_DATA;
-    for (std::uint16_t i = 0; i < ctx->map_count; ++i)
-        if (ctx->maps[i]->map_id == slot->map_id) {
-            *number = i;
-            return MDB_OK;
-        }
-    if (ctx->map_count >= ctx->max_maps) return MDB_BAD_DATA;
-    if (ctx->id_bits < 32) {
-        const MDB_nod_info_type& nod = slot->map->nod;
-        const std::uint64_t ids = std::uint64_t{nod.node_length} >> (nod.node_shift & 31);
-        if (ids >= (std::uint64_t{1} << ctx->id_bits)) return MDB_BAD_DATA;
-        if ((std::uint64_t{ctx->map_count} << ctx->id_bits) > 0xFFFFFFFEu) return MDB_BAD_DATA;
-    }
-    *number = ctx->map_count;
-    ctx->maps[ctx->map_count++] = slot;
-    return MDB_OK;
-}
-
-namespace {
-
-bool searchManaged(const MDB_search_ctx_type* ctx, std::uint32_t number)
-{
-    return number >= ctx->fixed_maps && (ctx->maps[number]->slot_flags & MDB_SLOT_MANAGED) && ctx->open_maps &&
-           ctx->open_map_room > 0 && number < 256;
-}
-
-void searchNodClose(MDB_search_ctx_type* ctx, std::uint16_t number)
-{
-    MDB_map_type* map = ctx->maps[number]->map;
-    if (!map || !MDB_file_is_open(map->nod.file)) return;
-    MDB_file_release(&map->nod.file);
-    if (map->nod.file2) MDB_file_release(&map->nod.file2);
-    ctx->managed_closed[number / 8] = static_cast<std::uint8_t>(ctx->managed_closed[number / 8] | (1u << (number % 8)));
-    if (ctx->stats) ++ctx->stats->nod_closed;
-}
-
-int searchNodOpen(MDB_search_ctx_type* ctx, std::uint16_t number)
-{
-    MDB_map_type* map = ctx->maps[number]->map;
-    if (!map) return MDB_BAD_DATA;
-    if (MDB_file_is_open(map->nod.file)) return MDB_OK;
-    // The header was read when the map was opened: only the two handles come back.
-    std::uint32_t at = 0, at2 = 0;
-    if (int st = MDB_open_subfile(&map->nod.file, map->name, ".NOD", map->location, &at)) return st;
-    if (int st = MDB_open_subfile(&map->nod.file2, map->name, ".NOD", map->location, &at2)) {
-        MDB_file_release(&map->nod.file);
-        return st;
-    }
-    if (at != map->nod.hdr_offset) {
-        MDB_file_release(&map->nod.file);
-        MDB_file_release(&map->nod.file2);
-        return MDB_BAD_DATA;  // not the file the map was opened from
-    }
-    ctx->managed_closed[number / 8] = static_cast<std::uint8_t>(ctx->managed_closed[number / 8] & ~(1u << (number % 8)));
-    if (ctx->stats) ++ctx->stats->nod_opened;
-    return MDB_OK;
-}
-
-} // namespace
-
-int MDB_route_map_open_nod(MDB_search_ctx_type* ctx, std::uint32_t number)
-{
-    if (!ctx || number >= ctx->map_count) return MDB_BAD_DATA;
-    if (!searchManaged(ctx, number)) return MDB_OK;
-    const std::uint16_t n = static_cast<std::uint16_t>(number);
-    std::uint16_t at = 0;
-    while (at < ctx->open_map_count && ctx->open_maps[at] != n) ++at;
-    if (at == ctx->open_map_count) {
-        // Not in the list: the least recently used map gives its NOD file up when the list is full.
-        // (The map of the node being expanded keeps its file; the list may then hold one more.)
-        if (ctx->open_map_count >= ctx->open_map_room) {
-            std::uint16_t victim = ctx->open_map_count;
-            while (victim > 0 && ctx->open_maps[victim - 1] == ctx->pinned_map) --victim;
-            if (victim > 0) {
-                searchNodClose(ctx, ctx->open_maps[victim - 1]);
-                for (std::uint16_t i = victim - 1; i + 1 < ctx->open_map_count; ++i) ctx->open_maps[i] = ctx->open_maps[i + 1];
-                --ctx->open_map_count;
-            }
-        }
-        if (int st = searchNodOpen(ctx, n)) return st;
-        at = ctx->open_map_count++;
-    } else if (int st = searchNodOpen(ctx, n)) {
-        return st;
-    }
-    for (; at > 0; --at) ctx->open_maps[at] = ctx->open_maps[at - 1];
-    ctx->open_maps[0] = n;
-    return MDB_OK;
-}
-
-MDB_rte_map_type* MDB_route_map_get(MDB_search_ctx_type* ctx, std::uint32_t number)
-{
-    if (!ctx || number >= ctx->map_count) return nullptr;
-    if (number < ctx->fixed_maps || !(ctx->maps[number]->slot_flags & MDB_SLOT_MANAGED) ||
-        (ctx->open_map_count > 0 && ctx->open_maps[0] == number))
-        return ctx->maps[number];
-    if (MDB_route_map_open_nod(ctx, number) != MDB_OK) return nullptr;
-    return ctx->maps[number];
-}
-
-void MDB_route_maps_release(MDB_search_ctx_type* ctx)
-{
-    if (!ctx) return;
-    for (std::uint16_t n = 0; n < ctx->map_count && n < 256; ++n)
-        if (ctx->managed_closed[n / 8] & (1u << (n % 8))) (void)searchNodOpen(ctx, n);
-    // From now on no NOD file is closed.
-    ctx->open_map_count = 0;
-    ctx->open_maps = nullptr;
-}
 
 bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side)
 {
     return ctx && side >= 0 && side < 2 && searchFlushDue(ctx, side);
-}
-
-MDB_rte_map_type* MDB_route_map_find(MDB_search_ctx_type* ctx, std::uint32_t map_id)
-{
-    if (!ctx) return nullptr;
-    for (std::uint16_t i = 0; i < ctx->map_count; ++i)
-        if (ctx->maps[i]->map_id == map_id) return ctx->maps[i];
-    return nullptr;
 }
 
 int MDB_route_search(MDB_search_ctx_type* ctx)
@@ -2021,377 +1493,162 @@ std::uint32_t searchLegTime(const MDB_search_ctx_type* ctx, std::uint32_t length
 
 } // namespace
 
-int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
-                     const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
-                     void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
-                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
-                     MDB_route_cache_type* cache, MDB_leg_delay_fn leg_delay, std::uintptr_t leg_delay_data,
-                     const MDB_route_maps_type* maps)
+void MDB_search_hash_start(MDB_search_side_type* side)
 {
-    if (result) *result = nullptr;
-    if (!start_slot || !start_pos || !end_slot || !end_pos || !area || !result || (more_count > 0 && !more_slots))
-        return MDB_BAD_DATA;
-    if (start_pos->node_a < 0 && start_pos->node_b < 0) return MDB_NOT_FOUND;
-    if (end_pos->node_a < 0 && end_pos->node_b < 0) return MDB_NOT_FOUND;
-    if (size < MDB_ROUTE_MIN_AREA) return MDB_NO_ROOM;
-    if (MDB_rte_cfg_check(cfg) != MDB_OK) return MDB_BAD_DATA;
-    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
-    if (stats) *stats = MDB_route_stats_type{};
+    searchHashStart(*side);
+}
 
-    // Layout: context, map table, two hash tables, two heaps, closed records.
-    auto* base = static_cast<std::uint8_t*>(area);
-    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(base) + 15) & ~std::uintptr_t{15};
-    const std::size_t skip = aligned - reinterpret_cast<std::uintptr_t>(base);
-    if (skip + sizeof(MDB_search_ctx_type) + 64 > size) return MDB_NO_ROOM;
-    std::uint8_t* cursor = base + skip;
-    std::size_t left = size - skip;
-    // The heaps and the closed records are written before they are read: only the rest is
-    // cleared.
-    auto take = [&](std::size_t bytes, bool clear = true) -> void* {
-        bytes = searchAlign(bytes);
-        if (bytes > left) return nullptr;
-        void* p = cursor;
-        if (clear) std::memset(p, 0, bytes);
-        cursor += bytes;
-        left -= bytes;
-        return p;
-    };
-    // Without a caller's cache the searches and the reading of the route's nodes share one of
-    // their own (the route's nodes are then those the search has just read).
-    std::unique_ptr<MDB_route_cache_type, void (*)(MDB_route_cache_type*)> ownCache{nullptr, &MDB_route_cache_free};
-    if (!cache) ownCache.reset(MDB_route_cache_new(kSearchLocalCacheBytes));
-    void* ctxMem = take(sizeof(MDB_search_ctx_type));
-    if (!ctxMem) return MDB_NO_ROOM;
-    auto* ctx = new (ctxMem) MDB_search_ctx_type();
-    ctx->cfg = cfg;
-    ctx->stats = stats;
-    ctx->progress = progress;
-    ctx->progress_data = progress_data;
-    ctx->events = progress && !c.quiet;
-    ctx->cache = cache ? cache : ownCache.get();
-    ctx->id_bits = c.id_bits == 0 || c.id_bits > 31 ? 24 : c.id_bits;
-    MDB_rte_map_type* bridge = maps ? maps->bridge : nullptr;
-    if (bridge && !bridge->map) bridge = nullptr;
-    const MDB_route_map_search_fn mapSearch = maps ? maps->map_search : nullptr;
-    {
-        // The maps given, and with a map-search callback up to max_maps.
-        int room = 2 + std::max(more_count, 0) + (bridge ? 1 : 0);
-        if (mapSearch) room = std::max<int>(room, c.max_maps);
-        ctx->max_maps = static_cast<std::uint16_t>(std::min<int>(room, 255));
-    }
-    ctx->maps = static_cast<MDB_rte_map_type**>(take(sizeof(MDB_rte_map_type*) * ctx->max_maps));
-    if (!ctx->maps) return MDB_NO_ROOM;
-    // The open-map list (one entry more for the map of the node being expanded).
-    ctx->open_map_room = std::max<std::uint16_t>(c.open_map_entries, 1);
-    ctx->open_maps = static_cast<std::uint16_t*>(take(sizeof(std::uint16_t) * (ctx->open_map_room + 1u)));
-    if (!ctx->open_maps) return MDB_NO_ROOM;
-    ctx->map_search = mapSearch;
-    ctx->map_search_data = maps ? maps->map_search_data : 0;
-    const std::int32_t meanLat = start_pos->pos.lat / 2 + end_pos->pos.lat / 2;
-    std::int32_t cosine = MDB_fx_cos(meanLat);
-    if (cosine <= 0) cosine = 1;
-    if (MDB_route_cost_setup(&ctx->cost, cfg, static_cast<std::uint32_t>(cosine)) != MDB_OK) return MDB_BAD_DATA;
-    std::uint16_t startMap = 0, endMap = 0;
-    if (MDB_route_add_map(ctx, start_slot, &startMap) != MDB_OK) return MDB_BAD_DATA;
-    if (MDB_route_add_map(ctx, end_slot, &endMap) != MDB_OK) return MDB_BAD_DATA;
-    if (bridge) {
-        std::uint16_t n = 0;
-        if (MDB_route_add_map(ctx, bridge, &n) == MDB_OK) {
-            ctx->bridge = n;
-            ctx->cost.bridge = ctx->maps[n];
-            ctx->side[0].in_bridge = n == startMap;
-            ctx->side[1].in_bridge = n == endMap;
-        }
-    }
-    // Start, end and bridge keep their NOD files open; the maps after them are managed when
-    // their slots say so.
-    ctx->fixed_maps = ctx->map_count;
-    for (int i = 0; i < more_count; ++i) {
-        std::uint16_t n = 0;
-        if (more_slots[i] && more_slots[i]->map) (void)MDB_route_add_map(ctx, more_slots[i], &n);
-    }
-    ctx->cost.map_count = ctx->map_count;
-    ctx->cost.leg_delay = leg_delay;
-    ctx->cost.leg_delay_data = leg_delay_data;
-    ctx->cost.leg_end = &end_pos->pos;
-
-    // The pending lists of the sides whose origin is not in the bridge map. A search on every
-    // level (top_level 0) stays exact: it keeps no state back.
-    for (int s = 0; s < 2; ++s) {
-        MDB_search_side_type& side = ctx->side[s];
-        side.pending_room = side.in_bridge || c.top_level == 0 ? 0 : c.bridge_entries;
-        if (side.pending_room == 0) continue;
-        side.pending = static_cast<MDB_search_node_type*>(take(sizeof(MDB_search_node_type) * side.pending_room, false));
-        if (!side.pending) return MDB_NO_ROOM;
-    }
-    // The road finder's storage at map edges.
-    MDB_line_work_type edgeWork;
-    ctx->edge_work = &edgeWork;
-    // The NOD files of managed maps that the search closed are opened again on every way out.
-    struct Release_t {
-        MDB_search_ctx_type* ctx;
-        ~Release_t()
-        {
-            if (ctx) MDB_route_maps_release(ctx);
-        }
-    } release{ctx};
-
-    // The rest: open heaps (node_table_percent of it, twice, for the two sides), the hash
-    // tables and the closed records.
-    const std::size_t rest = left;
-    const std::uint32_t percent = std::max<std::uint32_t>(c.node_table_percent, 4);
-    std::size_t heapBytes = rest * std::min<std::uint32_t>(2 * percent, 80) / 100 / 2;
-    const std::uint32_t heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / sizeof(MDB_search_node_type), 0x7FFFFFFF));
-    const std::size_t afterHeaps = rest > 2 * searchAlign(heapRoom * sizeof(MDB_search_node_type)) ? rest - 2 * searchAlign(heapRoom * sizeof(MDB_search_node_type)) : 0;
-    // Closed records with their share of hash buckets (one 4-byte bucket per two records).
-    std::uint32_t closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
-    std::uint32_t buckets = 1;
-    while (buckets < closedRoom / 2 && buckets < (1u << 24)) buckets <<= 1;
-    // The most records that fit beside the buckets, in one step: an aligned size fits when the
-    // unaligned one fits in the room rounded down to the alignment.
-    {
-        const std::size_t bucketBytes = searchAlign(std::size_t{buckets} * 4) * 2;
-        const std::size_t room = afterHeaps > bucketBytes ? (afterHeaps - bucketBytes) & ~std::size_t{15} : 0;
-        closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(closedRoom, room / sizeof(MDB_closed_node_type)));
-    }
-    if (heapRoom < 4 || closedRoom < 4) return MDB_NO_ROOM;
-    for (int s = 0; s < 2; ++s) {
-        MDB_search_side_type& side = ctx->side[s];
-        auto* open = static_cast<std::uint8_t*>(take(std::size_t{heapRoom} * sizeof(MDB_search_node_type), false));
-        side.heap = reinterpret_cast<MDB_open_key_type*>(open);
-        side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{heapRoom} * sizeof(MDB_open_key_type)) : nullptr;
-        side.heap_room = heapRoom;
-        side.hash = static_cast<std::uint32_t*>(take(std::size_t{buckets} * 4, false));
-        if (!side.heap || !side.hash) return MDB_NO_ROOM;
-        side.hash_room = buckets;
+void MDB_search_restart(MDB_search_ctx_type* ctx)
+{
+    for (MDB_search_side_type& side : ctx->side) {
+        side.heap_count = 0;
+        side.recs_used = 0;
+        side.free_rec = MDB_NO_INDEX;
         searchHashStart(side);
+        side.level = 0;
+        side.reach = 0;
+        side.seeds_open = 0;
+        side.pending_count = 0;
+        side.pending_runs = 0;
+        side.stalls = 0;
+        side.flushed = false;
+        side.best_estimate = ctx->initial_estimate;
+        side.level0_changes = 0;
+        side.pending_room = 0;  // (this run is on every level)
+        side.ups = side.ups_away = side.below_other = 0;
+        std::fill_n(side.up_runs, 3, std::uint8_t{0});
     }
-    ctx->closed = static_cast<MDB_closed_node_type*>(take(std::size_t{closedRoom} * sizeof(MDB_closed_node_type), false));
-    if (!ctx->closed) return MDB_NO_ROOM;
-    ctx->closed_room = closedRoom;
-    if (stats) {
-        stats->memory[0] = static_cast<std::uint32_t>(skip + searchAlign(sizeof(MDB_search_ctx_type)) + 2 * std::size_t{buckets} * 4);
-        stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{heapRoom} * sizeof(MDB_search_node_type));
-        stats->memory[2] = static_cast<std::uint32_t>(std::size_t{closedRoom} * sizeof(MDB_closed_node_type));
-    }
-    // Potentials: lower bounds of the cost between two positions, from a planar distance with
-    // the smallest cosine of the two ends' latitudes (widened by a tenth of a radian of
-    // latitude), nine tenths of it, in the time mode at the fastest speed any link's time can
-    // stand for (the cost model's own floor, so that the bound stays below every real cost).
-    {
-        const double toRad = 3.14159265358979323846 / 2147483648.0;
-        const double far = std::max(std::fabs(start_pos->pos.lat * toRad), std::fabs(end_pos->pos.lat * toRad)) + 0.1;
-        ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
-        const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.97;
-        ctx->cost_per_unit = c.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0 : metresPerUnit;
-        // A bridge map whose links cost less than their length lowers the bound by as much.
-        if (!c.fastest && ctx->bridge != 0xFFFF && c.bridge_factor < 8) ctx->cost_per_unit = ctx->cost_per_unit * c.bridge_factor / 8;
-    }
-    ctx->side[0].origin = start_pos;
-    ctx->side[0].origin_map = startMap;
-    ctx->side[0].target = end_pos;
-    ctx->side[0].target_map = endMap;
-    ctx->side[1].origin = end_pos;
-    ctx->side[1].origin_map = endMap;
-    ctx->side[1].target = start_pos;
-    ctx->side[1].target_map = startMap;
-    ctx->initial_estimate = MDB_dist_estimate(&ctx->cost, &start_pos->pos, &end_pos->pos);
-    for (MDB_search_side_type& side : ctx->side) side.best_estimate = ctx->initial_estimate;
     for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);
+    ctx->percent = 0;
+    ctx->bridge_closed = false;
+    ctx->bridge_meetings = 0;
+    ctx->closed_count = 0;
+    ctx->best = MDB_meeting_type{};
+    ctx->level_cap = 0;
+    ctx->start_free = 0;
+    ctx->start_count = 0;
+}
 
-    // A route along the one road stretch that holds both ends.
-    std::uint32_t direct = kSearchInf;
-    const bool sameStretch = start_slot->map_id == end_slot->map_id && start_pos->road_id == end_pos->road_id &&
-                             start_pos->node_a >= 0 && start_pos->node_b >= 0 && start_pos->node_a == end_pos->node_a &&
-                             start_pos->node_b == end_pos->node_b;
-    if (sameStretch) {
-        const bool towardsB = start_pos->along <= end_pos->along;
-        const bool ok = towardsB ? (start_pos->flags & MDB_RPOS_DIR_B) && (end_pos->flags & MDB_RPOS_DIR_A)
-                                 : (start_pos->flags & MDB_RPOS_DIR_A) && (end_pos->flags & MDB_RPOS_DIR_B);
-        if (ok) {
-            const std::uint32_t units = towardsB ? end_pos->along - start_pos->along : start_pos->along - end_pos->along;
-            direct = static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
-        }
-    }
+std::uint32_t MDB_road_pos_leg_time(const MDB_route_ctx_type* cost, const MDB_road_pos_type* pos, std::uint32_t length)
+{
+    if (length == 0) return 0;
+    return MDB_link_time(cost, length, static_cast<int>((pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7),
+                         static_cast<int>((pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7), false);
+}
 
-    // The start free distance, for a start that may leave in one direction only: what is left
-    // of it at the node of that direction.
-    std::uint32_t startFree = 0;
-    const std::uint32_t startDirs = start_pos->flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B);
-    if (c.start_free_distance != 0 && startDirs != (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B) && startDirs != 0) {
-        const std::uint32_t toNode = (startDirs == MDB_RPOS_DIR_A ? start_pos->dist_a : start_pos->dist_b) / 107;
-        startFree = toNode >= c.start_free_distance ? 0 : c.start_free_distance - toNode;
-    }
-    ctx->start_free = startFree;
-    int st = MDB_route_search(ctx);
-    if (st == MDB_NOT_FOUND && (ctx->side[0].level > 0 || ctx->side[1].level > 0 || startFree != 0)) {
-        // The higher levels did not join the two ends (or the start free distance led where no
-        // route goes on): once more on every level, free from the start.
-        for (MDB_search_side_type& side : ctx->side) {
-            side.heap_count = 0;
-            side.recs_used = 0;
-            side.free_rec = MDB_NO_INDEX;
-            searchHashStart(side);
-            side.level = 0;
-            side.reach = 0;
-            side.seeds_open = 0;
-            side.pending_count = 0;
-            side.pending_runs = 0;
-            side.stalls = 0;
-            side.flushed = false;
-            side.best_estimate = ctx->initial_estimate;
-            side.level0_changes = 0;
-            side.pending_room = 0;  // (this run is on every level)
-            side.ups = side.ups_away = side.below_other = 0;
-            std::fill_n(side.up_runs, 3, std::uint8_t{0});
-        }
-        for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);
-        ctx->percent = 0;
-        ctx->bridge_closed = false;
-        ctx->bridge_meetings = 0;
-        ctx->closed_count = 0;
-        ctx->best = MDB_meeting_type{};
-        ctx->level_cap = 0;
-        ctx->start_free = 0;
-        ctx->start_count = 0;
-        st = MDB_route_search(ctx);
-    }
-    // The result's nodes and the finishing pass read the maps the route passes: every map has
-    // its NOD file again.
-    MDB_route_maps_release(ctx);
-    release.ctx = nullptr;
-    const std::uint32_t unit = [&] {
-        const int speed = static_cast<int>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7);
-        const int cls = static_cast<int>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7);
-        return c.fastest ? MDB_link_time(&ctx->cost, direct == kSearchInf ? 0 : direct, cls, speed,
-                                         (start_pos->flags & MDB_RPOS_MILES) != 0)
-                         : direct;
-    }();
-    const bool takeDirect = direct != kSearchInf && (st != MDB_OK || unit <= ctx->best.cost);
-    if (st != MDB_OK && !takeDirect) return st;
+namespace {
 
+// The nodes of the best meeting's route from the start to the end, each with the leg to the
+// next one: the forward chain, the meeting's link, then the backward chain turned round.
+struct SearchLegs_t {
+    MDB_search_ctx_type* ctx;
     std::vector<SearchLegNode_t> nodes;
-    std::uint32_t cost = 0, startLength = 0, endLength = 0;
-    if (takeDirect) {
-        cost = unit;
-        startLength = direct;
-    } else {
-        cost = ctx->best.cost;
+    std::uint32_t endLength = 0;
+
+    void setLeg(std::uint32_t length, std::uint32_t road, std::uint32_t flags, std::uint8_t cls)
+    {
+        nodes.back().length = length;
+        nodes.back().road = road;
+        nodes.back().flags = flags;
+        nodes.back().class_byte = cls;
+    }
+    void add(std::uint32_t ref) { nodes.push_back({ref, 0, MDB_ROUTE_NO_ROAD, 0, 0}); }
+
+    // The origin's node first; each record's arriving link is the leg before it.
+    void forwardPart(const std::vector<std::uint32_t>& fwd)
+    {
         const MDB_meeting_type& m = ctx->best;
-        std::vector<std::uint32_t> fwd, bwd;
-        searchChain(ctx, m.fwd, &fwd);
-        searchChain(ctx, m.bwd, &bwd);
-        if (fwd.empty() || bwd.empty()) return MDB_BAD_DATA;
-        // Forward part: the origin's node first; each record's arriving link is the leg before it.
         for (std::size_t i = 0; i < fwd.size(); ++i) {
             const MDB_closed_node_type& r = ctx->closed[fwd[i]];
-            if (i > 0) {
-                nodes.back().length = r.length;
-                nodes.back().road = r.road;
-                nodes.back().flags = r.link_flags;
-                nodes.back().class_byte = r.class_byte;
-            }
-            nodes.push_back({r.node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+            if (i > 0) setLeg(r.length, r.road, r.link_flags, r.class_byte);
+            add(r.node);
         }
         if (m.via_link && !m.backward_link) {
-            nodes.back().length = m.link_length;
-            nodes.back().road = m.link_road;
-            nodes.back().flags = m.link_flags;
-            nodes.back().class_byte = m.link_class_byte;
-            nodes.push_back({m.node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
-        }
-        // Backward part, from the meeting to the end. The last backward record is at the
-        // meeting node, or, met by a backward link, at the node after it. A backward record's
-        // arriving link was read at the node after it on the route: its direction bit is
-        // turned for the route's direction.
-        std::size_t j = bwd.size() - 1;
-        const auto setLeg = [&nodes](std::uint32_t length, std::uint32_t road, std::uint32_t flags, std::uint8_t cls) {
-            nodes.back().length = length;
-            nodes.back().road = road;
-            nodes.back().flags = flags ^ MDB_LINK_DIRECTION;
-            nodes.back().class_byte = cls;
-        };
-        if (m.via_link && m.backward_link) {
             setLeg(m.link_length, m.link_road, m.link_flags, m.link_class_byte);
-            nodes.push_back({ctx->closed[bwd[j]].node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+            add(m.node);
+        }
+    }
+
+    // From the meeting to the end. The last backward record is at the meeting node, or, met by
+    // a backward link, at the node after it. A backward record's arriving link was read at the
+    // node after it on the route: its direction bit is turned for the route's direction.
+    void backwardPart(const std::vector<std::uint32_t>& bwd)
+    {
+        const MDB_meeting_type& m = ctx->best;
+        std::size_t j = bwd.size() - 1;
+        if (m.via_link && m.backward_link) {
+            setLeg(m.link_length, m.link_road, m.link_flags ^ MDB_LINK_DIRECTION, m.link_class_byte);
+            add(ctx->closed[bwd[j]].node);
         }
         for (; j > 0; --j) {
             const MDB_closed_node_type& r = ctx->closed[bwd[j]];
-            setLeg(r.length, r.road, r.link_flags, r.class_byte);
-            nodes.push_back({ctx->closed[bwd[j - 1]].node, 0, MDB_ROUTE_NO_ROAD, 0, 0});
+            setLeg(r.length, r.road, r.link_flags ^ MDB_LINK_DIRECTION, r.class_byte);
+            add(ctx->closed[bwd[j - 1]].node);
         }
-        const MDB_closed_node_type& first = ctx->closed[fwd.front()];
-        const MDB_closed_node_type& last = ctx->closed[bwd.front()];
-        startLength = first.length;
-        endLength = last.length;
     }
 
-    // The result at the area's aligned start; the legs are copied out of the area first.
-    // The route's nodes are read through the node cache (with the caller's cache, the search
-    // has just read them).
-    std::vector<MDB_route_leg_type> legs(nodes.size());
-    SearchNodeCache_t legNodes;
-    const std::unique_ptr<SearchNodeInfo_t> back(new SearchNodeInfo_t);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        MDB_route_leg_type& l = legs[i];
-        MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
-        l.slot = slot;
-        // A leg into another map has no road of the record's map.
-        if (i + 1 < nodes.size() && searchRefMap(ctx, nodes[i + 1].ref) != searchRefMap(ctx, nodes[i].ref))
-            nodes[i].road = MDB_ROUTE_NO_ROAD;
-        l.node = searchRefId(ctx, nodes[i].ref);
-        l.road = nodes[i].road == MDB_ROUTE_NO_ROAD ? MDB_ROUTE_NO_ROAD : nodes[i].road & 0xFFFFFF;
-        l.length = i + 1 < nodes.size() ? nodes[i].length : endLength;
-        l.direction = (nodes[i].flags & MDB_LINK_DIRECTION) != 0;
-        l.time = i + 1 < nodes.size() ? searchLegTime(ctx, l.length, nodes[i].flags, nodes[i].class_byte)
-                                      : searchLegTime(ctx, l.length,
-                                                      static_cast<std::uint32_t>((end_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
-                                                      static_cast<std::uint8_t>((end_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
-        MDB_position_type at;
-        if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at) == MDB_OK) l.pos = at;
+    // The legs as the result takes them, with their nodes' positions; a leg into another map
+    // has no road of the record's map.
+    void legsOut(SearchNodeCache_t& legNodes, const MDB_road_pos_type* end_pos, std::vector<MDB_route_leg_type>* legs)
+    {
+        legs->assign(nodes.size(), MDB_route_leg_type{});
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            MDB_route_leg_type& l = (*legs)[i];
+            MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
+            l.slot = slot;
+            const bool last = i + 1 == nodes.size();
+            if (!last && searchRefMap(ctx, nodes[i + 1].ref) != searchRefMap(ctx, nodes[i].ref))
+                nodes[i].road = MDB_ROUTE_NO_ROAD;
+            l.node = searchRefId(ctx, nodes[i].ref);
+            l.road = nodes[i].road == MDB_ROUTE_NO_ROAD ? MDB_ROUTE_NO_ROAD : nodes[i].road & 0xFFFFFF;
+            l.length = last ? endLength : nodes[i].length;
+            l.direction = (nodes[i].flags & MDB_LINK_DIRECTION) != 0;
+            l.time = last ? MDB_road_pos_leg_time(&ctx->cost, end_pos, l.length)
+                          : searchLegTime(ctx, l.length, nodes[i].flags, nodes[i].class_byte);
+            MDB_position_type at;
+            if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at) == MDB_OK) l.pos = at;
+        }
     }
+
     // Turn angles at the inner nodes of one map: between the node's first links to the nodes
     // before and after it.
-    for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
-        if (legs[i - 1].slot != legs[i].slot || legs[i + 1].slot != legs[i].slot) continue;
-        if (legNodes.read(ctx, nodes[i].ref, back.get()) != MDB_OK) continue;
-        const SearchNodeInfo_t& info = *back;
-        const auto firstTo = [&info](std::uint32_t target) {
-            for (int k = 0; k < info.own; ++k)
-                if (info.links[k].target == target) return k;
-            return -1;
-        };
-        const int kb = firstTo(legs[i - 1].node), ka = firstTo(legs[i + 1].node);
-        if (kb < 0 || ka < 0) continue;
-        legs[i].turn = static_cast<std::uint8_t>(info.links[ka].heading - static_cast<std::uint8_t>(info.links[kb].heading + 128));
+    void turns(SearchNodeCache_t& legNodes, std::vector<MDB_route_leg_type>* legsOut)
+    {
+        std::vector<MDB_route_leg_type>& legs = *legsOut;
+        const std::unique_ptr<SearchNodeInfo_t> back(new SearchNodeInfo_t);
+        for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
+            if (legs[i - 1].slot != legs[i].slot || legs[i + 1].slot != legs[i].slot) continue;
+            if (legNodes.read(ctx, nodes[i].ref, back.get()) != MDB_OK) continue;
+            const SearchNodeInfo_t& info = *back;
+            const auto firstTo = [&info](std::uint32_t target) {
+                for (int k = 0; k < info.own; ++k)
+                    if (info.links[k].target == target) return k;
+                return -1;
+            };
+            const int kb = firstTo(legs[i - 1].node), ka = firstTo(legs[i + 1].node);
+            if (kb < 0 || ka < 0) continue;
+            legs[i].turn = static_cast<std::uint8_t>(info.links[ka].heading - static_cast<std::uint8_t>(info.links[kb].heading + 128));
+        }
     }
-    const std::uint32_t startTime = searchLegTime(ctx, startLength,
-                                                  static_cast<std::uint32_t>((start_pos->flags >> MDB_RPOS_CLASS_SHIFT) & 7) << MDB_LINK_CLASS_SHIFT,
-                                                  static_cast<std::uint8_t>((start_pos->flags >> MDB_RPOS_SPEED_SHIFT) & 7));
-    // The result is written over the work area, where the slots of supplied maps lie: the
-    // finishing pass gets copies of the slots.
-    std::vector<MDB_rte_map_type> slotCopies;
-    slotCopies.reserve(ctx->map_count);
-    for (std::uint16_t i = 0; i < ctx->map_count; ++i) slotCopies.push_back(*ctx->maps[i]);
-    std::vector<const MDB_rte_map_type*> tableSlots;
-    for (const MDB_rte_map_type& slot : slotCopies) tableSlots.push_back(&slot);
-    for (MDB_route_leg_type& l : legs)
-        for (std::uint16_t i = 0; i < ctx->map_count; ++i)
-            if (l.slot == ctx->maps[i]) {
-                l.slot = &slotCopies[i];
-                break;
-            }
-    ctx->~MDB_search_ctx_type();
-    st = MDB_route_result_write(base + skip, size - skip, legs.data(), static_cast<std::uint32_t>(legs.size()), cost,
-                                startLength, startTime);
-    if (st != MDB_OK) return st;
-    auto* res = reinterpret_cast<MDB_route_result_type*>(base + skip);
-    st = MDB_finish_route(res, size - skip, start_pos, end_pos, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
-                          cache ? cache->finishMemo() : nullptr);
-    if (leg_delay) (void)MDB_apply_leg_delays(res, size - skip, tableSlots.data(), static_cast<int>(tableSlots.size()), cfg,
-                                              leg_delay, leg_delay_data);
-    if (st != MDB_OK) return st;
-    if (progress && !progress(MDB_ROUTE_EVENT_PROGRESS, nullptr, nullptr, 100, progress_data)) return MDB_BAD_DATA;
-    *result = res;
+};
+
+} // namespace
+
+int MDB_search_legs(MDB_search_ctx_type* ctx, const MDB_road_pos_type* end_pos, std::vector<MDB_route_leg_type>* legs,
+                    std::uint32_t* start_length)
+{
+    std::vector<std::uint32_t> fwd, bwd;
+    searchChain(ctx, ctx->best.fwd, &fwd);
+    searchChain(ctx, ctx->best.bwd, &bwd);
+    if (fwd.empty() || bwd.empty()) return MDB_BAD_DATA;
+    SearchLegs_t chain{ctx, {}, ctx->closed[bwd.front()].length};
+    chain.forwardPart(fwd);
+    chain.backwardPart(bwd);
+    *start_length = ctx->closed[fwd.front()].length;
+    // The route's nodes are read through the node cache (with the caller's cache, the search
+    // has just read them).
+    SearchNodeCache_t legNodes;
+    chain.legsOut(legNodes, end_pos, legs);
+    chain.turns(legNodes, legs);
     return MDB_OK;
 }

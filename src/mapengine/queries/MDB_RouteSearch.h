@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr std::uint32_t MDB_NO_NODE = 0xFFFFFFFFu;
 constexpr std::uint32_t MDB_NO_INDEX = 0xFFFFFFFFu;
@@ -346,19 +347,56 @@ void MDB_climb_level(MDB_search_ctx_type* ctx, int side);
 // area without a meeting, 1 cancelled or bad data.
 int MDB_route_search(MDB_search_ctx_type* ctx);
 
+// The steps of a driver run that reach into the search's own records: the buckets a side
+// starts with; the sides made ready for another run on every level, free from the start; the
+// legs of the best meeting's route (its nodes' positions and turn angles read through a node
+// cache of the run's own), *start_length the metres from the start to the first node; the
+// time of a length along the road of a road position; the finishing passes' memo of a cache.
+void MDB_search_hash_start(MDB_search_side_type* side);
+void MDB_search_restart(MDB_search_ctx_type* ctx);
+int MDB_search_legs(MDB_search_ctx_type* ctx, const MDB_road_pos_type* end_pos, std::vector<MDB_route_leg_type>* legs,
+                    std::uint32_t* start_length);
+std::uint32_t MDB_road_pos_leg_time(const MDB_route_ctx_type* cost, const MDB_road_pos_type* pos, std::uint32_t length);
+MDB_finish_memo_type* MDB_route_cache_finish_memo(MDB_route_cache_type* cache);
+
+// Metres of a distance along a road position's road (semicircle units).
+inline std::uint32_t MDB_pos_units_metres(std::uint32_t units)
+{
+    return static_cast<std::uint32_t>((std::uint64_t{units} * 40076594u) >> 32);
+}
+
+// The node cache of a run given none, shared by its searches and the reading of its route.
+constexpr std::size_t MDB_ROUTE_OWN_CACHE_BYTES = std::size_t{48} << 20;
+
+// What one driver run is asked: the two ends with their maps, further maps, the work area, the
+// configuration (null: the defaults) and the caller's services (each optional). cache: the
+// decoded nodes kept across runs (none: the run keeps its own while it lasts). leg_delay:
+// asked for every link the search may take (-1 closes it, other answers add to its cost) and,
+// on the finished result, for every leg between two nodes (MDB_apply_leg_delays).
+struct MDB_route_run_type {
+    MDB_rte_map_type* start_slot = nullptr;
+    const MDB_road_pos_type* start_pos = nullptr;
+    MDB_rte_map_type* end_slot = nullptr;
+    const MDB_road_pos_type* end_pos = nullptr;
+    MDB_rte_map_type* const* more_slots = nullptr;  // more_count further maps
+    int more_count = 0;
+    void* area = nullptr;
+    std::size_t size = 0;
+    const MDB_rte_cfg_type* cfg = nullptr;
+    MDB_route_stats_type* stats = nullptr;
+    MDB_route_progress_fn progress = nullptr;
+    std::uintptr_t progress_data = 0;
+    MDB_route_cache_type* cache = nullptr;
+    MDB_leg_delay_fn leg_delay = nullptr;
+    std::uintptr_t leg_delay_data = 0;
+    MDB_route_maps_type maps;  // the bridge map and the map-search callback
+};
+
 // One driver run: lays out the work area (context, map table of the two slots and the further
 // slots given, open heaps, closed records), runs the search, and writes the result at the
-// area's aligned start. 0 with a result; 1 missing argument, bad configuration or data,
-// cancelled; 2 work area too small; 3 no route or an end without a usable node. cache: the
-// decoded nodes kept across runs (none: the run keeps its own while it lasts). leg_delay (or
-// none): asked for every link the search may take (-1 closes it, other answers add to its
-// cost) and, on the finished result, for every leg between two nodes (MDB_apply_leg_delays).
-int MDB_route_driver(MDB_rte_map_type* start_slot, const MDB_road_pos_type* start_pos, MDB_rte_map_type* end_slot,
-                     const MDB_road_pos_type* end_pos, MDB_rte_map_type* const* more_slots, int more_count,
-                     void* area, std::size_t size, const MDB_rte_cfg_type* cfg, MDB_route_stats_type* stats,
-                     MDB_route_progress_fn progress, std::uintptr_t progress_data, MDB_route_result_type** result,
-                     MDB_route_cache_type* cache = nullptr, MDB_leg_delay_fn leg_delay = nullptr,
-                     std::uintptr_t leg_delay_data = 0, const MDB_route_maps_type* maps = nullptr);
+// area's aligned start (*result). 0 with a result; 1 missing argument, bad configuration or
+// data, cancelled; 2 work area too small; 3 no route or an end without a usable node.
+int MDB_route_driver(const MDB_route_run_type* run, MDB_route_result_type** result);
 
 // The smallest work area a driver run accepts.
 constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;

@@ -9,6 +9,7 @@
 #include "mapengine/reading/MDB_Map.h"
 #include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RoadAhead.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
 
 #include "support/SUP_MapBuilder.h"

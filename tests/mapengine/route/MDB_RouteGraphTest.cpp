@@ -4,6 +4,8 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/queries/MDB_AvoidStretch.h"
+
 #include "support/SUP_MapBuilder.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +289,181 @@ TEST(RouteResult, NeverWritesPastItsRoom)
     result->recs_offset = static_cast<std::uint32_t>(sizeof(MDB_route_result_type) + 2 * sizeof(MDB_map_change_type));
     start.node_a = 7;
     EXPECT_EQ(MDB_BAD_DATA, MDB_finish_route(result, need, &start, nullptr));
+}
+
+// A result over the legs given (lengths, leaving roads, direction bits and turn angles), its
+// records' manoeuvre bytes set as given, finished with the slots given (none: no codes are
+// worked out, only the passes over them run), the map of bridge (a map id, 0 none) as the
+// bridge map.
+struct FinishedCodes_t {
+    std::vector<std::uint8_t> area;
+    MDB_route_node_rec_type* recs = nullptr;
+    int status = MDB_OK;
+};
+FinishedCodes_t FinishWithCodes(std::vector<MDB_route_leg_type> legs, const std::vector<std::uint8_t>& codes,
+                                const MDB_rte_map_type* slot, std::uint32_t bridge = 0)
+{
+    FinishedCodes_t f;
+    f.area.assign(sizeof(MDB_route_result_type) + legs.size() * sizeof(MDB_route_node_rec_type), 0);
+    EXPECT_EQ(MDB_OK, MDB_route_result_write(f.area.data(), f.area.size(), legs.data(), static_cast<std::uint32_t>(legs.size()),
+                                             100, 0, 0));
+    auto* result = reinterpret_cast<MDB_route_result_type*>(f.area.data());
+    f.recs = const_cast<MDB_route_node_rec_type*>(MDB_route_result_recs(result, f.area.size()));
+    for (std::size_t i = 0; i < codes.size(); ++i) f.recs[i].maneuver = codes[i];
+    MDB_road_pos_type start;
+    start.map_id = legs[0].slot->map_id;
+    start.node_a = static_cast<std::int32_t>(legs[0].node);
+    f.status = MDB_finish_route(result, f.area.size(), &start, nullptr, slot ? &slot : nullptr, slot ? 1 : 0, nullptr, nullptr,
+                                bridge);
+    return f;
+}
+
+// The route leg from junction `from` to junction `to` of a one-map network: its node, road and
+// direction bit as the map's link between them has them.
+MDB_route_leg_type LegBetween(RouteMaps_t& maps, std::uint32_t from, std::uint32_t to, std::uint32_t length,
+                              std::uint8_t turn = 0)
+{
+    std::size_t m = 0;
+    std::int32_t a = -1, b = -1;
+    EXPECT_TRUE(maps.NodeOf(from, &m, &a) && maps.NodeOf(to, &m, &b));
+    MDB_route_leg_type l;
+    l.slot = &maps.Map(0).slot;
+    l.node = static_cast<std::uint32_t>(a);
+    l.length = length;
+    l.turn = turn;
+    MDB_link_type link;
+    EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, l.slot, a, b, -1, &link));
+    l.road = link.road;
+    l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
+    return l;
+}
+
+// The last leg of a route, at junction j.
+MDB_route_leg_type LastLeg(RouteMaps_t& maps, std::uint32_t j)
+{
+    std::size_t m = 0;
+    std::int32_t id = -1;
+    EXPECT_TRUE(maps.NodeOf(j, &m, &id));
+    MDB_route_leg_type l;
+    l.slot = &maps.Map(0).slot;
+    l.node = static_cast<std::uint32_t>(id);
+    return l;
+}
+
+// A keep code shortly before a turn to its own side is dropped: within 60 m walked back (the
+// record's own length included), over records without a code, up to any other code. Worked
+// out by hand from the records' lengths.
+TEST(RouteResult, KeepCodesBeforeATurnToTheSameSideGo)
+{
+    MDB_rte_map_type map;
+    map.map_id = 1;
+    const struct {
+        const char* label;
+        std::vector<std::uint32_t> lengths;
+        std::vector<std::uint8_t> codes, expect;
+    } rows[] = {
+        {"keep right 40 m before a right turn", {100, 40, 100, 0}, {0, 25, 2, 0}, {0, 0, 2, 0}},
+        {"with its marks", {100, 40, 100, 0}, {0, 25 | 0x40, 2, 0}, {0, 0, 2, 0}},
+        {"keep right 70 m before it stays", {100, 70, 100, 0}, {0, 25, 2, 0}, {0, 25, 2, 0}},
+        {"keep left before a right turn stays", {100, 40, 100, 0}, {0, 24, 2, 0}, {0, 24, 2, 0}},
+        {"keep left before a left turn, over a record without a code", {20, 30, 100, 0}, {24, 0, 6, 0}, {0, 0, 6, 0}},
+        {"the lengths walked pass 60 m", {40, 30, 100, 0}, {24, 0, 6, 0}, {24, 0, 6, 0}},
+        {"another code between ends the walk", {10, 10, 100, 0}, {25, 3, 2, 0}, {25, 3, 2, 0}},
+        {"a sharp right is no right turn", {100, 40, 100, 0}, {0, 25, 3, 0}, {0, 25, 3, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<MDB_route_leg_type> legs(row.lengths.size());
+        for (std::size_t i = 0; i < legs.size(); ++i) {
+            legs[i].slot = &map;
+            legs[i].node = static_cast<std::uint32_t>(i);
+            legs[i].length = row.lengths[i];
+        }
+        const FinishedCodes_t f = FinishWithCodes(legs, row.codes, nullptr);
+        ASSERT_EQ(MDB_OK, f.status);
+        for (std::size_t i = 0; i < legs.size(); ++i) EXPECT_EQ(row.expect[i], f.recs[i].maneuver) << "record " << i;
+    }
+}
+
+// In the bridge map a turn from or onto a major road is a bridge turn: from class 6 marked
+// 0x40, from or onto class 5 plain; turns between minor roads, slight turns and the same turns
+// in a map that is not the bridge keep their codes.
+TEST(RouteResult, TurnsOfMajorRoadsInTheBridgeMapAreBridgeTurns)
+{
+    // Four roads meet at junction 0: to 1 class 6, to 2 class 5, to 3 class 2, to 4 class 1.
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 399960}, {2300040, 400000}, {2300000, 400040}, {2299960, 400000}};
+    const std::uint8_t classes[] = {6, 5, 2, 1};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        RnRoad_t road;
+        road.junctions = {k + 1, 0};
+        road.roadClass = classes[k];
+        net.roads.push_back(road);
+    }
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    const struct {
+        const char* label;
+        std::uint32_t from, to;  // junctions the route comes from and goes to through junction 0
+        std::uint8_t code, expect;
+        bool bridge;
+    } rows[] = {
+        {"off class 6", 1, 3, 2, MDB_MAN_BRIDGE_TURN | 0x40, true},
+        {"off class 5", 2, 3, 6, MDB_MAN_BRIDGE_TURN, true},
+        {"onto class 5", 4, 2, 3, MDB_MAN_BRIDGE_TURN, true},
+        {"sharp left onto class 6 from class 1", 4, 1, 5, MDB_MAN_BRIDGE_TURN, true},
+        {"between minor roads", 4, 3, 2, 2, true},
+        {"a slight turn", 1, 3, 1, 1, true},
+        {"not the bridge map", 1, 3, 2, 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<MDB_route_leg_type> legs = {LegBetween(maps, row.from, 0, 100), LegBetween(maps, 0, row.to, 100),
+                                                      LastLeg(maps, row.to)};
+        const std::uint32_t bridge = row.bridge ? slot->map_id : 0;
+        const FinishedCodes_t f = FinishWithCodes(legs, {0, row.code, 0}, slot, bridge);
+        ASSERT_EQ(MDB_OK, f.status);
+        EXPECT_EQ(row.expect, f.recs[1].maneuver);
+    }
+}
+
+// Two left turns (under right-hand traffic) within 30 m that turn the route round onto a
+// one-way are one turn back at the first node, marked 0x20: the second says nothing. A two-way
+// road, a longer gap or turns that do not add up to about half a circle keep both.
+TEST(RouteResult, CloseTurnsRoundOntoAOneWayAreOneTurnBack)
+{
+    // 0 - 1 - 2 two-way west to east; 1 -> 3 one-way to the north; 1 - 4 two-way to the south.
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2300040, 400040}, {2299960, 400040}};
+    RnRoad_t main, oneWay, twoWay;
+    main.junctions = {0, 1, 2};
+    oneWay.junctions = {1, 3};
+    oneWay.oneWay = true;
+    twoWay.junctions = {1, 4};
+    net.roads = {main, oneWay, twoWay};
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    const struct {
+        const char* label;
+        std::uint32_t leaveTo;  // the second turn's node (1) leaves towards it
+        std::uint32_t gap;
+        std::uint8_t first, second;
+        std::uint8_t expectFirst, expectSecond;
+    } rows[] = {
+        {"onto the one-way", 3, 20, 60, 64, 0x20 | 4, 0},
+        {"onto a two-way road", 4, 20, 60, 64, 6, 6},
+        {"40 m apart", 3, 40, 60, 64, 6, 6},
+        {"half a circle less a quarter", 3, 20, 32, 64, 6, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<MDB_route_leg_type> legs = {LegBetween(maps, 0, 1, row.gap, row.first),
+                                                      LegBetween(maps, 1, row.leaveTo, 50, row.second), LastLeg(maps, row.leaveTo)};
+        const FinishedCodes_t f = FinishWithCodes(legs, {6, 6, 0}, slot);
+        ASSERT_EQ(MDB_OK, f.status);
+        EXPECT_EQ(row.expectFirst, f.recs[0].maneuver);
+        EXPECT_EQ(row.expectSecond, f.recs[1].maneuver);
+    }
 }
 
 // An avoided area that closes the junction of the only way round makes the route impossible;

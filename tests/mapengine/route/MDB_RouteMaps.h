@@ -137,9 +137,23 @@ public:
         for (std::size_t i = 0; i < maps_.size(); ++i)
             if (handed.empty() || (i < handed.size() && handed[i])) more.push_back(&maps_[i]->slot);
         MDB_route_result_type* result = nullptr;
-        run.status = MDB_route_driver(&maps_[startMap]->slot, &start, &maps_[endMap]->slot, &end, more.data(),
-                                      static_cast<int>(more.size()), buffer_.data(), buffer_.size(), cfg, &run.stats,
-                                      progress, progressData, &result, nullptr, legDelay, legDelayData, &extra);
+        MDB_route_run_type req;
+        req.start_slot = &maps_[startMap]->slot;
+        req.start_pos = &start;
+        req.end_slot = &maps_[endMap]->slot;
+        req.end_pos = &end;
+        req.more_slots = more.data();
+        req.more_count = static_cast<int>(more.size());
+        req.area = buffer_.data();
+        req.size = buffer_.size();
+        req.cfg = cfg;
+        req.stats = &run.stats;
+        req.progress = progress;
+        req.progress_data = progressData;
+        req.leg_delay = legDelay;
+        req.leg_delay_data = legDelayData;
+        req.maps = extra;
+        run.status = MDB_route_driver(&req, &result);
         if (run.status != MDB_OK) return run;
         run.cost = result->cost;
         run.length = result->length;

@@ -451,29 +451,44 @@ TEST(RouteSearch, DriverStatusCodes)
     EXPECT_EQ(MDB_BAD_DATA, maps.Route(0, pa, 0, pb, &bad).status);
     MDB_route_result_type* result = nullptr;
     std::vector<std::uint8_t> area(1 << 16);
-    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(nullptr, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(), area.size(),
-                                             &cfg, nullptr, nullptr, 0, &result));
-    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, nullptr,
-                                             area.size(), &cfg, nullptr, nullptr, 0, &result));
+    MDB_route_run_type req;
+    req.start_slot = &maps.Map(0).slot;
+    req.start_pos = &pa;
+    req.end_slot = &maps.Map(0).slot;
+    req.end_pos = &pb;
+    req.area = area.data();
+    req.size = area.size();
+    req.cfg = &cfg;
+    // A missing start map, a missing area, a missing request or result.
+    MDB_route_run_type noStart = req;
+    noStart.start_slot = nullptr;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&noStart, &result));
+    MDB_route_run_type noArea = req;
+    noArea.area = nullptr;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&noArea, &result));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(nullptr, &result));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&req, nullptr));
 
     // The search never writes outside its area: a guarded area of every size up to a working
     // one answers 0 or 2, and the guard bytes stay.
     std::vector<std::uint8_t> guarded;
     for (std::size_t size = 2000; size <= 40000; size += 1999) {
         guarded.assign(size + 64, 0xA5);
-        const int st = MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, guarded.data(), size,
-                                        &cfg, nullptr, nullptr, 0, &result);
+        MDB_route_run_type sized = req;
+        sized.area = guarded.data();
+        sized.size = size;
+        const int st = MDB_route_driver(&sized, &result);
         EXPECT_TRUE(st == MDB_OK || st == MDB_NO_ROOM) << size;
         for (std::size_t i = size; i < guarded.size(); ++i) ASSERT_EQ(0xA5, guarded[i]) << size;
     }
     // A progress callback that answers false cancels.
-    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&maps.Map(0).slot, &pa, &maps.Map(0).slot, &pb, nullptr, 0, area.data(),
-                                             area.size(), &cfg, nullptr,
-                                             [](int, const MDB_step_report_type*, const MDB_step_report_type*, int, std::uintptr_t) { return false; }, 0, &result));
+    MDB_route_run_type cancelled = req;
+    cancelled.progress = [](int, const MDB_step_report_type*, const MDB_step_report_type*, int, std::uintptr_t) { return false; };
+    EXPECT_EQ(MDB_BAD_DATA, MDB_route_driver(&cancelled, &result));
 }
 
-// Start and end on one road stretch: the route runs along it without any node when the
-// direction allows, else round through the network.
+// Start and end on one road stretch: the route runs along it without any node (and without a
+// search) when the direction allows, else round through the network.
 TEST(RouteSearch, BothEndsOnOneStretch)
 {
     const RoadNetwork_t net = Grid(4, 80);
@@ -499,6 +514,7 @@ TEST(RouteSearch, BothEndsOnOneStretch)
     const RouteRun_t run = maps.Route(0, s, 0, e, &cfg);
     ASSERT_EQ(MDB_OK, run.status);
     EXPECT_TRUE(run.steps.empty());
+    EXPECT_EQ(0u, run.stats.settled);  // no search
     EXPECT_NEAR(ab.length / 2.0, run.cost, 2.0);
     // Backwards along a one-way stretch is not allowed: the route goes round.
     s.flags = MDB_RPOS_DIR_B;  // the start may only go towards B
@@ -510,6 +526,115 @@ TEST(RouteSearch, BothEndsOnOneStretch)
     ASSERT_EQ(MDB_OK, round.status);
     EXPECT_FALSE(round.steps.empty());
     EXPECT_GT(round.cost, ab.length);
+}
+
+// The route's times are those of the travel speeds, its way and cost those of the search
+// speeds: halved travel speeds double the times of roads timed by their class (speed code 7);
+// travel speeds of 0 keep the search's times.
+TEST(RouteSearch, TravelSpeedsTimeTheRoute)
+{
+    RoadNetwork_t net = Grid(6);
+    for (RnRoad_t& road : net.roads) road.speed = 7;
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    MDB_rte_cfg_type slower = cfg, unset = cfg;
+    for (int c = 0; c < MDB_ROAD_CLASSES; ++c) {
+        slower.travel_speed[c] = static_cast<std::uint16_t>(MDB_rte_class_speed(cfg, c) / 2);
+        unset.travel_speed[c] = 0;
+    }
+    const std::uint32_t last = static_cast<std::uint32_t>(net.junctions.size() - 1);
+    const RouteRun_t plain = maps.RouteJunctions(0, last, &cfg);
+    const RouteRun_t slow = maps.RouteJunctions(0, last, &slower);
+    const RouteRun_t kept = maps.RouteJunctions(0, last, &unset);
+    ASSERT_EQ(MDB_OK, plain.status);
+    ASSERT_EQ(MDB_OK, slow.status);
+    ASSERT_EQ(MDB_OK, kept.status);
+    EXPECT_EQ(plain.cost, slow.cost);
+    EXPECT_EQ(plain.length, slow.length);
+    ASSERT_EQ(plain.steps.size(), slow.steps.size());
+    for (std::size_t i = 0; i < plain.steps.size(); ++i) EXPECT_EQ(plain.steps[i].node, slow.steps[i].node) << i;
+    EXPECT_GT(slow.time, plain.time * 19 / 10);
+    EXPECT_LT(slow.time, plain.time * 21 / 10);
+    EXPECT_EQ(plain.time, kept.time);
+}
+
+// Ends on two stretches of one road that meet at a node of two links, each end free to go only
+// towards it: the route is that node alone, without a search, and the same as the search's
+// route. A third road at the node, or an end free to go either way, takes the search.
+TEST(RouteSearch, BothEndsBesideOneNodeOfTheirRoad)
+{
+    // One road west to east over junctions 0, 1, 2; a side road from 1 to 3 in the variant.
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2300040, 400040}};
+    RnRoad_t road;
+    road.junctions = {0, 1, 2};
+    road.oneWay = true;
+    road.lengths = {100, 120};
+    net.roads = {road};
+    RoadNetwork_t withSide = net;
+    RnRoad_t side;
+    side.junctions = {1, 3};
+    withSide.roads.push_back(side);
+    for (const bool fastest : {false, true}) {
+        SCOPED_TRACE(fastest ? "fastest" : "shortest");
+        MDB_rte_cfg_type cfg = PlainDistanceCfg();
+        cfg.fastest = fastest ? 1 : 0;
+        const auto ends = [](RouteMaps_t& maps, MDB_road_pos_type* s, MDB_road_pos_type* e, std::int32_t* middle) {
+            std::size_t m = 0;
+            std::int32_t n[3];
+            for (std::uint32_t j = 0; j < 3; ++j) ASSERT_TRUE(maps.NodeOf(j, &m, &n[j]));
+            *middle = n[1];
+            MDB_link_type first, second;
+            ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, &maps.Map(0).slot, n[0], n[1], -1, &first));
+            ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, &maps.Map(0).slot, n[1], n[2], -1, &second));
+            ASSERT_EQ(first.road, second.road);
+            *s = *e = MDB_road_pos_type{};
+            s->map_id = e->map_id = maps.Map(0).slot.map_id;
+            s->road_id = e->road_id = static_cast<std::int32_t>(first.road);
+            s->node_a = n[0];
+            s->node_b = e->node_a = n[1];
+            e->node_b = n[2];
+            s->dist_a = 40 * 107;  // 40 m after junction 0, 60 m before junction 1
+            s->dist_b = 60 * 107;
+            e->dist_a = 70 * 107;  // 70 m after junction 1
+            e->dist_b = 50 * 107;
+            s->heading_b = 64;     // east
+            e->heading_a = 192;    // west, back to junction 1
+            const std::uint32_t speed = 3u << MDB_RPOS_SPEED_SHIFT;  // the road's
+            s->flags = MDB_RPOS_ONEWAY | MDB_RPOS_DIR_B | speed;
+            e->flags = MDB_RPOS_ONEWAY | MDB_RPOS_DIR_A | speed;
+        };
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        MDB_road_pos_type s, e;
+        std::int32_t middle = -1;
+        ends(maps, &s, &e, &middle);
+        const RouteRun_t through = maps.Route(0, s, 0, e, &cfg);
+        ASSERT_EQ(MDB_OK, through.status);
+        EXPECT_EQ(0u, through.stats.settled);
+        ASSERT_EQ(1u, through.steps.size());
+        EXPECT_EQ(static_cast<std::uint32_t>(middle), through.steps[0].node);
+        EXPECT_EQ(static_cast<std::uint32_t>(s.road_id), through.steps[0].road);
+        EXPECT_EQ(MDB_pos_units_metres(e.dist_a), through.steps[0].length);
+        EXPECT_EQ(MDB_pos_units_metres(s.dist_b) + MDB_pos_units_metres(e.dist_a), through.length);
+        // The search over the same ends (the start let go either way) finds the same route.
+        MDB_road_pos_type both = s;
+        both.flags = (s.flags & ~MDB_RPOS_ONEWAY) | MDB_RPOS_DIR_A;
+        const RouteRun_t searched = maps.Route(0, both, 0, e, &cfg);
+        ASSERT_EQ(MDB_OK, searched.status);
+        EXPECT_GT(searched.stats.settled, 0u);
+        ASSERT_EQ(1u, searched.steps.size());
+        EXPECT_EQ(through.steps[0].node, searched.steps[0].node);
+        EXPECT_EQ(through.length, searched.length);
+        EXPECT_EQ(through.time, searched.time);
+        // With a side road at the node the search decides.
+        RouteMaps_t sideMaps(withSide, RnOptions_t{}, false);
+        ends(sideMaps, &s, &e, &middle);
+        const RouteRun_t crossing = sideMaps.Route(0, s, 0, e, &cfg);
+        ASSERT_EQ(MDB_OK, crossing.status);
+        EXPECT_GT(crossing.stats.settled, 0u);
+        EXPECT_EQ(through.length, crossing.length);
+    }
 }
 
 } // namespace
