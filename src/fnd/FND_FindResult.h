@@ -19,7 +19,8 @@ class Map_t;
 
 namespace fnd {
 
-struct FindResult_t {
+class FindResult_t {
+public:
     enum PhysicalType_t : std::uint32_t { Point = 0, Area = 1 };
     enum SearchType_t : std::uint32_t {
         PointOfInterest = 0,

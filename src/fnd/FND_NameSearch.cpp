@@ -134,6 +134,22 @@ std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::st
     return names;
 }
 
+std::string RestrictText(const std::string& text, const std::function<bool(const std::string&)>& hasEntries)
+{
+    // Character boundaries of the text, at most 150 characters.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at < text.size() && ends.size() < 150;) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        ends.push_back(at);
+    }
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+        const std::string part = text.substr(0, *it);
+        if (hasEntries(part)) return part;
+    }
+    return std::string();
+}
+
 mpl::MapNumberSet_t InstalledMapNumbers(mpl::MapDirectory_t& directory)
 {
     mpl::MapNumberSet_t installed;

@@ -11,6 +11,7 @@
 #include "mpl/MPL_MapDirectory.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ std::vector<std::string> StreetNames(mpl::MapDirectory_t& directory, const std::
 std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, const std::string& name);
 // The city names that begin with the text, each once, at most max.
 std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);
+
+// The longest leading part of a typed text (whole UTF-8 characters, at most 150 of them) that
+// some entry begins with, as hasEntries tells; the text itself when entries begin with it.
+std::string RestrictText(const std::string& text, const std::function<bool(const std::string&)>& hasEntries);
 
 // The map numbers of the directory whose maps are installed (a partly installed product lacks
 // some): the searches keep to them.

@@ -837,7 +837,7 @@ bool DirectoryNoResult(int status)
 
 MDB_mdr_ainfo_type* MapDirectory_t::GetFirstAddress(AddressSearch_t& ws, const AddressCriteria_t& criteria)
 {
-    ws.slots.assign(kDirectorySlots, MDB_mdr_ainfo_type());
+    ws.hits.assign(kDirectorySlots, MDB_mdr_ainfo_type());
     ws.next = 0;
     const std::vector<MDB_mdr_cand_street_type> candidates = Candidates(criteria.street, criteria.maps);
     if (candidates.empty()) return nullptr;
@@ -846,7 +846,7 @@ MDB_mdr_ainfo_type* MapDirectory_t::GetFirstAddress(AddressSearch_t& ws, const A
     const std::string number = pal::FromUtf8(codePage_, criteria.houseNumber);
     const int st = MDB_mdr_addr_search(&mdr_->mdr, candidates.data(), static_cast<std::uint32_t>(candidates.size()),
                                        number.c_str(), criteria.city, criteria.city < 0 ? 0 : 1, criteria.postal,
-                                       ws.slots.data(), kDirectorySlots, &line, 2, hits.data(), kDirectorySlots, false);
+                                       ws.hits.data(), kDirectorySlots, &line, 2, hits.data(), kDirectorySlots, false);
     if (DirectoryNoResult(st)) return nullptr;
     if (st != MDB_OK) throw SearchException_t(__FILE__, __LINE__, st, criteria.street.name);
     auto* first = new MDB_mdr_ainfo_type;
@@ -856,8 +856,8 @@ MDB_mdr_ainfo_type* MapDirectory_t::GetFirstAddress(AddressSearch_t& ws, const A
 
 void MapDirectory_t::GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws)
 {
-    if (ws.next < ws.slots.size() && ws.slots[ws.next].map != 0) {
-        *current = ws.slots[ws.next++];
+    if (ws.next < ws.hits.size() && ws.hits[ws.next].map != 0) {
+        *current = ws.hits[ws.next++];
         return;
     }
     delete current;
@@ -874,7 +874,7 @@ IntersectionRange_t MapDirectory_t::SearchIntersections(const IntersectionCriter
 
 MDB_mdr_iinfo_type* MapDirectory_t::GetFirstIntersection(IntersectionSearch_t& ws, const IntersectionCriteria_t& criteria)
 {
-    ws.slots.assign(kDirectorySlots, MDB_mdr_iinfo_type());
+    ws.hits.assign(kDirectorySlots, MDB_mdr_iinfo_type());
     ws.next = 0;
     const std::vector<MDB_mdr_cand_street_type> first = Candidates(criteria.first, criteria.maps);
     if (first.empty()) return nullptr;
@@ -887,7 +887,7 @@ MDB_mdr_iinfo_type* MapDirectory_t::GetFirstIntersection(IntersectionSearch_t& w
     MDB_line_type line;
     const int st = MDB_mdr_isect_search(&mdr_->mdr, first.data(), static_cast<std::uint32_t>(first.size()), second.data(),
                                         static_cast<std::uint32_t>(second.size()), criteria.city,
-                                        criteria.city < 0 ? 0 : 1, criteria.postal, &line, 2, ws.slots.data(),
+                                        criteria.city < 0 ? 0 : 1, criteria.postal, &line, 2, ws.hits.data(),
                                         kDirectorySlots, meetings.data(), kDirectorySlots);
     if (DirectoryNoResult(st)) return nullptr;
     if (st != MDB_OK) throw SearchException_t(__FILE__, __LINE__, st, criteria.first.name + " / " + criteria.second.name);
@@ -898,8 +898,8 @@ MDB_mdr_iinfo_type* MapDirectory_t::GetFirstIntersection(IntersectionSearch_t& w
 
 void MapDirectory_t::GetNextIntersection(MDB_mdr_iinfo_type*& current, IntersectionSearch_t& ws)
 {
-    if (ws.next < ws.slots.size() && ws.slots[ws.next].map != 0) {
-        *current = ws.slots[ws.next++];
+    if (ws.next < ws.hits.size() && ws.hits[ws.next].map != 0) {
+        *current = ws.hits[ws.next++];
         return;
     }
     delete current;

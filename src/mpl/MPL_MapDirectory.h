@@ -243,11 +243,11 @@ struct CitySearch_t {
 // out one by one.
 constexpr std::uint16_t kDirectorySlots = 150;
 struct AddressSearch_t {
-    std::vector<MDB_mdr_ainfo_type> slots;
+    std::vector<MDB_mdr_ainfo_type> hits;
     std::size_t next = 0;
 };
 struct IntersectionSearch_t {
-    std::vector<MDB_mdr_iinfo_type> slots;
+    std::vector<MDB_mdr_iinfo_type> hits;
     std::size_t next = 0;
 };
 

@@ -116,3 +116,28 @@ TEST(FndNames, ShorterNameFirstAndEqualNeedsEqualLength)
 }
 
 } // namespace
+
+#include "fnd/FND_NameSearch.h"
+
+namespace {
+
+TEST(FndNames, RestrictTextCutsBackToTheLongestPartEntriesBeginWith)
+{
+    const std::vector<std::string> entries = {"Landstrasse", "Lettstrasse", "St\xC3\xA4" "dtle"};
+    const auto has = [&entries](const std::string& text) {
+        for (const std::string& e : entries)
+            if (e.compare(0, text.size(), text) == 0) return true;
+        return false;
+    };
+    struct Case_t {
+        const char *typed, *kept;
+    };
+    const Case_t cases[] = {{"Lands", "Lands"}, {"Landx", "Land"}, {"Lx", "L"}, {"x", ""}, {"", ""},
+                            {"St\xC3\xA4x", "St\xC3\xA4"},  // never half a character
+                            {"Landstrasse", "Landstrasse"}};
+    for (const Case_t& c : cases) EXPECT_EQ(fnd::RestrictText(c.typed, has), c.kept) << c.typed;
+    // A very long text is handled as its first 150 characters.
+    EXPECT_EQ(fnd::RestrictText(std::string(200, 'a'), [](const std::string& t) { return t.size() <= 150; }).size(), 150u);
+}
+
+} // namespace

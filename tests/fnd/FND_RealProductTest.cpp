@@ -5,6 +5,7 @@
 // search, conversion) and placed within 30 m of it. The names and nodes come from the extract
 // as libosmium reads it here, not from the index writer.
 
+#include "FND_RealProduct.h"
 #include "fnd/FND_NameSearch.h"
 
 #include "geo/GEO_Vector.h"
@@ -69,16 +70,9 @@ class FndRealProduct : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
-        if (!std::filesystem::exists(pbf)) return;
-        scratch_ = new support::TempDir_t;
-        const std::string folder = *scratch_ / "product";
-        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >'" +
-                                    (*scratch_ / "out.txt") + "' 2>&1";
-        if (std::system(command.c_str()) != 0) return;
-        ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        if (!fndtest::MakeLiechtensteinProduct()) return;
         extract_ = new Extract_t;
-        osmium::io::Reader input{pbf, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+        osmium::io::Reader input{fndtest::LiechtensteinExtract(), osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
         osmium::apply(input, *extract_);
         input.close();
         made_ = true;
@@ -87,7 +81,6 @@ protected:
     {
         mpl::CloseMapDirectory();
         delete extract_;
-        delete scratch_;
     }
     void SetUp() override
     {
@@ -98,14 +91,12 @@ protected:
         ASSERT_NE(directory, nullptr);
     }
 
-    static support::TempDir_t* scratch_;
     static Extract_t* extract_;
     static bool made_;
     std::uint32_t productCode = 0;
     mpl::MapDirectory_t* directory = nullptr;
 };
 
-support::TempDir_t* FndRealProduct::scratch_ = nullptr;
 Extract_t* FndRealProduct::extract_ = nullptr;
 bool FndRealProduct::made_ = false;
 

@@ -1,0 +1,323 @@
+#include "fnd/dlg/FND_FindNameDialog.h"
+
+#include "fnd/FND_NameSearch.h"
+#include "fnd/FND_RecentResults.h"
+#include "fnd/FND_ResultComparison.h"
+#include "fnd/dlg/FND_NameProgressDialog.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
+#include "geo/GEO_Vector.h"
+#include "glo/GLO_Exception.h"
+#include "win/WIN_Resource.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+namespace fnd {
+
+namespace {
+
+constexpr std::uint32_t kNoResultsText = 7203;
+constexpr std::uint32_t kStreetNotFound = 7209;
+constexpr std::uint32_t kPlaceNotFound = 7215;
+constexpr std::uint32_t kAddressType = 203, kIntersectionType = 204;
+
+QString Text(std::uint32_t id)
+{
+    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
+}
+
+std::string Std(const QLineEdit* edit)
+{
+    return edit->text().trimmed().toStdString();
+}
+
+// A row of the results list; sorts by its column through the result comparer: names, then
+// distance; distance, then name; bearing, then distance.
+class ResultItem_t : public QTreeWidgetItem {
+public:
+    ResultItem_t(int index, const FindResult_t& result, double distance, double bearing)
+        : index_(index), name_(result.GetDisplayName()), distance_(distance), bearing_(bearing)
+    {
+        setText(0, QString::fromStdString(name_));
+        setText(1, QString::number(distance / 1000.0, 'f', distance < 10000 ? 2 : 1) + " km");
+        setText(2, QString::number(bearing, 'f', 0) + QChar(0x00B0));
+        setData(0, Qt::UserRole, index);
+    }
+    int Index() const noexcept { return index_; }
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const auto* o = dynamic_cast<const ResultItem_t*>(&other);
+        if (!o) return false;
+        const ResultComparison_t& c = ResultComparison_t::Instance();
+        const auto names = [&] { return c.HasSortTable() ? c.CompareNames(name_, o->name_) : name_.compare(o->name_); };
+        int order = 0;
+        switch (treeWidget() ? treeWidget()->sortColumn() : 0) {
+        case 1: order = ResultComparison_t::CompareDistances(distance_, o->distance_); if (!order) order = names(); break;
+        case 2: order = ResultComparison_t::CompareBearings(bearing_, o->bearing_); if (!order) order = ResultComparison_t::CompareDistances(distance_, o->distance_); break;
+        default: order = names(); if (!order) order = ResultComparison_t::CompareDistances(distance_, o->distance_); break;
+        }
+        return order < 0;
+    }
+
+private:
+    int index_;
+    std::string name_;
+    double distance_, bearing_;
+};
+
+void SetUpList(QTreeWidget* list)
+{
+    list->setColumnCount(3);
+    list->setHeaderLabels({QObject::tr("Name"), QObject::tr("Distance"), QObject::tr("Bearing")});
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->setObjectName("6255");
+}
+
+} // namespace
+
+void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
+{
+    list_->setSortingEnabled(false);
+    list_->clear();
+    if (results.empty()) {
+        auto* row = new QTreeWidgetItem(list_);
+        row->setText(0, Text(kNoResultsText));
+        row->setFlags(Qt::NoItemFlags);
+        return;
+    }
+    const geo::Position_t from = view_.Reference();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const geo::Vector_t v(geo::PositionPair_t(from, results[i].GetPosition()));
+        list_->addTopLevelItem(new ResultItem_t(static_cast<int>(i), results[i], v.GetDistance(), v.GetBearing()));
+    }
+    // The order the search gave (the best match first) until the user sorts by a column.
+    list_->setSortingEnabled(true);
+    list_->header()->setSortIndicatorShown(false);
+}
+
+int ResultsList_t::Selected() const
+{
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) return -1;
+    const auto* item = dynamic_cast<const ResultItem_t*>(selected.front());
+    return item ? item->Index() : -1;
+}
+
+std::function<int(FindNameDialog_t&)>& FindNameDialog_t::Runner()
+{
+    static std::function<int(FindNameDialog_t&)> runner = [](FindNameDialog_t& d) { return d.exec(); };
+    return runner;
+}
+
+std::function<void(QWidget*, const QString&)>& FindNameDialog_t::Message()
+{
+    static std::function<void(QWidget*, const QString&)> message = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, Text(7218), text);
+    };
+    return message;
+}
+
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
+                                   QWidget* parent)
+    : QDialog(parent), directory_(directory), view_(view), settings_(settings), list_(new QTreeWidget, view)
+{
+    setWindowTitle(Text(7218));
+    setObjectName("6205");
+    ResultComparison_t::Instance().SetSortTable(directory_.GetSortTable(), directory_.GetCodePage());
+    auto* layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget;
+    pages_->addTab(MakeAddressPage(), tr("Address"));
+    pages_->addTab(MakeIntersectionPage(), tr("Intersection"));
+    layout->addWidget(pages_);
+    layout->addWidget(MakePlaceBox());
+    find_ = new QPushButton(tr("&Find"));
+    find_->setObjectName("6275");
+    find_->setAutoDefault(true);
+    find_->setDefault(true);
+    layout->addWidget(find_, 0, Qt::AlignRight);
+    SetUpList(list_.Widget());
+    layout->addWidget(list_.Widget(), 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setEnabled(false);
+    ok_->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FindNameDialog_t::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &FindNameDialog_t::reject);
+    connect(find_, &QPushButton::clicked, this, [this] {
+        const QString problem = Find();
+        if (!problem.isEmpty()) Message()(this, problem);
+    });
+    connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { Select(list_.Selected()); });
+    connect(list_.Widget(), &QTreeWidget::itemDoubleClicked, this, [this] { if (list_.Selected() >= 0) accept(); });
+    pages_->setCurrentIndex(page == kIntersectionPage ? kIntersectionPage : kAddressPage);
+    resize(520, 560);
+    view_.Remember();
+}
+
+FindNameDialog_t::~FindNameDialog_t() = default;
+
+QWidget* FindNameDialog_t::MakeAddressPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("6210");
+    auto* form = new QFormLayout(page);
+    number_ = new QLineEdit(QString::fromStdString(settings_.streetNumber.Get()));
+    number_->setObjectName("6281");
+    streets_[0] = new SuggestEdit_t;
+    streets_[0]->setText(QString::fromStdString(settings_.firstStreetFullName.Get()));
+    form->addRow(tr("House &number:"), number_);
+    form->addRow(tr("&Street:"), streets_[0]);
+    return page;
+}
+
+QWidget* FindNameDialog_t::MakeIntersectionPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("6211");
+    auto* form = new QFormLayout(page);
+    streets_[1] = new SuggestEdit_t;
+    streets_[1]->setText(QString::fromStdString(settings_.firstStreetFullName.Get()));
+    streets_[2] = new SuggestEdit_t;
+    streets_[2]->setText(QString::fromStdString(settings_.secondStreetFullName.Get()));
+    form->addRow(tr("&First street:"), streets_[1]);
+    form->addRow(tr("S&econd street:"), streets_[2]);
+    return page;
+}
+
+QWidget* FindNameDialog_t::MakePlaceBox()
+{
+    auto* box = new QGroupBox(tr("Place"));
+    auto* form = new QFormLayout(box);
+    city_ = new SuggestEdit_t;
+    city_->setObjectName("6291");
+    city_->setText(QString::fromStdString(settings_.addressCityName.Get()));
+    state_ = new QLineEdit(QString::fromStdString(settings_.stateEditName.Get()));
+    state_->setObjectName("6292");
+    country_ = new QLineEdit(QString::fromStdString(settings_.countryEditName.Get()));
+    country_->setObjectName("6293");
+    postal_ = new QLineEdit(QString::fromStdString(settings_.postalCode.Get()));
+    postal_->setObjectName("6294");
+    form->addRow(tr("&City:"), city_);
+    form->addRow(tr("S&tate:"), state_);
+    form->addRow(tr("C&ountry:"), country_);
+    form->addRow(tr("&Postal code:"), postal_);
+    const std::size_t max = settings_.maxAutoComplete.Get();
+    const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(directory_, text, n); };
+    for (SuggestEdit_t* street : streets_) street->SetSearch(streets, max, true);
+    city_->SetSearch([this](const std::string& text, std::size_t n) { return CityNames(directory_, text, n); }, max, true);
+    return box;
+}
+
+void FindNameDialog_t::StoreSettings(int page)
+{
+    // Only what a search was started with is remembered for the next time.
+    if (page == kAddressPage) {
+        settings_.streetNumber.Set(Std(number_));
+        settings_.firstStreetFullName.Set(Std(streets_[0]));
+        settings_.nameType.Set(kAddressType);
+    } else {
+        settings_.firstStreetFullName.Set(Std(streets_[1]));
+        settings_.secondStreetFullName.Set(Std(streets_[2]));
+        settings_.nameType.Set(kIntersectionType);
+    }
+    settings_.addressCityName.Set(Std(city_));
+    settings_.stateEditName.Set(Std(state_));
+    settings_.countryEditName.Set(Std(country_));
+    settings_.postalCode.Set(Std(postal_));
+}
+
+QString FindNameDialog_t::Find()
+{
+    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_}) edit->Flush();
+    const int page = pages_->currentIndex();
+    StoreSettings(page);
+    try {
+        return RunSearch(page);
+    } catch (const glo::Exception_t& e) {
+        results_.clear();
+        list_.Fill(results_);
+        return QString::fromStdString(e.what());
+    }
+}
+
+QString FindNameDialog_t::RunSearch(int page)
+{
+    auto work = std::make_shared<NameSearchWork_t>();
+    work->directory = &directory_;
+    work->limit = settings_.ResultLimit();
+    const auto street = [this](SuggestEdit_t* edit) { return FindStreet(directory_, Std(edit)); };
+    const std::optional<mpl::FoundStreet_t> first = street(page == kAddressPage ? streets_[0] : streets_[1]);
+    if (!first) return Text(kStreetNotFound);
+    work->first = *first;
+    if (page == kIntersectionPage) {
+        const std::optional<mpl::FoundStreet_t> second = street(streets_[2]);
+        if (!second) return Text(kStreetNotFound);
+        work->second = *second;
+    }
+    work->houseNumber = Std(number_);
+    const std::string city = Std(city_), state = Std(state_), country = Std(country_), postal = Std(postal_);
+    work->candidates = mpl::MakeCscFilter(directory_, postal, city, state, country);
+    if (!work->candidates.IsFound()) {
+        if (!city.empty() || !state.empty() || !country.empty() || (!postal.empty() && !country.empty()))
+            return Text(kPlaceNotFound);
+        work->candidates.SelectAll(directory_);
+    }
+    // Maps of the product that are not installed cannot be searched.
+    work->candidates.Restrict(InstalledMapNumbers(directory_));
+    const std::uint8_t level = work->candidates.Kind();
+    if (page == kAddressPage) work->addressStrategy = MakeAddressStrategy(level, state, country);
+    else work->intersectionStrategy = MakeIntersectionStrategy(level, state, country);
+    const NameProgressDialog_t::Kind_t kind =
+        page == kAddressPage ? NameProgressDialog_t::Kind_t::kAddress : NameProgressDialog_t::Kind_t::kIntersection;
+    NameProgressDialog_t::Run(nullptr, kind, work);
+    results_ = work->results;
+    list_.Fill(results_);
+    chosen_.reset();
+    ok_->setEnabled(false);
+    if (!results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
+    return QString();
+}
+
+void FindNameDialog_t::Select(int index)
+{
+    if (index < 0 || index >= static_cast<int>(results_.size())) {
+        ok_->setEnabled(false);
+        return;
+    }
+    ok_->setEnabled(true);
+    view_.Show(results_[static_cast<std::size_t>(index)]);
+}
+
+void FindNameDialog_t::accept()
+{
+    const int index = list_.Selected();
+    if (index < 0) return;
+    FindResult_t result = results_[static_cast<std::size_t>(index)];
+    AddRecentResult(settings_.recentResults, result, settings_.RecentLimit(), static_cast<std::int64_t>(std::time(nullptr)));
+    chosen_ = std::move(result);
+    QDialog::accept();
+}
+
+void FindNameDialog_t::reject()
+{
+    chosen_.reset();
+    view_.Restore();
+    QDialog::reject();
+}
+
+} // namespace fnd

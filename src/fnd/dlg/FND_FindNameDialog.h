@@ -1,0 +1,140 @@
+#ifndef FND_FINDNAMEDIALOG_H
+#define FND_FINDNAMEDIALOG_H
+// FND_FindNameDialog.h - find by name over the selected product's map directory: an address
+// (house number and street) or an intersection (two streets), each in a place given by city,
+// state, country and postal code; the streets and the city suggest the index's names while the
+// user types. Find runs the search behind its progress dialog; the results list shows each
+// result with its distance and bearing from the map's centre, sorted by any column. Selecting a
+// result centres the map on it at the most detailed zoom with a popup; OK remembers the result
+// among the recent results and hands it to the caller; Cancel restores the map's view.
+
+#include "fnd/FND_FindResult.h"
+#include "fnd/FND_Registry.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace fnd {
+
+class SuggestEdit_t;
+
+// What the find dialogs do on the map window.
+class FindMapView_t {
+public:
+    virtual ~FindMapView_t() = default;
+    // The position distances and bearings are measured from.
+    virtual geo::Position_t Reference() const = 0;
+    // Remembers the view (when the dialog opens) and restores it (on Cancel).
+    virtual void Remember() = 0;
+    virtual void Restore() = 0;
+    // Centres the map on the result at zoom level 23 and marks it with a popup.
+    virtual void Show(FindResult_t& result) = 0;
+};
+
+// The results list of the find dialogs: name, distance and bearing; the no-results row.
+class ResultsList_t {
+public:
+    ResultsList_t(QTreeWidget* list, FindMapView_t& view) : list_(list), view_(view) {}
+    void Fill(const std::vector<FindResult_t>& results);
+    // The index of the selected result, or -1.
+    int Selected() const;
+    QTreeWidget* Widget() const noexcept { return list_; }
+
+private:
+    QTreeWidget* list_;
+    FindMapView_t& view_;
+};
+
+class FindNameDialog_t : public QDialog {
+    Q_OBJECT
+public:
+    enum Page_t { kAddressPage = 0, kIntersectionPage = 1 };
+    FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
+                     QWidget* parent = nullptr);
+    ~FindNameDialog_t() override;
+
+    // The fields, as a user fills them.
+    QLineEdit* HouseNumber() const noexcept { return number_; }
+    SuggestEdit_t* Street(int which) const noexcept { return streets_[which]; }
+    SuggestEdit_t* City() const noexcept { return city_; }
+    QLineEdit* State() const noexcept { return state_; }
+    QLineEdit* Country() const noexcept { return country_; }
+    QLineEdit* PostalCode() const noexcept { return postal_; }
+    QTabWidget* Pages() const noexcept { return pages_; }
+    QTreeWidget* List() const noexcept { return list_.Widget(); }
+    QPushButton* FindButton() const noexcept { return find_; }
+
+    // Runs the search of the current page (the Find button); the message shown when it could not
+    // start (empty when it ran).
+    QString Find();
+    const std::vector<FindResult_t>& Results() const noexcept { return results_; }
+    void Select(int index);
+    const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
+
+    void accept() override;
+    void reject() override;
+
+    // Runs the dialog modally (QDialog::exec); tests answer instead of the user.
+    static std::function<int(FindNameDialog_t&)>& Runner();
+    // Shows a message of the dialog (tests see it instead).
+    static std::function<void(QWidget*, const QString&)>& Message();
+
+private:
+    QWidget* MakeAddressPage();
+    QWidget* MakeIntersectionPage();
+    QWidget* MakePlaceBox();
+    void StoreSettings(int page);
+    QString RunSearch(int page);
+
+    mpl::MapDirectory_t& directory_;
+    FindMapView_t& view_;
+    Registry_t& settings_;
+    QTabWidget* pages_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    SuggestEdit_t* streets_[3] = {};  // the address's street, the intersection's two
+    SuggestEdit_t* city_ = nullptr;
+    QLineEdit* state_ = nullptr;
+    QLineEdit* country_ = nullptr;
+    QLineEdit* postal_ = nullptr;
+    QPushButton* find_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    ResultsList_t list_;
+    std::vector<FindResult_t> results_;
+    std::optional<FindResult_t> chosen_;
+};
+
+// Opens the recent results and the dialog that lists them; OK hands the chosen one over (and
+// moves it to the top of the list); Cancel restores the map's view.
+class RecentDialog_t : public QDialog {
+    Q_OBJECT
+public:
+    RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidget* parent = nullptr);
+    QTreeWidget* List() const noexcept { return list_.Widget(); }
+    const std::vector<FindResult_t>& Results() const noexcept { return results_; }
+    void Select(int index);
+    const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
+    void accept() override;
+    void reject() override;
+    static std::function<int(RecentDialog_t&)>& Runner();
+
+private:
+    FindMapView_t& view_;
+    Registry_t& settings_;
+    ResultsList_t list_;
+    QPushButton* ok_ = nullptr;
+    std::vector<FindResult_t> results_;
+    std::optional<FindResult_t> chosen_;
+};
+
+} // namespace fnd
+
+#endif
