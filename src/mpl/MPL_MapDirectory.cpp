@@ -269,7 +269,7 @@ struct MapDirectory_t::MapSource_t {
     Map_t Locate(std::uint32_t productCode, std::uint32_t mapId)
     {
         const auto family = static_cast<std::uint16_t>(tdb::ProductKeyHigh(productCode));
-        if (!noMapIndex) {
+        if (!noMapIndex && sources.registry != nullptr) {
             try {
                 return LocateMap(family, mapId, sources);
             } catch (const Exception_t&) {

@@ -29,6 +29,7 @@ namespace {
 constexpr std::uint32_t kNoResultsText = 7203;
 constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
+constexpr std::uint32_t kNoMapInstalled = 7350;
 constexpr std::uint32_t kAddressType = 203, kIntersectionType = 204;
 
 QString Text(std::uint32_t id)
@@ -278,7 +279,9 @@ QString FindNameDialog_t::RunSearch(int page)
         work->candidates.SelectAll(directory_);
     }
     // Maps of the product that are not installed cannot be searched.
-    work->candidates.Restrict(InstalledMapNumbers(directory_));
+    const mpl::MapNumberSet_t installed = InstalledMapNumbers(directory_);
+    if (installed.empty()) return Text(kNoMapInstalled);
+    work->candidates.Restrict(installed);
     const std::uint8_t level = work->candidates.Kind();
     if (page == kAddressPage) work->addressStrategy = MakeAddressStrategy(level, state, country);
     else work->intersectionStrategy = MakeIntersectionStrategy(level, state, country);
