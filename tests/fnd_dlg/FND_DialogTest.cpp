@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -142,6 +143,30 @@ TEST_F(FndDialogs, UnknownStreetsAndPlacesAreReportedAndCancelRestoresTheView)
     dialog.reject();
     EXPECT_EQ(view.restored, 1);
     EXPECT_FALSE(dialog.Chosen().has_value());
+}
+
+TEST_F(FndDialogs, TheUsersWaypointsOnTheirOwnPageAreNotRemembered)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Abbey")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("abbot's house")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home")), udb::Waypoint_t());
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kWaypointPage, nullptr, &db, productCode);
+    ASSERT_EQ(dialog.Pages()->count(), 3);
+    EXPECT_EQ(dialog.Pages()->currentIndex(), fnd::FindNameDialog_t::kWaypointPage);
+    dialog.WaypointName()->setText("abb");
+    EXPECT_EQ(dialog.Find().toStdString(), "");
+    ASSERT_EQ(dialog.Results().size(), 2u);
+    EXPECT_EQ(settings.nameType.Get(), 201);
+    dialog.accept();
+    ASSERT_TRUE(dialog.Chosen().has_value());
+    EXPECT_EQ(dialog.Chosen()->searchType, fnd::FindResult_t::Waypoint);
+    EXPECT_EQ(settings.recentResults.CountSubKeys(), 0u);
+    // Without waypoints of the user's own there is no such page.
+    udb::Database_t empty(udb::Name_t("WPT"), 10);
+    fnd::FindNameDialog_t plain(*directory, view, settings, fnd::FindNameDialog_t::kWaypointPage, nullptr, &empty, productCode);
+    EXPECT_EQ(plain.Pages()->count(), 2);
+    EXPECT_EQ(plain.Pages()->currentIndex(), fnd::FindNameDialog_t::kAddressPage);
 }
 
 } // namespace

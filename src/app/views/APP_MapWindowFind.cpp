@@ -94,9 +94,12 @@ bool MapFindByName(MapWindow_t& window, std::uint32_t page)
         return false;
     }
     MapFindView_t view(window);
-    fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(),
-                                 page == 6211 ? fnd::FindNameDialog_t::kIntersectionPage : fnd::FindNameDialog_t::kAddressPage,
-                                 window.GetWidget());
+    const int shown = page == 6211   ? fnd::FindNameDialog_t::kIntersectionPage
+                      : page == 6209 ? fnd::FindNameDialog_t::kWaypointPage
+                                     : fnd::FindNameDialog_t::kAddressPage;
+    const udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
+    fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
+                                 window.GetProduct().GetCode());
     if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
     fnd::FindResult_t chosen = *dialog.Chosen();
     window.GoToFindResult(chosen);

@@ -3,6 +3,7 @@
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
+#include "fnd/FND_WaypointSearch.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
@@ -30,7 +31,7 @@ constexpr std::uint32_t kNoResultsText = 7203;
 constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
-constexpr std::uint32_t kAddressType = 203, kIntersectionType = 204;
+constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204;
 
 QString Text(std::uint32_t id)
 {
@@ -132,8 +133,14 @@ std::function<void(QWidget*, const QString&)>& FindNameDialog_t::Message()
 }
 
 FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
-                                   QWidget* parent)
-    : QDialog(parent), directory_(directory), view_(view), settings_(settings), list_(new QTreeWidget, view)
+                                   QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
+    : QDialog(parent),
+      directory_(directory),
+      view_(view),
+      settings_(settings),
+      waypoints_(waypoints != nullptr && !waypoints->HasNoUserWaypoints() ? waypoints : nullptr),
+      productCode_(productCode),
+      list_(new QTreeWidget, view)
 {
     setWindowTitle(Text(7218));
     setObjectName("6205");
@@ -142,6 +149,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     pages_ = new QTabWidget;
     pages_->addTab(MakeAddressPage(), tr("Address"));
     pages_->addTab(MakeIntersectionPage(), tr("Intersection"));
+    if (waypoints_) pages_->addTab(MakeWaypointPage(), tr("My Waypoints"));
     layout->addWidget(pages_);
     layout->addWidget(MakePlaceBox());
     find_ = new QPushButton(tr("&Find"));
@@ -165,7 +173,9 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     });
     connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { Select(list_.Selected()); });
     connect(list_.Widget(), &QTreeWidget::itemDoubleClicked, this, [this] { if (list_.Selected() >= 0) accept(); });
-    pages_->setCurrentIndex(page == kIntersectionPage ? kIntersectionPage : kAddressPage);
+    pages_->setCurrentIndex(page == kWaypointPage && waypoints_ ? kWaypointPage
+                            : page == kIntersectionPage             ? kIntersectionPage
+                                                                    : kAddressPage);
     resize(520, 560);
     view_.Remember();
 }
@@ -197,6 +207,17 @@ QWidget* FindNameDialog_t::MakeIntersectionPage()
     streets_[2]->setText(QString::fromStdString(settings_.secondStreetFullName.Get()));
     form->addRow(tr("&First street:"), streets_[1]);
     form->addRow(tr("S&econd street:"), streets_[2]);
+    return page;
+}
+
+QWidget* FindNameDialog_t::MakeWaypointPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("6209");
+    auto* form = new QFormLayout(page);
+    waypointName_ = new QLineEdit;
+    waypointName_->setObjectName("6270");
+    form->addRow(tr("&Name:"), waypointName_);
     return page;
 }
 
@@ -246,6 +267,12 @@ QString FindNameDialog_t::Find()
 {
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_}) edit->Flush();
     const int page = pages_->currentIndex();
+    if (page == kWaypointPage) {
+        settings_.nameType.Set(kWaypointType);
+        results_ = FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_);
+        ShowResults();
+        return QString();
+    }
     StoreSettings(page);
     try {
         return RunSearch(page);
@@ -289,11 +316,16 @@ QString FindNameDialog_t::RunSearch(int page)
         page == kAddressPage ? NameProgressDialog_t::Kind_t::kAddress : NameProgressDialog_t::Kind_t::kIntersection;
     NameProgressDialog_t::Run(nullptr, kind, work);
     results_ = work->results;
+    ShowResults();
+    return QString();
+}
+
+void FindNameDialog_t::ShowResults()
+{
     list_.Fill(results_);
     chosen_.reset();
     ok_->setEnabled(false);
     if (!results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
-    return QString();
 }
 
 void FindNameDialog_t::Select(int index)
@@ -311,7 +343,9 @@ void FindNameDialog_t::accept()
     const int index = list_.Selected();
     if (index < 0) return;
     FindResult_t result = results_[static_cast<std::size_t>(index)];
-    AddRecentResult(settings_.recentResults, result, settings_.RecentLimit(), static_cast<std::int64_t>(std::time(nullptr)));
+    // The user's own waypoints are found again on their page; the recent results keep places.
+    if (result.searchType != FindResult_t::Waypoint)
+        AddRecentResult(settings_.recentResults, result, settings_.RecentLimit(), static_cast<std::int64_t>(std::time(nullptr)));
     chosen_ = std::move(result);
     QDialog::accept();
 }

@@ -10,6 +10,7 @@
 
 #include "fnd/FND_FindResult.h"
 #include "fnd/FND_Registry.h"
+#include "udb/UDB_Database.h"
 
 #include <QDialog>
 
@@ -57,9 +58,12 @@ private:
 class FindNameDialog_t : public QDialog {
     Q_OBJECT
 public:
-    enum Page_t { kAddressPage = 0, kIntersectionPage = 1 };
+    enum Page_t { kAddressPage = 0, kIntersectionPage = 1, kWaypointPage = 2 };
+    // With the document's waypoints (when it holds any of the user's own), a waypoint page
+    // besides; its results belong to the selected product (productCode).
     FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, const udb::Database_t* waypoints = nullptr,
+                     std::uint32_t productCode = 0);
     ~FindNameDialog_t() override;
 
     // The fields, as a user fills them.
@@ -69,6 +73,7 @@ public:
     QLineEdit* State() const noexcept { return state_; }
     QLineEdit* Country() const noexcept { return country_; }
     QLineEdit* PostalCode() const noexcept { return postal_; }
+    QLineEdit* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
     QTreeWidget* List() const noexcept { return list_.Widget(); }
     QPushButton* FindButton() const noexcept { return find_; }
@@ -92,8 +97,10 @@ private:
     QWidget* MakeAddressPage();
     QWidget* MakeIntersectionPage();
     QWidget* MakePlaceBox();
+    QWidget* MakeWaypointPage();
     void StoreSettings(int page);
     QString RunSearch(int page);
+    void ShowResults();
 
     mpl::MapDirectory_t& directory_;
     FindMapView_t& view_;
@@ -105,6 +112,9 @@ private:
     QLineEdit* state_ = nullptr;
     QLineEdit* country_ = nullptr;
     QLineEdit* postal_ = nullptr;
+    QLineEdit* waypointName_ = nullptr;
+    const udb::Database_t* waypoints_ = nullptr;
+    std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
     QPushButton* ok_ = nullptr;
     ResultsList_t list_;
