@@ -205,7 +205,7 @@ std::vector<std::string> GeneratedIndex(const std::string& image)
     std::set<std::string> names;
     while (names.size() < 50000) {
         std::string w;
-        const int parts = 2 + static_cast<int>(rng() % 2);
+        const int parts = 2 + static_cast<int>(rng() % 3);
         for (int i = 0; i < parts; ++i) w += syll[rng() % 16];
         w[0] = static_cast<char>(w[0] - 'a' + 'A');
         names.insert(w + kinds[rng() % 7]);
@@ -222,9 +222,12 @@ std::vector<std::string> GeneratedIndex(const std::string& image)
 
 int main()
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     support::TempDir_t scratch;
     {
+        const auto a = Clock_t::now();
         const std::vector<std::string> names = GeneratedIndex(scratch / "gen.img");
+        std::printf("generated index of %zu streets made in %.0f ms\n", names.size(), Ms(a, Clock_t::now()));
         mpl::MapDirectory_t directory(mpl::ImageLocation_t(scratch / "gen.img", true, "", nullptr), "GEN");
         Keystrokes("generated index", directory, names, 2000);
     }

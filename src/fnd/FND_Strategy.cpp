@@ -37,6 +37,19 @@ private:
 
 } // namespace
 
+// The hits of the search whose places the strategy keeps, each hit's map opened once.
+template <class Range, class Hit>
+void KeepPlaceHits(const PlaceAddressStrategy_t& keep, mpl::MapDirectory_t& directory, const Range& search,
+                   std::vector<Hit>& hits, const CancelCheck_t& cancelled)
+{
+    HitMaps_t maps(directory);
+    for (const Hit& hit : search) {
+        CheckCancel(cancelled, __FILE__, __LINE__);
+        const HitPlace_t place = HitPlaceNames(maps.Get(hit.map), hit.hit.city, hit.hit.region, hit.hit.country);
+        if (keep.Keeps(directory, place)) hits.push_back(hit);
+    }
+}
+
 void CheckCancel(const CancelCheck_t& cancelled, const char* sourceFile, unsigned line)
 {
     if (cancelled && cancelled()) throw glo::Terminate_t(sourceFile, line);
@@ -100,12 +113,7 @@ bool PlaceAddressStrategy_t::Keeps(mpl::MapDirectory_t& directory, const HitPlac
 void PlaceAddressStrategy_t::RunSearch(mpl::MapDirectory_t& directory, const mpl::AddressRange_t& search,
                                        std::vector<MDB_mdr_ainfo_type>& hits, const CancelCheck_t& cancelled) const
 {
-    HitMaps_t maps(directory);
-    for (const MDB_mdr_ainfo_type& hit : search) {
-        CheckCancel(cancelled, __FILE__, __LINE__);
-        const HitPlace_t place = HitPlaceNames(maps.Get(hit.map), hit.hit.city, hit.hit.region, hit.hit.country);
-        if (Keeps(directory, place)) hits.push_back(hit);
-    }
+    KeepPlaceHits(*this, directory, search, hits, cancelled);
 }
 
 mpl::IntersectionCriteria_t IntersectionStrategy_t::BuildCriteria(const mpl::FoundStreet_t& first,
@@ -141,12 +149,7 @@ mpl::IntersectionCriteria_t CityIntersectionStrategy_t::BuildCriteria(const mpl:
 void PlaceIntersectionStrategy_t::RunSearch(mpl::MapDirectory_t& directory, const mpl::IntersectionRange_t& search,
                                             std::vector<MDB_mdr_iinfo_type>& hits, const CancelCheck_t& cancelled) const
 {
-    HitMaps_t maps(directory);
-    for (const MDB_mdr_iinfo_type& hit : search) {
-        CheckCancel(cancelled, __FILE__, __LINE__);
-        const HitPlace_t place = HitPlaceNames(maps.Get(hit.map), hit.hit.city, hit.hit.region, hit.hit.country);
-        if (keep_.Keeps(directory, place)) hits.push_back(hit);
-    }
+    KeepPlaceHits(keep_, directory, search, hits, cancelled);
 }
 
 std::unique_ptr<AddressStrategy_t> MakeAddressStrategy(std::uint8_t level, const std::string& state,

@@ -709,6 +709,50 @@ StreetRange_t MapDirectory_t::SearchStreets(const StreetCriteria_t& criteria)
 
 namespace {
 
+// The first and next steps of the engine's name searches: nothing found is the end; other
+// failures of the first step are SearchException_t, of later steps MdbException_t.
+template <class Found, class Search, class Criteria, class Fill>
+Found* DirectoryFirst(MDB_mdr_type* mdr, Search& ws, const Criteria& criteria, std::uint32_t codePage,
+                      int (*first)(MDB_mdr_type*, const char*, MDB_mdr_search_type*, std::uint32_t), Fill fill)
+{
+    ws.maps = criteria.maps;
+    ws.Rebind();
+    ws.ws.flags = criteria.mode;
+    const std::string text = pal::FromUtf8(codePage, criteria.name);
+    const int st = first(mdr, text.c_str(), &ws.ws, 0);
+    if (st == MDB_NOT_FOUND) return nullptr;
+    if (st != MDB_OK) throw SearchException_t(__FILE__, __LINE__, st, criteria.name);
+    auto* found = new Found;
+    fill(*found, ws, codePage);
+    return found;
+}
+
+template <class Found, class Search, class Fill>
+void DirectoryNext(MDB_mdr_type* mdr, Found*& current, Search& ws, std::uint32_t codePage,
+                   int (*next)(MDB_mdr_type*, MDB_mdr_search_type*), Fill fill)
+{
+    const int st = next(mdr, &ws.ws);
+    if (st == MDB_OK) {
+        fill(*current, ws, codePage);
+        return;
+    }
+    delete current;
+    current = nullptr;
+    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+}
+
+// The next buffered hit of an address or intersection search (a slot of map 0 ends them).
+template <class Hit, class Search>
+void DirectoryNextSlot(Hit*& current, Search& ws)
+{
+    if (ws.next < ws.hits.size() && ws.hits[ws.next].map != 0) {
+        *current = ws.hits[ws.next++];
+        return;
+    }
+    delete current;
+    current = nullptr;
+}
+
 void FillFoundStreet(FoundStreet_t& found, const StreetSearch_t& ws, std::uint32_t codePage)
 {
     found.record = ws.ws.current;
@@ -726,28 +770,12 @@ void FillFoundStreet(FoundStreet_t& found, const StreetSearch_t& ws, std::uint32
 
 FoundStreet_t* MapDirectory_t::GetFirstStreet(StreetSearch_t& ws, const StreetCriteria_t& criteria)
 {
-    ws.maps = criteria.maps;
-    ws.Rebind();
-    ws.ws.flags = criteria.mode;
-    const std::string text = pal::FromUtf8(codePage_, criteria.name);
-    const int st = MDB_mdr_street_first(&mdr_->mdr, text.c_str(), &ws.ws, 0);
-    if (st == MDB_NOT_FOUND) return nullptr;
-    if (st != MDB_OK) throw SearchException_t(__FILE__, __LINE__, st, criteria.name);
-    auto* found = new FoundStreet_t;
-    FillFoundStreet(*found, ws, codePage_);
-    return found;
+    return DirectoryFirst<FoundStreet_t>(&mdr_->mdr, ws, criteria, codePage_, &MDB_mdr_street_first, &FillFoundStreet);
 }
 
 void MapDirectory_t::GetNextStreet(FoundStreet_t*& current, StreetSearch_t& ws)
 {
-    const int st = MDB_mdr_street_next(&mdr_->mdr, &ws.ws);
-    if (st == MDB_OK) {
-        FillFoundStreet(*current, ws, codePage_);
-        return;
-    }
-    delete current;
-    current = nullptr;
-    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    DirectoryNext(&mdr_->mdr, current, ws, codePage_, &MDB_mdr_street_next, &FillFoundStreet);
 }
 
 CityRange_t MapDirectory_t::SearchCities(const CityCriteria_t& criteria)
@@ -773,28 +801,12 @@ void FillFoundCity(FoundCity_t& found, const CitySearch_t& ws, std::uint32_t cod
 
 FoundCity_t* MapDirectory_t::GetFirstCity(CitySearch_t& ws, const CityCriteria_t& criteria)
 {
-    ws.maps = criteria.maps;
-    ws.Rebind();
-    ws.ws.flags = criteria.mode;
-    const std::string text = pal::FromUtf8(codePage_, criteria.name);
-    const int st = MDB_mdr_city_first(&mdr_->mdr, text.c_str(), &ws.ws, 0);
-    if (st == MDB_NOT_FOUND) return nullptr;
-    if (st != MDB_OK) throw SearchException_t(__FILE__, __LINE__, st, criteria.name);
-    auto* found = new FoundCity_t;
-    FillFoundCity(*found, ws, codePage_);
-    return found;
+    return DirectoryFirst<FoundCity_t>(&mdr_->mdr, ws, criteria, codePage_, &MDB_mdr_city_first, &FillFoundCity);
 }
 
 void MapDirectory_t::GetNextCity(FoundCity_t*& current, CitySearch_t& ws)
 {
-    const int st = MDB_mdr_city_next(&mdr_->mdr, &ws.ws);
-    if (st == MDB_OK) {
-        FillFoundCity(*current, ws, codePage_);
-        return;
-    }
-    delete current;
-    current = nullptr;
-    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    DirectoryNext(&mdr_->mdr, current, ws, codePage_, &MDB_mdr_city_next, &FillFoundCity);
 }
 
 // --- addresses and intersections
@@ -856,12 +868,7 @@ MDB_mdr_ainfo_type* MapDirectory_t::GetFirstAddress(AddressSearch_t& ws, const A
 
 void MapDirectory_t::GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws)
 {
-    if (ws.next < ws.hits.size() && ws.hits[ws.next].map != 0) {
-        *current = ws.hits[ws.next++];
-        return;
-    }
-    delete current;
-    current = nullptr;
+    DirectoryNextSlot(current, ws);
 }
 
 IntersectionRange_t MapDirectory_t::SearchIntersections(const IntersectionCriteria_t& criteria)
@@ -898,12 +905,7 @@ MDB_mdr_iinfo_type* MapDirectory_t::GetFirstIntersection(IntersectionSearch_t& w
 
 void MapDirectory_t::GetNextIntersection(MDB_mdr_iinfo_type*& current, IntersectionSearch_t& ws)
 {
-    if (ws.next < ws.hits.size() && ws.hits[ws.next].map != 0) {
-        *current = ws.hits[ws.next++];
-        return;
-    }
-    delete current;
-    current = nullptr;
+    DirectoryNextSlot(current, ws);
 }
 
 // --- the process-wide directory
