@@ -153,7 +153,7 @@ struct NoCancel_t : fnd::NameSearchControl_t {
 
 void Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::string, std::string>>& houses)
 {
-    std::vector<double> times, sorts;
+    std::vector<double> times, withHits, sorts;
     std::vector<fnd::FindResult_t> all;
     NoCancel_t control;
     for (const auto& [street, number] : houses) {
@@ -170,25 +170,28 @@ void Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::
         work.addressStrategy = fnd::MakeAddressStrategy(work.candidates.Kind(), "", "");
         fnd::RunAddressSearch(work, control);
         times.push_back(Ms(a, Clock_t::now()));
+        if (!work.results.empty()) withHits.push_back(times.back());
         all.insert(all.end(), work.results.begin(), work.results.end());
     }
     Report("address search end to end", times, 30, 50);
     Report("address search end to end (p99 goal)", times, 100, 99);
+    Report("  of them the searches that found numbers", withHits, 30, 50);
     if (all.empty()) return;
     // 2,000 rows: the results found, repeated, ordered by name as the list does.
     std::vector<fnd::FindResult_t> rows;
     while (rows.size() < 2000) rows.push_back(all[rows.size() % all.size()]);
     fnd::ResultComparison_t& compare = fnd::ResultComparison_t::Instance();
-    compare.SetSortTable(directory.GetSortTable(), directory.GetCodePage());
+    compare.SetDirectory(directory);
     for (int round = 0; round < 20; ++round) {
         std::vector<fnd::FindResult_t> copy = rows;
         std::shuffle(copy.begin(), copy.end(), std::mt19937(static_cast<unsigned>(round)));
         const auto a = Clock_t::now();
-        std::vector<std::string> names;
-        names.reserve(copy.size());
-        for (const fnd::FindResult_t& r : copy) names.push_back(r.GetDisplayName());
-        std::sort(names.begin(), names.end(),
-                  [&compare](const std::string& x, const std::string& y) { return compare.CompareNames(x, y) < 0; });
+        // What the results list does: each row's key made once, then sorted by the comparer.
+        std::vector<std::string> keys;
+        keys.reserve(copy.size());
+        for (const fnd::FindResult_t& r : copy) keys.push_back(compare.NameKey(r.GetDisplayName()));
+        std::sort(keys.begin(), keys.end(),
+                  [&compare](const std::string& x, const std::string& y) { return compare.CompareNameKeys(x, y) < 0; });
         sorts.push_back(Ms(a, Clock_t::now()));
     }
     Report("2,000 results ordered by name", sorts, 30, 99);

@@ -10,6 +10,7 @@
 #include <string>
 
 struct MDB_srt_type;
+struct MDB_mdr_type;
 
 namespace fnd {
 
@@ -19,6 +20,8 @@ public:
 
     // The sort table (and its code page) of the dialog about to show results; the last set wins.
     void SetSortTable(const MDB_srt_type* table, std::uint16_t codePage);
+    // The map directory's table, compared through the letters' codes it read when it opened.
+    void SetDirectory(mpl::MapDirectory_t& directory);
     bool HasSortTable() const noexcept { return set_; }
 
     // -1, 0 or 1.
@@ -27,9 +30,14 @@ public:
     static int CompareDistances(double a, double b);
     // UTF-8 names by the sort table; an assertion when none was set.
     int CompareNames(const std::string& a, const std::string& b) const;
+    // The same over names turned once into the sort table's code page (lists that sort many
+    // times keep the keys of their rows).
+    std::string NameKey(const std::string& utf8) const;
+    int CompareNameKeys(const std::string& a, const std::string& b) const;
 
 private:
     const MDB_srt_type* table_ = nullptr;
+    const MDB_mdr_type* directory_ = nullptr;
     std::uint16_t codePage_ = 1252;
     bool set_ = false;
 };

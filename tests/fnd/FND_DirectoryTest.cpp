@@ -167,3 +167,41 @@ TEST(FndProgress, EachCandidateTakesAnEqualShareOfTheBar)
 }
 
 } // namespace
+
+#include "fnd/FND_ResultComparison.h"
+
+namespace {
+
+TEST_F(FndDirectory, ResultsOrderByTheIndexsSortTable)
+{
+    fnd::ResultComparison_t fresh;
+    EXPECT_THROW(fresh.CompareNames("A", "B"), glo::Assert_t) << "no sort table set yet";
+    struct Case_t {
+        const char *a, *b;
+        int order;
+    };
+    const Case_t cases[] = {{"ROSE", "ROSEWOOD", -1}, {"ROSEWOOD", "ROSE", 1}, {"rose", "ROSE", 0}, {"Abbey", "abbot", -1},
+                            {"Zug", "\xC3\x84gerten", 1}, {"", "", 0}};
+    // The table itself and the codes the index read from it give one order.
+    for (int way = 0; way < 2; ++way) {
+        fnd::ResultComparison_t compare;
+        if (way == 0) compare.SetSortTable(directory->GetSortTable(), directory->GetCodePage());
+        else compare.SetDirectory(*directory);
+        for (const Case_t& c : cases) EXPECT_EQ(compare.CompareNames(c.a, c.b), c.order) << c.a << " ? " << c.b << " way " << way;
+    }
+    EXPECT_EQ(fnd::ResultComparison_t::CompareDistances(1.0, 2.0), -1);
+    EXPECT_EQ(fnd::ResultComparison_t::CompareBearings(3.0, 3.0), 0);
+    EXPECT_EQ(fnd::ResultComparison_t::CompareNumbers(5, -5), 1);
+    // Points of interest of one name order by their location names.
+    fnd::FindResult_t a, b;
+    a.name = b.name = "BANK";
+    a.locationName = ", Zurich";
+    b.locationName = ", Basel";
+    const fnd::FeatureResultLess_t less(directory->GetSortTable(), directory->GetCodePage());
+    EXPECT_TRUE(less(b, a));
+    EXPECT_FALSE(less(a, b));
+    b.name = "bank";
+    EXPECT_TRUE(less(b, a)) << "names the table finds equal";
+}
+
+} // namespace

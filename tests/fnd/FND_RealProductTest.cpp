@@ -186,6 +186,39 @@ TEST_F(FndRealProduct, EveryHouseNumberIsFoundNearItsNode)
     EXPECT_GE(near * 4, found * 3) << "most houses stand within 30 m of their road";
 }
 
+TEST_F(FndRealProduct, StreetsThatMeetAreFoundWithBothNames)
+{
+    struct Never_t : fnd::NameSearchControl_t {
+        bool Cancelled() override { return false; }
+        void SetPos(std::int32_t) override {}
+    } control;
+    fnd::NameSearchWork_t work;
+    work.directory = directory;
+    work.candidates.SelectAll(*directory);
+    work.intersectionStrategy = fnd::MakeIntersectionStrategy(0, "", "");
+    const std::optional<mpl::FoundStreet_t> first = fnd::FindStreet(*directory, "Landstrasse");
+    ASSERT_TRUE(first.has_value());
+    work.first = *first;
+    std::size_t pairs = 0, meetings = 0;
+    for (const std::string& other : extract_->streets) {
+        const std::optional<mpl::FoundStreet_t> second = fnd::FindStreet(*directory, other);
+        if (!second || other == "Landstrasse") continue;
+        work.second = *second;
+        work.results.clear();
+        fnd::RunIntersectionSearch(work, control);
+        if (work.results.empty()) continue;
+        ++pairs;
+        for (const fnd::FindResult_t& r : work.results) {
+            ++meetings;
+            EXPECT_EQ(r.searchType, fnd::FindResult_t::Intersection);
+            EXPECT_NE(r.name.find("Landstrasse"), std::string::npos) << r.name;
+            EXPECT_NE(r.name.find(" & "), std::string::npos) << r.name;
+        }
+    }
+    std::cout << "Landstrasse meets " << pairs << " streets at " << meetings << " places\n";
+    EXPECT_GT(pairs, 10u);
+}
+
 TEST_F(FndRealProduct, StaedtleThirtyFiveInVaduz)
 {
     const std::optional<mpl::FoundStreet_t> street = fnd::FindStreet(*directory, "St\xC3\xA4" "dtle");

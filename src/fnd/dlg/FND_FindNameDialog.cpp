@@ -48,9 +48,12 @@ std::string Std(const QLineEdit* edit)
 class ResultItem_t : public QTreeWidgetItem {
 public:
     ResultItem_t(int index, const FindResult_t& result, double distance, double bearing)
-        : index_(index), name_(result.GetDisplayName()), distance_(distance), bearing_(bearing)
+        : index_(index), distance_(distance), bearing_(bearing)
     {
-        setText(0, QString::fromStdString(name_));
+        const std::string name = result.GetDisplayName();
+        const ResultComparison_t& c = ResultComparison_t::Instance();
+        key_ = c.HasSortTable() ? c.NameKey(name) : name;
+        setText(0, QString::fromStdString(name));
         setText(1, QString::number(distance / 1000.0, 'f', distance < 10000 ? 2 : 1) + " km");
         setText(2, QString::number(bearing, 'f', 0) + QChar(0x00B0));
         setData(0, Qt::UserRole, index);
@@ -61,7 +64,7 @@ public:
         const auto* o = dynamic_cast<const ResultItem_t*>(&other);
         if (!o) return false;
         const ResultComparison_t& c = ResultComparison_t::Instance();
-        const auto names = [&] { return c.HasSortTable() ? c.CompareNames(name_, o->name_) : name_.compare(o->name_); };
+        const auto names = [&] { return c.HasSortTable() ? c.CompareNameKeys(key_, o->key_) : key_.compare(o->key_); };
         int order = 0;
         switch (treeWidget() ? treeWidget()->sortColumn() : 0) {
         case 1: order = ResultComparison_t::CompareDistances(distance_, o->distance_); if (!order) order = names(); break;
@@ -73,7 +76,7 @@ public:
 
 private:
     int index_;
-    std::string name_;
+    std::string key_;  // the name in the sort table's code page
     double distance_, bearing_;
 };
 
@@ -144,7 +147,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
 {
     setWindowTitle(Text(7218));
     setObjectName("6205");
-    ResultComparison_t::Instance().SetSortTable(directory_.GetSortTable(), directory_.GetCodePage());
+    ResultComparison_t::Instance().SetDirectory(directory_);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget;
     pages_->addTab(MakeAddressPage(), tr("Address"));
