@@ -17,22 +17,24 @@ inline std::string LiechtensteinExtract()
     return std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
 }
 
-// True when the product was made (and VELMOR_REGISTRY_DIR points at its registry).
-inline bool MakeLiechtensteinProduct()
+// The product's folder (VELMOR_REGISTRY_DIR then points at its registry); empty when it could
+// not be made.
+inline const std::string& LiechtensteinProductFolder()
 {
-    static support::TempDir_t* scratch = nullptr;
-    static bool made = false;
-    if (scratch) return made;
-    scratch = new support::TempDir_t;
-    if (!std::filesystem::exists(LiechtensteinExtract())) return false;
-    const std::string folder = *scratch / "product";
-    const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' '" + LiechtensteinExtract() + "' '" + folder +
-                                "' >'" + (*scratch / "out.txt") + "' 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-    made = true;
-    return made;
+    static support::TempDir_t scratch;
+    static const std::string folder = [] {
+        if (!std::filesystem::exists(LiechtensteinExtract())) return std::string();
+        const std::string made = scratch / "product";
+        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' '" + LiechtensteinExtract() + "' '" + made +
+                                    "' >'" + (scratch / "out.txt") + "' 2>&1";
+        if (std::system(command.c_str()) != 0) return std::string();
+        ::setenv("VELMOR_REGISTRY_DIR", (made + "/registry").c_str(), 1);
+        return made;
+    }();
+    return folder;
 }
+
+inline bool MakeLiechtensteinProduct() { return !LiechtensteinProductFolder().empty(); }
 
 } // namespace fndtest
 

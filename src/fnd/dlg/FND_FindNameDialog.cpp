@@ -113,6 +113,18 @@ void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
     list_->header()->setSortIndicatorShown(false);
 }
 
+void ResultsList_t::Select(int index)
+{
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        const auto* item = dynamic_cast<const ResultItem_t*>(list_->topLevelItem(row));
+        if (item && item->Index() == index) {
+            list_->setCurrentItem(list_->topLevelItem(row));
+            return;
+        }
+    }
+    list_->clearSelection();
+}
+
 int ResultsList_t::Selected() const
 {
     const QList<QTreeWidgetItem*> selected = list_->selectedItems();
@@ -174,7 +186,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
         const QString problem = Find();
         if (!problem.isEmpty()) Message()(this, problem);
     });
-    connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { Select(list_.Selected()); });
+    connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { OnSelected(list_.Selected()); });
     connect(list_.Widget(), &QTreeWidget::itemDoubleClicked, this, [this] { if (list_.Selected() >= 0) accept(); });
     pages_->setCurrentIndex(page == kWaypointPage && waypoints_ ? kWaypointPage
                             : page == kIntersectionPage             ? kIntersectionPage
@@ -331,7 +343,7 @@ void FindNameDialog_t::ShowResults()
     if (!results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
 }
 
-void FindNameDialog_t::Select(int index)
+void FindNameDialog_t::OnSelected(int index)
 {
     if (index < 0 || index >= static_cast<int>(results_.size())) {
         ok_->setEnabled(false);

@@ -46,8 +46,9 @@ class ResultsList_t {
 public:
     ResultsList_t(QTreeWidget* list, FindMapView_t& view) : list_(list), view_(view) {}
     void Fill(const std::vector<FindResult_t>& results);
-    // The index of the selected result, or -1.
+    // The index of the selected result, or -1; selects the row of a result (none for -1).
     int Selected() const;
+    void Select(int index);
     QTreeWidget* Widget() const noexcept { return list_; }
 
 private:
@@ -82,7 +83,8 @@ public:
     // start (empty when it ran).
     QString Find();
     const std::vector<FindResult_t>& Results() const noexcept { return results_; }
-    void Select(int index);
+    // Selects the row of a result, as a click does: the map shows it.
+    void Select(int index) { list_.Select(index); }
     const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
 
     void accept() override;
@@ -101,6 +103,7 @@ private:
     void StoreSettings(int page);
     QString RunSearch(int page);
     void ShowResults();
+    void OnSelected(int index);
 
     mpl::MapDirectory_t& directory_;
     FindMapView_t& view_;
@@ -130,13 +133,14 @@ public:
     RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidget* parent = nullptr);
     QTreeWidget* List() const noexcept { return list_.Widget(); }
     const std::vector<FindResult_t>& Results() const noexcept { return results_; }
-    void Select(int index);
+    void Select(int index) { list_.Select(index); }
     const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
     void accept() override;
     void reject() override;
     static std::function<int(RecentDialog_t&)>& Runner();
 
 private:
+    void OnSelected(int index);
     FindMapView_t& view_;
     Registry_t& settings_;
     ResultsList_t list_;

@@ -37,7 +37,7 @@ RecentDialog_t::RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidge
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &RecentDialog_t::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &RecentDialog_t::reject);
-    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { Select(list_.Selected()); });
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelected(list_.Selected()); });
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { if (list_.Selected() >= 0) accept(); });
     results_ = LoadRecentResults(settings_.recentResults, settings_.RecentLimit(), InstalledProducts());
     list_.Fill(results_);
@@ -45,7 +45,7 @@ RecentDialog_t::RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidge
     view_.Remember();
 }
 
-void RecentDialog_t::Select(int index)
+void RecentDialog_t::OnSelected(int index)
 {
     ok_->setEnabled(index >= 0 && index < static_cast<int>(results_.size()));
     if (ok_->isEnabled()) view_.Show(results_[static_cast<std::size_t>(index)]);
