@@ -150,6 +150,11 @@ std::string RestrictText(const std::string& text, const std::function<bool(const
     return std::string();
 }
 
+std::uint32_t SpellFindLimit(std::int64_t typed)
+{
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(typed, 1, 5000));
+}
+
 mpl::MapNumberSet_t InstalledMapNumbers(mpl::MapDirectory_t& directory)
 {
     mpl::MapNumberSet_t installed;

@@ -54,6 +54,9 @@ std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::st
 // some entry begins with, as hasEntries tells; the text itself when entries begin with it.
 std::string RestrictText(const std::string& text, const std::function<bool(const std::string&)>& hasEntries);
 
+// The most names the spell-and-find list shows, as the user typed it: 1 to 5000.
+std::uint32_t SpellFindLimit(std::int64_t typed);
+
 // The map numbers of the directory whose maps are installed (a partly installed product lacks
 // some): the searches keep to them.
 mpl::MapNumberSet_t InstalledMapNumbers(mpl::MapDirectory_t& directory);

@@ -141,3 +141,13 @@ TEST(FndNames, RestrictTextCutsBackToTheLongestPartEntriesBeginWith)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FndNames, TheSpellAndFindLimitStaysBetweenOneAndFiveThousand)
+{
+    const std::pair<std::int64_t, std::uint32_t> cases[] = {{0, 1}, {-3, 1}, {1, 1}, {100, 100}, {5000, 5000}, {9999, 5000}};
+    for (const auto& [typed, limit] : cases) EXPECT_EQ(fnd::SpellFindLimit(typed), limit) << typed;
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "tdb/TDB_ProductDir.h"
@@ -15,11 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
+#include <set>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 
@@ -143,6 +147,30 @@ TEST_F(FndDialogs, UnknownStreetsAndPlacesAreReportedAndCancelRestoresTheView)
     dialog.reject();
     EXPECT_EQ(view.restored, 1);
     EXPECT_FALSE(dialog.Chosen().has_value());
+}
+
+TEST_F(FndDialogs, AStreetSpelledLetterByLetter)
+{
+    fnd::SpellFindStreetDialog_t dialog(*directory, settings, "Land");
+    dialog.RefreshList();
+    ASSERT_GT(dialog.List()->count(), 0);
+    std::set<std::string> names;
+    for (int i = 0; i < dialog.List()->count(); ++i) names.insert(dialog.List()->item(i)->text().toStdString());
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(dialog.List()->count())) << "each name once";
+    EXPECT_TRUE(names.count("Landstrasse"));
+    // Typing narrows the list after the pause; trailing blanks do not count.
+    dialog.Spelling()->setText("Landstrasse  ");
+    EXPECT_TRUE(dialog.IsPending());
+    for (int i = 0; i < 100 && dialog.IsPending(); ++i) QTest::qWait(20);
+    ASSERT_GE(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), "Landstrasse");
+    dialog.Maximum()->setValue(1);
+    dialog.Spelling()->setText("S");
+    dialog.RefreshList();
+    EXPECT_EQ(dialog.List()->count(), 1);
+    dialog.accept();
+    EXPECT_FALSE(dialog.Chosen().empty());
+    EXPECT_EQ(settings.findMaxAddressMatches.Get(), 1u);
 }
 
 TEST_F(FndDialogs, TheUsersWaypointsOnTheirOwnPageAreNotRemembered)

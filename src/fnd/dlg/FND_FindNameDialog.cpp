@@ -5,6 +5,7 @@
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/FND_WaypointSearch.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
+#include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -207,7 +209,7 @@ QWidget* FindNameDialog_t::MakeAddressPage()
     streets_[0] = new SuggestEdit_t;
     streets_[0]->setText(QString::fromStdString(settings_.firstStreetFullName.Get()));
     form->addRow(tr("House &number:"), number_);
-    form->addRow(tr("&Street:"), streets_[0]);
+    form->addRow(tr("&Street:"), WithSpellButton(streets_[0], 6280));
     return page;
 }
 
@@ -220,9 +222,26 @@ QWidget* FindNameDialog_t::MakeIntersectionPage()
     streets_[1]->setText(QString::fromStdString(settings_.firstStreetFullName.Get()));
     streets_[2] = new SuggestEdit_t;
     streets_[2]->setText(QString::fromStdString(settings_.secondStreetFullName.Get()));
-    form->addRow(tr("&First street:"), streets_[1]);
-    form->addRow(tr("S&econd street:"), streets_[2]);
+    form->addRow(tr("&First street:"), WithSpellButton(streets_[1], 6280));
+    form->addRow(tr("S&econd street:"), WithSpellButton(streets_[2], 6282));
     return page;
+}
+
+QWidget* FindNameDialog_t::WithSpellButton(SuggestEdit_t* street, int id)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* spell = new QPushButton(tr("Spell..."));
+    spell->setObjectName(QString::number(id));
+    spell->setAutoDefault(false);
+    layout->addWidget(street, 1);
+    layout->addWidget(spell);
+    connect(spell, &QPushButton::clicked, this, [this, street] {
+        SpellFindStreetDialog_t dialog(directory_, settings_, Std(street), this);
+        if (SpellFindStreetDialog_t::Runner()(dialog) == QDialog::Accepted) street->setText(QString::fromStdString(dialog.Chosen()));
+    });
+    return row;
 }
 
 QWidget* FindNameDialog_t::MakeWaypointPage()

@@ -100,6 +100,7 @@ private:
     QWidget* MakeIntersectionPage();
     QWidget* MakePlaceBox();
     QWidget* MakeWaypointPage();
+    QWidget* WithSpellButton(SuggestEdit_t* street, int id);
     void StoreSettings(int page);
     QString RunSearch(int page);
     void ShowResults();
