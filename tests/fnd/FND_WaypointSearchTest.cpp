@@ -45,4 +45,49 @@ TEST(FndWaypoints, TheNamesThatBeginWithTheTextCaseAside)
     EXPECT_FALSE(fnd::BeginsNoCase("Ap", "Apfel"));
 }
 
+TEST(FndWaypoints, AResultBecomesAWaypoint)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home")), udb::Waypoint_t());
+    const fnd::WaypointDefaults_t defaults{true, 42, 2};
+    const auto ground = [](const geo::Position_t&) { return glo::Optional_t<double>(455.0); };
+    struct Case_t {
+        std::uint32_t searchType, physicalType;
+        bool asUser;
+        std::int32_t keyType;
+        std::int32_t display;
+    };
+    const Case_t cases[] = {
+        {fnd::FindResult_t::PointOfInterest, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapPoint, 0},
+        {fnd::FindResult_t::PointOfInterest, fnd::FindResult_t::Area, false, udb::WaypointId_t::kMapArea, 0},
+        {fnd::FindResult_t::PointOfInterest, fnd::FindResult_t::Area, true, udb::WaypointId_t::kUser, 1},
+        {fnd::FindResult_t::Address, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapAddress, 0},
+        {fnd::FindResult_t::Intersection, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapIntersection, 0},
+        {fnd::FindResult_t::City, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapPoint, 2},
+        {fnd::FindResult_t::JapaneseAddress, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapPoint, 0},
+    };
+    for (const Case_t& c : cases) {
+        fnd::FindResult_t r;
+        r.name = "Home";  // taken: the new waypoint gets a counter
+        r.position = geo::Position_t(100, 200);
+        r.searchType = c.searchType;
+        r.physicalType = c.physicalType;
+        const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(r, db, c.asUser, defaults, ground);
+        ASSERT_TRUE(key.has_value()) << c.searchType;
+        EXPECT_EQ(key->type, c.keyType) << c.searchType << "/" << c.physicalType;
+        EXPECT_NE(key->name.GetText(), "Home");
+        const auto stored = db.GetWaypoints().find(*key);
+        ASSERT_NE(stored, db.GetWaypoints().end());
+        EXPECT_EQ(stored->second.displayMode, c.display) << c.searchType;
+        EXPECT_EQ(stored->second.position.GetElevation().Get(), 455.0);
+    }
+    // A waypoint result names an existing waypoint; a deleted one is reported, not made.
+    fnd::FindResult_t home = fnd::MakeWaypointResult("Home", geo::Position_t(), 7, 18);
+    const std::size_t before = db.GetWaypoints().size();
+    ASSERT_TRUE(fnd::MakeWaypoint(home, db, false, defaults, ground).has_value());
+    fnd::FindResult_t gone = fnd::MakeWaypointResult("Gone", geo::Position_t(), 7, 18);
+    EXPECT_FALSE(fnd::MakeWaypoint(gone, db, false, defaults, ground).has_value());
+    EXPECT_EQ(db.GetWaypoints().size(), before);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_NewWaypointDialog.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 
@@ -67,10 +69,19 @@ TEST_F(FndAppFind, AnAddressFoundByNameIsCentredAndListedAmongTheRecentFinds)
         if (d.Results().empty()) return static_cast<int>(QDialog::Rejected);
         found = d.Results().front().GetDisplayName();
         at = d.Results().front().GetPosition();
+        // The waypoint button makes a waypoint of the user's own at the place.
+        EXPECT_TRUE(d.WaypointButton()->isEnabled());
+        app::NewWaypointDialog_t::Runner() = [](app::NewWaypointDialog_t&) { return true; };
+        d.WaypointButton()->click();
+        app::NewWaypointDialog_t::Runner() = [](app::NewWaypointDialog_t& w) { return w.exec() == QDialog::Accepted; };
         d.accept();
         return d.result();
     };
     ASSERT_TRUE(app::NavigationEntry_t::Instance().findByName(0));
+    bool made = false;
+    for (const auto& [key, waypoint] : app::Document_t::GetDatabase().GetWaypoints())
+        made = made || (key.type == udb::WaypointId_t::kUser && geo::Distance(waypoint.position, at) < 1.0);
+    EXPECT_TRUE(made) << "a waypoint of the user's own at the address";
     EXPECT_NE(found.find("Vaduz"), std::string::npos) << found;
     EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), at), 5.0) << "the map is centred on the result";
     EXPECT_TRUE(window->HasPopupRequest()) << "with a popup";

@@ -16,7 +16,10 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "APP_NewWaypointDialog.h"
 #include "fnd/FND_Registry.h"
+#include "fnd/FND_WaypointSearch.h"
+#include "udb/UDB_WaypointPreferences.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "map/MAP_NrstFeature.h"
 #include "mpl/MPL_MapDirectory.h"
@@ -47,6 +50,7 @@ glo::Time_t MapFindInfoTime()
 }
 
 constexpr std::uint32_t kMapFindNoIndexText = 7349;
+constexpr std::uint32_t kMapFindNoWaypointText = 7351;
 constexpr unsigned kMapFindResultZoom = 23;
 
 // The find dialogs' view of the map window: the view as the dialog opened, the result centred.
@@ -79,6 +83,30 @@ void MapFindMessage(const std::string& text)
     MapPrompts_t::Instance().message(text, pal::gui::kMbOk | pal::gui::kMbIconWarning);
 }
 
+// The waypoint button: a user waypoint made of a place and shown in the new-waypoint dialog
+// (Cancel takes it away again); a waypoint of the user's own shown in its properties.
+void MapFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
+{
+    udb::Database_t& database = Document_t::GetDatabase();
+    if (result.searchType == fnd::FindResult_t::Waypoint) {
+        const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, database, false, {}, nullptr);
+        if (!key) {
+            MapFindMessage(Text(kMapFindNoWaypointText, {result.name}));
+            return;
+        }
+        NewWaypointDialog_t dialog(database, *key, parent, NewWaypointDialog_t::Purpose_t::kProperties);
+        if (NewWaypointDialog_t::Runner()(dialog)) database.EndTransaction();
+        return;
+    }
+    const udb::WaypointPreferences_t& preferences = udb::WaypointPreferences();
+    fnd::WaypointDefaults_t defaults;
+    defaults.usePreferredSymbol = preferences.usersOptions.Get() == udb::WaypointPreferences_t::kPreferredSymbol;
+    defaults.symbol = preferences.symbol.Get();
+    defaults.display = preferences.display.Get();
+    RunNewWaypointDialog(
+        database, [&] { return *fnd::MakeWaypoint(result, database, true, defaults, nullptr); }, parent);
+}
+
 bool MapFindByName(MapWindow_t& window, std::uint32_t page)
 {
     if (!window.HasProduct()) return false;
@@ -100,6 +128,7 @@ bool MapFindByName(MapWindow_t& window, std::uint32_t page)
     const udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
     fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
                                  window.GetProduct().GetCode());
+    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
     if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
     fnd::FindResult_t chosen = *dialog.Chosen();
     window.GoToFindResult(chosen);

@@ -33,6 +33,7 @@ constexpr std::uint32_t kNoResultsText = 7203;
 constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
+constexpr std::uint32_t kWaypointButtonText = 9151;
 constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204;
 
 QString Text(std::uint32_t id)
@@ -181,6 +182,15 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     ok_->setEnabled(false);
     ok_->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+    waypoint_ = buttons->addButton(Text(kWaypointButtonText), QDialogButtonBox::ActionRole);
+    waypoint_->setObjectName("8879");
+    waypoint_->setAutoDefault(false);
+    waypoint_->setEnabled(false);
+    waypoint_->hide();
+    connect(waypoint_, &QPushButton::clicked, this, [this] {
+        const int index = list_.Selected();
+        if (index >= 0 && waypointAction_) waypointAction_(results_[static_cast<std::size_t>(index)]);
+    });
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &FindNameDialog_t::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FindNameDialog_t::reject);
@@ -362,13 +372,18 @@ void FindNameDialog_t::ShowResults()
     if (!results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
 }
 
+void FindNameDialog_t::SetWaypointAction(std::function<void(FindResult_t&)> action)
+{
+    waypointAction_ = std::move(action);
+    waypoint_->setVisible(static_cast<bool>(waypointAction_));
+}
+
 void FindNameDialog_t::OnSelected(int index)
 {
-    if (index < 0 || index >= static_cast<int>(results_.size())) {
-        ok_->setEnabled(false);
-        return;
-    }
-    ok_->setEnabled(true);
+    const bool selected = index >= 0 && index < static_cast<int>(results_.size());
+    ok_->setEnabled(selected);
+    waypoint_->setEnabled(selected);
+    if (!selected) return;
     view_.Show(results_[static_cast<std::size_t>(index)]);
 }
 

@@ -90,6 +90,10 @@ public:
     void accept() override;
     void reject() override;
 
+    // The waypoint button (shown when given): makes or shows the waypoint of the selected result.
+    void SetWaypointAction(std::function<void(FindResult_t&)> action);
+    QPushButton* WaypointButton() const noexcept { return waypoint_; }
+
     // Runs the dialog modally (QDialog::exec); tests answer instead of the user.
     static std::function<int(FindNameDialog_t&)>& Runner();
     // Shows a message of the dialog (tests see it instead).
@@ -121,6 +125,8 @@ private:
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QPushButton* waypoint_ = nullptr;
+    std::function<void(FindResult_t&)> waypointAction_;
     ResultsList_t list_;
     std::vector<FindResult_t> results_;
     std::optional<FindResult_t> chosen_;
