@@ -10,6 +10,7 @@
 #include "win/WIN_Resource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -861,6 +862,7 @@ MDB_mdr_ainfo_type* MapDirectory_t::GetFirstAddress(AddressSearch_t& ws, const A
                                        ws.hits.data(), kDirectorySlots, &line, 2, hits.data(), kDirectorySlots, false);
     if (DirectoryNoResult(st)) return nullptr;
     if (st != MDB_OK) throw SearchException_t(__FILE__, __LINE__, st, criteria.street.name);
+    PlaceBesideRoads(ws);
     auto* first = new MDB_mdr_ainfo_type;
     GetNextAddress(first, ws);
     return first;
@@ -869,6 +871,42 @@ MDB_mdr_ainfo_type* MapDirectory_t::GetFirstAddress(AddressSearch_t& ws, const A
 void MapDirectory_t::GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws)
 {
     DirectoryNextSlot(current, ws);
+}
+
+void MapDirectory_t::PlaceBesideRoads(AddressSearch_t& ws)
+{
+    // Each house stands to its side of the road: 512 semicircles (about 4.8 m) off the road,
+    // square to its direction there. A hit whose road cannot be read is left out; the others
+    // stay.
+    std::vector<MDB_mdr_ainfo_type> kept;
+    for (const MDB_mdr_ainfo_type& slot : ws.hits) {
+        if (slot.map == 0) break;
+        MDB_nrst_adr_type at;
+        at.road = static_cast<std::int32_t>(slot.hit.road);
+        at.distance = slot.hit.distance;
+        at.node = slot.hit.node;
+        at.label_index = slot.hit.label_index;
+        at.range_index = slot.hit.range_index;
+        MDB_addr_pos_type road;
+        bool placed = false;
+        try {
+            Map_t map = OpenMap(slot.map);
+            placed = map.AddressToRoadPos({at}, road);
+        } catch (const glo::Exception_t&) {
+            placed = false;
+        }
+        if (!placed) continue;
+        const double kPi = 3.14159265358979323846;
+        const double theta = road.heading / (2147483648.0 / kPi) + (slot.hit.side != 0 ? kPi / 2 : -kPi / 2);
+        MDB_mdr_ainfo_type moved = slot;
+        moved.hit.lat = static_cast<std::int32_t>(std::clamp(moved.hit.lat + std::trunc(std::cos(theta) * 512), -1073741824.0,
+                                                             1073741824.0));
+        moved.hit.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+            static_cast<std::int64_t>(moved.hit.lon) + static_cast<std::int64_t>(std::trunc(std::sin(theta) * 512))));
+        kept.push_back(moved);
+    }
+    kept.resize(ws.hits.size());
+    ws.hits = std::move(kept);
 }
 
 IntersectionRange_t MapDirectory_t::SearchIntersections(const IntersectionCriteria_t& criteria)

@@ -349,6 +349,7 @@ public:
 private:
     std::string RefText(std::uint32_t map, std::uint32_t ref);
     std::vector<MDB_mdr_cand_street_type> Candidates(const FoundStreet_t& street, const std::vector<std::uint32_t>& maps);
+    void PlaceBesideRoads(AddressSearch_t& ws);
     struct MapSource_t;
     std::unique_ptr<MDB_mdr_type_holder_t> mdr_;
     std::uint32_t codePage_;
