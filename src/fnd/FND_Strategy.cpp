@@ -37,6 +37,14 @@ private:
 
 } // namespace
 
+// Every hit of the search (cancelling while the engine runs goes through its progress poll).
+template <class Range, class Hit>
+void AppendEveryHit(const Range& search, std::vector<Hit>& hits, const CancelCheck_t& cancelled)
+{
+    CheckCancel(cancelled, __FILE__, __LINE__);
+    for (const Hit& hit : search) hits.push_back(hit);
+}
+
 // The hits of the search whose places the strategy keeps, each hit's map opened once.
 template <class Range, class Hit>
 void KeepPlaceHits(const PlaceAddressStrategy_t& keep, mpl::MapDirectory_t& directory, const Range& search,
@@ -87,8 +95,7 @@ mpl::AddressCriteria_t AddressStrategy_t::BuildCriteria(const std::string& house
 void AddressStrategy_t::RunSearch(mpl::MapDirectory_t&, const mpl::AddressRange_t& search,
                                   std::vector<MDB_mdr_ainfo_type>& hits, const CancelCheck_t& cancelled) const
 {
-    CheckCancel(cancelled, __FILE__, __LINE__);
-    for (const MDB_mdr_ainfo_type& hit : search) hits.push_back(hit);
+    AppendEveryHit(search, hits, cancelled);
 }
 
 mpl::AddressCriteria_t CityAddressStrategy_t::BuildCriteria(const std::string& houseNumber,
@@ -132,8 +139,7 @@ mpl::IntersectionCriteria_t IntersectionStrategy_t::BuildCriteria(const mpl::Fou
 void IntersectionStrategy_t::RunSearch(mpl::MapDirectory_t&, const mpl::IntersectionRange_t& search,
                                        std::vector<MDB_mdr_iinfo_type>& hits, const CancelCheck_t& cancelled) const
 {
-    CheckCancel(cancelled, __FILE__, __LINE__);
-    for (const MDB_mdr_iinfo_type& hit : search) hits.push_back(hit);
+    AppendEveryHit(search, hits, cancelled);
 }
 
 mpl::IntersectionCriteria_t CityIntersectionStrategy_t::BuildCriteria(const mpl::FoundStreet_t& first,
