@@ -56,6 +56,8 @@ void RunNameSearch(NameSearchWork_t& work, NameSearchControl_t& control, Search 
         search(candidate, hits, cancelled);
         ++progress.candidate;
     }
+    // A cancel that only the engine saw (it then ends its search with nothing) ends the run too.
+    CheckCancel(cancelled, __FILE__, __LINE__);
     if (work.candidates.Size() > 1)
         std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.hit.score < b.hit.score; });
     ResultMaps_t maps(directory);

@@ -7,6 +7,7 @@
 
 #include "FND_RealProduct.h"
 #include "fnd/FND_NameSearch.h"
+#include "mapengine/queries/MDB_Mdr.h"
 
 #include "geo/GEO_Vector.h"
 #include "mpl/MPL_Map.h"
@@ -252,6 +253,25 @@ TEST_F(FndRealProduct, StaedtleThirtyFiveInVaduz)
     work.results.clear();
     EXPECT_THROW(fnd::RunAddressSearch(work, cancel), glo::Terminate_t);
     EXPECT_TRUE(work.results.empty());
+    // A cancel that comes while the search runs (the engine's progress poll, the strategy's and
+    // the worker's checks): the run ends the same way, whichever poll sees it first.
+    for (int after = 1; after <= 4; ++after) {
+        struct Later_t : fnd::NameSearchControl_t {
+            int calls = 0, after = 0;
+            bool Cancelled() override { return ++calls > after; }
+            void SetPos(std::int32_t) override {}
+        } later;
+        later.after = after;
+        work.results.clear();
+        bool ended = false;
+        try {
+            fnd::RunAddressSearch(work, later);
+        } catch (const glo::Terminate_t&) {
+            ended = true;
+        }
+        EXPECT_TRUE(ended || later.calls <= after) << "cancelled after " << after << " polls";
+    }
+    EXPECT_EQ(MDB_mdr_progress(directory->Engine()), true) << "the worker's progress poll is removed again";
 }
 
 } // namespace
