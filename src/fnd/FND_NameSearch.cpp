@@ -2,6 +2,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "mpl/MPL_Map.h"
+#include "pal/PAL_CodePage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,23 @@ std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::st
     for (const mpl::FoundCity_t& city : directory.SearchCities(criteria)) {
         if (city.name.empty() || std::find(names.begin(), names.end(), city.name) != names.end()) continue;
         names.push_back(city.name);
+        if (names.size() >= max) break;
+    }
+    return names;
+}
+
+std::vector<std::string> PlaceNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max, bool states)
+{
+    std::vector<std::string> names;
+    if (text.empty() || max == 0) return names;
+    const mpl::CountryCriteria_t criteria{text, 16, 0};
+    const std::vector<mpl::FoundCountry_t> found = states ? directory.SearchStates(criteria) : directory.SearchCountries(criteria);
+    const std::string typed = pal::FromUtf8(directory.GetCodePage(), text);
+    for (const mpl::FoundCountry_t& f : found) {
+        const std::string name = pal::FromUtf8(directory.GetCodePage(), f.name);
+        // The list goes on past the names that begin with the text.
+        if (!mpl::LabelEqual(directory.GetSortTable(), name.substr(0, typed.size()), typed)) break;
+        if (std::find(names.begin(), names.end(), f.name) == names.end()) names.push_back(f.name);
         if (names.size() >= max) break;
     }
     return names;

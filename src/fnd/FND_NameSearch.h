@@ -50,6 +50,10 @@ std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, con
 // The city names that begin with the text, each once, at most max.
 std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);
 
+// The country (or, states, state) names and alternate names of the index that begin with the
+// text, each once, in name order, at most max.
+std::vector<std::string> PlaceNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max, bool states);
+
 // The longest leading part of a typed text (whole UTF-8 characters, at most 150 of them) that
 // some entry begins with, as hasEntries tells; the text itself when entries begin with it.
 std::string RestrictText(const std::string& text, const std::function<bool(const std::string&)>& hasEntries);

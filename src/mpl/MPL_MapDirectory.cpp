@@ -810,6 +810,88 @@ void MapDirectory_t::GetNextCity(FoundCity_t*& current, CitySearch_t& ws)
     DirectoryNext(&mdr_->mdr, current, ws, codePage_, &MDB_mdr_city_next, &FillFoundCity);
 }
 
+// --- countries and states
+
+std::vector<FoundCountry_t> SearchNameLists(const MDB_srt_type* table, std::uint16_t codePage,
+                                            const std::vector<FoundCountry_t>& names,
+                                            const std::vector<FoundCountry_t>& alternates, const CountryCriteria_t& criteria)
+{
+    glo::Assert(criteria.nameSet == 0 || criteria.nameSet == 16 || criteria.nameSet == 128, __FILE__, __LINE__);
+    const std::string text = pal::FromUtf8(codePage, criteria.name);
+    const auto key = [codePage](const FoundCountry_t& f) { return pal::FromUtf8(codePage, f.name); };
+    const auto search = [&](const std::vector<FoundCountry_t>& list) {
+        std::vector<FoundCountry_t> out;
+        std::size_t at = 0;
+        if (criteria.mode == 0) {
+            while (at < list.size() && LabelLess(table, key(list[at]), text)) ++at;
+            out.assign(list.begin() + static_cast<std::ptrdiff_t>(at), list.end());
+        } else {
+            for (const FoundCountry_t& f : list)
+                if (LabelEqual(table, key(f), text)) out.push_back(f);
+        }
+        return out;
+    };
+    if (criteria.nameSet == 0) return search(names);
+    if (criteria.nameSet == 128) return search(alternates);
+    const std::vector<FoundCountry_t> plain = search(names), other = search(alternates);
+    std::vector<FoundCountry_t> merged;
+    std::merge(plain.begin(), plain.end(), other.begin(), other.end(), std::back_inserter(merged),
+               [&](const FoundCountry_t& a, const FoundCountry_t& b) { return LabelLess(table, key(a), key(b)); });
+    return merged;
+}
+
+void MapDirectory_t::LoadNameLists(bool states, NameLists_t& lists)
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    lists = NameLists_t();
+    const auto key = [this](const FoundCountry_t& f) { return pal::FromUtf8(codePage_, f.name); };
+    const auto less = [&](const FoundCountry_t& a, const FoundCountry_t& b) { return LabelLess(GetSortTable(), key(a), key(b)); };
+    const std::uint32_t entries = mdr->sec[states ? 28 : 29].count;
+    if (entries != 0) {
+        char name[151] = {};
+        MDB_mdr_walk_type ws;
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.country_filter = -1;
+        int st = states ? MDB_mdr_region_first(mdr, &ws) : MDB_mdr_country_first(mdr, &ws);
+        for (; st == MDB_OK; st = states ? MDB_mdr_region_next(mdr, &ws) : MDB_mdr_country_next(mdr, &ws)) {
+            MDB_mdr_area_entry_type e;
+            ThrowOnMdbError(states ? MDB_mdr_get_region_entry(mdr, &e, ws.current) : MDB_mdr_get_country_entry(mdr, &e, ws.current),
+                            __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+            const std::uint32_t index = e.primary_entry != 0 ? e.primary_entry : ws.current;
+            lists.names.push_back({pal::ToUtf8(codePage_, name), e.name, index, false});
+            char other[151] = {};
+            if (MDB_mdr_get_name(mdr, &e, states ? MDB_MDR_NAME_REGION_ENTRY : MDB_MDR_NAME_COUNTRY_ENTRY, other, sizeof other,
+                                 0x80) == MDB_OK &&
+                other[0] != 0)
+                lists.alternates.push_back({pal::ToUtf8(codePage_, other), e.name, index, true});
+        }
+    } else {
+        // An index without entries: its place records, each name once, in name order.
+        for (const PlaceRecord_t& r : states ? Regions() : Countries()) lists.names.push_back({r.name, r.placeId, 0, false});
+        std::stable_sort(lists.names.begin(), lists.names.end(), less);
+        lists.names.erase(std::unique(lists.names.begin(), lists.names.end(),
+                                      [&](const FoundCountry_t& a, const FoundCountry_t& b) {
+                                          return LabelEqual(GetSortTable(), key(a), key(b));
+                                      }),
+                          lists.names.end());
+    }
+    std::stable_sort(lists.alternates.begin(), lists.alternates.end(), less);
+    lists.loaded = !lists.names.empty();
+}
+
+std::vector<FoundCountry_t> MapDirectory_t::SearchCountries(const CountryCriteria_t& criteria)
+{
+    if (!countries_.loaded) LoadNameLists(false, countries_);
+    return SearchNameLists(GetSortTable(), GetCodePage(), countries_.names, countries_.alternates, criteria);
+}
+
+std::vector<FoundState_t> MapDirectory_t::SearchStates(const StateCriteria_t& criteria)
+{
+    if (!states_.loaded) LoadNameLists(true, states_);
+    return SearchNameLists(GetSortTable(), GetCodePage(), states_.names, states_.alternates, criteria);
+}
+
 // --- addresses and intersections
 
 std::vector<MDB_mdr_cand_street_type> MapDirectory_t::Candidates(const FoundStreet_t& street,

@@ -218,6 +218,31 @@ struct IntersectionCriteria_t {
     std::vector<std::uint32_t> maps;
 };
 
+// A country or state of the index's name lists: its name (UTF-8), the index's reference of its
+// label, its entry (0 in indexes without entries) and whether the name is the alternate one.
+struct FoundCountry_t {
+    std::string name;
+    std::uint32_t labelReference = 0;
+    std::uint32_t index = 0;
+    bool alternate = false;
+};
+using FoundState_t = FoundCountry_t;
+// nameSet: 0 the names, 128 the alternate names, 16 both (merged in name order, of equal names
+// the plain one first). mode 0: from the first name not below the text to the end of the list;
+// any other mode: the names equal to it.
+struct CountryCriteria_t {
+    std::string name;
+    std::uint32_t nameSet = 0;
+    std::uint32_t mode = 0;
+};
+using StateCriteria_t = CountryCriteria_t;
+
+// The search of a name list (sorted by LabelLess; names in UTF-8, compared in the code page).
+// A name set other than 0, 16 and 128 fails an assertion.
+std::vector<FoundCountry_t> SearchNameLists(const MDB_srt_type* table, std::uint16_t codePage,
+                                            const std::vector<FoundCountry_t>& names,
+                                            const std::vector<FoundCountry_t>& alternates, const CountryCriteria_t& criteria);
+
 // Workspaces of the searches (the iterators own them).
 struct StreetSearch_t {
     char name[256] = {};
@@ -333,6 +358,9 @@ public:
     // searches yield nothing when the street is not found, the engine finds nothing or it was
     // stopped by the progress callback; bad data throws SearchException_t.
     StreetRange_t SearchStreets(const StreetCriteria_t& criteria);
+    // The countries and states of the index by name: lists read once per opening.
+    std::vector<FoundCountry_t> SearchCountries(const CountryCriteria_t& criteria);
+    std::vector<FoundState_t> SearchStates(const StateCriteria_t& criteria);
     CityRange_t SearchCities(const CityCriteria_t& criteria);
     AddressRange_t SearchAddresses(const AddressCriteria_t& criteria);
     IntersectionRange_t SearchIntersections(const IntersectionCriteria_t& criteria);
@@ -350,6 +378,12 @@ private:
     std::string RefText(std::uint32_t map, std::uint32_t ref);
     std::vector<MDB_mdr_cand_street_type> Candidates(const FoundStreet_t& street, const std::vector<std::uint32_t>& maps);
     void PlaceBesideRoads(AddressSearch_t& ws);
+    struct NameLists_t {
+        bool loaded = false;
+        std::vector<FoundCountry_t> names, alternates;
+    };
+    void LoadNameLists(bool states, NameLists_t& lists);
+    NameLists_t countries_, states_;
     struct MapSource_t;
     std::unique_ptr<MDB_mdr_type_holder_t> mdr_;
     std::uint32_t codePage_;

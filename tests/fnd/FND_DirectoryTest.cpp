@@ -205,3 +205,44 @@ TEST_F(FndDirectory, ResultsOrderByTheIndexsSortTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FndNameLists, CountriesFromTheFirstNameNotBelowTheText)
+{
+    support::TempDir_t dir;
+    support::SearchIndexContent_t c;
+    c.mapIds = {1701, 1702};
+    c.srt = support::BuildSrt({support::LatinSrtSection()});
+    c.countries = {{"RIVIERA", 1, 1}, {"ROSEAU", 1, 2}, {"ROSEVILLE", 2, 1}, {"RUSSIA", 2, 2}};
+    const support::Bytes_t mdr = support::BuildSearchIndex(c);
+    support::WriteImage(dir / "index.img", {{"FAM.MDR", std::string(mdr.begin(), mdr.end())}, {"FAM.SRT", c.srt}});
+    mpl::MapDirectory_t directory(mpl::ImageLocation_t(dir / "index.img", true, "", nullptr), "FAM");
+    const auto names = [&](const mpl::CountryCriteria_t& criteria) {
+        std::vector<std::string> out;
+        for (const mpl::FoundCountry_t& f : directory.SearchCountries(criteria)) out.push_back(f.name);
+        return out;
+    };
+    EXPECT_EQ(names({"ROSE", 0, 0}), (std::vector<std::string>{"ROSEAU", "ROSEVILLE", "RUSSIA"}));
+    EXPECT_TRUE(names({"ROSE", 0, 3}).empty()) << "only names equal to the text";
+    EXPECT_EQ(names({"roseau", 0, 3}), (std::vector<std::string>{"ROSEAU"}));
+    EXPECT_THROW(directory.SearchCountries({"ROSE", 1, 0}), glo::Assert_t);
+    EXPECT_EQ(fnd::PlaceNames(directory, "ros", 10, false), (std::vector<std::string>{"ROSEAU", "ROSEVILLE"}));
+    EXPECT_TRUE(fnd::PlaceNames(directory, "X", 10, false).empty());
+}
+
+TEST(FndNameLists, BothNameSetsMergeInNameOrderThePlainNameFirst)
+{
+    const std::vector<mpl::FoundCountry_t> plain = {{"ALBA", 1, 0, false}, {"BERG", 2, 0, false}};
+    const std::vector<mpl::FoundCountry_t> other = {{"BERG", 3, 0, true}, {"CAPE", 4, 0, true}};
+    const std::vector<mpl::FoundCountry_t> merged = mpl::SearchNameLists(nullptr, 1252, plain, other, {"B", 16, 0});
+    ASSERT_EQ(merged.size(), 3u);
+    EXPECT_EQ(merged[0].name, "BERG");
+    EXPECT_FALSE(merged[0].alternate);
+    EXPECT_EQ(merged[1].name, "BERG");
+    EXPECT_TRUE(merged[1].alternate);
+    EXPECT_EQ(merged[2].name, "CAPE");
+    EXPECT_EQ(mpl::SearchNameLists(nullptr, 1252, plain, other, {"B", 128, 0}).size(), 2u);
+}
+
+} // namespace

@@ -244,6 +244,12 @@ TEST_F(FndRealProduct, StaedtleThirtyFiveInVaduz)
     EXPECT_NE(r.name.find("St\xC3\xA4" "dtle"), std::string::npos) << r.name;
     EXPECT_NE(r.GetDisplayName().find("Vaduz"), std::string::npos) << r.GetDisplayName();
     EXPECT_TRUE(r.matchOrder.IsSet());
+    // The state of the location text is suggested by the state edit, and as the state names it
+    // keeps the search to Vaduz's state.
+    const std::vector<std::string> states = fnd::PlaceNames(*directory, "Wahlkreis O", 5, true);
+    EXPECT_NE(std::find(states.begin(), states.end(), "Wahlkreis Oberland"), states.end());
+    const mpl::CscFilter_t inState = mpl::MakeCscFilter(*directory, "", "Vaduz", "Wahlkreis Oberland", "");
+    EXPECT_TRUE(inState.IsFound());
     ASSERT_NE(r.map, nullptr);
     // A cancel before the search starts ends it at once.
     struct Cancel_t : fnd::NameSearchControl_t {

@@ -272,9 +272,11 @@ QWidget* FindNameDialog_t::MakePlaceBox()
     city_ = new SuggestEdit_t;
     city_->setObjectName("6291");
     city_->setText(QString::fromStdString(settings_.addressCityName.Get()));
-    state_ = new QLineEdit(QString::fromStdString(settings_.stateEditName.Get()));
+    state_ = new SuggestEdit_t;
+    state_->setText(QString::fromStdString(settings_.stateEditName.Get()));
     state_->setObjectName("6292");
-    country_ = new QLineEdit(QString::fromStdString(settings_.countryEditName.Get()));
+    country_ = new SuggestEdit_t;
+    country_->setText(QString::fromStdString(settings_.countryEditName.Get()));
     country_->setObjectName("6293");
     postal_ = new QLineEdit(QString::fromStdString(settings_.postalCode.Get()));
     postal_->setObjectName("6294");
@@ -286,6 +288,9 @@ QWidget* FindNameDialog_t::MakePlaceBox()
     const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(directory_, text, n); };
     for (SuggestEdit_t* street : streets_) street->SetSearch(streets, max, true);
     city_->SetSearch([this](const std::string& text, std::size_t n) { return CityNames(directory_, text, n); }, max, true);
+    state_->SetSearch([this](const std::string& text, std::size_t n) { return PlaceNames(directory_, text, n, true); }, max, true);
+    country_->SetSearch([this](const std::string& text, std::size_t n) { return PlaceNames(directory_, text, n, false); }, max,
+                        true);
     return box;
 }
 
@@ -309,7 +314,7 @@ void FindNameDialog_t::StoreSettings(int page)
 
 QString FindNameDialog_t::Find()
 {
-    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_}) edit->Flush();
+    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
     const int page = pages_->currentIndex();
     if (page == kWaypointPage) {
         settings_.nameType.Set(kWaypointType);

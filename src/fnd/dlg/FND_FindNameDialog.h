@@ -71,8 +71,8 @@ public:
     QLineEdit* HouseNumber() const noexcept { return number_; }
     SuggestEdit_t* Street(int which) const noexcept { return streets_[which]; }
     SuggestEdit_t* City() const noexcept { return city_; }
-    QLineEdit* State() const noexcept { return state_; }
-    QLineEdit* Country() const noexcept { return country_; }
+    SuggestEdit_t* State() const noexcept { return state_; }
+    SuggestEdit_t* Country() const noexcept { return country_; }
     QLineEdit* PostalCode() const noexcept { return postal_; }
     QLineEdit* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
@@ -117,8 +117,8 @@ private:
     QLineEdit* number_ = nullptr;
     SuggestEdit_t* streets_[3] = {};  // the address's street, the intersection's two
     SuggestEdit_t* city_ = nullptr;
-    QLineEdit* state_ = nullptr;
-    QLineEdit* country_ = nullptr;
+    SuggestEdit_t* state_ = nullptr;
+    SuggestEdit_t* country_ = nullptr;
     QLineEdit* postal_ = nullptr;
     QLineEdit* waypointName_ = nullptr;
     const udb::Database_t* waypoints_ = nullptr;
