@@ -94,6 +94,8 @@ TEST_F(FndAppFind, AnAddressFoundByNameIsCentredAndListedAmongTheRecentFinds)
         if (listed == 0) return static_cast<int>(QDialog::Rejected);
         EXPECT_EQ(d.Results().front().GetDisplayName(), found);
         d.Select(0);
+        EXPECT_TRUE(d.WaypointButton()->isVisible() || !d.isVisible());
+        EXPECT_TRUE(d.WaypointButton()->isEnabled());
         d.accept();
         return d.result();
     };

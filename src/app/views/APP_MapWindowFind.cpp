@@ -139,6 +139,7 @@ bool MapFindRecent(MapWindow_t& window)
 {
     MapFindView_t view(window);
     fnd::RecentDialog_t dialog(view, fnd::Registry_t::Instance(), window.GetWidget());
+    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
     if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
     window.GoToFindResult(*dialog.Chosen());
     return true;

@@ -96,6 +96,21 @@ void SetUpList(QTreeWidget* list)
 
 } // namespace
 
+QPushButton* AddWaypointButton(QDialogButtonBox* buttons, const ResultsList_t& list, std::vector<FindResult_t>& results,
+                               std::function<void(FindResult_t&)>& action)
+{
+    QPushButton* button = buttons->addButton(Text(kWaypointButtonText), QDialogButtonBox::ActionRole);
+    button->setObjectName("8879");
+    button->setAutoDefault(false);
+    button->setEnabled(false);
+    button->hide();
+    QObject::connect(button, &QPushButton::clicked, button, [&list, &results, &action] {
+        const int index = list.Selected();
+        if (index >= 0 && index < static_cast<int>(results.size()) && action) action(results[static_cast<std::size_t>(index)]);
+    });
+    return button;
+}
+
 void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
 {
     list_->setSortingEnabled(false);
@@ -182,15 +197,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     ok_->setEnabled(false);
     ok_->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
-    waypoint_ = buttons->addButton(Text(kWaypointButtonText), QDialogButtonBox::ActionRole);
-    waypoint_->setObjectName("8879");
-    waypoint_->setAutoDefault(false);
-    waypoint_->setEnabled(false);
-    waypoint_->hide();
-    connect(waypoint_, &QPushButton::clicked, this, [this] {
-        const int index = list_.Selected();
-        if (index >= 0 && waypointAction_) waypointAction_(results_[static_cast<std::size_t>(index)]);
-    });
+    waypoint_ = AddWaypointButton(buttons, list_, results_, waypointAction_);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &FindNameDialog_t::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FindNameDialog_t::reject);

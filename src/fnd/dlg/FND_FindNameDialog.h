@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,11 @@ public:
     // Centres the map on the result at zoom level 23 and marks it with a popup.
     virtual void Show(FindResult_t& result) = 0;
 };
+
+// The Waypoint button of the find dialogs (control 8879, hidden until an action is given): runs
+// the action on the selected result of the list.
+QPushButton* AddWaypointButton(QDialogButtonBox* buttons, const class ResultsList_t& list,
+                               std::vector<FindResult_t>& results, std::function<void(FindResult_t&)>& action);
 
 // The results list of the find dialogs: name, distance and bearing; the no-results row.
 class ResultsList_t {
@@ -144,10 +150,14 @@ public:
     const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
     void accept() override;
     void reject() override;
+    void SetWaypointAction(std::function<void(FindResult_t&)> action);
+    QPushButton* WaypointButton() const noexcept { return waypoint_; }
     static std::function<int(RecentDialog_t&)>& Runner();
 
 private:
     void OnSelected(int index);
+    QPushButton* waypoint_ = nullptr;
+    std::function<void(FindResult_t&)> waypointAction_;
     FindMapView_t& view_;
     Registry_t& settings_;
     ResultsList_t list_;

@@ -34,6 +34,7 @@ RecentDialog_t::RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidge
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ok_ = buttons->button(QDialogButtonBox::Ok);
     ok_->setEnabled(false);
+    waypoint_ = AddWaypointButton(buttons, list_, results_, waypointAction_);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &RecentDialog_t::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &RecentDialog_t::reject);
@@ -45,9 +46,16 @@ RecentDialog_t::RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidge
     view_.Remember();
 }
 
+void RecentDialog_t::SetWaypointAction(std::function<void(FindResult_t&)> action)
+{
+    waypointAction_ = std::move(action);
+    waypoint_->setVisible(static_cast<bool>(waypointAction_));
+}
+
 void RecentDialog_t::OnSelected(int index)
 {
     ok_->setEnabled(index >= 0 && index < static_cast<int>(results_.size()));
+    waypoint_->setEnabled(ok_->isEnabled());
     if (ok_->isEnabled()) view_.Show(results_[static_cast<std::size_t>(index)]);
 }
 
