@@ -83,7 +83,10 @@ private:
     double distance_, bearing_;
 };
 
-void SetUpList(QTreeWidget* list)
+
+} // namespace
+
+void SetUpResultsList(QTreeWidget* list)
 {
     list->setColumnCount(3);
     list->setHeaderLabels({QObject::tr("Name"), QObject::tr("Distance"), QObject::tr("Bearing")});
@@ -91,10 +94,11 @@ void SetUpList(QTreeWidget* list)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setAllColumnsShowFocus(true);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(false);
     list->setObjectName("6255");
 }
-
-} // namespace
 
 QPushButton* AddWaypointButton(QDialogButtonBox* buttons, const ResultsList_t& list, std::vector<FindResult_t>& results,
                                std::function<void(FindResult_t&)>& action)
@@ -190,7 +194,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     find_->setAutoDefault(true);
     find_->setDefault(true);
     layout->addWidget(find_, 0, Qt::AlignRight);
-    SetUpList(list_.Widget());
+    SetUpResultsList(list_.Widget());
     layout->addWidget(list_.Widget(), 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ok_ = buttons->button(QDialogButtonBox::Ok);

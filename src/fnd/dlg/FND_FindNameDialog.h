@@ -42,6 +42,9 @@ public:
     virtual void Show(FindResult_t& result) = 0;
 };
 
+// The columns of a results list: name, distance and bearing, sortable.
+void SetUpResultsList(QTreeWidget* list);
+
 // The Waypoint button of the find dialogs (control 8879, hidden until an action is given): runs
 // the action on the selected result of the list.
 QPushButton* AddWaypointButton(QDialogButtonBox* buttons, const class ResultsList_t& list,

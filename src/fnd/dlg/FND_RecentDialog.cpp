@@ -24,12 +24,7 @@ RecentDialog_t::RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidge
     setObjectName("6203");
     auto* layout = new QVBoxLayout(this);
     QTreeWidget* list = list_.Widget();
-    list->setColumnCount(3);
-    list->setHeaderLabels({tr("Name"), tr("Distance"), tr("Bearing")});
-    list->setRootIsDecorated(false);
-    list->setAllColumnsShowFocus(true);
-    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list->setObjectName("6255");
+    SetUpResultsList(list);
     layout->addWidget(list, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ok_ = buttons->button(QDialogButtonBox::Ok);
