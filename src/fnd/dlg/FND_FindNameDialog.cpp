@@ -100,20 +100,6 @@ void SetUpResultsList(QTreeWidget* list)
     list->setObjectName("6255");
 }
 
-QPushButton* AddWaypointButton(QDialogButtonBox* buttons, const ResultsList_t& list, std::vector<FindResult_t>& results,
-                               std::function<void(FindResult_t&)>& action)
-{
-    QPushButton* button = buttons->addButton(Text(kWaypointButtonText), QDialogButtonBox::ActionRole);
-    button->setObjectName("8879");
-    button->setAutoDefault(false);
-    button->setEnabled(false);
-    button->hide();
-    QObject::connect(button, &QPushButton::clicked, button, [&list, &results, &action] {
-        const int index = list.Selected();
-        if (index >= 0 && index < static_cast<int>(results.size()) && action) action(results[static_cast<std::size_t>(index)]);
-    });
-    return button;
-}
 
 void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
 {
@@ -169,15 +155,82 @@ std::function<void(QWidget*, const QString&)>& FindNameDialog_t::Message()
     return message;
 }
 
+FindDialogBase_t::FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QWidget* parent)
+    : QDialog(parent), view_(view), settings_(settings), list_(new QTreeWidget(this), view)
+{
+    SetUpResultsList(list_.Widget());
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = buttons_->button(QDialogButtonBox::Ok);
+    ok_->setEnabled(false);
+    ok_->setAutoDefault(false);
+    buttons_->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+    waypoint_ = buttons_->addButton(Text(kWaypointButtonText), QDialogButtonBox::ActionRole);
+    waypoint_->setObjectName("8879");
+    waypoint_->setAutoDefault(false);
+    waypoint_->setEnabled(false);
+    waypoint_->hide();
+    connect(waypoint_, &QPushButton::clicked, this, [this] {
+        const int index = list_.Selected();
+        if (index >= 0 && waypointAction_) waypointAction_(results_[static_cast<std::size_t>(index)]);
+    });
+    connect(buttons_, &QDialogButtonBox::accepted, this, &FindDialogBase_t::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &FindDialogBase_t::reject);
+    connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { OnSelected(list_.Selected()); });
+    connect(list_.Widget(), &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (list_.Selected() >= 0) accept();
+    });
+    view_.Remember();
+}
+
+void FindDialogBase_t::ShowResults(std::vector<FindResult_t> results, bool selectFirst)
+{
+    results_ = std::move(results);
+    list_.Fill(results_);
+    chosen_.reset();
+    ok_->setEnabled(false);
+    waypoint_->setEnabled(false);
+    if (selectFirst && !results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
+}
+
+void FindDialogBase_t::SetWaypointAction(std::function<void(FindResult_t&)> action)
+{
+    waypointAction_ = std::move(action);
+    waypoint_->setVisible(static_cast<bool>(waypointAction_));
+}
+
+void FindDialogBase_t::OnSelected(int index)
+{
+    const bool selected = index >= 0 && index < static_cast<int>(results_.size());
+    ok_->setEnabled(selected);
+    waypoint_->setEnabled(selected);
+    if (selected) view_.Show(results_[static_cast<std::size_t>(index)]);
+}
+
+void FindDialogBase_t::accept()
+{
+    const int index = list_.Selected();
+    if (index < 0) return;
+    FindResult_t result = results_[static_cast<std::size_t>(index)];
+    // The user's own waypoints are found again on their page; the recent results keep places.
+    if (result.searchType != FindResult_t::Waypoint)
+        AddRecentResult(settings_.recentResults, result, settings_.RecentLimit(), static_cast<std::int64_t>(std::time(nullptr)));
+    chosen_ = std::move(result);
+    QDialog::accept();
+}
+
+void FindDialogBase_t::reject()
+{
+    chosen_.reset();
+    view_.Restore();
+    QDialog::reject();
+}
+
 FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
                                    QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
-    : QDialog(parent),
+    : FindDialogBase_t(view, settings, parent),
       directory_(directory),
-      view_(view),
-      settings_(settings),
       waypoints_(waypoints != nullptr && !waypoints->HasNoUserWaypoints() ? waypoints : nullptr),
-      productCode_(productCode),
-      list_(new QTreeWidget, view)
+      productCode_(productCode)
 {
     setWindowTitle(Text(7218));
     setObjectName("6205");
@@ -194,28 +247,16 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     find_->setAutoDefault(true);
     find_->setDefault(true);
     layout->addWidget(find_, 0, Qt::AlignRight);
-    SetUpResultsList(list_.Widget());
-    layout->addWidget(list_.Widget(), 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setEnabled(false);
-    ok_->setAutoDefault(false);
-    buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
-    waypoint_ = AddWaypointButton(buttons, list_, results_, waypointAction_);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &FindNameDialog_t::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FindNameDialog_t::reject);
+    layout->addWidget(List(), 1);
+    layout->addWidget(Buttons());
     connect(find_, &QPushButton::clicked, this, [this] {
         const QString problem = Find();
         if (!problem.isEmpty()) Message()(this, problem);
     });
-    connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { OnSelected(list_.Selected()); });
-    connect(list_.Widget(), &QTreeWidget::itemDoubleClicked, this, [this] { if (list_.Selected() >= 0) accept(); });
     pages_->setCurrentIndex(page == kWaypointPage && waypoints_ ? kWaypointPage
                             : page == kIntersectionPage             ? kIntersectionPage
                                                                     : kAddressPage);
     resize(520, 560);
-    view_.Remember();
 }
 
 FindNameDialog_t::~FindNameDialog_t() = default;
@@ -329,16 +370,14 @@ QString FindNameDialog_t::Find()
     const int page = pages_->currentIndex();
     if (page == kWaypointPage) {
         settings_.nameType.Set(kWaypointType);
-        results_ = FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_);
-        ShowResults();
+        ShowResults(FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_));
         return QString();
     }
     StoreSettings(page);
     try {
         return RunSearch(page);
     } catch (const glo::Exception_t& e) {
-        results_.clear();
-        list_.Fill(results_);
+        ShowResults({});
         return QString::fromStdString(e.what());
     }
 }
@@ -375,51 +414,9 @@ QString FindNameDialog_t::RunSearch(int page)
     const NameProgressDialog_t::Kind_t kind =
         page == kAddressPage ? NameProgressDialog_t::Kind_t::kAddress : NameProgressDialog_t::Kind_t::kIntersection;
     NameProgressDialog_t::Run(nullptr, kind, work);
-    results_ = work->results;
-    ShowResults();
+    ShowResults(work->results);
     return QString();
 }
 
-void FindNameDialog_t::ShowResults()
-{
-    list_.Fill(results_);
-    chosen_.reset();
-    ok_->setEnabled(false);
-    if (!results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
-}
-
-void FindNameDialog_t::SetWaypointAction(std::function<void(FindResult_t&)> action)
-{
-    waypointAction_ = std::move(action);
-    waypoint_->setVisible(static_cast<bool>(waypointAction_));
-}
-
-void FindNameDialog_t::OnSelected(int index)
-{
-    const bool selected = index >= 0 && index < static_cast<int>(results_.size());
-    ok_->setEnabled(selected);
-    waypoint_->setEnabled(selected);
-    if (!selected) return;
-    view_.Show(results_[static_cast<std::size_t>(index)]);
-}
-
-void FindNameDialog_t::accept()
-{
-    const int index = list_.Selected();
-    if (index < 0) return;
-    FindResult_t result = results_[static_cast<std::size_t>(index)];
-    // The user's own waypoints are found again on their page; the recent results keep places.
-    if (result.searchType != FindResult_t::Waypoint)
-        AddRecentResult(settings_.recentResults, result, settings_.RecentLimit(), static_cast<std::int64_t>(std::time(nullptr)));
-    chosen_ = std::move(result);
-    QDialog::accept();
-}
-
-void FindNameDialog_t::reject()
-{
-    chosen_.reset();
-    view_.Restore();
-    QDialog::reject();
-}
 
 } // namespace fnd

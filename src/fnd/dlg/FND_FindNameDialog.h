@@ -45,11 +45,6 @@ public:
 // The columns of a results list: name, distance and bearing, sortable.
 void SetUpResultsList(QTreeWidget* list);
 
-// The Waypoint button of the find dialogs (control 8879, hidden until an action is given): runs
-// the action on the selected result of the list.
-QPushButton* AddWaypointButton(QDialogButtonBox* buttons, const class ResultsList_t& list,
-                               std::vector<FindResult_t>& results, std::function<void(FindResult_t&)>& action);
-
 // The results list of the find dialogs: name, distance and bearing; the no-results row.
 class ResultsList_t {
 public:
@@ -65,7 +60,48 @@ private:
     FindMapView_t& view_;
 };
 
-class FindNameDialog_t : public QDialog {
+// The base of the find dialogs: the results list with its OK and Waypoint buttons; selecting a
+// result shows it on the map; OK remembers it among the recent results (the user's own
+// waypoints aside) and keeps it as the chosen one; Cancel restores the map's view.
+class FindDialogBase_t : public QDialog {
+    Q_OBJECT
+public:
+    FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QWidget* parent);
+
+    QTreeWidget* List() const noexcept { return list_.Widget(); }
+    const std::vector<FindResult_t>& Results() const noexcept { return results_; }
+    // Selects the row of a result, as a click does: the map shows it.
+    void Select(int index) { list_.Select(index); }
+    const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
+    // The waypoint button (shown when given): makes or shows the waypoint of the selected result.
+    void SetWaypointAction(std::function<void(FindResult_t&)> action);
+    QPushButton* WaypointButton() const noexcept { return waypoint_; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    // The list and the buttons, for the derived dialog's layout.
+    QDialogButtonBox* Buttons() const noexcept { return buttons_; }
+    // Shows the results, the first one selected when asked.
+    void ShowResults(std::vector<FindResult_t> results, bool selectFirst = true);
+
+    FindMapView_t& view_;
+    Registry_t& settings_;
+
+private:
+    void OnSelected(int index);
+
+    ResultsList_t list_;
+    QDialogButtonBox* buttons_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* waypoint_ = nullptr;
+    std::function<void(FindResult_t&)> waypointAction_;
+    std::vector<FindResult_t> results_;
+    std::optional<FindResult_t> chosen_;
+};
+
+class FindNameDialog_t : public FindDialogBase_t {
     Q_OBJECT
 public:
     enum Page_t { kAddressPage = 0, kIntersectionPage = 1, kWaypointPage = 2 };
@@ -85,23 +121,11 @@ public:
     QLineEdit* PostalCode() const noexcept { return postal_; }
     QLineEdit* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
-    QTreeWidget* List() const noexcept { return list_.Widget(); }
     QPushButton* FindButton() const noexcept { return find_; }
 
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
     QString Find();
-    const std::vector<FindResult_t>& Results() const noexcept { return results_; }
-    // Selects the row of a result, as a click does: the map shows it.
-    void Select(int index) { list_.Select(index); }
-    const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
-
-    void accept() override;
-    void reject() override;
-
-    // The waypoint button (shown when given): makes or shows the waypoint of the selected result.
-    void SetWaypointAction(std::function<void(FindResult_t&)> action);
-    QPushButton* WaypointButton() const noexcept { return waypoint_; }
 
     // Runs the dialog modally (QDialog::exec); tests answer instead of the user.
     static std::function<int(FindNameDialog_t&)>& Runner();
@@ -116,12 +140,8 @@ private:
     QWidget* WithSpellButton(SuggestEdit_t* street, int id);
     void StoreSettings(int page);
     QString RunSearch(int page);
-    void ShowResults();
-    void OnSelected(int index);
 
     mpl::MapDirectory_t& directory_;
-    FindMapView_t& view_;
-    Registry_t& settings_;
     QTabWidget* pages_ = nullptr;
     QLineEdit* number_ = nullptr;
     SuggestEdit_t* streets_[3] = {};  // the address's street, the intersection's two
@@ -133,40 +153,15 @@ private:
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* waypoint_ = nullptr;
-    std::function<void(FindResult_t&)> waypointAction_;
-    ResultsList_t list_;
-    std::vector<FindResult_t> results_;
-    std::optional<FindResult_t> chosen_;
 };
 
 // Opens the recent results and the dialog that lists them; OK hands the chosen one over (and
 // moves it to the top of the list); Cancel restores the map's view.
-class RecentDialog_t : public QDialog {
+class RecentDialog_t : public FindDialogBase_t {
     Q_OBJECT
 public:
     RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidget* parent = nullptr);
-    QTreeWidget* List() const noexcept { return list_.Widget(); }
-    const std::vector<FindResult_t>& Results() const noexcept { return results_; }
-    void Select(int index) { list_.Select(index); }
-    const std::optional<FindResult_t>& Chosen() const noexcept { return chosen_; }
-    void accept() override;
-    void reject() override;
-    void SetWaypointAction(std::function<void(FindResult_t&)> action);
-    QPushButton* WaypointButton() const noexcept { return waypoint_; }
     static std::function<int(RecentDialog_t&)>& Runner();
-
-private:
-    void OnSelected(int index);
-    QPushButton* waypoint_ = nullptr;
-    std::function<void(FindResult_t&)> waypointAction_;
-    FindMapView_t& view_;
-    Registry_t& settings_;
-    ResultsList_t list_;
-    QPushButton* ok_ = nullptr;
-    std::vector<FindResult_t> results_;
-    std::optional<FindResult_t> chosen_;
 };
 
 } // namespace fnd
