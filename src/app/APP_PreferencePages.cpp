@@ -419,20 +419,6 @@ void DebugPreferencesPage_t::Write()
 
 namespace fnd {
 
-Registry_t::Registry_t(const win::RegKey_t& settingsKey)
-    : key(settingsKey, "Find", win::RegKey_t::KeyCreator_t()),
-      maxAutoComplete(key, "MaxAutoComplete", std::uint16_t(5)),
-      maxResults(key, "MaxResults", std::uint16_t(50)),
-      maxRecent(key, "MaxRecent", std::uint16_t(10))
-{
-}
-
-Registry_t& Registry_t::Instance()
-{
-    static Registry_t registry(win::AppSettingsKey());
-    return registry;
-}
-
 std::optional<std::uint16_t> ParseFindLimit(const std::string& text)
 {
     std::size_t i = text.find_first_not_of(" \t\r\n\f\v");

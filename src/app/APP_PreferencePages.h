@@ -6,6 +6,7 @@
 // before the sheet writes anything, and writes only when the user changed something on it.
 
 #include "app/nav/APP_NavPreferences.h"
+#include "fnd/FND_Registry.h"
 #include "app/shell/APP_Registry.h"
 #include "udb/UDB_Symbols.h"
 #include "win/WIN_RegKey.h"
@@ -152,19 +153,6 @@ private:
 } // namespace app
 
 namespace fnd {
-
-// The limits of the find dialogs (key "Find" of the program's settings): results of a search,
-// remembered recent results, entries of a suggestion list. Not range-checked when read: the
-// find page checks what the user types.
-struct Registry_t {
-    explicit Registry_t(const win::RegKey_t& settingsKey);
-    static Registry_t& Instance();
-
-    win::RegKey_t key;
-    win::RegValue_t<std::uint16_t> maxAutoComplete;
-    win::RegValue_t<std::uint16_t> maxResults;
-    win::RegValue_t<std::uint16_t> maxRecent;
-};
 
 // A typed limit: leading blanks skipped, the digits that follow read, anything after them
 // ignored; none when no digit comes first or the number does not fit 16 bits.

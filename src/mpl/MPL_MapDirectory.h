@@ -8,7 +8,11 @@
 // The filters read the directory through CscDirectoryIntf_t: its map count and the few searches
 // and record reads a filter needs.
 
+#include "glo/GLO_SearchIter.h"
+#include "mapengine/queries/MDB_AddrSearch.h"
+#include "mapengine/queries/MDB_Isect.h"
 #include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_Utilities.h"
 
 #include <cstdint>
 #include <memory>
@@ -153,7 +157,142 @@ std::string FoundPlaceSearchText(const FoundPlace_t& place, FoundPlaceLabels_t& 
 // through its second form).
 std::string FoundPlaceDisplayName(const FoundPlace_t& place, FoundPlaceLabels_t& labels);
 
+// Code-page 1252 letters: their upper and lower case and whether a byte is a letter or a digit,
+// from the Unicode properties of the character the byte stands for (no process locale).
+std::uint8_t Cp1252Upper(std::uint8_t byte) noexcept;
+std::uint8_t Cp1252Lower(std::uint8_t byte) noexcept;
+bool Cp1252IsAlnum(std::uint8_t byte) noexcept;
+
+// The index's display form of an upper-case name, in place over [begin, end) of single-byte
+// text: words in mixed case, small words ("OF", "THE", ...) in lower case unless first, a few
+// abbreviations ("NW", "USA", ...) kept, "MC" names as "McDonald", a letter after an apostrophe
+// in upper case unless it ends the word. Only for code page 1252 (0 counts as 1252) when the
+// program's own code page is 1252 too; otherwise nothing changes.
+void FoldSearchText(char* begin, char* end, std::uint16_t codePage);
+
+// The name order and equality of the find dialogs over an index's sort table (null: byte
+// order): the common part compared by the table, the shorter name first when it is equal;
+// names of different length are never equal.
+bool LabelLess(const MDB_srt_type* table, const std::string& a, const std::string& b);
+bool LabelEqual(const MDB_srt_type* table, const std::string& a, const std::string& b);
+
+// --- the searches of the index: criteria and found records
+
+// A street the street search found: its record in the street list, its name (UTF-8, as the
+// index writes it), its map and the engine's state at that record, from which the address and
+// intersection searches take the street's records in every map.
+struct FoundStreet_t {
+    std::uint32_t record = 0;
+    std::uint32_t mapNumber = 0;
+    std::string name;
+    MDB_mdr_street_type street;
+    MDB_mdr_search_type at;  // name buffers cleared
+};
+struct StreetCriteria_t {
+    std::string name;  // UTF-8
+    std::vector<std::uint32_t> maps;  // map numbers, empty for every map
+    std::uint32_t mode = 3;  // 3: names that begin with the text; 0: from the first not below it on
+};
+struct FoundCity_t {
+    std::uint32_t record = 0;
+    std::uint32_t mapNumber = 0;
+    std::uint32_t runCount = 0;
+    std::string name, region, country;
+};
+struct CityCriteria_t {
+    std::string name;
+    std::vector<std::uint32_t> maps;
+    std::uint32_t mode = 3;
+};
+struct AddressCriteria_t {
+    std::string houseNumber;  // as typed
+    FoundStreet_t street;
+    std::int32_t city = -1;    // a city record of the index, -1 for any
+    std::int32_t postal = -1;  // a postal-code record, -1 for any
+    std::vector<std::uint32_t> maps;
+};
+struct IntersectionCriteria_t {
+    FoundStreet_t first, second;
+    std::int32_t city = -1;
+    std::int32_t postal = -1;
+    std::vector<std::uint32_t> maps;
+};
+
+// A country or state of the index's name lists: its name (UTF-8), the index's reference of its
+// label, its entry (0 in indexes without entries) and whether the name is the alternate one.
+struct FoundCountry_t {
+    std::string name;
+    std::uint32_t labelReference = 0;
+    std::uint32_t index = 0;
+    bool alternate = false;
+};
+using FoundState_t = FoundCountry_t;
+// nameSet: 0 the names, 128 the alternate names, 16 both (merged in name order, of equal names
+// the plain one first). mode 0: from the first name not below the text to the end of the list;
+// any other mode: the names equal to it.
+struct CountryCriteria_t {
+    std::string name;
+    std::uint32_t nameSet = 0;
+    std::uint32_t mode = 0;
+};
+using StateCriteria_t = CountryCriteria_t;
+
+// The search of a name list (sorted by LabelLess; names in UTF-8, compared in the code page).
+// A name set other than 0, 16 and 128 fails an assertion.
+std::vector<FoundCountry_t> SearchNameLists(const MDB_srt_type* table, std::uint16_t codePage,
+                                            const std::vector<FoundCountry_t>& names,
+                                            const std::vector<FoundCountry_t>& alternates, const CountryCriteria_t& criteria);
+
+// Workspaces of the searches (the iterators own them).
+struct StreetSearch_t {
+    char name[256] = {};
+    MDB_mdr_search_type ws;
+    std::vector<std::uint32_t> maps;
+    StreetSearch_t() = default;
+    StreetSearch_t(const StreetSearch_t& other) : ws(other.ws), maps(other.maps) { Rebind(); }
+    StreetSearch_t& operator=(const StreetSearch_t& other);
+    void Rebind();
+};
+struct CitySearch_t {
+    char name[256] = {};
+    char region[128] = {};
+    char country[128] = {};
+    MDB_mdr_search_type ws;
+    std::vector<std::uint32_t> maps;
+    CitySearch_t() = default;
+    CitySearch_t(const CitySearch_t& other) : ws(other.ws), maps(other.maps) { Rebind(); }
+    CitySearch_t& operator=(const CitySearch_t& other);
+    void Rebind();
+};
+// The address and intersection searches find everything at once: at most kSlots hits, handed
+// out one by one.
+constexpr std::uint16_t kDirectorySlots = 150;
+struct AddressSearch_t {
+    std::vector<MDB_mdr_ainfo_type> hits;
+    std::size_t next = 0;
+};
+struct IntersectionSearch_t {
+    std::vector<MDB_mdr_iinfo_type> hits;
+    std::size_t next = 0;
+};
+
 struct MDB_mdr_type_holder_t;
+class MapDirectory_t;
+
+using StreetRange_t = glo::SearchRange_t<FoundStreet_t, StreetSearch_t, StreetCriteria_t,
+                                         glo::GetFirst_t<MapDirectory_t, FoundStreet_t, StreetSearch_t, StreetCriteria_t>,
+                                         glo::GetNext_t<MapDirectory_t, FoundStreet_t, StreetSearch_t>>;
+using CityRange_t = glo::SearchRange_t<FoundCity_t, CitySearch_t, CityCriteria_t,
+                                       glo::GetFirst_t<MapDirectory_t, FoundCity_t, CitySearch_t, CityCriteria_t>,
+                                       glo::GetNext_t<MapDirectory_t, FoundCity_t, CitySearch_t>>;
+using AddressRange_t =
+    glo::SearchRange_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t,
+                       glo::GetFirst_t<MapDirectory_t, MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t>,
+                       glo::GetNext_t<MapDirectory_t, MDB_mdr_ainfo_type, AddressSearch_t>>;
+using IntersectionRange_t =
+    glo::SearchRange_t<MDB_mdr_iinfo_type, IntersectionSearch_t, IntersectionCriteria_t,
+                       glo::GetFirst_t<MapDirectory_t, MDB_mdr_iinfo_type, IntersectionSearch_t, IntersectionCriteria_t>,
+                       glo::GetNext_t<MapDirectory_t, MDB_mdr_iinfo_type, IntersectionSearch_t>>;
 
 // A product's search index opened through an image location: its name searches, and the reads
 // the place filters need. Names in and out are UTF-8; the index keeps them in its code page.
@@ -193,11 +332,72 @@ public:
     // The engine's context of the index, for the searches the library does not wrap.
     MDB_mdr_type* Engine() noexcept;
 
+    // The product whose maps the index lists (its code); the address and intersection searches
+    // and the find results open those maps.
+    void SetProduct(std::uint32_t productCode, const ProductSources_t& sources = ProductSources_t::Standard());
+    std::uint32_t GetProductCode() const noexcept { return productCode_; }
+    std::uint16_t GetCodePage() const noexcept { return static_cast<std::uint16_t>(codePage_); }
+    const MDB_srt_type* GetSortTable() const noexcept;
+
+    // The name under a label reference of the index (UTF-8); flag 0x800 folds it into its
+    // display form, the others go to the engine (0x80 the form after the separator). A
+    // reference of -1 or 0 (none) gives the empty text. MdbException_t when it cannot be read.
+    std::string GetLabel(std::uint32_t reference, std::uint32_t flags);
+    // The map id of a map number (1-based); MdbException_t for a number outside the list or a
+    // record of id 0. The number of a map id; MdbException_t when the list does not hold it.
+    std::uint32_t GetMapId(std::uint32_t mapNumber);
+    std::uint32_t FindMapRecord(std::uint32_t mapId);
+    // The map of a map number, opened for the product (the product's map index, else its
+    // images); MapException_t when it is not installed.
+    Map_t OpenMap(std::uint32_t mapNumber);
+    bool IsMapInstalled(std::uint32_t mapId);
+
+    // The searches. Making a range reads nothing; its begin runs the search. The name searches
+    // yield nothing for a text no name begins with; any other engine failure throws
+    // SearchException_t (first) or MdbException_t (later). The address and intersection
+    // searches yield nothing when the street is not found, the engine finds nothing or it was
+    // stopped by the progress callback; bad data throws SearchException_t.
+    StreetRange_t SearchStreets(const StreetCriteria_t& criteria);
+    // The countries and states of the index by name: lists read once per opening.
+    std::vector<FoundCountry_t> SearchCountries(const CountryCriteria_t& criteria);
+    std::vector<FoundState_t> SearchStates(const StateCriteria_t& criteria);
+    CityRange_t SearchCities(const CityCriteria_t& criteria);
+    AddressRange_t SearchAddresses(const AddressCriteria_t& criteria);
+    IntersectionRange_t SearchIntersections(const IntersectionCriteria_t& criteria);
+
+    FoundStreet_t* GetFirstStreet(StreetSearch_t& ws, const StreetCriteria_t& criteria);
+    void GetNextStreet(FoundStreet_t*& current, StreetSearch_t& ws);
+    FoundCity_t* GetFirstCity(CitySearch_t& ws, const CityCriteria_t& criteria);
+    void GetNextCity(FoundCity_t*& current, CitySearch_t& ws);
+    MDB_mdr_ainfo_type* GetFirstAddress(AddressSearch_t& ws, const AddressCriteria_t& criteria);
+    void GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws);
+    MDB_mdr_iinfo_type* GetFirstIntersection(IntersectionSearch_t& ws, const IntersectionCriteria_t& criteria);
+    void GetNextIntersection(MDB_mdr_iinfo_type*& current, IntersectionSearch_t& ws);
+
 private:
     std::string RefText(std::uint32_t map, std::uint32_t ref);
+    std::vector<MDB_mdr_cand_street_type> Candidates(const FoundStreet_t& street, const std::vector<std::uint32_t>& maps);
+    void PlaceBesideRoads(AddressSearch_t& ws);
+    struct NameLists_t {
+        bool loaded = false;
+        std::vector<FoundCountry_t> names, alternates;
+    };
+    void LoadNameLists(bool states, NameLists_t& lists);
+    NameLists_t countries_, states_;
+    struct MapSource_t;
     std::unique_ptr<MDB_mdr_type_holder_t> mdr_;
     std::uint32_t codePage_;
+    std::uint32_t productCode_ = 0;
+    std::unique_ptr<MapSource_t> maps_;
 };
+
+// The one directory of the process, open for the product of that code when the product has a
+// search index (its family's "MDR" image, else "SEARCH.img" among its maps); null when it has
+// none or for code 0. A request for the product already open returns the directory as it is.
+// When opening fails the directory is left closed (the next request tries again) and the error
+// thrown.
+MapDirectory_t* OpenMapDirectoryForProduct(std::uint32_t productCode);
+void CloseMapDirectory();
 
 } // namespace mpl
 

@@ -1,9 +1,11 @@
-// APP_MapWindowFind.cpp - find, favourites and point information from the main map. The find
-// dialogs are not part of the program yet: their commands are disabled and reach them through
-// the navigation entry points once they exist. Favourites are stored here; the sun and moon
-// information is shown for the vessel's place or a point of the map.
+// APP_MapWindowFind.cpp - find, favourites and point information from the main map. Find by
+// name and the recent results open their dialogs through the navigation entry points; the
+// chosen result is centred with a popup. The nearest dialogs are not part of the program yet.
+// Favourites are stored here; the sun and moon information is shown for the vessel's place or
+// a point of the map.
 
 #include "APP_MapWindow.h"
+#include "APP_MapWindowFind.h"
 
 #include "APP_CelestialInfoDialog.h"
 #include "APP_Favorites.h"
@@ -14,7 +16,13 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "APP_NewWaypointDialog.h"
+#include "fnd/FND_Registry.h"
+#include "fnd/FND_WaypointSearch.h"
+#include "udb/UDB_WaypointPreferences.h"
+#include "fnd/dlg/FND_FindNameDialog.h"
 #include "map/MAP_NrstFeature.h"
+#include "mpl/MPL_MapDirectory.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
 namespace app {
@@ -39,6 +47,102 @@ glo::Time_t MapFindInfoTime()
     const glo::Optional_t<ioa::PvtData_t>& fix = PvtServer_t::Instance().GetLastFix();
     if (fix.IsSet() && fix.Get().HasFix()) return fix.Get().GetTime();
     return glo::Time_t();
+}
+
+constexpr std::uint32_t kMapFindNoIndexText = 7349;
+constexpr std::uint32_t kMapFindNoWaypointText = 7351;
+constexpr unsigned kMapFindResultZoom = 23;
+
+// The find dialogs' view of the map window: the view as the dialog opened, the result centred.
+class MapFindView_t : public fnd::FindMapView_t {
+public:
+    explicit MapFindView_t(MapWindow_t& window) : window_(window) {}
+    geo::Position_t Reference() const override { return centre_; }
+    void Remember() override
+    {
+        centre_ = window_.GetProjector().GetCenter();
+        level_ = window_.GetScale().GetLevel();
+    }
+    void Restore() override
+    {
+        window_.ErasePopupsNow();
+        window_.SetCenter(centre_);
+        const unsigned count = window_.GetScale().GetTable().GetLevelCount();
+        if (level_ < count) window_.SelectZoomLevel(count - 1 - level_);
+    }
+    void Show(fnd::FindResult_t& result) override { window_.GoToFindResult(result); }
+
+private:
+    MapWindow_t& window_;
+    geo::Position_t centre_;
+    unsigned level_ = 0;
+};
+
+void MapFindMessage(const std::string& text)
+{
+    MapPrompts_t::Instance().message(text, pal::gui::kMbOk | pal::gui::kMbIconWarning);
+}
+
+// The waypoint button: a user waypoint made of a place and shown in the new-waypoint dialog
+// (Cancel takes it away again); a waypoint of the user's own shown in its properties.
+void MapFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
+{
+    udb::Database_t& database = Document_t::GetDatabase();
+    if (result.searchType == fnd::FindResult_t::Waypoint) {
+        const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, database, false, {}, nullptr);
+        if (!key) {
+            MapFindMessage(Text(kMapFindNoWaypointText, {result.name}));
+            return;
+        }
+        NewWaypointDialog_t dialog(database, *key, parent, NewWaypointDialog_t::Purpose_t::kProperties);
+        if (NewWaypointDialog_t::Runner()(dialog)) database.EndTransaction();
+        return;
+    }
+    const udb::WaypointPreferences_t& preferences = udb::WaypointPreferences();
+    fnd::WaypointDefaults_t defaults;
+    defaults.usePreferredSymbol = preferences.usersOptions.Get() == udb::WaypointPreferences_t::kPreferredSymbol;
+    defaults.symbol = preferences.symbol.Get();
+    defaults.display = preferences.display.Get();
+    RunNewWaypointDialog(
+        database, [&] { return *fnd::MakeWaypoint(result, database, true, defaults, nullptr); }, parent);
+}
+
+bool MapFindByName(MapWindow_t& window, std::uint32_t page)
+{
+    if (!window.HasProduct()) return false;
+    mpl::MapDirectory_t* directory = nullptr;
+    try {
+        directory = mpl::OpenMapDirectoryForProduct(window.GetProduct().GetCode());
+    } catch (const glo::Exception_t& e) {
+        MapFindMessage(e.what());
+        return false;
+    }
+    if (directory == nullptr) {
+        MapFindMessage(Text(kMapFindNoIndexText));
+        return false;
+    }
+    MapFindView_t view(window);
+    const int shown = page == 6211   ? fnd::FindNameDialog_t::kIntersectionPage
+                      : page == 6209 ? fnd::FindNameDialog_t::kWaypointPage
+                                     : fnd::FindNameDialog_t::kAddressPage;
+    const udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
+    fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
+                                 window.GetProduct().GetCode());
+    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
+    fnd::FindResult_t chosen = *dialog.Chosen();
+    window.GoToFindResult(chosen);
+    return true;
+}
+
+bool MapFindRecent(MapWindow_t& window)
+{
+    MapFindView_t view(window);
+    fnd::RecentDialog_t dialog(view, fnd::Registry_t::Instance(), window.GetWidget());
+    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
+    window.GoToFindResult(*dialog.Chosen());
+    return true;
 }
 
 void MapFindShowCelestial(MapWindow_t& window, const geo::Position_t& position, const glo::Time_t& time)
@@ -199,9 +303,20 @@ bool MapWindow_t::FindNearPoint(pal::gui::Point_t point)
     return !FindNear(position, false, std::string());
 }
 
-void MapWindow_t::GoToFindResult(const fnd::FindResult_t&)
+void MapWindow_t::GoToFindResult(const fnd::FindResult_t& result)
 {
-    // Find results exist only with the find dialogs; their entry point guides to the result.
+    ErasePopupsNow();
+    SetCenter(result.GetPosition());
+    SetZoomLevel(kMapFindResultZoom);
+    ShowPopupText(result.GetDisplayName(), result.GetPosition());
+}
+
+void ConnectFindEntries(MapWindow_t* mapWindow)
+{
+    if (mapWindow == nullptr) return;
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    entry.findByName = [mapWindow](std::uint32_t page) { return MapFindByName(*mapWindow, page); };
+    entry.findRecent = [mapWindow](const std::string&) { return MapFindRecent(*mapWindow); };
 }
 
 void MapWindow_t::ShowTideAt(pal::gui::Point_t)

@@ -1,5 +1,6 @@
 // APP_NavigationEntry.cpp - the entry points into route calculation and guidance.
 
+#include "APP_MapWindowFind.h"
 #include "APP_NavigationEntry.h"
 
 #include "APP_MapWindow.h"
@@ -85,6 +86,7 @@ void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*(
     entry.recalculateStoredRoute = [utility](udb::RouteId_t& key) { utility(key, false); };
     entry.reverseStoredRoute = [utility](udb::RouteId_t& key) { utility(key, true); };
     RouteLegs_t::alongRoads = &NavigationEntryLegsAround;
+    ConnectFindEntries(mapWindow);
 }
 
 } // namespace app

@@ -1,0 +1,41 @@
+#ifndef TESTS_FND_REALPRODUCT_H
+#define TESTS_FND_REALPRODUCT_H
+// The product velmor-mapgen makes of the Liechtenstein extract of the shared data (Map data ©
+// OpenStreetMap contributors, ODbL), installed in a scratch registry that the process-wide
+// product catalogue reads. Made once per test program.
+
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fndtest {
+
+inline std::string LiechtensteinExtract()
+{
+    return std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+}
+
+// The product's folder (VELMOR_REGISTRY_DIR then points at its registry); empty when it could
+// not be made.
+inline const std::string& LiechtensteinProductFolder()
+{
+    static support::TempDir_t scratch;
+    static const std::string folder = [] {
+        if (!std::filesystem::exists(LiechtensteinExtract())) return std::string();
+        const std::string made = scratch / "product";
+        const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' '" + LiechtensteinExtract() + "' '" + made +
+                                    "' >'" + (scratch / "out.txt") + "' 2>&1";
+        if (std::system(command.c_str()) != 0) return std::string();
+        ::setenv("VELMOR_REGISTRY_DIR", (made + "/registry").c_str(), 1);
+        return made;
+    }();
+    return folder;
+}
+
+inline bool MakeLiechtensteinProduct() { return !LiechtensteinProductFolder().empty(); }
+
+} // namespace fndtest
+
+#endif

@@ -1,0 +1,93 @@
+// The user's waypoints found by the start of their names, case aside, in name order.
+
+#include "fnd/FND_WaypointSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+std::vector<std::string> WaypointNames(const std::vector<fnd::FindResult_t>& results)
+{
+    std::vector<std::string> names;
+    for (const fnd::FindResult_t& r : results) names.push_back(r.name);
+    return names;
+}
+
+TEST(FndWaypoints, TheNamesThatBeginWithTheTextCaseAside)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    for (const char* name : {"Aa", "AB1", "abc", "Ac", "B"}) db.InsertWaypoint(udb::WaypointId_t(udb::Name_t(name)), udb::Waypoint_t());
+    // A map place carries a name that matches but is not one of the user's own.
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Abbey"), udb::WaypointId_t::kMapPoint), udb::Waypoint_t());
+    struct Case_t {
+        const char* text;
+        std::size_t limit;
+        std::set<std::string> found;
+    };
+    // Names that differ in case only lie apart in the table (it orders bytes): all are found.
+    const Case_t cases[] = {
+        {"ab", 50, {"AB1", "abc"}}, {"a", 50, {"Aa", "AB1", "abc", "Ac"}}, {"", 50, {"Aa", "AB1", "abc", "Ac", "B"}},
+        {"z", 50, {}},              {"abcd", 50, {}},
+    };
+    for (const Case_t& c : cases) {
+        const std::vector<std::string> names = WaypointNames(fnd::FindWaypoints(db, c.text, c.limit, 7));
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), c.found) << c.text;
+        EXPECT_EQ(names.size(), c.found.size()) << c.text;
+    }
+    EXPECT_EQ(fnd::FindWaypoints(db, "a", 2, 7).size(), 2u) << "at most the limit";
+    const std::vector<fnd::FindResult_t> one = fnd::FindWaypoints(db, "B", 50, 7);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].searchType, fnd::FindResult_t::Waypoint);
+    EXPECT_EQ(one[0].productId, 7u);
+    EXPECT_TRUE(fnd::BeginsNoCase("\xC3\x84pfel", "\xC3\xA4p"));  // Ä and ä
+    EXPECT_FALSE(fnd::BeginsNoCase("Ap", "Apfel"));
+}
+
+TEST(FndWaypoints, AResultBecomesAWaypoint)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home")), udb::Waypoint_t());
+    const fnd::WaypointDefaults_t defaults{true, 42, 2};
+    const auto ground = [](const geo::Position_t&) { return glo::Optional_t<double>(455.0); };
+    struct Case_t {
+        std::uint32_t searchType, physicalType;
+        bool asUser;
+        std::int32_t keyType;
+        std::int32_t display;
+    };
+    const Case_t cases[] = {
+        {fnd::FindResult_t::PointOfInterest, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapPoint, 0},
+        {fnd::FindResult_t::PointOfInterest, fnd::FindResult_t::Area, false, udb::WaypointId_t::kMapArea, 0},
+        {fnd::FindResult_t::PointOfInterest, fnd::FindResult_t::Area, true, udb::WaypointId_t::kUser, 1},
+        {fnd::FindResult_t::Address, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapAddress, 0},
+        {fnd::FindResult_t::Intersection, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapIntersection, 0},
+        {fnd::FindResult_t::City, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapPoint, 2},
+        {fnd::FindResult_t::JapaneseAddress, fnd::FindResult_t::Point, false, udb::WaypointId_t::kMapPoint, 0},
+    };
+    for (const Case_t& c : cases) {
+        fnd::FindResult_t r;
+        r.name = "Home";  // taken: the new waypoint gets a counter
+        r.position = geo::Position_t(100, 200);
+        r.searchType = c.searchType;
+        r.physicalType = c.physicalType;
+        const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(r, db, c.asUser, defaults, ground);
+        ASSERT_TRUE(key.has_value()) << c.searchType;
+        EXPECT_EQ(key->type, c.keyType) << c.searchType << "/" << c.physicalType;
+        EXPECT_NE(key->name.GetText(), "Home");
+        const auto stored = db.GetWaypoints().find(*key);
+        ASSERT_NE(stored, db.GetWaypoints().end());
+        EXPECT_EQ(stored->second.displayMode, c.display) << c.searchType;
+        EXPECT_EQ(stored->second.position.GetElevation().Get(), 455.0);
+    }
+    // A waypoint result names an existing waypoint; a deleted one is reported, not made.
+    fnd::FindResult_t home = fnd::MakeWaypointResult("Home", geo::Position_t(), 7, 18);
+    const std::size_t before = db.GetWaypoints().size();
+    ASSERT_TRUE(fnd::MakeWaypoint(home, db, false, defaults, ground).has_value());
+    fnd::FindResult_t gone = fnd::MakeWaypointResult("Gone", geo::Position_t(), 7, 18);
+    EXPECT_FALSE(fnd::MakeWaypoint(gone, db, false, defaults, ground).has_value());
+    EXPECT_EQ(db.GetWaypoints().size(), before);
+}
+
+} // namespace

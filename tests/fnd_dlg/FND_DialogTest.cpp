@@ -1,0 +1,202 @@
+// The find-by-name and recent-results dialogs offscreen over the Liechtenstein product: an
+// address typed as a user does (the street and city suggested while typing, a text no name
+// begins with cut back), found behind the progress dialog, centred on the map when selected,
+// remembered on OK and listed again by the recent-results dialog; Cancel restores the view.
+// With VELMOR_DIALOG_PNG_DIR set, the dialogs are saved as pictures there.
+
+#include "FND_RealProduct.h"
+#include "fnd/FND_RecentResults.h"
+#include "fnd/FND_Registry.h"
+#include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_SpellFindDialog.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
+#include "mpl/MPL_MapDirectory.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <set>
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+const std::string kStaedtle = "St\xC3\xA4" "dtle";
+
+struct FakeView_t : fnd::FindMapView_t {
+    int remembered = 0, restored = 0;
+    std::vector<std::string> shown;
+    geo::Position_t Reference() const override { return geo::Position_t(564000000, 113000000); }
+    void Remember() override { ++remembered; }
+    void Restore() override { ++restored; }
+    void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetDisplayName()); }
+};
+
+void Picture(QWidget& widget, const char* name)
+{
+    const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR");
+    if (!folder || !*folder) return;
+    widget.show();
+    QTest::qWait(50);
+    widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+class FndDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
+        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+            if (code != 0) productCode = code;
+        directory = mpl::OpenMapDirectoryForProduct(productCode);
+        ASSERT_NE(directory, nullptr);
+        fnd::FindNameDialog_t::Message() = [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); };
+    }
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    win::RegKey_t root{win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t()};
+    fnd::Registry_t settings{root};
+    std::uint32_t productCode = 0;
+    mpl::MapDirectory_t* directory = nullptr;
+    FakeView_t view;
+    std::vector<std::string> messages;
+};
+
+// Types into an edit and waits for its suggestions (QTest types ASCII keys only: the text up to
+// its last letter is put in place, the last typed).
+void Type(fnd::SuggestEdit_t* edit, const std::string& text)
+{
+    edit->setFocus();
+    edit->setText(QString::fromStdString(text.substr(0, text.size() - 1)));
+    QTest::keyClicks(edit, QString::fromStdString(text.substr(text.size() - 1)));
+    for (int i = 0; i < 100 && edit->IsPending(); ++i) QTest::qWait(20);
+    EXPECT_FALSE(edit->IsPending());
+}
+
+TEST_F(FndDialogs, AnAddressIsFoundCentredRememberedAndListedAgain)
+{
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    dialog.show();
+    EXPECT_EQ(view.remembered, 1);
+    dialog.HouseNumber()->setText("43");
+    Type(dialog.Street(0), "St\xC3\xA4" "d");
+    EXPECT_TRUE(dialog.Street(0)->Suggestions().contains(QString::fromStdString(kStaedtle)));
+    // A text no street begins with is cut back to the part one does.
+    Type(dialog.Street(0), kStaedtle + "qq");
+    EXPECT_EQ(dialog.Street(0)->text().toStdString(), kStaedtle);
+    Type(dialog.City(), "Vad");
+    EXPECT_TRUE(dialog.City()->Suggestions().contains("Vaduz"));
+    dialog.City()->setText("Vaduz");
+    ASSERT_EQ(dialog.Find().toStdString(), "");
+    ASSERT_FALSE(dialog.Results().empty());
+    const fnd::FindResult_t& first = dialog.Results().front();
+    EXPECT_NE(first.name.find("43"), std::string::npos) << first.name;
+    EXPECT_NE(first.GetDisplayName().find("Vaduz"), std::string::npos) << first.GetDisplayName();
+    // The first row is selected: the map shows it.
+    ASSERT_FALSE(view.shown.empty());
+    EXPECT_EQ(view.shown.back(), first.GetDisplayName());
+    EXPECT_EQ(dialog.List()->topLevelItemCount(), static_cast<int>(dialog.Results().size()));
+    Picture(dialog, "find_by_name_address");
+    dialog.accept();
+    ASSERT_TRUE(dialog.Chosen().has_value());
+    EXPECT_EQ(view.restored, 0);
+    // What the search was started with is remembered for the next time.
+    EXPECT_EQ(settings.streetNumber.Get(), "43");
+    EXPECT_EQ(settings.firstStreetFullName.Get(), kStaedtle);
+    EXPECT_EQ(settings.addressCityName.Get(), "Vaduz");
+    EXPECT_EQ(settings.nameType.Get(), 203);
+
+    FakeView_t recentView;
+    fnd::RecentDialog_t recent(recentView, settings);
+    ASSERT_EQ(recent.Results().size(), 1u);
+    EXPECT_EQ(recent.Results().front().name, first.name);
+    EXPECT_EQ(recent.Results().front().position, first.position);
+    recent.Select(0);
+    EXPECT_EQ(recentView.shown.size(), 1u);
+    Picture(recent, "recent_finds");
+    recent.reject();
+    EXPECT_EQ(recentView.restored, 1);
+    EXPECT_FALSE(recent.Chosen().has_value());
+}
+
+TEST_F(FndDialogs, UnknownStreetsAndPlacesAreReportedAndCancelRestoresTheView)
+{
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    dialog.HouseNumber()->setText("1");
+    dialog.Street(0)->setText("Zzyzx Road");
+    EXPECT_FALSE(dialog.Find().isEmpty());
+    dialog.Street(0)->setText(QString::fromStdString(kStaedtle));
+    dialog.City()->setText("Atlantis");
+    EXPECT_FALSE(dialog.Find().isEmpty());
+    EXPECT_TRUE(dialog.Results().empty());
+    // The intersection page: two streets that meet.
+    dialog.Pages()->setCurrentIndex(fnd::FindNameDialog_t::kIntersectionPage);
+    dialog.City()->setText("");
+    dialog.Street(1)->setText(QString::fromStdString(kStaedtle));
+    dialog.Street(2)->setText("Aeulestrasse");
+    EXPECT_EQ(dialog.Find().toStdString(), "");
+    for (const fnd::FindResult_t& r : dialog.Results()) EXPECT_EQ(r.searchType, fnd::FindResult_t::Intersection);
+    dialog.reject();
+    EXPECT_EQ(view.restored, 1);
+    EXPECT_FALSE(dialog.Chosen().has_value());
+}
+
+TEST_F(FndDialogs, AStreetSpelledLetterByLetter)
+{
+    fnd::SpellFindStreetDialog_t dialog(*directory, settings, "Land");
+    dialog.RefreshList();
+    ASSERT_GT(dialog.List()->count(), 0);
+    std::set<std::string> names;
+    for (int i = 0; i < dialog.List()->count(); ++i) names.insert(dialog.List()->item(i)->text().toStdString());
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(dialog.List()->count())) << "each name once";
+    EXPECT_TRUE(names.count("Landstrasse"));
+    // Typing narrows the list after the pause; trailing blanks do not count.
+    dialog.Spelling()->setText("Landstrasse  ");
+    EXPECT_TRUE(dialog.IsPending());
+    for (int i = 0; i < 100 && dialog.IsPending(); ++i) QTest::qWait(20);
+    ASSERT_GE(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), "Landstrasse");
+    dialog.Maximum()->setValue(1);
+    dialog.Spelling()->setText("S");
+    dialog.RefreshList();
+    EXPECT_EQ(dialog.List()->count(), 1);
+    dialog.accept();
+    EXPECT_FALSE(dialog.Chosen().empty());
+    EXPECT_EQ(settings.findMaxAddressMatches.Get(), 1u);
+}
+
+TEST_F(FndDialogs, TheUsersWaypointsOnTheirOwnPageAreNotRemembered)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Abbey")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("abbot's house")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home")), udb::Waypoint_t());
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kWaypointPage, nullptr, &db, productCode);
+    ASSERT_EQ(dialog.Pages()->count(), 3);
+    EXPECT_EQ(dialog.Pages()->currentIndex(), fnd::FindNameDialog_t::kWaypointPage);
+    dialog.WaypointName()->setText("abb");
+    EXPECT_EQ(dialog.Find().toStdString(), "");
+    ASSERT_EQ(dialog.Results().size(), 2u);
+    EXPECT_EQ(settings.nameType.Get(), 201);
+    dialog.accept();
+    ASSERT_TRUE(dialog.Chosen().has_value());
+    EXPECT_EQ(dialog.Chosen()->searchType, fnd::FindResult_t::Waypoint);
+    EXPECT_EQ(settings.recentResults.CountSubKeys(), 0u);
+    // Without waypoints of the user's own there is no such page.
+    udb::Database_t empty(udb::Name_t("WPT"), 10);
+    fnd::FindNameDialog_t plain(*directory, view, settings, fnd::FindNameDialog_t::kWaypointPage, nullptr, &empty, productCode);
+    EXPECT_EQ(plain.Pages()->count(), 2);
+    EXPECT_EQ(plain.Pages()->currentIndex(), fnd::FindNameDialog_t::kAddressPage);
+}
+
+} // namespace
+
+#endif
