@@ -16,6 +16,9 @@
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
+#include <xercesc/validators/schema/ComplexTypeInfo.hpp>
+#include <xercesc/validators/schema/SchemaElementDecl.hpp>
+#include <xercesc/validators/schema/SchemaGrammar.hpp>
 
 #include <map>
 #include <memory>
@@ -91,6 +94,26 @@ void CompileInto(xercesc::XMLGrammarPool& pool, const NamespaceMap_t& namespaces
     }
 }
 
+// Xerces builds a complex type's content model the first time a parser meets the type, without a
+// lock: parsers on several threads sharing the pool's grammars would build it side by side (one
+// copy kept, the others lost, and a data race). Built here once, before the pool is shared.
+void BuildContentModels(xercesc::XMLGrammarPool& pool)
+{
+    xercesc::RefHashTableOfEnumerator<xercesc::Grammar> grammars = pool.getGrammarEnumerator();
+    while (grammars.hasMoreElements()) {
+        xercesc::Grammar& grammar = grammars.nextElement();
+        if (grammar.getGrammarType() != xercesc::Grammar::SchemaGrammarType) continue;
+        auto& schema = static_cast<xercesc::SchemaGrammar&>(grammar);
+        if (xercesc::RefHashTableOf<xercesc::ComplexTypeInfo>* types = schema.getComplexTypeRegistry()) {
+            xercesc::RefHashTableOfEnumerator<xercesc::ComplexTypeInfo> each(types, false);
+            while (each.hasMoreElements()) each.nextElement().getContentModel();
+        }
+        xercesc::RefHash3KeysIdPoolEnumerator<xercesc::SchemaElementDecl> elements = schema.getElemEnumerator();
+        while (elements.hasMoreElements())
+            if (xercesc::ComplexTypeInfo* type = elements.nextElement().getComplexTypeInfo()) type->getContentModel();
+    }
+}
+
 } // namespace
 
 xercesc::XMLGrammarPool* CompiledSchemas(const NamespaceMap_t& namespaces)
@@ -106,6 +129,7 @@ xercesc::XMLGrammarPool* CompiledSchemas(const NamespaceMap_t& namespaces)
     if (found != pools->end()) return found->second;
     auto pool = std::make_unique<xercesc::XMLGrammarPoolImpl>(xercesc::XMLPlatformUtils::fgMemoryManager);
     CompileInto(*pool, namespaces);
+    BuildContentModels(*pool);
     pool->lockPool();
     return pools->emplace(key, pool.release()).first->second;
 }
