@@ -28,6 +28,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -310,25 +311,50 @@ TEST_F(RealMapDraw, NamedStreetsDrawnAtFiveMetres)
 }
 
 // Every named roundabout of the extract that lies whole in the view at 1 and 2 m a pixel has its
-// name among the labels placed (the roads of the routing network are named through their road).
+// name among the labels placed (the roads of the routing network are named through their road),
+// unless a name of more weight than a street's holds its place: a roundabout's name weighs as much
+// as a street's (50 in the line label table), so a main road's name beside it may take the room,
+// but a street's never does.
 TEST_F(RealMapDraw, RoundaboutsNamedClose)
 {
+    constexpr int kStreetNameWeight = 50;
     const RealExtract_t& e = RealRead();
     for (const double metres : {1.0, 2.0}) {
         SCOPED_TRACE(testing::Message() << metres << " m a pixel");
         RealView_t view(metres);
         ASSERT_NE(view.window.GetLabels(), nullptr);
+        const std::vector<const map::Label_t*> labels = view.window.GetLabels()->Placed();
         std::set<std::string> placed;
-        for (const map::Label_t* l : view.window.GetLabels()->Placed()) placed.insert(pal::ToUtf8(1252, l->text));
-        int rings = 0;
+        for (const map::Label_t* l : labels) placed.insert(pal::ToUtf8(1252, l->text));
+        int rings = 0, named = 0;
         for (const RealWay_t& w : e.streets) {
             if (w.junction != "roundabout") continue;
             if (!std::all_of(w.nodes.begin(), w.nodes.end(), [&](const RealLatLon_t& p) { return RealView_t::Probed(view.Pixel(p)); }))
                 continue;
             ++rings;
-            EXPECT_TRUE(placed.count(w.name)) << w.name;
+            if (placed.count(w.name)) {
+                ++named;
+                continue;
+            }
+            map::IntRect_t ring{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+            for (const RealLatLon_t& p : w.nodes) {
+                const map::IntPoint_t q = view.Pixel(p);
+                ring = {std::min(ring.left, q.x), std::min(ring.top, q.y), std::max(ring.right, q.x), std::max(ring.bottom, q.y)};
+            }
+            // The name is written along a piece of the ring, so it may reach half its length (some
+            // 7 pixels a letter) beyond the ring on either side.
+            const int reach = static_cast<int>(w.name.size()) * 7 / 2;
+            ring = {ring.left - reach, ring.top - reach, ring.right + reach, ring.bottom + reach};
+            const auto outranks = [&](const map::Label_t* l) {
+                const map::IntRect_t b = l->Bounds();
+                return l->priority > kStreetNameWeight && b.left <= ring.right && ring.left <= b.right && b.top <= ring.bottom &&
+                       ring.top <= b.bottom;
+            };
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), outranks))
+                << w.name << " is not named, and no name of more weight than a street's lies over it";
         }
         EXPECT_GE(rings, 1);
+        std::printf("%.0f m a pixel: %d of %d roundabouts named\n", metres, named, rings);
     }
 }
 
