@@ -52,6 +52,11 @@ packages=(
   # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
   openbox xdotool
   # --- end
+  # --- tides47
+  # The tide module's independent references: harmonics, tables and node factors of xtide-data,
+  # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
+  xtide-data tcd-utils libtcd-dev
+  # --- end
 )
 
 missing=()

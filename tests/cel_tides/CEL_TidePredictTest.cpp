@@ -1,0 +1,1 @@
+#include "cel/tides/CEL_Tides.h"
