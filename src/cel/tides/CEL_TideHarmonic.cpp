@@ -402,7 +402,10 @@ bool tide_harmonic_value(int set, bool slope, const tide_workspace& ws, const ti
 
 bool tide_value(const tide_workspace& ws, const tide_station_data& station, double hour, bool slope, float& value)
 {
-    if (station.kind == kTideKindSimplified) return false;
+    if (station.kind == kTideKindSimplified) {
+        value = static_cast<float>(slope ? tide_shm_slope(ws.shm, hour) * 65536.0 : tide_shm_height(ws.shm, hour));
+        return true;
+    }
     const int code = ws.period_code;
     const double sw = ws.switch_hour;
     float v = 0;

@@ -21,6 +21,7 @@ struct Day_t {
     const tide_station_data* station = nullptr;
     tide_workspace ws;
     std::uint32_t yearStart = 0;  // module seconds of 1 January of the reference year
+    std::uint32_t start = 0;      // module seconds of the start
     double startHour = 0;
     tide_event events[kTideMaxInternalEvents];
     double uncorrected[kTideMaxInternalEvents] = {};
@@ -76,7 +77,7 @@ void ApplyCorrections(const tide_corrections& c, tide_event& e)
 bool FindCorrected(const Day_t& d, double t, double x, tide_event& e, double& found)
 {
     if (!FindExtremum(d, t, x, e, found)) return false;
-    ApplyCorrections(d.station->corrections, e);
+    if (d.station->kind != kTideKindSimplified) ApplyCorrections(d.station->corrections, e);
     return true;
 }
 
@@ -143,9 +144,14 @@ void SelectEvents(const Day_t& d, std::int32_t offset, tide_out_event* out, int 
         taken[best] = true;
         const tide_event& e = d.events[best];
         out[slot].type = e.type;
-        out[slot].time = static_cast<std::int32_t>(d.yearStart) + offset +
-                         static_cast<std::int32_t>(static_cast<float>(e.time) * 3600.0f);
-        out[slot].height = static_cast<float>(e.height * kFeetToMetres);
+        if (d.station->kind == kTideKindSimplified) {
+            out[slot].time = static_cast<std::int32_t>(d.start) + static_cast<std::int32_t>((e.time - d.startHour) * 3600);
+            out[slot].height = e.height;
+        } else {
+            out[slot].time = static_cast<std::int32_t>(d.yearStart) + offset +
+                             static_cast<std::int32_t>(static_cast<float>(e.time) * 3600.0f);
+            out[slot].height = static_cast<float>(e.height * kFeetToMetres);
+        }
         ++slot;
     }
     for (; slot < capacity; ++slot) out[slot] = tide_out_event{};
@@ -175,7 +181,7 @@ bool SampleHeights(const Day_t& d, float* heights, int count)
         const bool ok = d.station->interpolated ? InterpolatedHeight(d, t, pair, h)
                                                 : tide_value(d.ws, *d.station, t, false, h);
         if (!ok) return false;
-        heights[k] = static_cast<float>(h * kFeetToMetres);
+        heights[k] = d.station->kind == kTideKindSimplified ? h : static_cast<float>(h * kFeetToMetres);
     }
     return true;
 }
@@ -226,15 +232,29 @@ bool SetUp(Day_t& d, std::uint32_t start, std::int32_t offset)
     return tide_prepare_constituents(*d.station, ws, date.year, date.month, date.day);
 }
 
+// The set-up of kind 1: hours of the local day, less the extra offset.
+bool SetUpSimplified(Day_t& d, std::uint32_t start, std::int32_t offset)
+{
+    d.start = start;
+    const double shift = static_cast<std::uint32_t>(offset) / 3600.0;
+    d.startHour = (start % 86400) / 3600.0 - shift;
+    d.ws.midnight = -shift;
+    d.ws.shm.day_start = d.ws.midnight;
+    const bool ok = tide_shm_prepare(*d.station, d.ws.shm, start - start % 86400);
+    d.ws.shm.day_start = d.ws.midnight;
+    return ok;
+}
+
 } // namespace
 
 bool tide_predict(const tide_station_data& station, std::uint32_t start, std::int32_t offset, tide_out_event* events,
                   int capacity, float* heights, int count)
 {
-    if (station.kind != kTideKindHarmonic && station.kind != kTideKindIos) return false;
+    if (station.kind > kTideKindIos) return false;
     Day_t d;
     d.station = &station;
-    if (!SetUp(d, start, offset) || !FindEvents(d)) return false;
+    const bool ready = station.kind == kTideKindSimplified ? SetUpSimplified(d, start, offset) : SetUp(d, start, offset);
+    if (!ready || !FindEvents(d)) return false;
     if (events != nullptr && capacity > 0) SelectEvents(d, offset, events, capacity);
     if (heights != nullptr && count > 0 && !SampleHeights(d, heights, count)) return false;
     return true;

@@ -34,6 +34,31 @@ struct tide_corrections {
     std::int16_t hw_height = 0, lw_height = 0;   // tenths of a foot
 };
 
+// The record of a station of the simplified harmonic method (kind 1).
+struct tide_shm_record {
+    std::int16_t time_offset = 0;   // minutes
+    std::uint16_t z0 = 0;           // x 0.001 m with flags_a bit 6, else x 0.01 m
+    std::uint8_t flags_a = 0;
+    std::uint8_t flags_b = 0;       // bit 0 amplitudes in mm (else cm); 2 mean-level table; 3-4 shallow
+                                    // water; 5 spring-neap levels; 6 seasonal corrections
+    std::uint32_t phase[6] = {};    // binary angles: M2, S2, K1, O1, then F4 and F6
+    std::uint32_t amplitude[6] = {};  // M2, S2, K1, O1 (scaled by flags_b bit 0), then f4 and f6 (x 0.001)
+    std::uint32_t seasonal_index = 0;
+    std::uint8_t seasonal_selector = 0;  // bits 0-1 M2 phase, 2-3 S2 phase, 4-5 M2 and 6-7 S2 amplitude
+    std::uint8_t spring_neap = 0;        // bits 0-2: the lag in days
+};
+
+// The station's tables as the map holds them (values already divided by their divisors).
+struct tide_shm_tables {
+    void* context = nullptr;
+    // Seasonal value of a month (1-12): selector 0 M2 phase, 2 S2 phase (binary angles in
+    // `angle`), 4 M2 amplitude, 6 S2 amplitude (metres in `value`).
+    bool (*seasonal)(void* context, int month, int selector, std::uint32_t& angle, double& value) = nullptr;
+    bool (*mean_level)(void* context, int month, double& value) = nullptr;
+    // The mean level `days` (0-7) from spring tide.
+    bool (*spring_neap)(void* context, int days, double& value) = nullptr;
+};
+
 struct tide_station_data {
     std::uint8_t kind = kTideKindHarmonic;
     bool interpolated = false;  // heights between events by the cosine rule
@@ -42,6 +67,21 @@ struct tide_station_data {
     const tide_constituent_rec* constituents = nullptr;
     std::uint16_t count = 0;
     tide_corrections corrections;
+    const tide_shm_record* simplified = nullptr;  // kind 1
+    tide_shm_tables tables;                        // kind 1
+};
+
+// A day of the simplified method.
+struct tide_shm_day {
+    double group[3][8] = {};    // per day: negated arguments of the M2, S2, K1, O1 groups, their amplitudes
+    double z0 = 0;
+    double h[4] = {}, g[4] = {};  // amplitudes (m) and phases (degrees) of M2, S2, K1, O1
+    double f4 = 0, F4 = 0, f6 = 0, F6 = 0;
+    double seasonal[3][5] = {};  // per month: M2 phase, S2 phase, M2 amplitude, S2 amplitude, mean level
+    double spring_neap[4] = {};  // yesterday, today, tomorrow, the day after (at noon)
+    unsigned present = 0;        // 1, 2, 4, 8: seasonal tables; 16 mean level; 32 spring-neap levels
+    int year = 0, month = 0, day = 0;
+    double day_start = 0;        // hours
 };
 
 // Speed (degrees per hour), argument V + u (degrees) and node factor of one constituent.
@@ -76,6 +116,7 @@ struct tide_workspace {
     std::uint16_t n = 0;
     std::vector<float> arrays;  // speeds, then arguments, then node factors, n x periods each
     float sin_lat = 0;
+    tide_shm_day shm;
     const float* speed(int set) const { return arrays.data() + set * n; }
     const float* arg(int set) const { return arrays.data() + (periods + set) * n; }
     const float* f(int set) const { return arrays.data() + (2 * periods + set) * n; }
@@ -117,6 +158,12 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
 bool tide_harmonic_value(int set, bool slope, const tide_workspace& ws, const tide_station_data& station,
                          double hour, float& value);
 bool tide_value(const tide_workspace& ws, const tide_station_data& station, double hour, bool slope, float& value);
+
+// The simplified method: a day's preparation for the station's local date (`midnight` its
+// module seconds), and height (metres) and slope (metres an hour) at hour t of it (0 <= t < 48).
+bool tide_shm_prepare(const tide_station_data& station, tide_shm_day& day, std::uint32_t midnight);
+double tide_shm_height(const tide_shm_day& day, double t);
+double tide_shm_slope(const tide_shm_day& day, double t);
 
 // One day from `start` (module seconds, minus `offset` seconds): up to `capacity` events in pick
 // order and `count` heights over the 24 hours (the first at the start, the last 24 hours later).
