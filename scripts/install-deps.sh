@@ -66,6 +66,14 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# --- tides47
+# The independent tide predictor of the tide tests and benchmark, pinned by its lock file.
+tide_reference="$(dirname "$0")/../tests/cel_tides/neaps"
+if command -v npm >/dev/null 2>&1 && [ ! -d "$tide_reference/node_modules/@neaps/tide-predictor" ]; then
+  (cd "$tide_reference" && npm ci --no-audit --no-fund --silent) || echo "npm ci failed: the tide comparisons will skip"
+fi
+# --- end
+
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
