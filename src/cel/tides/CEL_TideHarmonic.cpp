@@ -376,6 +376,17 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
             f[i] = c.f;
         }
     }
+    // What every evaluation needs of a constituent, worked out once.
+    ws.terms.assign(static_cast<std::size_t>(2) * ws.n * ws.periods, 0.0);
+    for (int set = 0; set < ws.periods; ++set) {
+        double* amplitude = ws.terms.data() + 2 * set * ws.n;
+        double* base = amplitude + ws.n;
+        for (int i = 0; i < ws.n; ++i) {
+            const tide_constituent_rec& c = station.constituents[i];
+            amplitude[i] = ws.f(set)[i] * (c.amplitude * 0.001);
+            base[i] = ws.arg(set)[i] - c.phase * (360.0 / 4294967296.0);
+        }
+    }
     return true;
 }
 
@@ -383,22 +394,49 @@ bool tide_harmonic_value(int set, bool slope, const tide_workspace& ws, const ti
                          double hour, float& value)
 {
     if (ws.arrays.empty() || set >= ws.periods) return false;
+    if (ws.terms.size() < static_cast<std::size_t>(2) * ws.n * ws.periods) return false;
     const double tau = hour - ws.set_offset[set];
     const float* speed = ws.speed(set);
-    const float* arg = ws.arg(set);
-    const float* f = ws.f(set);
+    const double* amplitude = ws.terms.data() + 2 * set * ws.n;
+    const double* base = amplitude + ws.n;
     double sum = 0;
     for (int i = 0; i < ws.n; ++i) {
-        const tide_constituent_rec& c = station.constituents[i];
-        const double g = c.phase * (360.0 / 4294967296.0);
-        const std::int32_t angle = Semicircle(arg[i] + speed[i] * tau - g);
-        const double a = f[i] * (c.amplitude * 0.001);
-        if (slope) sum -= a * speed[i] * (utl::SinSemicircle(angle) * kQ31);
-        else sum += a * (utl::CosSemicircle(angle) * kQ31);
+        const std::int32_t angle = Semicircle(base[i] + speed[i] * tau);
+        if (slope) sum -= amplitude[i] * speed[i] * (utl::SinSemicircle(angle) * kQ31);
+        else sum += amplitude[i] * (utl::CosSemicircle(angle) * kQ31);
     }
     value = static_cast<float>(slope ? sum : station.z0 * 0.001 + sum);
     return true;
 }
+
+namespace {
+
+// The weight of the adjacent set within half an hour of the switch (l = 2 (t - switch)).
+double BlendWeight(double l)
+{
+    const double r = l * l;
+    return ((3 * r - 10) * r + 15) * l / 16 + 0.5;
+}
+
+bool InBlend(const tide_workspace& ws, double hour)
+{
+    return ws.period_code != 0 && hour > ws.switch_hour - 0.5 && hour < ws.switch_hour + 0.5;
+}
+
+bool UsesAdjacent(const tide_workspace& ws, double hour)
+{
+    return (ws.period_code == 1 && hour >= ws.midnight + 24.5) || (ws.period_code == 2 && hour <= ws.midnight - 0.5);
+}
+
+// The height of the blend from the current set's h0 and the adjacent set's h1.
+double BlendHeight(const tide_workspace& ws, double hour, double h0, double h1)
+{
+    const double d = BlendWeight(2 * (hour - ws.switch_hour));
+    const double a = ws.period_code == 1 ? h0 : h1, b = ws.period_code == 1 ? h1 : h0;
+    return a + d * (b - a);
+}
+
+} // namespace
 
 bool tide_value(const tide_workspace& ws, const tide_station_data& station, double hour, bool slope, float& value)
 {
@@ -406,30 +444,79 @@ bool tide_value(const tide_workspace& ws, const tide_station_data& station, doub
         value = static_cast<float>(slope ? tide_shm_slope(ws.shm, hour) * 65536.0 : tide_shm_height(ws.shm, hour));
         return true;
     }
-    const int code = ws.period_code;
-    const double sw = ws.switch_hour;
     float v = 0;
-    if (code != 0 && hour > sw - 0.5 && hour < sw + 0.5) {
+    if (InBlend(ws, hour)) {
         float h0 = 0, h1 = 0;
         if (!tide_harmonic_value(0, false, ws, station, hour, h0) || !tide_harmonic_value(1, false, ws, station, hour, h1))
             return false;
-        const double l = 2 * (hour - sw), r = l * l;
-        const double d = ((3 * r - 10) * r + 15) * l / 16 + 0.5;
-        const double a = code == 1 ? h0 : h1, b = code == 1 ? h1 : h0;
         if (!slope) {
-            value = static_cast<float>(a + d * (b - a));
+            value = static_cast<float>(BlendHeight(ws, hour, h0, h1));
             return true;
         }
         float s0 = 0, s1 = 0;
         if (!tide_harmonic_value(0, true, ws, station, hour, s0) || !tide_harmonic_value(1, true, ws, station, hour, s1))
             return false;
-        const double c = ((r - 30) * r + 15) / 16;
-        const double sa = code == 1 ? s0 : s1, sb = code == 1 ? s1 : s0;
+        const double l = 2 * (hour - ws.switch_hour), r = l * l;
+        const double d = BlendWeight(l), c = ((r - 30) * r + 15) / 16;
+        const bool next = ws.period_code == 1;
+        const double a = next ? h0 : h1, b = next ? h1 : h0, sa = next ? s0 : s1, sb = next ? s1 : s0;
         v = static_cast<float>(sa + d * (sb - sa) + c * (b - a));
-    } else {
-        const bool adjacent = (code == 1 && hour >= ws.midnight + 24.5) || (code == 2 && hour <= ws.midnight - 0.5);
-        if (!tide_harmonic_value(adjacent ? 1 : 0, slope, ws, station, hour, v)) return false;
+    } else if (!tide_harmonic_value(UsesAdjacent(ws, hour) ? 1 : 0, slope, ws, station, hour, v)) {
+        return false;
     }
     value = slope ? v * 65536.0f : v;
+    return true;
+}
+
+namespace {
+
+// Heights of one set at hours t0 + k dt: each constituent's angle is turned by its step from
+// one sample to the next instead of being evaluated afresh.
+void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& station, double t0, double dt,
+                    int count, std::vector<double>& out)
+{
+    out.assign(static_cast<std::size_t>(count), station.z0 * 0.001);
+    const double tau0 = t0 - ws.set_offset[set];
+    const float* speed = ws.speed(set);
+    const double* amplitude = ws.terms.data() + 2 * set * ws.n;
+    const double* base = amplitude + ws.n;
+    for (int i = 0; i < ws.n; ++i) {
+        const double a = amplitude[i];
+        if (a == 0) continue;
+        const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
+        const std::int32_t step = Semicircle(speed[i] * dt);
+        double x = utl::CosSemicircle(start) * kQ31, y = utl::SinSemicircle(start) * kQ31;
+        const double cs = utl::CosSemicircle(step) * kQ31, sn = utl::SinSemicircle(step) * kQ31;
+        double* o = out.data();
+        for (int k = 0; k < count; ++k) {
+            o[k] += a * x;
+            const double nx = x * cs - y * sn;
+            y = x * sn + y * cs;
+            x = nx;
+        }
+    }
+}
+
+} // namespace
+
+bool tide_value_series(const tide_workspace& ws, const tide_station_data& station, double t0, double dt, int count,
+                       float* heights)
+{
+    if (station.kind == kTideKindSimplified) {
+        for (int k = 0; k < count; ++k) heights[k] = static_cast<float>(tide_shm_height(ws.shm, t0 + k * dt));
+        return true;
+    }
+    if (ws.terms.size() < static_cast<std::size_t>(2) * ws.n * ws.periods) return false;
+    std::vector<double> h0, h1;
+    HarmonicSeries(0, ws, station, t0, dt, count, h0);
+    if (ws.periods == 2) HarmonicSeries(1, ws, station, t0, dt, count, h1);
+    for (int k = 0; k < count; ++k) {
+        const double t = t0 + k * dt;
+        const auto i = static_cast<std::size_t>(k);
+        double h = h0[i];
+        if (InBlend(ws, t)) h = BlendHeight(ws, t, h0[i], h1[i]);
+        else if (UsesAdjacent(ws, t)) h = h1[i];
+        heights[k] = static_cast<float>(h);
+    }
     return true;
 }

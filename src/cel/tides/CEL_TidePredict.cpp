@@ -174,14 +174,19 @@ bool InterpolatedHeight(const Day_t& d, double t, int& pair, float& h)
 
 bool SampleHeights(const Day_t& d, float* heights, int count)
 {
+    const double scale = d.station->kind == kTideKindSimplified ? 1.0 : kFeetToMetres;
+    if (!d.station->interpolated) {
+        if (!tide_value_series(d.ws, *d.station, d.startHour, count > 1 ? 24.0 / (count - 1) : 0, count, heights))
+            return false;
+        for (int k = 0; k < count; ++k) heights[k] = static_cast<float>(heights[k] * scale);
+        return true;
+    }
     int pair = 0;
     for (int k = 0; k < count; ++k) {
         const double t = d.startHour + (count > 1 ? k * 24.0 / (count - 1) : 0);
         float h = 0;
-        const bool ok = d.station->interpolated ? InterpolatedHeight(d, t, pair, h)
-                                                : tide_value(d.ws, *d.station, t, false, h);
-        if (!ok) return false;
-        heights[k] = d.station->kind == kTideKindSimplified ? h : static_cast<float>(h * kFeetToMetres);
+        if (!InterpolatedHeight(d, t, pair, h)) return false;
+        heights[k] = static_cast<float>(h * scale);
     }
     return true;
 }

@@ -115,6 +115,7 @@ struct tide_workspace {
     int periods = 1;
     std::uint16_t n = 0;
     std::vector<float> arrays;  // speeds, then arguments, then node factors, n x periods each
+    std::vector<double> terms;  // per set and constituent: f x amplitude (feet), then V + u - g (degrees)
     float sin_lat = 0;
     tide_shm_day shm;
     const float* speed(int set) const { return arrays.data() + set * n; }
@@ -158,6 +159,9 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
 bool tide_harmonic_value(int set, bool slope, const tide_workspace& ws, const tide_station_data& station,
                          double hour, float& value);
 bool tide_value(const tide_workspace& ws, const tide_station_data& station, double hour, bool slope, float& value);
+// Heights (feet, or metres for kind 1) at hours t0 + k dt, k < count, as tide_value gives them.
+bool tide_value_series(const tide_workspace& ws, const tide_station_data& station, double t0, double dt, int count,
+                       float* heights);
 
 // The simplified method: a day's preparation for the station's local date (`midnight` its
 // module seconds), and height (metres) and slope (metres an hour) at hour t of it (0 <= t < 48).
