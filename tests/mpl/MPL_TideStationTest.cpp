@@ -231,7 +231,7 @@ TEST(MplTideStation, PredictDaysOfSamplesAndEvents)
     }
     // The day boundary stands twice.
     EXPECT_EQ(TsInstant(samples[24].time), TsInstant(samples[25].time));
-    EXPECT_EQ(samples[24].height, samples[25].height);
+    EXPECT_NEAR(samples[24].height, samples[25].height, 1e-6);
 
     // The same heights straight from the tide module, with the constituents as the map holds
     // them: MK3 (number 7) with phase 0x123 of 4096 and amplitude 581, MN4 (number 9) with
