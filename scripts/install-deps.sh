@@ -57,6 +57,11 @@ packages=(
   # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
   openbox xdotool
   # --- end
+  # --- tides47
+  # The tide module's independent references: harmonics, tables and node factors of xtide-data,
+  # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
+  xtide-data tcd-utils libtcd-dev
+  # --- end
 )
 
 missing=()
@@ -65,6 +70,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# --- tides47
+# The independent tide predictor of the tide tests and benchmark, pinned by its lock file.
+tide_reference="$(dirname "$0")/../tests/cel_tides/neaps"
+if command -v npm >/dev/null 2>&1 && [ ! -d "$tide_reference/node_modules/@neaps/tide-predictor" ]; then
+  (cd "$tide_reference" && npm ci --no-audit --no-fund --silent) || echo "npm ci failed: the tide comparisons will skip"
+fi
+# --- end
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

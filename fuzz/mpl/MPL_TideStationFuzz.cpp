@@ -1,7 +1,8 @@
 // Tide stations read from any bytes of a label file: the first byte chooses the point's
 // subtype, the next two the length of the tide table, the rest is the file (the table at its
 // start, the point's data at the table's end). Every read stays inside the file and a bad
-// station is an exception of the library, never a crash, a hang or a huge allocation.
+// station is an exception of the library, never a crash, a hang or a huge allocation; a
+// harmonic station read is then predicted for a day.
 
 #include "FUZZ_Check.h"
 #include "glo/GLO_Exception.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Each constituent takes at least four bytes of the table.
             fuzzsupport::Require(harmonic->Constituents().size() <= tableLength / 4 + 1, "more constituents than bytes");
         (void)station->GetUtcOffset();
+        // A day of predictions from what was read: a failure is an assertion, never a crash
+        // or a hang (stations of a size the fuzzer can afford).
+        if (auto* harmonic = dynamic_cast<const mpl::HarmonicTideStationBase_t*>(station.get());
+            harmonic != nullptr && harmonic->Constituents().size() <= 64) {
+            std::vector<mpl::TideEvent_t> events;
+            std::vector<mpl::TideSample_t> samples;
+            station->Predict(glo::Time_t::FromFieldsUtc(2020, 1, 1, 12, 0, 0), 1, 1, events, samples);
+        }
     } catch (const glo::Exception_t&) {
     }
     return 0;

@@ -4,6 +4,8 @@
 #include "mapengine/reading/MDB_Files.h"
 #include "mpl/MPL_Exception.h"
 
+#include <algorithm>
+
 namespace mpl {
 
 namespace {
@@ -48,6 +50,31 @@ HarmonicTideStationBase_t::HarmonicTideStationBase_t(MDB_map_type* map, const MD
     }
     // The count the prediction reads is 16-bit; a longer list is bad data.
     if (constituents_.size() > 0xFFFF) TideStationCheck(MDB_BAD_DATA, __LINE__, MdbCheck_t::kStrict, map);
+    // The engine's record names its fields the other way round: its `amplitude` holds the phase
+    // as a binary angle and its `phase` the amplitude in thousandths of a foot.
+    for (const MDB_tide_constituent_type& c : constituents_) {
+        tide_constituent_rec h;
+        h.phase = c.amplitude;
+        h.number = c.number;
+        h.amplitude = c.phase;
+        harmonics_.push_back(h);
+    }
+}
+
+tide_station_data HarmonicTideStationBase_t::PredictionData() const
+{
+    tide_station_data d = TideStation_t::PredictionData();
+    d.latitude = latitude_;
+    d.z0 = station_.value;
+    d.constituents = harmonics_.data();
+    d.count = static_cast<std::uint16_t>(harmonics_.size());
+    d.corrections.hw_time = referenceInfo_.hw_time;
+    d.corrections.lw_time = referenceInfo_.lw_time;
+    d.corrections.hw_ratio = referenceInfo_.hw_ratio;
+    d.corrections.lw_ratio = referenceInfo_.lw_ratio;
+    d.corrections.hw_height = referenceInfo_.hw_height;
+    d.corrections.lw_height = referenceInfo_.lw_height;
+    return d;
 }
 
 glo::TimeSpan_t HarmonicTideStationBase_t::TimeOffset() const
@@ -87,6 +114,63 @@ SimplifiedTideStation_t::SimplifiedTideStation_t(MDB_map_type* map, const MDB_po
 glo::TimeSpan_t SimplifiedTideStation_t::TimeOffset() const
 {
     return glo::TimeSpan_t(record_.time_offset * 60.0);
+}
+
+tide_station_data TideStation_t::PredictionData() const
+{
+    tide_station_data d;
+    d.kind = kind_;
+    d.interpolated = interpolated_;
+    return d;
+}
+
+namespace {
+
+// 1989-12-31 00:00, the start of the tide module's time, in seconds since 1970.
+constexpr std::int64_t kModuleEpoch = 631065600;
+
+} // namespace
+
+void TideStation_t::Predict(glo::Time_t start, int days, int samplesPerHour, std::vector<TideEvent_t>& events,
+                            std::vector<TideSample_t>& samples) const
+{
+    const tide_station_data data = PredictionData();
+    const double offset = GetUtcOffset();
+    const int perHour = samplesPerHour < 1 ? 1 : samplesPerHour;
+    const int count = 24 * perHour + 1;
+    glo::Time_t end = start;
+    end += glo::TimeSpan_t(days * 86400.0);
+    std::vector<float> heights(static_cast<std::size_t>(count));
+    for (glo::Time_t cursor = start; glo::Time_t::Difference(cursor, end).GetSeconds() < 0;
+         cursor += glo::TimeSpan_t(86400.0)) {
+        // Module seconds count the station's local calendar.
+        const std::int64_t local = cursor.GetSeconds() + static_cast<std::int64_t>(offset) - kModuleEpoch;
+        glo::Assert(local >= 86400 && local <= 0xFFFFFFFFLL, __FILE__, __LINE__);
+        tide_out_event slots[12];
+        const bool ok = tide_predict(data, static_cast<std::uint32_t>(local), 0, slots, 12, heights.data(), count);
+        glo::Assert(ok, __FILE__, __LINE__);
+        const auto instant = [&](double moduleSeconds) {
+            return glo::Time_t::FromSeconds(static_cast<std::int64_t>(moduleSeconds) + kModuleEpoch -
+                                            static_cast<std::int64_t>(offset));
+        };
+        const glo::Time_t first = instant(static_cast<double>(local));
+        for (int i = 0; i < count; ++i) {
+            glo::Time_t t = first;
+            t += glo::TimeSpan_t(i * (3600.0 / perHour));
+            samples.push_back(TideSample_t{TideTime_t(*this, t), heights[static_cast<std::size_t>(i)]});
+        }
+        for (const tide_out_event& e : slots)
+            if (e.type != kTideNone)
+                events.push_back(TideEvent_t{TideTime_t(*this, instant(e.time)), e.height, e.type != kTideLow});
+    }
+    const auto instantOf = [](const TideEvent_t& e) {
+        glo::Time_t t = e.time.startOfYear;
+        t += e.time.sinceStart;
+        return t;
+    };
+    // The order of events at one instant is left open.
+    std::sort(events.begin(), events.end(),
+              [&](const TideEvent_t& a, const TideEvent_t& b) { return instantOf(a) < instantOf(b); });
 }
 
 TideTime_t::TideTime_t(const TideStation_t& station, glo::Time_t time)

@@ -11,6 +11,7 @@
 // simplified harmonic method. A station reads through the map's engine record, which must stay
 // open while the station lives.
 
+#include "cel/tides/CEL_Tides.h"
 #include "glo/GLO_Optional.h"
 #include "glo/GLO_Time.h"
 #include "mapengine/objects/MDB_ExtPoint.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace mpl {
+
+struct TideEvent_t;
+struct TideSample_t;
 
 class TideStation_t {
 public:
@@ -41,7 +45,18 @@ public:
     std::int32_t Latitude() const noexcept { return latitude_; }
     MDB_map_type* Map() const noexcept { return map_; }
 
+    // Appends the high and low waters and the heights (metres) of `days` days from `start`,
+    // 24 x samplesPerHour + 1 heights a day (the sample at each day boundary stands twice; at
+    // least one an hour), and sorts the events by time. A station the prediction cannot use
+    // (no constituents, an unknown constituent, a time outside 1990 to 2125) raises glo::Assert_t;
+    // what was appended before stays.
+    void Predict(glo::Time_t start, int days, int samplesPerHour, std::vector<TideEvent_t>& events,
+                 std::vector<TideSample_t>& samples) const;
+
 protected:
+    // What the tide module reads of the station: here its kind and the interpolation flag.
+    virtual tide_station_data PredictionData() const;
+
     TideStation_t() = default;
     // A tide point (glo::Assert_t for any other type) of the map.
     TideStation_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info, bool interpolate);
@@ -63,6 +78,8 @@ public:
     const std::vector<MDB_tide_constituent_type>& Constituents() const noexcept { return constituents_; }
 
 protected:
+    tide_station_data PredictionData() const override;
+
     // Subtypes 0, 1 and 6 (glo::Assert_t otherwise, and for a map whose label file is not
     // open); a failing read throws MdbException_t.
     HarmonicTideStationBase_t(MDB_map_type* map, const MDB_point_type& point, const MDB_ext_point_info_type& info,
@@ -72,6 +89,7 @@ private:
     MDB_tide_point_info_type referenceInfo_;
     MDB_tide_ref_info_type station_;
     std::vector<MDB_tide_constituent_type> constituents_;
+    std::vector<tide_constituent_rec> harmonics_;  // the constituents as the tide module reads them
 };
 
 class HarmonicTideStation_t : public HarmonicTideStationBase_t {
@@ -108,6 +126,17 @@ struct TideTime_t {
 
     glo::Time_t startOfYear;
     glo::TimeSpan_t sinceStart;
+};
+
+struct TideSample_t {
+    TideTime_t time;
+    double height;  // metres
+};
+
+struct TideEvent_t {
+    TideTime_t time;
+    double height;  // metres
+    bool isHigh;
 };
 
 } // namespace mpl

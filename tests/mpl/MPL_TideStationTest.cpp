@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -194,6 +195,92 @@ TEST(MplTideStation, MakeTideStationOnlyForTidePoints)
         ++points;
     }
     EXPECT_GT(points, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Seconds since 1970 of a UTC calendar time.
+glo::Time_t TsUtc(std::uint16_t y, std::uint16_t mo, std::uint16_t d, std::uint16_t h)
+{
+    return glo::Time_t::FromFieldsUtc(y, mo, d, h, 0, 0);
+}
+
+glo::Time_t TsInstant(const mpl::TideTime_t& t)
+{
+    glo::Time_t i = t.startOfYear;
+    i += t.sinceStart;
+    return i;
+}
+
+TEST(MplTideStation, PredictDaysOfSamplesAndEvents)
+{
+    TsTideMap_t t;
+    const mpl::HarmonicTideStation_t own(&t.map, TsPoint(0), TsInfo(49), false);
+    // 09:30 UTC is 15:00 at the station (5 h 30 east).
+    glo::Time_t start = TsUtc(2021, 3, 10, 9);
+    start += glo::TimeSpan_t(1800);
+    std::vector<mpl::TideEvent_t> events;
+    std::vector<mpl::TideSample_t> samples;
+    own.Predict(start, 2, 1, events, samples);
+    ASSERT_EQ(samples.size(), 50u);
+    for (std::size_t i = 0; i < 25; ++i) {
+        EXPECT_EQ(TsInstant(samples[i].time).GetSeconds(), start.GetSeconds() + static_cast<std::int32_t>(i) * 3600);
+        EXPECT_EQ(samples[i].time.startOfYear, mpl::TideTime_t(own, start).startOfYear);
+    }
+    // The day boundary stands twice.
+    EXPECT_EQ(TsInstant(samples[24].time), TsInstant(samples[25].time));
+    EXPECT_NEAR(samples[24].height, samples[25].height, 1e-6);
+
+    // The same heights straight from the tide module, with the constituents as the map holds
+    // them: MK3 (number 7) with phase 0x123 of 4096 and amplitude 581, MN4 (number 9) with
+    // phase 0x100 and amplitude 8197, about the mean level 0x1234 (thousandths of a foot).
+    tide_constituent_rec recs[2];
+    recs[0].number = 7, recs[0].phase = 0x123u << 20, recs[0].amplitude = 2 * 256 + 0x45;
+    recs[1].number = 9, recs[1].phase = 0x100u << 20, recs[1].amplitude = 8192 + 5;
+    tide_station_data data;
+    data.z0 = 0x1234;
+    data.constituents = recs;
+    data.count = 2;
+    std::vector<float> h(25);
+    std::uint32_t local = 0;
+    ASSERT_TRUE(tide_date_seconds(local, 2021, 3, 10));
+    ASSERT_TRUE(tide_predict(data, local + 15 * 3600, 0, nullptr, 0, h.data(), 25));
+    for (std::size_t i = 0; i < 25; ++i) EXPECT_EQ(samples[i].height, static_cast<double>(h[i])) << i;
+
+    // Events: at most 12 a day, sorted, each at a turn of the sampled curve.
+    ASSERT_FALSE(events.empty());
+    EXPECT_LE(events.size(), 24u);
+    for (std::size_t i = 1; i < events.size(); ++i)
+        EXPECT_LE(TsInstant(events[i - 1].time).GetSeconds(), TsInstant(events[i].time).GetSeconds());
+    for (const mpl::TideEvent_t& e : events) {
+        const double hoursIn = glo::Time_t::Difference(TsInstant(e.time), start).GetSeconds() / 3600.0;
+        EXPECT_GT(hoursIn, 0);
+        EXPECT_LE(hoursIn, 48.01);
+        const auto near = static_cast<std::size_t>(std::lround(hoursIn));
+        if (near >= 1 && near + 1 < samples.size() && near != 24 && near != 25) {
+            // No sample beyond the event's own height on the side it turns from.
+            for (const std::size_t k : {near - 1, near + 1})
+                EXPECT_TRUE(e.isHigh ? samples[k].height <= e.height + 0.01 : samples[k].height >= e.height - 0.01);
+        }
+    }
+}
+
+TEST(MplTideStation, PredictFailuresKeepWhatWasAppended)
+{
+    TsTideMap_t t;
+    const mpl::HarmonicTideStation_t bare(&t.map, TsPoint(0), TsInfo(58), false);
+    std::vector<mpl::TideEvent_t> events;
+    std::vector<mpl::TideSample_t> samples;
+    const mpl::HarmonicTideStation_t own(&t.map, TsPoint(0), TsInfo(49), false);
+    own.Predict(TsUtc(2010, 7, 1, 0), 1, 1, events, samples);
+    const std::size_t kept = samples.size(), keptEvents = events.size();
+    EXPECT_THROW(bare.Predict(TsUtc(2010, 7, 1, 0), 1, 1, events, samples), glo::Assert_t);
+    EXPECT_EQ(samples.size(), kept);
+    EXPECT_EQ(events.size(), keptEvents);
+    // Before the tide module's time.
+    EXPECT_THROW(own.Predict(TsUtc(1985, 7, 1, 0), 1, 1, events, samples), glo::Assert_t);
 }
 
 } // namespace
