@@ -168,7 +168,7 @@ for run in $(seq "$starts"); do
     # map looks at the waiting input while idle).
     eval "$(xdotool getwindowgeometry --shell "$main")"
     xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 3))
-    for shortcut in "ctrl+g:Go to Position" "ctrl+w:New Waypoint"; do
+    for shortcut in "ctrl+g:Go to Position" "ctrl+w:Waypoint Properties"; do
         keys=${shortcut%%:*}
         title=${shortcut#*:}
         sleep 1.5  # the vessel moves and the map draws meanwhile
