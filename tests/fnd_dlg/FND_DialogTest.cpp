@@ -86,6 +86,8 @@ TEST_F(FndDialogs, AnAddressIsFoundCentredRememberedAndListedAgain)
     fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
     dialog.show();
     EXPECT_EQ(view.remembered, 1);
+    // Typing starts in the house number, not in the page tabs.
+    EXPECT_EQ(dialog.focusWidget(), dialog.HouseNumber());
     dialog.HouseNumber()->setText("43");
     Type(dialog.Street(0), "St\xC3\xA4" "d");
     EXPECT_TRUE(dialog.Street(0)->Suggestions().contains(QString::fromStdString(kStaedtle)));

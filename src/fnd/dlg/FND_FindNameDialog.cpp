@@ -256,7 +256,20 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     pages_->setCurrentIndex(page == kWaypointPage && waypoints_ ? kWaypointPage
                             : page == kIntersectionPage             ? kIntersectionPage
                                                                     : kAddressPage);
+    FocusFirstField();
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { FocusFirstField(); });
     resize(520, 560);
+}
+
+// Typing goes into the page's first field when the dialog opens and when the page changes (not
+// into the page tabs).
+void FindNameDialog_t::FocusFirstField()
+{
+    const int page = pages_->currentIndex();
+    QWidget* first = page == kIntersectionPage ? static_cast<QWidget*>(streets_[1])
+                     : page == kWaypointPage   ? static_cast<QWidget*>(waypointName_)
+                                               : static_cast<QWidget*>(number_);
+    if (first != nullptr) first->setFocus(Qt::OtherFocusReason);
 }
 
 FindNameDialog_t::~FindNameDialog_t() = default;

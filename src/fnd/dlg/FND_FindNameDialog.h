@@ -133,6 +133,7 @@ public:
     static std::function<void(QWidget*, const QString&)>& Message();
 
 private:
+    void FocusFirstField();
     QWidget* MakeAddressPage();
     QWidget* MakeIntersectionPage();
     QWidget* MakePlaceBox();
