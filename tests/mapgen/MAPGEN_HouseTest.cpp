@@ -205,8 +205,9 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
     EXPECT_EQ(found, tried);
     EXPECT_LT(worstFoot, 15.0);
     EXPECT_LE(shared, 10u);
-    // (Houses by farm tracks that are not open to cars have no road near them.)
-    EXPECT_GE(near, 170u);
+    // Footways and tracks closed to cars carry numbers too; the houses left stand 28 m or
+    // more from every way of the extract.
+    EXPECT_GE(near, 180u);
 }
 
 TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
@@ -334,6 +335,50 @@ TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
     const support::RoadNetwork_t named = mapgen::HouseNamedNetwork(net, plan);
     EXPECT_EQ(named.roads[2].names, plan.names.at(2));
     EXPECT_EQ(named.roads[0].names, net.roads[0].names);
+}
+
+// A footway (a road nothing is routed on) takes the number of a street it is not named after
+// only where no routed road runs within 25 m and it lies nearer; a footway of the street's name
+// is the street.
+TEST(MapgenHouse, FootwaysTakeNumbersWhereNoStreetIsNear)
+{
+    const auto at = VillageAt;
+    support::RoadNetwork_t net;
+    net.junctions = {at(0, 0), at(0, 400)};
+    support::RnRoad_t street;
+    street.junctions = {0, 1};
+    street.shapes = {{}};
+    street.lengths = {0};
+    street.names = {"Hauptstrasse"};
+    net.roads.push_back(street);
+    const auto path = [&](double north, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.line = {at(north, 0), at(north, 400)};
+        r.names = std::move(names);
+        r.access = 0x3FF;
+        net.roads.push_back(r);
+    };
+    path(30, {});             // road 1, 30 m north of the street
+    path(90, {"Bachweg"});    // road 2
+    const std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    struct Case_t {
+        const char* street;
+        double north;
+        std::uint32_t road;
+    } const cases[] = {
+        {"Kirchgasse", 22, 0},   // the street 22 m off, the footway 8 m: the street
+        {"Kirchgasse", 60, 1},   // the street 60 m off: the nearer footway
+        {"Bachweg", 80, 2},      // its own footway 10 m off
+        {"Hauptstrasse", 32, 1}, // its street 32 m off, the unnamed footway 2 m: the footway
+    };
+    std::vector<mapgen::HouseAddress_t> houses;
+    for (const Case_t& c : cases) houses.push_back({c.street, "5", at(c.north, 200), ""});
+    const mapgen::HousePlan_t plan = mapgen::PlanHouses(houses, net, maps);
+    std::map<std::uint32_t, std::uint32_t> roadOf;
+    for (const auto& [piece, feet] : plan.feet.at(0))
+        for (const mapgen::HouseFoot_t& f : feet) roadOf[f.address] = maps[0].pieces[piece].road;
+    for (std::uint32_t i = 0; i < houses.size(); ++i) EXPECT_EQ(roadOf.at(i), cases[i].road) << i;
+    EXPECT_EQ(plan.names.at(1), std::vector<std::string>({"Kirchgasse", "Hauptstrasse"}));
 }
 
 // Feet crowding the end of a dead end: each gets a node of its own that starts before the

@@ -784,6 +784,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     summary.registry = layout.registry;
     summary.junctions = static_cast<std::uint32_t>(e.network.junctions.size());
     summary.roads = static_cast<std::uint32_t>(e.network.roads.size());
+    summary.walkways = static_cast<std::uint32_t>(
+        std::count_if(e.network.roads.begin(), e.network.roads.end(), [](const support::RnRoad_t& r) { return !r.Routable(); }));
     summary.bans = static_cast<std::uint32_t>(e.network.bans.size());
     summary.paths = static_cast<std::uint32_t>(e.network.paths.size());
     summary.plans = std::move(maps);
