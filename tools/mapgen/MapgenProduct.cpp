@@ -3,6 +3,7 @@
 #include "MapgenProduct.h"
 
 #include "MapgenDem.h"
+#include "MapgenSearch.h"
 
 #include "DemoTown.h"
 
@@ -590,7 +591,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                 if (!road.names[k].empty())
                     named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(road.names[k])});
         }
-        HouseRoadNameTable(m.net, std::move(named), support::BuildSrt({support::LatinSrtSection()}));
+        HouseRoadNameTable(m.net, std::move(named), ProductSortTable());
     }
     b.summary.labels = b.labels;
     // --- end
@@ -626,7 +627,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
 
     std::vector<support::ImageFile_t> files;
     for (const auto& [name, bytes] : support::BuildMap(b.desc).files) files.push_back({name, std::string(bytes.begin(), bytes.end())});
-    files.push_back({m.name + ".SRT", support::BuildSrt({support::LatinSrtSection()})});
+    files.push_back({m.name + ".SRT", ProductSortTable()});
     b.summary.name = m.name;
     b.summary.nodes = static_cast<std::uint32_t>(m.nodes.size());
     for (const support::RnNode_t& n : m.nodes) b.summary.boundaryNodes += n.boundary ? 1 : 0;
