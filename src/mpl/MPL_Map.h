@@ -95,6 +95,40 @@ struct MdbCitySearch_t {
     std::uint32_t mode = 3;
 };
 
+// The Japanese address tables searched by name (in the map's code page): the prefectures, the
+// cities of a prefecture, the housing areas of a city. The criteria's numbers are the search
+// mode (MDB_JPN_WRAP: at the table's end go on from its start) and the parent (the prefecture of
+// a city search, the city of a housing-area search; none for prefectures). A result is the
+// triple (parent, record number, display label of the record).
+struct MdbJpnCriteria_t {
+    std::string name;
+    std::uint32_t mode = 0;
+    std::uint32_t parent = 0;
+};
+using MdbJpnCityCriteria_t = MdbJpnCriteria_t;
+using MdbJpnHousingAreaCriteria_t = MdbJpnCriteria_t;
+using MdbJpnPrefectureCriteria_t = MdbJpnCriteria_t;
+struct FoundMdbJpnPlace_t {
+    std::uint32_t parent = 0;
+    std::uint32_t number = 0;
+    std::uint32_t display = 0;
+    bool operator==(const FoundMdbJpnPlace_t& o) const { return parent == o.parent && number == o.number && display == o.display; }
+};
+using FoundMdbJpnCity_t = FoundMdbJpnPlace_t;
+using FoundMdbJpnHousingArea_t = FoundMdbJpnPlace_t;
+using FoundMdbJpnPrefecture_t = FoundMdbJpnPlace_t;
+// The engine's workspace with its name buffer (151 characters and the end) and the searched
+// name's sort length.
+struct MdbJpnSearch_t {
+    static constexpr int kNameCapacity = 151;
+    MDB_jpn_search_type engine;
+    char name[kNameCapacity + 1] = {};
+    int nameLength = 0;
+};
+using MdbJpnCitySearch_t = MdbJpnSearch_t;
+using MdbJpnHousingAreaSearch_t = MdbJpnSearch_t;
+using MdbJpnPrefectureSearch_t = MdbJpnSearch_t;
+
 // Bytes as lines of 16: the 4-digit hexadecimal offset and ": ", each byte as two hexadecimal
 // digits and a blank (three blanks for a byte a short last line lacks), two blanks and the
 // bytes as characters ('.' for one the locale does not print); each line ends in a line break.
@@ -219,6 +253,9 @@ public:
     // A point's label (cached by label id and flags) with its label id, filled in first when the
     // record does not hold it. MdbException_t naming the point when it cannot be read.
     std::pair<std::string, std::uint32_t> GetLabelAndId(const MDB_point_type& point, std::uint32_t flags = 0);
+    // The same for a line: its own label, or its road's (MDB_read_label's label flags choose
+    // which of the road's names); MdbException_t naming the line's road.
+    std::pair<std::string, std::uint32_t> GetLabelAndId(const MDB_line_type& line, std::uint32_t flags = 0);
     // The text of postal code number n (1-based) of the map's LBL table.
     std::string PostalCode(std::uint32_t number);
     // The region reference of city number n and the country reference of region number n, as
@@ -331,6 +368,20 @@ public:
     // The text of the last city search that matched by name.
     const std::string& LastCitySearch() const noexcept { return lastCitySearch_; }
 
+    // The Japanese address tables by name.
+    using JpnFirst_t = glo::GetFirst_t<Map_t, FoundMdbJpnPlace_t, MdbJpnSearch_t, MdbJpnCriteria_t>;
+    using JpnNext_t = glo::GetNext_t<Map_t, FoundMdbJpnPlace_t, MdbJpnSearch_t>;
+    using JpnSearch_t = glo::SearchRange_t<FoundMdbJpnPlace_t, MdbJpnSearch_t, MdbJpnCriteria_t, JpnFirst_t, JpnNext_t>;
+    JpnSearch_t JpnCitySearch(const MdbJpnCityCriteria_t& criteria);
+    JpnSearch_t JpnHousingAreaSearch(const MdbJpnHousingAreaCriteria_t& criteria);
+    JpnSearch_t JpnPrefectureSearch(const MdbJpnPrefectureCriteria_t& criteria);
+    FoundMdbJpnCity_t* JpnCityFirst(MdbJpnCitySearch_t& workspace, const MdbJpnCityCriteria_t& criteria);
+    void JpnCityNext(FoundMdbJpnCity_t*& current, MdbJpnCitySearch_t& workspace);
+    FoundMdbJpnHousingArea_t* JpnHousingAreaFirst(MdbJpnHousingAreaSearch_t& workspace, const MdbJpnHousingAreaCriteria_t& criteria);
+    void JpnHousingAreaNext(FoundMdbJpnHousingArea_t*& current, MdbJpnHousingAreaSearch_t& workspace);
+    FoundMdbJpnPrefecture_t* JpnPrefectureFirst(MdbJpnPrefectureSearch_t& workspace, const MdbJpnPrefectureCriteria_t& criteria);
+    void JpnPrefectureNext(FoundMdbJpnPrefecture_t*& current, MdbJpnPrefectureSearch_t& workspace);
+
     Point_t* PointFirst(Map_t& workspace, const Criteria_t& criteria);
     void PointNext(Point_t*& current, Map_t& workspace);
     Line_t* LineFirst(Map_t& workspace, const Criteria_t& criteria);
@@ -352,6 +403,14 @@ private:
     // Prepares a private copy for a search: this map's files, the criteria's level, area, filter.
     void PrepareWorkspace(Map_t& workspace, const Criteria_t& criteria, ObjectKind_t kind) const;
     void Check(int status, unsigned line, MdbCheck_t mode) const;
+    // One step of a Japanese table search: the engine's first or next step (kind 0 prefectures,
+    // 1 cities, 2 housing areas), then the found record; false at the end.
+    // The label of an object of a kind with its label id (label: the object's label field, read
+    // in first when it is -1), cached by label id and flags.
+    std::pair<std::string, std::uint32_t> LabelAndId(void* object, int kind, const std::int32_t& label, std::uint32_t flags);
+    bool JpnStep(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t* criteria, FoundMdbJpnPlace_t& found);
+    FoundMdbJpnPlace_t* JpnFirst(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t& criteria);
+    void JpnNext(FoundMdbJpnPlace_t*& current, MdbJpnSearch_t& workspace, int kind);
 
     std::uint32_t mapKey_ = 0;
     MDB_map_type record_;

@@ -98,30 +98,48 @@ bool SortPrefixEqual(const MDB_srt_type* srt, const char* a, const char* b)
     return MDB_srt_strncmp(srt, a, b, n, 0) == 0;
 }
 
+std::pair<std::string, std::uint32_t> Map_t::LabelAndId(void* object, int kind, const std::int32_t& label, std::uint32_t flags)
+{
+    if (label == -1) {
+        const int status = MDB_read_label(&record_, object, kind, nullptr, 0, flags);
+        Check(status, __LINE__, MdbCheck_t::kEndAllowed);
+        if (status != MDB_OK || label == -1) return {std::string(), static_cast<std::uint32_t>(label)};
+    }
+    const auto id = static_cast<std::uint32_t>(label);
+    const auto key = std::make_pair(id, flags);
+    const auto hit = labels_.find(key);
+    if (hit != labels_.end()) return {hit->second, id};
+    char text[kMplFindLabelCapacity + 1] = {};
+    const int status = MDB_read_label(&record_, object, kind, text, kMplFindLabelCapacity, flags);
+    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
+    std::string result = status == MDB_OK ? std::string(text) : std::string();
+    labels_.emplace(key, result);
+    return {result, id};
+}
+
 std::pair<std::string, std::uint32_t> Map_t::GetLabelAndId(const MDB_point_type& point, std::uint32_t flags)
 {
     AssertOpen(__LINE__);
     MDB_point_type object = point;
     try {
-        if (object.label == -1) {
-            const int status = MDB_read_label(&record_, &object, MDB_LBL_KIND_POINT, nullptr, 0, flags);
-            Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-            if (status != MDB_OK) return {std::string(), static_cast<std::uint32_t>(object.label)};
-        }
-        const auto id = static_cast<std::uint32_t>(object.label);
-        const auto key = std::make_pair(id, flags);
-        const auto hit = labels_.find(key);
-        if (hit != labels_.end()) return {hit->second, id};
-        char text[kMplFindLabelCapacity + 1] = {};
-        const int status = MDB_read_label(&record_, &object, MDB_LBL_KIND_POINT, text, kMplFindLabelCapacity, flags);
-        Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-        std::string result = status == MDB_OK ? std::string(text) : std::string();
-        labels_.emplace(key, result);
-        return {result, id};
+        return LabelAndId(&object, MDB_LBL_KIND_POINT, object.label, flags);
     } catch (MdbException_t& e) {
         e.AppendMessage("mpl::Map_t::GetLabelAndId\n");
         e.AppendContext("Point id", std::to_string(std::uint32_t(point.subdivision) << 16 | point.index));
         e.AppendContext("Point lbl id", std::to_string(object.label));
+        throw;
+    }
+}
+
+std::pair<std::string, std::uint32_t> Map_t::GetLabelAndId(const MDB_line_type& line, std::uint32_t flags)
+{
+    AssertOpen(__LINE__);
+    MDB_line_type object = line;
+    try {
+        return LabelAndId(&object, MDB_LBL_KIND_LINE, object.shape.label, flags);
+    } catch (MdbException_t& e) {
+        e.AppendMessage("mpl::Map_t::GetLabelAndId\n");
+        e.AppendContext("Line feature link id", std::to_string(line.net_road));
         throw;
     }
 }
@@ -422,6 +440,111 @@ void Map_t::CityNext(FoundMdbCity_t*& current, MdbCitySearch_t& workspace)
         return;
     }
     current->city = workspace.engine.found;
+}
+
+} // namespace mpl
+
+// --- the Japanese table searches
+
+namespace mpl {
+
+Map_t::JpnSearch_t Map_t::JpnCitySearch(const MdbJpnCityCriteria_t& criteria)
+{
+    return JpnSearch_t(this, JpnFirst_t(&Map_t::JpnCityFirst), JpnNext_t(&Map_t::JpnCityNext), criteria);
+}
+
+Map_t::JpnSearch_t Map_t::JpnHousingAreaSearch(const MdbJpnHousingAreaCriteria_t& criteria)
+{
+    return JpnSearch_t(this, JpnFirst_t(&Map_t::JpnHousingAreaFirst), JpnNext_t(&Map_t::JpnHousingAreaNext), criteria);
+}
+
+Map_t::JpnSearch_t Map_t::JpnPrefectureSearch(const MdbJpnPrefectureCriteria_t& criteria)
+{
+    return JpnSearch_t(this, JpnFirst_t(&Map_t::JpnPrefectureFirst), JpnNext_t(&Map_t::JpnPrefectureNext), criteria);
+}
+
+bool Map_t::JpnStep(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t* criteria, FoundMdbJpnPlace_t& found)
+{
+    AssertOpen(__LINE__);
+    // The workspace is copied with its iterator: the engine writes into this copy's buffer.
+    workspace.engine.text = workspace.name;
+    workspace.engine.size = MdbJpnSearch_t::kNameCapacity;
+    int status = MDB_OK;
+    if (criteria) {
+        workspace.engine.mode = criteria->mode;
+        workspace.engine.parent = criteria->parent;
+        workspace.nameLength = MDB_lbl_bytelen(MDB_map_srt(&record_), criteria->name.c_str());
+        const char* key = criteria->name.c_str();
+        status = kind == 0   ? MDB_jpn_pref_first(&record_, key, &workspace.engine)
+                 : kind == 1 ? MDB_jpn_city_first(&record_, key, &workspace.engine)
+                             : MDB_jpn_harea_first(&record_, key, &workspace.engine);
+    } else {
+        status = kind == 0   ? MDB_jpn_pref_next(&record_, &workspace.engine)
+                 : kind == 1 ? MDB_jpn_city_next(&record_, &workspace.engine)
+                             : MDB_jpn_harea_next(&record_, &workspace.engine);
+    }
+    ThrowOnMdbError(status, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    if (status != MDB_OK) return false;
+    const std::uint32_t number = workspace.engine.current;
+    std::uint16_t lo = 0, hi = 0;
+    if (kind == 2) {
+        MDB_jpn_harea_type area;
+        ThrowOnMdbError(MDB_jpn_harea_get(&record_, number, &area), __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+        lo = area.display_lo;
+        hi = area.display_hi;
+    } else {
+        MDB_jpn_place_type place;
+        const int st = kind == 0 ? MDB_jpn_pref_get(&record_, number, &place) : MDB_jpn_city_get(&record_, number, &place);
+        ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kStrict, 0);
+        lo = place.display_lo;
+        hi = place.display_hi;
+    }
+    found.parent = kind == 0 ? 0 : workspace.engine.parent;
+    found.number = number;
+    found.display = std::uint32_t(hi) << 16 | lo;
+    return true;
+}
+
+FoundMdbJpnPlace_t* Map_t::JpnFirst(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t& criteria)
+{
+    FoundMdbJpnPlace_t r;
+    return JpnStep(workspace, kind, &criteria, r) ? new FoundMdbJpnPlace_t(r) : nullptr;
+}
+
+void Map_t::JpnNext(FoundMdbJpnPlace_t*& current, MdbJpnSearch_t& workspace, int kind)
+{
+    FoundMdbJpnPlace_t r;
+    if (JpnStep(workspace, kind, nullptr, r)) {
+        *current = r;
+        return;
+    }
+    delete current;
+    current = nullptr;
+}
+
+FoundMdbJpnPrefecture_t* Map_t::JpnPrefectureFirst(MdbJpnPrefectureSearch_t& workspace, const MdbJpnPrefectureCriteria_t& criteria)
+{
+    return JpnFirst(workspace, 0, criteria);
+}
+
+void Map_t::JpnPrefectureNext(FoundMdbJpnPrefecture_t*& current, MdbJpnPrefectureSearch_t& workspace) { JpnNext(current, workspace, 0); }
+
+FoundMdbJpnCity_t* Map_t::JpnCityFirst(MdbJpnCitySearch_t& workspace, const MdbJpnCityCriteria_t& criteria)
+{
+    return JpnFirst(workspace, 1, criteria);
+}
+
+void Map_t::JpnCityNext(FoundMdbJpnCity_t*& current, MdbJpnCitySearch_t& workspace) { JpnNext(current, workspace, 1); }
+
+FoundMdbJpnHousingArea_t* Map_t::JpnHousingAreaFirst(MdbJpnHousingAreaSearch_t& workspace,
+                                                     const MdbJpnHousingAreaCriteria_t& criteria)
+{
+    return JpnFirst(workspace, 2, criteria);
+}
+
+void Map_t::JpnHousingAreaNext(FoundMdbJpnHousingArea_t*& current, MdbJpnHousingAreaSearch_t& workspace)
+{
+    JpnNext(current, workspace, 2);
 }
 
 } // namespace mpl

@@ -58,7 +58,9 @@ TEST_F(MplDemoFixture_t, APointARoadAndAnAreaOfTheDemoProduct)
     const std::uint8_t levelBefore = map.GetLevelBits();
     EXPECT_EQ(Names(At(150, 40)), (std::vector<std::string>{"point Town Hall"}));
     EXPECT_EQ(Names(At(-300, -120)), (std::vector<std::string>{"line Mill Lane"}));
-    EXPECT_EQ(Names(At(-285, 160)), (std::vector<std::string>{"area Linden Park"}));
+    EXPECT_EQ(Names(At(-285, 130)), (std::vector<std::string>{"area Linden Park"}));
+    // A path through the park 10 m off (its distance in metres against the radius): the path.
+    EXPECT_EQ(Names(At(-285, 165)), (std::vector<std::string>{"line Linden Walk"}));
     // Where two roads meet: the junction, and the roads are not listed again.
     const auto names = Names(At(120, -120));
     ASSERT_FALSE(names.empty());

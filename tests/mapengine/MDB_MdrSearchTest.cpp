@@ -215,6 +215,28 @@ TEST(MdrCitySearch, PlaceEntriesFiltersAndProgress)
     (void)indexContent;
 }
 
+// The blocks of place entries in the lists sorted by place, against what the city search and
+// the region walk find in the same place: a region's cities, a country's cities and regions.
+TEST(MdrPlaceBlocks, EntriesGiveTheirRunsOfTheLists)
+{
+    MdrsIndex_t ix(support::SampleSearchContent(), MdrsLayout_t::Blocks, true);
+    std::uint32_t first = 0, last = 0;
+    const auto size = [&](int st) { return st == MDB_OK ? last - first + 1 : 0u; };
+    const std::uint32_t north = ix.info.regionEntry[0], arland = ix.info.countryEntry[0], brisk = ix.info.countryEntry[3];
+    EXPECT_EQ(size(MDB_mdr_region_block(&ix.mdr, north, &first, &last)), 2u);  // AB, AC
+    const std::uint32_t northFirst = first;
+    EXPECT_EQ(size(MDB_mdr_place_block(&ix.mdr, MDB_MDR_PLACE_REGION, north, &first, &last)), 2u);
+    EXPECT_EQ(first, northFirst);
+    EXPECT_EQ(size(MDB_mdr_country_block(&ix.mdr, brisk, false, &first, &last)), 1u);  // Hilltop
+    EXPECT_EQ(size(MDB_mdr_place_block(&ix.mdr, MDB_MDR_PLACE_COUNTRY, brisk, &first, &last)), 1u);
+    EXPECT_EQ(size(MDB_mdr_country_block(&ix.mdr, arland, true, &first, &last)), 2u);  // North, South
+    EXPECT_EQ(size(MDB_mdr_country_block(&ix.mdr, brisk, true, &first, &last)), 1u);   // Hills
+    // Another kind of place, and entries beyond their sections.
+    EXPECT_EQ(MDB_mdr_place_block(&ix.mdr, MDB_MDR_PLACE_CITY, north, &first, &last), MDB_BAD_DATA);
+    EXPECT_NE(MDB_mdr_region_block(&ix.mdr, ix.mdr.sec[28].count + 1, &first, &last), MDB_OK);
+    EXPECT_NE(MDB_mdr_country_block(&ix.mdr, ix.mdr.sec[29].count + 1, true, &first, &last), MDB_OK);
+}
+
 TEST(MdrWalks, CountriesAndRegions)
 {
     MdrsIndex_t ix(support::SampleSearchContent(), MdrsLayout_t::Blocks, false);

@@ -407,7 +407,8 @@ void FindEveryAddress(const std::string& file)
     };
     std::size_t searches = 0, found = 0, near = 0, farFromRoads = 0, sharing = 0;
     for (const House_t& h : reader.houses) {
-        const double setback = MetresToRoads(h, reader.roads);
+        // Footways, paths, steps and tracks closed to cars carry house numbers as roads do.
+        const double setback = std::min(MetresToRoads(h, reader.roads), MetresToRoads(h, reader.ways));
         for (const std::string& typed : Typed(h.number)) {
             ++searches;
             // Metres from the nearest exact hit to a house.
@@ -435,11 +436,11 @@ void FindEveryAddress(const std::string& file)
                 continue;
             }
             // A number lies on a road: a house that stands farther than 30 m from every road
-            // the cars drive on cannot be placed within 30 m of it.
+            // and path of the extract cannot be placed within 30 m of it.
             if (setback > 30) {
                 ++farFromRoads;
                 std::cout << "  " << h.street << " " << typed << ": " << metres << " m from the house, which stands " << setback
-                          << " m from every road, " << MetresToRoads(h, reader.ways) << " m from a pedestrian street or path\n";
+                          << " m from every road and path\n";
                 continue;
             }
             // Houses of one street that give the same number ("23a" and "23b": the format keeps
@@ -467,7 +468,7 @@ void FindEveryAddress(const std::string& file)
               << " without one, " << reader.relations << " relations, not searched), " << searches << " numbers searched, "
               << found << " found, " << near << " within 30 m of their house, "
               << sharing << " at another house of the street with that number, " << farFromRoads
-              << " beyond 30 m standing more than 30 m from every road\n";
+              << " beyond 30 m standing more than 30 m from every road and path\n";
     EXPECT_EQ(found, searches);
     EXPECT_EQ(near + sharing + farFromRoads, found);
     std::filesystem::remove_all(folder);

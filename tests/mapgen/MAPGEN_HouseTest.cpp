@@ -4,11 +4,17 @@
 // extract as libosmium reads it; the distance is measured on the WGS 84 ellipsoid.
 
 #include "DemoFind.h"
+#include "DemoImage.h"
+#include "DemoTown.h"
 #include "MapgenProduct.h"
 #include "MapgenSearch.h"
 
 #include "support/SUP_MapNet.h"
 
+#include "mapengine/queries/MDB_AddrSearch.h"
+#include "mapengine/queries/MDB_Mdr.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mapengine/reading/MDB_Srt.h"
 #include "mapengine/reading/MDB_Status.h"
 #include "pal/PAL_CodePage.h"
 
@@ -54,6 +60,31 @@ struct HouseTestFolder_t {
     {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The Liechtenstein product in one map as velmor-mapgen makes it (with the house numbers, their
+// places and the search index) in a scratch folder.
+struct HouseTestProduct_t {
+    HouseTestFolder_t folder;
+    mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
+    std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
+    mapgen::Summary_t product;
+
+    HouseTestProduct_t()
+    {
+        mapgen::Options_t options;
+        options.folder = folder.path;
+        options.productName = "Liechtenstein";
+        mapgen::HousePlaceInputs(data, &places, &postals);
+        options.houses = &houses;
+        options.places = &places;
+        options.postals = &postals;
+        product = mapgen::MakeProduct(extract, options);
+        mapgen::WriteSearchIndex(data, product, options);
     }
 };
 
@@ -205,8 +236,9 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
     EXPECT_EQ(found, tried);
     EXPECT_LT(worstFoot, 15.0);
     EXPECT_LE(shared, 10u);
-    // (Houses by farm tracks that are not open to cars have no road near them.)
-    EXPECT_GE(near, 170u);
+    // Footways and tracks closed to cars carry numbers too; the houses left stand 28 m or
+    // more from every way of the extract.
+    EXPECT_GE(near, 180u);
 }
 
 TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
@@ -223,6 +255,53 @@ TEST(MapgenHouse, LiechtensteinNumbersInAGridOfMaps)
     HouseTestLiechtenstein(3, 2);
 }
 
+
+// The find library reads the maps through the search index, with the index's sort table: the
+// binary search of the address search over each map's road-name table must then find every
+// name of the table (an umlaut sorted one way by the writer and compared another way by the
+// reader loses streets such as "St\xC3\xA4" "dtle" in Vaduz).
+TEST(MapgenHouse, LiechtensteinRoadNamesFoundWithTheIndexSortTable)
+{
+    if (!std::filesystem::exists(HouseTestExtract()))
+        GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
+    const HouseTestProduct_t made;
+    const std::string dir = demo::DemoLayout_t(made.folder.path).folder + "/product/maps";
+    MDB_mdr_type mdr;
+    MDB_map_location index;
+    index.image = std::make_shared<demo::ImageFiles_t>(dir + "/SEARCH.img");
+    ASSERT_EQ(MDB_mdr_open(&mdr, "SEARCH", "SEARCH", index), MDB_OK);
+    const MDB_srt_type* shared = MDB_mdr_srt(&mdr);
+    ASSERT_NE(shared, nullptr);
+    std::size_t names = 0, missed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".img" || entry.path().filename() == "SEARCH.img") continue;
+        auto image = std::make_shared<demo::ImageFiles_t>(entry.path().string());
+        for (const std::string& name : image->NamesWith(".NET")) {
+            MDB_map_type map;
+            MDB_map_location location;
+            location.image = image;
+            // Opened without a sort table of its own, then given the index's, as the find
+            // library's map directory does.
+            ASSERT_EQ(MDB_open_map(&map, name.c_str(), nullptr, location), MDB_OK) << name;
+            map.srt_file = MDB_file_private_copy(shared->file);
+            map.labels.srt.file = map.srt_file;
+            ASSERT_EQ(MDB_read_srt(&map.labels.srt, mdr.sort_id, mdr.sort_version), MDB_OK);
+            for (std::uint32_t n = 0; n < map.net.sorted.count; ++n, ++names) {
+                MDB_ulnk_hdr_type rec;
+                std::uint32_t label = 0;
+                std::uint8_t which = 0;
+                ASSERT_EQ(MDB_addr_road_of_entry(&map, n, &rec, &label, &which), MDB_OK);
+                std::int32_t first = 0, count = 0;
+                ASSERT_EQ(MDB_addr_road_range(&map, label, false, &first, &count), MDB_OK);
+                if (static_cast<std::int32_t>(n) < first || static_cast<std::int32_t>(n) >= first + count) ++missed;
+            }
+            MDB_close_map(&map);
+        }
+    }
+    MDB_mdr_close(&mdr);
+    EXPECT_GT(names, 1000u);
+    EXPECT_EQ(missed, 0u) << "of " << names << " names of the road-name tables";
+}
 
 TEST(MapgenHouse, NumbersAnAddressStandsFor)
 {
@@ -334,6 +413,50 @@ TEST(MapgenHouse, HousesGoToTheirStreetOrTheNearestRoad)
     const support::RoadNetwork_t named = mapgen::HouseNamedNetwork(net, plan);
     EXPECT_EQ(named.roads[2].names, plan.names.at(2));
     EXPECT_EQ(named.roads[0].names, net.roads[0].names);
+}
+
+// A footway (a road nothing is routed on) takes the number of a street it is not named after
+// only where no routed road runs within 25 m and it lies nearer; a footway of the street's name
+// is the street.
+TEST(MapgenHouse, FootwaysTakeNumbersWhereNoStreetIsNear)
+{
+    const auto at = VillageAt;
+    support::RoadNetwork_t net;
+    net.junctions = {at(0, 0), at(0, 400)};
+    support::RnRoad_t street;
+    street.junctions = {0, 1};
+    street.shapes = {{}};
+    street.lengths = {0};
+    street.names = {"Hauptstrasse"};
+    net.roads.push_back(street);
+    const auto path = [&](double north, std::vector<std::string> names) {
+        support::RnRoad_t r;
+        r.line = {at(north, 0), at(north, 400)};
+        r.names = std::move(names);
+        r.access = 0x3FF;
+        net.roads.push_back(r);
+    };
+    path(30, {});             // road 1, 30 m north of the street
+    path(90, {"Bachweg"});    // road 2
+    const std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    struct Case_t {
+        const char* street;
+        double north;
+        std::uint32_t road;
+    } const cases[] = {
+        {"Kirchgasse", 22, 0},   // the street 22 m off, the footway 8 m: the street
+        {"Kirchgasse", 60, 1},   // the street 60 m off: the nearer footway
+        {"Bachweg", 80, 2},      // its own footway 10 m off
+        {"Hauptstrasse", 32, 1}, // its street 32 m off, the unnamed footway 2 m: the footway
+    };
+    std::vector<mapgen::HouseAddress_t> houses;
+    for (const Case_t& c : cases) houses.push_back({c.street, "5", at(c.north, 200), ""});
+    const mapgen::HousePlan_t plan = mapgen::PlanHouses(houses, net, maps);
+    std::map<std::uint32_t, std::uint32_t> roadOf;
+    for (const auto& [piece, feet] : plan.feet.at(0))
+        for (const mapgen::HouseFoot_t& f : feet) roadOf[f.address] = maps[0].pieces[piece].road;
+    for (std::uint32_t i = 0; i < houses.size(); ++i) EXPECT_EQ(roadOf.at(i), cases[i].road) << i;
+    EXPECT_EQ(plan.names.at(1), std::vector<std::string>({"Kirchgasse", "Hauptstrasse"}));
 }
 
 // Feet crowding the end of a dead end: each gets a node of its own that starts before the
@@ -614,23 +737,11 @@ TEST(MapgenHouse, LiechtensteinStreetsLieOnTheirRoads)
 {
     if (!std::filesystem::exists(HouseTestExtract()))
         GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
-    HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Liechtenstein";
-    const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
     // As velmor-mapgen makes it: with the house numbers and their places.
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
-    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
-    mapgen::WriteSearchIndex(data, product, options);
-    demo::AddressFinder_t finder(folder.path);
+    const HouseTestProduct_t made;
+    const mapgen::SearchData_t& data = made.data;
+    const mapgen::Extract_t& extract = made.extract;
+    demo::AddressFinder_t finder(made.folder.path);
     // The roads' edges by street name (code page 1252).
     std::set<std::string> streets;
     for (const mapgen::SearchStreet_t& st : data.streets) streets.insert(pal::FromUtf8(1252, st.name));
@@ -813,22 +924,10 @@ TEST(MapgenHouse, LiechtensteinIntersectionsAtTheirJunctions)
 {
     if (!std::filesystem::exists(HouseTestExtract()))
         GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
-    HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Liechtenstein";
-    const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
-    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
-    mapgen::WriteSearchIndex(data, product, options);
-    demo::AddressFinder_t finder(folder.path);
+    const HouseTestProduct_t made;
+    const mapgen::SearchData_t& data = made.data;
+    const mapgen::Extract_t& extract = made.extract;
+    demo::AddressFinder_t finder(made.folder.path);
     // Per pair of names (code page 1252, in order): the junctions their roads share.
     const support::RoadNetwork_t& net = extract.network;
     std::map<std::uint32_t, std::set<std::string>> namesAt;

@@ -9,7 +9,11 @@
 #include "MapgenProduct.h"
 #include "MAPGEN_ProductMaps.h"
 
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/network/MDB_RouteCfg.h"
 #include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/queries/MDB_RoadPos.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
 
 #include "support/TestSupport.h"
 
@@ -64,10 +68,12 @@ std::string WriteOsm(const support::TempDir_t& dir, const std::vector<std::pair<
 }
 
 // The road of way id, or nullptr.
-const support::RnRoad_t* RoadOf(const mapgen::Extract_t& e, std::int64_t way)
+// The road of a way that vehicles are routed on (routable), or that only carries names and
+// house numbers (not).
+const support::RnRoad_t* RoadOf(const mapgen::Extract_t& e, std::int64_t way, bool routable = true)
 {
     for (std::size_t r = 0; r < e.roadWays.size(); ++r)
-        if (e.roadWays[r] == way) return &e.network.roads[r];
+        if (e.roadWays[r] == way && e.network.roads[r].Routable() == routable) return &e.network.roads[r];
     return nullptr;
 }
 
@@ -161,6 +167,79 @@ TEST(MapgenRoadModel, TagsGiveRoadsTheirAccessDirectionAndSpeed)
 }
 
 // Speed limits as mappers write them, in km/h; 0 where the value sets none.
+// Footways, steps and tracks closed to cars are roads of the address data: named lines of the
+// product's road data without routing data. At a point on the footway the road finder of a
+// route's ends takes the street beside it, for cars and for emergency vehicles, and also once
+// the route search has loosened its rules so that roads closed to cars may be passed.
+TEST(MapgenRoadModel, NoRouteStartsOnAFootway)
+{
+    support::TempDir_t dir;
+    // A street running north along 9.500 and a footway about 38 m east of it from the street's
+    // middle on, beyond its end; a track closed to cars on from the footway's end.
+    const std::vector<std::pair<double, double>> nodes = {{47.100, 9.500},   {47.105, 9.500},   {47.110, 9.500},
+                                                          {47.105, 9.5005},  {47.110, 9.5005},  {47.115, 9.5005},
+                                                          {47.120, 9.5010}};
+    const std::vector<FixtureWay_t> ways = {{{0, 1, 2}, {{"highway", "residential"}, {"name", "Hauptstrasse"}}},
+                                            {{1, 3, 4, 5}, {{"highway", "footway"}, {"name", "Bachweg"}}},
+                                            {{5, 6}, {{"highway", "track"}, {"name", "Alpweg"}}}};
+    const std::string osm = WriteOsm(dir, nodes, ways);
+    const mapgentest::MadeProduct_t made(osm, 1, 1);
+    const mapgen::Extract_t& e = made.extract;
+    const support::RnRoad_t* street = RoadOf(e, 100);
+    ASSERT_NE(nullptr, street);
+    for (const std::int64_t way : {101, 102}) {
+        SCOPED_TRACE("way " + std::to_string(way));
+        EXPECT_EQ(nullptr, RoadOf(e, way)) << "routed on";
+        const support::RnRoad_t* path = RoadOf(e, way, false);
+        ASSERT_NE(nullptr, path);
+        EXPECT_TRUE(path->junctions.empty());
+        EXPECT_EQ(way == 101 ? 0x16 : 0x0A, path->lineType);
+        EXPECT_EQ(way == 101 ? "Bachweg" : "Alpweg", path->names.at(0));
+    }
+    const support::RnMap_t& plan = made.summary.plans.at(0);
+    const std::uint32_t footway = static_cast<std::uint32_t>(RoadOf(e, 101, false) - e.network.roads.data());
+    const std::uint32_t streetRoad = static_cast<std::uint32_t>(street - e.network.roads.data());
+    ASSERT_NE(support::kRnNone, plan.roadOffsets.at(footway)) << "the footway has a NET record";
+    for (const support::RnLink_t& l : plan.links) EXPECT_NE(footway, l.road) << "a link on the footway";
+    mapgentest::ProductMap_t opened(made.summary, 0);
+    ASSERT_EQ(MDB_OK, opened.opened);
+    MDB_map_type& map = opened.map;
+    MDB_ulnk_hdr_type rec;
+    ASSERT_EQ(MDB_OK, MDB_road_get(&map, static_cast<std::int32_t>(plan.roadOffsets[footway]), &rec));
+    EXPECT_EQ(0u, rec.node_block) << "node data on the footway";
+    MDB_rte_map_type slot;
+    ASSERT_EQ(MDB_OK, MDB_open_route_map(&map, &slot, false, false));
+    struct Case_t {
+        const char* what;
+        std::uint8_t vehicle;
+        std::int32_t penalty;
+        std::uint32_t lineTypes;
+    } const cases[] = {
+        {"a car", 0, MDB_CLOSED, MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE},
+        {"a car, closed roads opened", 0, 600, MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE},
+        {"an emergency vehicle", 4, MDB_CLOSED, MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE},
+        {"any line type", 0, 600, 0},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        MDB_rte_cfg_type cfg;
+        MDB_rte_cfg_init(&cfg);
+        cfg.vehicle_type = c.vehicle;
+        cfg.restricted_access_penalty = c.penalty;
+        // On the footway, halfway between its bend and its end, and on the track.
+        for (const auto& [lat, lon] : {std::pair<double, double>{47.1125, 9.5005}, {47.1175, 9.50075}}) {
+            MDB_road_query_type q;
+            q.pos = {static_cast<std::int32_t>(lat * 11930464.711), static_cast<std::int32_t>(lon * 11930464.711)};
+            q.radius = 2000;
+            q.cfg = &cfg;
+            MDB_line_work_type work;
+            MDB_road_pos_type pos;
+            ASSERT_EQ(MDB_OK, MDB_find_road_pos(&slot, &q, &work, c.lineTypes, nullptr, &pos));
+            EXPECT_EQ(static_cast<std::int32_t>(plan.roadOffsets[streetRoad]), pos.road_id);
+        }
+    }
+}
+
 TEST(MapgenRoadModel, MaxspeedValues)
 {
     const struct {
@@ -237,8 +316,8 @@ TEST(MapgenRoadModel, StreetsMeetRoundASquareOpenToCars)
         const std::set<std::uint32_t> back = ReachedByCar(e.network, b->junctions.back());
         EXPECT_EQ(row.joined, there.count(b->junctions.back()) != 0);
         EXPECT_EQ(row.joined, back.count(a->junctions.front()) != 0);
-        // The pedestrian square closed to cars is still drawn.
-        if (!RoadOf(e, 100)) EXPECT_FALSE(e.lines.empty());
+        // The pedestrian square closed to cars is a road nothing is routed on (drawn as a road).
+        if (!RoadOf(e, 100)) EXPECT_NE(nullptr, RoadOf(e, 100, false));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "mapengine/objects/MDB_Label.h"
 
 #include "support/SUP_MapBytes.h"
+#include "support/SUP_MapJapan.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_RoadNetwork.h"
 #include "support/TestSupport.h"
@@ -263,6 +264,65 @@ TEST(MplMapJapan, AddressAreasBelowAPlace)
     EXPECT_EQ(map.GetJpnPrefecture(2).first_child, 3u);
     EXPECT_THROW(map.GetJpnCity(4), mpl::MdbException_t);
     EXPECT_THROW(map.ListJpnAddressAreas(3, 0, 0), mpl::MdbException_t);
+}
+
+// The Japanese searches by name over the tables of real places (code page 932): prefectures
+// whose reading begins with the typed text, the cities of a prefecture and the housing areas of a
+// city from the first that does not sort before the text, with the tables' own display names.
+TEST(MplMapJapan, SearchesByReadingWithTheirDisplayNames)
+{
+    support::LblBuilder_t lbl;
+    const std::vector<std::uint32_t> display = support::AddJapanTables(lbl);
+    const support::JapanTables_t& places = support::JapanPlaces();
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    OpenLblMap(lbl, 0, dir, map);
+    using support::Cp932;
+    // Kind 0 prefectures, 1 cities, 2 housing areas; the display label index of record n of a
+    // kind among the labels AddJapanTables gave.
+    const std::size_t base[3] = {0, places.prefectures.size(), places.prefectures.size() + places.cities.size()};
+    using Triple_t = std::tuple<std::uint32_t, std::uint32_t, std::string>;
+    const auto run = [&](int kind, const std::string& reading, std::uint32_t parent, std::uint32_t mode) {
+        const mpl::MdbJpnCriteria_t c{Cp932(reading), mode, parent};
+        const auto range = kind == 0 ? map.JpnPrefectureSearch(c) : kind == 1 ? map.JpnCitySearch(c) : map.JpnHousingAreaSearch(c);
+        std::vector<Triple_t> out;
+        for (const mpl::FoundMdbJpnPlace_t& f : range) {
+            EXPECT_EQ(f.display, display.at(base[kind] + f.number - 1)) << reading;
+            out.emplace_back(f.parent, f.number, map.GetLabel(f.display));
+            if (out.size() > 20) break;
+        }
+        return out;
+    };
+    const auto name = [](const char* utf8) { return Cp932(utf8); };
+    struct Case_t {
+        const char* what;
+        int kind;
+        const char* reading;
+        std::uint32_t parent, mode;
+        std::vector<Triple_t> found;
+    } const cases[] = {
+        {"prefectures read ア...", 0, "ア", 0, 0, {{0, 1, name("愛知県")}, {0, 2, name("青森県")}}},
+        {"a whole reading", 0, "ギフケン", 0, 0, {{0, 3, name("岐阜県")}}},
+        {"no prefecture reads so", 0, "ナ", 0, 0, {}},
+        {"cities of Aichi from ト", 1, "ト", 1, 0, {{1, 2, name("豊田市")}, {1, 3, name("名古屋市")}}},
+        {"all cities of Aomori", 1, "", 2, 0, {{2, 4, name("青森市")}, {2, 5, name("弘前市")}}},
+        {"past the last city: the last", 1, "ン", 3, 0, {{3, 6, name("岐阜市")}}},
+        {"housing areas of Nagoya from サ", 2, "サ", 3, 0, {{3, 4, name("栄")}, {3, 5, name("名駅")}}},
+        {"wrapping round Nagoya's areas", 2, "メイエキ", 3, MDB_JPN_WRAP,
+         {{3, 5, name("名駅")}, {3, 3, name("大須")}, {3, 4, name("栄")}, {3, 5, name("名駅")}}},
+    };
+    for (const Case_t& c : cases) {
+        std::vector<Triple_t> got = run(c.kind, c.reading, c.parent, c.mode);
+        if (c.mode & MDB_JPN_WRAP) got.resize(std::min<std::size_t>(got.size(), c.found.size()));
+        EXPECT_EQ(got, c.found) << c.what;
+    }
+    // The readings are CP932 as ICU writes them: katakana A is 0x83 0x41.
+    EXPECT_EQ(Cp932("ア"), std::string("\x83\x41"));
+    // A prefecture the table does not hold, as a city search's parent: the engine's status 3
+    // ends the search at once; the table's records are read strictly.
+    EXPECT_TRUE(run(1, "", 9, 0).empty());
+    map.Close();
+    EXPECT_THROW(run(0, "ア", 0, 0), glo::Assert_t);
 }
 
 // A point's address comes in the order the map writes addresses: number first, or street first

@@ -109,9 +109,12 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
             // A road's line names its road record, which carries the names.
             MDB_line_type copy = line.line;
             char text[256];
-            if (MDB_read_label(map.Record(), &copy, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_UI_TEXT) == MDB_OK &&
-                std::string(text) == "Landstrasse")
-                landstrasse = true;
+            if (MDB_read_label(map.Record(), &copy, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_UI_TEXT) != MDB_OK) continue;
+            if (std::string(text) == "Landstrasse") landstrasse = true;
+            // The map object gives the same text, with the label id the record resolved to.
+            const auto [label, id] = map.GetLabelAndId(line.line, MDB_LBLF_UI_TEXT);
+            EXPECT_EQ(label, text);
+            if (copy.shape.label != -1) EXPECT_EQ(id, static_cast<std::uint32_t>(copy.shape.label));
         }
     }
     EXPECT_EQ(ids.size(), 4u);

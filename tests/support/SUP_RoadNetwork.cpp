@@ -168,17 +168,31 @@ struct RnPlanner_t {
     }
 
     void Edge(std::uint32_t r, std::size_t e);
+    void Stretches(std::uint32_t r, const std::vector<RnPos_t>& line, std::uint32_t ja, std::uint32_t jb, std::uint32_t metres);
 };
 
 void RnPlanner_t::Edge(std::uint32_t r, std::size_t e)
 {
     const RnRoad_t& road = net.roads[r];
+    if (!road.Routable()) {
+        Stretches(r, road.line, kRnNone, kRnNone, 0);
+        return;
+    }
     const std::uint32_t ja = road.junctions[e], jb = road.junctions[e + 1];
     std::vector<RnPos_t> line = {net.junctions.at(ja)};
     if (e < road.shapes.size()) line.insert(line.end(), road.shapes[e].begin(), road.shapes[e].end());
     line.push_back(net.junctions.at(jb));
+    Stretches(r, line, ja, jb, RnEdgeMetres(net, road, e));
+}
+
+// The stretches of a line between its junctions ja and jb (kRnNone for a road without routing
+// data: pieces only) in the maps they fall into.
+void RnPlanner_t::Stretches(std::uint32_t r, const std::vector<RnPos_t>& line, std::uint32_t ja, std::uint32_t jb,
+                            std::uint32_t metres)
+{
+    const RnRoad_t& road = net.roads[r];
+    const bool routed = ja != kRnNone;
     const RnCut_t cut = RnCutPolyline(line, cell);
-    const std::uint32_t metres = RnEdgeMetres(net, road, e);
     // Stretches between the nodes of the cut (junctions and crossings), each in one map.
     std::size_t from = 0;
     std::uint32_t usedMetres = 0;
@@ -192,12 +206,13 @@ void RnPlanner_t::Edge(std::uint32_t r, std::size_t e)
         const RnPos_t& q = cut.points[from + 1];
         const std::uint32_t map = CellOf({static_cast<std::int32_t>((std::int64_t{p.lat} + q.lat) / 2),
                                           static_cast<std::int32_t>((std::int64_t{p.lon} + q.lon) / 2)});
-        const std::uint32_t a = NodeAt(map, cut, from, ja, jb), b = NodeAt(map, cut, i, ja, jb);
+        const std::uint32_t a = routed ? NodeAt(map, cut, from, ja, jb) : kRnNone;
+        const std::uint32_t b = routed ? NodeAt(map, cut, i, ja, jb) : kRnNone;
         const std::uint32_t upto = end ? metres : static_cast<std::uint32_t>(std::lround(cut.share[i] * metres));
         const std::uint32_t length = std::max(upto, usedMetres) - usedMetres;
         usedMetres += length;
         RnMap_t& m = maps[map];
-        if (a != b) {
+        if (routed && a != b) {
             RnLink_t fwd{a, b, r, true, length, RnBearing(pts[0], pts[1])};
             RnLink_t back{b, a, r, false, length, RnBearing(pts[pts.size() - 1], pts[pts.size() - 2])};
             m.links.push_back(fwd);
@@ -342,25 +357,21 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
         east = std::max(east, p.lon);
         west = std::min(west, p.lon);
     }
-    for (const RnRoad_t& road : net.roads)
-        for (const auto& shape : road.shapes)
-            for (const RnPos_t& p : shape) {
-                north = std::max(north, p.lat);
-                south = std::min(south, p.lat);
-                east = std::max(east, p.lon);
-                west = std::min(west, p.lon);
-            }
     std::set<std::int32_t> lons, lats;
-    for (const RnPos_t& p : net.junctions) {
+    const auto take = [&](const RnPos_t& p) {
+        north = std::max(north, p.lat);
+        south = std::min(south, p.lat);
+        east = std::max(east, p.lon);
+        west = std::min(west, p.lon);
         lons.insert(p.lon);
         lats.insert(p.lat);
-    }
-    for (const RnRoad_t& road : net.roads)
+    };
+    for (const RnPos_t& p : net.junctions) take(p);
+    for (const RnRoad_t& road : net.roads) {
         for (const auto& shape : road.shapes)
-            for (const RnPos_t& p : shape) {
-                lons.insert(p.lon);
-                lats.insert(p.lat);
-            }
+            for (const RnPos_t& p : shape) take(p);
+        for (const RnPos_t& p : road.line) take(p);
+    }
     RnCell_t cell;
     cell.columns = options.columns;
     cell.rows = options.rows;
@@ -384,8 +395,13 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
     }
     for (std::uint32_t r = 0; r < net.roads.size(); ++r) {
         const RnRoad_t& road = net.roads[r];
-        if (road.junctions.size() < 2) throw std::invalid_argument("a road needs two junctions");
         if (road.names.size() > 4) throw std::invalid_argument("a road has four names at most");
+        if (!road.Routable()) {
+            if (road.line.size() < 2 || !road.junctions.empty()) throw std::invalid_argument("a road without routing needs a line and no junctions");
+            plan.Edge(r, 0);
+            continue;
+        }
+        if (road.junctions.size() < 2) throw std::invalid_argument("a road needs two junctions");
         for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e)
             if (road.junctions[e] != road.junctions[e + 1]) plan.Edge(r, e);
     }
@@ -409,6 +425,8 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
     for (RnMap_t& m : plan.maps) {
         std::set<std::uint32_t> present;
         for (const RnLink_t& l : m.links) present.insert(l.road);
+        for (const RnPiece_t& p : m.pieces)
+            if (!net.roads[p.road].Routable()) present.insert(p.road);
         m.roads.assign(present.begin(), present.end());
     }
     return plan.maps;
@@ -1026,7 +1044,8 @@ void RnEncoder_t::NodeData(NetGraph_t& g, bool final) const
         const std::uint32_t r = map.roads[i];
         indexOf[r] = i;
         const auto it = piecesOf.find(r);
-        if (it == piecesOf.end() || it->second.size() != 1 || (enc.nodeData && !enc.nodeData(r))) continue;
+        if (it == piecesOf.end() || it->second.size() != 1 || !net.roads[r].Routable() || (enc.nodeData && !enc.nodeData(r)))
+            continue;
         const RnPiece_t& piece = map.pieces[it->second[0]];
         NetRoad_t& nr = g.roads[i];
         nr.hasNodes = true;
@@ -1099,6 +1118,9 @@ void RnEncoder_t::Write()
     std::map<std::uint32_t, std::uint64_t> metresOf;
     for (const RnLink_t& l : map.links)
         if (l.forward) metresOf[l.road] += l.metres;
+    for (const RnPiece_t& p : map.pieces)
+        if (!net.roads[p.road].Routable())
+            for (std::size_t k = 1; k < p.points.size(); ++k) metresOf[p.road] += RnMetres(p.points[k - 1], p.points[k]);
     std::map<std::uint32_t, std::vector<std::size_t>> piecesOf;
     for (std::size_t p = 0; p < map.pieces.size(); ++p) piecesOf[map.pieces[p].road].push_back(p);
     for (std::uint32_t r : map.roads) {

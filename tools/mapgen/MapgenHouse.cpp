@@ -152,7 +152,7 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
         struct Best_t {
             HouseProj_t proj;
             std::uint32_t piece = UINT32_MAX;
-        } own, any;
+        } own, any, path;  // any: the nearest road routed on; path: the nearest other road
         const std::int64_t homeY = HouseCellOf(addr.pos.lat), homeX = HouseCellOf(addr.pos.lon);
         for (std::int64_t dy = -1; dy <= 1; ++dy)
             for (std::int64_t dx = -1; dx <= 1; ++dx) {
@@ -168,11 +168,16 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
                     if (!named && names.size() >= kHouseMaxNames) continue;
                     const HouseProj_t q = HouseProject(maps[m].pieces[p].points, addr.pos, c);
                     if (named && q.d2 < own.proj.d2) own = {q, id};
-                    if (q.d2 < any.proj.d2) any = {q, id};
+                    Best_t& nearest = network.roads.at(road).Routable() ? any : path;
+                    if (q.d2 < nearest.proj.d2) nearest = {q, id};
                 }
             }
+        // A footway or track takes the number of a street it is not named after only when no
+        // road that is routed on runs within kHouseOwnStreet metres and it is nearer.
         const double ownMetres = std::sqrt(own.proj.d2) * kHouseMetresPerUnit;
-        const Best_t& best = own.piece != UINT32_MAX && (ownMetres <= kHouseOwnStreet || own.proj.d2 <= any.proj.d2) ? own : any;
+        const double anyMetres = std::sqrt(any.proj.d2) * kHouseMetresPerUnit;
+        const Best_t& other = any.piece != UINT32_MAX && (anyMetres <= kHouseOwnStreet || any.proj.d2 <= path.proj.d2) ? any : path;
+        const Best_t& best = own.piece != UINT32_MAX && (ownMetres <= kHouseOwnStreet || own.proj.d2 <= other.proj.d2) ? own : other;
         if (best.piece == UINT32_MAX || best.proj.d2 > kHouseReach * kHouseReach) {
             ++plan.unplaced;
             continue;

@@ -223,6 +223,14 @@ struct MgWay_t {
     bool roundabout = false;  // junction=roundabout or circular: drawn and routed as a roundabout
 };
 
+// A way that is a road of the address data only (closed to every vehicle).
+struct MgPath_t {
+    std::int64_t id;
+    std::uint8_t lineType;
+    std::string name;
+    std::vector<support::RnPos_t> points;
+};
+
 struct MgRestriction_t {
     std::int64_t from, via, to;
     bool only;
@@ -265,14 +273,8 @@ public:
             return;
         }
         if (highway && !std::strcmp(highway, "track")) {
-            // A track closed to cars is drawn as one, but not routed over.
-            Feature_t f;
-            f.type = RoadKind("track")->lineType;
-            f.levels = kDetailed;
-            f.name = Name(tags);
-            for (const osmium::NodeRef& r : w.nodes())
-                if (r.location().valid()) f.points.push_back(MgPosition(r.location()));
-            if (f.points.size() >= 2) out_.lines.push_back(std::move(f));
+            // A track closed to cars is a road that nothing is routed over.
+            Path(w, RoadKind("track")->lineType);
             return;
         }
         if (w.nodes().size() >= 4 && w.is_closed()) {
@@ -292,6 +294,12 @@ public:
         }
         const MgTagType_t* t = MgFindType(kMgLineTypes, tags);
         if (!t) return;
+        if (!std::strcmp(t->key, "highway")) {
+            // Footways, paths, steps and car-free pedestrian streets: roads of the address
+            // data that nothing is routed over.
+            Path(w, t->type);
+            return;
+        }
         Feature_t f;
         f.type = t->type;
         f.levels = t->levels;
@@ -389,6 +397,18 @@ private:
         ways_.push_back(std::move(way));
     }
 
+    // A way people walk or cycle on: a road without routing data (its line, name and type).
+    void Path(const osmium::Way& w, std::uint8_t lineType)
+    {
+        MgPath_t path{w.id(), lineType, Name(w.tags()), {}};
+        for (const osmium::NodeRef& r : w.nodes()) {
+            if (!r.location().valid()) continue;
+            const support::RnPos_t p = MgPosition(r.location());
+            if (path.points.empty() || !(path.points.back() == p)) path.points.push_back(p);
+        }
+        if (path.points.size() >= 2) paths_.push_back(std::move(path));
+    }
+
     // The road kind of a highway way that is a road of the product: the car roads, and tracks
     // and pedestrian ways that are tagged open to cars; nullptr for other ways.
     static const RoadKind_t* RoadFor(const char* highway, const osmium::TagList& tags)
@@ -443,6 +463,7 @@ private:
     Extract_t& out_;
     std::map<std::int64_t, ExitTags_t> exits_;  // motorway junctions by node id
     std::vector<MgWay_t> ways_;
+    std::vector<MgPath_t> paths_;
     std::vector<MgRestriction_t> restrictions_;
 };
 
@@ -530,6 +551,19 @@ void MgReader_t::Finish()
         net.paths.push_back({from->second, via->second, to->second});
     }
     ExitSigns(junctionOf);
+    // The roads nothing is routed over come after every routed road: closed to every vehicle,
+    // without junctions.
+    for (MgPath_t& p : paths_) {
+        support::RnRoad_t road;
+        road.lineType = p.lineType;
+        road.access = 0x3FF;
+        road.line = std::move(p.points);
+        if (!p.name.empty()) road.names.push_back(p.name);
+        net.roads.push_back(std::move(road));
+        out_.roadWays.push_back(p.id);
+        out_.roadRefs.push_back("");
+        out_.roadLevels.push_back(kDetailed);
+    }
 }
 
 void MgReader_t::ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf)
@@ -746,9 +780,11 @@ Extract_t ReadOsm(const std::string& path)
     for (const auto* list : {&out.points, &out.lines, &out.areas})
         for (const Feature_t& f : *list)
             for (const support::RnPos_t& p : f.points) MgExtend(out, p, first);
-    for (const support::RnRoad_t& r : out.network.roads)
+    for (const support::RnRoad_t& r : out.network.roads) {
         for (const auto& shape : r.shapes)
             for (const support::RnPos_t& p : shape) MgExtend(out, p, first);
+        for (const support::RnPos_t& p : r.line) MgExtend(out, p, first);
+    }
     if (first) throw std::runtime_error(path + " holds nothing a map draws");
     return out;
 }

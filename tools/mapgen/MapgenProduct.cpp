@@ -3,6 +3,7 @@
 #include "MapgenProduct.h"
 
 #include "MapgenDem.h"
+#include "MapgenSearch.h"
 
 #include "DemoTown.h"
 
@@ -590,7 +591,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                 if (!road.names[k].empty())
                     named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(road.names[k])});
         }
-        HouseRoadNameTable(m.net, std::move(named), support::BuildSrt({support::LatinSrtSection()}));
+        HouseRoadNameTable(m.net, std::move(named), ProductSortTable());
     }
     b.summary.labels = b.labels;
     // --- end
@@ -626,7 +627,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
 
     std::vector<support::ImageFile_t> files;
     for (const auto& [name, bytes] : support::BuildMap(b.desc).files) files.push_back({name, std::string(bytes.begin(), bytes.end())});
-    files.push_back({m.name + ".SRT", support::BuildSrt({support::LatinSrtSection()})});
+    files.push_back({m.name + ".SRT", ProductSortTable()});
     b.summary.name = m.name;
     b.summary.nodes = static_cast<std::uint32_t>(m.nodes.size());
     for (const support::RnNode_t& n : m.nodes) b.summary.boundaryNodes += n.boundary ? 1 : 0;
@@ -784,6 +785,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     summary.registry = layout.registry;
     summary.junctions = static_cast<std::uint32_t>(e.network.junctions.size());
     summary.roads = static_cast<std::uint32_t>(e.network.roads.size());
+    summary.walkways = static_cast<std::uint32_t>(
+        std::count_if(e.network.roads.begin(), e.network.roads.end(), [](const support::RnRoad_t& r) { return !r.Routable(); }));
     summary.bans = static_cast<std::uint32_t>(e.network.bans.size());
     summary.paths = static_cast<std::uint32_t>(e.network.paths.size());
     summary.plans = std::move(maps);

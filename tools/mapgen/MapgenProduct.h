@@ -73,6 +73,7 @@ struct Summary_t {
     std::string productFile, registry;
     std::uint64_t bytes = 0;  // images and product file
     std::uint32_t junctions = 0, roads = 0, bans = 0, paths = 0;
+    std::uint32_t walkways = 0;  // of the roads: footways, paths and closed tracks, not routed on
     std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
     std::uint32_t housesPlaced = 0, housesUnplaced = 0;  // addresses on a road, without one
 };

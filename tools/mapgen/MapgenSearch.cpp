@@ -568,7 +568,7 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 indexContent.addressData.push_back({mapNumber[m], (*maps)[m]->postalGroups[k], 0, MsLatin(numbering.postals[m][k])});
             // --- end
         }
-    indexContent.srt = support::BuildSrt({SearchSrtSection()});
+    indexContent.srt = ProductSortTable();
     return indexContent;
 }
 
@@ -644,6 +644,12 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
     }
 }
 // --- end
+
+const std::string& ProductSortTable()
+{
+    static const std::string srt = support::BuildSrt({SearchSrtSection()});
+    return srt;
+}
 
 support::SrtSection_t SearchSrtSection()
 {

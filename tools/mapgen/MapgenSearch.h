@@ -98,6 +98,10 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
 // letters are typed; the accent (level 1) and the case (level 2) order what is equal below.
 // Digits sort before letters; other characters are ignorable.
 support::SrtSection_t SearchSrtSection();
+// The product's one sort table (SRT bytes of SearchSrtSection): the search index's and every
+// map's. The find library reads the maps through the index with the index's table, so the maps'
+// sorted tables (the road-name tables of the address search) are sorted by it as well.
+const std::string& ProductSortTable();
 
 struct SearchSummary_t {
     std::string image;  // path of the index image

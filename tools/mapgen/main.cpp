@@ -232,7 +232,8 @@ int main(int argc, char** argv)
         std::cout << "Product \"" << options.productName << "\" written to " << options.folder << "\n"
                   << "  read     " << extract.nodesRead << " nodes, " << extract.waysRead << " ways, " << extract.relationsRead
                   << " relations in " << ms(start, read) << " ms\n"
-                  << "  network  " << s.junctions << " junctions, " << s.roads << " roads, " << extract.restrictionsUsed << " of "
+                  << "  network  " << s.junctions << " junctions, " << s.roads << " roads (" << s.walkways
+                  << " of them footways, paths and tracks nothing is routed on), " << extract.restrictionsUsed << " of "
                   << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans, " << s.paths << " prescribed turns)\n"
                   << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "

@@ -2,7 +2,9 @@
 
 #include "map/draw/MAP_MplNearestMap.h"
 
+#include "mapengine/queries/MDB_AddrPos.h"
 #include "mapengine/queries/MDB_Nearest.h"
+#include "mpl/MPL_Exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,8 +147,10 @@ std::vector<NearestLineCandidate_t> MplNearestMap_t::NearestLines(const geo::Pos
         c.type = m.type;
         c.subtype = m.subtype;
         c.side = m.side;
-        c.distance = m.distance;
         c.nearest = geo::Position_t(m.projection.lat, m.projection.lon);
+        // In metres, as the search's radius and the point hits are (the engine's distance is in
+        // its own fine units).
+        c.distance = MetresBetween(centre, c.nearest);
         out.push_back(c);
     }
     return out;
@@ -156,6 +160,37 @@ NearestLineDetails_t MplNearestMap_t::LineDetails(const NearestLineCandidate_t& 
 {
     NearestLineDetails_t d;
     d.labelId = candidate.word3;
+    // A road's address data: the numbers on both sides of the road at the candidate's foot,
+    // with the label of the street they belong to.
+    if (candidate.word2 == -1 || !map_.IsOpen()) return d;
+    MDB_line_match_type match;
+    match.id = std::uint32_t(candidate.lineId);
+    match.net_road = candidate.word2;
+    match.label = candidate.word3;
+    match.seg_index = candidate.segment;
+    match.type = candidate.type;
+    match.subtype = candidate.subtype;
+    match.side = candidate.side;
+    match.distance = candidate.distance;
+    match.projection = MplPos(candidate.nearest);
+    mpl::Line_t line;
+    line.line.net_road = candidate.word2;
+    MDB_addr_pos_type found;
+    try {
+        if (!map_.NearestLineInfo(line, match, found) || found.node == 0x7FFF) return d;
+    } catch (const mpl::MdbException_t&) {
+        return d;  // a road whose address data cannot be read is still named by its label
+    }
+    if (found.label != -1) d.labelId = found.label;
+    for (int i = 0; i < 2; ++i) {
+        const MDB_addr_side_type& side = found.side[i];
+        if (side.number == 0) continue;
+        d.sides[i].first = 1;
+        d.sides[i].number = std::uint32_t(side.number);
+        d.sides[i].numberType = side.format;
+        d.sides[i].cityRef = side.city;
+        d.sides[i].postalCodeRef = side.postal;
+    }
     return d;
 }
 

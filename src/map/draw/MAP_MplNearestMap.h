@@ -2,8 +2,8 @@
 #define MAP_MPLNEARESTMAP_H
 // MAP_MplNearestMap.h - the nearest-feature searches over a map of the map product library:
 // points, lines and the junction through the engine's nearest searches, areas at and around the
-// centre, labels and the map's state scope. Road addresses are not read yet: a road hit is named
-// by its label.
+// centre, labels and the map's state scope. A road hit with address data gives the house
+// numbers on both its sides at the hit, else it is named by its label.
 
 #include "map/MAP_Nearest.h"
 #include "mpl/MPL_Map.h"

@@ -629,10 +629,11 @@ int mdrsRegionStep(MDB_mdr_type* mdr, MDB_mdr_walk_type* ws, bool first)
     }
 }
 
-// The run of a country entry in a cross list: from its first value to just before the first
-// value of the next primary entry that has one, or to the end of the list.
-int mdrsCountryRun(MDB_mdr_type* mdr, std::uint32_t entry, bool regions, std::uint32_t* first, std::uint32_t* last)
+} // namespace
+
+int MDB_mdr_country_block(MDB_mdr_type* mdr, std::uint32_t entry, bool regions, std::uint32_t* first, std::uint32_t* last)
 {
+    if (!mdr || !first || !last) return MDB_BAD_DATA;
     MDB_mdr_country_entry_type e;
     if (int st = MDB_mdr_get_country_entry(mdr, &e, entry)) return st;
     const std::uint32_t start = regions ? e.first_region : e.first_city;
@@ -652,8 +653,9 @@ int mdrsCountryRun(MDB_mdr_type* mdr, std::uint32_t entry, bool regions, std::ui
     return MDB_OK;
 }
 
-int mdrsRegionCityRun(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* last)
+int MDB_mdr_region_block(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* last)
 {
+    if (!mdr || !first || !last) return MDB_BAD_DATA;
     MDB_mdr_region_entry_type e;
     if (int st = MDB_mdr_get_region_entry(mdr, &e, entry)) return st;
     if (e.first_city == 0) return MDB_NOT_FOUND;
@@ -673,7 +675,13 @@ int mdrsRegionCityRun(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* fir
     return MDB_OK;
 }
 
-} // namespace
+int MDB_mdr_place_block(MDB_mdr_type* mdr, int kind, std::uint32_t entry, std::uint32_t* first, std::uint32_t* last)
+{
+    if (!mdr) return MDB_BAD_DATA;
+    if (kind == MDB_MDR_PLACE_REGION && (mdr->sec[28].flags & 0x4)) return MDB_mdr_region_block(mdr, entry, first, last);
+    if (kind == MDB_MDR_PLACE_COUNTRY && (mdr->sec[29].flags & 0x4)) return MDB_mdr_country_block(mdr, entry, false, first, last);
+    return MDB_BAD_DATA;
+}
 
 int MDB_mdr_country_first(MDB_mdr_type* mdr, MDB_mdr_walk_type* ws)
 {
@@ -691,8 +699,8 @@ int MDB_mdr_region_first(MDB_mdr_type* mdr, MDB_mdr_walk_type* ws)
 {
     ws->current = 1;
     if (ws->country_filter != 0 && ws->country_filter != -1 && mdr->sec[26].count != 0) {
-        if (int st = mdrsCountryRun(mdr, static_cast<std::uint32_t>(ws->country_filter), true, &ws->run_first,
-                                    &ws->run_last))
+        if (int st = MDB_mdr_country_block(mdr, static_cast<std::uint32_t>(ws->country_filter), true, &ws->run_first,
+                                           &ws->run_last))
             return st;
         ws->position = ws->run_first;
     }
@@ -1226,16 +1234,9 @@ int MDB_mdr_city_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type*
     mdrsReset(ws, 5, count);
     if (count == 0) return MDB_NOT_FOUND;
     if (ws->place != 0 && ws->place != -1) {
-        const auto entry = static_cast<std::uint32_t>(ws->place);
-        int st = MDB_BAD_DATA;
-        if (ws->place_kind == MDB_MDR_PLACE_REGION && (mdr->sec[28].flags & 0x4)) {
-            ws->cross = 27;
-            st = mdrsRegionCityRun(mdr, entry, &ws->first, &ws->last);
-        } else if (ws->place_kind == MDB_MDR_PLACE_COUNTRY && (mdr->sec[29].flags & 0x4)) {
-            ws->cross = 25;
-            st = mdrsCountryRun(mdr, entry, false, &ws->first, &ws->last);
-        }
-        if (st) return st;
+        ws->cross = ws->place_kind == MDB_MDR_PLACE_REGION ? 27 : 25;
+        if (int st = MDB_mdr_place_block(mdr, ws->place_kind, static_cast<std::uint32_t>(ws->place), &ws->first, &ws->last))
+            return st;
     }
     const unsigned block = ws->cross ? 0 : (mdr->sec[5].flags >> 5) & 7;
     return mdrsFirst(mdr, ws, text, block, 0, count, (ws->flags & MDB_MDR_WRAP) != 0);

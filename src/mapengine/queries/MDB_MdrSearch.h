@@ -74,6 +74,19 @@ int MDB_mdr_prefix_place_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* blo
 
 int MDB_mdr_postal_range(MDB_mdr_type* mdr, std::uint32_t n, std::uint32_t* first, std::uint32_t* count);
 
+// --- place blocks
+
+// The block of a place in a list sorted by place: its entry's first record there, up to just
+// before the first record of the next primary entry that has one (or to the list's end).
+// Country entries (section 29) over the regions list (regions set, section 26) or the cities
+// list (section 25); region entries (section 28) over the cities list by region (section 27).
+// 3 when the entry has no records there, 1 for an entry outside its section.
+int MDB_mdr_country_block(MDB_mdr_type* mdr, std::uint32_t entry, bool regions, std::uint32_t* first, std::uint32_t* last);
+int MDB_mdr_region_block(MDB_mdr_type* mdr, std::uint32_t entry, std::uint32_t* first, std::uint32_t* last);
+// The cities' block of a place entry by kind (MDB_MDR_PLACE_REGION or MDB_MDR_PLACE_COUNTRY);
+// 1 for another kind or an index whose entries of that kind give no city lists.
+int MDB_mdr_place_block(MDB_mdr_type* mdr, int kind, std::uint32_t entry, std::uint32_t* first, std::uint32_t* last);
+
 // --- country and region walks
 
 struct MDB_mdr_walk_type {

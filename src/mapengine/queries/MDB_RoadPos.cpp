@@ -316,6 +316,18 @@ std::uint32_t roadPosKind(std::uint16_t type)
     }
 }
 
+// Whether a road has links in the map's link index, when the work record holds that map's
+// index (a road without routing data, such as a footway that carries house numbers, has none);
+// true when it holds no index to tell.
+bool roadPosRouted(const MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
+{
+    if (!work || work->indexed != map || map->map_id != work->indexed_id || MDB_nod_classic(map))
+        return true;
+    const auto at = std::lower_bound(work->links.begin(), work->links.end(), static_cast<std::uint32_t>(road),
+                                     [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
+    return at != work->links.end() && at->road == static_cast<std::uint32_t>(road);
+}
+
 // Whether the line type flags admit a line of the type.
 bool roadPosTypeAllowed(std::uint32_t line_types, std::uint16_t type)
 {
@@ -548,7 +560,7 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
             int n = 0;
             for (int i = 0; i < max; ++i)
                 if (candidates[i].distance != 0xFFFFFFFFu && candidates[i].net_road >= 0 && candidates[i].distance <= r &&
-                    roadPosTypeAllowed(line_types, candidates[i].type))
+                    roadPosTypeAllowed(line_types, candidates[i].type) && roadPosRouted(work, map, candidates[i].net_road))
                     candidates[n++] = candidates[i];
             if (n > 0) {
                 *count = n;
@@ -747,6 +759,8 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         cands[0] = *query->candidate;
         count = 1;
     } else {
+        // With the map's link index at hand the lines of roads without links are passed over.
+        if (int st = roadPosIndex(work, slot)) return st;
         if (int st = MDB_find_road_lines(slot->map, query, work, line_types, cands, 4, &count)) return st;
     }
     if (count >= 2 && query->preferred_road != 0 && query->preferred_road != -1) {
