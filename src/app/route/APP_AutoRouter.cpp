@@ -205,26 +205,7 @@ public:
                 return {};
             }
         }
-        std::vector<LegNode_t> nodes;
-        nodes.reserve(answer.route.nodes.size());
-        for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) {
-            const mpl::AbstNode_t& n = answer.route.nodes[i];
-            LegNode_t node;
-            const MDB_position_type p = n.GetPosition();
-            node.position = geo::Position_t(p.lat, p.lon);
-            node.mapId = n.GetMapId();
-            node.roadId = n.GetRoadId();
-            node.nodeId = n.GetNodeId();
-            node.lineId = n.GetLineId();
-            const auto place = n.PlaceOnRoad();
-            node.piece = place.first;
-            node.point = place.second;
-            node.maneuver = n.GetManeuver().GetByte();
-            node.text = n.text;
-            node.time = n.GetTime();
-            node.linkPosition = n.GetDistanceAlongRoad();
-            nodes.push_back(std::move(node));
-        }
+        std::vector<LegNode_t> nodes = LegNodesOf(answer.route);
         if (nodes.size() == 1) nodes.clear();  // no stretch to convert
         return nodes;
     }

@@ -13,6 +13,31 @@
 
 namespace app {
 
+std::vector<LegNode_t> LegNodesOf(const mpl::AutoRoute_t& route)
+{
+    std::vector<LegNode_t> nodes;
+    nodes.reserve(route.nodes.size());
+    for (std::size_t i = 0; i < route.nodes.size(); ++i) {
+        const mpl::AbstNode_t& n = route.nodes[i];
+        LegNode_t node;
+        const MDB_position_type p = n.GetPosition();
+        node.position = geo::Position_t(p.lat, p.lon);
+        node.mapId = n.GetMapId();
+        node.roadId = n.GetRoadId();
+        node.nodeId = n.GetNodeId();
+        node.lineId = n.GetLineId();
+        const auto place = n.PlaceOnRoad();
+        node.piece = place.first;
+        node.point = place.second;
+        node.maneuver = n.GetManeuver().GetByte();
+        node.text = n.text;
+        node.time = n.GetTime();
+        node.linkPosition = n.GetDistanceAlongRoad();
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
 namespace {
 
 constexpr std::int64_t kRouteCalcPole = std::int64_t(1) << 30;

@@ -11,6 +11,7 @@
 
 #include "geo/GEO_Box.h"
 #include "geo/GEO_Position.h"
+#include "mpl/MPL_AutoRoute.h"
 #include "mpl/MPL_RoadGeometry.h"
 #include "udb/UDB_Database.h"
 #include "udb/UDB_Route.h"
@@ -67,6 +68,9 @@ struct LegNode_t {
     std::uint8_t Kind() const noexcept { return maneuver & 0x1F; }
     std::uint8_t SubCode() const noexcept { return static_cast<std::uint8_t>(maneuver >> 5); }
 };
+
+// The nodes of a route the engine calculated, as route points are made of them.
+std::vector<LegNode_t> LegNodesOf(const mpl::AutoRoute_t& route);
 
 // A place on a road's geometry: the shape point that begins the stretch holding a node.
 struct RoadCursor_t {

@@ -32,22 +32,7 @@ public:
             return {};
         }
         if (answer.route.nodes.size() < 2) return {};
-        std::vector<app::LegNode_t> nodes;
-        for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) {
-            const mpl::AbstNode_t& n = answer.route.nodes[i];
-            app::LegNode_t node;
-            const MDB_position_type p = n.GetPosition();
-            node.position = geo::Position_t(p.lat, p.lon);
-            node.mapId = n.GetMapId();
-            node.roadId = n.GetRoadId();
-            node.nodeId = n.GetNodeId();
-            node.lineId = n.GetLineId();
-            const auto place = n.PlaceOnRoad();
-            node.piece = place.first;
-            node.point = place.second;
-            node.maneuver = n.GetManeuver().GetByte();
-            nodes.push_back(node);
-        }
+        const std::vector<app::LegNode_t> nodes = app::LegNodesOf(answer.route);
         app::LegOutcome_t out;
         const auto geometry = [this](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
             const auto key = std::make_pair(mapId, roadId);
