@@ -17,6 +17,12 @@ namespace ioa {
 
 class Channel_t {
 public:
+    // The unit lists a record type no reader here knows.
+    class DataTypeNotFound_t : public Exception_t {
+    public:
+        using Exception_t::Exception_t;
+    };
+
     // Sends the product request and waits for the product data (glo::Timeout_t) and up to a
     // second for the protocol list.
     explicit Channel_t(iol::Link_t& link);

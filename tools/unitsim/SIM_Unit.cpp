@@ -31,6 +31,16 @@ std::int64_t NowSeconds()
 
 Unit_t::Unit_t(UnitConfig_t config, Track_t track) : config_(std::move(config)), track_(std::move(track)) {}
 
+namespace {
+
+// The command codes of the user's data: proximity waypoints, routes, tracks, waypoints, categories.
+bool IsUserDataCode(std::uint16_t code)
+{
+    return code == 3 || code == 4 || code == 6 || code == 7 || code == 121;
+}
+
+} // namespace
+
 std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
 {
     switch (frame.id) {
@@ -61,6 +71,15 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
     }
     case ioa::kPidUnitNameRequest:
         return {ioa::UnitNamePacket_t(config_.unitName).Write()};
+    case ioa::kPidRecords:
+        incoming_.emplace();
+        return {};
+    case ioa::kPidTransferComplete: {
+        const std::uint16_t code = ioa::TransferCompletePacket_t(frame).value;
+        if (incoming_ && IsUserDataCode(code)) userData[code] = *incoming_;
+        incoming_.reset();
+        return {};
+    }
     case ioa::kPidAlmanac: {
         ioa::Protocols_t protocols;
         protocols.entries = ioa::ParseProtocolText(config_.protocols);
@@ -70,6 +89,7 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         return {};
     }
     default:
+        if (incoming_) incoming_->push_back(frame);
         return {};
     }
 }
@@ -94,9 +114,23 @@ std::vector<iol::Frame_t> Unit_t::Command(std::uint16_t code)
     case ioa::kCmdStartPvt:
         reporting_ = true;
         return {};
+    case ioa::kCmdAbort:
+        incoming_.reset();
+        return {};
     default:
+        if (IsUserDataCode(code)) return UserData(code);
         return {};
     }
+}
+
+std::vector<iol::Frame_t> Unit_t::UserData(std::uint16_t code) const
+{
+    const auto it = userData.find(code);
+    const std::size_t count = it == userData.end() ? 0 : it->second.size();
+    std::vector<iol::Frame_t> out{ioa::RecordsPacket_t(static_cast<std::uint16_t>(count)).Write()};
+    if (it != userData.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    out.push_back(ioa::TransferCompletePacket_t(code).Write());
+    return out;
 }
 
 std::vector<iol::Frame_t> Unit_t::Almanac()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,9 +56,16 @@ public:
     // The fixes sent, in order.
     const std::vector<ioa::PvtData_t>& GetSentFixes() const noexcept { return sentFixes_; }
 
+    // The user data the unit holds, as the data frames of one transfer per command code (3
+    // proximity waypoints, 4 routes, 6 tracks, 7 waypoints, 121 category names): what the host
+    // sent last under that code, or what a test put there. Asked with the code, the unit sends
+    // them back between a records packet and a transfer-complete packet.
+    std::map<std::uint16_t, std::vector<iol::Frame_t>> userData;
+
 private:
     std::vector<iol::Frame_t> Command(std::uint16_t code);
     std::vector<iol::Frame_t> Almanac();
+    std::vector<iol::Frame_t> UserData(std::uint16_t code) const;
     ioa::PvtData_t NextFix();
     ioa::SatDataMsg_t Satellites(std::size_t index) const;
 
@@ -72,6 +80,8 @@ private:
     std::vector<std::uint16_t> masks_;
     std::vector<std::uint16_t> receivedWeeks_;
     std::vector<ioa::PvtData_t> sentFixes_;
+    // The data frames of the transfer the host is sending (after its records packet).
+    std::optional<std::vector<iol::Frame_t>> incoming_;
 };
 
 } // namespace sim
