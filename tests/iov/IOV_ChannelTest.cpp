@@ -433,3 +433,50 @@ TEST(IovChannel, ACancelTellsTheUnitToAbort)
 }
 
 } // namespace
+
+namespace {
+
+// One old-format record: type, 16-bit length, payload.
+std::vector<std::uint8_t> OldRecord(char type, const std::string& payload)
+{
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(payload.size()),
+                                  static_cast<std::uint8_t>(payload.size() >> 8)};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::string U32(std::uint32_t v)
+{
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+TEST(IovChannel, TheUnitsMapSetIsReadIntoTheDatabase)
+{
+    support::TempDir_t dir;
+    const std::string path = dir / "DOVENHAL.DVH";
+    const std::string map = U32(1) + U32(77) + std::string("\0Vaduz\0\0", 8) + U32(0);
+    struct Row_t {
+        const char* what;
+        bool present;
+        std::vector<std::uint8_t> file;
+        std::size_t maps;
+    } rows[] = {
+        {"a map set of one map", true, OldRecord('L', map), 1},
+        {"no file on the unit", false, {}, 0},
+        {"a damaged file", true, OldRecord('L', map.substr(0, 6)), 0},
+    };
+    for (const Row_t& row : rows) {
+        Unit_t unit("P000 L001 A010 A100 D110");
+        sim::UnitConfig_t config = Unit_t::Config("P000 L001 A010 A100 D110");
+        if (row.present) unit.unit = sim::Unit_t([&] {
+            config.files["DOVENHAL.DVH"] = row.file;
+            return config;
+        }());
+        udb::Database_t db(udb::Name_t("WPT"), 15);
+        unit.channel.ReceiveMapSet(db, path, unit.progress);
+        EXPECT_EQ(db.GetMaps().size(), row.maps) << row.what;
+        EXPECT_EQ(unit.progress.GetDone(), 2u) << row.what;
+    }
+}
+
+} // namespace

@@ -43,7 +43,10 @@ public:
     void SendRoutes(const udb::Database_t& database, ioa::Progress_t& progress);
     void SendTracks(const udb::Database_t& database, ioa::Progress_t& progress);
 
-    // Into a database emptied before the first receive.
+    // Into a database emptied before the first receive. The map set: the unit's map-set file is
+    // fetched into localPath (the caller's, and it stays) and its maps read into the database; a
+    // unit without the file leaves the database as it is.
+    void ReceiveMapSet(udb::Database_t& database, const std::string& localPath, ioa::Progress_t& progress);
     void ReceiveWaypoints(udb::Database_t& database, ioa::Progress_t& progress);
     void ReceiveRoutes(udb::Database_t& database, ioa::Progress_t& progress);
     void ReceiveTracks(udb::Database_t& database, ioa::Progress_t& progress);

@@ -4,9 +4,12 @@
 
 #include "transfertool/iov/IOV_Channel.h"
 
+#include "bin/BIN_FileStream.h"
 #include "geo/GEO_GreatCircle.h"
 #include "glo/GLO_MBString.h"
 #include "ioa/IOA_Packet.h"
+#include "iol/IOL_Exception.h"
+#include "udb/UDB_Exceptions.h"
 
 #include <functional>
 #include <iomanip>
@@ -152,6 +155,32 @@ void Channel_t::MapReceivedName(udb::WaypointId_t& key) const
 {
     const auto it = waypointNameMap.find(key.name.GetText());
     if (it != waypointNameMap.end()) key.name = udb::Name_t(it->second);
+}
+
+// --- The map set
+
+void Channel_t::ReceiveMapSet(udb::Database_t& database, const std::string& localPath, ioa::Progress_t& progress)
+{
+    progress.SetPhase(ioa::Phase_t::kMapStep, 2);
+    try {
+        GetFile({0, 10, "DOVENHAL.DVH"}, localPath);
+    } catch (const ioa::VftpTransferError_t& error) {
+        if (error.code != 2) throw;
+        progress.SetDone(progress.GetTotal());
+        return;
+    } catch (const iol::Abort_t&) {
+        GetLink().SendPacket(ioa::VftpError_t(0, {}), GetLink().timeout);
+        throw;
+    }
+    progress.Step();
+    bin::basic_ifstream in(localPath);
+    glo::Assert(in.is_open(), "IOV_Channel", __LINE__);
+    try {
+        database.ReadOldFile(in);
+    } catch (const udb::BadStream_t&) {
+        database.EraseAllMaps();
+    }
+    progress.Step();
 }
 
 // --- Waypoints and categories
