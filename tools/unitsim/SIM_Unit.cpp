@@ -146,6 +146,8 @@ std::vector<iol::Frame_t> Unit_t::Command(std::uint16_t code)
     case ioa::kCmdAbort:
         incoming_.reset();
         return {};
+    case 32:
+        return config_.screenPackets;
     default:
         if (IsUserDataCode(code)) return UserData(code);
         return {};

@@ -41,6 +41,8 @@ struct UnitConfig_t {
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;
     std::size_t statusAfterPackets = 0;
+    // The screen packets the unit sends when asked for its screen (command 32).
+    std::vector<iol::Frame_t> screenPackets;
 };
 
 class Unit_t {
