@@ -4,6 +4,7 @@
 
 #include "ioa/IOA_Packet.h"
 #include "iol/IOL_Exception.h"
+#include "transfertool/bio/BIO_Bitmap.h"
 
 #include <algorithm>
 
@@ -13,10 +14,7 @@ namespace {
 constexpr std::uint16_t kPidScreen = 69;
 constexpr std::uint16_t kCmdScreen = 32;
 
-[[noreturn]] void Bad(const char* what)
-{
-    throw iol::Exception_t("BIO_Screen", __LINE__, what);
-}
+#define Bad(what) UnitFault("BIO_Screen", __LINE__, what)
 
 std::size_t KindWidth(std::uint32_t widthCode)
 {
@@ -48,11 +46,6 @@ std::uint8_t Reverse(std::uint8_t b)
 std::uint32_t OutputBpp(std::uint8_t bpp)
 {
     return bpp == 1 ? 1 : bpp == 2 ? 4 : 8;
-}
-
-void PutLE(std::vector<std::uint8_t>& out, std::uint32_t v, int width)
-{
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 } // namespace
@@ -147,23 +140,15 @@ Bitmap_t ToBitmap(const std::vector<std::uint8_t>& raw, const ScreenHeader_t& h,
         Bad("the screen does not fit its model");
 
     Bitmap_t bitmap;
-    PutLE(bitmap.info, 40, 4);
-    PutLE(bitmap.info, bw, 4);
-    PutLE(bitmap.info, bh, 4);
-    PutLE(bitmap.info, 1, 2);
-    PutLE(bitmap.info, out, 2);
-    for (int i = 0; i < 4; ++i) PutLE(bitmap.info, 0, 4);  // BI_RGB, size, resolutions
-    PutLE(bitmap.info, static_cast<std::uint32_t>(colours), 4);
-    PutLE(bitmap.info, 0, 4);
+    bitmap.info = InfoHeader(bw, bh, out, 0, static_cast<std::uint32_t>(colours));
     for (std::size_t i = 0; i < colours; ++i) bitmap.info.insert(bitmap.info.end(), (*model.palette)[i].begin(), (*model.palette)[i].end());
 
-    const std::size_t stride = ((static_cast<std::size_t>(out) * bw + 31) / 32) * 4;
+    const std::size_t stride = Stride(out, bw);
     bitmap.pixels.assign(stride * bh, 0);
-    const std::uint32_t b = h.bitsPerPixel, mask = (1u << b) - 1, outMask = (1u << out) - 1;
+    const std::uint32_t outMask = (1u << out) - 1;
     for (std::uint32_t r = 0; r < h.rows; ++r) {
         for (std::uint32_t c = 0; c < h.width; ++c) {
-            const std::size_t bit = static_cast<std::size_t>(c) * b;
-            std::uint32_t value = (raw[static_cast<std::size_t>(r) * h.bytesPerRow + bit / 8] >> (bit % 8)) & mask;
+            std::uint32_t value = UnitPixel(raw, static_cast<std::size_t>(r) * h.bytesPerRow, c, h.bitsPerPixel);
             if (model.widthCode == 2) value = h.valueMap[value];
             value &= outMask;
             std::uint32_t row, column;
@@ -174,9 +159,7 @@ Bitmap_t ToBitmap(const std::vector<std::uint8_t>& raw, const ScreenHeader_t& h,
                 row = h.flip == 0 ? c : h.width - 1 - c;
                 column = h.flip == 0 ? r : h.rows - 1 - r;
             }
-            const std::size_t columnBits = static_cast<std::size_t>(column) * out;
-            const unsigned shift = static_cast<unsigned>((8 - (columnBits + out) % 8) % 8);
-            bitmap.pixels[row * stride + columnBits / 8] |= static_cast<std::uint8_t>(value << shift);
+            PutPixel(bitmap.pixels, stride, row, column, out, value);
         }
     }
     return bitmap;
@@ -220,5 +203,7 @@ Bitmap_t CaptureScreen(ioa::Channel_t& channel, thr::Progress_t& progress)
     ApplyFixUp(raw, model.fixUp);
     return ToBitmap(raw, header, model);
 }
+
+#undef Bad
 
 } // namespace bio
