@@ -3,6 +3,7 @@
 
 #include "transfertool/bio/BIO_Images.h"
 
+#include "BIO_Pillow.h"
 #include "SIM_DirectLink.h"
 #include "iol/IOL_Exception.h"
 #include "support/TestSupport.h"
@@ -47,33 +48,21 @@ TEST(BioImages, TheListWalksTheGroupsOnce)
     EXPECT_THROW(deepUnit.channel.GetImageList(), iol::Exception_t);
 }
 
+// The red value of every pixel, rows joined by spaces.
 std::vector<std::string> PillowRows(const bio::Bitmap_t& bitmap, const support::TempDir_t& dir)
 {
-    const std::string bmp = dir / "image.bmp", script = dir / "read.py", text = dir / "pixels.txt";
-    std::vector<std::uint8_t> file{'B', 'M'};
-    const auto put = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    put(static_cast<std::uint32_t>(14 + bitmap.info.size() + bitmap.pixels.size()));
-    put(0);
-    put(static_cast<std::uint32_t>(14 + bitmap.info.size()));
-    file.insert(file.end(), bitmap.info.begin(), bitmap.info.end());
-    file.insert(file.end(), bitmap.pixels.begin(), bitmap.pixels.end());
-    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    std::ofstream(script) << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
-                             "w, h = im.size\nwith open(sys.argv[2], 'w') as out:\n"
-                             "    for y in range(h):\n"
-                             "        out.write(' '.join('%d' % im.getpixel((x, y))[0] for x in range(w)) + '\\n')\n";
-    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + bmp + " " + text).c_str()), 0);
     std::vector<std::string> rows;
-    std::ifstream in(text);
-    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    for (const auto& row : biotest::ReadWithPillow(bitmap, dir)) {
+        std::string line;
+        for (const std::string& rgb : row) line += (line.empty() ? "" : " ") + rgb.substr(0, rgb.find(','));
+        rows.push_back(line);
+    }
     return rows;
 }
 
 TEST(BioImages, ImagesArriveTurnedByTheirRotation)
 {
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+    if (!biotest::HavePillow()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
     // 8-bit images of 5 rows and 3 columns; colour i has red i*10; pixel (i, j) is colour i*3+j.
     sim::UnitConfig_t config;
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {

@@ -3,6 +3,7 @@
 
 #include "transfertool/bio/BIO_Screen.h"
 
+#include "BIO_Pillow.h"
 #include "SIM_DirectLink.h"
 #include "iol/IOL_Exception.h"
 #include "support/TestSupport.h"
@@ -140,37 +141,6 @@ std::vector<iol::Frame_t> ScreenPackets(const Picture_t& p, const bio::ScreenMod
     return out;
 }
 
-bool HavePillow()
-{
-    return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
-}
-
-// The bitmap as a BMP file, read by Pillow into rows of "r,g,b" from the top.
-std::vector<std::vector<std::string>> ReadWithPillow(const bio::Bitmap_t& bitmap, const support::TempDir_t& dir)
-{
-    const std::string bmp = dir / "screen.bmp", script = dir / "read.py", text = dir / "pixels.txt";
-    Bytes_t file{'B', 'M'};
-    Put(file, static_cast<std::uint32_t>(14 + bitmap.info.size() + bitmap.pixels.size()), 4);
-    Put(file, 0, 4);
-    Put(file, static_cast<std::uint32_t>(14 + bitmap.info.size()), 4);
-    file.insert(file.end(), bitmap.info.begin(), bitmap.info.end());
-    file.insert(file.end(), bitmap.pixels.begin(), bitmap.pixels.end());
-    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    std::ofstream(script) << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
-                             "w, h = im.size\nwith open(sys.argv[2], 'w') as out:\n"
-                             "    for y in range(h):\n"
-                             "        out.write(' '.join('%d,%d,%d' % im.getpixel((x, y)) for x in range(w)) + '\\n')\n";
-    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + bmp + " " + text).c_str()), 0);
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        rows.emplace_back();
-        for (std::string w; words >> w;) rows.back().push_back(w);
-    }
-    return rows;
-}
-
 std::string Rgb(const bio::Rgbq_t& q)
 {
     return std::to_string(q[2]) + "," + std::to_string(q[1]) + "," + std::to_string(q[0]);
@@ -178,7 +148,7 @@ std::string Rgb(const bio::Rgbq_t& q)
 
 TEST(BioScreen, ScreenShotsOfEveryLayoutReadBackAsThePicture)
 {
-    if (!HavePillow()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+    if (!biotest::HavePillow()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
     const auto stripes = [](std::uint32_t r, std::uint32_t c) { return (r / 3 + c) % 2; };
     const auto grey = [](std::uint32_t r, std::uint32_t c) { return (r + 2 * c) % 4; };
     const auto colour = [](std::uint32_t r, std::uint32_t c) { return (r * 3 + c) % 16; };
@@ -204,7 +174,7 @@ TEST(BioScreen, ScreenShotsOfEveryLayoutReadBackAsThePicture)
         const bio::Bitmap_t bitmap = bio::CaptureScreen(channel, progress);
         EXPECT_EQ(progress.GetDone(), progress.GetTotal()) << p.product;
 
-        const auto pixels = ReadWithPillow(bitmap, dir);
+        const auto pixels = biotest::ReadWithPillow(bitmap, dir);
         const std::uint32_t bw = p.orientation == 0 ? p.width : p.rows, bh = p.orientation == 0 ? p.rows : p.width;
         ASSERT_EQ(pixels.size(), bh) << p.product;
         ASSERT_EQ(pixels[0].size(), bw) << p.product;
