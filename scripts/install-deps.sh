@@ -62,6 +62,10 @@ packages=(
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
   # --- end
+  # --- iov50
+  # The unit's screen shots are checked as bitmaps by an independent reader (Pillow).
+  python3-pil
+  # --- end
 )
 
 missing=()
