@@ -17,10 +17,12 @@ MmpServer_t::MmpServer_t(PvtServer_t& positions, std::unique_ptr<MmpMapMatcher_t
                        : std::make_unique<MmpMapMatcher_t>(positions.GetHeading(), &NavPreferences_t::Instance()))
 {
     lastData_ = matcher_->GetInitialData();
+    // The navigator is asked at each match, not now: it registers with this server when it is
+    // built, so neither may build the other.
     if (!matcher) {
-        Navigator_t* navigator = &Navigator_t::Instance();
-        matcher_->SetLegSource([navigator] {
-            return std::make_pair(navigator->GetCurrentLegInfo(), navigator->GetNextManeuverLegInfo());
+        matcher_->SetLegSource([] {
+            const Navigator_t& navigator = Navigator_t::Instance();
+            return std::make_pair(navigator.GetCurrentLegInfo(), navigator.GetNextManeuverLegInfo());
         });
     }
     positions_->AddListener(this);
