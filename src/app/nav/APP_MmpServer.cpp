@@ -18,11 +18,12 @@ MmpServer_t::MmpServer_t(PvtServer_t& positions, std::unique_ptr<MmpMapMatcher_t
 {
     lastData_ = matcher_->GetInitialData();
     // The navigator is asked at each match, not now: it registers with this server when it is
-    // built, so neither may build the other.
+    // built, so neither may build the other (and a program without guidance has none).
     if (!matcher) {
         matcher_->SetLegSource([] {
-            const Navigator_t& navigator = Navigator_t::Instance();
-            return std::make_pair(navigator.GetCurrentLegInfo(), navigator.GetNextManeuverLegInfo());
+            const Navigator_t* navigator = Navigator_t::Find();
+            if (navigator == nullptr) return std::make_pair(NavLegInfo_t(), NavLegInfo_t());
+            return std::make_pair(navigator->GetCurrentLegInfo(), navigator->GetNextManeuverLegInfo());
         });
     }
     positions_->AddListener(this);

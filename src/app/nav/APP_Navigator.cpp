@@ -9,6 +9,7 @@
 #include "glo/GLO_Exception.h"
 #include "unt/vpm/VPM_VoicePlayer.h"
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -105,10 +106,20 @@ Navigator_t::~Navigator_t()
     }
 }
 
+namespace {
+std::atomic<Navigator_t*> g_navigator{nullptr};
+}
+
 Navigator_t& Navigator_t::Instance()
 {
     static Navigator_t navigator(ProgramNavContext(), {});
+    g_navigator = &navigator;
     return navigator;
+}
+
+Navigator_t* Navigator_t::Find() noexcept
+{
+    return g_navigator.load();
 }
 
 void Navigator_t::SetVoice(std::unique_ptr<NavVoice_t> voice)

@@ -145,7 +145,10 @@ public:
     ~Navigator_t() override;
     Navigator_t(const Navigator_t&) = delete;
     Navigator_t& operator=(const Navigator_t&) = delete;
+    // The program's navigator, built on first use (the main frame builds it at start-up); Find
+    // gives it only when built, so that the views and map matching never build it.
     static Navigator_t& Instance();
+    static Navigator_t* Find() noexcept;
 
     void SetHost(NavHost_t host) { host_ = std::move(host); }
     NavHost_t& GetHost() noexcept { return host_; }
