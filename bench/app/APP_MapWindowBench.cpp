@@ -144,7 +144,7 @@ void BM_MapWindowUiPerFix(benchmark::State& state)
         state.SetIterationTime(ms / 1000.0);
     }
     simulator.Stop();
-    app::NavPreferences_t::SetRecordTrack(false);
+    app::NavPreferences_t::Instance().SetRecordTrack(false);
     const double median = MapWindowBenchPercentile(perFix, 0.5), p99 = MapWindowBenchPercentile(perFix, 0.99);
     state.counters["ms_per_fix_median"] = median;
     state.counters["ms_per_fix_p99"] = p99;
