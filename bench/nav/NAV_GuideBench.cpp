@@ -12,12 +12,8 @@
 
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
-#include "NavDriveTrace.h"
+#include "NavGuidedDrive.h"
 #include "NavRouteDrives.h"
-#include "app/nav/APP_MmpMapMatcher.h"
-#include "app/nav/APP_NavPreferences.h"
-#include "app/nav/APP_Navigator.h"
-#include "app/route/APP_AutoRouter.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_Application.h"
@@ -40,8 +36,6 @@ using Clock_t = std::chrono::steady_clock;
 constexpr std::size_t kRoutes = 60;  // NAV_BENCH_ROUTES: fewer, for a quick look
 const win::RegKey_t::KeyCreator_t kCreate;
 
-double MsSince(Clock_t::time_point t) { return std::chrono::duration<double, std::milli>(Clock_t::now() - t).count(); }
-
 double Percentile(std::vector<double> v, double p)
 {
     if (v.empty()) return 0;
@@ -50,41 +44,6 @@ double Percentile(std::vector<double> v, double p)
 }
 
 const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
-
-// Notes when the first prompt after a mark was queued.
-class TimedVoice_t : public app::NavVoice_t {
-public:
-    void Say(std::uint8_t, std::int32_t, double, std::int32_t, bool) override { Queued(); }
-    void Say(vpm::Instruction_t, std::int32_t, double, std::int32_t, bool) override { Queued(); }
-    void Say(vpm::Target_t, std::int32_t, double, std::int32_t, bool) override { Queued(); }
-    void SetRequested(bool) override {}
-    void Mark() { first_.reset(); }
-    const std::optional<Clock_t::time_point>& First() const { return first_; }
-
-private:
-    void Queued()
-    {
-        if (!first_) first_ = Clock_t::now();
-    }
-    std::optional<Clock_t::time_point> first_;
-};
-
-// What a display does with each change: reads the values the navigator offers.
-class ReadingListener_t : public app::NavListener_t {
-public:
-    explicit ReadingListener_t(const app::Navigator_t& navigator) : navigator_(navigator) {}
-    void OnProgress() override
-    {
-        const auto& p = navigator_.GetProgress();
-        sum += p.distanceToNext + p.distanceToDestination + p.timeToNext + p.timeToDestination;
-    }
-    void OnMessage(const std::string& text, const glo::Optional_t<mpl::Maneuver_t>&) override { sum += double(text.size()); }
-    void OnState(std::int32_t state) override { sum += state; }
-    double sum = 0;
-
-private:
-    const app::Navigator_t& navigator_;
-};
 
 } // namespace
 
@@ -112,7 +71,6 @@ int main(int argc, char** argv)
     const mpl::ImageLocation_t image(product.GetBaseMapImage(), true, "", nullptr);
     mpl::Map_t base;
     base.Open(code, image, image.MapNames().front());
-    const auto baseMap = [&base]() -> const mpl::Map_t* { return &base; };
 
     const auto store = std::make_shared<pal::Registry_t>(scratch.Path() + "/user.db");
     const win::RegKey_t root(store, "HKCU");
@@ -127,104 +85,30 @@ int main(int argc, char** argv)
     std::size_t arrivals = 0, recalcs = 0;
     std::mt19937 random(5);
     for (const std::vector<geo::Position_t>& line : routes) {
-        udb::Database_t user{"WPT", 10}, active{"WPT", 10};
-        std::set<udb::WaypointId_t> passed;
-        bool navigating = false;
-        app::NavContext_t context;
-        context.prefs = &navPrefs;
-        context.lockOnRoad = [] { return true; };
-        context.navigating = [&navigating] { return navigating; };
-        context.setNavigating = [&navigating](bool on) { navigating = on; };
-        context.userDatabase = [&user] { return &user; };
-        context.activeDatabase = [&active] { return &active; };
-        context.passedVias = [&passed] { return &passed; };
-        context.logFolder = scratch.Path();
-        auto voiceOwner = std::make_unique<TimedVoice_t>();
-        TimedVoice_t& voice = *voiceOwner;
-        app::Navigator_t navigator(context, std::move(voiceOwner));
-        bool timer = false;
-        std::optional<Clock_t::time_point> stored;
-        app::NavHost_t host;
-        host.armRecalcTimer = [&timer] { timer = true; };
-        host.calculate = [&](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>& heading) {
-            app::AutoRouter_t(app::AutoRouteRequest_t{routePrefs, route, base, database, false, heading, 500, false}).CalcRoute();
-        };
-        navigator.SetHost(host);
-        ReadingListener_t display(navigator), status(navigator);
-        navigator.AddListener(&display);
-        navigator.AddListener(&status);
-        app::MmpMapMatcher_t matcher;
-        matcher.GetMapCache().SetBaseMap(baseMap);
-        matcher.SetLegSource([&navigator] {
-            return std::make_pair(navigator.GetCurrentLegInfo(), navigator.GetNextManeuverLegInfo());
-        });
-        const auto step = [&](const ioa::PvtData_t& fix, bool timed) {
-            const Clock_t::time_point t = Clock_t::now();
-            const app::MmpData_t data = matcher.Match(fix, navtest::CourseOf(fix, navigator.GetHeading()));
-            navigator.OnPvt(fix);
-            navigator.OnMmp(data);
-            if (timed) perFix.push_back(MsSince(t));
-        };
-
-        // Standing at the start: the first fixes, then Go To the end.
-        const std::vector<navtest::Sample_t> standing = navtest::Sample({line.front(), line[1]}, 0.5);
-        double be = 0, bn = 0;
-        const navtest::Noise_t noise{"5 m", 5, false};
-        int second = 0;
-        for (int i = 0; i < 3; ++i) step(navtest::NoisyFix(standing.front(), noise, random, second++, be, bn), false);
-        udb::Waypoint_t goal;
-        goal.position = line.back();
-        user.InsertWaypoint(udb::WaypointId_t("GOAL"), goal);
-        user.EndTransaction();
+        navtest::GuidedDrive_t drive;
         try {
-            navigator.GoTo(udb::WaypointId_t("GOAL"));
+            drive = navtest::DriveGuided(line, base, routePrefs, navPrefs, scratch.Path(), random);
         } catch (const glo::Exception_t&) {
             continue;
         }
-        if (navigator.GetState() != app::Navigator_t::FollowingRoute) continue;
-        const std::vector<navtest::Sample_t> drive = navtest::Sample(navtest::RoutePolyline(navigator.GetWorkingRoute()), 14.0);
-        // Half the route, then off the road at right angles until the route counts as left.
-        for (std::size_t i = 0; i < drive.size() / 2; ++i) step(navtest::NoisyFix(drive[i], noise, random, second++, be, bn), true);
-        navtest::Sample_t off = drive[drive.size() / 2];
-        std::swap(off.east, off.north);
-        off.east = -off.east;
-        for (int i = 0; i < 40 && !timer; ++i) {
-            off.at = navtest::Moved(off.at, off.east, off.north);
-            step(navtest::NoisyFix(off, noise, random, second++, be, bn), true);
-        }
-        if (!timer) continue;
-        voice.Mark();
-        const Clock_t::time_point t = Clock_t::now();
-        try {
-            navigator.OnRecalcTimer();
-        } catch (const glo::Exception_t&) {
-            continue;
-        }
-        stored = Clock_t::now();
-        if (navigator.GetState() != app::Navigator_t::FollowingRoute || !voice.First()) continue;
+        perFix.insert(perFix.end(), drive.fixMs.begin(), drive.fixMs.end());
+        arrivals += drive.arrived;
+        if (!drive.recalcMs) continue;
         ++recalcs;
-        recalc.push_back(std::chrono::duration<double, std::milli>(std::max(*stored, *voice.First()) - t).count());
+        recalc.push_back(*drive.recalcMs);
         // The peer: the same calculation alone, from the same place to the same goal.
-        {
-            udb::Database_t db{"WPT", 10};
-            udb::Route_t route;
-            udb::Waypoint_t from;
-            from.position = off.at;
-            db.InsertWaypoint(udb::WaypointId_t("FROM"), from);
-            db.InsertWaypoint(udb::WaypointId_t("GOAL"), goal);
-            route.AppendWaypoint(udb::WaypointId_t("FROM"), udb::Path_t());
-            route.AppendWaypoint(udb::WaypointId_t("GOAL"), udb::Path_t());
-            const Clock_t::time_point c = Clock_t::now();
-            app::AutoRouter_t(app::AutoRouteRequest_t{routePrefs, route, base, db, false, {}, 500, false}).CalcRoute();
-            calcOnly.push_back(MsSince(c));
-        }
-        // And on to the end of the new route.
-        const std::vector<navtest::Sample_t> rest = navtest::Sample(navtest::RoutePolyline(navigator.GetWorkingRoute()), 14.0);
-        for (std::size_t i = 0; i < rest.size() && navigator.GetState() != app::Navigator_t::Arrived; ++i)
-            step(navtest::NoisyFix(rest[i], noise, random, second++, be, bn), true);
-        if (navigator.GetState() == app::Navigator_t::Arrived) ++arrivals;
-        navigator.RemoveListener(&display);
-        navigator.RemoveListener(&status);
+        udb::Database_t db{"WPT", 10};
+        udb::Waypoint_t from, goal;
+        from.position = drive.offRoad;
+        goal.position = line.back();
+        db.InsertWaypoint(udb::WaypointId_t("FROM"), from);
+        db.InsertWaypoint(udb::WaypointId_t("GOAL"), goal);
+        udb::Route_t route;
+        route.AppendWaypoint(udb::WaypointId_t("FROM"), udb::Path_t());
+        route.AppendWaypoint(udb::WaypointId_t("GOAL"), udb::Path_t());
+        const Clock_t::time_point c = Clock_t::now();
+        app::AutoRouter_t(app::AutoRouteRequest_t{routePrefs, route, base, db, false, {}, 500, false}).CalcRoute();
+        calcOnly.push_back(navtest::GuideMsSince(c));
     }
 
     std::printf("bench_nav_guide: Liechtenstein product, %zu maps; %zu routes, %zu recalculated, %zu arrived, %zu fixes\n\n",
