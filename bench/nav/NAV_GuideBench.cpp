@@ -10,15 +10,11 @@
 // calculation alone on the same legs (AutoRouter_t over start and destination), which bounds
 // what the navigator adds.
 
-#include "MapgenOsm.h"
-#include "MapgenProduct.h"
+#include "NAV_BenchCommon.h"
 #include "NavGuidedDrive.h"
 #include "NavRouteDrives.h"
-#include "mpl/MPL_ImageLocation.h"
-#include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
-#include "tdb/TDB_ProductDir.h"
 #include "win/WIN_Resource.h"
 
 #include <algorithm>
@@ -33,53 +29,34 @@
 namespace {
 
 using Clock_t = std::chrono::steady_clock;
+using navbench::Percentile;
+using navbench::Verdict;
 constexpr std::size_t kRoutes = 60;  // NAV_BENCH_ROUTES: fewer, for a quick look
 const win::RegKey_t::KeyCreator_t kCreate;
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size())))];
-}
-
-const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
-    if (!std::filesystem::exists(pbf)) {
-        std::printf("bench_nav_guide: no Liechtenstein extract (%s): nothing measured\n", pbf.c_str());
+    support::TempDir_t scratch;
+    const std::unique_ptr<navbench::Product_t> li = navbench::MakeLiechtenstein(scratch.Path());
+    if (!li) {
+        std::printf("bench_nav_guide: no Liechtenstein extract in the shared data: nothing measured\n");
         return 0;
     }
-    support::TempDir_t scratch;
-    const mapgen::Extract_t extract = mapgen::ReadOsm(pbf);
-    mapgen::Options_t options;
-    options.folder = scratch.Path() + "/liechtenstein";
-    options.columns = options.rows = 2;
-    const mapgen::Summary_t made = mapgen::MakeProduct(extract, options);
-    ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     pal::gui::Application_t application(argc, argv);
-    const std::uint32_t code = options.productCode;
-    mpl::RouteMaps_t maps;
-    for (const mapgen::MapSummary_t& m : made.maps)
-        maps.Add(mpl::OpenProductMaps(code, std::stoul(std::filesystem::path(m.image).stem().string()), ""));
-    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
-    const mpl::ImageLocation_t image(product.GetBaseMapImage(), true, "", nullptr);
-    mpl::Map_t base;
-    base.Open(code, image, image.MapNames().front());
+    const std::uint32_t code = li->code;
+    const mpl::Map_t& base = li->base;
 
     const auto store = std::make_shared<pal::Registry_t>(scratch.Path() + "/user.db");
     const win::RegKey_t root(store, "HKCU");
     app::RoutePreferences_t routePrefs(win::RegKey_t(root, "Routing", kCreate));
     app::NavPreferences_t navPrefs(win::RegKey_t(root, "Settings", kCreate));
-    navtest::RouteDrives_t drives(maps, routePrefs.GetRouteConfig(code, false).Get());
+    navtest::RouteDrives_t drives(li->maps, routePrefs.GetRouteConfig(code, false).Get());
     const char* wanted = std::getenv("NAV_BENCH_ROUTES");
     const std::size_t count = wanted ? std::clamp<std::size_t>(std::strtoul(wanted, nullptr, 10), 1, kRoutes) : kRoutes;
-    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(extract.network, count, 7);
+    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(li->extract.network, count, 7);
 
     std::vector<double> perFix, recalc, calcOnly;
     std::size_t arrivals = 0, recalcs = 0;
@@ -112,7 +89,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("bench_nav_guide: Liechtenstein product, %zu maps; %zu routes, %zu recalculated, %zu arrived, %zu fixes\n\n",
-                made.maps.size(), routes.size(), recalcs, arrivals, perFix.size());
+                li->mapCount, routes.size(), recalcs, arrivals, perFix.size());
     const double fix99 = Percentile(perFix, 0.99), recalc99 = Percentile(recalc, 0.99);
     std::printf("one fix through matcher, navigator and two listeners: median %.3f ms, p99 %.3f ms\n", Percentile(perFix, 0.5),
                 fix99);
