@@ -338,10 +338,16 @@ void Navigator_t::ReplaceActiveRoute(udb::Route_t route)
     RecalcFromPosition();
 }
 
-void Navigator_t::GoTo(const udb::WaypointId_t& key)
+// A new guidance forgets the via points passed; the user data it starts from.
+udb::Database_t* Navigator_t::BeginNewGuidance()
 {
     if (std::set<udb::WaypointId_t>* passed = PassedVias()) passed->clear();
-    udb::Database_t* user = context_.userDatabase ? context_.userDatabase() : nullptr;
+    return context_.userDatabase ? context_.userDatabase() : nullptr;
+}
+
+void Navigator_t::GoTo(const udb::WaypointId_t& key)
+{
+    udb::Database_t* user = BeginNewGuidance();
     if (user == nullptr) return;
     const auto found = user->GetWaypoints().find(key);
     if (found == user->GetWaypoints().end()) return;
@@ -357,8 +363,7 @@ void Navigator_t::GoTo(const udb::WaypointId_t& key)
 
 void Navigator_t::NavigateRoute(const udb::RouteId_t& key)
 {
-    if (std::set<udb::WaypointId_t>* passed = PassedVias()) passed->clear();
-    udb::Database_t* user = context_.userDatabase ? context_.userDatabase() : nullptr;
+    udb::Database_t* user = BeginNewGuidance();
     if (user == nullptr) return;
     const auto found = user->GetRoutes().find(key);
     if (found == user->GetRoutes().end()) return;

@@ -271,6 +271,7 @@ private:
     void CalculateWorkingRoute();
     void PrepareNewRoute();
     void ReplaceActiveRoute(udb::Route_t route);
+    udb::Database_t* BeginNewGuidance();
 
     NavContext_t context_;
     NavHost_t host_;

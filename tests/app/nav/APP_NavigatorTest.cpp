@@ -138,6 +138,21 @@ protected:
         return udb::WaypointId_t(name);
     }
 
+    // A route of the user data through the waypoints (empty legs), and guidance along it from a
+    // fix heading east at start.
+    udb::RouteId_t NavigateUserRoute(const std::string& name, const std::vector<udb::WaypointId_t>& points, const geo::Position_t& start)
+    {
+        udb::Route_t route;
+        for (const auto& key : points) route.points.push_back(udb::RouteWaypoint_t(key, udb::Path_t()));
+        udb::RouteId_t key(name);
+        user.InsertRoute(key, route);
+        user.EndTransaction();
+        Fix(start, 90, roadSpeed);
+        nav->NavigateRoute(key);
+        nav->OnRecalcTimer();
+        return key;
+    }
+
     geo::Position_t WaypointPosition(const udb::Database_t& database, const udb::WaypointId_t& key) const
     {
         return database.GetWaypoints().find(key)->second.position;
@@ -625,15 +640,7 @@ TEST_F(AppNavigator, ARouteBackToItsStartKeepsTheStartRecord)
 {
     const auto a = AddUserWaypoint("A", At(0, 0));
     const auto b = AddUserWaypoint("B", At(1000, -800));
-    udb::Route_t route;
-    route.points = {udb::RouteWaypoint_t(a, udb::Path_t()), udb::RouteWaypoint_t(b, udb::Path_t()),
-                    udb::RouteWaypoint_t(a, udb::Path_t())};
-    udb::RouteId_t key("LOOP");
-    user.InsertRoute(key, route);
-    user.EndTransaction();
-    Fix(At(10, 0), 90, roadSpeed);
-    nav->NavigateRoute(key);
-    nav->OnRecalcTimer();
+    NavigateUserRoute("LOOP", {a, b, a}, At(10, 0));
     EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
     EXPECT_EQ(1u, active.GetWaypoints().count(a));
     EXPECT_EQ("A", nav->GetWorkingRoute().points.back().id.name.GetText());
@@ -645,14 +652,7 @@ TEST_F(AppNavigator, AViaPointVisitedTwiceKeepsItsLaterVisit)
     const std::pair<const char*, geo::Position_t> points[] = {
         {"A", At(0, 0)}, {"B", At(1000, -800)}, {"C", At(2000, 0)}, {"D", At(3000, -800)}};
     for (const auto& [name, p] : points) keys.push_back(AddUserWaypoint(name, p));
-    udb::Route_t route;
-    for (int i : {0, 1, 2, 1, 3}) route.points.push_back(udb::RouteWaypoint_t(keys[i], udb::Path_t()));
-    udb::RouteId_t key("TWICE");
-    user.InsertRoute(key, route);
-    user.EndTransaction();
-    Fix(At(10, 0), 90, roadSpeed);
-    nav->NavigateRoute(key);
-    nav->OnRecalcTimer();
+    NavigateUserRoute("TWICE", {keys[0], keys[1], keys[2], keys[1], keys[3]}, At(10, 0));
     passed.insert(keys[1]);
     Access::Set(*nav, Navigator_t::LeftRoute, true);
     nav->OnRecalcTimer();
@@ -672,15 +672,7 @@ TEST_F(AppNavigator, AStraightRouteIsFollowedToItsViaPointAndDestination)
     const auto a = AddUserWaypoint("A", At(0, 0));
     const auto v = AddUserWaypoint("V", At(1000, 0));
     const auto d = AddUserWaypoint("D", At(1000, 1000));
-    udb::Route_t route;
-    route.points = {udb::RouteWaypoint_t(a, udb::Path_t()), udb::RouteWaypoint_t(v, udb::Path_t()),
-                    udb::RouteWaypoint_t(d, udb::Path_t())};
-    udb::RouteId_t key("LINE");
-    user.InsertRoute(key, route);
-    user.EndTransaction();
-    Fix(At(0, 0), 90, roadSpeed);
-    nav->NavigateRoute(key);
-    nav->OnRecalcTimer();
+    NavigateUserRoute("LINE", {a, v, d}, At(0, 0));
     EXPECT_FALSE(nav->IsRoadRoute());
     EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
     EXPECT_LT(nav->GetProgress().timeToNext, 0);
