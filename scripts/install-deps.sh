@@ -57,6 +57,10 @@ packages=(
   # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
   openbox xdotool
   # --- end
+  # --- nav40
+  # The keep-awake lock of route guidance checked against a mock logind on a private bus.
+  python3-dbusmock
+  # --- end
   # --- tides47
   # The tide module's independent references: harmonics, tables and node factors of xtide-data,
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).

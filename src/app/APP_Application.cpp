@@ -391,6 +391,7 @@ bool Application_t::Start()
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
+    frame.ConnectGuidance();
     ConnectWaypointDialogs(&map);
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();

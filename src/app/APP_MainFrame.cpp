@@ -22,6 +22,7 @@
 #include "app/link/APP_RxThread.h"
 #include "app/link/dlg/APP_TimeCompareDialog.h"
 #include "app/link/APP_Simulator.h"
+#include "app/nav/APP_Navigator.h"
 #include "app/link/dlg/APP_TrackPlayerDlg.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
@@ -131,7 +132,7 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {33872, 33892, 33893, 33894, 33897, 33899, 33918, 33920, 33927, 33923};
+    static const std::set<std::uint32_t> later = {33899, 33927, 33923};
     return later.count(id) != 0;
 }
 
@@ -298,12 +299,6 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     updateTimer_->setInterval(500);
     connect(updateTimer_, &QTimer::timeout, this, [this] {
         UpdateCommands();
-        // The screen saver is held off while guiding (the navigator sets "Navigating").
-        const bool guiding = settings_.navigating.Get();
-        if (guiding != screenSaverHeld_) {
-            screenSaverHeld_ = guiding;
-            power_->InhibitScreenSaver(guiding);
-        }
     });
     updateTimer_->start();
     // Timer 6: the link restarted a moment after a connection change asked for it.
@@ -374,6 +369,7 @@ MainFrame_t::~MainFrame_t()
     // queued for the user-interface thread, finds the frame gone.
     document_.WaitForBackgroundSave();
     *alive_ = false;
+    DisconnectGuidance();
     FrameServer_t::Instance().SetRestartHandlers({}, {});
     if (mapView_ && mapView_->GetMapWindow().GetWidget()) mapView_->GetMapWindow().GetWidget()->removeEventFilter(this);
     document_.GetDatabase().RemoveObserver(selectionKeeper_.get());
@@ -1587,15 +1583,9 @@ void MainFrame_t::StartSimulator()
         }
         simulator_ = std::make_unique<Simulator_t>(PvtServer_t::Instance(), FrameServer_t::Instance(), start);
         simulator_->scheduleTick = [this](std::uint32_t ms) { simulatorTimer_->start(static_cast<int>(ms)); };
-        // Until route guidance comes, the simulator drives a tour along the product's roads,
-        // there and back, again and again.
-        simulator_->navigatorState = [] { return 5; };
-        simulator_->activeRoute = [this](std::vector<SimLeg_t>& legs) {
-            const auto tour = mapView_->RoadTour();
-            for (int round = 0; round < 200 && !tour.empty(); ++round)
-                for (const auto& leg : tour) legs.push_back(SimLeg_t{leg, 0.0});
-            return !legs.empty();
-        };
+        // The simulated vehicle drives the active route while guidance runs.
+        simulator_->navigatorState = [] { return static_cast<int>(Navigator_t::Instance().GetState()); };
+        simulator_->activeRoute = &FrameActiveRouteLegs;
     }
     simulator_->Start();
     SetPaneText(4, FrameText(8991));

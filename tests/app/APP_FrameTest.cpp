@@ -18,6 +18,7 @@
 #include "ProductInstall.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
+#include "app/link/APP_Simulator.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
@@ -243,8 +244,28 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     frame->UpdateCommands();
     EXPECT_FALSE(frame->Command(9183));
     EXPECT_EQ(0, frame->GetMapView()->GetZoomLevel());
-    // The simulator drives along the demo's roads.
+    // The simulator drives the active route once guidance starts: a straight leg of 2 km east
+    // from the map's centre.
+    udb::Database_t& active = app::Document_t::GetActiveRouteDatabase();
+    geo::Position_t from, to;
+    from.SetLatitudeDegrees(frame->GetMapView()->CentreLatitude());
+    from.SetLongitudeDegrees(frame->GetMapView()->CentreLongitude());
+    to.SetLatitudeDegrees(frame->GetMapView()->CentreLatitude());
+    to.SetLongitudeDegrees(frame->GetMapView()->CentreLongitude() + 0.03);
+    udb::Waypoint_t a, b;
+    a.position = from;
+    b.position = to;
+    active.InsertWaypoint(udb::WaypointId_t("SIMA"), a);
+    active.InsertWaypoint(udb::WaypointId_t("SIMB"), b);
+    udb::Route_t route;
+    route.points = {udb::RouteWaypoint_t(udb::WaypointId_t("SIMA"), udb::Path_t(udb::WaypointId_t("SIMA"), udb::WaypointId_t("SIMB"), active)),
+                    udb::RouteWaypoint_t(udb::WaypointId_t("SIMB"), udb::Path_t())};
+    udb::RouteId_t key("SIM");
+    active.InsertRoute(key, route);
+    active.EndTransaction();
     frame->StartSimulator();
+    frame->GetSimulator()->OnNavState(5);
+    ASSERT_TRUE(frame->GetSimulator()->IsFollowing());
     ASSERT_TRUE(FrameTestWaitFor([] { return app::PvtServer_t::Instance().GetLastFix().IsSet(); }, 5000));
     const geo::Position_t first = app::PvtServer_t::Instance().GetLastFix().Get().GetPosition();
     ASSERT_TRUE(FrameTestWaitFor([&] { return !(app::PvtServer_t::Instance().GetLastFix().Get().GetPosition() == first); }, 8000));
