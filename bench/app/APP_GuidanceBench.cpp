@@ -16,11 +16,14 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_PropertySheet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QPrinter>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -152,6 +155,12 @@ void BM_StatusViewPerFix(benchmark::State& state)
         state.SetIterationTime(ms / 1000.0);
         ++i;
     }
+    if (std::getenv("GUIDANCE_BENCH_SLOWEST")) {
+        std::vector<std::size_t> order(perFix.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return perFix[a] > perFix[b]; });
+        for (std::size_t k = 0; k < 8 && k < order.size(); ++k) std::printf("  fix %zu: %.3f ms\n", order[k], perFix[order[k]]);
+    }
     Report(state, "status view, update and paint per fix", perFix, 1.0);
 }
 BENCHMARK(BM_StatusViewPerFix)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -170,28 +179,32 @@ void BM_ActiveRoutePagePerFix(benchmark::State& state)
     app::ActiveRouteDialog_t page(&navigator);
     pal::gui::PropertySheet_t sheet("Information");
     sheet.AddPage(page);
-    sheet.CreateModeless();
-    navigator.SetState(app::Navigator_t::RouteStarted);
-    navigator.SetState(app::Navigator_t::FollowingRoute);
     std::vector<double> perFix;
-    int i = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        app::Navigator_t::Progress_t progress;
-        progress.distanceToNext = 20 - (i % 2) * 10;
-        progress.distanceToDestination = 20000 - i * 10;
-        progress.timeToNext = 2 - i % 2;
-        progress.timeToDestination = 2000 - i;
-        navigator.SetProgress(progress, {});
-        // Every second fix passes a point: the next one is announced.
-        if (i % 2 == 1) navigator.Announce("Turn right onto Street " + std::to_string(i / 2 + 1 + (i / 2 + 1) / 9), std::uint8_t{2});
-        QCoreApplication::processEvents();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        perFix.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        ++i;
-    }
-    sheet.Destroy();
+    // The page lives in its sheet while the sheet runs: the fixes come from inside it.
+    QTimer::singleShot(0, [&] {
+        navigator.SetState(app::Navigator_t::RouteStarted);
+        navigator.SetState(app::Navigator_t::FollowingRoute);
+        int i = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            app::Navigator_t::Progress_t progress;
+            progress.distanceToNext = 20 - (i % 2) * 10;
+            progress.distanceToDestination = 20000 - i * 10;
+            progress.timeToNext = 2 - i % 2;
+            progress.timeToDestination = 2000 - i;
+            navigator.SetProgress(progress, {});
+            // Every second fix passes a point: the next one is announced.
+            const int next = i / 2 + 1;
+            if (i % 2 == 1 && next % 10 != 0) navigator.Announce("Turn right onto Street " + std::to_string(next), std::uint8_t{2});
+            QCoreApplication::processEvents();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            perFix.push_back(ms);
+            state.SetIterationTime(ms / 1000.0);
+            ++i;
+        }
+        dynamic_cast<pal::gui::Button_t&>(*sheet.GetDlgItem(pal::gui::kIdOk)).Click();
+    });
+    sheet.DoModal();
     Report(state, "active route page (1,000 points), update per fix", perFix, 2.0);
 }
 BENCHMARK(BM_ActiveRoutePagePerFix)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
+#include "app/guide/APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
@@ -175,6 +176,8 @@ Application_t::~Application_t()
 {
     NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
     MmpServer_t::Instance().GetMatcher().GetMapCache().SetBaseMap({});  // the frame's map goes
+    if (impl_->frame && impl_->frame->GetFormView())
+        if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(impl_->frame->GetFormView()->GetSheet().GetAppPage(5))) page->DetachMiniMap();
     impl_->frame.reset();
     impl_->vessels.reset();
     impl_->colours.reset();
@@ -392,6 +395,9 @@ bool Application_t::Start()
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     ConnectWaypointDialogs(&map);
+    // The active route page's small map shows the main map's product, the vessel and the route.
+    if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
+        page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

@@ -30,6 +30,7 @@ void WalkRoute(const udb::Route_t& route, const udb::Database_t& database, const
     double total = 0, since = 0, timeSince = 0, previousLength = 0, previousTime = 0;
     glo::Optional_t<geo::Vector_t> previousVector;
     const auto& waypoints = database.GetWaypoints();
+    rows.reserve(rows.size() + route.points.size());
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const udb::RouteWaypoint_t& point = route.points[i];
         const auto found = waypoints.find(point.id);

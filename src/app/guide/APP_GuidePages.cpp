@@ -8,6 +8,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_MiniMapWindow.h"
 #include "glo/GLO_Exception.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_CommonDialogs.h"
@@ -33,6 +34,15 @@ bool GuidanceActive(std::int32_t state) { return state != 0 && state != 1 && sta
 
 } // namespace
 
+std::optional<unsigned> ZoomInTo(unsigned currentLevel, unsigned levelCount, unsigned wantedIndex)
+{
+    if (levelCount == 0 || currentLevel >= levelCount) return std::nullopt;
+    const unsigned wanted = std::min(wantedIndex, levelCount - 1);
+    // Levels count from the most detailed, zoom indices from the least detailed.
+    if (levelCount - 1 - currentLevel >= wanted) return std::nullopt;
+    return wanted;
+}
+
 void CentreMainMap(const geo::Position_t& place, unsigned zoomIndex)
 {
     MainFrame_t* frame = MainFrame_t::Find();
@@ -40,12 +50,8 @@ void CentreMainMap(const geo::Position_t& place, unsigned zoomIndex)
     if (map == nullptr) return;
     map->SetCenter(place);
     map::Scale_t& scale = map->GetScale();
-    const unsigned levels = scale.GetTable().GetLevelCount();
-    if (levels == 0) return;
-    // The zoom index counts from the least detailed level; a shorter table has its last.
-    const unsigned wanted = std::min(zoomIndex, levels - 1);
-    if (levels - 1 - scale.GetLevel() < wanted) {
-        scale.SetZoomIndex(wanted);
+    if (const std::optional<unsigned> index = ZoomInTo(scale.GetLevel(), scale.GetTable().GetLevelCount(), zoomIndex)) {
+        scale.SetZoomIndex(*index);
         map->InvalidateMaps();
     }
     map->Redraw();
@@ -94,14 +100,53 @@ bool ActiveRouteDialog_t::OnInitDialog()
     }
     list_.Tree()->setAllColumnsShowFocus(true);
     ApplyListColours();
+    CreateMiniMap();
     registered_ = true;
     navigator_->AddListener(this);
     OnState(navigator_->GetState());
     return result;
 }
 
+void ActiveRouteDialog_t::AttachMiniMap(MapWindow_t* mainMap, VesselUpdater_t* updater, ColorSchemeMonitor_t* monitor)
+{
+    mainMap_ = mainMap;
+    updater_ = updater;
+    monitor_ = monitor;
+    if (HasWindow()) CreateMiniMap();
+}
+
+void ActiveRouteDialog_t::CreateMiniMap()
+{
+    pal::gui::Window_t* place = GetDlgItem(kMiniMap);
+    if (mini_ || mainMap_ == nullptr || place == nullptr) return;
+    mini_ = std::make_unique<MiniMapWindow_t>();
+    if (!mini_->CreateMapWindow(this, place->GetRectInParent())) {
+        mini_.reset();
+        return;
+    }
+    mini_->PreSubclassWindow();
+    mini_->Attach(mainMap_, updater_, monitor_);
+    place->Show(false);
+    mini_->SetNoRoute(!GuidanceActive(navigator_->GetState()) || ActiveRoute() == nullptr);
+}
+
+void ActiveRouteDialog_t::DetachMiniMap()
+{
+    mini_.reset();
+    mainMap_ = nullptr;
+    updater_ = nullptr;
+    monitor_ = nullptr;
+    if (pal::gui::Window_t* place = GetDlgItem(kMiniMap)) place->Show(true);
+}
+
+void ActiveRouteDialog_t::SetMiniMapNoRoute(bool noRoute)
+{
+    if (mini_) mini_->SetNoRoute(noRoute);
+}
+
 void ActiveRouteDialog_t::OnDestroy()
 {
+    mini_.reset();
     if (registered_) navigator_->RemoveListener(this);
     registered_ = false;
     PropertyPage_t::OnDestroy();
@@ -206,6 +251,8 @@ void ActiveRouteDialog_t::OnSize(std::int32_t width, std::int32_t height)
 {
     PropertyPage_t::OnSize(width, height);
     FitNameColumn();
+    // The small map keeps to its place, which the page's anchors move.
+    if (mini_ && mini_->HasWindow() && GetDlgItem(kMiniMap)) mini_->MoveWindow(GetDlgItem(kMiniMap)->GetRectInParent());
 }
 
 void ActiveRouteDialog_t::SelectTop()
@@ -260,16 +307,19 @@ void ActiveRouteDialog_t::OnState(std::int32_t state)
         std::string name;
         if (ActiveRoute(&name) != nullptr && GetDlgItem(kTitle)) GetDlgItem(kTitle)->SetText(Text(kStrTitle, {name}));
         FillList();
+        SetMiniMapNoRoute(false);
         break;
     }
     case Navigator_t::FollowingRoute: case Navigator_t::LeftRoute: break;
     case Navigator_t::Arrived:
         lastMessage_.clear();
         ClearList();
+        SetMiniMapNoRoute(true);
         break;
     default:
         lastMessage_.clear();
         ClearList();
+        SetMiniMapNoRoute(true);
         if (GetDlgItem(kTitle)) GetDlgItem(kTitle)->SetText("");
         SetDestinationTexts({}, {});
         break;
@@ -286,6 +336,7 @@ void ActiveRouteDialog_t::OnItemChanged()
     const udb::WaypointId_t key = keys_[static_cast<std::size_t>(row)];
     if (selectedKey_.IsSet() && !(selectedKey_.Get().name < key.name) && !(key.name < selectedKey_.Get().name)) return;
     selectedKey_ = key;
+    if (mini_) mini_->SetSelectedPoint(key);
     if (selectedPointChanged) selectedPointChanged(key);
 }
 

@@ -13,10 +13,20 @@
 #include "app/nav/APP_Navigator.h"
 
 #include <array>
+#include <memory>
 #include <functional>
 #include <optional>
 
 namespace app {
+
+class MapWindow_t;
+class MiniMapWindow_t;
+class VesselUpdater_t;
+
+// The zoom index to choose to show at least the wanted index (counted from the least detailed
+// level) on a table of that many levels, when the current level is not detailed enough; a
+// shorter table takes its most detailed level.
+std::optional<unsigned> ZoomInTo(unsigned currentLevel, unsigned levelCount, unsigned wantedIndex);
 
 // Centres the main map on the place and zooms in to the zoom index (counted from the least
 // detailed level; a shorter table takes its most detailed level) unless it shows more detail.
@@ -43,6 +53,12 @@ public:
 
     void OnShowOnMap();
     void OnShowRoute();
+    // The small map of the selected point, over its place in the page, once the main map and
+    // the vessel updater exist (now when the page has its window, else when it gets it).
+    void AttachMiniMap(MapWindow_t* mainMap, VesselUpdater_t* updater, ColorSchemeMonitor_t* monitor);
+    MiniMapWindow_t* GetMiniMap() const noexcept { return mini_.get(); }
+    // Before the main map goes: the small map leaves it.
+    void DetachMiniMap();
     pal::gui::ListView_t& GetList() noexcept { return list_; }
     std::string GetItemText(std::int32_t row, std::int32_t column) const { return list_.GetItemText(row, column); }
     const glo::Optional_t<udb::WaypointId_t>& GetSelectedKey() const noexcept { return selectedKey_; }
@@ -69,7 +85,14 @@ private:
     void ApplyListColours();
     void FitNameColumn();
     void OnItemChanged();
+    void CreateMiniMap();
+    void SetMiniMapNoRoute(bool noRoute);
     const mat::UnitEntry_t& Units() const;
+
+    std::unique_ptr<MiniMapWindow_t> mini_;
+    MapWindow_t* mainMap_ = nullptr;
+    VesselUpdater_t* updater_ = nullptr;
+    ColorSchemeMonitor_t* monitor_ = nullptr;
 
     Navigator_t* navigator_;
     pal::gui::ListView_t list_;

@@ -57,10 +57,13 @@ void TurnImageList_t::Draw(QPainter& painter, const QRect& target)
 {
     const QImage& strip = Strip();
     if (current_ < 0 || current_ >= kCellCount || target.isEmpty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, strip, QRect(current_ * kCellSize, 0, kCellSize, kCellSize));
-    painter.restore();
+    // The picture is stretched once for a size and kept: a repaint only copies it.
+    if (stretched_.isNull() || stretchedImage_ != current_ || stretched_.size() != target.size()) {
+        stretched_ = strip.copy(current_ * kCellSize, 0, kCellSize, kCellSize)
+                         .scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        stretchedImage_ = current_;
+    }
+    painter.drawImage(target.topLeft(), stretched_);
 }
 
 } // namespace app

@@ -42,6 +42,8 @@ public:
 private:
     std::int32_t current_ = kInitial;
     QImage strip_;
+    QImage stretched_;  // the current picture at the size drawn last
+    std::int32_t stretchedImage_ = -1;
 };
 
 } // namespace app

@@ -188,3 +188,22 @@ TEST(TripComputerPage, CountsTheFixesAndKeepsTheTrips)
     EXPECT_EQ(kept.begin()->first, "Commute");
     EXPECT_EQ(kept.begin()->second.state, app::TripData_t::kRunning);
 }
+
+TEST(GuidePages, ShowingAPointZoomsInToItsLevelOrTheTablesLast)
+{
+    struct Case_t {
+        unsigned level, count, wanted;
+        std::optional<unsigned> index;
+    };
+    const Case_t cases[] = {
+        {29, 30, 24, 24u},          // least detailed: zoom in
+        {6, 30, 24, 24u},           // index 23
+        {5, 30, 24, std::nullopt},  // at index 24 already
+        {0, 30, 23, std::nullopt},  // more detailed: the zoom stays
+        {19, 20, 24, 19u},          // a shorter table: its most detailed level
+        {0, 20, 24, std::nullopt},
+        {3, 0, 24, std::nullopt},   // no table
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(app::ZoomInTo(c.level, c.count, c.wanted), c.index) << c.level << " of " << c.count << " to " << c.wanted;
+}
