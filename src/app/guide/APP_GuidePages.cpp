@@ -62,6 +62,9 @@ void CentreMainMap(const geo::Position_t& place, unsigned zoomIndex)
 ActiveRouteDialog_t::ActiveRouteDialog_t(Navigator_t* navigator)
     : PropertyPage_t(kTemplate),
       navigator_(navigator ? navigator : &Navigator_t::Instance()),
+      // The day colours until the sheet gives its scheme (black on black would hide the rows).
+      activeBackground_(Sys(pal::gui::SysColor_t::kWindow)),
+      activeText_(Sys(pal::gui::SysColor_t::kWindowText)),
       inactiveBackground_(Sys(pal::gui::SysColor_t::kBtnFace)),
       inactiveText_(Sys(pal::gui::SysColor_t::kWindowText))
 {
@@ -127,6 +130,7 @@ void ActiveRouteDialog_t::CreateMiniMap()
     mini_->PreSubclassWindow();
     mini_->Attach(mainMap_, updater_, monitor_);
     place->Show(false);
+    mini_->Show(true);
     mini_->SetNoRoute(!GuidanceActive(navigator_->GetState()) || ActiveRoute() == nullptr);
 }
 
@@ -244,7 +248,9 @@ void ActiveRouteDialog_t::FitNameColumn()
 {
     if (!list_.HasWindow()) return;
     QTreeWidget* tree = list_.Tree();
-    tree->setColumnWidth(0, std::max(40, tree->viewport()->width() - tree->columnWidth(1) - tree->columnWidth(2)));
+    // The list's own width: its viewport follows only after the layout pass.
+    const int width = tree->width() - 2 * tree->frameWidth();
+    tree->setColumnWidth(0, std::max(40, width - tree->columnWidth(1) - tree->columnWidth(2)));
 }
 
 void ActiveRouteDialog_t::OnSize(std::int32_t width, std::int32_t height)

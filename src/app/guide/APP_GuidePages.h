@@ -100,7 +100,7 @@ private:
     bool guidanceLook_ = true;
     bool registered_ = false;
     bool columnsSized_ = false;
-    std::uint32_t activeBackground_ = 0, activeText_ = 0, inactiveBackground_, inactiveText_;
+    std::uint32_t activeBackground_, activeText_, inactiveBackground_, inactiveText_;
     std::string lastMessage_;
     glo::Optional_t<udb::WaypointId_t> selectedKey_;
 };

@@ -86,6 +86,8 @@ TEST(DirectionsPage, ListsTheRowsWithTotalsCopiesThemAsTextAndShowsARowOnTheMap)
         EXPECT_EQ(list.GetItemText(2, 1), "Keep left at Kreuzung");
         EXPECT_EQ(list.GetItemText(2, 4), "0:00:50");
         EXPECT_EQ(page.GetSummaryText(), app::Text(9101, {"891 m"}) + app::Text(9102, {"0:01:17"}));
+        if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
+            page.Grab().save(QString::fromStdString(std::string(folder) + "/driving_directions.png"));
         // The first row is selected; Ctrl+Shift+C copies nothing, Ctrl+A then Ctrl+C every row.
         QGuiApplication::clipboard()->setText("untouched");
         QTreeWidget* tree = list.Tree();

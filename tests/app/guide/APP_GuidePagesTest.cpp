@@ -33,6 +33,12 @@ void RunPage(pal::gui::PropertyPage_t& page, const std::function<void()>& fn)
     sheet.DoModal();
 }
 
+// With VELMOR_DIALOG_PNG_DIR set, the page's picture for the documentation.
+void Picture(pal::gui::Dialog_t& page, const char* name)
+{
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) page.Grab().save(QString::fromStdString(std::string(folder) + "/" + name));
+}
+
 std::vector<std::string> Column(const pal::gui::ListView_t& list, int column)
 {
     std::vector<std::string> texts;
@@ -93,6 +99,7 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
         EXPECT_EQ(list.GetItemText(0, 2), "0:00:20");
         EXPECT_EQ(page.GetDlgItem(page.kDestinationDistance)->GetText(), app::Text(482, {"4.3 km"}));
         EXPECT_EQ(page.GetDlgItem(page.kDestinationTime)->GetText(), app::Text(483, {""}));
+        Picture(page, "active_route_guiding.png");
 
         // Announcing the third row's point drops the two before it; the same text again, or a
         // text of no row, changes nothing.
@@ -159,6 +166,7 @@ TEST(TripComputerPage, CountsTheFixesAndKeepsTheTrips)
             EXPECT_NEAR(page.GetTrips().begin()->second.distance, 100, 0.5);
             EXPECT_EQ(page.GetField(5).GetValueText(), "0:00:10");
             EXPECT_EQ(page.GetField(6).GetValueText(), "0:00:00");
+            Picture(page, "trip_computer.png");
 
             // A new trip: an empty name and a taken one are refused first.
             page.OnNewTrip();

@@ -69,6 +69,12 @@ ioa::PvtData_t Fix(std::uint32_t type)
 
 std::string Label(std::uint32_t id) { return app::Text(id); }
 
+// With VELMOR_DIALOG_PNG_DIR set, the view's picture for the documentation.
+void Picture(QWidget& view, const char* name)
+{
+    if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR")) view.grab().save(QString::fromStdString(std::string(folder) + "/" + name));
+}
+
 } // namespace
 
 TEST(TurnImages, EveryManeuverKindHasItsPicture)
@@ -161,7 +167,7 @@ TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
 {
     World_t w;
     app::StatusView_t view(w.sources);
-    view.resize(500, 120);
+    view.resize(1000, 100);
     view.show();
     view.OnInitialUpdate();
     // Outside guidance: heading and speed.
@@ -200,6 +206,7 @@ TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
     w.navigator.SetProgress(progress, {});
     EXPECT_EQ(view.GetPaneValue(0), w.sources.distance->FormatWithUnit(420, true));
     EXPECT_EQ(view.GetPaneValue(1), "--");  // an unknown time
+    Picture(view, "status_view_guiding.png");
 
     // The fix lost while guiding, the receiver still there: waiting, and the turn comes back.
     w.navigator.SetState(app::Navigator_t::RouteNoFix);
