@@ -3,6 +3,7 @@
 #include "app/guide/APP_StatusView.h"
 
 #include "afx/AFX_StaticUtils.h"
+#include "app/nav/dlg/APP_NavDialog.h"
 #include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "geo/GEO_Settings.h"
@@ -29,15 +30,6 @@ enum : std::uint32_t {
 };
 
 bool IsNavigatorType(std::int32_t type) { return type >= 5 && type <= 10; }
-
-std::string TimeWithoutSeconds(glo::Time_t time)
-{
-    std::string text = UserTimeStr_t(time).FormatTime();
-    const std::size_t first = text.find(':');
-    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-    if (second != std::string::npos && second + 3 <= text.size()) text.erase(second, 3);
-    return text;
-}
 
 } // namespace
 
@@ -86,7 +78,7 @@ StatusView_t::StatusView_t(const StatusViewSources_t& sources, QWidget* parent) 
     if (!sources_.speed) sources_.speed = &table.GetSpeedConverter(MapSettings().distanceUnitsType.Get());
     if (!sources_.elevation)
         sources_.elevation = &table.GetElevationConverter(static_cast<mat::ElevationUnits_t>(MapSettings().elevationUnits.Get()));
-    if (!sources_.timeOfDay) sources_.timeOfDay = TimeWithoutSeconds;
+    if (!sources_.timeOfDay) sources_.timeOfDay = NavTimeOfDay;
     if (!sources_.timeWithSeconds) sources_.timeWithSeconds = [](glo::Time_t t) { return UserTimeStr_t(t).FormatTime(); };
     const QFont base = sources_.font.family().isEmpty() ? font() : sources_.font;
     textFont_ = base;

@@ -3,7 +3,8 @@
 // and the printout into a PDF file read back with pdftotext (poppler-utils), which we did not
 // write: its rows are the list's rows.
 
-#include "../guide/APP_GuideTestRoutes.h"
+#include "APP_GuideTestRoutes.h"
+#include "APP_GuideTestSheet.h"
 #include "app/guide/APP_DrivingDirectionsPage.h"
 
 #include "app/shell/APP_Text.h"
@@ -45,17 +46,6 @@ struct Owner_t {
     }
 };
 
-void RunPage(app::DrivingDirectionsPage_t& page, const std::function<void()>& fn)
-{
-    pal::gui::PropertySheet_t sheet("Route");
-    sheet.AddPage(page);
-    QTimer::singleShot(0, [&] {
-        fn();
-        dynamic_cast<pal::gui::Button_t&>(*sheet.GetDlgItem(pal::gui::kIdOk)).Click();
-    });
-    sheet.DoModal();
-}
-
 std::string PdfText(const std::string& pdf)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
@@ -79,7 +69,7 @@ TEST(DirectionsPage, ListsTheRowsWithTotalsCopiesThemAsTextAndShowsARowOnTheMap)
     Owner_t o;
     o.route = guidetest::MakeRoute(o.db, guidetest::CalculatedRoute());
     app::DrivingDirectionsPage_t page(o.Make());
-    RunPage(page, [&] {
+    guidetest::RunPage(page, [&] {
         app::DrivingDirectionsListCtrl_t& list = page.GetList();
         ASSERT_EQ(list.GetItemCount(), 4);
         EXPECT_EQ(list.GetItemText(0, 0), "1.");
@@ -145,7 +135,7 @@ TEST(DirectionsPage, ANewRouteShowsNothingAndHasNothingToPrint)
     app::DrivingDirectionsPage_t page(o.Make());
     std::vector<std::string> messages;
     page.messageShown = [&](const std::string& text) { messages.push_back(text); };
-    RunPage(page, [&] {
+    guidetest::RunPage(page, [&] {
         EXPECT_EQ(page.GetList().GetItemCount(), 0);
         EXPECT_EQ(page.GetSummaryText(), "");
         o.route = udb::Route_t();
@@ -162,7 +152,7 @@ TEST(DirectionsPage, ThePrintoutHoldsTheListsRowsTheTotalsAHeaderAndAFooter)
     o.name = "Schaan to Vaduz by the long way round the Rhine";
     app::DrivingDirectionsPage_t page(o.Make());
     support::TempDir_t dir;
-    RunPage(page, [&] {
+    guidetest::RunPage(page, [&] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(dir / "directions.pdf"));

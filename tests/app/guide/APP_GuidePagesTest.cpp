@@ -4,7 +4,8 @@
 // and the trip computer (the first trip, the fixes counted, new, stop, reset and delete, the
 // trips kept in the settings).
 
-#include "../guide/APP_GuideTestRoutes.h"
+#include "APP_GuideTestRoutes.h"
+#include "APP_GuideTestSheet.h"
 #include "app/guide/APP_GuidePages.h"
 
 #include "app/shell/APP_Document.h"
@@ -21,17 +22,6 @@
 #include <cmath>
 
 namespace {
-
-void RunPage(pal::gui::PropertyPage_t& page, const std::function<void()>& fn)
-{
-    pal::gui::PropertySheet_t sheet("Information");
-    sheet.AddPage(page);
-    QTimer::singleShot(0, [&] {
-        fn();
-        dynamic_cast<pal::gui::Button_t&>(*sheet.GetDlgItem(pal::gui::kIdOk)).Click();
-    });
-    sheet.DoModal();
-}
 
 // With VELMOR_DIALOG_PNG_DIR set, the page's picture for the documentation.
 void Picture(pal::gui::Dialog_t& page, const char* name)
@@ -76,7 +66,7 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
     std::vector<std::string> turnedTo;
     page.selectedPointChanged = [&](const udb::WaypointId_t& k) { turnedTo.push_back(k.name.GetText()); };
     page.centreMap = nullptr;
-    RunPage(page, [&] {
+    guidetest::RunPage(page, [&] {
         pal::gui::ListView_t& list = page.GetList();
         EXPECT_EQ(list.GetItemCount(), 0);
         navigator.SetState(app::Navigator_t::RouteStarted);
@@ -155,7 +145,7 @@ TEST(TripComputerPage, CountsTheFixesAndKeepsTheTrips)
         };
         page.warn = [&](const std::string& text) { warnings.push_back(text); };
         page.confirm = [](const std::string&) { return true; };
-        RunPage(page, [&] {
+        guidetest::RunPage(page, [&] {
             // The first run: one running trip.
             ASSERT_EQ(page.GetTrips().size(), 1u);
             EXPECT_EQ(page.GetCurrent(), app::Text(500) + " 1");
