@@ -10,6 +10,7 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "support/TestSupport.h"
 #include "win/WIN_DebugServer.h"
+#include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,14 @@
 #include <sstream>
 
 namespace {
+
+// The language resource file is loaded first, as the program does: unit names and headings
+// come from it, whichever test runs first.
+class GuideResources_t : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(win::CheckResourceModule(), ""); }
+};
+const ::testing::Environment* const kGuideResources = ::testing::AddGlobalTestEnvironment(new GuideResources_t);
 
 const mat::UnitEntry_t& Metric()
 {
