@@ -148,7 +148,7 @@ void BM_StatusViewPerFix(benchmark::State& state)
         progress.timeToNext = 60 - i % 60;
         progress.timeToDestination = 1800 - i;
         navigator.SetProgress(progress, {});
-        if (i % 60 == 0) navigator.Announce("Turn right onto Street " + std::to_string(i), std::uint8_t(2 + i % 5));
+        if (i % 60 == 0) navigator.Announce("Turn right onto Street " + std::to_string(i), app::MakeNavManeuver(static_cast<std::uint8_t>(2 + i % 5)));
         view.render(&target);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         perFix.push_back(ms);
@@ -195,7 +195,7 @@ void BM_ActiveRoutePagePerFix(benchmark::State& state)
             navigator.SetProgress(progress, {});
             // Every second fix passes a point: the next one is announced.
             const int next = i / 2 + 1;
-            if (i % 2 == 1 && next % 10 != 0) navigator.Announce("Turn right onto Street " + std::to_string(next), std::uint8_t{2});
+            if (i % 2 == 1 && next % 10 != 0) navigator.Announce("Turn right onto Street " + std::to_string(next), app::MakeNavManeuver(2));
             QCoreApplication::processEvents();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             perFix.push_back(ms);

@@ -286,7 +286,7 @@ void ActiveRouteDialog_t::OnProgress()
     list_.SetItemText(0, 2, p.timeToNext >= 0 ? glo::TimeSpan_t(p.timeToNext).Format(1, 0, false) : std::string());
 }
 
-void ActiveRouteDialog_t::OnMessage(const std::string& text, const std::optional<std::uint8_t>&)
+void ActiveRouteDialog_t::OnMessage(const std::string& text, const NavMessageManeuver_t&)
 {
     if (text != lastMessage_) DropPassedRows(text);
     lastMessage_ = text;

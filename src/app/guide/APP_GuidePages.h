@@ -8,6 +8,7 @@
 
 #include "APP_FormView.h"
 #include "app/guide/APP_DirectionRows.h"
+#include "app/guide/APP_GuideNav.h"
 #include "app/guide/APP_TripData.h"
 #include "app/link/dlg/APP_GpsFieldCtrl.h"
 #include "app/nav/APP_Navigator.h"
@@ -48,7 +49,7 @@ public:
 
     using PropertyPage_t::OnMessage;
     void OnProgress() override;
-    void OnMessage(const std::string& text, const std::optional<std::uint8_t>& maneuver) override;
+    void OnMessage(const std::string& text, const NavMessageManeuver_t& maneuver) override;
     void OnState(std::int32_t state) override;
 
     void OnShowOnMap();

@@ -265,7 +265,7 @@ void StatusView_t::OnState(std::int32_t state)
         break;
     case Navigator_t::FollowingRoute:
         // The fix came back while guiding: the last instruction again.
-        if (state_ == Navigator_t::RouteNoFix) OnMessage(std::string(nextText_), std::optional<std::uint8_t>(nextManeuver_));
+        if (state_ == Navigator_t::RouteNoFix) ShowMessage(std::string(nextText_), std::optional<std::uint8_t>(nextManeuver_));
         break;
     default: break;
     }
@@ -273,7 +273,12 @@ void StatusView_t::OnState(std::int32_t state)
     state_ = state;
 }
 
-void StatusView_t::OnMessage(const std::string& text, const std::optional<std::uint8_t>& maneuver)
+void StatusView_t::OnMessage(const std::string& text, const NavMessageManeuver_t& maneuver)
+{
+    ShowMessage(text, ManeuverByte(maneuver));
+}
+
+void StatusView_t::ShowMessage(const std::string& text, const std::optional<std::uint8_t>& maneuver)
 {
     nextText_ = text;
     nextManeuver_ = maneuver;

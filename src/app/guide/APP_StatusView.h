@@ -8,6 +8,7 @@
 // preferences chooses the fields ("StatusView" settings). It listens to the position server, the
 // map-matching server and the navigator, all on the user-interface thread.
 
+#include "app/guide/APP_GuideNav.h"
 #include "app/guide/APP_TurnImageList.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
@@ -73,7 +74,7 @@ public:
     void OnMmp(const MmpData_t& data) override;
     void OnConnectionStatus(ConnectionStatus_t::Status_t status) override;
     void OnProgress() override;
-    void OnMessage(const std::string& text, const std::optional<std::uint8_t>& maneuver) override;
+    void OnMessage(const std::string& text, const NavMessageManeuver_t& maneuver) override;
     void OnState(std::int32_t state) override;
 
     // What the view shows (tests, the look).
@@ -101,6 +102,7 @@ private:
         QLabel* label = nullptr;
         QLabel* value = nullptr;
     };
+    void ShowMessage(const std::string& text, const std::optional<std::uint8_t>& maneuver);
     void SetStatusText(const std::string& text);
     void UpdatePicture(const std::optional<std::uint8_t>& maneuver = std::nullopt);
     void SetPaneValue(Pane_t& pane, const std::string& value);

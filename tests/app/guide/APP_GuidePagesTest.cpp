@@ -93,10 +93,10 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
 
         // Announcing the third row's point drops the two before it; the same text again, or a
         // text of no row, changes nothing.
-        navigator.Announce("Keep left at Kreuzung", std::uint8_t{7});
+        navigator.Announce("Keep left at Kreuzung", app::MakeNavManeuver(7));
         EXPECT_EQ(Column(list, 0), (std::vector<std::string>{rows[2], rows[3]}));
         EXPECT_EQ(list.GetNextItem(-1, pal::gui::kLvniSelected), 0);
-        navigator.Announce("Keep left at Kreuzung", std::uint8_t{7});
+        navigator.Announce("Keep left at Kreuzung", app::MakeNavManeuver(7));
         navigator.Announce(app::Text(427) + "Vaduz");
         EXPECT_EQ(list.GetItemCount(), 2);
         EXPECT_EQ(turnedTo.back(), "n3");

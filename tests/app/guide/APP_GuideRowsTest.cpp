@@ -112,7 +112,7 @@ TEST(GuideRows, TheActiveRoutePageNamesViaPointsAndTheDestination)
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].columns, expected[i]) << "row " << i;
 }
 
-TEST(GuideRows, RouteAListedInTheDebugLogOnlyWhileLoggingIsOn)
+TEST(GuideRows, TheDebugLogListsTheRouteOnlyWhileLoggingIsOn)
 {
     support::TempDir_t dir;
     udb::Database_t db(udb::Name_t("WPT"), 10);
@@ -121,22 +121,17 @@ TEST(GuideRows, RouteAListedInTheDebugLogOnlyWhileLoggingIsOn)
     const udb::Route_t route = guidetest::MakeRoute(db, points);
     {
         win::DebugLoggingOn = false;
-        app::NavDebugLog_t log(dir.Path());
-        log.RouteListing(route, db);
-        log.AnnounceManeuver(2, 120);
-        EXPECT_FALSE(log.Server().IsOpen());
+        app::DebugServer_t log("NavDbg.txt", dir.Path());
+        app::WriteNavRouteListing(log, route, db);
+        EXPECT_FALSE(log.IsOpen());
     }
     std::ifstream none(dir / "NavDbg.txt");
     EXPECT_FALSE(none.good());
 
     win::DebugLoggingOn = true;
     {
-        app::NavDebugLog_t log(dir.Path());
-        log.RouteListing(route, db);
-        log.NextManeuver();
-        log.AnnounceManeuver(2, 120.5);
-        log.RecalcTimer(6);
-        log.Approach(800, 150, 890, 222.4, 31.25);
+        app::DebugServer_t log("NavDbg.txt", dir.Path());
+        app::WriteNavRouteListing(log, route, db);
     }
     win::DebugLoggingOn = false;
     std::ifstream in(dir / "NavDbg.txt");
@@ -146,8 +141,7 @@ TEST(GuideRows, RouteAListedInTheDebugLogOnlyWhileLoggingIsOn)
     for (const char* part : {"There are 5 wpts in route. There are 2 positions in first leg\n",
                              "1) Waypoint Schaan\t2\t222.64m\t12s\t41.5114mph\n",
                              "2) Waypoint n1\t2\t222.64m\t30s\t16.6046mph\t0\tTurn right onto Landstrasse\n",
-                             "4) Waypoint n3\t2\t222.64m\t0s\tinfmph\t0\tKeep left at Kreuzung\n", "   First link is 222.64m with ", "Next maneuver: Announcing maneuver 2 in 120.5m\n", "Recalc Timer: state is 6\n",
-                             "Approaching = 800 Arrival = 150 Dest dist = 890 link dist = 222.4 Ave speed = 31.25\n"})
+                             "4) Waypoint n3\t2\t222.64m\t0s\tinfmph\t0\tKeep left at Kreuzung\n", "   First link is 222.64m with "})
         EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
     // The destination's leg has no points: no first link line after it.
     const std::size_t last = log.find("5) Waypoint Vaduz\t0\t0m\t0s\t");

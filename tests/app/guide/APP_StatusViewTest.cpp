@@ -195,7 +195,7 @@ TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
     w.navigator.SetState(app::Navigator_t::FollowingRoute);
     EXPECT_EQ(view.GetPaneLabel(0), Label(432));
     EXPECT_EQ(view.GetPaneLabel(1), Label(435));
-    w.navigator.Announce("Turn right onto Feldkircher Strasse", std::uint8_t{2});
+    w.navigator.Announce("Turn right onto Feldkircher Strasse", app::MakeNavManeuver(2));
     EXPECT_EQ(view.GetStatusText(), "Turn right onto Feldkircher Strasse");
     EXPECT_EQ(view.GetPicture(), app::TurnImageList_t::kRight);
     app::Navigator_t::Progress_t progress;
