@@ -391,13 +391,13 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
+    // The active route page's small map shows the main map's product, the vessel and the route.
+    if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
+        page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     ConnectWaypointDialogs(&map);
-    // The active route page's small map shows the main map's product, the vessel and the route.
-    if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
-        page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;
