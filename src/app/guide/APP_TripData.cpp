@@ -49,6 +49,16 @@ double ReadDouble(const win::RegKey_t& key, const char* name)
     return value;
 }
 
+// A stored sum as the trip can use it: a negative, endless or undefined one (a damaged setting)
+// reads as 0, and so does a time beyond a hundred years.
+double Sanitized(double value, double limit)
+{
+    return value >= 0 && value < limit ? value : 0.0;
+}
+
+constexpr double kTimeLimit = 100.0 * 365.25 * 86400.0;
+constexpr double kUnlimited = 1e300;
+
 } // namespace
 
 double TripDistance(const geo::Position_t& from, const geo::Position_t& to)
@@ -132,10 +142,10 @@ void TripData_t::Write(const win::RegKey_t& key, const std::string& name) const
 std::string TripData_t::Read(const win::RegKey_t& key)
 {
     const std::string name = key.QueryString("Name");
-    distance = ReadDouble(key, "Distance");
-    movingTime = std::max(0.0, ReadDouble(key, "MovingTime"));
-    stoppedTime = std::max(0.0, ReadDouble(key, "StoppedTime"));
-    maxSpeed = ReadDouble(key, "MaxSpeed");
+    distance = Sanitized(ReadDouble(key, "Distance"), kUnlimited);
+    movingTime = Sanitized(ReadDouble(key, "MovingTime"), kTimeLimit);
+    stoppedTime = Sanitized(ReadDouble(key, "StoppedTime"), kTimeLimit);
+    maxSpeed = Sanitized(ReadDouble(key, "MaxSpeed"), kUnlimited);
     std::uint8_t bytes[4];
     key.QueryValue("State", pal::kRegBinary, bytes, sizeof bytes);
     // Any state but running reads as stopped.

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -182,4 +184,19 @@ TEST(TripData, TripsAreKeptOneSubKeyEachAndTheSurplusSubKeysGo)
     const app::Trips_t partial = app::LoadTrips(reg.trips);
     ASSERT_EQ(partial.size(), 2u);
     EXPECT_EQ(partial.at("Commute").stoppedTime, 0.0);
+
+    // Damaged sums read as 0, so that the page can show them: endless, undefined, negative or a
+    // time beyond any trip.
+    const double damaged[] = {std::nan(""), std::numeric_limits<double>::infinity(), -1.0, 1e18};
+    for (const double value : damaged) {
+        std::memcpy(raw, &value, 8);
+        for (const char* name : {"Distance", "MovingTime", "StoppedTime", "MaxSpeed"}) second.SetValue(name, pal::kRegBinary, raw, 8);
+        const app::TripData_t trip = app::LoadTrips(reg.trips).at("Commute");
+        EXPECT_EQ(trip.movingTime, 0.0) << value;
+        EXPECT_EQ(trip.stoppedTime, 0.0) << value;
+        if (value != 1e18) {
+            EXPECT_EQ(trip.distance, 0.0) << value;
+            EXPECT_EQ(trip.maxSpeed, 0.0) << value;
+        }
+    }
 }
