@@ -1426,7 +1426,8 @@ void MainFrame_t::ReceiveSync()
 
 void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
 {
-    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "background: #202830; color: #d0d0d0;" : "");
+    // The status view keeps its own light yellow on black; only the row around it changes.
+    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "QWidget#StatusRow { background: #202830; }" : "");
 }
 
 void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)

@@ -866,6 +866,23 @@ TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
     settings.mappingData1.Set(app::Registry_t::DataType_t(2));
     settings.mappingData2.Set(app::Registry_t::DataType_t(1));
     view->ApplyPaneTypes();
+
+    // At night the row around the view darkens; the view keeps light yellow on black.
+    frame->show();
+    frame->OnColorSchemeChanged(app::Scheme_t::Night);
+    pal::gui::Application_t::ProcessEvents(50);
+    const QImage shot = view->grab().toImage();
+    const QRect value = view->GetLayout().values[1];
+    int yellow = 0, other = 0;
+    for (int y = value.top(); y <= value.bottom(); ++y)
+        for (int x = value.left(); x <= value.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 200) ++yellow;
+            else if (c.red() > 40 || c.green() > 40 || c.blue() > 40) ++other;
+        }
+    EXPECT_GT(yellow, 20);
+    EXPECT_LT(other, yellow);
+    frame->OnColorSchemeChanged(app::Scheme_t::Day);
 }
 
 TEST(AppDialogs, CautionAndAboutShowTheirTexts)
