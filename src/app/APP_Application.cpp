@@ -13,6 +13,7 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
+#include "app/guide/APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
@@ -175,6 +176,8 @@ Application_t::~Application_t()
 {
     NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
     MmpServer_t::Instance().GetMatcher().GetMapCache().SetBaseMap({});  // the frame's map goes
+    if (impl_->frame && impl_->frame->GetFormView())
+        if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(impl_->frame->GetFormView()->GetSheet().GetAppPage(5))) page->DetachMiniMap();
     impl_->frame.reset();
     impl_->vessels.reset();
     impl_->colours.reset();
@@ -388,6 +391,9 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
+    // The active route page's small map shows the main map's product, the vessel and the route.
+    if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
+        page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);

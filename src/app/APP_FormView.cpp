@@ -3,6 +3,7 @@
 #include "APP_FormView.h"
 
 #include "app/data/APP_WaypointDialog.h"
+#include "app/guide/APP_GuidePages.h"
 
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
@@ -602,48 +603,6 @@ void FavoritesPage_t::AddRows()
         if (!f) continue;
         AddRow({f->name, std::to_string(f->category), f->searchText});
     }
-}
-
-ActiveRouteDialog_t::ActiveRouteDialog_t() : ListPage_t(kTemplate, kList, nullptr) {}
-
-bool ActiveRouteDialog_t::OnInitDialog()
-{
-    // The columns are the page's own, not stored.
-    const bool result = PropertyPage_t::OnInitDialog();
-    if (!pal::gui::BindItem(*this, listId_, list_))
-        throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
-    AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
-    AddAnchor(kTitle, afx::kAnchorBoth, afx::kAnchorNear);
-    const std::pair<std::uint32_t, std::int32_t> columns[] = {{9099, kFormViewLeft}, {9127, kFormViewRight}, {9128, kFormViewRight}};
-    std::int32_t index = 0;
-    for (const auto& [label, format] : columns) {
-        pal::gui::ListColumn_t column;
-        column.text = Text(label);
-        column.format = static_cast<std::uint32_t>(format);
-        column.width = index == 0 ? 200 : 90;
-        column.subItem = index;
-        list_.InsertColumn(index++, column);
-    }
-    ApplyColors();
-    FillList();
-    return result;
-}
-
-void ActiveRouteDialog_t::AddRows()
-{
-    std::string title = Text(8992);
-    if (Document_t::Exists()) {
-        const udb::Database_t& active = Document_t::GetActiveRouteDatabase();
-        if (!active.GetActiveRoute().empty()) {
-            const auto route = active.GetRoutes().find(active.GetActiveRoute().front().key);
-            if (route != active.GetRoutes().end()) {
-                title = route->first.name.GetText();
-                for (const udb::RouteWaypoint_t& p : route->second.points)
-                    if (!p.id.IsRouteNode()) AddRow({p.id.name.GetText(), "", ""});
-            }
-        }
-    }
-    if (pal::gui::Window_t* t = GetDlgItem(kTitle)) t->SetText(title);
 }
 
 // --- sheet

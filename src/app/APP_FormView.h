@@ -288,31 +288,9 @@ protected:
     void AddRows() override;
 };
 
-// The active route's points; the distances, times and the small map come with route guidance.
-class ActiveRouteDialog_t : public ListPage_t {
-public:
-    enum : std::int32_t { kTemplate = 763, kList = 1611, kTitle = 1607 };
-    ActiveRouteDialog_t();
-    void Refresh() override { FillList(); }
-
-protected:
-    bool OnInitDialog() override;
-    void AddRows() override;
-};
-
-// A page whose content comes with a later part of the program: it says so.
-class NoticePage_t : public PropertyPage_t {
-public:
-    explicit NoticePage_t(std::uint32_t templateId) : PropertyPage_t(templateId) {}
-    void OnColorSchemeChanged(Scheme_t scheme) override { scheme_ = scheme; }
-};
-
-// The trip computer (comes with route guidance).
-class TripCompDialog_t : public NoticePage_t {
-public:
-    enum : std::int32_t { kTemplate = 746 };
-    TripCompDialog_t() : NoticePage_t(kTemplate) {}
-};
+// The active route page and the trip computer (APP_GuidePages.h).
+class ActiveRouteDialog_t;
+class TripCompDialog_t;
 
 // --- the sheet
 

@@ -10,6 +10,7 @@
 #include "APP_MapView.h"
 #include "APP_Power.h"
 #include "APP_UnsavedClose.h"
+#include "app/guide/APP_StatusView.h"
 #include "APP_ToolBarComboBox.h"
 #include "APP_ShellDialogs.h"
 #include "geo/GEO_DatumNames.h"
@@ -188,16 +189,16 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     statusRow_ = new QWidget(statusSplitter_);
     statusRow_->setObjectName("StatusRow");
     auto* rowLayout = new QHBoxLayout(statusRow_);
-    rowLayout->setContentsMargins(6, 2, 6, 2);
-    for (QLabel*& f : rowFields_) {
-        f = new QLabel(statusRow_);
-        QFont big = f->font();
-        if (big.pointSizeF() > 0) big.setPointSizeF(big.pointSizeF() * 1.4);
-        big.setBold(true);
-        f->setFont(big);
-        rowLayout->addWidget(f, 1);
-    }
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    // The status view: the turn picture, the status or next-turn text and the two fields.
+    StatusViewSources_t statusSources;
+    statusSources.settings = &settings_;
+    statusSources.simulating = [this] { return simulator_ && simulator_->IsRunning(); };
+    if (settings_.mapFont.IsSet()) statusSources.font = QFont(QString::fromStdString(settings_.mapFont.Get().faceName));
+    statusView_ = new StatusView_t(statusSources, statusRow_);
+    rowLayout->addWidget(statusView_, 1);
     // A double click on the info bar opens the preferences on its page.
+    statusView_->doubleClicked = [this] { QTimer::singleShot(0, this, [this] { OpenPreferences(771); }); };
     statusRow_->installEventFilter(new FrameDoubleClick_t(statusRow_, [this] { QTimer::singleShot(0, this, [this] { OpenPreferences(771); }); }));
     statusRow_->setMinimumHeight(30);
     statusRow_->setMaximumHeight(100);
@@ -347,7 +348,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     }
 
     RefreshUserData();
-    UpdateStatusRow();
+    statusView_->OnInitialUpdate(settings_.transferInitialized.Get());
     UpdateCommands();
     resize(1024, 720);
     if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) CreateTrackPlayer();
@@ -1378,39 +1379,8 @@ void MainFrame_t::UpdateSelectionPane()
 
 void MainFrame_t::UpdateStatusRow()
 {
-    // Two fields, of the data types the info-bar page chose (the routing pair while guiding):
-    // 0 position, 1 speed, 2 heading, 3 altitude, 4 accuracy; 5 to 10 are values of route
-    // guidance (shown as "--" until it runs). Any other stored value shows nothing.
-    const bool guiding = settings_.navigating.Get();
-    const std::int32_t kinds[2] = {static_cast<std::int32_t>(guiding ? settings_.routingData1.Get() : settings_.mappingData1.Get()),
-                                   static_cast<std::int32_t>(guiding ? settings_.routingData2.Get() : settings_.mappingData2.Get())};
-    const auto& fix = PvtServer_t::Instance().GetLastFix();
-    const bool have = fix.IsSet() && fix.Get().HasFix();
-    for (int i = 0; i < 2; ++i) {
-        const std::int32_t kind = kinds[i];
-        if (InfoBarTypeTextId(kind) == 0) {
-            rowFields_[i]->clear();
-            continue;
-        }
-        QString value = "--";
-        if (have) {
-            const ioa::PvtData_t& f = fix.Get();
-            switch (kind) {
-            case 0: {
-                value = QString::fromStdString(PositionText(f.GetPosition()));
-                break;
-            }
-            case 1: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
-            case 2:
-                value = QString("%1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
-                break;
-            case 3: value = QString("%1 m").arg(f.altitude + f.mslHeight, 0, 'f', 0); break;
-            case 4: value = QString("%1 m").arg(f.GetHorizontalError(), 0, 'f', 0); break;
-            default: break;
-            }
-        }
-        rowFields_[i]->setText(FrameText(InfoBarTypeTextId(kind)) + ": " + value);
-    }
+    // The info-bar page may have chosen other fields; the status view follows the servers itself.
+    if (statusView_ != nullptr) statusView_->ApplyPaneTypes();
 }
 
 void MainFrame_t::OnViewChanged()
@@ -1452,7 +1422,8 @@ void MainFrame_t::ReceiveSync()
 
 void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
 {
-    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "background: #202830; color: #d0d0d0;" : "");
+    // The status view keeps its own light yellow on black; only the row around it changes.
+    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "QWidget#StatusRow { background: #202830; }" : "");
 }
 
 void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
@@ -1460,7 +1431,6 @@ void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
     // The vessel updater moves the map's marker; the frame shows the fix's figures, and the
     // distance and bearing to one selected waypoint follow the vessel.
     (void)fix;
-    UpdateStatusRow();
     const Selection_t& selection = Selection_t::Instance();
     if (selection.WaypointCount() == 1 && selection.Total() == 1) UpdateSelectionPane();
 }

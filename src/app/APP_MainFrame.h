@@ -48,6 +48,8 @@ class LocalSyncChannel_t;
 
 namespace app {
 
+class StatusView_t;
+
 class Document_t;
 class FormSplitterWnd_t;
 class FormView_t;
@@ -89,6 +91,8 @@ public:
     QLabel* Pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
     QAction* Action(std::uint32_t id) const;
     QWidget* StatusRow() const noexcept { return statusRow_; }
+    // The status view that fills the status row.
+    StatusView_t* GetStatusView() const noexcept { return statusView_; }
 
     // Runs the command as the menus and bars do (unknown or disabled ids: false).
     bool Command(std::uint32_t id);
@@ -285,7 +289,7 @@ private:
     MapView_t* mapView_ = nullptr;
     FormView_t* formView_ = nullptr;
     QWidget* statusRow_ = nullptr;
-    QLabel* rowFields_[2] = {};
+    StatusView_t* statusView_ = nullptr;
     QSplitter* statusSplitter_ = nullptr;
     FormSplitterWnd_t* formSplitter_ = nullptr;
     std::vector<QLabel*> panes_;

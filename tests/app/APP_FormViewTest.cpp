@@ -7,6 +7,8 @@
 
 #include "APP_FormView.h"
 #include "app/data/APP_WaypointDialog.h"
+#include "app/guide/APP_GuidePages.h"
+#include "app/nav/APP_Navigator.h"
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -84,6 +86,8 @@ protected:
     }
     QTreeWidget* ListOf(std::int32_t page)
     {
+        if (auto* active = dynamic_cast<app::ActiveRouteDialog_t*>(view->GetSheet().GetAppPage(page)))
+            return active->GetList().HasWindow() ? active->GetList().Tree() : nullptr;
         auto* list = dynamic_cast<app::ListPage_t*>(view->GetSheet().GetAppPage(page));
         return list != nullptr ? list->GetList().Tree() : nullptr;
     }
@@ -280,13 +284,13 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     EXPECT_EQ(0u, text.rfind(expected, 0)) << text;
 }
 
-TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
+TEST_F(AppFormView, TheActiveRoutePageListsThePointsAheadOnceGuidanceStarts)
 {
     app::FormView_t& form = Show(5);
     QTreeWidget* list = ListOf(5);
     ASSERT_TRUE(list);
     EXPECT_EQ(0, list->topLevelItemCount());
-    EXPECT_EQ(app::Text(8992), form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+    EXPECT_EQ("", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
 
     udb::Database_t& active = document->GetActiveRouteDatabase();
     active.InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.1, 9.5));
@@ -295,11 +299,14 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     guided.key = apptest::InsertStraightRoute(active, "To the lake", "A", "B");
     active.SetActiveRoute(guided);
     active.EndTransaction();
-    form.RefreshActivePage();
-    ASSERT_EQ(2, list->topLevelItemCount());
-    EXPECT_EQ("A", list->topLevelItem(0)->text(0).toStdString());
-    EXPECT_EQ("To the lake", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+    // The start point is where guidance began: only the destination is ahead.
+    app::Navigator_t::Instance().SetState(app::Navigator_t::RouteStarted);
+    ASSERT_EQ(1, list->topLevelItemCount());
+    EXPECT_EQ(app::Text(425) + "B", list->topLevelItem(0)->text(0).toStdString());
+    EXPECT_EQ(app::Text(417, {"To the lake"}), form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
     Picture("active_route");
+    app::Navigator_t::Instance().SetState(app::Navigator_t::NoFix);
+    EXPECT_EQ(0, list->topLevelItemCount());
 }
 
 // The rows of a list that are selected, by the text of a column.

@@ -23,6 +23,9 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/guide/APP_StatusView.h"
+#include "app/shell/APP_Text.h"
+#include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
@@ -851,10 +854,13 @@ TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
     settings.useLocalTime.Set(true);
 }
 
-// The status row shows the two kinds of field the settings choose, from the last fix.
+// The status row is the status view: the two kinds of field the settings choose, from the fixes.
 TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
 {
     app::Registry_t& settings = app::Registry_t::Instance();
+    app::StatusView_t* view = frame->GetStatusView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(frame->StatusRow()->isAncestorOf(view));
     ioa::PvtData_t fix;
     fix.fixType = 3;
     fix.latitude = 47.141 * M_PI / 180;
@@ -862,25 +868,42 @@ TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
     fix.eastVelocity = 10;
     fix.weekStartDays = 13000;
     fix.timeOfWeek = 3600;
-    app::PvtServer_t::Instance().ProcessFix(fix);
-    pal::gui::Application_t::ProcessEvents(50);
-    auto rowText = [&] {
-        QString t;
-        for (QLabel* l : frame->StatusRow()->findChildren<QLabel*>()) t += l->text() + "|";
-        return t;
-    };
-    // Data types 1 speed and 0 position.
+    // Data types 1 speed and 0 the time of the fix.
     settings.mappingData1.Set(app::Registry_t::DataType_t(1));
     settings.mappingData2.Set(app::Registry_t::DataType_t(0));
-    frame->OnPvt(fix);
-    EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
-    // The position as the position settings write it, as everywhere else.
-    EXPECT_TRUE(rowText().contains(QString::fromStdString(geo::FormatPosition(fix.GetPosition()).text))) << rowText().toStdString();
-    settings.mappingData2.Set(app::Registry_t::DataType_t(99));  // out of range: an empty field
-    frame->OnPvt(fix);
-    EXPECT_TRUE(rowText().endsWith("||")) << rowText().toStdString();
+    view->ApplyPaneTypes();
+    app::PvtServer_t::Instance().ProcessFix(fix);
+    pal::gui::Application_t::ProcessEvents(50);
+    const mat::UnitEntry_t& speed =
+        mat::UnitConverterTable_t::Instance().GetSpeedConverter(app::MapSettings().distanceUnitsType.Get());
+    EXPECT_EQ(view->GetPaneLabel(0), app::Text(407) + " (" + speed.GetLargeAbbreviation() + ")");
+    EXPECT_EQ(view->GetPaneValue(0), speed.FormatLargeNumber(10, true));
+    EXPECT_EQ(view->GetPaneLabel(1), app::Text(441));
+    EXPECT_EQ(view->GetPaneValue(1), app::UserTimeStr_t(fix.GetTime()).FormatTime());
+    // Out of range: the field's default (speed).
+    settings.mappingData2.Set(app::Registry_t::DataType_t(99));
+    view->ApplyPaneTypes();
+    EXPECT_EQ(view->GetPaneType(1), 1);
     settings.mappingData1.Set(app::Registry_t::DataType_t(2));
     settings.mappingData2.Set(app::Registry_t::DataType_t(1));
+    view->ApplyPaneTypes();
+
+    // At night the row around the view darkens; the view keeps light yellow on black.
+    frame->show();
+    frame->OnColorSchemeChanged(app::Scheme_t::Night);
+    pal::gui::Application_t::ProcessEvents(50);
+    const QImage shot = view->grab().toImage();
+    const QRect value = view->GetLayout().values[1];
+    int yellow = 0, other = 0;
+    for (int y = value.top(); y <= value.bottom(); ++y)
+        for (int x = value.left(); x <= value.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 200) ++yellow;
+            else if (c.red() > 40 || c.green() > 40 || c.blue() > 40) ++other;
+        }
+    EXPECT_GT(yellow, 20);
+    EXPECT_LT(other, yellow);
+    frame->OnColorSchemeChanged(app::Scheme_t::Day);
 }
 
 TEST(AppDialogs, CautionAndAboutShowTheirTexts)
