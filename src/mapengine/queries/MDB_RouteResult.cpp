@@ -288,6 +288,89 @@ bool routeResultRoadFlag(RouteResultRoads_t* known, std::uint32_t road)
     return known->at(road).flag;
 }
 
+
+// The link on road with the direction bit among a node's links as the pass reads them (its
+// other links stay in scratch); false when the node has none or cannot be read.
+bool routeResultLinkOn(RouteResultRoads_t* known, std::uint32_t node, std::uint32_t road, bool direction,
+                       MDB_desc_scratch_type* scratch, MDB_desc_node_type* read, MDB_link_type* link)
+{
+    if (known->describeRead(static_cast<std::int32_t>(node), read, scratch) != MDB_OK) return false;
+    for (int k = 0; k < scratch->count; ++k)
+        if (scratch->links[k].road == road && ((scratch->links[k].flags & MDB_LINK_DIRECTION) != 0) == direction) {
+            *link = scratch->links[k];
+            return true;
+        }
+    return false;
+}
+
+// Where record i's leaving link ends at a node T that is not the next record's (on roads below
+// level 3, roundabouts and ramps, whose nodes guidance must see), a record for T is inserted
+// after i: i keeps the link's length and its own time for it (the extra seconds over the
+// class's time kept), the new record takes the rest, no code, and as turn angle the bend of the
+// road at T. 1 when a link cannot be found (the new record is still inserted when only the way
+// on from T is missing), 2 without room for the record.
+int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size, RouteResultRoads_t* known,
+                                const MDB_rte_map_type* slot, const MDB_route_ctx_type& times, std::uint32_t i)
+{
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    const MDB_route_node_rec_type& r = recs[i];
+    const std::uint32_t road = MDB_route_rec_road(r);
+    if (!slot || !slot->map || road == MDB_ROUTE_NO_ROAD || recs[i + 1].map_id != r.map_id) return MDB_OK;
+    known->use(slot);
+    const bool direction = (r.rec_flags & 0x40) != 0;
+    MDB_desc_scratch_type scratch;
+    MDB_desc_node_type read;
+    MDB_link_type link;
+    if (!routeResultLinkOn(known, MDB_route_rec_node(r), road, direction, &scratch, &read, &link)) return MDB_BAD_DATA;
+    // (A road that passes the node twice has two such links: either may lead to the next record.)
+    for (int k = 0; k < scratch.count; ++k)
+        if (scratch.links[k].road == road && scratch.links[k].target == MDB_route_rec_node(recs[i + 1])) return MDB_OK;
+    const int kind = routeResultKind(known, road);
+    if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
+    if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
+        return MDB_NO_ROOM;
+    const std::uint64_t f = times.class_time_factor[MDB_link_class(link) & 7];
+    const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
+    const std::uint64_t extra = r.time > own ? r.time - own : 0;
+    const std::uint64_t kept = std::min<std::uint64_t>(extra + std::uint64_t{link.length} * f / 1024 + 1, 0xFFFFFFFFu);
+    MDB_route_node_rec_type passed = r;
+    passed.maneuver = 0;
+    passed.delay = 0;
+    passed.node_lo = static_cast<std::uint16_t>(link.target & 0xFFFF);
+    passed.node_hi = static_cast<std::uint8_t>((link.target >> 16) & 0xFF);
+    passed.rec_flags = static_cast<std::uint8_t>(r.rec_flags & 0x40);
+    passed.time = r.time > kept ? static_cast<std::uint32_t>(r.time - kept) : 1;
+    passed.length = r.length > link.length ? r.length - link.length : 1;
+    recs[i].time = static_cast<std::uint32_t>(kept);
+    recs[i].length = link.length;
+    int st = MDB_OK;
+    MDB_link_type on;
+    if (routeResultLinkOn(known, link.target, road, direction, &scratch, &read, &on)) {
+        passed.node_lat = read.node.pos.lat;
+        passed.node_lon = read.node.pos.lon;
+        // The other link of the road at T: the first when the way on is not the first, else the
+        // second.
+        int first = -1, second = -1, onward = -1;
+        for (int k = 0; k < scratch.count; ++k) {
+            if (scratch.links[k].road != road) continue;
+            if (onward < 0 && ((scratch.links[k].flags & MDB_LINK_DIRECTION) != 0) == direction) onward = k;
+            if (first < 0) first = k;
+            else if (second < 0) second = k;
+        }
+        const int other = onward != first ? first : second;
+        if (other >= 0) {
+            const std::uint8_t angle = static_cast<std::uint8_t>(on.heading - scratch.links[other].heading + 128);
+            passed.rec_flags = static_cast<std::uint8_t>(passed.rec_flags | ((angle / 4) & 0x3F));
+        }
+    } else {
+        st = MDB_BAD_DATA;
+    }
+    std::memmove(&recs[i + 2], &recs[i + 1], (result->rec_count - i - 1) * sizeof(MDB_route_node_rec_type));
+    recs[i + 1] = passed;
+    ++result->rec_count;
+    return st;
+}
+
 // The manoeuvre code at record i, arriving by record i - 1's road, from the node's description.
 int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
                         const MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id)
@@ -708,8 +791,12 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo);
         RouteResultExits_t exits;
+        MDB_route_ctx_type times;  // the travel times of the classes
+        if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
+            // (A failure leaves the record as it was.)
+            (void)routeResultInsertPassedNode(result, size, &known, slot, times, i);
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
             if (inside && (recs[i].maneuver & 0x1F) == 0) {
                 const int code = routeResultManeuver(&known, slot, cfg, recs, i, previous, bridge_map_id);

@@ -384,4 +384,67 @@ TEST(RouteFinish, RoadFlagChangesWithoutAManoeuvre)
     }
 }
 
+// A record whose leaving link ends short of the next record's node (the record of junction 1
+// is missing) gets one for that node: the first keeps the link's length, the new one the rest;
+// the seconds are shared without loss; its turn angle is the road's bend there. On roads of
+// level 3 and above only ramps (and kind 1) get it.
+TEST(RouteFinish, APassedNodeGetsItsRecord)
+{
+    const struct {
+        const char* label;
+        support::RnPos_t third;  // junction 2 (junction 0 lies west of junction 1)
+        std::uint8_t level, lineType;
+        bool inserted;
+        std::uint8_t bend;  // the turn angle / 4 at junction 1
+    } rows[] = {
+        {"straight on", {2300000, 400080}, 0, 6, true, 0},
+        {"bending left", {2300040, 400040}, 0, 6, true, 48},
+        {"bending right", {2299960, 400040}, 2, 6, true, 16},
+        {"a road of level 3", {2300000, 400080}, 3, 6, false, 0},
+        {"a ramp of level 3", {2300000, 400080}, 3, 9, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net;
+        net.junctions = {{2300000, 400000}, {2300000, 400040}, row.third};
+        RnRoad_t road;
+        road.junctions = {0, 1, 2};
+        road.level = row.level;
+        road.lineType = row.lineType;
+        net.roads = {road};
+        RouteMaps_t maps(net, RnOptions_t{}, false, false, true);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
+        legs[0].length = 500;
+        legs[0].time = 60;
+        MDB_link_type link;
+        ASSERT_EQ(MDB_OK, MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(legs[0].node), legs[0].road, legs[0].direction, &link));
+        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 3 * sizeof(MDB_route_node_rec_type));
+        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 2, 100, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        MDB_road_pos_type start;
+        start.map_id = slot->map_id;
+        start.node_a = static_cast<std::int32_t>(legs[0].node);
+        ASSERT_EQ(MDB_OK, MDB_finish_route(result, area.size(), &start, nullptr, &slot, 1));
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
+        if (!row.inserted) {
+            EXPECT_EQ(2u, result->rec_count);
+            EXPECT_EQ(500u, recs[0].length);
+            continue;
+        }
+        ASSERT_EQ(3u, result->rec_count);
+        const MDB_route_leg_type passed = LegAt(maps, 1, 1);
+        EXPECT_EQ(passed.node, MDB_route_rec_node(recs[1]));
+        EXPECT_EQ(link.length, recs[0].length);
+        EXPECT_EQ(500u, recs[0].length + recs[1].length);
+        EXPECT_EQ(60u, recs[0].time + recs[1].time);
+        EXPECT_GT(recs[1].time, 0u);
+        EXPECT_EQ(MDB_route_rec_road(recs[0]), MDB_route_rec_road(recs[1]));
+        EXPECT_EQ(recs[0].rec_flags & 0x40, recs[1].rec_flags & 0x40);
+        EXPECT_EQ(row.bend, recs[1].rec_flags & 0x3F);
+        EXPECT_NEAR(net.junctions[1].lat * 256.0, recs[1].node_lat, 256);
+        EXPECT_NEAR(net.junctions[1].lon * 256.0, recs[1].node_lon, 256);
+    }
+}
+
 } // namespace
