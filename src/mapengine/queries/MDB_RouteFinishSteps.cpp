@@ -259,3 +259,110 @@ int MDB_split_map_changes(MDB_route_result_type* result, std::size_t size)
     }
     return MDB_OK;
 }
+
+int MDB_mark_maneuver(int code, const MDB_rec_node_facts_type& here, int state, std::uint32_t previous_length, bool first,
+                      std::uint8_t* marks)
+{
+    const MDB_node_desc_type& d = here.desc;
+    const int t = here.turn;
+    if (code == MDB_MAN_RAMP_TO_RAMP && here.leaving_kind == MDB_ROAD_KIND_RAMP) {
+        if (state != MDB_MAN_NONE && state != MDB_MAN_LEAVE_RAMP && (here.arriving_mark || (!first && previous_length < 40)))
+            return MDB_MAN_NONE;
+        *marks |= 0x40;
+    } else if (code == MDB_MAN_ENTER_RAMP && here.described) {
+        if ((d.right > d.right_ramps && (d.left <= d.left_ramps || t > 128)) ||
+            (d.right <= d.right_ramps && d.left == 0 && d.same == 0 && d.right != 0))
+            *marks |= 0x40;
+        const bool major = here.arriving_class >= 5 || (here.arriving_level >= 2 && here.arriving_class >= 4);
+        if ((major && (t <= 32 || t >= 224)) || (here.arriving_class >= 5 && here.arriving_level >= 3)) *marks |= 0x80;
+    }
+    return code;
+}
+
+namespace {
+
+// The turn code of the first angle, of the second when that is straight on.
+int finishTurnOf(std::uint8_t a, std::uint8_t b)
+{
+    const int c = MDB_turn_code(a);
+    return c != 0 ? c : MDB_turn_code(b);
+}
+
+enum class Revise_t { none, merge, write };
+
+// Which ending the rules take (steps 2 to 5 of the revision), *state and *code as they change.
+Revise_t finishReviseKind(const MDB_route_node_rec_type& prev, const MDB_rec_node_facts_type& here,
+                          const MDB_rec_node_facts_type& before, int* state, int* code)
+{
+    int& s = *state;
+    int& c = *code;
+    const std::uint8_t t = here.turn, pt = before.turn;
+    const bool mark = here.arriving_mark;
+    if (s == MDB_MAN_RAMP_TO_RAMP) {
+        if (c == MDB_MAN_NONE) return Revise_t::none;
+        s = MDB_MAN_NONE;
+        return Revise_t::write;
+    }
+    if (c == MDB_MAN_LEAVE_RAMP && (s == MDB_MAN_ENTER_RAMP || mark || prev.length <= 75)) {
+        if (before.desc.all_ramps || before.desc.forced || before.signs) return Revise_t::none;
+        s = s == MDB_MAN_KEEP_RIGHT ? 2 : s == MDB_MAN_KEEP_LEFT ? 6 : finishTurnOf(pt, t);
+        return Revise_t::merge;
+    }
+    if (s == MDB_MAN_LEAVE_RAMP && (mark || c != MDB_MAN_NONE)) {
+        if (c != MDB_MAN_RAMP_TO_RAMP) c = finishTurnOf(t, pt);
+        s = MDB_MAN_NONE;
+        return Revise_t::write;
+    }
+    if (here.arriving_kind == MDB_ROAD_KIND_RAMP && here.leaving_kind == MDB_ROAD_KIND_RAMP) return Revise_t::none;
+    if (s == 15 || s == 16 || s == 18 || s == 19) return Revise_t::merge;
+    if (c == MDB_MAN_NONE || c == MDB_MAN_RAMP_TO_RAMP) return Revise_t::none;
+    if ((c >= 1 && c <= 7) || c == MDB_MAN_KEEP_LEFT || c == MDB_MAN_KEEP_RIGHT) {
+        const bool near = (pt < 48 && t < 48) || (pt > 208 && t > 208);
+        const bool wide = mark && ((pt < 80 && t < 80) || (pt > 176 && t > 176));
+        if (!near && !wide) return Revise_t::none;
+        s = c;
+        return Revise_t::merge;
+    }
+    if (c == MDB_MAN_ENTER_RAMP && s >= 2 && s <= 6) return Revise_t::merge;
+    if (c == MDB_MAN_ENTER_ROUNDABOUT && (s == MDB_MAN_KEEP_LEFT || s == MDB_MAN_KEEP_RIGHT)) {
+        if (here.left_hand != (s == MDB_MAN_KEEP_LEFT)) return Revise_t::none;
+        s = c;
+        return Revise_t::merge;
+    }
+    if (s <= 8 || s == MDB_MAN_KEEP_LEFT || s == MDB_MAN_KEEP_RIGHT) {
+        s = c;
+        return Revise_t::merge;
+    }
+    return Revise_t::none;
+}
+
+} // namespace
+
+void MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, const MDB_rec_node_facts_type& here,
+                         const MDB_rec_node_facts_type& before, int* state, int* code, std::uint8_t* marks)
+{
+    int s = *state;
+    const bool mark = here.arriving_mark;
+    const bool untouched = (!mark && here.signs) || s == MDB_MAN_NONE || s == MDB_MAN_ENTER_ROUNDABOUT ||
+                           s == MDB_MAN_ROAD_FLAG_CHANGE || (here.arriving_named && here.arriving_kind != MDB_ROAD_KIND_RAMP) ||
+                           (!mark && (prev->length > 100 || prev->length >= length));
+    const Revise_t kind = untouched ? Revise_t::none : finishReviseKind(*prev, here, before, &s, code);
+    if (kind == Revise_t::merge) {
+        *code = MDB_MAN_NONE;
+        if (s == 1) s = 2;
+        if (s == 7) s = 6;
+        if (s == MDB_MAN_ENTER_RAMP) {
+            const int own = prev->maneuver & 0x1F;
+            prev->maneuver = static_cast<std::uint8_t>((prev->maneuver & 0x1F) | (*marks & 0xE0));
+            *marks = 0;
+            if (own == 5 || own == 6 || own == 7 || own == MDB_MAN_KEEP_LEFT) prev->maneuver |= 0x40;
+        }
+    }
+    if (kind != Revise_t::none) {
+        if (*state == MDB_MAN_RAMP_TO_RAMP) prev->maneuver &= static_cast<std::uint8_t>(~0x40);
+        prev->maneuver = static_cast<std::uint8_t>((prev->maneuver & 0xE0) | (s & 0x1F));
+        if (mark || !here.arriving_named) prev->maneuver |= 0x20;
+        *state = s;
+    }
+    if ((*code == MDB_MAN_NONE || *code == MDB_MAN_RAMP_TO_RAMP) && here.leaving_named && !here.arriving_named) *marks |= 0x20;
+}

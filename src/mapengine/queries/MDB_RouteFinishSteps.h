@@ -6,6 +6,7 @@
 // changes, the copy of a record that is alone in its map and the split of map changes into a
 // crossing record of their own.
 
+#include "mapengine/queries/MDB_Maneuver.h"
 #include "mapengine/queries/MDB_RouteResult.h"
 
 #include <cstddef>
@@ -73,5 +74,33 @@ int MDB_route_double_lone_records(MDB_route_result_type* result, std::size_t siz
 // the code-20 record takes the turn code and the item's flags and a copy after it (no road, no
 // node, nothing to drive) keeps code 20. 2 when the room (size bytes) is too small.
 int MDB_split_map_changes(MDB_route_result_type* result, std::size_t size);
+
+// What the pass knows of a record's node when it marks and revises manoeuvre codes.
+struct MDB_rec_node_facts_type {
+    bool described = false;       // desc holds the node's description
+    MDB_node_desc_type desc;
+    std::uint8_t turn = 0;        // the turn angle at the node
+    int arriving_kind = 0, leaving_kind = 0;
+    int arriving_class = 0, arriving_level = 0;
+    bool arriving_mark = false;   // a restriction mark next to the node on the arriving stretch
+    bool signs = false;           // sign entries along the leaving stretch
+    bool arriving_named = false;  // the arriving road's first label is a name
+    bool leaving_named = false;
+    bool left_hand = false;
+};
+
+// The marks a code gets at its node (code 8 onto a ramp: 0x40, or no code at all right after
+// another manoeuvre; code 10: 0x40 for an exit on the right that is not the only way right,
+// 0x80 from a major road): the code, the marks in *marks. state is the previous record's code,
+// previous_length its length.
+int MDB_mark_maneuver(int code, const MDB_rec_node_facts_type& here, int state, std::uint32_t previous_length, bool first,
+                      std::uint8_t* marks);
+
+// The rules that revise the previous record (prev, whose code is *state and turn angle pt) from
+// this record's code *code and marks *marks, over a short unnamed link or ramp between the two:
+// a turn and its continuation become one turn at the first node (the merge), an exit followed
+// by a turn becomes the turn. *state ends as the previous record's code.
+void MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, const MDB_rec_node_facts_type& here,
+                         const MDB_rec_node_facts_type& before, int* state, int* code, std::uint8_t* marks);
 
 #endif

@@ -373,8 +373,11 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
 
 // The manoeuvre code at record i, arriving by record i - 1's road, from the node's description.
 int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                        const MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id)
+                        const MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
+                        MDB_rec_node_facts_type* facts)
 {
+    *facts = MDB_rec_node_facts_type{};
+    facts->turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
     const MDB_route_node_rec_type& r = recs[i];
     const MDB_route_node_rec_type& p = recs[i - 1];
     const std::uint32_t inRoad = MDB_route_rec_road(p), outRoad = MDB_route_rec_road(r);
@@ -409,10 +412,23 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     // The arriving mark lies next to this node on the arriving stretch, the leaving mark next to
     // it on the leaving one.
     const bool arrivingMark = routeResultStretch(known, inRoad, MDB_route_rec_node(p), MDB_route_rec_node(r)).last_mark;
-    const bool leavingMark = routeResultStretch(known, outRoad, MDB_route_rec_node(r), MDB_route_rec_node(recs[i + 1])).first_mark;
+    const MDB_stretch_marks_type out = routeResultStretch(known, outRoad, MDB_route_rec_node(r), MDB_route_rec_node(recs[i + 1]));
+    const std::uint32_t inName = routeResultFirstLabel(known, inRoad), outName = routeResultFirstLabel(known, outRoad);
+    const auto named = [](std::uint32_t label) { return label != 0 && label != 0xFFFFFFFFu; };
+    facts->described = true;
+    facts->desc = d;
+    facts->arriving_kind = arriving.kind;
+    facts->leaving_kind = leaving.kind;
+    facts->arriving_class = inClass;
+    facts->arriving_level = inLevel;
+    facts->arriving_mark = arrivingMark;
+    facts->signs = out.signs;
+    facts->arriving_named = named(inName);
+    facts->leaving_named = named(outName);
+    facts->left_hand = leftHand;
     return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, arrivingMark,
-                                 leavingMark, &d, bridge_map_id != 0 && slot->map_id == bridge_map_id, previous, p.length, leftHand, inOneWay && outOneWay,
-                                 routeResultFirstLabel(known, inRoad), routeResultFirstLabel(known, outRoad));
+                                 out.first_mark, &d, bridge_map_id != 0 && slot->map_id == bridge_map_id, previous, p.length,
+                                 leftHand, inOneWay && outOneWay, inName, outName);
 }
 
 // Where the route goes on without a manoeuvre from a road onto one whose record's flag differs,
@@ -793,20 +809,31 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         RouteResultExits_t exits;
         MDB_route_ctx_type times;  // the travel times of the classes
         if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
+        MDB_rec_node_facts_type before;  // of the previous record's node
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             // (A failure leaves the record as it was.)
             (void)routeResultInsertPassedNode(result, size, &known, slot, times, i);
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
+            MDB_rec_node_facts_type here;
+            here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
             if (inside && (recs[i].maneuver & 0x1F) == 0) {
-                const int code = routeResultManeuver(&known, slot, cfg, recs, i, previous, bridge_map_id);
+                int code = routeResultManeuver(&known, slot, cfg, recs, i, previous, bridge_map_id, &here);
+                const int state = recs[i - 1].maneuver & 0x1F;
+                std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
+                code = MDB_mark_maneuver(code, here, state, recs[i - 1].length, false, &marks);
+                if (here.described && state != MDB_MAN_BEFORE_MAP_CHANGE && state != MDB_MAN_AFTER_MAP_CHANGE) {
+                    int revised = state;
+                    MDB_revise_previous(&recs[i - 1], recs[i].length, here, before, &revised, &code, &marks);
+                }
                 if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
                     recs[i].maneuver = routeResultLeaveRoundabout(code, &exits);
                 else
-                    recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | (code & 0x1F));
+                    recs[i].maneuver = static_cast<std::uint8_t>(marks | (code & 0x1F));
                 if (code == MDB_MAN_NONE) routeResultFlagChange(&known, slot, recs, i);
                 if (code != MDB_MAN_NONE) previous = code;
             }
+            before = here;
             // The exits passed on the way to the next record.
             if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
         }

@@ -447,4 +447,104 @@ TEST(RouteFinish, APassedNodeGetsItsRecord)
     }
 }
 
+// The marks of codes 8 and 10 and the revision of the previous record over a short unnamed
+// link, on hand-made facts; the expected bytes are worked out by hand from the rules. The
+// previous record (its code, 20 m long unless given) leads over the link to this record (100 m).
+TEST(RouteFinish, MarksAndTheRevisionOfThePreviousRecord)
+{
+    MDB_node_desc_type twoRight;  // two exits on the right, one of them a ramp
+    twoRight.right = 2;
+    twoRight.right_ramps = 1;
+    MDB_node_desc_type onlyRamp;  // the ramp is the only way right, none left or ahead
+    onlyRamp.right = 1;
+    onlyRamp.right_ramps = 1;
+    MDB_node_desc_type bothSides = onlyRamp;
+    bothSides.left = 1;
+    const struct {
+        const char* label;
+        int code, state;
+        std::uint32_t previousLength;
+        MDB_node_desc_type desc;
+        int arrivingClass, arrivingLevel;
+        std::uint8_t turn;
+        int expectCode;
+        std::uint8_t expectMarks;
+    } marks[] = {
+        {"onto a ramp right after a turn: no code", 8, 2, 30, {}, 0, 0, 0, 0, 0},
+        {"onto a ramp after no code", 8, 0, 30, {}, 0, 0, 0, 8, 0x40},
+        {"onto a ramp right after leaving one", 8, 11, 30, {}, 0, 0, 0, 8, 0x40},
+        {"onto a ramp 40 m after a turn", 8, 2, 40, {}, 0, 0, 0, 8, 0x40},
+        {"an exit beside another on the right, off a major road", 10, 0, 100, twoRight, 5, 0, 0, 10, 0xC0},
+        {"the only way right", 10, 0, 100, onlyRamp, 2, 0, 20, 10, 0x40},
+        {"a way left too", 10, 0, 100, bothSides, 3, 0, 20, 10, 0},
+        {"off a level 2 road of class 4 while turning", 10, 0, 100, bothSides, 4, 2, 100, 10, 0},
+        {"off a level 3 road of class 5 while turning", 10, 0, 100, bothSides, 5, 3, 100, 10, 0x80},
+    };
+    for (const auto& row : marks) {
+        SCOPED_TRACE(row.label);
+        MDB_rec_node_facts_type here;
+        here.described = true;
+        here.desc = row.desc;
+        here.turn = row.turn;
+        here.leaving_kind = row.code == 8 ? MDB_ROAD_KIND_RAMP : 0;
+        here.arriving_class = row.arrivingClass;
+        here.arriving_level = row.arrivingLevel;
+        std::uint8_t m = 0;
+        EXPECT_EQ(row.expectCode, MDB_mark_maneuver(row.code, here, row.state, row.previousLength, false, &m));
+        EXPECT_EQ(row.expectMarks, m);
+    }
+
+    const struct {
+        const char* label;
+        std::uint8_t previous;  // its manoeuvre byte
+        std::uint32_t previousLength;
+        std::uint8_t pt, t;     // turn angles at the previous node and at this one
+        int code;
+        bool named, mark, signs, forced, leftHand;
+        std::uint8_t expectPrevious;
+        int expectCode;
+        std::uint8_t expectMarks;
+    } rows[] = {
+        {"two right turns over a short link: one", 2, 20, 40, 40, 2, false, false, false, false, false, 0x22, 0, 0x20},
+        {"the link has a name", 2, 20, 40, 40, 2, true, false, false, false, false, 2, 2, 0},
+        {"the link is over 100 m", 2, 120, 40, 40, 2, false, false, false, false, false, 2, 2, 0},
+        {"the link is no shorter than the leg after it", 2, 100, 40, 40, 2, false, false, false, false, false, 2, 2, 0},
+        {"with a mark next to the node the link may be longer", 2, 120, 60, 60, 2, false, true, false, false, false, 0x22, 0, 0x20},
+        {"without the mark those angles stay apart", 2, 20, 60, 60, 2, false, false, false, false, false, 2, 2, 0},
+        {"turns to both sides", 2, 20, 40, 200, 6, false, false, false, false, false, 2, 6, 0},
+        {"a sign on the way on", 2, 20, 40, 40, 2, false, false, true, false, false, 2, 2, 0},
+        {"off a ramp and turning: the turn", 11, 20, 0, 64, 3, false, false, false, false, false, 0x20, 2, 0},
+        {"leaving a roundabout and turning: the exit", 0x8F, 20, 40, 40, 2, false, false, false, false, false, 0xAF, 0, 0x20},
+        {"keep right, then off the ramp: a right turn", 25, 50, 10, 10, 11, false, false, false, false, false, 0x22, 0, 0x20},
+        {"keep right, then off a forced ramp", 25, 50, 10, 10, 11, false, false, false, true, false, 25, 11, 0},
+        {"onto a ramp, then a turn: the ramp mark goes", 0x48, 20, 0, 64, 2, false, false, false, false, false, 0x20, 2, 0},
+        {"onto a ramp, then nothing", 0x48, 20, 0, 0, 0, false, false, false, false, false, 0x48, 0, 0x20},
+        {"keep left onto a roundabout, right-hand traffic", 24, 20, 10, 10, 14, false, false, false, false, false, 24, 14, 0},
+        {"keep left onto a roundabout, left-hand traffic", 24, 20, 10, 10, 14, false, false, false, false, true, 0x2E, 0, 0x20},
+        {"a turn, then an exit ramp: its marks stay", 2, 20, 40, 40, 10, false, false, false, false, false, 0x22, 0, 0x60},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MDB_route_node_rec_type previous;
+        previous.maneuver = row.previous;
+        previous.length = row.previousLength;
+        MDB_rec_node_facts_type here, before;
+        here.described = before.described = true;
+        here.turn = row.t;
+        before.turn = row.pt;
+        here.arriving_named = row.named;
+        here.leaving_named = true;
+        here.arriving_mark = row.mark;
+        here.signs = row.signs;
+        here.left_hand = row.leftHand;
+        before.desc.forced = row.forced ? 1 : 0;
+        int state = row.previous & 0x1F, code = row.code;
+        std::uint8_t m = row.code == 10 ? 0x40 : 0;
+        MDB_revise_previous(&previous, 100, here, before, &state, &code, &m);
+        EXPECT_EQ(row.expectPrevious, previous.maneuver);
+        EXPECT_EQ(row.expectCode, code);
+        EXPECT_EQ(row.expectMarks, m);
+    }
+}
+
 } // namespace
