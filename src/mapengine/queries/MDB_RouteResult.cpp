@@ -536,6 +536,29 @@ int routeResultCode(const MDB_route_node_rec_type& r)
     return r.maneuver & 0x1F;
 }
 
+// The code of record i inside its map, with its marks, and the revision of the previous record
+// (before: the facts of its node; here: this node's, filled in); the exits counted go with a
+// code that leaves a roundabout. Returns the code.
+int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
+                    MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
+                    const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here, RouteResultExits_t* exits)
+{
+    int code = routeResultManeuver(known, slot, cfg, recs, i, previous, bridge_map_id, here);
+    const int state = recs[i - 1].maneuver & 0x1F;
+    std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
+    code = MDB_mark_maneuver(code, *here, state, recs[i - 1].length, false, &marks);
+    if (here->described && state != MDB_MAN_BEFORE_MAP_CHANGE && state != MDB_MAN_AFTER_MAP_CHANGE) {
+        int revised = state;
+        MDB_revise_previous(&recs[i - 1], recs[i].length, *here, before, &revised, &code, &marks);
+    }
+    if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
+        recs[i].maneuver = routeResultLeaveRoundabout(code, exits);
+    else
+        recs[i].maneuver = static_cast<std::uint8_t>(marks | (code & 0x1F));
+    if (code == MDB_MAN_NONE) routeResultFlagChange(known, slot, recs, i);
+    return code;
+}
+
 // Whether record r leaves its node along a one-way: its leaving link on its road (by its
 // direction bit) is one-way. A node without that link answers no.
 int routeResultLeavesOneWay(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, bool* one_way)
@@ -818,19 +841,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
             if (inside && (recs[i].maneuver & 0x1F) == 0) {
-                int code = routeResultManeuver(&known, slot, cfg, recs, i, previous, bridge_map_id, &here);
-                const int state = recs[i - 1].maneuver & 0x1F;
-                std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
-                code = MDB_mark_maneuver(code, here, state, recs[i - 1].length, false, &marks);
-                if (here.described && state != MDB_MAN_BEFORE_MAP_CHANGE && state != MDB_MAN_AFTER_MAP_CHANGE) {
-                    int revised = state;
-                    MDB_revise_previous(&recs[i - 1], recs[i].length, here, before, &revised, &code, &marks);
-                }
-                if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
-                    recs[i].maneuver = routeResultLeaveRoundabout(code, &exits);
-                else
-                    recs[i].maneuver = static_cast<std::uint8_t>(marks | (code & 0x1F));
-                if (code == MDB_MAN_NONE) routeResultFlagChange(&known, slot, recs, i);
+                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, previous, bridge_map_id, before, &here, &exits);
                 if (code != MDB_MAN_NONE) previous = code;
             }
             before = here;

@@ -194,6 +194,29 @@ MDB_route_leg_type LegAt(RouteMaps_t& maps, std::uint32_t from, std::uint32_t to
     return l;
 }
 
+// A result over the legs given in one map, finished from the first leg's node with room for
+// more records.
+struct OnMap_t {
+    std::vector<std::uint8_t> area;
+    MDB_route_result_type* result = nullptr;
+    const MDB_route_node_rec_type* recs = nullptr;
+    int status = MDB_OK;
+};
+OnMap_t FinishOnMap(const std::vector<MDB_route_leg_type>& legs, const MDB_rte_map_type* slot, std::size_t more)
+{
+    OnMap_t f;
+    f.area.assign(sizeof(MDB_route_result_type) + (legs.size() + more) * sizeof(MDB_route_node_rec_type), 0);
+    f.status = MDB_route_result_write(f.area.data(), f.area.size(), legs.data(), static_cast<std::uint32_t>(legs.size()), 100, 0, 0);
+    if (f.status != MDB_OK) return f;
+    f.result = reinterpret_cast<MDB_route_result_type*>(f.area.data());
+    MDB_road_pos_type start;
+    start.map_id = slot->map_id;
+    start.node_a = static_cast<std::int32_t>(legs[0].node);
+    f.status = MDB_finish_route(f.result, f.area.size(), &start, nullptr, &slot, 1);
+    f.recs = MDB_route_result_recs(f.result, f.area.size());
+    return f;
+}
+
 // The route goes from junction 0 east to junction 3, where it ends. Headings are 1/256 circle
 // clockwise from north: the link east leaves at 64. The start comes to junction 0 from a
 // position whose heading towards it is given (or lies on it), the end lies beyond junction 3
@@ -367,14 +390,9 @@ TEST(RouteFinish, RoadFlagChangesWithoutAManoeuvre)
         std::vector<MDB_route_leg_type> legs = {LegAt(maps, row.from, row.via), LegAt(maps, row.via, row.to),
                                                 LegAt(maps, row.to, row.to)};
         legs[1].turn = row.turn;
-        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 3 * sizeof(MDB_route_node_rec_type));
-        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 3, 100, 0, 0));
-        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
-        MDB_road_pos_type start;
-        start.map_id = slot->map_id;
-        start.node_a = static_cast<std::int32_t>(legs[0].node);
-        ASSERT_EQ(MDB_OK, MDB_finish_route(result, area.size(), &start, nullptr, &slot, 1));
-        const std::uint8_t m = MDB_route_result_recs(result, area.size())[1].maneuver;
+        const OnMap_t f = FinishOnMap(legs, slot, 0);
+        ASSERT_EQ(MDB_OK, f.status);
+        const std::uint8_t m = f.recs[1].maneuver;
         if (row.flagChange) {
             EXPECT_EQ(row.maneuver, m);
         } else {
@@ -419,14 +437,10 @@ TEST(RouteFinish, APassedNodeGetsItsRecord)
         legs[0].time = 60;
         MDB_link_type link;
         ASSERT_EQ(MDB_OK, MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(legs[0].node), legs[0].road, legs[0].direction, &link));
-        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 3 * sizeof(MDB_route_node_rec_type));
-        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 2, 100, 0, 0));
-        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
-        MDB_road_pos_type start;
-        start.map_id = slot->map_id;
-        start.node_a = static_cast<std::int32_t>(legs[0].node);
-        ASSERT_EQ(MDB_OK, MDB_finish_route(result, area.size(), &start, nullptr, &slot, 1));
-        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
+        const OnMap_t f = FinishOnMap(legs, slot, 1);
+        ASSERT_EQ(MDB_OK, f.status);
+        const MDB_route_result_type* result = f.result;
+        const MDB_route_node_rec_type* recs = f.recs;
         if (!row.inserted) {
             EXPECT_EQ(2u, result->rec_count);
             EXPECT_EQ(500u, recs[0].length);
