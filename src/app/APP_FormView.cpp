@@ -594,14 +594,8 @@ FavoritesPage_t::FavoritesPage_t() : ListPage_t(kTemplate, kList, &FormHeaders_t
 
 void FavoritesPage_t::AddRows()
 {
-    const win::RegKey_t key = FavoritesKey();
-    const FavoriteStore_t store(key);
-    const std::uint32_t count = key.CountSubKeys();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::optional<Favorite_t> f = store.Read(key.GetSubKeyName(i));
-        if (!f) continue;
-        AddRow({f->name, std::to_string(f->category), f->searchText});
-    }
+    for (const Favorite_t& f : Favorites().LoadFavorites())
+        AddRow({f.name, fnd::FavoriteCategoryName(f), f.searchText});
 }
 
 ActiveRouteDialog_t::ActiveRouteDialog_t() : ListPage_t(kTemplate, kList, nullptr) {}

@@ -6,6 +6,7 @@
 // page type, with the keys of the recent results and the favourites. Every value is present in
 // the store after the first run; a value of the wrong type or size takes its default.
 
+#include "fnd/FND_Favorite.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
 
@@ -46,7 +47,7 @@ struct Registry_t {
     win::RegValue_t<std::string> postalCode;
     win::RegValue_t<std::int32_t> nameType;
     win::RegValue_t<std::int32_t> nameSubtype;
-    win::RegKey_t favorites;
+    FavoritesKey_t favorites;
 
     // "MaxResults" and "MaxRecent" as the dialogs use them: never below 1.
     std::uint16_t ResultLimit() const;

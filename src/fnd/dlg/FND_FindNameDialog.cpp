@@ -198,6 +198,11 @@ void FindDialogBase_t::SetWaypointAction(std::function<void(FindResult_t&)> acti
     waypoint_->setVisible(static_cast<bool>(waypointAction_));
 }
 
+void FindDialogBase_t::SetOkText(const QString& text)
+{
+    ok_->setText(text);
+}
+
 void FindDialogBase_t::OnSelected(int index)
 {
     const bool selected = index >= 0 && index < static_cast<int>(results_.size());

@@ -76,6 +76,8 @@ public:
     // The waypoint button (shown when given): makes or shows the waypoint of the selected result.
     void SetWaypointAction(std::function<void(FindResult_t&)> action);
     QPushButton* WaypointButton() const noexcept { return waypoint_; }
+    // The OK button's text (the caller's word for what OK does).
+    void SetOkText(const QString& text);
 
     void accept() override;
     void reject() override;
