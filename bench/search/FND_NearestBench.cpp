@@ -18,6 +18,8 @@
 #include "tdb/TDB_RegionDir.h"
 #include "udb/UDB_Database.h"
 
+// Boost 1.74 names a deprecated header of its own inside Geometry.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <sqlite3.h>

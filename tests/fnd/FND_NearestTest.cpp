@@ -135,7 +135,7 @@ TEST_F(FndNearest, HitsEqualABruteForceScanNearestFirst)
         }
         if (std::string(c.what) == std::string("fuel within 5 km of Vaduz")) {
             EXPECT_FALSE(hits.empty()) << "Vaduz has fuel stations";
-            for (const fnd::NearestHit_t& h : hits) EXPECT_EQ(h.type, 0x2F) << h.name;
+            for (const fnd::NearestHit_t& h : hits) EXPECT_TRUE(h.type == 0x2F && h.subtype == 1) << h.name;
         }
     }
 }

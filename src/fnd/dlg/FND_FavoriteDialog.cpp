@@ -49,7 +49,7 @@ void FillComboFromLists(QComboBox* combo, const std::locale& locale, const mpl::
     if (combo->count() > 2) {
         combo->setEnabled(true);
         // The list drops as wide as its longest entry.
-        int widest = combo->width();
+        int widest = 0;
         const QFontMetrics metrics(combo->font());
         for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)) + 24);
         combo->view()->setMinimumWidth(widest);
@@ -145,7 +145,7 @@ void FavoriteDialog_t::Build()
     form->addRow(FavText(9060), name_);
     form->addRow(FavText(477), typeCombo_);
     form->addRow(QString(), subtypeCombo_);
-    form->addRow(FavText(9100), distanceRow);
+    form->addRow(FavText(7225), distanceRow);
     form->addRow(FavText(478), text_);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
