@@ -93,4 +93,19 @@ std::uint16_t Registry_t::RecentLimit() const
     return std::max<std::uint16_t>(maxRecent.Get(), 1);
 }
 
+const FindLimit_t kFindLimits[3] = {{"MaxResults", 1, 2000}, {"MaxRecent", 1, 25}, {"MaxAutoComplete", 1, 50}};
+
+std::optional<std::uint16_t> ParseFindLimit(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t\r\n\f\v");
+    if (i == std::string::npos || (text[i] == '+' && ++i >= text.size())) return std::nullopt;
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    std::uint32_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + static_cast<std::uint32_t>(text[i] - '0');
+        if (n > 0xffff) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(n);
+}
+
 } // namespace fnd

@@ -11,6 +11,7 @@
 #include "win/WIN_RegValue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fnd {
@@ -53,6 +54,17 @@ struct Registry_t {
     std::uint16_t ResultLimit() const;
     std::uint16_t RecentLimit() const;
 };
+
+// The limits of the find preferences: "MaxResults" 1 to 2000, "MaxRecent" 1 to 25,
+// "MaxAutoComplete" 1 to 50.
+struct FindLimit_t {
+    const char* name;
+    std::uint16_t low, high;
+};
+extern const FindLimit_t kFindLimits[3];
+// A typed limit: leading blanks skipped, the digits that follow read, anything after them
+// ignored; none when no digit comes first or the number does not fit 16 bits.
+std::optional<std::uint16_t> ParseFindLimit(const std::string& text);
 
 } // namespace fnd
 
