@@ -122,16 +122,13 @@ bool CategoryHoldsSubtype(std::int32_t type, std::int32_t subtype)
     return category != nullptr && category->FindChild(static_cast<mpl::Items_t>(subtype)) != nullptr;
 }
 
-std::string FavoriteCategoryName(const Favorite_t& favorite)
+std::pair<std::string, std::string> FavoriteCategoryNames(const Favorite_t& favorite)
 {
-    const mpl::MdbSearchParameters_t& tree = FavoriteTree();
-    const mpl::ItemComponent_t* type = tree.Root().FindChild(static_cast<mpl::Items_t>(favorite.type));
-    if (type == nullptr) return std::string();
-    if (const mpl::ItemComposite_t* category = type->AsComposite())
-        if (const mpl::ItemComponent_t* sub = category->FindChild(static_cast<mpl::Items_t>(favorite.subtype)))
-            // The whole-category entry reads as the category itself.
-            return sub->GetId() == category->GetChildren().begin()->first ? type->GetName() : sub->GetName();
-    return type->GetName();
+    const mpl::ItemComponent_t* type = FavoriteTree().Root().FindChild(static_cast<mpl::Items_t>(favorite.type));
+    if (type == nullptr) return {};
+    const mpl::ItemComposite_t* category = type->AsComposite();
+    const mpl::ItemComponent_t* sub = category ? category->FindChild(static_cast<mpl::Items_t>(favorite.subtype)) : nullptr;
+    return {type->GetName(), sub ? sub->GetName() : std::string()};
 }
 
 FavoritesKey_t::FavoritesKey_t(win::RegKey_t key)

@@ -57,9 +57,9 @@ std::pair<std::int32_t, std::int32_t> ConvertFavoriteCategory(std::int32_t type,
 // Whether the category tree has the subtype as an entry of the type (a type with sub-categories).
 bool CategoryHoldsSubtype(std::int32_t type, std::int32_t subtype);
 
-// The name of a favourite's category as the lists show it: the sub-category's, else the
-// category's; empty for codes the tree does not hold.
-std::string FavoriteCategoryName(const Favorite_t& favorite);
+// The names of a favourite's category and sub-category in the category tree (empty for codes
+// the tree does not hold, and the second for a category without sub-categories).
+std::pair<std::string, std::string> FavoriteCategoryNames(const Favorite_t& favorite);
 
 class FavoritesKey_t {
 public:

@@ -9,6 +9,7 @@
 #include "FND_RealProduct.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
+#include "app/shell/APP_Text.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_FindNearestDialog.h"
 #include "app/views/APP_MapPrompts.h"
@@ -18,6 +19,8 @@
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +236,46 @@ TEST_F(FndAppFind, TheUsersWaypointsNearAPlace)
     window->FindNear(centre, false, std::string());
     // Nearest first, the text in either case, the one past the distance left out.
     EXPECT_EQ(names, (std::vector<std::string>{"Home Base", "ALPINE HUT"}));
+}
+
+// The defaults come once, each a category the dialogs offer, at its distance in the larger unit;
+// running a favourite needs a matched position.
+TEST_F(FndAppFind, DefaultFavouritesComeOnceAndAFavouriteRunsFromTheMatchedPosition)
+{
+    fnd::FavoritesKey_t& favorites = app::Favorites();
+    const mat::UnitEntry_t& km = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t(0));
+    const std::vector<fnd::Favorite_t> defaults = app::DefaultFavorites(km);
+    ASSERT_EQ(defaults.size(), 5u);
+    const mpl::MdbSearchParameters_t tree(false);
+    const double expected[] = {5, 5, 5, 25, 20};
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        EXPECT_FALSE(defaults[i].name.empty());
+        EXPECT_TRUE(tree.IsValid(mpl::Items_t(defaults[i].type), mpl::Items_t(defaults[i].subtype), fnd::GetNearestFilter()))
+            << defaults[i].name;
+        EXPECT_DOUBLE_EQ(defaults[i].distance, fnd::QuantiseDistance(km.LargeToBase(expected[i])));
+        EXPECT_EQ(app::FavoriteRowTexts(defaults[i], km)[0], defaults[i].name);
+    }
+    const bool before = favorites.DefaultsAdded();
+    app::AddDefaultFavoritesOnce();
+    EXPECT_TRUE(favorites.DefaultsAdded());
+    if (!before) {
+        for (const fnd::Favorite_t& f : defaults) EXPECT_FALSE(favorites.IsMissing(f.name)) << f.name;
+        favorites.DeleteFavorite(defaults[0].name);
+        app::AddDefaultFavoritesOnce();
+        EXPECT_TRUE(favorites.IsMissing(defaults[0].name)) << "a deleted default stays deleted";
+    }
+    // No matched position: the user is told, no dialog opens.
+    std::vector<std::string> told;
+    app::MapPrompts_t::Instance().message = [&told](const std::string& text, std::uint32_t) {
+        told.push_back(text);
+        return pal::gui::kIdOk;
+    };
+    int opened = 0;
+    fnd::NearestDialog_t::Runner() = [&opened](fnd::NearestDialog_t&) { return ++opened, static_cast<int>(QDialog::Rejected); };
+    EXPECT_FALSE(app::RunFavorite(defaults[2]));
+    EXPECT_EQ(told, std::vector<std::string>{app::Text(462)});
+    EXPECT_EQ(opened, 0);
+    app::MapPrompts_t::Instance().message = nullptr;
 }
 
 } // namespace

@@ -2,26 +2,70 @@
 
 #include "APP_Favorites.h"
 
+#include "APP_MapPrompts.h"
+#include "APP_NavigationEntry.h"
+#include "APP_NavigationLinks.h"
+#include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "fnd/FND_NearestSearch.h"
 #include "fnd/FND_Registry.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 
 namespace app {
+
+namespace {
+
+constexpr std::uint32_t kFavoritesNoPosition = 462;
+
+} // namespace
 
 fnd::FavoritesKey_t& Favorites()
 {
     return fnd::Registry_t::Instance().favorites;
 }
 
-std::vector<Favorite_t> DefaultFavorites()
+std::vector<Favorite_t> DefaultFavorites(const mat::UnitEntry_t& units)
 {
-    const double fiveKm = fnd::QuantiseDistance(5000.0);
-    // The categories' own names (fuel stations, food and drink, lodging) name the defaults.
-    return {
-        Favorite_t(Text(6723), 230, 334, fiveKm, std::string()),
-        Favorite_t(Text(6667), 223, 259, fiveKm, std::string()),
-        Favorite_t(Text(6668), 225, 261, fiveKm, std::string()),
+    struct Default_t {
+        std::int32_t type, subtype;
+        double distance;  // in the larger unit
     };
+    const Default_t defaults[] = {{206, 250, 5}, {223, 310, 5}, {230, 334, 5}, {231, 250, 25}, {234, 341, 20}};
+    std::vector<Favorite_t> favorites;
+    for (const Default_t& d : defaults) {
+        Favorite_t f(std::string(), d.type, d.subtype, fnd::QuantiseDistance(units.LargeToBase(d.distance)), std::string());
+        const auto [category, sub] = fnd::FavoriteCategoryNames(f);
+        f.name = sub.empty() || d.subtype == 250 ? category : sub;
+        favorites.push_back(f);
+    }
+    return favorites;
+}
+
+void AddDefaultFavoritesOnce()
+{
+    fnd::FavoritesKey_t& favorites = Favorites();
+    if (favorites.DefaultsAdded()) return;
+    favorites.AddDefaultsOnce(
+        DefaultFavorites(mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get())));
+}
+
+std::vector<std::string> FavoriteRowTexts(const Favorite_t& favorite, const mat::UnitEntry_t& units)
+{
+    const auto [category, sub] = fnd::FavoriteCategoryNames(favorite);
+    return {favorite.name, category, sub, units.FormatWithUnit(favorite.distance, false), favorite.searchText};
+}
+
+bool RunFavorite(const Favorite_t& favorite)
+{
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    if (!entry.findNearFavorite) return false;
+    const glo::Optional_t<geo::Position_t> matched = MatchedPosition();
+    if (!matched.IsSet()) {
+        if (MapPrompts_t::Instance().message) MapPrompts_t::Instance().message(Text(kFavoritesNoPosition), pal::gui::kMbOkCancel);
+        return false;
+    }
+    return entry.findNearFavorite(matched, std::string(), favorite);
 }
 
 } // namespace app

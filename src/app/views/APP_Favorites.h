@@ -5,7 +5,12 @@
 
 #include "fnd/FND_Favorite.h"
 
+#include <string>
 #include <vector>
+
+namespace mat {
+class UnitEntry_t;
+}
 
 namespace app {
 
@@ -16,9 +21,21 @@ using fnd::IsValidFavoriteName;
 // The favourites of the program's find settings (created when missing).
 fnd::FavoritesKey_t& Favorites();
 
-// The favourites the program offers before the user made any: fuel, food and lodging within
-// 5 km (in metres).
-std::vector<Favorite_t> DefaultFavorites();
+// The favourites the program offers before the user made any, their distances in the larger
+// unit of the distance unit given (every point within 5, food and drink within 5, fuel stations
+// within 5, hospitals within 25, transportation within 20), named after their categories.
+std::vector<Favorite_t> DefaultFavorites(const mat::UnitEntry_t& units);
+// Stores the defaults unless that was done once (the favourites page, when it first opens).
+void AddDefaultFavoritesOnce();
+
+// The texts of a favourite's row on the favourites page: name, category, sub-category, distance
+// in the unit given, search text.
+std::vector<std::string> FavoriteRowTexts(const Favorite_t& favorite, const mat::UnitEntry_t& units);
+
+// Runs a favourite's search around the last map-matched position (the nearest dialog of the main
+// map); without a position the user is told (string 462) and nothing else happens. True when a
+// place was chosen.
+bool RunFavorite(const Favorite_t& favorite);
 
 } // namespace app
 
