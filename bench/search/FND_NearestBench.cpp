@@ -9,13 +9,9 @@
 
 #include "fnd/FND_NearestSearch.h"
 
-#include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_SearchParameters.h"
 #include "support/TestSupport.h"
-#include "tdb/TDB_Product.h"
 #include "tdb/TDB_ProductDir.h"
-#include "tdb/TDB_Region.h"
-#include "tdb/TDB_RegionDir.h"
 #include "udb/UDB_Database.h"
 
 // Boost 1.74 names a deprecated header of its own inside Geometry.
@@ -62,23 +58,6 @@ geo::Position_t Degrees(double lat, double lon)
     p.SetLatitudeDegrees(lat);
     p.SetLongitudeDegrees(lon);
     return p;
-}
-
-std::vector<std::shared_ptr<mpl::Map_t>> ProductMaps(std::uint32_t code)
-{
-    std::vector<std::shared_ptr<mpl::Map_t>> maps;
-    const tdb::Product_t& p = tdb::ProductDir_t::Instance().GetProduct(code);
-    for (const auto& [id, region] : p.GetRegions()) {
-        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
-        const mpl::ImageLocation_t image(p.GetMapImageFolder() + "/" + digits + ".img", true, "", nullptr);
-        if (image.MapNames().empty()) continue;
-        auto map = std::make_shared<mpl::Map_t>();
-        map->Open(code, image, image.MapNames().front());
-        maps.push_back(map);
-    }
-    return maps;
 }
 
 // The points of the categories, as the peers get them.
@@ -308,6 +287,18 @@ std::uint32_t MakeProduct(const std::string& extract, const std::string& folder)
 
 } // namespace
 
+// The three searches and Cancel over a product's maps: one category's 50 nearest within 10 km,
+// every point's, and the whole product with 2,000 results.
+void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo::Position_t& centre, const char* category,
+                mpl::Items_t type, mpl::Items_t subtype, int rounds)
+{
+    const std::string first = std::string("50 nearest ") + category + " within 10 km";
+    RunCase(maps, {first.c_str(), centre, 10000, type, subtype, 50, 20}, rounds);
+    RunCase(maps, {"50 nearest of every point within 10 km", centre, 10000, 206, 250, 50, 20}, rounds);
+    RunCase(maps, {"the whole product, 2,000 results", centre, 1.0e7, 206, 250, 2000, 200}, std::max(10, rounds / 3));
+    Cancel(maps, centre);
+}
+
 int RunGenerated(const support::TempDir_t& scratch)
 {
     WriteGenerated(scratch / "gen.osm", 100000);
@@ -316,12 +307,9 @@ int RunGenerated(const support::TempDir_t& scratch)
         std::printf("generated: velmor-mapgen failed\n");
         return 1;
     }
-    const auto maps = ProductMaps(code);
+    const auto maps = fnd::OpenProductDetailMaps(code);
     std::printf("generated product of 100,000 points of interest: %zu maps\n", maps.size());
-    RunCase(maps, {"50 nearest fuel stations within 10 km", Degrees(47.2, 9.6), 10000, 230, 334, 50, 20}, 30);
-    RunCase(maps, {"50 nearest of every point within 10 km", Degrees(47.2, 9.6), 10000, 206, 250, 50, 20}, 30);
-    RunCase(maps, {"the whole product, 2,000 results", Degrees(47.2, 9.6), 1.0e7, 206, 250, 2000, 200}, 10);
-    Cancel(maps, Degrees(47.2, 9.6));
+    RunProduct(maps, Degrees(47.2, 9.6), "fuel stations", 230, 334, 30);
     return 0;
 }
 
@@ -337,12 +325,9 @@ int main(int, char** argv)
     if (std::filesystem::exists(pbf)) {
         const std::uint32_t code = MakeProduct(pbf, scratch / "li");
         if (code != 0) {
-            const auto maps = ProductMaps(code);
+            const auto maps = fnd::OpenProductDetailMaps(code);
             std::printf("Liechtenstein (Map data (c) OpenStreetMap contributors, ODbL): %zu maps\n", maps.size());
-            RunCase(maps, {"50 nearest food and drink within 10 km", Degrees(47.1410, 9.5215), 10000, 223, 259, 50, 20}, 50);
-            RunCase(maps, {"50 nearest of every point within 10 km", Degrees(47.1410, 9.5215), 10000, 206, 250, 50, 20}, 50);
-            RunCase(maps, {"the whole product, 2,000 results", Degrees(47.16, 9.55), 1.0e7, 206, 250, 2000, 200}, 20);
-            Cancel(maps, Degrees(47.16, 9.55));
+            RunProduct(maps, Degrees(47.1410, 9.5215), "food and drink", 223, 259, 50);
         }
     } else {
         std::printf("Liechtenstein: skipped, the extract is not in ../shared/data/osm\n");

@@ -5,13 +5,19 @@
 #include "fnd/FND_WaypointSearch.h"
 #include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
+#include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_SearchParameters.h"
+#include "tdb/TDB_Product.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Region.h"
+#include "tdb/TDB_RegionDir.h"
 #include "mapengine/objects/MDB_ExtPoint.h"
 #include "mapengine/reading/MDB_QueryRecords.h"
 #include "udb/UDB_Database.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace fnd {
 
@@ -194,6 +200,27 @@ std::uint32_t GetFeatureSearchKind(std::int32_t type)
     if (type == 202) return FindResult_t::City;
     glo::Assert(type == 206 || (type >= 220 && type <= 234), __FILE__, __LINE__);
     return FindResult_t::PointOfInterest;
+}
+
+std::vector<std::shared_ptr<mpl::Map_t>> OpenProductDetailMaps(std::uint32_t productCode)
+{
+    std::vector<std::shared_ptr<mpl::Map_t>> maps;
+    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(productCode);
+    for (const auto& [id, region] : product.GetRegions()) {
+        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
+        try {
+            const mpl::ImageLocation_t image(product.GetMapImageFolder() + "/" + digits + ".img", true, "", nullptr);
+            if (image.MapNames().empty()) continue;
+            auto map = std::make_shared<mpl::Map_t>();
+            map->Open(productCode, image, image.MapNames().front());
+            maps.push_back(map);
+        } catch (const glo::Exception_t&) {
+            // A map that cannot be opened is left out, as the map window does.
+        }
+    }
+    return maps;
 }
 
 std::vector<NearestHit_t> SearchNearestPoints(const std::vector<std::shared_ptr<mpl::Map_t>>& maps,

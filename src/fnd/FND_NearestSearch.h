@@ -63,6 +63,10 @@ struct NearestHit_t {
     std::shared_ptr<mpl::Map_t> map;
 };
 
+// Every detailed map of an installed product, opened for a nearest search (those that do not
+// open are left out): what the map window opens when a circle covers the whole product.
+std::vector<std::shared_ptr<mpl::Map_t>> OpenProductDetailMaps(std::uint32_t productCode);
+
 // The search over open maps (each map's state is kept as it was). cancelled is polled before
 // each map and between candidate points, and inside the maps' scans; true throws
 // glo::Terminate_t. The hits of all maps are merged, ordered and cut to maxCount.

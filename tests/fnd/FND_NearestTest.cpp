@@ -18,13 +18,7 @@ namespace {
 
 constexpr double kSemicircleToDegrees = 180.0 / 2147483648.0;
 
-geo::Position_t Degrees(double lat, double lon)
-{
-    geo::Position_t p;
-    p.SetLatitudeDegrees(lat);
-    p.SetLongitudeDegrees(lon);
-    return p;
-}
+using fndtest::Degrees;
 
 double GeodesicMetres(const geo::Position_t& a, const geo::Position_t& b)
 {
@@ -89,9 +83,20 @@ protected:
 
 std::vector<std::shared_ptr<mpl::Map_t>>* FndNearest::maps_ = new std::vector<std::shared_ptr<mpl::Map_t>>;
 
+fnd::NearestQuery_t Query(const geo::Position_t& centre, double radius, mpl::Items_t type, mpl::Items_t subtype,
+                          std::uint16_t max)
+{
+    static const mpl::MdbSearchParameters_t tree(false);
+    fnd::NearestQuery_t q;
+    q.centre = centre;
+    q.radius = radius;
+    q.categories = tree.BuildTypeFilter(type, subtype);
+    q.maxCount = max;
+    return q;
+}
+
 TEST_F(FndNearest, HitsEqualABruteForceScanNearestFirst)
 {
-    const mpl::MdbSearchParameters_t tree(false);
     struct Case_t {
         const char* what;
         double lat, lon, radius;
@@ -110,12 +115,8 @@ TEST_F(FndNearest, HitsEqualABruteForceScanNearestFirst)
         {"the whole product", 47.16, 9.55, 60000, 206, 250, "", 2000},
     };
     for (const Case_t& c : cases) {
-        fnd::NearestQuery_t q;
-        q.centre = Degrees(c.lat, c.lon);
-        q.radius = c.radius;
-        q.categories = tree.BuildTypeFilter(c.type, c.subtype);
+        fnd::NearestQuery_t q = Query(Degrees(c.lat, c.lon), c.radius, c.type, c.subtype, c.max);
         q.text = c.text;
-        q.maxCount = c.max;
         std::size_t boundary = 0;
         std::vector<Expected_t> expected = BruteForce(q, boundary);
         const std::vector<fnd::NearestHit_t> hits = fnd::SearchNearestPoints(*maps_, q, {});
@@ -142,12 +143,7 @@ TEST_F(FndNearest, HitsEqualABruteForceScanNearestFirst)
 
 TEST_F(FndNearest, CancelEndsTheSearchAtItsNextPoll)
 {
-    const mpl::MdbSearchParameters_t tree(false);
-    fnd::NearestQuery_t q;
-    q.centre = Degrees(47.16, 9.55);
-    q.radius = 60000;
-    q.categories = tree.BuildTypeFilter(206, 250);
-    q.maxCount = 2000;
+    const fnd::NearestQuery_t q = Query(Degrees(47.16, 9.55), 60000, 206, 250, 2000);
     for (int after : {0, 1, 5, 200}) {
         int polls = 0;
         EXPECT_THROW(fnd::SearchNearestPoints(*maps_, q, [&] { return polls++ >= after; }), glo::Terminate_t) << after;
@@ -158,11 +154,7 @@ TEST_F(FndNearest, CancelEndsTheSearchAtItsNextPoll)
 
 TEST_F(FndNearest, ResultsCarryTheirPlaceAndKind)
 {
-    const mpl::MdbSearchParameters_t tree(false);
-    fnd::NearestQuery_t q;
-    q.centre = Degrees(47.1410, 9.5215);
-    q.radius = 5000;
-    q.categories = tree.BuildTypeFilter(230, 334);
+    const fnd::NearestQuery_t q = Query(fndtest::VaduzCentre(), 5000, 230, 334, 50);
     const std::vector<fnd::NearestHit_t> hits = fnd::SearchNearestPoints(*maps_, q, {});
     ASSERT_FALSE(hits.empty());
     const fnd::FindResult_t r = fnd::MakeNearestResult(hits.front(), 77, fnd::GetFeatureSearchKind(230));

@@ -4,15 +4,10 @@
 // OpenStreetMap contributors, ODbL), installed in a scratch registry that the process-wide
 // product catalogue reads. Made once per test program.
 
-#include "mpl/MPL_ImageLocation.h"
-#include "mpl/MPL_Map.h"
+#include "fnd/FND_NearestSearch.h"
 #include "support/TestSupport.h"
-#include "tdb/TDB_Product.h"
 #include "tdb/TDB_ProductDir.h"
-#include "tdb/TDB_Region.h"
-#include "tdb/TDB_RegionDir.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -45,28 +40,26 @@ inline const std::string& LiechtensteinProductFolder()
 
 inline bool MakeLiechtensteinProduct() { return !LiechtensteinProductFolder().empty(); }
 
-// Every detailed map of the installed products, opened as the map window opens them for a
-// nearest search; none without the product.
+// Every detailed map of the installed products; none without the product.
 inline std::vector<std::shared_ptr<mpl::Map_t>> OpenLiechtensteinMaps()
 {
     std::vector<std::shared_ptr<mpl::Map_t>> maps;
     if (!MakeLiechtensteinProduct()) return maps;
-    for (const auto& [code, product] : tdb::ProductDir_t::Instance()) {
-        if (code == 0) continue;
-        const tdb::Product_t& p = tdb::ProductDir_t::Instance().GetProduct(code);
-        for (const auto& [id, region] : p.GetRegions()) {
-            if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
-            const mpl::ImageLocation_t image(p.GetMapImageFolder() + "/" + digits + ".img", true, "", nullptr);
-            if (image.MapNames().empty()) continue;
-            auto map = std::make_shared<mpl::Map_t>();
-            map->Open(code, image, image.MapNames().front());
-            maps.push_back(map);
-        }
-    }
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != 0)
+            for (auto& map : fnd::OpenProductDetailMaps(code)) maps.push_back(map);
     return maps;
 }
+
+// A position of degrees; the centre of Vaduz.
+inline geo::Position_t Degrees(double lat, double lon)
+{
+    geo::Position_t p;
+    p.SetLatitudeDegrees(lat);
+    p.SetLongitudeDegrees(lon);
+    return p;
+}
+inline geo::Position_t VaduzCentre() { return Degrees(47.1410, 9.5215); }
 
 } // namespace fndtest
 

@@ -128,13 +128,7 @@ TEST_F(FndAppFind, AnAddressFoundByNameIsCentredAndListedAmongTheRecentFinds)
     EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), moved), 5.0);
 }
 
-geo::Position_t VaduzCentre()
-{
-    geo::Position_t p;
-    p.SetLatitudeDegrees(47.1410);
-    p.SetLongitudeDegrees(9.5215);
-    return p;
-}
+using fndtest::VaduzCentre;
 
 void ChooseCode(QComboBox* combo, std::int32_t code)
 {

@@ -29,13 +29,7 @@ struct NearestView_t : fnd::FindMapView_t {
     void Remember() override { ++remembered; }
     void Restore() override { ++restored; }
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetDisplayName()); }
-    static geo::Position_t Vaduz()
-    {
-        geo::Position_t p;
-        p.SetLatitudeDegrees(47.1410);
-        p.SetLongitudeDegrees(9.5215);
-        return p;
-    }
+    static geo::Position_t Vaduz() { return fndtest::VaduzCentre(); }
 };
 
 struct ProductSource_t : fnd::NearestSource_t {

@@ -24,6 +24,10 @@ namespace fnd {
 namespace {
 
 constexpr std::uint32_t kFavoriteTitle = 7223;
+constexpr std::uint32_t kNameLabel = 9060;
+constexpr std::uint32_t kCategoryLabel = 477;
+constexpr std::uint32_t kTextLabel = 7226;
+constexpr std::uint32_t kWithinLabel = 7225;
 constexpr double kNewFavoriteUnits = 5.0;
 
 QString FavText(std::uint32_t id)
@@ -105,104 +109,130 @@ QString DistanceUnit_t::Name() const
     return units ? QString::fromStdString(units->GetLargeAbbreviation()) : QStringLiteral("km");
 }
 
-FavoriteDialog_t::FavoriteDialog_t(DistanceUnit_t unit, QWidget* parent)
-    : QDialog(parent), unit_(unit), favorite_(std::string(), 206, 250, QuantiseDistance(kNewFavoriteUnits * unit.MetresPerUnit()), {})
+SearchFields_t::SearchFields_t(QWidget* owner, const mpl::SearchParameters_t& tree, DistanceUnit_t unit, double fallbackUnits)
+    : typeCombo(new QComboBox(owner)),
+      subtypeCombo(new QComboBox(owner)),
+      distanceEdit(new QLineEdit(owner)),
+      unitLabel(new QLabel(owner)),
+      text(new QLineEdit(owner)),
+      tree_(tree),
+      unit_(unit),
+      fallbackUnits_(fallbackUnits)
 {
-    Build();
+    typeCombo->setObjectName("6250");
+    subtypeCombo->setObjectName("6251");
+    distanceEdit->setObjectName("6256");
+    unitLabel->setObjectName("6257");
+    text->setObjectName("6258");
+    QObject::connect(subtypeCombo, &QComboBox::currentIndexChanged, owner, [this](int index) {
+        if (index >= 0) subtype = static_cast<std::int32_t>(subtypeCombo->itemData(index).toLongLong());
+    });
+    QObject::connect(distanceEdit, &QLineEdit::editingFinished, owner, [this] { ApplyDistance(); });
+}
+
+void SearchFields_t::AddRows(QFormLayout* form, std::uint32_t textLabel, QLayout* textRow)
+{
+    auto* distanceRow = new QHBoxLayout;
+    distanceRow->addWidget(distanceEdit, 1);
+    distanceRow->addWidget(unitLabel);
+    form->addRow(FavText(kCategoryLabel), typeCombo);
+    form->addRow(QString(), subtypeCombo);
+    form->addRow(FavText(kWithinLabel), distanceRow);
+    if (textRow != nullptr) form->addRow(FavText(textLabel), textRow);
+    else form->addRow(FavText(textLabel), text);
+}
+
+void SearchFields_t::Fill()
+{
+    if (!tree_.IsValid(static_cast<mpl::Items_t>(type), static_cast<mpl::Items_t>(subtype), GetNearestFilter())) {
+        type = 206;
+        subtype = 250;
+    }
+    FillCategoryCombo(typeCombo, tree_, GetNearestFilter(), std::locale());
+    FillSubcategoryCombo(subtypeCombo, type, tree_, GetNearestFilter(), std::locale());
+    SelectComboCode(typeCombo, type);
+    SelectComboCode(subtypeCombo, subtype);
+}
+
+bool SearchFields_t::TakeType()
+{
+    const int index = typeCombo->currentIndex();
+    if (index < 0) return false;
+    const auto chosen = static_cast<std::int32_t>(typeCombo->itemData(index).toLongLong());
+    if (chosen == type) return false;
+    type = chosen;
+    FillSubcategoryCombo(subtypeCombo, type, tree_, GetNearestFilter(), std::locale());
+    subtype = static_cast<std::int32_t>(tree_.DefaultSubItem(static_cast<mpl::Items_t>(type)));
+    SelectComboCode(subtypeCombo, subtype);
+    return true;
+}
+
+void SearchFields_t::ShowDistance()
+{
+    distanceEdit->blockSignals(true);
+    distanceEdit->setText(QString::number(distance / unit_.MetresPerUnit(), 'f', 2));
+    distanceEdit->blockSignals(false);
+    unitLabel->setText(unit_.Name());
+}
+
+void SearchFields_t::ApplyDistance()
+{
+    bool ok = false;
+    const double units = distanceEdit->text().trimmed().toDouble(&ok);
+    distance = ok && std::isfinite(units) ? TypedDistance(units, unit_.MetresPerUnit())
+                                          : QuantiseDistance(fallbackUnits_ * unit_.MetresPerUnit());
+    ShowDistance();
+}
+
+FavoriteDialog_t::FavoriteDialog_t(DistanceUnit_t unit, QWidget* parent)
+    : QDialog(parent), fields_(this, tree_, unit, kNewFavoriteUnits)
+{
+    Build(Favorite_t(std::string(), 206, 250, QuantiseDistance(kNewFavoriteUnits * unit.MetresPerUnit()), {}));
 }
 
 FavoriteDialog_t::FavoriteDialog_t(const Favorite_t& favorite, DistanceUnit_t unit, QWidget* parent)
-    : QDialog(parent), unit_(unit), favorite_(favorite)
+    : QDialog(parent), fields_(this, tree_, unit, kNewFavoriteUnits)
 {
-    if (!tree_.IsValid(static_cast<mpl::Items_t>(favorite_.type), static_cast<mpl::Items_t>(favorite_.subtype), GetNearestFilter())) {
-        favorite_.type = 206;
-        favorite_.subtype = 250;
-    }
-    Build();
+    Build(favorite);
 }
 
-void FavoriteDialog_t::Build()
+void FavoriteDialog_t::Build(const Favorite_t& favorite)
 {
     setObjectName("6214");
     setWindowTitle(FavText(kFavoriteTitle));
+    favoriteName_ = favorite.name;
+    fields_.type = favorite.type;
+    fields_.subtype = favorite.subtype;
+    fields_.distance = favorite.distance;
+    fields_.text->setText(QString::fromStdString(favorite.searchText));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    name_ = new QLineEdit(QString::fromStdString(favorite_.name));
+    name_ = new QLineEdit(QString::fromStdString(favorite.name));
     name_->setObjectName("6259");
-    typeCombo_ = new QComboBox;
-    typeCombo_->setObjectName("6250");
-    subtypeCombo_ = new QComboBox;
-    subtypeCombo_->setObjectName("6251");
-    distanceEdit_ = new QLineEdit;
-    distanceEdit_->setObjectName("6256");
-    unitLabel_ = new QLabel;
-    unitLabel_->setObjectName("6257");
-    text_ = new QLineEdit(QString::fromStdString(favorite_.searchText));
-    text_->setObjectName("6258");
-    auto* distanceRow = new QHBoxLayout;
-    distanceRow->addWidget(distanceEdit_, 1);
-    distanceRow->addWidget(unitLabel_);
-    form->addRow(FavText(9060), name_);
-    form->addRow(FavText(477), typeCombo_);
-    form->addRow(QString(), subtypeCombo_);
-    form->addRow(FavText(7225), distanceRow);
-    form->addRow(FavText(478), text_);
+    form->addRow(FavText(kNameLabel), name_);
+    fields_.AddRows(form, kTextLabel);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setEnabled(!favorite_.name.empty());
+    ok_->setEnabled(!favoriteName_.empty());
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        ApplyDistance();
+        fields_.ApplyDistance();
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        favorite_.name = text.toStdString();
-        ok_->setEnabled(!favorite_.name.empty());
+        favoriteName_ = text.toStdString();
+        ok_->setEnabled(!favoriteName_.empty());
     });
-    FillCategoryCombo(typeCombo_, tree_, GetNearestFilter(), std::locale());
-    FillSubcategoryCombo(subtypeCombo_, favorite_.type, tree_, GetNearestFilter(), std::locale());
-    SelectComboCode(typeCombo_, favorite_.type);
-    SelectComboCode(subtypeCombo_, favorite_.subtype);
-    connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0) return;
-        const auto type = static_cast<std::int32_t>(typeCombo_->itemData(index).toLongLong());
-        if (type == favorite_.type) return;
-        favorite_.type = type;
-        FillSubcategoryCombo(subtypeCombo_, type, tree_, GetNearestFilter(), std::locale());
-        favorite_.subtype = static_cast<std::int32_t>(tree_.DefaultSubItem(static_cast<mpl::Items_t>(type)));
-        SelectComboCode(subtypeCombo_, favorite_.subtype);
-    });
-    connect(subtypeCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) favorite_.subtype = static_cast<std::int32_t>(subtypeCombo_->itemData(index).toLongLong());
-    });
-    connect(distanceEdit_, &QLineEdit::editingFinished, this, &FavoriteDialog_t::ApplyDistance);
-    ShowDistance();
-}
-
-void FavoriteDialog_t::ShowDistance()
-{
-    distanceEdit_->blockSignals(true);
-    distanceEdit_->setText(QString::number(favorite_.distance / unit_.MetresPerUnit(), 'f', 2));
-    distanceEdit_->blockSignals(false);
-    unitLabel_->setText(unit_.Name());
-}
-
-void FavoriteDialog_t::ApplyDistance()
-{
-    bool ok = false;
-    const double units = distanceEdit_->text().trimmed().toDouble(&ok);
-    favorite_.distance = ok && std::isfinite(units) ? TypedDistance(units, unit_.MetresPerUnit())
-                                                   : QuantiseDistance(kNewFavoriteUnits * unit_.MetresPerUnit());
-    ShowDistance();
+    fields_.Fill();
+    connect(fields_.typeCombo, &QComboBox::currentIndexChanged, this, [this] { fields_.TakeType(); });
+    fields_.ShowDistance();
 }
 
 Favorite_t FavoriteDialog_t::GetFavorite() const
 {
-    Favorite_t favorite = favorite_;
-    favorite.searchText = text_->text().toStdString();
-    return favorite;
+    return Favorite_t(favoriteName_, fields_.type, fields_.subtype, fields_.distance, fields_.text->text().toStdString());
 }
 
 std::function<int(FavoriteDialog_t&)>& FavoriteDialog_t::Runner()

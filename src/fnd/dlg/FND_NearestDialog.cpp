@@ -36,8 +36,6 @@ namespace {
 constexpr std::uint32_t kNearestFindTitle = 7218;
 constexpr std::uint32_t kNearestText = 7219;
 constexpr std::uint32_t kNearestTitle = 7222;
-constexpr std::uint32_t kNearestCategoryLabel = 477;
-constexpr std::uint32_t kNearestWithinLabel = 7225;
 constexpr std::uint32_t kNearestContainingLabel = 7226;
 constexpr std::uint32_t kNearestFindButtonText = 7227;
 constexpr double kNearestDefaultUnits = 10.0;
@@ -111,11 +109,6 @@ private:
     std::unique_ptr<dio::Thread_t> thread_;
 };
 
-std::int32_t ComboCode(const QComboBox* combo, int index)
-{
-    return static_cast<std::int32_t>(combo->itemData(index).toLongLong());
-}
-
 } // namespace
 
 std::vector<NearestHit_t> RunNearestProgress(const std::shared_ptr<NearestWork_t>& work, std::uint32_t delayMs)
@@ -132,16 +125,16 @@ NearestDialog_t::NearestDialog_t(NearestSource_t& source, FindMapView_t& view, R
     : FindDialogBase_t(view, settings, parent),
       source_(source),
       reference_(reference),
-      unit_(unit),
-      type_(settings.nearestType.Get()),
-      subtype_(settings.nearestSubtype.Get()),
-      tree_(std::make_unique<mpl::MdbSearchParameters_t>(includeWaypoints))
+      tree_(std::make_unique<mpl::MdbSearchParameters_t>(includeWaypoints)),
+      fields_(this, *tree_, unit, kNearestDefaultUnits)
 {
+    fields_.type = settings.nearestType.Get();
+    fields_.subtype = settings.nearestSubtype.Get();
     if (!settings.nearestSearchDistance.GetKey().HasValue(settings.nearestSearchDistance.GetName()))
-        settings.nearestSearchDistance.Set(QuantiseDistance(kNearestDefaultUnits * unit_.MetresPerUnit()));
-    distance_ = settings.nearestSearchDistance.Get();
+        settings.nearestSearchDistance.Set(QuantiseDistance(kNearestDefaultUnits * unit.MetresPerUnit()));
+    fields_.distance = settings.nearestSearchDistance.Get();
+    fields_.text->setText(QString::fromStdString(settings.nearestContaining.Get()));
     Build();
-    containing_->setText(QString::fromStdString(settings.nearestContaining.Get()));
 }
 
 NearestDialog_t::NearestDialog_t(NearestSource_t& source, FindMapView_t& view, Registry_t& settings,
@@ -150,15 +143,15 @@ NearestDialog_t::NearestDialog_t(NearestSource_t& source, FindMapView_t& view, R
     : FindDialogBase_t(view, settings, parent),
       source_(source),
       reference_(reference),
-      unit_(unit),
-      type_(favorite.type),
-      subtype_(favorite.subtype),
-      distance_(favorite.distance),
       tree_(std::make_unique<mpl::MdbSearchParameters_t>(includeWaypoints)),
+      fields_(this, *tree_, unit, kNearestDefaultUnits),
       favorite_(favorite)
 {
+    fields_.type = favorite.type;
+    fields_.subtype = favorite.subtype;
+    fields_.distance = favorite.distance;
+    fields_.text->setText(QString::fromStdString(favorite.searchText));
     Build();
-    containing_->setText(QString::fromStdString(favorite.searchText));
 }
 
 NearestDialog_t::~NearestDialog_t() = default;
@@ -169,42 +162,24 @@ void NearestDialog_t::Build()
     setWindowTitle(favorite_ ? QString::fromStdString(favorite_->name) : NrstText(kNearestTitle));
     layout_ = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    typeCombo_ = new QComboBox;
-    typeCombo_->setObjectName("6250");
-    subtypeCombo_ = new QComboBox;
-    subtypeCombo_->setObjectName("6251");
-    distanceEdit_ = new QLineEdit;
-    distanceEdit_->setObjectName("6256");
-    unitLabel_ = new QLabel;
-    unitLabel_->setObjectName("6257");
-    containing_ = new QLineEdit;
-    containing_->setObjectName("6258");
     find_ = new QPushButton(NrstText(kNearestFindButtonText));
     find_->setObjectName("6252");
     find_->setAutoDefault(false);
-    auto* distanceRow = new QHBoxLayout;
-    distanceRow->addWidget(distanceEdit_, 1);
-    distanceRow->addWidget(unitLabel_);
-    form->addRow(NrstText(kNearestCategoryLabel), typeCombo_);
-    form->addRow(QString(), subtypeCombo_);
-    form->addRow(NrstText(kNearestWithinLabel), distanceRow);
     auto* containingRow = new QHBoxLayout;
-    containingRow->addWidget(containing_, 1);
+    containingRow->addWidget(fields_.text, 1);
     containingRow->addWidget(find_);
-    form->addRow(NrstText(kNearestContainingLabel), containingRow);
+    fields_.AddRows(form, kNearestContainingLabel, containingRow);
     layout_->addLayout(form);
     layout_->addWidget(List(), 1);
     layout_->addWidget(Buttons());
     FillCategoryCombos();
-    ShowDistance();
-    connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] { OnTypeChanged(); });
-    connect(subtypeCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) subtype_ = ComboCode(subtypeCombo_, index);
+    fields_.ShowDistance();
+    connect(fields_.typeCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (fields_.TakeType()) OnSearchTypeChanged();
     });
-    connect(distanceEdit_, &QLineEdit::editingFinished, this, &NearestDialog_t::ApplyDistance);
     connect(find_, &QPushButton::clicked, this, &NearestDialog_t::OnFind);
-    for (QWidget* w : {static_cast<QWidget*>(typeCombo_), static_cast<QWidget*>(subtypeCombo_),
-                       static_cast<QWidget*>(distanceEdit_), static_cast<QWidget*>(containing_),
+    for (QWidget* w : {static_cast<QWidget*>(fields_.typeCombo), static_cast<QWidget*>(fields_.subtypeCombo),
+                       static_cast<QWidget*>(fields_.distanceEdit), static_cast<QWidget*>(fields_.text),
                        static_cast<QWidget*>(List())})
         w->installEventFilter(this);
     resize(520, 520);
@@ -217,54 +192,22 @@ void NearestDialog_t::Open()
 
 void NearestDialog_t::FillCategoryCombos()
 {
-    if (!tree_->IsValid(static_cast<mpl::Items_t>(type_), static_cast<mpl::Items_t>(subtype_), GetNearestFilter())) {
-        type_ = settings_.nearestType.GetDefault().Get();
-        subtype_ = settings_.nearestSubtype.GetDefault().Get();
-    }
-    FillCategoryCombo(typeCombo_, *tree_, GetNearestFilter(), std::locale());
-    FillSubcategoryCombo(subtypeCombo_, type_, *tree_, GetNearestFilter(), std::locale());
-    SelectComboCode(typeCombo_, type_);
-    SelectComboCode(subtypeCombo_, subtype_);
-}
-
-void NearestDialog_t::OnTypeChanged()
-{
-    const int index = typeCombo_->currentIndex();
-    if (index < 0) return;
-    const std::int32_t type = ComboCode(typeCombo_, index);
-    if (type == type_) return;
-    type_ = type;
-    FillSubcategoryCombo(subtypeCombo_, type_, *tree_, GetNearestFilter(), std::locale());
-    subtype_ = static_cast<std::int32_t>(tree_->DefaultSubItem(static_cast<mpl::Items_t>(type_)));
-    SelectComboCode(subtypeCombo_, subtype_);
-    OnSearchTypeChanged();
-}
-
-void NearestDialog_t::ShowDistance()
-{
-    distanceEdit_->blockSignals(true);
-    distanceEdit_->setText(QString::number(distance_ / unit_.MetresPerUnit(), 'f', 2));
-    distanceEdit_->blockSignals(false);
-    unitLabel_->setText(unit_.Name());
+    fields_.Fill();
 }
 
 void NearestDialog_t::ApplyDistance()
 {
-    bool ok = false;
-    const double units = distanceEdit_->text().trimmed().toDouble(&ok);
-    distance_ = ok && std::isfinite(units) ? TypedDistance(units, unit_.MetresPerUnit())
-                                           : QuantiseDistance(kNearestDefaultUnits * unit_.MetresPerUnit());
-    ShowDistance();
+    fields_.ApplyDistance();
 }
 
 std::string NearestDialog_t::Containing() const
 {
-    return containing_->text().toStdString();
+    return fields_.text->text().toStdString();
 }
 
 Favorite_t NearestDialog_t::CurrentSearch() const
 {
-    return Favorite_t(favorite_ ? favorite_->name : std::string(), type_, subtype_, distance_, Containing());
+    return Favorite_t(favorite_ ? favorite_->name : std::string(), Type(), Subtype(), Distance(), Containing());
 }
 
 void NearestDialog_t::OnFind()
@@ -282,9 +225,9 @@ void NearestDialog_t::OnFind()
     List()->header()->setSortIndicatorShown(true);
     if (!Results().empty()) List()->setCurrentItem(List()->topLevelItem(0));
     if (favorite_) return;
-    settings_.nearestType.Set(type_);
-    settings_.nearestSubtype.Set(subtype_);
-    settings_.nearestSearchDistance.Set(distance_);
+    settings_.nearestType.Set(Type());
+    settings_.nearestSubtype.Set(Subtype());
+    settings_.nearestSearchDistance.Set(Distance());
     settings_.nearestContaining.Set(Containing());
 }
 
@@ -295,12 +238,12 @@ std::vector<FindResult_t> NearestDialog_t::RunSearch()
     auto work = std::make_shared<NearestWork_t>();
     work->source = &source_;
     work->query.centre = reference_;
-    work->query.radius = QuantiseDistance(distance_);
-    work->query.categories = tree_->BuildTypeFilter(static_cast<mpl::Items_t>(type_), static_cast<mpl::Items_t>(subtype_));
+    work->query.radius = QuantiseDistance(Distance());
+    work->query.categories = tree_->BuildTypeFilter(static_cast<mpl::Items_t>(Type()), static_cast<mpl::Items_t>(Subtype()));
     work->query.text = Containing();
     work->query.maxCount = settings_.ResultLimit();
     const std::vector<NearestHit_t> hits = RunNearestProgress(work);
-    const std::uint32_t kind = GetFeatureSearchKind(type_);
+    const std::uint32_t kind = GetFeatureSearchKind(Type());
     const std::uint32_t product = hits.empty() ? 0 : source_.ProductCode();
     results.reserve(hits.size());
     for (const NearestHit_t& hit : hits) results.push_back(MakeNearestResult(hit, product, kind));
@@ -317,7 +260,7 @@ bool NearestDialog_t::eventFilter(QObject* watched, QEvent* event)
             if (watched == List()) {
                 if (Buttons()->button(QDialogButtonBox::Ok)->isEnabled()) accept();
             } else {
-                if (watched == distanceEdit_) ApplyDistance();
+                if (watched == fields_.distanceEdit) ApplyDistance();
                 find_->click();
             }
             return true;

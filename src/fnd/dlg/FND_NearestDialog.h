@@ -22,7 +22,9 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -81,6 +83,39 @@ struct DistanceUnit_t {
     QString Name() const;
 };
 
+// The fields the nearest and favourite dialogs share: the category combos (6250, 6251), the
+// distance edit (6256) with its unit (6257) and the text edit (6258), and the values they hold.
+// A typed distance is at least 0.1 of the unit and kept in whole semicircles; no number gives
+// the fallback of the unit.
+class SearchFields_t {
+public:
+    SearchFields_t(QWidget* owner, const mpl::SearchParameters_t& tree, DistanceUnit_t unit, double fallbackUnits);
+    // The rows (labels by string id) into a form; textRow holds the text edit (and what goes
+    // beside it), none: the edit alone.
+    void AddRows(QFormLayout* form, std::uint32_t textLabel, QLayout* textRow = nullptr);
+    // Both combos filled and the current entries selected; a pair the tree does not offer
+    // becomes the nearest search's defaults first.
+    void Fill();
+    // The category chosen in the type combo: its first sub-category; false when it is the same.
+    bool TakeType();
+    void ShowDistance();
+    void ApplyDistance();
+
+    std::int32_t type = 206;
+    std::int32_t subtype = 250;
+    double distance = 0;
+    QComboBox* typeCombo = nullptr;
+    QComboBox* subtypeCombo = nullptr;
+    QLineEdit* distanceEdit = nullptr;
+    QLabel* unitLabel = nullptr;
+    QLineEdit* text = nullptr;
+
+private:
+    const mpl::SearchParameters_t& tree_;
+    DistanceUnit_t unit_;
+    double fallbackUnits_;
+};
+
 class NearestDialog_t : public FindDialogBase_t {
     Q_OBJECT
 public:
@@ -104,18 +139,18 @@ public:
     // Runs the favourite's search (a dialog opened from one) before the dialog is shown.
     void Open();
 
-    std::int32_t Type() const noexcept { return type_; }
-    std::int32_t Subtype() const noexcept { return subtype_; }
-    double Distance() const noexcept { return distance_; }
+    std::int32_t Type() const noexcept { return fields_.type; }
+    std::int32_t Subtype() const noexcept { return fields_.subtype; }
+    double Distance() const noexcept { return fields_.distance; }
     std::string Containing() const;
     const std::optional<Favorite_t>& FromFavorite() const noexcept { return favorite_; }
     // The current search as a favourite (named after the one the dialog was opened from).
     Favorite_t CurrentSearch() const;
 
-    QComboBox* TypeCombo() const noexcept { return typeCombo_; }
-    QComboBox* SubtypeCombo() const noexcept { return subtypeCombo_; }
-    QLineEdit* DistanceEdit() const noexcept { return distanceEdit_; }
-    QLineEdit* ContainingEdit() const noexcept { return containing_; }
+    QComboBox* TypeCombo() const noexcept { return fields_.typeCombo; }
+    QComboBox* SubtypeCombo() const noexcept { return fields_.subtypeCombo; }
+    QLineEdit* DistanceEdit() const noexcept { return fields_.distanceEdit; }
+    QLineEdit* ContainingEdit() const noexcept { return fields_.text; }
     QPushButton* FindButton() const noexcept { return find_; }
     mpl::MdbSearchParameters_t& Tree() noexcept { return *tree_; }
 
@@ -143,22 +178,11 @@ protected:
 
 private:
     void Build();
-    void ShowDistance();
-    void OnTypeChanged();
-    void UpdateDefaultButton();
 
-    DistanceUnit_t unit_;
-    std::int32_t type_ = 206;
-    std::int32_t subtype_ = 250;
-    double distance_ = 0;
     std::unique_ptr<mpl::MdbSearchParameters_t> tree_;
+    SearchFields_t fields_;
     std::optional<Favorite_t> favorite_;
     QVBoxLayout* layout_ = nullptr;
-    QComboBox* typeCombo_ = nullptr;
-    QComboBox* subtypeCombo_ = nullptr;
-    QLineEdit* distanceEdit_ = nullptr;
-    QLabel* unitLabel_ = nullptr;
-    QLineEdit* containing_ = nullptr;
     QPushButton* find_ = nullptr;
 };
 
@@ -176,28 +200,22 @@ public:
     Favorite_t GetFavorite() const;
 
     QLineEdit* NameEdit() const noexcept { return name_; }
-    QComboBox* TypeCombo() const noexcept { return typeCombo_; }
-    QComboBox* SubtypeCombo() const noexcept { return subtypeCombo_; }
-    QLineEdit* DistanceEdit() const noexcept { return distanceEdit_; }
-    QLineEdit* TextEdit() const noexcept { return text_; }
+    QComboBox* TypeCombo() const noexcept { return fields_.typeCombo; }
+    QComboBox* SubtypeCombo() const noexcept { return fields_.subtypeCombo; }
+    QLineEdit* DistanceEdit() const noexcept { return fields_.distanceEdit; }
+    QLineEdit* TextEdit() const noexcept { return fields_.text; }
     QPushButton* OkButton() const noexcept { return ok_; }
-    void ApplyDistance();
+    void ApplyDistance() { fields_.ApplyDistance(); }
 
     static std::function<int(FavoriteDialog_t&)>& Runner();
 
 private:
-    void Build();
-    void ShowDistance();
+    void Build(const Favorite_t& favorite);
 
-    DistanceUnit_t unit_;
-    Favorite_t favorite_;
     mpl::MdbSearchParameters_t tree_;
+    SearchFields_t fields_;
+    std::string favoriteName_;
     QLineEdit* name_ = nullptr;
-    QComboBox* typeCombo_ = nullptr;
-    QComboBox* subtypeCombo_ = nullptr;
-    QLineEdit* distanceEdit_ = nullptr;
-    QLabel* unitLabel_ = nullptr;
-    QLineEdit* text_ = nullptr;
     QPushButton* ok_ = nullptr;
 };
 
