@@ -30,11 +30,6 @@ constexpr std::uint32_t kTextLabel = 7226;
 constexpr std::uint32_t kWithinLabel = 7225;
 constexpr double kNewFavoriteUnits = 5.0;
 
-QString FavText(std::uint32_t id)
-{
-    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
-}
-
 void FillComboFromLists(QComboBox* combo, const std::locale& locale, const mpl::DisplayList_t& fixed,
                         mpl::DisplayList_t sorted, const mpl::ItemFilterFunctorIntf_t& filter)
 {
@@ -135,11 +130,11 @@ void SearchFields_t::AddRows(QFormLayout* form, std::uint32_t textLabel, QLayout
     auto* distanceRow = new QHBoxLayout;
     distanceRow->addWidget(distanceEdit, 1);
     distanceRow->addWidget(unitLabel);
-    form->addRow(FavText(kCategoryLabel), typeCombo);
+    form->addRow(ResourceText(kCategoryLabel), typeCombo);
     form->addRow(QString(), subtypeCombo);
-    form->addRow(FavText(kWithinLabel), distanceRow);
-    if (textRow != nullptr) form->addRow(FavText(textLabel), textRow);
-    else form->addRow(FavText(textLabel), text);
+    form->addRow(ResourceText(kWithinLabel), distanceRow);
+    if (textRow != nullptr) form->addRow(ResourceText(textLabel), textRow);
+    else form->addRow(ResourceText(textLabel), text);
 }
 
 void SearchFields_t::Fill()
@@ -199,7 +194,7 @@ FavoriteDialog_t::FavoriteDialog_t(const Favorite_t& favorite, DistanceUnit_t un
 void FavoriteDialog_t::Build(const Favorite_t& favorite)
 {
     setObjectName("6214");
-    setWindowTitle(FavText(kFavoriteTitle));
+    setWindowTitle(ResourceText(kFavoriteTitle));
     favoriteName_ = favorite.name;
     fields_.type = favorite.type;
     fields_.subtype = favorite.subtype;
@@ -209,7 +204,7 @@ void FavoriteDialog_t::Build(const Favorite_t& favorite)
     auto* form = new QFormLayout;
     name_ = new QLineEdit(QString::fromStdString(favorite.name));
     name_->setObjectName("6259");
-    form->addRow(FavText(kNameLabel), name_);
+    form->addRow(ResourceText(kNameLabel), name_);
     fields_.AddRows(form, kTextLabel);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

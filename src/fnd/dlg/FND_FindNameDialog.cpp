@@ -38,7 +38,7 @@ constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionTy
 
 QString Text(std::uint32_t id)
 {
-    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
+    return ResourceText(id);
 }
 
 std::string Std(const QLineEdit* edit)
@@ -85,6 +85,11 @@ private:
 
 
 } // namespace
+
+QString ResourceText(std::uint32_t id)
+{
+    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
+}
 
 void SetUpResultsList(QTreeWidget* list)
 {

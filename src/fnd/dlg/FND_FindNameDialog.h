@@ -42,6 +42,9 @@ public:
     virtual void Show(FindResult_t& result) = 0;
 };
 
+// A text of the language resources by its string id.
+QString ResourceText(std::uint32_t id);
+
 // The columns of a results list: name, distance and bearing, sortable.
 void SetUpResultsList(QTreeWidget* list);
 

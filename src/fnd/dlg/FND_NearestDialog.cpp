@@ -40,11 +40,6 @@ constexpr std::uint32_t kNearestContainingLabel = 7226;
 constexpr std::uint32_t kNearestFindButtonText = 7227;
 constexpr double kNearestDefaultUnits = 10.0;
 
-QString NrstText(std::uint32_t id)
-{
-    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
-}
-
 // The worker of a nearest search: the maps of the circle opened, the points searched, the hits
 // handed back; the dialog ends when the search ran to its end.
 std::uint32_t NearestThreadProc(dio::ThreadParams_t* params)
@@ -159,10 +154,10 @@ NearestDialog_t::~NearestDialog_t() = default;
 void NearestDialog_t::Build()
 {
     setObjectName("6202");
-    setWindowTitle(favorite_ ? QString::fromStdString(favorite_->name) : NrstText(kNearestTitle));
+    setWindowTitle(favorite_ ? QString::fromStdString(favorite_->name) : ResourceText(kNearestTitle));
     layout_ = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    find_ = new QPushButton(NrstText(kNearestFindButtonText));
+    find_ = new QPushButton(ResourceText(kNearestFindButtonText));
     find_->setObjectName("6252");
     find_->setAutoDefault(false);
     auto* containingRow = new QHBoxLayout;
