@@ -35,6 +35,7 @@ namespace app {
 namespace {
 
 constexpr std::uint32_t kMapFindGoToText = 413;
+constexpr std::uint32_t kMapFindCityPage = 6208;
 constexpr std::uint32_t kMapFindSetHomeTitle = 533;
 constexpr std::uint32_t kMapFindHomeName = 529;
 
@@ -136,6 +137,13 @@ bool MapFindByName(MapWindow_t& window, std::uint32_t page)
     fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
                                  window.GetProduct().GetCode());
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    // The cities of the map under the window's centre, from its own place tables.
+    try {
+        std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
+        if (!here.empty()) dialog.AddMapCityPage(std::make_shared<mpl::Map_t>(here.front().map), page == kMapFindCityPage);
+    } catch (const glo::Exception_t&) {
+        // No city page without a map there.
+    }
     if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
     fnd::FindResult_t chosen = *dialog.Chosen();
     window.GoToFindResult(chosen);

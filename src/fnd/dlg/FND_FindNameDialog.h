@@ -15,6 +15,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -128,6 +129,11 @@ public:
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
 
+    // A page that finds the cities of a map's own place tables (the map under the map window's
+    // centre), shown first when asked.
+    void AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show);
+    SuggestEdit_t* MapCity() const noexcept { return mapCity_; }
+
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
     QString Find();
@@ -159,6 +165,9 @@ private:
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
+    QWidget* cityPage_ = nullptr;
+    SuggestEdit_t* mapCity_ = nullptr;
+    std::shared_ptr<mpl::Map_t> cityMap_;
 };
 
 // Opens the recent results and the dialog that lists them; OK hands the chosen one over (and
