@@ -28,6 +28,8 @@ constexpr std::uint32_t kNearestNameFlags = 0x800;
 // Engine distances are approximate: a few more candidates than wanted per map, so that the
 // exact order decides which ones are kept.
 constexpr int kNearestSlack = 8;
+// The first circle of a search: most searches for a few places end in it.
+constexpr double kNearestFirstRing = 1000.0;
 
 // Cancel inside a map's scan: the engine asks after every point it looked at.
 struct NearestProgress_t {
@@ -64,6 +66,16 @@ private:
     MDB_progress_fn fn_;
     void* data_;
 };
+
+// Whether a box holds another whole (both corners inside, the east-west span included).
+bool NearestBoxHolds(const geo::Box_t& outer, const geo::Box_t& inner)
+{
+    if (outer.IsEmpty() || inner.IsEmpty()) return false;
+    const geo::Position_t& ne = inner.GetNorthEast();
+    const geo::Position_t& sw = inner.GetSouthWest();
+    return ne.GetLatitude() <= outer.GetNorthEast().GetLatitude() && sw.GetLatitude() >= outer.GetSouthWest().GetLatitude() &&
+           outer.ContainsLongitude(ne.GetLongitude()) && outer.ContainsLongitude(sw.GetLongitude());
+}
 
 void PollCancel(const std::function<bool()>& cancelled)
 {
@@ -129,29 +141,50 @@ std::size_t TakeHits(const std::shared_ptr<mpl::Map_t>& map, const std::vector<M
     return taken;
 }
 
-void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query,
-                  const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
+// The hits among the nearest candidates of the map's query area: with a text, names that do not
+// hold it are passed over, and the candidates grow until the limit is reached or the area holds
+// no more within reach.
+std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query, double reach,
+                                     const std::function<bool()>& cancelled)
 {
-    if (!map || !map->IsOpen()) return;
-    mpl::MapStateSaver_t saved(*map);
-    map->SelectLevel(map->FinestLevelBits());
-    map->SetQueryArea(NearestBoxOf(query.centre, query.radius));
-    map->SetSecondaryQueryArea({});
-    map->SetTypeFilter(mpl::ObjectKind_t::kPoints, query.categories);
-    // With a text, names that do not hold it are passed over: the candidates grow until the
-    // limit is reached or the circle holds no more.
     int n = int(query.maxCount) + kNearestSlack;
     for (;;) {
         const std::vector<MDB_near_point_type> found = NearestCandidates(*map, query.centre, n, cancelled);
         std::vector<NearestHit_t> mine;
         const std::size_t taken = TakeHits(map, found, query, cancelled, mine);
         const bool exhausted = found.size() < std::size_t(n) ||
-                               SphereDistance(query.centre, geo::Position_t(found.back().lat, found.back().lon)) >= query.radius;
-        if (taken >= query.maxCount || exhausted || query.text.empty()) {
+                               SphereDistance(query.centre, geo::Position_t(found.back().lat, found.back().lon)) >= reach;
+        if (taken >= query.maxCount || exhausted || query.text.empty()) return mine;
+        n *= 4;
+    }
+}
+
+// The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds
+// the wanted number of hits (every point nearer than its radius lies in its box, so no point
+// outside can come before them) or its box holds the whole map; else the next is as wide as the
+// hits found so far say the wanted number needs (at least twice, at most 16 times), up to the
+// radius.
+void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query,
+                  const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
+{
+    if (!map || !map->IsOpen()) return;
+    mpl::MapStateSaver_t saved(*map);
+    map->SelectLevel(map->FinestLevelBits());
+    map->SetSecondaryQueryArea({});
+    map->SetTypeFilter(mpl::ObjectKind_t::kPoints, query.categories);
+    const geo::Box_t whole = map->GetBoundingBox();
+    for (double ring = std::min(query.radius, kNearestFirstRing);;) {
+        const geo::Box_t area = NearestBoxOf(query.centre, ring);
+        map->SetQueryArea(area);
+        std::vector<NearestHit_t> mine = SearchArea(map, query, std::min(ring, query.radius), cancelled);
+        const auto inside = std::count_if(mine.begin(), mine.end(), [ring](const NearestHit_t& h) { return h.distance <= ring; });
+        if (ring >= query.radius || std::size_t(inside) >= query.maxCount || NearestBoxHolds(area, whole)) {
             hits.insert(hits.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
             return;
         }
-        n *= 4;
+        PollCancel(cancelled);
+        const double wanted = 1.5 * std::sqrt(double(query.maxCount) / double(std::max<std::ptrdiff_t>(inside, 1)));
+        ring = std::min(ring * std::clamp(wanted, 2.0, 16.0), query.radius);
     }
 }
 
