@@ -595,7 +595,9 @@ FavoritesPage_t::FavoritesPage_t() : ListPage_t(kTemplate, kList, &FormHeaders_t
 bool FavoritesPage_t::OnInitDialog()
 {
     AddDefaultFavoritesOnce();
-    return ListPage_t::OnInitDialog();
+    const bool result = ListPage_t::OnInitDialog();
+    WatchFavoritesMenu(*this, menuWatcher_, [this](pal::gui::Point_t at) { ShowContextMenu(at); });
+    return result;
 }
 
 void FavoritesPage_t::AddRows()
@@ -622,6 +624,15 @@ void FavoritesPage_t::RunSelected()
             if (const Favorite_t* favorite = RowFavorite(row)) RunFavorite(*favorite);
             return;
         }
+}
+
+std::vector<std::string> FavoritesPage_t::SelectedNames() const
+{
+    std::vector<std::string> names;
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        if ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0)
+            if (const Favorite_t* favorite = RowFavorite(row)) names.push_back(favorite->name);
+    return names;
 }
 
 bool FavoritesPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)

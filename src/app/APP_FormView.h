@@ -278,9 +278,13 @@ private:
     std::vector<udb::TrackId_t> keys_;
 };
 
+// Shows the menu of a list page's right click (the favourites page's own menu).
+void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std::function<void(pal::gui::Point_t)> show);
+
 // The stored favourites (nearest searches) by name, category, sub-category, distance and search
 // text; the defaults are added when the page first opens (once). A double click or Enter runs
-// the selected favourite around the matched position.
+// the selected favourite around the matched position; the right click's menu runs, deletes
+// (asked first), edits and adds favourites.
 class FavoritesPage_t : public ListPage_t {
 public:
     enum : std::int32_t { kTemplate = 796, kList = 8757 };
@@ -297,8 +301,11 @@ protected:
 
 private:
     void RunSelected();
+    std::vector<std::string> SelectedNames() const;
+    void ShowContextMenu(pal::gui::Point_t screenPoint);
 
     std::vector<fnd::Favorite_t> rows_;
+    std::unique_ptr<QObject> menuWatcher_;
 };
 
 // The active route's points; the distances, times and the small map come with route guidance.

@@ -272,6 +272,49 @@ TEST_F(FndAppFind, DefaultFavouritesComeOnceAndAFavouriteRunsFromTheMatchedPosit
     app::MapPrompts_t::Instance().message = nullptr;
 }
 
+// The favourites page's commands: add through the dialog (a taken name asked about), edit
+// (a rename onto another's name asked about), delete after a yes.
+TEST_F(FndAppFind, FavouritesAreAddedEditedAndDeletedThroughTheirDialog)
+{
+    fnd::FavoritesKey_t& favorites = app::Favorites();
+    for (const char* name : {"Bakery", "Bank"}) favorites.DeleteFavorite(name);
+    int answer = pal::gui::kIdNo;
+    std::vector<std::string> asked;
+    app::MapPrompts_t::Instance().message = [&](const std::string& text, std::uint32_t) {
+        asked.push_back(text);
+        return answer;
+    };
+    std::string typed = "Bakery";
+    fnd::FavoriteDialog_t::Runner() = [&typed](fnd::FavoriteDialog_t& d) {
+        d.NameEdit()->setText(QString::fromStdString(typed));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    EXPECT_TRUE(app::AddFavoriteByDialog(nullptr));
+    EXPECT_FALSE(favorites.IsMissing("Bakery"));
+    // Again under the same name: asked, No keeps it.
+    EXPECT_FALSE(app::AddFavoriteByDialog(nullptr));
+    ASSERT_EQ(asked.size(), 1u);
+    // A name no favourite can have is refused with the message.
+    typed = "a\\b";
+    EXPECT_FALSE(app::AddFavoriteByDialog(nullptr));
+    EXPECT_EQ(asked.back(), app::Text(9269));
+    // Edit: renamed to a free name, the old one goes.
+    typed = "Bank";
+    EXPECT_TRUE(app::EditFavoriteByDialog(*favorites.Read("Bakery"), nullptr));
+    EXPECT_TRUE(favorites.IsMissing("Bakery"));
+    EXPECT_FALSE(favorites.IsMissing("Bank"));
+    // Unchanged: nothing to store.
+    EXPECT_FALSE(app::EditFavoriteByDialog(*favorites.Read("Bank"), nullptr));
+    // Delete: No keeps it, Yes deletes.
+    answer = pal::gui::kIdNo;
+    EXPECT_FALSE(app::DeleteFavoritesAsked({"Bank"}));
+    EXPECT_FALSE(favorites.IsMissing("Bank"));
+    answer = pal::gui::kIdYes;
+    EXPECT_TRUE(app::DeleteFavoritesAsked({"Bank"}));
+    EXPECT_TRUE(favorites.IsMissing("Bank"));
+    app::MapPrompts_t::Instance().message = nullptr;
+}
+
 } // namespace
 
 #endif

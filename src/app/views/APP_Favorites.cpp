@@ -2,6 +2,7 @@
 
 #include "APP_Favorites.h"
 
+#include "APP_FindNearestDialog.h"
 #include "APP_MapPrompts.h"
 #include "APP_NavigationEntry.h"
 #include "APP_NavigationLinks.h"
@@ -11,6 +12,8 @@
 #include "fnd/FND_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_CommonDialogs.h"
+
+#include <optional>
 
 namespace app {
 
@@ -66,6 +69,55 @@ bool RunFavorite(const Favorite_t& favorite)
         return false;
     }
     return entry.findNearFavorite(matched, std::string(), favorite);
+}
+
+namespace {
+
+bool FavoritesAskReplace(const std::string& name)
+{
+    const MapPrompts_t& prompts = MapPrompts_t::Instance();
+    return prompts.message &&
+           prompts.message(Text(476, {name}), pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) == pal::gui::kIdYes;
+}
+
+// The dialog's favourite when it ended with OK and has a name a favourite can have (the user is
+// told when not).
+std::optional<Favorite_t> FavoritesFromDialog(fnd::FavoriteDialog_t& dialog)
+{
+    if (fnd::FavoriteDialog_t::Runner()(dialog) != QDialog::Accepted) return std::nullopt;
+    Favorite_t favorite = dialog.GetFavorite();
+    if (IsValidFavoriteName(favorite.name)) return favorite;
+    if (MapPrompts_t::Instance().message) MapPrompts_t::Instance().message(Text(9269), pal::gui::kMbOk | pal::gui::kMbIconWarning);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool AddFavoriteByDialog(QWidget* parent)
+{
+    fnd::FavoriteDialog_t dialog(UserDistanceUnit(), parent);
+    const std::optional<Favorite_t> favorite = FavoritesFromDialog(dialog);
+    return favorite && Favorites().Add(*favorite, [&] { return FavoritesAskReplace(favorite->name); }) ==
+                           fnd::FavoritesKey_t::AddResult_t::kStored;
+}
+
+bool EditFavoriteByDialog(const Favorite_t& old, QWidget* parent)
+{
+    fnd::FavoriteDialog_t dialog(old, UserDistanceUnit(), parent);
+    const std::optional<Favorite_t> favorite = FavoritesFromDialog(dialog);
+    if (!favorite || *favorite == old) return false;
+    return Favorites().Replace(old.name, *favorite, [&] { return FavoritesAskReplace(favorite->name); }) ==
+           fnd::FavoritesKey_t::AddResult_t::kStored;
+}
+
+bool DeleteFavoritesAsked(const std::vector<std::string>& names)
+{
+    const MapPrompts_t& prompts = MapPrompts_t::Instance();
+    if (names.empty() || !prompts.message ||
+        prompts.message(Text(7234), pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) != pal::gui::kIdYes)
+        return false;
+    for (const std::string& name : names) Favorites().DeleteFavorite(name);
+    return true;
 }
 
 } // namespace app

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace mat {
 class UnitEntry_t;
 }
@@ -36,6 +38,13 @@ std::vector<std::string> FavoriteRowTexts(const Favorite_t& favorite, const mat:
 // map); without a position the user is told (string 462) and nothing else happens. True when a
 // place was chosen.
 bool RunFavorite(const Favorite_t& favorite);
+
+// The favourites page's commands, through the favourite dialog (a name that is taken, or a
+// rename onto one, is asked about first). True when the store changed.
+bool AddFavoriteByDialog(QWidget* parent);
+bool EditFavoriteByDialog(const Favorite_t& favorite, QWidget* parent);
+// Deletes the favourites of the names after the user said yes (string 7234).
+bool DeleteFavoritesAsked(const std::vector<std::string>& names);
 
 } // namespace app
 
