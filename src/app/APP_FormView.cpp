@@ -593,16 +593,63 @@ void TracksPage_t::AddRows()
 
 FavoritesPage_t::FavoritesPage_t() : ListPage_t(kTemplate, kList, &FormHeaders_t::Instance().favorites) {}
 
+bool FavoritesPage_t::OnInitDialog()
+{
+    AddDefaultFavoritesOnce();
+    const bool result = ListPage_t::OnInitDialog();
+    WatchFavoritesMenu(*this, menuWatcher_, [this](pal::gui::Point_t at) { ShowContextMenu(at); });
+    return result;
+}
+
 void FavoritesPage_t::AddRows()
 {
-    const win::RegKey_t key = FavoritesKey();
-    const FavoriteStore_t store(key);
-    const std::uint32_t count = key.CountSubKeys();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::optional<Favorite_t> f = store.Read(key.GetSubKeyName(i));
-        if (!f) continue;
-        AddRow({f->name, std::to_string(f->category), f->searchText});
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
+    rows_ = Favorites().LoadFavorites();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::int32_t row = AddRow(FavoriteRowTexts(rows_[i], units));
+        list_.SetItemData(row, static_cast<std::intptr_t>(i));
     }
+}
+
+const Favorite_t* FavoritesPage_t::RowFavorite(std::int32_t row) const
+{
+    if (row < 0 || row >= list_.GetItemCount()) return nullptr;
+    const auto index = static_cast<std::size_t>(list_.GetItemData(row));
+    return index < rows_.size() ? &rows_[index] : nullptr;
+}
+
+void FavoritesPage_t::RunSelected()
+{
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        if ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0) {
+            if (const Favorite_t* favorite = RowFavorite(row)) RunFavorite(*favorite);
+            return;
+        }
+}
+
+std::vector<std::string> FavoritesPage_t::SelectedNames() const
+{
+    std::vector<std::string> names;
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        if ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0)
+            if (const Favorite_t* favorite = RowFavorite(row)) names.push_back(favorite->name);
+    return names;
+}
+
+bool FavoritesPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == listId_ && code == pal::gui::kNmDblClk && list_.GetSelectedCount() > 0) {
+        RunSelected();
+        return true;
+    }
+    return ListPage_t::OnNotify(sourceId, code, detail);
+}
+
+bool FavoritesPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    if (key.key != pal::gui::kVkReturn || key.control || key.alt || !list_.HasWindow() || !list_.HasFocus()) return ListPage_t::PreTranslateKey(key);
+    if (list_.GetSelectedCount() == 1) RunSelected();
+    return true;
 }
 
 // --- sheet

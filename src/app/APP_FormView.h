@@ -9,6 +9,7 @@
 #include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Registry.h"
+#include "fnd/FND_Favorite.h"
 #include "pal/PAL_ResourceTemplates.h"
 #include "pal/gui/PAL_Controls.h"
 #include "udb/UDB_Key.h"
@@ -277,15 +278,34 @@ private:
     std::vector<udb::TrackId_t> keys_;
 };
 
-// The stored favourites (nearest searches) by name, category and search text.
+// Shows the menu of a list page's right click (the favourites page's own menu).
+void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std::function<void(pal::gui::Point_t)> show);
+
+// The stored favourites (nearest searches) by name, category, sub-category, distance and search
+// text; the defaults are added when the page first opens (once). A double click or Enter runs
+// the selected favourite around the matched position; the right click's menu runs, deletes
+// (asked first), edits and adds favourites.
 class FavoritesPage_t : public ListPage_t {
 public:
     enum : std::int32_t { kTemplate = 796, kList = 8757 };
     FavoritesPage_t();
     void Refresh() override { FillList(); }
+    // The favourite of a row (as the list shows them); none for a row out of range.
+    const fnd::Favorite_t* RowFavorite(std::int32_t row) const;
 
 protected:
+    bool OnInitDialog() override;
     void AddRows() override;
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
+
+private:
+    void RunSelected();
+    std::vector<std::string> SelectedNames() const;
+    void ShowContextMenu(pal::gui::Point_t screenPoint);
+
+    std::vector<fnd::Favorite_t> rows_;
+    std::unique_ptr<QObject> menuWatcher_;
 };
 
 // The active route page and the trip computer (APP_GuidePages.h).

@@ -35,6 +35,7 @@
 #include "tdb/TDB_Product.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_MapWindowFind.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "dio/DIO_Thread.h"
@@ -133,7 +134,7 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {33899, 33927, 33923};
+    static const std::set<std::uint32_t> later = {33899, 33923};
     return later.count(id) != 0;
 }
 
@@ -662,6 +663,13 @@ void MainFrame_t::BuildCommands()
     add(9233, [this] {
         settings_.showCrossHair.Set(!settings_.showCrossHair.Get());
         mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
+    });
+    // Set Home and Go: the home's place found by name, then guided to.
+    add(33927, [this] {
+        if (MapWindow_t* window = GetMapWindow()) SetHomeAndGo(*window);
+    }, [this] {
+        const MapWindow_t* window = GetMapWindow();
+        return window != nullptr && CanSetHomeAndGo(*window);
     });
     add(8706, [this] {
         geo::Position_t centre;

@@ -7,6 +7,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_ContextMenu.h"
+#include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
@@ -85,6 +86,37 @@ void UserDataPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
     if (chosen == 0 || OnMenuCommand(chosen)) return;
     const std::uint32_t command = chosen == kMenuDelete ? kCmdDeleteSelection : chosen == kMenuZoomTo ? kCmdZoomToSelection : chosen;
     if (const auto& send = NavigationEntry_t::Instance().sendToMainWindow) send(command);
+}
+
+void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std::function<void(pal::gui::Point_t)> show)
+{
+    if (!page.GetList().HasWindow()) return;
+    watcher = std::make_unique<ListMenuWatcher_t>([show = std::move(show)](QPoint at) { show({at.x(), at.y()}); });
+    page.GetList().Tree()->viewport()->installEventFilter(watcher.get());
+}
+
+void FavoritesPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
+{
+    enum : std::uint32_t { kRun = 33902, kDelete = 9190, kEdit = 9200, kAdd = 33901 };
+    const std::vector<std::string> names = SelectedNames();
+    std::vector<pal::MenuItem_t> items = {Command(kRun, Text(7230), names.size() == 1), Command(kDelete, Text(7231), !names.empty()),
+                                          Separator(), Command(kEdit, Text(7232), names.size() == 1), Command(kAdd, Text(7233))};
+    const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, screenPoint, items);
+    bool changed = false;
+    switch (chosen) {
+    case kRun: RunSelected(); break;
+    case kDelete: changed = DeleteFavoritesAsked(names); break;
+    case kAdd: changed = AddFavoriteByDialog(nullptr); break;
+    case kEdit:
+        for (const Favorite_t& f : rows_)
+            if (names.size() == 1 && f.name == names.front()) {
+                changed = EditFavoriteByDialog(f, nullptr);
+                break;
+            }
+        break;
+    default: break;
+    }
+    if (changed) FillList();
 }
 
 void WaypointsPage_t::AddMenuItems(std::vector<pal::MenuItem_t>& items)

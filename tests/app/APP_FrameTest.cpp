@@ -1445,6 +1445,44 @@ TEST_F(AppFrame, TheProductSwitchsFailuresLeaveTheMapOrGiveTheBaseMap)
     EXPECT_EQ(code, frame->GetMapView()->GetProductCode());
 }
 
+// Every grid of the position settings: the text Go To shows for a place in Liechtenstein reads
+// back as the same place, within the grid's rounding; where the grid's text would not read
+// back (a place outside its area) the dialog shows degrees, which every grid reads.
+TEST_F(AppFrame, GoToTextsRoundTripInEveryGrid)
+{
+    geo::Settings_t& settings = geo::GetSettings();
+    const int kept = settings.GetGrid().GetId();
+    geo::Position_t place;
+    place.SetLatitudeDegrees(47.1410);
+    place.SetLongitudeDegrees(9.5215);
+    int tried = 0;
+    for (const auto& [id, grid] : geo::GridCatalogue()) {
+        SCOPED_TRACE(id);
+        settings.SetGrid(id);
+        const std::string text = app::GoToDialog_t::FormatPosition(place);
+        ++tried;
+        geo::Position_t back;
+        try {
+            back = app::GoToDialog_t::ParsePosition(text);
+        } catch (const glo::InvalidInput_t& e) {
+            ADD_FAILURE() << text << ": " << e.GetText();
+            continue;
+        }
+        // The coarsest grids name squares of a few kilometres; the others metres.
+        EXPECT_LT(geo::Distance(back, place), 10000.0) << text;
+        EXPECT_EQ(app::GoToDialog_t::FormatPosition(back), text);
+    }
+    EXPECT_GT(tried, 10);
+    // A UTM text of a zone far from the place it names is refused.
+    for (const auto& [id, grid] : geo::GridCatalogue()) {
+        if (geo::GridName(id).find("UTM") == std::string::npos) continue;
+        settings.SetGrid(id);
+        EXPECT_THROW(app::GoToDialog_t::ParsePosition("60T 0500000 9999999"), glo::InvalidInput_t);
+        break;
+    }
+    settings.SetGrid(kept);
+}
+
 // Go To shows the map's centre in the grid and datum of the position settings and reads what
 // the user wrote there (in that grid, or plain degrees); text it cannot read keeps the dialog
 // open with the grid's own message.

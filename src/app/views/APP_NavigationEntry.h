@@ -25,9 +25,10 @@ class Map_t;
 namespace udb {
 class Database_t;
 }
+namespace fnd {
+class Favorite_t;
+}
 namespace app {
-
-struct Favorite_t;
 
 class NavigationEntry_t {
 public:
@@ -58,8 +59,12 @@ public:
     std::function<bool(std::uint32_t page)> findByName;
     std::function<bool(const glo::Optional_t<geo::Position_t>& reference, const std::string& okText)> findNear;
     std::function<bool(const std::string& okText)> findRecent;
+    // The nearest dialog opened from a saved favourite, which it runs at once.
+    std::function<bool(const glo::Optional_t<geo::Position_t>& reference, const std::string& okText,
+                       const fnd::Favorite_t& favorite)>
+        findNearFavorite;
     // The favourite dialog for a new favourite; true (and the favourite filled) on OK.
-    std::function<bool(Favorite_t&)> favoriteDialog;
+    std::function<bool(fnd::Favorite_t&)> favoriteDialog;
     // The tide dialog of a tide station of the held feature (its map's object); empty: the
     // tide subsystem is not part of the program.
     std::function<void(const std::string& title)> tideDialog;
