@@ -62,6 +62,10 @@ packages=(
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
   # --- end
+  # --- tracks45
+  # The plots' tick steps are checked against matplotlib's MaxNLocator.
+  python3-matplotlib
+  # --- end
 )
 
 missing=()
