@@ -433,13 +433,13 @@ void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::Point
 }
 
 SimplifyWorker_t::SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
-                                   thr::Progress_t& progress)
+                                   thr::Progress_t& progress, std::function<void()> finished)
     : terminate_(true, false)
 {
     const auto from = track.IteratorAt(fromIndex);
     const auto to = track.IteratorAt(toIndex);
     progress.SetTotal(static_cast<std::uint32_t>(CountTrackPoints(from, to) + 1 - std::min<std::size_t>(target, CountTrackPoints(from, to) + 1)));
-    thread_ = std::thread([this, &track, from, to, target, &progress] {
+    thread_ = std::thread([this, &track, from, to, target, &progress, finished = std::move(finished)] {
         try {
             SimplifyTrack(track, from, to, target, &progress, &terminate_);
         } catch (const glo::Terminate_t&) {
@@ -447,6 +447,7 @@ SimplifyWorker_t::SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::s
         } catch (...) {
             failure_ = std::current_exception();
         }
+        if (finished) finished();
     });
 }
 

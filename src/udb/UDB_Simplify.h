@@ -104,10 +104,12 @@ void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::Point
                    thr::Progress_t* progress, const thr::Event_t* terminate);
 
 // Runs SimplifyTrack on a thread of its own; the owner keeps the track untouched until Join.
+// finished, when given, is called on the worker's thread as its last act (however it ended), so
+// that a window can be told to Join.
 class SimplifyWorker_t {
 public:
     SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
-                     thr::Progress_t& progress);
+                     thr::Progress_t& progress, std::function<void()> finished = {});
     ~SimplifyWorker_t();
     SimplifyWorker_t(const SimplifyWorker_t&) = delete;
     SimplifyWorker_t& operator=(const SimplifyWorker_t&) = delete;
