@@ -80,10 +80,8 @@ void BasicSelector_t::Draw(Dc_t& dc)
 void BasicSelector_t::DrawCrosshair(Dc_t& dc, Point_t p, std::vector<Rect_t>&, bool)
 {
     const pal::gui::Pen_t saved = dc.SelectPen(crosshairPen_);
-    dc.MoveTo({plot_->left, p.y});
-    dc.LineTo({plot_->right + 1, p.y});
-    dc.MoveTo({p.x, plot_->top});
-    dc.LineTo({p.x, plot_->bottom + 1});
+    StraightLine(dc, {plot_->left, p.y}, {plot_->right + 1, p.y});
+    StraightLine(dc, {p.x, plot_->top}, {p.x, plot_->bottom + 1});
     dc.SelectPen(saved);
 }
 
@@ -93,10 +91,8 @@ void BasicSelector_t::DrawMarker(Dc_t& dc, Point_t p, std::vector<Rect_t>& occup
     dc.Rectangle(square);
     occupied.push_back(square);
     const pal::gui::Pen_t saved = dc.SelectPen(crossPen_);
-    dc.MoveTo({p.x - 2, p.y});
-    dc.LineTo({p.x + 3, p.y});
-    dc.MoveTo({p.x, p.y - 2});
-    dc.LineTo({p.x, p.y + 3});
+    StraightLine(dc, {p.x - 2, p.y}, {p.x + 3, p.y});
+    StraightLine(dc, {p.x, p.y - 2}, {p.x, p.y + 3});
     dc.SelectPen(saved);
 }
 
@@ -133,15 +129,12 @@ void BasicSelector_t::DrawHorizontalDimension(Dc_t& dc, std::int32_t lo, std::in
         occupied.push_back(DrawArrowHead(dc, lo, y, 0, kHeadLength, kHeadWidth));
         occupied.push_back(DrawArrowHead(dc, hi, y, 2, kHeadLength, kHeadWidth));
         if (hi - lo < dc.GetTextExtent(text).cx + 28) {
-            dc.MoveTo({lo, y});
-            dc.LineTo({hi + 1, y});
+            StraightLine(dc, {lo, y}, {hi + 1, y});
             gdi::DrawEllipseLabel(dc, {m, y}, text, r.left, r.top, r.right, r.bottom, occupied, 0);
         } else {
             const Rect_t box = DrawBoxedText(dc, {m, y}, text, 0, 0);
-            dc.MoveTo({lo, y});
-            dc.LineTo({box.left, y});
-            dc.MoveTo({box.right, y});
-            dc.LineTo({hi + 1, y});
+            StraightLine(dc, {lo, y}, {box.left, y});
+            StraightLine(dc, {box.right, y}, {hi + 1, y});
             occupied.push_back(box);
         }
         return;
@@ -162,15 +155,12 @@ void BasicSelector_t::DrawVerticalDimension(Dc_t& dc, std::int32_t lo, std::int3
         occupied.push_back(DrawArrowHead(dc, x, lo, 1, kHeadLength, kHeadWidth));
         occupied.push_back(DrawArrowHead(dc, x, hi, 3, kHeadLength, kHeadWidth));
         if (hi - lo < dc.GetTextExtent(text).cy + 28) {
-            dc.MoveTo({x, lo});
-            dc.LineTo({x, hi + 1});
+            StraightLine(dc, {x, lo}, {x, hi + 1});
             gdi::DrawEllipseLabel(dc, {x, m}, text, r.left, r.top, r.right, r.bottom, occupied, 0);
         } else {
             const Rect_t box = DrawBoxedText(dc, {x, m}, text, r.left, r.right);
-            dc.MoveTo({x, lo});
-            dc.LineTo({x, box.top});
-            dc.MoveTo({x, box.bottom});
-            dc.LineTo({x, hi + 1});
+            StraightLine(dc, {x, lo}, {x, box.top});
+            StraightLine(dc, {x, box.bottom}, {x, hi + 1});
             occupied.push_back(box);
         }
         return;

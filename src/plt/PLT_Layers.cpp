@@ -30,8 +30,7 @@ void StripedBackground_t::Draw(Dc_t& dc, const Rect_t& plot)
     }
     for (std::size_t i = 1; i + 1 < ticks.size(); ++i) {
         const std::int32_t y = plot.bottom - y_->ValueToPixel(plot.bottom - plot.top, ticks[i].value);
-        dc.MoveTo({plot.left, y});
-        dc.LineTo({plot.right + 2, y});
+        StraightLine(dc, {plot.left, y}, {plot.right + 2, y});
     }
     dc.SelectPen(savedPen);
 }

@@ -4,6 +4,7 @@
 #include "gdi/GDI_Exception.h"
 #include "gdi/GDI_Font.h"
 #include "gdi/GDI_Savers.h"
+#include "plt/PLT_WindowBase.h"
 
 #include <cmath>
 
@@ -248,8 +249,7 @@ void LinearXScale_t::Draw(Dc_t& dc, const Rect_t& axis)
     const std::int32_t a = axis.left, b = axis.top, c = axis.right, d = axis.bottom;
     const std::int32_t half = static_cast<std::int32_t>(HalfUp(lineWidth_));
     const pal::gui::Pen_t savedPen = dc.SelectPen(axisPen_);
-    dc.MoveTo({a - half, b + half});
-    dc.LineTo({c, b + half});
+    StraightLine(dc, {a - half, b + half}, {c, b + half});
     const pal::gui::Font_t savedFont = dc.SelectFont(titleFont_);
     const std::string title = AxisTitle();
     const pal::gui::Size_t ts = dc.GetTextExtent(title);
@@ -270,8 +270,7 @@ void LinearXScale_t::Draw(Dc_t& dc, const Rect_t& axis)
     for (std::size_t i = 0; i < n; ++i) {
         if (n > 2 && i == 1 && !(boxes[0].right < boxes[1].left)) continue;
         if (n > 2 && i + 2 == n && !(boxes[i].right < boxes[n - 1].left)) continue;
-        dc.MoveTo({a + pixels[i], b + tickLength_});
-        dc.LineTo({a + pixels[i], b});
+        StraightLine(dc, {a + pixels[i], b + tickLength_}, {a + pixels[i], b});
         dc.TextOut({boxes[i].left, boxes[i].top}, texts[i]);
     }
     dc.SelectFont(savedFont);
@@ -388,8 +387,7 @@ void LinearYScale_t::Draw(Dc_t& dc, const Rect_t& axis)
     const std::int32_t a = axis.left, b = axis.top, c = axis.right, d = axis.bottom;
     const std::int32_t x = c - static_cast<std::int32_t>(HalfUp(lineWidth_ - 1));
     const pal::gui::Pen_t savedPen = dc.SelectPen(axisPen_);
-    dc.MoveTo({x, d});
-    dc.LineTo({x, b - static_cast<std::int32_t>(HalfUp(lineWidth_))});
+    StraightLine(dc, {x, d}, {x, b - static_cast<std::int32_t>(HalfUp(lineWidth_))});
     const pal::gui::Font_t savedFont = dc.SelectFont(titleFont_);
     {
         gdi::TextSettingsSaver_t text(dc);
@@ -414,8 +412,7 @@ void LinearYScale_t::Draw(Dc_t& dc, const Rect_t& axis)
     for (std::size_t i = 0; i < n; ++i) {
         if (n > 2 && i == 1 && !(boxes[1].bottom < boxes[0].top)) continue;
         if (n > 2 && i + 2 == n && !(boxes[n - 1].bottom < boxes[i].top)) continue;
-        dc.MoveTo({c - tickLength_, d - pixels[i]});
-        dc.LineTo({c, d - pixels[i]});
+        StraightLine(dc, {c - tickLength_, d - pixels[i]}, {c, d - pixels[i]});
         dc.TextOut({boxes[i].left, boxes[i].top}, texts[i]);
     }
     dc.SelectFont(savedFont);

@@ -37,8 +37,9 @@ bool DouglasFilterDlg_t::OnInitDialog()
     SetItemText(tui::kProgressText3, Text(kStrText));
     progress_ = std::make_unique<DouglasFilterProgress_t>(Id());
     const pal::gui::WindowId_t self = Id();
-    worker_ = std::make_unique<udb::SimplifyWorker_t>(*track_, from_, to_, target_, *progress_,
-                                                      [self] { pal::gui::Window_t::Post(self, kMsgFinished); });
+    // A cancelled run is thrown away by the caller: the worker need not keep what it erased.
+    worker_ = std::make_unique<udb::SimplifyWorker_t>(
+        *track_, from_, to_, target_, *progress_, [self] { pal::gui::Window_t::Post(self, kMsgFinished); }, false);
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include "gdi/GDI_Savers.h"
 #include "pal/gui/PAL_Window.h"
+#include "plt/PLT_WindowBase.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -155,8 +156,7 @@ void VerticalProfileSelector_t::DrawMarker(pal::gui::Dc_t& dc, Point_t p, std::v
     const std::int32_t whiskers[4][4] = {
         {p.x - 4, p.y, p.x - 7, p.y}, {p.x, p.y - 4, p.x, p.y - 7}, {p.x + 5, p.y, p.x + 7, p.y}, {p.x, p.y + 5, p.x, p.y + 7}};
     for (const auto& w : whiskers) {
-        dc.MoveTo({w[0], w[1]});
-        dc.LineTo({w[2], w[3]});
+        plt::StraightLine(dc, {w[0], w[1]}, {w[2], w[3]});
     }
     dc.SelectBrush(brush);
     dc.SelectPen(saved);
