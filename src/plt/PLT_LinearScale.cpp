@@ -391,10 +391,15 @@ void LinearYScale_t::Draw(Dc_t& dc, const Rect_t& axis)
     const pal::gui::Font_t savedFont = dc.SelectFont(titleFont_);
     {
         gdi::TextSettingsSaver_t text(dc);
+        gdi::BkModeSaver_t background(dc);
+        dc.SetBkMode(pal::gui::BkMode_t::kTransparent);  // no box behind the turned text
         dc.SetTextColor(axisPen_.color);
         const std::string title = AxisTitle();
         const pal::gui::Size_t ts = dc.GetTextExtent(title);
-        dc.TextOut({a, b + (d - b) / 2 + ts.cx / 2}, title);
+        // The text runs upwards from its reference point with its top towards the left edge:
+        // drawn from the baseline, one ascent in from the left edge of the axis.
+        dc.SetTextAlign(pal::gui::kTaLeft | pal::gui::kTaBaseline);
+        dc.TextOut({a + dc.GetTextMetrics().ascent, b + (d - b) / 2 + ts.cx / 2}, title);
     }
     dc.SelectFont(labelFont_);
     const std::size_t n = ticks_.size();
