@@ -9,6 +9,7 @@
 // Offscreen; the language resource file lies beside the program.
 #include "app/track/APP_DouglasFilterDlg.h"
 #include "app/track/APP_ProfileDialog.h"
+#include "app/track/APP_TrackPointsModel.h"
 #include "app/track/APP_VerticalProfiler.h"
 
 #include "MapgenOsm.h"
@@ -28,6 +29,9 @@
 #include <ogr_srs_api.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableView>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -218,6 +222,57 @@ void BM_DouglasWholeReduction(benchmark::State& state, std::vector<udb::Trackpoi
 }
 BENCHMARK_CAPTURE(BM_DouglasWholeReduction, random_walk, Walk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DouglasWholeReduction, saw_tooth, SawTooth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- the points list over the million points
+
+void BM_PointsListOpen(benchmark::State& state)
+{
+    udb::Track_t track = TrackOf(Million());
+    for (auto _ : state) {
+        QTableView view;
+        app::TrackPointsModel_t model(track);
+        view.setModel(&model);
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        const QFontMetrics metrics(view.font());
+        for (int c = 0; c < app::TrackPointsModel_t::kColumns; ++c) view.setColumnWidth(c, model.ColumnWidth(c, metrics));
+        view.resize(1000, 700);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["goal_ms"] = 200;
+}
+BENCHMARK(BM_PointsListOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PointsListPage(benchmark::State& state)
+{
+    udb::Track_t track = TrackOf(Million());
+    app::TrackPointsModel_t model(track);
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> top(0, model.rowCount() - 41);
+    for (auto _ : state) {
+        // A page of 40 rows as the view asks for them, somewhere new each time.
+        const int first = top(random);
+        for (int r = first; r < first + 40; ++r)
+            for (int c = 0; c < app::TrackPointsModel_t::kColumns; ++c)
+                benchmark::DoNotOptimize(model.data(model.index(r, c), Qt::DisplayRole));
+    }
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK(BM_PointsListPage)->Unit(benchmark::kMillisecond);
+
+void BM_PointsListAppend(benchmark::State& state)
+{
+    udb::Track_t track = TrackOf(Million());
+    app::TrackPointsModel_t model(track);
+    QTableView view;
+    view.setModel(&model);
+    std::int32_t lat = Million().back().position.GetLatitude();
+    for (auto _ : state) {
+        lat += 300;
+        model.AppendPoint(udb::Trackpoint_t(geo::Position_t(lat, Million().back().position.GetLongitude()), {}));
+    }
+    state.counters["goal_ms"] = 1;
+}
+BENCHMARK(BM_PointsListAppend)->Unit(benchmark::kMillisecond);
 
 // --- the route profile over a product with a tilted-plane raster
 
