@@ -63,8 +63,9 @@ packages=(
   xtide-data tcd-utils libtcd-dev
   # --- end
   # --- tracks45
-  # The plots' tick steps are checked against matplotlib's MaxNLocator.
-  python3-matplotlib
+  # The plots' tick steps are checked against matplotlib's MaxNLocator, a track's length and
+  # area against GeographicLib's polygon area on the sphere.
+  python3-matplotlib python3-geographiclib
   # --- end
 )
 

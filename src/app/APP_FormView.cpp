@@ -12,6 +12,7 @@
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
 #include "afx/AFX_InitControlMember.h"
 #include "geo/GEO_Vector.h"
@@ -570,6 +571,16 @@ void TracksPage_t::SelectItem(std::size_t item, bool selected)
     if (item >= keys_.size()) return;
     if (selected) Selection_t::Instance().AddTrack(keys_[item]);
     else Selection_t::Instance().EraseTrack(keys_[item]);
+}
+
+void TracksPage_t::OnProperties()
+{
+    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
+    if (row < 0 || list_.GetSelectedCount() != 1) return;
+    const auto item = static_cast<std::size_t>(list_.GetItemData(row));
+    if (item >= keys_.size()) return;
+    const udb::TrackId_t key = keys_[item];
+    if (NavigationEntry_t::Instance().trackDialog) NavigationEntry_t::Instance().trackDialog(key, {});
 }
 
 void TracksPage_t::AddRows()

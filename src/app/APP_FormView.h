@@ -270,6 +270,8 @@ public:
 
 protected:
     void AddRows() override;
+    // A double click or Enter: the track dialog of the one selected track.
+    void OnProperties() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
 

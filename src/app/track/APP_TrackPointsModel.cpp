@@ -21,7 +21,7 @@ enum : std::uint32_t { kStrEndRow = 9131, kStrEmptyLog = 520 };
 constexpr std::uint32_t kHeaders[TrackPointsModel_t::kColumns] = {9126, 9121, 8983, 8952, 9180, 9127, 9128, 9129, 9130, 8954};
 constexpr std::size_t kSampleRows = 64;  // rows measured at each end for a column's width
 
-std::string WithUnit(const mat::UnitEntry_t& unit, double value) { return unit.FormatWithUnit(value, false); }
+std::string WithUnit(const mat::UnitEntry_t& unit, double value) { return unit.FormatWithUnit(value, true); }
 
 } // namespace
 

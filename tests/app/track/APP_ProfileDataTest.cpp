@@ -9,6 +9,8 @@
 #include "geo/GEO_Vector.h"
 #include "mapengine/objects/MDB_Elevation.h"
 
+#include "AppTrackTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,30 +29,12 @@ using app::ElevationSample_t;
 bool NumpyInterp(const std::vector<std::pair<double, double>>& known, const std::vector<double>& queries,
                  std::vector<double>& out)
 {
-    char name[] = "/tmp/app_track_interp_XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) return false;
-    ::close(fd);
-    {
-        std::ofstream in(name);
-        in.precision(17);
-        for (const auto& k : known) in << k.first << ' ' << k.second << '\n';
-        in << "-\n";
-        for (double q : queries) in << q << '\n';
-    }
-    const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    const std::string command = python + " '" + VELMOR_APP_TRACK_SOURCE_DIR + "/app_interp.py' < '" + name + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-    std::remove(name);
-    if (status != 0) return false;
-    std::istringstream words(text);
-    out.clear();
-    for (double v; words >> v;) out.push_back(v);
-    return out.size() == queries.size();
+    std::ostringstream in;
+    in.precision(17);
+    for (const auto& k : known) in << k.first << ' ' << k.second << '\n';
+    in << "-\n";
+    for (double q : queries) in << q << '\n';
+    return tracktest::RunReference("app_interp.py", in.str(), out) && out.size() == queries.size();
 }
 
 struct Samples_t {

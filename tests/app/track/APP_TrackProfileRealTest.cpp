@@ -10,6 +10,8 @@
 #include "gpx/GPX_Import.h"
 #include "pal/gui/PAL_Application.h"
 
+#include "AppTrackTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -19,15 +21,9 @@
 
 namespace {
 
-const std::string kTrack = std::string(VELMOR_APP_TRACK_SOURCE_DIR) + "/../../../../shared/data/gpx/gpsvisualizer-track.gpx";
+using tracktest::Shot;
 
-void Shot(const pal::gui::Dialog_t& dialog, const std::string& name)
-{
-    const char* folder = std::getenv("VELMOR_SHOTS_DIR");
-    if (folder == nullptr) return;
-    pal::gui::Application_t::ProcessEvents();
-    EXPECT_TRUE(dialog.Grab().save(QString::fromStdString(std::string(folder) + "/" + name)));
-}
+const std::string kTrack = std::string(VELMOR_APP_TRACK_SOURCE_DIR) + "/../../../../shared/data/gpx/gpsvisualizer-track.gpx";
 
 // Marker A a quarter and B three quarters along the plot, placed with the mouse.
 void PlaceMarkers(app::VerticalTrackProfileDialog_t& dialog)
