@@ -16,6 +16,7 @@
 #include "MapgenProduct.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "pal/gui/PAL_Application.h"
+#include "support/SUP_PlaneRaster.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_Resource.h"
 
@@ -23,10 +24,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
-#include <cpl_conv.h>
-#include <gdal.h>
 #include <geos_c.h>
-#include <ogr_srs_api.h>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -276,31 +274,13 @@ BENCHMARK(BM_PointsListAppend)->Unit(benchmark::kMillisecond);
 
 // --- the route profile over a product with a tilted-plane raster
 
-double Plane(double lat, double lon) { return 300 + 2000 * (lon - 6.0) + 1000 * (lat - 49.5); }
-
 struct DemProduct_t {
     DemProduct_t()
     {
         char pattern[] = "/tmp/bench_profile_XXXXXX";
         folder = ::mkdtemp(pattern);
         const std::string tif = folder + "/plane.tif";
-        GDALAllRegister();
-        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), tif.c_str(), 140, 100, 1, GDT_Float32, nullptr);
-        double gt[6] = {5.98, 0.001, 0, 49.58, 0, -0.001};
-        GDALSetGeoTransform(ds, gt);
-        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-        OSRImportFromEPSG(srs, 4326);
-        char* wkt = nullptr;
-        OSRExportToWkt(srs, &wkt);
-        GDALSetProjection(ds, wkt);
-        CPLFree(wkt);
-        OSRDestroySpatialReference(srs);
-        std::vector<float> band(140 * 100);
-        for (int r = 0; r < 100; ++r)
-            for (int c = 0; c < 140; ++c) band[r * 140 + c] = static_cast<float>(Plane(gt[3] + (r + 0.5) * gt[5], gt[0] + (c + 0.5) * gt[1]));
-        if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 140, 100, band.data(), 140, 100, GDT_Float32, 0, 0) != CE_None)
-            throw std::runtime_error("the elevation raster could not be written");
-        GDALClose(ds);
+        support::WritePlaneRaster(tif);
         const std::string osm = folder + "/streets.osm";
         std::ofstream out(osm);
         out << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"

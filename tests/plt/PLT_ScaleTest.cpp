@@ -5,6 +5,7 @@
 #include "plt/PLT_Series.h"
 
 #include "PltTestUnits.h"
+#include "support/SUP_PythonReference.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,10 @@ CurveSeries_t Series(const std::vector<double>& metres)
     return CurveSeries_t(source, Metric());
 }
 
-// Runs a reference script of this folder with the input; false when python3 or its module is
-// missing.
+// A reference script of this folder (false without python3 or its module).
 bool RunPython(const std::string& script, const std::string& input, std::vector<double>& out)
 {
-    char name[] = "/tmp/plt_reference_XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) return false;
-    ::close(fd);
-    std::ofstream(name) << input;
-    // Debian's own interpreter carries the modules; another python3 may come first on the path.
-    const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    const std::string command =
-        python + " '" + VELMOR_PLT_SOURCE_DIR + "/" + script + "' < '" + name + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-    std::remove(name);
-    if (status != 0) return false;
-    std::istringstream words(text);
-    out.clear();
-    for (double v; words >> v;) out.push_back(v);
-    return true;
+    return support::RunPythonReference(std::string(VELMOR_PLT_SOURCE_DIR) + "/" + script, input, out);
 }
 
 TEST(PlotSeries, ChoosesTheUnitAndFormatsItsNumbers)

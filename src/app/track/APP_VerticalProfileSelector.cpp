@@ -67,6 +67,15 @@ std::optional<plt::DataPoint_t>& VerticalProfileSelector_t::ModeMarker(unsigned 
     return mode_ == kMarkerA ? markerA_ : markerB_;
 }
 
+void VerticalProfileSelector_t::PlaceMarker(std::int32_t x, std::int32_t y, unsigned line)
+{
+    std::optional<plt::DataPoint_t>& marker = ModeMarker(line);
+    if (InHitRect(x, y))
+        marker = projector_->SnapToCurve(x, y);
+    else
+        marker.reset();
+}
+
 void VerticalProfileSelector_t::OnLButtonDown(pal::gui::Window_t& window, std::int32_t x, std::int32_t y)
 {
     glo::Assert(mode_ >= kMarkerA && mode_ <= kZoom, "VerticalProfileSelector", 128);
@@ -82,11 +91,7 @@ void VerticalProfileSelector_t::OnLButtonUp(pal::gui::Window_t& window, std::int
     zoomClick_.reset();
     const bool inside = InHitRect(x, y);
     if (mode_ != kZoom) {
-        std::optional<plt::DataPoint_t>& marker = ModeMarker(198);
-        if (inside)
-            marker = projector_->SnapToCurve(x, y);
-        else
-            marker.reset();
+        PlaceMarker(x, y, 198);
     } else if (inside) {
         if (zoomStart_ && zoomEnd_) {
             zoomEnd_ = Point_t{ClampX(x), y};
@@ -112,11 +117,7 @@ void VerticalProfileSelector_t::OnMouseMove(pal::gui::Window_t& window, std::int
     zoomClick_.reset();
     const bool inside = InHitRect(x, y);
     if (mode_ != kZoom) {
-        std::optional<plt::DataPoint_t>& marker = ModeMarker(268);
-        if (inside)
-            marker = projector_->SnapToCurve(x, y);
-        else
-            marker.reset();
+        PlaceMarker(x, y, 268);
     } else if (inside && zoomStart_ && std::abs(zoomStart_->x - x) > 9) {
         zoomEnd_ = Point_t{ClampX(x), y};
     } else {

@@ -57,6 +57,8 @@ private:
     plt::DataPoint_t ToBase(const std::optional<pal::gui::Point_t>& p, unsigned line) const;
     void ClearGesture();
     std::optional<plt::DataPoint_t>& ModeMarker(unsigned line);
+    // The mode's marker onto the curve at x, or away when (x, y) is off the plot.
+    void PlaceMarker(std::int32_t x, std::int32_t y, unsigned line);
 
     int mode_ = kMarkerA;
     pal::gui::Pen_t penA_{pal::gui::PenStyle_t::kSolid, 1, 0x0000FF};

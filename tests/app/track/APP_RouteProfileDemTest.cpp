@@ -13,13 +13,11 @@
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_Application.h"
+#include "support/SUP_PlaneRaster.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 
-#include <gdal.h>
 #include <gtest/gtest.h>
-#include <cpl_conv.h>
-#include <ogr_srs_api.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -27,33 +25,7 @@
 
 namespace {
 
-// The plane: 300 m at 49.50 N 6.00 E, rising 2000 m a degree eastward and 1000 m a degree northward.
-double Plane(double lat, double lon) { return 300 + 2000 * (lon - 6.0) + 1000 * (lat - 49.5); }
-
-void WritePlaneRaster(const std::string& path)
-{
-    GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    ASSERT_NE(driver, nullptr);
-    const int w = 140, h = 100;  // 5.98..6.12 E, 49.48..49.58 N at 0.001 degree
-    GDALDatasetH ds = GDALCreate(driver, path.c_str(), w, h, 1, GDT_Float32, nullptr);
-    ASSERT_NE(ds, nullptr);
-    double gt[6] = {5.98, 0.001, 0, 49.58, 0, -0.001};
-    GDALSetGeoTransform(ds, gt);
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, 4326);
-    char* wkt = nullptr;
-    OSRExportToWkt(srs, &wkt);
-    GDALSetProjection(ds, wkt);
-    CPLFree(wkt);
-    OSRDestroySpatialReference(srs);
-    std::vector<float> band(static_cast<std::size_t>(w) * h);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            band[static_cast<std::size_t>(r) * w + c] = static_cast<float>(Plane(gt[3] + (r + 0.5) * gt[5], gt[0] + (c + 0.5) * gt[1]));
-    ASSERT_EQ(CE_None, GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, w, h, band.data(), w, h, GDT_Float32, 0, 0));
-    GDALClose(ds);
-}
+double Plane(double lat, double lon) { return support::PlaneElevation(lat, lon); }
 
 // A few streets in the square 49.50-49.56 N, 6.00-6.10 E.
 void WriteStreets(const std::string& path)
@@ -85,7 +57,7 @@ protected:
     {
         scratch_ = new support::TempDir_t;
         const std::string tif = scratch_->Path() + "/plane.tif";
-        WritePlaneRaster(tif);
+        support::WritePlaneRaster(tif);
         const std::string osm = scratch_->Path() + "/streets.osm";
         WriteStreets(osm);
         mapgen::Options_t options;
