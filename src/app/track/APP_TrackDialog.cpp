@@ -2,6 +2,7 @@
 #include "app/track/APP_TrackDialog.h"
 
 #include "app/track/APP_DouglasFilterDlg.h"
+#include "app/track/APP_TrackFilterDialog.h"
 #include "app/track/APP_VerticalTrackProfileDialog.h"
 
 #include "app/shell/APP_Document.h"
@@ -282,6 +283,43 @@ bool TrackDialog_t::Simplify(std::uint32_t target)
     return true;
 }
 
+bool TrackDialog_t::ApplyFilter(const udb::TrackFilterIntf_t& filter, bool selectedOnly)
+{
+    if (trackLog_ || track_.PointCount() == 0) return false;
+    const auto run = selectedOnly ? FirstRun() : std::nullopt;
+    const pal::gui::WaitCursor_t wait;
+    if (!run) view_->clearSelection();
+    const std::size_t before = track_.PointCount();
+    ApplyTrackFilter(track_, run ? run->first : 0, run ? run->second : before - 1, filter);
+    if (track_.PointCount() == before) return false;
+    Commit();
+    return true;
+}
+
+void TrackDialog_t::Filter()
+{
+    // The choice of the first use is kept for the rest of the run; only the Douglas-Peucker
+    // target is stored.
+    static std::optional<TrackFilterChoice_t> remembered;
+    if (!remembered) remembered = StoredTrackFilterChoice();
+    const auto run = FirstRun();
+    TrackFilterDialog_t dialog(*remembered, run ? static_cast<std::uint32_t>(run->second - run->first + 1) : 0, this);
+    if (dialog.DoModal() != pal::gui::kIdOk) return;
+    if (dialog.IsModified()) {
+        remembered = dialog.GetChoice();
+        StoreDouglasThreshold(remembered->douglasThreshold);
+    }
+    const bool selectedOnly = dialog.GetRangeChoice() == 1;
+    if (remembered->method == kDouglasPeucker) {
+        if (!selectedOnly) view_->clearSelection();
+        Simplify(remembered->douglasThreshold);
+    } else {
+        ApplyFilter(*MakeTrackFilter(*remembered), selectedOnly);
+    }
+    ShowTotals();
+    view_->setFocus();
+}
+
 bool TrackDialog_t::CanUndo() const { return !trackLog_ && !const_cast<TrackDialog_t*>(this)->GetDialogJournal().IsEmpty(); }
 
 bool TrackDialog_t::Undo()
@@ -314,11 +352,7 @@ bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
 {
     switch (sourceId) {
     case kReverse: Reverse(); return true;
-    case kFilter: {
-        const win::RegValue_t<std::uint32_t> target(win::AppSettingsKey(), "DouglasFilterThreshold", 100u);
-        Simplify(target.Get());
-        return true;
-    }
+    case kFilter: Filter(); return true;
     case kProfile: {
         if (track_.PointCount() < 2) return true;
         VerticalTrackProfileDialog_t profile(track_, this);

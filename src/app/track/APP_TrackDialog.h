@@ -10,6 +10,7 @@
 #include "app/track/APP_TrackPointsModel.h"
 
 #include "geo/GEO_Position.h"
+#include "udb/UDB_TrackFilter.h"
 
 #include <memory>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     bool DeleteSelected();
     // Reduces the whole track, or the first run of selected rows, to at most target points.
     bool Simplify(std::uint32_t target);
+    // Thins the whole track, or the first run of selected rows, through the filter.
+    bool ApplyFilter(const udb::TrackFilterIntf_t& filter, bool selectedOnly);
     bool Undo();
     bool Redo();
     bool CanUndo() const;
@@ -70,6 +73,8 @@ protected:
     void TrackInserted(const udb::TrackId_t& key, const udb::Track_t& track) override;
 
 private:
+    // The filter button: the filter dialog, then its choice applied.
+    void Filter();
     // Writes the working copy as one change (an empty track is erased), then the totals.
     void Commit();
     // Takes the stored track again (after an undo or redo, or a cancelled run).
