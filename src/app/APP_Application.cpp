@@ -393,7 +393,7 @@ bool Application_t::Start()
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     ConnectWaypointDialogs(&map);
-    ConnectTrackDialogs(&map);
+    ConnectTrackDialogs(&map, impl_->vessels.get());
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

@@ -10,6 +10,7 @@
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_VesselUpdater.h"
 
 #include "afx/AFX_InitControlMember.h"
 #include "geo/GEO_Vector.h"
@@ -55,6 +56,7 @@ bool IsTrackLog(const udb::Database_t& database, const udb::TrackId_t& key)
 bool SameKey(const udb::TrackId_t& a, const udb::TrackId_t& b) { return !(a < b) && !(b < a); }
 
 MapWindow_t* g_mapWindow = nullptr;  // the main map window the dialogs show tracks on
+VesselUpdater_t* g_vessels = nullptr;  // what records the track log
 
 } // namespace
 
@@ -427,9 +429,31 @@ void RunTrackDialog(const udb::TrackId_t& key, const glo::Optional_t<geo::Positi
     if (Document_t::Get().updateViews) Document_t::Get().updateViews(0);
 }
 
-void ConnectTrackDialogs(MapWindow_t* map)
+void RunTrackLogDialog(udb::Database_t& trackLog)
+{
+    if (trackLog.GetTracks().empty()) return;
+    TrackDialog_t dialog(trackLog, trackLog.GetTracks().begin()->first);
+    dialog.DoModal();
+}
+
+void RunTrackLogFilter()
+{
+    TrackFilterDialog_t dialog(StoredTrackFilterChoice());
+    if (dialog.DoModal() != pal::gui::kIdOk || !dialog.IsModified()) return;
+    const TrackFilterChoice_t& c = dialog.GetChoice();
+    const win::RegKey_t& key = win::AppSettingsKey();
+    win::RegValue_t<std::int32_t>(key, "FilterMethod", 3).Set(c.method);
+    win::RegValue_t<double>(key, "TimeFilterThreshold", 30.0).Set(c.timeThreshold);
+    win::RegValue_t<double>(key, "DistanceFilterThreshold", 100.0).Set(c.distanceThreshold);
+    win::RegValue_t<std::int32_t>(key, "AutoFilterThreshold", 0).Set(c.autoLevel);
+    if (g_vessels != nullptr) g_vessels->SetTrackLogFilter(*MakeTrackFilter(c));
+    if (Document_t::Exists()) Document_t::GetDatabase().SetTrackLogFilter(*MakeTrackFilter(c));
+}
+
+void ConnectTrackDialogs(MapWindow_t* map, VesselUpdater_t* updater)
 {
     g_mapWindow = map;
+    g_vessels = updater;
     NavigationEntry_t::Instance().trackDialog = [](const udb::TrackId_t& key, const glo::Optional_t<geo::Position_t>& at) {
         RunTrackDialog(key, at);
     };

@@ -20,6 +20,7 @@ class QTableView;
 namespace app {
 
 class MapWindow_t;
+class VesselUpdater_t;
 
 class TrackDialog_t : public DatabaseDialog_t {
 public:
@@ -97,7 +98,12 @@ private:
 // position when one is given), and connects it to the map window's and the tracks page's
 // properties commands.
 void RunTrackDialog(const udb::TrackId_t& key, const glo::Optional_t<geo::Position_t>& at = {});
-void ConnectTrackDialogs(MapWindow_t* map);
+// The first track of the track-log database, shown read-only.
+void RunTrackLogDialog(udb::Database_t& trackLog);
+// The track log's filter: the dialog in log mode; a changed choice is stored and becomes the
+// filter the log records through.
+void RunTrackLogFilter();
+void ConnectTrackDialogs(MapWindow_t* map, VesselUpdater_t* updater);
 
 } // namespace app
 
