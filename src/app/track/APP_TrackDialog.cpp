@@ -8,14 +8,18 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_ClipboardBridge.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_VesselUpdater.h"
 
+#include "afx/AFX_Clipboard.h"
 #include "afx/AFX_InitControlMember.h"
 #include "geo/GEO_Vector.h"
 #include "map/MAP_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
+#include "udb/UDB_Clipboard.h"
+#include "udb/UDB_Exceptions.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Dialog.h"
 #include "pal/gui/PAL_WaitCursor.h"
@@ -268,6 +272,49 @@ bool TrackDialog_t::DeleteSelected()
     return true;
 }
 
+bool TrackDialog_t::Copy()
+{
+    const auto run = FirstRun();
+    if (trackLog_ || !run) return false;
+    udb::Track_t piece;
+    std::string text;
+    for (std::size_t i = run->first; i <= run->second; ++i) {
+        piece.AppendPoint(*track_.IteratorAt(i));
+        for (int c = 0; c < TrackPointsModel_t::kColumns; ++c)
+            text += model_->Text(static_cast<int>(i), c) + (c + 1 < TrackPointsModel_t::kColumns ? "\t" : "\n");
+    }
+    afx::OClipboard_t out;
+    for (const udb::ClipboardItem_t& item : udb::CopyTrackToClipboard(piece)) out.AddBinary(UserDataClipFormat(item.format), item.bytes);
+    out.AddText(text);
+    return true;
+}
+
+bool TrackDialog_t::Cut() { return Copy() && DeleteSelected(); }
+
+bool TrackDialog_t::Paste()
+{
+    if (trackLog_) return false;
+    const std::vector<std::size_t> rows = SelectedRows();
+    if (track_.PointCount() > 0 && rows.size() != 1) return false;
+    const pal::gui::WaitCursor_t wait;
+    udb::Track_t pasted;
+    try {
+        const afx::IClipboard_t in;
+        if (!udb::PasteTrack(UserDataClipSource_t(in), pasted) || pasted.PointCount() == 0) return false;
+    } catch (const glo::Exception_t& e) {
+        // A damaged clipboard item is told and pastes nothing.
+        pal::gui::MessageBox(Id(), *e.what() != 0 ? e.what() : "damaged track on the clipboard", GetText(),
+                             pal::gui::kMbOk | pal::gui::kMbIconError);
+        return false;
+    }
+    const std::size_t at = rows.empty() ? 0 : std::min(rows.front(), track_.PointCount());
+    const std::size_t n = pasted.PointCount();
+    track_.SplicePoints(track_.IteratorAt(at), pasted, pasted.BeginPoints(), pasted.EndPoints());
+    Commit();
+    SelectRows(at + n, at + n);
+    return true;
+}
+
 bool TrackDialog_t::Simplify(std::uint32_t target)
 {
     if (trackLog_) return false;
@@ -367,6 +414,9 @@ bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
         else if (g_mapWindow != nullptr && track_.PointCount() > 1)
             g_mapWindow->ZoomToArea(track_.GetSummary().box);
         return true;
+    case kCmdCopy: Copy(); return true;
+    case kCmdCut: Cut(); return true;
+    case kCmdPaste: Paste(); return true;
     case kCmdUndo: Undo(); return true;
     case kCmdRedo: Redo(); return true;
     case kCmdDelete: DeleteSelected(); return true;
@@ -380,9 +430,14 @@ bool TrackDialog_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
         if (key.key == 'Z') Undo(); else Redo();
         return true;
     }
-    if (!trackLog_ && key.key == pal::gui::kVkDelete && view_ != nullptr && view_->hasFocus()) {
-        DeleteSelected();
-        return true;
+    const bool inList = view_ != nullptr && view_->hasFocus();
+    if (!trackLog_ && inList && !(key.control && key.shift)) {
+        if (key.key == pal::gui::kVkDelete) return key.shift ? Cut() : DeleteSelected(), true;
+        if (key.key == pal::gui::kVkInsert && (key.shift || key.control)) return key.shift ? Paste() : Copy(), true;
+        if (key.control && (key.key == 'C' || key.key == 'X' || key.key == 'V')) {
+            if (key.key == 'C') Copy(); else if (key.key == 'X') Cut(); else Paste();
+            return true;
+        }
     }
     return DatabaseDialog_t::PreTranslateKey(key);
 }

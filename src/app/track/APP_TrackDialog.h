@@ -27,7 +27,7 @@ public:
     enum : std::int32_t {
         kTemplate = 8717, kName = 8767, kPoints = 8773, kShowOnMap = 8768, kReverse = 8841, kProfile = 8842,
         kFilter = 8863, kCount = 8865, kDistance = 8866, kArea = 8867, kElapsed = 8868, kSpeed = 8869,
-        kCmdUndo = 57643, kCmdRedo = 57644, kCmdDelete = 9190,
+        kCmdUndo = 57643, kCmdRedo = 57644, kCmdDelete = 9190, kCmdCopy = 57634, kCmdCut = 57635, kCmdPaste = 57637,
     };
     enum : std::uint32_t { kStrTrack = 521, kStrTrackLog = 522, kStrEmptyName = 9123, kStrNameTaken = 9124 };
     static constexpr const char* kPointsClass = "VelmorTrackPoints";
@@ -43,6 +43,12 @@ public:
     bool Rename(const std::string& name);
     bool Reverse();
     bool DeleteSelected();
+    // The first run of selected points to the clipboard (as a track and as text); Cut deletes it
+    // then. Paste inserts a track from the clipboard before the one selected row (or into an
+    // empty track); a damaged one is told and pastes nothing.
+    bool Copy();
+    bool Cut();
+    bool Paste();
     // Reduces the whole track, or the first run of selected rows, to at most target points.
     bool Simplify(std::uint32_t target);
     // Thins the whole track, or the first run of selected rows, through the filter.

@@ -5,7 +5,10 @@
 // read-only track log. With VELMOR_SHOTS_DIR set the dialog's pictures are saved there.
 #include "app/track/APP_TrackDialog.h"
 
+#include "afx/AFX_Clipboard.h"
 #include "app/shell/APP_Registry.h"
+#include "app/views/APP_ClipboardBridge.h"
+#include "udb/UDB_Clipboard.h"
 #include "gpx/GPX_Database.h"
 #include "map/MAP_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
@@ -176,6 +179,50 @@ TEST(TrackDialog, NamesTheNearestPointAndRefusesTakenNames)
     EXPECT_FALSE(dialog.Rename("Other"));
     EXPECT_FALSE(dialog.Rename("   "));
     pal::gui::SetMessageBoxHandler(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrackDialog, CopyCutAndPasteThroughTheClipboard)
+{
+    udb::Database_t database(udb::Name_t("WPT"), 6);
+    Open_t o(Fill(database));
+    const std::vector<udb::Trackpoint_t> before = o.dialog.WorkingCopy().Points();
+    o.dialog.SelectRows(10, 19);
+    ASSERT_TRUE(o.dialog.Copy());
+    // Paste before row 0: ten points more, the copied ones first, the selection after them.
+    o.dialog.SelectRows(0, 0);
+    ASSERT_TRUE(o.dialog.Paste());
+    const std::vector<udb::Trackpoint_t> after = database.GetTracks().at(o.dialog.Key()).Points();
+    ASSERT_EQ(after.size(), before.size() + 10);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(after[i], before[10 + i]) << i;
+    EXPECT_EQ(after[10], before[0]);
+    EXPECT_EQ(o.dialog.SelectedRows(), std::vector<std::size_t>{10});
+    // Cut takes them out again.
+    o.dialog.SelectRows(0, 9);
+    ASSERT_TRUE(o.dialog.Cut());
+    EXPECT_EQ(database.GetTracks().at(o.dialog.Key()).Points(), before);
+    // A damaged track on the clipboard is told and pastes nothing.
+    {
+        udb::Track_t one;
+        one.AppendPoint(before.front());
+        afx::OClipboard_t out;
+        for (const udb::ClipboardItem_t& item : udb::CopyTrackToClipboard(one))
+            out.AddBinary(app::UserDataClipFormat(item.format), std::string("\x01\x02\xff\xff\xff\x7f", 6));
+    }
+    int told = 0;
+    pal::gui::SetMessageBoxHandler([&](const pal::gui::MessageBoxRequest_t&) {
+        ++told;
+        return pal::gui::kIdOk;
+    });
+    o.dialog.SelectRows(0, 0);
+    EXPECT_FALSE(o.dialog.Paste());
+    pal::gui::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(database.GetTracks().at(o.dialog.Key()).Points(), before);
+    o.dialog.EndDialog(pal::gui::kIdCancel);
 }
 
 } // namespace
