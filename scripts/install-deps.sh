@@ -70,6 +70,11 @@ packages=(
   # The unit's screen shots are checked as bitmaps by an independent reader (Pillow).
   python3-pil
   # --- end
+  # --- tracks45
+  # The plots' tick steps are checked against matplotlib's MaxNLocator, a track's length and
+  # area against GeographicLib's polygon area on the sphere.
+  python3-matplotlib python3-geographiclib
+  # --- end
 )
 
 missing=()

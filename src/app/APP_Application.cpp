@@ -10,6 +10,7 @@
 #include "APP_SingleInstance.h"
 
 #include "afx/AFX_Resources.h"
+#include "app/track/APP_TrackDialog.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
@@ -399,6 +400,7 @@ bool Application_t::Start()
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     frame.ConnectGuidance();
     ConnectWaypointDialogs(&map);
+    ConnectTrackDialogs(&map, impl_->vessels.get());
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

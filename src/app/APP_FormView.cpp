@@ -9,10 +9,14 @@
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Dialog.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/nav/APP_NavPreferences.h"
+#include "app/track/APP_TrackDialog.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
 #include "afx/AFX_InitControlMember.h"
 #include "geo/GEO_Vector.h"
@@ -573,9 +577,65 @@ void TracksPage_t::SelectItem(std::size_t item, bool selected)
     else Selection_t::Instance().EraseTrack(keys_[item]);
 }
 
+bool TracksPage_t::OnInitDialog()
+{
+    const bool result = UserDataPage_t::OnInitDialog();
+    AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
+    for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
+    UpdateTrackLogButtons();
+    return result;
+}
+
+void TracksPage_t::UpdateTrackLogButtons()
+{
+    if (auto* record = dynamic_cast<pal::gui::Button_t*>(Item(kRecord)))
+        record->SetCheck(NavPreferences_t::Instance().GetRecordTrack() ? pal::gui::kBstChecked : pal::gui::kBstUnchecked);
+    const bool log = Document_t::Exists() && !Document_t::GetActiveRouteDatabase().GetTracks().empty();
+    for (const std::int32_t id : {kLogDialog, kSaveLog})
+        if (pal::gui::Window_t* w = Item(id)) w->Enable(log);
+}
+
+bool TracksPage_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
+{
+    switch (sourceId) {
+    case kRecord:
+        if (auto* record = dynamic_cast<pal::gui::Button_t*>(Item(kRecord))) {
+            const bool on = record->GetCheck() == pal::gui::kBstChecked;
+            NavPreferences_t::Instance().SetRecordTrack(on);
+            if (!on)
+                for (const std::int32_t id : {kLogDialog, kSaveLog})
+                    if (pal::gui::Window_t* w = Item(id)) w->Enable(false);
+        }
+        return true;
+    case kLogDialog:
+        if (Document_t::Exists() && !Document_t::GetActiveRouteDatabase().GetTracks().empty())
+            RunTrackLogDialog(Document_t::GetActiveRouteDatabase());
+        return true;
+    case kSaveLog:
+        if (Document_t::Exists()) Document_t::Get().GetTrackLog();
+        UpdateTrackLogButtons();
+        return true;
+    case kLogFilter:
+        RunTrackLogFilter();
+        return true;
+    default: return UserDataPage_t::OnCommand(sourceId, code);
+    }
+}
+
+void TracksPage_t::OnProperties()
+{
+    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
+    if (row < 0 || list_.GetSelectedCount() != 1) return;
+    const auto item = static_cast<std::size_t>(list_.GetItemData(row));
+    if (item >= keys_.size()) return;
+    const udb::TrackId_t key = keys_[item];
+    if (NavigationEntry_t::Instance().trackDialog) NavigationEntry_t::Instance().trackDialog(key, {});
+}
+
 void TracksPage_t::AddRows()
 {
     keys_.clear();
+    UpdateTrackLogButtons();
     if (!Document_t::Exists()) return;
     for (const auto& [key, t] : Document_t::GetDatabase().GetTracks()) {
         const udb::Track_t::Summary_t& s = t.GetSummary();

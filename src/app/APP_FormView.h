@@ -266,11 +266,17 @@ private:
 
 class TracksPage_t : public UserDataPage_t {
 public:
-    enum : std::int32_t { kTemplate = 772, kList = 8756 };
+    enum : std::int32_t { kTemplate = 772, kList = 8756, kRecord = 1619, kLogDialog = 1618, kSaveLog = 1620, kLogFilter = 1592 };
     TracksPage_t();
+    // The track log's buttons follow the recording setting and whether a track log exists.
+    void UpdateTrackLogButtons();
 
 protected:
+    bool OnInitDialog() override;
+    bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     void AddRows() override;
+    // A double click or Enter: the track dialog of the one selected track.
+    void OnProperties() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
 

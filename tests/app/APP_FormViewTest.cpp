@@ -16,7 +16,9 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/nav/APP_NavPreferences.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Menu.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Settings.h"
@@ -826,3 +828,45 @@ TEST(AppSatellitePage, TheSkyPlotTakesTheRoomRightOfTheFields)
 }
 
 } // namespace
+
+// --- tracks45
+namespace {
+
+// The tracks page: a double click opens the track dialog of its track; the record box follows and
+// sets the recording setting; the track log's buttons wait for a track log.
+TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
+{
+    app::Selection_t::Instance().Clear();
+    app::FormView_t& form = Show(2);
+    QTreeWidget* tracks = ListOf(2);
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->topLevelItemCount(), 1);
+    std::vector<std::string> opened;
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    const auto saved = entry.trackDialog;
+    entry.trackDialog = [&opened](const udb::TrackId_t& key, const glo::Optional_t<geo::Position_t>&) { opened.push_back(key.Text()); };
+    tracks->topLevelItem(0)->setSelected(true);
+    emit tracks->itemDoubleClicked(tracks->topLevelItem(0), 0);
+    entry.trackDialog = saved;
+    EXPECT_EQ(opened, std::vector<std::string>{"Walk"});
+
+    auto* page = dynamic_cast<app::TracksPage_t*>(form.GetSheet().GetAppPage(2));
+    ASSERT_TRUE(page);
+    auto* record = dynamic_cast<pal::gui::Button_t*>(page->Item(app::TracksPage_t::kRecord));
+    ASSERT_TRUE(record);
+    app::NavPreferences_t& nav = app::NavPreferences_t::Instance();
+    const bool was = nav.GetRecordTrack();
+    EXPECT_EQ(record->GetCheck() == pal::gui::kBstChecked, was);
+    record->Click();
+    pal::gui::Application_t::ProcessEvents(5);
+    EXPECT_EQ(nav.GetRecordTrack(), !was);
+    nav.SetRecordTrack(was);
+    // No track log yet: its dialog and its save wait.
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
+    EXPECT_TRUE(page->Item(app::TracksPage_t::kLogFilter)->IsEnabled());
+    app::Selection_t::Instance().Clear();
+}
+
+} // namespace
+// --- end
